@@ -1,0 +1,23 @@
+# Compiler settings shared by every target.
+
+find_program(VYR_CCACHE ccache)
+if(VYR_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VYR_CCACHE})
+endif()
+
+find_program(VYR_MOLD mold)
+if(VYR_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# The same input gives the same bytes: no contraction into fused operations, no fast-math.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+# A shared object must resolve every symbol at link time.
+add_link_options(-Wl,--no-undefined)
+
+if(VYR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VYR_SANITIZE=1)
+endif()

@@ -34,9 +34,11 @@ function(vyr_module)
   target_include_directories(${M_NAME} PUBLIC ${public_dirs} ${protected_dirs} PRIVATE ${local_dirs})
   target_link_libraries(${M_NAME} PUBLIC ${M_USES} ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   target_precompile_headers(${M_NAME} REUSE_FROM VyrPch)
+  add_dependencies(${M_NAME} VyrResources)
 endfunction()
 
-# One test program a module: every .cpp of tests/<dir>, linked with the shared test support.
+# One test program a module: every .cpp of tests/<dir>, linked with the shared test support. The
+# programs share one precompiled header, VyrTestPch, which tests/CMakeLists.txt declares.
 function(vyr_test_program name dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -45,6 +47,6 @@ function(vyr_test_program name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE VyrTestSupport ${T_LIBS} GTest::gtest_main GTest::gmock)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory> <cmath>)
+  target_precompile_headers(${name} REUSE_FROM VyrTestPch)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VYR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -1,5 +1,8 @@
 # Compiler settings shared by every target.
 
+option(VYR_WERROR "Turn every compiler warning into an error (continuous integration turns it on)" OFF)
+option(VYR_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
+
 find_program(VYR_CCACHE ccache)
 if(VYR_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VYR_CCACHE})
@@ -12,6 +15,9 @@ endif()
 
 # The same input gives the same bytes: no contraction into fused operations, no fast-math.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+if(VYR_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # A shared object must resolve every symbol at link time.
 add_link_options(-Wl,--no-undefined)

@@ -16,9 +16,9 @@ struct Check
 int main()
 {
   const Check checks[] = {
-    {"a failure is negative", FAILED(E_FAIL) && E_FAIL < 0},
-    {"S_FALSE is a success", SUCCEEDED(S_FALSE)},
-    {"a missing capability says so", VYR_NOT_YET("a capability the consumer asks for") == E_NOTIMPL},
+      {"a failure is negative", FAILED(E_FAIL) && E_FAIL < 0},
+      {"S_FALSE is a success", SUCCEEDED(S_FALSE)},
+      {"a missing capability says so", VYR_NOT_YET("a capability the consumer asks for") == E_NOTIMPL},
   };
 
   int failures = 0;

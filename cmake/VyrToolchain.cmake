@@ -3,9 +3,11 @@
 option(VYR_WERROR "Turn every compiler warning into an error (continuous integration turns it on)" OFF)
 option(VYR_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
 
+# ccache caches a compile that uses a precompiled header only when told that the header's macros and
+# time stamps may be taken as they are.
 find_program(VYR_CCACHE ccache)
 if(VYR_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VYR_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VYR_CCACHE})
 endif()
 
 find_program(VYR_MOLD mold)

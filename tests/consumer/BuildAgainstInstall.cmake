@@ -20,10 +20,14 @@ foreach(installed IN ITEMS lib/libVyrPlatform.so lib/libVyrQelAlgorithmsServant.
     message(FATAL_ERROR "the installation has no ${installed}")
   endif()
 endforeach()
+set(launcher)
+if(CXX_LAUNCHER)
+  set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CXX_LAUNCHER})
+endif()
 step("configure the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${build} -G ${GENERATOR}
   -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-  -DCMAKE_CXX_COMPILER_LAUNCHER=${CXX_LAUNCHER}
+  ${launcher}
   -DCMAKE_PREFIX_PATH=${prefix}
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   -DVyrQel_ROOT=${prefix})

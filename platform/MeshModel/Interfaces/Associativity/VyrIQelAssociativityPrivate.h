@@ -1,0 +1,20 @@
+// The associativity's interface for meshers: recomputing it after a mesh changed.
+#pragma once
+
+#include "VyrBaseUnknown.h"
+
+class VyrIQelMeshPart;
+
+extern const IID IID_VyrIQelAssociativityPrivate;
+
+class VyrIQelAssociativityPrivate : public VyrBaseUnknown
+{
+  VYR_DECLARE_INTERFACE(VyrIQelAssociativityPrivate)
+
+public:
+  // Brings the associativity of the part up to date with its mesh: associations of entities that no
+  // longer exist are dropped. Null part: E_INVALIDARG.
+  virtual HRESULT Update(VyrIQelMeshPart* part) = 0;
+  // How many updates were made, for the host's listeners.
+  virtual int GetNumberOfUpdates() const = 0;
+};

@@ -1,0 +1,53 @@
+// A node of the host mesh: a position, a tag, and the elements that use it.
+//
+// Nodes are created and deleted by their mesh (`VyrIQelMesh::CreateNode`, `DeleteNode`), which keeps
+// them in a pool; a node never moves in memory while it lives. The coordinates are three consecutive
+// doubles, so `GetCoordinates()` can be handed to a geometrical engine as it is.
+//
+// The linked elements are kept as a chain through the elements' own node slots, so that a node costs
+// a few words whatever its valence.
+#pragma once
+
+#include <cstdint>
+
+#include "VyrResult.h"
+
+class VyrIQelMesh;
+class VyrIQelMeshPart;
+class VyrQelElement;
+
+class VyrQelNode
+{
+public:
+  // x, y, z.
+  const double* GetCoordinates() const { return _coordinates; }
+  void GetCoordinates(double xyz[3]) const;
+
+  // Unique in the mesh, never reused; 1 for the first node of a mesh.
+  int GetTag() const { return _tag; }
+
+  VyrIQelMesh* GetMesh() const;
+  // The mesh part the node was created in.
+  VyrIQelMeshPart* GetMeshPart() const { return _meshPart; }
+
+  // Number of elements using the node, and the elements themselves in the order of their creation.
+  int GetNumberOfLinkedElements() const { return static_cast<int>(_linkCount); }
+  // Fills `elements` (room for GetNumberOfLinkedElements() entries); returns the count.
+  int GetLinkedElements(VyrQelElement** elements) const;
+
+  // The integer mark that checkers and services put on nodes (see `VyrQelWorkAccess`).
+  int GetWork() const { return _work; }
+  void SetWork(int value) { _work = value; }
+
+private:
+  friend class VyrQelMeshStore;
+  friend class VyrQelElement;
+
+  double _coordinates[3] = {0.0, 0.0, 0.0};
+  VyrIQelMeshPart* _meshPart = nullptr;
+  VyrQelElement* _firstUse = nullptr;  // head of the chain of linked elements
+  VyrQelElement* _lastUse = nullptr;   // its tail, so that the chain keeps creation order
+  std::int32_t _tag = 0;
+  std::uint32_t _linkCount = 0;
+  std::int32_t _work = 0;
+};

@@ -1,0 +1,93 @@
+// The mesh part's interface for its mesher and for mesh editing: the edition of its mesh (open,
+// complete, close), its reset, its captures, and the parameters a mesher writes.
+#pragma once
+
+#include <string_view>
+
+#include "VyrBaseUnknown.h"
+#include "VyrTie.h"
+
+class VyrIQelMeshManager;
+class VyrIQelMeshPart;
+class VyrQelListOfPath;
+
+extern const IID IID_VyrIQelMeshPartPrivate;
+
+class VyrIQelMeshPartPrivate : public VyrBaseUnknown
+{
+  VYR_DECLARE_INTERFACE(VyrIQelMeshPartPrivate)
+
+public:
+  // The edition states of a part's mesh.
+  enum class Edition : int
+  {
+    Closed = 0,  // nobody edits the mesh
+    Open = 1,    // a mesher or an editing session changes it
+    Exported = 2 // an export was completed and the edition is not closed yet
+  };
+
+  virtual VyrIQelMeshPart* GetMeshPart() = 0;
+  // No reference is added.
+  virtual VyrIQelMeshManager* GetMeshManager() = 0;
+  virtual int IsATypeOf(std::string_view kind) const = 0;
+
+  // Opens the edition of the mesh (`mode` 1; 0 only tests whether it could be opened). S_FALSE when
+  // it was open already.
+  virtual HRESULT OpenEdition(int mode) = 0;
+  // An export of the mesh into the part succeeded.
+  virtual HRESULT ExportCompleted() = 0;
+  // Closes the edition: whether the mesh is complete, the host's close flag, whether the part holds a
+  // mesher's working structures, and whether to keep the undo of the edition.
+  virtual HRESULT Close(int meshComplete, int flag, int withMesher, int keepUndo) = 0;
+  // Ends an editing sequence: update the display, the associativity, the parents, and notify.
+  virtual HRESULT Update(int display, int associativity, int parents, int notify) = 0;
+  virtual Edition GetEdition() const = 0;
+  // How many exports completed and how many editions closed since the part was made.
+  virtual int GetNumberOfCompletedExports() const = 0;
+
+  // Resets the part before a rebuild: `flag` 1 also drops the mesh and the stored mesh streams.
+  virtual HRESULT Reset(int flag) = 0;
+
+  virtual bool HasMesh() const = 0;
+  // Paths of the parts whose mesh this part captures, in a new list that the caller deletes.
+  virtual HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) = 0;
+  // Whether the part captures the mesh of `other`.
+  virtual bool IsCapturing(VyrIQelMeshPart* other) = 0;
+
+  // Parameter writes of the mesher (the same store as the part's own parameters).
+  virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
+  virtual HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const = 0;
+};
+
+template <class Class>
+class VyrTieForward<VyrIQelMeshPartPrivate, Class> : public VyrTieBase<VyrIQelMeshPartPrivate, Class>
+{
+public:
+  VyrIQelMeshPart* GetMeshPart() override { return this->Target()->GetMeshPart(); }
+  VyrIQelMeshManager* GetMeshManager() override { return this->Target()->GetMeshManager(); }
+  int IsATypeOf(std::string_view kind) const override { return this->Target()->IsATypeOf(kind); }
+  HRESULT OpenEdition(int mode) override { return this->Target()->OpenEdition(mode); }
+  HRESULT ExportCompleted() override { return this->Target()->ExportCompleted(); }
+  HRESULT Close(int meshComplete, int flag, int withMesher, int keepUndo) override
+  {
+    return this->Target()->Close(meshComplete, flag, withMesher, keepUndo);
+  }
+  HRESULT Update(int display, int associativity, int parents, int notify) override
+  {
+    return this->Target()->Update(display, associativity, parents, notify);
+  }
+  VyrIQelMeshPartPrivate::Edition GetEdition() const override { return this->Target()->GetEdition(); }
+  int GetNumberOfCompletedExports() const override { return this->Target()->GetNumberOfCompletedExports(); }
+  HRESULT Reset(int flag) override { return this->Target()->Reset(flag); }
+  bool HasMesh() const override { return this->Target()->HasMesh(); }
+  HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) override { return this->Target()->GetCapturedMeshParts(parts); }
+  bool IsCapturing(VyrIQelMeshPart* other) override { return this->Target()->IsCapturing(other); }
+  HRESULT SetParameter(std::string_view group, std::string_view name, int value) override
+  {
+    return this->Target()->SetParameter(group, name, value);
+  }
+  HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const override
+  {
+    return this->Target()->GetParameter(group, name, value);
+  }
+};

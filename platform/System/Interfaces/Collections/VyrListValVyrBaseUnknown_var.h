@@ -1,0 +1,7 @@
+// One-based list of component handles (each holds a reference).
+#pragma once
+
+#include "VyrHandle.h"
+#include "VyrRawColl.h"
+
+using VyrListValVyrBaseUnknown_var = VyrListVal<VyrBaseUnknown_var>;

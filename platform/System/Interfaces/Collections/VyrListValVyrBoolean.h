@@ -1,0 +1,7 @@
+// One-based list of booleans.
+#pragma once
+
+#include "VyrBoolean.h"
+#include "VyrRawColl.h"
+
+using VyrListValVyrBoolean = VyrListVal<VyrBoolean>;

@@ -1,0 +1,7 @@
+// One-based list of vectors.
+#pragma once
+
+#include "VyrRawColl.h"
+
+class VyrMathVector;
+using VyrListValVyrMathVector = VyrListVal<VyrMathVector>;

@@ -1,0 +1,6 @@
+// One-based growable array of integers.
+#pragma once
+
+#include "VyrRawColl.h"
+
+using VyrRawCollint = VyrRawColl<int>;

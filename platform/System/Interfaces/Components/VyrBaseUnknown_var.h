@@ -1,0 +1,4 @@
+// The handle on any component.
+#pragma once
+
+#include "VyrHandle.h"

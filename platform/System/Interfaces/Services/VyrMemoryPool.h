@@ -1,0 +1,67 @@
+// Named memory pools: one free list of fixed-size blocks per class that is created often.
+//
+// A pool is created on the first request of its name and never released; freed blocks go back to
+// its free list for the next allocation of the same class. A request larger than the pool's block
+// (an object of a derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
+// every block comes from the heap, so that use after free and leaks are seen.
+//
+// A class takes its objects from the pool named after it with two lines:
+//   class VyrQelStNode { VYR_DECLARE_POOL(VyrQelStNode) ... };   // in the header
+//   VYR_DEFINE_POOL(VyrQelStNode);                               // in the source
+#pragma once
+
+#include <cstddef>
+
+class VyrMemoryPool
+{
+public:
+  // The pool of that name, created on first request with blocks of `blockSize` bytes. A later
+  // request of the same name returns the same pool (its block size is the first one's).
+  static VyrMemoryPool& Named(const char* name, std::size_t blockSize);
+
+  void* Allocate(std::size_t size);
+  void Free(void* block, std::size_t size);
+
+  const char* GetName() const { return _name; }
+  std::size_t GetBlockSize() const { return _blockSize; }
+  // Blocks handed out and not freed yet; blocks held on the free list.
+  std::size_t GetInUse() const { return _inUse; }
+  std::size_t GetFree() const { return _freeCount; }
+
+  VyrMemoryPool(const VyrMemoryPool&) = delete;
+  VyrMemoryPool& operator=(const VyrMemoryPool&) = delete;
+
+private:
+  VyrMemoryPool(const char* name, std::size_t blockSize);
+  friend struct VyrMemoryPoolRegistry;
+
+  struct FreeBlock
+  {
+    FreeBlock* next;
+  };
+  void Grow();
+
+  const char* _name;  // owned by the registry, lives as long as the pool
+  std::size_t _blockSize;
+  FreeBlock* _free = nullptr;
+  std::size_t _inUse = 0;
+  std::size_t _freeCount = 0;
+};
+
+#define VYR_DECLARE_POOL(Class)                         \
+public:                                                 \
+  static void* operator new(std::size_t size);          \
+  static void operator delete(void* block, std::size_t size); \
+                                                        \
+private:
+
+#define VYR_DEFINE_POOL(Class)                                                          \
+  void* Class::operator new(std::size_t size)                                           \
+  {                                                                                     \
+    return VyrMemoryPool::Named(#Class, sizeof(Class)).Allocate(size);                  \
+  }                                                                                     \
+  void Class::operator delete(void* block, std::size_t size)                            \
+  {                                                                                     \
+    VyrMemoryPool::Named(#Class, sizeof(Class)).Free(block, size);                      \
+  }                                                                                     \
+  static_assert(true)

@@ -1,0 +1,98 @@
+#include "VyrBaseUnknown.h"
+
+#include "VyrComponentLinks.h"
+#include "VyrFillDictionary.h"
+#include "VyrMetaClass.h"
+
+constinit const IID IID_VyrBaseUnknown = VyrMakeIID("{00000000-0000-0000-C000-000000000046}");
+
+VyrBaseUnknown::VyrBaseUnknown() = default;
+
+VyrBaseUnknown::~VyrBaseUnknown()
+{
+  if (_links)
+  {
+    // Ties forward their counts to this object, so they are deleted directly, newest first.
+    for (auto tie = _links->ties.rbegin(); tie != _links->ties.rend(); ++tie)
+      delete tie->second;
+    delete _links;
+  }
+}
+
+HRESULT VyrBaseUnknown::QueryInterface(const IID& iid, void** out)
+{
+  if (!out)
+    return E_INVALIDARG;
+  *out = nullptr;
+  if (_links && _links->host)
+    return _links->host->QueryInterface(iid, out);
+  if (iid == IID_VyrBaseUnknown)
+  {
+    AddRef();
+    *out = this;
+    return S_OK;
+  }
+  return QueryOwnInterface(iid, out);
+}
+
+HRESULT VyrBaseUnknown::QueryOwnInterface(const IID& iid, void** out)
+{
+  if (!out)
+    return E_INVALIDARG;
+  *out = nullptr;
+  const VyrDictionaryEntry* entry = VyrFillDictionary::Find(GetMetaObject(), iid);
+  if (!entry || !entry->creator)
+    return E_NOINTERFACE;
+  *out = entry->creator(this);
+  return *out ? S_OK : E_NOINTERFACE;
+}
+
+std::uint32_t VyrBaseUnknown::AddRef()
+{
+  if (_links && _links->host)
+    return _links->host->AddRef();
+  return _references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint32_t VyrBaseUnknown::Release()
+{
+  if (_links && _links->host)
+    return _links->host->Release();
+  const std::uint32_t left = _references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0)
+    delete this;
+  return left;
+}
+
+VyrMetaClass* VyrBaseUnknown::GetMetaObject() const { return MetaObject(); }
+
+const char* VyrBaseUnknown::IsA() const { return GetMetaObject()->GetName(); }
+
+bool VyrBaseUnknown::IsAKindOf(const char* name) const { return GetMetaObject()->IsAKindOf(name); }
+
+const IID& VyrBaseUnknown::ClassId() { return IID_VyrBaseUnknown; }
+
+const char* VyrBaseUnknown::ClassName() { return "VyrBaseUnknown"; }
+
+VyrMetaClass* VyrBaseUnknown::MetaObject()
+{
+  static VyrMetaClass* const meta = VyrMetaClass::Retrieve(
+    "VyrBaseUnknown", VyrMetaKind::Interface, nullptr, nullptr, "VyrSystem", &IID_VyrBaseUnknown);
+  return meta;
+}
+
+VyrBaseUnknown* VyrBaseUnknown::GetExtendedObject() const { return _links ? _links->host : nullptr; }
+
+VyrBaseUnknown* VyrTieFind(VyrBaseUnknown* object, const IID& iid)
+{
+  if (const VyrComponentLinks* links = VyrComponentLinks::Find(object))
+    for (const auto& [tieIID, tie] : links->ties)
+      if (tieIID == iid)
+        return tie;
+  return nullptr;
+}
+
+void VyrTieAdd(VyrBaseUnknown* object, const IID& iid, VyrBaseUnknown* tie)
+{
+  VyrComponentLinks::Of(object).ties.emplace_back(iid, tie);
+}

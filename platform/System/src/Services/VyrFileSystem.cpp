@@ -1,0 +1,136 @@
+#include "VyrFileSystem.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path PathOf(const VyrUnicodeString& path) { return fs::path(path.Str()); }
+
+HRESULT Store(const VyrUnicodeString& path, std::string_view bytes, std::ios::openmode mode)
+{
+  std::ofstream file(PathOf(path), std::ios::binary | mode);
+  if (!file)
+    return E_FAIL;
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return file ? S_OK : E_FAIL;
+}
+}  // namespace
+
+bool VyrFileSystem::Exists(const VyrUnicodeString& path)
+{
+  std::error_code error;
+  return !path.IsEmpty() && fs::exists(PathOf(path), error);
+}
+
+bool VyrFileSystem::IsFile(const VyrUnicodeString& path)
+{
+  std::error_code error;
+  return !path.IsEmpty() && fs::is_regular_file(PathOf(path), error);
+}
+
+bool VyrFileSystem::IsDirectory(const VyrUnicodeString& path)
+{
+  std::error_code error;
+  return !path.IsEmpty() && fs::is_directory(PathOf(path), error);
+}
+
+HRESULT VyrFileSystem::ListDirectory(const VyrUnicodeString& path, VyrListVal<VyrUnicodeString>& names)
+{
+  names.RemoveAll();
+  std::error_code error;
+  fs::directory_iterator entries(PathOf(path), error);
+  if (error)
+    return E_FAIL;
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : entries)
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());  // the same listing on every run
+  for (std::string& name : found)
+    names.Append(VyrUnicodeString(std::move(name)));
+  return S_OK;
+}
+
+HRESULT VyrFileSystem::ReadFile(const VyrUnicodeString& path, std::string& bytes)
+{
+  bytes.clear();
+  if (!IsFile(path))
+    return E_FAIL;
+  std::ifstream file(PathOf(path), std::ios::binary);
+  if (!file)
+    return E_FAIL;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad())
+  {
+    bytes.clear();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT VyrFileSystem::WriteFile(const VyrUnicodeString& path, std::string_view bytes)
+{
+  return Store(path, bytes, std::ios::trunc);
+}
+
+HRESULT VyrFileSystem::AppendToFile(const VyrUnicodeString& path, std::string_view bytes)
+{
+  return Store(path, bytes, std::ios::app);
+}
+
+HRESULT VyrFileSystem::MakeDirectory(const VyrUnicodeString& path)
+{
+  if (path.IsEmpty())
+    return E_INVALIDARG;
+  if (IsDirectory(path))
+    return S_FALSE;
+  std::error_code error;
+  fs::create_directories(PathOf(path), error);
+  return error ? E_FAIL : S_OK;
+}
+
+HRESULT VyrFileSystem::Remove(const VyrUnicodeString& path)
+{
+  std::error_code error;
+  const bool removed = fs::remove(PathOf(path), error);
+  if (error)
+    return E_FAIL;
+  return removed ? S_OK : S_FALSE;
+}
+
+VyrUnicodeString VyrFileSystem::Join(const VyrUnicodeString& folder, const VyrUnicodeString& name)
+{
+  if (folder.IsEmpty())
+    return name;
+  if (name.IsEmpty())
+    return folder;
+  std::string joined = folder.Str();
+  while (joined.size() > 1 && joined.back() == '/')
+    joined.pop_back();
+  std::string_view rest = name.Str();
+  while (!rest.empty() && rest.front() == '/')
+    rest.remove_prefix(1);
+  if (joined != "/")
+    joined += '/';
+  joined += rest;
+  return VyrUnicodeString(std::move(joined));
+}
+
+VyrUnicodeString VyrFileSystem::Folder(const VyrUnicodeString& path)
+{
+  const int slash = path.SearchLastSubString("/");
+  if (slash < 0)
+    return VyrUnicodeString();
+  return path.SubString(0, slash == 0 ? 1 : static_cast<std::size_t>(slash));
+}
+
+VyrUnicodeString VyrFileSystem::FileName(const VyrUnicodeString& path)
+{
+  const int slash = path.SearchLastSubString("/");
+  return slash < 0 ? path : path.SubString(static_cast<std::size_t>(slash) + 1);
+}

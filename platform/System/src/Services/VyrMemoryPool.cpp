@@ -1,0 +1,110 @@
+#include "VyrMemoryPool.h"
+
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+// All pools by name; never destroyed, since pooled objects may be freed by static destructors.
+struct VyrMemoryPoolRegistry
+{
+  std::mutex guard;
+  std::unordered_map<std::string, VyrMemoryPool*> byName;
+};
+
+namespace
+{
+// Blocks are carved from chunks of this many bytes (at least one block a chunk).
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+VyrMemoryPoolRegistry& TheRegistry()
+{
+  static auto* const registry = new VyrMemoryPoolRegistry();
+  return *registry;
+}
+
+std::size_t RoundedBlockSize(std::size_t size)
+{
+  const std::size_t alignment = alignof(std::max_align_t);
+  const std::size_t atLeast = size < sizeof(void*) ? sizeof(void*) : size;
+  return (atLeast + alignment - 1) / alignment * alignment;
+}
+}  // namespace
+
+VyrMemoryPool& VyrMemoryPool::Named(const char* name, std::size_t blockSize)
+{
+  VyrMemoryPoolRegistry& registry = TheRegistry();
+  const std::lock_guard lock(registry.guard);
+  auto found = registry.byName.find(name);
+  if (found == registry.byName.end())
+  {
+    found = registry.byName.emplace(name, nullptr).first;
+    found->second = new VyrMemoryPool(found->first.c_str(), blockSize);
+  }
+  return *found->second;
+}
+
+VyrMemoryPool::VyrMemoryPool(const char* name, std::size_t blockSize)
+  : _name(name), _blockSize(RoundedBlockSize(blockSize))
+{
+}
+
+void VyrMemoryPool::Grow()
+{
+  const std::size_t blocks = kChunkBytes / _blockSize > 0 ? kChunkBytes / _blockSize : 1;
+  // The chunk is never given back: pools live as long as the process.
+  auto* chunk = static_cast<unsigned char*>(::operator new(blocks * _blockSize));
+  for (std::size_t i = blocks; i-- > 0;)
+  {
+    auto* block = reinterpret_cast<FreeBlock*>(chunk + i * _blockSize);
+    block->next = _free;
+    _free = block;
+  }
+  _freeCount += blocks;
+}
+
+void* VyrMemoryPool::Allocate(std::size_t size)
+{
+#ifdef VYR_SANITIZE
+  (void)size;
+  const bool fromHeap = true;
+#else
+  const bool fromHeap = size > _blockSize;
+#endif
+  if (fromHeap)
+  {
+    void* block = ::operator new(size);
+    ++_inUse;
+    return block;
+  }
+  if (!_free)
+    Grow();
+  FreeBlock* block = _free;
+  _free = block->next;
+  --_freeCount;
+  ++_inUse;
+  return block;
+}
+
+void VyrMemoryPool::Free(void* block, std::size_t size)
+{
+  if (!block)
+    return;
+  --_inUse;
+#ifdef VYR_SANITIZE
+  (void)size;
+  const bool fromHeap = true;
+#else
+  const bool fromHeap = size > _blockSize;
+#endif
+  if (fromHeap)
+  {
+    ::operator delete(block);
+    return;
+  }
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = _free;
+  _free = freed;
+  ++_freeCount;
+}

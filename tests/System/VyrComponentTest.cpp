@@ -1,0 +1,177 @@
+// The object model: reference counts, handles, the dictionary with both kinds of creator, host
+// objects of late types and instantiation by name.
+#include "VyrBaseUnknown_var.h"
+#include "VyrFillDictionary.h"
+#include "VyrInstantiate.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+
+#include <gtest/gtest.h>
+
+// Two interfaces, a component that is the first (BOA) and offers the second through a tie.
+extern const IID IID_VyrITestShape;
+class VyrITestShape : public VyrBaseUnknown
+{
+  VYR_DECLARE_INTERFACE(VyrITestShape)
+public:
+  virtual double Area() const = 0;
+};
+using VyrITestShape_var = VyrHandle<VyrITestShape>;
+
+extern const IID IID_VyrITestNamed;
+class VyrITestNamed : public VyrBaseUnknown
+{
+  VYR_DECLARE_INTERFACE(VyrITestNamed)
+public:
+  virtual const char* Name() const = 0;
+};
+using VyrITestNamed_var = VyrHandle<VyrITestNamed>;
+
+template <class Class>
+class VyrTieForward<VyrITestNamed, Class> : public VyrTieBase<VyrITestNamed, Class>
+{
+public:
+  const char* Name() const override { return this->Target()->Name(); }
+};
+
+VYR_DEFINE_INTERFACE(VyrITestShape, "{6D1F0C3A-2B7E-4C11-9A55-0E1D2C3B4A51}");
+VYR_DEFINE_INTERFACE(VyrITestNamed, "{6D1F0C3A-2B7E-4C11-9A55-0E1D2C3B4A52}");
+
+namespace
+{
+int liveSquares = 0;
+}
+
+class VyrTestSquare : public VyrITestShape
+{
+  VYR_DECLARE_CLASS(VyrTestSquare)
+public:
+  VyrTestSquare() { ++liveSquares; }
+  ~VyrTestSquare() override { --liveSquares; }
+  double Area() const override { return _side * _side; }
+  const char* Name() const { return "square"; }
+  void SetSide(double side) { _side = side; }
+
+private:
+  double _side = 2.0;
+};
+VYR_DEFINE_CLASS(VyrTestSquare, VyrITestShape);
+VYR_REGISTER_BOA(VyrITestShape, VyrTestSquare);
+VYR_REGISTER_TIE(VyrITestNamed, VyrTestSquare);
+
+// An extension that gives host objects of the late type "VyrTestPlate_Memory" the shape interface.
+class VyrEQelTestPlate : public VyrITestShape
+{
+  VYR_DECLARE_CLASS(VyrEQelTestPlate)
+public:
+  VyrEQelTestPlate() { ++made; }
+  double Area() const override { return 6.0; }
+  const char* Name() const { return "plate"; }
+  static inline int made = 0;
+};
+VYR_DEFINE_EXTENSION(VyrEQelTestPlate, VyrITestShape, "VyrTestPlate_Memory", "VyrTestPlateObj");
+VYR_REGISTER_BOA(VyrITestShape, VyrEQelTestPlate);
+VYR_REGISTER_TIE(VyrITestNamed, VyrEQelTestPlate);
+
+TEST(Components, ReferencesCountAndTheLastReleaseDeletes)
+{
+  const int before = liveSquares;
+  auto* square = new VyrTestSquare();
+  EXPECT_EQ(square->AddRef(), 2u);
+  {
+    VyrITestShape_var shape(square);  // same interface: a reference, no query
+    EXPECT_EQ(shape->Area(), 4.0);
+    VyrITestNamed_var named(shape);  // another interface: queried, through the tie
+    ASSERT_TRUE(named);
+    EXPECT_STREQ(named->Name(), "square");
+    VyrITestNamed_var again(square);
+    EXPECT_EQ(static_cast<VyrITestNamed*>(again), static_cast<VyrITestNamed*>(named));  // one tie
+    VyrBaseUnknown_var unknown;  // the identity of a component is its answer for VyrBaseUnknown
+    unknown.CastTo(named, IID_VyrBaseUnknown);
+    EXPECT_EQ(static_cast<VyrBaseUnknown*>(unknown), static_cast<VyrBaseUnknown*>(square));
+  }
+  EXPECT_EQ(square->Release(), 1u);
+  EXPECT_EQ(liveSquares, before + 1);
+  EXPECT_EQ(square->Release(), 0u);
+  EXPECT_EQ(liveSquares, before);
+}
+
+TEST(Components, AnInterfaceNotRegisteredIsRefused)
+{
+  VyrBaseUnknown_var plain(new VyrObject("VyrTestNothing_Memory"));
+  plain->Release();  // the handle holds the only reference now
+  void* found = reinterpret_cast<void*>(1);
+  EXPECT_EQ(plain->QueryInterface(IID_VyrITestShape, &found), E_NOINTERFACE);
+  EXPECT_EQ(found, nullptr);
+  VyrITestShape_var shape(plain);
+  EXPECT_FALSE(shape);
+}
+
+TEST(Components, HostObjectsAnswerThroughTheirExtensionsMadeOnce)
+{
+  const int before = VyrEQelTestPlate::made;
+  for (const char* lateType : {"VyrTestPlate_Memory", "VyrTestPlateObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBaseUnknown_var host;
+    host.Attach(new VyrObject(lateType));
+    VyrITestShape_var shape(host);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Area(), 6.0);
+    VyrITestNamed_var named(host);
+    ASSERT_TRUE(named);
+    EXPECT_STREQ(named->Name(), "plate");
+    EXPECT_STREQ(shape->IsA(), "VyrEQelTestPlate");
+    EXPECT_TRUE(shape->IsAKindOf("VyrTestPlate_Memory"));
+    // The extension goes back to its host object.
+    VyrBaseUnknown_var back;
+    back.CastTo(shape, IID_VyrBaseUnknown);
+    EXPECT_EQ(static_cast<VyrBaseUnknown*>(back), static_cast<VyrBaseUnknown*>(host));
+  }
+  EXPECT_EQ(VyrEQelTestPlate::made, before + 2);
+}
+
+TEST(Components, HostObjectsOfADerivedLateTypeUseTheParentsExtensions)
+{
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrTestThickPlate_Memory", "VyrTestPlate_Memory"));
+  EXPECT_TRUE(host->IsAKindOf("VyrTestPlate_Memory"));
+  VyrITestShape_var shape(host);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->Area(), 6.0);
+}
+
+TEST(Components, InstantiationByClassOrLateTypeName)
+{
+  VyrITestShape* square = nullptr;
+  ASSERT_EQ(VyrInstantiate("VyrTestSquare", square), S_OK);
+  EXPECT_EQ(square->Area(), 4.0);
+  EXPECT_EQ(square->Release(), 0u);
+
+  VyrITestNamed* plate = nullptr;
+  ASSERT_EQ(VyrInstantiate("VyrTestPlate_Memory", plate), S_OK);
+  EXPECT_STREQ(plate->Name(), "plate");
+  plate->Release();
+
+  VyrITestShape* none = nullptr;
+  EXPECT_EQ(VyrInstantiate("VyrTestUnknownType", none), E_NOINTERFACE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(VyrInstantiate(nullptr, none), E_INVALIDARG);
+}
+
+TEST(Components, MetaObjectsAreSharedAndKnowTheirInterfaces)
+{
+  EXPECT_EQ(VyrITestShape::MetaObject(), VyrITestShape::MetaObject());
+  EXPECT_STREQ(VyrITestShape::ClassName(), "VyrITestShape");
+  EXPECT_EQ(VyrITestShape::MetaObject()->GetBase(), VyrBaseUnknown::MetaObject());
+  EXPECT_EQ(VyrFillDictionary::FindInterface(IID_VyrITestShape), VyrITestShape::MetaObject());
+  EXPECT_EQ(VyrMetaClass::Find("VyrEQelTestPlate"), VyrEQelTestPlate::MetaObject());
+  const VyrDictionaryEntry* tie = VyrFillDictionary::Find(VyrTestSquare::MetaObject(), IID_VyrITestNamed);
+  ASSERT_NE(tie, nullptr);
+  EXPECT_EQ(tie->kind, VyrCreatorKind::TIE);
+  EXPECT_EQ(tie->creator, &CreateTIEVyrITestNamedVyrTestSquare);
+  constexpr IID parsed = VyrMakeIID("{6D1F0C3A-2B7E-4C11-9A55-0E1D2C3B4A51}");
+  EXPECT_EQ(parsed, IID_VyrITestShape);
+  EXPECT_EQ(parsed.data1, 0x6D1F0C3Au);
+  EXPECT_EQ(parsed.data4[7], 0x51);
+}

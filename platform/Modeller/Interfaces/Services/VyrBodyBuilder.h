@@ -1,0 +1,39 @@
+// Small bodies built from dimensions, for examples and tests. Each is tidied like a body read
+// from a file (VyrBody); lengths are millimetres. A wrong dimension (not positive, a hole that
+// does not fit) gives a null body.
+#pragma once
+
+#include "VyrBody.h"
+
+#include <array>
+#include <vector>
+
+class VyrBodyBuilder
+{
+public:
+  // Sheets, in the plane z = 0 unless said otherwise.
+  // A rectangle [0, width] × [0, height].
+  static VyrBody_var Rectangle(double width, double height);
+  // The same with a round hole of `radius` at its centre.
+  static VyrBody_var RectangleWithHole(double width, double height, double radius);
+  // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner
+  // radius `bendRadius` about an axis along y, then leg 2 rising along z; all `width` wide in y.
+  static VyrBody_var BentSheet(double leg1, double leg2, double width, double bendRadius);
+  // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
+  static VyrBody_var Tube(double radius, double length);
+  // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
+  // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
+  static VyrBody_var TJunction(double length, double height, double width);
+
+  // Solids.
+  // The box [0, dx] × [0, dy] × [0, dz].
+  static VyrBody_var Box(double dx, double dy, double dz);
+  // The ball of `radius` about the origin.
+  static VyrBody_var Sphere(double radius);
+
+  // Wires: the segments between consecutive points, one edge each.
+  static VyrBody_var Polyline(const std::vector<std::array<double, 3>>& points);
+  // A segment from `start` followed by a circular arc of `radius` in the plane z = start z, turning
+  // left by `angle` radians; two edges sharing a vertex.
+  static VyrBody_var LineAndArc(const std::array<double, 3>& start, double lineLength, double radius, double angle);
+};

@@ -1,0 +1,32 @@
+// Measures and services of the modeller that the meshing code asks by cell.
+#pragma once
+
+#include "VyrResult.h"
+
+class VyrBody;
+class VyrEdge;
+class VyrFace;
+class VyrSoftwareConfiguration;
+
+class VyrQelWdnServices
+{
+public:
+  // The platform's current software configuration, with a reference for the caller to release.
+  static VyrSoftwareConfiguration* GetSoftwareConfiguration();
+  // Makes `configuration` the current one (a reference is taken); null resets it to a new one.
+  static void SetSoftwareConfiguration(VyrSoftwareConfiguration* configuration);
+  // Reads a configuration written by VyrSoftwareConfiguration::Stream from a file and makes it
+  // current; E_FAIL, changing nothing, when the file cannot be read.
+  static HRESULT LoadSoftwareConfiguration(const char* path);
+
+  // The length of an edge and the area of a face, on their exact geometry; -1 for null.
+  static double GetLength(const VyrEdge* edge, VyrSoftwareConfiguration* configuration);
+  static double GetWetArea(const VyrFace* face, VyrSoftwareConfiguration* configuration);
+
+  // Of a body: the lowest and highest dimension of its domains (3 lump, 2 shell, 1 wire) and its
+  // number of domains. E_FAIL, with 0, 0, 0, for null.
+  static HRESULT GetDimensions(const VyrBody* body, int& lowest, int& highest, int& domains);
+
+  // The diagonal of the body's box.
+  static double ComputeBoxSize(const VyrBody* body);
+};

@@ -1,0 +1,71 @@
+// A body: the boundary representation of a part, made of domains (lumps of volumes, shells of
+// faces, wires of edges), non-manifold ones too: an edge may bound three faces, a vertex may join
+// wire members and faces.
+//
+// A body is read from a STEP file (VyrStepReader) or built (VyrBodyBuilder). Either way the
+// modeller tidies it once: closed faces and closed edges are split, degenerate edges dropped,
+// faces that touch share their edges and wire members that meet share their vertices. Cells are
+// then numbered from 1 (vertices, edges, faces, volumes, in the order of the domains), and that
+// number is their persistent tag. Lengths are millimetres.
+#pragma once
+
+#include "VyrBaseUnknown.h"
+#include "VyrHandle.h"
+#include "VyrListPtrVyrCell.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class VyrCell;
+class VyrDomain;
+class VyrGeoFactory;
+class VyrMathBox;
+struct VyrCellShape;
+
+class VyrBody : public VyrBaseUnknown
+{
+  VYR_DECLARE_CLASS(VyrBody)
+
+public:
+  ~VyrBody() override;
+
+  // Builds the body of a shape, tidied as above; the shape is the modeller's own.
+  static VyrHandle<VyrBody> Create(const VyrCellShape& shape);
+
+  std::uint32_t GetPersistentTag() const { return _tag; }
+  std::uint32_t GetTag() const { return _tag; }
+
+  int GetNumberOfDomains() const { return static_cast<int>(_domains.size()); }
+  // Domain `index` (1 to GetNumberOfDomains), borrowed; null for any other index.
+  VyrDomain* GetDomain(int index) const;
+
+  // Cells of one dimension (0 to 3), in tag order; `index` from 1 to GetNumberOfCells(dimension).
+  int GetNumberOfCells(int dimension) const;
+  VyrCell* GetCell(int dimension, int index) const;
+  void GetAllCells(VyrListPtrVyrCell& cells, int dimension) const;
+  // The cell of a persistent tag, null when there is none.
+  VyrCell* FindCellFromTag(std::uint32_t tag) const;
+
+  // The geometric factory of the body (owned by the body).
+  VyrGeoFactory* GetFactory() const { return _factory.get(); }
+
+  // The axis-aligned box of the body, in its own frame.
+  void GetBoundingBox(VyrMathBox& box) const;
+
+  // The modeller's own description of the whole body.
+  const VyrCellShape& GetShape() const { return *_shape; }
+
+private:
+  VyrBody();
+  struct Cells;
+  friend struct VyrBodyAccess;
+
+  std::uint32_t _tag = 0;
+  std::unique_ptr<VyrCellShape> _shape;
+  std::unique_ptr<VyrGeoFactory> _factory;
+  std::vector<std::unique_ptr<VyrDomain>> _domains;
+  std::unique_ptr<Cells> _cells;
+};
+
+using VyrBody_var = VyrHandle<VyrBody>;

@@ -1,0 +1,31 @@
+// A polyhedral surface: a triangle mesh with vertex layers of positions, normals and surface
+// parameters. The mesh and the positions are always there on a surface the tessellation made;
+// the other layers may be absent (null).
+#pragma once
+
+#include "VyrIPolyMesh.h"
+#include "VyrPolyVertexLayer.h"
+
+#include <memory>
+
+class VyrIPolySurface
+{
+public:
+  VyrIPolySurface(std::unique_ptr<VyrIPolyMesh> mesh, std::unique_ptr<VyrPolyVertexLayer> positions,
+                  std::unique_ptr<VyrPolyVertexLayer> normals, std::unique_ptr<VyrPolyVertexLayer> uvs)
+      : _mesh(std::move(mesh)), _positions(std::move(positions)), _normals(std::move(normals)), _uvs(std::move(uvs))
+  {
+  }
+
+  VyrIPolyMesh* GetMesh() const { return _mesh.get(); }
+  const VyrPolyVertexLayer* GetPositionLayer() const { return _positions.get(); }
+  const VyrPolyVertexLayer* GetNormalLayer() const { return _normals.get(); }
+  const VyrPolyVertexLayer* GetSurfaceParamLayer() const { return _uvs.get(); }
+  int GetNbVertices() const { return _mesh ? _mesh->GetNbVertices() : 0; }
+
+private:
+  std::unique_ptr<VyrIPolyMesh> _mesh;
+  std::unique_ptr<VyrPolyVertexLayer> _positions;
+  std::unique_ptr<VyrPolyVertexLayer> _normals;
+  std::unique_ptr<VyrPolyVertexLayer> _uvs;
+};

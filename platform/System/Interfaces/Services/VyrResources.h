@@ -4,9 +4,9 @@
 // both in an installation and in the build tree (build/<preset>/lib and
 // build/<preset>/share/vyrqel/resources). Nothing has to be set for it to be found.
 //
-// The reference-file path list "VyrReffilesPath" is the folders of the environment variable of
-// that name (`:`-separated, in order), then the resources folder; reference files (the criteria
-// sets under "FEM") are looked for in these folders in that order.
+// The reference-file path list "VyrReffilesPath" is the resources folder, then the folders of the
+// environment variable of that name (`:`-separated, in order); reference files (the criteria sets
+// under "FEM") are looked for in these folders in that order.
 #pragma once
 
 #include "VyrRawColl.h"

@@ -45,6 +45,8 @@ const VyrUnicodeString& VyrResources::Folder()
 VyrListVal<VyrUnicodeString> VyrResources::ReffilesPath()
 {
   VyrListVal<VyrUnicodeString> folders;
+  if (!Folder().IsEmpty())
+    folders.Append(Folder());
   if (const char* path = VyrGetEnv("VyrReffilesPath"))
   {
     std::string_view rest = path;
@@ -59,8 +61,6 @@ VyrListVal<VyrUnicodeString> VyrResources::ReffilesPath()
       rest.remove_prefix(colon + 1);
     }
   }
-  if (!Folder().IsEmpty())
-    folders.Append(Folder());
   return folders;
 }
 

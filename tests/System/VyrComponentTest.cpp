@@ -84,6 +84,7 @@ TEST(Components, ReferencesCountAndTheLastReleaseDeletes)
     VyrITestNamed_var named(shape);  // another interface: queried, through the tie
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "square");
+    EXPECT_EQ(named->GetImpl(), static_cast<VyrBaseUnknown*>(square));  // behind the tie
     VyrITestNamed_var again(square);
     EXPECT_EQ(static_cast<VyrITestNamed*>(again), static_cast<VyrITestNamed*>(named));  // one tie
     VyrBaseUnknown_var unknown;  // the identity of a component is its answer for VyrBaseUnknown
@@ -146,6 +147,10 @@ TEST(Components, InstantiationByClassOrLateTypeName)
   VyrITestShape* square = nullptr;
   ASSERT_EQ(VyrInstantiate("VyrTestSquare", square), S_OK);
   EXPECT_EQ(square->Area(), 4.0);
+  VyrBaseUnknown* copy = square->CreateItself();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->IsA(), "VyrTestSquare");
+  copy->Release();
   EXPECT_EQ(square->Release(), 0u);
 
   VyrITestNamed* plate = nullptr;

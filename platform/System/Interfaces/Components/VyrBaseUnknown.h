@@ -39,6 +39,13 @@ public:
   static const char* ClassName();
   static VyrMetaClass* MetaObject();
 
+  // The object that implements what this pointer answers: the object behind a tie adapter, the
+  // object itself otherwise.
+  virtual VyrBaseUnknown* GetImpl(int = 0);
+  // A new object of the same class, made by its default constructor, or null when the class has
+  // none (it cannot be instantiated by name).
+  virtual VyrBaseUnknown* CreateItself() const;
+
   // The host object that this extension extends, or null for a component of its own.
   VyrBaseUnknown* GetExtendedObject() const;
 

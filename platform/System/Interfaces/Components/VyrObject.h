@@ -21,6 +21,8 @@ public:
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   VyrMetaClass* GetMetaObject() const override;
+  // A new host object of the same late type.
+  VyrBaseUnknown* CreateItself() const override;
 
   // The extension of that class made on this object so far, or null.
   VyrBaseUnknown* GetExtension(const VyrMetaClass* extensionClass) const;

@@ -30,6 +30,8 @@ public:
   HRESULT QueryInterface(const IID& iid, void** out) override { return _target->QueryInterface(iid, out); }
   std::uint32_t AddRef() override { return _target->AddRef(); }
   std::uint32_t Release() override { return _target->Release(); }
+  VyrBaseUnknown* GetImpl(int = 0) override { return _target; }
+  VyrBaseUnknown* CreateItself() const override { return nullptr; }
 
   VyrMetaClass* GetMetaObject() const override
   {

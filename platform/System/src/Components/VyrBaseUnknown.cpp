@@ -81,6 +81,14 @@ VyrMetaClass* VyrBaseUnknown::MetaObject()
   return meta;
 }
 
+VyrBaseUnknown* VyrBaseUnknown::GetImpl(int) { return this; }
+
+VyrBaseUnknown* VyrBaseUnknown::CreateItself() const
+{
+  const VyrMetaClass::Factory factory = GetMetaObject()->GetFactory();
+  return factory ? factory() : nullptr;
+}
+
 VyrBaseUnknown* VyrBaseUnknown::GetExtendedObject() const { return _links ? _links->host : nullptr; }
 
 VyrBaseUnknown* VyrTieFind(VyrBaseUnknown* object, const IID& iid)

@@ -38,6 +38,8 @@ VyrObject::~VyrObject()
 
 VyrMetaClass* VyrObject::GetMetaObject() const { return _lateType; }
 
+VyrBaseUnknown* VyrObject::CreateItself() const { return new VyrObject(_lateType->GetName()); }
+
 VyrBaseUnknown* VyrObject::GetExtension(const VyrMetaClass* extensionClass) const
 {
   for (const auto& [meta, extension] : _extensions)

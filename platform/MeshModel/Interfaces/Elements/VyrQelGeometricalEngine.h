@@ -8,13 +8,15 @@
 //
 // What each measure means by dimension:
 // - line: edge vectors along the element; main area [0] its length; no normal, no angles;
-// - surface: main area [0] the area (the quadrangle split along its diagonal 0-2), then for each corner
-//   the signed area of the triangle (previous, corner, next) along the main normal, negative at a
-//   re-entrant corner; normals and angles at the corners;
+// - surface: main area [0] the area of the interpolated surface (curved sides and warp included; a
+//   folded element, whose map turns over, counts its area signed along the main normal), then for each
+//   corner the signed area of the triangle of its two sides along the main normal, negative at a
+//   re-entrant corner; normals and angles at the corners, the angle above 180 at a re-entrant corner;
 // - volume: main area [0] the volume, then the area of each face; the angles are those of each face at
 //   its corners, face after face.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "VyrResult.h"
@@ -51,10 +53,11 @@ public:
 
   // Normals of a surface element: the main normal first, then one per corner node (the normal of its
   // two sides). With `unit` 1 each is of length 1; with 0 the main normal's length is the area and the
-  // corners' the parallelogram of their sides. Null for a line or volume element, or when the element
-  // has no defined normal (all nodes aligned).
+  // corners' the parallelogram of their sides (their tangents, for curved sides). Null for a line or volume element, or when the element
+  // has no defined normal (all nodes aligned). The main normal is the element's vector area: of length
+  // the area for a flat element, a little less for a warped one.
   const double* GetNormals(int unit);
-  // The main normal (length: the area for a surface element); E_FAIL when there is none.
+  // The main normal (the vector area of a surface element); E_FAIL when there is none.
   HRESULT GetMainNormal(double normal[3]);
 
   // One vector per edge, from its first to its last node.
@@ -99,6 +102,8 @@ private:
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
   void ComputeMeasures();
+  // The point and the derivatives along the parameters at a parameter.
+  void Map(double u, double v, double w, double point[3], double tangents[9]) const;
 
   const VyrIQelConnectivity* _connectivity;
   const VyrQelElement* _element = nullptr;
@@ -115,6 +120,7 @@ private:
   std::vector<double> _edges;        // 3 per edge
   std::vector<double> _areas;        // 1 + corners (surface) or 1 + faces (volume)
   std::vector<double> _angles;       // one per corner (surface) or per face corner (volume)
+  std::vector<std::unique_ptr<VyrQelGeometricalEngine>> _faceEngines;  // volume elements: one per face
   double _center[3] = {0.0, 0.0, 0.0};
   double _box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   double _height = 0.0;

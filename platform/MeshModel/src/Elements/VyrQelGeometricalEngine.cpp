@@ -1,0 +1,583 @@
+#include "VyrQelGeometricalEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelShapeFunction.h"
+#include "VyrQelElement.h"
+#include "VyrQelNode.h"
+
+namespace
+{
+constexpr int kMaxNodes = 27;
+constexpr double kDegrees = 180.0 / std::numbers::pi;
+// Below this length (relative to the element's size) a vector has no direction.
+constexpr double kTinyRatio = 1e-12;
+
+using Vector = std::array<double, 3>;
+
+Vector Sub(const double* a, const double* b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector Cross(const Vector& a, const Vector& b)
+{
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Norm(const Vector& a) { return std::sqrt(Dot(a, a)); }
+
+// Three-point Gauss rule on [0, 1]: exact for polynomials of degree 5.
+constexpr std::array<double, 3> kGaussPoints = {0.5 - 0.3872983346207417, 0.5, 0.5 + 0.3872983346207417};
+constexpr std::array<double, 3> kGaussWeights = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
+
+enum class Shape
+{
+  Line,
+  Triangle,
+  Quadrangle,
+  Tetrahedron,
+  Pyramid,
+  Wedge,
+  Hexahedron
+};
+
+Shape ShapeOf(int dimension, int corners)
+{
+  if (dimension == 1)
+    return Shape::Line;
+  if (dimension == 2)
+    return corners == 3 ? Shape::Triangle : Shape::Quadrangle;
+  switch (corners)
+  {
+    case 4:
+      return Shape::Tetrahedron;
+    case 5:
+      return Shape::Pyramid;
+    case 6:
+      return Shape::Wedge;
+    default:
+      return Shape::Hexahedron;
+  }
+}
+
+struct QuadraturePoint
+{
+  double u, v, w, weight;
+};
+
+// Points over the element's parameter space: the Gauss rule on the unit square or cube, collapsed
+// onto simplices, wedges and pyramids, the collapse's Jacobian folded into the weights.
+std::vector<QuadraturePoint> Quadrature(Shape shape)
+{
+  std::vector<QuadraturePoint> points;
+  const int depth = shape == Shape::Line ? 1 : (shape == Shape::Triangle || shape == Shape::Quadrangle ? 2 : 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < (depth > 1 ? 3 : 1); ++j)
+      for (int k = 0; k < (depth > 2 ? 3 : 1); ++k)
+      {
+        const double a = kGaussPoints[static_cast<std::size_t>(i)];
+        const double b = kGaussPoints[static_cast<std::size_t>(j)];
+        const double c = kGaussPoints[static_cast<std::size_t>(k)];
+        double weight = kGaussWeights[static_cast<std::size_t>(i)];
+        if (depth > 1)
+          weight *= kGaussWeights[static_cast<std::size_t>(j)];
+        if (depth > 2)
+          weight *= kGaussWeights[static_cast<std::size_t>(k)];
+        switch (shape)
+        {
+          case Shape::Line:
+            points.push_back({2 * a - 1, 0, 0, 2 * weight});
+            break;
+          case Shape::Triangle:
+            points.push_back({a, b * (1 - a), 0, (1 - a) * weight});
+            break;
+          case Shape::Quadrangle:
+            points.push_back({2 * a - 1, 2 * b - 1, 0, 4 * weight});
+            break;
+          case Shape::Tetrahedron:
+            points.push_back({a, b * (1 - a), c * (1 - a) * (1 - b), (1 - a) * (1 - a) * (1 - b) * weight});
+            break;
+          case Shape::Pyramid:
+            points.push_back({(2 * a - 1) * (1 - c), (2 * b - 1) * (1 - c), c, 4 * (1 - c) * (1 - c) * weight});
+            break;
+          case Shape::Wedge:
+            points.push_back({a, b * (1 - a), 2 * c - 1, 2 * (1 - a) * weight});
+            break;
+          case Shape::Hexahedron:
+            points.push_back({2 * a - 1, 2 * b - 1, 2 * c - 1, 8 * weight});
+            break;
+        }
+      }
+  return points;
+}
+
+const std::vector<QuadraturePoint>& QuadratureOf(Shape shape)
+{
+  static const std::array<std::vector<QuadraturePoint>, 7> rules = {
+    Quadrature(Shape::Line),        Quadrature(Shape::Triangle), Quadrature(Shape::Quadrangle),
+    Quadrature(Shape::Tetrahedron), Quadrature(Shape::Pyramid),  Quadrature(Shape::Wedge),
+    Quadrature(Shape::Hexahedron)};
+  return rules[static_cast<std::size_t>(shape)];
+}
+
+// The edge length of the regular element of the same measure.
+double RegularEdge(Shape shape, double measure)
+{
+  const double m = std::fabs(measure);
+  switch (shape)
+  {
+    case Shape::Line:
+      return m;
+    case Shape::Triangle:
+      return std::sqrt(4.0 * m / std::sqrt(3.0));
+    case Shape::Quadrangle:
+      return std::sqrt(m);
+    case Shape::Tetrahedron:
+      return std::cbrt(6.0 * std::sqrt(2.0) * m);
+    case Shape::Pyramid:  // square base, all edges equal: height a / sqrt(2)
+      return std::cbrt(3.0 * std::sqrt(2.0) * m);
+    case Shape::Wedge:  // equilateral triangles, square sides
+      return std::cbrt(4.0 * m / std::sqrt(3.0));
+    case Shape::Hexahedron:
+      return std::cbrt(m);
+  }
+  return m;
+}
+
+// The tangent at the first node of an edge given by its nodes (2, or 3 with the mid node between).
+Vector EdgeTangent(const double* first, const double* mid, const double* last)
+{
+  if (!mid)
+    return Sub(last, first);
+  // x(t) = A (1 - t)(1 - 2t) + 4 M t (1 - t) + B t (2t - 1): x'(0) = 4 M - 3 A - B
+  return {4 * mid[0] - 3 * first[0] - last[0], 4 * mid[1] - 3 * first[1] - last[1],
+          4 * mid[2] - 3 * first[2] - last[2]};
+}
+
+double DistanceToLine(const double* point, const double* a, const double* b)
+{
+  const Vector direction = Sub(b, a);
+  const Vector offset = Sub(point, a);
+  const double length = Norm(direction);
+  if (length <= 0.0)
+    return Norm(offset);
+  return Norm(Cross(offset, direction)) / length;
+}
+}  // namespace
+
+VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
+  : _connectivity(connectivity),
+    _nodeCount(connectivity->GetNumberOfNodes()),
+    _cornerCount(connectivity->GetNumberOfCornerNodes()),
+    _dimension(connectivity->GetDimension())
+{
+  const auto nodes = static_cast<std::size_t>(_nodeCount);
+  const auto corners = static_cast<std::size_t>(_cornerCount);
+  const auto edges = static_cast<std::size_t>(connectivity->GetNumberOfEdges());
+  const auto faces = static_cast<std::size_t>(connectivity->GetNumberOfFaces());
+  _xyz.assign(3 * nodes, 0.0);
+  _edges.assign(3 * edges, 0.0);
+  _normals.assign(3 * (1 + corners), 0.0);
+  _unitNormals.assign(3 * (1 + corners), 0.0);
+  if (_dimension == 3)
+  {
+    _areas.assign(1 + faces, 0.0);
+    std::size_t faceCorners = 0;
+    for (int f = 0; f < static_cast<int>(faces); ++f)
+    {
+      VyrIQelConnectivity* face = connectivity->GetFaceConnectivity(f);
+      faceCorners += static_cast<std::size_t>(face->GetNumberOfCornerNodes());
+      _faceEngines.push_back(std::make_unique<VyrQelGeometricalEngine>(face));
+    }
+    _angles.assign(faceCorners, 0.0);
+  }
+  else
+  {
+    _areas.assign(_dimension == 2 ? 1 + corners : 1, 0.0);
+    _angles.assign(_dimension == 2 ? corners : 0, 0.0);
+  }
+}
+
+VyrQelGeometricalEngine::~VyrQelGeometricalEngine() = default;
+
+VyrIQelConnectivity* VyrQelGeometricalEngine::GetConnectivity() const
+{
+  return const_cast<VyrIQelConnectivity*>(_connectivity);
+}
+
+void VyrQelGeometricalEngine::Invalidate() { _measured = false; }
+
+HRESULT VyrQelGeometricalEngine::Init(const double* const* coordinates)
+{
+  _loaded = false;
+  _element = nullptr;
+  Invalidate();
+  if (!coordinates)
+    return E_INVALIDARG;
+  for (int i = 0; i < _nodeCount; ++i)
+  {
+    if (!coordinates[i])
+      return E_INVALIDARG;
+    std::copy(coordinates[i], coordinates[i] + 3, _xyz.begin() + 3 * i);
+  }
+  _loaded = true;
+  return S_OK;
+}
+
+HRESULT VyrQelGeometricalEngine::Init(const VyrQelElement* element)
+{
+  if (!element || element->GetConnectivity() != _connectivity || element->GetNumberOfNodes() != _nodeCount)
+    return E_INVALIDARG;
+  std::array<const double*, kMaxNodes> coordinates{};
+  for (int i = 0; i < _nodeCount; ++i)
+    coordinates[static_cast<std::size_t>(i)] = element->GetNode(i)->GetCoordinates();
+  const HRESULT hr = Init(coordinates.data());
+  if (SUCCEEDED(hr))
+    _element = element;
+  return hr;
+}
+
+HRESULT VyrQelGeometricalEngine::SetCoordinates(int localIndex, const double xyz[3])
+{
+  if (localIndex < 0 || localIndex >= _nodeCount || !xyz)
+    return E_INVALIDARG;
+  std::copy(xyz, xyz + 3, _xyz.begin() + 3 * localIndex);
+  Invalidate();
+  return S_OK;
+}
+
+void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3], double tangents[9]) const
+{
+  std::array<double, kMaxNodes> values;
+  std::array<double, 3 * kMaxNodes> derivatives;
+  const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
+  shape->Evaluate(u, v, w, values.data());
+  shape->EvaluateDerivatives(u, v, w, derivatives.data());
+  std::fill(point, point + 3, 0.0);
+  std::fill(tangents, tangents + 9, 0.0);
+  for (int i = 0; i < _nodeCount; ++i)
+  {
+    const double* x = GetCoordinates(i);
+    for (int k = 0; k < 3; ++k)
+    {
+      point[k] += values[static_cast<std::size_t>(i)] * x[k];
+      for (int p = 0; p < 3; ++p)
+        tangents[3 * p + k] += derivatives[static_cast<std::size_t>(3 * i + p)] * x[k];
+    }
+  }
+}
+
+void VyrQelGeometricalEngine::ComputeMeasures()
+{
+  if (_measured || !_loaded)
+    return;
+  _measured = true;
+  _hasNormal = false;
+
+  // Centre and box of all nodes.
+  std::fill(std::begin(_center), std::end(_center), 0.0);
+  for (int k = 0; k < 3; ++k)
+  {
+    _box[k] = std::numeric_limits<double>::max();
+    _box[3 + k] = std::numeric_limits<double>::lowest();
+  }
+  for (int i = 0; i < _nodeCount; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      const double x = GetCoordinates(i)[k];
+      _center[k] += x / _nodeCount;
+      _box[k] = std::min(_box[k], x);
+      _box[3 + k] = std::max(_box[3 + k], x);
+    }
+
+  // Edge vectors and lengths along the nodes.
+  _smallest = std::numeric_limits<double>::max();
+  _largest = 0.0;
+  for (int e = 0; e < _connectivity->GetNumberOfEdges(); ++e)
+  {
+    int count = 0;
+    const int* nodes = nullptr;
+    _connectivity->GetEdgeNodes(e, count, nodes);
+    const Vector vector = Sub(GetCoordinates(nodes[count - 1]), GetCoordinates(nodes[0]));
+    std::copy(vector.begin(), vector.end(), _edges.begin() + 3 * e);
+    double length = 0.0;
+    for (int i = 0; i + 1 < count; ++i)
+      length += Norm(Sub(GetCoordinates(nodes[i + 1]), GetCoordinates(nodes[i])));
+    _smallest = std::min(_smallest, length);
+    _largest = std::max(_largest, length);
+  }
+  if (_connectivity->GetNumberOfEdges() == 0)
+    _smallest = 0.0;
+
+  if (_dimension == 1)
+    ComputeLineMeasures();
+  else if (_dimension == 2)
+    ComputeSurfaceMeasures();
+  else if (_dimension == 3)
+    ComputeVolumeMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeLineMeasures()
+{
+  double length = 0.0;
+  for (const QuadraturePoint& q : QuadratureOf(Shape::Line))
+  {
+    double point[3], tangents[9];
+    Map(q.u, q.v, q.w, point, tangents);
+    length += q.weight * Norm({tangents[0], tangents[1], tangents[2]});
+  }
+  _areas[0] = length;
+  _height = length;
+  _characteristic = length;
+}
+
+void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
+{
+  const Shape shape = ShapeOf(2, _cornerCount);
+  const double scale = std::max(_largest, std::numeric_limits<double>::min());
+
+  // The vector area, the area of the surface, and whether the map keeps one side up.
+  Vector vectorArea = {0.0, 0.0, 0.0};
+  double absoluteArea = 0.0;
+  std::vector<std::pair<Vector, double>> samples;
+  for (const QuadraturePoint& q : QuadratureOf(shape))
+  {
+    double point[3], tangents[9];
+    Map(q.u, q.v, q.w, point, tangents);
+    const Vector cross = Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    for (int k = 0; k < 3; ++k)
+      vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
+    absoluteArea += q.weight * Norm(cross);
+    samples.emplace_back(cross, q.weight);
+  }
+  const double vectorLength = Norm(vectorArea);
+  _hasNormal = vectorLength > kTinyRatio * scale * scale;
+  Vector unit = {0.0, 0.0, 0.0};
+  if (_hasNormal)
+    unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
+  bool oneSideUp = _hasNormal;
+  double signedArea = 0.0;
+  for (const auto& [cross, weight] : samples)
+  {
+    const double along = Dot(cross, unit);
+    oneSideUp = oneSideUp && along > 0.0;
+    signedArea += weight * along;
+  }
+  _areas[0] = oneSideUp ? absoluteArea : signedArea;
+  std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
+  std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+
+  // Corners: the tangents of the two sides that meet there.
+  for (int c = 0; c < _cornerCount; ++c)
+  {
+    int nextCount = 0, previousCount = 0;
+    const int *next = nullptr, *previous = nullptr;
+    _connectivity->GetEdgeNodes(c, nextCount, next);
+    _connectivity->GetEdgeNodes((c + _cornerCount - 1) % _cornerCount, previousCount, previous);
+    const double* corner = GetCoordinates(c);
+    const Vector toNext = EdgeTangent(corner, nextCount == 3 ? GetCoordinates(next[1]) : nullptr,
+                                      GetCoordinates(next[nextCount - 1]));
+    const Vector toPrevious = EdgeTangent(corner, previousCount == 3 ? GetCoordinates(previous[1]) : nullptr,
+                                          GetCoordinates(previous[0]));
+    const Vector cross = Cross(toNext, toPrevious);
+    const double crossLength = Norm(cross);
+    const double along = Dot(cross, unit);
+    double angle = std::atan2(crossLength, Dot(toNext, toPrevious)) * kDegrees;
+    if (along < 0.0)
+      angle = 360.0 - angle;
+    _angles[static_cast<std::size_t>(c)] = angle;
+    _areas[static_cast<std::size_t>(1 + c)] = 0.5 * along;
+    for (int k = 0; k < 3; ++k)
+    {
+      _normals[static_cast<std::size_t>(3 * (1 + c) + k)] = cross[static_cast<std::size_t>(k)];
+      _unitNormals[static_cast<std::size_t>(3 * (1 + c) + k)] =
+        crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
+    }
+  }
+
+  // Height: for each side, the farthest other corner from its line; the smallest of these.
+  _height = std::numeric_limits<double>::max();
+  for (int side = 0; side < _cornerCount; ++side)
+  {
+    const double* a = GetCoordinates(side);
+    const double* b = GetCoordinates((side + 1) % _cornerCount);
+    double farthest = 0.0;
+    for (int c = 0; c < _cornerCount; ++c)
+      if (c != side && c != (side + 1) % _cornerCount)
+        farthest = std::max(farthest, DistanceToLine(GetCoordinates(c), a, b));
+    _height = std::min(_height, farthest);
+  }
+  _characteristic = RegularEdge(shape, _areas[0]);
+}
+
+void VyrQelGeometricalEngine::ComputeVolumeMeasures()
+{
+  const Shape shape = ShapeOf(3, _cornerCount);
+  double volume = 0.0;
+  for (const QuadraturePoint& q : QuadratureOf(shape))
+  {
+    double point[3], tangents[9];
+    Map(q.u, q.v, q.w, point, tangents);
+    const Vector cross = Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    volume += q.weight * Dot(cross, {tangents[6], tangents[7], tangents[8]});
+  }
+  _areas[0] = volume;
+
+  // Faces: their areas and angles, and the height over each face's plane.
+  std::size_t angle = 0;
+  _height = std::numeric_limits<double>::max();
+  for (std::size_t f = 0; f < _faceEngines.size(); ++f)
+  {
+    VyrQelGeometricalEngine& face = *_faceEngines[f];
+    int count = 0;
+    const int* nodes = nullptr;
+    _connectivity->GetFaceNodes(static_cast<int>(f), count, nodes);
+    std::array<const double*, kMaxNodes> coordinates{};
+    for (int i = 0; i < count; ++i)
+      coordinates[static_cast<std::size_t>(i)] = GetCoordinates(nodes[i]);
+    face.Init(coordinates.data());
+    _areas[1 + f] = face.GetMainAreas()[0];
+    int angleCount = 0;
+    const double* angles = nullptr;
+    face.GetNodesInteriorAngles(0, angleCount, angles);
+    for (int i = 0; i < angleCount; ++i)
+      _angles[angle++] = angles[i];
+
+    const double* normal = face.GetNormals(1);
+    const double* center = face.GetCenter();
+    double farthest = 0.0;
+    if (normal)
+      for (int c = 0; c < _cornerCount; ++c)
+      {
+        const int* faceEnd = nodes + face.GetConnectivity()->GetNumberOfCornerNodes();
+        if (std::find(nodes, faceEnd, c) == faceEnd)
+          farthest = std::max(farthest, std::fabs(Dot(Sub(GetCoordinates(c), center), {normal[0], normal[1], normal[2]})));
+      }
+    _height = std::min(_height, farthest);
+  }
+  _characteristic = RegularEdge(shape, volume);
+}
+
+const double* VyrQelGeometricalEngine::GetNormals(int unit)
+{
+  ComputeMeasures();
+  if (!_loaded || _dimension != 2 || !_hasNormal)
+    return nullptr;
+  return unit ? _unitNormals.data() : _normals.data();
+}
+
+HRESULT VyrQelGeometricalEngine::GetMainNormal(double normal[3])
+{
+  const double* normals = GetNormals(0);
+  if (!normals || !normal)
+    return E_FAIL;
+  std::copy(normals, normals + 3, normal);
+  return S_OK;
+}
+
+const double* VyrQelGeometricalEngine::GetEdges()
+{
+  ComputeMeasures();
+  return _loaded && !_edges.empty() ? _edges.data() : nullptr;
+}
+
+const double* VyrQelGeometricalEngine::GetCenter()
+{
+  ComputeMeasures();
+  return _loaded ? _center : nullptr;
+}
+
+const double* VyrQelGeometricalEngine::GetMainAreas()
+{
+  ComputeMeasures();
+  return _loaded ? _areas.data() : nullptr;
+}
+
+HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, const double*& angles)
+{
+  count = 0;
+  angles = nullptr;
+  if (mode != 0)
+    return E_INVALIDARG;
+  if (!_loaded)
+    return E_FAIL;
+  if (_angles.empty())
+    return S_FALSE;
+  ComputeMeasures();
+  count = static_cast<int>(_angles.size());
+  angles = _angles.data();
+  return S_OK;
+}
+
+const double* VyrQelGeometricalEngine::GetBoxCoordinates()
+{
+  ComputeMeasures();
+  return _loaded ? _box : nullptr;
+}
+
+double VyrQelGeometricalEngine::GetCharacteristicSize()
+{
+  ComputeMeasures();
+  return _loaded ? _characteristic : 0.0;
+}
+
+double VyrQelGeometricalEngine::GetHeight()
+{
+  ComputeMeasures();
+  return _loaded ? _height : 0.0;
+}
+
+double VyrQelGeometricalEngine::GetSmallestSize()
+{
+  ComputeMeasures();
+  return _loaded ? _smallest : 0.0;
+}
+
+double VyrQelGeometricalEngine::GetLargestSize()
+{
+  ComputeMeasures();
+  return _loaded ? _largest : 0.0;
+}
+
+HRESULT VyrQelGeometricalEngine::Evaluate(double u, double v, double w, double point[3], double frame[9])
+{
+  if (!_loaded)
+    return E_FAIL;
+  if (!point || !frame)
+    return E_INVALIDARG;
+  Map(u, v, w, point, frame);
+  if (_dimension == 2)
+  {
+    const Vector normal = Cross({frame[0], frame[1], frame[2]}, {frame[3], frame[4], frame[5]});
+    const double length = Norm(normal);
+    if (length <= 0.0)
+      return E_FAIL;
+    for (int k = 0; k < 3; ++k)
+      frame[6 + k] = normal[static_cast<std::size_t>(k)] / length;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelGeometricalEngine::ComputeJacobian(double u, double v, double w, double& determinant)
+{
+  determinant = 0.0;
+  if (!_loaded)
+    return E_FAIL;
+  double point[3], tangents[9];
+  Map(u, v, w, point, tangents);
+  const Vector tu = {tangents[0], tangents[1], tangents[2]};
+  const Vector tv = {tangents[3], tangents[4], tangents[5]};
+  if (_dimension == 1)
+    determinant = Norm(tu);
+  else if (_dimension == 2)
+  {
+    const double* normals = GetNormals(1);
+    const Vector cross = Cross(tu, tv);
+    determinant = normals ? Dot(cross, {normals[0], normals[1], normals[2]}) : Norm(cross);
+  }
+  else
+    determinant = Dot(Cross(tu, tv), {tangents[6], tangents[7], tangents[8]});
+  return S_OK;
+}

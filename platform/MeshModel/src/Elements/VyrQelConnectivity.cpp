@@ -18,11 +18,6 @@ constexpr std::array<std::array<int, 3>, 6> kQuad8 = {{{0, 4, 7}, {4, 1, 5}, {5,
 
 using Vector = std::array<double, 3>;
 
-Vector Cross(const Vector& a, const Vector& b)
-{
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
 Vector Unit(const Vector& a)
 {
   const double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);

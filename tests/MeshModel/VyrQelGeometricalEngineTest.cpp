@@ -1,0 +1,163 @@
+// Geometrical engines measured on elements whose angles, areas and normals are known from geometry.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelShapeFunction.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElementTessellation.h"
+#include "VyrQelGeometricalEngine.h"
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+const double kHalfSlope = std::atan2(1.0, 2.0) * 180.0 / std::numbers::pi;
+
+std::unique_ptr<VyrQelGeometricalEngine> Load(const char* connectivity, const std::vector<Point>& nodes)
+{
+  VyrIQelConnectivity* kind = VyrQelConnectivityServices::GetConnectivity(connectivity);
+  EXPECT_NE(kind, nullptr) << connectivity;
+  std::unique_ptr<VyrQelGeometricalEngine> engine(kind->CreateGeometricalEngine());
+  std::vector<const double*> coordinates;
+  for (const Point& p : nodes)
+    coordinates.push_back(p.data());
+  EXPECT_EQ(engine->Init(coordinates.data()), S_OK);
+  return engine;
+}
+
+std::vector<double> Angles(VyrQelGeometricalEngine& engine)
+{
+  int count = 0;
+  const double* angles = nullptr;
+  EXPECT_EQ(engine.GetNodesInteriorAngles(0, count, angles), S_OK);
+  return std::vector<double>(angles, angles + count);
+}
+
+struct SurfaceCase
+{
+  std::string name;
+  const char* connectivity;
+  std::vector<Point> nodes;
+  double area;
+  std::vector<double> angles;
+  Point normal;  // unit main normal
+  double height;
+};
+
+// Flat elements: areas, angles (degrees) and normals from elementary geometry.
+std::vector<SurfaceCase> SurfaceCases()
+{
+  const double s3 = std::sqrt(3.0);
+  return {
+    {"unit square", "QD4", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1.0, {90, 90, 90, 90}, {0, 0, 1}, 1.0},
+    {"equilateral triangle", "TR3", {{0, 0, 0}, {1, 0, 0}, {0.5, s3 / 2, 0}}, s3 / 4, {60, 60, 60}, {0, 0, 1}, s3 / 2},
+    // A parallelogram of base 2 and height 1 leaning by 45 degrees; its slanted sides are sqrt(2) apart.
+    {"skewed quadrangle", "QD4", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 1, 0}}, 2.0, {45, 135, 45, 135}, {0, 0, 1}, 1.0},
+    // An arrowhead whose corner (1, 1) points inwards: interior angles 45 - a, 2a, 45 - a and 270
+    // with a = atan(1/2); area 1 by the shoelace formula.
+    {"concave quadrangle", "QD4", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}}, 1.0,
+     {45 - kHalfSlope, 2 * kHalfSlope, 45 - kHalfSlope, 270}, {0, 0, 1}, std::sqrt(2.0)},
+    // The square standing in the plane x = 0, numbered so that it faces -x.
+    {"square facing -x", "QD4", {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, 1.0, {90, 90, 90, 90}, {-1, 0, 0}, 1.0},
+    {"square with mid nodes", "QD8",
+     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}}, 1.0,
+     {90, 90, 90, 90}, {0, 0, 1}, 1.0},
+    {"right triangle with mid nodes", "TR6",
+     {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2.0, {90, 45, 45}, {0, 0, 1}, std::sqrt(2.0)},
+  };
+}
+}  // namespace
+
+TEST(GeometricalEngine, FlatElementsHaveTheirKnownAreasAnglesAndNormals)
+{
+  for (const SurfaceCase& c : SurfaceCases())
+  {
+    SCOPED_TRACE(c.name);
+    auto engine = Load(c.connectivity, c.nodes);
+    EXPECT_NEAR(engine->GetMainAreas()[0], c.area, 1e-12);
+    const double* normal = engine->GetNormals(1);
+    ASSERT_NE(normal, nullptr);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(normal[k], c.normal[static_cast<std::size_t>(k)], 1e-12);
+    const std::vector<double> angles = Angles(*engine);
+    ASSERT_EQ(angles.size(), c.angles.size());
+    for (std::size_t i = 0; i < angles.size(); ++i)
+      EXPECT_NEAR(angles[i], c.angles[i], 1e-9) << "corner " << i;
+    EXPECT_NEAR(engine->GetHeight(), c.height, 1e-12);
+  }
+}
+
+TEST(GeometricalEngine, ConcaveCornerHasANegativeCornerArea)
+{
+  auto engine = Load("QD4", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}});
+  const double* areas = engine->GetMainAreas();
+  EXPECT_GT(areas[1], 0.0);
+  EXPECT_GT(areas[2], 0.0);
+  EXPECT_GT(areas[3], 0.0);
+  EXPECT_LT(areas[4], 0.0);
+}
+
+// A square whose corners 0 and 2 are lifted by h and 1 and 3 lowered by h: by symmetry its main normal
+// is +z and every corner angle is acos(4h^2 / (1 + 4h^2)), 60 degrees for h = 1/2; its surface is the
+// saddle z = h (1 - 2x)(1 - 2y), of area 1/4 of the integral of sqrt(1 + s^2 + t^2) over [-1, 1]^2.
+TEST(GeometricalEngine, WarpedQuadrangleKeepsItsSymmetry)
+{
+  const double h = 0.5;
+  auto engine = Load("QD4", {{0, 0, h}, {1, 0, -h}, {1, 1, h}, {0, 1, -h}});
+  const double* normal = engine->GetNormals(1);
+  ASSERT_NE(normal, nullptr);
+  EXPECT_NEAR(normal[0], 0.0, 1e-12);
+  EXPECT_NEAR(normal[1], 0.0, 1e-12);
+  EXPECT_NEAR(normal[2], 1.0, 1e-12);
+  for (double angle : Angles(*engine))
+    EXPECT_NEAR(angle, 60.0, 1e-9);
+
+  double saddle = 0.0;
+  const int n = 400;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+    {
+      const double s = -1.0 + (i + 0.5) * 2.0 / n, t = -1.0 + (j + 0.5) * 2.0 / n;
+      saddle += std::sqrt(1.0 + s * s + t * t) * (2.0 / n) * (2.0 / n);
+    }
+  EXPECT_NEAR(engine->GetMainAreas()[0], saddle / 4.0, 1e-3 * saddle / 4.0);
+  EXPECT_GT(engine->GetMainAreas()[0], 1.0);
+}
+
+// The unit cube and the corner tetrahedron of the unit cube, and their quadratic forms with straight
+// edges: volumes 1 and 1/6, faces of area 1 and 1/2 (and sqrt(3)/2 for the slanted one).
+TEST(GeometricalEngine, SolidsHaveTheirVolumesAndFaceAreas)
+{
+  std::vector<Point> cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  auto hexa = Load("HE8", cube);
+  EXPECT_NEAR(hexa->GetMainAreas()[0], 1.0, 1e-12);
+  for (int f = 1; f <= 6; ++f)
+    EXPECT_NEAR(hexa->GetMainAreas()[f], 1.0, 1e-12);
+  EXPECT_NEAR(hexa->GetHeight(), 1.0, 1e-12);
+  EXPECT_NEAR(hexa->GetCharacteristicSize(), 1.0, 1e-12);
+  for (double angle : Angles(*hexa))
+    EXPECT_NEAR(angle, 90.0, 1e-9);
+
+  std::vector<Point> tetra = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  auto linear = Load("TE4", tetra);
+  EXPECT_NEAR(linear->GetMainAreas()[0], 1.0 / 6.0, 1e-12);
+  EXPECT_NEAR(linear->GetMainAreas()[3], std::sqrt(3.0) / 2.0, 1e-12);
+
+  // Mid nodes in the middle of each edge, in edge order 0-1, 1-2, 2-0, 0-3, 1-3, 2-3.
+  std::vector<Point> tetra10 = tetra;
+  const int edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+  for (const auto& e : edges)
+    tetra10.push_back({(tetra[e[0]][0] + tetra[e[1]][0]) / 2, (tetra[e[0]][1] + tetra[e[1]][1]) / 2,
+                       (tetra[e[0]][2] + tetra[e[1]][2]) / 2});
+  auto quadratic = Load("TE10", tetra10);
+  EXPECT_NEAR(quadratic->GetMainAreas()[0], 1.0 / 6.0, 1e-12);
+  // The lowest corner is the origin, under the slanted face: 1 / sqrt(3).
+  EXPECT_NEAR(quadratic->GetHeight(), 1.0 / std::sqrt(3.0), 1e-12);
+}

@@ -64,10 +64,16 @@ class VyrEQelTestPlate : public VyrITestShape
 {
   VYR_DECLARE_CLASS(VyrEQelTestPlate)
 public:
-  VyrEQelTestPlate() { ++made; }
+  VyrEQelTestPlate()
+  {
+    ++made;
+    // An extension knows the object it extends from its constructor on.
+    hostIsAPlate = GetExtendedObject() && GetExtendedObject()->IsAKindOf("VyrTestPlate_Memory");
+  }
   double Area() const override { return 6.0; }
   const char* Name() const { return "plate"; }
   static inline int made = 0;
+  static inline bool hostIsAPlate = false;
 };
 VYR_DEFINE_EXTENSION(VyrEQelTestPlate, VyrITestShape, "VyrTestPlate_Memory", "VyrTestPlateObj");
 VYR_REGISTER_BOA(VyrITestShape, VyrEQelTestPlate);
@@ -116,9 +122,11 @@ TEST(Components, HostObjectsAnswerThroughTheirExtensionsMadeOnce)
     SCOPED_TRACE(lateType);
     VyrBaseUnknown_var host;
     host.Attach(new VyrObject(lateType));
+    VyrEQelTestPlate::hostIsAPlate = false;
     VyrITestShape_var shape(host);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->Area(), 6.0);
+    EXPECT_EQ(VyrEQelTestPlate::hostIsAPlate, std::string(lateType) == "VyrTestPlate_Memory");
     VyrITestNamed_var named(host);
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "plate");

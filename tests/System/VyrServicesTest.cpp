@@ -98,7 +98,40 @@ struct PooledRecord
 {
   double values[5];
 };
+
+class PooledNode
+{
+  VYR_DECLARE_POOL(PooledNode)
+public:
+  virtual ~PooledNode() = default;
+  double xyz[3] = {};
+};
+
+class PooledNodeWithNormal : public PooledNode
+{
+public:
+  double normal[3] = {0.0, 0.0, 1.0};
+};
 }  // namespace
+
+VYR_DEFINE_POOL(PooledNode);
+
+TEST(MemoryPools, AClassTakesItsObjectsFromThePoolOfItsName)
+{
+  VyrMemoryPool& pool = VyrMemoryPool::Named("PooledNode", sizeof(PooledNode));
+  const std::size_t inUse = pool.GetInUse();
+  PooledNode* node = new PooledNode();
+  PooledNode* derived = new PooledNodeWithNormal();  // larger than a block: from the heap
+  EXPECT_EQ(pool.GetInUse(), inUse + 2);
+  delete node;
+  delete derived;  // the virtual destructor gives the size of the derived class
+  EXPECT_EQ(pool.GetInUse(), inUse);
+  PooledNode* again = new PooledNode();
+#ifndef VYR_SANITIZE
+  EXPECT_EQ(again, node);  // the freed block is reused
+#endif
+  delete again;
+}
 
 TEST(MemoryPools, ReuseFreedBlocksAndAreFoundByName)
 {

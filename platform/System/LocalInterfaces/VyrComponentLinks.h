@@ -20,3 +20,7 @@ struct VyrComponentLinks
   }
   static VyrComponentLinks* Find(const VyrBaseUnknown* object) { return object->_links; }
 };
+
+// Makes an extension of `host` with the factory of its class; the extension knows its host from the
+// start of its construction.
+VyrBaseUnknown* VyrMakeExtension(VyrBaseUnknown* host, VyrBaseUnknown* (*factory)());

@@ -3,10 +3,34 @@
 #include "VyrComponentLinks.h"
 #include "VyrFillDictionary.h"
 #include "VyrMetaClass.h"
+#include "VyrScopeExit.h"
+
+#include <utility>
 
 constinit const IID IID_VyrBaseUnknown = VyrMakeIID("{00000000-0000-0000-C000-000000000046}");
 
-VyrBaseUnknown::VyrBaseUnknown() = default;
+namespace
+{
+// The host object whose extension is being constructed on this thread. The extension's
+// VyrBaseUnknown part is the first thing constructed, so it takes the host before anything else,
+// and the extension's own constructor already knows the object it extends.
+thread_local VyrBaseUnknown* extendedByNextObject = nullptr;
+}  // namespace
+
+VyrBaseUnknown::VyrBaseUnknown()
+{
+  if (VyrBaseUnknown* host = std::exchange(extendedByNextObject, nullptr))
+    VyrComponentLinks::Of(this).host = host;
+}
+
+VyrBaseUnknown* VyrMakeExtension(VyrBaseUnknown* host, VyrBaseUnknown* (*factory)())
+{
+  extendedByNextObject = host;
+  const VyrScopeExit clear([] { extendedByNextObject = nullptr; });
+  VyrBaseUnknown* extension = factory();
+  VyrComponentLinks::Of(extension).host = host;
+  return extension;
+}
 
 VyrBaseUnknown::~VyrBaseUnknown()
 {

@@ -55,8 +55,7 @@ VyrBaseUnknown* VyrObject::MakeExtension(VyrMetaClass* extensionClass)
   const VyrMetaClass::Factory factory = extensionClass->GetFactory();
   if (!factory)
     return nullptr;
-  VyrBaseUnknown* extension = factory();
-  VyrComponentLinks::Of(extension).host = this;
+  VyrBaseUnknown* extension = VyrMakeExtension(this, factory);
   _extensions.emplace_back(extensionClass, extension);
   return extension;
 }

@@ -1,0 +1,49 @@
+// A set of pointers that iterates in insertion order, never by address, with constant-time search.
+//
+// Each pointer has an index, 0-based in insertion order; removing a pointer moves the later ones
+// down by one. The table owns none of its pointers.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <unordered_map>
+#include <vector>
+
+class VyrQelHashPTab
+{
+public:
+  // `size` is the expected number of pointers and `growth` the step by which room grows; both only
+  // tune the allocation.
+  explicit VyrQelHashPTab(int size = 0, int growth = 0);
+  HRESULT Initialize(int size, int growth);
+
+  int Size() const { return static_cast<int>(_items.size()) - _removed; }
+  bool IsEmpty() const { return Size() == 0; }
+
+  // Adds a pointer that is not there yet: 1 when added, 0 when it was there, -1 for a null pointer.
+  int FindOrAdd(void* pointer);
+  int Insert(void* pointer) { return FindOrAdd(pointer); }
+  // Whether the pointer is in the table.
+  bool Locate(const void* pointer) const { return _index.count(pointer) != 0; }
+  bool IsIn(const void* pointer) const { return Locate(pointer); }
+  // Removes a pointer; S_FALSE when it is not there.
+  HRESULT Remove(const void* pointer);
+  void Reset();
+
+  // The pointer at an index (0..Size() - 1), null outside.
+  void* Get(int index) const;
+  void* operator[](int index) const { return Get(index); }
+  // The index of a pointer, -1 when absent.
+  int Find(const void* pointer) const;
+
+  // Range-for over the pointers in insertion order.
+  const void* const* begin() const;
+  const void* const* end() const;
+
+private:
+  void Pack() const;
+
+  mutable std::vector<const void*> _items;              // null where a pointer was removed
+  mutable std::unordered_map<const void*, int> _index;  // pointer to its slot in _items
+  mutable int _removed = 0;
+};

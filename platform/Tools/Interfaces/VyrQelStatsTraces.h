@@ -1,0 +1,67 @@
+// Statistics tables of a meshing request: named tables of numbered columns, each column an attribute
+// whose values are aggregated (sum, average, minimum or maximum) over the values it is given.
+//
+// The tables exist only when the host switches statistics on (VyrQelTraceServices::_Stats is then
+// not null and its state is 1). `WriteStats` prints every table on the statistics trace channel.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class VyrTrace;
+
+class VyrQelStatsTraces
+{
+public:
+  VyrQelStatsTraces();
+
+  // 1 when active (values are recorded), 0 when suspended.
+  int GetState() const { return _state; }
+  void SetState(int state) { _state = state; }
+  bool IsActive() const { return _state == 1; }
+
+  // Records a value in column `column` (from 1) of a table, creating the column with its attribute
+  // name and aggregation ("SUM", "AVERAGE", "MIN", "MAX") when it does not exist. `unit` is shown
+  // beside the column name; `weight` weighs the value in an average; `display` non-zero shows the
+  // column when the tables are written. E_INVALIDARG for an empty table name, a column below 1 or an
+  // unknown aggregation.
+  HRESULT AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
+                             const char* aggregation, const char* unit, int weight, bool display);
+  // Adds a value to a column that sums, creating it as AddColumnAttrValue does.
+  HRESULT SumColumnAttrValue(const char* table, int column, const char* attribute, double value,
+                             const char* aggregation, const char* unit, int weight);
+  // The largest column number of a table, 0 for a table without columns.
+  int GetMaxColumnNumber(const char* table) const;
+  // Names the mesh part support that the next values are about (shown in the written tables).
+  HRESULT AddMeshpartSupportAttribute(const char* supportName);
+
+  // The aggregated value of a column and its number of values; E_FAIL when the column does not exist.
+  HRESULT GetColumnValue(const char* table, int column, double& value, int* count = nullptr) const;
+
+  // Writes every table to the statistics channel, then empties the tables.
+  HRESULT WriteStats();
+  void Reset();
+
+private:
+  struct Column
+  {
+    std::string attribute;
+    std::string aggregation;
+    std::string unit;
+    double sum = 0.0;
+    double weights = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    int count = 0;
+    bool display = true;
+  };
+  using Table = std::map<int, Column>;
+
+  int _state = 1;
+  std::vector<std::string> _tableOrder;  // tables in order of creation
+  std::map<std::string, Table> _tables;
+  std::string _support;
+};

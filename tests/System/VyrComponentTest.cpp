@@ -91,6 +91,7 @@ TEST(Components, ReferencesCountAndTheLastReleaseDeletes)
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "square");
     EXPECT_EQ(named->GetImpl(), static_cast<VyrBaseUnknown*>(square));  // behind the tie
+    EXPECT_STREQ(named->IsA(), "VyrITestNamed");
     VyrITestNamed_var again(square);
     EXPECT_EQ(static_cast<VyrITestNamed*>(again), static_cast<VyrITestNamed*>(named));  // one tie
     VyrBaseUnknown_var unknown;  // the identity of a component is its answer for VyrBaseUnknown

@@ -1,4 +1,4 @@
-// The meta-object of a class, an interface, a tie adapter or a host late type.
+// The meta-object of a class, an interface or a host late type.
 //
 // A meta-object names what it describes, knows its base (the meta-object of the class it derives
 // from, or the parent late type of a late type) and, for an extension, the late types it extends.
@@ -17,7 +17,6 @@ enum class VyrMetaKind : int
   Implementation = 0,  // a plain component class
   Interface = 1,
   Extension = 2,  // a class that extends the host objects of one or more late types
-  TieAdapter = 3,
   LateType = 4,  // the late type of host objects (VyrObject)
 };
 

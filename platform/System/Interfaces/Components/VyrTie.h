@@ -18,7 +18,6 @@
 #include "VyrBaseUnknown.h"
 #include "VyrMetaClass.h"
 
-#include <string>
 
 // The part of every tie adapter that does not depend on the interface's operations.
 template <class Interface, class Class>
@@ -33,13 +32,8 @@ public:
   VyrBaseUnknown* GetImpl(int = 0) override { return _target; }
   VyrBaseUnknown* CreateItself() const override { return nullptr; }
 
-  VyrMetaClass* GetMetaObject() const override
-  {
-    static VyrMetaClass* const meta =
-      VyrMetaClass::Retrieve((std::string("TIE") + Interface::ClassName() + Class::ClassName()).c_str(),
-                             VyrMetaKind::TieAdapter, Interface::MetaObject());
-    return meta;
-  }
+  // A tie adapter is known by its interface: its IsA is the interface's name.
+  VyrMetaClass* GetMetaObject() const override { return Interface::MetaObject(); }
 
   // Binds the adapter to its object (done once, by VyrTieLink).
   void Bind(Class* target) { _target = target; }

@@ -1,5 +1,6 @@
 #include "VyrModule.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct Table
   std::recursive_mutex guard;
   std::vector<VyrModule::Registration> functions;
   std::size_t run = 0;  // the functions before this index have run
+  std::atomic<bool> pending{false};  // some have not run: lets every lookup skip the lock
 };
 
 Table& TheTable()
@@ -24,11 +26,14 @@ void VyrModule::Add(Registration function)
   Table& table = TheTable();
   const std::lock_guard lock(table.guard);
   table.functions.push_back(function);
+  table.pending.store(true, std::memory_order_release);
 }
 
 void VyrModule::Load()
 {
   Table& table = TheTable();
+  if (!table.pending.load(std::memory_order_acquire))
+    return;
   const std::lock_guard lock(table.guard);
   // A registration that itself adds one (a library loaded from it) is run in the same pass.
   while (table.run < table.functions.size())
@@ -36,6 +41,7 @@ void VyrModule::Load()
     const Registration function = table.functions[table.run++];
     function();
   }
+  table.pending.store(false, std::memory_order_release);
 }
 
 std::size_t VyrModule::Size()

@@ -1,7 +1,7 @@
 // One-based list of pointers to cells of the geometric modeller (not owned).
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListPtr.h"
 
 class VyrCell;
 using VyrListPtrVyrCell = VyrListPtr<VyrCell>;

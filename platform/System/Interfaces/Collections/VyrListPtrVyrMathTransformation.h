@@ -1,7 +1,7 @@
 // One-based list of pointers to transformations (not owned).
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListPtr.h"
 
 class VyrMathTransformation;
 using VyrListPtrVyrMathTransformation = VyrListPtr<VyrMathTransformation>;

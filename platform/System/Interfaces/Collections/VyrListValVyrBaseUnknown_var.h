@@ -2,6 +2,6 @@
 #pragma once
 
 #include "VyrHandle.h"
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 
 using VyrListValVyrBaseUnknown_var = VyrListVal<VyrBaseUnknown_var>;

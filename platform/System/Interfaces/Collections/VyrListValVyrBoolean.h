@@ -2,6 +2,6 @@
 #pragma once
 
 #include "VyrBoolean.h"
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 
 using VyrListValVyrBoolean = VyrListVal<VyrBoolean>;

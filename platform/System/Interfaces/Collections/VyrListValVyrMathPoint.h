@@ -1,7 +1,7 @@
 // One-based list of points.
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 
 class VyrMathPoint;
 using VyrListValVyrMathPoint = VyrListVal<VyrMathPoint>;

@@ -1,7 +1,7 @@
 // One-based list of vectors.
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 
 class VyrMathVector;
 using VyrListValVyrMathVector = VyrListVal<VyrMathVector>;

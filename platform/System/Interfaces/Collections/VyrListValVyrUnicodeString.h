@@ -1,7 +1,7 @@
 // One-based list of strings.
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 #include "VyrUnicodeString.h"
 
 using VyrListValVyrUnicodeString = VyrListVal<VyrUnicodeString>;

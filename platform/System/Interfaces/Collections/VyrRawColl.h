@@ -99,8 +99,6 @@ private:
   std::vector<T> _items;
 };
 
-// The one-based list of pointers (not owned) and of values.
-template <class T>
-using VyrListPtr = VyrRawColl<T*>;
-template <class T>
-using VyrListVal = VyrRawColl<T>;
+// The pointer and value lists are this template too; who includes the array has them.
+#include "VyrListPtr.h"
+#include "VyrListVal.h"

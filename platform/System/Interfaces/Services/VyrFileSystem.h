@@ -1,7 +1,7 @@
 // File and directory access. Paths use `/`.
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 #include "VyrResult.h"
 #include "VyrUnicodeString.h"
 

@@ -3,7 +3,8 @@
 // A pool is created on the first request of its name and never released; freed blocks go back to
 // its free list for the next allocation of the same class. A request larger than the pool's block
 // (an object of a derived class) goes to the heap. Under the address sanitizer (VYR_SANITIZE)
-// every block comes from the heap, so that use after free and leaks are seen.
+// every block comes from the heap, so that use after free and leaks are seen. A pool takes no lock:
+// a request runs on one thread, and pools are not shared between threads at the same time.
 //
 // A class takes its objects from the pool named after it with two lines:
 //   class VyrQelStNode { VYR_DECLARE_POOL(VyrQelStNode) ... };   // in the header

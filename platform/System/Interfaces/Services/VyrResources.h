@@ -9,7 +9,7 @@
 // under "FEM") are looked for in these folders in that order.
 #pragma once
 
-#include "VyrRawColl.h"
+#include "VyrListVal.h"
 #include "VyrUnicodeString.h"
 
 class VyrResources

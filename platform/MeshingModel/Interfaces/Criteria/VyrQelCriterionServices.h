@@ -1,0 +1,26 @@
+// The quality criteria known to the meshing model, by name.
+//
+// Shell and solid criteria: "MinAngle", "MaxAngle", "WarpAngle", "Distorsion", "AspectRatio",
+// "Stretch", "Skew", "Taper", "Jacobian", "GaussJacobian", "MinHeight", "MinLength", "MaxLength",
+// "ShapeFactor", "ShapeFactorSigned", "ElementValidity"; against the support geometry:
+// "VyrQelFaceDeviationCriterion", "VyrQelNodeDeviationCriterion", "VyrQelEdgeSagCriterion".
+#pragma once
+
+#include "VyrResult.h"
+
+#include <span>
+#include <string_view>
+
+class VyrIQelCriterion;
+
+class VyrQelCriterionServices
+{
+public:
+  static int GetNumberOfCriteria();
+  // Every criterion, in the order of the list above.
+  static std::span<VyrIQelCriterion* const> GetAllCriteria();
+  static HRESULT GetAllCriteria(int& count, VyrIQelCriterion* const*& criteria);
+  // Null, or E_INVALIDARG, for an unknown name (names are compared exactly).
+  static VyrIQelCriterion* GetCriterion(std::string_view name);
+  static HRESULT GetCriterion(std::string_view name, VyrIQelCriterion*& criterion);
+};

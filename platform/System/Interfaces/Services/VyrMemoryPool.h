@@ -49,20 +49,20 @@ private:
   std::size_t _freeCount = 0;
 };
 
-#define VYR_DECLARE_POOL(Class)                         \
-public:                                                 \
-  static void* operator new(std::size_t size);          \
+#define VYR_DECLARE_POOL(Class)                               \
+public:                                                       \
+  static void* operator new(std::size_t size);                \
   static void operator delete(void* block, std::size_t size); \
-                                                        \
+  static VyrMemoryPool& Pool();                               \
+                                                              \
 private:
 
-#define VYR_DEFINE_POOL(Class)                                                          \
-  void* Class::operator new(std::size_t size)                                           \
-  {                                                                                     \
-    return VyrMemoryPool::Named(#Class, sizeof(Class)).Allocate(size);                  \
-  }                                                                                     \
-  void Class::operator delete(void* block, std::size_t size)                            \
-  {                                                                                     \
-    VyrMemoryPool::Named(#Class, sizeof(Class)).Free(block, size);                      \
-  }                                                                                     \
+#define VYR_DEFINE_POOL(Class)                                                       \
+  VyrMemoryPool& Class::Pool()                                                       \
+  {                                                                                  \
+    static VyrMemoryPool& pool = VyrMemoryPool::Named(#Class, sizeof(Class));        \
+    return pool;                                                                     \
+  }                                                                                  \
+  void* Class::operator new(std::size_t size) { return Pool().Allocate(size); }      \
+  void Class::operator delete(void* block, std::size_t size) { Pool().Free(block, size); } \
   static_assert(true)

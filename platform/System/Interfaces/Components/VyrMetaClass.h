@@ -31,7 +31,8 @@ public:
                                 const char* lateType = nullptr, const char* framework = nullptr,
                                 const VyrIID* iid = nullptr);
 
-  // The meta-object of that name, or null.
+  // The meta-object of that name, or null. To declare an extension of a late type that may not
+  // have been met yet, take `LateType(name)`, which creates it.
   static VyrMetaClass* Find(const char* name);
 
   // The meta-object of a host late type, created as a late type when it does not exist yet. A

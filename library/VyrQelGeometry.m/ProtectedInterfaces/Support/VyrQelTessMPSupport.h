@@ -1,0 +1,60 @@
+// A support built from the 2D elements of an existing mesh (a mesh part or a surface studio) rather
+// than from CAD: one tess face per element group, nodes numbered by mesh node so that every copy of
+// one mesh node carries the same number. It answers lookups from mesh nodes and elements.
+//
+// Built once: a build refuses a support that already has a definition.
+#pragma once
+
+#include "VyrQelTessSupport.h"
+
+class VyrIQelStudio;
+class VyrQelMapPtrToInt;
+class VyrQelMapPtrToPtr;
+class VyrQelNode;
+class VyrQelWorkAccess;
+
+class VyrQelTessMPSupport : public VyrQelTessSupport
+{
+public:
+  VyrQelTessMPSupport();
+  ~VyrQelTessMPSupport() override;
+
+  // Puts the point on a triangle corner of a mesh node the support knows, else locates it from its
+  // coordinates. S_FALSE when it is already located or no triangle holds the node.
+  HRESULT LocateOnSupport(void* object, VyrQel2DPointOnSupport*& point) override;
+  // The tess node made for an inner point of an element, or null.
+  VyrQelTessNode* GetTessNode(void* object) override;
+  // The triangle of an element cut into one triangle, and its index in the whole support.
+  VyrQelTessTriangle* GetTessTri(void* object, int& index) override;
+  // Always 1: the support does not lie on CAD geometry.
+  int IsOutsideGeometry() override;
+
+  HRESULT BuildFromMeshPart(VyrIQelMeshPart* meshPart, VyrQelWorkAccess& workAccess,
+                            int* savedFields = nullptr);
+  // Fills nodeMap, when given, with every mesh node and its tess node (null for nodes not used).
+  HRESULT BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshPart, VyrQelMapPtrToPtr* nodeMap);
+  HRESULT BuildFromStudio(VyrIQelStudio* studio);
+  // match[3j] receives the index of the last element node whose coordinates equal point j within
+  // 1e-6; -1 elsewhere.
+  HRESULT MatchElementNodes(VyrQelNode* const* nodes, int nodeCount, const float* coordinates,
+                            int floatCount, int* match);
+
+private:
+  void ReleaseScratch();
+  void GrowScratch(int points, int triangles);
+
+  float* _points = nullptr;
+  float* _pointsCopy = nullptr;
+  int* _triangleIndices = nullptr;
+  int* _fanIndices = nullptr;
+  int* _fanLengths = nullptr;
+  int* _tessellationWork = nullptr;
+  VyrQelMapPtrToInt* _nodeFaceIndex = nullptr;
+  VyrQelMapPtrToInt* _nodeNodeIndex = nullptr;
+  VyrQelMapPtrToInt* _elementNodeIndex = nullptr;
+  VyrQelMapPtrToInt* _elementTriangleIndex = nullptr;
+  VyrQelMapPtrToInt* _elementFaceIndex = nullptr;
+  VyrQelMapPtrToPtr* _nodeTessNode = nullptr;
+  int _scratchPoints = 0;
+  int _scratchTriangles = 0;
+};

@@ -19,8 +19,8 @@ public:
                     double proportionalSag);
   ~VyrQelTessSizeMap() override;
 
-  // No object: a tess size map needs a support.
-  static VyrBaseUnknown* CreateItself();
+  // No object: a tess size map cannot be made without its support.
+  VyrBaseUnknown* CreateItself() const override;
 
   HRESULT SetSizeOnFace(const VyrQelTessFace* face, double size, double sag, double proportionalSag,
                         double minSize) override;

@@ -115,10 +115,10 @@ public:
   // distance is below `width` (the segments are confused), else 0.
   static int EdgeEdgeConfusion(const double a1[3], const double c1[3], const double a2[3], const double c2[3],
                                double width, double& squareDistance, double& t1, double& t2);
-  // The distance from the segment [p1, p2] to a polyline of n points: the largest distance from the
-  // segment's samples to the polyline, with the polyline abscissa of the nearest point to the segment's
-  // middle. `start` and `curveLength` bound the polyline abscissas considered; `segmentLength` is
-  // |p2 - p1|. E_INVALIDARG for fewer than 2 curve points.
+  // Where a polyline of n points comes nearest to the segment [p1, p2]: the abscissa of that point
+  // of the polyline (its first point at abscissa `start`, abscissas clamped to `curveLength`) and the
+  // distance. `segmentLength` is |p2 - p1|; a segment shorter than 1e-12 of it counts as a point.
+  // E_INVALIDARG for fewer than 2 curve points or null arrays.
   static HRESULT EdgeCurveDistance(const double p1[3], const double p2[3], int n, const double* points,
                                    double start, double curveLength, double segmentLength,
                                    double& abscissa, double& distance);
@@ -135,8 +135,9 @@ public:
 
   // ---- Contours and point sets --------------------------------------------------------------------
 
-  // Drops repeated consecutive points (and a last point equal to the first of an otherwise closed
-  // list is kept). The points are packed in place and n becomes the number kept.
+  // Drops every point equal to the one before it (a closing point equal to the first is kept). The
+  // points are packed in place, the array stays the caller's, and n becomes the number kept.
+  // E_INVALIDARG for a negative count or a null array with a positive count.
   static HRESULT FilterCoordinates(int& n, double*& points);
   // The largest distance between two of n points, with their indices i < j; -1.0 for fewer than 2.
   static double Diameter(int n, const double* points, int& i, int& j);
@@ -148,25 +149,25 @@ public:
   // E_INVALIDARG for no point.
   static HRESULT GetContourDimensions(int n, const float* points, double& d1, double& d2, double& d3);
   // Whether `point`, projected along `normal`, lies inside the closed polygon of n points (the
-  // closing side is implied). result: 1 inside, 0 outside, 2 on the boundary within the tolerance.
-  // E_INVALIDARG for fewer than 3 points, E_FAIL for a zero normal.
+  // closing side is implied; a repeated closing point is allowed). result: 1 inside or within the
+  // tolerance of the boundary, 0 outside. E_INVALIDARG for fewer than 3 points, E_FAIL for a zero
+  // normal.
   static HRESULT IsInsidePolygon(const double point[3], const double normal[3], double tolerance, int n,
                                  const double* polygon, int& result);
   // Whether a closed loop of n points goes around the axis (origin, direction): its winding number
   // about the axis is not zero. Points within the tolerance of the axis are ignored.
   static bool IsAMainBoundary(int n, const double* points, const double origin[3], const double direction[3],
                               double tolerance);
-  // The corners of the square circumscribed about a circular contour of n points (centre and plane
-  // from the contour, side 2 radius): `count` and a new array of points (the contour's points moved
-  // onto the square, 3 count doubles, the caller frees it with delete[]), the four corners and the
-  // indices of the contour points closest to them. E_FAIL for fewer than 4 points.
+  // The n + 8 points of the square around a circular contour of n points, for the ring of quadrangles
+  // between them: the square is circumscribed about the circle of `radius` around the contour's
+  // centre, in its plane, its corners facing four corner nodes of the contour. Walking the contour
+  // from the first corner node, each corner node owns three consecutive outer points (the middle one
+  // a corner of the square) and every other node one; point 0 is the first corner's middle point and
+  // its first point is the last one. `points` is a new array of 3 count doubles (the caller frees it
+  // with delete[]); `corners` receives the square's corners and `cornerIndices` their point indices.
+  // E_INVALIDARG for fewer than 4 points, E_FAIL when the radius does not exceed the contour's.
   static HRESULT SquareAroundCircle(int n, const double* contour, double radius, int& count, double*& points,
                                     double corners[12], int cornerIndices[4]);
-  // The same for an oblong contour: the rectangle around it whose short side is `size`, anchored at
-  // the contour position `anchor` and the corner positions of `cornerPositions`.
-  static HRESULT RectangleAroundOblong(int n, const double* contour, const int cornerPositions[4], double p,
-                                       double size, int& count, double*& points, double corners[12],
-                                       int cornerIndices[4]);
 
   // ---- Counts and sizes ---------------------------------------------------------------------------
 
@@ -178,18 +179,20 @@ public:
   // to the neighbour whose segment length is closer to the size, never below 2. Other counts and
   // parities are returned as they are.
   static int Parity(int count, double length, double size, int parity);
-  // The ratio of an edge length to a layer height at a front node of the given angle (degrees):
-  // 1 / sin(angle / 2), 1 for 180 and more.
+  // The ratio of the length along the bisector to a layer height at a front node of the given angle
+  // (degrees): 1 / sin(angle / 2), so 1 at 180; 1 for 360 and more, -1.0 for an angle that is not
+  // positive.
   static double HeightToLength(double angle);
-  // The same for a regular polygon of n nodes: 2 sin(pi / n), the side of the polygon inscribed in a
-  // circle of unit radius; -1.0 for fewer than 3 nodes.
+  // For a ring of n nodes: cos(pi / n), the ratio of a height between the sides of the regular
+  // n-gon to the same height between its corners; -1.0 for fewer than 3 nodes.
   static double HeightToLength(int nodeCount);
   // The height of a ring between a hole of the first diameter and a circle of the second:
   // (second - first) / 2; negative when the second is the smaller.
   static double DiameterToHeight(double holeDiameter, double ringDiameter);
   // The number of nodes around a washer of rows of the given heights around a hole of that radius:
-  // the count for the perimeter of the outer row at the mesh size, made even, at least 6. The
-  // heights below `minSize` are counted as `minSize`.
+  // the number of segments of the circle halfway through the washer at the mesh size, made even, at
+  // least 6. Heights below `minSize` count as `minSize`. -1 for a radius or mesh size that is not
+  // positive.
   static int NbNodesForWasher(double radius, int nbRows, const double* heights, double meshSize,
                               double minSize);
   // The ideal number of elements around a node of the given angle (degrees): angle / 90 rounded for

@@ -1,0 +1,124 @@
+#include "VyrQelStatsTraces.h"
+
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+bool IsKnownAggregation(const char* aggregation)
+{
+  for (const char* known : {"SUM", "AVERAGE", "MIN", "MAX"})
+    if (std::strcmp(aggregation, known) == 0)
+      return true;
+  return false;
+}
+}  // namespace
+
+VyrQelStatsTraces::VyrQelStatsTraces() = default;
+
+HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
+                                              const char* aggregation, const char* unit, int weight, bool display)
+{
+  if (!table || !*table || column < 1 || !aggregation || !IsKnownAggregation(aggregation))
+    return E_INVALIDARG;
+  if (_state != 1)
+    return S_FALSE;
+  auto [tableEntry, newTable] = _tables.try_emplace(table);
+  if (newTable)
+    _tableOrder.emplace_back(table);
+  auto [columnEntry, newColumn] = tableEntry->second.try_emplace(column);
+  Column& target = columnEntry->second;
+  if (newColumn)
+  {
+    target.attribute = attribute ? attribute : "";
+    target.aggregation = aggregation;
+    target.unit = unit ? unit : "";
+    target.display = display;
+    target.minimum = value;
+    target.maximum = value;
+  }
+  const double w = weight > 0 ? weight : 1;
+  target.sum += value * w;
+  target.weights += w;
+  target.minimum = std::min(target.minimum, value);
+  target.maximum = std::max(target.maximum, value);
+  ++target.count;
+  return S_OK;
+}
+
+HRESULT VyrQelStatsTraces::SumColumnAttrValue(const char* table, int column, const char* attribute, double value,
+                                              const char* aggregation, const char* unit, int weight)
+{
+  return AddColumnAttrValue(table, column, attribute, value, aggregation ? aggregation : "SUM", unit, weight, true);
+}
+
+int VyrQelStatsTraces::GetMaxColumnNumber(const char* table) const
+{
+  const auto found = _tables.find(table ? table : "");
+  return found == _tables.end() || found->second.empty() ? 0 : found->second.rbegin()->first;
+}
+
+HRESULT VyrQelStatsTraces::AddMeshpartSupportAttribute(const char* supportName)
+{
+  if (!supportName)
+    return E_INVALIDARG;
+  _support = supportName;
+  return S_OK;
+}
+
+HRESULT VyrQelStatsTraces::GetColumnValue(const char* table, int column, double& value, int* count) const
+{
+  const auto found = _tables.find(table ? table : "");
+  if (found == _tables.end())
+    return E_FAIL;
+  const auto columnFound = found->second.find(column);
+  if (columnFound == found->second.end())
+    return E_FAIL;
+  const Column& c = columnFound->second;
+  if (c.aggregation == "SUM")
+    value = c.sum;
+  else if (c.aggregation == "AVERAGE")
+    value = c.weights > 0.0 ? c.sum / c.weights : 0.0;
+  else if (c.aggregation == "MIN")
+    value = c.minimum;
+  else
+    value = c.maximum;
+  if (count)
+    *count = c.count;
+  return S_OK;
+}
+
+HRESULT VyrQelStatsTraces::WriteStats()
+{
+  VyrTrace* channel = VyrQelTraceServices::_Print;
+  if (channel->IsActive())
+  {
+    if (!_support.empty())
+      channel->TraPrint("Statistics of %s\n", _support.c_str());
+    for (const std::string& name : _tableOrder)
+    {
+      channel->TraPrint("%s\n", name.c_str());
+      for (const auto& [number, column] : _tables[name])
+      {
+        if (!column.display)
+          continue;
+        double value = 0.0;
+        GetColumnValue(name.c_str(), number, value);
+        channel->TraPrint("  %3d %-30s %-8s %g %s\n", number, column.attribute.c_str(), column.aggregation.c_str(),
+                          value, column.unit.c_str());
+      }
+    }
+  }
+  Reset();
+  return S_OK;
+}
+
+void VyrQelStatsTraces::Reset()
+{
+  _tableOrder.clear();
+  _tables.clear();
+  _support.clear();
+}

@@ -1,0 +1,164 @@
+#include "VyrFatalError.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashBPTab.h"
+#include "VyrQelHashITab.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMapBPtrToInt.h"
+#include "VyrQelMapPtrToInt.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelSort.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// Objects whose addresses run against their order of insertion below.
+struct Items
+{
+  int values[8] = {};
+  void* at(int i) { return &values[7 - i]; }
+};
+}  // namespace
+
+TEST(ArrayOfPtr, OneBasedUniqueAndGuarded)
+{
+  Items items;
+  VyrQelArrayOfPtr array(4, /*unique=*/1);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(array.Append(items.at(i)), S_OK);
+  EXPECT_EQ(array.Append(items.at(2)), S_FALSE);
+  ASSERT_EQ(array.Size(), 4);
+  EXPECT_EQ(array[1], items.at(0));
+  EXPECT_EQ(array[4], items.at(3));
+  EXPECT_EQ(array.Locate(items.at(2)), 3);
+  EXPECT_EQ(array.Locate(items.at(7)), 0);
+  EXPECT_THROW(array[0], VyrFatalError);
+  EXPECT_THROW(array[5], VyrFatalError);
+  EXPECT_EQ(array.Append(array), E_FAIL);  // "Cannot Append itself"
+  EXPECT_EQ(array.Size(), 4);
+
+  VyrQelArrayOfPtr plain;
+  plain.Append(items.at(1));
+  plain.Append(items.at(5));
+  plain.Append(items.at(1));
+  ASSERT_EQ(array.Append(plain), S_OK);  // the unique array takes only the new one
+  EXPECT_EQ(array.Size(), 5);
+  EXPECT_EQ(array[5], items.at(5));
+  plain.Append(items.at(5));
+  ASSERT_EQ(plain.RemoveDuplicate(), S_OK);
+  EXPECT_EQ(plain.Size(), 2);
+  EXPECT_EQ(plain[1], items.at(1));
+  EXPECT_EQ(plain[2], items.at(5));
+  ASSERT_EQ(plain.InsertAt(1, items.at(6)), S_OK);
+  EXPECT_EQ(plain[1], items.at(6));
+  plain.RemovePosition(2);
+  EXPECT_EQ(plain[2], items.at(5));
+  ASSERT_EQ(plain.SetSize(4), S_OK);
+  EXPECT_EQ(plain[4], nullptr);
+}
+
+TEST(OrderedMaps, InsertionOrderIndicesAndRemoval)
+{
+  Items items;
+  VyrQelMapPtrToInt map(8, 16);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(map.Add(items.at(i), 10 * i), i);
+  int value = -1;
+  EXPECT_EQ(map.Lookup(items.at(3), value), 3);
+  EXPECT_EQ(value, 30);
+  EXPECT_EQ(map.Lookup(items.at(7), value), -1);
+  EXPECT_EQ(value, 30);
+  ASSERT_EQ(map.Remove(items.at(2)), S_OK);
+  EXPECT_EQ(map.Remove(items.at(2)), S_FALSE);
+  EXPECT_EQ(map.Count(), 5);
+  EXPECT_EQ(map.Lookup(items.at(4), value), 4);  // indices do not move
+  void* key = nullptr;
+  EXPECT_FALSE(map.GetElement(2, key, value));
+  ASSERT_EQ(map.ModifyValue(items.at(5), 99), S_OK);
+  int index = -1;
+  EXPECT_EQ(map.FindOrAdd(items.at(5), 0, index), 0);
+  EXPECT_EQ(index, 5);
+  EXPECT_EQ(map.FindOrAdd(items.at(6), 60, index), 1);
+  EXPECT_EQ(index, 6);
+
+  // Iteration follows insertion, never the (here decreasing) addresses.
+  std::vector<int> seen;
+  for (const auto& entry : map)
+    seen.push_back(entry.value);
+  EXPECT_EQ(seen, (std::vector<int>{0, 10, 30, 40, 99, 60}));
+
+  // A key may be added twice; Lookup finds its first live entry.
+  VyrQelMapUIntToPtr regions;
+  regions.Add(7, items.at(0));
+  regions.Add(7, items.at(1));
+  void* found = nullptr;
+  EXPECT_EQ(regions.Lookup(7, found), 0);
+  regions.Remove(7);
+  EXPECT_EQ(regions.Lookup(7, found), 1);
+  EXPECT_EQ(found, items.at(1));
+}
+
+TEST(HashTables, InsertionOrderAndIndices)
+{
+  Items items;
+  VyrQelHashPTab table(100, 80);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(table.FindOrAdd(items.at(i)), 1);
+  EXPECT_EQ(table.FindOrAdd(items.at(2)), 0);
+  EXPECT_EQ(table.FindOrAdd(nullptr), -1);
+  ASSERT_EQ(table.Remove(items.at(1)), S_OK);
+  EXPECT_EQ(table.Remove(items.at(1)), S_FALSE);
+  EXPECT_EQ(table.Size(), 4);
+  EXPECT_EQ(table.Find(items.at(3)), 2);  // later pointers move down by one
+  EXPECT_EQ(table.Get(0), items.at(0));
+  EXPECT_EQ(table.Get(4), nullptr);
+  std::vector<const void*> order(table.begin(), table.end());
+  EXPECT_EQ(order, (std::vector<const void*>{items.at(0), items.at(2), items.at(3), items.at(4)}));
+  // Many removals pack the table and keep its order.
+  for (int round = 0; round < 50; ++round)
+  {
+    table.FindOrAdd(items.at(5));
+    table.FindOrAdd(items.at(6));
+    table.Remove(items.at(5));
+    table.Remove(items.at(6));
+  }
+  EXPECT_EQ(std::vector<const void*>(table.begin(), table.end()), order);
+
+  VyrQelHashITab numbers(100);
+  int index = -1;
+  for (int value : {40, 10, 30, 10, 20})
+    numbers.FindOrAdd(value, &index);
+  EXPECT_EQ(index, 3);  // 20 is the fourth distinct value
+  EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.end()), (std::vector<int>{40, 10, 30, 20}));
+  numbers.Remove(10);
+  EXPECT_EQ(numbers.Find(30), 1);
+  EXPECT_THROW(numbers.Get(3), VyrFatalError);
+
+  VyrQelHashBPTab pairs(10);
+  EXPECT_EQ(pairs.FindOrAdd(items.at(0), items.at(1), &index), 1);
+  EXPECT_EQ(pairs.FindOrAdd(items.at(1), items.at(0), &index), 0);  // unordered
+  EXPECT_EQ(pairs.Find(items.at(1), items.at(2)), -1);
+  VyrQelMapBPtrToInt weights;
+  weights.Add(items.at(3), items.at(4), 5);
+  EXPECT_EQ(weights.Add(items.at(4), items.at(3), 6), 0);
+  int weight = 0;
+  EXPECT_EQ(weights.Lookup(items.at(3), items.at(4), weight), 0);
+  EXPECT_EQ(weight, 6);
+}
+
+TEST(Sort, StableOrderOfIndices)
+{
+  const double values[6] = {3.0, 1.0, 2.0, 1.0, 3.0, 0.5};
+  int order[6];
+  ASSERT_EQ(VyrQelSort::SortTab(6, values, order, VyrQelSort::Ascending), S_OK);
+  EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{5, 1, 3, 2, 0, 4}));
+  ASSERT_EQ(VyrQelSort::SortTab(6, values, order, 1), S_OK);
+  EXPECT_EQ(std::vector<int>(order, order + 6), (std::vector<int>{0, 4, 2, 1, 3, 5}));
+  const unsigned int tags[3] = {7u, 3u, 5u};
+  ASSERT_EQ(VyrQelSort::SortTab(3, tags, order, 0), S_OK);
+  EXPECT_EQ(std::vector<int>(order, order + 3), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(VyrQelSort::SortTab(3, values, order, 2), E_INVALIDARG);
+  EXPECT_EQ(VyrQelSort::SortTab(0, static_cast<const double*>(nullptr), nullptr, 0), S_OK);
+}

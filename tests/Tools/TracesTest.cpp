@@ -1,0 +1,109 @@
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTimer.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct Counted
+{
+  Counted() { VyrQelTraceServices::RegisterObject(1, this, "TestCounted"); }
+  ~Counted() { VyrQelTraceServices::RegisterObject(2, this, "TestCounted"); }
+};
+
+int formatted = 0;
+const char* CountFormatting()
+{
+  ++formatted;
+  return "x";
+}
+}  // namespace
+
+TEST(Census, ReturnsToItsStart)
+{
+  const int total = VyrQelTraceServices::GetCensusTotal();
+  {
+    Counted a, b;
+    auto* c = new Counted;
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCounted"), 3);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total + 3);
+    delete c;
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCounted"), 2);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCounted"), 0);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
+  int unregistered = 0;
+  VyrQelTraceServices::RegisterObject(2, &unregistered, "TestCounted");  // logged, ignored
+  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
+}
+
+TEST(TraceChannel, OffFormatsNothingOnWritesWhatItIsGiven)
+{
+  VyrTrace& channel = *VyrQelTraceServices::_Print;
+  channel.StartCapture();
+  channel.SetActive(false);
+  formatted = 0;
+  if (channel.IsActive())
+    channel.TraPrint("%s", CountFormatting());
+  channel.TraPrint("%d apples\n", 3);
+  EXPECT_EQ(formatted, 0);
+  EXPECT_EQ(channel.GetCapture(), "");
+  channel.SetActive(true);
+  channel.TraPrint("Edge:%u, length %.2f\n", 12u, 3.5);
+  channel.TraPut("title\n", 1);
+  channel.TraPrint("%s\n", std::string(3000, 'a').c_str());  // longer than the first buffer
+  EXPECT_EQ(channel.GetCapture().substr(0, 26), "Edge:12, length 3.50\n  tit");
+  EXPECT_EQ(channel.GetCapture().size(), 21u + 8u + 3001u);
+  channel.SetActive(false);
+  channel.WriteToStandardOutput();
+
+  EXPECT_EQ(VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "\"Invalid arguments\"", E_INVALIDARG), E_INVALIDARG);
+  EXPECT_FALSE(VyrQelTraceServices::IsTraceActive(123));
+  VyrQelTraceServices::SetTraceActive(123, true);
+  EXPECT_TRUE(VyrQelTraceServices::IsTraceActive(123));
+  VyrQelTraceServices::SetTraceActive(123, false);
+  EXPECT_EQ(VyrQelTraceServices::BuildNLSName(nullptr).Str(), "NONE");
+}
+
+TEST(Statistics, TablesAggregateTheirColumns)
+{
+  EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
+  VyrQelTraceServices::SetStatisticsActive(true);
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->GetState(), 1);
+  for (int count : {2, 3, 5})
+    ASSERT_EQ(stats->AddColumnAttrValue("RECOGNIZE_DART", 1, "NbDart", count, "SUM", "", 1, true), S_OK);
+  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 10, "AVERAGE", "", 1, false), S_OK);
+  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", 3, "% EdConstr", 30, "AVERAGE", "", 3, false), S_OK);
+  EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 0, "bad", 1, "SUM", "", 1, false), E_INVALIDARG);
+  EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", 1, "bad", 1, "MEDIAN", "", 1, false), E_INVALIDARG);
+  double value = 0;
+  int count = 0;
+  ASSERT_EQ(stats->GetColumnValue("RECOGNIZE_DART", 1, value, &count), S_OK);
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", 3, value), S_OK);
+  EXPECT_EQ(value, 25);  // weighted: (10 + 3 x 30) / 4
+  EXPECT_EQ(stats->GetMaxColumnNumber("GROUPING"), 3);
+  EXPECT_EQ(stats->GetMaxColumnNumber("NONE"), 0);
+  ASSERT_EQ(stats->WriteStats(), S_OK);
+  EXPECT_EQ(stats->GetColumnValue("GROUPING", 3, value), E_FAIL);
+  VyrQelTraceServices::SetStatisticsActive(false);
+  EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
+}
+
+TEST(Timer, ProcessorTimeAdvancesWithWork)
+{
+  const double start = VyrQelTimer(0);
+  const double wallStart = VyrQelTimer(1);
+  volatile double sum = 0;
+  for (int i = 0; i < 3000000; ++i)
+    sum = sum + i * 1e-9;
+  EXPECT_GT(VyrQelTimer(0), start);
+  EXPECT_GE(VyrQelTimer(1), wallStart);
+}

@@ -2,9 +2,8 @@
 // and a short or garbled buffer is refused without reading past its end.
 #include "VyrMarshal.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -18,7 +17,8 @@ std::vector<std::uint8_t> Assemble(const std::vector<const VyrMarshal*>& parts)
   {
     const std::size_t at = buffer.size();
     buffer.resize(at + part->FlushDataLength());
-    EXPECT_EQ(part->FlushMarshalData(buffer.data() + at, static_cast<std::int64_t>(part->FlushDataLength())), S_OK);
+    EXPECT_EQ(part->FlushMarshalData(buffer.data() + at, static_cast<std::int64_t>(part->FlushDataLength())),
+              S_OK);
   }
   return buffer;
 }
@@ -158,10 +158,10 @@ TEST(Marshal, ShortAndGarbledBuffersAreRefusedAndTheReaderStaysFailed)
     std::vector<std::uint8_t> bytes;
   };
   const std::vector<Case> garbled = {
-    {"an item longer than the buffer", {9, 0, 0, 0, 1, 2, 3}},
-    {"a length cut short", {4, 0}},
-    {"a huge length", {0xFF, 0xFF, 0xFF, 0x7F, 0}},
-    {"a count beyond the bytes left", {4, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"an item longer than the buffer", {9, 0, 0, 0, 1, 2, 3}},
+      {"a length cut short", {4, 0}},
+      {"a huge length", {0xFF, 0xFF, 0xFF, 0x7F, 0}},
+      {"a count beyond the bytes left", {4, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const Case& bad : garbled)
   {

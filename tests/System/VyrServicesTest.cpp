@@ -12,10 +12,9 @@
 #include "VyrSysPreferenceRepository.h"
 #include "VyrUnicodeString.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <new>
 #include <set>
 #include <unistd.h>
@@ -27,7 +26,8 @@ class TemporaryFolder
 {
 public:
   TemporaryFolder()
-    : _path((std::filesystem::temp_directory_path() / ("VyrSystemTest" + std::to_string(::getpid()))).generic_string())
+      : _path((std::filesystem::temp_directory_path() / ("VyrSystemTest" + std::to_string(::getpid())))
+                  .generic_string())
   {
     std::filesystem::create_directories(_path);
   }
@@ -300,7 +300,8 @@ TEST(Resources, AreFoundBesideThePlatformLibraryAndInThePathList)
 TEST(Catalogs, BuildMessagesWithTheirParameters)
 {
   // A catalog of this test's own, in the resources folder found beside the library.
-  const VyrUnicodeString catalog = VyrUnicodeString("VyrQelTestCatalog") + VyrUnicodeString::FromNum(static_cast<int>(::getpid()));
+  const VyrUnicodeString catalog =
+      VyrUnicodeString("VyrQelTestCatalog") + VyrUnicodeString::FromNum(static_cast<int>(::getpid()));
   const VyrUnicodeString file = VyrFileSystem::Join(VyrResources::Folder(), "msg/" + catalog + ".catalog");
   ASSERT_EQ(VyrFileSystem::MakeDirectory(VyrFileSystem::Folder(file)) >= 0, true);
   ASSERT_EQ(VyrFileSystem::WriteFile(file, "# what the checker says\n"
@@ -312,8 +313,10 @@ TEST(Catalogs, BuildMessagesWithTheirParameters)
             S_OK);
   const VyrUnicodeString coordinates[] = {"12", "1.000", "2.000", "3.000"};
   EXPECT_TRUE(VyrMsgCatalog::Load(catalog.c_str()));
-  EXPECT_EQ(VyrMsgCatalog::BuildMessage(catalog.c_str(), "NodeAt", coordinates), "Node 12 lies at (1.000, 2.000, 3.000).");
-  EXPECT_EQ(VyrMsgCatalog::BuildMessage(catalog.c_str(), "Twice", coordinates), "12 and 12 again, /p12 untouched");
+  EXPECT_EQ(VyrMsgCatalog::BuildMessage(catalog.c_str(), "NodeAt", coordinates),
+            "Node 12 lies at (1.000, 2.000, 3.000).");
+  EXPECT_EQ(VyrMsgCatalog::BuildMessage(catalog.c_str(), "Twice", coordinates),
+            "12 and 12 again, /p12 untouched");
   EXPECT_EQ(VyrMsgCatalog::BuildMessage(catalog.c_str(), "Lines"), "first\nsecond");
   EXPECT_TRUE(VyrMsgCatalog::HasMessage(catalog.c_str(), "NodeAt"));
   EXPECT_FALSE(VyrMsgCatalog::HasMessage(catalog.c_str(), "not a message line"));

@@ -21,8 +21,7 @@
 #include <cstdint>
 #include <string>
 
-enum class VyrMarshalMode : int
-{
+enum class VyrMarshalMode : int {
   Closed = 0,
   Write = 3,
   Read = 4,
@@ -54,7 +53,10 @@ public:
   HRESULT WriteUInt32(std::uint32_t value) { return Write(&value, sizeof value); }
   HRESULT WriteDouble(double value) { return Write(&value, sizeof value); }
   // The text's bytes as one item, without a terminating zero.
-  HRESULT WriteText(const std::string& text) { return Write(text.data(), static_cast<std::uint32_t>(text.size())); }
+  HRESULT WriteText(const std::string& text)
+  {
+    return Write(text.data(), static_cast<std::uint32_t>(text.size()));
+  }
 
   std::uint32_t FlushHeaderLength() const;
   std::uint32_t FlushDataLength() const;

@@ -30,7 +30,10 @@ public:
   const T& operator[](int index) const { return _items[Checked(index)]; }
 
   void Append(const T& value) { _items.push_back(value); }
-  void Append(const VyrRawColl& other) { _items.insert(_items.end(), other._items.begin(), other._items.end()); }
+  void Append(const VyrRawColl& other)
+  {
+    _items.insert(_items.end(), other._items.begin(), other._items.end());
+  }
   // Inserts before `index` (1 to Size() + 1).
   void InsertAt(int index, const T& value)
   {
@@ -58,7 +61,10 @@ public:
       RemovePosition(index);
     return index;
   }
-  void RemovePosition(int index) { _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(Checked(index))); }
+  void RemovePosition(int index)
+  {
+    _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(Checked(index)));
+  }
   void RemoveAll() { _items.clear(); }
   // Keeps the first occurrence of each value, in order; returns the number removed.
   int RemoveDuplicates()
@@ -74,7 +80,10 @@ public:
   }
   void Swap(int first, int second) { std::swap(_items[Checked(first)], _items[Checked(second)]); }
   void Reverse() { std::reverse(_items.begin(), _items.end()); }
-  void Resize(int size, const T& value = T()) { _items.resize(size > 0 ? static_cast<std::size_t>(size) : 0, value); }
+  void Resize(int size, const T& value = T())
+  {
+    _items.resize(size > 0 ? static_cast<std::size_t>(size) : 0, value);
+  }
   void Reserve(int capacity) { _items.reserve(capacity > 0 ? static_cast<std::size_t>(capacity) : 0); }
 
   friend bool operator==(const VyrRawColl& a, const VyrRawColl& b) { return a._items == b._items; }

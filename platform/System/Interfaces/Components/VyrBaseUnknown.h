@@ -82,10 +82,10 @@ private:
 
 // Declares the meta-object of a component class, inside its class; VYR_DEFINE_CLASS or
 // VYR_DEFINE_EXTENSION (VyrFillDictionary.h) goes into its source.
-#define VYR_DECLARE_CLASS(Class)                   \
-public:                                            \
-  static const char* ClassName();                  \
-  static VyrMetaClass* MetaObject();               \
-  VyrMetaClass* GetMetaObject() const override;    \
-                                                   \
+#define VYR_DECLARE_CLASS(Class)                \
+public:                                         \
+  static const char* ClassName();               \
+  static VyrMetaClass* MetaObject();            \
+  VyrMetaClass* GetMetaObject() const override; \
+                                                \
 private:

@@ -28,8 +28,7 @@
 #define VYR_FRAMEWORK_NAME "VyrQelAlgorithmsServant"
 #endif
 
-enum class VyrCreatorKind : int
-{
+enum class VyrCreatorKind : int {
   BOA = 1,
   TIE = 2,
 };
@@ -54,8 +53,8 @@ public:
   static void Register(const IID& iid, VyrMetaClass* interfaceMeta);
 
   // Enters an implementation. A second entry for the same class and interface replaces the first.
-  static void Register(VyrMetaClass* implementation, const IID& iid, VyrCreatorKind kind,
-                       VyrCreator creator, int value = 1);
+  static void Register(VyrMetaClass* implementation, const IID& iid, VyrCreatorKind kind, VyrCreator creator,
+                       int value = 1);
 
   // The entry for the class or, failing that, for its nearest base that has one; null if none.
   static const VyrDictionaryEntry* Find(const VyrMetaClass* implementation, const IID& iid);
@@ -94,37 +93,36 @@ VyrMetaClass::Factory VyrFactoryOf()
     return nullptr;
 }
 
-#define VYR_DEFINE_INTERFACE(Itf, text)                                                    \
-  constinit const IID IID_##Itf = VyrMakeIID(text);                                        \
-  const IID& Itf::ClassId() { return IID_##Itf; }                                    \
-  VyrMetaClass* Itf::MetaObject()                                                          \
-  {                                                                                              \
-    static VyrMetaClass* const meta =                                                            \
-      VyrMetaClass::Retrieve(#Itf, VyrMetaKind::Interface, VyrBaseUnknown::MetaObject(),  \
-                             nullptr, VYR_FRAMEWORK_NAME, &IID_##Itf);                     \
-    return meta;                                                                                 \
-  }                                                                                              \
-  const char* Itf::ClassName() { return MetaObject()->GetName(); }                         \
-  static const VyrRegistrar vyrRegisterInterface##Itf(                                     \
-    [] { VyrFillDictionary::Register(Itf::ClassId(), Itf::MetaObject()); })
+#define VYR_DEFINE_INTERFACE(Itf, text)                                                             \
+  constinit const IID IID_##Itf = VyrMakeIID(text);                                                 \
+  const IID& Itf::ClassId() { return IID_##Itf; }                                                   \
+  VyrMetaClass* Itf::MetaObject()                                                                   \
+  {                                                                                                 \
+    static VyrMetaClass* const meta =                                                               \
+        VyrMetaClass::Retrieve(#Itf, VyrMetaKind::Interface, VyrBaseUnknown::MetaObject(), nullptr, \
+                               VYR_FRAMEWORK_NAME, &IID_##Itf);                                     \
+    return meta;                                                                                    \
+  }                                                                                                 \
+  const char* Itf::ClassName() { return MetaObject()->GetName(); }                                  \
+  static const VyrRegistrar vyrRegisterInterface##Itf(                                              \
+      [] { VyrFillDictionary::Register(Itf::ClassId(), Itf::MetaObject()); })
 
-#define VYR_DEFINE_META_OBJECT_(Class, Base, kind, ...)                                          \
-  VyrMetaClass* Class::MetaObject()                                                              \
-  {                                                                                              \
-    static VyrMetaClass* const meta = [] {                                                       \
-      const char* lateTypes[] = {nullptr __VA_OPT__(, ) __VA_ARGS__};                                        \
-      VyrMetaClass* created = VyrMetaClass::Retrieve(                                            \
-        #Class, kind, Base::MetaObject(), sizeof(lateTypes) > sizeof(lateTypes[0]) ? lateTypes[1] \
-                                                                                   : nullptr,    \
-        VYR_FRAMEWORK_NAME);                                                                     \
-      for (std::size_t i = 2; i < sizeof(lateTypes) / sizeof(lateTypes[0]); ++i)                 \
-        created->SetExtensionOf(VyrMetaClass::LateType(lateTypes[i]));                           \
-      created->SetFactory(VyrFactoryOf<Class>());                                                \
-      return created;                                                                            \
-    }();                                                                                         \
-    return meta;                                                                                 \
-  }                                                                                              \
-  const char* Class::ClassName() { return #Class; }                                              \
+#define VYR_DEFINE_META_OBJECT_(Class, Base, kind, ...)                                           \
+  VyrMetaClass* Class::MetaObject()                                                               \
+  {                                                                                               \
+    static VyrMetaClass* const meta = [] {                                                        \
+      const char* lateTypes[] = {nullptr __VA_OPT__(, ) __VA_ARGS__};                             \
+      VyrMetaClass* created = VyrMetaClass::Retrieve(                                             \
+          #Class, kind, Base::MetaObject(),                                                       \
+          sizeof(lateTypes) > sizeof(lateTypes[0]) ? lateTypes[1] : nullptr, VYR_FRAMEWORK_NAME); \
+      for (std::size_t i = 2; i < sizeof(lateTypes) / sizeof(lateTypes[0]); ++i)                  \
+        created->SetExtensionOf(VyrMetaClass::LateType(lateTypes[i]));                            \
+      created->SetFactory(VyrFactoryOf<Class>());                                                 \
+      return created;                                                                             \
+    }();                                                                                          \
+    return meta;                                                                                  \
+  }                                                                                               \
+  const char* Class::ClassName() { return #Class; }                                               \
   VyrMetaClass* Class::GetMetaObject() const { return MetaObject(); }
 
 // The meta-object of a plain component class deriving from Base.
@@ -134,22 +132,16 @@ VyrMetaClass::Factory VyrFactoryOf()
 #define VYR_DEFINE_EXTENSION(Class, Base, lateType, ...) \
   VYR_DEFINE_META_OBJECT_(Class, Base, VyrMetaKind::Extension, lateType __VA_OPT__(, ) __VA_ARGS__)
 
-#define VYR_REGISTER_BOA(Itf, Class)                                                       \
-  void* CreateBOA##Itf##Class(VyrBaseUnknown* object)                                      \
-  {                                                                                              \
-    return VyrCreateBOA<Itf, Class>(object);                                               \
-  }                                                                                              \
-  static const VyrRegistrar vyrRegisterBOA##Itf##Class([] {                                \
-    VyrFillDictionary::Register(Class::MetaObject(), Itf::ClassId(), VyrCreatorKind::BOA,  \
-                                &CreateBOA##Itf##Class);                                   \
+#define VYR_REGISTER_BOA(Itf, Class)                                                               \
+  void* CreateBOA##Itf##Class(VyrBaseUnknown* object) { return VyrCreateBOA<Itf, Class>(object); } \
+  static const VyrRegistrar vyrRegisterBOA##Itf##Class([] {                                        \
+    VyrFillDictionary::Register(Class::MetaObject(), Itf::ClassId(), VyrCreatorKind::BOA,          \
+                                &CreateBOA##Itf##Class);                                           \
   })
 
-#define VYR_REGISTER_TIE(Itf, Class)                                                       \
-  void* CreateTIE##Itf##Class(VyrBaseUnknown* object)                                      \
-  {                                                                                              \
-    return VyrCreateTIE<Itf, Class>(object);                                               \
-  }                                                                                              \
-  static const VyrRegistrar vyrRegisterTIE##Itf##Class([] {                                \
-    VyrFillDictionary::Register(Class::MetaObject(), Itf::ClassId(), VyrCreatorKind::TIE,  \
-                                &CreateTIE##Itf##Class);                                   \
+#define VYR_REGISTER_TIE(Itf, Class)                                                               \
+  void* CreateTIE##Itf##Class(VyrBaseUnknown* object) { return VyrCreateTIE<Itf, Class>(object); } \
+  static const VyrRegistrar vyrRegisterTIE##Itf##Class([] {                                        \
+    VyrFillDictionary::Register(Class::MetaObject(), Itf::ClassId(), VyrCreatorKind::TIE,          \
+                                &CreateTIE##Itf##Class);                                           \
   })

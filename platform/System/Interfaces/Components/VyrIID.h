@@ -77,6 +77,7 @@ constexpr VyrIID VyrMakeIID(std::string_view text)
   iid.data4[0] = static_cast<std::uint8_t>(VyrIIDText::Field(text, 19, 2));
   iid.data4[1] = static_cast<std::uint8_t>(VyrIIDText::Field(text, 21, 2));
   for (int i = 0; i < 6; ++i)
-    iid.data4[2 + i] = static_cast<std::uint8_t>(VyrIIDText::Field(text, 24 + 2 * static_cast<std::size_t>(i), 2));
+    iid.data4[2 + i] =
+        static_cast<std::uint8_t>(VyrIIDText::Field(text, 24 + 2 * static_cast<std::size_t>(i), 2));
   return iid;
 }

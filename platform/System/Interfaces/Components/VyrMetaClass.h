@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-enum class VyrMetaKind : int
-{
+enum class VyrMetaKind : int {
   Implementation = 0,  // a plain component class
   Interface = 1,
   Extension = 2,  // a class that extends the host objects of one or more late types
-  LateType = 4,  // the late type of host objects (VyrObject)
+  LateType = 4,   // the late type of host objects (VyrObject)
 };
 
 class VyrMetaClass

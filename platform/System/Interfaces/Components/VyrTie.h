@@ -18,7 +18,6 @@
 #include "VyrBaseUnknown.h"
 #include "VyrMetaClass.h"
 
-
 // The part of every tie adapter that does not depend on the interface's operations.
 template <class Interface, class Class>
 class VyrTieBase : public Interface
@@ -48,8 +47,7 @@ class VyrTieForward;
 
 template <class Interface, class Class>
 class VyrTie final : public VyrTieForward<Interface, Class>
-{
-};
+{};
 
 // The tie adapter already linked to `object` for the interface's identifier, else null.
 VyrBaseUnknown* VyrTieFind(VyrBaseUnknown* object, const IID& iid);

@@ -33,9 +33,9 @@ inline constexpr const char* kVyrNullPointer = "Null Pointer";
 [[noreturn]] void VyrFatalErrorSimple(const char* text, const char* file, int line);
 
 // Raises "Null Pointer" when `pointer` is null.
-#define VYR_CHECK_NOT_NULL(pointer)                          \
-  do                                                         \
-  {                                                          \
-    if (!(pointer))                                          \
+#define VYR_CHECK_NOT_NULL(pointer)                             \
+  do                                                            \
+  {                                                             \
+    if (!(pointer))                                             \
       VyrFatalErrorSimple(kVyrNullPointer, __FILE__, __LINE__); \
   } while (false)

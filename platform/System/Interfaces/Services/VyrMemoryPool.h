@@ -57,12 +57,12 @@ public:                                                       \
                                                               \
 private:
 
-#define VYR_DEFINE_POOL(Class)                                                       \
-  VyrMemoryPool& Class::Pool()                                                       \
-  {                                                                                  \
-    static VyrMemoryPool& pool = VyrMemoryPool::Named(#Class, sizeof(Class));        \
-    return pool;                                                                     \
-  }                                                                                  \
-  void* Class::operator new(std::size_t size) { return Pool().Allocate(size); }      \
+#define VYR_DEFINE_POOL(Class)                                                             \
+  VyrMemoryPool& Class::Pool()                                                             \
+  {                                                                                        \
+    static VyrMemoryPool& pool = VyrMemoryPool::Named(#Class, sizeof(Class));              \
+    return pool;                                                                           \
+  }                                                                                        \
+  void* Class::operator new(std::size_t size) { return Pool().Allocate(size); }            \
   void Class::operator delete(void* block, std::size_t size) { Pool().Free(block, size); } \
   static_assert(true)

@@ -21,12 +21,12 @@ constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 // Leaves the calling function with the result of `expr` when it failed.
-#define VYR_TRY(expr)                  \
-  do                                   \
-  {                                    \
+#define VYR_TRY(expr)                     \
+  do                                      \
+  {                                       \
     const HRESULT vyrTryResult_ = (expr); \
-    if (FAILED(vyrTryResult_))         \
-      return vyrTryResult_;            \
+    if (FAILED(vyrTryResult_))            \
+      return vyrTryResult_;               \
   } while (false)
 
 // Marks a call into code that does not exist yet. Logs `what` once for each place to the developer

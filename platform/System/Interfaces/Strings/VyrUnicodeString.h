@@ -14,7 +14,9 @@ class VyrUnicodeString
 public:
   VyrUnicodeString() = default;
   VyrUnicodeString(const char* text) : _text(text ? text : "") {}
-  VyrUnicodeString(const char* text, std::size_t byteLength) : _text(text ? std::string(text, byteLength) : std::string()) {}
+  VyrUnicodeString(const char* text, std::size_t byteLength)
+      : _text(text ? std::string(text, byteLength) : std::string())
+  {}
   VyrUnicodeString(std::string text) : _text(std::move(text)) {}
   VyrUnicodeString(std::string_view text) : _text(text) {}
 
@@ -36,7 +38,12 @@ public:
   void BuildFromNum(unsigned int value, const char* format = "%u");
   void BuildFromNum(long long value, const char* format = "%lld");
   void BuildFromNum(double value, const char* format = "%g");
-  static VyrUnicodeString FromNum(int value) { VyrUnicodeString s; s.BuildFromNum(value); return s; }
+  static VyrUnicodeString FromNum(int value)
+  {
+    VyrUnicodeString s;
+    s.BuildFromNum(value);
+    return s;
+  }
   static VyrUnicodeString FromNum(double value, const char* format = "%g")
   {
     VyrUnicodeString s;
@@ -84,11 +91,17 @@ public:
   }
   friend VyrUnicodeString operator+(VyrUnicodeString a, const VyrUnicodeString& b) { return a += b; }
   friend VyrUnicodeString operator+(VyrUnicodeString a, const char* b) { return a += b; }
-  friend VyrUnicodeString operator+(const char* a, const VyrUnicodeString& b) { return VyrUnicodeString(a) += b; }
+  friend VyrUnicodeString operator+(const char* a, const VyrUnicodeString& b)
+  {
+    return VyrUnicodeString(a) += b;
+  }
 
   friend bool operator==(const VyrUnicodeString& a, const VyrUnicodeString& b) { return a._text == b._text; }
   friend bool operator==(const VyrUnicodeString& a, const char* b) { return b && a._text == b; }
-  friend auto operator<=>(const VyrUnicodeString& a, const VyrUnicodeString& b) { return a._text <=> b._text; }
+  friend auto operator<=>(const VyrUnicodeString& a, const VyrUnicodeString& b)
+  {
+    return a._text <=> b._text;
+  }
 
 private:
   std::string _text;
@@ -97,5 +110,8 @@ private:
 template <>
 struct std::hash<VyrUnicodeString>
 {
-  std::size_t operator()(const VyrUnicodeString& s) const noexcept { return std::hash<std::string>()(s.Str()); }
+  std::size_t operator()(const VyrUnicodeString& s) const noexcept
+  {
+    return std::hash<std::string>()(s.Str());
+  }
 };

@@ -100,8 +100,8 @@ const char* VyrBaseUnknown::ClassName() { return "VyrBaseUnknown"; }
 
 VyrMetaClass* VyrBaseUnknown::MetaObject()
 {
-  static VyrMetaClass* const meta = VyrMetaClass::Retrieve(
-    "VyrBaseUnknown", VyrMetaKind::Interface, nullptr, nullptr, "VyrSystem", &IID_VyrBaseUnknown);
+  static VyrMetaClass* const meta = VyrMetaClass::Retrieve("VyrBaseUnknown", VyrMetaKind::Interface, nullptr,
+                                                           nullptr, "VyrSystem", &IID_VyrBaseUnknown);
   return meta;
 }
 

@@ -27,16 +27,18 @@ struct VyrMetaClassRegistry
   }
 };
 
-VyrMetaClass::VyrMetaClass(const char* name, VyrMetaKind kind, VyrMetaClass* base,
-                           const char* framework, const VyrIID* iid)
-  : _name(name), _kind(kind), _base(base), _framework(framework ? framework : ""),
-    _iid(iid ? *iid : VyrIID()), _hasIID(iid != nullptr)
-{
-}
+VyrMetaClass::VyrMetaClass(const char* name, VyrMetaKind kind, VyrMetaClass* base, const char* framework,
+                           const VyrIID* iid)
+    : _name(name),
+      _kind(kind),
+      _base(base),
+      _framework(framework ? framework : ""),
+      _iid(iid ? *iid : VyrIID()),
+      _hasIID(iid != nullptr)
+{}
 
 VyrMetaClass* VyrMetaClass::Retrieve(const char* name, VyrMetaKind kind, VyrMetaClass* base,
-                                     const char* lateType, const char* framework,
-                                     const VyrIID* iid)
+                                     const char* lateType, const char* framework, const VyrIID* iid)
 {
   VyrMetaClassRegistry& registry = VyrMetaClassRegistry::Get();
   const std::lock_guard lock(registry.guard);

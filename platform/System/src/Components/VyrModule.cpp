@@ -10,7 +10,7 @@ struct Table
 {
   std::recursive_mutex guard;
   std::vector<VyrModule::Registration> functions;
-  std::size_t run = 0;  // the functions before this index have run
+  std::size_t run = 0;               // the functions before this index have run
   std::atomic<bool> pending{false};  // some have not run: lets every lookup skip the lock
 };
 

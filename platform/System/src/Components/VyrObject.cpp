@@ -26,9 +26,8 @@ bool ForEachExtensionClass(VyrMetaClass* lateType, Visit&& visit)
 }  // namespace
 
 VyrObject::VyrObject(const char* lateType, const char* parentLateType)
-  : _lateType(VyrMetaClass::LateType(lateType ? lateType : "", parentLateType))
-{
-}
+    : _lateType(VyrMetaClass::LateType(lateType ? lateType : "", parentLateType))
+{}
 
 VyrObject::~VyrObject()
 {

@@ -4,10 +4,11 @@
 #include "VyrGuardRequest.h"
 
 VyrFatalError::VyrFatalError(std::string text, const char* file, int line)
-  : _text(std::move(text)), _file(file ? file : ""), _line(line),
-    _message(_text + " (" + _file + ":" + std::to_string(line) + ")")
-{
-}
+    : _text(std::move(text)),
+      _file(file ? file : ""),
+      _line(line),
+      _message(_text + " (" + _file + ":" + std::to_string(line) + ")")
+{}
 
 void VyrFatalErrorSimple(const char* text, const char* file, int line)
 {

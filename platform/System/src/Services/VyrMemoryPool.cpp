@@ -46,15 +46,15 @@ VyrMemoryPool& VyrMemoryPool::Named(const char* name, std::size_t blockSize)
 }
 
 VyrMemoryPool::VyrMemoryPool(const char* name, std::size_t blockSize)
-  : _name(name), _blockSize(RoundedBlockSize(blockSize))
-{
-}
+    : _name(name),
+      _blockSize(RoundedBlockSize(blockSize))
+{}
 
 void VyrMemoryPool::Grow()
 {
   const std::size_t blocks = kChunkBytes / _blockSize > 0 ? kChunkBytes / _blockSize : 1;
   // The chunk is never given back: pools live as long as the process.
-  auto* chunk = static_cast<unsigned char*>(::operator new(blocks * _blockSize));
+  auto* chunk = static_cast<unsigned char*>(::operator new(blocks* _blockSize));
   for (std::size_t i = blocks; i-- > 0;)
   {
     auto* block = reinterpret_cast<FreeBlock*>(chunk + i * _blockSize);

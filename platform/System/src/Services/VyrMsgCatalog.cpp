@@ -3,10 +3,10 @@
 #include "VyrFileSystem.h"
 #include "VyrResources.h"
 
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <cctype>
 #include <string>
 
 namespace
@@ -84,7 +84,7 @@ struct Catalogs
       if (IsPlainName(name) && !VyrResources::Folder().IsEmpty())
       {
         const VyrUnicodeString path = VyrFileSystem::Join(
-          VyrResources::Folder(), VyrUnicodeString("msg/") + VyrUnicodeString(name) + ".catalog");
+            VyrResources::Folder(), VyrUnicodeString("msg/") + VyrUnicodeString(name) + ".catalog");
         std::string content;
         if (SUCCEEDED(VyrFileSystem::ReadFile(path, content)))
           loaded = Parse(content);
@@ -107,7 +107,8 @@ std::string Fill(std::string_view text, std::span<const VyrUnicodeString> parame
   std::string result;
   for (std::size_t i = 0; i < text.size();)
   {
-    if (text[i] == '/' && i + 2 < text.size() && text[i + 1] == 'p' && std::isdigit(static_cast<unsigned char>(text[i + 2])))
+    if (text[i] == '/' && i + 2 < text.size() && text[i + 1] == 'p' &&
+        std::isdigit(static_cast<unsigned char>(text[i + 2])))
     {
       std::size_t end = i + 2;
       std::size_t number = 0;

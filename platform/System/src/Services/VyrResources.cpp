@@ -4,7 +4,6 @@
 #include "VyrGetEnv.h"
 
 #include <dlfcn.h>
-
 #include <filesystem>
 
 namespace
@@ -29,7 +28,7 @@ VyrUnicodeString FindFolder()
     return VyrUnicodeString();
   std::error_code error;
   const std::filesystem::path resources =
-    std::filesystem::weakly_canonical(libraryFolder / ".." / "share" / "vyrqel" / "resources", error);
+      std::filesystem::weakly_canonical(libraryFolder / ".." / "share" / "vyrqel" / "resources", error);
   if (error || !std::filesystem::is_directory(resources, error))
     return VyrUnicodeString();
   return VyrUnicodeString(resources.generic_string());

@@ -51,9 +51,8 @@ bool ParseInteger(std::string_view text, Integer& value)
 std::size_t VyrUnicodeString::GetLengthInChar() const
 {
   // Every byte that does not continue a sequence starts a character.
-  return static_cast<std::size_t>(std::count_if(_text.begin(), _text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      _text.begin(), _text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void VyrUnicodeString::BuildFromNum(int value, const char* format) { _text = Format(format, value); }

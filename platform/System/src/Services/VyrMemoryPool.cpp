@@ -16,7 +16,7 @@ struct VyrMemoryPoolRegistry
 namespace
 {
 // Blocks are carved from chunks of this many bytes (at least one block a chunk).
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 VyrMemoryPoolRegistry& TheRegistry()
 {

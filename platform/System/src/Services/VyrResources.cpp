@@ -85,7 +85,7 @@ VyrUnicodeString VyrResources::FindReferenceFile(const VyrUnicodeString& relativ
     return VyrUnicodeString();
   for (const VyrUnicodeString& folder : ReffilesPath())
   {
-    const VyrUnicodeString candidate = VyrFileSystem::Join(folder, relative);
+    VyrUnicodeString candidate = VyrFileSystem::Join(folder, relative);
     if (VyrFileSystem::IsFile(candidate))
       return candidate;
   }

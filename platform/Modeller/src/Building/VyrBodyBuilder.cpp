@@ -1,0 +1,173 @@
+#include "VyrBodyBuilder.h"
+
+#include "VyrCellShape.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Builder.hxx>
+#include <GC_MakeCircle.hxx>
+#include <Geom_Circle.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace
+{
+VyrBody_var Made(const TopoDS_Shape& shape)
+{
+  VyrCellShape cell;
+  cell.shape = shape;
+  return VyrBody::Create(cell);
+}
+
+// A planar face bounded by a closed polygon, with round holes.
+TopoDS_Face Polygon(std::initializer_list<gp_Pnt> corners)
+{
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const gp_Pnt& corner : corners)
+    polygon.Add(corner);
+  polygon.Close();
+  return BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
+}
+
+TopoDS_Compound Together(std::initializer_list<TopoDS_Shape> shapes)
+{
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const TopoDS_Shape& shape : shapes)
+    builder.Add(compound, shape);
+  return compound;
+}
+
+template <class Make>
+VyrBody_var Guarded(Make make)
+{
+  try
+  {
+    return Made(make());
+  }
+  catch (const Standard_Failure&)
+  {
+    return nullptr;
+  }
+}
+}  // namespace
+
+VyrBody_var VyrBodyBuilder::Rectangle(double width, double height)
+{
+  if (!(width > 0.0 && height > 0.0))
+    return nullptr;
+  return Guarded([&] {
+    return Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, double radius)
+{
+  if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+    const gp_Circ circle(gp_Ax2(gp_Pnt(0.5 * width, 0.5 * height, 0), gp_Dir(0, 0, 1)), radius);
+    TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+    hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace face(outer);
+    face.Add(hole);
+    return face.Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::BentSheet(double leg1, double leg2, double width, double bendRadius)
+{
+  if (!(leg1 > 0.0 && leg2 > 0.0 && width > 0.0 && bendRadius > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = bendRadius;
+    const TopoDS_Face first = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)});
+    // The bend: a quarter of the cylinder about the line x = leg1, z = r, along y.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, 1, 0), gp_Dir(0, 0, -1)), r);
+    const TopoDS_Face bend = BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, 0.0, width).Face();
+    const TopoDS_Face second = Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2),
+                                        gp_Pnt(leg1 + r, width, r + leg2), gp_Pnt(leg1 + r, width, r)});
+    return Together({first, bend, second});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
+{
+  if (!(radius > 0.0 && length > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
+    return BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::TJunction(double length, double height, double width)
+{
+  if (!(length > 0.0 && height > 0.0 && width > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const TopoDS_Face left = Polygon({gp_Pnt(-length, 0, 0), gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(-length, width, 0)});
+    const TopoDS_Face right = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(length, 0, 0), gp_Pnt(length, width, 0), gp_Pnt(0, width, 0)});
+    const TopoDS_Face up = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(0, width, height), gp_Pnt(0, 0, height)});
+    return Together({left, right, up});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::Box(double dx, double dy, double dz)
+{
+  if (!(dx > 0.0 && dy > 0.0 && dz > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeBox(dx, dy, dz).Solid(); });
+}
+
+VyrBody_var VyrBodyBuilder::Sphere(double radius)
+{
+  if (!(radius > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeSphere(radius).Solid(); });
+}
+
+VyrBody_var VyrBodyBuilder::Polyline(const std::vector<std::array<double, 3>>& points)
+{
+  if (points.size() < 2)
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    // Edges of their own, as a file often gives them; reading joins their ends.
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    {
+      const gp_Pnt a(points[i][0], points[i][1], points[i][2]);
+      const gp_Pnt b(points[i + 1][0], points[i + 1][1], points[i + 1][2]);
+      builder.Add(compound, BRepBuilderAPI_MakeEdge(a, b).Edge());
+    }
+    return compound;
+  });
+}
+
+VyrBody_var VyrBodyBuilder::LineAndArc(const std::array<double, 3>& start, double lineLength, double radius, double angle)
+{
+  if (!(lineLength > 0.0 && radius > 0.0 && angle > 0.0 && angle < 2.0 * M_PI))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Pnt a(start[0], start[1], start[2]);
+    const gp_Pnt b(start[0] + lineLength, start[1], start[2]);
+    const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(a, b).Edge();
+    const gp_Circ circle(gp_Ax2(gp_Pnt(b.X(), b.Y() + radius, b.Z()), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), radius);
+    const TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(circle, -0.5 * M_PI, -0.5 * M_PI + angle).Edge();
+    return Together({line, arc});
+  });
+}

@@ -1,0 +1,132 @@
+#include "VyrTidy.h"
+
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix.hxx>
+#include <ShapeUpgrade_ShapeDivideClosed.hxx>
+#include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// Whether faces outside solids leave edges bounding a single face: then faces that touch may
+// still hold edges of their own, and sewing joins them.
+bool HasLooseFaces(const TopoDS_Shape& shape)
+{
+  TopExp_Explorer solid(shape, TopAbs_SOLID);
+  if (solid.More())
+    return false;
+  TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+  int faces = 0;
+  for (TopExp_Explorer face(shape, TopAbs_FACE); face.More() && faces < 2; face.Next())
+    ++faces;
+  if (faces < 2)
+    return false;
+  for (int e = 1; e <= facesOfEdge.Extent(); ++e)
+    if (facesOfEdge(e).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(facesOfEdge.FindKey(e))))
+      return true;
+  return false;
+}
+
+TopoDS_Shape Sew(const TopoDS_Shape& shape, double tolerance)
+{
+  BRepBuilderAPI_Sewing sewing(tolerance, /*faces=*/true, /*degenerated=*/true, /*cutting=*/true, /*nonManifold=*/true);
+  sewing.Add(shape);
+  sewing.Perform();
+  const TopoDS_Shape sewn = sewing.SewedShape();
+  return sewn.IsNull() ? shape : sewn;
+}
+
+TopoDS_Shape SplitClosed(const TopoDS_Shape& shape)
+{
+  ShapeUpgrade_ShapeDivideClosed faces(shape);
+  faces.SetNbSplitPoints(1);
+  faces.Perform();
+  TopoDS_Shape split = faces.Result();
+  ShapeFix::SameParameter(split, false);
+
+  ShapeUpgrade_ShapeDivideClosedEdges edges(split);
+  edges.SetNbSplitPoints(1);
+  edges.Perform();
+  split = edges.Result();
+  ShapeFix::SameParameter(split, false);
+  return split;
+}
+
+// Gives the edges of no face that meet (ends within the tolerance) one vertex there.
+TopoDS_Shape JoinWireVertices(const TopoDS_Shape& shape, double tolerance)
+{
+  TopTools_IndexedMapOfShape vertices;
+  for (TopExp_Explorer edge(shape, TopAbs_EDGE, TopAbs_FACE); edge.More(); edge.Next())
+  {
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(TopoDS::Edge(edge.Current()), first, last);
+    for (const TopoDS_Vertex& vertex : {first, last})
+      if (!vertex.IsNull())
+        vertices.Add(vertex.Oriented(TopAbs_FORWARD));
+  }
+  if (vertices.Extent() < 2)
+    return shape;
+
+  struct Point
+  {
+    gp_Pnt position;
+    int index;
+  };
+  std::vector<Point> points;
+  for (int v = 1; v <= vertices.Extent(); ++v)
+    points.push_back({BRep_Tool::Pnt(TopoDS::Vertex(vertices(v))), v});
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Point& a, const Point& b) { return a.position.X() < b.position.X(); });
+
+  std::vector<int> representative(static_cast<std::size_t>(vertices.Extent()) + 1, 0);
+  Handle(ShapeBuild_ReShape) reshape = new ShapeBuild_ReShape();
+  BRep_Builder builder;
+  bool joined = false;
+  for (std::size_t i = 0; i < points.size(); ++i)
+  {
+    if (representative[points[i].index] != 0)
+      continue;
+    representative[points[i].index] = points[i].index;
+    const TopoDS_Vertex keep = TopoDS::Vertex(vertices(points[i].index));
+    double keepTolerance = BRep_Tool::Tolerance(keep);
+    for (std::size_t j = i + 1; j < points.size() && points[j].position.X() - points[i].position.X() <= tolerance; ++j)
+    {
+      if (representative[points[j].index] != 0)
+        continue;
+      const double distance = points[i].position.Distance(points[j].position);
+      const TopoDS_Vertex other = TopoDS::Vertex(vertices(points[j].index));
+      if (distance > std::max(tolerance, BRep_Tool::Tolerance(other)))
+        continue;
+      representative[points[j].index] = points[i].index;
+      keepTolerance = std::max({keepTolerance, distance + BRep_Tool::Tolerance(other), BRep_Tool::Tolerance(keep)});
+      reshape->Replace(other, keep);
+      joined = true;
+    }
+    if (keepTolerance > BRep_Tool::Tolerance(keep))
+      builder.UpdateVertex(keep, keepTolerance);
+  }
+  return joined ? reshape->Apply(shape) : shape;
+}
+}  // namespace
+
+TopoDS_Shape VyrTidyShape(const TopoDS_Shape& input, double tolerance)
+{
+  TopoDS_Shape shape = input;
+  BRepLib::BuildCurves3d(shape);
+  if (HasLooseFaces(shape))
+    shape = Sew(shape, tolerance);
+  shape = SplitClosed(shape);
+  return JoinWireVertices(shape, tolerance);
+}

@@ -1,0 +1,133 @@
+#include "VyrQelWdnServices.h"
+
+#include "VyrBody.h"
+#include "VyrCellShape.h"
+#include "VyrDomain.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrMathBox.h"
+#include "VyrPvqTopTools.h"
+#include "VyrSoftwareConfiguration.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepGProp.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace
+{
+std::mutex currentLock;
+
+VyrSoftwareConfiguration_var& Current()
+{
+  static VyrSoftwareConfiguration_var current;
+  if (!current)
+    current.Attach(new VyrSoftwareConfiguration());
+  return current;
+}
+}  // namespace
+
+VyrSoftwareConfiguration* VyrQelWdnServices::GetSoftwareConfiguration()
+{
+  const std::lock_guard guard(currentLock);
+  VyrSoftwareConfiguration* configuration = Current().Get();
+  configuration->AddRef();
+  return configuration;
+}
+
+void VyrQelWdnServices::SetSoftwareConfiguration(VyrSoftwareConfiguration* configuration)
+{
+  const std::lock_guard guard(currentLock);
+  if (configuration)
+    Current() = configuration;
+  else
+    Current().Attach(new VyrSoftwareConfiguration());
+}
+
+HRESULT VyrQelWdnServices::LoadSoftwareConfiguration(const char* path)
+{
+  if (!path)
+    return E_INVALIDARG;
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return E_FAIL;
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad())
+    return E_FAIL;
+  VyrSoftwareConfiguration_var loaded;
+  loaded.Attach(new VyrSoftwareConfiguration(bytes.data(), bytes.size()));
+  SetSoftwareConfiguration(loaded.Get());
+  return S_OK;
+}
+
+double VyrQelWdnServices::GetLength(const VyrEdge* edge, VyrSoftwareConfiguration*)
+{
+  if (!edge)
+    return -1.0;
+  try
+  {
+    BRepAdaptor_Curve curve(TopoDS::Edge(edge->GetShape().shape));
+    return GCPnts_AbscissaPoint::Length(curve);
+  }
+  catch (const Standard_Failure&)
+  {
+    return -1.0;
+  }
+}
+
+double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfiguration*)
+{
+  if (!face)
+    return -1.0;
+  try
+  {
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(face->GetShape().shape, properties);
+    return properties.Mass();
+  }
+  catch (const Standard_Failure&)
+  {
+    return -1.0;
+  }
+}
+
+HRESULT VyrQelWdnServices::GetDimensions(const VyrBody* body, int& lowest, int& highest, int& domains)
+{
+  lowest = highest = domains = 0;
+  if (!body)
+    return E_FAIL;
+  domains = body->GetNumberOfDomains();
+  for (int i = 1; i <= domains; ++i)
+  {
+    const int dimension = body->GetDomain(i)->GetDimension();
+    lowest = i == 1 ? dimension : std::min(lowest, dimension);
+    highest = std::max(highest, dimension);
+  }
+  return S_OK;
+}
+
+double VyrQelWdnServices::ComputeBoxSize(const VyrBody* body)
+{
+  if (!body)
+    return 0.0;
+  VyrMathBox box;
+  body->GetBoundingBox(box);
+  return box.IsEmpty() ? 0.0 : box.GetDiagonal();
+}
+
+bool VyrPvqTopTools::IsAWdnExactTopology(const VyrCell* cell)
+{
+  return cell && cell->GetBody();
+}
+
+bool VyrPvqTopTools::IsAWdnExactTopology(const VyrBody* body)
+{
+  return body != nullptr;
+}

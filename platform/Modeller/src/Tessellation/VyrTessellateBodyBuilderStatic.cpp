@@ -1,0 +1,600 @@
+#include "VyrTessellateBodyBuilderStatic.h"
+
+#include "VyrBody.h"
+#include "VyrBoundaryIterator.h"
+#include "VyrCellShape.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrGeoFactory.h"
+#include "VyrPolyMeshImpl.h"
+#include "VyrPvqTessBody.h"
+#include "VyrSurface.h"
+#include "VyrTessellateParam.h"
+#include "VyrVertex.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr double kDefaultAngle = 0.5;     // radians, when the parameters give none
+constexpr int kMostEdgeSplits = 24;       // halvings of one edge segment
+constexpr int kMostFacePasses = 40;       // passes of side splitting on a face
+constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
+
+struct Limits
+{
+  double sag = 0.0;
+  double step = 0.0;  // 0: none
+  double angle = kDefaultAngle;
+};
+
+// The points of an edge, from its start vertex to its end vertex.
+struct EdgePolyline
+{
+  std::vector<double> parameters;
+  std::vector<gp_Pnt> points;
+  // For each segment of the kernel's cut (k, k + 1), the parameters inserted inside it.
+  std::vector<std::vector<double>> inserted;
+  bool fromKernel = false;
+};
+
+gp_Pnt VertexPoint(const VyrVertex* vertex, const gp_Pnt& fallback)
+{
+  double xyz[3];
+  return vertex && vertex->GetPoint(xyz) ? gp_Pnt(xyz[0], xyz[1], xyz[2]) : fallback;
+}
+
+// Splits the segment [t0, t1] of a curve until each piece keeps to the sag and the step; appends
+// the inner parameters in order.
+void SplitSegment(const Handle(Geom_Curve)& curve, double t0, const gp_Pnt& p0, double t1, const gp_Pnt& p1,
+                  const Limits& limits, int depth, std::vector<double>& inner)
+{
+  const double tm = 0.5 * (t0 + t1);
+  const gp_Pnt pm = curve->Value(tm);
+  const gp_Pnt chordMiddle((p0.XYZ() + p1.XYZ()) * 0.5);
+  const bool tooLong = limits.step > 0.0 && p0.Distance(p1) > limits.step;
+  const bool tooFar = pm.Distance(chordMiddle) > limits.sag;
+  if (depth >= kMostEdgeSplits || (!tooLong && !tooFar))
+    return;
+  SplitSegment(curve, t0, p0, tm, pm, limits, depth + 1, inner);
+  inner.push_back(tm);
+  SplitSegment(curve, tm, pm, t1, p1, limits, depth + 1, inner);
+}
+
+// Refines a cut of an edge given by its parameters, fixing the ends on the vertices.
+void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& line, const Limits& limits)
+{
+  const std::size_t count = line.parameters.size();
+  line.points.resize(count);
+  for (std::size_t k = 0; k < count; ++k)
+    line.points[k] = curve->Value(line.parameters[k]);
+  line.points.front() = VertexPoint(edge.GetVertex(0), line.points.front());
+  line.points.back() = VertexPoint(edge.GetVertex(1), line.points.back());
+
+  line.inserted.assign(count - 1, {});
+  std::vector<double> parameters{line.parameters.front()};
+  std::vector<gp_Pnt> points{line.points.front()};
+  for (std::size_t k = 0; k + 1 < count; ++k)
+  {
+    SplitSegment(curve, line.parameters[k], line.points[k], line.parameters[k + 1], line.points[k + 1], limits, 0,
+                 line.inserted[k]);
+    for (double t : line.inserted[k])
+    {
+      parameters.push_back(t);
+      points.push_back(curve->Value(t));
+    }
+    parameters.push_back(line.parameters[k + 1]);
+    points.push_back(line.points[k + 1]);
+  }
+  line.parameters = std::move(parameters);
+  line.points = std::move(points);
+}
+
+// The cut of an edge that no face gives: by the kernel's tangential deflection.
+EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits)
+{
+  EdgePolyline line;
+  const TopoDS_Edge& kernelEdge = TopoDS::Edge(edge.GetShape().shape);
+  double first = 0.0, last = 0.0;
+  Handle(Geom_Curve) curve = BRep_Tool::Curve(kernelEdge, first, last);
+  if (curve.IsNull())
+    return line;
+  BRepAdaptor_Curve adaptor(kernelEdge);
+  GCPnts_TangentialDeflection cut(adaptor, limits.angle, limits.sag, 2);
+  for (int i = 1; i <= cut.NbPoints(); ++i)
+    line.parameters.push_back(cut.Parameter(i));
+  if (line.parameters.size() < 2)
+    line.parameters = {first, last};
+  std::sort(line.parameters.begin(), line.parameters.end());
+  line.parameters.front() = first;
+  line.parameters.back() = last;
+  Refine(edge, curve, line, limits);
+  line.inserted.clear();
+  return line;
+}
+
+std::uint64_t SideKey(int a, int b)
+{
+  if (a > b)
+    std::swap(a, b);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+// The mesh of one face while it is refined: nodes in 3D and in the face's scaled parameters.
+class FaceMesh
+{
+public:
+  std::vector<gp_Pnt> xyz;
+  std::vector<gp_Pnt2d> uv;  // scaled
+  std::vector<std::array<int, 3>> triangles;
+  std::unordered_map<std::uint64_t, bool> fixedSides;  // sides on the face's edges
+
+  int AddNode(const gp_Pnt& point, const gp_Pnt2d& parameter)
+  {
+    xyz.push_back(point);
+    uv.push_back(parameter);
+    return static_cast<int>(xyz.size()) - 1;
+  }
+
+  // The triangles on each side.
+  std::unordered_map<std::uint64_t, std::vector<int>> Sides() const
+  {
+    std::unordered_map<std::uint64_t, std::vector<int>> sides;
+    sides.reserve(triangles.size() * 2);
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+      for (int e = 0; e < 3; ++e)
+        sides[SideKey(triangles[t][e], triangles[t][(e + 1) % 3])].push_back(static_cast<int>(t));
+    return sides;
+  }
+
+  // Replaces triangle t, which has the side from x to y (in its own turning order), by a fan
+  // through the nodes `between` (ordered from x to y).
+  void Fan(int t, int x, int y, const std::vector<int>& between)
+  {
+    const std::array<int, 3> old = triangles[static_cast<std::size_t>(t)];
+    int opposite = -1;
+    for (int corner : old)
+      if (corner != x && corner != y)
+        opposite = corner;
+    std::vector<int> chain{x};
+    chain.insert(chain.end(), between.begin(), between.end());
+    chain.push_back(y);
+    triangles[static_cast<std::size_t>(t)] = {chain[0], chain[1], opposite};
+    for (std::size_t i = 1; i + 1 < chain.size(); ++i)
+      triangles.push_back({chain[i], chain[i + 1], opposite});
+  }
+
+  // Splits the side (a, b) of every triangle in `on` with node m.
+  void Split(const std::vector<int>& on, int a, int b, int m)
+  {
+    for (int t : on)
+    {
+      const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
+      for (int e = 0; e < 3; ++e)
+        if ((corners[e] == a && corners[(e + 1) % 3] == b) || (corners[e] == b && corners[(e + 1) % 3] == a))
+        {
+          const int x = corners[e], y = corners[(e + 1) % 3];
+          Fan(t, x, y, {m});
+          break;
+        }
+    }
+  }
+};
+
+class Builder
+{
+public:
+  Builder(VyrBody& body, const Limits& limits, const VyrTessellateParam& parameters, int stopOnFailedFace)
+      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0)
+  {
+  }
+
+  HRESULT Run(VyrPvqTessBody& result, bool withEdges)
+  {
+    MeshWithKernel();
+    VYR_TRY(CutEdges());
+    for (int f = 1; f <= _body.GetNumberOfCells(2); ++f)
+      VYR_TRY(StoreFace(*static_cast<VyrFace*>(_body.GetCell(2, f)), result));
+    for (int e = 1; e <= _body.GetNumberOfCells(1); ++e)
+    {
+      const auto* edge = static_cast<const VyrEdge*>(_body.GetCell(1, e));
+      auto found = _edges.find(edge->GetPersistentTag());
+      if (found == _edges.end())
+      {
+        if (!withEdges)
+          continue;
+        found = _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits)).first;
+      }
+      auto positions = std::make_unique<VyrPolyVertexLayer>(3);
+      for (const gp_Pnt& point : found->second.points)
+      {
+        const double xyz[3] = {point.X(), point.Y(), point.Z()};
+        positions->Append(xyz);
+      }
+      result.SetEdge(edge, std::make_unique<VyrPolyCurve>(std::move(positions)));
+    }
+    return S_OK;
+  }
+
+private:
+  // The kernel's mesh of every face, to the sag and the angle.
+  void MeshWithKernel()
+  {
+    const TopoDS_Shape& shape = _body.GetShape().shape;
+    BRepTools::Clean(shape);
+    IMeshTools_Parameters settings;
+    settings.Deflection = _limits.sag;
+    settings.Angle = _limits.angle;
+    settings.Relative = false;
+    settings.InParallel = false;
+    settings.ControlSurfaceDeflection = true;
+    settings.MinSize = std::min(0.1 * _limits.sag, _body.GetFactory()->GetResolution());
+    BRepMesh_IncrementalMesh mesher(shape, settings);
+  }
+
+  // The kernel's cut of an edge on a face: node indices into the face's triangulation and the
+  // parameters, from the start vertex to the end vertex.
+  static bool KernelCut(const TopoDS_Edge& edge, const TopoDS_Face& face, std::vector<int>& nodes,
+                        std::vector<double>& parameters)
+  {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
+    if (triangulation.IsNull())
+      return false;
+    const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, triangulation, location);
+    if (polygon.IsNull() || polygon->NbNodes() < 2 || !polygon->HasParameters())
+      return false;
+    nodes.clear();
+    parameters.clear();
+    for (int i = 1; i <= polygon->NbNodes(); ++i)
+    {
+      nodes.push_back(polygon->Node(i) - 1);
+      parameters.push_back(polygon->Parameter(i));
+    }
+    if (parameters.front() > parameters.back())
+    {
+      std::reverse(nodes.begin(), nodes.end());
+      std::reverse(parameters.begin(), parameters.end());
+    }
+    return true;
+  }
+
+  // One cut for each edge of a face, refined to the step and the sag, that every face on it takes.
+  HRESULT CutEdges()
+  {
+    for (int e = 1; e <= _body.GetNumberOfCells(1); ++e)
+    {
+      const auto* edge = static_cast<const VyrEdge*>(_body.GetCell(1, e));
+      VyrListPtrVyrCell faces;
+      edge->GetIncidentCells(2, faces);
+      const TopoDS_Edge& kernelEdge = TopoDS::Edge(edge->GetShape().shape);
+      double first = 0.0, last = 0.0;
+      Handle(Geom_Curve) curve = BRep_Tool::Curve(kernelEdge, first, last);
+      if (curve.IsNull())
+        return E_FAIL;
+      for (VyrCell* face : faces)
+      {
+        std::vector<int> nodes;
+        EdgePolyline line;
+        if (!KernelCut(kernelEdge, TopoDS::Face(face->GetShape().shape), nodes, line.parameters))
+          continue;
+        line.fromKernel = true;
+        Refine(*edge, curve, line, _limits);
+        _edges.emplace(edge->GetPersistentTag(), std::move(line));
+        break;
+      }
+      if (!faces.IsEmpty() && _edges.find(edge->GetPersistentTag()) == _edges.end())
+        _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits));
+    }
+    return S_OK;
+  }
+
+  HRESULT StoreFace(const VyrFace& face, VyrPvqTessBody& result)
+  {
+    FaceMesh mesh;
+    auto lines = std::make_unique<VyrMapOfEdgeToPolySurfaceVertexLine>();
+    const bool meshed = LoadKernelMesh(face, mesh) && TakeEdgeCuts(face, mesh, *lines);
+    if (!meshed)
+    {
+      if (_stopOnFailedFace)
+        return E_FAIL;
+      mesh = FaceMesh();
+      lines = std::make_unique<VyrMapOfEdgeToPolySurfaceVertexLine>();
+    }
+    else
+      RefineInside(face, mesh);
+    result.SetFace(&face, MakeSurface(face, mesh), std::move(lines), 1);
+    return S_OK;
+  }
+
+  bool LoadKernelMesh(const VyrFace& face, FaceMesh& mesh)
+  {
+    const TopoDS_Face& kernelFace = TopoDS::Face(face.GetShape().shape);
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(kernelFace, location);
+    if (triangulation.IsNull() || triangulation->NbTriangles() == 0 || !triangulation->HasUVNodes())
+      return false;
+    const VyrSurface* surface = face.GetSurface();
+    if (!surface)
+      return false;
+    const double su = surface->GetScaleU(), sv = surface->GetScaleV();
+    const gp_Trsf place = location.Transformation();
+    for (int i = 1; i <= triangulation->NbNodes(); ++i)
+    {
+      const gp_Pnt2d uv = triangulation->UVNode(i);
+      mesh.AddNode(triangulation->Node(i).Transformed(place), gp_Pnt2d(uv.X() * su, uv.Y() * sv));
+    }
+    for (int t = 1; t <= triangulation->NbTriangles(); ++t)
+    {
+      int a, b, c;
+      triangulation->Triangle(t).Get(a, b, c);
+      if (a != b && b != c && a != c)
+        mesh.triangles.push_back({a - 1, b - 1, c - 1});
+    }
+    return !mesh.triangles.empty();
+  }
+
+  // Sets the face's boundary on the shared edge cuts: the kernel's nodes move onto the cut's points
+  // and the refined points are fanned into the triangles on each segment.
+  bool TakeEdgeCuts(const VyrFace& face, FaceMesh& mesh, VyrMapOfEdgeToPolySurfaceVertexLine& lines)
+  {
+    const TopoDS_Face& kernelFace = TopoDS::Face(face.GetShape().shape);
+    std::unique_ptr<VyrBoundaryIterator> boundary(face.CreateBoundaryIterator());
+    auto sides = mesh.Sides();
+    std::map<std::uint32_t, bool> done;
+    while (VyrCell* cell = boundary->Next())
+    {
+      auto* edge = static_cast<VyrEdge*>(cell);
+      if (done[edge->GetPersistentTag()])
+        continue;
+      done[edge->GetPersistentTag()] = true;
+      const auto found = _edges.find(edge->GetPersistentTag());
+      if (found == _edges.end() || !found->second.fromKernel)
+        return false;
+      const EdgePolyline& line = found->second;
+      const TopoDS_Edge& kernelEdge = TopoDS::Edge(edge->GetShape().shape);
+      std::vector<int> nodes;
+      std::vector<double> parameters;
+      if (!KernelCut(kernelEdge, kernelFace, nodes, parameters) || nodes.size() != line.inserted.size() + 1)
+        return false;
+      double first = 0.0, last = 0.0;
+      Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(kernelEdge, kernelFace, first, last);
+      if (pcurve.IsNull())
+        return false;
+      const VyrSurface* surface = face.GetSurface();
+      const double su = surface->GetScaleU(), sv = surface->GetScaleV();
+
+      std::vector<int> vertexLine;
+      std::size_t at = 0;  // position in the refined line
+      for (std::size_t k = 0; k < nodes.size(); ++k)
+      {
+        mesh.xyz[static_cast<std::size_t>(nodes[k])] = line.points[at];
+        vertexLine.push_back(nodes[k] + 1);
+        ++at;
+        if (k + 1 == nodes.size())
+          break;
+        std::vector<int> between;
+        for (double t : line.inserted[k])
+        {
+          const gp_Pnt2d uv = pcurve->Value(t);
+          between.push_back(mesh.AddNode(line.points[at], gp_Pnt2d(uv.X() * su, uv.Y() * sv)));
+          vertexLine.push_back(between.back() + 1);
+          ++at;
+        }
+        const int a = nodes[k], b = nodes[k + 1];
+        if (!between.empty())
+        {
+          const auto on = sides.find(SideKey(a, b));
+          if (on == sides.end())
+            return false;
+          for (int t : on->second)
+          {
+            const std::array<int, 3> corners = mesh.triangles[static_cast<std::size_t>(t)];
+            for (int e = 0; e < 3; ++e)
+              if ((corners[e] == a && corners[(e + 1) % 3] == b) || (corners[e] == b && corners[(e + 1) % 3] == a))
+              {
+                const int x = corners[e], y = corners[(e + 1) % 3];
+                std::vector<int> ordered = between;
+                if (x != a)
+                  std::reverse(ordered.begin(), ordered.end());
+                mesh.Fan(t, x, y, ordered);
+                break;
+              }
+          }
+          sides = mesh.Sides();
+        }
+      }
+      for (std::size_t i = 0; i + 1 < vertexLine.size(); ++i)
+        mesh.fixedSides[SideKey(vertexLine[i] - 1, vertexLine[i + 1] - 1)] = true;
+      lines.Insert(edge, VyrPolySurfaceVertexLine::New(std::move(vertexLine)));
+    }
+    return true;
+  }
+
+  // Splits the inner sides of the face, on the surface, until every side is at most the step and
+  // every side and triangle keeps to the sag.
+  void RefineInside(const VyrFace& face, FaceMesh& mesh)
+  {
+    const VyrSurface* surface = face.GetSurface();
+    const auto onSurface = [surface](const gp_Pnt2d& uv) {
+      double xyz[3];
+      surface->EvalPoint(VyrSurParam(uv.X(), uv.Y(), surface), xyz);
+      return gp_Pnt(xyz[0], xyz[1], xyz[2]);
+    };
+    for (int pass = 0; pass < kMostFacePasses && mesh.triangles.size() < kMostTriangles; ++pass)
+    {
+      auto sides = mesh.Sides();
+      struct Candidate
+      {
+        double length;
+        std::uint64_t key;
+      };
+      std::vector<Candidate> candidates;
+      const auto consider = [&](int a, int b) {
+        const std::uint64_t key = SideKey(a, b);
+        if (mesh.fixedSides.count(key) || sides[key].size() != 2)
+          return;
+        candidates.push_back({mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
+      };
+      for (const auto& [key, on] : sides)
+      {
+        const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffu);
+        const gp_Pnt& pa = mesh.xyz[static_cast<std::size_t>(a)];
+        const gp_Pnt& pb = mesh.xyz[static_cast<std::size_t>(b)];
+        const bool tooLong = _limits.step > 0.0 && pa.Distance(pb) > _limits.step;
+        bool tooFar = false;
+        if (!tooLong)
+        {
+          const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
+          tooFar = onSurface(mid).Distance(gp_Pnt((pa.XYZ() + pb.XYZ()) * 0.5)) > _limits.sag;
+        }
+        if (tooLong || tooFar)
+          consider(a, b);
+      }
+      // A triangle whose middle lies off the surface splits its longest inner side.
+      for (const std::array<int, 3>& corners : mesh.triangles)
+      {
+        const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) / 3.0);
+        const gp_Pnt centre((mesh.xyz[corners[0]].XYZ() + mesh.xyz[corners[1]].XYZ() + mesh.xyz[corners[2]].XYZ()) / 3.0);
+        if (onSurface(mid).Distance(centre) <= _limits.sag)
+          continue;
+        int bestA = -1, bestB = -1;
+        double best = -1.0;
+        for (int e = 0; e < 3; ++e)
+        {
+          const int a = corners[e], b = corners[(e + 1) % 3];
+          const std::uint64_t key = SideKey(a, b);
+          const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
+          if (!mesh.fixedSides.count(key) && sides[key].size() == 2 && length > best)
+          {
+            best = length;
+            bestA = a;
+            bestB = b;
+          }
+        }
+        if (bestA >= 0)
+          consider(bestA, bestB);
+      }
+      if (candidates.empty())
+        return;
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const Candidate& x, const Candidate& y) { return x.length > y.length || (x.length == y.length && x.key < y.key); });
+      std::vector<bool> touched(mesh.triangles.size(), false);
+      for (const Candidate& candidate : candidates)
+      {
+        const std::vector<int>& on = sides[candidate.key];
+        if (on.size() != 2 || touched[on[0]] || touched[on[1]])
+          continue;
+        touched[on[0]] = touched[on[1]] = true;
+        const int a = static_cast<int>(candidate.key >> 32), b = static_cast<int>(candidate.key & 0xffffffffu);
+        const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
+        const int m = mesh.AddNode(onSurface(mid), mid);
+        mesh.Split(on, a, b, m);
+      }
+    }
+  }
+
+  std::unique_ptr<VyrIPolySurface> MakeSurface(const VyrFace& face, const FaceMesh& mesh) const
+  {
+    auto polyMesh = VyrPolyMeshImpl::New();
+    auto positions = std::make_unique<VyrPolyVertexLayer>(3);
+    std::unique_ptr<VyrPolyVertexLayer> normals = _parameters.GetNormalsOn() ? std::make_unique<VyrPolyVertexLayer>(3) : nullptr;
+    std::unique_ptr<VyrPolyVertexLayer> uvs =
+      _parameters.GetSurfaceParamsOn() ? std::make_unique<VyrPolyVertexLayer>(2) : nullptr;
+    const VyrSurface* surface = face.GetSurface();
+
+    // Normals where the surface has none (apexes, poles): the mean of the triangles around.
+    std::vector<gp_XYZ> around(mesh.xyz.size(), gp_XYZ(0, 0, 0));
+    if (normals)
+      for (const std::array<int, 3>& corners : mesh.triangles)
+      {
+        const gp_XYZ normal = (mesh.xyz[corners[1]].XYZ() - mesh.xyz[corners[0]].XYZ())
+                                .Crossed(mesh.xyz[corners[2]].XYZ() - mesh.xyz[corners[0]].XYZ());
+        for (int corner : corners)
+          around[static_cast<std::size_t>(corner)] += normal;
+      }
+    for (std::size_t v = 0; v < mesh.xyz.size(); ++v)
+    {
+      const double xyz[3] = {mesh.xyz[v].X(), mesh.xyz[v].Y(), mesh.xyz[v].Z()};
+      polyMesh->AddVertex(xyz);
+      positions->Append(xyz);
+      if (uvs)
+      {
+        const double uv[2] = {mesh.uv[v].X(), mesh.uv[v].Y()};
+        uvs->Append(uv);
+      }
+      if (normals)
+      {
+        double normal[3] = {0, 0, 0};
+        if (!surface || !surface->EvalNormal(VyrSurParam(mesh.uv[v].X(), mesh.uv[v].Y(), surface), normal))
+        {
+          const double length = around[v].Modulus();
+          if (length > 0.0)
+            for (int i = 0; i < 3; ++i)
+              normal[i] = around[v].Coord(i + 1) / length;
+        }
+        normals->Append(normal);
+      }
+    }
+    for (const std::array<int, 3>& corners : mesh.triangles)
+      polyMesh->AddTriangle(corners[0] + 1, corners[1] + 1, corners[2] + 1);
+    return std::make_unique<VyrIPolySurface>(std::move(polyMesh), std::move(positions), std::move(normals), std::move(uvs));
+  }
+
+  VyrBody& _body;
+  Limits _limits;
+  const VyrTessellateParam& _parameters;
+  bool _stopOnFailedFace;
+  std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
+};
+}  // namespace
+
+VyrTessellateBodyBuilderStatic::VyrTessellateBodyBuilderStatic(VyrBody* body, const VyrTessellateParam& parameters)
+    : _body(body), _parameters(parameters)
+{
+}
+
+HRESULT VyrTessellateBodyBuilderStatic::Run(VyrPvqTessBody*& result, int stopOnFailedFace, int withEdges)
+{
+  result = nullptr;
+  if (!_body || !(_parameters.GetSag() > 0.0))
+    return E_FAIL;
+  Limits limits;
+  limits.sag = _parameters.GetSag();
+  limits.step = _parameters.GetStep() > 0.0 ? _parameters.GetStep() : 0.0;
+  limits.angle = _parameters.GetAngle() > 0.0 ? _parameters.GetAngle() : kDefaultAngle;
+  // A step shorter than the sag asks for more than a tessellation can mean.
+  if (limits.step > 0.0 && limits.step < limits.sag)
+    limits.step = limits.sag;
+
+  VyrPvqTessBody_var body;
+  body.Attach(new VyrPvqTessBody(_body, _body->GetFactory()->GetResolution()));
+  try
+  {
+    Builder builder(*_body, limits, _parameters, stopOnFailedFace);
+    VYR_TRY(builder.Run(*body.Get(), withEdges != 0));
+  }
+  catch (const Standard_Failure&)
+  {
+    return E_FAIL;
+  }
+  result = body.Detach();
+  return S_OK;
+}

@@ -1,0 +1,5 @@
+#include "VyrVolume.h"
+
+#include "VyrFillDictionary.h"
+
+VYR_DEFINE_CLASS(VyrVolume, VyrCell);

@@ -24,7 +24,7 @@ public:
 
 private:
   friend class VyrBody;
-  using VyrCell::VyrCell;
+  VyrFace(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape);
   struct Geometry;
   mutable std::unique_ptr<Geometry> _geometry;  // made on first demand
   Geometry& GetGeometry() const;

@@ -14,6 +14,7 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 
@@ -94,9 +95,10 @@ VyrBody_var VyrBodyBuilder::BentSheet(double leg1, double leg2, double width, do
   return Guarded([&]() -> TopoDS_Shape {
     const double r = bendRadius;
     const TopoDS_Face first = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)});
-    // The bend: a quarter of the cylinder about the line x = leg1, z = r, along y.
-    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, 1, 0), gp_Dir(0, 0, -1)), r);
-    const TopoDS_Face bend = BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, 0.0, width).Face();
+    // The bend: a quarter of the cylinder about the line x = leg1, z = r, turning from straight
+    // down (-z) to +x; the axis runs along -y, so the face's v runs from -width to 0.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
+    const TopoDS_Face bend = BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, -width, 0.0).Face();
     const TopoDS_Face second = Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2),
                                         gp_Pnt(leg1 + r, width, r + leg2), gp_Pnt(leg1 + r, width, r)});
     return Together({first, bend, second});

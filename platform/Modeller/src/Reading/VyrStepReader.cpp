@@ -85,7 +85,10 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
   {
     STEPControl_Reader reader;
     Interface_Static::SetCVal("xstep.cascade.unit", "MM");
-    if (reader.ReadFile(path) != IFSelect_RetDone)
+    const IFSelect_ReturnStatus status = reader.ReadFile(path);
+    if (status == IFSelect_RetVoid)
+      return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
+    if (status != IFSelect_RetDone)
       return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
     if (reader.TransferRoots() == 0)
       return Fail(message, "The STEP file \"" + file + "\" holds no shape.");

@@ -153,15 +153,15 @@ public:
     return static_cast<int>(xyz.size()) - 1;
   }
 
-  // The triangles on each side.
-  std::unordered_map<std::uint64_t, std::vector<int>> Sides() const
+  // The triangles on each side, kept up to date by Fan and Split once built.
+  std::unordered_map<std::uint64_t, std::vector<int>> sides;
+
+  void BuildSides()
   {
-    std::unordered_map<std::uint64_t, std::vector<int>> sides;
+    sides.clear();
     sides.reserve(triangles.size() * 2);
     for (std::size_t t = 0; t < triangles.size(); ++t)
-      for (int e = 0; e < 3; ++e)
-        sides[SideKey(triangles[t][e], triangles[t][(e + 1) % 3])].push_back(static_cast<int>(t));
-    return sides;
+      AddSides(static_cast<int>(t));
   }
 
   // Replaces triangle t, which has the side from x to y (in its own turning order), by a fan
@@ -173,27 +173,64 @@ public:
     for (int corner : old)
       if (corner != x && corner != y)
         opposite = corner;
+    RemoveSides(t);
     std::vector<int> chain{x};
     chain.insert(chain.end(), between.begin(), between.end());
     chain.push_back(y);
     triangles[static_cast<std::size_t>(t)] = {chain[0], chain[1], opposite};
+    AddSides(t);
     for (std::size_t i = 1; i + 1 < chain.size(); ++i)
+    {
       triangles.push_back({chain[i], chain[i + 1], opposite});
+      AddSides(static_cast<int>(triangles.size()) - 1);
+    }
   }
 
-  // Splits the side (a, b) of every triangle in `on` with node m.
-  void Split(const std::vector<int>& on, int a, int b, int m)
+  // The side from x to y in the turning order of triangle t, false when t has no side {a, b}.
+  bool OrientedSide(int t, int a, int b, int& x, int& y) const
   {
+    const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
+    for (int e = 0; e < 3; ++e)
+      if ((corners[e] == a && corners[(e + 1) % 3] == b) || (corners[e] == b && corners[(e + 1) % 3] == a))
+      {
+        x = corners[e];
+        y = corners[(e + 1) % 3];
+        return true;
+      }
+    return false;
+  }
+
+  // Splits the side (a, b) of every triangle on it with node m.
+  void Split(int a, int b, int m)
+  {
+    const std::vector<int> on = sides[SideKey(a, b)];
     for (int t : on)
     {
-      const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
-      for (int e = 0; e < 3; ++e)
-        if ((corners[e] == a && corners[(e + 1) % 3] == b) || (corners[e] == b && corners[(e + 1) % 3] == a))
-        {
-          const int x = corners[e], y = corners[(e + 1) % 3];
-          Fan(t, x, y, {m});
-          break;
-        }
+      int x, y;
+      if (OrientedSide(t, a, b, x, y))
+        Fan(t, x, y, {m});
+    }
+  }
+
+private:
+  void AddSides(int t)
+  {
+    const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
+    for (int e = 0; e < 3; ++e)
+      sides[SideKey(corners[e], corners[(e + 1) % 3])].push_back(t);
+  }
+  void RemoveSides(int t)
+  {
+    const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
+    for (int e = 0; e < 3; ++e)
+    {
+      const auto found = sides.find(SideKey(corners[e], corners[(e + 1) % 3]));
+      if (found == sides.end())
+        continue;
+      std::vector<int>& on = found->second;
+      on.erase(std::remove(on.begin(), on.end(), t), on.end());
+      if (on.empty())
+        sides.erase(found);
     }
   }
 };
@@ -357,7 +394,7 @@ private:
   {
     const TopoDS_Face& kernelFace = TopoDS::Face(face.GetShape().shape);
     std::unique_ptr<VyrBoundaryIterator> boundary(face.CreateBoundaryIterator());
-    auto sides = mesh.Sides();
+    mesh.BuildSides();
     std::map<std::uint32_t, bool> done;
     while (VyrCell* cell = boundary->Next())
     {
@@ -401,24 +438,20 @@ private:
         const int a = nodes[k], b = nodes[k + 1];
         if (!between.empty())
         {
-          const auto on = sides.find(SideKey(a, b));
-          if (on == sides.end())
+          const auto on = mesh.sides.find(SideKey(a, b));
+          if (on == mesh.sides.end())
             return false;
-          for (int t : on->second)
+          const std::vector<int> triangles = on->second;
+          for (int t : triangles)
           {
-            const std::array<int, 3> corners = mesh.triangles[static_cast<std::size_t>(t)];
-            for (int e = 0; e < 3; ++e)
-              if ((corners[e] == a && corners[(e + 1) % 3] == b) || (corners[e] == b && corners[(e + 1) % 3] == a))
-              {
-                const int x = corners[e], y = corners[(e + 1) % 3];
-                std::vector<int> ordered = between;
-                if (x != a)
-                  std::reverse(ordered.begin(), ordered.end());
-                mesh.Fan(t, x, y, ordered);
-                break;
-              }
+            int x, y;
+            if (!mesh.OrientedSide(t, a, b, x, y))
+              continue;
+            std::vector<int> ordered = between;
+            if (x != a)
+              std::reverse(ordered.begin(), ordered.end());
+            mesh.Fan(t, x, y, ordered);
           }
-          sides = mesh.Sides();
         }
       }
       for (std::size_t i = 0; i + 1 < vertexLine.size(); ++i)
@@ -438,9 +471,9 @@ private:
       surface->EvalPoint(VyrSurParam(uv.X(), uv.Y(), surface), xyz);
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
+    auto& sides = mesh.sides;
     for (int pass = 0; pass < kMostFacePasses && mesh.triangles.size() < kMostTriangles; ++pass)
     {
-      auto sides = mesh.Sides();
       struct Candidate
       {
         double length;
@@ -449,7 +482,8 @@ private:
       std::vector<Candidate> candidates;
       const auto consider = [&](int a, int b) {
         const std::uint64_t key = SideKey(a, b);
-        if (mesh.fixedSides.count(key) || sides[key].size() != 2)
+        const auto on = sides.find(key);
+        if (mesh.fixedSides.count(key) || on == sides.end() || on->second.size() != 2)
           return;
         candidates.push_back({mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
       };
@@ -482,7 +516,8 @@ private:
           const int a = corners[e], b = corners[(e + 1) % 3];
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
-          if (!mesh.fixedSides.count(key) && sides[key].size() == 2 && length > best)
+          const auto on = sides.find(key);
+          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best)
           {
             best = length;
             bestA = a;
@@ -499,14 +534,18 @@ private:
       std::vector<bool> touched(mesh.triangles.size(), false);
       for (const Candidate& candidate : candidates)
       {
-        const std::vector<int>& on = sides[candidate.key];
-        if (on.size() != 2 || touched[on[0]] || touched[on[1]])
+        const auto found = sides.find(candidate.key);
+        if (found == sides.end() || found->second.size() != 2)
           continue;
-        touched[on[0]] = touched[on[1]] = true;
+        const int t0 = found->second[0], t1 = found->second[1];
+        const std::size_t known = touched.size();  // triangles made in this pass count as touched
+        if (static_cast<std::size_t>(t0) >= known || static_cast<std::size_t>(t1) >= known || touched[t0] || touched[t1])
+          continue;
+        touched[t0] = touched[t1] = true;
         const int a = static_cast<int>(candidate.key >> 32), b = static_cast<int>(candidate.key & 0xffffffffu);
         const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
         const int m = mesh.AddNode(onSurface(mid), mid);
-        mesh.Split(on, a, b, m);
+        mesh.Split(a, b, m);
       }
     }
   }

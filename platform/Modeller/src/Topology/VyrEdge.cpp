@@ -1,5 +1,6 @@
 #include "VyrEdge.h"
 
+#include "VyrBoundaryIterator.h"
 #include "VyrCellShape.h"
 #include "VyrCrvLimits.h"
 #include "VyrCurve.h"
@@ -24,6 +25,11 @@ struct VyrEdge::Geometry
   double last = 0.0;
   std::map<std::uint32_t, std::unique_ptr<VyrPCurve>> pcurves;  // by face tag
 };
+
+VyrEdge::VyrEdge(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
+    : VyrCell(body, dimension, tag, std::move(shape))
+{
+}
 
 VyrEdge::~VyrEdge() = default;
 

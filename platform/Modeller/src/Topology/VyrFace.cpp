@@ -53,6 +53,11 @@ struct VyrFace::Geometry
   std::unique_ptr<VyrSurface> surface;
 };
 
+VyrFace::VyrFace(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
+    : VyrCell(body, dimension, tag, std::move(shape))
+{
+}
+
 VyrFace::~VyrFace() = default;
 
 VyrFace::Geometry& VyrFace::GetGeometry() const

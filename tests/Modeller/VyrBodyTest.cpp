@@ -1,0 +1,325 @@
+#include "VyrBody.h"
+#include "VyrBoundaryIterator.h"
+#include "VyrCrvLimits.h"
+#include "VyrCurve.h"
+#include "VyrDomain.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrGiveUniqueAttributeKey.h"
+#include "VyrPCurve.h"
+#include "VyrQelWdnServices.h"
+#include "VyrSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+#include "VyrVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+double Sum(VyrBody& body, int dimension)
+{
+  double total = 0.0;
+  for (int i = 1; i <= body.GetNumberOfCells(dimension); ++i)
+    total += dimension == 2 ? VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body.GetCell(2, i)), nullptr)
+                            : VyrQelWdnServices::GetLength(static_cast<VyrEdge*>(body.GetCell(1, i)), nullptr);
+  return total;
+}
+}  // namespace
+
+TEST(Body, SmallBodiesHaveTheirAreasAndLengths)
+{
+  for (const auto& [name, build, area, length] : VyrTestBodies::SmallBodies())
+  {
+    SCOPED_TRACE(name);
+    VyrBody_var body = build();
+    ASSERT_TRUE(body);
+    if (area > 0.0)
+      EXPECT_NEAR(Sum(*body, 2), area, 1e-6 * area);
+    else
+      EXPECT_NEAR(Sum(*body, 1), length, 1e-6 * length);
+  }
+}
+
+TEST(Body, BoxHasOneLumpOfSixOutwardFaces)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  EXPECT_EQ(box->GetNumberOfCells(0), 8);
+  EXPECT_EQ(box->GetNumberOfCells(1), 12);
+  EXPECT_EQ(box->GetNumberOfCells(2), 6);
+  ASSERT_EQ(box->GetNumberOfCells(3), 1);
+  ASSERT_EQ(box->GetNumberOfDomains(), 1);
+  const VyrDomain* lump = box->GetDomain(1);
+  EXPECT_EQ(lump->GetDimension(), 3);
+  ASSERT_EQ(lump->GetNumberOfCells(), 1);
+  EXPECT_EQ(lump->GetCell(1), box->GetCell(3, 1));
+  EXPECT_EQ(lump->GetCell(2), nullptr);
+
+  // Each face's normal, turned by its orientation in the volume, points away from the centre.
+  std::unique_ptr<VyrBoundaryIterator> faces(box->GetCell(3, 1)->CreateBoundaryIterator());
+  int count = 0;
+  VyrOrientation orientation = VyrOrientationUnknown;
+  while (VyrCell* cell = faces->Next(&orientation))
+  {
+    const VyrSurface* surface = static_cast<VyrFace*>(cell)->GetSurface();
+    VyrSurLimits limits;
+    surface->GetLimits(limits);
+    VyrSurParam middle;
+    limits.GetMiddle(middle);
+    double point[3], normal[3];
+    surface->EvalPoint(middle, point);
+    ASSERT_TRUE(surface->EvalNormal(middle, normal));
+    const double outward = (point[0] - 5) * normal[0] + (point[1] - 10) * normal[1] + (point[2] - 15) * normal[2];
+    EXPECT_GT(outward * static_cast<int>(orientation), 0.0);
+    ++count;
+  }
+  EXPECT_EQ(count, 6);
+}
+
+TEST(Body, ReadingSplitsClosedFacesAndDropsDegenerateEdges)
+{
+  // The tube's face and the hole's circle are closed; the sphere has a seam and two poles.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    int faces, edges;
+  };
+  for (const Case& c : {Case{"tube", VyrTestBodies::Tube, 2, 6}, Case{"plate with hole", VyrTestBodies::PlateWithHole, 1, 6},
+                        Case{"sphere", VyrTestBodies::Sphere, 2, 2}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrBody_var body = c.build();
+    EXPECT_EQ(body->GetNumberOfCells(2), c.faces);
+    EXPECT_EQ(body->GetNumberOfCells(1), c.edges);
+    for (int f = 1; f <= body->GetNumberOfCells(2); ++f)
+    {
+      VyrListPtrVyrCell edges;
+      std::unique_ptr<VyrBoundaryIterator> boundary(body->GetCell(2, f)->CreateBoundaryIterator());
+      while (VyrCell* edge = boundary->Next())
+      {
+        EXPECT_EQ(edges.Locate(edge), 0) << "a face uses an edge twice";
+        edges.Append(edge);
+      }
+    }
+    for (int e = 1; e <= body->GetNumberOfCells(1); ++e)
+    {
+      auto* edge = static_cast<VyrEdge*>(body->GetCell(1, e));
+      EXPECT_NE(edge->GetVertex(0), edge->GetVertex(1));
+      EXPECT_GT(VyrQelWdnServices::GetLength(edge, nullptr), 1.0);
+    }
+  }
+}
+
+TEST(Body, SheetsThatTouchShareTheirEdgesAndWiresTheirVertices)
+{
+  VyrBody_var junction = VyrTestBodies::TJunction();
+  ASSERT_EQ(junction->GetNumberOfCells(2), 3);
+  EXPECT_EQ(junction->GetNumberOfCells(1), 10);
+  int threeFaced = 0;
+  for (int e = 1; e <= junction->GetNumberOfCells(1); ++e)
+  {
+    VyrListPtrVyrCell faces;
+    junction->GetCell(1, e)->GetIncidentCells(2, faces);
+    threeFaced += faces.Size() == 3;
+  }
+  EXPECT_EQ(threeFaced, 1);
+  ASSERT_EQ(junction->GetNumberOfDomains(), 1);
+  EXPECT_EQ(junction->GetDomain(1)->GetDimension(), 2);
+
+  VyrBody_var bracket = VyrTestBodies::LBracket();
+  EXPECT_EQ(bracket->GetNumberOfCells(1), 10);  // 3 faces of 4 edges, two shared
+  EXPECT_EQ(bracket->GetNumberOfDomains(), 1);
+
+  VyrBody_var wire = VyrTestBodies::Wire();
+  EXPECT_EQ(wire->GetNumberOfCells(1), 2);
+  EXPECT_EQ(wire->GetNumberOfCells(0), 3);
+  ASSERT_EQ(wire->GetNumberOfDomains(), 1);
+  EXPECT_EQ(wire->GetDomain(1)->GetDimension(), 1);
+  EXPECT_EQ(wire->GetDomain(1)->GetNumberOfCells(), 2);
+}
+
+TEST(Body, TagsAreTheSameFromBuildToBuildAndFindTheirCells)
+{
+  VyrBody_var first = VyrTestBodies::PlateWithHole();
+  VyrBody_var second = VyrTestBodies::PlateWithHole();
+  ASSERT_EQ(first->GetNumberOfCells(0), second->GetNumberOfCells(0));
+  std::uint32_t expected = 1;
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    for (int i = 1; i <= first->GetNumberOfCells(dimension); ++i, ++expected)
+    {
+      VyrCell* cell = first->GetCell(dimension, i);
+      EXPECT_EQ(cell->GetPersistentTag(), expected);
+      EXPECT_EQ(cell->GetDimension(), dimension);
+      EXPECT_EQ(first->FindCellFromTag(expected), cell);
+      EXPECT_EQ(second->GetCell(dimension, i)->GetTag(), expected);
+    }
+  for (int v = 1; v <= first->GetNumberOfCells(0); ++v)
+  {
+    double a[3], b[3];
+    static_cast<VyrVertex*>(first->GetCell(0, v))->GetPoint(a);
+    static_cast<VyrVertex*>(second->GetCell(0, v))->GetPoint(b);
+    EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(b, b + 3));
+  }
+  EXPECT_EQ(first->FindCellFromTag(0), nullptr);
+  EXPECT_EQ(first->FindCellFromTag(expected), nullptr);
+}
+
+TEST(Cell, AttributesAreKeptByKeyAndOutliveNothing)
+{
+  VyrBody_var plate = VyrTestBodies::Plate();
+  VyrCell* face = plate->GetCell(2, 1);
+  const int key = VyrGiveUniqueAttributeKey();
+  const int other = VyrGiveUniqueAttributeKey();
+  EXPECT_NE(key, other);
+  EXPECT_EQ(face->GetAttribute(key), nullptr);
+  face->SetAttributeValue<int>(key, 7);
+  face->SetAttributeValue<std::int64_t>(other, -3);
+  int value = 0;
+  std::int64_t wide = 0;
+  EXPECT_TRUE(face->GetAttributeValue(key, value));
+  EXPECT_EQ(value, 7);
+  EXPECT_FALSE(face->GetAttributeValue(key, wide)) << "a datum is read at its own size";
+  face->SetAttributeValue<int>(key, 9);
+  EXPECT_TRUE(face->GetAttributeValue(key, value));
+  EXPECT_EQ(value, 9);
+  EXPECT_TRUE(face->RemoveAttribute(key));
+  EXPECT_FALSE(face->RemoveAttribute(key));
+  EXPECT_EQ(face->GetAttribute(key), nullptr);
+  EXPECT_TRUE(face->GetAttributeValue(other, wide));
+  EXPECT_EQ(wide, -3);
+
+  // A cell held beyond its body stays a sound object that knows no body.
+  VyrHandle<VyrCell> held(face);
+  plate = nullptr;
+  EXPECT_EQ(held->GetBody(), nullptr);
+  VyrListPtrVyrCell edges;
+  held->GetBorderCells(1, edges);
+  EXPECT_TRUE(edges.IsEmpty());
+  EXPECT_TRUE(held->IsEqual(face));
+}
+
+TEST(Geometry, FaceParametersAreCloseToArcLength)
+{
+  // On the tube (radius 10) and the bracket's bend (radius 5), a unit step in a parameter is a unit
+  // of length; the raw parameters around the axis would be angles.
+  for (auto build : {VyrTestBodies::Tube, VyrTestBodies::LBracket})
+  {
+    VyrBody_var body = build();
+    for (int f = 1; f <= body->GetNumberOfCells(2); ++f)
+    {
+      const VyrSurface* surface = static_cast<VyrFace*>(body->GetCell(2, f))->GetSurface();
+      VyrSurLimits limits;
+      surface->GetLimits(limits);
+      VyrSurParam middle;
+      limits.GetMiddle(middle);
+      VyrSurEvalLocal local;
+      surface->Eval(middle, VyrSurEvalCommand::EvalFirstDerivative, local);
+      EXPECT_NEAR(std::hypot(local.du[0], local.du[1], local.du[2]), 1.0, 1e-9);
+      EXPECT_NEAR(std::hypot(local.dv[0], local.dv[1], local.dv[2]), 1.0, 1e-9);
+    }
+  }
+}
+
+TEST(Geometry, CylinderSecondDerivativesGiveItsCurvature)
+{
+  VyrBody_var tube = VyrTestBodies::Tube();
+  const VyrSurface* surface = static_cast<VyrFace*>(tube->GetCell(2, 1))->GetSurface();
+  EXPECT_TRUE(surface->IsATypeOf(kVyrCylinderType));
+  EXPECT_FALSE(surface->IsPlane());
+  VyrSurLimits limits;
+  surface->GetLimits(limits);
+  VyrSurParam middle;
+  limits.GetMiddle(middle);
+  VyrSurEvalLocal local;
+  surface->Eval(middle, VyrSurEvalCommand::EvalAll, local);
+  // Around the axis the parameter is arc length, so the second derivative there is the curvature.
+  const double around = std::hypot(local.duu[0], local.duu[1], local.duu[2]);
+  const double along = std::hypot(local.dvv[0], local.dvv[1], local.dvv[2]);
+  EXPECT_NEAR(std::max(around, along), 0.1, 1e-6);
+  EXPECT_NEAR(std::min(around, along), 0.0, 1e-9);
+  double origin[3], axis[3], radius = 0.0;
+  ASSERT_TRUE(surface->GetAxis(origin, axis, radius));
+  EXPECT_DOUBLE_EQ(radius, 10.0);
+  EXPECT_NEAR(std::abs(axis[2]), 1.0, 1e-12);
+}
+
+TEST(Geometry, EdgesRunFromStartToEndOnCurvesAndPCurves)
+{
+  VyrBody_var wire = VyrTestBodies::Wire();
+  int circles = 0;
+  for (int e = 1; e <= wire->GetNumberOfCells(1); ++e)
+  {
+    auto* edge = static_cast<VyrEdge*>(wire->GetCell(1, e));
+    VyrCrvParam low, high;
+    VyrVertex* start = edge->GetVertex(0, &low);
+    VyrVertex* end = edge->GetVertex(1, &high);
+    double a[3], b[3], p[3], q[3];
+    start->GetPoint(a);
+    end->GetPoint(b);
+    edge->GetCurve()->Eval(low, VyrCrvEvalCommand::EvalPoint, p);
+    edge->GetCurve()->Eval(high, VyrCrvEvalCommand::EvalPoint, q);
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_NEAR(a[i], p[i], 1e-7);
+      EXPECT_NEAR(b[i], q[i], 1e-7);
+    }
+    double center[3], axis[3], radius = 0.0;
+    if (edge->GetCurve()->GetCircle(center, axis, radius))
+    {
+      ++circles;
+      EXPECT_STREQ(edge->GetCurve()->GetTypeName(), "VyrCircle");
+      EXPECT_DOUBLE_EQ(radius, 20.0);
+      EXPECT_NEAR(high.GetParam() - low.GetParam(), 0.5 * std::numbers::pi, 1e-12);
+    }
+  }
+  EXPECT_EQ(circles, 1);
+
+  // On a face, the p-curve meets the 3D curve at every parameter.
+  VyrBody_var plate = VyrTestBodies::PlateWithHole();
+  auto* face = static_cast<VyrFace*>(plate->GetCell(2, 1));
+  for (int e = 1; e <= plate->GetNumberOfCells(1); ++e)
+  {
+    auto* edge = static_cast<VyrEdge*>(plate->GetCell(1, e));
+    const VyrPCurve* pcurve = edge->GetPCurve(face);
+    ASSERT_NE(pcurve, nullptr);
+    VyrCrvLimits limits;
+    edge->GetLimits(limits);
+    for (double t : {0.0, 0.3, 1.0})
+    {
+      VyrCrvParam at;
+      at.SetParam(t, limits.GetLow(), limits.GetHigh());
+      VyrSurParam uv;
+      pcurve->Eval(at, uv);
+      double onCurve[3], onSurface[3];
+      edge->GetCurve()->Eval(at, VyrCrvEvalCommand::EvalPoint, onCurve);
+      face->GetSurface()->EvalPoint(uv, onSurface);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(onCurve[i], onSurface[i], 1e-7);
+    }
+  }
+}
+
+TEST(Services, DimensionsTellSolidsSheetsAndWires)
+{
+  struct Case
+  {
+    VyrBody_var (*build)();
+    int lowest, highest;
+  };
+  for (const Case& c : {Case{VyrTestBodies::Box, 3, 3}, Case{VyrTestBodies::Plate, 2, 2}, Case{VyrTestBodies::Wire, 1, 1}})
+  {
+    VyrBody_var body = c.build();
+    int lowest = 0, highest = 0, domains = 0;
+    EXPECT_EQ(VyrQelWdnServices::GetDimensions(body.Get(), lowest, highest, domains), S_OK);
+    EXPECT_EQ(lowest, c.lowest);
+    EXPECT_EQ(highest, c.highest);
+    EXPECT_EQ(domains, 1);
+  }
+  int lowest = 0, highest = 0, domains = 0;
+  EXPECT_EQ(VyrQelWdnServices::GetDimensions(nullptr, lowest, highest, domains), E_FAIL);
+  EXPECT_NEAR(VyrQelWdnServices::ComputeBoxSize(VyrTestBodies::Box().Get()), std::sqrt(1400.0), 1e-3);
+}

@@ -1,0 +1,83 @@
+#include "VyrFace.h"
+#include "VyrQelWdnServices.h"
+#include "VyrStepReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string Data(const char* name)
+{
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/tests/Modeller/data/" + name;
+}
+
+std::string Read(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string Write(const std::string& name, const std::string& text)
+{
+  const std::string path = (std::filesystem::temp_directory_path() / ("VyrStepReaderTest-" + name)).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+}  // namespace
+
+TEST(StepReader, ReadsAPartInMillimetres)
+{
+  VyrBody_var body;
+  std::string message = "unchanged";
+  ASSERT_EQ(VyrStepReader::Read(Data("flat-plate.step").c_str(), body, &message), S_OK);
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->GetNumberOfCells(2), 1);
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 20000.0, 1e-6);
+
+  // The tube's closed face comes out split.
+  ASSERT_EQ(VyrStepReader::Read(Data("tube.step").c_str(), body, &message), S_OK);
+  EXPECT_EQ(body->GetNumberOfCells(2), 2);
+}
+
+TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
+{
+  const std::string good = Read(Data("flat-plate.step"));
+  ASSERT_GT(good.size(), 1000u);
+  const std::string data = good.substr(good.find("DATA;"));
+  struct Case
+  {
+    std::string name;
+    std::string path;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+    {"missing", (std::filesystem::temp_directory_path() / "VyrStepReaderTest-none.step").string(), "does not exist"},
+    {"empty", Write("empty.step", ""), "is empty"},
+    {"truncated", Write("truncated.step", good.substr(0, good.size() / 2)), "is truncated"},
+    {"not STEP", Write("text.step", "solid cube\nfacet normal 0 0 1\n"), "is not a STEP file"},
+    {"garbled", Write("garbled.step", "ISO-10303-21;\nHEADER;\n#1 = ((((;\n" + data.substr(0, 200) + "\nEND-ISO-10303-21;\n"),
+     "garbled"},
+    {"no shape", Write("noshape.step", good.substr(0, good.find("DATA;")) + "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"), "holds no"},
+    {"folder", std::filesystem::temp_directory_path().string(), "is a folder"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrBody_var body;
+    std::string message;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VyrStepReader::Read(c.path.c_str(), body, &message), E_FAIL);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing goes to the terminal";
+    EXPECT_FALSE(body);
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+  VyrBody_var body;
+  EXPECT_EQ(VyrStepReader::Read(nullptr, body), E_INVALIDARG);
+}

@@ -1,0 +1,35 @@
+#include "VyrTestBodies.h"
+
+#include "VyrBodyBuilder.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace VyrTestBodies
+{
+using std::numbers::pi;
+
+VyrBody_var Plate() { return VyrBodyBuilder::Rectangle(100.0, 50.0); }
+VyrBody_var PlateWithHole() { return VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0); }
+VyrBody_var LBracket() { return VyrBodyBuilder::BentSheet(40.0, 30.0, 20.0, 5.0); }
+VyrBody_var Tube() { return VyrBodyBuilder::Tube(10.0, 40.0); }
+VyrBody_var TJunction() { return VyrBodyBuilder::TJunction(30.0, 20.0, 10.0); }
+VyrBody_var Box() { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }
+VyrBody_var Sphere() { return VyrBodyBuilder::Sphere(10.0); }
+VyrBody_var Wire() { return VyrBodyBuilder::LineAndArc({0.0, 0.0, 0.0}, 50.0, 20.0, 0.5 * pi); }
+
+const std::vector<Named>& SmallBodies()
+{
+  static const std::vector<Named> bodies = {
+    {"plate", Plate, 5000.0, 0.0},
+    {"plate with hole", PlateWithHole, 6000.0 - 100.0 * pi, 0.0},
+    {"L-bracket", LBracket, 1400.0 + 50.0 * pi, 0.0},
+    {"tube", Tube, 800.0 * pi, 0.0},
+    {"T-junction", TJunction, 800.0, 0.0},
+    {"box", Box, 2200.0, 0.0},
+    {"sphere", Sphere, 400.0 * pi, 0.0},
+    {"wire", Wire, 0.0, 50.0 + 10.0 * pi},
+  };
+  return bodies;
+}
+}  // namespace VyrTestBodies

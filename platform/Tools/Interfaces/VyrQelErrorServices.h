@@ -14,8 +14,9 @@ class VyrQelErrorServices
 {
 public:
   // Attaches `count` errors to the object under a name (VyrQelErrorHolder) and adds them to the
-  // process list; `flag` is passed to nothing and kept for the callers' sake. E_INVALIDARG for a
-  // negative count or a null array with a positive count; null errors are skipped.
+  // process list (the object may have no holder, or be null); `flag` is not used. Returns the
+  // holder's first failure, else S_OK. E_INVALIDARG for a negative count or a null array with a
+  // positive count; null errors are skipped.
   static HRESULT CreateErrors(const VyrUnicodeString& name, VyrBaseUnknown* object, int count,
                               VyrError** errors, int flag);
   static HRESULT CreateErrors(const char* name, VyrBaseUnknown* object, int count, VyrError** errors,

@@ -30,10 +30,10 @@ public:
   VyrBaseUnknown* GetLastObject() const { return _objects.empty() ? nullptr : _objects.back(); }
   HRESULT AddObject(VyrBaseUnknown* object);
 
-  // The designated body (not referenced; null when none) and the designated cells (empty when the
-  // path designates the whole body). Cells are not referenced either.
+  // The designated body (referenced by the path; null when none) and the designated cells (empty
+  // when the path designates the whole body), which the body owns.
   VyrBody* GetBody() const { return _body; }
-  void SetBody(VyrBody* body) { _body = body; }
+  void SetBody(VyrBody* body);
   const std::vector<VyrCell*>& GetCells() const { return _cells; }
   void SetCells(std::vector<VyrCell*> cells) { _cells = std::move(cells); }
 

@@ -37,8 +37,9 @@ public:
   static int GetDimension(VyrQelPath* path);
   // 0 when the path designates something that exists, 1 otherwise.
   static int GetStatus(VyrQelPath* path, int mode);
-  // The display name of the path: the names of its objects joined by "/", from the element at
-  // `depth` (-1: from the root); `element` (may be null) is left out.
+  // The display name of the path: the display names of its objects (VyrQelTraceServices::BuildNLSName)
+  // joined by "/", from the one-based element `depth` (-1: from the root); `element` (may be null) is
+  // left out.
   static VyrUnicodeString BuildName(VyrQelPath* path, int depth, VyrBaseUnknown* element);
   // The path with only its objects (no cells): what a path that designates no object relates to.
   // The caller holds one reference.

@@ -1,0 +1,276 @@
+#include "VyrIQelMementoFactory.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorHolder.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelEventsServices.h"
+#include "VyrQelGeomError.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMemento.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelUnitsServices.h"
+
+#include "VyrObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// A component that keeps the errors given to it, as a mesh part does.
+class ErrorKeeper : public VyrBaseUnknown, public VyrQelErrorHolder
+{
+public:
+  HRESULT AttachError(VyrError* error, const VyrUnicodeString& name) override
+  {
+    error->AddRef();
+    errors.push_back(error);
+    names.push_back(name.Str());
+    return S_OK;
+  }
+  HRESULT RemoveErrors(int, int) override
+  {
+    for (VyrError* error : errors)
+      error->Release();
+    errors.clear();
+    return S_OK;
+  }
+  ~ErrorKeeper() override { RemoveErrors(0, 0); }
+
+  std::vector<VyrError*> errors;
+  std::vector<std::string> names;
+};
+
+// The state that the mementos below undo and redo: a list of values.
+std::vector<int> document;
+
+class AppendMemento : public VyrQelMemento
+{
+public:
+  explicit AppendMemento(VyrBaseUnknown* owner) : VyrQelMemento(owner) { ++alive; }
+  ~AppendMemento() override { --alive; }
+  void Append(int value)
+  {
+    document.push_back(value);
+    values.push_back(value);
+  }
+  HRESULT Undo() override
+  {
+    if (undone)
+      return E_FAIL;
+    document.resize(document.size() - values.size());
+    undone = true;
+    return S_OK;
+  }
+  HRESULT Redo() override
+  {
+    if (!undone)
+      return E_FAIL;
+    document.insert(document.end(), values.begin(), values.end());
+    undone = false;
+    return S_OK;
+  }
+  HRESULT Compact() override
+  {
+    ++compacted;
+    return S_OK;
+  }
+
+  static VyrQelMemento* Create(VyrBaseUnknown* owner) { return new AppendMemento(owner); }
+
+  std::vector<int> values;
+  bool undone = false;
+  int compacted = 0;
+  static int alive;
+};
+int AppendMemento::alive = 0;
+
+void Edit(VyrIQelMementoFactory* factory, std::initializer_list<int> values)
+{
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  for (int value : values)
+    static_cast<AppendMemento*>(factory->GetCurrentMemento())->Append(value);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+}
+}  // namespace
+
+TEST(UserErrors, RegisteredOnTheirObjectAndListed)
+{
+  VyrQelErrorServices::ClearReportedErrors();
+  auto* part = new ErrorKeeper;
+  auto* error = new VyrQelError("TopologyERR_0011", "VyrQelTopologyErrors");
+  error->SetInformationOnErrorType(2);
+  error->SetNLSDiagnosticParams(1, VyrUnicodeString("Part1"));
+  ASSERT_EQ(error->Register(part), S_OK);
+  error->Release();
+  ASSERT_EQ(part->errors.size(), 1u);
+  EXPECT_EQ(part->errors[0]->GetKey(), "TopologyERR_0011");
+  EXPECT_EQ(part->errors[0]->GetCatalog(), "VyrQelTopologyErrors");
+  EXPECT_EQ(part->errors[0]->GetInformationOnErrorType(), 2);
+  ASSERT_EQ(part->errors[0]->GetNLSDiagnosticParams().size(), 1u);
+  EXPECT_FALSE(part->errors[0]->GetNLSMessage().IsEmpty());
+
+  ASSERT_EQ(VyrQelError::ReportError("RuleERR_0005", "VyrQelRulesError", part, 3), S_OK);
+  EXPECT_EQ(part->errors.back()->GetInformationOnErrorType(), 3);
+  // An object without errors of its own: the error is only listed.
+  auto* plain = new VyrObject("VyrQelTestObject");
+  EXPECT_EQ(VyrQelError::ReportError("StudioERR_0001", "VyrQelStudioError", plain, 2), S_OK);
+  EXPECT_EQ(VyrQelErrorServices::GetNumberOfReportedErrors(), 3);
+
+  auto* geometric = new VyrQelGeomError(10, "InflateERR_", "VyrQelMeshersError", 3, 2.5, {VyrMathPoint(1, 2, 3)});
+  EXPECT_EQ(geometric->GetKey(), "InflateERR_0010");
+  VyrError* errors[2] = {geometric, nullptr};
+  ASSERT_EQ(VyrQelErrorServices::CreateErrors("", part, 2, errors, 0), S_OK);
+  geometric->Release();
+  EXPECT_EQ(part->errors.size(), 3u);
+  ASSERT_EQ(VyrQelErrorServices::RemoveErrors(part, 0, 0), S_OK);
+  EXPECT_TRUE(part->errors.empty());
+  EXPECT_EQ(VyrQelErrorServices::RemoveErrors(plain, 0, 0), S_FALSE);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(VyrQelErrorServices::GetNumberOfReportedErrors(), 0);
+  part->Release();
+  plain->Release();
+}
+
+TEST(Progress, InterruptionSeenByAPollingLoop)
+{
+  VyrQelProgressManager::ResetInterruption();
+  int polled = 0;
+  // The host asks for interruption when the work passes 40 %.
+  VyrQelProgressManager::SetListener([](VyrBaseUnknown*, const VyrUnicodeString&, int percent) { return percent < 40; });
+  HRESULT result = S_OK;
+  for (int step = 0; step <= 10 && SUCCEEDED(result); ++step)
+  {
+    ++polled;
+    result = VyrQelProgressManager::UpdateProgressBar(nullptr, "Meshing", 10 * step, 1);
+  }
+  EXPECT_EQ(result, E_ABORT);
+  EXPECT_EQ(polled, 5);  // 0, 10, 20, 30, then 40 refused
+  EXPECT_FALSE(VyrQelProgressManager::GetContinueStatus());
+  EXPECT_EQ(VyrQelProgressManager::CheckInterruption(), E_ABORT);
+  EXPECT_EQ(VyrQelProgressManager::GetLastPercent(), 40);
+  VyrQelProgressManager::SetListener(nullptr);
+  VyrQelProgressManager::ResetInterruption();
+  EXPECT_TRUE(VyrQelProgressManager::GetContinueStatus());
+  VyrQelProgressManager::RequestInterruption();
+  EXPECT_EQ(VyrQelProgressManager::UpdateProgressBar(nullptr, "Meshing", 150, 0), E_ABORT);
+  EXPECT_EQ(VyrQelProgressManager::GetLastPercent(), 100);
+  VyrQelProgressManager::ResetInterruption();
+}
+
+TEST(Mementos, UndoAndRedoRestoreEachStep)
+{
+  VyrQelMementoServices::ClearHistory();
+  document.clear();
+  auto* owner = new VyrObject("VyrQelTestOwner");
+  VyrIQelMementoFactory* factory = VyrQelMementoServices::BuildFactory(AppendMemento::Create, owner);
+  EXPECT_EQ(factory->GetCurrentMemento(), nullptr);  // no step open
+
+  Edit(factory, {1, 2});
+  Edit(factory, {3});
+  ASSERT_EQ(document, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(AppendMemento::alive, 2);  // one memento per step
+  EXPECT_EQ(VyrQelMementoServices::GetNumberOfUndoSteps(), 2);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(document, (std::vector<int>{1, 2}));
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_TRUE(document.empty());
+  EXPECT_EQ(VyrQelMementoServices::Undo(), S_FALSE);
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  EXPECT_EQ(document, (std::vector<int>{1, 2}));
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  EXPECT_EQ(document, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(VyrQelMementoServices::Redo(), S_FALSE);
+
+  // A new edit after an undo drops the undone step for good.
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  Edit(factory, {7});
+  EXPECT_EQ(document, (std::vector<int>{1, 2, 7}));
+  EXPECT_EQ(VyrQelMementoServices::GetNumberOfRedoSteps(), 0);
+  EXPECT_EQ(AppendMemento::alive, 2);
+
+  // A step without memento leaves no trace; undo is refused while a step is open.
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  EXPECT_EQ(VyrQelMementoServices::OpenStep(), E_FAIL);
+  EXPECT_EQ(VyrQelMementoServices::Undo(), E_FAIL);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(VyrQelMementoServices::GetNumberOfUndoSteps(), 2);
+
+  VyrQelMementoServices::ClearHistory();
+  EXPECT_EQ(AppendMemento::alive, 0);
+  factory->Release();
+  owner->Release();
+}
+
+TEST(Paths, EqualityListsAndCells)
+{
+  auto* root = new VyrObject("VyrQelTestProduct");
+  auto* part = new VyrObject("VyrQelTestPart");
+  VyrQelPath* a = new VyrQelPath({root, part});
+  VyrQelPath* b = a->Clone();
+  EXPECT_TRUE(a->IsEqual(b));
+  EXPECT_TRUE(a->IsIdentity());
+  VyrMathTransformation moved(VyrMathVector(0, 0, 5));
+  b->SetTransformation(moved);
+  EXPECT_FALSE(a->IsEqual(b));
+  VyrMathTransformation read;
+  ASSERT_EQ(b->GetTransformation(read), S_OK);
+  EXPECT_EQ(read, moved);
+  EXPECT_EQ(a->GetLastObject(), part);
+  EXPECT_EQ(a->GetObject(3), nullptr);
+
+  VyrQelListOfPath list;
+  list.Append(a);
+  list.Append(b);
+  list.Append(nullptr);
+  a->Release();  // the list keeps both alive
+  b->Release();
+  EXPECT_EQ(list.Size(), 3);
+  EXPECT_EQ(list.Locate(list[2]), 2);
+  VyrQelListOfPath copy = list;
+  list.RemoveAll();
+  EXPECT_TRUE(copy[1]->IsEqual(copy[1]));
+  EXPECT_EQ(copy[1]->GetNumberOfObjects(), 2);
+
+  part->Release();
+  root->Release();
+}
+
+TEST(UnitsAndEvents, ShownInTheUsersUnitAndDispatched)
+{
+  VyrUnicodeString unit, text;
+  double converted = 0;
+  ASSERT_EQ(VyrQelUnitsServices::ConvertValueWithMagnitude("Length", 25.4, 1, 1, unit, converted, nullptr), S_OK);
+  EXPECT_EQ(unit.Str(), "mm");
+  EXPECT_EQ(converted, 25.4);
+  ASSERT_EQ(VyrQelUnitsServices::SetLengthUnit("in", 25.4), S_OK);
+  ASSERT_EQ(VyrQelUnitsServices::ShowValueWithMagnitude("Length", 50.8, 1, text, nullptr, 2), S_OK);
+  EXPECT_EQ(text.Str(), "2.00 in");
+  ASSERT_EQ(VyrQelUnitsServices::SetLengthUnit("mm", 1.0), S_OK);
+  EXPECT_EQ(VyrQelUnitsServices::ConvertValueWithMagnitude("Mass", 1, 1, 1, unit, converted, nullptr), E_INVALIDARG);
+  EXPECT_EQ(VyrQelUnitsServices::SetLengthUnit("", 1.0), E_INVALIDARG);
+
+  auto* spec = new VyrObject("VyrQelTestSpec");
+  int events = 0;
+  VyrQelEventsServices::SetListener([&](VyrQelEventsServices::Kind kind, VyrBaseUnknown* object, VyrBaseUnknown*, int target) {
+    events += kind == VyrQelEventsServices::Kind::Modify && object == spec && target == 3;
+  });
+  EXPECT_EQ(VyrQelEventsServices::DispatchModifyEvent(spec, 3, nullptr, 0), S_OK);
+  EXPECT_EQ(VyrQelEventsServices::DispatchModifyEvent(nullptr, 3, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(events, 1);
+  VyrQelEventsServices::SetListener(nullptr);
+  int mode = -1;
+  ASSERT_EQ(VyrQelEventsServices::GetShowMode(spec, nullptr, mode), S_OK);
+  EXPECT_EQ(mode, 1);
+  VyrQelEventsServices::SetShowMode(spec, 0);
+  ASSERT_EQ(VyrQelEventsServices::GetShowMode(spec, nullptr, mode), S_OK);
+  EXPECT_EQ(mode, 0);
+  VyrQelEventsServices::SetShowMode(spec, 1);
+  spec->Release();
+}

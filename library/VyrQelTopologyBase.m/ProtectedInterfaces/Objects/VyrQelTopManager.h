@@ -372,6 +372,11 @@ public:
 
 private:
   HRESULT Init();
+  // Chains a new object at the head of its chain when its kind accepted the arguments; releases it
+  // and answers null otherwise.
+  template <class Kind, class Head>
+  Kind* Adopt(Kind* object, HRESULT initialised, Head*& first, Head*& last, int& count);
+  VyrQelTopVertex* AdoptVertex(VyrQelTopVertex* vertex, HRESULT initialised);
 
   struct KeyPools
   {

@@ -162,6 +162,8 @@ public:
 
   // The selection interface answers the vertex itself.
   VyrQelTopVertex* GetSelectedTopVertex() { return this; }
+  // A vertex is never made by class name: null.
+  VyrBaseUnknown* CreateItself() const override;
 
 protected:
   VyrQelTopVertex(VyrQelTopVertex* next, VyrQelTopManager* manager, int initialStatus);

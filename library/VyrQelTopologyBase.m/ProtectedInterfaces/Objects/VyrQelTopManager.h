@@ -15,9 +15,10 @@
 #pragma once
 
 #include "VyrBaseUnknown.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrQelTopStatusBits.h"
 #include "VyrQelTopVisualizationWithFilter.h"
-#include "VyrQelTopologicalObject.h"
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
 
 #include <cstdint>
@@ -78,7 +79,6 @@ class VyrQelTopVertexTopo;
 class VyrQelTopVolume;
 class VyrQelTopologyMemento;
 class VyrQelTopologyStreamResult;
-class VyrRawCollint;
 class VyrSoftwareConfiguration;
 class VyrTopData;
 class VyrVertex;

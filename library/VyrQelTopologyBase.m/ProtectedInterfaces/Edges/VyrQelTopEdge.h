@@ -17,8 +17,10 @@
 // a third active use (a non-manifold edge).
 #pragma once
 
-#include "VyrQelTopStatusBits.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrQelTopStatusBits.h"
+#include "VyrRawColldouble.h"
 #include "VyrResult.h"
 
 #include <cstdint>
@@ -26,7 +28,6 @@
 
 class VyrCell;
 class VyrEdge;
-class VyrListPtrVyrCell;
 class VyrQel2DPointOnSupport;
 class VyrQelArrayOfPtr;
 class VyrQelListOfPath;
@@ -43,7 +44,6 @@ class VyrQelTopFace;
 class VyrQelTopFaceContour;
 class VyrQelTopGeometryData;
 class VyrQelTopVertex;
-class VyrRawColldouble;
 template <class T>
 class VyrQelList;
 enum VyrQelTopGeometryLimitStatus : int;

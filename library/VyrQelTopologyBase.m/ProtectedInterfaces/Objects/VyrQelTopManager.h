@@ -15,9 +15,10 @@
 #pragma once
 
 #include "VyrBaseUnknown.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrQelTopStatusBits.h"
 #include "VyrQelTopVisualizationWithFilter.h"
-#include "VyrQelTopologicalObject.h"
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
 
 #include <cstdint>
@@ -78,7 +79,6 @@ class VyrQelTopVertexTopo;
 class VyrQelTopVolume;
 class VyrQelTopologyMemento;
 class VyrQelTopologyStreamResult;
-class VyrRawCollint;
 class VyrSoftwareConfiguration;
 class VyrTopData;
 class VyrVertex;
@@ -372,6 +372,11 @@ public:
 
 private:
   HRESULT Init();
+  // Chains a new object at the head of its chain when its kind accepted the arguments; releases it
+  // and answers null otherwise.
+  template <class Kind, class Head>
+  Kind* Adopt(Kind* object, HRESULT initialised, Head*& first, Head*& last, int& count);
+  VyrQelTopVertex* AdoptVertex(VyrQelTopVertex* vertex, HRESULT initialised);
 
   struct KeyPools
   {

@@ -12,16 +12,16 @@
 // Lists handed in are appended to; a unique list is not given an object twice.
 #pragma once
 
+#include "VyrListPtrVyrCell.h"
 #include "VyrQel2DPointOnSupport.h"
-#include "VyrQelTopStatusBits.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrQelTopStatusBits.h"
 #include "VyrResult.h"
 
 #include <cstdint>
 #include <memory>
 
 class VyrCell;
-class VyrListPtrVyrCell;
 class VyrQelArrayOfPtr;
 class VyrQelListOfPath;
 class VyrQelTessSupport;
@@ -162,6 +162,8 @@ public:
 
   // The selection interface answers the vertex itself.
   VyrQelTopVertex* GetSelectedTopVertex() { return this; }
+  // A vertex is never made by class name: null.
+  VyrBaseUnknown* CreateItself() const override;
 
 protected:
   VyrQelTopVertex(VyrQelTopVertex* next, VyrQelTopManager* manager, int initialStatus);

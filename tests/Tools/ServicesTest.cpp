@@ -260,10 +260,13 @@ TEST(UnitsAndEvents, ShownInTheUsersUnitAndDispatched)
   int events = 0;
   VyrQelEventsServices::SetListener([&](VyrQelEventsServices::Kind kind, VyrBaseUnknown* object, VyrBaseUnknown*, int target) {
     events += kind == VyrQelEventsServices::Kind::Modify && object == spec && target == 3;
+    events += 10 * (kind == VyrQelEventsServices::Kind::Delete && object == spec && target == 1);
   });
   EXPECT_EQ(VyrQelEventsServices::DispatchModifyEvent(spec, 3, nullptr, 0), S_OK);
   EXPECT_EQ(VyrQelEventsServices::DispatchModifyEvent(nullptr, 3, nullptr, 0), E_INVALIDARG);
-  EXPECT_EQ(events, 1);
+  EXPECT_EQ(VyrQelEventsServices::DispatchDeleteEvent(spec, 1, nullptr), S_OK);
+  EXPECT_EQ(VyrQelEventsServices::DispatchDeleteEvent(nullptr, 1, nullptr), E_INVALIDARG);
+  EXPECT_EQ(events, 11);
   VyrQelEventsServices::SetListener(nullptr);
   int mode = -1;
   ASSERT_EQ(VyrQelEventsServices::GetShowMode(spec, nullptr, mode), S_OK);

@@ -1,4 +1,5 @@
-// Events that tell the host's views that objects of the meshing code were created or modified, and
+// Events that tell the host's views that objects of the meshing code were created, modified or
+// deleted, and
 // the show and visibility modes the host gives to its objects.
 //
 // A host registers a listener to receive the events; modes are shown (1) and visible (1) unless the
@@ -18,6 +19,7 @@ public:
   {
     Create = 1,
     Modify = 2,
+    Delete = 3,
   };
   using Listener = std::function<void(Kind, VyrBaseUnknown* object, VyrBaseUnknown* owner, int target)>;
 
@@ -26,6 +28,7 @@ public:
   static HRESULT DispatchCreateEvent(VyrBaseUnknown* object, VyrBaseUnknown* owner, int target,
                                      VyrBaseUnknown* extra);
   static HRESULT DispatchModifyEvent(VyrBaseUnknown* object, int target, VyrBaseUnknown* owner, int extra);
+  static HRESULT DispatchDeleteEvent(VyrBaseUnknown* object, int target, VyrBaseUnknown* owner);
 
   // The show mode (1 shown, 0 hidden) and visibility (1 visible, 0 not) of an object seen through a
   // path element (may be null). E_INVALIDARG for a null object.

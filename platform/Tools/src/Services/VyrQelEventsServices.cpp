@@ -39,6 +39,15 @@ HRESULT VyrQelEventsServices::DispatchModifyEvent(VyrBaseUnknown* object, int ta
   return S_OK;
 }
 
+HRESULT VyrQelEventsServices::DispatchDeleteEvent(VyrBaseUnknown* object, int target, VyrBaseUnknown* owner)
+{
+  if (!object)
+    return E_INVALIDARG;
+  if (State().listener)
+    State().listener(Kind::Delete, object, owner, target);
+  return S_OK;
+}
+
 HRESULT VyrQelEventsServices::GetShowMode(VyrBaseUnknown* object, VyrBaseUnknown* /*pathElement*/, int& mode)
 {
   if (!object)

@@ -28,7 +28,6 @@ class VyrCell;
 class VyrEdge;
 class VyrFace;
 class VyrGeoFactory;
-class VyrHTable_K_D;
 class VyrIQelMementoFactory;
 class VyrIQelMeshPart;
 class VyrIQelStPartition;
@@ -41,6 +40,7 @@ class VyrQel2DPointOnSupport;
 class VyrQelArrayOfPtr;
 class VyrQelGeometricFeature;
 class VyrQelGrid;
+class VyrQelHashITab;
 class VyrQelListOfTopologicalObject;
 class VyrQelMapPtrToPtr;
 class VyrQelMapUIntToPtr;
@@ -389,7 +389,7 @@ private:
   std::unique_ptr<VyrQelMapUIntToPtr> _StreamNumberMap;
   std::unique_ptr<VyrQelMapUIntToPtr> _FeaturesByFirstSupport;
   std::unique_ptr<VyrQelMapUIntToPtr> _FeaturesBySecondSupport;
-  std::unique_ptr<VyrHTable_K_D> _FilteredStreamNumbers;
+  std::unique_ptr<VyrQelHashITab> _FilteredStreamNumbers;  // a set of stream numbers
   VyrIQelTopology* _Topology = nullptr;  // referenced
   VyrIQelMeshPart* _MeshPart = nullptr;  // referenced
   std::unique_ptr<VyrQelTopologyStreamResult> _TopologyStreamResult;

@@ -42,7 +42,8 @@ public:
   virtual HRESULT DeleteNode(VyrQelNode* node) = 0;
 
   // Elements. A new element of the domain on the nodes, in the connectivity's order: the count must be
-  // the connectivity's, every node a live node of this mesh and no node repeated (E_INVALIDARG).
+  // the connectivity's and every node a live node of this mesh (E_INVALIDARG). A node may be repeated
+  // (a degenerate element).
   virtual HRESULT CreateElement(VyrQelMeshDomain* domain, VyrIQelConnectivity* connectivity, int count,
                                 VyrQelNode* const* nodes, VyrQelElement*& element) = 0;
   // Deletes an element; its nodes stay. E_INVALIDARG for an element of another mesh.

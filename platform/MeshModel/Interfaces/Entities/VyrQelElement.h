@@ -2,8 +2,10 @@
 // domain (so the mesh part) it belongs to.
 //
 // Elements are created and deleted by their mesh (`VyrIQelMesh::CreateElement`, `DeleteElement`). An
-// element holds at most 27 nodes. Its node array and the links that chain it into the linked-element
-// lists of its nodes share one block, allocated by size from the mesh's pools.
+// element holds at most 27 nodes; a degenerate element may name a node twice. Its node array and the
+// links that chain it into the linked-element lists of its nodes share one block, allocated by size
+// from the mesh's pools. An element is linked once to each distinct node, through the node's first
+// position in it.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,8 @@ public:
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }
 
-  // Next element using the node at local position `index` (the linked-element chain of that node).
+  // The next element in the linked-element chain of the node at local position `index` (the node's
+  // first position in the element).
   VyrQelElement* GetNextUse(int index) const { return _nextUses()[index]; }
 
 private:
@@ -69,6 +72,7 @@ private:
   VyrQelNode** _nodes = nullptr;  // _nodeCount node pointers, then _nodeCount next-use links
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
+  std::uint32_t _domainIndex = 0;  // position in its domain's element list
   std::uint8_t _nodeCount = 0;
   std::uint8_t _faceMask = 0;
   std::uint8_t _flags = 0;  // quality in bits 0-1, interference in bits 2-3

@@ -34,6 +34,9 @@ public:
   // The elements, in the order of their creation as long as none was deleted.
   const std::vector<VyrQelElement*>& GetElements() const { return _elements; }
 
+  // False once the domain was deleted with its part's mesh (it may live on, empty, while referenced).
+  bool IsAlive() const { return !_removed; }
+
   // A frozen domain is kept as it stands by the meshers (`VyrQelMeshDomainServices::SetFreezed`).
   bool IsFreezed() const { return _freezed; }
 
@@ -55,4 +58,5 @@ private:
   unsigned _stamp = 0;
   std::uint32_t _references = 1;  // the mesh's own
   bool _freezed = false;
+  bool _removed = false;  // deleted from the mesh; kept alive by outside references only
 };

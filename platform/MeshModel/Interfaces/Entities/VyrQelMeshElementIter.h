@@ -42,8 +42,6 @@ public:
   Iterator end() { return Iterator(); }
 
 private:
-  VyrQelElement* Settle();
-
   VyrIQelMesh* _mesh;
   VyrQelMeshDomain* _domain = nullptr;
   std::size_t _index = 0;

@@ -5,7 +5,7 @@
 // doubles, so `GetCoordinates()` can be handed to a geometrical engine as it is.
 //
 // The linked elements are kept as a chain through the elements' own node slots, so that a node costs
-// a few words whatever its valence.
+// a few words whatever its valence; counting or listing them walks the chain.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ public:
   VyrIQelMeshPart* GetMeshPart() const { return _meshPart; }
 
   // Number of elements using the node, and the elements themselves in the order of their creation.
-  int GetNumberOfLinkedElements() const { return static_cast<int>(_linkCount); }
+  int GetNumberOfLinkedElements() const;
   // Fills `elements` (room for GetNumberOfLinkedElements() entries); returns the count.
   int GetLinkedElements(VyrQelElement** elements) const;
 
@@ -45,9 +45,7 @@ private:
 
   double _coordinates[3] = {0.0, 0.0, 0.0};
   VyrIQelMeshPart* _meshPart = nullptr;
-  VyrQelElement* _firstUse = nullptr;  // head of the chain of linked elements
-  VyrQelElement* _lastUse = nullptr;   // its tail, so that the chain keeps creation order
+  VyrQelElement* _firstUse = nullptr;  // head of the chain of linked elements, oldest first
   std::int32_t _tag = 0;
-  std::uint32_t _linkCount = 0;
   std::int32_t _work = 0;
 };

@@ -17,7 +17,7 @@
 
 class VyrIQelMesh;
 class VyrIQelMeshManager;
-class VyrQelError;
+class VyrError;
 class VyrQelListOfMeshPart;
 class VyrQelListOfPath;
 class VyrQelMeshDomain;
@@ -98,9 +98,9 @@ public:
 
   // Errors reported on the part (user errors with a key and a catalog), in the order of their
   // registration; the part holds a reference to each.
-  virtual HRESULT AddError(VyrQelError* error) = 0;
+  virtual HRESULT AddError(VyrError* error) = 0;
   virtual int GetNumberOfErrors() const = 0;
-  virtual VyrQelError* GetError(int index) const = 0;  // 0-based; null out of range
+  virtual VyrError* GetError(int index) const = 0;  // 0-based; null out of range
   // Removes every error, or with a catalog only the errors of that catalog.
   virtual HRESULT RemoveErrors(std::string_view catalog = {}) = 0;
 

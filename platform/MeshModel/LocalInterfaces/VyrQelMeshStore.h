@@ -1,0 +1,78 @@
+// The host mesh of one mesh manager: nodes, elements and domains in named pools, nodes and domains
+// found by tag through tables, linked elements chained through the elements.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "VyrIQelMesh.h"
+
+class VyrIQelMeshManager;
+class VyrMemoryPool;
+
+class VyrQelMeshStore final : public VyrIQelMesh
+{
+  VYR_DECLARE_CLASS(VyrQelMeshStore)
+
+public:
+  VyrQelMeshStore();
+  ~VyrQelMeshStore() override;
+
+  void SetManager(VyrIQelMeshManager* manager) { _manager = manager; }
+  VyrIQelMeshManager* GetManager() const { return _manager; }
+
+  VyrQelMeshDomain* FindDomain(int tag) override;
+  HRESULT CreateDomain(VyrIQelMeshPart* part, VyrQelMeshDomain*& domain) override;
+  VyrQelMeshDomain* GetFirstDomain() const override { return _firstDomain; }
+
+  VyrQelNode* FindNode(int tag) const override;
+  bool Contains(const VyrQelNode* node) const override;
+  HRESULT CreateNode(VyrIQelMeshPart* part, const double xyz[3], VyrQelNode*& node) override;
+  HRESULT SetCoordinates(VyrQelNode* node, const double xyz[3]) override;
+  HRESULT DeleteNode(VyrQelNode* node) override;
+
+  HRESULT CreateElement(VyrQelMeshDomain* domain, VyrIQelConnectivity* connectivity, int count,
+                        VyrQelNode* const* nodes, VyrQelElement*& element) override;
+  HRESULT DeleteElement(VyrQelElement* element) override;
+
+  HRESULT NodesMoved(VyrQelElement* element) override;
+  HRESULT ElementChanged(VyrQelElement* element) override;
+  HRESULT NotifyChanges() override;
+  HRESULT EndBatch() override;
+  std::uint64_t GetChangeStamp() const override { return _changeStamp; }
+  std::uint64_t GetBatchStamp() const override { return _batchStamp; }
+
+  int GetNumberOfNodes() const override { return _nodeCount; }
+  int GetNumberOfElements() const override { return _elementCount; }
+  int GetLastNodeTag() const override { return static_cast<int>(_nodesByTag.size()) - 1; }
+
+  HRESULT ClearMeshPart(VyrIQelMeshPart* part) override;
+
+  // Whether the part has any node or element in the mesh.
+  bool HasMesh(const VyrIQelMeshPart* part) const;
+  // Deletes the part's nodes that no element uses; the number deleted.
+  int DeleteFreeNodes(VyrIQelMeshPart* part);
+  // Deletes the part's empty domains (out of the chain; referenced ones live on).
+  int DeleteEmptyDomains(VyrIQelMeshPart* part);
+
+private:
+  void Unlink(VyrQelElement* element);
+  void FreeElement(VyrQelElement* element);
+  void FreeNode(VyrQelNode* node);
+  void RemoveDomain(VyrQelMeshDomain* domain);
+
+  VyrIQelMeshManager* _manager = nullptr;
+  std::vector<VyrQelNode*> _nodesByTag{nullptr};           // [tag]; null for deleted nodes
+  std::vector<VyrQelMeshDomain*> _domainsByTag{nullptr};   // [tag]; null for deleted domains
+  VyrQelMeshDomain* _firstDomain = nullptr;
+  VyrQelMeshDomain* _lastDomain = nullptr;
+  int _nodeCount = 0;
+  int _elementCount = 0;
+  int _lastElementTag = 0;
+  std::uint64_t _changeStamp = 0;
+  std::uint64_t _batchStamp = 0;
+  VyrMemoryPool* _nodePool;
+  VyrMemoryPool* _elementPool;
+  std::array<VyrMemoryPool*, 28> _blockPools{};  // by node count: the node array and its links
+};

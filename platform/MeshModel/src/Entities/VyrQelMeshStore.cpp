@@ -1,0 +1,338 @@
+#include "VyrQelMeshStore.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrMemoryPool.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelNode.h"
+
+VYR_DEFINE_CLASS(VyrQelMeshStore, VyrIQelMesh);
+VYR_REGISTER_BOA(VyrIQelMesh, VyrQelMeshStore);
+
+namespace
+{
+// The first position of `node` in the element's node array.
+int FirstPosition(const VyrQelElement* element, const VyrQelNode* node) { return element->GetLocalIndex(node); }
+}  // namespace
+
+VyrQelMeshStore::VyrQelMeshStore()
+  : _nodePool(&VyrMemoryPool::Named("VyrQelNode", sizeof(VyrQelNode))),
+    _elementPool(&VyrMemoryPool::Named("VyrQelElement", sizeof(VyrQelElement)))
+{
+  for (std::size_t count = 1; count < _blockPools.size(); ++count)
+  {
+    const std::string name = "VyrQelElementNodes" + std::to_string(count);
+    _blockPools[count] = &VyrMemoryPool::Named(name.c_str(), 2 * count * sizeof(void*));
+  }
+}
+
+VyrQelMeshStore::~VyrQelMeshStore()
+{
+  for (VyrQelMeshDomain* domain = _firstDomain; domain;)
+  {
+    VyrQelMeshDomain* next = domain->_next;
+    for (VyrQelElement* element : domain->_elements)
+      FreeElement(element);
+    domain->_elements.clear();
+    RemoveDomain(domain);
+    domain = next;
+  }
+  for (VyrQelNode* node : _nodesByTag)
+    if (node)
+      FreeNode(node);
+}
+
+VyrQelMeshDomain* VyrQelMeshStore::FindDomain(int tag)
+{
+  if (tag <= 0 || tag >= static_cast<int>(_domainsByTag.size()))
+    return nullptr;
+  VyrQelMeshDomain* domain = _domainsByTag[static_cast<std::size_t>(tag)];
+  if (domain)
+    domain->AddRef();
+  return domain;
+}
+
+HRESULT VyrQelMeshStore::CreateDomain(VyrIQelMeshPart* part, VyrQelMeshDomain*& domain)
+{
+  domain = nullptr;
+  if (!part)
+    return E_INVALIDARG;
+  auto* made = new VyrQelMeshDomain(this, part, static_cast<int>(_domainsByTag.size()));
+  _domainsByTag.push_back(made);
+  if (_lastDomain)
+    _lastDomain->_next = made;
+  else
+    _firstDomain = made;
+  _lastDomain = made;
+  made->AddRef();  // the caller's; the mesh keeps the creation reference
+  domain = made;
+  return S_OK;
+}
+
+void VyrQelMeshStore::RemoveDomain(VyrQelMeshDomain* domain)
+{
+  VyrQelMeshDomain* previous = nullptr;
+  for (VyrQelMeshDomain* d = _firstDomain; d && d != domain; d = d->_next)
+    previous = d;
+  if (previous)
+    previous->_next = domain->_next;
+  else if (_firstDomain == domain)
+    _firstDomain = domain->_next;
+  if (_lastDomain == domain)
+    _lastDomain = previous;
+  domain->_next = nullptr;
+  domain->_removed = true;
+  domain->_meshPart = nullptr;
+  _domainsByTag[static_cast<std::size_t>(domain->_tag)] = nullptr;
+  domain->Release();  // the mesh's own reference
+}
+
+VyrQelNode* VyrQelMeshStore::FindNode(int tag) const
+{
+  if (tag <= 0 || tag >= static_cast<int>(_nodesByTag.size()))
+    return nullptr;
+  return _nodesByTag[static_cast<std::size_t>(tag)];
+}
+
+bool VyrQelMeshStore::Contains(const VyrQelNode* node) const
+{
+  return node && FindNode(node->GetTag()) == node;
+}
+
+HRESULT VyrQelMeshStore::CreateNode(VyrIQelMeshPart* part, const double xyz[3], VyrQelNode*& node)
+{
+  node = nullptr;
+  if (!part || !xyz)
+    return E_INVALIDARG;
+  auto* made = new (_nodePool->Allocate(sizeof(VyrQelNode))) VyrQelNode();
+  std::copy(xyz, xyz + 3, made->_coordinates);
+  made->_meshPart = part;
+  made->_tag = static_cast<std::int32_t>(_nodesByTag.size());
+  _nodesByTag.push_back(made);
+  ++_nodeCount;
+  node = made;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::SetCoordinates(VyrQelNode* node, const double xyz[3])
+{
+  if (!Contains(node) || !xyz)
+    return E_INVALIDARG;
+  std::copy(xyz, xyz + 3, node->_coordinates);
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::DeleteNode(VyrQelNode* node)
+{
+  if (!Contains(node))
+    return E_INVALIDARG;
+  if (node->_firstUse)
+    return E_FAIL;
+  _nodesByTag[static_cast<std::size_t>(node->_tag)] = nullptr;
+  FreeNode(node);
+  --_nodeCount;
+  return S_OK;
+}
+
+void VyrQelMeshStore::FreeNode(VyrQelNode* node)
+{
+  node->~VyrQelNode();
+  _nodePool->Free(node, sizeof(VyrQelNode));
+}
+
+HRESULT VyrQelMeshStore::CreateElement(VyrQelMeshDomain* domain, VyrIQelConnectivity* connectivity, int count,
+                                       VyrQelNode* const* nodes, VyrQelElement*& element)
+{
+  element = nullptr;
+  if (!domain || domain->_mesh != this || domain->_removed || !connectivity || !nodes)
+    return E_INVALIDARG;
+  if (count != connectivity->GetNumberOfNodes() || count <= 0 || count > VyrQelElement::kMaxNodes)
+    return E_INVALIDARG;
+  for (int i = 0; i < count; ++i)
+    if (!Contains(nodes[i]))
+      return E_INVALIDARG;
+
+  const auto size = static_cast<std::size_t>(count);
+  auto* made = new (_elementPool->Allocate(sizeof(VyrQelElement))) VyrQelElement();
+  made->_connectivity = connectivity;
+  made->_domain = domain;
+  made->_nodeCount = static_cast<std::uint8_t>(count);
+  made->_nodes = static_cast<VyrQelNode**>(_blockPools[size]->Allocate(2 * size * sizeof(void*)));
+  std::copy(nodes, nodes + count, made->_nodes);
+  std::fill(made->_nextUses(), made->_nextUses() + count, nullptr);
+  made->_tag = ++_lastElementTag;
+
+  // Append to the chain of each distinct node, keeping the order of creation.
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelNode* node = nodes[i];
+    if (FirstPosition(made, node) != i)
+      continue;
+    if (!node->_firstUse)
+    {
+      node->_firstUse = made;
+      continue;
+    }
+    VyrQelElement* last = node->_firstUse;
+    for (VyrQelElement* next; (next = last->GetNextUse(FirstPosition(last, node))) != nullptr;)
+      last = next;
+    last->_nextUses()[FirstPosition(last, node)] = made;
+  }
+
+  made->_domainIndex = static_cast<std::uint32_t>(domain->_elements.size());
+  domain->_elements.push_back(made);
+  ++domain->_stamp;
+  ++_elementCount;
+  element = made;
+  return S_OK;
+}
+
+void VyrQelMeshStore::Unlink(VyrQelElement* element)
+{
+  for (int i = 0; i < element->_nodeCount; ++i)
+  {
+    VyrQelNode* node = element->_nodes[i];
+    if (FirstPosition(element, node) != i)
+      continue;
+    VyrQelElement* previous = nullptr;
+    for (VyrQelElement* use = node->_firstUse; use; use = use->GetNextUse(FirstPosition(use, node)))
+    {
+      if (use == element)
+        break;
+      previous = use;
+    }
+    VyrQelElement* following = element->GetNextUse(i);
+    if (previous)
+      previous->_nextUses()[FirstPosition(previous, node)] = following;
+    else
+      node->_firstUse = following;
+  }
+}
+
+void VyrQelMeshStore::FreeElement(VyrQelElement* element)
+{
+  const auto size = static_cast<std::size_t>(element->_nodeCount);
+  _blockPools[size]->Free(element->_nodes, 2 * size * sizeof(void*));
+  element->~VyrQelElement();
+  _elementPool->Free(element, sizeof(VyrQelElement));
+}
+
+HRESULT VyrQelMeshStore::DeleteElement(VyrQelElement* element)
+{
+  if (!element || !element->_domain || element->_domain->_mesh != this)
+    return E_INVALIDARG;
+  Unlink(element);
+  VyrQelMeshDomain* domain = element->_domain;
+  auto& elements = domain->_elements;
+  const std::size_t index = element->_domainIndex;
+  elements[index] = elements.back();
+  elements[index]->_domainIndex = static_cast<std::uint32_t>(index);
+  elements.pop_back();
+  ++domain->_stamp;
+  FreeElement(element);
+  --_elementCount;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::NodesMoved(VyrQelElement* element)
+{
+  if (!element)
+    return E_INVALIDARG;
+  ++_changeStamp;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::ElementChanged(VyrQelElement* element)
+{
+  if (!element)
+    return E_INVALIDARG;
+  ++_changeStamp;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::NotifyChanges()
+{
+  ++_changeStamp;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::EndBatch()
+{
+  ++_batchStamp;
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::ClearMeshPart(VyrIQelMeshPart* part)
+{
+  if (!part)
+    return E_INVALIDARG;
+  bool changed = false;
+  for (VyrQelMeshDomain* domain = _firstDomain; domain;)
+  {
+    VyrQelMeshDomain* next = domain->_next;
+    if (domain->_meshPart == part)
+    {
+      for (VyrQelElement* element : domain->_elements)
+      {
+        Unlink(element);
+        FreeElement(element);
+        --_elementCount;
+      }
+      domain->_elements.clear();
+      ++domain->_stamp;
+      RemoveDomain(domain);
+      changed = true;
+    }
+    domain = next;
+  }
+  changed = DeleteFreeNodes(part) > 0 || changed;
+  if (changed)
+    ++_changeStamp;
+  return changed ? S_OK : S_FALSE;
+}
+
+bool VyrQelMeshStore::HasMesh(const VyrIQelMeshPart* part) const
+{
+  for (VyrQelMeshDomain* domain = _firstDomain; domain; domain = domain->_next)
+    if (domain->_meshPart == part && !domain->_elements.empty())
+      return true;
+  for (VyrQelNode* node : _nodesByTag)
+    if (node && node->_meshPart == part)
+      return true;
+  return false;
+}
+
+int VyrQelMeshStore::DeleteFreeNodes(VyrIQelMeshPart* part)
+{
+  int deleted = 0;
+  for (VyrQelNode*& node : _nodesByTag)
+    if (node && node->_meshPart == part && !node->_firstUse)
+    {
+      FreeNode(node);
+      node = nullptr;
+      --_nodeCount;
+      ++deleted;
+    }
+  return deleted;
+}
+
+int VyrQelMeshStore::DeleteEmptyDomains(VyrIQelMeshPart* part)
+{
+  int deleted = 0;
+  for (VyrQelMeshDomain* domain = _firstDomain; domain;)
+  {
+    VyrQelMeshDomain* next = domain->_next;
+    if (domain->_meshPart == part && domain->_elements.empty())
+    {
+      RemoveDomain(domain);
+      ++deleted;
+    }
+    domain = next;
+  }
+  return deleted;
+}

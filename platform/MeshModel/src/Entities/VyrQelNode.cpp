@@ -1,0 +1,26 @@
+#include "VyrQelNode.h"
+
+#include <algorithm>
+
+#include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
+
+void VyrQelNode::GetCoordinates(double xyz[3]) const { std::copy(_coordinates, _coordinates + 3, xyz); }
+
+VyrIQelMesh* VyrQelNode::GetMesh() const { return _meshPart ? _meshPart->GetMesh() : nullptr; }
+
+int VyrQelNode::GetNumberOfLinkedElements() const
+{
+  int count = 0;
+  for (const VyrQelElement* use = _firstUse; use; use = use->GetNextUse(use->GetLocalIndex(this)))
+    ++count;
+  return count;
+}
+
+int VyrQelNode::GetLinkedElements(VyrQelElement** elements) const
+{
+  int count = 0;
+  for (VyrQelElement* use = _firstUse; use; use = use->GetNextUse(use->GetLocalIndex(this)))
+    elements[count++] = use;
+  return count;
+}

@@ -1,0 +1,33 @@
+// The identifiers and meta-objects of the mesh model's interfaces.
+#include "VyrFillDictionary.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelAssociativityPrivate.h"
+#include "VyrIQelFullAssociativity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartFactory.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelSelectedEdge.h"
+#include "VyrIQelSelectedFace.h"
+#include "VyrIQelSelectedNode.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrIQelStreamComponent.h"
+#include "VyrIQelStreamManager.h"
+
+VYR_DEFINE_INTERFACE(VyrIQelMesh, "{9E0CCFBC-847E-4E1F-A0FB-28F66932BD9E}");
+VYR_DEFINE_INTERFACE(VyrIQelMeshManager, "{802B598E-7D31-44B5-A5FE-B170172B945C}");
+VYR_DEFINE_INTERFACE(VyrIQelMeshPart, "{2398CA29-E830-4464-AA6E-30FE7B989C84}");
+VYR_DEFINE_INTERFACE(VyrIQelMeshPartPrivate, "{AFE7D4A1-BAA1-4D7E-BF9E-AF4C25149A9D}");
+VYR_DEFINE_INTERFACE(VyrIQelMeshPartFactory, "{377476D2-6C9E-418D-8062-4A7D39616CAA}");
+VYR_DEFINE_INTERFACE(VyrIQelAssociativity, "{07F9F272-A050-41FE-8D01-80DA0BE9D809}");
+VYR_DEFINE_INTERFACE(VyrIQelAssociativityPrivate, "{5EE89BCD-CD6E-4C36-AD26-CD9E444DA752}");
+VYR_DEFINE_INTERFACE(VyrIQelFullAssociativity, "{F142C3D4-20D7-47EC-8B50-2C1A3D995343}");
+VYR_DEFINE_INTERFACE(VyrIQelStreamAccess, "{36E0C2F4-97A1-493B-A09E-F6C9078F7FAB}");
+VYR_DEFINE_INTERFACE(VyrIQelStreamManager, "{06BB53CC-55D6-4A48-AA86-C6CE3CEC16CA}");
+VYR_DEFINE_INTERFACE(VyrIQelStreamComponent, "{C2C42DCA-BFAB-43CA-A8DD-A97C702700C7}");
+VYR_DEFINE_INTERFACE(VyrIQelMesher, "{27AD2AE1-13D9-4A52-A7F3-48FAA502DE67}");
+VYR_DEFINE_INTERFACE(VyrIQelSelectedNode, "{8E05E090-2139-4F40-9DD2-3C8709B154FC}");
+VYR_DEFINE_INTERFACE(VyrIQelSelectedEdge, "{369AE0B6-1827-4BD7-88B8-F0D6252C5D78}");
+VYR_DEFINE_INTERFACE(VyrIQelSelectedFace, "{94CDFFD3-4600-414D-ACA9-CC688FBA096D}");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "VyrBaseUnknown.h"
+#include "VyrTie.h"
 
 class VyrIQelMeshPart;
 
@@ -17,4 +18,13 @@ public:
   virtual HRESULT Update(VyrIQelMeshPart* part) = 0;
   // How many updates were made, for the host's listeners.
   virtual int GetNumberOfUpdates() const = 0;
+};
+
+// The tie adapter forwards to the class's operations of the same names.
+template <class Class>
+class VyrTieForward<VyrIQelAssociativityPrivate, Class> : public VyrTieBase<VyrIQelAssociativityPrivate, Class>
+{
+public:
+  HRESULT Update(VyrIQelMeshPart* part) override { return this->Target()->Update(part); }
+  int GetNumberOfUpdates() const override { return this->Target()->GetNumberOfUpdates(); }
 };

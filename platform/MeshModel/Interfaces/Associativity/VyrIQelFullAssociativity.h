@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VyrBaseUnknown.h"
+#include "VyrTie.h"
 
 class VyrCell;
 class VyrQelFEEntities;
@@ -24,4 +25,22 @@ public:
   virtual HRESULT GetRecord(int index, VyrQelFEEntities*& entities, int& count, VyrQelPath* const*& paths,
                             VyrCell* const*& cells) const = 0;
   virtual HRESULT RemoveAll() = 0;
+};
+
+// The tie adapter forwards to the class's operations of the same names.
+template <class Class>
+class VyrTieForward<VyrIQelFullAssociativity, Class> : public VyrTieBase<VyrIQelFullAssociativity, Class>
+{
+public:
+  HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths, VyrCell* const* cells) override
+  {
+    return this->Target()->Write(entities, count, paths, cells);
+  }
+  int GetNumberOfRecords() const override { return this->Target()->GetNumberOfRecords(); }
+  HRESULT GetRecord(int index, VyrQelFEEntities*& entities, int& count, VyrQelPath* const*& paths,
+                    VyrCell* const*& cells) const override
+  {
+    return this->Target()->GetRecord(index, entities, count, paths, cells);
+  }
+  HRESULT RemoveAll() override { return this->Target()->RemoveAll(); }
 };

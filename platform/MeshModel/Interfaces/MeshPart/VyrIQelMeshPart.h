@@ -49,9 +49,12 @@ public:
   // or null; no reference is added.
   virtual VyrIQelMeshPart* GetMeshPartOfMesher(std::string_view mesherName) const = 0;
 
-  // Components by name: the mesher's factory makes each on first request; the part keeps it until it
-  // goes or `RemoveComponent`. Null when there is none; no reference is added.
+  // Components by name: those the host set, else what the mesher's factory (`VyrIQelMeshPartFactory`)
+  // answers. Null when there is none; no reference is added.
   virtual VyrBaseUnknown* GetComponent(std::string_view name) = 0;
+  // A component set by the host itself, found before the mesher's (a reference is taken); removing it
+  // lets the mesher's answer again.
+  virtual HRESULT SetComponent(std::string_view name, VyrBaseUnknown* component) = 0;
   virtual HRESULT RemoveComponent(std::string_view name) = 0;
   // A named object kept for a component ("VertexUV" of "Mesh"), with a reference for the caller; null
   // when there is none.

@@ -8,6 +8,7 @@
 
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelShapeFunction.h"
+#include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelNode.h"
 
@@ -515,6 +516,15 @@ const double* VyrQelGeometricalEngine::GetBoxCoordinates()
 {
   ComputeMeasures();
   return _loaded ? _box : nullptr;
+}
+
+HRESULT VyrQelGeometricalEngine::GetBox(VyrMathBox& box)
+{
+  const double* corners = GetBoxCoordinates();
+  if (!corners)
+    return E_FAIL;
+  box.SetExtremities(corners[0], corners[3], corners[1], corners[4], corners[2], corners[5]);
+  return S_OK;
 }
 
 double VyrQelGeometricalEngine::GetCharacteristicSize()

@@ -1,0 +1,204 @@
+// Mesh parts: their components from the mesher, typed parameters, errors, streams and edition.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "VyrError.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartFactory.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrIQelStreamManager.h"
+#include "VyrObject.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelStreamServices.h"
+
+namespace
+{
+// A mesher feature whose factory makes a "Topology" component once and answers itself for "Mesh".
+class TestMesherFactory : public VyrIQelMeshPartFactory
+{
+  VYR_DECLARE_CLASS(TestMesherFactory)
+
+public:
+  ~TestMesherFactory() override
+  {
+    if (_topology)
+      _topology->Release();
+  }
+  HRESULT InitializeMeshPart(VyrIQelMeshPart*) override
+  {
+    ++initialized;
+    return S_OK;
+  }
+  VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name) override
+  {
+    if (name.Str() == "Mesh")
+      return GetExtendedObject();
+    if (name.Str() == "Topology")
+    {
+      if (!_topology)
+        _topology = new VyrObject("TestTopology");
+      return _topology;
+    }
+    return nullptr;
+  }
+  int initialized = 0;
+
+private:
+  VyrBaseUnknown* _topology = nullptr;
+};
+}  // namespace
+
+VYR_DEFINE_EXTENSION(TestMesherFactory, VyrIQelMeshPartFactory, "TestMesher");
+VYR_REGISTER_BOA(VyrIQelMeshPartFactory, TestMesherFactory);
+
+namespace
+{
+struct Part
+{
+  Part()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    mesher = new VyrObject("TestMesher");
+    manager->CreateMeshPart("surface", "2D", mesher, part);
+  }
+  ~Part()
+  {
+    part->Release();
+    manager->Release();
+    mesher->Release();
+  }
+  VyrIQelMeshManager* manager = nullptr;
+  VyrBaseUnknown* mesher = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+}  // namespace
+
+TEST(MeshPart, ComponentsComeFromTheMesher)
+{
+  Part p;
+  EXPECT_EQ(p.part->IsATypeOf("2D"), 1);
+  EXPECT_EQ(p.part->IsATypeOf("1D"), 0);
+  EXPECT_EQ(p.part->GetMesher(), p.mesher);
+  EXPECT_EQ(p.manager->FindMeshPart("surface"), p.part);
+  EXPECT_EQ(VyrQelMeshManagerServices::GetManagerFrom(p.part), p.manager);
+  VyrBaseUnknown* topology = p.part->GetComponent("Topology");
+  ASSERT_NE(topology, nullptr);
+  EXPECT_EQ(p.part->GetComponent("Topology"), topology);
+  EXPECT_EQ(p.part->GetComponent("Mesh"), p.mesher);
+  EXPECT_EQ(p.part->GetComponent("Other"), nullptr);
+
+  // A component the host sets is found first; removing it lets the mesher's answer again.
+  VyrObject* own = new VyrObject("TestTopology");
+  ASSERT_EQ(p.part->SetComponent("Topology", own), S_OK);
+  EXPECT_EQ(p.part->GetComponent("Topology"), own);
+  p.part->RemoveComponent("Topology");
+  EXPECT_EQ(p.part->GetComponent("Topology"), topology);
+  own->Release();
+
+  ASSERT_EQ(p.part->SetComponentObject("Mesh", "VertexUV", topology), S_OK);
+  VyrBaseUnknown* uv = p.part->GetComponentObject("Mesh", "VertexUV");
+  EXPECT_EQ(uv, topology);
+  uv->Release();
+  EXPECT_EQ(p.part->GetComponentObject("Mesh", "Other"), nullptr);
+}
+
+TEST(MeshPart, ParametersAreTypedAndNamedByGroup)
+{
+  Part p;
+  int version = 7;
+  EXPECT_EQ(p.part->GetParameter("Mesh", "MeshabilityVersion", version), E_FAIL);
+  EXPECT_EQ(version, 7);  // an absent parameter leaves the preset value
+  ASSERT_EQ(p.part->SetParameter("Mesh", "MeshabilityVersion", 2), S_OK);
+  ASSERT_EQ(p.part->SetParameter("Mesh", "MeshabilityTags", std::vector<int>{3, 1, 4}), S_OK);
+  ASSERT_EQ(p.part->SetParameter("Mesh", "AutomaticMeshCaptureTolValue", 0.5), S_OK);
+  EXPECT_EQ(p.part->GetParameter("Mesh", "MeshabilityVersion", version), S_OK);
+  EXPECT_EQ(version, 2);
+  std::vector<int> tags;
+  EXPECT_EQ(p.part->GetParameter("Mesh", "MeshabilityTags", tags), S_OK);
+  EXPECT_EQ(tags, (std::vector<int>{3, 1, 4}));
+  double tolerance = 0.0;
+  EXPECT_EQ(p.part->GetParameter("Mesh", "AutomaticMeshCaptureTolValue", tolerance), S_OK);
+  EXPECT_EQ(tolerance, 0.5);
+  // The same name in another group is another parameter; a parameter read as another type is refused.
+  EXPECT_EQ(p.part->GetParameter("Topology", "MeshabilityVersion", version), E_FAIL);
+  EXPECT_EQ(p.part->GetParameter("Mesh", "MeshabilityVersion", tolerance), E_INVALIDARG);
+
+  // The mesher writes through the private interface into the same store.
+  VyrIQelMeshPartPrivate* intimate = nullptr;
+  ASSERT_EQ(p.part->QueryInterface(IID_VyrIQelMeshPartPrivate, reinterpret_cast<void**>(&intimate)), S_OK);
+  ASSERT_EQ(intimate->SetParameter("Topology", "SagVersion", 3), S_OK);
+  int sag = 0;
+  EXPECT_EQ(p.part->GetParameter("Topology", "SagVersion", sag), S_OK);
+  EXPECT_EQ(sag, 3);
+  EXPECT_EQ(intimate->GetMeshPart(), p.part);
+  EXPECT_EQ(intimate->GetMeshManager(), p.manager);
+
+  EXPECT_EQ(intimate->OpenEdition(1), S_OK);
+  EXPECT_EQ(intimate->OpenEdition(1), S_FALSE);
+  EXPECT_EQ(intimate->ExportCompleted(), S_OK);
+  EXPECT_EQ(intimate->GetEdition(), VyrIQelMeshPartPrivate::Edition::Exported);
+  EXPECT_EQ(intimate->Close(1, 0, 1, 0), S_OK);
+  EXPECT_EQ(intimate->GetEdition(), VyrIQelMeshPartPrivate::Edition::Closed);
+  EXPECT_TRUE(p.part->IsUpToDate());
+  intimate->Release();
+}
+
+TEST(MeshPart, ErrorsAreAttachedAndClearedAtARequestsStart)
+{
+  Part p;
+  EXPECT_EQ(VyrQelError::ReportError("RuleERR_0005", "VyrQelRulesError", p.part, 2), S_OK);
+  EXPECT_EQ(VyrQelError::ReportError("TopologyERR_0011", "VyrQelTopologyErrors", p.part, 3), S_OK);
+  ASSERT_EQ(p.part->GetNumberOfErrors(), 2);
+  EXPECT_EQ(p.part->GetError(0)->GetKey(), "RuleERR_0005");
+  EXPECT_EQ(p.part->GetError(1)->GetCatalog(), "VyrQelTopologyErrors");
+  ASSERT_EQ(VyrQelErrorServices::RemoveErrors(p.part, 0, 1), S_OK);
+  EXPECT_EQ(p.part->GetNumberOfErrors(), 0);
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+TEST(MeshPart, EachComponentKeepsItsOwnStream)
+{
+  Part p;
+  VyrBaseUnknown* topology = p.part->GetComponent("Topology");
+  EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(p.part, topology, 0), nullptr);  // nothing stored
+
+  const unsigned char bytes[] = {1, 2, 3, 4, 5};
+  VyrIQelStreamAccess* writer = VyrQelStreamServices::GetStreamForFeature(p.part, topology, 1);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_EQ(writer->SetStream(sizeof bytes, bytes), S_OK);
+  writer->Release();
+  VyrIQelStreamAccess* studio = VyrQelStreamServices::GetStreamForFeature(p.part, "Mesh", 1);
+  ASSERT_NE(studio, nullptr);
+  studio->SetStream(2, bytes);
+  studio->Release();
+
+  VyrIQelStreamAccess* reader = VyrQelStreamServices::GetStreamForFeature(p.part, "Topology", 0);
+  ASSERT_NE(reader, nullptr);
+  std::uint32_t length = 0;
+  const unsigned char* stored = nullptr;
+  reader->GetStream(length, stored);
+  ASSERT_EQ(length, sizeof bytes);
+  EXPECT_EQ(std::memcmp(stored, bytes, sizeof bytes), 0);
+
+  VyrIQelStreamManager* manager = VyrQelStreamServices::GetStreamManager(p.part, topology);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->DropStream(), S_OK);
+  EXPECT_EQ(manager->DropStream(), S_FALSE);
+  manager->Release();
+  EXPECT_EQ(reader->GetSize(), 0u);
+  reader->Release();
+  EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(p.part, "Topology", 0), nullptr);
+  VyrIQelStreamAccess* kept = VyrQelStreamServices::GetStreamForFeature(p.part, "Mesh", 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetSize(), 2u);
+  kept->Release();
+  // A component the part does not hold has no stream.
+  EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(p.part, "Other", 1), nullptr);
+}

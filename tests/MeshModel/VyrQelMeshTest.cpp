@@ -1,0 +1,211 @@
+// The host mesh: nodes and elements created in a mesh part, found by tag, deleted, and linked.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshElementIter.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshModelServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+
+namespace
+{
+// A grid of n x n unit quadrangles in the plane z = 0, in one domain of one "2D" part.
+struct Grid
+{
+  explicit Grid(int n) : size(n)
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("plate", "2D", nullptr, part);
+    mesh = part->GetMesh();
+    mesh->CreateDomain(part, domain);
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+      {
+        const double xyz[3] = {double(i), double(j), 0.0};
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
+      {
+        VyrQelNode* corners[4] = {Node(i, j), Node(i + 1, j), Node(i + 1, j + 1), Node(i, j + 1)};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, quad, 4, corners, element);
+        elements.push_back(element);
+      }
+  }
+  ~Grid()
+  {
+    domain->Release();
+    part->Release();
+    manager->Release();
+  }
+  VyrQelNode* Node(int i, int j) const { return nodes[static_cast<std::size_t>(j * (size + 1) + i)]; }
+  VyrQelElement* Element(int i, int j) const { return elements[static_cast<std::size_t>(j * size + i)]; }
+
+  std::vector<VyrQelElement*> Linked(const VyrQelNode* node) const
+  {
+    std::vector<VyrQelElement*> linked(static_cast<std::size_t>(node->GetNumberOfLinkedElements()));
+    node->GetLinkedElements(linked.data());
+    return linked;
+  }
+
+  int size;
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMesh* mesh = nullptr;
+  VyrQelMeshDomain* domain = nullptr;
+  std::vector<VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> elements;
+};
+}  // namespace
+
+TEST(Mesh, NodesAreFoundByTagAndLinkedToTheirElements)
+{
+  Grid grid(2);
+  EXPECT_EQ(grid.mesh->GetNumberOfNodes(), 9);
+  EXPECT_EQ(grid.mesh->GetNumberOfElements(), 4);
+  for (VyrQelNode* node : grid.nodes)
+    EXPECT_EQ(grid.mesh->FindNode(node->GetTag()), node);
+  EXPECT_EQ(grid.mesh->FindNode(0), nullptr);
+  EXPECT_EQ(grid.mesh->FindNode(10), nullptr);
+
+  // The middle node is used by all four quadrangles, in creation order; a corner by one.
+  const std::vector<VyrQelElement*> middle = grid.Linked(grid.Node(1, 1));
+  EXPECT_EQ(middle, grid.elements);
+  EXPECT_EQ(grid.Linked(grid.Node(0, 0)), std::vector<VyrQelElement*>{grid.Element(0, 0)});
+  EXPECT_EQ(grid.Linked(grid.Node(1, 0)), (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0)}));
+
+  std::vector<VyrQelNode*> asked = {grid.Node(1, 1), grid.Node(0, 0)};
+  std::vector<int> offsets;
+  std::vector<VyrQelElement*> linked;
+  ASSERT_EQ(VyrQelMeshModelServices::ComputeLinkedElementsOfNodes(asked, offsets, linked), S_OK);
+  EXPECT_EQ(offsets, (std::vector<int>{0, 4, 5}));
+  EXPECT_EQ(linked[4], grid.Element(0, 0));
+
+  EXPECT_EQ(grid.Element(1, 1)->GetMeshPart(), grid.part);
+  EXPECT_EQ(grid.Node(2, 2)->GetMesh(), grid.mesh);
+  int walked = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+    EXPECT_EQ(element, grid.elements[static_cast<std::size_t>(walked++)]);
+  EXPECT_EQ(walked, 4);
+  int nodesWalked = 0;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+    EXPECT_EQ(node, grid.nodes[static_cast<std::size_t>(nodesWalked++)]);
+  EXPECT_EQ(nodesWalked, 9);
+}
+
+TEST(Mesh, DeletionUnlinksAndNodesInUseStay)
+{
+  Grid grid(2);
+  const unsigned stamp = grid.domain->GetStamp();
+  VyrQelNode* corner = grid.Node(2, 2);
+  EXPECT_EQ(grid.mesh->DeleteNode(corner), E_FAIL);  // still used by the last quadrangle
+
+  ASSERT_EQ(grid.mesh->DeleteElement(grid.Element(1, 1)), S_OK);
+  EXPECT_NE(grid.domain->GetStamp(), stamp);
+  EXPECT_EQ(grid.mesh->GetNumberOfElements(), 3);
+  EXPECT_EQ(grid.domain->GetNumberOfElements(), 3);
+  EXPECT_EQ(grid.Linked(grid.Node(1, 1)),
+            (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0), grid.Element(0, 1)}));
+  EXPECT_EQ(corner->GetNumberOfLinkedElements(), 0);
+
+  const int tag = corner->GetTag();
+  ASSERT_EQ(grid.mesh->DeleteNode(corner), S_OK);
+  EXPECT_EQ(grid.mesh->FindNode(tag), nullptr);
+  EXPECT_EQ(grid.mesh->GetNumberOfNodes(), 8);
+
+  // Tags are not reused.
+  const double xyz[3] = {5, 5, 5};
+  VyrQelNode* fresh = nullptr;
+  ASSERT_EQ(grid.mesh->CreateNode(grid.part, xyz, fresh), S_OK);
+  EXPECT_EQ(fresh->GetTag(), 10);
+}
+
+TEST(Mesh, BadCreationsLeaveNothing)
+{
+  Grid grid(1);
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  VyrQelNode* three[3] = {grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)};
+  VyrQelElement* element = grid.Element(0, 0);
+  EXPECT_EQ(grid.mesh->CreateElement(grid.domain, triangle, 2, three, element), E_INVALIDARG);
+  EXPECT_EQ(element, nullptr);
+  EXPECT_EQ(grid.mesh->CreateElement(nullptr, triangle, 3, three, element), E_INVALIDARG);
+  EXPECT_EQ(grid.mesh->CreateElement(grid.domain, nullptr, 3, three, element), E_INVALIDARG);
+
+  // A node of another manager's mesh is not a node of this one.
+  Grid other(1);
+  VyrQelNode* foreign[3] = {grid.Node(0, 0), other.Node(1, 0), grid.Node(1, 1)};
+  EXPECT_EQ(grid.mesh->CreateElement(grid.domain, triangle, 3, foreign, element), E_INVALIDARG);
+  EXPECT_FALSE(grid.mesh->Contains(other.Node(1, 0)));
+  EXPECT_EQ(grid.mesh->GetNumberOfElements(), 1);
+  EXPECT_EQ(other.Node(1, 0)->GetNumberOfLinkedElements(), 1);
+
+  // A degenerate triangle that names a node twice is linked to it once.
+  VyrQelNode* collapsed[3] = {grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 0)};
+  ASSERT_EQ(grid.mesh->CreateElement(grid.domain, triangle, 3, collapsed, element), S_OK);
+  EXPECT_EQ(grid.Node(1, 0)->GetNumberOfLinkedElements(), 2);
+  ASSERT_EQ(grid.mesh->DeleteElement(element), S_OK);
+  EXPECT_EQ(grid.Node(1, 0)->GetNumberOfLinkedElements(), 1);
+}
+
+TEST(Mesh, ClearingAPartDeletesItsMeshOnly)
+{
+  Grid grid(2);
+  VyrIQelMeshPart* beams = nullptr;
+  ASSERT_EQ(grid.manager->CreateMeshPart("beams", "1D", nullptr, beams), S_OK);
+  VyrQelMeshDomain* beamDomain = nullptr;
+  grid.mesh->CreateDomain(beams, beamDomain);
+  VyrQelNode* ends[2] = {grid.Node(0, 0), grid.Node(2, 2)};
+  VyrQelElement* bar = nullptr;
+  ASSERT_EQ(grid.mesh->CreateElement(beamDomain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2, ends, bar), S_OK);
+
+  ASSERT_EQ(grid.part->Clear(1), S_OK);
+  EXPECT_FALSE(grid.part->HasMesh() && VyrQelMeshPartElementIter(grid.part).First());
+  EXPECT_EQ(grid.mesh->GetNumberOfElements(), 1);
+  // The bar's nodes belong to the plate but are still used: they stay.
+  EXPECT_EQ(grid.mesh->GetNumberOfNodes(), 2);
+  EXPECT_FALSE(grid.domain->IsAlive());
+  EXPECT_EQ(grid.mesh->FindDomain(grid.domain->GetTag()), nullptr);
+  EXPECT_EQ(grid.mesh->GetFirstDomain(), beamDomain);
+  int count = 0;
+  for (VyrQelElement* element : VyrQelMeshElementIter(grid.mesh))
+    count += element == bar;
+  EXPECT_EQ(count, 1);
+  beamDomain->Release();
+  beams->Release();
+}
+
+TEST(Mesh, EdgeServicesNameMeshEdgesByTheirEnds)
+{
+  Grid grid(2);
+  // The edge between the two lower quadrangles, named from each side, and one border edge.
+  std::vector<VyrQelEdge> edges = {{grid.Element(0, 0), 1}, {grid.Element(1, 0), 3}, {grid.Element(0, 0), 0}};
+  std::vector<VyrQelNode*> nodes;
+  ASSERT_EQ(VyrQelMeshModelServices::GetNodes(edges[0], nodes), S_OK);
+  EXPECT_EQ(nodes, (std::vector<VyrQelNode*>{grid.Node(1, 0), grid.Node(1, 1)}));
+  int count = 3;
+  ASSERT_EQ(VyrQelMeshModelServices::RemoveDuplicates(count, edges.data()), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(edges[1], (VyrQelEdge{grid.Element(0, 0), 0}));
+
+  std::vector<VyrQelNode*> corner = {grid.Node(0, 0)};
+  std::vector<VyrQelElement*> layers;
+  VyrQelMeshModelServices::GetLayerElements(corner, 1, layers);
+  EXPECT_EQ(layers.size(), 1u);
+  VyrQelMeshModelServices::GetLayerElements(corner, 2, layers);
+  EXPECT_EQ(layers.size(), 4u);
+}

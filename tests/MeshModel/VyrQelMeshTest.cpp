@@ -17,6 +17,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelWorkAccess.h"
 
 namespace
 {
@@ -208,4 +209,27 @@ TEST(Mesh, EdgeServicesNameMeshEdgesByTheirEnds)
   EXPECT_EQ(layers.size(), 1u);
   VyrQelMeshModelServices::GetLayerElements(corner, 2, layers);
   EXPECT_EQ(layers.size(), 4u);
+}
+
+TEST(Mesh, AWorkSlotServesOneAccessAtATime)
+{
+  Grid grid(1);
+  {
+    VyrQelWorkAccess elements(grid.mesh, VyrQelElementWork);
+    ASSERT_TRUE(elements.IsValid());
+    EXPECT_FALSE(VyrQelWorkAccess::IsAvailable(grid.mesh, VyrQelElementWork));
+    EXPECT_TRUE(VyrQelWorkAccess::IsAvailable(grid.mesh, VyrQelNodeWork));
+    VyrQelWorkAccess again(grid.mesh, VyrQelElementWork);
+    EXPECT_FALSE(again.IsValid());
+    EXPECT_EQ(again.SetWork(grid.Element(0, 0), 1), E_UNEXPECTED);
+    ASSERT_EQ(elements.InitializeAsInt(7), S_OK);
+    EXPECT_EQ(elements.GetWork(grid.Element(0, 0)), 7);
+    EXPECT_EQ(elements.SetWork(grid.Node(0, 0), 1), E_UNEXPECTED);  // not this slot's kind
+
+    VyrQelWorkAccess parts(grid.mesh, VyrQelMeshPartWork);
+    ASSERT_EQ(parts.InitializeAsInt(0), S_OK);
+    ASSERT_EQ(parts.SetWork(grid.part, 1), S_OK);
+    EXPECT_EQ(parts.GetPartWork(grid.Element(0, 0)), 1);
+  }
+  EXPECT_TRUE(VyrQelWorkAccess::IsAvailable(grid.mesh, VyrQelElementWork));
 }

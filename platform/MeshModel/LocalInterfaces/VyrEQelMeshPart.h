@@ -100,6 +100,10 @@ public:
   const std::vector<VyrQelPath*>& GetParentGeometry() const { return _parentGeometry; }
   void SetParentGeometry(std::vector<VyrQelPath*> paths);
 
+  // The part's mark in the mesh's work slot of mesh parts.
+  int GetWork() const { return _work; }
+  void SetWork(int value) { _work = value; }
+
 private:
   using Value = std::variant<int, double, VyrUnicodeString, std::vector<int>>;
   using Key = std::pair<std::string, std::string>;
@@ -126,4 +130,5 @@ private:
   VyrIQelMeshPartPrivate::Edition _edition = VyrIQelMeshPartPrivate::Edition::Closed;
   int _completedExports = 0;
   bool _upToDate = false;
+  int _work = 0;
 };

@@ -56,6 +56,17 @@ public:
   // Deletes the part's empty domains (out of the chain; referenced ones live on).
   int DeleteEmptyDomains(VyrIQelMeshPart* part);
 
+  // The work slots (`VyrQelWorkAccess`): reserved by one access at a time.
+  bool IsWorkFree(int type) const { return type >= 0 && type < kWorkSlots && !_workTaken[type]; }
+  bool ReserveWork(int type)
+  {
+    if (!IsWorkFree(type))
+      return false;
+    _workTaken[type] = true;
+    return true;
+  }
+  void FreeWork(int type) { _workTaken[type] = false; }
+
 private:
   void Unlink(VyrQelElement* element);
   void FreeElement(VyrQelElement* element);
@@ -75,4 +86,6 @@ private:
   VyrMemoryPool* _nodePool;
   VyrMemoryPool* _elementPool;
   std::array<VyrMemoryPool*, 28> _blockPools{};  // by node count: the node array and its links
+  static constexpr int kWorkSlots = 5;
+  std::array<bool, kWorkSlots> _workTaken{};
 };

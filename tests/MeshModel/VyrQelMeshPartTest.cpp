@@ -138,7 +138,9 @@ TEST(MeshPart, ParametersAreTypedAndNamedByGroup)
   EXPECT_EQ(p.part->GetParameter("Topology", "SagVersion", sag), S_OK);
   EXPECT_EQ(sag, 3);
   EXPECT_EQ(intimate->GetMeshPart(), p.part);
-  EXPECT_EQ(intimate->GetMeshManager(), p.manager);
+  VyrIQelMeshManager* manager = intimate->GetMeshManager();
+  EXPECT_EQ(manager, p.manager);
+  manager->Release();
 
   EXPECT_EQ(intimate->OpenEdition(1), S_OK);
   EXPECT_EQ(intimate->OpenEdition(1), S_FALSE);

@@ -22,6 +22,7 @@
 #include "VyrResult.h"
 
 class VyrIQelConnectivity;
+class VyrIQelShapeFunction;
 class VyrMathBox;
 class VyrQelElement;
 
@@ -34,6 +35,8 @@ public:
   VyrQelGeometricalEngine& operator=(const VyrQelGeometricalEngine&) = delete;
 
   VyrIQelConnectivity* GetConnectivity() const;
+  // The connectivity's interpolation: the parameters of the nodes, for `Evaluate`.
+  VyrIQelShapeFunction* GetShapeFunction() const;
   int GetNumberOfNodes() const { return _nodeCount; }
   int GetDimension() const { return _dimension; }
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "VyrBaseUnknown.h"
+#include "VyrIQelMeshManager.h"
 #include "VyrTie.h"
 
-class VyrIQelMeshManager;
 class VyrIQelMeshPart;
 class VyrQelListOfPath;
 
@@ -27,7 +27,7 @@ public:
   };
 
   virtual VyrIQelMeshPart* GetMeshPart() = 0;
-  // No reference is added.
+  // The part's manager with a reference for the caller, who releases it.
   virtual VyrIQelMeshManager* GetMeshManager() = 0;
   virtual int IsATypeOf(std::string_view kind) const = 0;
 
@@ -64,7 +64,13 @@ class VyrTieForward<VyrIQelMeshPartPrivate, Class> : public VyrTieBase<VyrIQelMe
 {
 public:
   VyrIQelMeshPart* GetMeshPart() override { return this->Target()->GetMeshPart(); }
-  VyrIQelMeshManager* GetMeshManager() override { return this->Target()->GetMeshManager(); }
+  VyrIQelMeshManager* GetMeshManager() override
+  {
+    VyrIQelMeshManager* manager = this->Target()->GetMeshManager();
+    if (manager)
+      manager->AddRef();
+    return manager;
+  }
   int IsATypeOf(std::string_view kind) const override { return this->Target()->IsATypeOf(kind); }
   HRESULT OpenEdition(int mode) override { return this->Target()->OpenEdition(mode); }
   HRESULT ExportCompleted() override { return this->Target()->ExportCompleted(); }

@@ -208,6 +208,8 @@ VyrIQelConnectivity* VyrQelGeometricalEngine::GetConnectivity() const
   return const_cast<VyrIQelConnectivity*>(_connectivity);
 }
 
+VyrIQelShapeFunction* VyrQelGeometricalEngine::GetShapeFunction() const { return _connectivity->GetShapeFunction(); }
+
 void VyrQelGeometricalEngine::Invalidate() { _measured = false; }
 
 HRESULT VyrQelGeometricalEngine::Init(const double* const* coordinates)

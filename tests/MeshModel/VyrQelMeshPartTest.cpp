@@ -18,8 +18,6 @@
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStreamServices.h"
 
-namespace
-{
 // A mesher feature whose factory makes a "Topology" component once and answers itself for "Mesh".
 class TestMesherFactory : public VyrIQelMeshPartFactory
 {
@@ -53,7 +51,6 @@ public:
 private:
   VyrBaseUnknown* _topology = nullptr;
 };
-}  // namespace
 
 VYR_DEFINE_EXTENSION(TestMesherFactory, VyrIQelMeshPartFactory, "TestMesher");
 VYR_REGISTER_BOA(VyrIQelMeshPartFactory, TestMesherFactory);

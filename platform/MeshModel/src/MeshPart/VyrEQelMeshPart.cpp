@@ -12,7 +12,6 @@
 #include "VyrQelMeshManager.h"
 #include "VyrQelMeshStore.h"
 #include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
 #include "VyrQelStreamBuffer.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelMeshPart, VyrIQelMeshPart, "VyrQelMeshPart");
@@ -24,7 +23,8 @@ namespace
 // The names of the components that a mesher makes for its parts.
 constexpr const char* kMesherComponents[] = {"Topology", "Mesh"};
 
-// A new list of the paths of the parts (built from each part object), or null for no part.
+// A new list of the paths of the parts, or null for no part. The path of a part leads through its host
+// object to the part itself.
 VyrQelListOfPath* PathsOf(const std::vector<VyrIQelMeshPart*>& parts)
 {
   if (parts.empty())
@@ -32,12 +32,13 @@ VyrQelListOfPath* PathsOf(const std::vector<VyrIQelMeshPart*>& parts)
   auto* list = new VyrQelListOfPath();
   for (VyrIQelMeshPart* part : parts)
   {
-    VyrQelPath* path = nullptr;
-    if (SUCCEEDED(VyrQelPathFactory::BuildFromObject(part, path)) && path)
-    {
-      list->Append(path);
-      path->Release();
-    }
+    std::vector<VyrBaseUnknown*> objects;
+    if (VyrBaseUnknown* host = part->GetExtendedObject())
+      objects.push_back(host);
+    objects.push_back(part);
+    auto* path = new VyrQelPath(objects);
+    list->Append(path);
+    path->Release();
   }
   return list;
 }

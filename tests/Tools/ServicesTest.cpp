@@ -8,6 +8,8 @@
 #include "VyrQelMemento.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelPathServices.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelUnitsServices.h"
 
@@ -238,6 +240,14 @@ TEST(Paths, EqualityListsAndCells)
   EXPECT_TRUE(copy[1]->IsEqual(copy[1]));
   EXPECT_EQ(copy[1]->GetNumberOfObjects(), 2);
 
+  VyrQelPath* built = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(part, built), S_OK);
+  EXPECT_EQ(built->GetLastObject(), part);
+  VyrListPtrVyrCell cells;
+  EXPECT_EQ(VyrQelPathServices::GetCellsOfSupport(built, cells, nullptr, -1, 1, 0, 0), E_FAIL);  // no geometry
+  EXPECT_EQ(VyrQelPathServices::GetDimension(built), -1);
+  built->Release();
+  EXPECT_EQ(VyrQelPathFactory::BuildFromObject(nullptr, built), E_INVALIDARG);
   part->Release();
   root->Release();
 }

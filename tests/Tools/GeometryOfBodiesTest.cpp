@@ -1,0 +1,86 @@
+#include "VyrFace.h"
+#include "VyrMathVector.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMath.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelPathServices.h"
+#include "VyrSurLimits.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(PrincipalCurvatures, OfACylinderAndASphere)
+{
+  // The tube of radius 10: curvatures 1/10 across and 0 along the axis, whatever the normal's side.
+  VyrBody_var tube = VyrTestBodies::Tube();
+  ASSERT_TRUE(tube);
+  auto* face = static_cast<VyrFace*>(tube->GetCell(2, 1));
+  ASSERT_NE(face, nullptr);
+  VyrSurface* surface = face->GetSurface();
+  VyrSurLimits limits;
+  surface->GetLimits(limits);
+  VyrSurParam middle;
+  limits.GetMiddle(middle);
+  double k1 = 0, k2 = 0;
+  VyrMathVector d1, d2;
+  ASSERT_EQ(VyrQelMath::ComputePrincipalCurvatures(surface, middle, k1, k2, d1, d2), S_OK);
+  const double across = std::abs(k1) > std::abs(k2) ? k1 : k2;
+  const double along = std::abs(k1) > std::abs(k2) ? k2 : k1;
+  const VyrMathVector& alongDirection = std::abs(k1) > std::abs(k2) ? d2 : d1;
+  EXPECT_NEAR(std::abs(across), 0.1, 1e-6);
+  EXPECT_NEAR(along, 0.0, 1e-6);
+  EXPECT_NEAR(std::abs(alongDirection.GetZ()), 1.0, 1e-6);  // the axis is z
+  EXPECT_NEAR(d1 * d2, 0.0, 1e-9);
+
+  // The sphere of radius 10 is umbilic: both curvatures are 1/10 in size.
+  VyrBody_var sphere = VyrTestBodies::Sphere();
+  auto* sphereFace = static_cast<VyrFace*>(sphere->GetCell(2, 1));
+  VyrSurface* sphereSurface = sphereFace->GetSurface();
+  sphereSurface->GetLimits(limits);
+  limits.GetMiddle(middle);
+  ASSERT_EQ(VyrQelMath::ComputePrincipalCurvatures(sphereSurface, middle, k1, k2, d1, d2), S_OK);
+  EXPECT_NEAR(std::abs(k1), 0.1, 1e-6);
+  EXPECT_NEAR(std::abs(k2), 0.1, 1e-6);
+  EXPECT_EQ(VyrQelMath::ComputePrincipalCurvatures(nullptr, middle, k1, k2, d1, d2), E_INVALIDARG);
+}
+
+TEST(PathsOnBodies, CellsSupportsAndDimension)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box, path), S_OK);
+  EXPECT_EQ(path->GetBody(), static_cast<VyrBody*>(box));
+  EXPECT_EQ(VyrQelPathServices::GetDimension(path), 3);
+  VyrListPtrVyrCell faces;
+  ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(path, faces, nullptr, 2, 1, 0, 0), S_OK);
+  EXPECT_EQ(faces.Size(), 6);
+  VyrListPtrVyrCell all;
+  ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(path, all, nullptr, -1, 1, 0, 0), S_OK);
+  EXPECT_EQ(all.Size(), 8 + 12 + 6 + 1);
+
+  // A path to one face: its cells, its supports, its scope and how it matches the body's path.
+  VyrQelPath* facePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(faces[3], facePath), S_OK);
+  EXPECT_EQ(VyrQelPathServices::GetDimension(facePath), 2);
+  VyrListPtrVyrCell own;
+  ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(facePath, own, nullptr, -1, 0, 0, 0), S_OK);
+  ASSERT_EQ(own.Size(), 1);
+  EXPECT_EQ(own[1], faces[3]);
+  VyrQelListOfPath supports;
+  ASSERT_EQ(VyrQelPathServices::GetAllSupports(facePath, supports), S_OK);
+  EXPECT_EQ(supports.Size(), 1);
+  VyrQelPath* scope = VyrQelPathServices::GetScope(facePath, 0);
+  ASSERT_NE(scope, nullptr);
+  EXPECT_TRUE(scope->GetCells().empty());
+  VyrBody* body = nullptr;
+  ASSERT_EQ(VyrQelPathServices::GetBody(facePath, body), S_OK);
+  EXPECT_EQ(body, static_cast<VyrBody*>(box));
+  scope->Release();
+  facePath->Release();
+  path->Release();
+}

@@ -33,7 +33,7 @@ class VyrUnicodeString;
 class VyrQelRulesSetServicesPrivate
 {
 public:
-  // A new active rule of that late type, with its factory defaults (one reference for the caller).
+  // A new rule of that late type, inactive, with its factory defaults (one reference for the caller).
   // E_INVALIDARG for a null type, E_FAIL when nothing implements it.
   static HRESULT CreateRule(const char* lateType, VyrIQelRule*& rule);
 
@@ -66,13 +66,13 @@ public:
   // criteria set of the rule set that rates it. E_FAIL when none does.
   static HRESULT GetMeshDistortion(const VyrQelRulesSet* rules, double& distortion);
 
-  // Warnings on a mesh-around-hole rule ("RuleERR_0003" and "RuleERR_0004", catalog
-  // "VyrQelRulesError", severity 3, registered with no object and given in `error`):
-  // - perimeter: the smallest hole of the rule's diameter range has a perimeter shorter than its
-  //   minimum number of elements ("NbMinElements") at the set's minimum mesh size;
-  // - layers: the rows of the washer ("NbRows" rows of heights "Heigth1" to "Heigth3", the rows that
-  //   are switched on) are wider than the radius of the largest hole of the range, or a row is
-  //   thinner than the set's minimum mesh size.
+  // Warnings on a mesh-around-hole rule (catalog "VyrQelRulesError", severity 3, registered with
+  // no object and given in `error`):
+  // - perimeter, "RuleERR_0003": the smallest hole of the rule's diameter range has a perimeter
+  //   shorter than its minimum number of elements ("NbMinElements") at the set's minimum mesh size;
+  // - layers: the "NbRows" rows of the washer (heights "Heigth1" to "Heigth3") are together wider
+  //   than the radius of the largest hole of the range ("RuleERR_0004"), or a row is thinner than
+  //   the set's minimum mesh size ("RuleERR_0006").
   // S_OK with no error when there is nothing to warn about; E_INVALIDARG for a null rule or set.
   static HRESULT CheckHolePerimeterWarnings(VyrIQelRule* rule, VyrQelRulesSet* rules, VyrQelError*& error,
                                             VyrBaseUnknown* units);

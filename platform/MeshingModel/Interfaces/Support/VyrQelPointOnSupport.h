@@ -40,13 +40,14 @@ public:
   virtual int GetSupportDimension() const;
   // The CAD cells and paths that hold the point; the base holds none (S_FALSE).
   virtual HRESULT GetGeometries(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const;
-  // Places the point by the barycentric weights (1 - a - b, a, b) of three points (straight, then
-  // located by the kind when it can). Returns 1 when done, 0 for a null point.
+  // Places the point on the median from p1 of the triangle (p1, p2, p3): weight `a` on p1 and
+  // (1 - a) / 2 on each of the others, then locates it (`LocateOnSupport` with `mode`). Returns 1
+  // when done, 0 for a null point.
   virtual int PositionBetween(const VyrQelPointOnSupport* p1, const VyrQelPointOnSupport* p2,
                               const VyrQelPointOnSupport* p3, double a, int mode);
   // At `ratio` between two points; the base moves straight and returns 1 (0 for a null point).
   virtual int PositionBetween(const VyrQelPointOnSupport* p1, const VyrQelPointOnSupport* p2, double ratio, int mode);
-  // 1 when both points have the same coordinates (within the modeller's resolution).
+  // 1 when both points have the same coordinates.
   virtual unsigned char IsEqual(const VyrQelPointOnSupport* other) const;
   virtual HRESULT LocateOnSupport(double* distance, int mode);
   virtual HRESULT ProjectOnGeometry(double maxDistance, VyrQelCUV* cuv);

@@ -1,0 +1,62 @@
+// The corners of the element that a geometrical engine holds, read once, and the measures the
+// criteria take of them. A surface element is its one face; a volume element lists its faces, each
+// by its corners in the connectivity's order.
+#pragma once
+
+#include "VyrMathVector.h"
+
+#include <vector>
+
+class VyrIQelConnectivity;
+class VyrQelGeometricalEngine;
+
+class VyrQelElementShape
+{
+public:
+  // False when the engine holds no element.
+  bool Load(VyrQelGeometricalEngine& engine);
+
+  int Dimension() const { return _dimension; }
+  int CornerCount() const { return static_cast<int>(_corners.size()); }
+  const VyrMathVector& Corner(int index) const { return _corners[index]; }
+  const VyrIQelConnectivity* Connectivity() const { return _connectivity; }
+  bool IsTriangle() const { return _dimension == 2 && _corners.size() == 3; }
+  bool IsQuadrangle() const { return _dimension == 2 && _corners.size() == 4; }
+  // The faces, each a list of corner indices (a surface element has one).
+  const std::vector<std::vector<int>>& Faces() const { return _faces; }
+
+  // The normal of a face, of length twice its area (the quadrangle's from its diagonals).
+  VyrMathVector FaceNormal(int face) const;
+  // The area of the surface element: half the norm of its normal.
+  double Area() const { return 0.5 * FaceNormal(0).Norm(); }
+
+  // The interior angle in degrees at each corner of a face, reflex (above 180) where the corner
+  // turns against the face's normal.
+  std::vector<double> FaceAngles(int face) const;
+  // At each corner of a face: the cross product of its two sides, next ^ previous, along the face's
+  // unit normal (twice the corner triangle's signed area).
+  std::vector<double> CornerDeterminants(int face) const;
+  // The unit normal of each corner of a face (from its two sides).
+  std::vector<VyrMathVector> CornerNormals(int face) const;
+
+  // Lengths of the edges between corners, by the connectivity's edge table.
+  std::vector<double> EdgeLengths() const;
+  // The edges as pairs of corner indices.
+  const std::vector<std::pair<int, int>>& Edges() const { return _edges; }
+  // For each side of a surface element, the largest distance of the other corners from its line;
+  // the smallest of these.
+  double SmallestHeight() const;
+  // The signed volume of a tetrahedron of four corners.
+  double TetraVolume(int a, int b, int c, int d) const;
+  // The triple products at the corners of a volume element whose corners have three edges each
+  // (tetrahedron, wedge, hexahedron), along the outward-inward convention of its connectivity (positive
+  // for a valid element). Empty for other elements.
+  std::vector<double> VolumeCornerDeterminants() const;
+
+private:
+  const VyrIQelConnectivity* _connectivity = nullptr;
+  int _dimension = 0;
+  std::vector<VyrMathVector> _corners;
+  std::vector<std::vector<int>> _faces;
+  std::vector<std::pair<int, int>> _edges;
+};

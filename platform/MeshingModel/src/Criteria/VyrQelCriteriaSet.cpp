@@ -1,0 +1,261 @@
+#include "VyrQelCriteriaSet.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQelCriteriaEvaluation.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+VYR_DEFINE_INTERFACE(VyrIQelCriteriaSet, "{6E0D2B4A-3C1F-4A57-9B8E-2F5D7C9A1B34}");
+VYR_DEFINE_CLASS(VyrQelCriteriaSet, VyrIQelCriteriaSet);
+VYR_REGISTER_BOA(VyrIQelCriteriaSet, VyrQelCriteriaSet);
+
+namespace
+{
+constexpr double kAtIdeal = 1e-9;  // of the ideal's scale: a value this close to it counts as ideal
+
+// How far a value lies past a bound, in the criterion's bad direction.
+double Beyond(bool largerWorse, double value, double bound)
+{
+  return largerWorse ? value - bound : bound - value;
+}
+}  // namespace
+
+VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* criterion)
+{
+  for (Entry& entry : _entries)
+    if (entry.Criterion == criterion)
+      return &entry;
+  return nullptr;
+}
+
+const VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* criterion) const
+{
+  return const_cast<VyrQelCriteriaSet*>(this)->Find(criterion);
+}
+
+VyrIQelCriterion* VyrQelCriteriaSet::GetCriterion(int index) const
+{
+  if (index < 1 || index > GetNumberOfCriteria())
+    return nullptr;
+  return _entries[static_cast<std::size_t>(index - 1)].Criterion;
+}
+
+bool VyrQelCriteriaSet::HasCriterion(const char* name) const
+{
+  if (!name)
+    return false;
+  return std::any_of(_entries.begin(), _entries.end(),
+                     [name](const Entry& entry) { return std::string(entry.Criterion->GetName()) == name; });
+}
+
+bool VyrQelCriteriaSet::HasCriterion(const VyrIQelCriterion* criterion) const
+{
+  return criterion && Find(criterion);
+}
+
+HRESULT VyrQelCriteriaSet::SetActivity(const VyrIQelCriterion* criterion, int active)
+{
+  Entry* entry = Find(criterion);
+  if (!entry)
+    return E_FAIL;
+  entry->Active = active != 0;
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::GetActivity(const VyrIQelCriterion* criterion, int& active) const
+{
+  const Entry* entry = Find(criterion);
+  if (!entry)
+    return E_FAIL;
+  active = entry->Active ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::GetRecords(const VyrIQelCriterion* criterion, int& count,
+                                      const VyrQelCriterionRecord*& records) const
+{
+  count = 0;
+  records = nullptr;
+  const Entry* entry = Find(criterion);
+  if (!entry)
+    return E_FAIL;
+  count = static_cast<int>(entry->Records.size());
+  records = entry->Records.empty() ? nullptr : entry->Records.data();
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::GetRecord(const VyrIQelCriterion* criterion, const VyrIQelConnectivity* connectivity,
+                                     const VyrQelCriterionRecord*& record) const
+{
+  record = nullptr;
+  const Entry* entry = Find(criterion);
+  if (!entry)
+    return E_FAIL;
+  for (const VyrQelCriterionRecord& candidate : entry->Records)
+    if (candidate.Kind == VyrQelCriterionRecord::kPerElementType && candidate.Connectivity == connectivity)
+      record = &candidate;
+  if (!record)
+    for (const VyrQelCriterionRecord& candidate : entry->Records)
+      if (candidate.Kind == VyrQelCriterionRecord::kAnyElement)
+        record = &candidate;
+  return record ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelCriteriaSet::AddCriterion(const VyrIQelCriterion* criterion, int active)
+{
+  if (!criterion)
+    return E_INVALIDARG;
+  if (Find(criterion))
+    return S_FALSE;
+  Entry entry;
+  entry.Criterion = const_cast<VyrIQelCriterion*>(criterion);
+  entry.Active = active != 0;
+  _entries.push_back(std::move(entry));
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::AddRecord(const VyrIQelCriterion* criterion, const VyrQelCriterionRecord& record)
+{
+  if (!criterion)
+    return E_INVALIDARG;
+  AddCriterion(criterion, 1);
+  Entry* entry = Find(criterion);
+  VyrQelCriterionRecord added = record;
+  added.Kind = record.Connectivity ? VyrQelCriterionRecord::kPerElementType : VyrQelCriterionRecord::kAnyElement;
+  for (VyrQelCriterionRecord& existing : entry->Records)
+    if (existing.Connectivity == added.Connectivity)
+    {
+      existing = added;
+      return S_OK;
+    }
+  entry->Records.push_back(added);
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::SetRecords(const VyrIQelCriterion* criterion, int count, const VyrQelCriterionRecord* records)
+{
+  Entry* entry = Find(criterion);
+  if (!entry)
+    return E_FAIL;
+  if (count < 0 || (count > 0 && !records))
+    return E_INVALIDARG;
+  entry->Records.assign(records, records + count);
+  return S_OK;
+}
+
+HRESULT VyrQelCriteriaSet::RemoveCriterion(const VyrIQelCriterion* criterion)
+{
+  const auto at = std::find_if(_entries.begin(), _entries.end(),
+                               [criterion](const Entry& entry) { return entry.Criterion == criterion; });
+  if (at == _entries.end())
+    return E_FAIL;
+  _entries.erase(at);
+  return S_OK;
+}
+
+double VyrQelCriteriaSet::Rate(const VyrIQelCriterion& criterion, const VyrQelCriterionRecord& record,
+                               const VyrIQelConnectivity* connectivity, double value)
+{
+  const bool largerWorse = criterion.IsLargerWorse();
+  const double error = record.FirstLimit;
+  const double warning = record.SecondLimit;
+  double ideal = record.Ideal(criterion.GetIdealValue(connectivity));
+  // An ideal on the bad side of the warning limit would make the scale run backwards.
+  if (Beyond(largerWorse, ideal, warning) > 0.0)
+    ideal = warning;
+
+  const double pastIdeal = Beyond(largerWorse, value, ideal);
+  if (pastIdeal <= 0.0)
+    return 0.0;
+  const double toWarning = Beyond(largerWorse, warning, ideal);
+  const double pastWarning = Beyond(largerWorse, value, warning);
+  if (pastWarning <= 0.0)
+    return toWarning > 0.0 ? pastIdeal / toWarning : 1.0;
+  const double toError = Beyond(largerWorse, error, warning);
+  if (toError <= 0.0)
+    return 2.0 + (toWarning > 0.0 ? pastWarning / toWarning : 0.0);
+  return 1.0 + pastWarning / toError;
+}
+
+HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCriteriaEvaluation& record) const
+{
+  record.Reset();
+  if (!engine.IsLoaded())
+    return E_INVALIDARG;
+  const VyrIQelConnectivity* connectivity = engine.GetConnectivity();
+
+  double sum = 0.0;
+  for (const Entry& entry : _entries)
+  {
+    if (!entry.Active || !entry.Criterion->IsAvailable(connectivity))
+      continue;
+    const VyrQelCriterionRecord* limits = nullptr;
+    if (FAILED(GetRecord(entry.Criterion, connectivity, limits)))
+      continue;
+
+    ++record.NumberOfCriteria;
+    double value = 0.0;
+    if (FAILED(entry.Criterion->Evaluate(engine, value)))
+    {
+      // A degenerate element: it cannot be rated, and it is as bad as an element in error.
+      ++record.NumberUndefined;
+      ++record.NumberInError;
+      sum += 2.0;
+      if (record.Quality < 2.0)
+        record.Quality = 2.0;
+      continue;
+    }
+    const bool largerWorse = entry.Criterion->IsLargerWorse();
+    if (Beyond(largerWorse, value, limits->FirstLimit) > 0.0)
+      ++record.NumberInError;
+    else if (Beyond(largerWorse, value, limits->SecondLimit) > 0.0)
+      ++record.NumberInWarning;
+
+    const double ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
+    if (Beyond(largerWorse, value, ideal) <= kAtIdeal * std::max(1.0, std::abs(ideal)))
+      ++record.NumberAtIdeal;
+
+    const double rating = Rate(*entry.Criterion, *limits, connectivity, value);
+    sum += rating;
+    if (rating >= record.Quality)
+    {
+      record.Quality = rating;
+      record.WorstValue = value;
+      record.WorstLimit = rating > 1.0 ? limits->FirstLimit : limits->SecondLimit;
+    }
+  }
+  if (record.NumberOfCriteria == 0)
+    return S_FALSE;
+  record.MeanQuality = sum / record.NumberOfCriteria;
+  return S_OK;
+}
+
+void VyrQelCriteriaSet::Dump() const
+{
+  VyrTrace* trace = VyrQelTraceServices::_Print;
+  if (!trace || !trace->IsActive())
+    return;
+  trace->TraPrint("Criteria set \"%s\": %d criteria\n", _name.c_str(), GetNumberOfCriteria());
+  for (const Entry& entry : _entries)
+  {
+    trace->TraPrint("  %s (%s)\n", entry.Criterion->GetName(), entry.Active ? "active" : "inactive");
+    for (const VyrQelCriterionRecord& record : entry.Records)
+    {
+      const std::string element = record.Connectivity ? std::string(record.Connectivity->GetName()) : "any";
+      trace->TraPrint("    %-4s error %g warning %g", element.c_str(), record.FirstLimit, record.SecondLimit);
+      static const char* const labels[] = {"ideal", "ideal2", "target", "target2"};
+      for (int i = 0; i < 4; ++i)
+        if (record.HasOptional[i])
+          trace->TraPrint(" %s %g", labels[i], record.Optional[i]);
+      trace->TraPrint("\n");
+    }
+  }
+}

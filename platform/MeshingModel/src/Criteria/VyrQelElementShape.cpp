@@ -1,0 +1,202 @@
+#include "VyrQelElementShape.h"
+
+#include "VyrIQelConnectivity.h"
+#include "VyrQelGeometricalEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double kDegree = 180.0 / std::numbers::pi;
+
+int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
+{
+  const VyrIQelConnectivity* faceShape = connectivity.GetFaceConnectivity(face);
+  return faceShape ? faceShape->GetNumberOfCornerNodes() : 0;
+}
+}  // namespace
+
+bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
+{
+  _connectivity = engine.GetConnectivity();
+  _corners.clear();
+  _faces.clear();
+  _edges.clear();
+  if (!_connectivity || !engine.IsLoaded())
+    return false;
+
+  _dimension = _connectivity->GetDimension();
+  const int corners = _connectivity->GetNumberOfCornerNodes();
+  for (int node = 0; node < corners; ++node)
+    _corners.emplace_back(engine.GetCoordinates(node));
+
+  for (int edge = 0; edge < _connectivity->GetNumberOfEdges(); ++edge)
+  {
+    int count = 0;
+    const int* nodes = nullptr;
+    if (SUCCEEDED(_connectivity->GetEdgeNodes(edge, count, nodes)) && count >= 2)
+      _edges.emplace_back(nodes[0], nodes[count - 1]);
+  }
+
+  if (_dimension == 2)
+  {
+    std::vector<int> face(static_cast<std::size_t>(corners));
+    for (int node = 0; node < corners; ++node)
+      face[static_cast<std::size_t>(node)] = node;
+    _faces.push_back(face);
+  }
+  else if (_dimension == 3)
+  {
+    for (int index = 0; index < _connectivity->GetNumberOfFaces(); ++index)
+    {
+      int count = 0;
+      const int* nodes = nullptr;
+      if (FAILED(_connectivity->GetFaceNodes(index, count, nodes)))
+        continue;
+      const int faceCorners = std::min(count, FaceCornerCount(*_connectivity, index));
+      _faces.emplace_back(nodes, nodes + faceCorners);
+    }
+  }
+  return true;
+}
+
+VyrMathVector VyrQelElementShape::FaceNormal(int face) const
+{
+  const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  if (nodes.size() == 3)
+    return (Corner(nodes[1]) - Corner(nodes[0])) ^ (Corner(nodes[2]) - Corner(nodes[0]));
+  if (nodes.size() == 4)
+    return ((Corner(nodes[2]) - Corner(nodes[0])) ^ (Corner(nodes[3]) - Corner(nodes[1])));
+  return {};
+}
+
+std::vector<double> VyrQelElementShape::FaceAngles(int face) const
+{
+  const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  const VyrMathVector normal = FaceNormal(face);
+  const int count = static_cast<int>(nodes.size());
+  std::vector<double> angles;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
+    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
+    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
+    double angle = previous.GetAngleTo(next) * kDegree;
+    if (((next ^ previous) * normal) < 0.0)
+      angle = 360.0 - angle;
+    angles.push_back(angle);
+  }
+  return angles;
+}
+
+std::vector<double> VyrQelElementShape::CornerDeterminants(int face) const
+{
+  const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  const VyrMathVector unit = FaceNormal(face).Normalized();
+  const int count = static_cast<int>(nodes.size());
+  std::vector<double> determinants;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
+    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
+    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
+    determinants.push_back((next ^ previous) * unit);
+  }
+  return determinants;
+}
+
+std::vector<VyrMathVector> VyrQelElementShape::CornerNormals(int face) const
+{
+  const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  const int count = static_cast<int>(nodes.size());
+  std::vector<VyrMathVector> normals;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
+    const VyrMathVector previous = Corner(nodes[static_cast<std::size_t>((i + count - 1) % count)]) - here;
+    const VyrMathVector next = Corner(nodes[static_cast<std::size_t>((i + 1) % count)]) - here;
+    normals.push_back((next ^ previous).Normalized());
+  }
+  return normals;
+}
+
+std::vector<double> VyrQelElementShape::EdgeLengths() const
+{
+  std::vector<double> lengths;
+  for (const auto& [first, last] : _edges)
+    if (first < CornerCount() && last < CornerCount())
+      lengths.push_back((Corner(last) - Corner(first)).Norm());
+  return lengths;
+}
+
+double VyrQelElementShape::SmallestHeight() const
+{
+  if (_dimension != 2 || _corners.size() < 3)
+    return 0.0;
+  const int count = CornerCount();
+  double smallest = -1.0;
+  for (int side = 0; side < count; ++side)
+  {
+    const VyrMathVector& origin = Corner(side);
+    const VyrMathVector along = (Corner((side + 1) % count) - origin).Normalized();
+    double height = 0.0;
+    for (int other = 0; other < count; ++other)
+    {
+      if (other == side || other == (side + 1) % count)
+        continue;
+      const VyrMathVector offset = Corner(other) - origin;
+      height = std::max(height, (offset - along * (offset * along)).Norm());
+    }
+    smallest = smallest < 0.0 ? height : std::min(smallest, height);
+  }
+  return std::max(smallest, 0.0);
+}
+
+double VyrQelElementShape::TetraVolume(int a, int b, int c, int d) const
+{
+  return ((Corner(b) - Corner(a)) ^ (Corner(c) - Corner(a))) * (Corner(d) - Corner(a)) / 6.0;
+}
+
+std::vector<double> VyrQelElementShape::VolumeCornerDeterminants() const
+{
+  std::vector<double> determinants;
+  if (_dimension != 3)
+    return determinants;
+  for (int corner = 0; corner < CornerCount(); ++corner)
+  {
+    std::vector<int> neighbours;
+    for (const auto& [first, last] : _edges)
+    {
+      if (first == corner)
+        neighbours.push_back(last);
+      else if (last == corner)
+        neighbours.push_back(first);
+    }
+    if (neighbours.size() != 3)
+      return {};  // a pyramid's apex: no corner frame
+    // A face through the corner gives its two neighbours in counterclockwise order seen from
+    // outside; the third neighbour then points inside.
+    for (const std::vector<int>& face : _faces)
+    {
+      const auto at = std::find(face.begin(), face.end(), corner);
+      if (at == face.end())
+        continue;
+      const std::size_t position = static_cast<std::size_t>(at - face.begin());
+      const int next = face[(position + 1) % face.size()];
+      const int previous = face[(position + face.size() - 1) % face.size()];
+      int inner = -1;
+      for (const int neighbour : neighbours)
+        if (neighbour != next && neighbour != previous)
+          inner = neighbour;
+      if (inner < 0)
+        return {};
+      const VyrMathVector& here = Corner(corner);
+      const VyrMathVector outward = (Corner(next) - here) ^ (Corner(previous) - here);
+      determinants.push_back(-(outward * (Corner(inner) - here)));
+      break;
+    }
+  }
+  return determinants;
+}

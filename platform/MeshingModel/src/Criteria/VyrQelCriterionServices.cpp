@@ -110,7 +110,9 @@ HRESULT Distortion(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, do
   return S_OK;
 }
 
-// The dihedral angle between the two triangles of a quadrangle split along each diagonal; the larger.
+// The angle between the planes of the two triangles of a quadrangle split along each diagonal; the
+// larger. Planes, not oriented normals: a flat element has no warp, even a concave one, whose
+// outer diagonal makes triangles of opposite orientation.
 HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
   if (shape.IsTriangle())
@@ -129,7 +131,8 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
     const VyrMathVector second = (c - a) ^ (d - a);
     if (first.Norm() < kDegenerate || second.Norm() < kDegenerate)
       return E_FAIL;
-    value = std::max(value, first.GetAngleTo(second) * kDegree);
+    const double angle = first.GetAngleTo(second) * kDegree;
+    value = std::max(value, std::min(angle, 180.0 - angle));
   }
   return S_OK;
 }

@@ -1,0 +1,198 @@
+// The criteria measure the shapes whose angles, warps and ratios geometry tells.
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelGeometricalEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kDegree = 180.0 / std::numbers::pi;
+
+using Corners = std::vector<std::array<double, 3>>;
+
+// An engine of the element type that fits the corners, loaded with them.
+std::unique_ptr<VyrQelGeometricalEngine> Load(const Corners& corners)
+{
+  const VyrIQelConnectivity* connectivity =
+    VyrQelConnectivityServices::GetConnectivity(corners.size() == 3 ? "TR3" : "QD4");
+  std::unique_ptr<VyrQelGeometricalEngine> engine(connectivity->CreateGeometricalEngine());
+  std::vector<const double*> nodes;
+  for (const auto& corner : corners)
+    nodes.push_back(corner.data());
+  EXPECT_EQ(engine->Init(nodes.data()), S_OK);
+  return engine;
+}
+
+double Measure(const char* name, VyrQelGeometricalEngine& engine)
+{
+  const VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(name);
+  EXPECT_NE(criterion, nullptr) << name;
+  double value = -12345.0;
+  EXPECT_EQ(criterion->Evaluate(engine, value), S_OK) << name;
+  return value;
+}
+
+const double kHalfSqrt3 = std::sqrt(3.0) / 2.0;
+const double kLift = 0.5;  // of one corner of the warped square
+
+const Corners kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const Corners kEquilateral = {{0, 0, 0}, {2, 0, 0}, {1, 2 * kHalfSqrt3, 0}};
+// A rhombus of unit sides and angles 60 and 120 degrees.
+const Corners kSkewed = {{0, 0, 0}, {1, 0, 0}, {1.5, kHalfSqrt3, 0}, {0.5, kHalfSqrt3, 0}};
+const Corners kWarped = {{0, 0, 0}, {1, 0, 0}, {1, 1, kLift}, {0, 1, 0}};
+// An arrowhead, re-entrant at (1, 1).
+const Corners kConcave = {{0, 0, 0}, {3, 0, 0}, {1, 1, 0}, {0, 3, 0}};
+
+struct Expected
+{
+  const char* Criterion;
+  double Value;
+};
+
+struct Shape
+{
+  const char* Name;
+  const Corners* Nodes;
+  std::vector<Expected> Values;
+};
+
+// At the re-entrant corner of the arrowhead the sides (2, -1) and (-1, 2) meet at acos(-0.8)
+// outside, so the inside angle is 360 degrees less; the two side corners open at atan(1/2).
+const double kReflex = 360.0 - std::acos(-0.8) * kDegree;
+const double kNarrow = std::atan(0.5) * kDegree;
+
+const std::vector<Shape> kShapes = {
+  {"square",
+   &kSquare,
+   {{"MinAngle", 90}, {"MaxAngle", 90}, {"WarpAngle", 0}, {"Distorsion", 0}, {"AspectRatio", 1}, {"Stretch", 1},
+    {"Skew", 0}, {"Taper", 0}, {"Jacobian", 1}, {"GaussJacobian", 1}, {"ShapeFactor", 1}, {"MinHeight", 1},
+    {"MinLength", 1}, {"MaxLength", 1}, {"ElementValidity", 0}}},
+  {"equilateral triangle",
+   &kEquilateral,
+   {{"MinAngle", 60}, {"MaxAngle", 60}, {"WarpAngle", 0}, {"Distorsion", 0}, {"AspectRatio", 1}, {"Stretch", 1},
+    {"Skew", 0}, {"Jacobian", 1}, {"ShapeFactor", 1}, {"MinHeight", 2 * kHalfSqrt3}, {"MaxLength", 2},
+    {"ElementValidity", 0}}},
+  {"skewed quadrangle",
+   &kSkewed,
+   {{"MinAngle", 60}, {"MaxAngle", 120}, {"WarpAngle", 0}, {"Distorsion", 30}, {"Skew", 30}, {"Taper", 0},
+    {"Jacobian", 1}, {"AspectRatio", 1 / kHalfSqrt3}, {"MinHeight", kHalfSqrt3}, {"ShapeFactor", kHalfSqrt3}}},
+  // Across the diagonal through the lifted corner the two triangles have normals (0, -h, 1) and
+  // (-h, 0, 1): they meet at acos(1 / (1 + h^2)); across the other at acos(1 / sqrt(1 + 2 h^2)).
+  {"warped quadrangle", &kWarped, {{"WarpAngle", std::acos(1.0 / (1.0 + kLift * kLift)) * kDegree}}},
+  {"concave quadrangle",
+   &kConcave,
+   {{"MinAngle", kNarrow}, {"MaxAngle", kReflex}, {"Distorsion", kReflex - 90}, {"WarpAngle", 0},
+    {"ElementValidity", 2}, {"MaxLength", 3}}},
+};
+
+TEST(Criteria, GiveTheValuesThatGeometryTells)
+{
+  for (const Shape& shape : kShapes)
+  {
+    SCOPED_TRACE(shape.Name);
+    const auto engine = Load(*shape.Nodes);
+    for (const Expected& expected : shape.Values)
+      EXPECT_NEAR(Measure(expected.Criterion, *engine), expected.Value, 1e-9) << expected.Criterion;
+  }
+}
+
+TEST(Criteria, SeeTheFoldOfAConcaveQuadrangle)
+{
+  const auto concave = Load(kConcave);
+  EXPECT_LT(Measure("Jacobian", *concave), 0.0);
+  EXPECT_LT(Measure("GaussJacobian", *concave), 1.0);
+  EXPECT_GT(Measure("Taper", *concave), 1.0);  // a corner triangle of negative area
+
+  // A trapezium keeps its orientation but tapers: its Jacobian drops below 1 and stays positive.
+  const auto trapezium = Load({{0, 0, 0}, {2, 0, 0}, {1.5, 1, 0}, {0.5, 1, 0}});
+  const double jacobian = Measure("Jacobian", *trapezium);
+  EXPECT_GT(jacobian, 0.0);
+  EXPECT_LT(jacobian, 1.0);
+  EXPECT_GT(Measure("Taper", *trapezium), 0.0);
+}
+
+TEST(Criteria, AreFoundByNameAndTellWhatTheyMeasure)
+{
+  EXPECT_EQ(VyrQelCriterionServices::GetNumberOfCriteria(), static_cast<int>(VyrQelCriterionServices::GetAllCriteria().size()));
+  for (const VyrIQelCriterion* criterion : VyrQelCriterionServices::GetAllCriteria())
+    EXPECT_EQ(VyrQelCriterionServices::GetCriterion(criterion->GetName()), criterion);
+  VyrIQelCriterion* unknown = nullptr;
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("minangle", unknown), E_INVALIDARG);
+  EXPECT_EQ(unknown, nullptr);
+
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  EXPECT_FALSE(minAngle->IsLargerWorse());
+  EXPECT_FALSE(minAngle->NeedsGeometry());
+  EXPECT_TRUE(VyrQelCriterionServices::GetCriterion("VyrQelFaceDeviationCriterion")->NeedsGeometry());
+  EXPECT_FALSE(VyrQelCriterionServices::GetCriterion("Taper")->IsAvailable(VyrQelConnectivityServices::GetConnectivity("TR3")));
+
+  // Limits for no element type in particular exist for the criteria that the smoothing uses.
+  for (const char* name : {"Distorsion", "AspectRatio", "WarpAngle"})
+  {
+    double first = 0.0, second = 0.0;
+    EXPECT_EQ(VyrQelCriterionServices::GetCriterion(name)->GetDefaultLimits(nullptr, first, second), S_OK) << name;
+  }
+  double first = 0.0, second = 0.0;
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("MaxLength")->GetDefaultLimits(nullptr, first, second), E_FAIL);
+}
+
+TEST(Criteria, RefuseAnElementTheyCannotMeasure)
+{
+  const VyrIQelCriterion* taper = VyrQelCriterionServices::GetCriterion("Taper");
+  double value = 7.0;
+  EXPECT_EQ(taper->Evaluate(*Load(kEquilateral), value), E_NOTIMPL);
+  EXPECT_EQ(value, 7.0);
+
+  // All corners on one line: no angle can be told.
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("MinAngle")->Evaluate(*Load({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), value),
+            E_FAIL);
+
+  const VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  std::unique_ptr<VyrQelGeometricalEngine> empty(triangle->CreateGeometricalEngine());
+  EXPECT_EQ(taper->Evaluate(*empty, value), E_INVALIDARG);
+}
+
+TEST(Criteria, MeasureSolids)
+{
+  // The regular tetrahedron rates 1, a flattened one nearly 0; a tetrahedron turned inside out is
+  // invalid.
+  const double h = std::sqrt(2.0 / 3.0);
+  const Corners regular = {{0, 0, 0}, {1, 0, 0}, {0.5, kHalfSqrt3, 0}, {0.5, kHalfSqrt3 / 3.0, h}};
+  const VyrIQelConnectivity* tetrahedron = VyrQelConnectivityServices::GetConnectivity("TE4");
+  std::unique_ptr<VyrQelGeometricalEngine> engine(tetrahedron->CreateGeometricalEngine());
+  std::vector<const double*> nodes;
+  for (const auto& corner : regular)
+    nodes.push_back(corner.data());
+  ASSERT_EQ(engine->Init(nodes.data()), S_OK);
+  EXPECT_NEAR(Measure("ShapeFactor", *engine), 1.0, 1e-9);
+  EXPECT_NEAR(Measure("MinAngle", *engine), 60.0, 1e-9);
+  const double validity = Measure("ElementValidity", *engine);
+  std::swap(nodes[1], nodes[2]);
+  ASSERT_EQ(engine->Init(nodes.data()), S_OK);
+  EXPECT_NE(Measure("ElementValidity", *engine), validity);
+  EXPECT_NEAR(std::abs(Measure("ShapeFactorSigned", *engine)), 1.0, 1e-9);
+
+  // The unit cube: undistorted, a Jacobian of 1 everywhere.
+  const Corners cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
+  std::unique_ptr<VyrQelGeometricalEngine> box(hexahedron->CreateGeometricalEngine());
+  nodes.clear();
+  for (const auto& corner : cube)
+    nodes.push_back(corner.data());
+  ASSERT_EQ(box->Init(nodes.data()), S_OK);
+  EXPECT_NEAR(Measure("Distorsion", *box), 0.0, 1e-9);
+  EXPECT_NEAR(Measure("GaussJacobian", *box), 1.0, 1e-9);
+  EXPECT_NEAR(Measure("Jacobian", *box), 1.0, 1e-9);
+  EXPECT_EQ(Measure("ElementValidity", *box), 0.0);
+}
+}  // namespace

@@ -352,3 +352,50 @@ TEST(QelMathAlgebra, StatisticsSystemsAndRotation)
   EXPECT_NEAR(u[1] * 0.6 + u[2] * 0.8 + u[0] * 0, 0, 1e-12);
   EXPECT_NEAR(v[0] * u[0] + v[1] * u[1] + v[2] * u[2], 0, 1e-12);
 }
+
+TEST(QelMathContour, RectangleAroundASlot)
+{
+  // An elongated contour of 12 points along x from (0, 0) to (20, 0), 4 wide: ends at positions 0
+  // and 6.
+  std::vector<double> slot;
+  for (int k = 0; k < 12; ++k)
+  {
+    const double angle = VyrPI * k / 6;
+    slot.insert(slot.end(), {10 - 10 * std::cos(angle), 2 * std::sin(angle), 0});
+  }
+  const int cornerPositions[4] = {2, 4, 8, 10};
+  for (int p : {-1, 1})
+  {
+    SCOPED_TRACE(p);
+    int count = 0;
+    double* raw = nullptr;
+    double corners[12];
+    int cornerIndices[4];
+    ASSERT_EQ(VyrQelMath::RectangleAroundOblong(12, slot.data(), 0, 6, cornerPositions, p, 1.0, count, raw, corners,
+                                                cornerIndices),
+              S_OK);
+    const std::unique_ptr<double[]> points(raw);
+    EXPECT_EQ(count, 20);  // n + 8
+    // The corners lie one size outside the slot's extent: x in {-1, 21}, y in {-3, 3}.
+    for (int k = 0; k < 4; ++k)
+    {
+      EXPECT_NEAR(std::abs(corners[3 * k] - 10), 11, 1e-9);
+      EXPECT_NEAR(std::abs(corners[3 * k + 1]), 3, 1e-9);
+      EXPECT_DOUBLE_EQ(points[3 * cornerIndices[k]], corners[3 * k]);
+    }
+    // Sides 0 and 2 are the ends: corners 3 and 0 share x, as do 1 and 2.
+    EXPECT_DOUBLE_EQ(corners[0], corners[9]);
+    EXPECT_DOUBLE_EQ(corners[3], corners[6]);
+    EXPECT_NEAR(corners[0], -1, 1e-9);  // the end around the first anchor
+  }
+  int count = 0;
+  double* raw = nullptr;
+  double corners[12];
+  int cornerIndices[4];
+  EXPECT_EQ(VyrQelMath::RectangleAroundOblong(11, slot.data(), 0, 6, cornerPositions, 1, 1.0, count, raw, corners,
+                                              cornerIndices),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelMath::RectangleAroundOblong(12, slot.data(), 0, 6, cornerPositions, 4, 1.0, count, raw, corners,
+                                              cornerIndices),
+            E_INVALIDARG);
+}

@@ -169,6 +169,23 @@ public:
   static HRESULT SquareAroundCircle(int n, const double* contour, double radius, int& count, double*& points,
                                     double corners[12], int cornerIndices[4]);
 
+  // The outer points of the rectangle around an oblong contour of n points (a slot), for the ring
+  // of quadrangles between them. The slot runs from the contour point at position a0 towards the one
+  // at a1 (the anchors); the rectangle lies in the contour's plane, `size` outside the contour's extent
+  // on every side. Its sides follow the contour from a0: side 0 is the end around a0, side 2 the end
+  // around a1, sides 1 and 3 the long sides. With A = 3 and L = (n - 2) / 2 when the ring parameter p
+  // is -1, else A = 2p + 2 and L = n / 2 - 2p, the end sides hold A + 1 points and the long sides
+  // L + 3, neighbouring sides sharing their corner point; side 0 starts at point -A/2 (point m - 2
+  // when p is -1), counted cyclically over the m = 2A + 2L + 4 points, and the points of each side are
+  // evenly spaced. `corners` receives the rectangle's corners at the ends of sides 0 to 3 and
+  // `cornerIndices` their point indices; `points` is a new array of 3 count doubles (the caller frees
+  // it with delete[]). `cornerPositions` (the contour positions where the sides meet) are checked to
+  // lie on the contour. E_INVALIDARG for an odd n below 4, positions off the contour or a ring
+  // parameter that leaves no long side; E_FAIL for a degenerate contour or coinciding anchors.
+  static HRESULT RectangleAroundOblong(int n, const double* contour, int a0, int a1, const int cornerPositions[4],
+                                       int p, double size, int& count, double*& points, double corners[12],
+                                       int cornerIndices[4]);
+
   // ---- Counts and sizes ---------------------------------------------------------------------------
 
   // The number of interior nodes that divide a length into segments closest to the size: the nearest

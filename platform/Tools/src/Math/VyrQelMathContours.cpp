@@ -319,3 +319,77 @@ HRESULT VyrQelMath::SquareAroundCircle(int n, const double* contour, double radi
   count = m;
   return S_OK;
 }
+
+HRESULT VyrQelMath::RectangleAroundOblong(int n, const double* contour, int a0, int a1, const int cornerPositions[4],
+                                          int p, double size, int& count, double*& points, double corners[12],
+                                          int cornerIndices[4])
+{
+  count = 0;
+  points = nullptr;
+  for (int k = 0; k < 4; ++k)
+    cornerIndices[k] = -1;
+  if (n < 4 || n % 2 || !contour || !cornerPositions || a0 < 0 || a0 >= n || a1 < 0 || a1 >= n || p < -1)
+    return E_INVALIDARG;
+  for (int k = 0; k < 4; ++k)
+    if (cornerPositions[k] < 0 || cornerPositions[k] >= n)
+      return E_INVALIDARG;
+  const int ends = p == -1 ? 3 : 2 * p + 2;            // A
+  const int longs = p == -1 ? (n - 2) / 2 : n / 2 - 2 * p;  // L
+  if (longs < 0)
+    return E_INVALIDARG;
+  const int m = 2 * ends + 2 * longs + 4;
+  const int sideCounts[4] = {ends + 1, longs + 3, ends + 1, longs + 3};
+  const int start = p == -1 ? m - 2 : m - ends / 2;
+
+  // The slot's frame: the axis from anchor to anchor, across it in the contour's plane.
+  double normal3[3];
+  VYR_TRY(AverageNormal(n, contour, normal3));
+  const VyrMathVector normal(normal3);
+  VyrMathVector axis = Vec(contour + 3 * a1) - Vec(contour + 3 * a0);
+  axis -= (axis * normal) * normal;
+  if (axis.Normalize() != 0)
+    return E_FAIL;
+  const VyrMathVector across = normal ^ axis;
+  const VyrMathVector origin = Vec(contour + 3 * a0);
+  double uLow = 0.0, uHigh = 0.0, vLow = 0.0, vHigh = 0.0;
+  for (int k = 0; k < n; ++k)
+  {
+    const VyrMathVector d = Vec(contour + 3 * k) - origin;
+    uLow = std::min(uLow, d * axis);
+    uHigh = std::max(uHigh, d * axis);
+    vLow = std::min(vLow, d * across);
+    vHigh = std::max(vHigh, d * across);
+  }
+  if (!(uHigh - uLow > 0.0) || !(vHigh - vLow > 0.0))
+    return E_FAIL;
+  uLow -= size;
+  uHigh += size;
+  vLow -= size;
+  vHigh += size;
+  // Side 1 is the long side that the contour reaches first when it leaves a0.
+  const VyrMathVector quarter = Vec(contour + 3 * ((a0 + n / 4) % n)) - origin;
+  const double side1 = quarter * across >= 0.0 ? vHigh : vLow;
+  const double side3 = side1 == vHigh ? vLow : vHigh;
+  const auto at = [&](double u, double v) { return origin + u * axis + v * across; };
+  // The corner at the end of each side.
+  const VyrMathVector rectangle[4] = {at(uLow, side1), at(uHigh, side1), at(uHigh, side3), at(uLow, side3)};
+
+  points = new double[3 * static_cast<std::size_t>(m)];
+  int index = start;
+  for (int side = 0; side < 4; ++side)
+  {
+    const VyrMathVector& from = rectangle[(side + 3) % 4];
+    const VyrMathVector& to = rectangle[side];
+    const int last = sideCounts[side] - 1;
+    for (int q = 0; q < last; ++q)
+    {
+      const VyrMathVector point = from + (static_cast<double>(q) / last) * (to - from);
+      point.GetCoord(points + 3 * (index % m));
+      ++index;
+    }
+    cornerIndices[side] = index % m;
+    to.GetCoord(corners + 3 * side);
+  }
+  count = m;
+  return S_OK;
+}

@@ -15,6 +15,9 @@
 #include "VyrObject.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelListOfMeshPartServices.h"
+#include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStreamServices.h"
 
@@ -200,4 +203,26 @@ TEST(MeshPart, EachComponentKeepsItsOwnStream)
   kept->Release();
   // A component the part does not hold has no stream.
   EXPECT_EQ(VyrQelStreamServices::GetStreamForFeature(p.part, "Other", 1), nullptr);
+}
+
+TEST(MeshPart, FatherPartsComeBackFromTheirPaths)
+{
+  Part p;
+  VyrIQelMeshPart* father = nullptr;
+  ASSERT_EQ(p.manager->CreateMeshPart("shell", "2D", nullptr, father), S_OK);
+  VyrQelListOfPath* paths = nullptr;
+  EXPECT_EQ(p.part->GetFatherMeshParts(paths), S_FALSE);
+  EXPECT_EQ(paths, nullptr);
+  ASSERT_EQ(p.part->AddFatherMeshPart(father), S_OK);
+  EXPECT_EQ(p.part->AddFatherMeshPart(father), S_FALSE);
+  ASSERT_EQ(p.part->GetFatherMeshParts(paths), S_OK);
+  ASSERT_NE(paths, nullptr);
+  VyrQelListOfMeshPart parts;
+  ASSERT_EQ(VyrQelListOfMeshPartServices::Append(*paths, parts), S_OK);
+  delete paths;
+  ASSERT_EQ(parts.Size(), 1);
+  EXPECT_EQ(parts[1], father);
+  EXPECT_EQ(parts.Locate(father), 1);
+  EXPECT_EQ(parts.Locate(p.part), 0);
+  father->Release();
 }

@@ -86,6 +86,8 @@ public:
   int GetNumberOfCompletedExports() const { return _completedExports; }
   HRESULT Reset(int flag);
   bool IsCapturing(VyrIQelMeshPart* other);
+  bool IsCapturable() const { return _capturable; }
+  void SetCapturable(bool capturable) { _capturable = capturable; }
 
   // VyrQelErrorHolder
   HRESULT AttachError(VyrError* error, const VyrUnicodeString& name) override;
@@ -130,5 +132,6 @@ private:
   VyrIQelMeshPartPrivate::Edition _edition = VyrIQelMeshPartPrivate::Edition::Closed;
   int _completedExports = 0;
   bool _upToDate = false;
+  bool _capturable = true;
   int _work = 0;
 };

@@ -53,6 +53,9 @@ public:
   virtual HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) = 0;
   // Whether the part captures the mesh of `other`.
   virtual bool IsCapturing(VyrIQelMeshPart* other) = 0;
+  // Whether other parts may capture this part's mesh (true unless the host said otherwise).
+  virtual bool IsCapturable() const = 0;
+  virtual void SetCapturable(bool capturable) = 0;
 
   // Parameter writes of the mesher (the same store as the part's own parameters).
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
@@ -88,6 +91,8 @@ public:
   bool HasMesh() const override { return this->Target()->HasMesh(); }
   HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) override { return this->Target()->GetCapturedMeshParts(parts); }
   bool IsCapturing(VyrIQelMeshPart* other) override { return this->Target()->IsCapturing(other); }
+  bool IsCapturable() const override { return this->Target()->IsCapturable(); }
+  void SetCapturable(bool capturable) override { this->Target()->SetCapturable(capturable); }
   HRESULT SetParameter(std::string_view group, std::string_view name, int value) override
   {
     return this->Target()->SetParameter(group, name, value);

@@ -13,7 +13,9 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshModelServices.h"
+#include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
@@ -186,6 +188,13 @@ TEST(Mesh, ClearingAPartDeletesItsMeshOnly)
   for (VyrQelElement* element : VyrQelMeshElementIter(grid.mesh))
     count += element == bar;
   EXPECT_EQ(count, 1);
+  // The bar shares the plate's nodes: each part is linked to the other.
+  VyrQelListOfMeshPart *supports = nullptr, *connected = nullptr;
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(beams, supports, connected), S_OK);
+  EXPECT_EQ(supports->Size(), 0);
+  EXPECT_EQ(connected->Size(), 0);  // the plate has no element left
+  delete supports;
+  delete connected;
   beamDomain->Release();
   beams->Release();
 }
@@ -232,4 +241,37 @@ TEST(Mesh, AWorkSlotServesOneAccessAtATime)
     EXPECT_EQ(parts.GetPartWork(grid.Element(0, 0)), 1);
   }
   EXPECT_TRUE(VyrQelWorkAccess::IsAvailable(grid.mesh, VyrQelElementWork));
+}
+
+TEST(Mesh, PartsSharingNodesAreLinkedAndBoxed)
+{
+  Grid grid(2);
+  VyrIQelMeshPart* beams = nullptr;
+  grid.manager->CreateMeshPart("beams", "1D", nullptr, beams);
+  VyrQelMeshDomain* beamDomain = nullptr;
+  grid.mesh->CreateDomain(beams, beamDomain);
+  VyrQelNode* ends[2] = {grid.Node(0, 0), grid.Node(2, 2)};
+  VyrQelElement* bar = nullptr;
+  grid.mesh->CreateElement(beamDomain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2, ends, bar);
+  ASSERT_EQ(beams->AddFatherMeshPart(grid.part), S_OK);
+
+  VyrQelListOfMeshPart *supports = nullptr, *connected = nullptr;
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(beams, supports, connected), S_OK);
+  ASSERT_EQ(supports->Size(), 1);
+  EXPECT_EQ((*supports)[1], grid.part);
+  ASSERT_EQ(connected->Size(), 1);
+  EXPECT_EQ((*connected)[1], grid.part);
+  delete supports;
+  delete connected;
+  EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetSupport(beams, 1), grid.part);
+  EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetSupport(grid.part, 1), nullptr);
+
+  // The bar's box is the plate's diagonal although it created no node of its own.
+  double box[6];
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::ComputeMeshBox(beams, box), S_OK);
+  EXPECT_EQ(box[0], 0.0);
+  EXPECT_EQ(box[3], 2.0);
+  EXPECT_EQ(box[4], 2.0);
+  beamDomain->Release();
+  beams->Release();
 }

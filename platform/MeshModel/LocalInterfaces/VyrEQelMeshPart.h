@@ -102,6 +102,8 @@ public:
   const std::vector<VyrQelPath*>& GetParentGeometry() const { return _parentGeometry; }
   void SetParentGeometry(std::vector<VyrQelPath*> paths);
 
+  const std::vector<VyrIQelMeshPart*>& GetFathers() const { return _fathers; }
+
   // The part's mark in the mesh's work slot of mesh parts.
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }

@@ -8,6 +8,7 @@
 class VyrIQelMeshPart;
 class VyrMathBox;
 class VyrQelElement;
+class VyrQelListOfMeshPart;
 class VyrQelListOfPath;
 
 class VyrQelMeshPartServicesPrivate
@@ -27,6 +28,17 @@ public:
 
   // Every element of the parts, part after part.
   static HRESULT GetElements(const std::vector<VyrIQelMeshPart*>& parts, std::vector<VyrQelElement*>& elements);
+
+  // The parts that the part is made from (its father parts), in a new list that the caller deletes
+  // (empty when there are none). E_INVALIDARG for a null part.
+  static HRESULT GetAllSupportMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& supports);
+  // The first of them, or null; no reference is added. `flag` is kept for the host's callers.
+  static VyrIQelMeshPart* GetSupport(VyrIQelMeshPart* part, int flag);
+  // The parts linked to this one, in two new lists that the caller deletes: first its support parts,
+  // second the other parts of the manager whose elements share a node with its elements (the meshes
+  // it connects to), in the manager's order.
+  static HRESULT ComputeLinkedMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& first,
+                                        VyrQelListOfMeshPart*& second);
 
   // Cleans the part's mesh: `mode` 1 deletes its free nodes (used by no element), 2 also its empty
   // domains.

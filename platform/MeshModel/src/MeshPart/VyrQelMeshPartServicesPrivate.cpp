@@ -6,6 +6,7 @@
 #include "VyrEQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManager.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -103,6 +104,54 @@ HRESULT VyrQelMeshPartServicesPrivate::GetElements(const std::vector<VyrIQelMesh
       elements.push_back(element);
   }
   return elements.empty() ? S_FALSE : S_OK;
+}
+
+HRESULT VyrQelMeshPartServicesPrivate::GetAllSupportMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& supports)
+{
+  supports = nullptr;
+  VyrEQelMeshPart* kept = PartOf(part);
+  if (!kept)
+    return E_INVALIDARG;
+  supports = new VyrQelListOfMeshPart();
+  for (VyrIQelMeshPart* father : kept->GetFathers())
+    supports->Append(father);
+  return S_OK;
+}
+
+VyrIQelMeshPart* VyrQelMeshPartServicesPrivate::GetSupport(VyrIQelMeshPart* part, int)
+{
+  VyrEQelMeshPart* kept = PartOf(part);
+  return kept && !kept->GetFathers().empty() ? kept->GetFathers().front() : nullptr;
+}
+
+HRESULT VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& first,
+                                                              VyrQelListOfMeshPart*& second)
+{
+  first = nullptr;
+  second = nullptr;
+  VyrEQelMeshPart* kept = PartOf(part);
+  if (!kept || !kept->GetManager())
+    return E_INVALIDARG;
+  VYR_TRY(GetAllSupportMeshParts(part, first));
+  second = new VyrQelListOfMeshPart();
+  // Every element that uses a node of the part's elements, and the parts they belong to.
+  std::vector<VyrIQelMeshPart*> linked;
+  std::vector<VyrQelElement*> around;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+    {
+      VyrQelNode* node = element->GetNode(i);
+      around.resize(static_cast<std::size_t>(node->GetNumberOfLinkedElements()));
+      node->GetLinkedElements(around.data());
+      for (VyrQelElement* other : around)
+        if (other->GetMeshPart() != part && std::find(linked.begin(), linked.end(), other->GetMeshPart()) == linked.end())
+          linked.push_back(other->GetMeshPart());
+    }
+  VyrQelMeshManager* manager = kept->GetManager();
+  for (int i = 1; i <= manager->GetNumberOfMeshParts(); ++i)
+    if (std::find(linked.begin(), linked.end(), manager->GetMeshPart(i)) != linked.end())
+      second->Append(manager->GetMeshPart(i));
+  return S_OK;
 }
 
 HRESULT VyrQelMeshPartServicesPrivate::CleanMesh(VyrIQelMeshPart* part, int mode)

@@ -287,3 +287,35 @@ TEST(UnitsAndEvents, ShownInTheUsersUnitAndDispatched)
   VyrQelEventsServices::SetShowMode(spec, 1);
   spec->Release();
 }
+
+#include "VyrQelDebugger.h"
+
+TEST(Debugger, PollGivesTheHostsRequestsAndOptionsRoundTrip)
+{
+  VyrQelDebugger debugger;
+  VyrQelDebugEvent event;
+  event.Kind = 5;
+  event.Name = "Swap";
+  ASSERT_EQ(debugger.Poll(event), S_OK);
+  EXPECT_EQ(event.StopRequest, 0);
+  debugger.RequestStop(true);
+  ASSERT_EQ(debugger.Notify(event), S_OK);
+  ASSERT_EQ(debugger.Poll(event), S_OK);
+  EXPECT_EQ(event.StopRequest, 1);
+  EXPECT_EQ(event.Name.Str(), "Swap");
+  EXPECT_EQ(debugger.GetNumberOfEvents(), 1);
+
+  VyrQelDebugOptions options;
+  options.Mode = 3;
+  options.KeepFailedMeshes = 1;
+  options.StepName = "Optim_Free_Smooth";
+  ASSERT_EQ(debugger.SetOptions(options), S_OK);
+  VyrQelDebugOptions read;
+  ASSERT_EQ(debugger.GetOptions(read), S_OK);
+  EXPECT_EQ(read.Mode, 3);
+  EXPECT_EQ(read.KeepFailedMeshes, 1);
+  EXPECT_EQ(read.StepName.Str(), "Optim_Free_Smooth");
+  read.Clear();
+  EXPECT_EQ(read.Mode, 0);
+  EXPECT_TRUE(read.Box1.IsEmpty());
+}

@@ -1,0 +1,24 @@
+// The record that the meshing code and a host's debugger (VyrQelDebugger) exchange about an operation:
+// what was done (kind, name, partition tag, boxes), and what the debugger asks for in return (the
+// box of the operation, a stop).
+#pragma once
+
+#include "VyrMathBox.h"
+#include "VyrUnicodeString.h"
+
+#include <cstdint>
+
+struct VyrQelDebugEvent
+{
+  std::int32_t Kind = 0;  // 5: an operation was executed
+  std::uint32_t Flags = 0;
+  std::int64_t Value = 0;
+  std::int16_t BoxRequest = 0;   // set by the debugger: compute the operation's box into Box1
+  std::int16_t StopRequest = 0;  // set by the debugger: stop
+  VyrUnicodeString Name;
+  VyrMathBox Box1;
+  VyrMathBox Box2;
+  std::uint32_t Tag = 0;  // the partition's tag
+
+  void Clear() { *this = VyrQelDebugEvent(); }
+};

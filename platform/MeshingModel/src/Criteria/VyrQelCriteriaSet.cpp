@@ -173,7 +173,7 @@ double VyrQelCriteriaSet::Rate(const VyrIQelCriterion& criterion, const VyrQelCr
     ideal = warning;
 
   const double pastIdeal = Beyond(largerWorse, value, ideal);
-  if (pastIdeal <= 0.0)
+  if (pastIdeal <= kAtIdeal * std::max(1.0, std::abs(ideal)))
     return 0.0;
   const double toWarning = Beyond(largerWorse, warning, ideal);
   const double pastWarning = Beyond(largerWorse, value, warning);

@@ -73,6 +73,8 @@ void VyrQelExtIRule::AddParameterInfos(VyrQelRuleParameterInfos& entry, const ch
   entry._switchable = switchable;
   if (uses)
     entry._uses.assign(uses, uses + std::max(numberOfUses, 0));
+  // A parameter starts in the first of the uses it allows.
+  entry._use = entry._uses.empty() ? 0 : entry._uses.front();
   for (const char* choice : choices)
     entry._choices.emplace_back(choice ? choice : "");
 }

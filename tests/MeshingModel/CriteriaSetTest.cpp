@@ -1,0 +1,258 @@
+// Criteria sets rate elements against their limits, and are read from their files.
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaEvaluation.h"
+#include "VyrQelCriteriaSetServices.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrResources.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Corners = std::vector<std::array<double, 3>>;
+
+struct Element
+{
+  explicit Element(const Corners& corners)
+  {
+    const VyrIQelConnectivity* connectivity =
+      VyrQelConnectivityServices::GetConnectivity(corners.size() == 3 ? "TR3" : "QD4");
+    engine.reset(connectivity->CreateGeometricalEngine());
+    std::vector<const double*> nodes;
+    for (const auto& corner : corners)
+      nodes.push_back(corner.data());
+    EXPECT_EQ(engine->Init(nodes.data()), S_OK);
+  }
+  std::unique_ptr<VyrQelGeometricalEngine> engine;
+};
+
+VyrIQelCriteriaSet_var Read(const std::string& text, HRESULT expected = S_OK)
+{
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServices::ReadSet(text, "test", set), expected) << VyrQelCriteriaSetServices::GetLastLoadError();
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+VyrQelCriteriaEvaluation Rate(const VyrIQelCriteriaSet& set, const Corners& corners)
+{
+  Element element(corners);
+  VyrQelCriteriaEvaluation record;
+  set.Evaluate(*element.engine, record);
+  return record;
+}
+
+const Corners kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const Corners kRhombus60 = {{0, 0, 0}, {1, 0, 0}, {1.5, 0.8660254037844386, 0}, {0.5, 0.8660254037844386, 0}};
+const Corners kConcave = {{0, 0, 0}, {3, 0, 0}, {1, 1, 0}, {0, 3, 0}};
+const Corners kEquilateral = {{0, 0, 0}, {1, 0, 0}, {0.5, 0.8660254037844386, 0}};
+
+const char* const kAngles = R"(<CriteriaSet name="Angles">
+  <Criterion name="MinAngle">
+    <Limits element="QD4" error="45" warning="70" ideal="90"/>
+    <Limits element="TR3" error="30" warning="40" ideal="60"/>
+  </Criterion>
+  <Criterion name="MaxAngle">
+    <Limits element="QD4" error="150" warning="110"/>
+  </Criterion>
+</CriteriaSet>)";
+
+TEST(CriteriaSet, RatesGoodAndBadElements)
+{
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->GetName(), "Angles");
+
+  const VyrQelCriteriaEvaluation square = Rate(*set, kSquare);
+  EXPECT_EQ(square.NumberOfCriteria, 2);
+  EXPECT_EQ(square.NumberInWarning + square.NumberInError, 0);
+  EXPECT_EQ(square.NumberAtIdeal, 2);
+  EXPECT_EQ(square.Quality, 0.0);
+
+  // 60 and 120 degrees: both angles past their warning limits, neither past its error limit.
+  const VyrQelCriteriaEvaluation rhombus = Rate(*set, kRhombus60);
+  EXPECT_EQ(rhombus.NumberInWarning, 2);
+  EXPECT_EQ(rhombus.NumberInError, 0);
+  EXPECT_GT(rhombus.Quality, 1.0);
+  EXPECT_LT(rhombus.Quality, 2.0);
+
+  // The arrowhead's 26.6 and 216.9 degrees are past both error limits, and rate worse.
+  const VyrQelCriteriaEvaluation concave = Rate(*set, kConcave);
+  EXPECT_EQ(concave.NumberInError, 2);
+  EXPECT_GT(concave.Quality, 2.0);
+  EXPECT_GT(concave.Quality, rhombus.Quality);
+
+  // Only the records of its element type rate a triangle.
+  const VyrQelCriteriaEvaluation triangle = Rate(*set, kEquilateral);
+  EXPECT_EQ(triangle.NumberOfCriteria, 1);
+  EXPECT_EQ(triangle.Quality, 0.0);
+}
+
+TEST(CriteriaSet, RatesLinearlyBetweenItsLimits)
+{
+  // MinAngle on QD4: ideal 90 rates 0, the warning limit 70 rates 1, the error limit 45 rates 2.
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  set->SetActivity(VyrQelCriterionServices::GetCriterion("MaxAngle"), 0);
+  const VyrQelCriteriaEvaluation rhombus = Rate(*set, kRhombus60);
+  EXPECT_EQ(rhombus.NumberOfCriteria, 1);
+  EXPECT_NEAR(rhombus.Quality, 1.0 + (70.0 - 60.0) / (70.0 - 45.0), 1e-9);
+  EXPECT_NEAR(rhombus.WorstValue, 60.0, 1e-9);
+  int active = 1;
+  EXPECT_EQ(set->GetActivity(minAngle, active), S_OK);
+  EXPECT_EQ(active, 1);
+}
+
+TEST(CriteriaSet, EveryFileThatTheMeshersAskForReadsAndRatesASquareWell)
+{
+  for (const char* name : {"VyrQelStMeshTriaFree", "VyrQelStMeshQuadFree", "VyrQelStOperSplitQuadFree",
+                           "VyrQelStOperSplitQuadOnly", "VyrQelStMesh1D", "VyrQelStMeshVolumePattern"})
+  {
+    SCOPED_TRACE(name);
+    const VyrUnicodeString path = VyrResources::FindReferenceFile(VyrUnicodeString("FEM/") + name + "_Optim.xml");
+    ASSERT_FALSE(path.IsEmpty());
+    VyrIQelCriteriaSet* set = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServices::LoadSet(path, set, 0), S_OK) << VyrQelCriteriaSetServices::GetLastLoadError();
+    VyrIQelCriteriaSet_var held;
+    held.Attach(set);
+    EXPECT_EQ(set->GetName(), name);
+    EXPECT_GT(set->GetNumberOfCriteria(), 0);
+    const VyrQelCriteriaEvaluation square = Rate(*set, kSquare);
+    EXPECT_EQ(square.NumberInError, 0);
+    EXPECT_EQ(square.NumberInWarning, 0);
+  }
+  // The mesh sets hold the criterion that the condensation copies out of them.
+  VyrIQelCriteriaSet* quad = nullptr;
+  VyrQelCriteriaSetServices::LoadSet(VyrResources::FindReferenceFile("FEM/VyrQelStMeshQuadFree_Optim.xml"), quad, 0);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(quad);
+  EXPECT_TRUE(quad->HasCriterion("MinHeight"));
+  EXPECT_GT(Rate(*quad, kConcave).NumberInError, 0);
+}
+
+TEST(CriteriaSet, ABrokenFileIsRefusedWithItsProblemNamed)
+{
+  struct Broken
+  {
+    const char* Text;
+    const char* Problem;
+  };
+  const Broken cases[] = {
+    {"", "empty"},
+    {"  \n ", "empty"},
+    {"<CriteriaSet name=\"x\"><Criterion name=\"MinAngle\">", "line 1: the XML is not well formed"},
+    {"<CriteriaSet>\n<Criterion name=\"MinAngle\">\n<Limits error=\"1\" warning=\"2\">\n</Criterion>", "not well formed"},
+    {"<RulesSet/>", "\"RulesSet\" where a \"CriteriaSet\" was expected"},
+    {"<CriteriaSet>\n<Criterion name=\"Angle\"/></CriteriaSet>", "line 2: the criterion \"Angle\" is not known"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits element=\"QD9\" error=\"1\" warning=\"2\"/></Criterion></CriteriaSet>",
+     "the element type \"QD9\" is not known"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits warning=\"2\"/></Criterion></CriteriaSet>", "\"error\" value"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"ten\" warning=\"2\"/></Criterion></CriteriaSet>",
+     "\"error\" value that is a number"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"><Limits error=\"1\" warning=\"2\" ideal=\"1e999\"/></Criterion></CriteriaSet>",
+     "\"ideal\" is not a number"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\"/><Criterion name=\"MinAngle\"/></CriteriaSet>", "given twice"},
+    {"<CriteriaSet><Criterion name=\"MinAngle\" active=\"yes\"/></CriteriaSet>", "\"active\" must be 0 or 1"},
+    {"<CriteriaSet><Limits error=\"1\" warning=\"2\"/></CriteriaSet>", "\"Limits\" where a \"Criterion\" was expected"},
+  };
+  for (const Broken& broken : cases)
+  {
+    SCOPED_TRACE(broken.Text);
+    VyrIQelCriteriaSet* set = reinterpret_cast<VyrIQelCriteriaSet*>(0x1);
+    EXPECT_EQ(VyrQelCriteriaSetServices::ReadSet(broken.Text, "broken.xml", set), E_FAIL);
+    EXPECT_EQ(set, nullptr);
+    const std::string& problem = VyrQelCriteriaSetServices::GetLastLoadError();
+    EXPECT_NE(problem.find("broken.xml: "), std::string::npos) << problem;
+    EXPECT_NE(problem.find(broken.Problem), std::string::npos) << problem;
+  }
+
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServices::LoadSet("/no/such/folder/x_Optim.xml", set, 0), E_FAIL);
+  EXPECT_NE(VyrQelCriteriaSetServices::GetLastLoadError().find("cannot be read"), std::string::npos);
+  EXPECT_EQ(VyrQelCriteriaSetServices::LoadSet("", set, 0), E_INVALIDARG);
+  EXPECT_EQ(set, nullptr);
+}
+
+TEST(CriteriaSet, WritesWhatItReadsBack)
+{
+  const VyrIQelCriteriaSet_var set = Read(R"(<CriteriaSet name="All">
+    <Criterion name="MinAngle" active="0"><Limits element="TR3" error="19" warning="20" ideal="57" target="58" flag="3" values="5 180"/></Criterion>
+    <Criterion name="MaxLength"><Limits error="100000" warning="10000"/></Criterion>
+  </CriteriaSet>)");
+  std::string text;
+  ASSERT_EQ(VyrQelCriteriaSetServices::WriteSet(set, text), S_OK);
+  const VyrIQelCriteriaSet_var back = Read(text);
+  ASSERT_TRUE(back);
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  const VyrQelCriterionRecord* record = nullptr;
+  ASSERT_EQ(back->GetRecord(minAngle, VyrQelConnectivityServices::GetConnectivity("TR3"), record), S_OK);
+  EXPECT_EQ(record->FirstLimit, 19.0);
+  EXPECT_EQ(record->SecondLimit, 20.0);
+  EXPECT_TRUE(record->HasOptional[0] && record->HasOptional[2] && !record->HasOptional[1]);
+  EXPECT_EQ(record->Optional[2], 58.0);
+  EXPECT_EQ(record->Flag, 3);
+  EXPECT_EQ(record->Values, (std::vector<double>{5.0, 180.0}));
+  int active = 1;
+  back->GetActivity(minAngle, active);
+  EXPECT_EQ(active, 0);
+  // The record for every element type answers for an element type with none of its own.
+  const VyrIQelCriterion* maxLength = VyrQelCriterionServices::GetCriterion("MaxLength");
+  ASSERT_EQ(back->GetRecord(maxLength, VyrQelConnectivityServices::GetConnectivity("QD8"), record), S_OK);
+  EXPECT_EQ(record->Kind, VyrQelCriterionRecord::kAnyElement);
+}
+
+TEST(CriteriaSet, CopiesCriterionByCriterionAndTakesNewRecords)
+{
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  VyrIQelCriteriaSet* copy = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCopy(set, copy, "MinAngle", nullptr, 1), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(copy);
+  EXPECT_EQ(copy->GetNumberOfCriteria(), 1);
+  EXPECT_TRUE(copy->HasCriterion("MinAngle"));
+  EXPECT_FALSE(copy->HasCriterion("MaxAngle"));
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCopy(set, copy, "NoSuchCriterion", nullptr, 1), E_FAIL);
+
+  // A record for an element type replaces the one the set had.
+  const double target = 85.0;
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  const VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::AddCriterion(set, minAngle, quadrangle, 10.0, 20.0, nullptr, nullptr,
+                                                           &target, nullptr),
+            S_OK);
+  int count = 0;
+  const VyrQelCriterionRecord* records = nullptr;
+  set->GetRecords(minAngle, count, records);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Rate(*set, kRhombus60).NumberInWarning, 1);  // 60 degrees now passes MinAngle; only MaxAngle warns
+
+  // Equalising with a reference takes its records for the criteria both hold.
+  VyrIQelCriteriaSet* reference = nullptr;
+  const char* names[] = {"MinAngle", "WarpAngle"};
+  const double firsts[] = {80.0, 5.0};
+  const double seconds[] = {85.0, 3.0};
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, firsts, seconds, nullptr, reference), S_OK);
+  VyrIQelCriteriaSet_var heldReference;
+  heldReference.Attach(reference);
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::EqualizeSet(set, reference, 0), S_OK);
+  EXPECT_FALSE(set->HasCriterion("WarpAngle"));
+  const VyrQelCriterionRecord* record = nullptr;
+  ASSERT_EQ(set->GetRecord(minAngle, quadrangle, record), S_OK);
+  EXPECT_EQ(record->FirstLimit, 80.0);
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::EqualizeSet(set, reference, 1), S_OK);
+  EXPECT_TRUE(set->HasCriterion("WarpAngle"));
+}
+}  // namespace

@@ -84,3 +84,88 @@ TEST(PathsOnBodies, CellsSupportsAndDimension)
   facePath->Release();
   path->Release();
 }
+
+#include "VyrQelGeomCell.h"
+#include "VyrQelGeomDatabase.h"
+#include "VyrQelGeomDatabaseCellFactory.h"
+#include "VyrQelTraceServices.h"
+
+namespace
+{
+// Cells counted in the census, so that the test sees the database give back all it made.
+class CountedCell : public VyrQelGeomCell
+{
+public:
+  CountedCell() { VyrQelTraceServices::RegisterObject(1, this, "TestGeomCell"); }
+  ~CountedCell() override { VyrQelTraceServices::RegisterObject(2, this, "TestGeomCell"); }
+};
+
+class CountedFactory : public VyrQelGeomDatabaseCellFactory
+{
+public:
+  VyrQelGeomCell* CreateCell(int dimension) override
+  {
+    ++made[dimension];
+    return new CountedCell;
+  }
+  int made[4] = {};
+};
+}  // namespace
+
+TEST(GeomDatabase, CellsOfABoxAndTheirAdjacency)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box, path), S_OK);
+  VyrQelListOfPath paths;
+  paths.Append(path);
+  path->Release();
+  CountedFactory factory;
+  {
+    VyrQelGeomDatabase database(&factory);
+    ASSERT_EQ(database.SetSupports(paths), S_OK);
+    EXPECT_EQ(database.GetNumberOfCells(3), 1);
+    EXPECT_EQ(database.GetNumberOfCells(2), 6);
+    EXPECT_EQ(database.GetNumberOfCells(1), 12);
+    EXPECT_EQ(database.GetNumberOfCells(0), 8);
+    EXPECT_EQ(database.GetFirstCell()->GetDimension(), 3);
+    ASSERT_NE(database.GetTransformation(), nullptr);
+    EXPECT_TRUE(database.GetTransformation()->IsIdentity());
+    // Euler on the box: every edge has two vertices and two faces, every face four edges.
+    for (VyrQelGeomCell* edge : database.GetCells(1))
+    {
+      const std::vector<VyrQelGeomDatabase::Bound> ends = database.GetBoundary(edge);
+      ASSERT_EQ(ends.size(), 2u);
+      EXPECT_NE(ends[0].cell, ends[1].cell);
+      EXPECT_EQ(database.GetIncidentCells(edge, 2).size(), 2u);
+      EXPECT_NE(edge->GetCurve(), nullptr);
+    }
+    for (VyrQelGeomCell* face : database.GetCells(2))
+    {
+      EXPECT_EQ(database.GetBorderCells(face, 1).size(), 4u);
+      EXPECT_NE(face->GetSurface(), nullptr);
+    }
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestGeomCell"), 27);
+    database.RemoveCells(0);
+    EXPECT_EQ(database.GetNumberOfCells(0), 0);
+    EXPECT_EQ(database.GetBoundary(database.GetCell(1, 1)).size(), 0u);  // its vertices are gone
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestGeomCell"), 0);
+
+  // A path to one face brings the face and what bounds it.
+  VyrQelPath* whole = paths[1];
+  VyrListPtrVyrCell faces;
+  ASSERT_EQ(VyrQelPathServices::GetCellsOfSupport(whole, faces, nullptr, 2, 1, 0, 0), S_OK);
+  VyrQelPath* facePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(faces[1], facePath), S_OK);
+  VyrQelListOfPath onePath;
+  onePath.Append(facePath);
+  facePath->Release();
+  VyrQelGeomDatabase single(&factory);
+  ASSERT_EQ(single.SetSupports(onePath), S_OK);
+  EXPECT_EQ(single.GetNumberOfCells(2), 1);
+  EXPECT_EQ(single.GetNumberOfCells(1), 4);
+  EXPECT_EQ(single.GetNumberOfCells(0), 4);
+  EXPECT_EQ(single.GetNumberOfCells(3), 0);
+  EXPECT_EQ(single.SetSupports(VyrQelListOfPath()), E_INVALIDARG);
+}

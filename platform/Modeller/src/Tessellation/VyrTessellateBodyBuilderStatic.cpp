@@ -27,6 +27,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -239,7 +240,8 @@ class Builder
 {
 public:
   Builder(VyrBody& body, const Limits& limits, const VyrTessellateParam& parameters, int stopOnFailedFace)
-      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0)
+      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0),
+        _shortest(2.0 * body.GetFactory()->GetResolution())
   {
   }
 
@@ -492,12 +494,15 @@ private:
         const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffu);
         const gp_Pnt& pa = mesh.xyz[static_cast<std::size_t>(a)];
         const gp_Pnt& pb = mesh.xyz[static_cast<std::size_t>(b)];
-        const bool tooLong = _limits.step > 0.0 && pa.Distance(pb) > _limits.step;
+        const double length = pa.Distance(pb);
+        if (length < _shortest)
+          continue;
+        const bool tooLong = _limits.step > 0.0 && length > _limits.step;
         bool tooFar = false;
         if (!tooLong)
         {
           const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-          tooFar = onSurface(mid).Distance(gp_Pnt((pa.XYZ() + pb.XYZ()) * 0.5)) > _limits.sag;
+          tooFar = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
         }
         if (tooLong || tooFar)
           consider(a, b);
@@ -506,8 +511,8 @@ private:
       for (const std::array<int, 3>& corners : mesh.triangles)
       {
         const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) / 3.0);
-        const gp_Pnt centre((mesh.xyz[corners[0]].XYZ() + mesh.xyz[corners[1]].XYZ() + mesh.xyz[corners[2]].XYZ()) / 3.0);
-        if (onSurface(mid).Distance(centre) <= _limits.sag)
+        if (Bulge(onSurface(mid), {mesh.uv[corners[0]], mesh.uv[corners[1]], mesh.uv[corners[2]]}, onSurface) <=
+            _limits.sag)
           continue;
         int bestA = -1, bestB = -1;
         double best = -1.0;
@@ -517,7 +522,8 @@ private:
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
-          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best)
+          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best &&
+              length >= _shortest)
           {
             best = length;
             bestA = a;
@@ -548,6 +554,19 @@ private:
         mesh.Split(a, b, m);
       }
     }
+  }
+
+  // How far the surface at `middle` stands from the flat piece through the surface points of
+  // `corners`: the sag of a side or triangle measured on the surface alone, so that boundary nodes
+  // that lie off the surface within the edges' tolerance do not ask for endless splits.
+  template <class OnSurface>
+  static double Bulge(const gp_Pnt& middle, std::initializer_list<gp_Pnt2d> corners, const OnSurface& onSurface)
+  {
+    gp_XYZ flat(0, 0, 0);
+    for (const gp_Pnt2d& corner : corners)
+      flat += onSurface(corner).XYZ();
+    flat /= static_cast<double>(corners.size());
+    return middle.Distance(gp_Pnt(flat));
   }
 
   std::unique_ptr<VyrIPolySurface> MakeSurface(const VyrFace& face, const FaceMesh& mesh) const
@@ -601,6 +620,7 @@ private:
   Limits _limits;
   const VyrTessellateParam& _parameters;
   bool _stopOnFailedFace;
+  double _shortest;  // sides shorter than this are never split: below the body's resolution
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace

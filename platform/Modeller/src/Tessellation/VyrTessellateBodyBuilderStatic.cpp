@@ -22,6 +22,7 @@
 #include <Standard_Failure.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +38,7 @@ namespace
 constexpr double kDefaultAngle = 0.5;     // radians, when the parameters give none
 constexpr int kMostEdgeSplits = 24;       // halvings of one edge segment
 constexpr int kMostFacePasses = 40;       // passes of side splitting on a face
+constexpr int kFlipSweeps = 4;            // sweeps of flips after each pass
 constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
 
 struct Limits
@@ -213,7 +215,77 @@ public:
     }
   }
 
+  // Flips the inner sides whose two opposite angles add up to more than a half turn, where the
+  // two triangles make a convex quadrangle in the face's parameters: the mesh comes closer to
+  // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
+  void FlipToDelaunay(int sweeps)
+  {
+    constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
+    for (int sweep = 0; sweep < sweeps; ++sweep)
+    {
+      std::vector<std::uint64_t> keys;
+      keys.reserve(sides.size());
+      for (const auto& [key, on] : sides)
+        if (on.size() == 2 && !fixedSides.count(key))
+          keys.push_back(key);
+      std::sort(keys.begin(), keys.end());
+      int flipped = 0;
+      for (std::uint64_t key : keys)
+      {
+        const auto found = sides.find(key);
+        if (found == sides.end() || found->second.size() != 2)
+          continue;
+        const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
+        int t0 = found->second[0], t1 = found->second[1];
+        int a, b, x, y;
+        if (!OrientedSide(t0, a0, b0, a, b) || !OrientedSide(t1, a0, b0, x, y) || x != b || y != a)
+          continue;  // the two triangles must run the side both ways
+        const int c = Opposite(t0, a, b), d = Opposite(t1, a, b);
+        if (c == d || sides.count(SideKey(c, d)))
+          continue;
+        if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
+          continue;
+        const double turn = Turn(a, b, c);
+        if (Turn(a, d, c) * turn <= 0.0 || Turn(d, b, c) * turn <= 0.0)
+          continue;  // not convex in the parameters
+        RemoveSides(t0);
+        RemoveSides(t1);
+        triangles[static_cast<std::size_t>(t0)] = {a, d, c};
+        triangles[static_cast<std::size_t>(t1)] = {d, b, c};
+        AddSides(t0);
+        AddSides(t1);
+        ++flipped;
+      }
+      if (flipped == 0)
+        return;
+    }
+  }
+
 private:
+  int Opposite(int t, int a, int b) const
+  {
+    for (int corner : triangles[static_cast<std::size_t>(t)])
+      if (corner != a && corner != b)
+        return corner;
+    return -1;
+  }
+  // The angle at corner c of the triangle (c, a, b), in space.
+  double Angle(int c, int a, int b) const
+  {
+    const gp_Vec u(xyz[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(a)]);
+    const gp_Vec v(xyz[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(b)]);
+    if (u.SquareMagnitude() == 0.0 || v.SquareMagnitude() == 0.0)
+      return 0.0;
+    return u.Angle(v);
+  }
+  // Twice the signed area of (a, b, c) in the parameters.
+  double Turn(int a, int b, int c) const
+  {
+    const gp_XY ab = uv[static_cast<std::size_t>(b)].XY() - uv[static_cast<std::size_t>(a)].XY();
+    const gp_XY ac = uv[static_cast<std::size_t>(c)].XY() - uv[static_cast<std::size_t>(a)].XY();
+    return ab.Crossed(ac);
+  }
+
   void AddSides(int t)
   {
     const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
@@ -467,6 +539,7 @@ private:
   // every side and triangle keeps to the sag.
   void RefineInside(const VyrFace& face, FaceMesh& mesh)
   {
+    mesh.FlipToDelaunay(kFlipSweeps);
     const VyrSurface* surface = face.GetSurface();
     const auto onSurface = [surface](const gp_Pnt2d& uv) {
       double xyz[3];
@@ -553,6 +626,7 @@ private:
         const int m = mesh.AddNode(onSurface(mid), mid);
         mesh.Split(a, b, m);
       }
+      mesh.FlipToDelaunay(kFlipSweeps);
     }
   }
 

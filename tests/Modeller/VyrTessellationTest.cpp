@@ -46,7 +46,7 @@ TEST(Tessellation, SmallBodiesKeepToSagAndStepAndAreWatertight)
       const VyrTessellationReport report = VyrCheckTessellation(*body, limits.sag, limits.step, kAngle, /*sagSampling=*/3);
       EXPECT_TRUE(report.tessellated);
       EXPECT_EQ(report.firstProblem, "");
-      EXPECT_LE(report.worstSag, limits.sag * 1.0001);
+      EXPECT_LE(report.worstSag, limits.sag * 1.0001) << "at " << report.worstSagAt[0] << " " << report.worstSagAt[1] << " " << report.worstSagAt[2];
       if (limits.step > 0.0)
       {
         EXPECT_LE(report.longestSide, limits.step * (1 + 1e-9));

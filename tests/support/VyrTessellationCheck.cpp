@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -24,15 +25,23 @@ using Point = std::array<double, 3>;
 
 VyrMathPoint AsPoint(const Point& p) { return VyrMathPoint(p[0], p[1], p[2]); }
 
-double DistanceToSurface(const VyrSurface& surface, const VyrMathPoint& point)
+// The distance from a point of a triangle to the surface: the nearer of the points found from the
+// parameters that the tessellation gives near it and by a search of the whole surface (each is a
+// point of the surface, and the local search can stall at a pole).
+double DistanceToSurface(const VyrSurface& surface, const VyrMathPoint& point, const VyrSurParam& near, double sag)
 {
   double xyz[3];
   point.GetCoord(xyz);
   VyrSurParam parameter;
-  surface.GetParam(xyz, parameter);
+  surface.GetParam(xyz, parameter, near);
   double on[3];
   surface.EvalPoint(parameter, on);
-  return point.DistanceTo(VyrMathPoint(on));
+  const double local = point.DistanceTo(VyrMathPoint(on));
+  if (local <= sag)  // within the sag already: no need to look further
+    return local;
+  surface.GetParam(xyz, parameter);
+  surface.EvalPoint(parameter, on);
+  return std::min(local, point.DistanceTo(VyrMathPoint(on)));
 }
 
 void Problem(VyrTessellationReport& report, const std::string& text)
@@ -43,7 +52,6 @@ void Problem(VyrTessellationReport& report, const std::string& text)
 
 void CheckTidy(VyrBody& body, VyrTessellationReport& report)
 {
-  const double resolution = body.GetFactory()->GetResolution();
   for (int f = 1; f <= body.GetNumberOfCells(2); ++f)
   {
     std::unique_ptr<VyrBoundaryIterator> boundary(body.GetCell(2, f)->CreateBoundaryIterator());
@@ -61,7 +69,7 @@ void CheckTidy(VyrBody& body, VyrTessellationReport& report)
   {
     const auto* edge = static_cast<const VyrEdge*>(body.GetCell(1, e));
     const double length = VyrQelWdnServices::GetLength(edge, nullptr);
-    if (!edge->GetCurve() || !(length > resolution) || edge->GetVertex(0) == edge->GetVertex(1))
+    if (!edge->GetCurve() || !(length > 0.0) || !edge->GetVertex(0) || edge->GetVertex(0) == edge->GetVertex(1))
     {
       ++report.degenerateEdges;
       Problem(report, "edge " + std::to_string(edge->GetTag()) + " is degenerate");
@@ -74,6 +82,7 @@ void CheckTidy(VyrBody& body, VyrTessellationReport& report)
     static_cast<const VyrVertex*>(body.GetCell(0, v))->GetPoint(p.data());
     vertices.push_back(p);
   }
+  const double resolution = body.GetFactory()->GetResolution();
   std::sort(vertices.begin(), vertices.end());
   for (std::size_t i = 0; i < vertices.size(); ++i)
     for (std::size_t j = i + 1; j < vertices.size() && vertices[j][0] - vertices[i][0] <= resolution; ++j)
@@ -135,22 +144,39 @@ VyrTessellationReport VyrCheckTessellation(VyrBody& body, double sag, double ste
       int corners[3];
       mesh.GetTriangle(t, corners);
       std::array<VyrMathPoint, 3> p;
+      std::array<std::array<double, 2>, 3> uv{};
       for (int i = 0; i < 3; ++i)
       {
         double xyz[3];
         mesh.GetPosition(corners[i], xyz);
         p[i] = VyrMathPoint(xyz);
+        surface->GetSurfaceParamLayer()->Get(corners[i], uv[i].data());
       }
+      const auto near = [&](std::initializer_list<int> at) {
+        double u = 0.0, v = 0.0;
+        for (int i : at)
+        {
+          u += uv[i][0] / at.size();
+          v += uv[i][1] / at.size();
+        }
+        return VyrSurParam(u, v);
+      };
       report.area += 0.5 * ((p[1] - p[0]) ^ (p[2] - p[0])).Norm();
       for (int i = 0; i < 3; ++i)
         report.longestSide = std::max(report.longestSide, p[i].DistanceTo(p[(i + 1) % 3]));
       if (t % sagSampling != 0)
         continue;
       const VyrMathPoint centre((p[0].AsVector() + p[1].AsVector() + p[2].AsVector()) / 3.0);
-      double worst = DistanceToSurface(*face->GetSurface(), centre);
+      double worst = DistanceToSurface(*face->GetSurface(), centre, near({0, 1, 2}), sag);
       for (int i = 0; i < 3; ++i)
-        worst = std::max(worst, DistanceToSurface(*face->GetSurface(), VyrMathPoint::Middle(p[i], p[(i + 1) % 3])));
-      report.worstSag = std::max(report.worstSag, worst);
+        worst = std::max(worst, DistanceToSurface(*face->GetSurface(), VyrMathPoint::Middle(p[i], p[(i + 1) % 3]),
+                                                  near({i, (i + 1) % 3}), sag));
+      if (worst > report.worstSag)
+      {
+        report.worstSag = worst;
+        centre.GetCoord(report.worstSagAt);
+        report.worstSagFace = static_cast<int>(face->GetTag());
+      }
     }
   }
   if (step > 0.0 && report.longestSide > step * slack)

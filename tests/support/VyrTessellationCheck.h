@@ -15,6 +15,8 @@ struct VyrTessellationReport
   int edges = 0;
   double area = 0.0;           // of every triangle
   double worstSag = 0.0;       // largest distance of a triangle centre or side middle to its surface
+  double worstSagAt[3] = {0, 0, 0};  // where it is
+  int worstSagFace = 0;        // on which face (tag)
   double longestSide = 0.0;    // of a triangle or of an edge's polyline
   int unsharedEdges = 0;       // edges whose points differ between their faces or from their polyline
   int emptyFaces = 0;          // faces left without triangles

@@ -42,8 +42,10 @@ public:
   // The unit normal; false, with (0, 0, 0), where the first derivatives are parallel.
   bool EvalNormal(const VyrSurParam& parameter, double normal[3]) const;
 
-  // The parameters of the point of the surface closest to `xyz`.
+  // The parameters of the point of the surface closest to `xyz`; with `start`, the closest point
+  // found from that parameter (a local search, for a point known to lie near it).
   void GetParam(const double xyz[3], VyrSurParam& parameter) const;
+  void GetParam(const double xyz[3], VyrSurParam& parameter, const VyrSurParam& start) const;
 
   // Of a plane: a point on it and its unit normal; of a cylinder, cone, sphere or torus: the point
   // and direction of its axis and its (first) radius. False for other surfaces.

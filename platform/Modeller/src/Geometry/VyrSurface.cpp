@@ -2,6 +2,8 @@
 
 #include "VyrCellShape.h"
 
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
@@ -120,6 +122,24 @@ void VyrSurface::GetParam(const double xyz[3], VyrSurParam& parameter) const
     GeomAPI_ProjectPointOnSurf projection(gp_Pnt(xyz[0], xyz[1], xyz[2]), _geometry->surface);
     if (projection.NbPoints() > 0)
       projection.LowerDistanceParameters(u, v);
+  }
+  catch (const Standard_Failure&)
+  {
+  }
+  parameter.SetParam(u * su, v * sv, this);
+}
+
+void VyrSurface::GetParam(const double xyz[3], VyrSurParam& parameter, const VyrSurParam& start) const
+{
+  const double su = _geometry->scaleU, sv = _geometry->scaleV;
+  double u = start.GetU() / su, v = start.GetV() / sv;
+  try
+  {
+    GeomAdaptor_Surface adaptor(_geometry->surface);
+    Extrema_GenLocateExtPS search(adaptor);
+    search.Perform(gp_Pnt(xyz[0], xyz[1], xyz[2]), u, v);
+    if (search.IsDone())
+      search.Point().Parameter(u, v);
   }
   catch (const Standard_Failure&)
   {

@@ -6,6 +6,7 @@
 #include <BRep_Tool.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeFix.hxx>
+#include <ShapeFix_Edge.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
 #include <TopExp.hxx>
@@ -48,19 +49,61 @@ TopoDS_Shape Sew(const TopoDS_Shape& shape, double tolerance)
   return sewn.IsNull() ? shape : sewn;
 }
 
+bool HasClosedFace(const TopoDS_Shape& shape)
+{
+  for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+    for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next())
+      if (BRep_Tool::IsClosed(TopoDS::Edge(edge.Current()), TopoDS::Face(face.Current())))
+        return true;
+  return false;
+}
+
+bool HasClosedEdge(const TopoDS_Shape& shape)
+{
+  for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next())
+  {
+    const TopoDS_Edge& kernelEdge = TopoDS::Edge(edge.Current());
+    TopoDS_Vertex first, last;
+    TopExp::Vertices(kernelEdge, first, last);
+    if (!BRep_Tool::Degenerated(kernelEdge) && !first.IsNull() && first.IsSame(last))
+      return true;
+  }
+  return false;
+}
+
+// Makes the edges that a split made or changed same-parameter (their p-curves agree with their 3D
+// curve); the edges it left alone are as they were read.
+void FixNewEdges(const TopoDS_Shape& before, const TopoDS_Shape& after)
+{
+  TopTools_IndexedMapOfShape old;
+  TopExp::MapShapes(before, TopAbs_EDGE, old);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(after, TopAbs_EDGE, edges);
+  ShapeFix_Edge fix;
+  for (int e = 1; e <= edges.Extent(); ++e)
+    if (!old.Contains(edges(e)))
+      fix.FixSameParameter(TopoDS::Edge(edges(e)));
+}
+
 TopoDS_Shape SplitClosed(const TopoDS_Shape& shape)
 {
-  ShapeUpgrade_ShapeDivideClosed faces(shape);
-  faces.SetNbSplitPoints(1);
-  faces.Perform();
-  TopoDS_Shape split = faces.Result();
-  ShapeFix::SameParameter(split, false);
-
-  ShapeUpgrade_ShapeDivideClosedEdges edges(split);
-  edges.SetNbSplitPoints(1);
-  edges.Perform();
-  split = edges.Result();
-  ShapeFix::SameParameter(split, false);
+  TopoDS_Shape split = shape;
+  if (HasClosedFace(split))
+  {
+    ShapeUpgrade_ShapeDivideClosed faces(split);
+    faces.SetNbSplitPoints(1);
+    faces.Perform();
+    FixNewEdges(split, faces.Result());
+    split = faces.Result();
+  }
+  if (HasClosedEdge(split))
+  {
+    ShapeUpgrade_ShapeDivideClosedEdges edges(split);
+    edges.SetNbSplitPoints(1);
+    edges.Perform();
+    FixNewEdges(split, edges.Result());
+    split = edges.Result();
+  }
   return split;
 }
 

@@ -22,11 +22,13 @@
 #include <Standard_Failure.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +38,7 @@ namespace
 constexpr double kDefaultAngle = 0.5;     // radians, when the parameters give none
 constexpr int kMostEdgeSplits = 24;       // halvings of one edge segment
 constexpr int kMostFacePasses = 40;       // passes of side splitting on a face
+constexpr int kFlipSweeps = 4;            // sweeps of flips after each pass
 constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
 
 struct Limits
@@ -212,7 +215,77 @@ public:
     }
   }
 
+  // Flips the inner sides whose two opposite angles add up to more than a half turn, where the
+  // two triangles make a convex quadrangle in the face's parameters: the mesh comes closer to
+  // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
+  void FlipToDelaunay(int sweeps)
+  {
+    constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
+    for (int sweep = 0; sweep < sweeps; ++sweep)
+    {
+      std::vector<std::uint64_t> keys;
+      keys.reserve(sides.size());
+      for (const auto& [key, on] : sides)
+        if (on.size() == 2 && !fixedSides.count(key))
+          keys.push_back(key);
+      std::sort(keys.begin(), keys.end());
+      int flipped = 0;
+      for (std::uint64_t key : keys)
+      {
+        const auto found = sides.find(key);
+        if (found == sides.end() || found->second.size() != 2)
+          continue;
+        const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
+        int t0 = found->second[0], t1 = found->second[1];
+        int a, b, x, y;
+        if (!OrientedSide(t0, a0, b0, a, b) || !OrientedSide(t1, a0, b0, x, y) || x != b || y != a)
+          continue;  // the two triangles must run the side both ways
+        const int c = Opposite(t0, a, b), d = Opposite(t1, a, b);
+        if (c == d || sides.count(SideKey(c, d)))
+          continue;
+        if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
+          continue;
+        const double turn = Turn(a, b, c);
+        if (Turn(a, d, c) * turn <= 0.0 || Turn(d, b, c) * turn <= 0.0)
+          continue;  // not convex in the parameters
+        RemoveSides(t0);
+        RemoveSides(t1);
+        triangles[static_cast<std::size_t>(t0)] = {a, d, c};
+        triangles[static_cast<std::size_t>(t1)] = {d, b, c};
+        AddSides(t0);
+        AddSides(t1);
+        ++flipped;
+      }
+      if (flipped == 0)
+        return;
+    }
+  }
+
 private:
+  int Opposite(int t, int a, int b) const
+  {
+    for (int corner : triangles[static_cast<std::size_t>(t)])
+      if (corner != a && corner != b)
+        return corner;
+    return -1;
+  }
+  // The angle at corner c of the triangle (c, a, b), in space.
+  double Angle(int c, int a, int b) const
+  {
+    const gp_Vec u(xyz[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(a)]);
+    const gp_Vec v(xyz[static_cast<std::size_t>(c)], xyz[static_cast<std::size_t>(b)]);
+    if (u.SquareMagnitude() == 0.0 || v.SquareMagnitude() == 0.0)
+      return 0.0;
+    return u.Angle(v);
+  }
+  // Twice the signed area of (a, b, c) in the parameters.
+  double Turn(int a, int b, int c) const
+  {
+    const gp_XY ab = uv[static_cast<std::size_t>(b)].XY() - uv[static_cast<std::size_t>(a)].XY();
+    const gp_XY ac = uv[static_cast<std::size_t>(c)].XY() - uv[static_cast<std::size_t>(a)].XY();
+    return ab.Crossed(ac);
+  }
+
   void AddSides(int t)
   {
     const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
@@ -239,7 +312,8 @@ class Builder
 {
 public:
   Builder(VyrBody& body, const Limits& limits, const VyrTessellateParam& parameters, int stopOnFailedFace)
-      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0)
+      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0),
+        _shortest(2.0 * body.GetFactory()->GetResolution())
   {
   }
 
@@ -465,6 +539,7 @@ private:
   // every side and triangle keeps to the sag.
   void RefineInside(const VyrFace& face, FaceMesh& mesh)
   {
+    mesh.FlipToDelaunay(kFlipSweeps);
     const VyrSurface* surface = face.GetSurface();
     const auto onSurface = [surface](const gp_Pnt2d& uv) {
       double xyz[3];
@@ -492,12 +567,15 @@ private:
         const int a = static_cast<int>(key >> 32), b = static_cast<int>(key & 0xffffffffu);
         const gp_Pnt& pa = mesh.xyz[static_cast<std::size_t>(a)];
         const gp_Pnt& pb = mesh.xyz[static_cast<std::size_t>(b)];
-        const bool tooLong = _limits.step > 0.0 && pa.Distance(pb) > _limits.step;
+        const double length = pa.Distance(pb);
+        if (length < _shortest)
+          continue;
+        const bool tooLong = _limits.step > 0.0 && length > _limits.step;
         bool tooFar = false;
         if (!tooLong)
         {
           const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-          tooFar = onSurface(mid).Distance(gp_Pnt((pa.XYZ() + pb.XYZ()) * 0.5)) > _limits.sag;
+          tooFar = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
         }
         if (tooLong || tooFar)
           consider(a, b);
@@ -506,8 +584,8 @@ private:
       for (const std::array<int, 3>& corners : mesh.triangles)
       {
         const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) / 3.0);
-        const gp_Pnt centre((mesh.xyz[corners[0]].XYZ() + mesh.xyz[corners[1]].XYZ() + mesh.xyz[corners[2]].XYZ()) / 3.0);
-        if (onSurface(mid).Distance(centre) <= _limits.sag)
+        if (Bulge(onSurface(mid), {mesh.uv[corners[0]], mesh.uv[corners[1]], mesh.uv[corners[2]]}, onSurface) <=
+            _limits.sag)
           continue;
         int bestA = -1, bestB = -1;
         double best = -1.0;
@@ -517,7 +595,8 @@ private:
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
-          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best)
+          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best &&
+              length >= _shortest)
           {
             best = length;
             bestA = a;
@@ -547,7 +626,21 @@ private:
         const int m = mesh.AddNode(onSurface(mid), mid);
         mesh.Split(a, b, m);
       }
+      mesh.FlipToDelaunay(kFlipSweeps);
     }
+  }
+
+  // How far the surface at `middle` stands from the flat piece through the surface points of
+  // `corners`: the sag of a side or triangle measured on the surface alone, so that boundary nodes
+  // that lie off the surface within the edges' tolerance do not ask for endless splits.
+  template <class OnSurface>
+  static double Bulge(const gp_Pnt& middle, std::initializer_list<gp_Pnt2d> corners, const OnSurface& onSurface)
+  {
+    gp_XYZ flat(0, 0, 0);
+    for (const gp_Pnt2d& corner : corners)
+      flat += onSurface(corner).XYZ();
+    flat /= static_cast<double>(corners.size());
+    return middle.Distance(gp_Pnt(flat));
   }
 
   std::unique_ptr<VyrIPolySurface> MakeSurface(const VyrFace& face, const FaceMesh& mesh) const
@@ -601,6 +694,7 @@ private:
   Limits _limits;
   const VyrTessellateParam& _parameters;
   bool _stopOnFailedFace;
+  double _shortest;  // sides shorter than this are never split: below the body's resolution
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace

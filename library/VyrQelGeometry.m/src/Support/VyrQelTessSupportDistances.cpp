@@ -5,6 +5,10 @@
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrQelPath.h"
+#include "VyrQelUV.h"
+#include "VyrSurLimits.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
@@ -42,6 +46,47 @@ HRESULT VyrQelTessSupport::DistancePointVertex(const VyrMathPoint& point, VyrVer
   for (int k = 0; k < 3; ++k)
     closest[k] = global[k];
   distance = (VyrMathVector(global) - VyrMathVector(point[0], point[1], point[2])).Norm();
+  return S_OK;
+}
+
+HRESULT VyrQelTessSupport::DistancePointSurface(const VyrMathPoint& point, VyrSurface* surface, double closest[3],
+                                                double& distance, double*, VyrSurParam* initial,
+                                                VyrSurLimits* limits, VyrQelUV* parameters) const
+{
+  distance = kLargest;
+  if (!surface || !closest)
+    return E_INVALIDARG;
+  closest[0] = closest[1] = closest[2] = 0.0;
+  // Into the body's frame by the support's inverse transformation.
+  const double global[3] = {point[0], point[1], point[2]};
+  double local[3] = {global[0], global[1], global[2]};
+  if (_inverse)
+    _inverse->ApplyToPoint(global, local);
+  // The modeller's point-surface minimum distance: the closest surface point, kept within the limits.
+  VyrSurParam parameter = initial ? *initial : VyrSurParam(0.0, 0.0, surface);
+  surface->GetParam(local, parameter);
+  double u = parameter.GetU();
+  double v = parameter.GetV();
+  if (limits && !limits->IsEmpty() && !limits->Contains(u, v))
+  {
+    double uLow = 0.0;
+    double vLow = 0.0;
+    double uHigh = 0.0;
+    double vHigh = 0.0;
+    limits->GetExtremities(uLow, vLow, uHigh, vHigh);
+    u = std::clamp(u, uLow, uHigh);
+    v = std::clamp(v, vLow, vHigh);
+  }
+  double onSurface[3];
+  surface->EvalPoint(VyrSurParam(u, v, surface), onSurface);
+  double placed[3] = {onSurface[0], onSurface[1], onSurface[2]};
+  if (_transformation)
+    _transformation->ApplyToPoint(onSurface, placed);
+  for (int k = 0; k < 3; ++k)
+    closest[k] = placed[k];
+  distance = (VyrMathVector(placed) - VyrMathVector(global)).Norm();
+  if (parameters)
+    *parameters = {u, v};
   return S_OK;
 }
 

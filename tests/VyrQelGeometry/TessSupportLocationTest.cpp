@@ -50,9 +50,12 @@ TEST(TessSupportLocation, MovedPointStaysOnTheSupportAndTravelsTheDistance)
   const double start[3] = {10, 0, 20};
   VyrQel2DPointOnSupport point(tube.support.get(), start);
   ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
-  const double direction[3] = {0, 1, 0};
   for (int quarter = 0; quarter < 4; ++quarter)
   {
+    // Along the circumference: the axis crossed with the normal.
+    double normal[3];
+    ASSERT_EQ(point.EvalDirection(normal), S_OK);
+    const double direction[3] = {-normal[1], normal[0], 0.0};
     const double done = point.Displace(direction, 5.0 * kPi, nullptr, VyrQelPointOnSupport::Straight);
     EXPECT_NEAR(done, 5.0 * kPi, 1e-6);
     const double* at = point.GetCoordinates();

@@ -238,6 +238,8 @@ HRESULT VyrQelTessSupport::SetParameters(double offset, double sag, double repai
         _numberOfTriangles -= _faces[i]->CheckAndRepair1();
     if (_numberOfFaces >= 2)
       MergeEdges(1);
+    // The repairs change sides that the running count cannot follow: count what is left open.
+    _boundarySize = CountFreeSides();
     if (VyrTrace* print = Print())
       print->TraPrint("Faces: %d Curves: %d Triangles: %d Nodes: %d\n", _numberOfFaces, _numberOfCurves,
                       _numberOfTriangles, _numberOfNodes);
@@ -530,6 +532,42 @@ HRESULT VyrQelTessSupport::MergeEdges(int verbose)
   return S_OK;
 }
 
+int VyrQelTessSupport::CountFreeSides() const
+{
+  int count = 0;
+  for (int f = 0; f < _numberOfFaces; ++f)
+  {
+    if (!_faces[f])
+      continue;
+    const VyrQelTessTriangle* triangles = _faces[f]->GetTriangles();
+    for (int t = 0; t < _faces[f]->GetNumberOfTriangles(); ++t)
+      for (const VyrQelTessTriangle* neighbour : triangles[t].neighbours)
+        if (!neighbour)
+          ++count;
+  }
+  return count;
+}
+
+int VyrQelTessSupport::CountUsedNodes() const
+{
+  std::vector<char> used(static_cast<std::size_t>(std::max(_numberOfNodes, 0)), 0);
+  int count = 0;
+  for (int f = 0; f < _numberOfFaces; ++f)
+  {
+    if (!_faces[f])
+      continue;
+    const VyrQelTessTriangle* triangles = _faces[f]->GetTriangles();
+    for (int t = 0; t < _faces[f]->GetNumberOfTriangles(); ++t)
+      for (const VyrQelTessNode* node : triangles[t].nodes)
+        if (node && node->number >= 0 && node->number < _numberOfNodes && !used[static_cast<std::size_t>(node->number)])
+        {
+          used[static_cast<std::size_t>(node->number)] = 1;
+          ++count;
+        }
+  }
+  return count;
+}
+
 // -- Genus and grid ------------------------------------------------------------------------------------------
 
 int VyrQelTessSupport::GetBodyGenus(unsigned char& exactTopology)
@@ -556,8 +594,9 @@ void VyrQelTessSupport::ComputeBodyGenus(int& genus, unsigned char& exactTopolog
   VyrQelWdnServices::GetDimensions(body, lowest, highest, domains);
   if (highest < 3)
     return;
-  // Euler's relation for a closed triangle mesh: V - E + F = 2 - 2g with E = 3F / 2.
-  const int meshGenus = (_numberOfTriangles / 2 - _numberOfNodes + 2) / 2;
+  // Euler's relation for a closed triangle mesh: V - E + F = 2 - 2g with E = 3F / 2. V counts the
+  // nodes that triangles use: a tessellation may leave a node of no triangle, at a pole.
+  const int meshGenus = (_numberOfTriangles / 2 - CountUsedNodes() + 2) / 2;
   if (VyrTrace* print = Print())
     print->TraPrint("Body Genus: %d\n", meshGenus);
   genus = meshGenus;

@@ -11,7 +11,7 @@
 class VyrEdge;
 class VyrFace;
 class VyrIPolyMesh;
-class VyrIPolySurfaceVertexLine;
+class VyrPolySurfaceVertexLine;
 class VyrPvqTessBody;
 class VyrQelTessFace;
 
@@ -32,7 +32,7 @@ public:
 private:
   HRESULT StoreFace(VyrFace* face, int orientation, VyrIPolyMesh* mesh, const double* positions,
                     const double* uvs, const double* normals, VyrQelTessFace*& tessFace);
-  HRESULT StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge* edge, VyrIPolySurfaceVertexLine* vertexLine);
+  HRESULT StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge* edge, VyrPolySurfaceVertexLine* vertexLine);
 
   VyrListPtrVyrCell _cells;
   VyrRawCollint _orientations;

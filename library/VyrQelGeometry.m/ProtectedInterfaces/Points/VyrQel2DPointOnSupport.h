@@ -114,6 +114,9 @@ public:
   VyrQelTessCurve* ComputeSymetricPath(const VyrQel2DPointOnSupport* end, double* sag) const;
 
 protected:
+  friend class VyrQelTessSupport;
+  friend class VyrQelTessMPSupport;
+
   void SetTessCoordinates(VyrQelTessCoordinates location);
   int FindPosition(VyrQelTessSupport* support, VyrQelTessCoordinates* location) const;
 

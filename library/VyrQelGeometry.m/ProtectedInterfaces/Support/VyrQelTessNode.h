@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "VyrMathVector.h"
+
 struct VyrQelTessNode
 {
   float xyz[3];     // coordinates in the support's global frame
@@ -16,4 +18,20 @@ struct VyrQelTessNode
   float curvature;  // the inverse of a length, never negative; 0 when not computed
   float uv[2];      // parameters of the point on its CAD face, or 0 when the tessellation has none
   std::int32_t number;
+
+  // The coordinates and the normal widened to double, for computing.
+  VyrMathVector Position() const { return {xyz[0], xyz[1], xyz[2]}; }
+  VyrMathVector Normal() const { return {normal[0], normal[1], normal[2]}; }
+  void SetPosition(const VyrMathVector& p)
+  {
+    xyz[0] = static_cast<float>(p[0]);
+    xyz[1] = static_cast<float>(p[1]);
+    xyz[2] = static_cast<float>(p[2]);
+  }
+  void SetNormal(const VyrMathVector& n)
+  {
+    normal[0] = static_cast<float>(n[0]);
+    normal[1] = static_cast<float>(n[1]);
+    normal[2] = static_cast<float>(n[2]);
+  }
 };

@@ -38,6 +38,7 @@ private:
   VyrQelTessTriangle* Count(VyrQelTessTriangle* triangle, int& side);
 
   VyrQelTessTriangle* _start;
+  int _centre;  // local index of the centre node in the start triangle
   VyrQelTessTriangle* _current = nullptr;
   int _referenceSide;
   int _side;

@@ -281,6 +281,8 @@ protected:
   void ComputeBodyGenus(int& genus, unsigned char& exactTopology);
   HRESULT MergeNodes();
   bool SetActiveGridForPolyhedralBody(int minimumGenus);
+  int CountFreeSides() const;
+  int CountUsedNodes() const;
   // Path work store: appends a location, growing the store first; 1 when it stays full.
   int AddPoint(VyrQelTessTriangle* triangle, double u, double v);
   void ExtendPoints();

@@ -1,0 +1,973 @@
+#include "VyrQelTessFace.h"
+
+#include "VyrFace.h"
+#include "VyrFatalError.h"
+#include "VyrMathBox.h"
+#include "VyrMathOBB.h"
+#include "VyrQelTessBoundaryEdge.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessNodeTriangleIterator.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessTriangle.h"
+#include "VyrQelTessTriangleEdge.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessFace";
+
+// Neighbours and edge codes of a triangle, kept while its record moves.
+struct SavedLinks
+{
+  VyrQelTessTriangle* neighbours[3];
+  int codes[3];
+};
+
+SavedLinks SaveAndUnlink(VyrQelTessTriangle* triangle)
+{
+  SavedLinks saved{};
+  for (int i = 0; i < 3; ++i)
+  {
+    saved.neighbours[i] = triangle->neighbours[i];
+    saved.codes[i] = triangle->GetEdge(i);
+  }
+  for (int i = 0; i < 3; ++i)
+    triangle->RemoveFromAdjacency(i);
+  return saved;
+}
+
+// Links a moved record again with the neighbours it had. A neighbour that was the moved triangle's
+// own old record (a side shared with itself) cannot occur in a valid mesh and is left out.
+void Relink(VyrQelTessTriangle* triangle, const SavedLinks& saved, const VyrQelTessTriangle* oldRecord)
+{
+  triangle->ClearAdjacencies();
+  for (int i = 0; i < 3; ++i)
+    if (saved.neighbours[i] && saved.neighbours[i] != oldRecord && saved.neighbours[i] != triangle)
+      triangle->AddInAdjacency(i, saved.neighbours[i], saved.codes[i]);
+}
+
+int FaceTag(const VyrQelTessFace* face)
+{
+  const VyrFace* cad = face->GetFace(true);
+  return cad ? static_cast<int>(cad->GetTag()) : 0;
+}
+
+VyrTrace* Print()
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  return print && print->IsActive() ? print : nullptr;
+}
+}  // namespace
+
+// -- Container ------------------------------------------------------------------------------------
+
+VyrQelTessFace::VyrQelTessFace(VyrQelTessSupport* support, VyrFace* face, int nodeCapacity,
+                               int triangleCapacity, int orientationSign)
+  : _support(support), _face(face)
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrQelTessFace");
+  if (_face)
+  {
+    _face->AddRef();
+    short sense = 1;
+    _face->GetSurface(&sense);
+    _orientation = (sense < 0 ? -1 : 1) * orientationSign;
+  }
+  else
+  {
+    _orientation = 0;
+    _flags |= static_cast<std::uint16_t>(VyrQelTessFaceFlag::NoCadFace);
+  }
+  if (nodeCapacity > 0)
+  {
+    _nodes = new VyrQelTessNode[nodeCapacity]();
+    _nodeCapacity = nodeCapacity;
+  }
+  if (triangleCapacity > 0)
+  {
+    _triangles = new VyrQelTessTriangle[triangleCapacity]();
+    _triangleCapacity = triangleCapacity;
+  }
+}
+
+VyrQelTessFace::~VyrQelTessFace()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrQelTessFace");
+  delete[] _nodes;
+  delete[] _triangles;
+  delete[] _nodesToTrias;
+  delete[] _condensations;
+  if (_face)
+    _face->Release();
+  switch (GetGeomBoxKind())
+  {
+  case VyrQelTessFaceBox::Aligned:
+    delete static_cast<VyrMathBox*>(_geomBox);
+    break;
+  case VyrQelTessFaceBox::Oriented:
+    delete static_cast<VyrMathOBB*>(_geomBox);
+    break;
+  default:
+    break;
+  }
+}
+
+VyrFace* VyrQelTessFace::GetFace(bool evenWithoutCadFace) const
+{
+  if (!evenWithoutCadFace && !HasCadFace())
+    return nullptr;
+  return _face;
+}
+
+void VyrQelTessFace::SetFace(VyrFace* face)
+{
+  if (face == _face)
+    return;
+  if (face)
+    face->AddRef();
+  if (_face)
+    _face->Release();
+  _face = face;
+}
+
+bool VyrQelTessFace::HasCadFace() const
+{
+  return !(_flags & static_cast<std::uint16_t>(VyrQelTessFaceFlag::NoCadFace));
+}
+
+VyrQelTessNode* VyrQelTessFace::AddNode()
+{
+  if (_numberOfNodes >= _nodeCapacity)
+    return nullptr;
+  return &_nodes[_numberOfNodes++];
+}
+
+VyrQelTessTriangle* VyrQelTessFace::AddTriangle()
+{
+  if (_numberOfTriangles >= _triangleCapacity)
+    return nullptr;
+  return &_triangles[_numberOfTriangles++];
+}
+
+bool VyrQelTessFace::IsActive() const
+{
+  return _support && _state == _support->GetState();
+}
+
+void VyrQelTessFace::SetActive()
+{
+  if (_support)
+    _state = _support->GetState();
+}
+
+// -- Adjacency ---------------------------------------------------------------------------------------
+
+HRESULT VyrQelTessFace::ComputeAdjacencies(int& freeSides)
+{
+  freeSides = 0;
+  if (_numberOfTriangles == 0)
+    return S_OK;
+
+  // One chain of open sides per smaller node number, keyed by the larger one.
+  struct Record
+  {
+    int next;
+    int high;
+    VyrQelTessTriangle* triangle;
+    int side;
+    int sign;
+  };
+  int highestNumber = 0;
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (const VyrQelTessNode* node : _triangles[t].nodes)
+      if (node)
+        highestNumber = std::max(highestNumber, node->number);
+  std::vector<int> heads(static_cast<std::size_t>(highestNumber) + 1, -1);
+  std::vector<Record> records;
+  records.reserve(static_cast<std::size_t>(3 * _numberOfTriangles));
+
+  HRESULT result = S_OK;
+  int links = 0;
+  for (int t = 0; t < _numberOfTriangles && SUCCEEDED(result); ++t)
+  {
+    VyrQelTessTriangle* triangle = &_triangles[t];
+    for (int i = 0; i < 3; ++i)
+    {
+      const VyrQelTessNode* a = triangle->nodes[i];
+      const VyrQelTessNode* b = triangle->nodes[(i + 1) % 3];
+      if (!a || !b)
+        continue;
+      const int low = std::min(a->number, b->number);
+      const int high = std::max(a->number, b->number);
+      const int sign = a->number <= b->number ? 1 : -1;
+      if (low < 0)
+        continue;
+      int found = -1;
+      for (int r = heads[static_cast<std::size_t>(low)]; r >= 0; r = records[static_cast<std::size_t>(r)].next)
+        if (records[static_cast<std::size_t>(r)].high == high)
+        {
+          found = r;
+          break;
+        }
+      if (found < 0)
+      {
+        records.push_back({heads[static_cast<std::size_t>(low)], high, triangle, i, sign});
+        heads[static_cast<std::size_t>(low)] = static_cast<int>(records.size()) - 1;
+        continue;
+      }
+      Record& record = records[static_cast<std::size_t>(found)];
+      if (record.sign == 0)
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("*** Pb face non manifold: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+        if (HasCadFace())
+        {
+          result = E_FAIL;
+          break;
+        }
+        // A created face leaves the edge open: the pair found before is undone.
+        if (record.side >= 0 && record.side < 3)
+        {
+          record.triangle->RemoveFromAdjacency(record.side);
+          record.side = -1;
+          --links;
+        }
+        continue;
+      }
+      if (sign * record.sign > 0)
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("*** Pb face orientation: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+        if (HasCadFace())
+        {
+          result = E_FAIL;
+          break;
+        }
+        record.sign = 0;
+        record.side = -1;
+        continue;
+      }
+      record.sign = 0;
+      triangle->AddInAdjacency(i, record.triangle, record.side);
+      ++links;
+    }
+  }
+  freeSides = 3 * _numberOfTriangles - 2 * links;
+  return result;
+}
+
+// -- Checks and repairs ---------------------------------------------------------------------------------
+
+void VyrQelTessFace::ComputeQuality(VyrQelTessNode* const nodes[3], double& deviation, double& quality,
+                                    double squaredSides[3], int order[3])
+{
+  deviation = -1.0;
+  quality = 0.0;
+  for (int i = 0; i < 3; ++i)
+  {
+    squaredSides[i] = 0.0;
+    order[i] = i;
+  }
+  if (!nodes[0] || !nodes[1] || !nodes[2])
+    return;
+  for (int i = 0; i < 3; ++i)
+    squaredSides[i] = (nodes[(i + 1) % 3]->Position() - nodes[i]->Position()).SquareNorm();
+  int shortest = 0;
+  int longest = 0;
+  for (int i = 1; i < 3; ++i)
+  {
+    if (squaredSides[i] < squaredSides[shortest])
+      shortest = i;
+    if (squaredSides[i] > squaredSides[longest])
+      longest = i;
+  }
+  const VyrMathVector normal =
+    (nodes[1]->Position() - nodes[0]->Position()) ^ (nodes[2]->Position() - nodes[0]->Position());
+  const double twiceArea = normal.Norm();
+  order[0] = shortest;
+  order[2] = longest;
+  if (twiceArea <= 0.0)
+    return;
+  order[1] = 3 - shortest - longest;
+  if (shortest == longest)
+    order[1] = (shortest + 1) % 3;
+  quality = squaredSides[longest] > 0.0 ? twiceArea / squaredSides[longest] : 0.0;
+  const VyrMathVector unit = normal / twiceArea;
+  double sum = 0.0;
+  for (int i = 0; i < 3; ++i)
+    sum += nodes[i]->Normal() * unit;
+  deviation = sum / 3.0;
+}
+
+HRESULT VyrQelTessFace::Check(int mode)
+{
+  int findings = 0;
+  for (int k = 0; k < _numberOfTriangles; ++k)
+  {
+    VyrQelTessTriangle& triangle = _triangles[k];
+    double deviation = 0.0;
+    double quality = 0.0;
+    double sides[3];
+    int order[3];
+    ComputeQuality(triangle.nodes, deviation, quality, sides, order);
+    if ((mode % 2) == 1 && deviation < 0.0)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("----- Face: %d ----- Tria: %d Ecart: %f\n", FaceTag(this), k, deviation);
+      triangle.mark = static_cast<int>(VyrQelTessTriangleMark::Distorted);
+      ++findings;
+    }
+    if ((mode == 3 && quality < 1e-6) || (mode == 2 && quality < 1e-8))
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("----- Face: %d ----- Tria: %d Qual: %e\n", FaceTag(this), k, quality);
+      triangle.mark = static_cast<int>(VyrQelTessTriangleMark::Poor);
+      ++findings;
+    }
+  }
+  return findings ? E_FAIL : S_OK;
+}
+
+int VyrQelTessFace::CheckAndRepair1()
+{
+  int deleted = 0;
+  for (int k = 0; k < _numberOfTriangles && _numberOfTriangles > 1;)
+  {
+    VyrQelTessTriangle& triangle = _triangles[k];
+    VyrQelTessNode* const* n = triangle.nodes;
+    int code = 0;
+    if (n[0] && n[1] && n[2])
+    {
+      if (n[0]->number == n[1]->number)
+        code = 1;
+      if (n[0]->number == n[2]->number)
+        code = 3;
+      if (n[1]->number == n[2]->number)
+        code = 2;
+    }
+    if (!code)
+    {
+      ++k;
+      continue;
+    }
+    DeleteTriangle(k);
+    if (VyrTrace* print = Print())
+      print->TraPrint("Condensation Face: %d Tria:%d edg:%d\n", FaceTag(this), k, code);
+    ++deleted;
+  }
+  return deleted;
+}
+
+int VyrQelTessFace::CheckAndRepair2()
+{
+  bool anyFlat = false;
+  for (int pass = 0; pass < 1000; ++pass)
+  {
+    int swaps = 0;
+    int attempts = 0;
+    for (int t = 0; t < _numberOfTriangles; ++t)
+    {
+      VyrQelTessTriangle* triangle = &_triangles[t];
+      double deviation = 0.0;
+      double quality = 0.0;
+      double sides[3];
+      int order[3];
+      ComputeQuality(triangle->nodes, deviation, quality, sides, order);
+      if (deviation >= 0.5 && quality >= 0.0001)
+        continue;
+      const int longest = order[2];
+      VyrQelTessTriangle* neighbour = triangle->IsNonManifold(longest) ? nullptr : triangle->neighbours[longest];
+      if (!neighbour || neighbour->face != this)
+      {
+        if (quality < 1e-6)
+          anyFlat = true;
+        continue;
+      }
+      const int f = triangle->GetEdge(longest);
+      const VyrQelTessNode* c = triangle->nodes[(longest + 2) % 3];
+      const VyrQelTessNode* d = neighbour->nodes[(f + 2) % 3];
+      bool joined = false;
+      if (c && d)
+      {
+        VyrQelTessNodeTriangleIterator around(triangle, (longest + 2) % 3);
+        int side = 0;
+        for (VyrQelTessTriangle* other = around.Next(side); other && !joined; other = around.Next(side))
+          for (int e = 0; e < 3 && !joined; ++e)
+          {
+            const VyrQelTessNode* a = other->nodes[e];
+            const VyrQelTessNode* b = other->nodes[(e + 1) % 3];
+            joined = a && b &&
+                     ((a->number == c->number && b->number == d->number) ||
+                      (a->number == d->number && b->number == c->number));
+          }
+      }
+      if (!joined && c && d)
+      {
+        const int swapped = SwapEdge(triangle, longest, neighbour, f, deviation, quality);
+        if (swapped != 0)
+          ++swaps;
+        if (swapped != 2)
+          ++attempts;
+        if (swapped == 0)
+          triangle->mark = static_cast<int>(VyrQelTessTriangleMark::Distorted);
+      }
+      if (quality < 1e-6)
+        anyFlat = true;
+    }
+    if (!(swaps > 0 && attempts > 0))
+      break;
+  }
+
+  int removed = 0;
+  if (!anyFlat)
+    return 0;
+  for (int t = _numberOfTriangles - 1; t >= 0 && _numberOfTriangles > 1; --t)
+  {
+    if (t >= _numberOfTriangles)
+      continue;
+    double deviation = 0.0;
+    double quality = 0.0;
+    double sides[3];
+    int order[3];
+    ComputeQuality(_triangles[t].nodes, deviation, quality, sides, order);
+    if (quality >= 1e-6)
+      continue;
+    if (!CondenseTriangle(t))
+      DeleteTriangle(t);
+    if (VyrTrace* print = Print())
+      print->TraPrint("*** Face: %d Delete flat Triangle: %d %e ***\n", FaceTag(this), t, quality);
+    ++removed;
+  }
+  return removed;
+}
+
+int VyrQelTessFace::SwapEdge(VyrQelTessTriangle* t1, int i, VyrQelTessTriangle* t2, int j, double deviation,
+                             double& quality)
+{
+  if (!t1)
+    VyrFatalErrorSimple("Tri1", kSource, __LINE__);
+  if (!t2)
+    VyrFatalErrorSimple("Tri2", kSource, __LINE__);
+  VyrQelTessNode* a = t1->nodes[i];
+  VyrQelTessNode* b = t1->nodes[(i + 1) % 3];
+  VyrQelTessNode* c = t1->nodes[(i + 2) % 3];
+  VyrQelTessNode* d = t2->nodes[(j + 2) % 3];
+
+  VyrQelTessNode* first[3] = {d, c, a};
+  VyrQelTessNode* second[3] = {c, d, b};
+  double e1 = 0.0;
+  double q1 = 0.0;
+  double e2 = 0.0;
+  double q2 = 0.0;
+  double sides[3];
+  int order[3];
+  ComputeQuality(first, e1, q1, sides, order);
+  ComputeQuality(second, e2, q2, sides, order);
+  const double e = std::min(e1, e2);
+  const double q = std::min(q1, q2);
+  if ((deviation < 0.9 && e <= deviation) || (deviation >= 0.9 && e <= 0.9))
+    return 0;
+  if ((quality < 0.001 && q <= quality) || (quality >= 0.001 && q <= 0.0001))
+    return 0;
+  quality = q;
+
+  // The outer neighbours: A1 across (c -> a), B1 across (b -> c) of t1; A2 across (d -> b), B2 across
+  // (a -> d) of t2.
+  const int ca = (i + 2) % 3;
+  const int bc = (i + 1) % 3;
+  const int db = (j + 1) % 3;
+  const int ad = (j + 2) % 3;
+  VyrQelTessTriangle* a1 = t1->neighbours[ca];
+  const int a1Code = t1->GetEdge(ca);
+  VyrQelTessTriangle* b1 = t1->neighbours[bc];
+  const int b1Code = t1->GetEdge(bc);
+  VyrQelTessTriangle* a2 = t2->neighbours[db];
+  const int a2Code = t2->GetEdge(db);
+  VyrQelTessTriangle* b2 = t2->neighbours[ad];
+  const int b2Code = t2->GetEdge(ad);
+
+  for (int k = 0; k < 3; ++k)
+  {
+    t1->RemoveFromAdjacency(k);
+    t2->RemoveFromAdjacency(k);
+  }
+  t1->nodes[0] = d;
+  t1->nodes[1] = c;
+  t1->nodes[2] = a;
+  t2->nodes[0] = c;
+  t2->nodes[1] = d;
+  t2->nodes[2] = b;
+  t1->ClearAdjacencies();
+  t2->ClearAdjacencies();
+  // A ring may lead from t1 to t2 (or back); those links were removed above and are made here.
+  auto link = [t1, t2](VyrQelTessTriangle* triangle, int side, VyrQelTessTriangle* other, int code) {
+    if (other && other != t1 && other != t2)
+      triangle->AddInAdjacency(side, other, code);
+  };
+  link(t1, 1, a1, a1Code);
+  link(t1, 2, b2, b2Code);
+  t1->AddInAdjacency(0, t2, 0);
+  link(t2, 1, a2, a2Code);
+  link(t2, 2, b1, b1Code);
+  t1->mark = static_cast<int>(VyrQelTessTriangleMark::Poor);
+  t2->mark = static_cast<int>(VyrQelTessTriangleMark::Poor);
+  return e < 0.5 || q < 0.0001 ? 1 : 2;
+}
+
+bool VyrQelTessFace::CondenseTriangle(int index)
+{
+  if (index < 0 || index >= _numberOfTriangles)
+    return false;
+  VyrQelTessTriangle* triangle = &_triangles[index];
+  if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+    return false;
+  double lengths[3];
+  for (int i = 0; i < 3; ++i)
+    lengths[i] = (triangle->nodes[(i + 1) % 3]->Position() - triangle->nodes[i]->Position()).Norm();
+  int k = -1;
+  for (int i = 0; i < 3 && k < 0; ++i)
+    if (lengths[i] < 0.001 * lengths[(i + 1) % 3] && lengths[i] < 0.001 * lengths[(i + 2) % 3])
+      k = i;
+  if (k < 0)
+    return false;
+  for (int i = 0; i < 3; ++i)
+    if (triangle->IsNonManifold(i))
+      return false;
+  if (triangle->neighbours[k])
+    return false;
+  const int s1 = (k + 1) % 3;
+  const int s2 = (k + 2) % 3;
+  VyrQelTessTriangle* a = triangle->neighbours[s1];
+  int aCode = triangle->GetEdge(s1);
+  VyrQelTessTriangle* b = triangle->neighbours[s2];
+  int bCode = triangle->GetEdge(s2);
+  if (!a && !b)
+    return false;
+  if (!a)
+  {
+    std::swap(a, b);
+    std::swap(aCode, bCode);
+  }
+  VyrQelTessNode* removed = triangle->nodes[k];
+  VyrQelTessNode* target = triangle->nodes[(k + 1) % 3];
+  if (removed->number < 0)
+    return true;
+
+  if (VyrTrace* print = Print())
+    print->TraPrint("CondenseTriangle\n");
+  UpdateCondensation(removed->number, target->number);
+  {
+    VyrQelTessNodeTriangleIterator around(triangle, k);
+    int side = 0;
+    const int number = removed->number;
+    for (VyrQelTessTriangle* other = around.Next(side); other; other = around.Next(side))
+      if (other->face == this)
+        for (VyrQelTessNode*& node : other->nodes)
+        if (node && node->number == number)
+          node = target;
+  }
+  for (int i = 0; i < 3; ++i)
+    triangle->RemoveFromAdjacency(i);
+  if (b && bCode >= 0 && bCode < 3)
+    a->AddInAdjacency(aCode, b, bCode);
+  DeleteTriangle(index);
+  return true;
+}
+
+void VyrQelTessFace::UpdateCondensation(int removed, int target)
+{
+  if (!_condensations)
+  {
+    _condensationCapacity = std::max(_numberOfTriangles, 1);
+    _condensations = new int[_condensationCapacity][2]();
+  }
+  for (int p = 0; p < _numberOfCondensations; ++p)
+    if (_condensations[p][1] == removed)
+      _condensations[p][1] = target;
+  if (_numberOfCondensations >= _condensationCapacity)
+  {
+    // Every condensation deletes a triangle, so this bound holds unless triangles were added since.
+    const int capacity = 2 * _condensationCapacity;
+    auto* grown = new int[capacity][2]();
+    std::memcpy(grown, _condensations, sizeof(int[2]) * static_cast<std::size_t>(_numberOfCondensations));
+    delete[] _condensations;
+    _condensations = grown;
+    _condensationCapacity = capacity;
+  }
+  _condensations[_numberOfCondensations][0] = removed;
+  _condensations[_numberOfCondensations][1] = target;
+  ++_numberOfCondensations;
+}
+
+int VyrQelTessFace::GetTarget(int node) const
+{
+  for (int p = 0; p < _numberOfCondensations; ++p)
+    if (_condensations[p][0] == node)
+      return _condensations[p][1];
+  return node;
+}
+
+// -- Moving records -------------------------------------------------------------------------------------
+
+void VyrQelTessFace::DeleteTriangle(int index)
+{
+  if (index < 0 || index >= _numberOfTriangles)
+    return;
+  ReleaseNodesToTrias();
+  for (int i = 0; i < 3; ++i)
+    _triangles[index].RemoveFromAdjacency(i);
+  for (int t = index + 1; t < _numberOfTriangles; ++t)
+    RelinkMoved(&_triangles[t], &_triangles[t - 1]);
+  --_numberOfTriangles;
+  _triangles[_numberOfTriangles] = VyrQelTessTriangle{};
+}
+
+void VyrQelTessFace::RelinkMoved(VyrQelTessTriangle* from, VyrQelTessTriangle* to)
+{
+  const SavedLinks saved = SaveAndUnlink(from);
+  *to = *from;
+  Relink(to, saved, from);
+}
+
+void VyrQelTessFace::DeleteTriangle(VyrQelTessTriangle* triangle)
+{
+  if (triangle >= _triangles && triangle < _triangles + _numberOfTriangles)
+    DeleteTriangle(static_cast<int>(triangle - _triangles));
+}
+
+void VyrQelTessFace::DeleteTriangle(VyrQelTessBoundaryEdge* edge)
+{
+  if (!edge)
+    VyrFatalErrorSimple("Edge", kSource, __LINE__);
+  const int index = edge->GetTriangleIndex();
+  if (edge->GetFace() != this || index < 0 || index >= _numberOfTriangles)
+    return;
+  DeleteTriangle(index);
+  if (VyrTrace* print = Print())
+    print->TraPrint("DeleteTriangle\n");
+  for (VyrQelTessBoundaryEdge* other = edge->GetNext(); other != edge; other = other->GetNext())
+  {
+    if (!other)
+      VyrFatalErrorSimple("edge", kSource, __LINE__);
+    if (other->GetFace() == this && other->GetTriangleIndex() > index)
+    {
+      other->SetTriangleIndex(other->GetTriangleIndex() - 1);
+      if (!other->GetTriangle())
+        VyrFatalErrorSimple("tri", kSource, __LINE__);
+    }
+  }
+}
+
+void VyrQelTessFace::Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle)
+{
+  ReleaseNodesToTrias();
+  auto* nodes = new VyrQelTessNode[_numberOfNodes + 1]();
+  auto* triangles = new VyrQelTessTriangle[_numberOfTriangles + 1]();
+  if (_numberOfNodes > 0)
+    std::memcpy(nodes, _nodes, sizeof(VyrQelTessNode) * static_cast<std::size_t>(_numberOfNodes));
+  for (int t = 0; t < _numberOfTriangles; ++t)
+  {
+    VyrQelTessTriangle* old = &_triangles[t];
+    VyrQelTessTriangle* copy = &triangles[t];
+    const SavedLinks saved = SaveAndUnlink(old);
+    *copy = *old;
+    for (VyrQelTessNode*& n : copy->nodes)
+      if (n >= _nodes && n < _nodes + _numberOfNodes)
+        n = nodes + (n - _nodes);
+    // Neighbours inside this face that were moved already point into the new array.
+    SavedLinks moved = saved;
+    for (VyrQelTessTriangle*& neighbour : moved.neighbours)
+      if (neighbour >= _triangles && neighbour < _triangles + t)
+        neighbour = triangles + (neighbour - _triangles);
+    Relink(copy, moved, old);
+  }
+  delete[] _nodes;
+  delete[] _triangles;
+  _nodes = nodes;
+  _triangles = triangles;
+  ++_numberOfNodes;
+  ++_numberOfTriangles;
+  _nodeCapacity = _numberOfNodes;
+  _triangleCapacity = _numberOfTriangles;
+  node = &_nodes[_numberOfNodes - 1];
+  triangle = &_triangles[_numberOfTriangles - 1];
+}
+
+// -- Lookups --------------------------------------------------------------------------------------------------
+
+VyrQelTessTriangle* VyrQelTessFace::FindEdgeFromNodes(int i, int j, int& side)
+{
+  side = 0;
+  if (i < 0 || j < 0 || i >= _numberOfNodes || j >= _numberOfNodes)
+    return nullptr;
+  const VyrQelTessNode* from = &_nodes[j];
+  const VyrQelTessNode* to = &_nodes[i];
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (int e = 0; e < 3; ++e)
+      if (_triangles[t].nodes[e] == from && _triangles[t].nodes[(e + 1) % 3] == to)
+      {
+        side = e + 1;
+        return &_triangles[t];
+      }
+  return nullptr;
+}
+
+VyrQelTessTriangle* VyrQelTessFace::FindTriangleFromNode(int node, int& position)
+{
+  position = 0;
+  if (node < 0 || node >= _numberOfNodes)
+    return nullptr;
+  ComputeNodesToTrias();
+  const int index = _nodesToTrias[node];
+  if (index < 0)
+    return nullptr;
+  VyrQelTessTriangle* triangle = &_triangles[index];
+  for (int k = 0; k < 3; ++k)
+    if (triangle->nodes[k] && triangle->nodes[k]->number == _nodes[node].number)
+    {
+      position = k + 1;
+      return triangle;
+    }
+  return nullptr;
+}
+
+void VyrQelTessFace::ComputeNodesToTrias()
+{
+  if (_nodesToTrias || _numberOfNodes == 0)
+    return;
+  _nodesToTrias = new int[_numberOfNodes];
+  std::fill(_nodesToTrias, _nodesToTrias + _numberOfNodes, -1);
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (const VyrQelTessNode* node : _triangles[t].nodes)
+      if (node >= _nodes && node < _nodes + _numberOfNodes && _nodesToTrias[node - _nodes] < 0)
+        _nodesToTrias[node - _nodes] = t;
+}
+
+void VyrQelTessFace::ReleaseNodesToTrias()
+{
+  delete[] _nodesToTrias;
+  _nodesToTrias = nullptr;
+}
+
+// -- Geometry -------------------------------------------------------------------------------------------
+
+double VyrQelTessFace::ComputeNormals()
+{
+  std::vector<VyrMathVector> sums(static_cast<std::size_t>(_numberOfNodes));
+  double total = 0.0;
+  for (int t = 0; t < _numberOfTriangles; ++t)
+  {
+    VyrQelTessNode* const* n = _triangles[t].nodes;
+    if (!n[0] || !n[1] || !n[2])
+      continue;
+    const VyrMathVector normal = (n[1]->Position() - n[0]->Position()) ^ (n[2]->Position() - n[0]->Position());
+    for (int k = 0; k < 3; ++k)
+      if (n[k] >= _nodes && n[k] < _nodes + _numberOfNodes)
+        sums[static_cast<std::size_t>(n[k] - _nodes)] += normal;
+    total += normal.Norm();
+  }
+  for (int i = 0; i < _numberOfNodes; ++i)
+  {
+    VyrMathVector& sum = sums[static_cast<std::size_t>(i)];
+    sum.Normalize();
+    _nodes[i].SetNormal(sum);
+  }
+  return total;
+}
+
+double VyrQelTessFace::GetArea()
+{
+  if (_area >= 0.0f)
+    return _area;
+  double area = 0.0;
+  for (int t = 0; t < _numberOfTriangles; ++t)
+  {
+    VyrQelTessNode* const* n = _triangles[t].nodes;
+    if (n[0] && n[1] && n[2])
+      area += ((n[1]->Position() - n[0]->Position()) ^ (n[2]->Position() - n[0]->Position())).Norm();
+  }
+  _area = static_cast<float>(0.5 * area);
+  return _area;
+}
+
+bool VyrQelTessFace::IsPlane(double tolerance) const
+{
+  if (_numberOfNodes < 2)
+    return false;
+  const VyrMathVector reference = _nodes[0].Normal();
+  for (int i = 1; i < _numberOfNodes; ++i)
+    if (std::fabs(_nodes[i].Normal() * reference - 1.0) > tolerance)
+      return false;
+  return true;
+}
+
+void VyrQelTessFace::ComputeBox()
+{
+  if (_numberOfNodes == 0 || !_support)
+    return;
+  float low[3] = {_nodes[0].xyz[0], _nodes[0].xyz[1], _nodes[0].xyz[2]};
+  float high[3] = {low[0], low[1], low[2]};
+  for (int i = 1; i < _numberOfNodes; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      low[k] = std::min(low[k], _nodes[i].xyz[k]);
+      high[k] = std::max(high[k], _nodes[i].xyz[k]);
+    }
+  const double margin = std::sqrt(_support->GetSag2());
+  for (int k = 0; k < 3; ++k)
+  {
+    _box[k] = static_cast<float>(low[k] - margin);
+    _box[k + 3] = static_cast<float>(high[k] + margin);
+  }
+}
+
+HRESULT VyrQelTessFace::GetBox(VyrMathBox& box) const
+{
+  if (_numberOfNodes == 0)
+    return S_FALSE;
+  box.SetExtremities(_box[0], _box[3], _box[1], _box[4], _box[2], _box[5]);
+  return S_OK;
+}
+
+VyrQelTessFaceBox VyrQelTessFace::GetGeomBoxKind() const
+{
+  return static_cast<VyrQelTessFaceBox>(_flags & static_cast<std::uint16_t>(VyrQelTessFaceFlag::GeomBoxMask));
+}
+
+void VyrQelTessFace::BuildGeometricBox()
+{
+  if (GetGeomBoxKind() != VyrQelTessFaceBox::NotBuilt)
+    return;
+  VyrQelTessFaceBox kind = VyrQelTessFaceBox::None;
+  if (_face)
+  {
+    // The modeller gives no oriented box of a face: the axis-aligned one is kept when it exists.
+    auto* box = new VyrMathBox;
+    _face->GetBoundingBox(*box);
+    if (box->IsEmpty())
+      delete box;
+    else
+    {
+      _geomBox = box;
+      kind = VyrQelTessFaceBox::Aligned;
+    }
+  }
+  _flags = static_cast<std::uint16_t>((_flags & ~static_cast<std::uint16_t>(VyrQelTessFaceFlag::GeomBoxMask)) |
+                                      static_cast<std::uint16_t>(kind));
+}
+
+VyrMathBox* VyrQelTessFace::GetGeomStdBox()
+{
+  BuildGeometricBox();
+  return GetGeomBoxKind() == VyrQelTessFaceBox::Aligned ? static_cast<VyrMathBox*>(_geomBox) : nullptr;
+}
+
+VyrMathOBB* VyrQelTessFace::GetGeomAdvBox()
+{
+  BuildGeometricBox();
+  return GetGeomBoxKind() == VyrQelTessFaceBox::Oriented ? static_cast<VyrMathOBB*>(_geomBox) : nullptr;
+}
+
+void VyrQelTessFace::ComputeFace()
+{
+  if (HasCadFace() && _face)
+    return;
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (const VyrQelTessTriangle* neighbour : _triangles[t].neighbours)
+      if (neighbour && neighbour->face && neighbour->face != this && neighbour->face->GetFace(true))
+      {
+        SetFace(neighbour->face->GetFace(true));
+        return;
+      }
+}
+
+void VyrQelTessFace::Suppress()
+{
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (int i = 0; i < 3; ++i)
+    {
+      // Unlink every member of the ring that lies outside this face.
+      for (int guard = 0; guard < 1000000; ++guard)
+      {
+        VyrQelTessTriangle* neighbour = _triangles[t].neighbours[i];
+        if (!neighbour || neighbour->face == this)
+          break;
+        _triangles[t].RemoveFromAdjacency(i);
+      }
+    }
+}
+
+int VyrQelTessFace::GetBoundaryEdges(VyrQelTessTriangleEdge*& edges, int*& starts)
+{
+  edges = nullptr;
+  starts = nullptr;
+  if (_numberOfTriangles == 0)
+    return 0;
+  edges = new VyrQelTessTriangleEdge[static_cast<std::size_t>(3 * _numberOfTriangles)];
+  starts = new int[static_cast<std::size_t>(_numberOfTriangles + 1)];
+  starts[0] = 0;
+
+  // The member of the same face across side s, with its side, or null when s is a boundary side.
+  auto sameFaceMember = [this](VyrQelTessTriangle* triangle, int s, int& memberSide) -> VyrQelTessTriangle* {
+    VyrQelTessTriangle* member = triangle->neighbours[s];
+    int side = triangle->GetEdge(s);
+    for (int guard = 0; member && member != triangle && guard < 1000000; ++guard)
+    {
+      if (member->face == this)
+      {
+        memberSide = side;
+        return member;
+      }
+      VyrQelTessTriangle* next = member->neighbours[side];
+      side = member->GetEdge(side);
+      member = next;
+    }
+    return nullptr;
+  };
+
+  std::vector<char> takenSides(static_cast<std::size_t>(3 * _numberOfTriangles), 0);
+  auto taken = [this, &takenSides](const VyrQelTessTriangle* triangle, int side) -> char& {
+    return takenSides[static_cast<std::size_t>(3 * (triangle - _triangles) + side)];
+  };
+  int count = 0;
+  int contours = 0;
+  const int limit = 3 * _numberOfTriangles;
+  for (int t = 0; t < _numberOfTriangles; ++t)
+    for (int s = 0; s < 3; ++s)
+    {
+      VyrQelTessTriangle* start = &_triangles[t];
+      int unused = 0;
+      if (sameFaceMember(start, s, unused) || taken(start, s))
+        continue;
+      edges[count++] = {start, s};
+      taken(start, s) = 1;
+      VyrQelTessTriangle* triangle = start;
+      int side = (s + 1) % 3;
+      for (int guard = 0; count < limit && guard < 4 * limit; ++guard)
+      {
+        if (triangle == start && side == s)
+          break;
+        int memberSide = 0;
+        if (VyrQelTessTriangle* member = sameFaceMember(triangle, side, memberSide))
+        {
+          triangle = member;
+          side = (memberSide + 1) % 3;
+          continue;
+        }
+        if (taken(triangle, side))
+          break;
+        edges[count++] = {triangle, side};
+        taken(triangle, side) = 1;
+        side = (side + 1) % 3;
+      }
+      starts[++contours] = count;
+    }
+  return contours;
+}

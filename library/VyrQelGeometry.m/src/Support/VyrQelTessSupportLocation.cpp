@@ -1,0 +1,814 @@
+// Location on the support: the position of a point on a triangle, the walk from a start location,
+// the boundary tour, the exhaustive and grid searches, and the moves onto current faces.
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessSupport.h"
+
+#include "VyrFatalError.h"
+#include "VyrMathBox.h"
+#include "VyrMathOBB.h"
+#include "VyrQelGrid.h"
+#include "VyrQelTessEdgeTriangleIterator.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessNodeTriangleIterator.h"
+#include "VyrQelTessTriangle.h"
+#include "VyrQelTessTriangleFrame.h"
+#include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportLocation";
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kInside = 1e-10;
+constexpr double kAlmostOne = 0.9999999999;
+constexpr double kGridFactors[] = {10, 20, 30, 40, 50, 75, 100, 125, 150, 200};
+
+using Frame = VyrQelTessTriangleFrame;
+
+bool IsCurrent(const VyrQelTessTriangle* triangle)
+{
+  return triangle && triangle->face && triangle->face->IsActive();
+}
+
+VyrTrace* Print()
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  return print && print->IsActive() ? print : nullptr;
+}
+
+int Mod3(int i)
+{
+  return (i % 3 + 3) % 3;
+}
+
+VyrMathVector ToVector(const double p[3])
+{
+  return VyrMathVector(p[0], p[1], p[2]);
+}
+
+// Whether a box of six values (low then high) lies within `reach` of p on every axis.
+template <class Value>
+bool BoxNear(const Value* box, const double p[3], double reach)
+{
+  for (int k = 0; k < 3; ++k)
+    if (p[k] < box[k] - reach || p[k] > box[k + 3] + reach)
+      return false;
+  return true;
+}
+}  // namespace
+
+// -- Positions on a triangle ---------------------------------------------------------------------------
+
+int VyrQelTessSupport::ComputePositionOnTriangle(const double p[3], VyrQelTessTriangle* triangle,
+                                                 double weights[3]) const
+{
+  if (!triangle)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL Triangle\"", E_FAIL);
+    return 0;
+  }
+  const Frame frame(triangle, Frame::Degenerate::Zero);
+  if (!frame.valid)
+    return 0;
+  double u = 0.0;
+  double v = 0.0;
+  frame.Local(ToVector(p) - frame.p0, u, v);
+  const double w = 1.0 - u - v;
+  weights[0] = u;
+  weights[1] = v;
+  weights[2] = w;
+  int flag = 0;
+  if (u < kInside)
+  {
+    const double t = u * frame.b / frame.DivisorC() + v;
+    if (t <= kInside)
+      flag = -1;
+    else if (t >= kAlmostOne)
+      flag = -3;
+    else
+    {
+      weights[0] = 0.0;
+      weights[1] = t;
+      weights[2] = 1.0 - t;
+      return 3;
+    }
+  }
+  if (v < kInside && flag != -3)
+  {
+    const double t = v * frame.b / frame.DivisorA() + u;
+    if (t < kInside)
+      flag = -1;
+    else if (t > kAlmostOne)
+      flag = -2;
+    else
+    {
+      weights[0] = t;
+      weights[1] = 0.0;
+      weights[2] = 1.0 - t;
+      return 1;
+    }
+  }
+  if (w < kInside && flag != -1)
+  {
+    double denominator = frame.a + frame.c - 2.0 * frame.b;
+    if (denominator < Frame::kTinyDivisor)
+      denominator = (frame.a * frame.a + frame.c * frame.c) * 1e-13;
+    const double t = denominator > 0.0 ? (frame.c - frame.b) * w / denominator + u : u;
+    if (t < kInside)
+    {
+      weights[0] = 0.0;
+      weights[1] = 1.0;
+      weights[2] = 0.0;
+      return -3;
+    }
+    if (t > kAlmostOne)
+    {
+      weights[0] = 1.0;
+      weights[1] = 0.0;
+      weights[2] = 0.0;
+      return -2;
+    }
+    weights[0] = t;
+    weights[1] = 1.0 - t;
+    weights[2] = 0.0;
+    return 2;
+  }
+  switch (flag)
+  {
+  case -1:
+    weights[0] = 0.0;
+    weights[1] = 0.0;
+    weights[2] = 1.0;
+    break;
+  case -2:
+    weights[0] = 1.0;
+    weights[1] = 0.0;
+    weights[2] = 0.0;
+    break;
+  case -3:
+    weights[0] = 0.0;
+    weights[1] = 1.0;
+    weights[2] = 0.0;
+    break;
+  default:
+    break;
+  }
+  return flag;
+}
+
+HRESULT VyrQelTessSupport::ComputePositionOnTriangle(VyrQel2DPointOnSupport* point) const
+{
+  if (!point)
+    return E_INVALIDARG;
+  VyrQelTessTriangle* triangle = point->GetTessTriangle();
+  if (!triangle)
+    return E_UNEXPECTED;
+  if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+    return E_FAIL;
+  double xyz[3];
+  point->GetCoordinates(xyz);
+  double weights[3];
+  ComputePositionOnTriangle(xyz, triangle, weights);
+  point->SetTessCoordinates({weights[0], weights[1], triangle});
+  return S_OK;
+}
+
+void VyrQelTessSupport::GetGlobalCoordinates(const VyrQelTessCoordinates* location, double xyz[3]) const
+{
+  if (!location || !location->triangle)
+    return;
+  const Frame frame(location->triangle, Frame::Degenerate::Small);
+  if (!frame.valid)
+    return;
+  frame.Point(location->u, location->v).GetCoord(xyz);
+}
+
+double VyrQelTessSupport::ComputeEdgeDistance(const double p[3], VyrQelTessTriangle* triangle,
+                                              int sideNumber) const
+{
+  if (!triangle)
+    VyrFatalErrorSimple("Triangle", kSource, __LINE__);
+  const VyrQelTessNode* a = triangle->nodes[Mod3(sideNumber - 1)];
+  const VyrQelTessNode* b = triangle->nodes[Mod3(sideNumber)];
+  if (!a || !b)
+    return 1e50;
+  const VyrMathVector e = b->Position() - a->Position();
+  const VyrMathVector d = ToVector(p) - a->Position();
+  const double length2 = e * e;
+  const double m = d * e;
+  if (m < 0.0)
+    return d * d;
+  if (m > length2)
+    return d * d + length2 - 2.0 * m;
+  return d * d - (length2 > 0.0 ? m * m / length2 : 0.0);
+}
+
+// -- The walk --------------------------------------------------------------------------------------------
+
+void VyrQelTessSupport::ComputeLocalCoordinates(const double p[3], VyrQelTessCoordinates* location) const
+{
+  if (!location)
+    VyrFatalErrorSimple("Coordinates", kSource, __LINE__);
+  VyrQelTessTriangle* triangle = location->triangle;
+  if (!triangle)
+    return;
+  double weights[3];
+  int position = ComputePositionOnTriangle(p, triangle, weights);
+  location->u = weights[0];
+  location->v = weights[1];
+
+  VyrQelTessTriangle* lastTriangle = nullptr;
+  int lastMark = -1;
+  const int bound = _numberOfTriangles + 100;
+  for (int steps = 1; steps != bound; ++steps)
+  {
+    if (position == 0)
+      return;
+    const int k = std::abs(position);
+    const bool onSide = position > 0;
+    int mark = triangle->nodes[k - 1] ? triangle->nodes[k - 1]->number : -1;
+    if (onSide)
+    {
+      const int first = mark;
+      mark = triangle->nodes[k % 3] ? triangle->nodes[k % 3]->number : -1;
+      if (first == lastMark)
+        mark = first;
+    }
+    const int side = k - 1;
+    int nextSide = -1;
+    VyrQelTessTriangle* next = triangle->GetNextActiveInAdjacency(side, &nextSide);
+    if (next && triangle->IsNonManifold(side) && next->GetNextActiveInAdjacency(nextSide) != triangle)
+    {
+      double g[3];
+      GetGlobalCoordinates(location, g);
+      const VyrMathVector d = ToVector(p) - ToVector(g);
+      next = nullptr;
+      if (d * d > kEpsilon)
+      {
+        VyrQelTessTriangle* best = nullptr;
+        int bestSide = 0;
+        const double direction[3] = {d[0], d[1], d[2]};
+        GetBestTriangleOnEdge(direction, triangle, k, best, bestSide);
+        next = (best == triangle && bestSide == k) ? nullptr : best;
+      }
+    }
+    if (!next)
+    {
+      if (onSide)
+        return;  // the point lies beyond a free side
+      // Turn around the node to the boundary triangle of its fan.
+      int direction = 1;
+      int turnSide = side;
+      VyrQelTessTriangle* current = triangle;
+      bool stop = false;
+      for (int guard = 0; guard < bound; ++guard)
+      {
+        turnSide = direction > 0 ? Mod3(turnSide - 1) : Mod3(turnSide + 1);
+        const int type = current->GetType(turnSide);
+        if (type == static_cast<int>(VyrQelTessSideType::Reversed))
+          direction = -direction;
+        int code = -1;
+        VyrQelTessTriangle* across = current->GetNextActiveInAdjacency(turnSide, &code);
+        if (type == static_cast<int>(VyrQelTessSideType::NonManifold) && across)
+        {
+          stop = true;
+          break;
+        }
+        if (across == triangle)
+        {
+          next = triangle;
+          break;
+        }
+        if (!across)
+        {
+          next = current;
+          break;
+        }
+        current = across;
+        turnSide = code;
+      }
+      if (stop || !next)
+        return;
+    }
+    if (next == lastTriangle)
+    {
+      if (mark == lastMark)
+        return;
+      lastMark = mark;
+      lastTriangle = next;
+    }
+    else if (mark != lastMark || (onSide && triangle != lastTriangle))
+    {
+      lastMark = mark;
+      lastTriangle = next;
+    }
+    triangle = next;
+    location->triangle = next;
+    position = ComputePositionOnTriangle(p, next, weights);
+    location->u = weights[0];
+    location->v = weights[1];
+  }
+  if (VyrTrace* print = Print())
+    print->TraPrint("*** Pb CPU Loop in ComputeLocalCoordinates ***\n");
+}
+
+// -- Searches --------------------------------------------------------------------------------------------
+
+double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoordinates* location,
+                                              VyrQelTessFace* face, int mode, double projection[3], int adjust)
+{
+  if (!location)
+    VyrFatalErrorSimple("Coordinates", kSource, __LINE__);
+  if (face)
+    SetActiveFace(face);
+  const VyrScopeExit restore([this, face] {
+    if (face)
+      ResetActiveFace();
+  });
+
+  if (location->triangle && !IsCurrent(location->triangle))
+    FindAllowablePosition(location);
+  if (!location->triangle)
+  {
+    VyrQelTessTriangle* start = nullptr;
+    if (face)
+      start = face->IsActive() && face->GetNumberOfTriangles() > 0 ? face->GetTriangles() : nullptr;
+    else
+      start = GetInitialTriangle(nullptr);
+    if (!start)
+      return kLargest;
+    *location = {0.0, 0.0, start};
+  }
+
+  const VyrMathVector target = ToVector(p);
+  double distance2 = 1e50;
+  double previous = 1e50;
+  FindBetterPosition(location, p, 0);
+
+  bool exhaustive = mode == static_cast<int>(VyrQelTessSearchMode::Exhaustive);
+  if (!exhaustive)
+  {
+    bool finished = false;
+    int moves = 0;
+    for (int guard = 0; guard < _numberOfTriangles + 100 && !finished; ++guard)
+    {
+      ComputeLocalCoordinates(p, location);
+      GetGlobalCoordinates(location, projection);
+      distance2 = (target - ToVector(projection)).SquareNorm();
+      if (adjust != 0 && distance2 > 25.0 * _repairTolerance2)
+      {
+        AdjustLocalCoordinates(p, location, projection);
+        distance2 = (target - ToVector(projection)).SquareNorm();
+      }
+      if (distance2 < _sag2 || mode == static_cast<int>(VyrQelTessSearchMode::Walk))
+        return std::sqrt(distance2);
+      if (moves > 10 && distance2 > 0.999 * previous)
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("*** Pb CPU Loop in GetLocalCoordinates ***\n");
+        return std::sqrt(distance2);
+      }
+      VyrQelTessTriangle* start = location->triangle;
+      if (!start)
+        VyrFatalErrorSimple("btri", kSource, __LINE__);
+
+      // The boundary tour: along the free sides next to the location, the first one nearer than the
+      // point's distance restarts the walk from there.
+      int freeSide = -1;
+      for (int i = 0; i < 3 && freeSide < 0; ++i)
+        if (!start->GetNextActiveInAdjacency(i))
+          freeSide = i;
+      bool moved = false;
+      if (freeSide >= 0)
+      {
+        VyrQelTessTriangle* tourTriangle = start;
+        int tourSide = freeSide + 1;
+        for (int steps = 0;;)
+        {
+          int nextSide = 0;
+          VyrQelTessTriangle* next = GetNextTriangleOnBoundary(tourTriangle, tourSide, nextSide, 1, nullptr);
+          if (!next || (next == tourTriangle && nextSide == tourSide))
+            break;
+          tourTriangle = next;
+          tourSide = nextSide;
+          if (ComputeEdgeDistance(p, tourTriangle, tourSide) < 0.999 * distance2)
+          {
+            location->triangle = tourTriangle;
+            ++moves;
+            previous = distance2;
+            moved = true;
+            break;
+          }
+          if (tourTriangle == start && tourSide == freeSide + 1)
+            break;
+          ++steps;
+          if (steps == _numberOfNodes)
+            if (VyrTrace* print = Print())
+              print->TraPrint("*** Pb CPU Loop GetNextTriangleOnBoundary *** nNbNodes = %i\n", _numberOfNodes);
+          if (steps > _numberOfNodes)
+            break;
+        }
+      }
+      if (!moved)
+        finished = true;
+    }
+    if (mode == static_cast<int>(VyrQelTessSearchMode::Full))
+      exhaustive = true;
+    else if (mode == static_cast<int>(VyrQelTessSearchMode::FullOnInternal))
+      exhaustive = IsOnInternalEdge(location) != 0;
+    if (!exhaustive)
+      return std::sqrt(distance2);
+  }
+
+  // Exhaustive search, improving on the best found so far.
+  double best = distance2;
+  auto tryTriangle = [&](VyrQelTessTriangle* triangle) {
+    double weights[3];
+    ComputePositionOnTriangle(p, triangle, weights);
+    const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
+    double q[3] = {0.0, 0.0, 0.0};
+    GetGlobalCoordinates(&candidate, q);
+    const double d2 = (target - ToVector(q)).SquareNorm();
+    if (d2 < best)
+    {
+      *location = candidate;
+      for (int k = 0; k < 3; ++k)
+        projection[k] = q[k];
+      best = d2;
+    }
+  };
+  if (face)
+  {
+    for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
+      tryTriangle(&face->GetTriangles()[t]);
+  }
+  else
+  {
+    for (int f = 0; f < _numberOfFaces; ++f)
+    {
+      VyrQelTessFace* candidate = _faces[f];
+      if (!candidate || !candidate->IsActive() || candidate->GetNumberOfTriangles() == 0)
+        continue;
+      if (!BoxNear(candidate->GetFloatBox(), p, std::sqrt(best)))
+        continue;
+      for (int t = 0; t < candidate->GetNumberOfTriangles(); ++t)
+        tryTriangle(&candidate->GetTriangles()[t]);
+    }
+  }
+  return std::sqrt(best);
+}
+
+double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace* face, VyrQelGrid* grid,
+                                              VyrQelTessCoordinates* location, double projection[3])
+{
+  if (!grid || !location)
+    return kLargest;
+  if (face)
+    SetActiveFace(face);
+  bool restored = false;
+  auto restore = [this, face, &restored] {
+    if (face && !restored)
+      ResetActiveFace();
+    restored = true;
+  };
+  const VyrScopeExit atEnd(restore);
+
+  const double radius = std::sqrt(_sag2);
+  std::vector<VyrQelTessTriangle*> triangles;
+  for (double factor : kGridFactors)
+  {
+    double box[6];
+    for (int k = 0; k < 3; ++k)
+    {
+      box[k] = p[k] - radius * factor;
+      box[k + 3] = p[k] + radius * factor;
+    }
+    int count = 0;
+    void** objects = nullptr;
+    grid->GetNeighborObjects(box, count, objects);
+    for (int i = 0; i < count; ++i)
+    {
+      auto* triangle = static_cast<VyrQelTessTriangle*>(objects[i]);
+      if (!IsCurrent(triangle) || (face && triangle->face != face))
+        continue;
+      // Distinct triangles, in the order the grid gives them.
+      if (std::find(triangles.begin(), triangles.end(), triangle) == triangles.end())
+        triangles.push_back(triangle);
+    }
+    std::free(objects);
+    if (!triangles.empty())
+      break;
+  }
+  if (triangles.empty())
+  {
+    restore();
+    return GetLocalCoordinates(p, location, face, static_cast<int>(VyrQelTessSearchMode::Exhaustive),
+                               projection, 0);
+  }
+
+  const VyrMathVector target = ToVector(p);
+  double best = kLargest;
+  for (VyrQelTessTriangle* triangle : triangles)
+  {
+    if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+      continue;
+    float triangleBox[6];
+    for (int k = 0; k < 3; ++k)
+    {
+      triangleBox[k] = std::min({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
+      triangleBox[k + 3] =
+        std::max({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
+    }
+    if (best < kLargest && !BoxNear(triangleBox, p, std::sqrt(best)))
+      continue;
+    double weights[3];
+    ComputePositionOnTriangle(p, triangle, weights);
+    const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
+    double q[3] = {0.0, 0.0, 0.0};
+    GetGlobalCoordinates(&candidate, q);
+    const double d2 = (target - ToVector(q)).SquareNorm();
+    if (d2 < best)
+    {
+      *location = candidate;
+      for (int k = 0; k < 3; ++k)
+        projection[k] = q[k];
+      best = d2;
+      if (best <= Frame::kTinyDivisor)
+        break;
+    }
+  }
+  return std::sqrt(best);
+}
+
+VyrQelTessTriangle* VyrQelTessSupport::GetInitialTriangle(VyrQelTessFace* face) const
+{
+  if (face)
+    return face->IsActive() && face->GetNumberOfTriangles() > 0 ? face->GetTriangles() : nullptr;
+  for (int f = 0; f < _numberOfFaces; ++f)
+    if (_faces[f] && _faces[f]->IsActive() && _faces[f]->GetNumberOfTriangles() > 0)
+    {
+      if (_faces[f]->GetTriangles())
+        return _faces[f]->GetTriangles();
+      break;
+    }
+  for (int f = 0; f < _numberOfFaces; ++f)
+    if (_faces[f] && _faces[f]->GetNumberOfTriangles() > 0 && _faces[f]->GetTriangles())
+      return _faces[f]->GetTriangles();
+  return nullptr;
+}
+
+void VyrQelTessSupport::FindAllowablePosition(VyrQelTessCoordinates* location) const
+{
+  if (!location)
+    VyrFatalErrorSimple("Coordinates", kSource, __LINE__);
+  VyrQelTessTriangle* triangle = location->triangle;
+  if (!triangle)
+    VyrFatalErrorSimple("tri0", kSource, __LINE__);
+  // Nodes by weight: node 0 has 1 - u - v, node 1 u, node 2 v.
+  const double weights[3] = {1.0 - location->u - location->v, location->u, location->v};
+  int order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&weights](int i, int j) { return weights[i] > weights[j]; });
+  VyrQelTessTriangle* taken = nullptr;
+  if (weights[order[2]] < 0.10000000149011612)
+  {
+    // Across the side opposite the weakest node.
+    VyrQelTessEdgeTriangleIterator around(triangle, Mod3(order[2] + 1));
+    int side = 0;
+    for (VyrQelTessTriangle* other = around.Next(side); other && !taken; other = around.Next(side))
+      if (IsCurrent(other))
+        taken = other;
+  }
+  for (int n = 0; n < 3 && !taken; ++n)
+  {
+    VyrQelTessNodeTriangleIterator around(triangle, order[n]);
+    int side = 0;
+    for (VyrQelTessTriangle* other = around.Next(side); other && !taken; other = around.Next(side))
+      if (IsCurrent(other))
+        taken = other;
+  }
+  if (!taken)
+  {
+    location->triangle = nullptr;
+    return;
+  }
+  double g[3] = {0.0, 0.0, 0.0};
+  GetGlobalCoordinates(location, g);
+  double newWeights[3];
+  ComputePositionOnTriangle(g, taken, newWeights);
+  *location = {newWeights[0], newWeights[1], taken};
+}
+
+unsigned char VyrQelTessSupport::IsOnInternalEdge(const VyrQelTessCoordinates* location) const
+{
+  if (!location || !location->triangle || !location->triangle->face)
+    return 0;
+  const double w = 1.0 - location->u - location->v;
+  const int sides[3] = {location->u < 1e-8 ? 2 : -1, location->v < 1e-8 ? 0 : -1, w < 1e-8 ? 1 : -1};
+  for (int side : sides)
+  {
+    if (side < 0)
+      continue;
+    const VyrQelTessTriangle* across = location->triangle->GetNextActiveInAdjacency(side);
+    if (across && across->face && across->face != location->triangle->face)
+      return 1;
+  }
+  return 0;
+}
+
+VyrQelTessTriangle* VyrQelTessSupport::GetNextTriangleOnBoundary(VyrQelTessTriangle* triangle, int sideNumber,
+                                                                int& nextSideNumber, int direction, int*) const
+{
+  if (!triangle)
+    return nullptr;
+  VyrQelTessTriangle* current = triangle;
+  int side = sideNumber - 1;
+  for (int guard = 0; guard < _numberOfTriangles + 100; ++guard)
+  {
+    side = direction > 0 ? Mod3(side - 1) : Mod3(side + 1);
+    const int type = current->GetType(side);
+    if (type == static_cast<int>(VyrQelTessSideType::Reversed))
+      direction = -direction;
+    int code = -1;
+    VyrQelTessTriangle* across = current->GetNextActiveInAdjacency(side, &code);
+    if (type == static_cast<int>(VyrQelTessSideType::NonManifold) && across)
+      return nullptr;
+    if (across == triangle)
+    {
+      nextSideNumber = sideNumber;
+      return triangle;
+    }
+    if (!across)
+    {
+      nextSideNumber = side + 1;
+      return current;
+    }
+    current = across;
+    side = code;
+  }
+  return nullptr;
+}
+
+VyrQelTessTriangle* VyrQelTessSupport::GetBoundaryTriangle(const double p[3])
+{
+  VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+  double projection[3] = {0.0, 0.0, 0.0};
+  if (GetLocalCoordinates(p, &location, nullptr, 0, projection, 0) >= kLargest)
+    return nullptr;
+  int sideNumber = 0;
+  return GetPositionOnBoundary(&location, sideNumber);
+}
+
+VyrQelTessTriangle* VyrQelTessSupport::GetPositionOnBoundary(const VyrQelTessCoordinates* location,
+                                                            int& sideNumber) const
+{
+  if (!location)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL Coordinates\"", E_FAIL);
+    return nullptr;
+  }
+  VyrQelTessTriangle* triangle = location->triangle;
+  if (!triangle)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL ctri\"", E_FAIL);
+    return nullptr;
+  }
+  sideNumber = 0;
+  const double weights[3] = {1.0 - location->u - location->v, location->u, location->v};
+  for (int i = 0; i < 3; ++i)
+    if (weights[i] > 0.99)
+    {
+      int next = 0;
+      VyrQelTessTriangle* found = GetNextTriangleOnBoundary(triangle, i + 1, next, 1, nullptr);
+      if (found && !(found == triangle && next == i + 1))
+      {
+        sideNumber = next;
+        return found;
+      }
+    }
+  for (int i = 0; i < 3; ++i)
+    if (weights[i] < 0.01)
+    {
+      const int side = (i + 1) % 3;
+      const VyrQelTessTriangle* across = triangle->neighbours[side];
+      if (!across || !IsCurrent(across))
+      {
+        sideNumber = side + 1;
+        return triangle;
+      }
+    }
+  return nullptr;
+}
+
+HRESULT VyrQelTessSupport::FindCloserPositionOnFace(double p[3], VyrQelTessFace* face, double acceptance,
+                                                    double& best, VyrQelTessCoordinates& location)
+{
+  if (!face || !face->GetTriangles())
+    return E_FAIL;
+  const VyrMathVector target = ToVector(p);
+  VyrQelTessCoordinates remembered = location;
+  for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
+  {
+    VyrQelTessTriangle* triangle = &face->GetTriangles()[t];
+    double weights[3];
+    ComputePositionOnTriangle(p, triangle, weights);
+    const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
+    double q[3] = {0.0, 0.0, 0.0};
+    GetGlobalCoordinates(&candidate, q);
+    const double d2 = (target - ToVector(q)).SquareNorm();
+    if (d2 < best)
+    {
+      best = d2;
+      remembered = candidate;
+    }
+    if (d2 < 0.999 * acceptance * acceptance)
+    {
+      location = candidate;
+      return S_OK;
+    }
+  }
+  location = remembered;
+  return E_FAIL;
+}
+
+HRESULT VyrQelTessSupport::FindCloserPosition(double p[3], double radius, double acceptance, int mode,
+                                              VyrQelTessCoordinates& location)
+{
+  const VyrMathPoint point(p[0], p[1], p[2]);
+  auto boxDistance = [&point](VyrQelTessFace* face, double& distance2) {
+    if (VyrMathOBB* oriented = face->GetGeomAdvBox())
+    {
+      distance2 = oriented->SquareDistanceTo(point);
+      return true;
+    }
+    if (VyrMathBox* aligned = face->GetGeomStdBox())
+    {
+      distance2 = aligned->SquareDistanceTo(point);
+      return true;
+    }
+    return false;
+  };
+  const double radius2 = radius * radius;
+  if (mode == 1)
+  {
+    VyrQelTessFace* nearest = nullptr;
+    double nearestDistance = radius2;
+    for (int f = 0; f < _numberOfFaces; ++f)
+    {
+      VyrQelTessFace* face = _faces[f];
+      double d2 = 0.0;
+      if (!face || !face->IsActive() || !boxDistance(face, d2) || d2 >= nearestDistance)
+        continue;
+      nearest = face;
+      nearestDistance = d2;
+      if (d2 == 0.0)
+        break;
+    }
+    if (nearest)
+    {
+      double best = radius2;
+      VyrQelTessCoordinates found = location;
+      if (SUCCEEDED(FindCloserPositionOnFace(p, nearest, radius, best, found)))
+      {
+        location = found;
+        return S_OK;
+      }
+    }
+    for (int f = 0; f < _numberOfFaces; ++f)
+    {
+      VyrQelTessFace* face = _faces[f];
+      double d2 = 0.0;
+      if (!face || face == nearest || !face->IsActive() || !boxDistance(face, d2) || d2 >= radius2)
+        continue;
+      double best = radius2;
+      VyrQelTessCoordinates found = location;
+      if (SUCCEEDED(FindCloserPositionOnFace(p, face, radius, best, found)))
+      {
+        location = found;
+        return S_OK;
+      }
+    }
+    return E_FAIL;
+  }
+  const VyrQelTessCoordinates start = location;
+  double best = radius2;
+  for (int f = 0; f < _numberOfFaces; ++f)
+  {
+    VyrQelTessFace* face = _faces[f];
+    double d2 = 0.0;
+    if (!face || !face->IsActive() || !boxDistance(face, d2) || d2 >= best)
+      continue;
+    if (SUCCEEDED(FindCloserPositionOnFace(p, face, acceptance, best, location)))
+      return S_OK;
+  }
+  const bool changed = location.triangle != start.triangle || location.u != start.u || location.v != start.v;
+  return changed ? S_OK : E_FAIL;
+}

@@ -1,0 +1,833 @@
+// Displacement of a location over the support and the straightest path between two locations, with
+// the path work store that records every location visited.
+#include "VyrQelTessSupport.h"
+
+#include "VyrFatalError.h"
+#include "VyrQelMath.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
+#include "VyrQelTessTriangleFrame.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTolerance.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelGeomSupportPath";
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr int kTinyStepLimit = 500000;
+constexpr int kWorseningLimit = 40;
+constexpr int kReseatLimit = 10;
+
+using Frame = VyrQelTessTriangleFrame;
+
+VyrMathVector ToVector(const double p[3])
+{
+  return VyrMathVector(p[0], p[1], p[2]);
+}
+
+bool IsCurrent(const VyrQelTessTriangle* triangle)
+{
+  return triangle && triangle->face && triangle->face->IsActive();
+}
+
+VyrTrace* Print()
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  return print && print->IsActive() ? print : nullptr;
+}
+
+bool HasNodes(const VyrQelTessTriangle* triangle)
+{
+  return triangle && triangle->nodes[0] && triangle->nodes[1] && triangle->nodes[2];
+}
+
+// The straight step inside one triangle.
+struct Step
+{
+  double du = 0.0;
+  double dv = 0.0;
+  double speed2 = 0.0;
+  double tMax = 1e30;
+  int exitSide = -1;
+  double q = 0.0;  // 1 at the first node of the exit side, 0 at its second
+
+  void Direction(const Frame& frame, const VyrMathVector& vector)
+  {
+    frame.Local(vector, du, dv);
+    speed2 = (du * frame.e1 + dv * frame.e2).SquareNorm();
+  }
+
+  void Speed(const Frame& frame) { speed2 = (du * frame.e1 + dv * frame.e2).SquareNorm(); }
+
+  void Border(double u, double v)
+  {
+    u = std::max(u, 0.0);
+    v = std::max(v, 0.0);
+    const double w = std::max(1.0 - u - v, 0.0);
+    tMax = 1e30;
+    exitSide = -1;
+    if (du < -1e-30)
+    {
+      tMax = std::max(0.0, -u / du);
+      exitSide = 2;
+      q = tMax * dv + v;
+    }
+    if (dv < -1e-30 && std::max(0.0, -v / dv) < tMax)
+    {
+      tMax = std::max(0.0, -v / dv);
+      exitSide = 0;
+      q = 1.0 - (tMax * du + u);
+    }
+    if (du + dv > 1e-30 && std::max(0.0, w / (du + dv)) < tMax)
+    {
+      tMax = std::max(0.0, w / (du + dv));
+      exitSide = 1;
+      q = tMax * du + u;
+    }
+  }
+};
+
+// The tangential coefficient and squared perpendicular speed carried across the exit side.
+void Crossing(const Frame& frame, const Step& step, double& tau, double& pi2)
+{
+  double length2 = 0.0;
+  switch (step.exitSide)
+  {
+  case 0:
+    length2 = frame.a;
+    tau = (step.dv * frame.b + step.du * frame.a) / frame.DivisorA();
+    break;
+  case 1:
+    length2 = frame.a + frame.c - 2.0 * frame.b;
+    tau = length2 > 0.0 ? ((frame.c - frame.b) * step.dv + (frame.b - frame.a) * step.du) / length2 : 0.0;
+    break;
+  default:
+    length2 = frame.c;
+    tau = -(step.du * frame.b + step.dv * frame.c) / frame.DivisorC();
+    break;
+  }
+  pi2 = std::max(0.0, step.speed2 - tau * tau * length2);
+}
+
+// The direction in the triangle entered through side `entry`, making the same angle with the edge.
+bool Continuation(const Frame& frame, int entry, double tau, double pi2, Step& step)
+{
+  switch (entry)
+  {
+  case 0:
+  {
+    const double d = frame.c - frame.b * frame.b / frame.DivisorA();
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    step.dv = std::sqrt(pi2 / d);
+    step.du = -step.dv * frame.b / frame.DivisorA() - tau;
+    break;
+  }
+  case 1:
+  {
+    const double denominator = frame.a + frame.c - 2.0 * frame.b;
+    if (denominator + 1.0 == 1.0)
+      return false;
+    const double alpha = (frame.b - frame.a) / denominator;
+    const double beta = -1.0 - alpha;
+    const double d = alpha * alpha * frame.c + beta * beta * frame.a + 2.0 * alpha * beta * frame.b;
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    const double lambda = std::sqrt(pi2 / d);
+    step.du = lambda * beta + tau;
+    step.dv = lambda * alpha - tau;
+    break;
+  }
+  default:
+  {
+    const double d = frame.a - frame.b * frame.b / frame.DivisorC();
+    if (d + 1.0 == 1.0 || d < 0.0)
+      return false;
+    step.du = std::sqrt(pi2 / d);
+    step.dv = tau - step.du * frame.b / frame.DivisorC();
+    break;
+  }
+  }
+  step.Speed(frame);
+  return true;
+}
+
+// The location of the crossing point in the neighbour entered, found by the first node of the exit
+// side; returns the entry side.
+int Enter(const VyrQelTessTriangle* from, int exitSide, double q, const VyrQelTessTriangle* next, double& u,
+          double& v)
+{
+  const int first = from->nodes[exitSide]->number;
+  if (next->nodes[0] && next->nodes[0]->number == first)
+  {
+    u = 0.0;
+    v = 1.0 - q;
+    return 2;
+  }
+  if (next->nodes[1] && next->nodes[1]->number == first)
+  {
+    u = q;
+    v = 0.0;
+    return 0;
+  }
+  u = 1.0 - q;
+  v = q;
+  return 1;
+}
+
+void Corner(int index, double& u, double& v)
+{
+  u = index == 1 ? 1.0 : 0.0;
+  v = index == 2 ? 1.0 : 0.0;
+}
+}  // namespace
+
+// -- Displacement -----------------------------------------------------------------------------------------
+
+double VyrQelTessSupport::Displace(VyrQelTessCoordinates* location, const double vector[3], double distance,
+                                   int mode)
+{
+  if (!location)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid arguments\"", E_FAIL);
+    return 0.0;
+  }
+  if (!location->triangle)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid triangle\"", E_FAIL);
+    return 0.0;
+  }
+  _numberOfPathPoints = 0;
+  double remaining = distance;
+  VyrQelTessCoordinates current = *location;
+  VyrMathVector direction = ToVector(vector);
+  bool fromVector = true;
+  bool slid = false;
+  VyrQelTessCoordinates savedSlide{0.0, 0.0, nullptr};
+  int tinySteps = 0;
+  Step step;
+  double speed = 0.0;
+  double tau = 0.0;
+  double pi2 = 0.0;
+  int entrySide = -1;
+
+  while (remaining > 0.0)
+  {
+    if (AddPoint(current.triangle, current.u, current.v) != 0 || tinySteps > kTinyStepLimit)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("VyrQelTessSupport::Displace : potentiel CPU loop detected Distance = %f\n", remaining);
+      *location = current;
+      return distance - remaining;
+    }
+    VyrQelTessTriangle* triangle = current.triangle;
+    if (!HasNodes(triangle))
+      break;
+    const Frame frame(triangle, Frame::Degenerate::Small);
+    if (fromVector)
+    {
+      step.Direction(frame, direction);
+      speed = std::sqrt(step.speed2);
+      if (speed == 0.0)
+        break;
+      fromVector = false;
+    }
+    else if (entrySide >= 0)
+    {
+      if (!Continuation(frame, entrySide, tau, pi2, step))
+        break;
+      // The continuation keeps the speed of the step.
+      if (step.speed2 > 0.0)
+      {
+        const double scale = speed / std::sqrt(step.speed2);
+        step.du *= scale;
+        step.dv *= scale;
+        step.speed2 = speed * speed;
+      }
+    }
+    step.Border(current.u, current.v);
+    const double length = step.tMax * speed;
+    if (length >= remaining || step.exitSide < 0)
+    {
+      current.u += remaining / speed * step.du;
+      current.v += remaining / speed * step.dv;
+      remaining = 0.0;
+      break;
+    }
+    remaining -= length;
+    if (step.tMax < kEpsilon)
+      ++tinySteps;
+    Crossing(frame, step, tau, pi2);
+    int code = -1;
+    VyrQelTessTriangle* next = triangle->GetNextActiveInAdjacency(step.exitSide, &code);
+    if (next && HasNodes(next))
+    {
+      double u = 0.0;
+      double v = 0.0;
+      entrySide = Enter(triangle, step.exitSide, step.q, next, u, v);
+      current = {u, v, next};
+      savedSlide.triangle = nullptr;
+      if (step.tMax > 0.0)
+        slid = false;
+      continue;
+    }
+
+    // A free side: slide along the boundary to its nearer node, once between interior steps.
+    const int exitSide = step.exitSide;
+    const VyrMathVector sideVector =
+      triangle->nodes[(exitSide + 1) % 3]->Position() - triangle->nodes[exitSide]->Position();
+    const bool towardsFirst = step.q >= 0.5;
+    const int node = towardsFirst ? exitSide : (exitSide + 1) % 3;
+    const double slide = (towardsFirst ? 1.0 - step.q : step.q) * sideVector.Norm();
+    const int turning = towardsFirst ? 1 : -1;
+    if (remaining <= slide || slide >= 0.05 * distance || slid)
+    {
+      // The displacement stops at the border.
+      current.u += step.tMax * step.du;
+      current.v += step.tMax * step.dv;
+      if (mode != 0 && savedSlide.triangle)
+        current = savedSlide;
+      break;
+    }
+    if (mode != 0)
+      savedSlide = current;
+    slid = true;
+    int nextSide = 0;
+    VyrQelTessTriangle* boundary = GetNextTriangleOnBoundary(triangle, exitSide + 1, nextSide, turning, nullptr);
+    if (!boundary)
+      break;
+    direction = step.du * frame.e1 + step.dv * frame.e2;
+    const int number = triangle->nodes[node]->number;
+    int corner = 0;
+    for (int k = 0; k < 3; ++k)
+      if (boundary->nodes[k] && boundary->nodes[k]->number == number)
+        corner = k;
+    double u = 0.0;
+    double v = 0.0;
+    Corner(corner, u, v);
+    current = {u, v, boundary};
+    remaining -= slide;
+    fromVector = true;
+    entrySide = -1;
+  }
+  AddPoint(current.triangle, current.u, current.v);
+  *location = current;
+  return distance - remaining;
+}
+
+double VyrQelTessSupport::GetSag()
+{
+  if (_numberOfPathPoints < 3)
+    return 0.0;
+  double first[3] = {0.0, 0.0, 0.0};
+  double last[3] = {0.0, 0.0, 0.0};
+  GetGlobalCoordinates(&_pathLocations[0], first);
+  GetGlobalCoordinates(&_pathLocations[_numberOfPathPoints - 1], last);
+  const VyrMathVector p = ToVector(first);
+  const VyrMathVector chord = ToVector(last) - p;
+  const double length = chord.Norm();
+  if (length < kEpsilon)
+    return 0.0;
+  const VyrMathVector unit = chord / length;
+  double sag = 0.0;
+  for (int i = 1; i + 1 < _numberOfPathPoints; ++i)
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    GetGlobalCoordinates(&_pathLocations[i], xyz);
+    const VyrMathVector d = ToVector(xyz) - p;
+    sag = std::max(sag, (d - (d * unit) * unit).Norm());
+  }
+  return sag;
+}
+
+// -- Paths --------------------------------------------------------------------------------------------------
+
+int VyrQelTessSupport::ComputePath(const VyrQelTessCoordinates* start, const VyrQelTessCoordinates* end,
+                                   int& count, VyrQelTessCoordinates*& points, double* length)
+{
+  if (!start || !end)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid arguments\"", E_FAIL);
+    return 0;
+  }
+  if (length)
+    *length = 0.0;
+  _numberOfPathPoints = 0;
+  count = 0;
+  points = _pathLocations;
+  if (!start->triangle || !end->triangle)
+    return 0;
+  VyrQelTessCoordinates from = *start;
+  VyrQelTessCoordinates to = *end;
+  if (!IsCurrent(from.triangle))
+  {
+    FindAllowablePosition(&from);
+    if (!from.triangle)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("*** pb positionnement 1 compute path ***\n");
+      count = _numberOfPathPoints;
+      return 0;
+    }
+  }
+  if (!IsCurrent(to.triangle))
+  {
+    FindAllowablePosition(&to);
+    if (!to.triangle)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("*** pb positionnement 2 compute path ***\n");
+      count = _numberOfPathPoints;
+      return 0;
+    }
+  }
+  AddPoint(from.triangle, from.u, from.v);
+  double g0[3] = {0.0, 0.0, 0.0};
+  double g1[3] = {0.0, 0.0, 0.0};
+  GetGlobalCoordinates(&from, g0);
+  GetGlobalCoordinates(&to, g1);
+  VyrQelTessCoordinates seated = from;
+  if (FindBetterPosition(&seated, g1, 1))
+  {
+    GetGlobalCoordinates(&seated, g0);
+    AddPoint(seated.triangle, seated.u, seated.v);
+  }
+  VyrQelTessCoordinates arrival = to;
+  const int reseatedEnd = FindBetterPosition(&arrival, g0, 1);
+  if (reseatedEnd == 1)
+    GetGlobalCoordinates(&arrival, g1);
+  const double scale = VyrTolerance::ConvertScaleCategoryToScale(_scaleCategory);
+  const int result = ComputePathInternal(&seated, g0, &arrival, g1, length, 0, 0, scale);
+  if (result == 1 && reseatedEnd == 1)
+    AddPoint(end->triangle, end->u, end->v);
+  count = _numberOfPathPoints;
+  points = _pathLocations;
+  return result;
+}
+
+int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, double* startPoint,
+                                           const VyrQelTessCoordinates* end, double* endPoint, double* length,
+                                           int mode, int, double scale)
+{
+  if (!start || !end)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid arguments\"", E_FAIL);
+    return 0;
+  }
+  if (!start->triangle)
+    VyrFatalErrorSimple("tric", kSource, __LINE__);
+  const double endTolerance = scale * scale * 1e-15;
+  const VyrMathVector target = ToVector(endPoint);
+  const VyrMathVector origin = ToVector(startPoint);
+  VyrQelTessCoordinates current = *start;
+  VyrMathVector point = origin;
+  int entrySide = -1;
+  bool boundaryFollow = false;
+  bool firstStep = true;
+  bool arrivedAtFoot = false;
+  int worsening = 0;
+  double previous = 1e50;
+  double tau = 0.0;
+  double pi2 = 0.0;
+  VyrQelTessTriangle* left = nullptr;
+  int nodeReseats = 0;
+  int edgeReseats = 0;
+
+  auto arrive = [&]() {
+    AddPoint(end->triangle, end->u, end->v);
+    if (length)
+      *length += (target - point).Norm();
+    return 1;
+  };
+  auto append = [&](const VyrQelTessCoordinates& location, const VyrMathVector& at) {
+    // A point far off the segment from start to end is a wrong turn: it is not stored.
+    double foot[3];
+    double t = 0.0;
+    double other = 0.0;
+    double squared = 0.0;
+    VyrQelMath::ProjectPointOnSegment(origin.Data(), target.Data(), at.Data(), 0.0, t, other, foot, squared);
+    if (t <= -10.0 || t >= 11.0)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("VyrQelTessSupport::ComputePathInternal:Check de la position lambda=%f\n", t);
+      return;
+    }
+    AddPoint(location.triangle, location.u, location.v);
+  };
+
+  for (int guard = 0; guard < 4 * (_numberOfTriangles + 100); ++guard)
+  {
+    VyrQelTessTriangle* triangle = current.triangle;
+    if (triangle == end->triangle || !HasNodes(triangle))
+      return arrive();
+    current.u = std::max(current.u, 0.0);
+    current.v = std::max(current.v, 0.0);
+    const Frame frame(triangle, Frame::Degenerate::Small);
+    const VyrMathVector x = frame.Point(current.u, current.v);
+    point = x;
+    const double d2 = (target - x).SquareNorm();
+    if (d2 < endTolerance)
+      return arrive();
+    if (d2 >= previous && ++worsening >= kWorseningLimit)
+      return 0;
+    previous = d2;
+
+    Step step;
+    step.Direction(frame, target - x);
+    if (firstStep || arrivedAtFoot)
+    {
+      if (step.speed2 == 0.0)
+      {
+        // The end lies on the normal through the location: re-seat it towards the end.
+        VyrQelTessCoordinates copy = current;
+        if (!FindBetterPosition(&copy, endPoint, 0) || !copy.triangle)
+          return 0;
+        AddPoint(copy.triangle, copy.u, copy.v);
+        if (VyrTrace* print = Print())
+          print->TraPrint("VyrQelTessSupport::ComputePathInternal: Rattrapage normale parallèle à la direction de "
+                          "déplacement\n");
+        current = copy;
+        firstStep = true;
+        continue;
+      }
+    }
+    else if (entrySide >= 0)
+    {
+      const double det = frame.a * frame.c - frame.b * frame.b;
+      const bool leavesBack = (entrySide == 0 && step.dv * det <= 0.0) ||
+                              (entrySide == 1 && -(step.du + step.dv) * det <= 0.0) ||
+                              (entrySide == 2 && step.du * det <= 0.0);
+      if (leavesBack)
+      {
+        if (boundaryFollow)
+          return 0;
+        if (!Continuation(frame, entrySide, tau, pi2, step))
+          return 0;
+      }
+    }
+    firstStep = false;
+    step.Border(current.u, current.v);
+
+    bool cross = false;
+    if (step.exitSide >= 0 && step.tMax * step.tMax * step.speed2 < d2)
+    {
+      // The border comes first.
+      const VyrQelTessCoordinates exit{current.u + step.tMax * step.du, current.v + step.tMax * step.dv, triangle};
+      const VyrMathVector exitPoint = frame.Point(exit.u, exit.v);
+      append(exit, exitPoint);
+      if (length)
+        *length += step.tMax * std::sqrt(step.speed2);
+      current = exit;
+      point = exitPoint;
+      cross = true;
+    }
+    else
+    {
+      // The end comes first.
+      bool reseated = false;
+      if (mode == 1 && _numberOfPathPoints > 0 && nodeReseats < kReseatLimit && edgeReseats < kReseatLimit)
+      {
+        VyrQelTessCoordinates& last = _pathLocations[_numberOfPathPoints - 1];
+        const double weights[3] = {1.0 - last.u - last.v, last.u, last.v};
+        for (int k = 0; k < 3 && !reseated; ++k)
+          if (weights[k] > 0.999)
+          {
+            reseated = FindBestTriangleAroundNode(&last, k, endPoint, 0) == 1;
+            ++nodeReseats;
+          }
+        for (int k = 0; k < 3 && !reseated; ++k)
+          if (weights[k] < 0.001)
+          {
+            reseated = FindBestTriangleAroundEdge(&last, (k + 1) % 3, endPoint, 0) == 1;
+            ++edgeReseats;
+          }
+        if (reseated)
+        {
+          current = last;
+          firstStep = true;
+          continue;
+        }
+      }
+      else if (mode == 1)
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("Dépassement de la solution: _NbPoints = %i, nbTrin = %i, nbTrie: %i\n",
+                          _numberOfPathPoints, nodeReseats, edgeReseats);
+      }
+      const double components[3] = {step.dv, -(step.du + step.dv), step.du};
+      int side = 0;
+      for (int k = 1; k < 3; ++k)
+        if (std::fabs(components[k]) < std::fabs(components[side]))
+          side = k;
+      const double weights[3] = {1.0 - current.u - current.v, current.u, current.v};
+      const double opposite = weights[(side + 2) % 3];
+      if (std::fabs(components[side]) < 1e-6 && opposite < 1e-6 && triangle->neighbours[side] != left)
+      {
+        step.exitSide = side;
+        step.tMax = 0.0;
+        step.q = side == 0 ? 1.0 - current.u : side == 1 ? current.u : current.v;
+        cross = true;
+      }
+      else if (step.speed2 > 0.9999 * d2)
+      {
+        const double t = std::sqrt(d2 / step.speed2);
+        current.u += t * step.du;
+        current.v += t * step.dv;
+        arrivedAtFoot = true;
+        append(current, frame.Point(current.u, current.v));
+        continue;
+      }
+      else if (mode == 1)
+      {
+        int joined = -1;
+        for (int k = 0; k < 3 && joined < 0; ++k)
+          if (triangle->GetNextActiveInAdjacency(k) == end->triangle)
+            joined = k;
+        if (joined >= 0)
+        {
+          const VyrMathVector a = triangle->nodes[joined]->Position();
+          const VyrMathVector b = triangle->nodes[(joined + 1) % 3]->Position();
+          const double t = std::clamp(((target - a) * (b - a)) / std::max((b - a).SquareNorm(), kEpsilon), 0.0, 1.0);
+          double u = 0.0;
+          double v = 0.0;
+          if (joined == 0)
+            u = t;
+          else if (joined == 1)
+          {
+            u = 1.0 - t;
+            v = t;
+          }
+          else
+            v = 1.0 - t;
+          AddPoint(triangle, u, v);
+          if (VyrTrace* print = Print())
+            print->TraPrint("VyrQelTessSupport::ComputePathInternal: Correction !cor && iMode == 1Boundary "
+                            "displacement u =%f, v=%f \n",
+                            u, v);
+          return arrive();
+        }
+        const double t = std::min(1.0, std::sqrt(d2 / std::max(step.speed2, kEpsilon)));
+        current.u += t * step.du;
+        current.v += t * step.dv;
+        if (VyrTrace* print = Print())
+          print->TraPrint("Correction de la solution: cor==0 && iMode == 1\n");
+        append(current, frame.Point(current.u, current.v));
+        continue;
+      }
+      else if (step.exitSide >= 0)
+      {
+        const VyrQelTessCoordinates exit{current.u + step.tMax * step.du, current.v + step.tMax * step.dv,
+                                         triangle};
+        append(exit, frame.Point(exit.u, exit.v));
+        if (length)
+          *length += step.tMax * std::sqrt(step.speed2);
+        current = exit;
+        cross = true;
+      }
+      else
+        return 0;
+    }
+    if (!cross)
+      continue;
+
+    // Crossing the exit side.
+    arrivedAtFoot = false;
+    Crossing(frame, step, tau, pi2);
+    const int s = step.exitSide;
+    VyrQelTessTriangle* next = nullptr;
+    int nextSide = -1;
+    if (triangle->IsNonManifold(s))
+    {
+      VyrQelTessTriangle* best = nullptr;
+      int bestSideNumber = 0;
+      const VyrMathVector d = target - point;
+      const double direction[3] = {d[0], d[1], d[2]};
+      const double score = GetBestTriangleOnEdge(direction, triangle, s + 1, best, bestSideNumber);
+      if (best == triangle && std::fabs(score) < kEpsilon)
+      {
+        VyrQelTessTriangle* member = triangle->neighbours[s];
+        int memberSide = triangle->GetEdge(s);
+        for (int k = 0; member && member != triangle && k < 1000; ++k)
+        {
+          if (member == end->triangle)
+          {
+            best = member;
+            bestSideNumber = memberSide + 1;
+            break;
+          }
+          VyrQelTessTriangle* following = member->neighbours[memberSide];
+          memberSide = member->GetEdge(memberSide);
+          member = following;
+        }
+      }
+      if (best && best != triangle)
+      {
+        next = best;
+        nextSide = bestSideNumber - 1;
+      }
+      else
+        next = triangle->GetNextActiveInAdjacency(s, &nextSide);
+    }
+    else
+      next = triangle->GetNextActiveInAdjacency(s, &nextSide);
+
+    if (next && HasNodes(next) && nextSide >= 0)
+    {
+      const int firstNumber = triangle->nodes[s]->number;
+      const int secondNumber = triangle->nodes[(s + 1) % 3]->number;
+      const bool opposite = next->nodes[(nextSide + 1) % 3]->number == firstNumber &&
+                            next->nodes[nextSide]->number == secondNumber;
+      double u = 0.0;
+      double v = 0.0;
+      const double q = step.q;
+      switch (nextSide)
+      {
+      case 0:
+        u = opposite ? q : 1.0 - q;
+        v = 0.0;
+        break;
+      case 1:
+        u = opposite ? 1.0 - q : q;
+        v = opposite ? q : 1.0 - q;
+        break;
+      default:
+        u = 0.0;
+        v = opposite ? 1.0 - q : q;
+        break;
+      }
+      left = triangle;
+      current = {u, v, next};
+      entrySide = nextSide;
+      boundaryFollow = false;
+      continue;
+    }
+
+    // A free side: follow the boundary around the nearer node.
+    if ((target - point).SquareNorm() < endTolerance)
+      return arrive();
+    int kind = step.q < 0.001 ? -1 : step.q > 0.999 ? 1 : 0;
+    if (mode == 1)
+    {
+      const VyrMathVector a = triangle->nodes[s]->Position();
+      const VyrMathVector b = triangle->nodes[(s + 1) % 3]->Position();
+      const double l = 1.0 - ((target - a) * (b - a)) / std::max((b - a).SquareNorm(), kEpsilon);
+      if (l < 0.0)
+        kind = -1;
+      else if (l > 1.0)
+        kind = 1;
+      else if (kind == 0)
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("VyrQelTessSupport::ComputePathInternal: Boundary displacement failed pint=%f, l:%f\n",
+                          step.q, l);
+        if (l >= 1e-10 && l <= 0.9999999999)
+        {
+          if (VyrTrace* print = Print())
+            print->TraPrint("VyrQelTessSupport::ComputePathInternal: Boundary displacement rattrap failed pint=%f, "
+                            "l:%f\n",
+                            step.q, l);
+          for (int k = 0; k < 3; ++k)
+            if (triangle->GetNextActiveInAdjacency(k) == end->triangle)
+            {
+              const VyrMathVector ka = triangle->nodes[k]->Position();
+              const VyrMathVector kb = triangle->nodes[(k + 1) % 3]->Position();
+              const double t =
+                std::clamp(((target - ka) * (kb - ka)) / std::max((kb - ka).SquareNorm(), kEpsilon), 0.0, 1.0);
+              double u = k == 0 ? t : k == 1 ? 1.0 - t : 0.0;
+              double v = k == 1 ? t : k == 2 ? 1.0 - t : 0.0;
+              AddPoint(triangle, u, v);
+              if (VyrTrace* print = Print())
+                print->TraPrint("VyrQelTessSupport::ComputePathInternal: Boundary displacement rattrap done u =%f, "
+                                "v=%f \n",
+                                u, v);
+              return arrive();
+            }
+          return 0;
+        }
+        kind = l < 1e-10 ? -1 : 1;
+      }
+    }
+    else if (kind == 0)
+      return 0;
+    const int node = kind > 0 ? s : (s + 1) % 3;
+    int boundarySide = 0;
+    VyrQelTessTriangle* boundary = GetNextTriangleOnBoundary(triangle, s + 1, boundarySide, kind > 0 ? 1 : -1, nullptr);
+    if (!boundary)
+      return 0;
+    double cu = 0.0;
+    double cv = 0.0;
+    Corner(node, cu, cv);
+    AddPoint(triangle, cu, cv);
+    const int number = triangle->nodes[node]->number;
+    int corner = 0;
+    for (int k = 0; k < 3; ++k)
+      if (boundary->nodes[k] && boundary->nodes[k]->number == number)
+        corner = k;
+    Corner(corner, cu, cv);
+    left = triangle;
+    current = {cu, cv, boundary};
+    entrySide = boundarySide - 1;
+    tau = 0.0;
+    pi2 = 0.0;
+    firstStep = true;
+    boundaryFollow = mode != 1;
+  }
+  return 0;
+}
+
+int VyrQelTessSupport::PositionBetween(const VyrQelTessCoordinates* a, const VyrQelTessCoordinates* b,
+                                       double ratio, VyrQelTessCoordinates* result)
+{
+  if (!a || !b || !result)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid arguments\"", E_FAIL);
+    return 0;
+  }
+  int count = 0;
+  VyrQelTessCoordinates* points = nullptr;
+  if (!ComputePath(a, b, count, points, nullptr))
+  {
+    if (!ComputePath(b, a, count, points, nullptr))
+      return 0;
+    ratio = 1.0 - ratio;
+  }
+  if (count < 2)
+    return 1;
+  std::vector<VyrMathVector> globals(static_cast<std::size_t>(count));
+  double total = 0.0;
+  for (int i = 0; i < count; ++i)
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    GetGlobalCoordinates(&points[i], xyz);
+    globals[static_cast<std::size_t>(i)] = ToVector(xyz);
+    if (i > 0)
+      total += (globals[static_cast<std::size_t>(i)] - globals[static_cast<std::size_t>(i - 1)]).Norm();
+  }
+  double remaining = total * ratio;
+  for (int i = 1; i < count; ++i)
+  {
+    const VyrMathVector from = globals[static_cast<std::size_t>(i - 1)];
+    const VyrMathVector to = globals[static_cast<std::size_t>(i)];
+    const double segment = (to - from).Norm();
+    if (i == count - 1)
+      remaining = std::min(remaining, segment);
+    if (remaining <= segment)
+    {
+      const VyrMathVector at = segment > 0.0 ? from + (remaining / segment) * (to - from) : from;
+      VyrQelTessCoordinates found = points[i - 1];
+      double projection[3] = {0.0, 0.0, 0.0};
+      GetLocalCoordinates(at.Data(), &found, nullptr, 0, projection, 0);
+      *result = found;
+      break;
+    }
+    remaining -= segment;
+  }
+  return 1;
+}

@@ -1,0 +1,151 @@
+// Tessellated curves: construction, abscissas, points and ranges, closest points, tangents, turning
+// angles, concatenation.
+#include "VyrQelTessCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct CurveRelease
+{
+  void operator()(VyrQelTessCurve* curve) const { curve->Release(); }
+};
+using Curve = std::unique_ptr<VyrQelTessCurve, CurveRelease>;
+
+Curve Line(double length)
+{
+  const double xyz[6] = {0, 0, 0, length, 0, 0};
+  return Curve(new VyrQelTessCurve(2, xyz, 1, nullptr));
+}
+
+// A circle of radius r in z = 0 by n segments, closed (the last point repeats the first).
+Curve Circle(double r, int n)
+{
+  std::vector<double> xyz;
+  for (int i = 0; i <= n; ++i)
+  {
+    const double angle = 2.0 * kPi * i / n;
+    xyz.insert(xyz.end(), {r * std::cos(angle), r * std::sin(angle), 0.0});
+  }
+  Curve curve(new VyrQelTessCurve(n + 1, xyz.data(), 1, nullptr));
+  curve->SetClose();
+  return curve;
+}
+}  // namespace
+
+TEST(TessCurve, LengthAbscissaAndPointOfALineAndACircle)
+{
+  Curve line = Line(10.0);
+  EXPECT_DOUBLE_EQ(line->GetLength(-1), 10.0);
+  int segment = 0;
+  double xyz[3];
+  line->GetCoorOnTess(2.5, segment, xyz);
+  EXPECT_NEAR(xyz[0], 2.5, 1e-6);
+  line->GetCoorOnTess(20.0, segment, xyz);
+  EXPECT_NEAR(xyz[0], 10.0, 1e-6);
+
+  const int n = 64;
+  Curve circle = Circle(5.0, n);
+  const double perimeter = 2.0 * n * 5.0 * std::sin(kPi / n);
+  EXPECT_NEAR(circle->GetLength(-1), perimeter, 1e-4);
+  // Walking with the returned hint gives the same points as starting from 0.
+  segment = 0;
+  for (double s = 0.0; s < perimeter; s += 0.37)
+  {
+    double hinted[3];
+    double fresh[3];
+    int zero = 0;
+    circle->GetCoorOnTess(s, segment, hinted);
+    circle->GetCoorOnTess(s, zero, fresh);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(hinted[k], fresh[k], 1e-9);
+    EXPECT_NEAR(std::hypot(fresh[0], fresh[1]), 5.0, 5.0 * (1.0 - std::cos(kPi / n)) + 1e-6);
+  }
+}
+
+TEST(TessCurve, ClosestPointAndTangent)
+{
+  Curve line = Line(10.0);
+  const double beside[3] = {4, 3, 0};
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  line->ClosestPoint(beside, closest, s, d);
+  EXPECT_NEAR(s, 4.0, 1e-9);
+  EXPECT_NEAR(d, 3.0, 1e-9);
+  const double behind[3] = {-2, 0, 0};
+  line->ClosestPoint(behind, closest, s, d);
+  EXPECT_NEAR(s, 0.0, 1e-9);
+  EXPECT_NEAR(d, 2.0, 1e-9);
+  // Restricted to [5, 10], the foot at 4 gives way to the bound.
+  line->ClosestPoint(beside, 5.0, 10.0, closest, s, d);
+  EXPECT_NEAR(s, 5.0, 1e-9);
+  EXPECT_NEAR(d, std::hypot(1.0, 3.0), 1e-6);
+
+  Curve circle = Circle(5.0, 128);
+  double tangent[3];
+  ASSERT_EQ(circle->GetTangent(circle->GetLength(-1) / 4.0, tangent, 0.1, 0), S_OK);
+  // A quarter round from (5, 0, 0), at (0, 5, 0), the tangent points along -x.
+  EXPECT_NEAR(tangent[0], -1.0, 1e-3);
+  EXPECT_NEAR(tangent[1], 0.0, 1e-2);
+  EXPECT_EQ(Line(0.0)->GetTangent(0.0, tangent, 1.0, 0), E_FAIL);
+}
+
+TEST(TessCurve, TurningAngleKeepsItsEndWeights)
+{
+  const double straight[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+  Curve line(new VyrQelTessCurve(3, straight, 1, nullptr));
+  EXPECT_NEAR(line->GetTurningAngle(1e-12), 0.0, 1e-12);
+  // One right angle counts twice.
+  const double corner[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  Curve bend(new VyrQelTessCurve(3, corner, 1, nullptr));
+  EXPECT_NEAR(bend->GetTurningAngle(1e-12), kPi, 1e-9);
+}
+
+TEST(TessCurve, RangeOfAStraightCurveIsTheRangeAsked)
+{
+  // Two points: the points from 2 to 7 are the ends of that piece, not the whole curve.
+  Curve line = Line(10.0);
+  double* xyz = nullptr;
+  const int count = line->GetCoordinates(2.0, 7.0, xyz, 1.0, 0.0);
+  ASSERT_EQ(count, 2);
+  EXPECT_NEAR(xyz[0], 2.0, 1e-6);
+  EXPECT_NEAR(xyz[3], 7.0, 1e-6);
+  delete[] xyz;
+  // With a step of 2.5 over a range of 5: the start, three quarter points and the end.
+  xyz = nullptr;
+  ASSERT_EQ(line->GetCoordinates(2.0, 7.0, xyz, 1.0, 2.5), 5);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(xyz[3 * i], 2.0 + 1.25 * i, 1e-6);
+  delete[] xyz;
+  xyz = nullptr;
+  EXPECT_EQ(line->GetCoordinates(7.0, 2.0, xyz, 1.0, 0.0), -1);
+  delete[] xyz;
+}
+
+TEST(TessCurve, ConcatenationAndClone)
+{
+  Curve line = Line(3.0);
+  VyrQelTessCurve* parts[2] = {line.get(), line.get()};
+  const int orientations[2] = {1, -1};
+  Curve there_and_back(new VyrQelTessCurve(2, parts, orientations));
+  ASSERT_EQ(there_and_back->GetNumberOfPoints(), 4);
+  EXPECT_DOUBLE_EQ(there_and_back->GetLength(-1), 6.0);
+  double last[3];
+  there_and_back->GetCoordinatesAt(3, last);
+  EXPECT_DOUBLE_EQ(last[0], 0.0);
+  Curve copy(there_and_back->Clone());
+  EXPECT_EQ(copy->GetNumberOfPoints(), 4);
+  EXPECT_NE(copy->GetCoordinates(), there_and_back->GetCoordinates());
+  // An empty or broken list gives an empty curve.
+  VyrQelTessCurve* none[1] = {nullptr};
+  Curve empty(new VyrQelTessCurve(1, none, orientations));
+  EXPECT_EQ(empty->GetNumberOfPoints(), 0);
+  EXPECT_EQ(copy->SetOpen(), S_FALSE);
+}

@@ -1,0 +1,112 @@
+// Operations of a tess face: adjacency, area, deletion keeping the rings, boundary contours.
+#include "GeometryFixtures.h"
+#include "VyrQelTessTriangleEdge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+// A square [0, n] x [0, n] in z = 0 cut into 2 n^2 right triangles; with a hole, the middle square
+// cell is left out.
+HandFace Grid(VyrQelTessSupport* support, int n, bool hole)
+{
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      points.emplace_back(i, j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+    {
+      if (hole && i == n / 2 && j == n / 2)
+        continue;
+      const int a = j * (n + 1) + i;
+      triangles.push_back({a, a + 1, a + n + 2});
+      triangles.push_back({a, a + n + 2, a + n + 1});
+    }
+  return MakeFace(support, points, triangles);
+}
+
+void ExpectRingsConsistent(VyrQelTessFace& face)
+{
+  VyrQelTessTriangle* triangles = face.GetTriangles();
+  for (int t = 0; t < face.GetNumberOfTriangles(); ++t)
+    for (int i = 0; i < 3; ++i)
+      if (VyrQelTessTriangle* neighbour = triangles[t].neighbours[i])
+      {
+        const int code = triangles[t].GetEdge(i);
+        EXPECT_EQ(neighbour->neighbours[code], &triangles[t]);
+        EXPECT_GE(neighbour, triangles);
+        EXPECT_LT(neighbour, triangles + face.GetNumberOfTriangles());
+      }
+}
+}  // namespace
+
+TEST(TessFace, AdjacencyAreaAndFreeSides)
+{
+  VyrQelTessSupport support;
+  HandFace two = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  EXPECT_EQ(two.freeSides, 4);
+  EXPECT_DOUBLE_EQ(two.face->GetArea(), 1.0);
+  ExpectRingsConsistent(*two.face);
+
+  HandFace square = Grid(&support, 4, false);
+  EXPECT_EQ(square.freeSides, 16);
+  EXPECT_NEAR(square.face->GetArea(), 16.0, 1e-12);
+  EXPECT_NEAR(square.face->ComputeNormals(), 32.0, 1e-9);
+  EXPECT_TRUE(square.face->IsPlane(1e-9));
+}
+
+TEST(TessFace, DeletingATriangleKeepsEveryRing)
+{
+  VyrQelTessSupport support;
+  HandFace square = Grid(&support, 4, false);
+  const int before = square.face->GetNumberOfTriangles();
+  square.face->DeleteTriangle(0);
+  EXPECT_EQ(square.face->GetNumberOfTriangles(), before - 1);
+  ExpectRingsConsistent(*square.face);
+  square.face->DeleteTriangle(7);
+  ExpectRingsConsistent(*square.face);
+  EXPECT_NEAR(square.face->GetArea(), 15.0, 1e-12);
+}
+
+TEST(TessFace, BoundaryContoursOfADiscAndAnAnnulus)
+{
+  VyrQelTessSupport support;
+  for (const bool hole : {false, true})
+  {
+    SCOPED_TRACE(hole ? "annulus" : "disc");
+    HandFace square = Grid(&support, 4, hole);
+    VyrQelTessTriangleEdge* edges = nullptr;
+    int* starts = nullptr;
+    const int contours = square.face->GetBoundaryEdges(edges, starts);
+    ASSERT_EQ(contours, hole ? 2 : 1);
+    EXPECT_EQ(starts[contours], hole ? 20 : 16);
+    // The sides of a contour follow each other, end to start.
+    for (int c = 1; c <= contours; ++c)
+      for (int e = starts[c - 1]; e < starts[c]; ++e)
+      {
+        const VyrQelTessTriangleEdge& side = edges[e];
+        const VyrQelTessTriangleEdge& next = edges[e + 1 < starts[c] ? e + 1 : starts[c - 1]];
+        EXPECT_EQ(side.triangle->nodes[(side.side + 1) % 3]->number, next.triangle->nodes[next.side]->number);
+      }
+    delete[] edges;
+    delete[] starts;
+  }
+}
+
+TEST(TessFace, RepairsRemoveDegenerateTrianglesButNeverTheLast)
+{
+  VyrQelTessSupport support;
+  // Triangle 1 has nodes 1 and 2 with the same number.
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 2}}, false);
+  EXPECT_EQ(face.face->CheckAndRepair1(), 1);
+  EXPECT_EQ(face.face->GetNumberOfTriangles(), 1);
+  HandFace single = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}}, {{0, 1, 1}}, false);
+  EXPECT_EQ(single.face->CheckAndRepair1(), 0);
+  EXPECT_EQ(single.face->GetNumberOfTriangles(), 1);
+}

@@ -1,0 +1,145 @@
+// The support's records: adjacency rings, side types, the turns around a node and an edge, and the
+// current faces.
+#include "GeometryFixtures.h"
+#include "VyrQelTessEdgeTriangleIterator.h"
+#include "VyrQelTessNodeTriangleIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+// A fan of n triangles around node 0 at the origin, closed or open.
+HandFace Fan(VyrQelTessSupport* support, int n, bool closed)
+{
+  std::vector<VyrMathVector> points{VyrMathVector(0, 0, 0)};
+  const int rim = closed ? n : n + 1;
+  for (int i = 0; i < rim; ++i)
+  {
+    const double angle = (closed ? 2.0 : 1.0) * 3.14159265358979323846 * i / n;
+    points.emplace_back(std::cos(angle), std::sin(angle), 0.0);
+  }
+  std::vector<std::array<int, 3>> triangles;
+  for (int i = 0; i < n; ++i)
+    triangles.push_back({0, 1 + i, 1 + (i + 1) % rim});
+  return MakeFace(support, points, triangles);
+}
+
+std::vector<VyrQelTessTriangle*> AroundNode(VyrQelTessTriangle* start, int centre)
+{
+  VyrQelTessNodeTriangleIterator around(start, centre);
+  std::vector<VyrQelTessTriangle*> seen;
+  int side = 0;
+  for (VyrQelTessTriangle* t = around.Next(side); t; t = around.Next(side))
+    seen.push_back(t);
+  return seen;
+}
+}  // namespace
+
+TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
+{
+  VyrQelTessSupport support;
+  // Two triangles on the edge 0-1, a third added to it by hand.
+  HandFace pair = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {1, 1, 1}},
+                           {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, false);
+  VyrQelTessTriangle* t = pair.face->GetTriangles();
+  for (VyrQelTessTriangle* triangle : {&t[0], &t[1], &t[2]})
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(triangle->neighbours[i], nullptr);
+      EXPECT_EQ(triangle->GetType(i), 0);
+      EXPECT_EQ(triangle->GetNextActiveInAdjacency(i), nullptr);
+    }
+  t[0].AddInAdjacency(0, &t[1], 0);
+  EXPECT_EQ(t[0].neighbours[0], &t[1]);
+  EXPECT_EQ(t[1].neighbours[0], &t[0]);
+  EXPECT_EQ(t[0].GetType(0), 0);
+
+  // A third triangle on the same edge makes a ring of three, non-manifold on every member.
+  t[2].AddInAdjacency(0, &t[0], 0);
+  for (VyrQelTessTriangle* triangle : {&t[0], &t[1], &t[2]})
+    EXPECT_TRUE(triangle->IsNonManifold(0));
+  std::set<VyrQelTessTriangle*> ring;
+  VyrQelTessTriangle* member = &t[0];
+  int side = 0;
+  for (int k = 0; k < 3; ++k)
+  {
+    ring.insert(member);
+    VyrQelTessTriangle* next = member->neighbours[side];
+    side = member->GetEdge(side);
+    member = next;
+  }
+  EXPECT_EQ(member, &t[0]);
+  EXPECT_EQ(ring.size(), 3u);
+
+  // Removing the third leaves the consistent pair: t[0] runs 0 -> 1, t[1] runs 1 -> 0.
+  t[2].RemoveFromAdjacency(0);
+  EXPECT_EQ(t[0].GetType(0), 0);
+  EXPECT_EQ(t[1].GetType(0), 0);
+  EXPECT_EQ(t[2].neighbours[0], nullptr);
+
+  // t[2] runs 0 -> 1 like t[0]: paired alone, the two are reversed.
+  t[1].RemoveFromAdjacency(0);
+  EXPECT_EQ(t[0].neighbours[0], nullptr);
+  t[2].AddInAdjacency(0, &t[0], 0);
+  EXPECT_EQ(t[0].GetType(0), static_cast<int>(VyrQelTessSideType::Reversed));
+  EXPECT_EQ(t[2].GetType(0), static_cast<int>(VyrQelTessSideType::Reversed));
+}
+
+TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnce)
+{
+  VyrQelTessSupport support;
+  for (const bool closed : {true, false})
+  {
+    SCOPED_TRACE(closed ? "closed fan" : "open fan");
+    HandFace fan = Fan(&support, 6, closed);
+    EXPECT_EQ(fan.freeSides, closed ? 6 : 8);
+    // From every triangle of the fan, starting at the centre node (local index 0).
+    for (int start = 0; start < 6; ++start)
+    {
+      const std::vector<VyrQelTessTriangle*> seen = AroundNode(&fan.face->GetTriangles()[start], 0);
+      EXPECT_EQ(seen.size(), 6u);
+      EXPECT_EQ(seen.front(), &fan.face->GetTriangles()[start]);
+      EXPECT_EQ(std::set<VyrQelTessTriangle*>(seen.begin(), seen.end()).size(), 6u);
+    }
+  }
+}
+
+TEST(TessEdgeTriangleIterator, WalksTheRingOfCurrentFaces)
+{
+  VyrQelTessSupport support;
+  HandFace pair = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}, {{0, 1, 2}, {1, 0, 3}});
+  VyrQelTessTriangle* t = pair.face->GetTriangles();
+  support.SetCurrentFaces(1, std::array<VyrQelTessFace*, 1>{pair.face.get()}.data());
+  VyrQelTessEdgeTriangleIterator around(&t[0], 0);
+  int side = -1;
+  EXPECT_EQ(around.Next(side), &t[0]);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(around.Next(side), &t[1]);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(around.Next(side), nullptr);
+  EXPECT_EQ(around.Next(side), nullptr);
+}
+
+TEST(TessSupportCurrentFaces, StampsSwitchFacesOnAndOff)
+{
+  VyrQelTessSupport support;
+  HandFace a = Fan(&support, 3, false);
+  HandFace b = Fan(&support, 3, false);
+  VyrQelTessFace* both[2] = {a.face.get(), b.face.get()};
+  EXPECT_TRUE(a.face->IsActive());
+  support.SetFaceActivity(a.face.get(), 0);
+  EXPECT_FALSE(a.face->IsActive());
+  EXPECT_EQ(a.face->GetState(), 0u);
+  // Naming a switched-off face switches it on again.
+  support.SetCurrentFaces(2, both);
+  EXPECT_TRUE(a.face->IsActive());
+  EXPECT_TRUE(b.face->IsActive());
+  support.SetCurrentFaces(1, both + 1);
+  EXPECT_FALSE(a.face->IsActive());
+  EXPECT_TRUE(b.face->IsActive());
+}

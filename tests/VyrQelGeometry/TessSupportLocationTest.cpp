@@ -1,0 +1,101 @@
+// Location on the support, moves over it and shortest paths, seen through the 2D point.
+#include "GeometryFixtures.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+constexpr double kSag = 0.05;
+constexpr double kPi = 3.14159265358979323846;
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+}  // namespace
+
+TEST(TessSupportLocation, LocatedPointIsTheNearestWithinTheSag)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  // Points off the sphere of radius 10 locate at radius 10 within the sag, on their own ray.
+  const double probes[][3] = {{12, 0, 0}, {0, -7, 0}, {3, 4, 12}, {-5, 5, -5}};
+  for (const auto& probe : probes)
+  {
+    VyrQel2DPointOnSupport point(sphere.support.get(), probe);
+    double distance = -1.0;
+    ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
+    const double* located = point.GetCoordinates();
+    const double radius = std::sqrt(located[0] * located[0] + located[1] * located[1] + located[2] * located[2]);
+    EXPECT_NEAR(radius, 10.0, kSag);
+    const double norm = std::sqrt(probe[0] * probe[0] + probe[1] * probe[1] + probe[2] * probe[2]);
+    EXPECT_NEAR(distance, std::fabs(norm - 10.0), 2 * kSag);
+    EXPECT_TRUE(point.IsLocatedOnSupport());
+    EXPECT_NE(point.GetTessFace(), nullptr);
+  }
+}
+
+TEST(TessSupportLocation, MovedPointStaysOnTheSupportAndTravelsTheDistance)
+{
+  BuiltSupport tube = Build(VyrTestBodies::Tube(), kSag);
+  ASSERT_EQ(tube.built, S_OK);
+  // Round the tube of radius 10 along its circumference: a quarter turn, across its two faces.
+  const double start[3] = {10, 0, 20};
+  VyrQel2DPointOnSupport point(tube.support.get(), start);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  for (int quarter = 0; quarter < 4; ++quarter)
+  {
+    // Along the circumference: the axis crossed with the normal.
+    double normal[3];
+    ASSERT_EQ(point.EvalDirection(normal), S_OK);
+    const double direction[3] = {-normal[1], normal[0], 0.0};
+    const double done = point.Displace(direction, 5.0 * kPi, nullptr, VyrQelPointOnSupport::Straight);
+    EXPECT_NEAR(done, 5.0 * kPi, 1e-6);
+    const double* at = point.GetCoordinates();
+    EXPECT_NEAR(std::hypot(at[0], at[1]), 10.0, kSag);
+    EXPECT_NEAR(at[2], 20.0, 0.05);
+  }
+  // Four quarter turns come back near the start.
+  EXPECT_LT(Distance(point.GetCoordinates(), start), 0.5);
+}
+
+TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // From the middle of face z = 0 to the middle of face x = 10 over their shared edge: unfolded, the
+  // way is a straight line of the lengths 5 (to the edge) and 5 (from it) at one height.
+  const double a[3] = {5, 10, 0};
+  const double b[3] = {10, 10, 5};
+  VyrQel2DPointOnSupport from(box.support.get(), a);
+  VyrQel2DPointOnSupport to(box.support.get(), b);
+  ASSERT_EQ(from.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(to.LocateOnSupport(nullptr, 0), S_OK);
+  double length = 0.0;
+  ASSERT_EQ(from.ComputeDistance(&to, length, nullptr), S_OK);
+  EXPECT_NEAR(length, 10.0, 1e-3);
+  VyrQelTessCurve* path = from.ComputePath(&to, nullptr);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NEAR(path->GetLength(-1), 10.0, 1e-3);
+  path->Release();
+}
+
+TEST(TessSupportLocation, PointsWithoutSupportFailCleanly)
+{
+  VyrQel2DPointOnSupport lonely;
+  double distance = 0.0;
+  EXPECT_EQ(lonely.LocateOnSupport(&distance, 0), E_UNEXPECTED);
+  const double direction[3] = {1, 0, 0};
+  EXPECT_EQ(lonely.Displace(direction, 1.0, nullptr, VyrQelPointOnSupport::Straight), 0.0);
+  double normal[3];
+  EXPECT_EQ(lonely.EvalDirection(normal), E_FAIL);
+  EXPECT_EQ(lonely.ComputePath(nullptr, nullptr), nullptr);
+  EXPECT_EQ(lonely.GetSolidAngle(), -1.0);
+}

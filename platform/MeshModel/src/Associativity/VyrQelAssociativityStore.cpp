@@ -1,5 +1,6 @@
 #include "VyrQelAssociativityStore.h"
 
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,8 +37,9 @@ template <class T, class Keep>
 void Filter(std::vector<T>& entries, Keep keep)
 {
   std::vector<T> kept;
+  std::set<T> seen;
   for (const T& entry : entries)
-    if (keep(entry) && std::find(kept.begin(), kept.end(), entry) == kept.end())
+    if (keep(entry) && seen.insert(entry).second)
       kept.push_back(entry);
   entries = std::move(kept);
 }

@@ -1,9 +1,4 @@
 // Mesh parts: their components from the mesher, typed parameters, errors, streams and edition.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshManager.h"
@@ -20,6 +15,10 @@
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelStreamServices.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 // A mesher feature whose factory makes a "Topology" component once and answers itself for "Mesh".
 class TestMesherFactory : public VyrIQelMeshPartFactory

@@ -7,9 +7,9 @@
 // `NotifyChanges`) and closes a batch of them with `EndBatch`; listeners of the host read the stamps.
 #pragma once
 
-#include <cstdint>
-
 #include "VyrBaseUnknown.h"
+
+#include <cstdint>
 
 class VyrIQelConnectivity;
 class VyrIQelMeshPart;

@@ -1,9 +1,9 @@
 #include "VyrQelFEEntities.h"
 
+#include "VyrQelPath.h"
+
 #include <unordered_set>
 #include <utility>
-
-#include "VyrQelPath.h"
 
 namespace
 {
@@ -18,7 +18,8 @@ struct KeyHash
 {
   std::size_t operator()(const Key& key) const
   {
-    return std::hash<const void*>()(key.first) ^ (static_cast<std::size_t>(key.second) * 0x9E3779B97F4A7C15ull);
+    return std::hash<const void*>()(key.first) ^
+           (static_cast<std::size_t>(key.second) * 0x9E3779B97F4A7C15ull);
   }
 };
 
@@ -67,14 +68,14 @@ int VyrQelFEEntities::GetNumberOfEntities() const
 {
   switch (_type)
   {
-    case VyrQelFEEntityType::Nodes:
-      return static_cast<int>(_nodes.size());
-    case VyrQelFEEntityType::Edges:
-      return static_cast<int>(_edges.size());
-    case VyrQelFEEntityType::Faces:
-      return static_cast<int>(_faces.size());
-    case VyrQelFEEntityType::Elements:
-      return static_cast<int>(_elements.size());
+  case VyrQelFEEntityType::Nodes:
+    return static_cast<int>(_nodes.size());
+  case VyrQelFEEntityType::Edges:
+    return static_cast<int>(_edges.size());
+  case VyrQelFEEntityType::Faces:
+    return static_cast<int>(_faces.size());
+  case VyrQelFEEntityType::Elements:
+    return static_cast<int>(_elements.size());
   }
   return 0;
 }

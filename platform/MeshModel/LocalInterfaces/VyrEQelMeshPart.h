@@ -102,7 +102,7 @@ public:
 
   // The geometry that the part's mesh was made on (paths referenced by the part).
   const std::vector<VyrQelPath*>& GetParentGeometry() const { return _parentGeometry; }
-  void SetParentGeometry(std::vector<VyrQelPath*> paths);
+  void SetParentGeometry(const std::vector<VyrQelPath*>& paths);
 
   const std::vector<VyrIQelMeshPart*>& GetFathers() const { return _fathers; }
 

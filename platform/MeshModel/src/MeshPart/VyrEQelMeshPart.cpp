@@ -475,15 +475,16 @@ std::string VyrEQelMeshPart::FindComponentName(VyrBaseUnknown* component)
   return {};
 }
 
-void VyrEQelMeshPart::SetParentGeometry(std::vector<VyrQelPath*> paths)
+void VyrEQelMeshPart::SetParentGeometry(const std::vector<VyrQelPath*>& paths)
 {
+  std::vector<VyrQelPath*> kept;  // a copy, as `paths` may be the part's own list
   for (VyrQelPath* path : paths)
     if (path)
+    {
       path->AddRef();
+      kept.push_back(path);
+    }
   for (VyrQelPath* path : _parentGeometry)
     path->Release();
-  _parentGeometry.clear();
-  for (VyrQelPath* path : paths)
-    if (path)
-      _parentGeometry.push_back(path);
+  _parentGeometry = std::move(kept);
 }

@@ -5,7 +5,9 @@
 #include "VyrIQelShapeFunction.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElementTessellation.h"
+#include "VyrQelGeometricalEnginePub.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -199,4 +201,60 @@ TEST(GeometricalEngine, SolidsHaveTheirVolumesAndFaceAreas)
   EXPECT_NEAR(quadratic->GetMainAreas()[0], 1.0 / 6.0, 1e-12);
   // The lowest corner is the origin, under the slanted face: 1 / sqrt(3).
   EXPECT_NEAR(quadratic->GetHeight(), 1.0 / std::sqrt(3.0), 1e-12);
+}
+
+namespace
+{
+// Stands for points on a support: the engine only hands them back to the access.
+struct SupportPoint
+{
+  Point xyz;
+};
+
+class TestPointAccess : public VyrQelGeometricalEnginePub::PointAccess
+{
+public:
+  HRESULT GetCoordinates(const VyrQelPointOnSupport* point, double xyz[3]) const override
+  {
+    const auto* p = reinterpret_cast<const SupportPoint*>(point);
+    std::copy(p->xyz.begin(), p->xyz.end(), xyz);
+    return S_OK;
+  }
+  HRESULT GetNormal(const VyrQelPointOnSupport*, VyrQelTessGeometry*, double normal[3]) const override
+  {
+    normal[0] = 0.0;
+    normal[1] = 0.0;
+    normal[2] = 1.0;
+    return S_OK;
+  }
+};
+}  // namespace
+
+TEST(GeometricalEngine, PublicEngineReadsPointsOnASupport)
+{
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  std::unique_ptr<VyrQelGeometricalEnginePub> engine(triangle->CreateGeometricalEnginePub());
+  SupportPoint corners[3] = {{{0, 0, 0}}, {{2, 0, 0}}, {{0, 2, 0}}};
+  VyrQelPointOnSupport* points[3];
+  for (int i = 0; i < 3; ++i)
+    points[i] = reinterpret_cast<VyrQelPointOnSupport*>(&corners[i]);
+
+  const auto* installed = VyrQelGeometricalEnginePub::GetPointAccess();
+  VyrQelGeometricalEnginePub::SetPointAccess(nullptr);
+  EXPECT_EQ(engine->Init(points), E_UNEXPECTED);
+  TestPointAccess access;
+  VyrQelGeometricalEnginePub::SetPointAccess(&access);
+  ASSERT_EQ(engine->Init(points), S_OK);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 2.0, 1e-12);
+  EXPECT_EQ(engine->GetPoint(1), points[1]);
+
+  // Moving a node to another point changes the measures.
+  SupportPoint moved = {{4, 0, 0}};
+  ASSERT_EQ(engine->SetCoordinates(1, reinterpret_cast<VyrQelPointOnSupport*>(&moved)), S_OK);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 4.0, 1e-12);
+  double normal[3];
+  ASSERT_EQ(engine->GetGeometryNormal(0, normal), S_OK);
+  EXPECT_EQ(normal[2], 1.0);
+  EXPECT_EQ(engine->GetGeometryNormal(3, normal), E_INVALIDARG);
+  VyrQelGeometricalEnginePub::SetPointAccess(installed);
 }

@@ -1,8 +1,4 @@
 // The association of a mesh with its geometry, and its upkeep when the mesh changes.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelAssociativityPrivate.h"
 #include "VyrIQelFullAssociativity.h"
@@ -15,6 +11,9 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 TEST(Associativity, EntitiesAreFoundByTheirGeometryUntilDeleted)
 {
@@ -64,7 +63,8 @@ TEST(Associativity, EntitiesAreFoundByTheirGeometryUntilDeleted)
   // Once the element is gone, neither it nor its edge is associated any more.
   mesh->DeleteElement(quad);
   VyrIQelAssociativityPrivate* upkeep = nullptr;
-  ASSERT_EQ(associativity->QueryInterface(IID_VyrIQelAssociativityPrivate, reinterpret_cast<void**>(&upkeep)), S_OK);
+  ASSERT_EQ(associativity->QueryInterface(IID_VyrIQelAssociativityPrivate, reinterpret_cast<void**>(&upkeep)),
+            S_OK);
   ASSERT_EQ(upkeep->Update(part), S_OK);
   upkeep->Release();
   EXPECT_EQ(associativity->GetAssociatedEntities(other, nullptr, found), S_FALSE);
@@ -74,7 +74,8 @@ TEST(Associativity, EntitiesAreFoundByTheirGeometryUntilDeleted)
 
   // Full associativity records keep what they were given.
   VyrIQelFullAssociativity* full = nullptr;
-  ASSERT_EQ(associativity->QueryInterface(IID_VyrIQelFullAssociativity, reinterpret_cast<void**>(&full)), S_OK);
+  ASSERT_EQ(associativity->QueryInterface(IID_VyrIQelFullAssociativity, reinterpret_cast<void**>(&full)),
+            S_OK);
   auto* set = new VyrQelFEEntities(body, VyrQelFEEntityType::Nodes);
   set->AddNodes(2, nodes);
   VyrQelPath* paths[2] = {body, other};

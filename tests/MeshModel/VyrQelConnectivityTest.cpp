@@ -1,18 +1,17 @@
 // The connectivity tables: every kind's shape functions interpolate its nodes, its faces are seen
 // counterclockwise from outside, and its edge and face tables agree.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelShapeFunction.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElementTessellation.h"
 #include "VyrQelGeometricalEngine.h"
+
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -23,11 +22,11 @@ struct Kind
 };
 
 const std::vector<Kind> kKinds = {
-  {"BAR", 1, 2, 2, 1, 0, 1},   {"BAR3", 1, 3, 2, 1, 0, 2},   {"TR3", 2, 3, 3, 3, 1, 1},
-  {"TR6", 2, 6, 3, 3, 1, 2},   {"QD4", 2, 4, 4, 4, 1, 1},    {"QD8", 2, 8, 4, 4, 1, 2},
-  {"TE4", 3, 4, 4, 6, 4, 1},   {"TE10", 3, 10, 4, 6, 4, 2},  {"PY5", 3, 5, 5, 8, 5, 1},
-  {"PY13", 3, 13, 5, 8, 5, 2}, {"WE6", 3, 6, 6, 9, 5, 1},    {"WE15", 3, 15, 6, 9, 5, 2},
-  {"HE8", 3, 8, 8, 12, 6, 1},  {"HE20", 3, 20, 8, 12, 6, 2},
+    {"BAR", 1, 2, 2, 1, 0, 1},   {"BAR3", 1, 3, 2, 1, 0, 2},   {"TR3", 2, 3, 3, 3, 1, 1},
+    {"TR6", 2, 6, 3, 3, 1, 2},   {"QD4", 2, 4, 4, 4, 1, 1},    {"QD8", 2, 8, 4, 4, 1, 2},
+    {"TE4", 3, 4, 4, 6, 4, 1},   {"TE10", 3, 10, 4, 6, 4, 2},  {"PY5", 3, 5, 5, 8, 5, 1},
+    {"PY13", 3, 13, 5, 8, 5, 2}, {"WE6", 3, 6, 6, 9, 5, 1},    {"WE15", 3, 15, 6, 9, 5, 2},
+    {"HE8", 3, 8, 8, 12, 6, 1},  {"HE20", 3, 20, 8, 12, 6, 2},
 };
 
 // The element placed at its own parameters (a line or surface lifted into space as it stands).
@@ -74,7 +73,8 @@ TEST(Connectivity, EveryKindIsFoundByNameWithItsDescriptor)
     for (int i = 0; i < k.nodes; ++i)
       EXPECT_EQ(kind->GetNodeKinds()[i], i < k.corners ? 0 : 1);
   }
-  EXPECT_EQ(VyrQelConnectivityServices::GetConnectivity("BAR2"), VyrQelConnectivityServices::GetConnectivity("BAR"));
+  EXPECT_EQ(VyrQelConnectivityServices::GetConnectivity("BAR2"),
+            VyrQelConnectivityServices::GetConnectivity("BAR"));
   VyrIQelConnectivity* none = nullptr;
   EXPECT_EQ(VyrQelConnectivityServices::GetConnectivity("PENTA", none), E_INVALIDARG);
   EXPECT_EQ(none, nullptr);
@@ -86,7 +86,8 @@ TEST(Connectivity, ShapeFunctionsInterpolateTheNodes)
   for (const Kind& k : kKinds)
   {
     SCOPED_TRACE(k.name);
-    const VyrIQelShapeFunction* shape = VyrQelConnectivityServices::GetConnectivity(k.name)->GetShapeFunction();
+    const VyrIQelShapeFunction* shape =
+        VyrQelConnectivityServices::GetConnectivity(k.name)->GetShapeFunction();
     const int n = shape->GetNumberOfNodes();
     const int p = shape->GetNumberOfParameters();
     std::vector<double> values(static_cast<std::size_t>(n));
@@ -97,7 +98,8 @@ TEST(Connectivity, ShapeFunctionsInterpolateTheNodes)
         uvw[q] = shape->GetNodeParameters()[j * p + q];
       ASSERT_EQ(shape->Evaluate(uvw[0], uvw[1], uvw[2], values.data()), S_OK);
       for (int i = 0; i < n; ++i)
-        EXPECT_NEAR(values[static_cast<std::size_t>(i)], i == j ? 1.0 : 0.0, 1e-10) << "N" << i << " at node " << j;
+        EXPECT_NEAR(values[static_cast<std::size_t>(i)], i == j ? 1.0 : 0.0, 1e-10)
+            << "N" << i << " at node " << j;
     }
     shape->Evaluate(0.2, 0.1, 0.3, values.data());
     double sum = 0.0;
@@ -149,7 +151,8 @@ TEST(Connectivity, FacesAreSeenCounterclockwiseFromOutside)
         const int* edgeNodes = nullptr;
         kind->GetEdgeNodes(edges[e], n, edgeNodes);
         const int a = faceNodes[e], b = faceNodes[(e + 1) % faceKind->GetNumberOfCornerNodes()];
-        EXPECT_TRUE((edgeNodes[0] == a && edgeNodes[n - 1] == b) || (edgeNodes[0] == b && edgeNodes[n - 1] == a));
+        EXPECT_TRUE((edgeNodes[0] == a && edgeNodes[n - 1] == b) ||
+                    (edgeNodes[0] == b && edgeNodes[n - 1] == a));
       }
     }
   }

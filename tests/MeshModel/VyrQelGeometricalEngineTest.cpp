@@ -1,18 +1,20 @@
 // Geometrical engines measured on elements whose angles, areas and normals are known from geometry.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cmath>
-#include <memory>
-#include <numbers>
-#include <string>
-#include <vector>
+#include "VyrQelGeometricalEngine.h"
 
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelShapeFunction.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElementTessellation.h"
-#include "VyrQelGeometricalEngine.h"
+#include "VyrQelGeometricalEnginePub.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -56,21 +58,59 @@ std::vector<SurfaceCase> SurfaceCases()
 {
   const double s3 = std::sqrt(3.0);
   return {
-    {"unit square", "QD4", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1.0, {90, 90, 90, 90}, {0, 0, 1}, 1.0},
-    {"equilateral triangle", "TR3", {{0, 0, 0}, {1, 0, 0}, {0.5, s3 / 2, 0}}, s3 / 4, {60, 60, 60}, {0, 0, 1}, s3 / 2},
-    // A parallelogram of base 2 and height 1 leaning by 45 degrees; its slanted sides are sqrt(2) apart.
-    {"skewed quadrangle", "QD4", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 1, 0}}, 2.0, {45, 135, 45, 135}, {0, 0, 1}, 1.0},
-    // An arrowhead whose corner (1, 1) points inwards: interior angles 45 - a, 2a, 45 - a and 270
-    // with a = atan(1/2); area 1 by the shoelace formula.
-    {"concave quadrangle", "QD4", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}}, 1.0,
-     {45 - kHalfSlope, 2 * kHalfSlope, 45 - kHalfSlope, 270}, {0, 0, 1}, std::sqrt(2.0)},
-    // The square standing in the plane x = 0, numbered so that it faces -x.
-    {"square facing -x", "QD4", {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, 1.0, {90, 90, 90, 90}, {-1, 0, 0}, 1.0},
-    {"square with mid nodes", "QD8",
-     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}}, 1.0,
-     {90, 90, 90, 90}, {0, 0, 1}, 1.0},
-    {"right triangle with mid nodes", "TR6",
-     {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2.0, {90, 45, 45}, {0, 0, 1}, std::sqrt(2.0)},
+      {"unit square",
+       "QD4",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+       1.0,
+       {90, 90, 90, 90},
+       {0, 0, 1},
+       1.0},
+      {"equilateral triangle",
+       "TR3",
+       {{0, 0, 0}, {1, 0, 0}, {0.5, s3 / 2, 0}},
+       s3 / 4,
+       {60, 60, 60},
+       {0, 0, 1},
+       s3 / 2},
+      // A parallelogram of base 2 and height 1 leaning by 45 degrees; its slanted sides are sqrt(2) apart.
+      {"skewed quadrangle",
+       "QD4",
+       {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 1, 0}},
+       2.0,
+       {45, 135, 45, 135},
+       {0, 0, 1},
+       1.0},
+      // An arrowhead whose corner (1, 1) points inwards: interior angles 45 - a, 2a, 45 - a and 270
+      // with a = atan(1/2); area 1 by the shoelace formula.
+      {"concave quadrangle",
+       "QD4",
+       {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}},
+       1.0,
+       {45 - kHalfSlope, 2 * kHalfSlope, 45 - kHalfSlope, 270},
+       {0, 0, 1},
+       std::sqrt(2.0)},
+      // The square standing in the plane x = 0, numbered so that it faces -x.
+      {"square facing -x",
+       "QD4",
+       {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}},
+       1.0,
+       {90, 90, 90, 90},
+       {-1, 0, 0},
+       1.0},
+      {"square with mid nodes",
+       "QD8",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}},
+       1.0,
+       {90, 90, 90, 90},
+       {0, 0, 1},
+       1.0},
+      {"right triangle with mid nodes",
+       "TR6",
+       {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+       2.0,
+       {90, 45, 45},
+       {0, 0, 1},
+       std::sqrt(2.0)},
   };
 }
 }  // namespace
@@ -135,7 +175,8 @@ TEST(GeometricalEngine, WarpedQuadrangleKeepsItsSymmetry)
 // edges: volumes 1 and 1/6, faces of area 1 and 1/2 (and sqrt(3)/2 for the slanted one).
 TEST(GeometricalEngine, SolidsHaveTheirVolumesAndFaceAreas)
 {
-  std::vector<Point> cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  std::vector<Point> cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   auto hexa = Load("HE8", cube);
   EXPECT_NEAR(hexa->GetMainAreas()[0], 1.0, 1e-12);
   for (int f = 1; f <= 6; ++f)
@@ -160,4 +201,60 @@ TEST(GeometricalEngine, SolidsHaveTheirVolumesAndFaceAreas)
   EXPECT_NEAR(quadratic->GetMainAreas()[0], 1.0 / 6.0, 1e-12);
   // The lowest corner is the origin, under the slanted face: 1 / sqrt(3).
   EXPECT_NEAR(quadratic->GetHeight(), 1.0 / std::sqrt(3.0), 1e-12);
+}
+
+namespace
+{
+// Stands for points on a support: the engine only hands them back to the access.
+struct SupportPoint
+{
+  Point xyz;
+};
+
+class TestPointAccess : public VyrQelGeometricalEnginePub::PointAccess
+{
+public:
+  HRESULT GetCoordinates(const VyrQelPointOnSupport* point, double xyz[3]) const override
+  {
+    const auto* p = reinterpret_cast<const SupportPoint*>(point);
+    std::copy(p->xyz.begin(), p->xyz.end(), xyz);
+    return S_OK;
+  }
+  HRESULT GetNormal(const VyrQelPointOnSupport*, VyrQelTessGeometry*, double normal[3]) const override
+  {
+    normal[0] = 0.0;
+    normal[1] = 0.0;
+    normal[2] = 1.0;
+    return S_OK;
+  }
+};
+}  // namespace
+
+TEST(GeometricalEngine, PublicEngineReadsPointsOnASupport)
+{
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  std::unique_ptr<VyrQelGeometricalEnginePub> engine(triangle->CreateGeometricalEnginePub());
+  SupportPoint corners[3] = {{{0, 0, 0}}, {{2, 0, 0}}, {{0, 2, 0}}};
+  VyrQelPointOnSupport* points[3];
+  for (int i = 0; i < 3; ++i)
+    points[i] = reinterpret_cast<VyrQelPointOnSupport*>(&corners[i]);
+
+  const auto* installed = VyrQelGeometricalEnginePub::GetPointAccess();
+  VyrQelGeometricalEnginePub::SetPointAccess(nullptr);
+  EXPECT_EQ(engine->Init(points), E_UNEXPECTED);
+  TestPointAccess access;
+  VyrQelGeometricalEnginePub::SetPointAccess(&access);
+  ASSERT_EQ(engine->Init(points), S_OK);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 2.0, 1e-12);
+  EXPECT_EQ(engine->GetPoint(1), points[1]);
+
+  // Moving a node to another point changes the measures.
+  SupportPoint moved = {{4, 0, 0}};
+  ASSERT_EQ(engine->SetCoordinates(1, reinterpret_cast<VyrQelPointOnSupport*>(&moved)), S_OK);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 4.0, 1e-12);
+  double normal[3];
+  ASSERT_EQ(engine->GetGeometryNormal(0, normal), S_OK);
+  EXPECT_EQ(normal[2], 1.0);
+  EXPECT_EQ(engine->GetGeometryNormal(3, normal), E_INVALIDARG);
+  VyrQelGeometricalEnginePub::SetPointAccess(installed);
 }

@@ -1,17 +1,15 @@
 // What a large mesh costs: a million quadrangles, measured once and reported. Not a timing.
-#include <gtest/gtest.h>
-
-#include <malloc.h>
-
-#include <cstdio>
-#include <vector>
-
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <vector>
 
 namespace
 {

@@ -1,9 +1,4 @@
 // Mesh parts: their components from the mesher, typed parameters, errors, streams and edition.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshManager.h"
@@ -19,7 +14,13 @@
 #include "VyrQelListOfMeshPartServices.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartServicesPrivate.h"
+#include "VyrQelPath.h"
 #include "VyrQelStreamServices.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 // A mesher feature whose factory makes a "Topology" component once and answers itself for "Mesh".
 class TestMesherFactory : public VyrIQelMeshPartFactory
@@ -225,4 +226,23 @@ TEST(MeshPart, FatherPartsComeBackFromTheirPaths)
   EXPECT_EQ(parts.Locate(father), 1);
   EXPECT_EQ(parts.Locate(p.part), 0);
   father->Release();
+}
+
+TEST(MeshPart, ParentGeometryIsKeptUntilReplaced)
+{
+  Part p;
+  EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetNumberOfGeometryParents(p.part), 0);
+  VyrQelListOfPath geometry;
+  auto* face = new VyrQelPath();
+  geometry.Append(face);
+  face->Release();
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::SetParentGeometry(p.part, geometry), S_OK);
+  geometry.RemoveAll();  // the part keeps its own references
+  EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetNumberOfGeometryParents(p.part), 1);
+  VyrQelListOfPath* kept = nullptr;
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::GetParentGeometry(p.part, kept), S_OK);
+  ASSERT_EQ(kept->Size(), 1);
+  ASSERT_EQ(VyrQelMeshPartServicesPrivate::SetParentGeometry(p.part, *kept), S_OK);
+  EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetNumberOfGeometryParents(p.part), 1);
+  delete kept;
 }

@@ -1,25 +1,24 @@
 // The host mesh: nodes and elements created in a mesh part, found by tag, deleted, and linked.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <vector>
-
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
-#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshModelServices.h"
-#include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelNode.h"
 #include "VyrQelWorkAccess.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -90,7 +89,8 @@ TEST(Mesh, NodesAreFoundByTagAndLinkedToTheirElements)
   const std::vector<VyrQelElement*> middle = grid.Linked(grid.Node(1, 1));
   EXPECT_EQ(middle, grid.elements);
   EXPECT_EQ(grid.Linked(grid.Node(0, 0)), std::vector<VyrQelElement*>{grid.Element(0, 0)});
-  EXPECT_EQ(grid.Linked(grid.Node(1, 0)), (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0)}));
+  EXPECT_EQ(grid.Linked(grid.Node(1, 0)),
+            (std::vector<VyrQelElement*>{grid.Element(0, 0), grid.Element(1, 0)}));
 
   std::vector<VyrQelNode*> asked = {grid.Node(1, 1), grid.Node(0, 0)};
   std::vector<int> offsets;
@@ -174,7 +174,9 @@ TEST(Mesh, ClearingAPartDeletesItsMeshOnly)
   grid.mesh->CreateDomain(beams, beamDomain);
   VyrQelNode* ends[2] = {grid.Node(0, 0), grid.Node(2, 2)};
   VyrQelElement* bar = nullptr;
-  ASSERT_EQ(grid.mesh->CreateElement(beamDomain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2, ends, bar), S_OK);
+  ASSERT_EQ(
+      grid.mesh->CreateElement(beamDomain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2, ends, bar),
+      S_OK);
 
   ASSERT_EQ(grid.part->Clear(1), S_OK);
   EXPECT_FALSE(grid.part->HasMesh() && VyrQelMeshPartElementIter(grid.part).First());

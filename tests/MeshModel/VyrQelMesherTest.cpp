@@ -1,6 +1,4 @@
 // A mesher derived from the host's adaptor, reached by a mesh part through the mesher interface.
-#include <gtest/gtest.h>
-
 #include "VyrEQelMesherAdaptor.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMesh.h"
@@ -13,6 +11,8 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
+
+#include <gtest/gtest.h>
 
 // Meshes one triangle into its part.
 class TestTriangleMesher : public VyrEQelMesherAdaptor
@@ -34,7 +34,8 @@ public:
     for (int i = 0; i < 3; ++i)
       mesh->CreateNode(part, xyz[i], nodes[i]);
     VyrQelElement* element = nullptr;
-    const HRESULT hr = mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, element);
+    const HRESULT hr =
+        mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, element);
     domain->Release();
     return hr;
   }

@@ -2,15 +2,15 @@
 // part interfaces, and keeps the part's components, parameters, errors and streams.
 #pragma once
 
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrQelErrorHolder.h"
+
 #include <map>
 #include <string>
 #include <tuple>
 #include <variant>
 #include <vector>
-
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMeshPartPrivate.h"
-#include "VyrQelErrorHolder.h"
 
 class VyrQelMeshManager;
 class VyrQelStreamBuffer;
@@ -26,7 +26,8 @@ public:
   ~VyrEQelMeshPart() override;
 
   // Set once by the manager that creates the part.
-  void Setup(VyrQelMeshManager* manager, std::string_view name, std::string_view kind, VyrBaseUnknown* mesher);
+  void Setup(VyrQelMeshManager* manager, std::string_view name, std::string_view kind,
+             VyrBaseUnknown* mesher);
   // Called by the manager when it removes the part or goes: the part lets go of its mesher,
   // components and streams, so that no cycle keeps it alive.
   void Detach();
@@ -46,7 +47,8 @@ public:
   HRESULT SetComponent(std::string_view name, VyrBaseUnknown* component) override;
   HRESULT RemoveComponent(std::string_view name) override;
   VyrBaseUnknown* GetComponentObject(std::string_view component, std::string_view object) override;
-  HRESULT SetComponentObject(std::string_view component, std::string_view object, VyrBaseUnknown* value) override;
+  HRESULT SetComponentObject(std::string_view component, std::string_view object,
+                             VyrBaseUnknown* value) override;
   VyrQelPath* GetSupport(int flag) override;
   HRESULT SetSupport(VyrQelPath* support) override;
   HRESULT GetFatherMeshParts(VyrQelListOfPath*& fathers) override;
@@ -100,7 +102,7 @@ public:
 
   // The geometry that the part's mesh was made on (paths referenced by the part).
   const std::vector<VyrQelPath*>& GetParentGeometry() const { return _parentGeometry; }
-  void SetParentGeometry(std::vector<VyrQelPath*> paths);
+  void SetParentGeometry(const std::vector<VyrQelPath*>& paths);
 
   const std::vector<VyrIQelMeshPart*>& GetFathers() const { return _fathers; }
 
@@ -120,15 +122,15 @@ private:
   VyrUnicodeString _name;
   VyrUnicodeString _displayName;
   VyrUnicodeString _kind;
-  VyrBaseUnknown* _mesher = nullptr;  // referenced
-  std::vector<std::pair<std::string, VyrBaseUnknown*>> _components;                     // referenced
+  VyrBaseUnknown* _mesher = nullptr;                                                     // referenced
+  std::vector<std::pair<std::string, VyrBaseUnknown*>> _components;                      // referenced
   std::vector<std::tuple<std::string, std::string, VyrBaseUnknown*>> _componentObjects;  // referenced
   std::vector<std::pair<std::string, VyrQelStreamBuffer*>> _streams;                     // referenced
   std::map<Key, Value> _parameters;
-  std::vector<VyrError*> _errors;  // referenced
-  VyrQelPath* _support = nullptr;   // referenced
+  std::vector<VyrError*> _errors;            // referenced
+  VyrQelPath* _support = nullptr;            // referenced
   std::vector<VyrQelPath*> _parentGeometry;  // referenced
-  std::vector<VyrIQelMeshPart*> _fathers;  // parts of the same manager, not referenced
+  std::vector<VyrIQelMeshPart*> _fathers;    // parts of the same manager, not referenced
   std::vector<VyrIQelMeshPart*> _parents;
   std::vector<VyrIQelMeshPart*> _captured;
   VyrIQelMeshPartPrivate::Edition _edition = VyrIQelMeshPartPrivate::Edition::Closed;

@@ -2,13 +2,13 @@
 // entities associated with it; the full associativity records beside.
 #pragma once
 
-#include <utility>
-#include <vector>
-
 #include "VyrIQelAssociativity.h"
-#include "VyrIQelMesh.h"
 #include "VyrIQelAssociativityPrivate.h"
 #include "VyrIQelFullAssociativity.h"
+#include "VyrIQelMesh.h"
+
+#include <utility>
+#include <vector>
 
 class VyrQelAssociativityStore final : public VyrIQelAssociativity
 {

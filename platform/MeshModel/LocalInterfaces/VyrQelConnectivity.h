@@ -2,12 +2,12 @@
 // parameters, edges and faces (see VyrQelConnectivityTables.cpp).
 #pragma once
 
+#include "VyrIQelConnectivity.h"
+#include "VyrQelShapeFunction.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "VyrIQelConnectivity.h"
-#include "VyrQelShapeFunction.h"
 
 class VyrQelConnectivity final : public VyrIQelConnectivity
 {
@@ -28,8 +28,8 @@ public:
   ~VyrQelConnectivity() override;
 
   // Links to the related connectivities, once all are made.
-  void Link(VyrIQelConnectivity* linear, VyrIQelConnectivity* quadratic, std::vector<VyrIQelConnectivity*> faces,
-            std::vector<VyrIQelConnectivity*> edges);
+  void Link(VyrIQelConnectivity* linear, VyrIQelConnectivity* quadratic,
+            std::vector<VyrIQelConnectivity*> faces, std::vector<VyrIQelConnectivity*> edges);
 
   std::string_view GetName() const override { return _name; }
   const int* GetDescription(int nodeCount = -1) const override;

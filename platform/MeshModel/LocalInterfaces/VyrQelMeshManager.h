@@ -1,9 +1,9 @@
 // The mesh manager: one mesh, its mesh parts in creation order, and the associativity of the mesh.
 #pragma once
 
-#include <vector>
-
 #include "VyrIQelMeshManager.h"
+
+#include <vector>
 
 class VyrEQelMeshPart;
 class VyrQelAssociativityStore;

@@ -2,11 +2,11 @@
 // found by tag through tables, linked elements chained through the elements.
 #pragma once
 
+#include "VyrIQelMesh.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include "VyrIQelMesh.h"
 
 class VyrIQelMeshManager;
 class VyrMemoryPool;
@@ -74,8 +74,8 @@ private:
   void RemoveDomain(VyrQelMeshDomain* domain);
 
   VyrIQelMeshManager* _manager = nullptr;
-  std::vector<VyrQelNode*> _nodesByTag{nullptr};           // [tag]; null for deleted nodes
-  std::vector<VyrQelMeshDomain*> _domainsByTag{nullptr};   // [tag]; null for deleted domains
+  std::vector<VyrQelNode*> _nodesByTag{nullptr};          // [tag]; null for deleted nodes
+  std::vector<VyrQelMeshDomain*> _domainsByTag{nullptr};  // [tag]; null for deleted domains
   VyrQelMeshDomain* _firstDomain = nullptr;
   VyrQelMeshDomain* _lastDomain = nullptr;
   int _nodeCount = 0;

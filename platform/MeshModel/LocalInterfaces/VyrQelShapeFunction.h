@@ -4,10 +4,10 @@
 // terms of pyramids.
 #pragma once
 
+#include "VyrIQelShapeFunction.h"
+
 #include <array>
 #include <vector>
-
-#include "VyrIQelShapeFunction.h"
 
 class VyrQelShapeFunction final : public VyrIQelShapeFunction
 {

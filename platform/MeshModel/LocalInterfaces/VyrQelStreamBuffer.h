@@ -1,10 +1,10 @@
 // The stored stream of one component of a mesh part.
 #pragma once
 
-#include <vector>
-
 #include "VyrIQelStreamAccess.h"
 #include "VyrIQelStreamManager.h"
+
+#include <vector>
 
 class VyrQelStreamBuffer final : public VyrIQelStreamAccess
 {

@@ -38,7 +38,8 @@ public:
   // The entities associated with the geometry of (path, cell): one set per kind that has any (nodes,
   // edges, faces, elements, in that order; a domain's elements count as elements). S_FALSE and nothing
   // appended when the geometry holds nothing.
-  virtual HRESULT GetAssociatedEntities(VyrQelPath* path, VyrCell* cell, VyrQelListOfFEEntities& entities) = 0;
+  virtual HRESULT GetAssociatedEntities(VyrQelPath* path, VyrCell* cell,
+                                        VyrQelListOfFEEntities& entities) = 0;
 
   // Forgets every association of the part's entities.
   virtual HRESULT RemoveAssociations(VyrIQelMeshPart* part) = 0;

@@ -22,7 +22,8 @@ public:
 
 // The tie adapter forwards to the class's operations of the same names.
 template <class Class>
-class VyrTieForward<VyrIQelAssociativityPrivate, Class> : public VyrTieBase<VyrIQelAssociativityPrivate, Class>
+class VyrTieForward<VyrIQelAssociativityPrivate, Class>
+    : public VyrTieBase<VyrIQelAssociativityPrivate, Class>
 {
 public:
   HRESULT Update(VyrIQelMeshPart* part) override { return this->Target()->Update(part); }

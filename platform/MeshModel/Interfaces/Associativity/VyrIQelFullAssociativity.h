@@ -18,7 +18,8 @@ class VyrIQelFullAssociativity : public VyrBaseUnknown
 public:
   // One record: the entities (one set) cover the `count` geometries (path i, cell i).
   // E_INVALIDARG without entities, or with a count and null arrays.
-  virtual HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths, VyrCell* const* cells) = 0;
+  virtual HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths,
+                        VyrCell* const* cells) = 0;
 
   virtual int GetNumberOfRecords() const = 0;
   // The record `index` (0-based): its entities and geometries; no reference is added.
@@ -32,7 +33,8 @@ template <class Class>
 class VyrTieForward<VyrIQelFullAssociativity, Class> : public VyrTieBase<VyrIQelFullAssociativity, Class>
 {
 public:
-  HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths, VyrCell* const* cells) override
+  HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths,
+                VyrCell* const* cells) override
   {
     return this->Target()->Write(entities, count, paths, cells);
   }

@@ -11,9 +11,9 @@
 // outside a volume element), then its mid-side nodes.
 #pragma once
 
-#include <string_view>
-
 #include "VyrResult.h"
+
+#include <string_view>
 
 class VyrIQelShapeFunction;
 class VyrQelElementTessellation;
@@ -24,14 +24,13 @@ class VyrIQelConnectivity
 {
 public:
   // Indices in the descriptor (`GetDescription`).
-  enum Descriptor : int
-  {
-    kDimension = 0,      // 0 point, 1 line, 2 surface, 3 volume element
-    kNodeCount = 1,      // all nodes
-    kCornerCount = 2,    // corner nodes
+  enum Descriptor : int {
+    kDimension = 0,    // 0 point, 1 line, 2 surface, 3 volume element
+    kNodeCount = 1,    // all nodes
+    kCornerCount = 2,  // corner nodes
     kEdgeCount = 3,
-    kFaceCount = 4,      // 1 for a surface element (the element itself), 0 for a line
-    kOrder = 5,          // 1 linear, 2 quadratic
+    kFaceCount = 4,  // 1 for a surface element (the element itself), 0 for a line
+    kOrder = 5,      // 1 linear, 2 quadratic
     kDescriptorSize = 6
   };
 
@@ -86,8 +85,8 @@ public:
   // Triangles and polygons that draw the element loaded in `engine`, its corners pulled towards its
   // centre by `scale` (1 keeps them). Faces of a volume element whose bit is set in `hiddenFaces` are
   // left out.
-  virtual HRESULT Tessellate(const VyrQelGeometricalEngine& engine, double scale, VyrQelElementTessellation& out,
-                             unsigned hiddenFaces = 0) const = 0;
+  virtual HRESULT Tessellate(const VyrQelGeometricalEngine& engine, double scale,
+                             VyrQelElementTessellation& out, unsigned hiddenFaces = 0) const = 0;
 
   // One line naming the connectivity and its counts, for traces.
   virtual void Print(char* buffer, int size) const = 0;

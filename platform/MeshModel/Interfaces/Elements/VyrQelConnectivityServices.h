@@ -1,10 +1,10 @@
 // The connectivities known to the mesh model, by name.
 #pragma once
 
+#include "VyrResult.h"
+
 #include <span>
 #include <string_view>
-
-#include "VyrResult.h"
 
 class VyrIQelConnectivity;
 

@@ -16,10 +16,10 @@
 //   its corners, face after face.
 #pragma once
 
+#include "VyrResult.h"
+
 #include <memory>
 #include <vector>
-
-#include "VyrResult.h"
 
 class VyrIQelConnectivity;
 class VyrIQelShapeFunction;
@@ -56,9 +56,9 @@ public:
 
   // Normals of a surface element: the main normal first, then one per corner node (the normal of its
   // two sides). With `unit` 1 each is of length 1; with 0 the main normal's length is the area and the
-  // corners' the parallelogram of their sides (their tangents, for curved sides). Null for a line or volume element, or when the element
-  // has no defined normal (all nodes aligned). The main normal is the element's vector area: of length
-  // the area for a flat element, a little less for a warped one.
+  // corners' the parallelogram of their sides (their tangents, for curved sides). Null for a line or volume
+  // element, or when the element has no defined normal (all nodes aligned). The main normal is the element's
+  // vector area: of length the area for a flat element, a little less for a warped one.
   const double* GetNormals(int unit);
   // The main normal (the vector area of a surface element); E_FAIL when there is none.
   HRESULT GetMainNormal(double normal[3]);

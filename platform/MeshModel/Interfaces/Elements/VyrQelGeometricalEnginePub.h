@@ -6,9 +6,9 @@
 // `SetCoordinates(index, point)` answer E_UNEXPECTED.
 #pragma once
 
-#include <vector>
-
 #include "VyrQelGeometricalEngine.h"
+
+#include <vector>
 
 class VyrQelPointOnSupport;
 class VyrQelTessGeometry;

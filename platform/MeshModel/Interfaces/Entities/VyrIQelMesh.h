@@ -7,9 +7,9 @@
 // `NotifyChanges`) and closes a batch of them with `EndBatch`; listeners of the host read the stamps.
 #pragma once
 
-#include <cstdint>
-
 #include "VyrBaseUnknown.h"
+
+#include <cstdint>
 
 class VyrIQelConnectivity;
 class VyrIQelMeshPart;
@@ -64,7 +64,8 @@ public:
   // The largest tag given so far (node tags run from 1 to it, with holes where nodes were deleted).
   virtual int GetLastNodeTag() const = 0;
 
-  // Deletes every element, domain and node of the mesh part (domains still referenced elsewhere stay
-  // alive, empty and out of the chain).
+  // Deletes every element and domain of the mesh part, and its nodes that no other part's element
+  // uses (domains still referenced elsewhere stay alive, empty and out of the chain). S_FALSE when
+  // there was nothing to delete.
   virtual HRESULT ClearMeshPart(VyrIQelMeshPart* part) = 0;
 };

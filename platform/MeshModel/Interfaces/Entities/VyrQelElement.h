@@ -8,9 +8,9 @@
 // position in it.
 #pragma once
 
-#include <cstdint>
-
 #include "VyrResult.h"
+
+#include <cstdint>
 
 class VyrIQelConnectivity;
 class VyrIQelMesh;

@@ -9,17 +9,15 @@ class VyrQelElement;
 class VyrQelElementServices
 {
 public:
-  enum Quality : int
-  {
+  enum Quality : int {
     kGood = 0,
     kPoor = 1,
     kBad = 2,
   };
-  enum Interference : int
-  {
+  enum Interference : int {
     kNoInterference = 0,
-    kClearance = 1,     // closer than the clearance
-    kPenetration = 2,   // the thickness volumes of shells intersect
+    kClearance = 1,    // closer than the clearance
+    kPenetration = 2,  // the thickness volumes of shells intersect
     kIntersection = 3,
   };
 

@@ -4,13 +4,13 @@
 // last one. The set holds a reference to its path. Entities keep the order in which they were added.
 #pragma once
 
+#include "VyrQelEdge.h"
+#include "VyrQelFEEntityType.h"
+#include "VyrQelFace.h"
+#include "VyrResult.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "VyrQelEdge.h"
-#include "VyrQelFace.h"
-#include "VyrQelFEEntityType.h"
-#include "VyrResult.h"
 
 class VyrQelElement;
 class VyrQelNode;

@@ -5,10 +5,10 @@
 // until the domain is deleted with its mesh part's mesh; the domain goes when the last one goes.
 #pragma once
 
+#include "VyrResult.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "VyrResult.h"
 
 class VyrIQelMesh;
 class VyrIQelMeshPart;
@@ -45,9 +45,10 @@ private:
   friend class VyrQelMeshDomainServices;
 
   VyrQelMeshDomain(VyrIQelMesh* mesh, VyrIQelMeshPart* meshPart, int tag)
-    : _mesh(mesh), _meshPart(meshPart), _tag(tag)
-  {
-  }
+      : _mesh(mesh),
+        _meshPart(meshPart),
+        _tag(tag)
+  {}
   ~VyrQelMeshDomain() = default;
 
   VyrIQelMesh* _mesh;

@@ -1,10 +1,10 @@
 // The elements of the domains of a host mesh by domain tag, gathered once.
 #pragma once
 
+#include "VyrResult.h"
+
 #include <map>
 #include <vector>
-
-#include "VyrResult.h"
 
 class VyrIQelMesh;
 class VyrQelElement;

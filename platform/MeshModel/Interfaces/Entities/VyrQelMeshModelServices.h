@@ -1,10 +1,10 @@
 // Queries over host nodes, elements and element edges.
 #pragma once
 
+#include "VyrResult.h"
+
 #include <span>
 #include <vector>
-
-#include "VyrResult.h"
 
 class VyrQelEdge;
 class VyrQelElement;
@@ -31,7 +31,8 @@ public:
   static HRESULT RemoveDuplicates(int& count, VyrQelEdge* edges);
 
   // The distinct nodes of the elements, in order of first use.
-  static HRESULT GetNodesOfElements(std::span<VyrQelElement* const> elements, std::vector<VyrQelNode*>& nodes);
+  static HRESULT GetNodesOfElements(std::span<VyrQelElement* const> elements,
+                                    std::vector<VyrQelNode*>& nodes);
   // The distinct nodes of the faces, in order of first use.
   static HRESULT GetNodesOfFaces(std::span<const VyrQelFace> faces, std::vector<VyrQelNode*>& nodes);
 

@@ -8,9 +8,9 @@
 // a few words whatever its valence; counting or listing them walks the chain.
 #pragma once
 
-#include <cstdint>
-
 #include "VyrResult.h"
+
+#include <cstdint>
 
 class VyrIQelMesh;
 class VyrIQelMeshPart;

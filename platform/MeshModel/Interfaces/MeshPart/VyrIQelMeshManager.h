@@ -4,9 +4,9 @@
 // reference to each in creation order and lets them go when they are removed or when it goes.
 #pragma once
 
-#include <string_view>
-
 #include "VyrBaseUnknown.h"
+
+#include <string_view>
 
 class VyrIQelAssociativity;
 class VyrIQelMesh;

@@ -9,11 +9,11 @@
 // was never written answers E_FAIL and leaves the value as the caller preset it.
 #pragma once
 
-#include <string_view>
-#include <vector>
-
 #include "VyrBaseUnknown.h"
 #include "VyrString.h"
+
+#include <string_view>
+#include <vector>
 
 class VyrIQelMesh;
 class VyrIQelMeshManager;
@@ -91,12 +91,16 @@ public:
   // Parameters.
   virtual HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const = 0;
   virtual HRESULT GetParameter(std::string_view group, std::string_view name, double& value) const = 0;
-  virtual HRESULT GetParameter(std::string_view group, std::string_view name, VyrUnicodeString& value) const = 0;
-  virtual HRESULT GetParameter(std::string_view group, std::string_view name, std::vector<int>& value) const = 0;
+  virtual HRESULT GetParameter(std::string_view group, std::string_view name,
+                               VyrUnicodeString& value) const = 0;
+  virtual HRESULT GetParameter(std::string_view group, std::string_view name,
+                               std::vector<int>& value) const = 0;
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, double value) = 0;
-  virtual HRESULT SetParameter(std::string_view group, std::string_view name, const VyrUnicodeString& value) = 0;
-  virtual HRESULT SetParameter(std::string_view group, std::string_view name, const std::vector<int>& value) = 0;
+  virtual HRESULT SetParameter(std::string_view group, std::string_view name,
+                               const VyrUnicodeString& value) = 0;
+  virtual HRESULT SetParameter(std::string_view group, std::string_view name,
+                               const std::vector<int>& value) = 0;
   virtual HRESULT RemoveParameter(std::string_view group, std::string_view name) = 0;
 
   // Errors reported on the part (user errors with a key and a catalog), in the order of their

@@ -26,7 +26,10 @@ template <class Class>
 class VyrTieForward<VyrIQelMeshPartFactory, Class> : public VyrTieBase<VyrIQelMeshPartFactory, Class>
 {
 public:
-  HRESULT InitializeMeshPart(VyrIQelMeshPart* part) override { return this->Target()->InitializeMeshPart(part); }
+  HRESULT InitializeMeshPart(VyrIQelMeshPart* part) override
+  {
+    return this->Target()->InitializeMeshPart(part);
+  }
   VyrBaseUnknown* CreateMeshPartComponent(const VyrString& name) override
   {
     return this->Target()->CreateMeshPartComponent(name);

@@ -2,11 +2,11 @@
 // complete, close), its reset, its captures, and the parameters a mesher writes.
 #pragma once
 
-#include <string_view>
-
 #include "VyrBaseUnknown.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrTie.h"
+
+#include <string_view>
 
 class VyrIQelMeshPart;
 class VyrQelListOfPath;
@@ -19,11 +19,10 @@ class VyrIQelMeshPartPrivate : public VyrBaseUnknown
 
 public:
   // The edition states of a part's mesh.
-  enum class Edition : int
-  {
-    Closed = 0,  // nobody edits the mesh
-    Open = 1,    // a mesher or an editing session changes it
-    Exported = 2 // an export was completed and the edition is not closed yet
+  enum class Edition : int {
+    Closed = 0,   // nobody edits the mesh
+    Open = 1,     // a mesher or an editing session changes it
+    Exported = 2  // an export was completed and the edition is not closed yet
   };
 
   virtual VyrIQelMeshPart* GetMeshPart() = 0;
@@ -89,7 +88,10 @@ public:
   int GetNumberOfCompletedExports() const override { return this->Target()->GetNumberOfCompletedExports(); }
   HRESULT Reset(int flag) override { return this->Target()->Reset(flag); }
   bool HasMesh() const override { return this->Target()->HasMesh(); }
-  HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) override { return this->Target()->GetCapturedMeshParts(parts); }
+  HRESULT GetCapturedMeshParts(VyrQelListOfPath*& parts) override
+  {
+    return this->Target()->GetCapturedMeshParts(parts);
+  }
   bool IsCapturing(VyrIQelMeshPart* other) override { return this->Target()->IsCapturing(other); }
   bool IsCapturable() const override { return this->Target()->IsCapturable(); }
   void SetCapturable(bool capturable) override { this->Target()->SetCapturable(capturable); }

@@ -1,9 +1,9 @@
 // Services on mesh parts for meshers: the mesh's box, the parent geometry, cleaning.
 #pragma once
 
-#include <vector>
-
 #include "VyrResult.h"
+
+#include <vector>
 
 class VyrIQelMeshPart;
 class VyrMathBox;
@@ -27,7 +27,8 @@ public:
   static HRESULT GetParentGeometry(VyrIQelMeshPart* part, VyrQelListOfPath*& paths);
 
   // Every element of the parts, part after part.
-  static HRESULT GetElements(const std::vector<VyrIQelMeshPart*>& parts, std::vector<VyrQelElement*>& elements);
+  static HRESULT GetElements(const std::vector<VyrIQelMeshPart*>& parts,
+                             std::vector<VyrQelElement*>& elements);
 
   // The parts that the part is made from (its father parts), in a new list that the caller deletes
   // (empty when there are none). E_INVALIDARG for a null part.

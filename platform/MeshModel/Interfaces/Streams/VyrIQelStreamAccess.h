@@ -2,9 +2,9 @@
 // keeps for the component, written whole and read whole.
 #pragma once
 
-#include <cstdint>
-
 #include "VyrBaseUnknown.h"
+
+#include <cstdint>
 
 extern const IID IID_VyrIQelStreamAccess;
 

@@ -1,9 +1,9 @@
 // The stored streams of the components of mesh parts, one buffer per (part, component name).
 #pragma once
 
-#include <string_view>
-
 #include "VyrResult.h"
+
+#include <string_view>
 
 class VyrBaseUnknown;
 class VyrIQelMeshPart;
@@ -17,7 +17,8 @@ public:
   // a reference for the caller. `mode` 1 to write: the access is made when none exists; 0 to read:
   // null when nothing is stored. Null as well for a component the part does not hold.
   static VyrIQelStreamAccess* GetStreamForFeature(VyrIQelMeshPart* part, VyrBaseUnknown* component, int mode);
-  static VyrIQelStreamAccess* GetStreamForFeature(VyrIQelMeshPart* part, std::string_view component, int mode);
+  static VyrIQelStreamAccess* GetStreamForFeature(VyrIQelMeshPart* part, std::string_view component,
+                                                  int mode);
 
   // The stream manager of a component of the part, with a reference for the caller; null for a
   // component the part does not hold.

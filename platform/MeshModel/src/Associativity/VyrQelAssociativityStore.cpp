@@ -1,8 +1,5 @@
 #include "VyrQelAssociativityStore.h"
 
-#include <unordered_map>
-#include <unordered_set>
-
 #include "VyrFillDictionary.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
@@ -13,6 +10,10 @@
 #include "VyrQelMeshElementIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 VYR_DEFINE_CLASS(VyrQelAssociativityStore, VyrIQelAssociativity);
 VYR_REGISTER_BOA(VyrIQelAssociativity, VyrQelAssociativityStore);
@@ -36,8 +37,9 @@ template <class T, class Keep>
 void Filter(std::vector<T>& entries, Keep keep)
 {
   std::vector<T> kept;
+  std::set<T> seen;
   for (const T& entry : entries)
-    if (keep(entry) && std::find(kept.begin(), kept.end(), entry) == kept.end())
+    if (keep(entry) && seen.insert(entry).second)
       kept.push_back(entry);
   entries = std::move(kept);
 }
@@ -131,7 +133,7 @@ HRESULT VyrQelAssociativityStore::AssociateEdges(int identifier, int count, cons
 }
 
 HRESULT VyrQelAssociativityStore::GetAssociatedEntities(VyrQelPath* path, VyrCell* cell,
-                                                       VyrQelListOfFEEntities& entities)
+                                                        VyrQelListOfFEEntities& entities)
 {
   if (!path)
     return E_INVALIDARG;
@@ -143,8 +145,9 @@ HRESULT VyrQelAssociativityStore::GetAssociatedEntities(VyrQelPath* path, VyrCel
     return S_FALSE;
 
   const std::unordered_map<int, VyrQelElement*> byTag =
-    geometry->elements.empty() && geometry->edges.empty() && geometry->faces.empty() ? std::unordered_map<int, VyrQelElement*>()
-                                                                                      : ElementsByTag(_mesh);
+      geometry->elements.empty() && geometry->edges.empty() && geometry->faces.empty()
+          ? std::unordered_map<int, VyrQelElement*>()
+          : ElementsByTag(_mesh);
   auto element = [&byTag](int tag) -> VyrQelElement* {
     const auto found = byTag.find(tag);
     return found == byTag.end() ? nullptr : found->second;
@@ -184,9 +187,12 @@ HRESULT VyrQelAssociativityStore::GetAssociatedEntities(VyrQelPath* path, VyrCel
     }
     set->Release();
   };
-  add(VyrQelFEEntityType::Nodes, [&](VyrQelFEEntities& set) { set.AddNodes(static_cast<int>(nodes.size()), nodes.data(), 1); });
-  add(VyrQelFEEntityType::Edges, [&](VyrQelFEEntities& set) { set.AddEdges(static_cast<int>(edges.size()), edges.data(), 1); });
-  add(VyrQelFEEntityType::Faces, [&](VyrQelFEEntities& set) { set.AddFaces(static_cast<int>(faces.size()), faces.data(), 1); });
+  add(VyrQelFEEntityType::Nodes,
+      [&](VyrQelFEEntities& set) { set.AddNodes(static_cast<int>(nodes.size()), nodes.data(), 1); });
+  add(VyrQelFEEntityType::Edges,
+      [&](VyrQelFEEntities& set) { set.AddEdges(static_cast<int>(edges.size()), edges.data(), 1); });
+  add(VyrQelFEEntityType::Faces,
+      [&](VyrQelFEEntities& set) { set.AddFaces(static_cast<int>(faces.size()), faces.data(), 1); });
   add(VyrQelFEEntityType::Elements,
       [&](VyrQelFEEntities& set) { set.AddElements(static_cast<int>(elements.size()), elements.data(), 1); });
   return any ? S_OK : S_FALSE;

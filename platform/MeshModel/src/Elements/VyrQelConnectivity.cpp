@@ -1,20 +1,21 @@
 #include "VyrQelConnectivity.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
-
 #include "VyrFatalError.h"
 #include "VyrQelElementTessellation.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelGeometricalEnginePub.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
 namespace
 {
 // The triangles that draw a quadratic face, in local node numbers.
 constexpr std::array<std::array<int, 3>, 4> kTriangle6 = {{{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}}};
-constexpr std::array<std::array<int, 3>, 6> kQuad8 = {{{0, 4, 7}, {4, 1, 5}, {5, 2, 6}, {6, 3, 7}, {4, 5, 6}, {6, 7, 4}}};
+constexpr std::array<std::array<int, 3>, 6> kQuad8 = {
+    {{0, 4, 7}, {4, 1, 5}, {5, 2, 6}, {6, 3, 7}, {4, 5, 6}, {6, 7, 4}}};
 
 using Vector = std::array<double, 3>;
 
@@ -71,8 +72,9 @@ VyrQelConnectivity::VyrQelConnectivity(const Definition& definition) : _name(def
   {
     const auto& edge = definition.edges[static_cast<std::size_t>(e)];
     for (int k = 0; k < dimension; ++k)
-      parameters.push_back(0.5 * (definition.cornerParameters[static_cast<std::size_t>(edge[0] * dimension + k)] +
-                                  definition.cornerParameters[static_cast<std::size_t>(edge[1] * dimension + k)]));
+      parameters.push_back(0.5 *
+                           (definition.cornerParameters[static_cast<std::size_t>(edge[0] * dimension + k)] +
+                            definition.cornerParameters[static_cast<std::size_t>(edge[1] * dimension + k)]));
   }
   for (int e = 0; e < edgeCount; ++e)
   {
@@ -157,7 +159,8 @@ VyrQelConnectivity::VyrQelConnectivity(const Definition& definition) : _name(def
 VyrQelConnectivity::~VyrQelConnectivity() = default;
 
 void VyrQelConnectivity::Link(VyrIQelConnectivity* linear, VyrIQelConnectivity* quadratic,
-                              std::vector<VyrIQelConnectivity*> faces, std::vector<VyrIQelConnectivity*> edges)
+                              std::vector<VyrIQelConnectivity*> faces,
+                              std::vector<VyrIQelConnectivity*> edges)
 {
   _linear = linear;
   _quadratic = quadratic;
@@ -300,6 +303,7 @@ void VyrQelConnectivity::Print(char* buffer, int size) const
 {
   if (!buffer || size <= 0)
     return;
-  std::snprintf(buffer, static_cast<std::size_t>(size), "Connectivity %s: dimension %d, %d nodes, %d edges, %d faces",
-                _name.c_str(), GetDimension(), GetNumberOfNodes(), GetNumberOfEdges(), GetNumberOfFaces());
+  std::snprintf(buffer, static_cast<std::size_t>(size),
+                "Connectivity %s: dimension %d, %d nodes, %d edges, %d faces", _name.c_str(), GetDimension(),
+                GetNumberOfNodes(), GetNumberOfEdges(), GetNumberOfFaces());
 }

@@ -3,11 +3,11 @@
 // cycles seen from outside; mid-side nodes, node kinds and the face and edge tables follow from these.
 #include "VyrQelConnectivityServices.h"
 
+#include "VyrQelConnectivity.h"
+
 #include <array>
 #include <memory>
 #include <vector>
-
-#include "VyrQelConnectivity.h"
 
 namespace
 {
@@ -64,8 +64,10 @@ const std::vector<std::vector<int>> kHexaEdges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}
                                                   {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
 const std::vector<std::vector<int>> kTetraFaces = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-const std::vector<std::vector<int>> kPyramidFaces = {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
-const std::vector<std::vector<int>> kWedgeFaces = {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
+const std::vector<std::vector<int>> kPyramidFaces = {
+    {0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+const std::vector<std::vector<int>> kWedgeFaces = {
+    {0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
 const std::vector<std::vector<int>> kHexaFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                                   {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 
@@ -73,33 +75,24 @@ const std::vector<std::vector<int>> kHexaFaces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0
 std::vector<Definition> Definitions()
 {
   return {
-    {"BAR", 1, 1, 2, kLineCorners, kLineEdges, {}, kLine1},
-    {"BAR3", 1, 2, 2, kLineCorners, kLineEdges, {}, kLine2},
-    {"TR3", 2, 1, 3, kTriangleCorners, kTriangleEdges, {}, kTriangle1},
-    {"TR6", 2, 2, 3, kTriangleCorners, kTriangleEdges, {}, kTriangle2},
-    {"QD4", 2, 1, 4, kQuadCorners, kQuadEdges, {}, kQuad1},
-    {"QD8", 2, 2, 4, kQuadCorners, kQuadEdges, {}, kQuad2},
-    {"TE4", 3, 1, 4, kTetraCorners, kTetraEdges, kTetraFaces, kTetra1},
-    {"TE10", 3, 2, 4, kTetraCorners, kTetraEdges, kTetraFaces, kTetra2},
-    {"PY5", 3, 1, 5, kPyramidCorners, kPyramidEdges, kPyramidFaces, kPyramid1},
-    {"PY13", 3, 2, 5, kPyramidCorners, kPyramidEdges, kPyramidFaces, kPyramid2},
-    {"WE6", 3, 1, 6, kWedgeCorners, kWedgeEdges, kWedgeFaces, kWedge1},
-    {"WE15", 3, 2, 6, kWedgeCorners, kWedgeEdges, kWedgeFaces, kWedge2},
-    {"HE8", 3, 1, 8, kHexaCorners, kHexaEdges, kHexaFaces, kHexa1},
-    {"HE20", 3, 2, 8, kHexaCorners, kHexaEdges, kHexaFaces, kHexa2},
+      {"BAR", 1, 1, 2, kLineCorners, kLineEdges, {}, kLine1},
+      {"BAR3", 1, 2, 2, kLineCorners, kLineEdges, {}, kLine2},
+      {"TR3", 2, 1, 3, kTriangleCorners, kTriangleEdges, {}, kTriangle1},
+      {"TR6", 2, 2, 3, kTriangleCorners, kTriangleEdges, {}, kTriangle2},
+      {"QD4", 2, 1, 4, kQuadCorners, kQuadEdges, {}, kQuad1},
+      {"QD8", 2, 2, 4, kQuadCorners, kQuadEdges, {}, kQuad2},
+      {"TE4", 3, 1, 4, kTetraCorners, kTetraEdges, kTetraFaces, kTetra1},
+      {"TE10", 3, 2, 4, kTetraCorners, kTetraEdges, kTetraFaces, kTetra2},
+      {"PY5", 3, 1, 5, kPyramidCorners, kPyramidEdges, kPyramidFaces, kPyramid1},
+      {"PY13", 3, 2, 5, kPyramidCorners, kPyramidEdges, kPyramidFaces, kPyramid2},
+      {"WE6", 3, 1, 6, kWedgeCorners, kWedgeEdges, kWedgeFaces, kWedge1},
+      {"WE15", 3, 2, 6, kWedgeCorners, kWedgeEdges, kWedgeFaces, kWedge2},
+      {"HE8", 3, 1, 8, kHexaCorners, kHexaEdges, kHexaFaces, kHexa1},
+      {"HE20", 3, 2, 8, kHexaCorners, kHexaEdges, kHexaFaces, kHexa2},
   };
 }
 
-enum Kind : int
-{
-  kBar,
-  kBar3,
-  kTr3,
-  kTr6,
-  kQd4,
-  kQd8,
-  kCount = 14
-};
+enum Kind : int { kBar, kBar3, kTr3, kTr6, kQd4, kQd8, kCount = 14 };
 
 class Registry
 {
@@ -123,7 +116,8 @@ public:
         for (int f = 0; f < kind.GetNumberOfFaces(); ++f)
         {
           const bool triangle = kind.GetFaceCornerCount(f) == 3;
-          faces.push_back(_all[static_cast<std::size_t>(triangle ? (quadratic ? kTr6 : kTr3) : (quadratic ? kQd8 : kQd4))]);
+          faces.push_back(_all[static_cast<std::size_t>(triangle ? (quadratic ? kTr6 : kTr3)
+                                                                 : (quadratic ? kQd8 : kQd4))]);
         }
       std::vector<VyrIQelConnectivity*> edges(static_cast<std::size_t>(kind.GetNumberOfEdges()),
                                               _all[static_cast<std::size_t>(quadratic ? kBar3 : kBar)]);
@@ -169,7 +163,8 @@ HRESULT VyrQelConnectivityServices::GetConnectivity(std::string_view name, VyrIQ
 VyrIQelConnectivity* VyrQelConnectivityServices::FindConnectivity(int dimension, int cornerCount, int order)
 {
   for (VyrIQelConnectivity* kind : TheRegistry().All())
-    if (kind->GetDimension() == dimension && kind->GetNumberOfCornerNodes() == cornerCount && kind->GetOrder() == order)
+    if (kind->GetDimension() == dimension && kind->GetNumberOfCornerNodes() == cornerCount &&
+        kind->GetOrder() == order)
       return kind;
   return nullptr;
 }

@@ -1,16 +1,16 @@
 #include "VyrQelGeometricalEngine.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
-#include <numbers>
-
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelShapeFunction.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelNode.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace
 {
@@ -33,16 +33,7 @@ double Norm(const Vector& a) { return std::sqrt(Dot(a, a)); }
 constexpr std::array<double, 3> kGaussPoints = {0.5 - 0.3872983346207417, 0.5, 0.5 + 0.3872983346207417};
 constexpr std::array<double, 3> kGaussWeights = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
 
-enum class Shape
-{
-  Line,
-  Triangle,
-  Quadrangle,
-  Tetrahedron,
-  Pyramid,
-  Wedge,
-  Hexahedron
-};
+enum class Shape { Line, Triangle, Quadrangle, Tetrahedron, Pyramid, Wedge, Hexahedron };
 
 Shape ShapeOf(int dimension, int corners)
 {
@@ -52,14 +43,14 @@ Shape ShapeOf(int dimension, int corners)
     return corners == 3 ? Shape::Triangle : Shape::Quadrangle;
   switch (corners)
   {
-    case 4:
-      return Shape::Tetrahedron;
-    case 5:
-      return Shape::Pyramid;
-    case 6:
-      return Shape::Wedge;
-    default:
-      return Shape::Hexahedron;
+  case 4:
+    return Shape::Tetrahedron;
+  case 5:
+    return Shape::Pyramid;
+  case 6:
+    return Shape::Wedge;
+  default:
+    return Shape::Hexahedron;
   }
 }
 
@@ -73,7 +64,8 @@ struct QuadraturePoint
 std::vector<QuadraturePoint> Quadrature(Shape shape)
 {
   std::vector<QuadraturePoint> points;
-  const int depth = shape == Shape::Line ? 1 : (shape == Shape::Triangle || shape == Shape::Quadrangle ? 2 : 3);
+  const int depth =
+      shape == Shape::Line ? 1 : (shape == Shape::Triangle || shape == Shape::Quadrangle ? 2 : 3);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < (depth > 1 ? 3 : 1); ++j)
       for (int k = 0; k < (depth > 2 ? 3 : 1); ++k)
@@ -88,27 +80,27 @@ std::vector<QuadraturePoint> Quadrature(Shape shape)
           weight *= kGaussWeights[static_cast<std::size_t>(k)];
         switch (shape)
         {
-          case Shape::Line:
-            points.push_back({2 * a - 1, 0, 0, 2 * weight});
-            break;
-          case Shape::Triangle:
-            points.push_back({a, b * (1 - a), 0, (1 - a) * weight});
-            break;
-          case Shape::Quadrangle:
-            points.push_back({2 * a - 1, 2 * b - 1, 0, 4 * weight});
-            break;
-          case Shape::Tetrahedron:
-            points.push_back({a, b * (1 - a), c * (1 - a) * (1 - b), (1 - a) * (1 - a) * (1 - b) * weight});
-            break;
-          case Shape::Pyramid:
-            points.push_back({(2 * a - 1) * (1 - c), (2 * b - 1) * (1 - c), c, 4 * (1 - c) * (1 - c) * weight});
-            break;
-          case Shape::Wedge:
-            points.push_back({a, b * (1 - a), 2 * c - 1, 2 * (1 - a) * weight});
-            break;
-          case Shape::Hexahedron:
-            points.push_back({2 * a - 1, 2 * b - 1, 2 * c - 1, 8 * weight});
-            break;
+        case Shape::Line:
+          points.push_back({2 * a - 1, 0, 0, 2 * weight});
+          break;
+        case Shape::Triangle:
+          points.push_back({a, b * (1 - a), 0, (1 - a) * weight});
+          break;
+        case Shape::Quadrangle:
+          points.push_back({2 * a - 1, 2 * b - 1, 0, 4 * weight});
+          break;
+        case Shape::Tetrahedron:
+          points.push_back({a, b * (1 - a), c * (1 - a) * (1 - b), (1 - a) * (1 - a) * (1 - b) * weight});
+          break;
+        case Shape::Pyramid:
+          points.push_back({(2 * a - 1) * (1 - c), (2 * b - 1) * (1 - c), c, 4 * (1 - c) * (1 - c) * weight});
+          break;
+        case Shape::Wedge:
+          points.push_back({a, b * (1 - a), 2 * c - 1, 2 * (1 - a) * weight});
+          break;
+        case Shape::Hexahedron:
+          points.push_back({2 * a - 1, 2 * b - 1, 2 * c - 1, 8 * weight});
+          break;
         }
       }
   return points;
@@ -117,9 +109,9 @@ std::vector<QuadraturePoint> Quadrature(Shape shape)
 const std::vector<QuadraturePoint>& QuadratureOf(Shape shape)
 {
   static const std::array<std::vector<QuadraturePoint>, 7> rules = {
-    Quadrature(Shape::Line),        Quadrature(Shape::Triangle), Quadrature(Shape::Quadrangle),
-    Quadrature(Shape::Tetrahedron), Quadrature(Shape::Pyramid),  Quadrature(Shape::Wedge),
-    Quadrature(Shape::Hexahedron)};
+      Quadrature(Shape::Line),        Quadrature(Shape::Triangle), Quadrature(Shape::Quadrangle),
+      Quadrature(Shape::Tetrahedron), Quadrature(Shape::Pyramid),  Quadrature(Shape::Wedge),
+      Quadrature(Shape::Hexahedron)};
   return rules[static_cast<std::size_t>(shape)];
 }
 
@@ -129,20 +121,20 @@ double RegularEdge(Shape shape, double measure)
   const double m = std::fabs(measure);
   switch (shape)
   {
-    case Shape::Line:
-      return m;
-    case Shape::Triangle:
-      return std::sqrt(4.0 * m / std::sqrt(3.0));
-    case Shape::Quadrangle:
-      return std::sqrt(m);
-    case Shape::Tetrahedron:
-      return std::cbrt(6.0 * std::sqrt(2.0) * m);
-    case Shape::Pyramid:  // square base, all edges equal: height a / sqrt(2)
-      return std::cbrt(3.0 * std::sqrt(2.0) * m);
-    case Shape::Wedge:  // equilateral triangles, square sides
-      return std::cbrt(4.0 * m / std::sqrt(3.0));
-    case Shape::Hexahedron:
-      return std::cbrt(m);
+  case Shape::Line:
+    return m;
+  case Shape::Triangle:
+    return std::sqrt(4.0 * m / std::sqrt(3.0));
+  case Shape::Quadrangle:
+    return std::sqrt(m);
+  case Shape::Tetrahedron:
+    return std::cbrt(6.0 * std::sqrt(2.0) * m);
+  case Shape::Pyramid:  // square base, all edges equal: height a / sqrt(2)
+    return std::cbrt(3.0 * std::sqrt(2.0) * m);
+  case Shape::Wedge:  // equilateral triangles, square sides
+    return std::cbrt(4.0 * m / std::sqrt(3.0));
+  case Shape::Hexahedron:
+    return std::cbrt(m);
   }
   return m;
 }
@@ -169,10 +161,10 @@ double DistanceToLine(const double* point, const double* a, const double* b)
 }  // namespace
 
 VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
-  : _connectivity(connectivity),
-    _nodeCount(connectivity->GetNumberOfNodes()),
-    _cornerCount(connectivity->GetNumberOfCornerNodes()),
-    _dimension(connectivity->GetDimension())
+    : _connectivity(connectivity),
+      _nodeCount(connectivity->GetNumberOfNodes()),
+      _cornerCount(connectivity->GetNumberOfCornerNodes()),
+      _dimension(connectivity->GetDimension())
 {
   const auto nodes = static_cast<std::size_t>(_nodeCount);
   const auto corners = static_cast<std::size_t>(_cornerCount);
@@ -208,7 +200,10 @@ VyrIQelConnectivity* VyrQelGeometricalEngine::GetConnectivity() const
   return const_cast<VyrIQelConnectivity*>(_connectivity);
 }
 
-VyrIQelShapeFunction* VyrQelGeometricalEngine::GetShapeFunction() const { return _connectivity->GetShapeFunction(); }
+VyrIQelShapeFunction* VyrQelGeometricalEngine::GetShapeFunction() const
+{
+  return _connectivity->GetShapeFunction();
+}
 
 void VyrQelGeometricalEngine::Invalidate() { _measured = false; }
 
@@ -349,7 +344,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   {
     double point[3], tangents[9];
     Map(q.u, q.v, q.w, point, tangents);
-    const Vector cross = Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    const Vector cross =
+        Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
     absoluteArea += q.weight * Norm(cross);
@@ -396,7 +392,7 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
     {
       _normals[static_cast<std::size_t>(3 * (1 + c) + k)] = cross[static_cast<std::size_t>(k)];
       _unitNormals[static_cast<std::size_t>(3 * (1 + c) + k)] =
-        crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
+          crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
     }
   }
 
@@ -423,7 +419,8 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
   {
     double point[3], tangents[9];
     Map(q.u, q.v, q.w, point, tangents);
-    const Vector cross = Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    const Vector cross =
+        Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     volume += q.weight * Dot(cross, {tangents[6], tangents[7], tangents[8]});
   }
   _areas[0] = volume;
@@ -456,7 +453,8 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
       {
         const int* faceEnd = nodes + face.GetConnectivity()->GetNumberOfCornerNodes();
         if (std::find(nodes, faceEnd, c) == faceEnd)
-          farthest = std::max(farthest, std::fabs(Dot(Sub(GetCoordinates(c), center), {normal[0], normal[1], normal[2]})));
+          farthest = std::max(
+              farthest, std::fabs(Dot(Sub(GetCoordinates(c), center), {normal[0], normal[1], normal[2]})));
       }
     _height = std::min(_height, farthest);
   }

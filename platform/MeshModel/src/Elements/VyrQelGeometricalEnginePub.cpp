@@ -1,8 +1,8 @@
 #include "VyrQelGeometricalEnginePub.h"
 
-#include <array>
-
 #include "VyrIQelConnectivity.h"
+
+#include <array>
 
 namespace
 {
@@ -12,12 +12,15 @@ constexpr int kMaxNodes = 27;
 
 void VyrQelGeometricalEnginePub::SetPointAccess(const PointAccess* access) { thePointAccess = access; }
 
-const VyrQelGeometricalEnginePub::PointAccess* VyrQelGeometricalEnginePub::GetPointAccess() { return thePointAccess; }
+const VyrQelGeometricalEnginePub::PointAccess* VyrQelGeometricalEnginePub::GetPointAccess()
+{
+  return thePointAccess;
+}
 
 VyrQelGeometricalEnginePub::VyrQelGeometricalEnginePub(const VyrIQelConnectivity* connectivity)
-  : VyrQelGeometricalEngine(connectivity), _points(static_cast<std::size_t>(connectivity->GetNumberOfNodes()), nullptr)
-{
-}
+    : VyrQelGeometricalEngine(connectivity),
+      _points(static_cast<std::size_t>(connectivity->GetNumberOfNodes()), nullptr)
+{}
 
 VyrQelGeometricalEnginePub::~VyrQelGeometricalEnginePub() = default;
 

@@ -1,10 +1,10 @@
 #include "VyrQelShapeFunction.h"
 
+#include "VyrFatalError.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
-
-#include "VyrFatalError.h"
 
 namespace
 {
@@ -70,8 +70,11 @@ bool Invert(std::vector<double>& matrix, int n)
 }
 }  // namespace
 
-VyrQelShapeFunction::VyrQelShapeFunction(int parameterCount, std::vector<double> parameters, std::vector<Term> basis)
-  : _parameterCount(parameterCount), _parameters(std::move(parameters)), _basis(std::move(basis))
+VyrQelShapeFunction::VyrQelShapeFunction(int parameterCount, std::vector<double> parameters,
+                                         std::vector<Term> basis)
+    : _parameterCount(parameterCount),
+      _parameters(std::move(parameters)),
+      _basis(std::move(basis))
 {
   const int n = GetNumberOfNodes();
   if (n > kMaxNodes || static_cast<int>(_parameters.size()) != n * _parameterCount)
@@ -148,7 +151,8 @@ HRESULT VyrQelShapeFunction::EvaluateDerivatives(double u, double v, double w, d
       double sum = 0.0;
       if (p < _parameterCount)
         for (int k = 0; k < n; ++k)
-          sum += _coefficients[static_cast<std::size_t>(k * n + i)] * terms[static_cast<std::size_t>(3 * k + p)];
+          sum +=
+              _coefficients[static_cast<std::size_t>(k * n + i)] * terms[static_cast<std::size_t>(3 * k + p)];
       derivatives[3 * i + p] = sum;
     }
   return S_OK;

@@ -1,12 +1,12 @@
 #include "VyrQelElementServices.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "VyrIQelConnectivity.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelNode.h"
+
+#include <algorithm>
+#include <limits>
 
 HRESULT VyrQelElementServices::SetQuality(VyrQelElement* element, int quality)
 {
@@ -16,14 +16,19 @@ HRESULT VyrQelElementServices::SetQuality(VyrQelElement* element, int quality)
   return S_OK;
 }
 
-int VyrQelElementServices::GetQuality(const VyrQelElement* element) { return element ? element->GetQuality() : 0; }
+int VyrQelElementServices::GetQuality(const VyrQelElement* element)
+{
+  return element ? element->GetQuality() : 0;
+}
 
 HRESULT VyrQelElementServices::SetInterference(VyrQelElement* element, int state)
 {
   if (!element || state < kNoInterference || state > kIntersection)
     return E_INVALIDARG;
-  const auto mask = static_cast<std::uint8_t>(VyrQelElement::kInterferenceMask << VyrQelElement::kInterferenceShift);
-  element->_flags = static_cast<std::uint8_t>((element->_flags & ~mask) | (state << VyrQelElement::kInterferenceShift));
+  const auto mask =
+      static_cast<std::uint8_t>(VyrQelElement::kInterferenceMask << VyrQelElement::kInterferenceShift);
+  element->_flags =
+      static_cast<std::uint8_t>((element->_flags & ~mask) | (state << VyrQelElement::kInterferenceShift));
   return S_OK;
 }
 

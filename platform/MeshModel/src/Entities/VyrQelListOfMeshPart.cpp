@@ -1,8 +1,8 @@
 #include "VyrQelListOfMeshPart.h"
 
-#include <algorithm>
-
 #include "VyrFatalError.h"
+
+#include <algorithm>
 
 VyrIQelMeshPart* VyrQelListOfMeshPart::operator[](int index) const
 {

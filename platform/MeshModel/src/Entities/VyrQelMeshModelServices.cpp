@@ -1,13 +1,13 @@
 #include "VyrQelMeshModelServices.h"
 
-#include <algorithm>
-#include <unordered_set>
-
 #include "VyrIQelConnectivity.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelFace.h"
 #include "VyrQelNode.h"
+
+#include <algorithm>
+#include <unordered_set>
 
 namespace
 {
@@ -22,8 +22,8 @@ void AppendDistinct(VyrQelNode* const* nodes, int count, std::unordered_set<cons
 }  // namespace
 
 HRESULT VyrQelMeshModelServices::ComputeLinkedElementsOfNodes(std::span<VyrQelNode* const> nodes,
-                                                               std::vector<int>& offsets,
-                                                               std::vector<VyrQelElement*>& elements)
+                                                              std::vector<int>& offsets,
+                                                              std::vector<VyrQelElement*>& elements)
 {
   offsets.assign(1, 0);
   elements.clear();
@@ -101,7 +101,7 @@ HRESULT VyrQelMeshModelServices::RemoveDuplicates(int& count, VyrQelEdge* edges)
 }
 
 HRESULT VyrQelMeshModelServices::GetNodesOfElements(std::span<VyrQelElement* const> elements,
-                                                     std::vector<VyrQelNode*>& nodes)
+                                                    std::vector<VyrQelNode*>& nodes)
 {
   nodes.clear();
   std::unordered_set<const VyrQelNode*> seen;
@@ -114,7 +114,8 @@ HRESULT VyrQelMeshModelServices::GetNodesOfElements(std::span<VyrQelElement* con
   return S_OK;
 }
 
-HRESULT VyrQelMeshModelServices::GetNodesOfFaces(std::span<const VyrQelFace> faces, std::vector<VyrQelNode*>& nodes)
+HRESULT VyrQelMeshModelServices::GetNodesOfFaces(std::span<const VyrQelFace> faces,
+                                                 std::vector<VyrQelNode*>& nodes)
 {
   nodes.clear();
   std::unordered_set<const VyrQelNode*> seen;
@@ -128,7 +129,7 @@ HRESULT VyrQelMeshModelServices::GetNodesOfFaces(std::span<const VyrQelFace> fac
 }
 
 HRESULT VyrQelMeshModelServices::GetLayerElements(std::span<VyrQelNode* const> nodes, int layers,
-                                                   std::vector<VyrQelElement*>& elements)
+                                                  std::vector<VyrQelElement*>& elements)
 {
   elements.clear();
   if (layers < 0)

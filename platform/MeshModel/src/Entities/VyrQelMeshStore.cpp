@@ -1,9 +1,5 @@
 #include "VyrQelMeshStore.h"
 
-#include <algorithm>
-#include <new>
-#include <string>
-
 #include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrMemoryPool.h"
@@ -11,18 +7,25 @@
 #include "VyrQelMeshDomain.h"
 #include "VyrQelNode.h"
 
+#include <algorithm>
+#include <new>
+#include <string>
+
 VYR_DEFINE_CLASS(VyrQelMeshStore, VyrIQelMesh);
 VYR_REGISTER_BOA(VyrIQelMesh, VyrQelMeshStore);
 
 namespace
 {
 // The first position of `node` in the element's node array.
-int FirstPosition(const VyrQelElement* element, const VyrQelNode* node) { return element->GetLocalIndex(node); }
+int FirstPosition(const VyrQelElement* element, const VyrQelNode* node)
+{
+  return element->GetLocalIndex(node);
+}
 }  // namespace
 
 VyrQelMeshStore::VyrQelMeshStore()
-  : _nodePool(&VyrMemoryPool::Named("VyrQelNode", sizeof(VyrQelNode))),
-    _elementPool(&VyrMemoryPool::Named("VyrQelElement", sizeof(VyrQelElement)))
+    : _nodePool(&VyrMemoryPool::Named("VyrQelNode", sizeof(VyrQelNode))),
+      _elementPool(&VyrMemoryPool::Named("VyrQelElement", sizeof(VyrQelElement)))
 {
   for (std::size_t count = 1; count < _blockPools.size(); ++count)
   {

@@ -1,9 +1,9 @@
 #include "VyrQelNode.h"
 
-#include <algorithm>
-
 #include "VyrIQelMeshPart.h"
 #include "VyrQelElement.h"
+
+#include <algorithm>
 
 void VyrQelNode::GetCoordinates(double xyz[3]) const { std::copy(_coordinates, _coordinates + 3, xyz); }
 

@@ -37,20 +37,20 @@ HRESULT VyrQelWorkAccess::InitializeAsInt(int value)
   VyrQelMeshStore* store = StoreOf(_mesh);
   switch (_type)
   {
-    case VyrQelNodeWork:
-      for (int tag = 1; tag <= store->GetLastNodeTag(); ++tag)
-        if (VyrQelNode* node = store->FindNode(tag))
-          node->SetWork(value);
-      return S_OK;
-    case VyrQelElementWork:
-      for (VyrQelElement* element : VyrQelMeshElementIter(store))
-        element->SetWork(value);
-      return S_OK;
-    case VyrQelMeshPartWork:
-      if (VyrIQelMeshManager* manager = store->GetManager())
-        for (int i = 1; i <= manager->GetNumberOfMeshParts(); ++i)
-          SetWork(manager->GetMeshPart(i), value);
-      return S_OK;
+  case VyrQelNodeWork:
+    for (int tag = 1; tag <= store->GetLastNodeTag(); ++tag)
+      if (VyrQelNode* node = store->FindNode(tag))
+        node->SetWork(value);
+    return S_OK;
+  case VyrQelElementWork:
+    for (VyrQelElement* element : VyrQelMeshElementIter(store))
+      element->SetWork(value);
+    return S_OK;
+  case VyrQelMeshPartWork:
+    if (VyrIQelMeshManager* manager = store->GetManager())
+      for (int i = 1; i <= manager->GetNumberOfMeshParts(); ++i)
+        SetWork(manager->GetMeshPart(i), value);
+    return S_OK;
   }
   return E_UNEXPECTED;
 }

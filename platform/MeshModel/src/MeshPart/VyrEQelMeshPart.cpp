@@ -1,7 +1,5 @@
 #include "VyrEQelMeshPart.h"
 
-#include <algorithm>
-
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPartFactory.h"
@@ -13,6 +11,8 @@
 #include "VyrQelMeshStore.h"
 #include "VyrQelPath.h"
 #include "VyrQelStreamBuffer.h"
+
+#include <algorithm>
 
 VYR_DEFINE_EXTENSION(VyrEQelMeshPart, VyrIQelMeshPart, "VyrQelMeshPart");
 VYR_REGISTER_BOA(VyrIQelMeshPart, VyrEQelMeshPart);
@@ -68,7 +68,8 @@ void VyrEQelMeshPart::Setup(VyrQelMeshManager* manager, std::string_view name, s
     mesher->AddRef();
     _mesher = mesher;
     VyrIQelMeshPartFactory* factory = nullptr;
-    if (SUCCEEDED(mesher->QueryInterface(IID_VyrIQelMeshPartFactory, reinterpret_cast<void**>(&factory))) && factory)
+    if (SUCCEEDED(mesher->QueryInterface(IID_VyrIQelMeshPartFactory, reinterpret_cast<void**>(&factory))) &&
+        factory)
     {
       factory->InitializeMeshPart(this);
       factory->Release();
@@ -123,7 +124,8 @@ VyrBaseUnknown* VyrEQelMeshPart::GetComponent(std::string_view name)
   if (!_mesher)
     return nullptr;
   VyrIQelMeshPartFactory* factory = nullptr;
-  if (FAILED(_mesher->QueryInterface(IID_VyrIQelMeshPartFactory, reinterpret_cast<void**>(&factory))) || !factory)
+  if (FAILED(_mesher->QueryInterface(IID_VyrIQelMeshPartFactory, reinterpret_cast<void**>(&factory))) ||
+      !factory)
     return nullptr;
   VyrBaseUnknown* component = factory->CreateMeshPartComponent(VyrString(name));
   factory->Release();
@@ -168,7 +170,8 @@ VyrBaseUnknown* VyrEQelMeshPart::GetComponentObject(std::string_view component, 
   return nullptr;
 }
 
-HRESULT VyrEQelMeshPart::SetComponentObject(std::string_view component, std::string_view object, VyrBaseUnknown* value)
+HRESULT VyrEQelMeshPart::SetComponentObject(std::string_view component, std::string_view object,
+                                            VyrBaseUnknown* value)
 {
   if (component.empty() || object.empty())
     return E_INVALIDARG;
@@ -233,10 +236,7 @@ HRESULT VyrEQelMeshPart::SetParent(VyrIQelMeshPart* parent)
   return S_OK;
 }
 
-bool VyrEQelMeshPart::HasMesh() const
-{
-  return _manager && _manager->GetStore()->HasMesh(this);
-}
+bool VyrEQelMeshPart::HasMesh() const { return _manager && _manager->GetStore()->HasMesh(this); }
 
 HRESULT VyrEQelMeshPart::Clear(int flag)
 {
@@ -302,11 +302,13 @@ HRESULT VyrEQelMeshPart::GetParameter(std::string_view group, std::string_view n
 {
   return Read(group, name, value);
 }
-HRESULT VyrEQelMeshPart::GetParameter(std::string_view group, std::string_view name, VyrUnicodeString& value) const
+HRESULT VyrEQelMeshPart::GetParameter(std::string_view group, std::string_view name,
+                                      VyrUnicodeString& value) const
 {
   return Read(group, name, value);
 }
-HRESULT VyrEQelMeshPart::GetParameter(std::string_view group, std::string_view name, std::vector<int>& value) const
+HRESULT VyrEQelMeshPart::GetParameter(std::string_view group, std::string_view name,
+                                      std::vector<int>& value) const
 {
   return Read(group, name, value);
 }
@@ -318,11 +320,13 @@ HRESULT VyrEQelMeshPart::SetParameter(std::string_view group, std::string_view n
 {
   return Write(group, name, value);
 }
-HRESULT VyrEQelMeshPart::SetParameter(std::string_view group, std::string_view name, const VyrUnicodeString& value)
+HRESULT VyrEQelMeshPart::SetParameter(std::string_view group, std::string_view name,
+                                      const VyrUnicodeString& value)
 {
   return Write(group, name, value);
 }
-HRESULT VyrEQelMeshPart::SetParameter(std::string_view group, std::string_view name, const std::vector<int>& value)
+HRESULT VyrEQelMeshPart::SetParameter(std::string_view group, std::string_view name,
+                                      const std::vector<int>& value)
 {
   return Write(group, name, value);
 }
@@ -471,15 +475,16 @@ std::string VyrEQelMeshPart::FindComponentName(VyrBaseUnknown* component)
   return {};
 }
 
-void VyrEQelMeshPart::SetParentGeometry(std::vector<VyrQelPath*> paths)
+void VyrEQelMeshPart::SetParentGeometry(const std::vector<VyrQelPath*>& paths)
 {
+  std::vector<VyrQelPath*> kept;  // a copy, as `paths` may be the part's own list
   for (VyrQelPath* path : paths)
     if (path)
+    {
       path->AddRef();
+      kept.push_back(path);
+    }
   for (VyrQelPath* path : _parentGeometry)
     path->Release();
-  _parentGeometry.clear();
-  for (VyrQelPath* path : paths)
-    if (path)
-      _parentGeometry.push_back(path);
+  _parentGeometry = std::move(kept);
 }

@@ -11,7 +11,9 @@
 VYR_DEFINE_CLASS(VyrQelMeshManager, VyrIQelMeshManager);
 VYR_REGISTER_BOA(VyrIQelMeshManager, VyrQelMeshManager);
 
-VyrQelMeshManager::VyrQelMeshManager() : _mesh(new VyrQelMeshStore()), _associativity(new VyrQelAssociativityStore())
+VyrQelMeshManager::VyrQelMeshManager()
+    : _mesh(new VyrQelMeshStore()),
+      _associativity(new VyrQelAssociativityStore())
 {
   _mesh->SetManager(this);
   _associativity->SetMesh(_mesh);
@@ -33,8 +35,8 @@ VyrQelMeshManager::~VyrQelMeshManager()
 
 VyrIQelMesh* VyrQelMeshManager::GetMesh() { return _mesh; }
 
-HRESULT VyrQelMeshManager::CreateMeshPart(std::string_view name, std::string_view kind, VyrBaseUnknown* mesher,
-                                          VyrIQelMeshPart*& part)
+HRESULT VyrQelMeshManager::CreateMeshPart(std::string_view name, std::string_view kind,
+                                          VyrBaseUnknown* mesher, VyrIQelMeshPart*& part)
 {
   part = nullptr;
   auto* object = new VyrObject(VyrEQelMeshPart::kLateType);

@@ -1,8 +1,5 @@
 #include "VyrQelMeshPartServicesPrivate.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "VyrEQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
@@ -13,6 +10,9 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelMeshStore.h"
 #include "VyrQelNode.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -106,7 +106,8 @@ HRESULT VyrQelMeshPartServicesPrivate::GetElements(const std::vector<VyrIQelMesh
   return elements.empty() ? S_FALSE : S_OK;
 }
 
-HRESULT VyrQelMeshPartServicesPrivate::GetAllSupportMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& supports)
+HRESULT VyrQelMeshPartServicesPrivate::GetAllSupportMeshParts(VyrIQelMeshPart* part,
+                                                              VyrQelListOfMeshPart*& supports)
 {
   supports = nullptr;
   VyrEQelMeshPart* kept = PartOf(part);
@@ -124,7 +125,8 @@ VyrIQelMeshPart* VyrQelMeshPartServicesPrivate::GetSupport(VyrIQelMeshPart* part
   return kept && !kept->GetFathers().empty() ? kept->GetFathers().front() : nullptr;
 }
 
-HRESULT VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(VyrIQelMeshPart* part, VyrQelListOfMeshPart*& first,
+HRESULT VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(VyrIQelMeshPart* part,
+                                                              VyrQelListOfMeshPart*& first,
                                                               VyrQelListOfMeshPart*& second)
 {
   first = nullptr;
@@ -144,7 +146,8 @@ HRESULT VyrQelMeshPartServicesPrivate::ComputeLinkedMeshParts(VyrIQelMeshPart* p
       around.resize(static_cast<std::size_t>(node->GetNumberOfLinkedElements()));
       node->GetLinkedElements(around.data());
       for (VyrQelElement* other : around)
-        if (other->GetMeshPart() != part && std::find(linked.begin(), linked.end(), other->GetMeshPart()) == linked.end())
+        if (other->GetMeshPart() != part &&
+            std::find(linked.begin(), linked.end(), other->GetMeshPart()) == linked.end())
           linked.push_back(other->GetMeshPart());
     }
   VyrQelMeshManager* manager = kept->GetManager();

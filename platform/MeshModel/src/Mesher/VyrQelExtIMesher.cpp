@@ -8,7 +8,10 @@ VYR_DEFINE_CLASS(VyrQelExtIMesher, VyrBaseUnknown);
 VyrQelExtIMesher::VyrQelExtIMesher() = default;
 VyrQelExtIMesher::~VyrQelExtIMesher() = default;
 
-HRESULT VyrQelExtIMesher::IsConnecting(VyrIQelMeshPart* part, VyrQelPath*) { return part ? S_FALSE : E_INVALIDARG; }
+HRESULT VyrQelExtIMesher::IsConnecting(VyrIQelMeshPart* part, VyrQelPath*)
+{
+  return part ? S_FALSE : E_INVALIDARG;
+}
 
 HRESULT VyrQelExtIMesher::BeforeUpdating(VyrIQelMeshPart* part) { return part ? S_OK : E_INVALIDARG; }
 

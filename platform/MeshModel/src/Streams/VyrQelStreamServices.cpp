@@ -1,9 +1,9 @@
 #include "VyrQelStreamServices.h"
 
-#include <string>
-
 #include "VyrEQelMeshPart.h"
 #include "VyrQelStreamBuffer.h"
+
+#include <string>
 
 namespace
 {
@@ -38,8 +38,8 @@ VyrIQelStreamManager* Manager(VyrEQelMeshPart* part, std::string_view component)
 }
 }  // namespace
 
-VyrIQelStreamAccess* VyrQelStreamServices::GetStreamForFeature(VyrIQelMeshPart* part, VyrBaseUnknown* component,
-                                                              int mode)
+VyrIQelStreamAccess* VyrQelStreamServices::GetStreamForFeature(VyrIQelMeshPart* part,
+                                                               VyrBaseUnknown* component, int mode)
 {
   VyrEQelMeshPart* kept = PartOf(part);
   if (!kept)
@@ -47,8 +47,8 @@ VyrIQelStreamAccess* VyrQelStreamServices::GetStreamForFeature(VyrIQelMeshPart* 
   return Access(kept, kept->FindComponentName(component), mode);
 }
 
-VyrIQelStreamAccess* VyrQelStreamServices::GetStreamForFeature(VyrIQelMeshPart* part, std::string_view component,
-                                                              int mode)
+VyrIQelStreamAccess* VyrQelStreamServices::GetStreamForFeature(VyrIQelMeshPart* part,
+                                                               std::string_view component, int mode)
 {
   return Access(PartOf(part), component, mode);
 }
@@ -61,7 +61,8 @@ VyrIQelStreamManager* VyrQelStreamServices::GetStreamManager(VyrIQelMeshPart* pa
   return Manager(kept, kept->FindComponentName(component));
 }
 
-VyrIQelStreamManager* VyrQelStreamServices::GetStreamManager(VyrIQelMeshPart* part, std::string_view component)
+VyrIQelStreamManager* VyrQelStreamServices::GetStreamManager(VyrIQelMeshPart* part,
+                                                             std::string_view component)
 {
   return Manager(PartOf(part), component);
 }

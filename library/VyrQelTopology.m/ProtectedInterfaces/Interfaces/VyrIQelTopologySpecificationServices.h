@@ -1,4 +1,4 @@
-// The services a topology specification asks of its environment: the topology of its mesh part,
+// What a topology specification needs from its environment: the topology of its mesh part,
 // its creation number, the geometry links of its connectors and the registration events.
 //
 // The memory implementation (late type "VyrQelTopologySpecificationServices_Memory") keeps the

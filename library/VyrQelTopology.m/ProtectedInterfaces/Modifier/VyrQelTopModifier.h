@@ -28,7 +28,7 @@ class VyrQelMapOfTopologicalObject;
 class VyrQelPath;
 class VyrQelTessCurve;
 class VyrQelTopAreaManager;
-struct VyrQelTopConstructData;
+class VyrQelTopConstructData;
 class VyrQelTopDomain;
 class VyrQelTopDomainContour;
 class VyrQelTopEdge;

@@ -17,7 +17,7 @@
 
 class VyrBody;
 class VyrQelListOfTopologicalObject;
-struct VyrQelTopConstructData;
+class VyrQelTopConstructData;
 class VyrQelTopGlobalSpecifications;
 class VyrQelTopWireData;
 

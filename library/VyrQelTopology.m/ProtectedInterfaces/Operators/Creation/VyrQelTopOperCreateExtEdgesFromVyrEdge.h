@@ -22,7 +22,7 @@ class VyrEdge;
 class VyrQelListOfTopologicalObject;
 class VyrQelPath;
 class VyrQelTessCurve;
-struct VyrQelTopConstructData;
+class VyrQelTopConstructData;
 class VyrQelTopProjectCurve;
 class VyrQelTopVertex;
 class VyrQelTopVertexExternal;

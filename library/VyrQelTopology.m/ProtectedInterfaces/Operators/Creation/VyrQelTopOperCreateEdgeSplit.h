@@ -1,0 +1,16 @@
+// Operator 025: an edge on a face along the path inside the domain between the two vertices.
+#pragma once
+
+#include "VyrQelTopOperCreateEdge.h"
+
+class VyrQelTopOperCreateEdgeSplit : public VyrQelTopOperCreateEdge
+{
+  VYR_QEL_TOP_OPERATOR(VyrQelTopOperCreateEdgeSplit)
+
+public:
+  VyrQelTopOperCreateEdgeSplit();
+
+  void Stream() override;
+  HRESULT UnStream() override;
+  VyrQelTessCurve* GetRelimCurve() override;
+};

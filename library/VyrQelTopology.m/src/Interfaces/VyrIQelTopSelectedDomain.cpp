@@ -1,0 +1,5 @@
+#include "VyrIQelTopSelectedDomain.h"
+
+#include "VyrFillDictionary.h"
+
+VYR_DEFINE_INTERFACE(VyrIQelTopSelectedDomain, "{00C9C4EA-722F-4624-88C8-EE4828493F2D}");

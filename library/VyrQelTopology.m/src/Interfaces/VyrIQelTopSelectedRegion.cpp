@@ -1,0 +1,5 @@
+#include "VyrIQelTopSelectedRegion.h"
+
+#include "VyrFillDictionary.h"
+
+VYR_DEFINE_INTERFACE(VyrIQelTopSelectedRegion, "{F6FA93E3-4DB6-4340-B6F2-08D1812C36B6}");

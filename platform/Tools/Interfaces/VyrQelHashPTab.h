@@ -21,8 +21,8 @@ public:
   bool IsEmpty() const { return Size() == 0; }
 
   // Adds a pointer that is not there yet: 1 when added, 0 when it was there, -1 for a null pointer.
-  int FindOrAdd(void* pointer);
-  int Insert(void* pointer) { return FindOrAdd(pointer); }
+  int FindOrAdd(const void* pointer);
+  int Insert(const void* pointer) { return FindOrAdd(pointer); }
   // Whether the pointer is in the table.
   bool Locate(const void* pointer) const { return _index.count(pointer) != 0; }
   bool IsIn(const void* pointer) const { return Locate(pointer); }

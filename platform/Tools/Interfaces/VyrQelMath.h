@@ -102,6 +102,7 @@ public:
                                  const double point[3], double foot[3], double distance[3]);
   // Maps a point by a transformation (matrix and translation); input and output may be the same.
   static void Transform(const double point[3], const VyrMathTransformation& transformation, double result[3]);
+  static void Transform(const VyrMathPoint& point, const VyrMathTransformation& transformation, VyrMathPoint& result);
 
   // ---- Segments and curves ------------------------------------------------------------------------
 

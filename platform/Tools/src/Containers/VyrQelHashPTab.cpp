@@ -17,7 +17,7 @@ HRESULT VyrQelHashPTab::Initialize(int size, int /*growth*/)
   return S_OK;
 }
 
-int VyrQelHashPTab::FindOrAdd(void* pointer)
+int VyrQelHashPTab::FindOrAdd(const void* pointer)
 {
   if (!pointer)
     return -1;

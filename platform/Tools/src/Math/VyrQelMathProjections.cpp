@@ -3,6 +3,7 @@
 #include "VyrQelMath.h"
 
 #include "VyrMathLine.h"
+#include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 
@@ -238,6 +239,11 @@ int VyrQelMath::QuadPointProjection(const double a[3], const double b[3], const 
 void VyrQelMath::Transform(const double point[3], const VyrMathTransformation& transformation, double result[3])
 {
   transformation.ApplyToPoint(point, result);
+}
+
+void VyrQelMath::Transform(const VyrMathPoint& point, const VyrMathTransformation& transformation, VyrMathPoint& result)
+{
+  result = transformation * point;
 }
 
 double VyrQelMath::EdgeEdgeDistance2(const double a1[3], const double b1[3], const double a2[3], const double b2[3],

@@ -14,4 +14,7 @@ public:
 
   HRESULT SetTessellationParameters(VyrBaseUnknown* mesher, int version, double angle) override;
   std::uint32_t GetSagStamp(VyrBaseUnknown* mesher, int version) override;
+
+private:
+  static HRESULT MeshSizeFromGeometry(VyrQelSupportDefinition* definition, double& size);
 };

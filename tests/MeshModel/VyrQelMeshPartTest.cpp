@@ -1,6 +1,7 @@
 // Mesh parts: their components from the mesher, typed parameters, errors, streams and edition.
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartFactory.h"
@@ -10,6 +11,8 @@
 #include "VyrObject.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfMeshPartServices.h"
 #include "VyrQelListOfPath.h"
@@ -17,6 +20,7 @@
 #include "VyrQelMeshPartServicesPrivate.h"
 #include "VyrQelPath.h"
 #include "VyrQelStreamServices.h"
+#include "VyrQelTieServices.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -245,4 +249,36 @@ TEST(MeshPart, ParentGeometryIsKeptUntilReplaced)
   ASSERT_EQ(VyrQelMeshPartServicesPrivate::SetParentGeometry(p.part, *kept), S_OK);
   EXPECT_EQ(VyrQelMeshPartServicesPrivate::GetNumberOfGeometryParents(p.part), 1);
   delete kept;
+}
+
+TEST(MeshPart, TiesBindEntitySetsUntilRemoved)
+{
+  Part p;
+  VyrIQelMesh* mesh = p.part->GetMesh();
+  const double xyz[3] = {0, 0, 0};
+  VyrQelNode *a = nullptr, *b = nullptr;
+  mesh->CreateNode(p.part, xyz, a);
+  mesh->CreateNode(p.part, xyz, b);
+  VyrQelListOfFEEntities master, slave, none;
+  auto* masters = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  masters->AddNodes(1, &a);
+  master.Append(masters);
+  masters->Release();
+  auto* slaves = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  slaves->AddNodes(1, &b);
+  slave.Append(slaves);
+  slaves->Release();
+
+  VyrIQelTie_var tie;
+  EXPECT_EQ(VyrQelTieServices::CreateTie(p.part, master, none, tie), E_INVALIDARG);
+  ASSERT_EQ(VyrQelTieServices::CreateTie(p.part, master, slave, tie), S_OK);
+  ASSERT_TRUE(tie);
+  EXPECT_EQ(tie->GetSlave()[1]->GetNodes()[0], b);
+  std::vector<VyrIQelTie*> ties;
+  VyrQelTieServices::GetTies(p.part, ties);
+  ASSERT_EQ(ties.size(), 1u);
+  EXPECT_EQ(ties[0], static_cast<VyrIQelTie*>(tie));
+  EXPECT_EQ(VyrQelTieServices::RemoveAllTies(p.part), S_OK);
+  EXPECT_EQ(VyrQelTieServices::RemoveAllTies(p.part), S_FALSE);
+  EXPECT_EQ(tie->GetMeshPart(), p.part);  // the handle keeps the tie alive
 }

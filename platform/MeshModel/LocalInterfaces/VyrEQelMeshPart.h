@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+class VyrIQelTie;
 class VyrQelMeshManager;
 class VyrQelStreamBuffer;
 
@@ -106,6 +107,11 @@ public:
 
   const std::vector<VyrIQelMeshPart*>& GetFathers() const { return _fathers; }
 
+  // The part's ties (`VyrQelTieServices`), each referenced.
+  void AddTie(VyrIQelTie* tie);
+  bool RemoveAllTies();
+  const std::vector<VyrIQelTie*>& GetTies() const { return _ties; }
+
   // The part's mark in the mesh's work slot of mesh parts.
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }
@@ -133,6 +139,7 @@ private:
   std::vector<VyrIQelMeshPart*> _fathers;    // parts of the same manager, not referenced
   std::vector<VyrIQelMeshPart*> _parents;
   std::vector<VyrIQelMeshPart*> _captured;
+  std::vector<VyrIQelTie*> _ties;  // referenced
   VyrIQelMeshPartPrivate::Edition _edition = VyrIQelMeshPartPrivate::Edition::Closed;
   int _completedExports = 0;
   bool _upToDate = false;

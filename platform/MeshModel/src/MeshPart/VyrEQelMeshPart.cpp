@@ -3,6 +3,7 @@
 #include "VyrError.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPartFactory.h"
+#include "VyrIQelTie.h"
 #include "VyrQelAssociativityStore.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelListOfPath.h"
@@ -89,6 +90,7 @@ void VyrEQelMeshPart::Detach()
   for (auto& [name, stream] : _streams)
     stream->Release();
   _streams.clear();
+  RemoveAllTies();
   if (_mesher)
     std::exchange(_mesher, nullptr)->Release();
   _manager = nullptr;
@@ -487,4 +489,18 @@ void VyrEQelMeshPart::SetParentGeometry(const std::vector<VyrQelPath*>& paths)
   for (VyrQelPath* path : _parentGeometry)
     path->Release();
   _parentGeometry = std::move(kept);
+}
+
+void VyrEQelMeshPart::AddTie(VyrIQelTie* tie)
+{
+  tie->AddRef();
+  _ties.push_back(tie);
+}
+
+bool VyrEQelMeshPart::RemoveAllTies()
+{
+  const bool any = !_ties.empty();
+  for (VyrIQelTie* tie : std::exchange(_ties, {}))
+    tie->Release();
+  return any;
 }

@@ -1,0 +1,7 @@
+// The handle on a `VyrIQelAssociativityPrivate`.
+#pragma once
+
+#include "VyrHandle.h"
+#include "VyrIQelAssociativityPrivate.h"
+
+using VyrIQelAssociativityPrivate_var = VyrHandle<VyrIQelAssociativityPrivate>;

@@ -1,0 +1,7 @@
+// The handle on a `VyrIQelStreamComponent`.
+#pragma once
+
+#include "VyrHandle.h"
+#include "VyrIQelStreamComponent.h"
+
+using VyrIQelStreamComponent_var = VyrHandle<VyrIQelStreamComponent>;

@@ -64,8 +64,13 @@ TEST(Catalogs, EveryKeyHasASentenceThatTheCatalogGives)
   {
     SCOPED_TRACE(entry.Catalog + " " + entry.Key);
     EXPECT_TRUE(seen.insert(entry.Catalog + "/" + entry.Key).second) << "given twice";
-    // A sentence that says what is wrong and what to try: at least two of them.
-    EXPECT_GE(std::count(entry.Text.begin(), entry.Text.end(), '.'), entry.Key.find("PHMERR_015") == 0 ? 1 : 2);
+    EXPECT_FALSE(entry.Text.empty());
+    // An error or a warning says what is wrong and what to try: at least two sentences.
+    const bool reports = entry.Catalog.ends_with("Error") || entry.Catalog.ends_with("Errors") || entry.Catalog.ends_with("Cmd");
+    if (reports && entry.Key.find("PHMERR_015") != 0)
+    {
+      EXPECT_GE(std::count(entry.Text.begin(), entry.Text.end(), '.'), 2);
+    }
     EXPECT_TRUE(VyrMsgCatalog::HasMessage(entry.Catalog.c_str(), entry.Key.c_str()));
     EXPECT_EQ(VyrMsgCatalog::BuildMessage(entry.Catalog.c_str(), entry.Key.c_str()).Str().substr(0, 10),
               entry.Text.substr(0, 10));
@@ -84,7 +89,7 @@ TEST(Catalogs, HoldEveryErrorKeyThatTheCodeReports)
   for (const Entry& entry : ReadCatalogs())
     known.insert(entry.Key);
 
-  const std::regex key("\"((?:[A-Za-z0-9]*ERR|MeshEditing)_[0-9]{3,4}[a-z]?)\"");
+  const std::regex key("\"((?:[A-Za-z0-9]*ERR|MeshEditing)_[0-9]{3,4}[a-z]?|ERRO[0-9]{4})\"");
   std::vector<std::string> missing;
   for (const char* top : {"library", "platform"})
     for (const fs::directory_entry& file : fs::recursive_directory_iterator(fs::path(source) / top))

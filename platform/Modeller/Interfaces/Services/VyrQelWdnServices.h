@@ -3,7 +3,12 @@
 
 #include "VyrResult.h"
 
+#include "VyrListPtrVyrCell.h"
+
 class VyrBody;
+class VyrCell;
+class VyrIPvqDistancePointBody;
+class VyrTopData;
 class VyrEdge;
 class VyrFace;
 class VyrSoftwareConfiguration;
@@ -26,6 +31,16 @@ public:
   // Of a body: the lowest and highest dimension of its domains (3 lump, 2 shell, 1 wire) and its
   // number of domains. E_FAIL, with 0, 0, 0, for null.
   static HRESULT GetDimensions(const VyrBody* body, int& lowest, int& highest, int& domains);
+
+  // The point-to-cells distance operator on `cells` (edges, faces, vertices), searching up to
+  // `maximum`; E_FAIL, with null, for an empty list. The caller deletes the operator.
+  static HRESULT InitDistancePointBodyOperator(const VyrListPtrVyrCell& cells, VyrTopData* data, double maximum,
+                                               VyrIPvqDistancePointBody*& distanceOperator);
+  // Runs it for a point: the closest point, its distance, its cell and, on an edge's curve, the
+  // curve parameter (`onCurve` false otherwise). E_FAIL when no cell lies within the maximum.
+  static HRESULT RunDistancePointBodyOperator(VyrIPvqDistancePointBody* distanceOperator, const double point[3],
+                                              double closest[3], double& distance, VyrCell*& cell, double& parameter,
+                                              bool& onCurve);
 
   // The diagonal of the body's box.
   static double ComputeBoxSize(const VyrBody* body);

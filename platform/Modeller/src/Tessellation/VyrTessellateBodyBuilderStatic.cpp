@@ -10,6 +10,7 @@
 #include "VyrPvqTessBody.h"
 #include "VyrSurface.h"
 #include "VyrTessellateParam.h"
+#include "VyrEdgeCut.h"
 #include "VyrVertex.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -698,6 +699,25 @@ private:
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace
+
+std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double sag, double step, double angle)
+{
+  Limits limits;
+  limits.sag = sag;
+  limits.step = step > 0.0 ? std::max(step, sag) : 0.0;
+  limits.angle = angle > 0.0 ? angle : kDefaultAngle;
+  std::vector<std::array<double, 3>> points;
+  try
+  {
+    for (const gp_Pnt& point : CutAlone(edge, limits).points)
+      points.push_back({point.X(), point.Y(), point.Z()});
+  }
+  catch (const Standard_Failure&)
+  {
+    points.clear();
+  }
+  return points;
+}
 
 VyrTessellateBodyBuilderStatic::VyrTessellateBodyBuilderStatic(VyrBody* body, const VyrTessellateParam& parameters)
     : _body(body), _parameters(parameters)

@@ -1,4 +1,5 @@
 #include "VyrFace.h"
+#include "VyrQelGeomToolsServices.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMath.h"
@@ -80,6 +81,12 @@ TEST(PathsOnBodies, CellsSupportsAndDimension)
   VyrBody* body = nullptr;
   ASSERT_EQ(VyrQelPathServices::GetBody(facePath, body), S_OK);
   EXPECT_EQ(body, static_cast<VyrBody*>(box));
+  VyrBaseUnknown* access = nullptr;
+  ASSERT_EQ(VyrQelGeomToolsServices::GetBRepAccess(faces[3], box, access), S_OK);
+  EXPECT_EQ(access, static_cast<VyrBaseUnknown*>(faces[3]));
+  access->Release();
+  VyrBody_var other = VyrTestBodies::Plate();
+  EXPECT_EQ(VyrQelGeomToolsServices::GetBRepAccess(faces[3], other, access), E_FAIL);
   scope->Release();
   facePath->Release();
   path->Release();
@@ -168,4 +175,61 @@ TEST(GeomDatabase, CellsOfABoxAndTheirAdjacency)
   EXPECT_EQ(single.GetNumberOfCells(0), 4);
   EXPECT_EQ(single.GetNumberOfCells(3), 0);
   EXPECT_EQ(single.SetSupports(VyrQelListOfPath()), E_INVALIDARG);
+}
+
+#include "VyrEdge.h"
+#include "VyrMathTransformation.h"
+#include "VyrQelTessellationServices.h"
+#include "VyrVertex.h"
+
+#include <memory>
+
+TEST(EdgeTessellation, KeepsToSagAndStep)
+{
+  // The wire: a 50 segment along x, then an arc of radius 20 about (50, 20, 0) ending at (70, 20, 0).
+  VyrBody_var wire = VyrTestBodies::Wire();
+  ASSERT_EQ(wire->GetNumberOfCells(1), 2);
+  for (int e = 1; e <= 2; ++e)
+  {
+    auto* edge = static_cast<VyrEdge*>(wire->GetCell(1, e));
+    for (double sag : {0.5, 0.01})
+    {
+      int count = 0;
+      double* raw = nullptr;
+      ASSERT_EQ(VyrQelTessellationServices::ComputeEdgeTessellation(edge, sag, 5.0, nullptr, count, raw), S_OK);
+      const std::unique_ptr<double[]> points(raw);
+      ASSERT_GE(count, 2);
+      double start[3], end[3];
+      ASSERT_TRUE(edge->GetVertex(0)->GetPoint(start));
+      ASSERT_TRUE(edge->GetVertex(1)->GetPoint(end));
+      for (int k = 0; k < 3; ++k)
+      {
+        EXPECT_NEAR(points[k], start[k], 1e-9);
+        EXPECT_NEAR(points[3 * (count - 1) + k], end[k], 1e-9);
+      }
+      const bool arc = std::abs(start[1] - end[1]) > 1.0;
+      for (int i = 0; i + 1 < count; ++i)
+      {
+        const VyrMathVector a(points.get() + 3 * i), b(points.get() + 3 * i + 3);
+        const double chord = (b - a).Norm();
+        EXPECT_LE(chord, 5.0 + 1e-9);
+        if (arc)
+        {
+          // On the circle, and a chord's sagitta R - sqrt(R^2 - c^2 / 4) within the sag.
+          EXPECT_NEAR((a - VyrMathVector(50, 20, 0)).Norm(), 20.0, 1e-6);
+          EXPECT_LE(20.0 - std::sqrt(400.0 - chord * chord / 4), sag + 1e-9);
+        }
+      }
+    }
+  }
+  // A placement moves every point.
+  auto* segment = static_cast<VyrEdge*>(wire->GetCell(1, 1));
+  const VyrMathTransformation lift(VyrMathVector(0, 0, 7));
+  int count = 0;
+  double* raw = nullptr;
+  ASSERT_EQ(VyrQelTessellationServices::ComputeEdgeTessellation(segment, 0.1, 0.0, &lift, count, raw), S_OK);
+  const std::unique_ptr<double[]> lifted(raw);
+  EXPECT_EQ(count, 2);  // a straight edge without step is its two ends
+  EXPECT_DOUBLE_EQ(lifted[2], 7.0);
+  EXPECT_EQ(VyrQelTessellationServices::ComputeEdgeTessellation(segment, 0.0, 0.0, nullptr, count, raw), E_INVALIDARG);
 }

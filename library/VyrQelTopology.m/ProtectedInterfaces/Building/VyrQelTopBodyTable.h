@@ -4,6 +4,7 @@
 // remembering the last entry that answered.
 #pragma once
 
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
 
 #include <vector>
@@ -14,7 +15,6 @@ class VyrQelHashITab;
 class VyrQelListOfPath;
 class VyrQelMapUIntToPtr;
 class VyrQelPath;
-class VyrRawCollint;
 
 class VyrQelTopBodyTable
 {
@@ -25,8 +25,9 @@ public:
   ~VyrQelTopBodyTable();
 
   // The four lists must have the same size and the tag table must exist, else E_FAIL. Returns 0.
-  HRESULT Build(VyrQelMapUIntToPtr* tagTable, const VyrQelListOfPath& paths, const std::vector<VyrBaseUnknown*>& bodies,
-                const VyrRawCollint& cardIdentifiers, const std::vector<unsigned>& bodyTags);
+  HRESULT Build(VyrQelMapUIntToPtr* tagTable, const VyrQelListOfPath& paths,
+                const std::vector<VyrBaseUnknown*>& bodies, const VyrRawCollint& cardIdentifiers,
+                const std::vector<unsigned>& bodyTags);
   // The cell of that tag in the body named by card identifier and body tag (0: any), with its path;
   // both outputs carry a reference for the caller. E_FAIL when no entry answers.
   HRESULT FindCell(int cardIdentifier, unsigned bodyTag, unsigned cellTag, VyrCell*& cell, VyrQelPath*& path);
@@ -35,8 +36,8 @@ public:
 private:
   struct Entry
   {
-    VyrQelPath* Path = nullptr;            // referenced
-    VyrBaseUnknown* Container = nullptr;   // referenced
+    VyrQelPath* Path = nullptr;           // referenced
+    VyrBaseUnknown* Container = nullptr;  // referenced
     int CardIdentifier = 0;
     unsigned BodyTag = 0;
   };

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "VyrQelList.h"
+#include "VyrRawCollPV.h"
 #include "VyrResult.h"
 
 class VyrCell;
@@ -39,7 +40,6 @@ class VyrQelTopManager;
 class VyrQelTopModifier;
 class VyrQelTopVertex;
 class VyrQelTopWireData;
-class VyrRawCollPV;
 class VyrUnicodeString;
 class VyrVertex;
 
@@ -47,8 +47,7 @@ class VyrQelTopManagerAlgorithms
 {
 public:
   // How IsInFilletSide found the edge.
-  enum FilletSide : int
-  {
+  enum FilletSide : int {
     NotOnFilletSide = 0,
     MainSide = 1,
     StartOrEndSide = 2,
@@ -68,23 +67,26 @@ public:
 
   // Building from cells.
   HRESULT ComputeDomains(int nbCells, VyrCell** cells, VyrQelPath** paths, int domainMode);
-  HRESULT ComputeWires(int nbCells, VyrCell** cells, VyrQelPath** paths, unsigned char inactivateInternalVertices);
+  HRESULT ComputeWires(int nbCells, VyrCell** cells, VyrQelPath** paths,
+                       unsigned char inactivateInternalVertices);
   HRESULT ComputeVertices(int nbCells, VyrCell** cells, VyrQelPath** paths);
   HRESULT GetArrayOfTopologicalObjects(int nbCells, VyrCell** cells, VyrQelPath** paths,
                                        VyrQelListOfTopologicalObject& objects);
   HRESULT ConcateEdge(VyrQelHashPTab* edges);
-  HRESULT UpdateEdgeExtremities(VyrQelListOfTopologicalObject& edges, unsigned char activate, unsigned char keepFlag);
+  HRESULT UpdateEdgeExtremities(VyrQelListOfTopologicalObject& edges, unsigned char activate,
+                                unsigned char keepFlag);
 
   // External edges and isolated objects; the integer and flag arguments are those of the modifier
   // operations they are passed to, in the same order.
-  HRESULT CreateExternalEdges(int a, unsigned tag, unsigned char b, VyrEdge* edge, VyrQelPath* path, double tolerance,
-                              int c, VyrQelTopConstructData& constructData, VyrQelTopWireData& wireData,
-                              VyrQelListOfTopologicalObject& edges);
-  HRESULT CreateExternalEdgesForGuide(int a, unsigned tag, VyrEdge* edge, VyrQelPath* path, double tolerance, int c,
-                                      VyrQelTopConstructData& constructData, VyrQelTopWireData& wireData,
-                                      VyrQelListOfTopologicalObject& edges);
-  HRESULT CreateExternalEdgesForBoundaries(int a, double tolerance, int c, VyrQelTopConstructData& constructData,
-                                           VyrQelTopWireData& wireData, VyrQelArrayOfPtr& edgeLists);
+  HRESULT CreateExternalEdges(int a, unsigned tag, unsigned char b, VyrEdge* edge, VyrQelPath* path,
+                              double tolerance, int c, VyrQelTopConstructData& constructData,
+                              VyrQelTopWireData& wireData, VyrQelListOfTopologicalObject& edges);
+  HRESULT CreateExternalEdgesForGuide(int a, unsigned tag, VyrEdge* edge, VyrQelPath* path, double tolerance,
+                                      int c, VyrQelTopConstructData& constructData,
+                                      VyrQelTopWireData& wireData, VyrQelListOfTopologicalObject& edges);
+  HRESULT CreateExternalEdgesForBoundaries(int a, double tolerance, int c,
+                                           VyrQelTopConstructData& constructData, VyrQelTopWireData& wireData,
+                                           VyrQelArrayOfPtr& edgeLists);
   HRESULT CreateIsolatedVertex(int a, unsigned tag, int flags, unsigned char addFlag, double tolerance,
                                VyrQelPath* path, VyrVertex* vertex, VyrQelTopVertex*& topVertex);
   int CheckForIsolatedEdges(unsigned char report);
@@ -109,8 +111,9 @@ public:
   HRESULT GetAllBiTgtDomains(VyrQelHashPTab& domains);
   HRESULT GetAllTriTgtDomains(VyrQelHashPTab& domains, VyrQelHashPTab& faces);
   // Fills fillets with fillet -> FilletSide for every fillet whose sides hold the edge.
-  void IsInFilletSide(VyrQelTopEdge* edge, int side, VyrQelMapOfObject& fillets, unsigned char inRulesRangeOnly,
-                      unsigned char withoutEndVertices, unsigned char longMainSidesOnly);
+  void IsInFilletSide(VyrQelTopEdge* edge, int side, VyrQelMapOfObject& fillets,
+                      unsigned char inRulesRangeOnly, unsigned char withoutEndVertices,
+                      unsigned char longMainSidesOnly);
   HRESULT RemoveDegeneratedDomains();
   HRESULT GetMedialAxis(VyrQelTopDomain* domain, VyrQelMedialSkeleton*& skeleton);
 
@@ -134,8 +137,8 @@ public:
   HRESULT SetDebugger(VyrQelDebugger* debugger);
 
 private:
-  HRESULT ComputeDomainsForConnexComponent(int component, int nbFaces, VyrQelTopFace** faces, int* componentOfFace,
-                                           int domainMode);
+  HRESULT ComputeDomainsForConnexComponent(int component, int nbFaces, VyrQelTopFace** faces,
+                                           int* componentOfFace, int domainMode);
   HRESULT ActivateSuitcaseFacesEdgesInFilletExtremity(VyrQelTopFace** faces, int nbFaces);
 
   VyrIQelTopology* _Topology = nullptr;  // referenced

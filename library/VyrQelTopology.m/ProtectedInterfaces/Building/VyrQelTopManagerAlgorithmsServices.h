@@ -6,6 +6,7 @@
 // global specifications give E_FAIL without them; null arguments are E_INVALIDARG unless said.
 #pragma once
 
+#include "VyrRawColldouble.h"
 #include "VyrResult.h"
 
 class VyrIQelTopology;
@@ -22,7 +23,6 @@ class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopModifier;
 class VyrQelTopVertex;
-class VyrRawColldouble;
 template <class T>
 class VyrHandle;
 
@@ -30,18 +30,17 @@ class VyrQelTopManagerAlgorithmsServices
 {
 public:
   // How GroupEdgesInWire goes on through a vertex.
-  enum GroupingMode : short
-  {
-    StopAtBranches = 0,   // through degree-2 vertices, unless the edges fold back or one has no length
-    FollowFreeEdges = 1,  // also through a branch along the one other free edge
-    ThroughDegreeTwo = 2, // through degree-2 vertices without the fold-back test
-    FollowStraightest = 3 // as 1, and along the straightest continuation
+  enum GroupingMode : short {
+    StopAtBranches = 0,    // through degree-2 vertices, unless the edges fold back or one has no length
+    FollowFreeEdges = 1,   // also through a branch along the one other free edge
+    ThroughDegreeTwo = 2,  // through degree-2 vertices without the fold-back test
+    FollowStraightest = 3  // as 1, and along the straightest continuation
   };
 
   // Empties wires (entries dropped, not deleted) and appends one new wire per chain. E_FAIL when the
   // first edge, its manager or the manager's global specifications is missing.
-  static HRESULT GroupEdgesInWire(const VyrQelListOfTopologicalObject& edges, VyrQelArrayOfPtr& wires, short mode,
-                                  short activeOnly);
+  static HRESULT GroupEdgesInWire(const VyrQelListOfTopologicalObject& edges, VyrQelArrayOfPtr& wires,
+                                  short mode, short activeOnly);
   // Reorders edges into walking order; orientations (1 forward, -1 backward, one per edge) is
   // allocated for the caller. S_FALSE for an empty list, E_FAIL when they do not chain.
   static HRESULT OrderEdges(VyrQelTopEdge* firstEdge, VyrQelTopVertex* firstVertex,
@@ -54,7 +53,8 @@ public:
   static unsigned char CheckFlangeHole(VyrQelTopFaceContour* contour);
   // The contour's own properties (it keeps them), or null.
   static VyrQelTop2DHoleProperties* GetExternalContourProperty(VyrQelTopFaceContour* contour);
-  static HRESULT OptimizeSquareHole(VyrQelTopFaceContour* contour, int& nbCorners, VyrRawColldouble& abscissas);
+  static HRESULT OptimizeSquareHole(VyrQelTopFaceContour* contour, int& nbCorners,
+                                    VyrRawColldouble& abscissas);
 
   // Geometric services.
   static HRESULT ComputeTessCurvesFromFreeEdges(VyrQelListOfTopologicalObject& edges, int& nbCurves,
@@ -70,16 +70,17 @@ public:
                                        VyrQelListOfTopologicalObject& vertices);
 
   // Domains after meshing: zones maps a domain partition to the boxes to separate (null: all).
-  static HRESULT UpdateDomains(VyrIQelTopology* topology, const VyrQelMapPtrToPtr& zones, int& nbActivatedEdges,
-                               VyrQelListOfTopologicalObject& activatedEdges);
+  static HRESULT UpdateDomains(VyrIQelTopology* topology, const VyrQelMapPtrToPtr& zones,
+                               int& nbActivatedEdges, VyrQelListOfTopologicalObject& activatedEdges);
 
   // Acute angles (maxAngle in degrees, 0 to 46) and dummy edges.
   static HRESULT ActiveEdgeLinkedToAcuteAngle(VyrQelTopManagerAlgorithms* algorithms, double maxAngle);
   static HRESULT CreateDummyEdges(VyrQelTopManagerAlgorithms* algorithms);
 
 private:
-  static HRESULT ValidateAndActivateEdges(VyrQelTopModifier* modifier, VyrQelListOfTopologicalObject& activatedEdges,
-                                          VyrQelTopEdge* edge, int& nbFailures,
+  static HRESULT ValidateAndActivateEdges(VyrQelTopModifier* modifier,
+                                          VyrQelListOfTopologicalObject& activatedEdges, VyrQelTopEdge* edge,
+                                          int& nbFailures,
                                           const VyrHandle<VyrIQelTopologyVisuDebug>& visuDebug);
   // maxAngle in degrees.
   static unsigned char ConfusionWithExistingEdge(VyrQelTopEdge* edge, double maxAngle);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VyrIQelLocalSpecification.h"
+#include "VyrRawColldouble.h"
 #include "VyrResult.h"
 
 class VyrFace;
@@ -21,7 +22,6 @@ class VyrQelMapPtrToPtr;
 class VyrQelPath;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
-class VyrRawColldouble;
 
 class VyrQelTopExternalFacesCapture
 {
@@ -39,13 +39,13 @@ public:
   HRESULT RetrieveDomains(VyrQelTopManager* manager, VyrIQelAssociativity* associativity, double tolerance,
                           VyrQelListOfTopologicalObject& domains, int& status);
 
-  static HRESULT ComputeGroupOfFaces(VyrQelListOfPath* paths, VyrQelMapPtrToPtr& bodyFaces, VyrQelMapPtrToPtr& facePaths,
-                                     VyrQelMapPtrToPtr& boundaryPaths);
+  static HRESULT ComputeGroupOfFaces(VyrQelListOfPath* paths, VyrQelMapPtrToPtr& bodyFaces,
+                                     VyrQelMapPtrToPtr& facePaths, VyrQelMapPtrToPtr& boundaryPaths);
   static HRESULT ComputeCandidatePoints(VyrQelPath* path, VyrFace* face, VyrIQelAssociativity* associativity,
                                         double tolerance, int& count, VyrRawColldouble& params);
-  static HRESULT ComputeNextPoint(VyrQelPath* path, VyrFace* face, VyrIPvqTopologicalOperator* op, double tolerance,
-                                  int count, VyrRawColldouble& params, int& index, unsigned char& found,
-                                  double point[3], double normal[3]);
+  static HRESULT ComputeNextPoint(VyrQelPath* path, VyrFace* face, VyrIPvqTopologicalOperator* op,
+                                  double tolerance, int count, VyrRawColldouble& params, int& index,
+                                  unsigned char& found, double point[3], double normal[3]);
   static HRESULT BuildAssociativityLinks(VyrIQelAssociativity* associativity, VyrIQelMeshPart* meshPart,
                                          VyrQelListOfTopologicalObject& objects, double tolerance,
                                          VyrQelMapPtrToPtr& objectNodes, VyrQelMapPtrToPtr& nodeObjects);

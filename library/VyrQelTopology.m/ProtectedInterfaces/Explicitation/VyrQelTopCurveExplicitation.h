@@ -28,8 +28,7 @@ class VyrQelTopCurveExplicitation
 {
 public:
   // How an edge of the result map came about.
-  enum EdgeOrigin : int
-  {
+  enum EdgeOrigin : int {
     Created = 0,
     WasInactive = 1,
     WasActive = 2,
@@ -40,9 +39,10 @@ public:
   VyrQelTopCurveExplicitation& operator=(const VyrQelTopCurveExplicitation&) = delete;
   virtual ~VyrQelTopCurveExplicitation();
 
-  HRESULT SetPath(VyrQelTessCurve* path, VyrQelTopVertex* start, VyrQelTopVertex* end, VyrQelTopDomain* domain,
-                  double vertexTolerance, double intersectionTolerance, double confusionTolerance,
-                  const VyrRawColldouble* coordinates, unsigned char updateAreas, unsigned char locateOnFaces);
+  HRESULT SetPath(VyrQelTessCurve* path, VyrQelTopVertex* start, VyrQelTopVertex* end,
+                  VyrQelTopDomain* domain, double vertexTolerance, double intersectionTolerance,
+                  double confusionTolerance, const VyrRawColldouble* coordinates, unsigned char updateAreas,
+                  unsigned char locateOnFaces);
   HRESULT ExplicitPath();
   // Edge -> EdgeOrigin, in path order.
   const VyrQelMapOfTopologicalObject& GetResult() const { return _Result; }
@@ -68,24 +68,26 @@ protected:
   unsigned char _LocateOnFaces = 0;
 
 private:
+  // One meeting of the path with an object, as FilterIntersections weighs it.
+  struct FilterEntry;
+
   // S_FALSE when there is nothing to compute; intersections receives VyrQelTessCurveInt objects.
   HRESULT ComputeIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end, unsigned char externalPath,
                                unsigned char owners, VyrQelArrayOfPtr& intersections);
-  HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end, VyrQelListOfTopologicalObject& ownerFaces,
-                              const double* ownerRanges, VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
+  HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
+                              VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
+                              VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
   // Status 1: at the step start; 2: at the next step; 0: cut.
-  HRESULT CutSplitStep(VyrQelTopSplitStep* step, double abscissa, VyrQelTopEdge* crossedEdge, double parameter,
-                       VyrQelTopVertex* vertex, int& status);
+  HRESULT CutSplitStep(VyrQelTopSplitStep* step, double abscissa, VyrQelTopEdge* crossedEdge,
+                       double parameter, VyrQelTopVertex* vertex, int& status);
   HRESULT CreateAllVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
                             double confusionTolerance);
   HRESULT CheckUpdatePathTopology(VyrQelTopSplitStep* chain);
-  HRESULT UpdatePathVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, VyrQelTopVertexExternal* first,
-                             VyrQelTopVertexExternal* second, VyrQelTopVertex*& start, VyrQelTopVertex*& end);
+  HRESULT UpdatePathVertices(VyrQelTopManager* manager, VyrQelTopSplitStep* chain,
+                             VyrQelTopVertexExternal* first, VyrQelTopVertexExternal* second,
+                             VyrQelTopVertex*& start, VyrQelTopVertex*& end);
   HRESULT CreateAllEdges(VyrQelTopManager* manager, VyrQelTopSplitStep* chain, double vertexTolerance,
                          double confusionTolerance, VyrQelMapOfTopologicalObject& result);
-
-public:
-  // A filter entry of FilterIntersections: one meeting of the path with an object.
-  struct FilterEntry;
+  // The sum of the distances to the path of six samples of the entry's curve between t0 and t1.
   void ComputeConfusionDistance(FilterEntry& entry, double t0, double t1, VyrQelTessCurve* path, double& sum);
 };

@@ -6,17 +6,17 @@
 // "VyrQelExternalCurveLocalSpec", its "_Memory" form and the weld line.
 #pragma once
 
+#include "VyrListPtrVyrCell.h"
 #include "VyrQelExtITopologySpecification.h"
 #include "VyrQelListOfPath.h"
+#include "VyrRawCollint.h"
 
 class VyrCell;
-class VyrListPtrVyrCell;
 class VyrQelMapPtrToInt;
 class VyrQelStSeedData;
 class VyrQelTessCurve;
 class VyrQelTopSeamWeld;
 class VyrQelTopWire;
-class VyrRawCollint;
 
 class VyrEQelTopologySpecProjectCurve : public VyrQelExtITopologySpecification
 {
@@ -41,15 +41,15 @@ public:
   void ComputeErrorLocation(VyrQelPath* path, VyrCell* edge, double point[3]);
 
   // Seam-weld extremities.
-  HRESULT ConstrainSeamWeldExtremities(const VyrListPtrVyrCell& edges, const VyrQelListOfPath& paths, int mode,
-                                       bool multipleProjection);
+  HRESULT ConstrainSeamWeldExtremities(const VyrListPtrVyrCell& edges, const VyrQelListOfPath& paths,
+                                       int mode, bool multipleProjection);
   // Weld rows. height is the total of the rows used; heights of unused rows are 0.
-  HRESULT ComputeFeatureInteractions(const VyrListPtrVyrCell& edges, const VyrQelListOfPath& paths, double height,
-                                     const double heights[3], VyrQelStSeedData& seed);
+  HRESULT ComputeFeatureInteractions(const VyrListPtrVyrCell& edges, const VyrQelListOfPath& paths,
+                                     double height, const double heights[3], VyrQelStSeedData& seed);
   HRESULT RemoveInterferingEdges(const VyrListPtrVyrCell& edges, const VyrQelListOfPath& paths, double height,
                                  const double heights[3], VyrQelStSeedData& seed);
   // angle in radians; meshSize and height are lengths.
   HRESULT ReconnectedVertices(VyrQelTopWire* wire, VyrQelTessCurve* curve, VyrQelTopSeamWeld& weld,
-                              VyrQelListOfTopologicalObject& vertices, double angle, double meshSize, double height,
-                              VyrQelStSeedData& seed);
+                              VyrQelListOfTopologicalObject& vertices, double angle, double meshSize,
+                              double height, VyrQelStSeedData& seed);
 };

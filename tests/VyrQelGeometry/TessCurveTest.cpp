@@ -149,3 +149,36 @@ TEST(TessCurve, ConcatenationAndClone)
   EXPECT_EQ(empty->GetNumberOfPoints(), 0);
   EXPECT_EQ(copy->SetOpen(), S_FALSE);
 }
+
+TEST(TessCurve, ArcThroughTheEndsOfADiameter)
+{
+  // The middle point sees the two ends of a diameter at a right angle: still a circle of radius 1.
+  const double half[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
+  Curve arc(new VyrQelTessCurve(3, half, 1, nullptr));
+  double center[3];
+  double axis[3];
+  double radius = 0.0;
+  double angle = 0.0;
+  ASSERT_TRUE(arc->IsApproxCircularArc(center, axis, radius, angle));
+  EXPECT_NEAR(radius, 1.0, 1e-12);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(center[k], 0.0, 1e-12);
+  EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-12);
+  // Aligned points make no circle.
+  const double straight[9] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+  Curve line(new VyrQelTessCurve(3, straight, 1, nullptr));
+  EXPECT_FALSE(line->IsApproxCircularArc(center, axis, radius, angle));
+  unsigned char circular = 1;
+  EXPECT_EQ(arc->IsCircular(circular), S_OK);
+  EXPECT_EQ(circular, 0);
+}
+
+TEST(TessCurve, SagOfAnArcBetweenTwoAbscissas)
+{
+  Curve circle = Circle(10.0, 360);
+  double sag = 0.0;
+  const double quarter = circle->GetLength(-1) / 4.0;
+  ASSERT_EQ(circle->ComputeSag(0.0, quarter, sag), S_OK);
+  // The sag of a quarter arc of radius 10 over its chord: r (1 - cos(pi/4)).
+  EXPECT_NEAR(sag, 10.0 * (1.0 - std::cos(kPi / 4.0)), 1e-3);
+}

@@ -1,0 +1,58 @@
+// The element quality check of a mesh part: every element rated by a criteria set, counted by
+// verdict and by criterion.
+#pragma once
+
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMeshPart.h"
+
+#include <string>
+#include <vector>
+
+class VyrQelEQCManager
+{
+public:
+  // Per criterion: how many elements it rated, and how many it put in warning or in error.
+  struct CriterionCounts
+  {
+    std::string Name;
+    int Rated = 0;
+    int InWarning = 0;
+    int InError = 0;
+    double Worst = 0.0;  // the worst value it measured
+  };
+
+  // A check of `part` by `set` (the default analysis set of the part's mesh when null). References
+  // are held on both.
+  VyrQelEQCManager(VyrIQelMeshPart* part, VyrIQelCriteriaSet* set);
+
+  // Rates every element of the part. With `markElements` each element is marked good (0), poor (1,
+  // in warning) or bad (2, in error). E_UNEXPECTED without part or set.
+  HRESULT Compute(bool markElements = false);
+  bool IsComputed() const { return _computed; }
+
+  VyrIQelMeshPart* GetMeshPart() const { return _part; }
+  VyrIQelCriteriaSet* GetCriteriaSet() const { return _set; }
+
+  int GetNumberOfElements() const { return _elements; }
+  // Elements that at least one criterion rated, and of these the ones in warning (not in error) and
+  // in error.
+  int GetNumberRated() const { return _rated; }
+  int GetNumberInWarning() const { return _inWarning; }
+  int GetNumberInError() const { return _inError; }
+  // The worst and the mean quality of the rated elements (0 when none was rated).
+  double GetWorstQuality() const { return _worst; }
+  double GetMeanQuality() const { return _rated ? _sum / _rated : 0.0; }
+  const std::vector<CriterionCounts>& GetCriterionCounts() const { return _criteria; }
+
+private:
+  VyrHandle<VyrIQelMeshPart> _part;
+  VyrIQelCriteriaSet_var _set;
+  bool _computed = false;
+  int _elements = 0;
+  int _rated = 0;
+  int _inWarning = 0;
+  int _inError = 0;
+  double _worst = 0.0;
+  double _sum = 0.0;
+  std::vector<CriterionCounts> _criteria;
+};

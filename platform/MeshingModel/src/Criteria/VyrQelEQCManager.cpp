@@ -1,0 +1,82 @@
+#include "VyrQelEQCManager.h"
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQelCriteriaEvaluation.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshServices.h"
+
+#include <algorithm>
+
+VyrQelEQCManager::VyrQelEQCManager(VyrIQelMeshPart* part, VyrIQelCriteriaSet* set) : _part(part), _set(set)
+{
+  if (!_set && _part)
+    _set = VyrQelMeshServices::GetCriteriaSet(_part->GetMesh());
+}
+
+HRESULT VyrQelEQCManager::Compute(bool markElements)
+{
+  if (!_part || !_set)
+    return E_UNEXPECTED;
+  *this = VyrQelEQCManager(_part, _set);
+
+  for (int index = 1; index <= _set->GetNumberOfCriteria(); ++index)
+  {
+    int active = 0;
+    _set->GetActivity(_set->GetCriterion(index), active);
+    if (active)
+      _criteria.push_back({_set->GetCriterion(index)->GetName()});
+  }
+
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+  {
+    ++_elements;
+    VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
+    if (!engine || FAILED(engine->Init(element)))
+      continue;
+    VyrQelCriteriaEvaluation record;
+    if (_set->Evaluate(*engine, record) != S_OK)
+      continue;
+    ++_rated;
+    _sum += record.Quality;
+    _worst = std::max(_worst, record.Quality);
+    const int verdict = record.NumberInError ? 2 : record.NumberInWarning ? 1 : 0;
+    _inError += verdict == 2;
+    _inWarning += verdict == 1;
+    if (markElements)
+      VyrQelElementServices::SetQuality(element, verdict);
+
+    // Each criterion's own verdict on the element.
+    std::size_t slot = 0;
+    for (int index = 1; index <= _set->GetNumberOfCriteria(); ++index)
+    {
+      const VyrIQelCriterion* criterion = _set->GetCriterion(index);
+      int active = 0;
+      _set->GetActivity(criterion, active);
+      if (!active)
+        continue;
+      CriterionCounts& counts = _criteria[slot++];
+      const VyrQelCriterionRecord* limits = nullptr;
+      double value = 0.0;
+      if (!criterion->IsAvailable(connectivity) || FAILED(_set->GetRecord(criterion, connectivity, limits)) ||
+          FAILED(criterion->Evaluate(*engine, value)))
+        continue;
+      const bool larger = criterion->IsLargerWorse();
+      auto past = [larger, value](double bound) { return larger ? value > bound : value < bound; };
+      ++counts.Rated;
+      if (past(limits->FirstLimit))
+        ++counts.InError;
+      else if (past(limits->SecondLimit))
+        ++counts.InWarning;
+      if (counts.Rated == 1 || (larger ? value > counts.Worst : value < counts.Worst))
+        counts.Worst = value;
+    }
+  }
+  _computed = true;
+  return S_OK;
+}

@@ -36,6 +36,12 @@ public:
   // The message built from the catalog; the key itself when the catalog has no text for it.
   VyrUnicodeString GetNLSMessage() const;
 
+  // The last-error store: the error that a failing service left for its result code. Set takes a
+  // reference (and releases the error held before); Get hands the error held for hr over to the
+  // caller, who releases it, and leaves the store empty; null when none is held for hr.
+  static void VyrSetLastError(HRESULT hr, VyrError* error);
+  static VyrError* VyrGetLastError(HRESULT hr);
+
 protected:
   ~VyrError() override = default;
 

@@ -2,7 +2,26 @@
 
 #include "VyrMsgCatalog.h"
 
-VyrError::VyrError(const char* key, const char* catalog) : _key(key ? key : ""), _catalog(catalog ? catalog : "") {}
+namespace
+{
+// One slot: the host keeps only the error of the last failure.
+struct LastError
+{
+  HRESULT hr = S_OK;
+  VyrError* error = nullptr;
+};
+
+LastError& TheLastError()
+{
+  static LastError last;
+  return last;
+}
+}  // namespace
+
+VyrError::VyrError(const char* key, const char* catalog)
+    : _key(key ? key : ""),
+      _catalog(catalog ? catalog : "")
+{}
 
 void VyrError::SetNLSRequestParams(int count, const VyrUnicodeString* parameters)
 {
@@ -32,4 +51,27 @@ VyrUnicodeString VyrError::GetNLSMessage() const
 {
   const std::vector<VyrUnicodeString>& parameters = _diagnostic.empty() ? _request : _diagnostic;
   return VyrMsgCatalog::BuildMessage(_catalog.c_str(), _key.c_str(), parameters, VyrUnicodeString(_key));
+}
+
+void VyrError::VyrSetLastError(HRESULT hr, VyrError* error)
+{
+  LastError& last = TheLastError();
+  if (error)
+    error->AddRef();
+  VyrError* const previous = last.error;
+  last.hr = hr;
+  last.error = error;
+  if (previous)
+    previous->Release();
+}
+
+VyrError* VyrError::VyrGetLastError(HRESULT hr)
+{
+  LastError& last = TheLastError();
+  if (!last.error || last.hr != hr)
+    return nullptr;
+  VyrError* const error = last.error;
+  last.error = nullptr;
+  last.hr = S_OK;
+  return error;
 }

@@ -27,11 +27,6 @@ VyrMathVector ToVector(const double p[3])
   return VyrMathVector(p[0], p[1], p[2]);
 }
 
-int Mod3(int i)
-{
-  return (i % 3 + 3) % 3;
-}
-
 // The in-plane coordinates of d in the triangle's frame and the squared length of its in-plane part.
 void InPlane(const Frame& frame, const VyrMathVector& d, double& x, double& y, double& q)
 {

@@ -82,15 +82,54 @@ void SplitSegment(const Handle(Geom_Curve)& curve, double t0, const gp_Pnt& p0, 
   SplitSegment(curve, tm, pm, t1, p1, limits, depth + 1, inner);
 }
 
+// Where the tessellation puts each vertex: at its point, or at the point of the vertex it was
+// joined with when the kernel's mesh of a face gave both one node (vertices closer than its
+// resolution, at the ends of a tiny edge).
+class VertexPlaces
+{
+public:
+  void Join(std::uint32_t a, std::uint32_t b)
+  {
+    a = Find(a);
+    b = Find(b);
+    if (a != b)
+      _parent[std::max(a, b)] = std::min(a, b);
+  }
+  std::uint32_t Find(std::uint32_t tag) const
+  {
+    auto found = _parent.find(tag);
+    while (found != _parent.end() && found->second != tag)
+    {
+      tag = found->second;
+      found = _parent.find(tag);
+    }
+    return tag;
+  }
+  gp_Pnt PointOf(const VyrVertex* vertex, const gp_Pnt& fallback) const
+  {
+    if (!vertex)
+      return fallback;
+    const std::uint32_t kept = Find(vertex->GetPersistentTag());
+    const auto* place = kept == vertex->GetPersistentTag() || !vertex->GetBody()
+                          ? vertex
+                          : static_cast<const VyrVertex*>(vertex->GetBody()->FindCellFromTag(kept));
+    return VertexPoint(place, fallback);
+  }
+
+private:
+  std::map<std::uint32_t, std::uint32_t> _parent;  // a joined vertex to one of smaller tag
+};
+
 // Refines a cut of an edge given by its parameters, fixing the ends on the vertices.
-void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& line, const Limits& limits)
+void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& line, const Limits& limits,
+            const VertexPlaces& places)
 {
   const std::size_t count = line.parameters.size();
   line.points.resize(count);
   for (std::size_t k = 0; k < count; ++k)
     line.points[k] = curve->Value(line.parameters[k]);
-  line.points.front() = VertexPoint(edge.GetVertex(0), line.points.front());
-  line.points.back() = VertexPoint(edge.GetVertex(1), line.points.back());
+  line.points.front() = places.PointOf(edge.GetVertex(0), line.points.front());
+  line.points.back() = places.PointOf(edge.GetVertex(1), line.points.back());
 
   line.inserted.assign(count - 1, {});
   std::vector<double> parameters{line.parameters.front()};
@@ -112,7 +151,7 @@ void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& 
 }
 
 // The cut of an edge that no face gives: by the kernel's tangential deflection.
-EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits)
+EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits, const VertexPlaces& places = VertexPlaces())
 {
   EdgePolyline line;
   const TopoDS_Edge& kernelEdge = TopoDS::Edge(edge.GetShape().shape);
@@ -129,7 +168,7 @@ EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits)
   std::sort(line.parameters.begin(), line.parameters.end());
   line.parameters.front() = first;
   line.parameters.back() = last;
-  Refine(edge, curve, line, limits);
+  Refine(edge, curve, line, limits, places);
   line.inserted.clear();
   return line;
 }
@@ -321,6 +360,7 @@ public:
   HRESULT Run(VyrPvqTessBody& result, bool withEdges)
   {
     MeshWithKernel();
+    JoinCollapsedVertices();
     VYR_TRY(CutEdges());
     for (int f = 1; f <= _body.GetNumberOfCells(2); ++f)
       VYR_TRY(StoreFace(*static_cast<VyrFace*>(_body.GetCell(2, f)), result));
@@ -332,7 +372,7 @@ public:
       {
         if (!withEdges)
           continue;
-        found = _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits)).first;
+        found = _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits, _places)).first;
       }
       auto positions = std::make_unique<VyrPolyVertexLayer>(3);
       for (const gp_Pnt& point : found->second.points)
@@ -388,6 +428,52 @@ private:
     return true;
   }
 
+  // Vertices whose ends of edges the kernel's mesh of some face puts on one node are placed at one
+  // point, so that every face and every edge sees the same point there.
+  void JoinCollapsedVertices()
+  {
+    for (int f = 1; f <= _body.GetNumberOfCells(2); ++f)
+    {
+      const VyrCell* face = _body.GetCell(2, f);
+      const TopoDS_Face& kernelFace = TopoDS::Face(face->GetShape().shape);
+      std::map<int, std::uint32_t> vertexOfNode;
+      VyrListPtrVyrCell edges;
+      face->GetBorderCells(1, edges);
+      for (VyrCell* cell : edges)
+      {
+        const auto* edge = static_cast<const VyrEdge*>(cell);
+        std::vector<int> nodes;
+        std::vector<double> parameters;
+        if (!KernelCut(TopoDS::Edge(edge->GetShape().shape), kernelFace, nodes, parameters))
+          continue;
+        for (int end : {0, 1})
+        {
+          const VyrVertex* vertex = edge->GetVertex(end);
+          if (!vertex)
+            continue;
+          const int node = end == 0 ? nodes.front() : nodes.back();
+          const auto [at, added] = vertexOfNode.emplace(node, vertex->GetPersistentTag());
+          if (!added && at->second != vertex->GetPersistentTag())
+            _places.Join(at->second, vertex->GetPersistentTag());
+        }
+      }
+    }
+  }
+
+  // Whether the kernel's cut of the edge on one of the faces holds the same node twice in a row.
+  static bool Collapses(const TopoDS_Edge& edge, const VyrListPtrVyrCell& faces)
+  {
+    for (VyrCell* face : faces)
+    {
+      std::vector<int> nodes;
+      std::vector<double> parameters;
+      if (KernelCut(edge, TopoDS::Face(face->GetShape().shape), nodes, parameters) &&
+          std::adjacent_find(nodes.begin(), nodes.end()) != nodes.end())
+        return true;
+    }
+    return false;
+  }
+
   // One cut for each edge of a face, refined to the step and the sag, that every face on it takes.
   HRESULT CutEdges()
   {
@@ -408,12 +494,16 @@ private:
         if (!KernelCut(kernelEdge, TopoDS::Face(face->GetShape().shape), nodes, line.parameters))
           continue;
         line.fromKernel = true;
-        Refine(*edge, curve, line, _limits);
+        Refine(*edge, curve, line, _limits, _places);
+        // An edge below the kernel's resolution may run through one node of a face several times:
+        // all its points are then that one point, on every face.
+        if (Collapses(kernelEdge, faces))
+          std::fill(line.points.begin(), line.points.end(), line.points.front());
         _edges.emplace(edge->GetPersistentTag(), std::move(line));
         break;
       }
       if (!faces.IsEmpty() && _edges.find(edge->GetPersistentTag()) == _edges.end())
-        _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits));
+        _edges.emplace(edge->GetPersistentTag(), CutAlone(*edge, _limits, _places));
     }
     return S_OK;
   }
@@ -696,6 +786,7 @@ private:
   const VyrTessellateParam& _parameters;
   bool _stopOnFailedFace;
   double _shortest;  // sides shorter than this are never split: below the body's resolution
+  VertexPlaces _places;
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace

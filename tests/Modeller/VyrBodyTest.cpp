@@ -9,7 +9,9 @@
 #include "VyrPCurve.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSurface.h"
+#include "VyrGeoFactory.h"
 #include "VyrTestBodies.h"
+#include "VyrTolerance.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
@@ -322,4 +324,7 @@ TEST(Services, DimensionsTellSolidsSheetsAndWires)
   int lowest = 0, highest = 0, domains = 0;
   EXPECT_EQ(VyrQelWdnServices::GetDimensions(nullptr, lowest, highest, domains), E_FAIL);
   EXPECT_NEAR(VyrQelWdnServices::ComputeBoxSize(VyrTestBodies::Box().Get()), std::sqrt(1400.0), 1e-3);
+  // Parts in millimetres are of the normal scale: their tolerances are the default ones.
+  EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(VyrTestBodies::Box()->GetFactory()->GetScaleCategory()), 1.0);
+  EXPECT_EQ(VyrTestBodies::Box()->GetFactory()->GetResolution(), VyrTolerance::kDefaultResolution);
 }

@@ -3,22 +3,24 @@
 // geometries can be measured together only when they come from the same factory.
 #pragma once
 
+#include "VyrWdnScaleCategory.h"
+
 class VyrGeoFactory
 {
 public:
   // Resolution of a kind: kind 0 is the length resolution, in millimetres; every other kind is
   // the same value here.
   double GetResolution(int /*kind*/ = 0) const { return _resolution; }
-  // The scale category of the model (VyrTolerance::ConvertScaleCategoryToScale): 1 for models of
-  // ordinary size, in millimetres.
-  int GetScaleCategory() const { return _scaleCategory; }
+  // The scale category of the model (VyrTolerance::ConvertScaleCategoryToScale): the normal scale
+  // for parts in millimetres.
+  VyrWdnScaleCategory GetScaleCategory() const { return _scaleCategory; }
 
   bool IsEqual(const VyrGeoFactory* other) const { return other == this; }
 
-  explicit VyrGeoFactory(double resolution = 1e-3, int scaleCategory = 1)
+  explicit VyrGeoFactory(double resolution = 1e-3, VyrWdnScaleCategory scaleCategory = VyrWdnNormalScale)
       : _resolution(resolution), _scaleCategory(scaleCategory) {}
 
 private:
   double _resolution;
-  int _scaleCategory;
+  VyrWdnScaleCategory _scaleCategory;
 };

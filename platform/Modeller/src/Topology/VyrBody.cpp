@@ -96,7 +96,7 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
   VyrHandle<VyrBody> body;
   body.Attach(new VyrBody());
   body->_tag = ++lastTag;
-  body->_factory = std::make_unique<VyrGeoFactory>(kTidyTolerance, 1);
+  body->_factory = std::make_unique<VyrGeoFactory>(kTidyTolerance, VyrWdnNormalScale);
   body->_shape = std::make_unique<VyrCellShape>();
   body->_shape->shape = VyrTidyShape(input.shape, kTidyTolerance);
   const TopoDS_Shape& shape = body->_shape->shape;

@@ -23,6 +23,8 @@ public:
 
   int Size() const { return static_cast<int>(_items.size()); }
   int SizeOf() const { return Size(); }
+  // The number of entries the array holds room for without growing.
+  int Capacity() const { return static_cast<int>(_items.capacity()); }
   bool IsEmpty() const { return _items.empty(); }
   bool IsUnique() const { return _unique; }
 

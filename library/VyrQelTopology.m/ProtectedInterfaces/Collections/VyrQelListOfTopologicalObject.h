@@ -16,8 +16,7 @@ class VyrQelListOfTopologicalObject : public VyrQelArrayOfPtr
 {
 public:
   // What a list holds, judged from its first element (GetTopologyListType).
-  enum ListType : int
-  {
+  enum ListType : int {
     Undefined = -1,  // empty, or a first element of no listed kind
     Vertices = 0,
     Edges = 1,
@@ -40,6 +39,9 @@ public:
   {
     return static_cast<VyrQelTopologicalObject*>(VyrQelArrayOfPtr::operator[](index + 1));
   }
+  // Reserves room for n elements; the elements and the count stay (growth: the default, -1).
+  void SetSize(int n, int growth);
+  using VyrQelArrayOfPtr::SetSize;
   // The slots, read only; count receives Size().
   VyrQelTopologicalObject* const* GetData(int& count) const;
   // Inserts n objects before the zero-based index (Size() appends); a unique list skips the objects

@@ -8,18 +8,8 @@
 #pragma once
 
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelMapValueStore.h"
 #include "VyrResult.h"
-
-#include <cstdint>
-
-// The value types of the maps of objects.
-enum class VyrQelMapValueType : std::uint32_t
-{
-  None = 0,
-  Double = 1,
-  Pointer = 2,
-  Integer = 3,
-};
 
 class VyrQelMapOfObject : public VyrQelArrayOfPtr
 {
@@ -65,18 +55,9 @@ public:
   // Copies the keys into target; with removeDuplicates 1 the target then drops its duplicates.
   void CloneArrayOfPtr(VyrQelArrayOfPtr& target, unsigned char removeDuplicates) const;
   const VyrQelArrayOfPtr* GetArrayOfPtr() const { return this; }
-  VyrQelMapValueType GetValueType() const { return _ValueType; }
+  VyrQelMapValueType GetValueType() const { return _Values.GetType(); }
   void Dump() const;
 
 private:
-  // Value storage: as many 8-byte slots as the key capacity.
-  union Value
-  {
-    int AsInt;
-    double AsDouble;
-    void* AsPointer;
-  };
-  Value* _Values = nullptr;
-  int _ValueCapacity = 0;
-  VyrQelMapValueType _ValueType = VyrQelMapValueType::None;
+  VyrQelMapValueStore _Values;
 };

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapOfObject.h"
+#include "VyrQelMapValueStore.h"
 #include "VyrResult.h"
 
 class VyrQelTopologicalObject;
@@ -46,17 +46,9 @@ public:
   void GetData(int& count, VyrQelTopologicalObject* const*& keys, void* const*& values) const;
   // Appends every key to the list (a unique list then drops its duplicates).
   void AppendInListOfTopologicalObjects(VyrQelListOfTopologicalObject& list) const;
-  VyrQelMapValueType GetValueType() const { return _ValueType; }
+  VyrQelMapValueType GetValueType() const { return _Values.GetType(); }
   void Dump() const;
 
 private:
-  union Value
-  {
-    int AsInt;
-    double AsDouble;
-    void* AsPointer;
-  };
-  Value* _Values = nullptr;
-  int _ValueCapacity = 0;
-  VyrQelMapValueType _ValueType = VyrQelMapValueType::None;
+  VyrQelMapValueStore _Values;
 };

@@ -43,11 +43,6 @@ VyrTrace* Print()
   return print && print->IsActive() ? print : nullptr;
 }
 
-bool IsCurrent(const VyrQelTessTriangle* triangle)
-{
-  return triangle && triangle->face && triangle->face->IsActive();
-}
-
 double Length(const double* a, const double* b)
 {
   return (ToVector(b) - ToVector(a)).Norm();

@@ -116,6 +116,7 @@ public:
 protected:
   friend class VyrQelTessSupport;
   friend class VyrQelTessMPSupport;
+  friend class VyrQelTessCurve;
 
   void SetTessCoordinates(VyrQelTessCoordinates location);
   int FindPosition(VyrQelTessSupport* support, VyrQelTessCoordinates* location) const;

@@ -1,0 +1,86 @@
+// Projection of CAD vertices, edges and curves onto the support; the area of a hole.
+#include "GeometryFixtures.h"
+#include "VyrCell.h"
+#include "VyrEdge.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveSol.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+constexpr double kSag = 0.05;
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+TEST(TessSupportProjection, VertexOfTheBoxLandsOnItsCorner)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.body.operator->(), path), S_OK);
+  for (int i = 1; i <= box.body->GetNumberOfCells(0); ++i)
+  {
+    auto* vertex = static_cast<VyrVertex*>(box.body->GetCell(0, i));
+    double corner[3];
+    ASSERT_TRUE(vertex->GetPoint(corner));
+    VyrQel2DPointOnSupport* point = box.support->Project(path, vertex, 1.0);
+    ASSERT_NE(point, nullptr);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(point->GetCoordinates()[k], corner[k], 1e-4);
+    delete point;
+  }
+  EXPECT_EQ(box.support->Project(nullptr, static_cast<VyrVertex*>(box.body->GetCell(0, 1)), 1.0), nullptr);
+  path->Release();
+}
+
+TEST(TessSupportProjection, EdgeLyingOnTheSupportProjectsWhole)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.body.operator->(), path), S_OK);
+  auto* edge = static_cast<VyrEdge*>(plate.body->GetCell(1, 1));
+  VyrQelTessCurveSol* solutions = plate.support->Project(path, edge, 1.0, 0.1, 0);
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_GE(solutions->GetNbSol(), 1);
+  VyrQelTessCurve* curve = solutions->GetCurve(1);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_NEAR(curve->GetLength(-1), plate.support->GetTessCurve(edge)->GetLength(-1), 0.05);
+  curve->Release();
+  delete solutions;
+  path->Release();
+}
+
+TEST(TessSupportProjection, AreaInsideTheCurvesOfAHole)
+{
+  BuiltSupport plate = Build(VyrTestBodies::PlateWithHole(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  // The two half-circle edges of radius 10, each taken in its own direction: they join end to start
+  // when they run the same way round the hole.
+  std::vector<VyrQelTessCurve*> halves;
+  int count = 0;
+  VyrQelTessCurve** curves = plate.support->GetAllCurves(count);
+  for (int c = 0; c < count; ++c)
+    if (curves[c]->GetLength(-1) < 40.0)
+      halves.push_back(curves[c]);
+  ASSERT_EQ(halves.size(), 2u);
+  double start0[3];
+  double end0[3];
+  double start1[3];
+  halves[0]->GetCoordinatesAt(0, start0);
+  halves[0]->GetCoordinatesAt(halves[0]->GetNumberOfPoints() - 1, end0);
+  halves[1]->GetCoordinatesAt(0, start1);
+  const bool chained = std::fabs(end0[0] - start1[0]) + std::fabs(end0[1] - start1[1]) < 1e-3;
+  short orientations[2] = {1, static_cast<short>(chained ? 1 : -1)};
+  const double area = VyrQelTessSupport::ComputeHoleSurface(2, halves.data(), orientations);
+  // The inscribed polygon of a circle of radius 10 at the sag: a little less than 100 pi.
+  EXPECT_NEAR(area, 100.0 * kPi, 0.01 * 100.0 * kPi);
+}

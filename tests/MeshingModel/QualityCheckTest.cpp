@@ -10,6 +10,7 @@
 #include "VyrQelEQCManager.h"
 #include "VyrQelEQCManagerServices.h"
 #include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshServices.h"
 
@@ -50,6 +51,7 @@ struct TwoQuadrangles
       EXPECT_EQ(mesh->CreateElement(domain, quadrangle, 4, nodes.data(), element), S_OK);
       elements.push_back(element);
     }
+    domain->Release();
   }
 
   VyrIQelMeshManager* manager = nullptr;

@@ -5,6 +5,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelRule.h"
 #include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIRule.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
@@ -217,6 +218,7 @@ TEST(Rules, CheckPositiveAndBoundedValuesWithARuleError)
   EXPECT_EQ(error->GetKey(), "RuleERR_0001");
   error->Release();
   EXPECT_EQ(rule.CheckPositiveParameter("NoSuchParameter", value, error, 0), E_FAIL);
+  VyrQelErrorServices::ClearReportedErrors();
 }
 
 TEST(RulesSet, ReadsItsTextAndWritesItBack)

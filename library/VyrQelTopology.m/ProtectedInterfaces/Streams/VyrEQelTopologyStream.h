@@ -20,15 +20,14 @@ class VyrQelTopologicalObject;
 class VyrQelTopologyStreamResult;
 
 // The format versions of the topology stream; every stream is written in the current one.
-enum class VyrQelTopologyStreamVersion : std::int32_t
-{
+enum class VyrQelTopologyStreamVersion : std::int32_t {
   RecordVersions = 4,     // records carry their own version
   RulesText = 5,          // rules text stored
   ParameterSetIndex = 6,  // parameter set index stored
   SoftwareConfiguration = 7,
   ObjectTable = 8,
   TopologyVersion = 9,
-  EdgeLengths = 10,       // object table entries carry the edge length
+  EdgeLengths = 10,  // object table entries carry the edge length
   Current = 10,
 };
 
@@ -54,6 +53,12 @@ public:
   HRESULT AddStreamedObject(VyrQelTopologicalObject* object);
   VyrQelTopologicalObject* GetStreamedObject(unsigned number) const;
   void SetStreamedObject(unsigned number, VyrQelTopologicalObject* object);
+  // Cuts the table back to count entries (an undo during a replay lowers the stream numbers).
+  void SetNumberOfStreamedObjects(unsigned count)
+  {
+    if (count < _TableCount)
+      _TableCount = count;
+  }
   // The format version of the stream last read (0 on a new component).
   std::int32_t GetFormatVersion() const { return _FormatVersion; }
 

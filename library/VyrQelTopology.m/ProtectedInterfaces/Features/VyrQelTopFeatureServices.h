@@ -1,0 +1,37 @@
+// The services of the feature recognition that the load of a topology runs: which feature types
+// the topology's rules ask for, and the suppression of the recognised features that the rules ask
+// to remove. Static; results are result codes.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <cstdint>
+
+class VyrQelTopManagerAlgorithms;
+
+// The feature types, as masks of bits.
+enum class VyrQelTopFeatureType : std::uint32_t {
+  Bead = 0x1,
+  HalfBead = 0x2,
+  InternalContour = 0x4,
+  FilletLoop = 0x8,
+  Hole3D = 0x20,
+  Logo = 0x40,
+  Flange = 0x80,
+  FlangeHole = 0x100,
+  Dart = 0x200,
+  RibFillet = 0x400,
+  RibFilletOther = 0x800,
+  FilletToRemove = 0x1000,
+};
+
+class VyrQelTopFeatureServices
+{
+public:
+  static HRESULT GetFeatureTypeToRecognize(VyrQelTopManagerAlgorithms* algorithms, int mode,
+                                           std::uint32_t& mask);
+  static HRESULT ProcessBeadsRemoval(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT Process3DHolesRemoval(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessLogosRemoval(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessFlangeHolesRemoval(VyrQelTopManagerAlgorithms* algorithms);
+};

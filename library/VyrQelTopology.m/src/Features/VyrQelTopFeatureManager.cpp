@@ -1,0 +1,7 @@
+#include "VyrQelTopFeatureManager.h"
+
+VyrQelTopFeatureManager::VyrQelTopFeatureManager(VyrQelTopManagerAlgorithms* algorithms)
+    : _Algorithms(algorithms)
+{}
+
+VyrQelTopFeatureManager::~VyrQelTopFeatureManager() = default;

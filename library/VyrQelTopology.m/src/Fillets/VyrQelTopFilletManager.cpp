@@ -1,0 +1,29 @@
+#include "VyrQelTopFilletManager.h"
+
+VyrQelTopFilletManager::VyrQelTopFilletManager(VyrQelTopManagerAlgorithms* algorithms)
+    : _Algorithms(algorithms)
+{}
+
+VyrQelTopFilletManager::~VyrQelTopFilletManager() = default;
+
+HRESULT VyrQelTopFilletManager::Initialize()
+{
+  _NumberOfFillets = 0;
+  return S_OK;
+}
+
+// Fillet recognition is not built yet: no fillet is found.
+HRESULT VyrQelTopFilletManager::Compute(int)
+{
+  VYR_NOT_YET("fillet handling");
+  return S_OK;
+}
+
+int VyrQelTopFilletManager::GetNbFillets() const { return _NumberOfFillets; }
+
+HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject&, int& count)
+{
+  count = 0;
+  VYR_NOT_YET("fillet handling");
+  return S_OK;
+}

@@ -84,8 +84,17 @@ TEST(PathsOnBodies, CellsSupportsAndDimension)
   VyrBaseUnknown* access = nullptr;
   ASSERT_EQ(VyrQelGeomToolsServices::GetBRepAccess(faces[3], box, access), S_OK);
   EXPECT_EQ(access, static_cast<VyrBaseUnknown*>(faces[3]));
+  VyrQelPath* sub = VyrQelPathServices::BuildSubPath(path, access);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(VyrQelPathServices::GetDimension(sub), 2);
+  EXPECT_TRUE(sub->IsMatching(path));
+  EXPECT_TRUE(sub->IsEqual(facePath) || sub->GetCells() == facePath->GetCells());
+  sub->Release();
   access->Release();
   VyrBody_var other = VyrTestBodies::Plate();
+  VyrListPtrVyrCell plateFaces;
+  other->GetAllCells(plateFaces, 2);
+  EXPECT_EQ(VyrQelPathServices::BuildSubPath(path, plateFaces[1]), nullptr);
   EXPECT_EQ(VyrQelGeomToolsServices::GetBRepAccess(faces[3], other, access), E_FAIL);
   scope->Release();
   facePath->Release();

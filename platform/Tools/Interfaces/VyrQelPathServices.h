@@ -41,6 +41,11 @@ public:
   // joined by "/", from the one-based element `depth` (-1: from the root); `element` (may be null) is
   // left out.
   static VyrUnicodeString BuildName(VyrQelPath* path, int depth, VyrBaseUnknown* element);
+  // The path, within a support path, of an object reached through it (GetBRepAccess): for a cell of
+  // the path's body, the path narrowed to that cell; for any other object, the path with the object
+  // appended to its chain. The caller holds one reference; null for a null path or object, or a cell
+  // of another body.
+  static VyrQelPath* BuildSubPath(VyrQelPath* path, VyrBaseUnknown* object);
   // The path with only its objects (no cells): what a path that designates no object relates to.
   // The caller holds one reference.
   static VyrQelPath* BuildRelationalPath(VyrQelPath* path, int mode);

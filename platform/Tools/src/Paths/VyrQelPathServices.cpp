@@ -144,6 +144,25 @@ VyrUnicodeString VyrQelPathServices::BuildName(VyrQelPath* path, int depth, VyrB
   return VyrUnicodeString(name);
 }
 
+VyrQelPath* VyrQelPathServices::BuildSubPath(VyrQelPath* path, VyrBaseUnknown* object)
+{
+  if (!path || !object)
+    return nullptr;
+  if (auto* cell = dynamic_cast<VyrCell*>(object))
+  {
+    if (path->GetBody() && cell->GetBody() != path->GetBody())
+      return nullptr;
+    VyrQelPath* sub = path->Clone();
+    if (!sub->GetBody())
+      sub->SetBody(cell->GetBody());
+    sub->SetCells({cell});
+    return sub;
+  }
+  VyrQelPath* sub = path->Clone();
+  sub->AddObject(object);
+  return sub;
+}
+
 VyrQelPath* VyrQelPathServices::BuildRelationalPath(VyrQelPath* path, int /*mode*/)
 {
   if (!path)

@@ -13,8 +13,7 @@ class VyrQelTopEdgePropagator
 {
 public:
   // Which edges continue a chain; an edge is valid when it meets one of the set bits.
-  enum EdgeMask : int
-  {
+  enum EdgeMask : int {
     InactiveEdges = 0x1,
     FreeEdges = 0x2,
     DoubleEdges = 0x4,

@@ -14,7 +14,8 @@ class VyrQelTopManager;
 class VyrQelTopFacesConnexComponent : public VyrQelListOfTopologicalObject
 {
 public:
-  VyrQelTopFacesConnexComponent(VyrQelTopFacesConnexComponent* next, VyrQelTopManager* manager, unsigned number);
+  VyrQelTopFacesConnexComponent(VyrQelTopFacesConnexComponent* next, VyrQelTopManager* manager,
+                                unsigned number);
   VyrQelTopFacesConnexComponent(const VyrQelTopFacesConnexComponent&) = delete;
   VyrQelTopFacesConnexComponent& operator=(const VyrQelTopFacesConnexComponent&) = delete;
   ~VyrQelTopFacesConnexComponent() override;

@@ -13,8 +13,7 @@ class VyrCell;
 class VyrQelPath;
 
 // The flags of a geometry record.
-enum class VyrQelTopGeometryDataFlag : std::uint32_t
-{
+enum class VyrQelTopGeometryDataFlag : std::uint32_t {
   External = 0x1,
   TopologyTag = 0x4,
   Reference = 0x8,
@@ -26,7 +25,8 @@ enum class VyrQelTopGeometryDataFlag : std::uint32_t
 class VyrQelTopGeometryData
 {
 public:
-  VyrQelTopGeometryData(VyrCell* cell, VyrQelPath* path, int dimension, unsigned topologyTag, double abscissa);
+  VyrQelTopGeometryData(VyrCell* cell, VyrQelPath* path, int dimension, unsigned topologyTag,
+                        double abscissa);
   VyrQelTopGeometryData(VyrCell* cell, VyrQelPath* path, int dimension, const double coordinates[3],
                         unsigned topologyTag, double abscissa);
   VyrQelTopGeometryData(const double coordinates[3], int dimension, unsigned topologyTag);
@@ -40,8 +40,9 @@ public:
   int IsEqual(const VyrQelTopGeometryData* other, double tolerance) const;
 
   // Counts the records with a cell by dimension and external flag. Returns 0.
-  static int GeometriesInfos(const VyrQelList<VyrQelTopGeometryData>& list, int& vertices, int& externalVertices, int& edges,
-                             int& externalEdges, int& faces, int& externalFaces);
+  static int GeometriesInfos(const VyrQelList<VyrQelTopGeometryData>& list, int& vertices,
+                             int& externalVertices, int& edges, int& externalEdges, int& faces,
+                             int& externalFaces);
   // Orders by ascending cell dimension, external records first within a dimension. Returns 0.
   static int SortGeometries(VyrQelList<VyrQelTopGeometryData>& list);
 

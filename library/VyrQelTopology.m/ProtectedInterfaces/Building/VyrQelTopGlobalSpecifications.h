@@ -17,8 +17,7 @@ class VyrQelTopGlobalSpecifications
 {
 public:
   // The capture modes.
-  enum CaptureMode : int
-  {
+  enum CaptureMode : int {
     NoCapture = 0,
     CurveCapture = 1,
     MeshCapture = 2,  // from the meshes that the mesh part lists

@@ -23,7 +23,8 @@ public:
   // E_INVALIDARG for a missing or empty list; E_FAIL when an object is not an edge.
   HRESULT Build(VyrQelListOfTopologicalObject* edges);
   // Fills path with the edges from from to to.
-  HRESULT ComputeShortestPath(VyrQelTopVertex* from, VyrQelTopVertex* to, VyrQelListOfTopologicalObject* path);
+  HRESULT ComputeShortestPath(VyrQelTopVertex* from, VyrQelTopVertex* to,
+                              VyrQelListOfTopologicalObject* path);
 
   // Chains of the graph, newest first, for the nodes and arcs to link themselves.
   void AddNode(VyrQelTopGraphNode* node);

@@ -9,7 +9,8 @@ class VyrQelTopGraphNode;
 class VyrQelTopGraphArc
 {
 public:
-  VyrQelTopGraphArc(VyrQelTopGraph* graph, VyrQelTopEdge* edge, VyrQelTopGraphNode* first, VyrQelTopGraphNode* second);
+  VyrQelTopGraphArc(VyrQelTopGraph* graph, VyrQelTopEdge* edge, VyrQelTopGraphNode* first,
+                    VyrQelTopGraphNode* second);
   VyrQelTopGraphArc(const VyrQelTopGraphArc&) = delete;
   VyrQelTopGraphArc& operator=(const VyrQelTopGraphArc&) = delete;
   virtual ~VyrQelTopGraphArc();

@@ -20,7 +20,8 @@ public:
   HRESULT AddArc(VyrQelTopGraphArc* arc);
   // Appends the node at the other end of each arc (itself for a loop), counting them, and copies
   // the arcs; neighbours[i] and arcs[i] correspond.
-  void GetNeighbours(int& count, VyrQelList<VyrQelTopGraphNode>& neighbours, VyrQelList<VyrQelTopGraphArc>& arcs) const;
+  void GetNeighbours(int& count, VyrQelList<VyrQelTopGraphNode>& neighbours,
+                     VyrQelList<VyrQelTopGraphArc>& arcs) const;
 
   double _Distance = 0.0;
   VyrQelTopGraph* _Graph = nullptr;

@@ -29,5 +29,6 @@ public:
   // Where the next stitch cuts (lengthTolerance a length). Returns the step code.
   static short ComputeSewStep(VyrQelTopFace* holeFace, VyrQelTopVertex* tip, VyrQelTopVertex* tipAgain,
                               VyrQelTopEdge* edge1, VyrQelTopEdge* edge2, double lengthTolerance,
-                              VyrQelTopPositionOnEdge& cut, VyrQelTopVertex*& far2, VyrQelTopVertex*& far1, int step);
+                              VyrQelTopPositionOnEdge& cut, VyrQelTopVertex*& far2, VyrQelTopVertex*& far1,
+                              int step);
 };

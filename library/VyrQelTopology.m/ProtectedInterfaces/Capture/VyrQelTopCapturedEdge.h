@@ -34,8 +34,8 @@ public:
 private:
   void DeleteArrays();
 
-  VyrEdge* _Edge = nullptr;    // referenced
-  VyrQelPath* _Path = nullptr; // referenced
+  VyrEdge* _Edge = nullptr;     // referenced
+  VyrQelPath* _Path = nullptr;  // referenced
   int _PathIndex = 0;
   int _Valid = 0;
 };

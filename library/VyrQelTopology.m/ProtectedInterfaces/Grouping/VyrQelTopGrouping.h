@@ -26,8 +26,7 @@ class VyrQelTopVertex;
 enum VyrQelTopologicalDimension : int;
 
 // The options of the grouping.
-enum class VyrQelTopGroupingOption : std::uint32_t
-{
+enum class VyrQelTopGroupingOption : std::uint32_t {
   InactivateNativeVertices = 0x1,
   InactivateInternalContours = 0x2,
   UseImpactedDomains = 0x4,
@@ -44,8 +43,7 @@ enum class VyrQelTopGroupingOption : std::uint32_t
 };
 
 // Why an edge is kept (IsNeededToLock).
-enum VyrQelTopLockReason : int
-{
+enum VyrQelTopLockReason : int {
   VyrQelLockNotApplicable = -2,
   VyrQelLockNone = 0,
   VyrQelLockStructural = 1,
@@ -59,15 +57,13 @@ class VyrQelTopGrouping
 {
 public:
   // The states of the optimiser.
-  enum Status : int
-  {
+  enum Status : int {
     NothingToOptimise = -1,
     Initialised = 1,
     Preprocessed = 2,
   };
   // The ways Compute works.
-  enum Mode : int
-  {
+  enum Mode : int {
     OneEdgeAtATime = 2,
     BatchBySimulation = 4,
   };
@@ -81,7 +77,10 @@ public:
 
   // The optimiser.
   HRESULT Initialize(int options, VyrQelListOfTopologicalObject* exclusions);
-  HRESULT InitializeStd(VyrQelListOfTopologicalObject* exclusions) { return Initialize(kStandardOptions, exclusions); }
+  HRESULT InitializeStd(VyrQelListOfTopologicalObject* exclusions)
+  {
+    return Initialize(kStandardOptions, exclusions);
+  }
   HRESULT InitializeForSweeper(VyrQelListOfTopologicalObject* exclusions)
   {
     return Initialize(kSweeperOptions, exclusions);
@@ -94,30 +93,34 @@ public:
   HRESULT ActivateTessFaces(VyrQelListOfTopologicalObject* domains);
 
   // Records and quality.
-  static VyrQelTopGroupingContour* CreateNewContour(VyrQelTopGroupingDomain* domain, VyrQelTopDomainContour* contour);
-  static VyrQelTopGroupingDomain* CreateNewDomain(VyrQelTopManager* manager, VyrQelTopGroupingDomain::Type type,
-                                                  double meshSize, double maxMeshSize, double cornerAngle,
+  static VyrQelTopGroupingContour* CreateNewContour(VyrQelTopGroupingDomain* domain,
+                                                    VyrQelTopDomainContour* contour);
+  static VyrQelTopGroupingDomain* CreateNewDomain(VyrQelTopManager* manager,
+                                                  VyrQelTopGroupingDomain::Type type, double meshSize,
+                                                  double maxMeshSize, double cornerAngle,
                                                   const VyrQelListOfTopologicalObject& removedEdges,
                                                   const VyrQelListOfTopologicalObject& smoothVertices);
   // Sample points (three doubles each, allocated for the caller) along a contour at the mesh size.
-  static HRESULT ComputeSamplingOnDomainContour(VyrQelTopDomainContour* contour, double meshSize, int& capacity,
-                                                int& nbPoints, double*& points, double*& normals,
-                                                VyrQelMapOfTopologicalObject& cornerAngles, double angleTolerance,
-                                                unsigned char flag);
+  static HRESULT ComputeSamplingOnDomainContour(VyrQelTopDomainContour* contour, double meshSize,
+                                                int& capacity, int& nbPoints, double*& points,
+                                                double*& normals, VyrQelMapOfTopologicalObject& cornerAngles,
+                                                double angleTolerance, unsigned char flag);
   static HRESULT DomainSampling(VyrQelTopDomain* domain, double meshSize, int& nbPoints, double*& points,
                                 double*& normals, int& nbContours, int*& contourStarts,
                                 VyrQelMapOfTopologicalObject& cornerAngles);
-  static HRESULT GetCornerAnglesAtInternalVertices(VyrQelTopEdgeUse* use, VyrQelMapOfTopologicalObject& cornerAngles,
+  static HRESULT GetCornerAnglesAtInternalVertices(VyrQelTopEdgeUse* use,
+                                                   VyrQelMapOfTopologicalObject& cornerAngles,
                                                    double tolerance, unsigned char flag);
-  HRESULT GetOrComputeContourQuality(VyrQelTopDomainContour* contour, double meshSize, int& nbPoints, int& nbCorners,
-                                     double& termA, double& termB, double middle[3]);
+  HRESULT GetOrComputeContourQuality(VyrQelTopDomainContour* contour, double meshSize, int& nbPoints,
+                                     int& nbCorners, double& termA, double& termB, double middle[3]);
   HRESULT ComputeDomainQualityBis(VyrQelTopDomain* domain, int& nbCorners, double& quality, double middle[3]);
   double GetOrComputeGlobalQuality(unsigned char recompute);
   HRESULT ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& domains,
-                                        unsigned char recompute, double* qualities, double* weights, int* corners,
-                                        int* contourCounts, int maxEntries);
+                                        unsigned char recompute, double* qualities, double* weights,
+                                        int* corners, int* contourCounts, int maxEntries);
   void ResetImpactedContourQuality(VyrQelListOfTopologicalObject& contours);
-  HRESULT UpdateDomainsQuality(VyrQelListOfTopologicalObject& newDomains, VyrQelListOfTopologicalObject& impactedDomains,
+  HRESULT UpdateDomainsQuality(VyrQelListOfTopologicalObject& newDomains,
+                               VyrQelListOfTopologicalObject& impactedDomains,
                                VyrQelListOfTopologicalObject* removedDomains);
 
   // Simulated edge inactivation.
@@ -125,21 +128,22 @@ public:
   // S_FALSE when the edge cannot be inactivated.
   HRESULT SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTopDomain* domains[2],
                                   VyrQelListOfTopologicalObject& edges);
-  HRESULT SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& edges, unsigned char recompute,
-                                   VyrQelListOfTopologicalObject& sharingDomains,
+  HRESULT SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& edges,
+                                   unsigned char recompute, VyrQelListOfTopologicalObject& sharingDomains,
                                    VyrQelListOfTopologicalObject& impactedDomains,
-                                   VyrQelListOfTopologicalObject& impactedContours, double& gain, unsigned char& better);
+                                   VyrQelListOfTopologicalObject& impactedContours, double& gain,
+                                   unsigned char& better);
   // The caller destroys the record.
-  static VyrQelTopGroupingDomain* ComputeSimulatedConfiguration(VyrQelTopDomain* domains[2],
-                                                                VyrQelTopGroupingDomain::Type type, double meshSize,
-                                                                double maxMeshSize, double cornerAngle,
-                                                                const VyrQelListOfTopologicalObject& removedEdges,
-                                                                const VyrQelListOfTopologicalObject& smoothVertices,
-                                                                VyrQelListOfTopologicalObject& touchedContours,
-                                                                unsigned char& planar);
+  static VyrQelTopGroupingDomain*
+  ComputeSimulatedConfiguration(VyrQelTopDomain* domains[2], VyrQelTopGroupingDomain::Type type,
+                                double meshSize, double maxMeshSize, double cornerAngle,
+                                const VyrQelListOfTopologicalObject& removedEdges,
+                                const VyrQelListOfTopologicalObject& smoothVertices,
+                                VyrQelListOfTopologicalObject& touchedContours, unsigned char& planar);
   static VyrQelTopEdgeUse* FindNextUse(VyrQelTopEdgeUse* use, VyrQelTopVertex* vertex, int key,
                                        VyrQelListOfTopologicalObject& scratch, void* pool);
-  HRESULT SimulateQualityOnImpactedDomain(VyrQelTopDomain* domain, const VyrQelListOfTopologicalObject& smoothVertices,
+  HRESULT SimulateQualityOnImpactedDomain(VyrQelTopDomain* domain,
+                                          const VyrQelListOfTopologicalObject& smoothVertices,
                                           VyrQelListOfTopologicalObject& touchedContours, int& nbCorners,
                                           double& quality);
   HRESULT SimulateBestQuality(const VyrQelListOfTopologicalObject& candidates, unsigned char recompute,
@@ -149,9 +153,11 @@ public:
                               VyrQelListOfTopologicalObject& impactedContours);
   HRESULT SimulateQualityAndInactivateEdges(VyrQelListOfTopologicalObject& candidates, int& nbInactivated,
                                             VyrQelTopDomain* treated);
-  HRESULT CheckLocalConfiguration(const VyrQelListOfTopologicalObject& twoEdges, VyrQelListOfTopologicalObject& edges);
+  HRESULT CheckLocalConfiguration(const VyrQelListOfTopologicalObject& twoEdges,
+                                  VyrQelListOfTopologicalObject& edges);
   HRESULT InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& inactivated);
-  HRESULT InactivateEdges(const VyrQelListOfTopologicalObject& edges, const VyrQelListOfTopologicalObject& sharingDomains,
+  HRESULT InactivateEdges(const VyrQelListOfTopologicalObject& edges,
+                          const VyrQelListOfTopologicalObject& sharingDomains,
                           VyrQelListOfTopologicalObject& newDomains, int& nbInactivated);
   HRESULT InactivateFullEdges(const VyrQelListOfTopologicalObject& edges, int& nbInactivated);
 
@@ -160,7 +166,8 @@ public:
                             unsigned char equalAlongTest);
   bool IsValidEdgeForInactivation(VyrQelTopEdge* edge, int& reason);
   bool IsValidDomain(VyrQelTopDomain* domain, int& locked);
-  void LockEntitiesToExclude(VyrQelListOfTopologicalObject* exclusions, int& nbDomains, int& nbEdges, int& nbVertices);
+  void LockEntitiesToExclude(VyrQelListOfTopologicalObject* exclusions, int& nbDomains, int& nbEdges,
+                             int& nbVertices);
   int LockUnlockEntities(VyrQelTopologicalDimension dimension, unsigned char lock);
   int ExcludeDomains();
   void ResetExludedDomains();
@@ -182,7 +189,8 @@ public:
   int Identify1DCurveEdges();
   int Is1DCurved(VyrQelTopEdge* edge);
   double Get1DCurvatureRatio(VyrQelTopVertex* vertex, VyrQelTopDomainContour* contours[2]);
-  int IsUsefulToPartition(VyrQelTopEdge* edge, VyrQelTopDomainContour* contours[2], double& ratio1, double& ratio2);
+  int IsUsefulToPartition(VyrQelTopEdge* edge, VyrQelTopDomainContour* contours[2], double& ratio1,
+                          double& ratio2);
   int Activate1DCurveEdges();
   int FollowingEdges(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges);
   int GlobalSlantedEdges();
@@ -192,10 +200,12 @@ public:
 
   // Diagnostics.
   void Dump() const;
-  void DumpQualityCriterion(int nBefore, const double* qualitiesBefore, const double* weightsBefore, int nAfter,
-                            const double* qualitiesAfter, const double* weightsAfter) const;
-  void PrintSimulationQuality(VyrQelTopEdge* edge, int nbSharing, const VyrQelListOfTopologicalObject& sharingDomains,
-                              const VyrQelListOfTopologicalObject& edges, const VyrQelListOfTopologicalObject& vertices,
+  void DumpQualityCriterion(int nBefore, const double* qualitiesBefore, const double* weightsBefore,
+                            int nAfter, const double* qualitiesAfter, const double* weightsAfter) const;
+  void PrintSimulationQuality(VyrQelTopEdge* edge, int nbSharing,
+                              const VyrQelListOfTopologicalObject& sharingDomains,
+                              const VyrQelListOfTopologicalObject& edges,
+                              const VyrQelListOfTopologicalObject& vertices,
                               const VyrQelListOfTopologicalObject& impactedDomains) const;
   int FinalCheckForDebug();
   void VisualizeLockEdges();
@@ -203,12 +213,12 @@ public:
   void VisualizeDomainQuality(VyrQelTopDomain* domain, int nbCorners, double quality, int colour);
   void VisualizeDomainQuality(const double middle[3], int nbCorners, double quality, int colour);
   void VisualizeSampling(VyrQelTopDomain* domain, int colour);
-  static void VisualizePoints(VyrQelTopManager* manager, int nbContours, const int* contourStarts, const double* points,
-                              const double* normals, int colour);
+  static void VisualizePoints(VyrQelTopManager* manager, int nbContours, const int* contourStarts,
+                              const double* points, const double* normals, int colour);
   static void VisualizeCorners(VyrQelTopManager* manager, VyrQelMapOfTopologicalObject& cornerAngles,
                                double cornerAngle, int colour);
-  static void VisualizeVertices(VyrQelTopManager* manager, int n, const int* numbers, const double* coordinates,
-                                int colour);
+  static void VisualizeVertices(VyrQelTopManager* manager, int n, const int* numbers,
+                                const double* coordinates, int colour);
   static void VisualizeEdge(VyrQelTopEdge* edge, int colour, int width, void* object);
   static void VisualizeGuideEdges(VyrQelTopManager* manager, int colour, int value, void* object);
   void VisualizeInactivatedEdgesForDebug();
@@ -225,7 +235,10 @@ public:
   void SetBag(void* bag) { _Bag = bag; }
   void AddCStatus(std::uint32_t mask) { _Options |= mask; }
   bool HasCStatus(std::uint32_t mask) const { return (_Options & mask) != 0; }
-  bool HasCStatus(VyrQelTopGroupingOption option) const { return HasCStatus(static_cast<std::uint32_t>(option)); }
+  bool HasCStatus(VyrQelTopGroupingOption option) const
+  {
+    return HasCStatus(static_cast<std::uint32_t>(option));
+  }
   void RemoveCStatus(std::uint32_t mask) { _Options &= ~mask; }
   int GetStatus() const { return _Status; }
   int GetVerboseFlag() const { return _Verbose; }

@@ -14,10 +14,9 @@ class VyrQelTopManager;
 class VyrQelTopGroupingDomain
 {
 public:
-  enum Type : std::int32_t
-  {
-    UnionOfDomains = 1,      // domains whose common edges are removed
-    VerticesInactivated = 2, // an existing domain after some of its vertices are inactivated
+  enum Type : std::int32_t {
+    UnionOfDomains = 1,       // domains whose common edges are removed
+    VerticesInactivated = 2,  // an existing domain after some of its vertices are inactivated
   };
 
   explicit VyrQelTopGroupingDomain(VyrQelTopManager* manager);
@@ -28,7 +27,8 @@ public:
   // The index of the contour, -1 for null or a duplicate.
   int AddContour(VyrQelTopGroupingContour* contour);
   HRESULT Set(Type type, double meshSize, double maxMeshSize, double cornerAngle,
-              const VyrQelListOfTopologicalObject& removedEdges, const VyrQelListOfTopologicalObject& smoothVertices);
+              const VyrQelListOfTopologicalObject& removedEdges,
+              const VyrQelListOfTopologicalObject& smoothVertices);
   HRESULT ComputeQuality(bool recompute, bool countCornersByAngle, int& nbCorners, double& quality);
   HRESULT Sampling(int& nbPoints, double*& points, double*& normals, int& nbContours, int*& contourStarts);
   void VisualizeQuality(std::uint32_t flags, void* object);

@@ -40,8 +40,9 @@ public:
   virtual HRESULT InactivateVertex(VyrQelTopVertex* vertex, unsigned char remesh, VyrQelTopEdgeWire*& wire);
   virtual HRESULT ActivateVertex(VyrQelTopVertex* vertex);
   // Cuts the edge at the point of its curve closest to point, within tolerance (a length).
-  virtual HRESULT CutEdge(VyrQelTopEdge* edge, const double point[3], double tolerance, VyrQelTopVertex*& vertex,
-                          VyrQelTopEdge*& first, VyrQelTopEdge*& second, int& status);
+  virtual HRESULT CutEdge(VyrQelTopEdge* edge, const double point[3], double tolerance,
+                          VyrQelTopVertex*& vertex, VyrQelTopEdge*& first, VyrQelTopEdge*& second,
+                          int& status);
   virtual HRESULT CollapseEdge(VyrQelTopEdge* edge, short mode, VyrQelTopVertex*& vertex);
   virtual bool IsMergeable(VyrQelTopEdge* first, VyrQelTopEdge* second);
   virtual HRESULT MergeEdge(VyrQelTopEdge* first, VyrQelTopEdge* second, short mode, VyrQelTopDomain* domain,
@@ -50,8 +51,8 @@ public:
   virtual bool IsVertexInSameDomain(VyrQelTopVertex* first, VyrQelTopVertex* second);
   virtual HRESULT CreateEdgeInDomain(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopDomain* domain,
                                      VyrQelListOfTopologicalObject& created);
-  virtual HRESULT CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, const double reference[3],
-                                        VyrQelTopVertex*& created);
+  virtual HRESULT CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex,
+                                        const double reference[3], VyrQelTopVertex*& created);
   virtual void ActivateAllTessFace();
 
   // Constraint edits, shared with the derived topologies' ties. constrain 1 constrains.

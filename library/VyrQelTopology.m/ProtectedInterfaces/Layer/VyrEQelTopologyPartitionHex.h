@@ -12,8 +12,7 @@ class VyrEQelTopologyPartitionHex : public VyrEQelTopology
 
 public:
   // The passes of Simplify.
-  enum SimplificationPass : int
-  {
+  enum SimplificationPass : int {
     OutsideSimplify = 0,
     HexMeshableVolumes = 1,
     RemainingVolumes = 2,

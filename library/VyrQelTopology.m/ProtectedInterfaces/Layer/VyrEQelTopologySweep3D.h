@@ -42,8 +42,9 @@ public:
   virtual HRESULT ConstrainVertex(VyrQelTopVertex* vertex, unsigned char constrain, unsigned char remesh);
   virtual HRESULT ActivateVertex(VyrQelTopVertex* vertex);
   virtual HRESULT ActivateHole(VyrQelTopEdge* edge, unsigned char activate, unsigned char report);
-  virtual HRESULT CutEdge(VyrQelTopEdge* edge, const double point[3], double tolerance, VyrQelTopVertex*& vertex,
-                          VyrQelTopEdge*& first, VyrQelTopEdge*& second, int& status);
+  virtual HRESULT CutEdge(VyrQelTopEdge* edge, const double point[3], double tolerance,
+                          VyrQelTopVertex*& vertex, VyrQelTopEdge*& first, VyrQelTopEdge*& second,
+                          int& status);
   virtual HRESULT CollapseEdge(VyrQelTopEdge* edge, short mode, VyrQelTopVertex*& vertex);
   virtual bool IsMergeable(VyrQelTopEdge* first, VyrQelTopEdge* second);
   virtual HRESULT MergeEdge(VyrQelTopEdge* first, VyrQelTopEdge* second, short mode, VyrQelTopDomain* domain,
@@ -52,8 +53,8 @@ public:
   virtual bool IsVertexInSameDomain(VyrQelTopVertex* first, VyrQelTopVertex* second);
   virtual HRESULT CreateEdgeInDomain(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopDomain* domain,
                                      VyrQelListOfTopologicalObject& created);
-  virtual HRESULT CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, const double reference[3],
-                                        VyrQelTopVertex*& created);
+  virtual HRESULT CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex,
+                                        const double reference[3], VyrQelTopVertex*& created);
   virtual void ActivateAllTessFace();
   // The edit interface's ProcessCells: E_NOTIMPL for a sweep topology.
   HRESULT ProcessCells(VyrListPtrVyrCell& cells);

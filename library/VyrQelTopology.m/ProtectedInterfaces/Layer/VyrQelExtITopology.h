@@ -21,8 +21,7 @@ class VyrQelTopEdge;
 class VyrQelTopVertex;
 
 // The states of a topology component.
-enum class VyrQelTopologyState : int
-{
+enum class VyrQelTopologyState : int {
   NotInitialized = 0,
   Initialized = 1,  // loaded or being built
   UpToDate = 2,     // built and simplified
@@ -116,14 +115,14 @@ private:
   HRESULT InactivateEdgesConnectedToHoles();
   HRESULT InactivateEdgesConnectedToInternalCracks();
 
-  VyrIQelMeshPart* _MeshPart = nullptr;                 // referenced
-  VyrQelTopManager* _TopManager = nullptr;              // referenced
+  VyrIQelMeshPart* _MeshPart = nullptr;                      // referenced
+  VyrQelTopManager* _TopManager = nullptr;                   // referenced
   VyrQelTopManagerAlgorithms* _ManagerAlgorithms = nullptr;  // owned
-  VyrQelTopologySpecManager* _SpecManager = nullptr;    // owned
+  VyrQelTopologySpecManager* _SpecManager = nullptr;         // owned
   VyrQelTessSupport* _TessSupport = nullptr;
-  VyrQelRulesSet* _RulesSet = nullptr;                  // referenced
+  VyrQelRulesSet* _RulesSet = nullptr;  // referenced
   int _State = 0;
   bool _StreamInvalidation = false;
   bool _MeshabilityBasedBuild = false;
-  VyrIQelMementoFactory* _MementoFactory = nullptr;     // referenced while undo records
+  VyrIQelMementoFactory* _MementoFactory = nullptr;  // referenced while undo records
 };

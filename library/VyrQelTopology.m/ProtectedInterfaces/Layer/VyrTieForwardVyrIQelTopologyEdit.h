@@ -76,6 +76,9 @@ public:
   {
     return this->Target()->IsVertexTopologicallyInactivable(vertex);
   }
-  unsigned char IsEdgeCollapsable(VyrQelTopEdge* edge) override { return this->Target()->IsEdgeCollapsable(edge); }
+  unsigned char IsEdgeCollapsable(VyrQelTopEdge* edge) override
+  {
+    return this->Target()->IsEdgeCollapsable(edge);
+  }
   HRESULT ProcessCells(VyrListPtrVyrCell& cells) override { return this->Target()->ProcessCells(cells); }
 };

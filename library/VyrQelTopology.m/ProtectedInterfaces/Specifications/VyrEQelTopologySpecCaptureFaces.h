@@ -1,4 +1,5 @@
-// Captures the faces of another mesh part ("MeshSources", one path) named by "ConnectorList" into the topology, within "Tolerance" (a length). Late types "VyrQelStudioFaceCaptureSpec" and its "_Memory" form.
+// Captures the faces of another mesh part ("MeshSources", one path) named by "ConnectorList" into the
+// topology, within "Tolerance" (a length). Late types "VyrQelStudioFaceCaptureSpec" and its "_Memory" form.
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

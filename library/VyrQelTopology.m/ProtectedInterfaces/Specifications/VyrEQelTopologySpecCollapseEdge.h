@@ -1,4 +1,5 @@
-// Collapses the one edge that the first connector's geometry link designates (late type "VyrQelCollapseEdgeLocalSpec"). Errors are not cleared before an application.
+// Collapses the one edge that the first connector's geometry link designates (late type
+// "VyrQelCollapseEdgeLocalSpec"). Errors are not cleared before an application.
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -1,4 +1,6 @@
-// Constrains ("VyrQelConstrainEdgeLocalSpec") or unconstrains ("VyrQelUnconstrainEdgeLocalSpec") the designated edges through the edit interface; failures are collected as geometric errors 7 and 8 and reported with "TopologyERR_0005" or "TopologyERR_0006".
+// Constrains ("VyrQelConstrainEdgeLocalSpec") or unconstrains ("VyrQelUnconstrainEdgeLocalSpec") the
+// designated edges through the edit interface; failures are collected as geometric errors 7 and 8 and
+// reported with "TopologyERR_0005" or "TopologyERR_0006".
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -1,4 +1,6 @@
-// Constrains ("VyrQelConstrainVertexLocalSpec") or unconstrains ("VyrQelUnconstrainVertexLocalSpec") the designated vertices; failures are geometric errors 3 and 4, reported with "TopologyERR_0001" or "TopologyERR_0002".
+// Constrains ("VyrQelConstrainVertexLocalSpec") or unconstrains ("VyrQelUnconstrainVertexLocalSpec") the
+// designated vertices; failures are geometric errors 3 and 4, reported with "TopologyERR_0001" or
+// "TopologyERR_0002".
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

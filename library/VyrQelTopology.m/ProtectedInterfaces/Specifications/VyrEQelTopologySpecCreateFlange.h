@@ -1,4 +1,5 @@
-// Builds flange domains from the faces that the specification's own geometry link gives (late types "VyrQelFlangeLocalSpec", its "Obj" and "_Memory" forms). A selection needs at least one object.
+// Builds flange domains from the faces that the specification's own geometry link gives (late types
+// "VyrQelFlangeLocalSpec", its "Obj" and "_Memory" forms). A selection needs at least one object.
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

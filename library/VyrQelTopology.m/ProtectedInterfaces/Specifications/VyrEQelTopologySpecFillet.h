@@ -1,4 +1,5 @@
-// Gives the fillet faces of the specification's geometry link their own domains, and adds fillet-rib features to the caller's list (late type "VyrQelStudioFilletSpec").
+// Gives the fillet faces of the specification's geometry link their own domains, and adds fillet-rib features
+// to the caller's list (late type "VyrQelStudioFilletSpec").
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -1,4 +1,5 @@
-// Groups the faces of the specification's geometry link into one domain, keeping their internal edges when "KeepConstraints" (or the switch "VyrQelKeepInternalEdges") asks. Late type "VyrQelGroupingLocalSpec".
+// Groups the faces of the specification's geometry link into one domain, keeping their internal edges when
+// "KeepConstraints" (or the switch "VyrQelKeepInternalEdges") asks. Late type "VyrQelGroupingLocalSpec".
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

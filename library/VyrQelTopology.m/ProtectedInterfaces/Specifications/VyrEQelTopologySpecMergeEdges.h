@@ -1,4 +1,5 @@
-// Merges the two edges that the first connector's geometry link designates (late type "VyrQelMergeEdgeLocalSpec").
+// Merges the two edges that the first connector's geometry link designates (late type
+// "VyrQelMergeEdgeLocalSpec").
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

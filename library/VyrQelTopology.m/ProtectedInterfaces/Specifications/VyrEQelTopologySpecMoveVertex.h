@@ -1,4 +1,5 @@
-// Moves the vertex of "ConnectorList" onto the edge of "SecondSupport" at "x" (an abscissa along the edge's curve) by cutting the edge and merging the vertices (late type "VyrQelMoveVertexLocalSpec").
+// Moves the vertex of "ConnectorList" onto the edge of "SecondSupport" at "x" (an abscissa along the edge's
+// curve) by cutting the edge and merging the vertices (late type "VyrQelMoveVertexLocalSpec").
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

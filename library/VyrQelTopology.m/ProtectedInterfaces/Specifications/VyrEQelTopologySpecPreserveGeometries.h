@@ -1,4 +1,5 @@
-// Keeps the CAD cells of "ConnectorList" in the topology (late types "VyrQelPreserveGeometries" and its "_Memory" form).
+// Keeps the CAD cells of "ConnectorList" in the topology (late types "VyrQelPreserveGeometries" and its
+// "_Memory" form).
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -1,4 +1,6 @@
-// Projects the CAD points of "ConnectorList" into the topology as vertices, within "ToleranceValue" (a length, at least 1e-6), onto the geometry unless "ProjectOnGeometry" is 1. Late types "VyrQelExternalPointLocalSpec" and its "_Memory" form.
+// Projects the CAD points of "ConnectorList" into the topology as vertices, within "ToleranceValue" (a
+// length, at least 1e-6), onto the geometry unless "ProjectOnGeometry" is 1. Late types
+// "VyrQelExternalPointLocalSpec" and its "_Memory" form.
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

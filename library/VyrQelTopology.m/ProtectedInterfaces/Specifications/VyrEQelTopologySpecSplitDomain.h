@@ -1,4 +1,6 @@
-// Splits a domain between two ends (a vertex, or an edge cut at "x1" / "x2", fractions of the edges), or orthogonally from the first end onto the second edge ("IsOrthogonal" 2); on failure the cuts it made are undone. Late type "VyrQelSplitDomainLocalSpec".
+// Splits a domain between two ends (a vertex, or an edge cut at "x1" / "x2", fractions of the edges), or
+// orthogonally from the first end onto the second edge ("IsOrthogonal" 2); on failure the cuts it made are
+// undone. Late type "VyrQelSplitDomainLocalSpec".
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -1,4 +1,5 @@
-// Suppresses ("VyrQelConstrainHoleLocalSpec") or restores ("VyrQelUnconstrainHoleLocalSpec") the holes whose edges the geometry link of "ConnectorList" gives.
+// Suppresses ("VyrQelConstrainHoleLocalSpec") or restores ("VyrQelUnconstrainHoleLocalSpec") the holes whose
+// edges the geometry link of "ConnectorList" gives.
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

@@ -13,7 +13,10 @@ public:
   VyrEQelTopologySpecificationServicesMemory();
   ~VyrEQelTopologySpecificationServicesMemory() override;
 
-  void SetSpecification(VyrIQelTopologySpecification* specification) override { _Specification = specification; }
+  void SetSpecification(VyrIQelTopologySpecification* specification) override
+  {
+    _Specification = specification;
+  }
   VyrIQelTopology* GetTopology() override;
   HRESULT GetCreationNumber(unsigned& number) override
   {

@@ -22,8 +22,7 @@ public:
   VyrQelTopManager* GetTopManager() const { return _TopManager; }
 
   // The answers of the cached queries.
-  enum CachedAnswer : unsigned short
-  {
+  enum CachedAnswer : unsigned short {
     NotComputed = 0xFFFF,
     No = 1,
     Yes = 2,

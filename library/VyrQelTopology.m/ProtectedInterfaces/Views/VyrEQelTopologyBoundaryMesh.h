@@ -46,8 +46,8 @@ public:
 private:
   void FreeTables();
 
-  double* _ContourLayerSizes = nullptr;  // kMaxLayers per contour
-  double* _NodeLayerSizes = nullptr;     // kMaxLayers per contour node
+  double* _ContourLayerSizes = nullptr;     // kMaxLayers per contour
+  double* _NodeLayerSizes = nullptr;        // kMaxLayers per contour node
   VyrQelTopManager* _TopManager = nullptr;  // referenced
   VyrQelTopDomain* _Domain = nullptr;
   VyrIQelStudio* _Studio = nullptr;  // referenced

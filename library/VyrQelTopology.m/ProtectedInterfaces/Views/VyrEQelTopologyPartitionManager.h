@@ -28,16 +28,14 @@ class VyrEQelTopologyPartitionManager : public VyrIQelStPartitionManager
 
 public:
   // How far the partitions are.
-  enum State : std::int32_t
-  {
+  enum State : std::int32_t {
     NotSynchronized = 0,
     Synchronized = 1,
     RulesRun = 2,  // strips and points wait for the simplification
     Complete = 3,
   };
   // How far the subset's geometric features are.
-  enum FeaturesState : std::int32_t
-  {
+  enum FeaturesState : std::int32_t {
     RulesToRun = 0,
     FeaturesToRebuild = 1,
     SubsetUpToDate = 2,
@@ -76,7 +74,7 @@ private:
   HRESULT CreateMissingPartitions(VyrQelMapUIntToPtr* map);
 
   VyrQelListOfTopologicalObject _WorkList{1};
-  VyrIQelStudio* _Studio = nullptr;       // referenced
+  VyrIQelStudio* _Studio = nullptr;         // referenced
   VyrQelTopManager* _TopManager = nullptr;  // referenced
   std::int32_t _State = NotSynchronized;
   std::int32_t _FeaturesState = RulesToRun;

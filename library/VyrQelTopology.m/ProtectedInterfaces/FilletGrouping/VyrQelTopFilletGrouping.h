@@ -1,0 +1,29 @@
+// The grouping of the fillets of a set of faces into their own domains. Only what the topology
+// building calls is declared here.
+#pragma once
+
+#include "VyrResult.h"
+
+class VyrQelListOfTopologicalObject;
+class VyrQelTopManagerAlgorithms;
+
+class VyrQelTopFilletGrouping
+{
+public:
+  VyrQelTopFilletGrouping() = default;
+  VyrQelTopFilletGrouping(const VyrQelTopFilletGrouping&) = delete;
+  VyrQelTopFilletGrouping& operator=(const VyrQelTopFilletGrouping&) = delete;
+  virtual ~VyrQelTopFilletGrouping() = default;
+
+  HRESULT Initialize(VyrQelTopManagerAlgorithms* algorithms);
+  // The faces of one connected set, its activated boundary edges, its internal edges and the
+  // inactivated edges on faces.
+  HRESULT SetObjects(const VyrQelListOfTopologicalObject& faces,
+                     const VyrQelListOfTopologicalObject& boundaryEdges,
+                     const VyrQelListOfTopologicalObject& internalEdges,
+                     const VyrQelListOfTopologicalObject& onFaceEdges);
+  HRESULT Execute();
+
+private:
+  VyrQelTopManagerAlgorithms* _Algorithms = nullptr;
+};

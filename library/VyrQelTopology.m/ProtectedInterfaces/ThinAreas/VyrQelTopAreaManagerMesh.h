@@ -1,0 +1,12 @@
+// The thin areas of a topology kept for the meshing of strips.
+#pragma once
+
+#include "VyrQelTopAreaManager.h"
+
+class VyrQelTopAreaManagerMesh : public VyrQelTopAreaManager
+{
+public:
+  explicit VyrQelTopAreaManagerMesh(VyrQelTopManagerAlgorithms* algorithms) : VyrQelTopAreaManager(algorithms)
+  {}
+  HRESULT Initialize() override;
+};

@@ -165,10 +165,12 @@ TEST(Rules, ReadAndWriteParametersByTheirType)
   int count = 0;
   EXPECT_EQ(rule->GetNumberOfValues("NbLayers", count), S_OK);
   EXPECT_EQ(count, 3);
-  int read[3] = {};
-  EXPECT_EQ(rule->GetParameter("NbLayers", 3, read), S_OK);
-  EXPECT_EQ(read[2], 4);
-  EXPECT_EQ(rule->GetParameter("NbLayers", 4, read), E_INVALIDARG);  // past the values
+  int read = 0;
+  EXPECT_EQ(rule->GetParameter("NbLayers", 3, &read), S_OK);
+  EXPECT_EQ(read, 4);
+  EXPECT_EQ(rule->GetParameter("NbLayers", 4, &read), E_INVALIDARG);  // past the values
+  EXPECT_EQ(rule->GetParameter("NbLayers", 0, &read), E_INVALIDARG);
+  EXPECT_EQ(read, 4);
 
   // Types that do not fit, and names the rule does not declare.
   EXPECT_EQ(rule->GetParameter("MeshSizeValue", 1, &shape), E_FAIL);

@@ -11,6 +11,7 @@
 #include "VyrQelAttribute.h"
 #include "VyrQelExtIMesherParameterAccess.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
@@ -70,6 +71,34 @@ TEST(LocalSpecification, KeepsAttributesByNameAndTellsWhenItChanged)
   VyrIQelMeshPart* part = nullptr;
   EXPECT_EQ(spec->GetMeshPart(part), E_FAIL);
   EXPECT_EQ(dynamic_cast<VyrEQelLocalSpecificationADP*>(spec.Get()), dynamic_cast<VyrEQelLocalSpecificationADP*>(marks.Get()));
+}
+
+TEST(LocalSpecification, IsMadeWithItsComponentNameAndFather)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  ASSERT_EQ(VyrQelMeshManagerServices::CreateManager(manager), S_OK);
+  VyrHandle<VyrIQelMeshManager> heldManager;
+  heldManager.Attach(manager);
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(manager->CreateMeshPart("Surface", "2D", nullptr, part), S_OK);
+  VyrHandle<VyrIQelMeshPart> heldPart;
+  heldPart.Attach(part);
+
+  VyrIQelLocalSpecification* spec = nullptr;
+  ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioBoundaryLayerSpec", nullptr, "Mesh", "layers", part, spec),
+            S_OK);
+  VyrIQelLocalSpecification_var held;
+  held.Attach(spec);
+  VyrUnicodeString text;
+  EXPECT_EQ(spec->GetBasicComponent(text), S_OK);
+  EXPECT_EQ(text, "Mesh");
+  EXPECT_EQ(spec->GetLitteral(text), S_OK);
+  EXPECT_EQ(text, "layers");
+  VyrIQelMeshPart* owner = nullptr;
+  ASSERT_EQ(spec->GetMeshPart(owner), S_OK);
+  EXPECT_EQ(owner, part);
+  owner->Release();
+  EXPECT_EQ(VyrQelLocalSpecificationServices::Create("", nullptr, "Mesh", "", nullptr, spec), E_INVALIDARG);
 }
 
 TEST(LocalSpecification, AttributesHoldTheirValuesAtTheirWidth)

@@ -4,9 +4,9 @@
 //
 // Rules are host objects of a late type ("VyrQelStFilletRule", "VyrQelSurfaceMesherRule" ...) asked
 // for this interface; the extension that answers derives from `VyrQelExtIRule`, which implements
-// every operation here. Parameters are read and written by name; values are 1-based lists, and the
-// count argument of the typed reads and writes is the number of values passed. Reads of an unknown
-// name, of a type that does not fit or past the values fail and leave the output as it was.
+// every operation here. Parameters are read and written by name; values are 1-based lists: a write
+// replaces them all by the `count` values passed, a read gives the one value at `index`. Reads of an
+// unknown name, of a type that does not fit or past the values fail and leave the output as it was.
 #pragma once
 
 #include "VyrBaseUnknown.h"
@@ -68,12 +68,12 @@ public:
   virtual HRESULT SetParameter(const char* name, int count, const VyrUnicodeString* values) = 0;
   virtual HRESULT SetParameter(const char* name, int count, const int* values) = 0;
   virtual HRESULT SetParameter(const char* name, int count, const double* values) = 0;
-  // Read the first `count` values. A boolean read of a parameter that is not boolean answers its
-  // switch (switchable parameters) or whether it is used (parameters with uses).
-  virtual HRESULT GetParameter(const char* name, int count, unsigned char* values) const = 0;
-  virtual HRESULT GetParameter(const char* name, int count, VyrUnicodeString* values) const = 0;
-  virtual HRESULT GetParameter(const char* name, int count, int* values) const = 0;
-  virtual HRESULT GetParameter(const char* name, int count, double* values) const = 0;
+  // Read value `index` (from 1). A boolean read of a parameter that is not boolean answers its switch
+  // (switchable parameters) or whether it is used (parameters with uses), whatever the index.
+  virtual HRESULT GetParameter(const char* name, int index, unsigned char* value) const = 0;
+  virtual HRESULT GetParameter(const char* name, int index, VyrUnicodeString* value) const = 0;
+  virtual HRESULT GetParameter(const char* name, int index, int* value) const = 0;
+  virtual HRESULT GetParameter(const char* name, int index, double* value) const = 0;
 
   // Whether the rule's values are acceptable in `rules`; a refused definition gives S_OK with an
   // error (registered, one reference for the caller) in `error`. The base accepts everything.

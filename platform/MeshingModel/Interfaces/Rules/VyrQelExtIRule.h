@@ -10,9 +10,9 @@
 //   }
 //
 // A rule made on a host object (an extension) takes the late type of that object; `GetLateType`
-// gives it. Failures of the reads and writes: E_INVALIDARG for a null name or values, or a count
-// below 1 or past the values held; E_FAIL for a name that the rule does not declare or a type that
-// does not fit.
+// gives it. Failures of the reads and writes: E_INVALIDARG for a null name or values, a negative count,
+// or a read index outside 1 to the number of values; E_FAIL for a name that the rule does not
+// declare or a type that does not fit.
 #pragma once
 
 #include "VyrIQelRule.h"
@@ -71,10 +71,10 @@ public:
   HRESULT SetParameter(const char* name, int count, const VyrUnicodeString* values) override;
   HRESULT SetParameter(const char* name, int count, const int* values) override;
   HRESULT SetParameter(const char* name, int count, const double* values) override;
-  HRESULT GetParameter(const char* name, int count, unsigned char* values) const override;
-  HRESULT GetParameter(const char* name, int count, VyrUnicodeString* values) const override;
-  HRESULT GetParameter(const char* name, int count, int* values) const override;
-  HRESULT GetParameter(const char* name, int count, double* values) const override;
+  HRESULT GetParameter(const char* name, int index, unsigned char* value) const override;
+  HRESULT GetParameter(const char* name, int index, VyrUnicodeString* value) const override;
+  HRESULT GetParameter(const char* name, int index, int* value) const override;
+  HRESULT GetParameter(const char* name, int index, double* value) const override;
   HRESULT CheckDefinition(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* context) override;
   HRESULT CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* context) override;
   void Dump() const override;
@@ -132,7 +132,7 @@ private:
   template <class T>
   HRESULT WriteNumbers(const char* name, int count, const T* values);
   template <class T>
-  HRESULT ReadNumbers(const char* name, int count, T* values) const;
+  HRESULT ReadNumbers(const char* name, int index, T* value) const;
 
   VyrQelRulesSet* _rulesSet = nullptr;  // not referenced: the set holds the rule
   bool _active = false;

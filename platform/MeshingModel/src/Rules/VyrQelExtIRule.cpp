@@ -209,17 +209,16 @@ HRESULT VyrQelExtIRule::WriteNumbers(const char* name, int count, const T* value
 }
 
 template <class T>
-HRESULT VyrQelExtIRule::ReadNumbers(const char* name, int count, T* values) const
+HRESULT VyrQelExtIRule::ReadNumbers(const char* name, int index, T* value) const
 {
-  if (!name || !values || count < 1)
+  if (!name || !value || index < 1)
     return E_INVALIDARG;
   const VyrQelRuleParameterInfos* parameter = Find(name);
   if (!parameter || !parameter->IsNumeric())
     return E_FAIL;
-  if (count > static_cast<int>(parameter->_numbers.size()))
+  if (index > static_cast<int>(parameter->_numbers.size()))
     return E_INVALIDARG;
-  for (int i = 0; i < count; ++i)
-    values[i] = static_cast<T>(parameter->_numbers[static_cast<std::size_t>(i)]);
+  *value = static_cast<T>(parameter->_numbers[static_cast<std::size_t>(index - 1)]);
   return S_OK;
 }
 
@@ -285,72 +284,68 @@ HRESULT VyrQelExtIRule::SetParameter(const char* name, int count, const double* 
   return WriteNumbers(name, count, values);
 }
 
-HRESULT VyrQelExtIRule::GetParameter(const char* name, int count, unsigned char* values) const
+HRESULT VyrQelExtIRule::GetParameter(const char* name, int index, unsigned char* value) const
 {
-  if (!name || !values || count < 1)
+  if (!name || !value || index < 1)
     return E_INVALIDARG;
   const VyrQelRuleParameterInfos* parameter = Find(name);
   if (!parameter)
     return E_FAIL;
   if (parameter->_type == Type::Boolean)
   {
-    if (count > static_cast<int>(parameter->_numbers.size()))
+    if (index > static_cast<int>(parameter->_numbers.size()))
       return E_INVALIDARG;
-    for (int i = 0; i < count; ++i)
-      values[i] = parameter->_numbers[static_cast<std::size_t>(i)] != 0.0 ? 1 : 0;
+    *value = parameter->_numbers[static_cast<std::size_t>(index - 1)] != 0.0 ? 1 : 0;
     return S_OK;
   }
   if (parameter->_switchable)
-    values[0] = parameter->_switchOn ? 1 : 0;
+    *value = parameter->_switchOn ? 1 : 0;
   else if (!parameter->_uses.empty())
-    values[0] = parameter->_use != 0 ? 1 : 0;
+    *value = parameter->_use != 0 ? 1 : 0;
   else
     return E_FAIL;
   return S_OK;
 }
 
-HRESULT VyrQelExtIRule::GetParameter(const char* name, int count, VyrUnicodeString* values) const
+HRESULT VyrQelExtIRule::GetParameter(const char* name, int index, VyrUnicodeString* value) const
 {
-  if (!name || !values || count < 1)
+  if (!name || !value || index < 1)
     return E_INVALIDARG;
   const VyrQelRuleParameterInfos* parameter = Find(name);
   if (!parameter)
     return E_FAIL;
   if (parameter->_type == Type::CriteriaSet)
   {
-    if (count > static_cast<int>(parameter->_texts.size()))
+    if (index > static_cast<int>(parameter->_texts.size()))
       return E_INVALIDARG;
-    std::copy_n(parameter->_texts.begin(), count, values);
+    *value = parameter->_texts[static_cast<std::size_t>(index - 1)];
     return S_OK;
   }
   if (parameter->_type != Type::Choice || parameter->_choices.empty())
     return E_FAIL;
-  if (count > static_cast<int>(parameter->_numbers.size()))
+  if (index > static_cast<int>(parameter->_numbers.size()))
     return E_INVALIDARG;
-  for (int i = 0; i < count; ++i)
-  {
-    const int position = static_cast<int>(parameter->_numbers[static_cast<std::size_t>(i)]);
-    if (position < 1 || position > static_cast<int>(parameter->_choices.size()))
-      return E_FAIL;
-    values[i] = parameter->_choices[static_cast<std::size_t>(position - 1)];
-  }
+  const int position = static_cast<int>(parameter->_numbers[static_cast<std::size_t>(index - 1)]);
+  if (position < 1 || position > static_cast<int>(parameter->_choices.size()))
+    return E_FAIL;
+  *value = parameter->_choices[static_cast<std::size_t>(position - 1)];
   return S_OK;
 }
 
-HRESULT VyrQelExtIRule::GetParameter(const char* name, int count, int* values) const
+HRESULT VyrQelExtIRule::GetParameter(const char* name, int index, int* value) const
 {
   const VyrQelRuleParameterInfos* parameter = Find(name);
   if (name && parameter && !HoldsIntegers(parameter->_type))
     return E_FAIL;
-  return ReadNumbers(name, count, values);
+  return ReadNumbers(name, index, value);
 }
 
-HRESULT VyrQelExtIRule::GetParameter(const char* name, int count, double* values) const
+HRESULT VyrQelExtIRule::GetParameter(const char* name, int index, double* value) const
 {
   const VyrQelRuleParameterInfos* parameter = Find(name);
   if (name && parameter && parameter->_type == Type::Boolean)
     return E_FAIL;
-  return ReadNumbers(name, count, values);
+  return ReadNumbers(name, index, value);
 }
 
 HRESULT VyrQelExtIRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& error, VyrBaseUnknown*)
@@ -636,13 +631,9 @@ HRESULT VyrQelExtIRule::CheckPositiveParameter(const char* name, double& value, 
 HRESULT VyrQelExtIRule::CheckPositiveParameter(const char* name, int index, double& value, VyrQelError*& error) const
 {
   error = nullptr;
-  if (index < 1)
-    return E_INVALIDARG;
-  std::vector<double> values(static_cast<std::size_t>(index));
-  const HRESULT read = GetParameter(name, index, values.data());
+  const HRESULT read = GetParameter(name, index, &value);
   if (FAILED(read))
     return read;
-  value = values.back();
   if (value > 0.0)
     return S_OK;
   return MakeRuleError("RuleERR_0001", {RuleDisplayName(), DisplayName(name), Number(value)}, error);

@@ -411,28 +411,28 @@ HRESULT VyrQelRulesSetServicesPrivate::WriteToBuffer(const VyrQelRulesSet* rules
         std::string value;
         if (infos->GetType() == Type::CriteriaSet)
         {
-          std::vector<VyrUnicodeString> texts(static_cast<std::size_t>(count));
-          rule->GetParameter(name, count, texts.data());
-          value = texts[static_cast<std::size_t>(i - 1)].Str();
+          VyrUnicodeString read;
+          rule->GetParameter(name, i, &read);
+          value = read.Str();
         }
         else
         {
-          std::vector<double> numbers(static_cast<std::size_t>(count));
+          double number = 0.0;
           if (infos->GetType() == Type::Boolean)
           {
-            std::vector<unsigned char> flags(static_cast<std::size_t>(count));
-            rule->GetParameter(name, count, flags.data());
-            numbers.assign(flags.begin(), flags.end());
+            unsigned char flag = 0;
+            rule->GetParameter(name, i, &flag);
+            number = flag;
           }
           else if (infos->GetType() == Type::Integer || infos->GetType() == Type::Choice)
           {
-            std::vector<int> integers(static_cast<std::size_t>(count));
-            rule->GetParameter(name, count, integers.data());
-            numbers.assign(integers.begin(), integers.end());
+            int integer = 0;
+            rule->GetParameter(name, i, &integer);
+            number = integer;
           }
           else
-            rule->GetParameter(name, count, numbers.data());
-          value = VyrQelXmlText::FormatNumber(numbers[static_cast<std::size_t>(i - 1)]);
+            rule->GetParameter(name, i, &number);
+          value = VyrQelXmlText::FormatNumber(number);
         }
         parameter.append_child("Value").text().set(value.c_str());
       }

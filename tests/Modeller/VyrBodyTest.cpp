@@ -196,7 +196,11 @@ TEST(Cell, AttributesAreKeptByKeyAndOutliveNothing)
 
   // A cell held beyond its body stays a sound object that knows no body.
   VyrHandle<VyrCell> held(face);
+  VyrHandle<VyrCell> edge(plate->GetCell(1, 1));
+  ASSERT_NE(static_cast<VyrEdge*>(edge.Get())->GetCurve(), nullptr);
   plate = nullptr;
+  EXPECT_EQ(static_cast<VyrEdge*>(edge.Get())->GetCurve(), nullptr);
+  EXPECT_EQ(static_cast<VyrFace*>(held.Get())->GetSurface(), nullptr);
   EXPECT_EQ(held->GetBody(), nullptr);
   VyrListPtrVyrCell edges;
   held->GetBorderCells(1, edges);

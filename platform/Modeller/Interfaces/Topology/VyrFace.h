@@ -28,4 +28,5 @@ private:
   struct Geometry;
   mutable std::unique_ptr<Geometry> _geometry;  // made on first demand
   Geometry& GetGeometry() const;
+  void ForgetGeometry();  // when the body goes
 };

@@ -84,6 +84,11 @@ VyrBody::VyrBody() : _cells(std::make_unique<Cells>()) {}
 
 VyrBody::~VyrBody()
 {
+  // Cells held beyond the body keep their shape but lose their geometry, which is the factory's.
+  for (VyrHandle<VyrCell>& edge : _cells->cells[1])
+    static_cast<VyrEdge*>(edge.Get())->ForgetGeometry();
+  for (VyrHandle<VyrCell>& face : _cells->cells[2])
+    static_cast<VyrFace*>(face.Get())->ForgetGeometry();
   for (auto& ofDimension : _cells->cells)
     for (VyrHandle<VyrCell>& cell : ofDimension)
       cell->_body = nullptr;

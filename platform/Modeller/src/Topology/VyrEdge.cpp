@@ -33,11 +33,18 @@ VyrEdge::VyrEdge(VyrBody* body, int dimension, std::uint32_t tag, std::unique_pt
 
 VyrEdge::~VyrEdge() = default;
 
+void VyrEdge::ForgetGeometry()
+{
+  _geometry.reset();
+}
+
 VyrEdge::Geometry& VyrEdge::GetGeometry() const
 {
   if (_geometry)
     return *_geometry;
   _geometry = std::make_unique<Geometry>();
+  if (!GetBody())  // the geometry lives with its body's factory
+    return *_geometry;
   try
   {
     const TopoDS_Edge& edge = TopoDS::Edge(GetShape().shape);

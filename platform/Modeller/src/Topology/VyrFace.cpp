@@ -60,11 +60,18 @@ VyrFace::VyrFace(VyrBody* body, int dimension, std::uint32_t tag, std::unique_pt
 
 VyrFace::~VyrFace() = default;
 
+void VyrFace::ForgetGeometry()
+{
+  _geometry.reset();
+}
+
 VyrFace::Geometry& VyrFace::GetGeometry() const
 {
   if (_geometry)
     return *_geometry;
   _geometry = std::make_unique<Geometry>();
+  if (!GetBody())  // the geometry lives with its body's factory
+    return *_geometry;
   try
   {
     const TopoDS_Face& face = TopoDS::Face(GetShape().shape);

@@ -1,6 +1,7 @@
 // Tessellated curves: construction, abscissas, points and ranges, closest points, tangents, turning
 // angles, concatenation.
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,82 @@ TEST(TessCurve, SagOfAnArcBetweenTwoAbscissas)
   ASSERT_EQ(circle->ComputeSag(0.0, quarter, sag), S_OK);
   // The sag of a quarter arc of radius 10 over its chord: r (1 - cos(pi/4)).
   EXPECT_NEAR(sag, 10.0 * (1.0 - std::cos(kPi / 4.0)), 1e-3);
+}
+
+TEST(TessCurve, SplitAtAnAbscissaAndBetweenTwo)
+{
+  Curve circle = Circle(5.0, 64);
+  const double length = circle->GetLength(-1);
+  VyrQelTessCurve* first = nullptr;
+  VyrQelTessCurve* second = nullptr;
+  circle->Split(length / 3.0, first, second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(first->GetLength(-1) + second->GetLength(-1), length, 1e-4);
+  EXPECT_NEAR(first->GetLength(-1), length / 3.0, 1e-4);
+  // The pieces join: the end of the first is the start of the second.
+  double end[3];
+  double start[3];
+  first->GetCoordinatesAt(first->GetNumberOfPoints() - 1, end);
+  second->GetCoordinatesAt(0, start);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(end[k], start[k], 1e-6);
+  first->Release();
+  second->Release();
+
+  VyrQelTessCurve* part = nullptr;
+  circle->Split(length / 4.0, length / 2.0, part);
+  ASSERT_NE(part, nullptr);
+  EXPECT_NEAR(part->GetLength(-1), length / 4.0, 1e-3);
+  part->Release();
+  // No piece outside the curve.
+  circle->Split(0.0, first, second);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+}
+
+TEST(TessCurve, IntersectionsOfTwoCrossingLines)
+{
+  const double a[6] = {0, 0, 0, 10, 0, 0};
+  const double b[6] = {4, -3, 0, 4, 3, 0};
+  Curve first(new VyrQelTessCurve(2, a, 1, nullptr));
+  Curve second(new VyrQelTessCurve(2, b, 1, nullptr));
+  VyrQelTessCurveInt crossings;
+  ASSERT_EQ(first->GetIntersections(second.get(), 0.0, 10.0, 0.0, 6.0, 0.01, &crossings), S_OK);
+  ASSERT_EQ(crossings.GetNbInt(), 1);
+  double on1[3];
+  double on2[3];
+  double distance = 0.0;
+  int kind1 = 0;
+  int kind2 = 0;
+  ASSERT_EQ(crossings.GetInt(1, on1, on2, distance, kind1, kind2), S_OK);
+  EXPECT_NEAR(on1[2], 4.0, 1e-9);
+  EXPECT_NEAR(on2[2], 3.0, 1e-9);
+  EXPECT_NEAR(distance, 0.0, 1e-12);
+  EXPECT_TRUE(crossings.IsStraight(1));
+  EXPECT_EQ(first->GetIntersections(second.get(), 5.0, 4.0, 0.0, 6.0, 0.01, &crossings), E_INVALIDARG);
+}
+
+TEST(TessCurveInt, ConfusionsMergeOverlappingZones)
+{
+  Curve first = Line(10.0);
+  Curve second = Line(10.0);
+  VyrQelTessCurveInt zones;
+  ASSERT_EQ(zones.Initialize(first.get(), second.get(), nullptr, TessCurveConfusion), S_OK);
+  ASSERT_EQ(zones.Append(1, 3, 2, 1, 3, 2, 0.01, 0, 0), S_OK);
+  ASSERT_EQ(zones.Append(2.5, 5, 4, 2.5, 5, 4, 0.001, 0, 0), S_OK);
+  ASSERT_EQ(zones.Append(8, 9, 8.5, 8, 9, 8.5, 0.02, 0, 0), S_OK);
+  EXPECT_EQ(zones.Append(-1, 9, 8.5, 8, 9, 8.5, 0.02, 0, 0), E_INVALIDARG);
+  ASSERT_EQ(zones.ComputeConfusions(0.1), S_OK);
+  ASSERT_EQ(zones.GetNbInt(), 2);
+  double on1[3];
+  double on2[3];
+  double distance = 0.0;
+  int kind1 = 0;
+  int kind2 = 0;
+  ASSERT_EQ(zones.GetInt(1, on1, on2, distance, kind1, kind2), S_OK);
+  EXPECT_DOUBLE_EQ(on1[0], 1.0);
+  EXPECT_DOUBLE_EQ(on1[1], 5.0);
+  EXPECT_DOUBLE_EQ(on1[2], 4.0);
+  EXPECT_DOUBLE_EQ(distance, 0.001);
 }

@@ -41,6 +41,14 @@ TEST(StepReader, ReadsAPartInMillimetres)
   ASSERT_EQ(body->GetNumberOfCells(2), 1);
   EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 20000.0, 1e-6);
 
+  // A part written in centimetres comes in millimetres: ten times the lengths, a hundred times the area.
+  std::string centimetres = Read(Data("flat-plate.step"));
+  const std::string millimetre = "SI_UNIT(.MILLI.,.METRE.)";
+  ASSERT_NE(centimetres.find(millimetre), std::string::npos);
+  centimetres.replace(centimetres.find(millimetre), millimetre.size(), "SI_UNIT(.CENTI.,.METRE.)");
+  ASSERT_EQ(VyrStepReader::Read(Write("centimetres.step", centimetres).c_str(), body, &message), S_OK) << message;
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 2000000.0, 1e-3);
+
   // The tube's closed face comes out split.
   ASSERT_EQ(VyrStepReader::Read(Data("tube.step").c_str(), body, &message), S_OK);
   EXPECT_EQ(body->GetNumberOfCells(2), 2);

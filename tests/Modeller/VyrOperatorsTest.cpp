@@ -13,6 +13,7 @@
 #include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
+#include "VyrWdnIntersection.h"
 #include "VyrWdnMassProperties1D.h"
 #include "WdnTkCompatCtx.h"
 
@@ -227,4 +228,56 @@ TEST(CompatibilityContext, RunsUnderItsConfigurationAndRestoresTheCurrentOne)
   EXPECT_TRUE(read->IsEqual(stored.Get()));
   EXPECT_EQ(read->GetLevel(), 2);
   EXPECT_FALSE(read->IsEqual(before.Get()));
+}
+
+TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
+{
+  // Box [0, 10] × [0, 20] × [0, 30]: each of the four edges along x crosses the planes x = 0 and
+  // x = 10 once, at a corner, and lies on or misses every other face.
+  VyrBody_var box = VyrTestBodies::Box();
+  int points = 0, alongX = 0;
+  for (int e = 1; e <= box->GetNumberOfCells(1); ++e)
+  {
+    auto* edge = static_cast<VyrEdge*>(box->GetCell(1, e));
+    double start[3], end[3];
+    edge->GetVertex(0)->GetPoint(start);
+    edge->GetVertex(1)->GetPoint(end);
+    if (std::abs(end[0] - start[0]) < 1.0)
+      continue;
+    ++alongX;
+    for (int f = 1; f <= box->GetNumberOfCells(2); ++f)
+    {
+      const VyrSurface* surface = static_cast<VyrFace*>(box->GetCell(2, f))->GetSurface();
+      std::unique_ptr<VyrWdnIntersection, void (*)(VyrWdnIntersection*)> crossing(
+        VyrWdnCreateIntersection(box->GetFactory(), nullptr, edge->GetCurve(), surface),
+        [](VyrWdnIntersection* p) { p->Release(); });
+      ASSERT_TRUE(crossing);
+      VyrCrvLimits limits;
+      edge->GetLimits(limits);
+      crossing->SetLimits(limits);
+      ASSERT_EQ(crossing->Run(), 0);
+      crossing->BeginningPoint();
+      while (crossing->NextPoint())
+      {
+        ++points;
+        VyrCrvParam t;
+        VyrSurParam uv;
+        crossing->GetParams(t, uv);
+        double onCurve[3], onSurface[3];
+        edge->GetCurve()->Eval(t, VyrCrvEvalCommand::EvalPoint, onCurve);
+        surface->EvalPoint(uv, onSurface);
+        EXPECT_TRUE(std::abs(onCurve[0]) < 1e-9 || std::abs(onCurve[0] - 10.0) < 1e-9);
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(onCurve[i], onSurface[i], 1e-9);
+      }
+    }
+  }
+  EXPECT_EQ(alongX, 4);
+  EXPECT_EQ(points, 8);
+
+  VyrBody_var wire = VyrTestBodies::Wire();
+  EXPECT_EQ(VyrWdnCreateIntersection(nullptr, nullptr, ArcOf(*wire)->GetCurve(),
+                                     static_cast<VyrFace*>(box->GetCell(2, 1))->GetSurface()),
+            nullptr)
+    << "geometries of two bodies";
 }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class VyrBaseUnknown;
+class VyrBody;
 class VyrCell;
 class VyrQelHashITab;
 class VyrQelListOfPath;
@@ -24,9 +24,10 @@ public:
   VyrQelTopBodyTable& operator=(const VyrQelTopBodyTable&) = delete;
   ~VyrQelTopBodyTable();
 
-  // The four lists must have the same size and the tag table must exist, else E_FAIL. Returns 0.
+  // The four lists must have the same size and the tag table (body tag -> body) must exist, else
+  // E_FAIL. Returns 0.
   HRESULT Build(VyrQelMapUIntToPtr* tagTable, const VyrQelListOfPath& paths,
-                const std::vector<VyrBaseUnknown*>& bodies, const VyrRawCollint& cardIdentifiers,
+                const std::vector<VyrBody*>& bodies, const VyrRawCollint& cardIdentifiers,
                 const std::vector<unsigned>& bodyTags);
   // The cell of that tag in the body named by card identifier and body tag (0: any), with its path;
   // both outputs carry a reference for the caller. E_FAIL when no entry answers.
@@ -36,8 +37,8 @@ public:
 private:
   struct Entry
   {
-    VyrQelPath* Path = nullptr;           // referenced
-    VyrBaseUnknown* Container = nullptr;  // referenced
+    VyrQelPath* Path = nullptr;    // referenced
+    VyrBody* Container = nullptr;  // referenced: its cells are found by tag
     int CardIdentifier = 0;
     unsigned BodyTag = 0;
   };

@@ -1,0 +1,190 @@
+// Geometry records of topological objects and the body table of a replayed stream: which records
+// name the same geometry, how they count and sort, and how a stream's card identifiers and tags
+// find a CAD cell again.
+
+#include "VyrBody.h"
+#include "VyrCell.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrRawCollint.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+VyrHandle<VyrQelPath> PathTo(VyrBody* body)
+{
+  VyrHandle<VyrQelPath> path;
+  path.Attach(new VyrQelPath);
+  path->SetBody(body);
+  return path;
+}
+}  // namespace
+
+TEST(GeometryData, RecordsOfOneCellCompareByTheirAbscissa)
+{
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto path = PathTo(box.Get());
+  VyrCell* edge = box->GetCell(1, 1);
+  VyrCell* otherEdge = box->GetCell(1, 2);
+  ASSERT_TRUE(edge && otherEdge);
+
+  const VyrQelTopGeometryData start(edge, path.Get(), 1, 0u, 0.25);
+  const VyrQelTopGeometryData near(edge, path.Get(), 1, 0u, 0.25 + 1e-4);
+  const VyrQelTopGeometryData off(edge, path.Get(), 1, 0u, -1.0);
+  const VyrQelTopGeometryData otherOff(edge, path.Get(), 1, 0u, 2.0);
+  const VyrQelTopGeometryData other(otherEdge, path.Get(), 1, 0u, 0.25);
+  EXPECT_TRUE(start.IsValid());
+  EXPECT_EQ(start.GetCellTag(), edge->GetTag());
+  EXPECT_EQ(start.IsEqual(&near, 1e-3), 1);
+  EXPECT_EQ(start.IsEqual(&near, 1e-5), 0);
+  EXPECT_EQ(start.IsEqual(&off, 1e-3), 0);
+  EXPECT_EQ(off.IsEqual(&otherOff, 1e-3), 1);  // both beside the edge
+  EXPECT_EQ(start.IsEqual(&other, 1e-3), 0);
+  EXPECT_EQ(start.IsEqual(nullptr, 1e-3), 0);
+
+  // Other cells still match when both records know their points and the points agree.
+  const double point[3] = {1.0, 2.0, 3.0};
+  const double close[3] = {1.0, 2.0, 3.0005};
+  const VyrQelTopGeometryData secured(edge, path.Get(), 1, point, 0u, 0.25);
+  const VyrQelTopGeometryData securedOther(otherEdge, path.Get(), 1, close, 0u, 0.25);
+  EXPECT_TRUE(secured.IsCoordinatesSecured());
+  EXPECT_EQ(secured.IsEqual(&securedOther, 1e-3), 1);
+  EXPECT_EQ(secured.IsEqual(&securedOther, 1e-4), 0);
+
+  // External records also need the same projection.
+  VyrQelTopGeometryData externalA(edge, path.Get(), 1, 0u, 0.5);
+  VyrQelTopGeometryData externalB(edge, path.Get(), 1, 0u, 0.5);
+  externalA.SetGeometryExternal(true);
+  EXPECT_EQ(externalA.IsEqual(&externalB, 1e-6), 0);
+  externalB.SetGeometryExternal(true);
+  externalB.SetProjId(3);
+  EXPECT_EQ(externalA.IsEqual(&externalB, 1e-6), 0);
+  externalA.SetProjId(3);
+  EXPECT_EQ(externalA.IsEqual(&externalB, 1e-6), 1);
+}
+
+TEST(GeometryData, TagCoordinateAndReferenceRecordsCompareByWhatTheyHold)
+{
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {10.0, 0.0, 0.0};
+  VyrQelTopGeometryData tagged(a, 0, 7u);
+  VyrQelTopGeometryData sameTag(b, 0, 7u);
+  EXPECT_FALSE(tagged.IsTopology());  // a coordinates record keeps its tag without the flag
+  EXPECT_EQ(tagged.IsEqual(&sameTag, 1e-6), 1);
+
+  VyrQelTopGeometryData pointA(a, 0, 0u);
+  VyrQelTopGeometryData pointA2(a, 0, 0u);
+  VyrQelTopGeometryData pointB(b, 0, 0u);
+  EXPECT_TRUE(pointA.IsCoordinates());
+  EXPECT_EQ(pointA.IsEqual(&pointA2, 1e-6), 1);
+  EXPECT_EQ(pointA.IsEqual(&pointB, 1e-6), 0);
+
+  VyrQelTopGeometryData* straight[2] = {&pointA, &pointB};
+  VyrQelTopGeometryData* crossed[2] = {&pointB, &pointA2};
+  VyrQelTopGeometryData* single[2] = {&pointA, nullptr};
+  const VyrQelTopGeometryData edgeA(straight, 1, 0.5);
+  const VyrQelTopGeometryData edgeB(crossed, 1, 0.5);
+  const VyrQelTopGeometryData lone(single, 1, 0.5);
+  EXPECT_TRUE(pointA.IsReferenced());
+  EXPECT_TRUE(edgeA.IsAReference());
+  EXPECT_EQ(edgeA.IsEqual(&edgeB, 1e-6), 1);  // the same two ends in the other order
+  EXPECT_EQ(edgeA.IsEqual(&lone, 1e-6), 0);
+  EXPECT_EQ(edgeA.IsEqual(&pointA, 1e-6), 0);  // another dimension
+}
+
+TEST(GeometryData, CountsAndSortsRecordsByCellDimensionExternalFirst)
+{
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto path = PathTo(box.Get());
+  std::vector<std::unique_ptr<VyrQelTopGeometryData>> records;
+  const auto add = [&](int dimension, int index, bool external) {
+    records.push_back(std::make_unique<VyrQelTopGeometryData>(box->GetCell(dimension, index), path.Get(),
+                                                              dimension, 0u, -1.0));
+    records.back()->SetGeometryExternal(external);
+  };
+  add(2, 1, false);
+  add(1, 1, false);
+  add(0, 1, false);
+  add(1, 2, true);
+  add(0, 2, true);
+  const double point[3] = {0.0, 0.0, 0.0};
+  records.push_back(std::make_unique<VyrQelTopGeometryData>(point, 0, 0u));  // no cell: not counted
+  VyrQelList<VyrQelTopGeometryData> list;
+  for (const auto& record : records)
+    list.Append(record.get());
+
+  int counts[6] = {-1, -1, -1, -1, -1, -1};
+  EXPECT_EQ(VyrQelTopGeometryData::GeometriesInfos(list, counts[0], counts[1], counts[2], counts[3],
+                                                   counts[4], counts[5]),
+            0);
+  const int expected[6] = {1, 1, 1, 1, 1, 0};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(counts[i], expected[i]) << i;
+
+  EXPECT_EQ(VyrQelTopGeometryData::SortGeometries(list), 0);
+  int previous = -1;
+  for (int i = 0; i < 5; ++i)
+  {
+    const VyrQelTopGeometryData* record = list[i];
+    ASSERT_TRUE(record->GetCell());
+    EXPECT_GE(record->GetCell()->GetDimension(), previous);
+    previous = record->GetCell()->GetDimension();
+  }
+  EXPECT_TRUE(list[0]->IsGeometryExternal());
+  EXPECT_TRUE(list[2]->IsGeometryExternal());
+}
+
+TEST(BodyTable, FindsCellsByCardAndBodyTagAndRemembersTheLastAnswer)
+{
+  const VyrBody_var plate = VyrTestBodies::Plate();
+  const VyrBody_var box = VyrTestBodies::Box();
+  const auto platePath = PathTo(plate.Get());
+  const auto boxPath = PathTo(box.Get());
+  VyrQelListOfPath paths;
+  paths.Append(platePath.Get());
+  paths.Append(boxPath.Get());
+  VyrRawCollint cards;
+  cards.Append(1);
+  cards.Append(-4);
+  VyrQelMapUIntToPtr tags;
+  tags.Add(box->GetTag(), box.Get());
+
+  VyrQelTopBodyTable table;
+  EXPECT_EQ(table.Build(nullptr, paths, {plate.Get(), nullptr}, cards, {0u, box->GetTag()}), E_FAIL);
+  EXPECT_EQ(table.Build(&tags, paths, {plate.Get()}, cards, {0u, box->GetTag()}), E_FAIL);
+  ASSERT_EQ(table.Build(&tags, paths, {plate.Get(), nullptr}, cards, {0u, box->GetTag()}), 0);
+  EXPECT_EQ(table.GetCount(), 2);
+
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  VyrCell* plateFace = plate->GetCell(2, 1);
+  ASSERT_EQ(table.FindCell(1, 0, plateFace->GetTag(), cell, path), 0);
+  EXPECT_EQ(cell, plateFace);
+  EXPECT_EQ(path, platePath.Get());
+  cell->Release();
+  path->Release();
+  // Asked again: the same answer.
+  ASSERT_EQ(table.FindCell(1, 0, plateFace->GetTag(), cell, path), 0);
+  EXPECT_EQ(cell, plateFace);
+  cell->Release();
+  path->Release();
+
+  VyrCell* boxEdge = box->GetCell(1, 3);
+  ASSERT_EQ(table.FindCell(-4, box->GetTag(), boxEdge->GetTag(), cell, path), 0);
+  EXPECT_EQ(cell, boxEdge);
+  EXPECT_EQ(path, boxPath.Get());
+  cell->Release();
+  path->Release();
+
+  EXPECT_EQ(table.FindCell(0, 0, plateFace->GetTag(), cell, path), E_FAIL);
+  EXPECT_EQ(table.FindCell(7, 0, plateFace->GetTag(), cell, path), E_FAIL);
+  EXPECT_EQ(cell, nullptr);
+  EXPECT_EQ(path, nullptr);
+}

@@ -1,0 +1,109 @@
+// The criteria that compare an element with its support read the support's normal under each node.
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriterion.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelGeometricalEnginePub.h"
+#include "VyrQelPointOnSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+// A point on a surface whose normal is given.
+class PointWithNormal : public VyrQelPointOnSupport
+{
+public:
+  PointWithNormal(const double xyz[3], const double normal[3]) : VyrQelPointOnSupport(xyz)
+  {
+    for (int i = 0; i < 3; ++i)
+      _normal[i] = normal[i];
+  }
+  unsigned char Is2DPointOnSupport() const override { return 1; }
+  HRESULT EvalDirection(double direction[3]) const override
+  {
+    for (int i = 0; i < 3; ++i)
+      direction[i] = _normal[i];
+    return S_OK;
+  }
+
+private:
+  double _normal[3];
+};
+
+double Measure(const char* name, VyrQelGeometricalEngine& engine)
+{
+  double value = -1.0;
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion(name)->Evaluate(engine, value), S_OK) << name;
+  return value;
+}
+
+struct Quadrangle
+{
+  Quadrangle(const double corners[4][3], const double normals[4][3])
+  {
+    for (int i = 0; i < 4; ++i)
+      points.push_back(std::make_unique<PointWithNormal>(corners[i], normals[i]));
+    std::vector<VyrQelPointOnSupport*> nodes;
+    for (const auto& point : points)
+      nodes.push_back(point.get());
+    engine.reset(VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEnginePub());
+    EXPECT_EQ(engine->Init(nodes.data()), S_OK);
+  }
+  std::vector<std::unique_ptr<PointWithNormal>> points;
+  std::unique_ptr<VyrQelGeometricalEnginePub> engine;
+};
+
+TEST(GeometryCriteria, MeasureHowFarTheElementTurnsFromItsSupport)
+{
+  // A flat square over a support tilted by 30 degrees.
+  const double tilt = std::numbers::pi / 6.0;
+  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  double normals[4][3];
+  for (auto& normal : normals)
+  {
+    normal[0] = std::sin(tilt);
+    normal[1] = 0.0;
+    normal[2] = std::cos(tilt);
+  }
+  Quadrangle square(corners, normals);
+  EXPECT_NEAR(Measure("VyrQelFaceDeviationCriterion", *square.engine), 30.0, 1e-9);
+  EXPECT_NEAR(Measure("VyrQelNodeDeviationCriterion", *square.engine), 30.0, 1e-9);
+  EXPECT_NEAR(Measure("VyrQelEdgeSagCriterion", *square.engine), 0.0, 1e-12);  // the support does not turn
+}
+
+TEST(GeometryCriteria, MeasureTheSagOfEdgesAcrossACylinder)
+{
+  // A quadrangle whose two edges across the axis are chords of a cylinder of radius R, each seeing an
+  // angle 2 phi: the arc stands R (1 - cos phi) away from its chord.
+  const double radius = 10.0, phi = 0.2;
+  const double corners[4][3] = {{-radius * std::sin(phi), 0, radius * std::cos(phi)},
+                                {radius * std::sin(phi), 0, radius * std::cos(phi)},
+                                {radius * std::sin(phi), 1, radius * std::cos(phi)},
+                                {-radius * std::sin(phi), 1, radius * std::cos(phi)}};
+  double normals[4][3];
+  for (int i = 0; i < 4; ++i)
+  {
+    normals[i][0] = corners[i][0] / radius;
+    normals[i][1] = 0.0;
+    normals[i][2] = corners[i][2] / radius;
+  }
+  Quadrangle chord(corners, normals);
+  EXPECT_NEAR(Measure("VyrQelEdgeSagCriterion", *chord.engine), radius * (1.0 - std::cos(phi)), 1e-12);
+  EXPECT_NEAR(Measure("VyrQelFaceDeviationCriterion", *chord.engine), phi * 180.0 / std::numbers::pi, 1e-9);
+
+  // Without a support to read, the criteria cannot measure.
+  const VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
+  std::unique_ptr<VyrQelGeometricalEngine> plain(quadrangle->CreateGeometricalEngine());
+  const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
+  ASSERT_EQ(plain->Init(nodes), S_OK);
+  double value = 0.0;
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("VyrQelEdgeSagCriterion")->Evaluate(*plain, value), E_FAIL);
+}
+}  // namespace

@@ -5,6 +5,7 @@
 // (larger is worse). The mean quality is the mean of those ratings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct VyrQelCriteriaEvaluation
@@ -23,3 +24,8 @@ struct VyrQelCriteriaEvaluation
 
   void Reset() { *this = VyrQelCriteriaEvaluation(); }
 };
+
+// The record's layout, which the evaluators read field by field.
+static_assert(offsetof(VyrQelCriteriaEvaluation, NumberAtIdeal) == 16);
+static_assert(offsetof(VyrQelCriteriaEvaluation, Quality) == 40);
+static_assert(offsetof(VyrQelCriteriaEvaluation, MeanQuality) == 56);

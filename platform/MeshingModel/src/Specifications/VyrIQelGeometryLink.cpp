@@ -1,0 +1,5 @@
+#include "VyrIQelGeometryLink.h"
+
+#include "VyrFillDictionary.h"
+
+VYR_DEFINE_INTERFACE(VyrIQelGeometryLink, "{5E0C8A41-37B2-4D9F-A6E1-9C4B7F2D8A36}");

@@ -1,0 +1,193 @@
+#include "VyrQelExtITopologySpecification.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologySpecificationServices.h"
+#include "VyrMathPoint.h"
+#include "VyrObject.h"
+#include "VyrQelEnvironment.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelGeomError.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelPath.h"
+
+#include <string>
+
+VYR_DEFINE_CLASS(VyrQelExtITopologySpecification, VyrIQelTopologySpecification);
+
+namespace
+{
+constexpr const char* kTopologyCatalog = "VyrQelTopologyErrors";
+constexpr const char* kServicesLateType = "VyrQelTopologySpecificationServices";
+}  // namespace
+
+VyrQelExtITopologySpecification::VyrQelExtITopologySpecification() = default;
+
+VyrQelExtITopologySpecification::~VyrQelExtITopologySpecification()
+{
+  if (_Services)
+    _Services->Release();
+  _Services = nullptr;
+  for (VyrQelGeomError* error : _Errors)
+    error->Release();
+  _Errors.clear();
+}
+
+HRESULT VyrQelExtITopologySpecification::Apply() { return S_OK; }
+
+void VyrQelExtITopologySpecification::SetCreationNumber(unsigned number)
+{
+  if (VyrIQelTopologySpecificationServices* services = GetServices())
+    services->SetCreationNumber(number);
+}
+
+HRESULT VyrQelExtITopologySpecification::GetCreationNumber(unsigned& number)
+{
+  number = 0;
+  VyrIQelTopologySpecificationServices* services = GetServices();
+  if (!services)
+    return E_FAIL;
+  services->GetCreationNumber(number);
+  return S_OK;
+}
+
+bool VyrQelExtITopologySpecification::IsValidSelection(int, VyrBaseUnknown**) { return false; }
+
+void VyrQelExtITopologySpecification::OnUnregister()
+{
+  if (VyrIQelTopologySpecificationServices* services = GetServices())
+    services->OnUnregister();
+}
+
+void VyrQelExtITopologySpecification::OnRegister()
+{
+  if (VyrIQelTopologySpecificationServices* services = GetServices())
+    services->OnRegister();
+}
+
+HRESULT VyrQelExtITopologySpecification::GetTopologicalObjects(VyrQelListOfTopologicalObject&)
+{
+  return S_OK;
+}
+
+HRESULT VyrQelExtITopologySpecification::PostApply() { return S_OK; }
+
+HRESULT VyrQelExtITopologySpecification::RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>&)
+{
+  return S_OK;
+}
+
+VyrIQelLocalSpecification* VyrQelExtITopologySpecification::GetLocalSpecification()
+{
+  const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+  return local.Get();  // the host object holds it; no reference is kept for the caller
+}
+
+void VyrQelExtITopologySpecification::ClearErrors()
+{
+  for (VyrQelGeomError* error : _Errors)
+    error->Release();
+  _Errors.clear();
+  VyrQelErrorServices::RemoveErrors(this, 0, 0);
+}
+
+void VyrQelExtITopologySpecification::AddError(int number, const char* key, int severity, const double* point,
+                                               double size)
+{
+  std::vector<VyrMathPoint> positions;
+  if (point)
+    positions.emplace_back(point[0], point[1], point[2]);
+  auto* error = new VyrQelGeomError(number, key, kTopologyCatalog, severity,
+                                    size > 0.0 ? size : kDefaultErrorSize, positions);
+  _Errors.push_back(error);
+}
+
+void VyrQelExtITopologySpecification::ReportErrors(const char* message)
+{
+  std::vector<VyrError*> errors(_Errors.begin(), _Errors.end());
+  VyrQelErrorServices::CreateErrors(message ? message : "", this, static_cast<int>(errors.size()),
+                                    errors.empty() ? nullptr : errors.data(), 0);
+}
+
+VyrIQelTopologySpecificationServices* VyrQelExtITopologySpecification::GetServices()
+{
+  if (_Services)
+    return _Services;
+  std::string lateType = kServicesLateType;
+  if (VyrQelEnvironment::GetEnvironment() != 0)
+    lateType += "_Memory";
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject(lateType.c_str()));
+  void* found = nullptr;
+  if (FAILED(host->QueryInterface(IID_VyrIQelTopologySpecificationServices, &found)) || !found)
+    return nullptr;
+  _Services = static_cast<VyrIQelTopologySpecificationServices*>(found);
+  _Services->SetSpecification(this);
+  return _Services;
+}
+
+VyrIQelTopology* VyrQelExtITopologySpecification::GetTopology()
+{
+  VyrIQelTopologySpecificationServices* services = GetServices();
+  return services ? services->GetTopology() : nullptr;
+}
+
+VyrQelTopManager* VyrQelExtITopologySpecification::GetTopologyManager()
+{
+  VyrIQelTopology* topology = GetTopology();
+  if (!topology)
+    return nullptr;
+  VyrQelTopManager* manager = topology->GetTopologyManager();
+  topology->Release();
+  return manager;
+}
+
+VyrQelTopManagerAlgorithms* VyrQelExtITopologySpecification::GetTopologyManagerAlgorithms()
+{
+  VyrIQelTopology* topology = GetTopology();
+  if (!topology)
+    return nullptr;
+  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
+  topology->Release();
+  return algorithms;
+}
+
+HRESULT VyrQelExtITopologySpecification::GetGeometryLink(VyrIQelGeometryLink*& link,
+                                                         unsigned char& onSpecification)
+{
+  link = nullptr;
+  onSpecification = 1;
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrQelListOfPath connectors;
+  const HRESULT read = local->GetSupports("ConnectorList", connectors);
+  if (FAILED(read))
+    return read;
+  VyrQelPath* first = connectors.Size() > 0 ? connectors[1] : nullptr;
+  VyrBaseUnknown* leaf = first ? first->GetLastObject() : nullptr;
+  if (!leaf)
+    return E_FAIL;
+  void* found = nullptr;
+  if (SUCCEEDED(leaf->QueryInterface(IID_VyrIQelGeometryLink, &found)) && found)
+    onSpecification = 0;
+  else if (FAILED(local->QueryInterface(IID_VyrIQelGeometryLink, &found)))
+    found = nullptr;
+  if (!found)
+    return E_FAIL;
+  link = static_cast<VyrIQelGeometryLink*>(found);
+  return S_OK;
+}
+
+bool VyrQelExtITopologySpecification::IsBeforeSimplification()
+{
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  int value = 0;
+  if (!local || FAILED(local->GetAttribute("BeforeSimplification", value)))
+    value = 0;
+  // Enumerations count from 1; 0 means never set, which applies after the simplification.
+  const int mapped = value == 0 ? 2 : (value > 0 ? value - 1 : value);
+  return mapped == 0;
+}

@@ -8,6 +8,7 @@
 #include "VyrMathPoint.h"
 #include "VyrPvqBodyAnalyzer.h"
 #include "VyrPvqDistanceMin.h"
+#include "VyrPvqTopologicalOperator.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSoftwareConfiguration.h"
 #include "VyrSurface.h"
@@ -280,4 +281,25 @@ TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
                                      static_cast<VyrFace*>(box->GetCell(2, 1))->GetSurface()),
             nullptr)
     << "geometries of two bodies";
+}
+
+TEST(TopologicalOperator, TellsInsideOutsideAndBoundaryOfAFace)
+{
+  VyrBody_var plate = VyrTestBodies::PlateWithHole();  // 100 × 60, hole of radius 10 at (50, 30)
+  auto* face = static_cast<VyrFace*>(plate->GetCell(2, 1));
+  std::unique_ptr<VyrPvqTopologicalOperator> topology(VyrPvqCreateTopologicalOperator(plate->GetFactory(), nullptr, plate.Get()));
+  struct Case
+  {
+    double x, y;
+    VyrTopPosition expected;
+  };
+  for (const Case& c : {Case{10, 10, VyrTopPositionInside}, Case{50, 30, VyrTopPositionOutside}, Case{120, 30, VyrTopPositionOutside},
+                        Case{100, 30, VyrTopPositionOnBoundary}, Case{60, 30, VyrTopPositionOnBoundary}})
+  {
+    const double xyz[3] = {c.x, c.y, 0.0};
+    VyrSurParam parameter;
+    face->GetSurface()->GetParam(xyz, parameter);
+    EXPECT_EQ(topology->GetPosition(face, parameter), c.expected) << c.x << " " << c.y;
+  }
+  EXPECT_EQ(topology->GetPosition(nullptr, VyrSurParam()), VyrTopPositionOutside);
 }

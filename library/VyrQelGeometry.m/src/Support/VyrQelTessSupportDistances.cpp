@@ -1,4 +1,4 @@
-// Distances from points to CAD vertices, the box of the support and the genus of a set of faces.
+// Distances from points to CAD curves, edges, surfaces and vertices and between curves, the box of the support and the genus of a set of faces.
 #include "VyrQelTessSupport.h"
 
 #include "VyrMathBox.h"
@@ -14,8 +14,23 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrVertex.h"
+#include "VyrCell.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrGeoFactory.h"
+#include "VyrIPvqDistancePointBody.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrMathVector.h"
+#include "VyrPvqDistanceMin.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelWdnServices.h"
+#include "VyrTrace.h"
+#include "WdnTkCompatCtx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -26,6 +41,72 @@ namespace
 {
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kFar = 1e50;
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kAgreement = 1e-6;  // the modeller's distance and ours may differ by this much unnoticed
+
+VyrTrace* Print()
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  return print && print->IsActive() ? print : nullptr;
+}
+
+void ClearResult(double closest[3], double& distance)
+{
+  closest[0] = closest[1] = closest[2] = 0.0;
+  distance = kLargest;
+}
+
+// A point of the global frame in the body's: by the inverse of the path's placement, else by the
+// support's inverse transformation.
+VyrMathPoint ToBodyFrame(const VyrMathPoint& point, const VyrQelPath* path, const VyrMathTransformation* inverse)
+{
+  const double global[3] = {point[0], point[1], point[2]};
+  double local[3] = {global[0], global[1], global[2]};
+  if (path)
+    path->GetTransformation().Inverse().ApplyToPoint(global, local);
+  else if (inverse)
+    inverse->ApplyToPoint(global, local);
+  return VyrMathPoint(local);
+}
+
+// And back: by the path's placement, else by the support's transformation.
+void ToGlobalFrame(const double local[3], const VyrQelPath* path, const VyrMathTransformation* transformation,
+                   double global[3])
+{
+  for (int k = 0; k < 3; ++k)
+    global[k] = local[k];
+  if (path)
+    path->GetTransformation().ApplyToPoint(local, global);
+  else if (transformation)
+    transformation->ApplyToPoint(local, global);
+}
+
+double DistanceBetween(const VyrMathPoint& point, const double xyz[3])
+{
+  return (VyrMathVector(xyz) - VyrMathVector(point[0], point[1], point[2])).Norm();
+}
+
+// Runs a minimum-distance operator under the support's configuration. A failed run, an error the
+// modeller raises during it or a run that finds nothing releases the operator and gives false.
+bool RunOperator(VyrPvqDistanceMin& distanceOperator, VyrSoftwareConfiguration* configuration)
+{
+  WdnTkCompatCtx context(configuration);
+  int result = 1;
+  try
+  {
+    result = distanceOperator.Run();
+  }
+  catch (...)
+  {
+    result = 1;
+  }
+  if (result != 0 || !distanceOperator.IsFound())
+  {
+    distanceOperator.Release();
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 HRESULT VyrQelTessSupport::DistancePointVertex(const VyrMathPoint& point, VyrVertex* vertex, VyrQelPath* path,
@@ -49,44 +130,186 @@ HRESULT VyrQelTessSupport::DistancePointVertex(const VyrMathPoint& point, VyrVer
   return S_OK;
 }
 
+HRESULT VyrQelTessSupport::DistancePointCurve(const VyrMathPoint& point, VyrEdge* edge, VyrQelPath* path,
+                                              double closest[3], double& distance, double* option,
+                                              VyrCrvParam* initial, VyrCrvLimits* limits, double* parameter) const
+{
+  distance = kLargest;
+  if (!closest)
+    return E_INVALIDARG;
+  ClearResult(closest, distance);
+  if (!edge)
+    return E_INVALIDARG;
+  VyrCurve* curve = edge->GetCurve();
+  if (!curve || !curve->GetFactory())
+    return E_FAIL;
+  const VyrMathPoint local = ToBodyFrame(point, path, _inverse);
+  VyrPvqDistanceMinPtCrv* distanceOperator = VyrPvqCreateDistanceMin(curve->GetFactory(), _configuration, local, curve);
+  if (!distanceOperator)
+    return E_FAIL;
+  if (option)
+    distanceOperator->SetOption(*option);
+  if (limits)
+    distanceOperator->SetLimits(*limits);
+  if (initial)
+    distanceOperator->SetInitialParam(*initial);
+  if (!RunOperator(*distanceOperator, _configuration))
+    return E_FAIL;
+  const double found = distanceOperator->GetDistance();
+  VyrCrvParam result;
+  distanceOperator->GetParam(result);
+  distanceOperator->Release();
+  double onCurve[3];
+  curve->Eval(VyrCrvParam(result.GetParam(), curve), VyrCrvEvalCommand::EvalPoint, onCurve);
+  ToGlobalFrame(onCurve, path, _transformation, closest);
+  distance = DistanceBetween(point, closest);
+  if (std::fabs(distance - found) > kAgreement)
+    if (VyrTrace* print = Print())
+      print->TraPrint("VyrQelTessSupport::DistancePointCurve: distWdn = %e  distQel = %e\n", found, distance);
+  if (parameter)
+    *parameter = result.GetParam();
+  return S_OK;
+}
+
+HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge* edge, VyrQelPath* path,
+                                             double closest[3], double& distance, double* tolerance,
+                                             double* parameter) const
+{
+  distance = kLargest;
+  if (!closest)
+    return E_INVALIDARG;
+  ClearResult(closest, distance);
+  if (!edge)
+    return E_INVALIDARG;
+  const VyrMathPoint local = ToBodyFrame(point, path, _inverse);
+  const double maximum = tolerance && *tolerance >= kEpsilon ? *tolerance : kLargest;
+  VyrListPtrVyrCell cells;
+  cells.Append(edge);
+  VyrIPvqDistancePointBody* distanceOperator = nullptr;
+  if (FAILED(VyrQelWdnServices::InitDistancePointBodyOperator(cells, nullptr, maximum, distanceOperator)) ||
+      !distanceOperator)
+  {
+    if (VyrTrace* print = Print())
+      print->TraPrint("VyrQelTessSupport::DistancePointEdge: Echec Init VyrIPvqDistancePointBody, Tolerance = %e \n",
+                      maximum);
+    return S_OK;
+  }
+  double xyz[3];
+  local.GetCoord(xyz);
+  double found[3] = {0.0, 0.0, 0.0};
+  double foundDistance = kLargest;
+  VyrCell* cell = nullptr;
+  double curveParameter = 0.0;
+  bool onCurve = false;
+  if (FAILED(VyrQelWdnServices::RunDistancePointBodyOperator(distanceOperator, xyz, found, foundDistance, cell,
+                                                             curveParameter, onCurve)))
+  {
+    if (VyrTrace* print = Print())
+      print->TraPrint("VyrQelTessSupport::DistancePointEdge: Echec Run VyrIPvqDistancePointBody, Tolerance = %e \n",
+                      maximum);
+    delete distanceOperator;
+    return S_OK;
+  }
+  ToGlobalFrame(found, path, _transformation, closest);
+  distance = DistanceBetween(point, closest);
+  if (std::fabs(distance - foundDistance) > kAgreement)
+    if (VyrTrace* print = Print())
+      print->TraPrint("VyrQelTessSupport::DistancePointEdge: distWdn = %e  dist = %e\n", foundDistance, distance);
+  if (parameter && cell)
+  {
+    if (cell->GetDimension() == 0)
+    {
+      // At an end: the edge's own parameter there.
+      for (int end = 0; end < 2; ++end)
+      {
+        VyrCrvParam atEnd;
+        VyrVertex* vertex = edge->GetVertex(end, &atEnd);
+        if (vertex && vertex->IsEqual(cell))
+        {
+          *parameter = atEnd.GetParam();
+          break;
+        }
+      }
+    }
+    else if (cell->GetDimension() == 1 && onCurve)
+      *parameter = curveParameter;
+  }
+  delete distanceOperator;
+  return S_OK;
+}
+
 HRESULT VyrQelTessSupport::DistancePointSurface(const VyrMathPoint& point, VyrSurface* surface, double closest[3],
-                                                double& distance, double*, VyrSurParam* initial,
+                                                double& distance, double* option, VyrSurParam* initial,
                                                 VyrSurLimits* limits, VyrQelUV* parameters) const
 {
   distance = kLargest;
   if (!surface || !closest)
     return E_INVALIDARG;
-  closest[0] = closest[1] = closest[2] = 0.0;
-  // Into the body's frame by the support's inverse transformation.
-  const double global[3] = {point[0], point[1], point[2]};
-  double local[3] = {global[0], global[1], global[2]};
-  if (_inverse)
-    _inverse->ApplyToPoint(global, local);
-  // The modeller's point-surface minimum distance: the closest surface point, kept within the limits.
-  VyrSurParam parameter = initial ? *initial : VyrSurParam(0.0, 0.0, surface);
-  surface->GetParam(local, parameter);
-  double u = parameter.GetU();
-  double v = parameter.GetV();
-  if (limits && !limits->IsEmpty() && !limits->Contains(u, v))
-  {
-    double uLow = 0.0;
-    double vLow = 0.0;
-    double uHigh = 0.0;
-    double vHigh = 0.0;
-    limits->GetExtremities(uLow, vLow, uHigh, vHigh);
-    u = std::clamp(u, uLow, uHigh);
-    v = std::clamp(v, vLow, vHigh);
-  }
+  ClearResult(closest, distance);
+  // This one has no path: the support's own transformations bring the point in and out.
+  const VyrMathPoint local = ToBodyFrame(point, nullptr, _inverse);
+  VyrPvqDistanceMinPtSur* distanceOperator = VyrPvqCreateDistanceMin(_factory, _configuration, local, surface);
+  if (!distanceOperator)
+    return E_FAIL;
+  distanceOperator->SetOption(0.0);
+  if (option)
+    distanceOperator->SetOption(*option);
+  if (limits)
+    distanceOperator->SetLimits(*limits);
+  if (initial)
+    distanceOperator->SetInitialParam(*initial);
+  if (!RunOperator(*distanceOperator, _configuration))
+    return E_FAIL;
+  const double found = distanceOperator->GetDistance();
+  VyrSurParam result;
+  distanceOperator->GetParam(result);
+  distanceOperator->Release();
+  const double u = result.GetU();
+  const double v = result.GetV();
   double onSurface[3];
   surface->EvalPoint(VyrSurParam(u, v, surface), onSurface);
-  double placed[3] = {onSurface[0], onSurface[1], onSurface[2]};
-  if (_transformation)
-    _transformation->ApplyToPoint(onSurface, placed);
-  for (int k = 0; k < 3; ++k)
-    closest[k] = placed[k];
-  distance = (VyrMathVector(placed) - VyrMathVector(global)).Norm();
+  ToGlobalFrame(onSurface, nullptr, _transformation, closest);
+  distance = DistanceBetween(point, closest);
+  if (std::fabs(distance - found) > kAgreement)
+    if (VyrTrace* print = Print())
+      print->TraPrint("VyrQelTessSupport::DistancePointSurface: distWdn = %e  distQel = %e\n", found, distance);
   if (parameters)
     *parameters = {u, v};
+  return S_OK;
+}
+
+HRESULT VyrQelTessSupport::DistanceCurveCurve(VyrCurve* curve1, VyrCurve* curve2, VyrQelPath* path1,
+                                              VyrQelPath* path2, double closest1[3], double closest2[3],
+                                              double& distance, double* option, VyrCrvLimits* limits1,
+                                              VyrCrvLimits* limits2) const
+{
+  distance = kLargest;
+  if (!curve1 || !curve2 || !closest1 || !closest2)
+    return E_INVALIDARG;
+  ClearResult(closest1, distance);
+  ClearResult(closest2, distance);
+  VyrGeoFactory* factory = curve1->GetFactory();
+  if (!factory || !factory->IsEqual(curve2->GetFactory()))
+    return E_FAIL;
+  VyrPvqDistanceMinCrvCrv* distanceOperator = VyrPvqCreateDistanceMin(factory, _configuration, curve1, curve2);
+  if (!distanceOperator)
+    return E_FAIL;
+  if (option)
+    distanceOperator->SetOption(*option);
+  if (limits1 && limits2)
+    distanceOperator->SetLimits(*limits1, *limits2);
+  if (!RunOperator(*distanceOperator, _configuration))
+    return E_FAIL;
+  distance = distanceOperator->GetDistance();
+  VyrCrvParam t1;
+  VyrCrvParam t2;
+  distanceOperator->GetParams(t1, t2);
+  distanceOperator->Release();
+  double onCurve[3];
+  curve1->Eval(VyrCrvParam(t1.GetParam(), curve1), VyrCrvEvalCommand::EvalPoint, onCurve);
+  ToGlobalFrame(onCurve, path1, _transformation, closest1);
+  curve2->Eval(VyrCrvParam(t2.GetParam(), curve2), VyrCrvEvalCommand::EvalPoint, onCurve);
+  ToGlobalFrame(onCurve, path2, _transformation, closest2);
   return S_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "VyrInstantiate.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
+#include "VyrPvqBodyAnalyzer.h"
 #include "VyrPvqTopTools.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelError.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -601,6 +603,18 @@ void VyrQelTessSupport::ComputeBodyGenus(int& genus, unsigned char& exactTopolog
     print->TraPrint("Body Genus: %d\n", meshGenus);
   genus = meshGenus;
   exactTopology = VyrPvqTopTools::IsAWdnExactTopology(body) ? 1 : 0;
+  VyrGeoFactory* factory = body->GetFactory();
+  if (!exactTopology || !factory)
+    return;
+  // An exact topology has its own genus, from the modeller's count of its cells.
+  std::unique_ptr<VyrPvqBodyAnalyzer> analyzer(VyrPvqCreateBodyAnalyzer(factory, _configuration, {body}));
+  if (!analyzer)
+    return;
+  int bodyGenus = 0;
+  const int failed = analyzer->ComputeGenus(1, bodyGenus) != 0 ? 1 : 0;
+  if (VyrTrace* print = Print())
+    print->TraPrint("Body Genus: %d (%d)\n", bodyGenus, failed);
+  genus = failed ? meshGenus : bodyGenus;
 }
 
 bool VyrQelTessSupport::SetActiveGridForPolyhedralBody(int minimumGenus)

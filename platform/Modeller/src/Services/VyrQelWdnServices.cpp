@@ -11,9 +11,11 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
@@ -130,4 +132,31 @@ bool VyrPvqTopTools::IsAWdnExactTopology(const VyrCell* cell)
 bool VyrPvqTopTools::IsAWdnExactTopology(const VyrBody* body)
 {
   return body != nullptr;
+}
+
+int VyrPvqTopTools::GetContinuity(const VyrTopData*, const VyrEdge* edge, const VyrFace* face1, const VyrFace* face2,
+                                  double angularTolerance)
+{
+  if (!edge || !face1 || !face2)
+    return 0;
+  const TopoDS_Shape& edgeShape = edge->GetShape().shape;
+  const auto bounds = [&edgeShape](const VyrFace* face)
+  {
+    for (TopExp_Explorer it(face->GetShape().shape, TopAbs_EDGE); it.More(); it.Next())
+      if (it.Current().IsSame(edgeShape))
+        return true;
+    return false;
+  };
+  if (!bounds(face1) || !bounds(face2))
+    return 0;
+  try
+  {
+    const GeomAbs_Shape order = BRepLib::ContinuityOfFaces(TopoDS::Edge(edgeShape), TopoDS::Face(face1->GetShape().shape),
+                                                           TopoDS::Face(face2->GetShape().shape), angularTolerance);
+    return order == GeomAbs_C0 ? 1 : 2;
+  }
+  catch (const Standard_Failure&)
+  {
+    return 0;
+  }
 }

@@ -23,7 +23,7 @@ class VyrQelTopGroupingContour;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopVertex;
-enum VyrQelTopologicalDimension : int;
+enum class VyrQelTopologicalDimension : int;
 
 // The options of the grouping.
 enum class VyrQelTopGroupingOption : std::uint32_t {

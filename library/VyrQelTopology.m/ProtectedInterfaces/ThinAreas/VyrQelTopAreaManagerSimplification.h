@@ -3,6 +3,8 @@
 
 #include "VyrQelTopAreaManager.h"
 
+class VyrQelListOfTopologicalObject;
+
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
 {
 public:
@@ -10,4 +12,10 @@ public:
       : VyrQelTopAreaManager(algorithms)
   {}
   HRESULT Initialize() override;
+  // Suppresses inactive features and activates their boundaries (objects may be null).
+  HRESULT PrepareFeatures(VyrQelListOfTopologicalObject* objects);
+  // Computes the thin areas and runs the steps of the simplification.
+  HRESULT Simplify(VyrQelListOfTopologicalObject* objects, int mode);
+  // Reactivates the vertices of contours that would be left with three edges.
+  static HRESULT ReactivateVertexForMeshQuality(VyrQelTopManagerAlgorithms* algorithms);
 };

@@ -4,15 +4,9 @@
 
 VyrQelTopPrint* VyrQelTopPrint::_Current = nullptr;
 
-VyrQelTopPrint::VyrQelTopPrint()
-{
-  _Current = this;
-}
+VyrQelTopPrint::VyrQelTopPrint() { _Current = this; }
 
-VyrQelTopPrint* VyrQelTopPrint::Get()
-{
-  return _Current;
-}
+VyrQelTopPrint* VyrQelTopPrint::Get() { return _Current; }
 
 void VyrQelTopPrint::CreateFromEnvironment()
 {

@@ -35,7 +35,7 @@ const std::vector<Named>& SmallBodies()
 }  // namespace VyrTestBodies
 
 #if defined(VYR_SANITIZE)
-// The kernel makes its STEP session once, on the first read, and frees it in no way that the leak
+// The kernel makes its STEP reading tables once, on the first read, and frees them in no way the leak
 // checker sees; the kernel is built without frame pointers, so its stacks stop at its allocator.
 // (In this file because every program that builds or reads bodies links it.)
 extern "C" const char* __lsan_default_suppressions()

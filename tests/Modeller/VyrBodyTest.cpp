@@ -1,23 +1,23 @@
 #include "VyrBody.h"
+
 #include "VyrBoundaryIterator.h"
 #include "VyrCrvLimits.h"
 #include "VyrCurve.h"
 #include "VyrDomain.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
+#include "VyrGeoFactory.h"
 #include "VyrGiveUniqueAttributeKey.h"
 #include "VyrPCurve.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSurface.h"
-#include "VyrGeoFactory.h"
 #include "VyrTestBodies.h"
 #include "VyrTolerance.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace
@@ -26,8 +26,9 @@ double Sum(VyrBody& body, int dimension)
 {
   double total = 0.0;
   for (int i = 1; i <= body.GetNumberOfCells(dimension); ++i)
-    total += dimension == 2 ? VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body.GetCell(2, i)), nullptr)
-                            : VyrQelWdnServices::GetLength(static_cast<VyrEdge*>(body.GetCell(1, i)), nullptr);
+    total += dimension == 2
+                 ? VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body.GetCell(2, i)), nullptr)
+                 : VyrQelWdnServices::GetLength(static_cast<VyrEdge*>(body.GetCell(1, i)), nullptr);
   return total;
 }
 }  // namespace
@@ -74,7 +75,8 @@ TEST(Body, BoxHasOneLumpOfSixOutwardFaces)
     double point[3], normal[3];
     surface->EvalPoint(middle, point);
     ASSERT_TRUE(surface->EvalNormal(middle, normal));
-    const double outward = (point[0] - 5) * normal[0] + (point[1] - 10) * normal[1] + (point[2] - 15) * normal[2];
+    const double outward =
+        (point[0] - 5) * normal[0] + (point[1] - 10) * normal[1] + (point[2] - 15) * normal[2];
     EXPECT_GT(outward * static_cast<int>(orientation), 0.0);
     ++count;
   }
@@ -90,8 +92,9 @@ TEST(Body, ReadingSplitsClosedFacesAndDropsDegenerateEdges)
     VyrBody_var (*build)();
     int faces, edges;
   };
-  for (const Case& c : {Case{"tube", VyrTestBodies::Tube, 2, 6}, Case{"plate with hole", VyrTestBodies::PlateWithHole, 1, 6},
-                        Case{"sphere", VyrTestBodies::Sphere, 2, 2}})
+  for (const Case& c :
+       {Case{"tube", VyrTestBodies::Tube, 2, 6}, Case{"plate with hole", VyrTestBodies::PlateWithHole, 1, 6},
+        Case{"sphere", VyrTestBodies::Sphere, 2, 2}})
   {
     SCOPED_TRACE(c.name);
     VyrBody_var body = c.build();
@@ -316,7 +319,8 @@ TEST(Services, DimensionsTellSolidsSheetsAndWires)
     VyrBody_var (*build)();
     int lowest, highest;
   };
-  for (const Case& c : {Case{VyrTestBodies::Box, 3, 3}, Case{VyrTestBodies::Plate, 2, 2}, Case{VyrTestBodies::Wire, 1, 1}})
+  for (const Case& c :
+       {Case{VyrTestBodies::Box, 3, 3}, Case{VyrTestBodies::Plate, 2, 2}, Case{VyrTestBodies::Wire, 1, 1}})
   {
     VyrBody_var body = c.build();
     int lowest = 0, highest = 0, domains = 0;
@@ -329,6 +333,7 @@ TEST(Services, DimensionsTellSolidsSheetsAndWires)
   EXPECT_EQ(VyrQelWdnServices::GetDimensions(nullptr, lowest, highest, domains), E_FAIL);
   EXPECT_NEAR(VyrQelWdnServices::ComputeBoxSize(VyrTestBodies::Box().Get()), std::sqrt(1400.0), 1e-3);
   // Parts in millimetres are of the normal scale: their tolerances are the default ones.
-  EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(VyrTestBodies::Box()->GetFactory()->GetScaleCategory()), 1.0);
+  EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(VyrTestBodies::Box()->GetFactory()->GetScaleCategory()),
+            1.0);
   EXPECT_EQ(VyrTestBodies::Box()->GetFactory()->GetResolution(), VyrTolerance::kDefaultResolution);
 }

@@ -5,20 +5,19 @@
 #include "VyrStepReader.h"
 #include "VyrTessellationCheck.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace
 {
-constexpr double kFineSag = 0.002;    // of the part's size
+constexpr double kFineSag = 0.002;  // of the part's size
 constexpr double kAreaTolerance = 0.01;
-constexpr int kSagSampling = 7;       // the sag is measured on one triangle in seven
+constexpr int kSagSampling = 7;  // the sag is measured on one triangle in seven
 }  // namespace
 
 TEST(Corpus, DISABLED_EveryPartLoadsAndTessellatesWatertightWithinSagStepAndArea)
@@ -30,8 +29,8 @@ TEST(Corpus, DISABLED_EveryPartLoadsAndTessellatesWatertightWithinSagStepAndArea
   std::string line;
   std::getline(index, line);  // the heading
   int parts = 0;
-  std::printf("%-36s %7s %6s %9s %8s %7s %9s %8s %s\n", "part", "read ms", "faces", "triangles", "area %", "sag/s",
-              "side/step", "tess ms", "problem");
+  std::printf("%-36s %7s %6s %9s %8s %7s %9s %8s %s\n", "part", "read ms", "faces", "triangles", "area %",
+              "sag/s", "side/step", "tess ms", "problem");
   while (std::getline(index, line))
   {
     std::istringstream fields(line);
@@ -51,7 +50,8 @@ TEST(Corpus, DISABLED_EveryPartLoadsAndTessellatesWatertightWithinSagStepAndArea
     const auto start = std::chrono::steady_clock::now();
     VyrBody_var body;
     std::string message;
-    ASSERT_EQ(VyrStepReader::Read((std::string(folder) + "/" + file).c_str(), body, &message), S_OK) << message;
+    ASSERT_EQ(VyrStepReader::Read((std::string(folder) + "/" + file).c_str(), body, &message), S_OK)
+        << message;
     const auto read = std::chrono::steady_clock::now();
 
     // The sizes a support asks for (sag 1% of the size, step the size), then a fine sag for the area.
@@ -78,10 +78,12 @@ TEST(Corpus, DISABLED_EveryPartLoadsAndTessellatesWatertightWithinSagStepAndArea
       areaError = (fine.area - expectedArea) / expectedArea;
       EXPECT_LE(std::abs(areaError), kAreaTolerance);
     }
-    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
-    std::printf("%-36s %7.1f %6d %9d %8.3f %7.3f %9.3f %8.0f %s\n", file.c_str(), ms(start, read), report.faces,
-                report.triangles, 100.0 * areaError, report.worstSag / sag, report.longestSide / step,
-                ms(read, tessellated), report.firstProblem.c_str());
+    const auto ms = [](auto from, auto to) {
+      return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    std::printf("%-36s %7.1f %6d %9d %8.3f %7.3f %9.3f %8.0f %s\n", file.c_str(), ms(start, read),
+                report.faces, report.triangles, 100.0 * areaError, report.worstSag / sag,
+                report.longestSide / step, ms(read, tessellated), report.firstProblem.c_str());
     std::fflush(stdout);
   }
   EXPECT_GT(parts, 0);

@@ -18,9 +18,8 @@
 #include "VyrWdnMassProperties1D.h"
 #include "WdnTkCompatCtx.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace
@@ -46,7 +45,8 @@ TEST(Distance, PointToCurveSurfaceAndCurveToCurve)
   EXPECT_NEAR(limits.GetHighParam() - limits.GetLowParam(), 0.5 * std::numbers::pi, 1e-12);
   const double middle = 0.5 * (limits.GetLowParam() + limits.GetHighParam());
   const VyrMathPoint outside(50 + 30 * std::cos(middle), 20 + 30 * std::sin(middle), 0);
-  std::unique_ptr<VyrPvqDistanceMinPtCrv> toArc(VyrPvqCreateDistanceMin(wire->GetFactory(), nullptr, outside, arc->GetCurve()));
+  std::unique_ptr<VyrPvqDistanceMinPtCrv> toArc(
+      VyrPvqCreateDistanceMin(wire->GetFactory(), nullptr, outside, arc->GetCurve()));
   ASSERT_TRUE(toArc);
   toArc->SetLimits(limits);
   EXPECT_EQ(toArc->Run(), 0);
@@ -57,7 +57,8 @@ TEST(Distance, PointToCurveSurfaceAndCurveToCurve)
   EXPECT_NEAR(at.GetParam(), middle, 1e-9);
   // Off the arc's span the nearest point is its nearer end, (70, 20, 0).
   const VyrMathPoint past(50, 50, 0);
-  std::unique_ptr<VyrPvqDistanceMinPtCrv> toEnd(VyrPvqCreateDistanceMin(wire->GetFactory(), nullptr, past, arc->GetCurve()));
+  std::unique_ptr<VyrPvqDistanceMinPtCrv> toEnd(
+      VyrPvqCreateDistanceMin(wire->GetFactory(), nullptr, past, arc->GetCurve()));
   toEnd->SetLimits(limits);
   toEnd->Run();
   EXPECT_NEAR(toEnd->GetDistance(), std::hypot(20.0, 30.0), 1e-9);
@@ -65,7 +66,7 @@ TEST(Distance, PointToCurveSurfaceAndCurveToCurve)
   VyrBody_var sphere = VyrTestBodies::Sphere();
   const VyrSurface* surface = static_cast<VyrFace*>(sphere->GetCell(2, 1))->GetSurface();
   std::unique_ptr<VyrPvqDistanceMinPtSur> toSphere(
-    VyrPvqCreateDistanceMin(sphere->GetFactory(), nullptr, VyrMathPoint(0, 0, 25), surface));
+      VyrPvqCreateDistanceMin(sphere->GetFactory(), nullptr, VyrMathPoint(0, 0, 25), surface));
   ASSERT_TRUE(toSphere);
   EXPECT_EQ(toSphere->Run(), 0);
   EXPECT_NEAR(toSphere->GetDistance(), 15.0, 1e-7);
@@ -78,7 +79,7 @@ TEST(Distance, PointToCurveSurfaceAndCurveToCurve)
   {
     auto* other = static_cast<VyrEdge*>(box->GetCell(1, e));
     std::unique_ptr<VyrPvqDistanceMinCrvCrv> between(
-      VyrPvqCreateDistanceMin(box->GetFactory(), nullptr, first->GetCurve(), other->GetCurve()));
+        VyrPvqCreateDistanceMin(box->GetFactory(), nullptr, first->GetCurve(), other->GetCurve()));
     VyrCrvLimits l1, l2;
     first->GetLimits(l1);
     other->GetLimits(l2);
@@ -105,24 +106,31 @@ TEST(Distance, PointToCellsGivesTheCellAndTheParameter)
   VyrCell* cell = nullptr;
   bool onCurve = false;
   const double nearBottom[3] = {30, -4, 3};
-  ASSERT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(made, nearBottom, closest, length, cell, parameter, onCurve), S_OK);
+  ASSERT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(made, nearBottom, closest, length, cell,
+                                                            parameter, onCurve),
+            S_OK);
   EXPECT_NEAR(length, 5.0, 1e-9);
   EXPECT_NEAR(closest[0], 30.0, 1e-9);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->GetDimension(), 1);
   EXPECT_TRUE(onCurve);
   double onEdge[3];
-  static_cast<VyrEdge*>(cell)->GetCurve()->Eval(VyrCrvParam(parameter, nullptr), VyrCrvEvalCommand::EvalPoint, onEdge);
+  static_cast<VyrEdge*>(cell)->GetCurve()->Eval(VyrCrvParam(parameter, nullptr), VyrCrvEvalCommand::EvalPoint,
+                                                onEdge);
   EXPECT_NEAR(onEdge[0], 30.0, 1e-9);
   const double pastCorner[3] = {104, 53, 0};
-  ASSERT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(made, pastCorner, closest, length, cell, parameter, onCurve), S_OK);
+  ASSERT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(made, pastCorner, closest, length, cell,
+                                                            parameter, onCurve),
+            S_OK);
   EXPECT_NEAR(length, 5.0, 1e-9);
   EXPECT_EQ(cell->GetDimension(), 0);
 
   VyrIPvqDistancePointBody* none = nullptr;
-  EXPECT_EQ(VyrQelWdnServices::InitDistancePointBodyOperator(VyrListPtrVyrCell(), nullptr, 1e20, none), E_FAIL);
+  EXPECT_EQ(VyrQelWdnServices::InitDistancePointBodyOperator(VyrListPtrVyrCell(), nullptr, 1e20, none),
+            E_FAIL);
   std::unique_ptr<VyrIPvqDistancePointBody> near(new VyrIPvqDistancePointBody(cells, 1.0));
-  EXPECT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(near.get(), nearBottom, closest, length, cell, parameter, onCurve),
+  EXPECT_EQ(VyrQelWdnServices::RunDistancePointBodyOperator(near.get(), nearBottom, closest, length, cell,
+                                                            parameter, onCurve),
             E_FAIL);
 }
 
@@ -131,7 +139,8 @@ TEST(Measures, GenusCurvatureRadiiAndArcLength)
   for (auto build : {VyrTestBodies::Box, VyrTestBodies::Sphere})
   {
     VyrBody_var body = build();
-    std::unique_ptr<VyrPvqBodyAnalyzer> analyzer(VyrPvqCreateBodyAnalyzer(body->GetFactory(), nullptr, {body.Get()}));
+    std::unique_ptr<VyrPvqBodyAnalyzer> analyzer(
+        VyrPvqCreateBodyAnalyzer(body->GetFactory(), nullptr, {body.Get()}));
     int genus = -1, shells = 0;
     EXPECT_EQ(analyzer->ComputeGenus(1, genus, &shells), 0);
     EXPECT_EQ(genus, 0);
@@ -151,7 +160,8 @@ TEST(Measures, GenusCurvatureRadiiAndArcLength)
   {
     VyrBody_var body = c.build();
     auto* face = static_cast<VyrFace*>(body->GetCell(2, 1));
-    std::unique_ptr<VyrFaceCurvatureAnalyzer> analyzer(VyrPvqCreateFaceCurvatureAnalyzer(body->GetFactory(), nullptr, face));
+    std::unique_ptr<VyrFaceCurvatureAnalyzer> analyzer(
+        VyrPvqCreateFaceCurvatureAnalyzer(body->GetFactory(), nullptr, face));
     VyrSurLimits limits;
     face->GetLimits(limits);
     VyrSurParam middle;
@@ -165,7 +175,8 @@ TEST(Measures, GenusCurvatureRadiiAndArcLength)
   VyrBody_var wire = VyrTestBodies::Wire();
   VyrEdge* arc = ArcOf(*wire);
   std::unique_ptr<VyrWdnMassProperties1D, void (*)(VyrWdnMassProperties1D*)> lengths(
-    VyrWdnDynCreateMassProperties1D(arc->GetCurve(), nullptr), [](VyrWdnMassProperties1D* p) { p->Release(); });
+      VyrWdnDynCreateMassProperties1D(arc->GetCurve(), nullptr),
+      [](VyrWdnMassProperties1D* p) { p->Release(); });
   VyrCrvLimits limits;
   arc->GetLimits(limits);
   EXPECT_NEAR(lengths->GetLength(limits.GetLow(), limits.GetHigh()), 10.0 * std::numbers::pi, 1e-9);
@@ -250,8 +261,8 @@ TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
     {
       const VyrSurface* surface = static_cast<VyrFace*>(box->GetCell(2, f))->GetSurface();
       std::unique_ptr<VyrWdnIntersection, void (*)(VyrWdnIntersection*)> crossing(
-        VyrWdnCreateIntersection(box->GetFactory(), nullptr, edge->GetCurve(), surface),
-        [](VyrWdnIntersection* p) { p->Release(); });
+          VyrWdnCreateIntersection(box->GetFactory(), nullptr, edge->GetCurve(), surface),
+          [](VyrWdnIntersection* p) { p->Release(); });
       ASSERT_TRUE(crossing);
       VyrCrvLimits limits;
       edge->GetLimits(limits);
@@ -280,21 +291,23 @@ TEST(Intersection, LinesOfTheBoxCrossItsEndFacesOnce)
   EXPECT_EQ(VyrWdnCreateIntersection(nullptr, nullptr, ArcOf(*wire)->GetCurve(),
                                      static_cast<VyrFace*>(box->GetCell(2, 1))->GetSurface()),
             nullptr)
-    << "geometries of two bodies";
+      << "geometries of two bodies";
 }
 
 TEST(TopologicalOperator, TellsInsideOutsideAndBoundaryOfAFace)
 {
   VyrBody_var plate = VyrTestBodies::PlateWithHole();  // 100 × 60, hole of radius 10 at (50, 30)
   auto* face = static_cast<VyrFace*>(plate->GetCell(2, 1));
-  std::unique_ptr<VyrPvqTopologicalOperator> topology(VyrPvqCreateTopologicalOperator(plate->GetFactory(), nullptr, plate.Get()));
+  std::unique_ptr<VyrPvqTopologicalOperator> topology(
+      VyrPvqCreateTopologicalOperator(plate->GetFactory(), nullptr, plate.Get()));
   struct Case
   {
     double x, y;
     VyrTopPosition expected;
   };
-  for (const Case& c : {Case{10, 10, VyrTopPositionInside}, Case{50, 30, VyrTopPositionOutside}, Case{120, 30, VyrTopPositionOutside},
-                        Case{100, 30, VyrTopPositionOnBoundary}, Case{60, 30, VyrTopPositionOnBoundary}})
+  for (const Case& c : {Case{10, 10, VyrTopPositionInside}, Case{50, 30, VyrTopPositionOutside},
+                        Case{120, 30, VyrTopPositionOutside}, Case{100, 30, VyrTopPositionOnBoundary},
+                        Case{60, 30, VyrTopPositionOnBoundary}})
   {
     const double xyz[3] = {c.x, c.y, 0.0};
     VyrSurParam parameter;

@@ -1,12 +1,12 @@
-#include "VyrFace.h"
-#include "VyrQelWdnServices.h"
 #include "VyrStepReader.h"
 
-#include <gtest/gtest.h>
+#include "VyrFace.h"
+#include "VyrQelWdnServices.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace
@@ -39,15 +39,18 @@ TEST(StepReader, ReadsAPartInMillimetres)
   EXPECT_EQ(message, "");
   ASSERT_TRUE(body);
   ASSERT_EQ(body->GetNumberOfCells(2), 1);
-  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 20000.0, 1e-6);
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 20000.0,
+              1e-6);
 
   // A part written in centimetres comes in millimetres: ten times the lengths, a hundred times the area.
   std::string centimetres = Read(Data("flat-plate.step"));
   const std::string millimetre = "SI_UNIT(.MILLI.,.METRE.)";
   ASSERT_NE(centimetres.find(millimetre), std::string::npos);
   centimetres.replace(centimetres.find(millimetre), millimetre.size(), "SI_UNIT(.CENTI.,.METRE.)");
-  ASSERT_EQ(VyrStepReader::Read(Write("centimetres.step", centimetres).c_str(), body, &message), S_OK) << message;
-  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 2000000.0, 1e-3);
+  ASSERT_EQ(VyrStepReader::Read(Write("centimetres.step", centimetres).c_str(), body, &message), S_OK)
+      << message;
+  EXPECT_NEAR(VyrQelWdnServices::GetWetArea(static_cast<VyrFace*>(body->GetCell(2, 1)), nullptr), 2000000.0,
+              1e-3);
 
   // The tube's closed face comes out split.
   ASSERT_EQ(VyrStepReader::Read(Data("tube.step").c_str(), body, &message), S_OK);
@@ -66,14 +69,19 @@ TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
     const char* expected;
   };
   const std::vector<Case> cases = {
-    {"missing", (std::filesystem::temp_directory_path() / "VyrStepReaderTest-none.step").string(), "does not exist"},
-    {"empty", Write("empty.step", ""), "is empty"},
-    {"truncated", Write("truncated.step", good.substr(0, good.size() / 2)), "is truncated"},
-    {"not STEP", Write("text.step", "solid cube\nfacet normal 0 0 1\n"), "is not a STEP file"},
-    {"garbled", Write("garbled.step", "ISO-10303-21;\nHEADER;\n#1 = ((((;\n" + data.substr(0, 200) + "\nEND-ISO-10303-21;\n"),
-     "garbled"},
-    {"no shape", Write("noshape.step", good.substr(0, good.find("DATA;")) + "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"), "holds no"},
-    {"folder", std::filesystem::temp_directory_path().string(), "is a folder"},
+      {"missing", (std::filesystem::temp_directory_path() / "VyrStepReaderTest-none.step").string(),
+       "does not exist"},
+      {"empty", Write("empty.step", ""), "is empty"},
+      {"truncated", Write("truncated.step", good.substr(0, good.size() / 2)), "is truncated"},
+      {"not STEP", Write("text.step", "solid cube\nfacet normal 0 0 1\n"), "is not a STEP file"},
+      {"garbled",
+       Write("garbled.step",
+             "ISO-10303-21;\nHEADER;\n#1 = ((((;\n" + data.substr(0, 200) + "\nEND-ISO-10303-21;\n"),
+       "garbled"},
+      {"no shape",
+       Write("noshape.step", good.substr(0, good.find("DATA;")) + "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
+       "holds no"},
+      {"folder", std::filesystem::temp_directory_path().string(), "is a folder"},
   };
   for (const Case& c : cases)
   {

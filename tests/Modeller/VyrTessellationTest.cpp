@@ -2,16 +2,15 @@
 #include "VyrFace.h"
 #include "VyrPolyMeshCurvatureComputer.h"
 #include "VyrPvqTessBody.h"
+#include "VyrSurface.h"
 #include "VyrTessellateBodyBuilderStatic.h"
 #include "VyrTessellateParam.h"
 #include "VyrTessellationCheck.h"
-#include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -43,10 +42,12 @@ TEST(Tessellation, SmallBodiesKeepToSagAndStepAndAreWatertight)
     {
       SCOPED_TRACE(name + " at sag " + std::to_string(limits.sag) + ", step " + std::to_string(limits.step));
       VyrBody_var body = build();
-      const VyrTessellationReport report = VyrCheckTessellation(*body, limits.sag, limits.step, kAngle, /*sagSampling=*/3);
+      const VyrTessellationReport report =
+          VyrCheckTessellation(*body, limits.sag, limits.step, kAngle, /*sagSampling=*/3);
       EXPECT_TRUE(report.tessellated);
       EXPECT_EQ(report.firstProblem, "");
-      EXPECT_LE(report.worstSag, limits.sag * 1.0001) << "at " << report.worstSagAt[0] << " " << report.worstSagAt[1] << " " << report.worstSagAt[2];
+      EXPECT_LE(report.worstSag, limits.sag * 1.0001)
+          << "at " << report.worstSagAt[0] << " " << report.worstSagAt[1] << " " << report.worstSagAt[2];
       if (limits.step > 0.0)
       {
         EXPECT_LE(report.longestSide, limits.step * (1 + 1e-9));
@@ -109,7 +110,8 @@ TEST(Tessellation, LayersAndVertexLinesDescribeEachFace)
     surface->GetPositionLayer()->Get(corners[1], b);
     surface->GetPositionLayer()->Get(corners[2], c);
     surface->GetNormalLayer()->Get(corners[0], normal);
-    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                 w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     const double cross[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
     EXPECT_GT(cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2], 0.0);
     // Every line runs from its edge's start vertex to its end vertex.
@@ -152,7 +154,8 @@ TEST(Tessellation, CurvatureOfACylinderMeshIsOneOverItsRadius)
   VyrPvqTessBody_var tessellation = Tessellate(*tube, 0.005, 1.0);
   VyrMapOfEdgeToPolySurfaceVertexLine* lines = nullptr;
   short orientation = 0;
-  VyrIPolySurface* surface = tessellation->GetPolySurface(static_cast<VyrFace*>(tube->GetCell(2, 1)), lines, orientation);
+  VyrIPolySurface* surface =
+      tessellation->GetPolySurface(static_cast<VyrFace*>(tube->GetCell(2, 1)), lines, orientation);
   VyrPolyMeshCurvatureComputer computer(*surface->GetMesh(), 1e-9, nullptr);
   int inner = 0;
   for (int v = 1; v <= surface->GetMesh()->GetNbVertices(); ++v)

@@ -28,7 +28,8 @@ VyrMathPoint AsPoint(const Point& p) { return VyrMathPoint(p[0], p[1], p[2]); }
 // The distance from a point of a triangle to the surface: the nearer of the points found from the
 // parameters that the tessellation gives near it and by a search of the whole surface (each is a
 // point of the surface, and the local search can stall at a pole).
-double DistanceToSurface(const VyrSurface& surface, const VyrMathPoint& point, const VyrSurParam& near, double sag)
+double DistanceToSurface(const VyrSurface& surface, const VyrMathPoint& point, const VyrSurParam& near,
+                         double sag)
 {
   double xyz[3];
   point.GetCoord(xyz);
@@ -69,7 +70,8 @@ void CheckTidy(VyrBody& body, VyrTessellationReport& report)
   {
     const auto* edge = static_cast<const VyrEdge*>(body.GetCell(1, e));
     const double length = VyrQelWdnServices::GetLength(edge, nullptr);
-    if (!edge->GetCurve() || !(length > 0.0) || !edge->GetVertex(0) || edge->GetVertex(0) == edge->GetVertex(1))
+    if (!edge->GetCurve() || !(length > 0.0) || !edge->GetVertex(0) ||
+        edge->GetVertex(0) == edge->GetVertex(1))
     {
       ++report.degenerateEdges;
       Problem(report, "edge " + std::to_string(edge->GetTag()) + " is degenerate");
@@ -103,7 +105,8 @@ std::vector<Point> LinePoints(const VyrIPolySurface& surface, const VyrPolySurfa
 }
 }  // namespace
 
-VyrTessellationReport VyrCheckTessellation(VyrBody& body, double sag, double step, double angle, int sagSampling)
+VyrTessellationReport VyrCheckTessellation(VyrBody& body, double sag, double step, double angle,
+                                           int sagSampling)
 {
   VyrTessellationReport report;
   CheckTidy(body, report);
@@ -169,8 +172,9 @@ VyrTessellationReport VyrCheckTessellation(VyrBody& body, double sag, double ste
       const VyrMathPoint centre((p[0].AsVector() + p[1].AsVector() + p[2].AsVector()) / 3.0);
       double worst = DistanceToSurface(*face->GetSurface(), centre, near({0, 1, 2}), sag);
       for (int i = 0; i < 3; ++i)
-        worst = std::max(worst, DistanceToSurface(*face->GetSurface(), VyrMathPoint::Middle(p[i], p[(i + 1) % 3]),
-                                                  near({i, (i + 1) % 3}), sag));
+        worst =
+            std::max(worst, DistanceToSurface(*face->GetSurface(), VyrMathPoint::Middle(p[i], p[(i + 1) % 3]),
+                                              near({i, (i + 1) % 3}), sag));
       if (worst > report.worstSag)
       {
         report.worstSag = worst;
@@ -203,7 +207,8 @@ VyrTessellationReport VyrCheckTessellation(VyrBody& body, double sag, double ste
     {
       VyrMapOfEdgeToPolySurfaceVertexLine* lines = nullptr;
       short orientation = 0;
-      const VyrIPolySurface* surface = tessellation->GetPolySurface(static_cast<VyrFace*>(face), lines, orientation);
+      const VyrIPolySurface* surface =
+          tessellation->GetPolySurface(static_cast<VyrFace*>(face), lines, orientation);
       const VyrPolySurfaceVertexLine* line = surface ? lines->Find(edge) : nullptr;
       shared = shared && line && LinePoints(*surface, *line) == polyline;
     }

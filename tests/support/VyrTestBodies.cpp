@@ -21,21 +21,21 @@ VyrBody_var Wire() { return VyrBodyBuilder::LineAndArc({0.0, 0.0, 0.0}, 50.0, 20
 const std::vector<Named>& SmallBodies()
 {
   static const std::vector<Named> bodies = {
-    {"plate", Plate, 5000.0, 0.0},
-    {"plate with hole", PlateWithHole, 6000.0 - 100.0 * pi, 0.0},
-    {"L-bracket", LBracket, 1400.0 + 50.0 * pi, 0.0},
-    {"tube", Tube, 800.0 * pi, 0.0},
-    {"T-junction", TJunction, 800.0, 0.0},
-    {"box", Box, 2200.0, 0.0},
-    {"sphere", Sphere, 400.0 * pi, 0.0},
-    {"wire", Wire, 0.0, 50.0 + 10.0 * pi},
+      {"plate", Plate, 5000.0, 0.0},
+      {"plate with hole", PlateWithHole, 6000.0 - 100.0 * pi, 0.0},
+      {"L-bracket", LBracket, 1400.0 + 50.0 * pi, 0.0},
+      {"tube", Tube, 800.0 * pi, 0.0},
+      {"T-junction", TJunction, 800.0, 0.0},
+      {"box", Box, 2200.0, 0.0},
+      {"sphere", Sphere, 400.0 * pi, 0.0},
+      {"wire", Wire, 0.0, 50.0 + 10.0 * pi},
   };
   return bodies;
 }
 }  // namespace VyrTestBodies
 
 #if defined(VYR_SANITIZE)
-// The kernel makes its STEP session once, on the first read, and frees it in no way that the leak
+// The kernel makes its STEP reading tables once, on the first read, and frees them in no way the leak
 // checker sees; the kernel is built without frame pointers, so its stacks stop at its allocator.
 // (In this file because every program that builds or reads bodies links it.)
 extern "C" const char* __lsan_default_suppressions()

@@ -15,7 +15,8 @@ struct VyrBodyAccess
 {
   static std::vector<VyrBoundaryIterator::Item> Boundary(const VyrBody& body, const VyrCell& cell);
   static void BorderCells(const VyrBody& body, const VyrCell& cell, int dimension, VyrListPtrVyrCell& cells);
-  static void IncidentCells(const VyrBody& body, const VyrCell& cell, int dimension, VyrListPtrVyrCell& cells);
+  static void IncidentCells(const VyrBody& body, const VyrCell& cell, int dimension,
+                            VyrListPtrVyrCell& cells);
   // The cell of a shape of the body (any orientation), null when the shape is no cell of it.
   static void ShapeBox(const TopoDS_Shape& shape, VyrMathBox& box);
   static VyrCell* CellOf(const VyrBody& body, const TopoDS_Shape& shape);

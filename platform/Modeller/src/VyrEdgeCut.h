@@ -7,4 +7,5 @@
 
 class VyrEdge;
 
-std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double sag, double step, double angle);
+std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double sag, double step,
+                                                   double angle);

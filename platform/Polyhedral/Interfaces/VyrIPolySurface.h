@@ -13,9 +13,11 @@ class VyrIPolySurface
 public:
   VyrIPolySurface(std::unique_ptr<VyrIPolyMesh> mesh, std::unique_ptr<VyrPolyVertexLayer> positions,
                   std::unique_ptr<VyrPolyVertexLayer> normals, std::unique_ptr<VyrPolyVertexLayer> uvs)
-      : _mesh(std::move(mesh)), _positions(std::move(positions)), _normals(std::move(normals)), _uvs(std::move(uvs))
-  {
-  }
+      : _mesh(std::move(mesh)),
+        _positions(std::move(positions)),
+        _normals(std::move(normals)),
+        _uvs(std::move(uvs))
+  {}
 
   VyrIPolyMesh* GetMesh() const { return _mesh.get(); }
   const VyrPolyVertexLayer* GetPositionLayer() const { return _positions.get(); }

@@ -20,9 +20,9 @@ double Dot(const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] 
 
 VyrPolyMeshCurvatureComputer::VyrPolyMeshCurvatureComputer(const VyrIPolyMesh& mesh, double tolerance,
                                                            VyrSoftwareConfiguration*)
-    : _mesh(mesh), _tolerance(tolerance > 0.0 ? tolerance : 0.0)
-{
-}
+    : _mesh(mesh),
+      _tolerance(tolerance > 0.0 ? tolerance : 0.0)
+{}
 
 HRESULT VyrPolyMeshCurvatureComputer::Compute(int v)
 {
@@ -94,8 +94,8 @@ HRESULT VyrPolyMeshCurvatureComputer::Compute(int v)
 }
 
 // The largest chord estimate 2 n·(q − p) / |q − p|² of the neighbours.
-bool VyrPolyMeshCurvatureComputer::ChordCurvature(const double p[3], const double normal[3], const std::vector<int>& neighbours,
-                                                  double& curvature) const
+bool VyrPolyMeshCurvatureComputer::ChordCurvature(const double p[3], const double normal[3],
+                                                  const std::vector<int>& neighbours, double& curvature) const
 {
   const Vector n{normal[0], normal[1], normal[2]};
   bool any = false;
@@ -118,8 +118,8 @@ bool VyrPolyMeshCurvatureComputer::ChordCurvature(const double p[3], const doubl
 // The heights of the points over the tangent plane, h = n·(q − p), fitted by the quadric
 // h = A x² + B x y + C y² + D x + E y in a tangent frame (x, y): the linear terms take up the error
 // of the vertex normal, and the principal curvatures are the eigenvalues of [[2A, B], [B, 2C]].
-bool VyrPolyMeshCurvatureComputer::FitCurvature(const double p[3], const double normal[3], const std::vector<int>& points,
-                                                double& curvature) const
+bool VyrPolyMeshCurvatureComputer::FitCurvature(const double p[3], const double normal[3],
+                                                const std::vector<int>& points, double& curvature) const
 {
   const Vector n{normal[0], normal[1], normal[2]};
   const Vector helper = std::abs(n[0]) < 0.9 ? Vector{1, 0, 0} : Vector{0, 1, 0};

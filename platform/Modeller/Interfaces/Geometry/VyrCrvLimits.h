@@ -7,7 +7,10 @@ class VyrCrvLimits
 {
 public:
   VyrCrvLimits() = default;
-  VyrCrvLimits(double low, double high, const VyrCurve* curve = nullptr) : _low(low, curve), _high(high, curve) {}
+  VyrCrvLimits(double low, double high, const VyrCurve* curve = nullptr)
+      : _low(low, curve),
+        _high(high, curve)
+  {}
 
   void SetExtremities(double low, double high, const VyrCurve* curve = nullptr)
   {

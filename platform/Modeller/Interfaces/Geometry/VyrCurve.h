@@ -29,8 +29,8 @@ public:
   void GetLimits(VyrCrvLimits& limits) const;
 
   // Evaluates at a parameter what the command asks; unused outputs may be null.
-  void Eval(const VyrCrvParam& parameter, VyrCrvEvalCommand command, double point[3], double firstDerivative[3] = nullptr,
-            double secondDerivative[3] = nullptr) const;
+  void Eval(const VyrCrvParam& parameter, VyrCrvEvalCommand command, double point[3],
+            double firstDerivative[3] = nullptr, double secondDerivative[3] = nullptr) const;
   void EvalPoint(const VyrCrvParam& parameter, VyrMathPoint& point) const;
   void EvalFirstDerivative(const VyrCrvParam& parameter, VyrMathVector& derivative) const;
 

@@ -18,7 +18,9 @@ public:
   bool IsEqual(const VyrGeoFactory* other) const { return other == this; }
 
   explicit VyrGeoFactory(double resolution = 1e-3, VyrWdnScaleCategory scaleCategory = VyrWdnNormalScale)
-      : _resolution(resolution), _scaleCategory(scaleCategory) {}
+      : _resolution(resolution),
+        _scaleCategory(scaleCategory)
+  {}
 
 private:
   double _resolution;

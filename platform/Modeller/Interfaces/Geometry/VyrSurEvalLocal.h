@@ -12,7 +12,11 @@ struct VyrSurEvalLocal
   double dvv[3] = {0, 0, 0};
   double normal[3] = {0, 0, 0};  // unit; zero where the derivatives are parallel
 
-  void GetPoint(double xyz[3]) const { for (int i = 0; i < 3; ++i) xyz[i] = point[i]; }
+  void GetPoint(double xyz[3]) const
+  {
+    for (int i = 0; i < 3; ++i)
+      xyz[i] = point[i];
+  }
   void GetFirstDerivatives(double u[3], double v[3]) const
   {
     for (int i = 0; i < 3; ++i)
@@ -30,5 +34,9 @@ struct VyrSurEvalLocal
       vv[i] = dvv[i];
     }
   }
-  void GetNormal(double n[3]) const { for (int i = 0; i < 3; ++i) n[i] = normal[i]; }
+  void GetNormal(double n[3]) const
+  {
+    for (int i = 0; i < 3; ++i)
+      n[i] = normal[i];
+  }
 };

@@ -7,7 +7,10 @@ class VyrSurLimits
 {
 public:
   VyrSurLimits() = default;
-  VyrSurLimits(double uLow, double vLow, double uHigh, double vHigh) { SetExtremities(uLow, vLow, uHigh, vHigh); }
+  VyrSurLimits(double uLow, double vLow, double uHigh, double vHigh)
+  {
+    SetExtremities(uLow, vLow, uHigh, vHigh);
+  }
 
   void SetExtremities(double uLow, double vLow, double uHigh, double vHigh)
   {
@@ -25,7 +28,10 @@ public:
   }
   void GetLow(VyrSurParam& low) const { low.SetParam(_uLow, _vLow); }
   void GetHigh(VyrSurParam& high) const { high.SetParam(_uHigh, _vHigh); }
-  void GetMiddle(VyrSurParam& middle) const { middle.SetParam(0.5 * (_uLow + _uHigh), 0.5 * (_vLow + _vHigh)); }
+  void GetMiddle(VyrSurParam& middle) const
+  {
+    middle.SetParam(0.5 * (_uLow + _uHigh), 0.5 * (_vLow + _vHigh));
+  }
   bool IsEmpty() const { return _uHigh < _uLow || _vHigh < _vLow; }
   bool Contains(double u, double v) const { return u >= _uLow && u <= _uHigh && v >= _vLow && v <= _vHigh; }
 

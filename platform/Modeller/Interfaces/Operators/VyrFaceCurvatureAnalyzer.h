@@ -24,5 +24,6 @@ private:
 };
 
 // The caller deletes the analyzer; null for a face without surface.
-VyrFaceCurvatureAnalyzer* VyrPvqCreateFaceCurvatureAnalyzer(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration,
+VyrFaceCurvatureAnalyzer* VyrPvqCreateFaceCurvatureAnalyzer(VyrGeoFactory* factory,
+                                                            VyrSoftwareConfiguration* configuration,
                                                             const VyrFace* face);

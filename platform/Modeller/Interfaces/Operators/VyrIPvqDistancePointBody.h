@@ -18,7 +18,11 @@ public:
   // False when no cell lies within the maximum distance.
   bool Run(const double point[3]);
 
-  void GetClosestPoint(double xyz[3]) const { for (int i = 0; i < 3; ++i) xyz[i] = _closest[i]; }
+  void GetClosestPoint(double xyz[3]) const
+  {
+    for (int i = 0; i < 3; ++i)
+      xyz[i] = _closest[i];
+  }
   double GetDistance() const { return _distance; }
   // The cell of the closest point (borrowed): a vertex when it is an end of the edge.
   VyrCell* GetCell() const { return _cell; }

@@ -55,7 +55,11 @@ class VyrPvqDistanceMinPtCrv : public VyrPvqDistanceMin
 public:
   VyrPvqDistanceMinPtCrv(const VyrCurve& curve, const double point[3]);
   void SetLimits(const VyrCrvLimits& limits) { _limits = limits; }
-  void SetInitialParam(const VyrCrvParam& parameter) { _start = parameter; _hasStart = true; }
+  void SetInitialParam(const VyrCrvParam& parameter)
+  {
+    _start = parameter;
+    _hasStart = true;
+  }
   int Run() override;
   void GetParam(VyrCrvParam& parameter) const { parameter = _result; }
 
@@ -72,7 +76,11 @@ class VyrPvqDistanceMinPtSur : public VyrPvqDistanceMin
 public:
   VyrPvqDistanceMinPtSur(const VyrSurface& surface, const double point[3]);
   void SetLimits(const VyrSurLimits& limits) { _limits = limits; }
-  void SetInitialParam(const VyrSurParam& parameter) { _start = parameter; _hasStart = true; }
+  void SetInitialParam(const VyrSurParam& parameter)
+  {
+    _start = parameter;
+    _hasStart = true;
+  }
   int Run() override;
   void GetParam(VyrSurParam& parameter) const { parameter = _result; }
 
@@ -109,9 +117,12 @@ private:
 
 // The operators, on geometries of `factory` (null when a geometry is null or of another factory).
 // The configuration may be null.
-VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration,
+VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
+                                                VyrSoftwareConfiguration* configuration,
                                                 const VyrMathPoint& point, const VyrCurve* curve);
-VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration,
+VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
+                                                VyrSoftwareConfiguration* configuration,
                                                 const VyrMathPoint& point, const VyrSurface* surface);
-VyrPvqDistanceMinCrvCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration,
+VyrPvqDistanceMinCrvCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
+                                                 VyrSoftwareConfiguration* configuration,
                                                  const VyrCurve* first, const VyrCurve* second);

@@ -8,8 +8,7 @@ class VyrGeoFactory;
 class VyrSurParam;
 class VyrTopData;
 
-enum VyrTopPosition : int
-{
+enum VyrTopPosition : int {
   VyrTopPositionInside = 0,
   VyrTopPositionOutside = 1,
   VyrTopPositionOnBoundary = 2,
@@ -24,4 +23,5 @@ public:
 };
 
 // The caller deletes the operator. The data and the body may be null.
-VyrPvqTopologicalOperator* VyrPvqCreateTopologicalOperator(VyrGeoFactory* factory, VyrTopData* data, VyrBody* body);
+VyrPvqTopologicalOperator* VyrPvqCreateTopologicalOperator(VyrGeoFactory* factory, VyrTopData* data,
+                                                           VyrBody* body);

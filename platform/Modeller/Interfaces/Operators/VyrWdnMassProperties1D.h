@@ -21,4 +21,5 @@ private:
   const VyrCurve& _curve;
 };
 
-VyrWdnMassProperties1D* VyrWdnDynCreateMassProperties1D(const VyrCurve* curve, VyrSoftwareConfiguration* configuration);
+VyrWdnMassProperties1D* VyrWdnDynCreateMassProperties1D(const VyrCurve* curve,
+                                                        VyrSoftwareConfiguration* configuration);

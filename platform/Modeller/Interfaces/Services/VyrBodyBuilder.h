@@ -35,5 +35,6 @@ public:
   static VyrBody_var Polyline(const std::vector<std::array<double, 3>>& points);
   // A segment from `start` followed by a circular arc of `radius` in the plane z = start z, turning
   // left by `angle` radians; two edges sharing a vertex.
-  static VyrBody_var LineAndArc(const std::array<double, 3>& start, double lineLength, double radius, double angle);
+  static VyrBody_var LineAndArc(const std::array<double, 3>& start, double lineLength, double radius,
+                                double angle);
 };

@@ -35,4 +35,5 @@ private:
 };
 
 // A toolkit on a factory; the configuration may be null.
-VyrPvqTopMathEvalToolKit* VyrPvqCreateTopMathEvalToolKit(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration);
+VyrPvqTopMathEvalToolKit* VyrPvqCreateTopMathEvalToolKit(VyrGeoFactory* factory,
+                                                         VyrSoftwareConfiguration* configuration);

@@ -18,6 +18,6 @@ public:
   // How smoothly two faces meet across an edge that bounds both: 2 when their normals agree along
   // the edge within angularTolerance (radians), 1 when they only touch there, 0 when an argument is
   // null, the edge bounds neither face or the kernel cannot tell. The data is not read.
-  static int GetContinuity(const VyrTopData* data, const VyrEdge* edge, const VyrFace* face1, const VyrFace* face2,
-                           double angularTolerance);
+  static int GetContinuity(const VyrTopData* data, const VyrEdge* edge, const VyrFace* face1,
+                           const VyrFace* face2, double angularTolerance);
 };

@@ -1,9 +1,8 @@
 // Measures and services of the modeller that the meshing code asks by cell.
 #pragma once
 
-#include "VyrResult.h"
-
 #include "VyrListPtrVyrCell.h"
+#include "VyrResult.h"
 
 class VyrBody;
 class VyrCell;
@@ -34,13 +33,13 @@ public:
 
   // The point-to-cells distance operator on `cells` (edges, faces, vertices), searching up to
   // `maximum`; E_FAIL, with null, for an empty list. The caller deletes the operator.
-  static HRESULT InitDistancePointBodyOperator(const VyrListPtrVyrCell& cells, VyrTopData* data, double maximum,
-                                               VyrIPvqDistancePointBody*& distanceOperator);
+  static HRESULT InitDistancePointBodyOperator(const VyrListPtrVyrCell& cells, VyrTopData* data,
+                                               double maximum, VyrIPvqDistancePointBody*& distanceOperator);
   // Runs it for a point: the closest point, its distance, its cell and, on an edge's curve, the
   // curve parameter (`onCurve` false otherwise). E_FAIL when no cell lies within the maximum.
-  static HRESULT RunDistancePointBodyOperator(VyrIPvqDistancePointBody* distanceOperator, const double point[3],
-                                              double closest[3], double& distance, VyrCell*& cell, double& parameter,
-                                              bool& onCurve);
+  static HRESULT RunDistancePointBodyOperator(VyrIPvqDistancePointBody* distanceOperator,
+                                              const double point[3], double closest[3], double& distance,
+                                              VyrCell*& cell, double& parameter, bool& onCurve);
 
   // The diagonal of the body's box.
   static double ComputeBoxSize(const VyrBody* body);

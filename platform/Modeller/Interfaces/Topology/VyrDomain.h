@@ -17,7 +17,8 @@ public:
     VyrOrientation orientation = VyrOrientationSame;
   };
 
-  VyrDomain(int dimension, std::vector<Member> members) : _dimension(dimension), _members(std::move(members)) {}
+  VyrDomain(int dimension, std::vector<Member> members) : _dimension(dimension), _members(std::move(members))
+  {}
 
   int GetDimension() const { return _dimension; }
   int GetNumberOfCells() const { return static_cast<int>(_members.size()); }

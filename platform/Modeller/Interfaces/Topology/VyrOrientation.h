@@ -1,8 +1,7 @@
 // The orientation of a cell where another cell or a domain uses it.
 #pragma once
 
-enum VyrOrientation : int
-{
+enum VyrOrientation : int {
   VyrOrientationReversed = -1,
   VyrOrientationUnknown = 0,
   VyrOrientationSame = 1,

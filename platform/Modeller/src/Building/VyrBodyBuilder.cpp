@@ -14,11 +14,10 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <cmath>
 #include <gp_Circ.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
-
-#include <cmath>
 #include <initializer_list>
 
 namespace
@@ -78,7 +77,8 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
   if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+    TopoDS_Face outer =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
     const gp_Circ circle(gp_Ax2(gp_Pnt(0.5 * width, 0.5 * height, 0), gp_Dir(0, 0, 1)), radius);
     TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
     hole.Reverse();  // a hole turns against the outer boundary
@@ -94,7 +94,8 @@ VyrBody_var VyrBodyBuilder::BentSheet(double leg1, double leg2, double width, do
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
     const double r = bendRadius;
-    const TopoDS_Face first = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)});
+    const TopoDS_Face first =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)});
     // The bend: a quarter of the cylinder about the line x = leg1, z = r, turning from straight
     // down (-z) to +x; the axis runs along -y, so the face's v runs from -width to 0.
     const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
@@ -120,9 +121,12 @@ VyrBody_var VyrBodyBuilder::TJunction(double length, double height, double width
   if (!(length > 0.0 && height > 0.0 && width > 0.0))
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    const TopoDS_Face left = Polygon({gp_Pnt(-length, 0, 0), gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(-length, width, 0)});
-    const TopoDS_Face right = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(length, 0, 0), gp_Pnt(length, width, 0), gp_Pnt(0, width, 0)});
-    const TopoDS_Face up = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(0, width, height), gp_Pnt(0, 0, height)});
+    const TopoDS_Face left =
+        Polygon({gp_Pnt(-length, 0, 0), gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(-length, width, 0)});
+    const TopoDS_Face right =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(length, 0, 0), gp_Pnt(length, width, 0), gp_Pnt(0, width, 0)});
+    const TopoDS_Face up =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(0, width, 0), gp_Pnt(0, width, height), gp_Pnt(0, 0, height)});
     return Together({left, right, up});
   });
 }
@@ -160,7 +164,8 @@ VyrBody_var VyrBodyBuilder::Polyline(const std::vector<std::array<double, 3>>& p
   });
 }
 
-VyrBody_var VyrBodyBuilder::LineAndArc(const std::array<double, 3>& start, double lineLength, double radius, double angle)
+VyrBody_var VyrBodyBuilder::LineAndArc(const std::array<double, 3>& start, double lineLength, double radius,
+                                       double angle)
 {
   if (!(lineLength > 0.0 && radius > 0.0 && angle > 0.0 && angle < 2.0 * M_PI))
     return nullptr;
@@ -168,7 +173,8 @@ VyrBody_var VyrBodyBuilder::LineAndArc(const std::array<double, 3>& start, doubl
     const gp_Pnt a(start[0], start[1], start[2]);
     const gp_Pnt b(start[0] + lineLength, start[1], start[2]);
     const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(a, b).Edge();
-    const gp_Circ circle(gp_Ax2(gp_Pnt(b.X(), b.Y() + radius, b.Z()), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), radius);
+    const gp_Circ circle(gp_Ax2(gp_Pnt(b.X(), b.Y() + radius, b.Z()), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)),
+                         radius);
     const TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(circle, -0.5 * M_PI, -0.5 * M_PI + angle).Edge();
     return Together({line, arc});
   });

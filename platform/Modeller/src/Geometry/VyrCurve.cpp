@@ -6,9 +6,8 @@
 
 #include <GeomAdaptor_Curve.hxx>
 #include <Precision.hxx>
-#include <gp_Circ.hxx>
-
 #include <cstring>
+#include <gp_Circ.hxx>
 #include <limits>
 
 namespace
@@ -22,9 +21,9 @@ void Copy(const gp_XYZ& from, double to[3])
 }  // namespace
 
 VyrCurve::VyrCurve(VyrGeoFactory* factory, std::unique_ptr<VyrCurveGeometry> geometry)
-    : _factory(factory), _geometry(std::move(geometry))
-{
-}
+    : _factory(factory),
+      _geometry(std::move(geometry))
+{}
 
 VyrCurve::~VyrCurve() = default;
 
@@ -32,14 +31,21 @@ const char* VyrCurve::GetTypeName() const
 {
   switch (GeomAdaptor_Curve(_geometry->curve).GetType())
   {
-  case GeomAbs_Line: return "VyrLine";
-  case GeomAbs_Circle: return "VyrCircle";
-  case GeomAbs_Ellipse: return "VyrEllipse";
-  case GeomAbs_Hyperbola: return "VyrHyperbola";
-  case GeomAbs_Parabola: return "VyrParabola";
+  case GeomAbs_Line:
+    return "VyrLine";
+  case GeomAbs_Circle:
+    return "VyrCircle";
+  case GeomAbs_Ellipse:
+    return "VyrEllipse";
+  case GeomAbs_Hyperbola:
+    return "VyrHyperbola";
+  case GeomAbs_Parabola:
+    return "VyrParabola";
   case GeomAbs_BezierCurve:
-  case GeomAbs_BSplineCurve: return "VyrNurbsCurve";
-  default: return "VyrCurve";
+  case GeomAbs_BSplineCurve:
+    return "VyrNurbsCurve";
+  default:
+    return "VyrCurve";
   }
 }
 
@@ -59,18 +65,24 @@ void VyrCurve::GetLimits(VyrCrvLimits& limits) const
   limits.SetExtremities(first, last, this);
 }
 
-void VyrCurve::Eval(const VyrCrvParam& parameter, VyrCrvEvalCommand command, double point[3], double firstDerivative[3],
-                    double secondDerivative[3]) const
+void VyrCurve::Eval(const VyrCrvParam& parameter, VyrCrvEvalCommand command, double point[3],
+                    double firstDerivative[3], double secondDerivative[3]) const
 {
   gp_Pnt position;
   gp_Vec d1, d2;
   const double t = parameter.GetParam();
   switch (command)
   {
-  case VyrCrvEvalCommand::EvalPoint: _geometry->curve->D0(t, position); break;
+  case VyrCrvEvalCommand::EvalPoint:
+    _geometry->curve->D0(t, position);
+    break;
   case VyrCrvEvalCommand::EvalFirstDerivative:
-  case VyrCrvEvalCommand::EvalPointAndFirstDerivative: _geometry->curve->D1(t, position, d1); break;
-  case VyrCrvEvalCommand::EvalUpToSecondDerivative: _geometry->curve->D2(t, position, d1, d2); break;
+  case VyrCrvEvalCommand::EvalPointAndFirstDerivative:
+    _geometry->curve->D1(t, position, d1);
+    break;
+  case VyrCrvEvalCommand::EvalUpToSecondDerivative:
+    _geometry->curve->D2(t, position, d1, d2);
+    break;
   }
   if (point && command != VyrCrvEvalCommand::EvalFirstDerivative)
     Copy(position.XYZ(), point);

@@ -3,9 +3,9 @@
 #include "VyrCellShape.h"
 
 VyrPCurve::VyrPCurve(const VyrSurface* surface, std::unique_ptr<VyrPCurveGeometry> geometry)
-    : _surface(surface), _geometry(std::move(geometry))
-{
-}
+    : _surface(surface),
+      _geometry(std::move(geometry))
+{}
 
 VyrPCurve::~VyrPCurve() = default;
 

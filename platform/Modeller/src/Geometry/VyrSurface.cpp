@@ -26,9 +26,9 @@ constexpr double kParallel = 1e-24;  // squared norm under which a normal does n
 }  // namespace
 
 VyrSurface::VyrSurface(VyrGeoFactory* factory, std::unique_ptr<VyrSurfaceGeometry> geometry)
-    : _factory(factory), _geometry(std::move(geometry))
-{
-}
+    : _factory(factory),
+      _geometry(std::move(geometry))
+{}
 
 VyrSurface::~VyrSurface() = default;
 
@@ -36,14 +36,21 @@ int VyrSurface::GetTypeCode() const
 {
   switch (GeomAdaptor_Surface(_geometry->surface).GetType())
   {
-  case GeomAbs_Plane: return kVyrPlaneType;
-  case GeomAbs_Cylinder: return kVyrCylinderType;
-  case GeomAbs_Cone: return kVyrConeType;
-  case GeomAbs_Sphere: return kVyrSphereType;
-  case GeomAbs_Torus: return kVyrTorusType;
+  case GeomAbs_Plane:
+    return kVyrPlaneType;
+  case GeomAbs_Cylinder:
+    return kVyrCylinderType;
+  case GeomAbs_Cone:
+    return kVyrConeType;
+  case GeomAbs_Sphere:
+    return kVyrSphereType;
+  case GeomAbs_Torus:
+    return kVyrTorusType;
   case GeomAbs_BezierSurface:
-  case GeomAbs_BSplineSurface: return kVyrNurbsSurfaceType;
-  default: return kVyrSurfaceType;
+  case GeomAbs_BSplineSurface:
+    return kVyrNurbsSurfaceType;
+  default:
+    return kVyrSurfaceType;
   }
 }
 
@@ -67,7 +74,8 @@ void VyrSurface::Eval(const VyrSurParam& parameter, VyrSurEvalCommand command, V
   const double u = parameter.GetU() / su, v = parameter.GetV() / sv;
   gp_Pnt point;
   gp_Vec du, dv, duu, dvv, duv;
-  const bool second = command == VyrSurEvalCommand::EvalSecondDerivative || command == VyrSurEvalCommand::EvalAll;
+  const bool second =
+      command == VyrSurEvalCommand::EvalSecondDerivative || command == VyrSurEvalCommand::EvalAll;
   if (second)
     _geometry->surface->D2(u, v, point, du, dv, duu, dvv, duv);
   else if (command == VyrSurEvalCommand::EvalPoint)
@@ -100,7 +108,8 @@ void VyrSurface::Eval(const VyrSurParam& parameter, VyrSurEvalCommand command, V
 
 void VyrSurface::EvalPoint(const VyrSurParam& parameter, double xyz[3]) const
 {
-  const gp_Pnt point = _geometry->surface->Value(parameter.GetU() / _geometry->scaleU, parameter.GetV() / _geometry->scaleV);
+  const gp_Pnt point =
+      _geometry->surface->Value(parameter.GetU() / _geometry->scaleU, parameter.GetV() / _geometry->scaleV);
   Copy(point.XYZ(), xyz);
 }
 
@@ -124,8 +133,7 @@ void VyrSurface::GetParam(const double xyz[3], VyrSurParam& parameter) const
       projection.LowerDistanceParameters(u, v);
   }
   catch (const Standard_Failure&)
-  {
-  }
+  {}
   parameter.SetParam(u * su, v * sv, this);
 }
 
@@ -142,8 +150,7 @@ void VyrSurface::GetParam(const double xyz[3], VyrSurParam& parameter, const Vyr
       search.Point().Parameter(u, v);
   }
   catch (const Standard_Failure&)
-  {
-  }
+  {}
   parameter.SetParam(u * su, v * sv, this);
 }
 
@@ -164,11 +171,24 @@ bool VyrSurface::GetAxis(double origin[3], double direction[3], double& radius) 
   gp_Ax1 axis;
   switch (adaptor.GetType())
   {
-  case GeomAbs_Cylinder: axis = adaptor.Cylinder().Axis(); radius = adaptor.Cylinder().Radius(); break;
-  case GeomAbs_Cone: axis = adaptor.Cone().Axis(); radius = adaptor.Cone().RefRadius(); break;
-  case GeomAbs_Sphere: axis = adaptor.Sphere().Position().Axis(); radius = adaptor.Sphere().Radius(); break;
-  case GeomAbs_Torus: axis = adaptor.Torus().Axis(); radius = adaptor.Torus().MajorRadius(); break;
-  default: return false;
+  case GeomAbs_Cylinder:
+    axis = adaptor.Cylinder().Axis();
+    radius = adaptor.Cylinder().Radius();
+    break;
+  case GeomAbs_Cone:
+    axis = adaptor.Cone().Axis();
+    radius = adaptor.Cone().RefRadius();
+    break;
+  case GeomAbs_Sphere:
+    axis = adaptor.Sphere().Position().Axis();
+    radius = adaptor.Sphere().Radius();
+    break;
+  case GeomAbs_Torus:
+    axis = adaptor.Torus().Axis();
+    radius = adaptor.Torus().MajorRadius();
+    break;
+  default:
+    return false;
   }
   Copy(axis.Location().XYZ(), origin);
   Copy(axis.Direction().XYZ(), direction);

@@ -11,9 +11,9 @@
 #include <Standard_Failure.hxx>
 
 VyrIPvqDistancePointBody::VyrIPvqDistancePointBody(const VyrListPtrVyrCell& cells, double maximum)
-    : _cells(cells), _maximum(maximum)
-{
-}
+    : _cells(cells),
+      _maximum(maximum)
+{}
 
 bool VyrIPvqDistancePointBody::Run(const double point[3])
 {
@@ -29,7 +29,8 @@ bool VyrIPvqDistancePointBody::Run(const double point[3])
       if (!cell || !cell->GetBody())
         continue;
       BRepExtrema_DistShapeShape distance(at, cell->GetShape().shape);
-      if (!distance.IsDone() || distance.NbSolution() == 0 || distance.Value() > _maximum || distance.Value() >= _distance)
+      if (!distance.IsDone() || distance.NbSolution() == 0 || distance.Value() > _maximum ||
+          distance.Value() >= _distance)
         continue;
       found = true;
       _distance = distance.Value();
@@ -51,7 +52,8 @@ bool VyrIPvqDistancePointBody::Run(const double point[3])
           _onCurve = true;
         }
         break;
-      default: break;
+      default:
+        break;
       }
     }
   }
@@ -62,7 +64,8 @@ bool VyrIPvqDistancePointBody::Run(const double point[3])
   return found;
 }
 
-HRESULT VyrQelWdnServices::InitDistancePointBodyOperator(const VyrListPtrVyrCell& cells, VyrTopData*, double maximum,
+HRESULT VyrQelWdnServices::InitDistancePointBodyOperator(const VyrListPtrVyrCell& cells, VyrTopData*,
+                                                         double maximum,
                                                          VyrIPvqDistancePointBody*& distanceOperator)
 {
   distanceOperator = nullptr;
@@ -72,9 +75,10 @@ HRESULT VyrQelWdnServices::InitDistancePointBodyOperator(const VyrListPtrVyrCell
   return S_OK;
 }
 
-HRESULT VyrQelWdnServices::RunDistancePointBodyOperator(VyrIPvqDistancePointBody* distanceOperator, const double point[3],
-                                                        double closest[3], double& distance, VyrCell*& cell,
-                                                        double& parameter, bool& onCurve)
+HRESULT VyrQelWdnServices::RunDistancePointBodyOperator(VyrIPvqDistancePointBody* distanceOperator,
+                                                        const double point[3], double closest[3],
+                                                        double& distance, VyrCell*& cell, double& parameter,
+                                                        bool& onCurve)
 {
   cell = nullptr;
   onCurve = false;

@@ -17,7 +17,6 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
-
 #include <algorithm>
 #include <cmath>
 
@@ -75,7 +74,8 @@ int VyrPvqBodyAnalyzer::ComputeGenus(int, int& genus, int* shells) const
   return 0;
 }
 
-VyrPvqBodyAnalyzer* VyrPvqCreateBodyAnalyzer(VyrGeoFactory*, VyrSoftwareConfiguration*, const std::vector<VyrBody*>& bodies)
+VyrPvqBodyAnalyzer* VyrPvqCreateBodyAnalyzer(VyrGeoFactory*, VyrSoftwareConfiguration*,
+                                             const std::vector<VyrBody*>& bodies)
 {
   return new VyrPvqBodyAnalyzer(bodies);
 }
@@ -95,7 +95,8 @@ double VyrWdnMassProperties1D::GetLength(const VyrCrvParam& from, const VyrCrvPa
   }
 }
 
-void VyrWdnMassProperties1D::GetParamAtLength(const VyrCrvParam& from, double length, VyrCrvParam& result) const
+void VyrWdnMassProperties1D::GetParamAtLength(const VyrCrvParam& from, double length,
+                                              VyrCrvParam& result) const
 {
   result = from;
   try
@@ -106,8 +107,7 @@ void VyrWdnMassProperties1D::GetParamAtLength(const VyrCrvParam& from, double le
       result = VyrCrvParam(at.Parameter(), &_curve);
   }
   catch (const Standard_Failure&)
-  {
-  }
+  {}
 }
 
 VyrWdnMassProperties1D* VyrWdnDynCreateMassProperties1D(const VyrCurve* curve, VyrSoftwareConfiguration*)
@@ -115,7 +115,8 @@ VyrWdnMassProperties1D* VyrWdnDynCreateMassProperties1D(const VyrCurve* curve, V
   return curve ? new VyrWdnMassProperties1D(*curve) : nullptr;
 }
 
-HRESULT VyrFaceCurvatureAnalyzer::GetPrincipalRadii(const VyrSurParam& parameter, double& radius1, double& radius2) const
+HRESULT VyrFaceCurvatureAnalyzer::GetPrincipalRadii(const VyrSurParam& parameter, double& radius1,
+                                                    double& radius2) const
 {
   radius1 = radius2 = kVyrFlatRadius;
   const VyrSurface* surface = _face.GetSurface();
@@ -123,24 +124,30 @@ HRESULT VyrFaceCurvatureAnalyzer::GetPrincipalRadii(const VyrSurParam& parameter
     return E_FAIL;
   VyrSurEvalLocal local;
   surface->Eval(parameter, VyrSurEvalCommand::EvalAll, local);
-  const auto dot = [](const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const auto dot = [](const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   if (dot(local.normal, local.normal) == 0.0)
     return E_FAIL;
   // Principal curvatures from the two fundamental forms: k² A − 2 k B' + (L N − M²) = 0.
   const double e = dot(local.du, local.du), f = dot(local.du, local.dv), g = dot(local.dv, local.dv);
-  const double l = dot(local.duu, local.normal), m = dot(local.duv, local.normal), n = dot(local.dvv, local.normal);
+  const double l = dot(local.duu, local.normal), m = dot(local.duv, local.normal),
+               n = dot(local.dvv, local.normal);
   const double a = e * g - f * f;
   const double mean = (l * g - 2.0 * m * f + n * e) / (2.0 * a);
   const double gauss = (l * n - m * m) / a;
   const double root = std::sqrt(std::max(0.0, mean * mean - gauss));
-  const auto radius = [](double k) { return std::abs(k) > 1.0 / kVyrFlatRadius ? 1.0 / std::abs(k) : kVyrFlatRadius; };
+  const auto radius = [](double k) {
+    return std::abs(k) > 1.0 / kVyrFlatRadius ? 1.0 / std::abs(k) : kVyrFlatRadius;
+  };
   const double r1 = radius(mean + root), r2 = radius(mean - root);
   radius1 = std::min(r1, r2);
   radius2 = std::max(r1, r2);
   return S_OK;
 }
 
-VyrFaceCurvatureAnalyzer* VyrPvqCreateFaceCurvatureAnalyzer(VyrGeoFactory*, VyrSoftwareConfiguration*, const VyrFace* face)
+VyrFaceCurvatureAnalyzer* VyrPvqCreateFaceCurvatureAnalyzer(VyrGeoFactory*, VyrSoftwareConfiguration*,
+                                                            const VyrFace* face)
 {
   return face && face->GetSurface() ? new VyrFaceCurvatureAnalyzer(*face) : nullptr;
 }

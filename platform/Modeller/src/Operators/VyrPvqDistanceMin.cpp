@@ -13,15 +13,11 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
-
 #include <cmath>
 
 namespace
 {
-void Copy(const gp_Pnt& from, std::array<double, 3>& to)
-{
-  to = {from.X(), from.Y(), from.Z()};
-}
+void Copy(const gp_Pnt& from, std::array<double, 3>& to) { to = {from.X(), from.Y(), from.Z()}; }
 
 // The curve's interval within the limits, or its own when none are set.
 void Interval(const VyrCurve& curve, const VyrCrvLimits& limits, double& low, double& high)
@@ -85,7 +81,8 @@ int VyrPvqDistanceMinPtCrv::Run()
   }
 }
 
-VyrPvqDistanceMinPtSur::VyrPvqDistanceMinPtSur(const VyrSurface& surface, const double point[3]) : _surface(surface)
+VyrPvqDistanceMinPtSur::VyrPvqDistanceMinPtSur(const VyrSurface& surface, const double point[3])
+    : _surface(surface)
 {
   for (int i = 0; i < 3; ++i)
     _point[i] = point[i];
@@ -144,9 +141,9 @@ int VyrPvqDistanceMinPtSur::Run()
 }
 
 VyrPvqDistanceMinCrvCrv::VyrPvqDistanceMinCrvCrv(const VyrCurve& first, const VyrCurve& second)
-    : _curve1(first), _curve2(second)
-{
-}
+    : _curve1(first),
+      _curve2(second)
+{}
 
 int VyrPvqDistanceMinCrvCrv::Run()
 {
@@ -172,7 +169,8 @@ int VyrPvqDistanceMinCrvCrv::Run()
           t2 = p2.Parameter();
         }
     // The ends of each curve against the other: a minimum may lie at an end.
-    const auto tryEnd = [&](const Handle(Geom_Curve)& endCurve, double end, GeomAdaptor_Curve& other, bool firstIsEnd) {
+    const auto tryEnd = [&](const Handle(Geom_Curve) & endCurve, double end, GeomAdaptor_Curve& other,
+                            bool firstIsEnd) {
       const gp_Pnt p = endCurve->Value(end);
       Extrema_ExtPC toOther(p, other);
       if (!toOther.IsDone())
@@ -212,8 +210,8 @@ int VyrPvqDistanceMinCrvCrv::Run()
   }
 }
 
-VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*, const VyrMathPoint& point,
-                                                const VyrCurve* curve)
+VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*,
+                                                const VyrMathPoint& point, const VyrCurve* curve)
 {
   if (!curve || (factory && curve->GetFactory() != factory))
     return nullptr;
@@ -222,8 +220,8 @@ VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftw
   return new VyrPvqDistanceMinPtCrv(*curve, xyz);
 }
 
-VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*, const VyrMathPoint& point,
-                                                const VyrSurface* surface)
+VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*,
+                                                const VyrMathPoint& point, const VyrSurface* surface)
 {
   if (!surface || (factory && surface->GetFactory() != factory))
     return nullptr;
@@ -232,10 +230,11 @@ VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftw
   return new VyrPvqDistanceMinPtSur(*surface, xyz);
 }
 
-VyrPvqDistanceMinCrvCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*, const VyrCurve* first,
-                                                 const VyrCurve* second)
+VyrPvqDistanceMinCrvCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory, VyrSoftwareConfiguration*,
+                                                 const VyrCurve* first, const VyrCurve* second)
 {
-  if (!first || !second || first->GetFactory() != second->GetFactory() || (factory && first->GetFactory() != factory))
+  if (!first || !second || first->GetFactory() != second->GetFactory() ||
+      (factory && first->GetFactory() != factory))
     return nullptr;
   return new VyrPvqDistanceMinCrvCrv(*first, *second);
 }

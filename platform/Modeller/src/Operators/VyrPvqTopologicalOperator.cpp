@@ -17,12 +17,16 @@ VyrTopPosition VyrPvqTopologicalOperator::GetPosition(const VyrFace* face, const
   try
   {
     const gp_Pnt2d uv(parameter.GetU() / surface->GetScaleU(), parameter.GetV() / surface->GetScaleV());
-    BRepClass_FaceClassifier classifier(TopoDS::Face(face->GetShape().shape), uv, face->GetFactory()->GetResolution());
+    BRepClass_FaceClassifier classifier(TopoDS::Face(face->GetShape().shape), uv,
+                                        face->GetFactory()->GetResolution());
     switch (classifier.State())
     {
-    case TopAbs_IN: return VyrTopPositionInside;
-    case TopAbs_ON: return VyrTopPositionOnBoundary;
-    default: return VyrTopPositionOutside;
+    case TopAbs_IN:
+      return VyrTopPositionInside;
+    case TopAbs_ON:
+      return VyrTopPositionOnBoundary;
+    default:
+      return VyrTopPositionOutside;
     }
   }
   catch (const Standard_Failure&)

@@ -7,7 +7,6 @@
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
-
 #include <algorithm>
 
 int VyrWdnIntersection::Run()
@@ -43,7 +42,8 @@ int VyrWdnIntersection::Run()
       _points.push_back({t, su, sv});
     }
     _curves = intersection.NbSegments();
-    std::stable_sort(_points.begin(), _points.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
+    std::stable_sort(_points.begin(), _points.end(),
+                     [](const Point& a, const Point& b) { return a.t < b.t; });
     return 0;
   }
   catch (const Standard_Failure&)
@@ -62,10 +62,11 @@ void VyrWdnIntersection::GetParams(VyrCrvParam& onCurve, VyrSurParam& onSurface)
   onSurface.SetParam(point.u, point.v, _surface);
 }
 
-VyrWdnIntersection* VyrWdnCreateIntersection(VyrGeoFactory* factory, VyrSoftwareConfiguration*, const VyrCurve* curve,
-                                             const VyrSurface* surface)
+VyrWdnIntersection* VyrWdnCreateIntersection(VyrGeoFactory* factory, VyrSoftwareConfiguration*,
+                                             const VyrCurve* curve, const VyrSurface* surface)
 {
-  if (!curve || !surface || curve->GetFactory() != surface->GetFactory() || (factory && curve->GetFactory() != factory))
+  if (!curve || !surface || curve->GetFactory() != surface->GetFactory() ||
+      (factory && curve->GetFactory() != factory))
     return nullptr;
   return new VyrWdnIntersection(curve, surface);
 }

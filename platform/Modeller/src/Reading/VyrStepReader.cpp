@@ -10,7 +10,6 @@
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
-
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -68,7 +67,8 @@ HRESULT CheckFile(const std::string& path, std::string* message)
   std::string end(tail, '\0');
   file.read(end.data(), static_cast<std::streamsize>(tail));
   if (end.find(kStepEnd) == std::string::npos)
-    return Fail(message, "The STEP file \"" + path + "\" is truncated: it does not end with \"END-ISO-10303-21;\".");
+    return Fail(message,
+                "The STEP file \"" + path + "\" is truncated: it does not end with \"END-ISO-10303-21;\".");
   return S_OK;
 }
 }  // namespace
@@ -106,8 +106,10 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
   catch (const Standard_Failure& failure)
   {
     body = nullptr;
-    return Fail(message, "The STEP file \"" + file + "\" cannot be read: " +
-                           std::string(failure.GetMessageString() ? failure.GetMessageString() : "a kernel failure") + ".");
+    return Fail(
+        message,
+        "The STEP file \"" + file + "\" cannot be read: " +
+            std::string(failure.GetMessageString() ? failure.GetMessageString() : "a kernel failure") + ".");
   }
   if (message)
     message->clear();

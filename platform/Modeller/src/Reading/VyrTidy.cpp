@@ -14,7 +14,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-
 #include <algorithm>
 #include <vector>
 
@@ -42,7 +41,8 @@ bool HasLooseFaces(const TopoDS_Shape& shape)
 
 TopoDS_Shape Sew(const TopoDS_Shape& shape, double tolerance)
 {
-  BRepBuilderAPI_Sewing sewing(tolerance, /*faces=*/true, /*degenerated=*/true, /*cutting=*/true, /*nonManifold=*/true);
+  BRepBuilderAPI_Sewing sewing(tolerance, /*faces=*/true, /*degenerated=*/true, /*cutting=*/true,
+                               /*nonManifold=*/true);
   sewing.Add(shape);
   sewing.Perform();
   const TopoDS_Shape sewn = sewing.SewedShape();
@@ -144,7 +144,8 @@ TopoDS_Shape JoinWireVertices(const TopoDS_Shape& shape, double tolerance)
     representative[points[i].index] = points[i].index;
     const TopoDS_Vertex keep = TopoDS::Vertex(vertices(points[i].index));
     double keepTolerance = BRep_Tool::Tolerance(keep);
-    for (std::size_t j = i + 1; j < points.size() && points[j].position.X() - points[i].position.X() <= tolerance; ++j)
+    for (std::size_t j = i + 1;
+         j < points.size() && points[j].position.X() - points[i].position.X() <= tolerance; ++j)
     {
       if (representative[points[j].index] != 0)
         continue;
@@ -153,7 +154,8 @@ TopoDS_Shape JoinWireVertices(const TopoDS_Shape& shape, double tolerance)
       if (distance > std::max(tolerance, BRep_Tool::Tolerance(other)))
         continue;
       representative[points[j].index] = points[i].index;
-      keepTolerance = std::max({keepTolerance, distance + BRep_Tool::Tolerance(other), BRep_Tool::Tolerance(keep)});
+      keepTolerance =
+          std::max({keepTolerance, distance + BRep_Tool::Tolerance(other), BRep_Tool::Tolerance(keep)});
       reshape->Replace(other, keep);
       joined = true;
     }

@@ -25,7 +25,8 @@ VyrCrvParam AtRatio(const VyrEdge& edge, double t)
 }
 }  // namespace
 
-HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrEdge* edge, const VyrCrvParam& parameter, double xyz[3]) const
+HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrEdge* edge, const VyrCrvParam& parameter,
+                                            double xyz[3]) const
 {
   const VyrCurve* curve = edge ? edge->GetCurve() : nullptr;
   if (!curve || !xyz)
@@ -49,12 +50,14 @@ HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrEdge* edge, double t, doubl
   return edge ? EvalPoint(edge, AtRatio(*edge, t), xyz) : E_FAIL;
 }
 
-HRESULT VyrPvqTopMathEvalToolKit::EvalFirstDerivative(const VyrEdge* edge, double t, double derivative[3]) const
+HRESULT VyrPvqTopMathEvalToolKit::EvalFirstDerivative(const VyrEdge* edge, double t,
+                                                      double derivative[3]) const
 {
   return edge ? EvalFirstDerivative(edge, AtRatio(*edge, t), derivative) : E_FAIL;
 }
 
-HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrFace* face, const VyrSurParam& parameter, double xyz[3]) const
+HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrFace* face, const VyrSurParam& parameter,
+                                            double xyz[3]) const
 {
   const VyrSurface* surface = face ? face->GetSurface() : nullptr;
   if (!surface || !xyz)
@@ -63,7 +66,8 @@ HRESULT VyrPvqTopMathEvalToolKit::EvalPoint(const VyrFace* face, const VyrSurPar
   return S_OK;
 }
 
-HRESULT VyrPvqTopMathEvalToolKit::EvalNormal(const VyrFace* face, const VyrSurParam& parameter, double normal[3]) const
+HRESULT VyrPvqTopMathEvalToolKit::EvalNormal(const VyrFace* face, const VyrSurParam& parameter,
+                                             double normal[3]) const
 {
   const VyrSurface* surface = face ? face->GetSurface() : nullptr;
   if (!surface || !normal)

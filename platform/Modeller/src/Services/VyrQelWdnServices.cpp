@@ -17,7 +17,6 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -124,24 +123,17 @@ double VyrQelWdnServices::ComputeBoxSize(const VyrBody* body)
   return box.IsEmpty() ? 0.0 : box.GetDiagonal();
 }
 
-bool VyrPvqTopTools::IsAWdnExactTopology(const VyrCell* cell)
-{
-  return cell && cell->GetBody();
-}
+bool VyrPvqTopTools::IsAWdnExactTopology(const VyrCell* cell) { return cell && cell->GetBody(); }
 
-bool VyrPvqTopTools::IsAWdnExactTopology(const VyrBody* body)
-{
-  return body != nullptr;
-}
+bool VyrPvqTopTools::IsAWdnExactTopology(const VyrBody* body) { return body != nullptr; }
 
-int VyrPvqTopTools::GetContinuity(const VyrTopData*, const VyrEdge* edge, const VyrFace* face1, const VyrFace* face2,
-                                  double angularTolerance)
+int VyrPvqTopTools::GetContinuity(const VyrTopData*, const VyrEdge* edge, const VyrFace* face1,
+                                  const VyrFace* face2, double angularTolerance)
 {
   if (!edge || !face1 || !face2)
     return 0;
   const TopoDS_Shape& edgeShape = edge->GetShape().shape;
-  const auto bounds = [&edgeShape](const VyrFace* face)
-  {
+  const auto bounds = [&edgeShape](const VyrFace* face) {
     for (TopExp_Explorer it(face->GetShape().shape, TopAbs_EDGE); it.More(); it.Next())
       if (it.Current().IsSame(edgeShape))
         return true;
@@ -151,8 +143,9 @@ int VyrPvqTopTools::GetContinuity(const VyrTopData*, const VyrEdge* edge, const 
     return 0;
   try
   {
-    const GeomAbs_Shape order = BRepLib::ContinuityOfFaces(TopoDS::Edge(edgeShape), TopoDS::Face(face1->GetShape().shape),
-                                                           TopoDS::Face(face2->GetShape().shape), angularTolerance);
+    const GeomAbs_Shape order =
+        BRepLib::ContinuityOfFaces(TopoDS::Edge(edgeShape), TopoDS::Face(face1->GetShape().shape),
+                                   TopoDS::Face(face2->GetShape().shape), angularTolerance);
     return order == GeomAbs_C0 ? 1 : 2;
   }
   catch (const Standard_Failure&)

@@ -25,10 +25,7 @@ VyrSoftwareConfiguration::VyrSoftwareConfiguration(const char* bytes, std::size_
     _updates.push_back(current);
 }
 
-void VyrSoftwareConfiguration::Update(const char* text)
-{
-  _updates.emplace_back(text ? text : "");
-}
+void VyrSoftwareConfiguration::Update(const char* text) { _updates.emplace_back(text ? text : ""); }
 
 std::vector<char> VyrSoftwareConfiguration::Stream() const
 {

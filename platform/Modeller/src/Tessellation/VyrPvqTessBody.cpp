@@ -19,7 +19,8 @@ VyrPvqTessBody::~VyrPvqTessBody()
     _body->Release();
 }
 
-VyrIPolySurface* VyrPvqTessBody::GetPolySurface(const VyrFace* face, VyrMapOfEdgeToPolySurfaceVertexLine*& edgeLines,
+VyrIPolySurface* VyrPvqTessBody::GetPolySurface(const VyrFace* face,
+                                                VyrMapOfEdgeToPolySurfaceVertexLine*& edgeLines,
                                                 short& orientation) const
 {
   static VyrMapOfEdgeToPolySurfaceVertexLine none;
@@ -52,7 +53,8 @@ bool VyrPvqTessBody::GetTolerance(double& tolerance) const
 }
 
 void VyrPvqTessBody::SetFace(const VyrFace* face, std::unique_ptr<VyrIPolySurface> surface,
-                             std::unique_ptr<VyrMapOfEdgeToPolySurfaceVertexLine> edgeLines, short orientation)
+                             std::unique_ptr<VyrMapOfEdgeToPolySurfaceVertexLine> edgeLines,
+                             short orientation)
 {
   if (!edgeLines)
     edgeLines = std::make_unique<VyrMapOfEdgeToPolySurfaceVertexLine>();

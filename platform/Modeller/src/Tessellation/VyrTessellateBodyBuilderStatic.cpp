@@ -4,13 +4,13 @@
 #include "VyrBoundaryIterator.h"
 #include "VyrCellShape.h"
 #include "VyrEdge.h"
+#include "VyrEdgeCut.h"
 #include "VyrFace.h"
 #include "VyrGeoFactory.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPvqTessBody.h"
 #include "VyrSurface.h"
 #include "VyrTessellateParam.h"
-#include "VyrEdgeCut.h"
 #include "VyrVertex.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -23,12 +23,11 @@
 #include <Standard_Failure.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
-#include <gp_Vec.hxx>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <gp_Vec.hxx>
 #include <initializer_list>
 #include <map>
 #include <unordered_map>
@@ -36,10 +35,10 @@
 
 namespace
 {
-constexpr double kDefaultAngle = 0.5;     // radians, when the parameters give none
-constexpr int kMostEdgeSplits = 24;       // halvings of one edge segment
-constexpr int kMostFacePasses = 40;       // passes of side splitting on a face
-constexpr int kFlipSweeps = 4;            // sweeps of flips after each pass
+constexpr double kDefaultAngle = 0.5;               // radians, when the parameters give none
+constexpr int kMostEdgeSplits = 24;                 // halvings of one edge segment
+constexpr int kMostFacePasses = 40;                 // passes of side splitting on a face
+constexpr int kFlipSweeps = 4;                      // sweeps of flips after each pass
 constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
 
 struct Limits
@@ -67,7 +66,7 @@ gp_Pnt VertexPoint(const VyrVertex* vertex, const gp_Pnt& fallback)
 
 // Splits the segment [t0, t1] of a curve until each piece keeps to the sag and the step; appends
 // the inner parameters in order.
-void SplitSegment(const Handle(Geom_Curve)& curve, double t0, const gp_Pnt& p0, double t1, const gp_Pnt& p1,
+void SplitSegment(const Handle(Geom_Curve) & curve, double t0, const gp_Pnt& p0, double t1, const gp_Pnt& p1,
                   const Limits& limits, int depth, std::vector<double>& inner)
 {
   const double tm = 0.5 * (t0 + t1);
@@ -111,8 +110,8 @@ public:
       return fallback;
     const std::uint32_t kept = Find(vertex->GetPersistentTag());
     const auto* place = kept == vertex->GetPersistentTag() || !vertex->GetBody()
-                          ? vertex
-                          : static_cast<const VyrVertex*>(vertex->GetBody()->FindCellFromTag(kept));
+                            ? vertex
+                            : static_cast<const VyrVertex*>(vertex->GetBody()->FindCellFromTag(kept));
     return VertexPoint(place, fallback);
   }
 
@@ -121,7 +120,7 @@ private:
 };
 
 // Refines a cut of an edge given by its parameters, fixing the ends on the vertices.
-void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& line, const Limits& limits,
+void Refine(const VyrEdge& edge, const Handle(Geom_Curve) & curve, EdgePolyline& line, const Limits& limits,
             const VertexPlaces& places)
 {
   const std::size_t count = line.parameters.size();
@@ -136,8 +135,8 @@ void Refine(const VyrEdge& edge, const Handle(Geom_Curve)& curve, EdgePolyline& 
   std::vector<gp_Pnt> points{line.points.front()};
   for (std::size_t k = 0; k + 1 < count; ++k)
   {
-    SplitSegment(curve, line.parameters[k], line.points[k], line.parameters[k + 1], line.points[k + 1], limits, 0,
-                 line.inserted[k]);
+    SplitSegment(curve, line.parameters[k], line.points[k], line.parameters[k + 1], line.points[k + 1],
+                 limits, 0, line.inserted[k]);
     for (double t : line.inserted[k])
     {
       parameters.push_back(t);
@@ -352,10 +351,12 @@ class Builder
 {
 public:
   Builder(VyrBody& body, const Limits& limits, const VyrTessellateParam& parameters, int stopOnFailedFace)
-      : _body(body), _limits(limits), _parameters(parameters), _stopOnFailedFace(stopOnFailedFace != 0),
+      : _body(body),
+        _limits(limits),
+        _parameters(parameters),
+        _stopOnFailedFace(stopOnFailedFace != 0),
         _shortest(2.0 * body.GetFactory()->GetResolution())
-  {
-  }
+  {}
 
   HRESULT Run(VyrPvqTessBody& result, bool withEdges)
   {
@@ -410,7 +411,8 @@ private:
     const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
     if (triangulation.IsNull())
       return false;
-    const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, triangulation, location);
+    const Handle(Poly_PolygonOnTriangulation) polygon =
+        BRep_Tool::PolygonOnTriangulation(edge, triangulation, location);
     if (polygon.IsNull() || polygon->NbNodes() < 2 || !polygon->HasParameters())
       return false;
     nodes.clear();
@@ -651,7 +653,8 @@ private:
         const auto on = sides.find(key);
         if (mesh.fixedSides.count(key) || on == sides.end() || on->second.size() != 2)
           return;
-        candidates.push_back({mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
+        candidates.push_back(
+            {mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
       };
       for (const auto& [key, on] : sides)
       {
@@ -674,9 +677,10 @@ private:
       // A triangle whose middle lies off the surface splits its longest inner side.
       for (const std::array<int, 3>& corners : mesh.triangles)
       {
-        const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) / 3.0);
-        if (Bulge(onSurface(mid), {mesh.uv[corners[0]], mesh.uv[corners[1]], mesh.uv[corners[2]]}, onSurface) <=
-            _limits.sag)
+        const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) /
+                           3.0);
+        if (Bulge(onSurface(mid), {mesh.uv[corners[0]], mesh.uv[corners[1]], mesh.uv[corners[2]]},
+                  onSurface) <= _limits.sag)
           continue;
         int bestA = -1, bestB = -1;
         double best = -1.0;
@@ -699,8 +703,9 @@ private:
       }
       if (candidates.empty())
         return;
-      std::stable_sort(candidates.begin(), candidates.end(),
-                       [](const Candidate& x, const Candidate& y) { return x.length > y.length || (x.length == y.length && x.key < y.key); });
+      std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+        return x.length > y.length || (x.length == y.length && x.key < y.key);
+      });
       std::vector<bool> touched(mesh.triangles.size(), false);
       for (const Candidate& candidate : candidates)
       {
@@ -709,10 +714,12 @@ private:
           continue;
         const int t0 = found->second[0], t1 = found->second[1];
         const std::size_t known = touched.size();  // triangles made in this pass count as touched
-        if (static_cast<std::size_t>(t0) >= known || static_cast<std::size_t>(t1) >= known || touched[t0] || touched[t1])
+        if (static_cast<std::size_t>(t0) >= known || static_cast<std::size_t>(t1) >= known || touched[t0] ||
+            touched[t1])
           continue;
         touched[t0] = touched[t1] = true;
-        const int a = static_cast<int>(candidate.key >> 32), b = static_cast<int>(candidate.key & 0xffffffffu);
+        const int a = static_cast<int>(candidate.key >> 32),
+                  b = static_cast<int>(candidate.key & 0xffffffffu);
         const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
         const int m = mesh.AddNode(onSurface(mid), mid);
         mesh.Split(a, b, m);
@@ -725,7 +732,8 @@ private:
   // `corners`: the sag of a side or triangle measured on the surface alone, so that boundary nodes
   // that lie off the surface within the edges' tolerance do not ask for endless splits.
   template <class OnSurface>
-  static double Bulge(const gp_Pnt& middle, std::initializer_list<gp_Pnt2d> corners, const OnSurface& onSurface)
+  static double Bulge(const gp_Pnt& middle, std::initializer_list<gp_Pnt2d> corners,
+                      const OnSurface& onSurface)
   {
     gp_XYZ flat(0, 0, 0);
     for (const gp_Pnt2d& corner : corners)
@@ -738,9 +746,10 @@ private:
   {
     auto polyMesh = VyrPolyMeshImpl::New();
     auto positions = std::make_unique<VyrPolyVertexLayer>(3);
-    std::unique_ptr<VyrPolyVertexLayer> normals = _parameters.GetNormalsOn() ? std::make_unique<VyrPolyVertexLayer>(3) : nullptr;
+    std::unique_ptr<VyrPolyVertexLayer> normals =
+        _parameters.GetNormalsOn() ? std::make_unique<VyrPolyVertexLayer>(3) : nullptr;
     std::unique_ptr<VyrPolyVertexLayer> uvs =
-      _parameters.GetSurfaceParamsOn() ? std::make_unique<VyrPolyVertexLayer>(2) : nullptr;
+        _parameters.GetSurfaceParamsOn() ? std::make_unique<VyrPolyVertexLayer>(2) : nullptr;
     const VyrSurface* surface = face.GetSurface();
 
     // Normals where the surface has none (apexes, poles): the mean of the triangles around.
@@ -749,7 +758,7 @@ private:
       for (const std::array<int, 3>& corners : mesh.triangles)
       {
         const gp_XYZ normal = (mesh.xyz[corners[1]].XYZ() - mesh.xyz[corners[0]].XYZ())
-                                .Crossed(mesh.xyz[corners[2]].XYZ() - mesh.xyz[corners[0]].XYZ());
+                                  .Crossed(mesh.xyz[corners[2]].XYZ() - mesh.xyz[corners[0]].XYZ());
         for (int corner : corners)
           around[static_cast<std::size_t>(corner)] += normal;
       }
@@ -778,7 +787,8 @@ private:
     }
     for (const std::array<int, 3>& corners : mesh.triangles)
       polyMesh->AddTriangle(corners[0] + 1, corners[1] + 1, corners[2] + 1);
-    return std::make_unique<VyrIPolySurface>(std::move(polyMesh), std::move(positions), std::move(normals), std::move(uvs));
+    return std::make_unique<VyrIPolySurface>(std::move(polyMesh), std::move(positions), std::move(normals),
+                                             std::move(uvs));
   }
 
   VyrBody& _body;
@@ -810,10 +820,11 @@ std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double s
   return points;
 }
 
-VyrTessellateBodyBuilderStatic::VyrTessellateBodyBuilderStatic(VyrBody* body, const VyrTessellateParam& parameters)
-    : _body(body), _parameters(parameters)
-{
-}
+VyrTessellateBodyBuilderStatic::VyrTessellateBodyBuilderStatic(VyrBody* body,
+                                                               const VyrTessellateParam& parameters)
+    : _body(body),
+      _parameters(parameters)
+{}
 
 HRESULT VyrTessellateBodyBuilderStatic::Run(VyrPvqTessBody*& result, int stopOnFailedFace, int withEdges)
 {

@@ -3,7 +3,8 @@
 #include "VyrSoftwareConfiguration.h"
 
 VyrTessellateParam::VyrTessellateParam(VyrSoftwareConfiguration* configuration, double sag)
-    : _configuration(configuration), _sag(sag)
+    : _configuration(configuration),
+      _sag(sag)
 {
   if (_configuration)
     _configuration->AddRef();

@@ -23,9 +23,8 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Wire.hxx>
 #include <TopoDS_Iterator.hxx>
-
+#include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <atomic>
 #include <numeric>
@@ -55,7 +54,10 @@ VyrOrientation OrientationOf(const TopoDS_Shape& shape)
 struct Pieces
 {
   std::vector<int> parent;
-  explicit Pieces(int count) : parent(static_cast<std::size_t>(count)) { std::iota(parent.begin(), parent.end(), 0); }
+  explicit Pieces(int count) : parent(static_cast<std::size_t>(count))
+  {
+    std::iota(parent.begin(), parent.end(), 0);
+  }
   int Find(int i)
   {
     while (parent[i] != i)
@@ -77,7 +79,8 @@ struct VyrBody::Cells
   TopTools_IndexedMapOfShape shapes[4];  // the cells' shapes, one map a dimension
   std::vector<VyrHandle<VyrCell>> cells[4];
   std::vector<VyrCell*> byTag;  // index tag - 1
-  TopTools_IndexedDataMapOfShapeListOfShape ancestors[3];  // of vertices (edges), edges (faces), faces (solids)
+  TopTools_IndexedDataMapOfShapeListOfShape
+      ancestors[3];  // of vertices (edges), edges (faces), faces (solids)
 };
 
 VyrBody::VyrBody() : _cells(std::make_unique<Cells>()) {}
@@ -152,10 +155,18 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
       VyrCell* cell = nullptr;
       switch (dimension)
       {
-      case 0: cell = new VyrVertex(self, 0, ++tag, std::move(cellShape)); break;
-      case 1: cell = new VyrEdge(self, 1, ++tag, std::move(cellShape)); break;
-      case 2: cell = new VyrFace(self, 2, ++tag, std::move(cellShape)); break;
-      default: cell = new VyrVolume(self, 3, ++tag, std::move(cellShape)); break;
+      case 0:
+        cell = new VyrVertex(self, 0, ++tag, std::move(cellShape));
+        break;
+      case 1:
+        cell = new VyrEdge(self, 1, ++tag, std::move(cellShape));
+        break;
+      case 2:
+        cell = new VyrFace(self, 2, ++tag, std::move(cellShape));
+        break;
+      default:
+        cell = new VyrVolume(self, 3, ++tag, std::move(cellShape));
+        break;
       }
       VyrHandle<VyrCell> held;
       held.Attach(cell);
@@ -169,7 +180,8 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
   {
     const int index = cells.shapes[3].FindIndex(solid.Current());
     body->_domains.push_back(std::make_unique<VyrDomain>(
-      3, std::vector<VyrDomain::Member>{{cells.cells[3][index - 1].Get(), OrientationOf(solid.Current())}}));
+        3,
+        std::vector<VyrDomain::Member>{{cells.cells[3][index - 1].Get(), OrientationOf(solid.Current())}}));
   }
   const auto addPieces = [&](int dimension, TopAbs_ShapeEnum avoid, int joinDimension) {
     std::vector<TopoDS_Shape> members;
@@ -197,7 +209,7 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
     {
       const int index = cells.shapes[dimension].FindIndex(members[m]);
       byRoot[pieces.Find(static_cast<int>(m))].push_back(
-        {cells.cells[dimension][index - 1].Get(), OrientationOf(members[m])});
+          {cells.cells[dimension][index - 1].Get(), OrientationOf(members[m])});
     }
     for (auto& piece : byRoot)
       if (!piece.empty())
@@ -242,10 +254,7 @@ VyrCell* VyrBody::FindCellFromTag(std::uint32_t tag) const
   return _cells->byTag[tag - 1];
 }
 
-void VyrBody::GetBoundingBox(VyrMathBox& box) const
-{
-  VyrBodyAccess::ShapeBox(_shape->shape, box);
-}
+void VyrBody::GetBoundingBox(VyrMathBox& box) const { VyrBodyAccess::ShapeBox(_shape->shape, box); }
 
 // What the cells ask of their body.
 
@@ -276,11 +285,20 @@ VyrCell* VyrBodyAccess::CellOf(const VyrBody& body, const TopoDS_Shape& shape)
   int dimension = -1;
   switch (shape.ShapeType())
   {
-  case TopAbs_VERTEX: dimension = 0; break;
-  case TopAbs_EDGE: dimension = 1; break;
-  case TopAbs_FACE: dimension = 2; break;
-  case TopAbs_SOLID: dimension = 3; break;
-  default: return nullptr;
+  case TopAbs_VERTEX:
+    dimension = 0;
+    break;
+  case TopAbs_EDGE:
+    dimension = 1;
+    break;
+  case TopAbs_FACE:
+    dimension = 2;
+    break;
+  case TopAbs_SOLID:
+    dimension = 3;
+    break;
+  default:
+    return nullptr;
   }
   const int index = body._cells->shapes[dimension].FindIndex(shape.Oriented(TopAbs_FORWARD));
   return index > 0 ? body._cells->cells[dimension][static_cast<std::size_t>(index - 1)].Get() : nullptr;
@@ -345,12 +363,14 @@ std::vector<VyrBoundaryIterator::Item> VyrBodyAccess::Boundary(const VyrBody& bo
           items.push_back({found, OrientationOf(face.Current()), false});
     break;
   }
-  default: break;
+  default:
+    break;
   }
   return items;
 }
 
-void VyrBodyAccess::BorderCells(const VyrBody& body, const VyrCell& cell, int dimension, VyrListPtrVyrCell& cells)
+void VyrBodyAccess::BorderCells(const VyrBody& body, const VyrCell& cell, int dimension,
+                                VyrListPtrVyrCell& cells)
 {
   TopTools_IndexedMapOfShape found;
   TopExp::MapShapes(cell.GetShape().shape, kShapeOfDimension[dimension], found);
@@ -359,7 +379,8 @@ void VyrBodyAccess::BorderCells(const VyrBody& body, const VyrCell& cell, int di
       cells.Append(border);
 }
 
-void VyrBodyAccess::IncidentCells(const VyrBody& body, const VyrCell& cell, int dimension, VyrListPtrVyrCell& cells)
+void VyrBodyAccess::IncidentCells(const VyrBody& body, const VyrCell& cell, int dimension,
+                                  VyrListPtrVyrCell& cells)
 {
   std::vector<TopoDS_Shape> current{cell.GetShape().shape};
   for (int level = cell.GetDimension(); level < dimension; ++level)
@@ -382,8 +403,9 @@ void VyrBodyAccess::IncidentCells(const VyrBody& body, const VyrCell& cell, int 
   for (const TopoDS_Shape& shape : current)
     if (VyrCell* found = CellOf(body, shape))
       incident.push_back(found);
-  std::stable_sort(incident.begin(), incident.end(),
-                   [](const VyrCell* a, const VyrCell* b) { return a->GetPersistentTag() < b->GetPersistentTag(); });
+  std::stable_sort(incident.begin(), incident.end(), [](const VyrCell* a, const VyrCell* b) {
+    return a->GetPersistentTag() < b->GetPersistentTag();
+  });
   for (VyrCell* found : incident)
     cells.Append(found);
 }

@@ -20,16 +20,15 @@ int VyrGiveUniqueAttributeKey()
 }
 
 VyrCell::VyrCell(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
-    : _body(body), _dimension(dimension), _tag(tag), _shape(std::move(shape))
-{
-}
+    : _body(body),
+      _dimension(dimension),
+      _tag(tag),
+      _shape(std::move(shape))
+{}
 
 VyrCell::~VyrCell() = default;
 
-VyrGeoFactory* VyrCell::GetFactory() const
-{
-  return _body ? _body->GetFactory() : nullptr;
-}
+VyrGeoFactory* VyrCell::GetFactory() const { return _body ? _body->GetFactory() : nullptr; }
 
 VyrBoundaryIterator* VyrCell::CreateBoundaryIterator() const
 {
@@ -76,10 +75,7 @@ const void* VyrCell::GetAttribute(int key, std::size_t* size) const
   return at->data.empty() ? static_cast<const void*>(&at->data) : at->data.data();
 }
 
-void VyrCell::GetBoundingBox(VyrMathBox& box) const
-{
-  VyrBodyAccess::ShapeBox(_shape->shape, box);
-}
+void VyrCell::GetBoundingBox(VyrMathBox& box) const { VyrBodyAccess::ShapeBox(_shape->shape, box); }
 
 bool VyrCell::RemoveAttribute(int key)
 {

@@ -13,7 +13,6 @@
 #include <BRep_Tool.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
-
 #include <map>
 
 VYR_DEFINE_CLASS(VyrEdge, VyrCell);
@@ -28,15 +27,11 @@ struct VyrEdge::Geometry
 
 VyrEdge::VyrEdge(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
     : VyrCell(body, dimension, tag, std::move(shape))
-{
-}
+{}
 
 VyrEdge::~VyrEdge() = default;
 
-void VyrEdge::ForgetGeometry()
-{
-  _geometry.reset();
-}
+void VyrEdge::ForgetGeometry() { _geometry.reset(); }
 
 VyrEdge::Geometry& VyrEdge::GetGeometry() const
 {

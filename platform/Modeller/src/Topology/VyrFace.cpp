@@ -9,9 +9,8 @@
 #include <BRep_Tool.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
-#include <gp_Vec.hxx>
-
 #include <cmath>
+#include <gp_Vec.hxx>
 
 VYR_DEFINE_CLASS(VyrFace, VyrCell);
 
@@ -21,8 +20,8 @@ constexpr int kScaleSamples = 5;  // a grid of samples a direction over the face
 
 // The mean length of the surface's derivative along u and v over the box: the factors that bring
 // the parameters close to arc length.
-void ArcLengthScales(const Handle(Geom_Surface)& surface, double u1, double u2, double v1, double v2, double& scaleU,
-                     double& scaleV)
+void ArcLengthScales(const Handle(Geom_Surface) & surface, double u1, double u2, double v1, double v2,
+                     double& scaleU, double& scaleV)
 {
   double sumU = 0.0, sumV = 0.0;
   int count = 0;
@@ -55,15 +54,11 @@ struct VyrFace::Geometry
 
 VyrFace::VyrFace(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape)
     : VyrCell(body, dimension, tag, std::move(shape))
-{
-}
+{}
 
 VyrFace::~VyrFace() = default;
 
-void VyrFace::ForgetGeometry()
-{
-  _geometry.reset();
-}
+void VyrFace::ForgetGeometry() { _geometry.reset(); }
 
 VyrFace::Geometry& VyrFace::GetGeometry() const
 {

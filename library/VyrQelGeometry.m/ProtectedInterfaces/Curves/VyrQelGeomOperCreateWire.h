@@ -9,6 +9,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
 
 class VyrQelGeomWire;
@@ -34,7 +35,10 @@ public:
   VyrQelGeomWire* GetWireAt(int i) const;
 
 private:
-  HRESULT OrderEdges(double tolerance, VyrQelArrayOfPtr& chains);
+  // The accepted edges in chains: cells, paths and orientations in chain order, the 0-based start of
+  // each chain followed by the total count, and a loop flag per chain.
+  HRESULT OrderEdges(double tolerance, VyrListPtrVyrCell& cells, VyrQelListOfPath& paths,
+                     VyrRawCollint& orientations, VyrRawCollint& wireStarts, VyrRawCollint& loops);
   HRESULT GetCoordinates(VyrVertex* vertex, double* xyz) const;
   void Remove();
 

@@ -1,0 +1,67 @@
+// A growable list of studio objects in insertion order (duplicates allowed except through
+// `FindOrAdd`). Appending one object grows a full list by its growth step; appending a list or a
+// range grows it to the size needed. A failed growth leaves the list unchanged. `IsInFast` builds
+// a hash index of the items on first need and keeps it in step with later changes, for lists that
+// are searched often. The list never owns the objects.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <memory>
+
+class VyrMathBox;
+class VyrQelHashPTab;
+class VyrQelStObject;
+class VyrQelStStack;
+
+class VyrQelStListOfObjects
+{
+public:
+  explicit VyrQelStListOfObjects(int step = 10);
+  VyrQelStListOfObjects(const VyrQelStListOfObjects& other);
+  VyrQelStListOfObjects& operator=(const VyrQelStListOfObjects& other);
+  ~VyrQelStListOfObjects();
+
+  // Null for an index out of range.
+  VyrQelStObject* operator[](int i) const;
+  VyrQelStObject** GetTable(int& n) const
+  {
+    n = _Count;
+    return _Items;
+  }
+  int GetNumberOf() const { return _Count; }
+  void Reset();
+  int Extend(int n);
+  int Find(const VyrQelStObject* x) const;
+  int IsIn(const VyrQelStObject* x) const;
+  int IsInFast(const VyrQelStObject* x);
+  void Invert();
+  VyrQelStListOfObjects& operator&=(const VyrQelStListOfObjects& other);
+  int FilterDimension(int dimension);
+  HRESULT RemoveDuplicates();
+  HRESULT Replace(int i, VyrQelStObject* x);
+  HRESULT SortByDimension();
+  HRESULT GetAllFathers(VyrQelStListOfObjects& result) const;
+
+  int Add(const VyrQelStListOfObjects& other);
+  int Add(const VyrQelStListOfObjects& other, int start, int n);
+  HRESULT Add(const VyrQelStStack& stack);
+  HRESULT Add(VyrQelStObject* object);
+  HRESULT FindOrAdd(VyrQelStObject* object);
+  HRESULT Remove(const VyrQelStObject* object);
+  HRESULT Sort(int n, const double* values);
+  HRESULT ComputeBox(VyrMathBox& box) const;
+
+  VyrQelStObject** begin() const { return _Items; }
+  VyrQelStObject** end() const { return _Items + _Count; }
+
+private:
+  bool Grow(int capacity);
+  void DropIndex();
+
+  int _Capacity = 0;
+  int _Count = 0;
+  int _Step;
+  VyrQelStObject** _Items = nullptr;
+  std::unique_ptr<VyrQelHashPTab> _Lookup;
+};

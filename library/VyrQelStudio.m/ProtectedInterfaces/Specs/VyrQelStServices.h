@@ -1,0 +1,25 @@
+// Small services of the studio used across meshers and specs: criteria sets by name, work
+// studios over a list of partitions, lengths of edge partitions (millimetres), copies of
+// partitions and the trivial meshes of vertices and edges.
+#pragma once
+
+#include "VyrResult.h"
+
+class VyrIQelCriteriaSet;
+class VyrIQelStPartition;
+class VyrIQelStudio;
+class VyrQelStListOfPartitions;
+
+class VyrQelStServices
+{
+public:
+  static HRESULT BuildCriteriaSet(const char* name, VyrIQelCriteriaSet*& set, unsigned char dump);
+  static HRESULT BuildCriteriaSetForGeometry(VyrIQelCriteriaSet* source, VyrIQelCriteriaSet*& set);
+  static HRESULT BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
+                                 VyrIQelStudio*& workStudio);
+  static HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length);
+  static HRESULT CopyPartitions(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& targets,
+                                unsigned char withMesh);
+  static HRESULT Mesh0D(VyrIQelStPartition* vertex);
+  static HRESULT Mesh1D(VyrIQelStPartition* edge, int numberOfElements);
+};

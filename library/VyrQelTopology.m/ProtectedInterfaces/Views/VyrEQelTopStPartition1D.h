@@ -34,12 +34,12 @@ public:
   int IsSplitable(VyrQelStObject* object) const override;
   // 0 when the nodes lie on the edge in strictly increasing abscissa.
   int CheckMesh(int flag) override;
-  unsigned char IsTopologyHole() override;
+  bool IsTopologyHole() override;
   VyrBaseUnknown* IsInTopologicalHole() const override;
-  unsigned char IsCircularContour() override;
-  unsigned char IsOblongContour(int& nbCorners, VyrQelStListOfObjects& corners) override;
+  bool IsCircularContour() override;
+  bool IsOblongContour(int& nbPoints, double (*points)[3]) override;
   int IsOnPlanarSupportAroundHoleContour(int n, double a, double b) override;
-  void GetMeanPlaneAroundHoleContour(int n, double a, double b, VyrMathPlane& plane) override;
+  HRESULT GetMeanPlaneAroundHoleContour(int n, double a, double b, VyrMathPlane& plane) override;
   virtual void DumpMesh() const;
 
 private:

@@ -21,7 +21,7 @@ public:
   VyrQelTopManager* GetTopManager() const { return _TopManager; }
 
   HRESULT GetGeometries(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const override;
-  unsigned char IsADisc(int mode) const override;
+  bool IsADisc(int mode) const override;
   // The stream numbers of the feature-rib domains of the domain.
   HRESULT GetFeatureRibDomains(VyrRawCollint& domains) const override;
   // Empties the list; S_OK.

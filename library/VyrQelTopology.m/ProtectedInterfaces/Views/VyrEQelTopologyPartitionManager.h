@@ -45,18 +45,18 @@ public:
   ~VyrEQelTopologyPartitionManager() override;
 
   // VyrIQelStPartitionManager
-  HRESULT Initialize(VyrIQelStudio* studio) override;
+  HRESULT Initialize(VyrIQelStudio* studio);
   VyrIQelStudio* GetStudio() override { return _Studio; }
   HRESULT Invalidate() override;
-  HRESULT Update() override;
+  HRESULT Update();
   HRESULT SynchronizePartitions() override;
-  void DeactivateSynchronization() override { _Synchronization = 0; }
-  void ActivateSynchronization() override { _Synchronization = 1; }
+  void DeactivateSynchronization() { _Synchronization = 0; }
+  void ActivateSynchronization() { _Synchronization = 1; }
   HRESULT Remove() override;
   void SetMode(int mode) override;
   VyrIQelStPartition* GetPartition(unsigned tag) override;
-  HRESULT UpdateGeometricFeatures() override;
-  void SetFeaturesState(int state) override;
+  HRESULT UpdateGeometricFeatures();
+  void SetFeaturesState(int state);
   void GetNumberOfMissingPartitions(unsigned& count) override;
   unsigned GetNewTag(unsigned tag) override;
 

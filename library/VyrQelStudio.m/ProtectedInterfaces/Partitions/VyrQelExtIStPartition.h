@@ -189,6 +189,9 @@ public:
 
   using VyrIQelStPartition::CreateNode;
 
+  // The studio implementation while connected, null otherwise.
+  VyrQelStudioBase* GetStudioBase() const { return _Studio; }
+
   // The record of the open transaction, made on the first change while one is open; null
   // otherwise.
   VyrQelStPartitionTransaction* GetCurrentTransaction();
@@ -237,7 +240,6 @@ protected:
   int IsActiveSupport() const;
   int Has(VyrQelStPartitionFlag flag) const { return (_Flags & static_cast<std::uint16_t>(flag)) != 0; }
   void Set(VyrQelStPartitionFlag flag, int on);
-  VyrQelStudioBase* GetStudioBase() const { return _Studio; }
 
   struct DiscreteRepresentation
   {

@@ -1,9 +1,18 @@
-// Offset vectors of mesh nodes: the node list, the rank-revealing solve of a node's normal system, and
-// the access to the offsets.
+// Offset vectors of mesh nodes: the node list, the normals of the surface elements around each node,
+// the rank-revealing solve of its normal system, the moving of the nodes and the access to the offsets.
 #include "VyrQelMeshOffset.h"
 
 #include "VyrMathVector.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelShapeFunction.h"
+#include "VyrQelElement.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelTimer.h"
+#include "VyrQelWorkAccess.h"
 #include "VyrQelMeshModelServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelTraceServices.h"
@@ -19,6 +28,7 @@ namespace
 {
 constexpr double kRankTolerance = 1e-5;
 constexpr double kLongestOffset = 10.0;
+constexpr double kEpsilon = 2.220446049250313e-16;
 
 VyrTrace* Print()
 {
@@ -208,4 +218,204 @@ void VyrQelMeshOffset::Dump() const
     print->TraPrint("Node coordinates:%f %f %f Node offset:%f %f %f\n", xyz[0], xyz[1], xyz[2], _offsets[i][0],
                     _offsets[i][1], _offsets[i][2]);
   }
+}
+
+// -- Computing and applying the offsets ------------------------------------------------------------------
+
+void VyrQelMeshOffset::GrowBuffers(int count)
+{
+  if (count <= _capacity)
+    return;
+  auto* normals = new double[static_cast<std::size_t>(count)][3];
+  auto** engines = new VyrQelGeometricalEngine*[static_cast<std::size_t>(count)]();
+  for (int i = 0; i < _capacity; ++i)
+  {
+    for (int k = 0; k < 3; ++k)
+      normals[i][k] = _normals[i][k];
+    engines[i] = _engines[i];
+  }
+  delete[] _normals;
+  delete[] _engines;
+  _normals = normals;
+  _engines = engines;
+  _capacity = count;
+}
+
+HRESULT VyrQelMeshOffset::Compute(VyrIQelMeshPart* meshPart, unsigned char markParts)
+{
+  if (_numberOfNodes < 1 || !meshPart || !_nodes[0])
+    return E_FAIL;
+  VyrIQelMesh* mesh = _nodes[0]->GetMesh();
+  if (!mesh)
+    return E_FAIL;
+  const double start = VyrQelTimer(1);
+  VyrQelWorkAccess work(mesh, VyrQelMeshPartWork);
+  work.InitializeAsInt(0);
+
+  if (markParts == 1)
+  {
+    // The other parts of the mesh that have a mesh of their own: their elements take no part, and
+    // a node that touches one keeps still.
+    std::vector<VyrIQelMeshPart*> parts;
+    for (VyrQelMeshDomain* domain = mesh->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->GetMeshPart() &&
+          std::find(parts.begin(), parts.end(), domain->GetMeshPart()) == parts.end())
+        parts.push_back(domain->GetMeshPart());
+    for (VyrIQelMeshPart* part : parts)
+    {
+      void* found = nullptr;
+      if (FAILED(part->QueryInterface(IID_VyrIQelMeshPartPrivate, &found)) || !found)
+        continue;
+      auto* editing = static_cast<VyrIQelMeshPartPrivate*>(found);
+      const int same = editing->GetMeshPart() == meshPart ? 1 : 0;
+      if (same == 0 && editing->HasMesh())
+        work.SetWork(part, 1);
+      editing->Release();
+    }
+  }
+
+  std::vector<int> starts;
+  std::vector<VyrQelElement*> linked;
+  const HRESULT computed = VyrQelMeshModelServices::ComputeLinkedElementsOfNodes(
+    std::span<VyrQelNode* const>(_nodes, static_cast<std::size_t>(_numberOfNodes)), starts, linked);
+  if (FAILED(computed))
+    return computed;
+  delete[] _linkedElements;
+  delete[] _starts;
+  _linkedElements = new VyrQelElement*[linked.size() + 1];
+  std::copy(linked.begin(), linked.end(), _linkedElements);
+  _starts = new int[static_cast<std::size_t>(_numberOfNodes) + 1];
+  for (int i = 0; i <= _numberOfNodes; ++i)
+    _starts[i] = i < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(i)] : 0;
+
+  delete[] _offsets;
+  _offsets = new double[static_cast<std::size_t>(_numberOfNodes)][3];
+  _nbFail = 0;
+  for (int i = 0; i < _numberOfNodes; ++i)
+  {
+    const int first = _starts[i];
+    if (FAILED(Compute(_nodes[i], _starts[i + 1] - first, _linkedElements + first, _offsets[i], &work)))
+    {
+      _offsets[i][0] = _offsets[i][1] = _offsets[i][2] = 0.0;
+      ++_nbFail;
+    }
+  }
+  if (VyrTrace* print = Print())
+    print->TraPrint("Offset Failed:%d \n", _nbFail);
+  if (VyrTrace* perfo = VyrQelTraceServices::_Perfo; perfo && perfo->IsActive())
+    perfo->TraPrint("Cpu Compute Offset %f \n", VyrQelTimer(1) - start);
+  if (VyrTrace* reference = VyrQelTraceServices::_MshRef; reference && reference->IsActive())
+    reference->TraPrint("Offset Operator : Number of Failed nodes : %d\n", _nbFail);
+  return S_OK;
+}
+
+HRESULT VyrQelMeshOffset::Compute(VyrQelNode* node, int count, VyrQelElement** elements, double offset[3],
+                                  VyrQelWorkAccess* work)
+{
+  if (count == 0 || !work)
+    return E_FAIL;
+  GrowBuffers(count);
+  double matrix[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  double rhs[3] = {0, 0, 0};
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelElement* element = elements[i];
+    if (!element || work->GetPartWork(element) == 1)
+      return E_FAIL;
+    VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    if (!connectivity)
+      return E_FAIL;
+    const int* description = connectivity->GetDescription();
+    if (!description)
+      return E_FAIL;
+    if (description[VyrIQelConnectivity::kDimension] != 2)
+      continue;
+    VyrQelGeometricalEngine*& engine = _engines[i];
+    if (!engine || engine->GetConnectivity() != connectivity)
+    {
+      delete engine;
+      engine = connectivity->CreateGeometricalEngine();
+      if (!engine)
+        return E_FAIL;
+    }
+    HRESULT result = engine->Init(element);
+    if (FAILED(result))
+      return result;
+    VyrQelNode** nodes = element->GetNodes();
+    const int nodeCount = element->GetNumberOfNodes();
+    int k = -1;
+    for (int n = 0; nodes && n < nodeCount && k < 0; ++n)
+      if (nodes[n] == node)
+        k = n;
+    if (k < 0)
+      return E_FAIL;
+    VyrIQelShapeFunction* shape = engine->GetShapeFunction();
+    if (!shape || !shape->GetNodeParameters())
+      return E_FAIL;
+    const int parameters = shape->GetNumberOfParameters();
+    const double* uv = shape->GetNodeParameters() + parameters * k;
+    double point[3];
+    double frame[9];
+    result = engine->Evaluate(uv[0], parameters > 1 ? uv[1] : 0.0, 0.0, point, frame);
+    if (FAILED(result))
+      return result;
+    VyrMathVector normal(frame[6], frame[7], frame[8]);
+    const double length = normal.Norm();
+    normal = length > kEpsilon ? normal / length : VyrMathVector(0, 0, 0);
+    normal.GetCoord(_normals[i]);
+    for (int r = 0; r < 3; ++r)
+    {
+      for (int c = 0; c < 3; ++c)
+        matrix[r][c] += normal[r] * normal[c];
+      rhs[r] += normal[r];
+    }
+  }
+  const HRESULT solved = SolveSystem(matrix, rhs, offset);
+  if (FAILED(solved))
+  {
+    if (VyrTrace* print = Print())
+    {
+      const double largest = std::numeric_limits<double>::max();
+      const double* xyz = node ? node->GetCoordinates() : nullptr;
+      print->TraPrint("Fail in Node:%f %f %f Offset: %f %f %f\n", xyz ? xyz[0] : largest, xyz ? xyz[1] : largest,
+                      xyz ? xyz[2] : largest, offset[0], offset[1], offset[2]);
+    }
+    return solved;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelMeshOffset::Execute(double distance)
+{
+  if (!_offsets || _numberOfNodes < 1 || !_nodes[0])
+    return E_FAIL;
+  VyrIQelMesh* mesh = _nodes[0]->GetMesh();
+  if (!mesh)
+    return E_FAIL;
+  const double start = VyrQelTimer(1);
+  for (int i = 0; i < _numberOfNodes; ++i)
+  {
+    VyrQelNode* node = _nodes[i];
+    if (!node)
+      continue;
+    const double* xyz = node->GetCoordinates();
+    const double moved[3] = {xyz[0] + distance * _offsets[i][0], xyz[1] + distance * _offsets[i][1],
+                             xyz[2] + distance * _offsets[i][2]};
+    mesh->SetCoordinates(node, moved);
+  }
+  // Every element around the moved nodes is told once.
+  VyrQelWorkAccess work(mesh, VyrQelElementWork);
+  work.InitializeAsInt(0);
+  for (int i = 0; i < _numberOfNodes && _starts && _linkedElements; ++i)
+    for (int e = _starts[i]; e < _starts[i + 1]; ++e)
+    {
+      VyrQelElement* element = _linkedElements[e];
+      if (!element || work.GetWork(element) != 0)
+        continue;
+      work.SetWork(element, 1);
+      mesh->NodesMoved(element);
+    }
+  if (VyrTrace* perfo = VyrQelTraceServices::_Perfo; perfo && perfo->IsActive())
+    perfo->TraPrint("Cpu Execute Offset %f \n", VyrQelTimer(1) - start);
+  return S_OK;
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 VYR_DEFINE_CLASS(VyrQelTopVertex, VyrQelTopologicalObject);
 
@@ -528,4 +529,230 @@ VyrQelTopVertex* VyrQelTopVertex::GetLinkedObject(unsigned char, VyrQelTopEdge*&
   if (!vertex && HasStatus(VyrQelTopVertexStatus::FromSpecExternal))
     vertex = const_cast<VyrQelTopVertex*>(this);
   return const_cast<VyrQelTopVertex*>(this);
+}
+
+// -- Connected and common objects ---------------------------------------------------------------------------
+
+HRESULT VyrQelTopVertex::GetConnected(VyrQelTopologicalDimension dimension, VyrQelListOfTopologicalObject& objects,
+                                      int filter, int) const
+{
+  switch (dimension)
+  {
+  case VyrQelTopologicalDimension::Edge: return GetConnectedEdges(filter, objects);
+  case VyrQelTopologicalDimension::Domain: return GetConnectedDomains(objects, filter);
+  case VyrQelTopologicalDimension::FaceContour:
+  case VyrQelTopologicalDimension::DomainContour: return GetConnectedContours(objects);
+  case VyrQelTopologicalDimension::Face: return GetConnectedFaces(objects, filter);
+  case VyrQelTopologicalDimension::Volume: return GetConnectedVolumes(objects, filter);
+  case VyrQelTopologicalDimension::Region: return GetConnectedRegions(objects, filter);
+  default: return E_NOTIMPL;
+  }
+}
+
+HRESULT VyrQelTopVertex::GetConnectedEdges(int filter, VyrQelListOfTopologicalObject& edges) const
+{
+  for (int i = GetNumberOfChildren() - 1; i >= 0; --i)
+    if (const VyrQelTopEdge* edge = GetChildrenAt(i); Passes(edge, filter))
+      VyrQelTopLists::Append(edges, edge);
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetConnectedDomains(VyrQelListOfTopologicalObject& domains, int filter) const
+{
+  for (int i = 0; i < GetNumberOfChildren(); ++i)
+  {
+    const VyrQelTopEdge* edge = GetChildrenAt(i);
+    if (edge && edge->IsExternal() && edge->GetFirstUse())
+      edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, filter, 0);
+  }
+  if (VyrQelTopLists::Count(&domains) == 0 && IsExplicit())
+  {
+    // A vertex inside a domain: the domain under its point.
+    const auto* tessFace = static_cast<const VyrQelTessFace*>(_Point.GetOwner());
+    const auto* face = tessFace ? static_cast<const VyrQelTopFace*>(tessFace->GetOwner()) : nullptr;
+    if (VyrQelTopDomain* domain = face ? face->GetDomainNew(&_Point) : nullptr)
+      VyrQelTopLists::Append(domains, domain);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetConnectedContours(VyrQelListOfTopologicalObject& contours) const
+{
+  const auto edges = VyrQelTopLists::Make(false);
+  GetConnectedEdges(0, *edges);
+  const VyrQelTopManager* manager = GetTopManager();
+  if (manager && manager->IsSimplificationRunning() && IsInWire() && !IsExternal())
+    if (VyrQelTopEdgeWire* wire = GetCurrentEdgeWire())
+      VyrQelTopLists::Append(*edges, wire);
+  edges->RemoveDuplicate();
+  for (int i = 0; i < VyrQelTopLists::Count(edges.get()); ++i)
+  {
+    const VyrQelTopEdge* edge = EdgeAt(*edges, i);
+    if (!edge || !edge->GetFirstUse())
+      continue;
+    VYR_TRY(edge->GetConnected(VyrQelTopologicalDimension::DomainContour, contours, 0, 0));
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetConnectedFaces(VyrQelListOfTopologicalObject& faces, int filter) const
+{
+  if (GetNumberOfChildren() == 0 && _Point.IsLocatedOnSupport())
+  {
+    const auto* tessFace = static_cast<const VyrQelTessFace*>(_Point.GetOwner());
+    if (const auto* face = tessFace ? static_cast<const VyrQelTopFace*>(tessFace->GetOwner()) : nullptr)
+      VyrQelTopLists::Append(faces, face);
+  }
+  for (int i = 0; i < GetNumberOfChildren(); ++i)
+    if (const VyrQelTopEdge* edge = GetChildrenAt(i))
+      for (const VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+        if (const VyrQelTopFace* face = use->GetFace(this); Passes(face, filter))
+          VyrQelTopLists::Append(faces, face);
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetConnectedVolumes(VyrQelListOfTopologicalObject& volumes, int filter) const
+{
+  const auto faces = VyrQelTopLists::Make(false);
+  GetConnectedFaces(*faces, 0);
+  faces->RemoveDuplicate();
+  for (int i = 0; i < VyrQelTopLists::Count(faces.get()); ++i)
+  {
+    auto* face = static_cast<VyrQelTopFace*>(VyrQelTopLists::At(*faces, i));
+    VyrQelTopVolume* faceVolumes[2] = {nullptr, nullptr};
+    if (face)
+      face->GetVolumes(faceVolumes);
+    for (const VyrQelTopVolume* volume : faceVolumes)
+      if (Passes(volume, filter))
+        VyrQelTopLists::Append(volumes, volume);
+  }
+  volumes.RemoveDuplicate();
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetConnectedRegions(VyrQelListOfTopologicalObject& regions, int filter) const
+{
+  const auto domains = VyrQelTopLists::Make(false);
+  GetConnectedDomains(*domains, 0);
+  domains->RemoveDuplicate();
+  for (int i = 0; i < VyrQelTopLists::Count(domains.get()); ++i)
+  {
+    const auto* domain = static_cast<const VyrQelTopDomain*>(VyrQelTopLists::At(*domains, i));
+    VyrQelTopRegion* domainRegions[2] = {nullptr, nullptr};
+    if (domain)
+      domain->GetRegions(domainRegions);
+    for (const VyrQelTopRegion* region : domainRegions)
+      if (Passes(region, filter))
+        VyrQelTopLists::Append(regions, region);
+  }
+  regions.RemoveDuplicate();
+  return S_OK;
+}
+
+HRESULT VyrQelTopVertex::GetCommonObjects(const VyrQelTopologicalObject* other, VyrQelTopologicalDimension dimension,
+                                          VyrQelListOfTopologicalObject& objects, int filter, VyrQelTopFace* face) const
+{
+  if (!other)
+    return E_FAIL;
+  const bool otherIsVertex = other->GetDimension() == VyrQelTopologicalDimension::Vertex;
+  const auto* otherVertex = static_cast<const VyrQelTopVertex*>(other);
+  switch (dimension)
+  {
+  case VyrQelTopologicalDimension::Edge:
+    return otherIsVertex ? GetCommonEdge(otherVertex, filter, objects) : E_FAIL;
+  case VyrQelTopologicalDimension::Domain:
+  {
+    if (!otherIsVertex)
+      return E_FAIL;
+    if (!face)
+      return GetCommonDomain(otherVertex, objects) < 0 ? E_FAIL : S_OK;
+    VyrQelTopDomain* domain = nullptr;
+    const short found = GetCommonDomain(otherVertex, face, domain);
+    if (domain)
+      VyrQelTopLists::Append(objects, domain);
+    return found < 0 ? E_FAIL : S_OK;
+  }
+  default: return E_NOTIMPL;
+  }
+}
+
+HRESULT VyrQelTopVertex::GetCommonEdge(const VyrQelTopVertex* other, int filter,
+                                       VyrQelListOfTopologicalObject& edges) const
+{
+  bool anyPasses = false;
+  for (int i = 0; i < GetNumberOfChildren(); ++i)
+  {
+    const VyrQelTopEdge* edge = GetChildrenAt(i);
+    if (!Passes(edge, filter))
+      continue;
+    anyPasses = true;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if ((start == this && end == other) || (start == other && end == this))
+      VyrQelTopLists::Append(edges, edge);
+  }
+  return anyPasses ? S_OK : E_FAIL;
+}
+
+short VyrQelTopVertex::GetCommonDomain(const VyrQelTopVertex* other, VyrQelListOfTopologicalObject& domains) const
+{
+  if (!other)
+    return -1;
+  const auto mine = VyrQelTopLists::Make(false);
+  GetConnectedDomains(*mine, 0);
+  mine->RemoveDuplicate();
+  if (VyrQelTopLists::Count(mine.get()) == 0)
+    return -1;
+  const auto theirs = VyrQelTopLists::Make(false);
+  other->GetConnectedDomains(*theirs, 0);
+  theirs->RemoveDuplicate();
+  if (VyrQelTopLists::Count(theirs.get()) == 0)
+    return -2;
+  for (int i = 0; i < VyrQelTopLists::Count(mine.get()); ++i)
+  {
+    VyrQelTopologicalObject* domain = VyrQelTopLists::At(*mine, i);
+    if (VyrQelTopLists::Find(theirs.get(), domain) >= 0)
+      VyrQelTopLists::Append(domains, domain);
+  }
+  return VyrQelTopLists::Count(&domains) == 1 ? 0 : 1;
+}
+
+short VyrQelTopVertex::GetCommonDomain(const VyrQelTopVertex* other, VyrQelTopFace* face,
+                                       VyrQelTopDomain*& domain) const
+{
+  domain = nullptr;
+  if (!other)
+    return -1;
+  if (!face)
+    return -2;
+  const auto common = VyrQelTopLists::Make(false);
+  GetCommonDomain(other, *common);
+  std::vector<VyrQelTopDomain*> kept;
+  for (int i = 0; i < VyrQelTopLists::Count(common.get()); ++i)
+  {
+    auto* candidate = static_cast<VyrQelTopDomain*>(VyrQelTopLists::At(*common, i));
+    if (candidate && face->IsIn(candidate) >= 0)
+      kept.push_back(candidate);
+  }
+  if (kept.empty())
+    return -1;
+  if (kept.size() == 1)
+  {
+    domain = kept.front();
+    return 0;
+  }
+  // Several: the domain that holds the point halfway between the two vertices.
+  VyrQel2DPointOnSupport halfway(_Point);
+  halfway.PositionBetween(&_Point, &other->_Point, 0.5, 0);
+  for (VyrQelTopDomain* candidate : kept)
+  {
+    double distance = 0.0;
+    if (candidate->IsOutside(&halfway, distance, 0) == -1)
+    {
+      domain = candidate;
+      return 0;
+    }
+  }
+  return -2;
 }

@@ -1,0 +1,281 @@
+// The edge's curve on support: storage, lengths, tangents, points and distances on the tessellation.
+#include "VyrQelTopEdge.h"
+
+#include "VyrEdge.h"
+#include "VyrMathBox.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopEdgeMerge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelWdnServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace
+{
+constexpr double kTangentWidthOfScale = 0.01;  // of the scale factor
+constexpr double kTangentStepOfSize = 0.01;    // of the topology size, without a step
+}  // namespace
+
+void VyrQelTopEdge::SetTessellation(VyrQelTessCurve* curve, unsigned char refuseNull)
+{
+  if (!curve && refuseNull)
+  {
+    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return;
+  }
+  if (_CurveOnSupport)
+    _CurveOnSupport->Release();
+  _CurveOnSupport = curve;  // the caller's reference passes to the edge
+  if (_CurveOnSupport)
+    _CurveOnSupport->SetOwner(this);
+  SetModified(1);
+}
+
+void VyrQelTopEdge::StoreTessellation(unsigned char option)
+{
+  VyrQelTessCurve* curve = ComputeTessellation(option);
+  if (!curve)
+  {
+    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return;
+  }
+  SetTessellation(curve, 1);
+}
+
+short VyrQelTopEdge::UpdateCurveOnSupport()
+{
+  if (_CurveOnSupport)
+    _CurveOnSupport->Update();
+  return 0;
+}
+
+HRESULT VyrQelTopEdge::Get3DBoundingBox(VyrMathBox& box, double) const
+{
+  if (_CurveOnSupport)
+  {
+    VyrMathBox curveBox;
+    _CurveOnSupport->Get3DBoundingBox(curveBox);
+    box.AddInside(curveBox);
+  }
+  return S_OK;
+}
+
+double VyrQelTopEdge::GetLength(unsigned char onGeometry) const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return -1.0;
+  if (onGeometry && GetNumberOfComponents() == 1)
+  {
+    VyrCell* cell = GetVyrCell(0.0);
+    if (cell && cell->GetDimension() == 1)
+      return VyrQelWdnServices::GetLength(static_cast<VyrEdge*>(cell), manager->GetSoftwareConfig());
+  }
+  return GetLengthOnTess();
+}
+
+double VyrQelTopEdge::GetNativeLength() const
+{
+  const VyrQelTopEdge* edge = this;
+  for (;;)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    if ((start && start->GetCurrentVertex() != start) || (end && end->GetCurrentVertex() != end))
+      return 0.0;  // a vertex was merged away
+    if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Topo)))
+      return edge->GetLengthOnTess();
+    if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Cut)))
+    {
+      const VyrQelTopEdge* parent =
+        VyrQelTopLists::Count(edge->_ParentEdges.get()) == 1 ? edge->GetParentEdge(0) : nullptr;
+      return parent && parent->GetNativeLength() >= DBL_EPSILON ? edge->GetLengthOnTess() : 0.0;
+    }
+    if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)))
+    {
+      const std::uint32_t status = static_cast<const VyrQelTopEdgeMerge*>(edge)->GetMergeStatus();
+      const int parents = VyrQelTopLists::Count(edge->_ParentEdges.get());
+      if (status & Mask(VyrQelTopEdgeMergeStatus::AverageOfParents))
+        return 0.0;
+      const VyrQelTopEdge* next = nullptr;
+      if (status & Mask(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry) && parents >= 1)
+        next = edge->GetParentEdge(0);
+      else if (status & Mask(VyrQelTopEdgeMergeStatus::SecondCarriesGeometry) && parents >= 2)
+        next = edge->GetParentEdge(1);
+      if (!next)
+        return 0.0;
+      edge = next;
+      continue;
+    }
+    if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Wire)))
+    {
+      double length = 0.0;
+      const int parents = VyrQelTopLists::Count(edge->_ParentEdges.get());
+      for (int i = 0; i < edge->GetNumberOfComponents() && i < parents; ++i)
+        if (const VyrQelTopEdge* parent = edge->GetParentEdge(i))
+          length += parent->GetNativeLength();
+      return length;
+    }
+    return 0.0;  // external, on-face and other edges do not come from CAD edges
+  }
+}
+
+// -- Tangents ---------------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopEdge::GetTangent(const VyrQelTopVertex* vertex, double* tangent, unsigned char onGeometry) const
+{
+  tangent[0] = tangent[1] = tangent[2] = 0.0;
+  if (!vertex)
+    return E_INVALIDARG;
+  if (onGeometry)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    GetCurrentVertices(start, end);
+    const double ratio = vertex->GetCurrentVertex() == end ? 1.0 : 0.0;
+    const HRESULT onCad = GetTangentOnGeom(ratio, tangent);
+    if (onCad >= 0)
+      return onCad;
+  }
+  return GetTangentOnTess(vertex, tangent, -1.0, 0);
+}
+
+HRESULT VyrQelTopEdge::GetTangentOnTess(double abscissa, double* tangent, double step, unsigned char flag) const
+{
+  tangent[0] = tangent[1] = tangent[2] = 0.0;
+  const VyrQelTopManager* manager = GetTopManager();
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  if (!manager || !_CurveOnSupport)
+  {
+    print.TraPrint("Pas de curveOnSupport\n");
+    return E_UNEXPECTED;
+  }
+  const double length = GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+  {
+    print.TraPrint("Edge %u de longueur nul \n", GetTag());
+    return E_FAIL;
+  }
+  VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!specifications)
+    return E_UNEXPECTED;
+  const double width = std::max(kTangentWidthOfScale * specifications->GetScaleFactor(),
+                                step > 0.0 ? step : kTangentStepOfSize * specifications->GetMaxSize());
+  return _CurveOnSupport->GetTangent(abscissa, tangent, width, flag);
+}
+
+HRESULT VyrQelTopEdge::GetTangentOnTess(const VyrQelTopVertex* vertex, double* tangent, double step,
+                                        unsigned char flag) const
+{
+  tangent[0] = tangent[1] = tangent[2] = 0.0;
+  if (!vertex || !_CurveOnSupport)
+    return E_INVALIDARG;
+  const VyrQelTopVertex* current = vertex->GetCurrentVertex();
+  if (!current)
+  {
+    VyrQelTraceServices::_Print->TraPrint("vertex courant nul\n");
+    return E_FAIL;
+  }
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+  double abscissa = 0.0;
+  if (current == start)
+    abscissa = 0.0;
+  else if (current == end)
+    abscissa = GetLengthOnTess();
+  else
+  {
+    VyrQelTraceServices::_Print->TraPrint(" %s : %u not linked to %s %u\n", vertex->IsA(), vertex->GetTag(), IsA(),
+                                          GetTag());
+    return VYR_QEL_LOG_ERROR("\"Unlinked vertex\"", E_FAIL);
+  }
+  return GetTangentOnTess(abscissa, tangent, step, flag);
+}
+
+// -- Points and distances --------------------------------------------------------------------------------
+
+HRESULT VyrQelTopEdge::LocatePoint(double abscissa, VyrQel2DPointOnSupport* point) const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || !point)
+    return VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+  if (!_CurveOnSupport)
+    return S_OK;
+  const double clamped = std::clamp(abscissa, 0.0, std::max(0.0, GetLengthOnTess()));
+  double xyz[3];
+  int segment = 0;
+  _CurveOnSupport->GetCoorOnTess(clamped, segment, xyz);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetVertices(start, end);
+  if (!start || !end)
+    return S_OK;
+  if (!point->IsLocatedOnSupport())
+    *point = *start->GetPointOnSupport();
+  point->SetCoordinates(xyz);
+  if (manager->GetFirstFace())
+    point->LocateOnSupport(nullptr, 0, 0, nullptr);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetPointOnSupportFromUse(VyrQel2DPointOnSupport* point, VyrQelTopEdgeUse* use,
+                                                double abscissa) const
+{
+  if (!point || !use)
+    return VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+  if (!point->IsLocatedOnSupport())
+    point->CopyLocation(start->GetPointOnSupport(), 1);
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  VyrQelTopFace* face = use->GetFace(abscissa, local, localAbscissa);
+  VyrQelTessFace* tessFace = face ? face->GetTessFace() : nullptr;
+  if (face && !tessFace && face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
+  {
+    VyrQelTraceServices::_Print->TraPrint(
+      "VyrQelTopEdge::GetPointOnSupportFromUse : face %u sans TessFace ( IsAlreadySewOnSupport ) \n", face->GetTag());
+    VyrQelTopEdgeUseIterator uses(const_cast<VyrQelTopEdge*>(this), 1, nullptr);
+    while (VyrQelTopEdgeUse* other = uses.Next())
+      if (other != use)
+      {
+        VyrQelTopFace* otherFace = other->GetFace(abscissa, local, localAbscissa);
+        tessFace = otherFace ? otherFace->GetTessFace() : nullptr;
+        break;
+      }
+  }
+  VyrQelTessSupport* support = tessFace ? tessFace->GetSupport() : nullptr;
+  if (support && support->IsGridActive() && support->GetGrid())
+    point->LocateOnSupportFromGrid(tessFace, support->GetGrid(), 0, nullptr);
+  else
+    point->LocateOnSupport(tessFace, 0, 0, nullptr);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetDistanceUseTesselation(const double* point, double& distance) const
+{
+  if (!_CurveOnSupport)
+    return E_FAIL;
+  double closest[3];
+  double abscissa = 0.0;
+  _CurveOnSupport->ClosestPoint(point, closest, abscissa, distance);
+  return S_OK;
+}

@@ -1,0 +1,429 @@
+// The kinds of edge use: their factories, the faces under them, and their answers on the geometry.
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopEdgeUseMerge.h"
+#include "VyrQelTopEdgeUseOnFace.h"
+#include "VyrQelTopEdgeUseOnTess.h"
+#include "VyrQelTopEdgeUseTopo.h"
+
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeMerge.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <limits>
+
+VYR_DEFINE_POOL(VyrQelTopEdgeUseCut);
+VYR_DEFINE_POOL(VyrQelTopEdgeUseMerge);
+VYR_DEFINE_POOL(VyrQelTopEdgeUseOnFace);
+VYR_DEFINE_POOL(VyrQelTopEdgeUseOnTess);
+VYR_DEFINE_POOL(VyrQelTopEdgeUseTopo);
+
+namespace
+{
+void Framed(const VyrQelTopEdgeUse& use, const char* kind, void (VyrQelTopEdgeUse::*dump)() const)
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.TraPrint(" \n******* Begin %s dump ***********\n", kind);
+  (use.*dump)();
+  print.TraPrint(" ******* End   %s dump ***********\n", kind);
+}
+
+void SetEmptyRadii(double& minimum, double& maximum, double& average, unsigned char& consistent)
+{
+  minimum = std::numeric_limits<double>::max();
+  maximum = -std::numeric_limits<double>::max();
+  average = 0.0;
+  consistent = 0;
+}
+
+// The orientation factories take 0 and 65535 (minus one) as negative uses.
+short Signed(unsigned short orientation) { return static_cast<short>(orientation); }
+}  // namespace
+
+// Normal on the geometry, evaluated on the tessellation at the ratio of the edge's length.
+HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+{
+  const VyrQelTopEdge* edge = GetEdge();
+  if (!edge)
+    return E_UNEXPECTED;
+  const double length = edge->GetLength(1);
+  const double abscissa = ratio <= 0.0 ? 0.0 : (ratio >= 1.0 ? length : ratio * length);
+  return GetNormalOnTess(abscissa, normal, object);
+}
+
+// Material direction on the geometry, evaluated on the tessellation; the ratio is carried to a length.
+HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
+{
+  const VyrQelTopEdge* edge = GetEdge();
+  if (!edge)
+    return E_UNEXPECTED;
+  const double length = edge->GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+    return E_FAIL;
+  const double abscissa = std::clamp(ratio, 0.0, 1.0) * length;
+  return GetMatDirOnTess(abscissa, length / 100.0, direction, object);
+}
+
+VyrQelTopFace* VyrQelTopEdgeUse::GetFace() const
+{
+  const VyrQelTopEdgeUse* parent = GetParentAt(0);
+  return parent ? parent->GetFace() : nullptr;
+}
+
+VyrPCurve* VyrQelTopEdgeUse::GetPCurve() const { return nullptr; }
+
+// -- Cut ---------------------------------------------------------------------------------------------
+
+VyrQelTopEdgeUseCut* VyrQelTopEdgeUseCut::Create(VyrQelTopFace*, VyrQelTopEdge* edge, unsigned short orientation,
+                                                 VyrQelTopEdgeUse* parent)
+{
+  return new VyrQelTopEdgeUseCut(parent, edge, Signed(orientation));
+}
+
+VyrQelTopEdgeUseCut::VyrQelTopEdgeUseCut(VyrQelTopEdgeUse* parent, VyrQelTopEdge* edge, short orientation)
+  : VyrQelTopEdgeUse(parent, edge, orientation)
+{
+}
+
+VyrQelTopEdgeUseCut::~VyrQelTopEdgeUseCut() = default;
+
+void VyrQelTopEdgeUseCut::Dump() const { Framed(*this, "EdgeUseCut", &VyrQelTopEdgeUse::Dump); }
+
+VyrQelTopFace* VyrQelTopEdgeUseCut::GetFace(const VyrQelTopVertex* vertex) const
+{
+  const VyrQelTopEdgeUse* parent = GetParentAt(0);
+  return parent ? parent->GetFace(vertex) : nullptr;
+}
+
+VyrQelTopFace* VyrQelTopEdgeUseCut::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse, double& localAbscissa) const
+{
+  localUse = nullptr;
+  localAbscissa = -1.0;
+  const VyrQelTopEdgeUse* parentUse = GetParentAt(0);
+  const VyrQelTopEdge* piece = GetEdge();
+  const VyrQelTopEdge* parent =
+    piece && VyrQelTopLists::Count(piece->GetParentEdgeList()) == 1 ? piece->GetParentEdge(0) : nullptr;
+  const VyrQelTopEdge* first = parent ? parent->GetChild() : nullptr;
+  const VyrQelTopEdge* second = first ? first->GetBrother() : nullptr;
+  if (!parentUse || !second)
+    return nullptr;
+  const double firstLength = first->GetLengthOnTess();
+  const double secondLength = second->GetLengthOnTess();
+  const double parentLength = parent->GetLengthOnTess();
+  const double scale = firstLength + secondLength > DBL_EPSILON ? parentLength / (firstLength + secondLength) : 1.0;
+  double onParent = piece == first ? std::min(scale * abscissa, firstLength) : (firstLength + abscissa) * scale;
+  onParent = std::min(onParent, parentLength);
+  return parentUse->GetFace(onParent, localUse, localAbscissa);
+}
+
+HRESULT VyrQelTopEdgeUseCut::GetConnectedFaces(VyrQelListOfTopologicalObject& faces, int withOthers,
+                                               int activeOnly) const
+{
+  if (const VyrQelTopEdgeUse* parent = GetParentAt(0))
+    return parent->GetConnectedFaces(faces, withOthers, activeOnly);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeUseCut::GetParRadii(double& minimum, double& maximum, double& average, unsigned char& consistent)
+{
+  SetEmptyRadii(minimum, maximum, average, consistent);
+  if (!GetParents())
+    return E_FAIL;
+  VyrQelTopEdgeUse* parent = GetParentAt(0);
+  return parent ? parent->GetParRadii(minimum, maximum, average, consistent) : S_OK;
+}
+
+HRESULT VyrQelTopEdgeUseCut::GetPerRadii(double& minimum, double& maximum, double& average, unsigned char& consistent,
+                                         unsigned char mode, double cap)
+{
+  SetEmptyRadii(minimum, maximum, average, consistent);
+  if (!GetParents())
+    return E_FAIL;
+  VyrQelTopEdgeUse* parent = GetParentAt(0);
+  return parent ? parent->GetPerRadii(minimum, maximum, average, consistent, mode, cap) : S_OK;
+}
+
+// -- Merge -----------------------------------------------------------------------------------------------
+
+VyrQelTopEdgeUseMerge* VyrQelTopEdgeUseMerge::Create(VyrQelTopEdgeUse* parent, VyrQelTopEdge* edge,
+                                                     unsigned short orientation)
+{
+  auto* use = new VyrQelTopEdgeUseMerge(parent, edge, Signed(orientation));
+  if (parent)
+    parent->SetChild(use);
+  if (edge)
+    edge->SetTopologicalState();
+  return use;
+}
+
+VyrQelTopEdgeUseMerge::VyrQelTopEdgeUseMerge(VyrQelTopEdgeUse* parent, VyrQelTopEdge* edge, short orientation)
+  : VyrQelTopEdgeUse(parent, edge, orientation)
+{
+}
+
+VyrQelTopEdgeUseMerge::~VyrQelTopEdgeUseMerge() = default;
+
+void VyrQelTopEdgeUseMerge::Dump() const { Framed(*this, "EdgeUseMerge", &VyrQelTopEdgeUse::Dump); }
+
+VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(const VyrQelTopVertex* vertex) const
+{
+  const VyrQelTopEdgeUse* parent = GetParentAt(0);
+  return parent ? parent->GetFace(vertex) : nullptr;
+}
+
+VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
+                                              double& localAbscissa) const
+{
+  const VyrQelTopEdgeUse* parentUse = GetParentAt(0);
+  if (!parentUse)
+    return nullptr;
+  const auto* merge = static_cast<const VyrQelTopEdgeMerge*>(GetEdge());
+  double onParent = abscissa;
+  if (merge && VyrQelTopLists::Count(merge->GetParentEdgeList()) >= 2 && parentUse->GetEdge() == merge->GetParentEdge(1) &&
+      !(merge->GetMergeStatus() & Mask(VyrQelTopEdgeMergeStatus::SecondInSameSense)))
+    onParent = merge->GetLengthOnTess() - abscissa;  // the second parent runs against the merge edge
+  return parentUse->GetFace(onParent, localUse, localAbscissa);
+}
+
+HRESULT VyrQelTopEdgeUseMerge::GetConnectedFaces(VyrQelListOfTopologicalObject& faces, int withOthers,
+                                                 int activeOnly) const
+{
+  if (const VyrQelTopEdgeUse* parent = GetParentAt(0))
+    return parent->GetConnectedFaces(faces, withOthers, activeOnly);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeUseMerge::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+}
+
+HRESULT VyrQelTopEdgeUseMerge::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+}
+
+HRESULT VyrQelTopEdgeUseCut::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+}
+
+HRESULT VyrQelTopEdgeUseCut::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+}
+
+// -- On a face --------------------------------------------------------------------------------------------
+
+VyrQelTopEdgeUseOnFace* VyrQelTopEdgeUseOnFace::Create(VyrQelTopEdge* edge, unsigned short orientation)
+{
+  auto* use = new VyrQelTopEdgeUseOnFace(edge, Signed(orientation));
+  if (edge)
+    edge->SetTopologicalState();
+  return use;
+}
+
+VyrQelTopEdgeUseOnFace::VyrQelTopEdgeUseOnFace(VyrQelTopEdge* edge, short orientation)
+  : VyrQelTopEdgeUse(nullptr, edge, orientation)
+{
+}
+
+VyrQelTopEdgeUseOnFace::~VyrQelTopEdgeUseOnFace() = default;
+
+void VyrQelTopEdgeUseOnFace::Dump() const { Framed(*this, "EdgeUseOnFace", &VyrQelTopEdgeUse::Dump); }
+
+VyrQelTopFace* VyrQelTopEdgeUseOnFace::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
+                                               double& localAbscissa) const
+{
+  localUse = const_cast<VyrQelTopEdgeUseOnFace*>(this);
+  localAbscissa = abscissa;
+  const auto* edge = static_cast<const VyrQelTopEdgeOnFace*>(GetEdge());
+  return edge ? edge->GetSupportFace() : nullptr;
+}
+
+VyrQelTopFace* VyrQelTopEdgeUseOnFace::GetFace() const
+{
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  const VyrQelTopEdge* edge = GetEdge();
+  return GetFace(edge ? 0.5 * edge->GetLengthOnTess() : 0.0, local, localAbscissa);
+}
+
+VyrQelTopFace* VyrQelTopEdgeUseOnFace::GetFace(const VyrQelTopVertex* vertex) const
+{
+  const VyrQelTopEdge* edge = GetEdge();
+  if (!edge)
+    return nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  const double length = edge->GetLengthOnTess();
+  const double abscissa = vertex == start ? 0.0 : (vertex == end ? length : 0.5 * length);
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  return GetFace(abscissa, local, localAbscissa);
+}
+
+HRESULT VyrQelTopEdgeUseOnFace::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+}
+
+HRESULT VyrQelTopEdgeUseOnFace::GetMatDirOnGeom(double ratio, double* direction,
+                                                VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+}
+
+// -- On the tessellation ------------------------------------------------------------------------------------
+
+VyrQelTopEdgeUseOnTess* VyrQelTopEdgeUseOnTess::Create(VyrQelTopEdge* edge, unsigned short orientation,
+                                                       VyrQelTopFace* face)
+{
+  auto* use = new VyrQelTopEdgeUseOnTess(edge, Signed(orientation), face);
+  if (edge)
+    edge->SetTopologicalState();
+  return use;
+}
+
+VyrQelTopEdgeUseOnTess::VyrQelTopEdgeUseOnTess(VyrQelTopEdge* edge, short orientation, VyrQelTopFace* face)
+  : VyrQelTopEdgeUse(nullptr, edge, orientation), _Face(face)
+{
+  if (_Face)
+    _Face->AddRef();
+}
+
+VyrQelTopEdgeUseOnTess::~VyrQelTopEdgeUseOnTess()
+{
+  if (_Face)
+    _Face->Release();
+  _Face = nullptr;
+}
+
+void VyrQelTopEdgeUseOnTess::Dump() const { Framed(*this, "EdgeUseOnTess", &VyrQelTopEdgeUse::Dump); }
+VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace(const VyrQelTopVertex*) const { return _Face; }
+VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace() const { return _Face; }
+
+VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
+                                               double& localAbscissa) const
+{
+  localUse = const_cast<VyrQelTopEdgeUseOnTess*>(this);
+  localAbscissa = abscissa;
+  return _Face;
+}
+
+HRESULT VyrQelTopEdgeUseOnTess::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+}
+
+HRESULT VyrQelTopEdgeUseOnTess::GetMatDirOnGeom(double ratio, double* direction,
+                                                VyrQelTopologicalObject* object) const
+{
+  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+}
+
+// -- Topological -------------------------------------------------------------------------------------------
+
+VyrQelTopEdgeUseTopo* VyrQelTopEdgeUseTopo::Create(VyrQelTopFace* face, VyrQelTopEdge* edge,
+                                                   unsigned short orientation, VyrPCurve* pcurve)
+{
+  auto* use = new VyrQelTopEdgeUseTopo(face, edge, Signed(orientation), pcurve);
+  if (edge)
+    edge->SetTopologicalState();
+  return use;
+}
+
+VyrQelTopEdgeUseTopo::VyrQelTopEdgeUseTopo(VyrQelTopFace* face, VyrQelTopEdge* edge, short orientation,
+                                           VyrPCurve* pcurve)
+  : VyrQelTopEdgeUse(nullptr, edge, orientation), _Face(face), _PCurve(pcurve)
+{
+  if (_Face)
+    _Face->AddRef();
+}
+
+VyrQelTopEdgeUseTopo::~VyrQelTopEdgeUseTopo()
+{
+  if (_Face)
+    _Face->Release();
+  _Face = nullptr;
+  _PCurve = nullptr;
+}
+
+void VyrQelTopEdgeUseTopo::Dump() const
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.TraPrint(" \n******* Begin EdgeUseTopo dump ***********\n");
+  VyrQelTopEdgeUse::Dump();
+  print.TraPrint("Face : %u\n", _Face ? _Face->GetTag() : 0u);
+  print.TraPrint("_MaxParRadius : %f\n", static_cast<double>(_MaxParRadius));
+  print.TraPrint("_MinParRadius : %f\n", static_cast<double>(_MinParRadius));
+  print.TraPrint("_AvgParRadius : %f\n", static_cast<double>(_AvgParRadius));
+  print.TraPrint("_MaxPerRadius : %f\n", static_cast<double>(_MaxPerRadius));
+  print.TraPrint("_MinPerRadius : %f\n", static_cast<double>(_MinPerRadius));
+  print.TraPrint("_AvgPerRadius : %f\n", static_cast<double>(_AvgPerRadius));
+  print.TraPrint(" ******* End   EdgeUseTopo dump ***********\n");
+}
+
+VyrQelTopFace* VyrQelTopEdgeUseTopo::GetFace(const VyrQelTopVertex*) const { return _Face; }
+VyrQelTopFace* VyrQelTopEdgeUseTopo::GetFace() const { return _Face; }
+
+VyrQelTopFace* VyrQelTopEdgeUseTopo::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
+                                             double& localAbscissa) const
+{
+  localUse = const_cast<VyrQelTopEdgeUseTopo*>(this);
+  localAbscissa = abscissa;
+  return _Face;
+}
+
+namespace
+{
+// The topological edge computes its uses' curvature data when it measures its tangency angles.
+HRESULT EnsureCurvatureData(VyrQelTopEdge* edge)
+{
+  if (!edge)
+    return E_FAIL;
+  if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Topo)))
+    static_cast<VyrQelTopEdgeTopo*>(edge)->ComputeTangencyAngles(3);
+  return S_OK;
+}
+}  // namespace
+
+HRESULT VyrQelTopEdgeUseTopo::GetParRadii(double& minimum, double& maximum, double& average,
+                                          unsigned char& consistent)
+{
+  VYR_TRY(EnsureCurvatureData(GetEdge()));
+  minimum = _MinParRadius;
+  maximum = _MaxParRadius;
+  average = _AvgParRadius;
+  consistent = IsFlagged(VyrQelTopEdgeUseFlag::ParRadiiConsistent) > 0 ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeUseTopo::GetPerRadii(double& minimum, double& maximum, double& average,
+                                          unsigned char& consistent, unsigned char, double)
+{
+  VYR_TRY(EnsureCurvatureData(GetEdge()));
+  minimum = _MinPerRadius;
+  maximum = _MaxPerRadius;
+  average = _AvgPerRadius;
+  consistent = IsFlagged(VyrQelTopEdgeUseFlag::PerRadiiConsistent) > 0 ? 1 : 0;
+  return S_OK;
+}
+
+void VyrQelTopEdgeUseTopo::SizeOf(unsigned& allocated, unsigned& used) const
+{
+  VyrQelTopEdgeUse::SizeOf(allocated, used);
+  constexpr unsigned kOwnFields = sizeof(VyrQelTopEdgeUseTopo) - sizeof(VyrQelTopEdgeUse);
+  allocated += kOwnFields;
+  used += kOwnFields;
+}

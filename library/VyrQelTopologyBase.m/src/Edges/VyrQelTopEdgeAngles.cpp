@@ -1,0 +1,269 @@
+// The angles of an edge: between its faces and across its material.
+#include "VyrQelTopEdge.h"
+
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kStepOfLength = 0.01;        // the sampling step along the edge
+constexpr double kNegativeNoise = 1e-6;       // a slightly negative angle counts as 0
+constexpr double kUndecidedNegative = 0.001;  // between these, the tessellated faces decide
+constexpr double kProjectionOfRadius = 0.01;
+
+
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The material angle from the two material directions and the tangent, in (-pi, pi]; false when
+// the cross product has no length.
+bool MaterialAngle(const double* m1, const double* m2, const double* tangent, double& angle)
+{
+  double c[3] = {tangent[1] * m2[2] - tangent[2] * m2[1], tangent[2] * m2[0] - tangent[0] * m2[2],
+                 tangent[0] * m2[1] - tangent[1] * m2[0]};
+  const double length = std::sqrt(Dot(c, c));
+  if (length + 1.0 == 1.0)
+    return false;
+  for (double& component : c)
+    component /= length;
+  angle = std::atan2(std::clamp(Dot(m1, c), -1.0, 1.0), std::clamp(Dot(m1, m2), -1.0, 1.0));
+  return true;
+}
+
+// The first two active uses of an edge; E_NOTIMPL on a third.
+HRESULT TwoActiveUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second)
+{
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  first = uses.Next();
+  second = first ? uses.Next() : nullptr;
+  if (second && uses.Next())
+    return E_NOTIMPL;
+  return S_OK;
+}
+}  // namespace
+
+double VyrQelTopEdge::GetAngleBetweenFaces()
+{
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  if (FAILED(TwoActiveUses(this, first, second)))
+    return -1.0;
+  const double length = GetLengthOnTess();
+  if (!second || !_CurveOnSupport || length <= DBL_EPSILON)
+    return 0.0;
+  double sum = 0.0;
+  for (int k = 1; k <= 3; ++k)
+  {
+    double n1[3];
+    double n2[3];
+    first->GetNormalOnTess(k * length / 4.0, n1, nullptr);
+    second->GetNormalOnTess(k * length / 4.0, n2, nullptr);
+    sum += std::acos(std::clamp(Dot(n1, n2), -1.0, 1.0));
+  }
+  return sum / 3.0;
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngle(int samples, double& minimum, double& maximum, double& mean,
+                                        unsigned char onGeometry, VyrQelTopologicalObject* object) const
+{
+  if (onGeometry)
+  {
+    const HRESULT onCad = GetMaterialAngleOnGeom(samples, minimum, maximum, mean, object);
+    if (SUCCEEDED(onCad))
+      return onCad;
+  }
+  return GetMaterialAngleOnTess(samples, minimum, maximum, mean, object);
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngleOnTess(int samples, double& minimum, double& maximum, double& mean,
+                                              VyrQelTopologicalObject* object) const
+{
+  minimum = kTwoPi;
+  maximum = 0.0;
+  mean = 0.0;
+  const double length = GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+    return E_FAIL;
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  short firstOrientation = 1;
+  short secondOrientation = 1;
+  if (object)
+  {
+    VYR_TRY(GetEdgeUse(object, first, second, firstOrientation, secondOrientation));
+    if (!first || !second)
+      return E_FAIL;
+  }
+  else
+    VYR_TRY(TwoActiveUses(const_cast<VyrQelTopEdge*>(this), first, second));
+  if (!first || !second)
+    return E_FAIL;
+  const double step = length / 100.0;
+  int measured = 0;
+  double sum = 0.0;
+  for (int k = 1; k <= samples; ++k)
+  {
+    const double abscissa = std::clamp(k * length / (samples + 1), 0.0, length);
+    double m1[3];
+    double m2[3];
+    double tangent[3];
+    if (FAILED(first->GetMatDirOnTess(abscissa, step, m1, object)) ||
+        FAILED(second->GetMatDirOnTess(abscissa, step, m2, object)) ||
+        FAILED(GetTangentOnTess(abscissa, tangent, step, 0)))
+      continue;
+    const double sign = (first->IsPositive() ? 1.0 : -1.0) * (firstOrientation < 0 ? -1.0 : 1.0);
+    for (double& component : tangent)
+      component *= sign;
+    double angle = 0.0;
+    if (!MaterialAngle(m1, m2, tangent, angle))
+      continue;
+    if (angle < 0.0)
+      angle += kTwoPi;
+    minimum = std::min(minimum, angle);
+    maximum = std::max(maximum, angle);
+    sum += angle;
+    ++measured;
+  }
+  if (measured == 0)
+    return E_FAIL;
+  mean = sum / measured;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(double ratio, VyrQelTopEdgeUse* first, VyrQelTopEdgeUse* second,
+                                              short orientation, VyrQelTopologicalObject* object, double& angle) const
+{
+  if (!first || !second)
+    return E_UNEXPECTED;
+  const double t = std::clamp(ratio, 0.0, 1.0);
+  const double length = GetLengthOnTess();
+  const double abscissa = length * t;
+  const double step = length / 100.0;
+  double m1[3];
+  double m2[3];
+  double tangent[3];
+  if (FAILED(first->GetMatDirOnGeom(t, m1, object)))
+    VYR_TRY(first->GetMatDirOnTess(abscissa, step, m1, object));
+  if (FAILED(second->GetMatDirOnGeom(t, m2, object)))
+    VYR_TRY(second->GetMatDirOnTess(abscissa, step, m2, object));
+  if (FAILED(GetTangentOnGeom(t, tangent)))
+    VYR_TRY(GetTangentOnTess(abscissa, tangent, step, 0));
+  const double sign = (first->IsPositive() ? 1.0 : -1.0) * (orientation < 0 ? -1.0 : 1.0);
+  for (double& component : tangent)
+    component *= sign;
+  double a = 0.0;
+  if (!MaterialAngle(m1, m2, tangent, a))
+    return E_FAIL;
+  if (a < -kUndecidedNegative)
+    angle = a + kTwoPi;
+  else if (a >= 0.0)
+    angle = a;
+  else if (a > -kNegativeNoise)
+    angle = 0.0;
+  else
+  {
+    // Nearly flat and slightly negative: the tessellated faces decide the side.
+    VyrQelTopEdgeUse* local = nullptr;
+    double localAbscissa = 0.0;
+    const VyrQelTopFace* face1 = first->GetFace(abscissa, local, localAbscissa);
+    const VyrQelTopFace* face2 = second->GetFace(abscissa, local, localAbscissa);
+    VyrQelTessFace* tess1 = face1 ? face1->GetTessFace() : nullptr;
+    VyrQelTessFace* tess2 = face2 ? face2->GetTessFace() : nullptr;
+    if (!tess1 || !tess2)
+      return E_FAIL;
+    const double radius = std::sqrt((face1->GetArea() + face2->GetArea()) / 2.0 / std::numbers::pi);
+    if (radius > 1e-8)
+    {
+      double p1[3];
+      double p2[3];
+      if (SUCCEEDED(GetProjectedDirOnTess(t, kProjectionOfRadius * radius, m1, tess1, p1)) &&
+          SUCCEEDED(GetProjectedDirOnTess(t, kProjectionOfRadius * radius, m2, tess2, p2)))
+        MaterialAngle(p1, p2, tangent, a);
+    }
+    angle = a < -kNegativeNoise ? kTwoPi : 0.0;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(double ratio, double& angle, VyrQelTopologicalObject* object) const
+{
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  short firstOrientation = 1;
+  short secondOrientation = 1;
+  VYR_TRY(GetEdgeUse(object, first, second, firstOrientation, secondOrientation));
+  return GetMaterialAngleOnGeom(ratio, first, second, firstOrientation, object, angle);
+}
+
+HRESULT VyrQelTopEdge::GetMaterialAngleOnGeom(int samples, double& minimum, double& maximum, double& mean,
+                                              VyrQelTopologicalObject* object) const
+{
+  minimum = kTwoPi;
+  maximum = 0.0;
+  mean = 0.0;
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  short firstOrientation = 1;
+  short secondOrientation = 1;
+  if (samples < 1 || FAILED(GetEdgeUse(object, first, second, firstOrientation, secondOrientation)) || !first ||
+      !second)
+    return E_FAIL;
+  int measured = 0;
+  double sum = 0.0;
+  for (int k = 1; k <= samples; ++k)
+  {
+    double angle = 0.0;
+    if (FAILED(GetMaterialAngleOnGeom(static_cast<double>(k) / (samples + 1), first, second, firstOrientation, object,
+                                      angle)))
+      continue;
+    minimum = std::min(minimum, angle);
+    maximum = std::max(maximum, angle);
+    sum += angle;
+    ++measured;
+  }
+  if (measured == 0)
+    return E_FAIL;
+  mean = sum / measured;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* direction, VyrQelTessFace* tessFace,
+                                             double* result) const
+{
+  if (!direction || !tessFace || !result)
+    return E_INVALIDARG;
+  const double t = std::clamp(ratio, 0.0, 1.0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  const double length = GetLengthOnTess();
+  if (!start || !end || length + 1.0 == 1.0)
+    return E_FAIL;
+  VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+  LocatePoint(length * t, &point);
+  double q[3];
+  point.GetCoordinates(q);
+  const double moved[3] = {q[0] + step * direction[0], q[1] + step * direction[1], q[2] + step * direction[2]};
+  point.SetCoordinates(moved);
+  VYR_TRY(point.LocateOnSupport(tessFace, 0, 0, nullptr));
+  double located[3];
+  point.GetCoordinates(located);
+  double d[3] = {located[0] - q[0], located[1] - q[1], located[2] - q[2]};
+  const double distance = std::sqrt(Dot(d, d));
+  if (distance + 1.0 == 1.0)
+    return E_FAIL;
+  for (int i = 0; i < 3; ++i)
+    result[i] = d[i] / distance;
+  return S_OK;
+}

@@ -1,0 +1,309 @@
+// The edge's predicates, display code and reports.
+#include "VyrQelTopEdge.h"
+
+#include "VyrIQelStPartition.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMsbMeshabilityMgr.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+namespace
+{
+constexpr std::uint64_t kNotActiveSourceBit = 0x10000;
+constexpr std::uint64_t kCodeMask = 0xffff;
+
+VyrQelTopDomain* DomainOf(const VyrQelTopEdgeUse* use)
+{
+  return use && use->GetContour() ? use->GetContour()->GetDomain() : nullptr;
+}
+
+// Whether one of the domains of the uses' contours is visualised; always with fewer than two domains.
+bool SeenInADomain(const VyrQelTopEdge& edge)
+{
+  const VyrQelTopManager* manager = edge.GetTopManager();
+  if (manager->GetNumberOfDomain() < 2)
+    return true;
+  for (const VyrQelTopEdgeUse* use = edge.GetFirstUse(); use; use = use->GetNextRadial())
+    if (const VyrQelTopDomain* domain = DomainOf(use); domain && domain->HasStatus(VyrQelTopDomainStatus::Visualized))
+      return true;
+  return false;
+}
+}  // namespace
+
+unsigned char VyrQelTopEdge::IsFrozen() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return 0;
+  if (manager->IsSimplificationRunning() && HasStatus(VyrQelTopStatus::Frozen))
+    return 1;
+  if (GetStudioPartition())
+    return VyrQelTopologicalObject::IsFrozen();
+  const VyrQelTopEdgeUse* first = _FirstUse;
+  if (const VyrQelTopDomain* domain = DomainOf(first); domain && domain->IsFrozen())
+    return 1;
+  const VyrQelTopEdgeUse* second = first ? first->GetNextRadial() : nullptr;
+  if (IsActive() && second)
+    if (const VyrQelTopDomain* domain = DomainOf(second))
+      return domain->IsFrozen();
+  return 0;
+}
+
+unsigned char VyrQelTopEdge::IsToVisualize() const
+{
+  if (!GetTopManager() || HasStatus(VyrQelTopStatus::Removed) || HasStatus(VyrQelTopEdgeStatus::NotVisualized) ||
+      !_CurveOnSupport || !IsExternal())
+    return 0;
+  return SeenInADomain(*this) ? 1 : 0;
+}
+
+std::uint64_t VyrQelTopEdge::GetColorAttributes() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || !IsExternal())
+    return 0;
+  const short degree = GetDegree(0);
+  std::uint64_t code = 0;
+  VyrQelMsbMeshabilityMgr* meshability = manager->GetMeshabilityMgr();
+  const bool sourceFlag = meshability && meshability->GetSourceFlag();
+  const bool activeSource = sourceFlag && meshability->IsActiveSourceEdge(this, 0);
+  if (manager->GetStep() < VyrQelStepTopologyComputed)
+  {
+    if (degree == 2)
+      code = IsConstraint() ? 4 : (IsUnconstraint() ? 6 : 11);
+    else if (degree >= 3)
+      code = 1;
+  }
+  else if (degree == 0)
+    code = manager->GetFirstFace() ? 0 : 4;
+  else if (degree == 1)
+    code = IsInCrackToVisualize() ? 8 : 3;
+  else if (degree == 2)
+    code = HasStatus(VyrQelTopEdgeStatus::ColorCode) ? 1 : (IsActive() ? 4 : 6);
+  else if (!meshability)
+    code = 1;
+  else if (meshability->BoundsIncompatibleInterface(this))
+    code = 9;
+  else
+    code = activeSource ? 1 : 2;
+  if (sourceFlag && !activeSource)
+    code |= kNotActiveSourceBit;
+  return code;
+}
+
+unsigned char VyrQelTopEdge::IsFiltered() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return 1;
+  const std::uint64_t code = GetColorAttributes() & kCodeMask;
+  const std::uint32_t filter = manager->GetVisuFilter().word;
+  const auto has = [filter](std::uint32_t bit) { return (filter & bit) != 0; };
+  switch (code)
+  {
+  case 0: return 1;
+  case 1:
+    if (!has(0x80))
+      return 1;
+    break;
+  case 3:
+    if (!has(0x1))
+      return 1;
+    break;
+  case 4:
+    if (!has(0x20) && !(IsInCleanedHole() && has(0x8)))
+      return 1;
+    break;
+  case 6:
+    if (IsInCleanedHole() ? !has(0x8) : !has(0x40))
+      return 1;
+    break;
+  default: break;
+  }
+  return SeenInADomain(*this) ? 0 : 1;
+}
+
+unsigned char VyrQelTopEdge::IsInCrack() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || !IsFree() || (manager->GetMeshSpecs() && manager->GetMeshSpecs()->IsSewAllButtonHoles() == 1))
+    return 0;
+  VyrQelTopEdgeUseIterator uses(const_cast<VyrQelTopEdge*>(this), 1, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+  {
+    VyrQelTopEdgeUse* local = nullptr;
+    double localAbscissa = 0.0;
+    const VyrQelTopFace* face = use->GetFace(0.0, local, localAbscissa);
+    if (face && face->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport))
+      return 1;
+  }
+  return 0;
+}
+
+unsigned char VyrQelTopEdge::IsInCrackToVisualize() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || (manager->GetMeshSpecs() && manager->GetMeshSpecs()->IsSewAllButtonHoles() == 1))
+    return 0;
+  const auto faces = VyrQelTopLists::Make(false);
+  GetConnected(VyrQelTopologicalDimension::Face, *faces, 0, 0);
+  for (int i = 0; i < VyrQelTopLists::Count(faces.get()); ++i)
+  {
+    const VyrQelTopologicalObject* face = VyrQelTopLists::At(*faces, i);
+    if (face && !face->IsActive() && face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) &&
+        face->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport))
+      return 1;
+  }
+  return 0;
+}
+
+unsigned char VyrQelTopEdge::IsInCleanedHole() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return 0;
+  const auto faces = VyrQelTopLists::Make(false);
+  GetConnected(VyrQelTopologicalDimension::Face, *faces, 0, 0);
+  for (int i = 0; i < VyrQelTopLists::Count(faces.get()); ++i)
+  {
+    const VyrQelTopologicalObject* face = VyrQelTopLists::At(*faces, i);
+    if (!face || !face->IsActive() || !face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      continue;
+    if (!face->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport))
+      return 1;
+    const bool sewAll = manager->GetMeshSpecs() && manager->GetMeshSpecs()->IsSewAllButtonHoles() == 1;
+    return !face->HasStatus(VyrQelTopFaceStatus::Collapsed) && !sewAll ? 1 : 0;
+  }
+  return 0;
+}
+
+VyrQelTopFaceContour* VyrQelTopEdge::GetHoleContourContaining() const
+{
+  VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return nullptr;
+  return manager->GetHoleContourContaining(this, manager->GetStep() < VyrQelStepTopologyComputed ? 0 : 1);
+}
+
+int VyrQelTopEdge::IsActivable()
+{
+  return IsFlagged(VyrQelTopEdgeStatus::Free | VyrQelTopEdgeStatus::TangencyCut | VyrQelTopEdgeStatus::CurvatureCut);
+}
+
+VyrQelTopDomainContour* VyrQelTopEdge::IsMonoContour() const
+{
+  if (!_FirstUse || !_FirstUse->GetContour())
+    return nullptr;
+  const VyrQelTopEdgeUse* second = _FirstUse->GetNextRadial();
+  return !second || second->GetContour() == _FirstUse->GetContour() ? _FirstUse->GetContour() : nullptr;
+}
+
+short VyrQelTopEdge::IsMonoDomain() const
+{
+  if (GetDegree(0) == 1)
+    return 1;
+  if (!_FirstUse)
+    return 0;
+  const VyrQelTopDomain* first = DomainOf(_FirstUse);
+  for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+    if (use->GetContour() && DomainOf(use) != first)
+      return 0;
+  return 2;
+}
+
+void VyrQelTopEdge::StoreDomainPartitionsInSource(VyrQelStListOfPartitions& partitions)
+{
+  for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+  {
+    const VyrQelTopDomain* domain = DomainOf(use);
+    if (!domain || !domain->IsActive())
+      continue;
+    VyrQelTopManager* manager = domain->GetTopManager();
+    VyrIQelStPartition* partition = manager ? manager->GetPartitionFromTag(domain->GetTag()) : nullptr;
+    if (!partition)
+    {
+      partitions.RemoveAll();
+      return;
+    }
+    partitions.Add(partition);
+  }
+  partitions.RemoveDuplicates();
+}
+
+void VyrQelTopEdge::DumpStatus() const
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  const short degree = GetDegree(0);
+  print.TraPrint("\nEdge status:\n");
+  print.TraPrint(IsActive() ? "Active, " : "Inactive, ");
+  print.TraPrint(IsExternal() ? "External, " : "Not External, ");
+  print.TraPrint(IsConstraint() ? "Constraint, " : (IsUnconstraint() ? "Unconstraint, " : "Not Constraint/Unconstraint, "));
+  print.TraPrint(IsExplicit() ? "IsExplicit, " : "Not IsExplicit, ");
+  if (HasStatus(VyrQelTopStatus::Modified))
+    print.TraPrint("Modified, ");
+  if (IsGuiding())
+    print.TraPrint("IsGuiding, ");
+  if (IsInWire())
+    print.TraPrint("InWire, ");
+  print.TraPrint(degree >= 3 ? "Non manifold, " : (IsDouble() ? "Double, " : (IsFree() ? "Free, " : "")));
+  if (IsCollapsed())
+    print.TraPrint("Collapsed, ");
+  if (IsLoop())
+    print.TraPrint("Loop, ");
+  VyrIQelStSpec* spec = nullptr;
+  if (HasASpec(spec, 0) != VyrQelSpecOfType::None)
+    print.TraPrint("UserMesh, ");
+  if (HasStatus(VyrQelTopEdgeStatus::CurvatureCut))
+    print.TraPrint("CurvatureCut, ");
+  if (HasStatus(VyrQelTopEdgeStatus::TangencyCut))
+    print.TraPrint("TangencyCut, ");
+  print.TraPrint("Number of connex component: %d\n", static_cast<int>(_ConnexComponent));
+  if (HasStatus(VyrQelTopStatus::TemporarilyLocked))
+    print.TraPrint("Temporary Lock, ");
+  if (HasStatus(VyrQelTopStatus::PermanentlyLocked))
+    print.TraPrint("Permanently Lock, ");
+  if (IsMerged())
+    print.TraPrint("has a child \n");
+  VyrIQelStPartition* partition = GetStudioPartition();
+  print.TraPrint(!partition ? "Without partition\n"
+                            : (partition->GetMeshState() == 1 ? "With partition empty\n" : "With partition meshed\n"));
+  print.TraPrint("Edge MonoDomain : %i\n", static_cast<int>(IsMonoDomain()));
+  print.TraPrint(HasStatus(VyrQelTopEdgeStatus::InHole) ? "*** Edge flagged is in Hole\n"
+                                                        : "*** Edge not flagged is in hole\n");
+}
+
+void VyrQelTopEdge::Dump() const
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  VyrQelTopologicalObject::Dump();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  const auto tagOf = [](const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; };
+  const auto stateOf = [](const VyrQelTopologicalObject* object) { return object && object->IsActive() ? 'A' : 'I'; };
+  GetVertices(start, end);
+  print.TraPrint("Edge vertices: native= %u(%c) %u(%c) \n", tagOf(start), stateOf(start), tagOf(end), stateOf(end));
+  GetCurrentVertices(start, end);
+  print.TraPrint(" current= %u(%c) %u(%c) \n", tagOf(start), stateOf(start), tagOf(end), stateOf(end));
+  print.TraPrint("Degree : %d\n", static_cast<int>(GetDegree(0)));
+  if (_CurveOnSupport)
+    print.TraPrint("CurveOnSupport %p : %d nodes, length %f\n", static_cast<const void*>(_CurveOnSupport),
+                   _CurveOnSupport->GetNumberOfPoints(), GetLengthOnTess());
+  else
+    print.TraPrint("without CurveOnSupport !!!!!!!\n");
+  for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+    print.TraPrint("EdgeUse %c contour %u domain %u\n", use->IsPositive() ? '+' : '-', tagOf(use->GetContour()),
+                   tagOf(DomainOf(use)));
+  print.TraPrint("First child : %u\n", tagOf(GetChild()));
+  print.TraPrint("\nCheck edge return code: %d \n", static_cast<int>(Check()));
+}

@@ -1,0 +1,387 @@
+// Radii of curvature of the edge's polyline, its nodes, and the smoothing of a new polyline's ends.
+#include "VyrQelTopEdge.h"
+
+#include "VyrQelMath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kRadiusToleranceOfScale = 1e-6;
+constexpr double kTinyOfScale = 1e-10;
+constexpr int kRadiusRetries = 5;
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+template <class T>
+T* Allocate(std::size_t count)
+{
+  return static_cast<T*>(std::malloc(count * sizeof(T)));
+}
+
+// The radii of the inner points of a polyline, with the ratios (running length over length) and the
+// points of the ones that have a radius. The outputs come from malloc.
+HRESULT RadiiOfPolyline(const std::vector<double>& xyz, double length, double tolerance, int& count, double*& radii,
+                        double*& ratios, double*& points)
+{
+  const int n = static_cast<int>(xyz.size() / 3);
+  if (n == 2)
+  {
+    radii = Allocate<double>(2);
+    ratios = Allocate<double>(2);
+    points = Allocate<double>(6);
+    if (!radii || !ratios || !points)
+      return E_OUTOFMEMORY;
+    radii[0] = radii[1] = DBL_MAX;
+    ratios[0] = 0.0;
+    ratios[1] = 1.0;
+    std::copy(xyz.begin(), xyz.end(), points);
+    count = 2;
+    return S_OK;
+  }
+  radii = Allocate<double>(static_cast<std::size_t>(n));
+  ratios = Allocate<double>(static_cast<std::size_t>(n));
+  points = Allocate<double>(static_cast<std::size_t>(3 * n));
+  if (!radii || !ratios || !points)
+    return E_OUTOFMEMORY;
+  count = 0;
+  double running = 0.0;
+  for (int i = 1; i + 1 < n; ++i)
+  {
+    const double* p = &xyz[3 * i];
+    const double radius = VyrQelMath::ComputeRadius(p - 3, p, p + 3, tolerance, nullptr);
+    if (radius < 0.0)
+      continue;
+    running += Distance(p - 3, p);
+    radii[count] = radius;
+    ratios[count] = running / length;
+    std::copy(p, p + 3, points + 3 * count);
+    ++count;
+  }
+  return S_OK;
+}
+
+void FreeAll(int& count, double*& a, double*& b, double*& c)
+{
+  std::free(a);
+  std::free(b);
+  std::free(c);
+  a = b = c = nullptr;
+  count = 0;
+}
+}  // namespace
+
+HRESULT VyrQelTopEdge::ComputeRadii(int& count, double*& radii, double*& ratios, double*& points,
+                                    unsigned char) const
+{
+  count = 0;
+  radii = ratios = points = nullptr;
+  const VyrQelTopManager* manager = GetTopManager();
+  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const double length = GetLengthOnTess();
+  if (!specifications || !_CurveOnSupport || length < DBL_EPSILON || _CurveOnSupport->GetNumberOfPoints() < 2)
+    return E_FAIL;
+  double* compacted = nullptr;
+  const int n = _CurveOnSupport->GetCompactedCoordinates(compacted, nullptr);
+  const std::unique_ptr<double[]> owned(compacted);
+  if (n < 2)
+    return E_FAIL;
+  const std::vector<double> xyz(compacted, compacted + 3 * n);
+  const HRESULT result = RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor(), count,
+                                         radii, ratios, points);
+  if (FAILED(result))
+    FreeAll(count, radii, ratios, points);
+  return result;
+}
+
+HRESULT VyrQelTopEdge::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
+                                           unsigned char) const
+{
+  radii = points = nullptr;
+  const VyrQelTopManager* manager = GetTopManager();
+  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const double length = GetLengthOnTess();
+  if (!specifications || !_CurveOnSupport || !ratios || count < 2 || length + 1.0 == 1.0)
+    return E_FAIL;
+  std::vector<double> xyz(static_cast<std::size_t>(3 * count));
+  for (int i = 0; i < count; ++i)
+  {
+    int segment = 0;
+    _CurveOnSupport->GetCoorOnTess(std::clamp(length * ratios[i], 0.0, length), segment, &xyz[3 * i]);
+  }
+  int kept = 0;
+  double* keptRatios = nullptr;
+  const HRESULT result = RadiiOfPolyline(xyz, length, kRadiusToleranceOfScale * specifications->GetScaleFactor(), kept,
+                                         radii, keptRatios, points);
+  if (SUCCEEDED(result))
+  {
+    std::copy(keptRatios, keptRatios + kept, ratios);  // the ratios of the kept points, from the start
+    count = kept;
+  }
+  else
+  {
+    std::free(radii);
+    std::free(points);
+    radii = points = nullptr;
+  }
+  std::free(keptRatios);
+  return result;
+}
+
+HRESULT VyrQelTopEdge::GetRadius(double fromAbscissa, double toAbscissa, double& minimum, double& maximum,
+                                 double& mean) const
+{
+  minimum = DBL_MAX;
+  maximum = -DBL_MAX;
+  mean = 0.0;
+  const VyrQelTopManager* manager = GetTopManager();
+  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const double length = GetLengthOnTess();
+  if (!specifications || !_CurveOnSupport || length <= DBL_EPSILON || fromAbscissa < 0.0 || toAbscissa > length ||
+      _CurveOnSupport->GetNumberOfPoints() < 2)
+    return E_FAIL;
+  if (_CurveOnSupport->GetNumberOfPoints() == 2)
+  {
+    minimum = maximum = mean = DBL_MAX;
+    return S_OK;
+  }
+  const double scale = specifications->GetScaleFactor();
+  double* xyz = nullptr;
+  int n = 0;
+  for (int attempt = 0; attempt < kRadiusRetries; ++attempt)
+  {
+    delete[] xyz;
+    xyz = nullptr;
+    n = _CurveOnSupport->GetCoordinates(fromAbscissa, toAbscissa, xyz, scale, -1.0);
+    if (n >= 3)
+      break;
+    fromAbscissa = std::max(0.0, 0.9 * fromAbscissa);
+    toAbscissa = std::min(length, 1.1 * toAbscissa);
+  }
+  const std::unique_ptr<double[]> owned(xyz);
+  if (n < 2)
+    return VYR_QEL_LOG_ERROR("\"Invalid number of points\"", E_FAIL);
+  if (n == 2)
+  {
+    minimum = maximum = mean = DBL_MAX;
+    return S_FALSE;
+  }
+  double sum = 0.0;
+  int added = 0;
+  for (int i = 1; i + 1 < n; ++i)
+  {
+    const double radius =
+      VyrQelMath::ComputeRadius(&xyz[3 * i - 3], &xyz[3 * i], &xyz[3 * i + 3], kRadiusToleranceOfScale * scale, nullptr);
+    if (radius < 0.0)
+      continue;
+    minimum = std::min(minimum, radius);
+    maximum = std::max(maximum, radius);
+    if (sum < DBL_MAX)
+    {
+      sum += radius;
+      ++added;
+    }
+  }
+  if (added == 0)
+    return E_FAIL;
+  mean = sum / added;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetCurveRadius(double fromAbscissa, double toAbscissa, double& minimum, double& maximum,
+                                      double& mean) const
+{
+  return GetRadius(fromAbscissa, toAbscissa, minimum, maximum, mean);
+}
+
+HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, double*& points) const
+{
+  count = 0;
+  ratios = points = nullptr;
+  if (!_CurveOnSupport)
+    return E_FAIL;
+  int n = _CurveOnSupport->GetNumberOfPoints();
+  auto* xyz = Allocate<double>(static_cast<std::size_t>(3 * std::max(n, 1)));
+  if (!xyz)
+    return E_OUTOFMEMORY;
+  for (int i = 0; i < n; ++i)
+    _CurveOnSupport->GetCoordinatesAt(i, &xyz[3 * i]);
+  const HRESULT filtered = VyrQelMath::FilterCoordinates(n, xyz);
+  const double length = GetLengthOnTess();
+  if (FAILED(filtered) || n < 2 || length < DBL_EPSILON)
+  {
+    std::free(xyz);
+    return FAILED(filtered) ? filtered : E_FAIL;
+  }
+  ratios = Allocate<double>(static_cast<std::size_t>(n));
+  points = Allocate<double>(static_cast<std::size_t>(3 * n));
+  if (!ratios || !points)
+  {
+    std::free(xyz);
+    FreeAll(count, ratios, points, xyz = nullptr);
+    return E_OUTOFMEMORY;
+  }
+  double running = 0.0;
+  for (int i = 0; i < n; ++i)
+  {
+    const double step = i == 0 ? 0.0 : std::max(0.0, Distance(&xyz[3 * i - 3], &xyz[3 * i]));
+    running += step;
+    if (i > 0 && step < DBL_EPSILON)
+      continue;
+    ratios[count] = std::clamp(running / length, 0.0, 1.0);
+    std::copy(&xyz[3 * i], &xyz[3 * i] + 3, points + 3 * count);
+    ++count;
+  }
+  std::free(xyz);
+  return S_OK;
+}
+
+namespace
+{
+// Walks the polyline from position `from` in direction `step` (+1 or -1), summing segment lengths,
+// until the sum exceeds gap: the target is the point at the remaining distance in that last segment.
+// Returns false when the walk runs out of points.
+bool FindTarget(const double* polyline, int count, int from, int step, double gap, double minimumGap, double tiny,
+                int& reachedMinimum, int& position, double target[3])
+{
+  double sum = 0.0;
+  reachedMinimum = -1;
+  for (int i = from; i + step >= 0 && i + step < count; i += step)
+  {
+    const double* a = polyline + 3 * i;
+    const double* b = polyline + 3 * (i + step);
+    const double segment = Distance(a, b);
+    const double before = sum;
+    sum += segment;
+    if (reachedMinimum < 0 && sum > minimumGap)
+      reachedMinimum = i + step;
+    if (sum > gap)
+    {
+      position = i + step;
+      const double fraction = segment <= tiny ? 1.0 : (gap - before) / segment;
+      for (int k = 0; k < 3; ++k)
+        target[k] = a[k] + fraction * (b[k] - a[k]);
+      return true;
+    }
+  }
+  return false;
+}
+
+double Cosine(const double* origin, const double* p, const double* q, double tiny, bool& defined)
+{
+  const double a[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+  const double b[3] = {q[0] - origin[0], q[1] - origin[1], q[2] - origin[2]};
+  const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  defined = la > tiny && lb > tiny;
+  return defined ? (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb) : 0.0;
+}
+
+// Moves the inserted points of one end onto the support, from the one next to the vertex on; a
+// located point farther than twice the gap stops the relocation (with locate mode 1).
+bool Relocate(double* polyline, const VyrQelTopVertex& vertex, int first, int last, int step, double gap,
+              int locateMode)
+{
+  VyrQel2DPointOnSupport point(*vertex.GetPointOnSupport());
+  for (int i = first; step > 0 ? i <= last : i >= last; i += step)
+  {
+    double* p = polyline + 3 * i;
+    point.SetCoordinates(p);
+    point.LocateOnSupport(nullptr, locateMode, 0, nullptr);
+    double located[3];
+    point.GetCoordinates(located);
+    if (locateMode == 1 && Distance(located, p) > 2.0 * gap)
+      return false;
+    std::copy(located, located + 3, p);
+  }
+  return true;
+}
+}  // namespace
+
+HRESULT VyrQelTopEdge::ModifyTessellationOnEntremities(VyrQelTopEdge* edge, double* polyline, int count,
+                                                       int insertedPerEnd, int, int, double startGap, double endGap,
+                                                       int locateMode, double scaleFactor, double minimumGap,
+                                                       int strict)
+{
+  if (!edge)
+    return E_INVALIDARG;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+  const int m = insertedPerEnd;
+  const double tiny = kTinyOfScale * scaleFactor;
+  double target[3];
+
+  if (startGap > minimumGap)
+  {
+    const int firstCad = m + 1;
+    int reachedMinimum = -1;
+    int position = 0;
+    if (!FindTarget(polyline, count, firstCad, 1, startGap, minimumGap, tiny, reachedMinimum, position, target))
+    {
+      position = edge->IsLoop() ? 0 : count - 1;
+      std::copy(polyline + 3 * (count - 1), polyline + 3 * count, target);
+    }
+    bool defined = false;
+    const double cosine = reachedMinimum >= 0 ? Cosine(polyline + 3 * firstCad, polyline + 3 * reachedMinimum,
+                                                        polyline, tiny, defined)
+                                              : 0.0;
+    if (defined && cosine >= -0.5 && position != 0)
+    {
+      for (int i = firstCad; i < position; ++i)
+        std::copy(target, target + 3, polyline + 3 * i);
+      for (int i = 1; i <= m; ++i)
+        for (int k = 0; k < 3; ++k)
+          polyline[3 * i + k] = polyline[k] + static_cast<double>(i) / (m + 1) * (target[k] - polyline[k]);
+    }
+    Relocate(polyline, *start, 1, m, 1, startGap, locateMode);
+  }
+
+  if (endGap > minimumGap)
+  {
+    const int lastCad = count - m - 2;
+    const double degenerate = strict ? std::max(tiny, scaleFactor * 1e-10) : tiny;
+    int reachedMinimum = -1;
+    int position = 0;
+    if (!FindTarget(polyline, count, lastCad, -1, endGap, minimumGap, degenerate, reachedMinimum, position, target))
+    {
+      VyrQelTopVertex* currentStart = nullptr;
+      VyrQelTopVertex* currentEnd = nullptr;
+      edge->GetCurrentVertices(currentStart, currentEnd);
+      position = currentStart != currentEnd ? 1 : 0;
+      std::copy(polyline, polyline + 3, target);
+    }
+    bool defined = false;
+    const double* endVertex = polyline + 3 * (count - 1);
+    const double cosine = reachedMinimum >= 0 ? Cosine(polyline + 3 * lastCad, polyline + 3 * reachedMinimum,
+                                                        endVertex, tiny, defined)
+                                              : 0.0;
+    if (defined && cosine >= -0.5 && position != 0)
+    {
+      for (int i = lastCad; i > position; --i)
+        std::copy(target, target + 3, polyline + 3 * i);
+      for (int q = 1; q <= m; ++q)
+        for (int k = 0; k < 3; ++k)
+          polyline[3 * (count - 1 - q) + k] =
+            endVertex[k] + static_cast<double>(q) / (m + 1) * (target[k] - endVertex[k]);
+    }
+    if (!Relocate(polyline, *end, count - 2, count - m - 1, -1, endGap, locateMode))
+      return S_OK;
+  }
+  return S_OK;
+}

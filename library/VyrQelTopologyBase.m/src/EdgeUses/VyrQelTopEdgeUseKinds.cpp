@@ -49,29 +49,32 @@ void SetEmptyRadii(double& minimum, double& maximum, double& average, unsigned c
 short Signed(unsigned short orientation) { return static_cast<short>(orientation); }
 }  // namespace
 
-// Normal on the geometry, evaluated on the tessellation at the ratio of the edge's length.
-HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
+namespace
 {
-  const VyrQelTopEdge* edge = GetEdge();
+// The kinds without CAD geometry of their own answer the normal "on the geometry" on the
+// tessellation, at the ratio of the edge's length.
+HRESULT NormalAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* normal, VyrQelTopologicalObject* object)
+{
+  const VyrQelTopEdge* edge = use.GetEdge();
   if (!edge)
     return E_UNEXPECTED;
   const double length = edge->GetLength(1);
   const double abscissa = ratio <= 0.0 ? 0.0 : (ratio >= 1.0 ? length : ratio * length);
-  return GetNormalOnTess(abscissa, normal, object);
+  return use.GetNormalOnTess(abscissa, normal, object);
 }
 
-// Material direction on the geometry, evaluated on the tessellation; the ratio is carried to a length.
-HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
+// The same for the material direction; the ratio is carried to a length along the edge.
+HRESULT MatDirAtRatio(const VyrQelTopEdgeUse& use, double ratio, double* direction, VyrQelTopologicalObject* object)
 {
-  const VyrQelTopEdge* edge = GetEdge();
+  const VyrQelTopEdge* edge = use.GetEdge();
   if (!edge)
     return E_UNEXPECTED;
   const double length = edge->GetLengthOnTess();
   if (length + 1.0 == 1.0)
     return E_FAIL;
-  const double abscissa = std::clamp(ratio, 0.0, 1.0) * length;
-  return GetMatDirOnTess(abscissa, length / 100.0, direction, object);
+  return use.GetMatDirOnTess(std::clamp(ratio, 0.0, 1.0) * length, length / 100.0, direction, object);
 }
+}  // namespace
 
 VyrQelTopFace* VyrQelTopEdgeUse::GetFace() const
 {
@@ -204,22 +207,22 @@ HRESULT VyrQelTopEdgeUseMerge::GetConnectedFaces(VyrQelListOfTopologicalObject& 
 
 HRESULT VyrQelTopEdgeUseMerge::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+  return NormalAtRatio(*this, ratio, normal, object);
 }
 
 HRESULT VyrQelTopEdgeUseMerge::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+  return MatDirAtRatio(*this, ratio, direction, object);
 }
 
 HRESULT VyrQelTopEdgeUseCut::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+  return NormalAtRatio(*this, ratio, normal, object);
 }
 
 HRESULT VyrQelTopEdgeUseCut::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+  return MatDirAtRatio(*this, ratio, direction, object);
 }
 
 // -- On a face --------------------------------------------------------------------------------------------
@@ -275,13 +278,13 @@ VyrQelTopFace* VyrQelTopEdgeUseOnFace::GetFace(const VyrQelTopVertex* vertex) co
 
 HRESULT VyrQelTopEdgeUseOnFace::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+  return NormalAtRatio(*this, ratio, normal, object);
 }
 
 HRESULT VyrQelTopEdgeUseOnFace::GetMatDirOnGeom(double ratio, double* direction,
                                                 VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+  return MatDirAtRatio(*this, ratio, direction, object);
 }
 
 // -- On the tessellation ------------------------------------------------------------------------------------
@@ -323,13 +326,13 @@ VyrQelTopFace* VyrQelTopEdgeUseOnTess::GetFace(double abscissa, VyrQelTopEdgeUse
 
 HRESULT VyrQelTopEdgeUseOnTess::GetNormalOnGeom(double ratio, double* normal, VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetNormalOnGeom(ratio, normal, object);
+  return NormalAtRatio(*this, ratio, normal, object);
 }
 
 HRESULT VyrQelTopEdgeUseOnTess::GetMatDirOnGeom(double ratio, double* direction,
                                                 VyrQelTopologicalObject* object) const
 {
-  return VyrQelTopEdgeUse::GetMatDirOnGeom(ratio, direction, object);
+  return MatDirAtRatio(*this, ratio, direction, object);
 }
 
 // -- Topological -------------------------------------------------------------------------------------------

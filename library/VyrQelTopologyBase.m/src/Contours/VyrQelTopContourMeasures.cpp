@@ -1,0 +1,249 @@
+// The measures of a contour: its length, points, diameter, steps along it and its closest point.
+#include "VyrQelTopContour.h"
+
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopListAccess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr double kDiameterTolerance = 0.0001;
+
+VyrQelTopEdgeUse* UseOf(void* entry) { return static_cast<VyrQelTopEdgeUse*>(entry); }
+}  // namespace
+
+double VyrQelTopContour::GetLengthOnTess()
+{
+  if (_LengthOnTess >= 0.0)
+    return _LengthOnTess;
+  double length = 0.0;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+    if (const VyrQelTopEdge* edge = GetEdgeAt(i))
+      length += edge->GetLengthOnTess();
+  _LengthOnTess = length;
+  return length;
+}
+
+HRESULT VyrQelTopContour::GetCoordinates(int first, int last, int& count, float*& points, float*& abscissas,
+                                         unsigned char dropClosing) const
+{
+  count = 0;
+  points = nullptr;
+  abscissas = nullptr;
+  const int entries = GetNumberOfComponents();
+  if (entries == 0 || first < 0 || first > entries || last < 0 || last > entries || first > last)
+    return E_FAIL;
+  std::vector<float> xyz;
+  xyz.reserve(static_cast<std::size_t>(120 * (last - first + 1)));
+  for (int i = first; i < last; ++i)
+  {
+    const VyrQelTopEdgeUse* use = GetComponentAt(i);
+    const VyrQelTessCurve* curve = use && use->GetEdge() ? use->GetEdge()->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      continue;
+    const int n = curve->GetNumberOfPoints();
+    const float* coordinates = curve->GetCoordinates();
+    for (int k = 0; k < n; ++k)
+    {
+      const int p = use->IsPositive() ? k : n - 1 - k;
+      xyz.insert(xyz.end(), coordinates + 3 * p, coordinates + 3 * p + 3);
+    }
+  }
+  const int total = static_cast<int>(xyz.size() / 3);
+  points = static_cast<float*>(std::malloc(std::max<std::size_t>(1, xyz.size()) * sizeof(float)));
+  abscissas = static_cast<float*>(std::malloc(static_cast<std::size_t>(total + 1) * sizeof(float)));
+  if (!points || !abscissas)
+  {
+    std::free(points);
+    std::free(abscissas);
+    points = nullptr;
+    abscissas = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  abscissas[0] = 0.0f;
+  for (int i = 0; i < total; ++i)
+  {
+    const float* p = &xyz[3 * i];
+    const float* q = &xyz[3 * ((i + 1) % total)];
+    const float d = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
+    if (static_cast<double>(d) + 1.0 == 1.0)
+      continue;
+    std::copy(p, p + 3, points + 3 * count);
+    abscissas[count + 1] = abscissas[count] + d;
+    ++count;
+  }
+  if (dropClosing == 1 && count > 0)
+  {
+    const float* a = points;
+    const float* b = points + 3 * (count - 1);
+    const float d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    if (d + 1.0f == 1.0f)
+      --count;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopContour::GetCoordinates(int& count, float*& points, float*& abscissas, unsigned char dropClosing) const
+{
+  if (GetNumberOfComponents() == 0)
+  {
+    count = 0;
+    points = abscissas = nullptr;
+    return E_FAIL;
+  }
+  return GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, dropClosing);
+}
+
+double VyrQelTopContour::GetDiameterOnTess()
+{
+  if (_DiameterOnTess >= 0.0)
+    return _DiameterOnTess;
+  int count = 0;
+  float* points = nullptr;
+  float* abscissas = nullptr;
+  if (GetNumberOfComponents() == 0 || FAILED(GetCoordinates(count, points, abscissas, 0)) || count < 2)
+  {
+    std::free(points);
+    std::free(abscissas);
+    return -1.0;
+  }
+  std::vector<double> xyz(points, points + 3 * count);
+  std::free(points);
+  std::free(abscissas);
+  double diameter = -1.0;
+  if (FAILED(VyrQelMath::ContourDiameter(count, xyz.data(), diameter, kDiameterTolerance)))
+    return -1.0;
+  _DiameterOnTess = diameter;
+  return diameter;
+}
+
+HRESULT VyrQelTopContour::ComputeStep(const VyrQelTopEdgeUse* use, double abscissa, double step,
+                                      VyrQelTopEdgeUse*& newUse, double& newAbscissa)
+{
+  newUse = nullptr;
+  newAbscissa = -1.0;
+  if (!use || std::fabs(step) >= GetLengthOnTess() || !use->GetEdge() || abscissa < 0.0 ||
+      abscissa > use->GetEdge()->GetLengthOnTess())
+    return E_INVALIDARG;
+  int position = IsComponentIn(use);
+  if (position < 0)
+    return E_FAIL;
+  const bool forward = step >= 0.0;
+  double remaining = std::fabs(step);
+  const VyrQelTopEdgeUse* at = use;
+  double t = abscissa;
+  for (int guard = 0; guard <= 2 * GetNumberOfComponents() + 1; ++guard)
+  {
+    const double length = at->GetEdge()->GetLengthOnTess();
+    const bool alongEdge = forward == (at->IsPositive() != 0);
+    const double moved = alongEdge ? t + remaining : t - remaining;
+    if (moved >= 0.0 && moved <= length)
+    {
+      newUse = const_cast<VyrQelTopEdgeUse*>(at);
+      newAbscissa = moved;
+      return S_OK;
+    }
+    remaining -= moved > length ? length - t : t;
+    position = forward ? GetNextAt(position) : GetPrevAt(position);
+    at = position < 0 ? nullptr : GetComponentAt(position);
+    if (!at || !at->GetEdge())
+      return E_FAIL;
+    const bool enterAlong = forward == (at->IsPositive() != 0);
+    t = enterAlong ? 0.0 : at->GetEdge()->GetLengthOnTess();
+  }
+  return E_FAIL;
+}
+
+VyrQelTessCurve* VyrQelTopContour::GetTessSupport() const
+{
+  std::vector<VyrQelTessCurve*> curves;
+  std::vector<int> orientations;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdgeUse* use = GetComponentAt(i);
+    VyrQelTessCurve* curve = use && use->GetEdge() ? use->GetEdge()->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      continue;
+    curves.push_back(curve);
+    orientations.push_back(use->IsPositive() ? 1 : 0);
+  }
+  if (GetNumberOfComponents() == 0)
+    return nullptr;
+  return new VyrQelTessCurve(static_cast<int>(curves.size()), curves.data(), orientations.data());
+}
+
+void VyrQelTopContour::ClosestPointOnContour(const double* point, VyrQelListOfTopologicalObject* excludedEdges,
+                                             VyrQelTopEdgeUse*& use, double* closest, double& ratio, double& distance,
+                                             unsigned char current)
+{
+  distance = std::numeric_limits<double>::max();
+  ratio = 0.0;
+  use = nullptr;
+  std::vector<VyrQelTopEdgeUse*> candidates;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdgeUse* entry = GetComponentAt(i);
+    if (!entry)
+      continue;
+    VyrQelTopEdgeUse* candidate = current ? entry->GetCurrentEdgeUse() : entry;
+    if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
+      candidates.push_back(candidate);
+  }
+  for (VyrQelTopEdgeUse* candidate : candidates)
+  {
+    const VyrQelTopEdge* edge = candidate->GetEdge();
+    if (!edge || (excludedEdges && VyrQelTopLists::Find(excludedEdges, edge) >= 0))
+      continue;
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+    double projection[3] = {0.0, 0.0, 0.0};
+    double abscissa = 0.0;
+    double candidateDistance = std::numeric_limits<double>::max();
+    if (curve)
+      curve->ClosestPoint(point, projection, abscissa, candidateDistance);
+    if (candidateDistance < distance)
+    {
+      use = candidate;
+      distance = candidateDistance;
+      if (closest)
+        std::copy(projection, projection + 3, closest);
+      const double length = edge->GetLengthOnTess();
+      ratio = length <= 2.220446049250313e-16 ? 0.0 : abscissa / length;
+    }
+  }
+}
+
+HRESULT VyrQelTopContour::GetComponentFromAbs(double length, VyrQelTopEdgeUse*& use, double& abscissa)
+{
+  use = nullptr;
+  abscissa = -1.0;
+  if (length < 0.0 || length > GetLengthOnTess())
+    return E_UNEXPECTED;
+  if (GetNumberOfComponents() == 0)
+    return E_FAIL;
+  double sum = 0.0;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdgeUse* entry = GetComponentAt(i);
+    if (!entry || !entry->GetEdge())
+      continue;
+    const double edgeLength = entry->GetEdge()->GetLengthOnTess();
+    sum += edgeLength;
+    if (sum >= length)
+    {
+      const double left = sum - length;
+      use = entry;
+      abscissa = std::clamp(entry->IsPositive() ? edgeLength - left : left, 0.0, edgeLength);
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}

@@ -14,6 +14,12 @@
 #include <memory>
 
 class VyrQelTop2DHoleProperties;
+
+// Deletes the hole analysis of a face contour, where its class is known.
+struct VyrQelTopHolePropertiesDeleter
+{
+  void operator()(VyrQelTop2DHoleProperties* properties) const;
+};
 class VyrQelTopFace;
 
 // The kind of a face contour, given at creation.
@@ -75,5 +81,5 @@ public:
 private:
   VyrQelTopFaceContour(VyrQelTopFaceContour* next, VyrQelTopManager* manager, VyrQelTopFace* face, int type);
 
-  std::unique_ptr<VyrQelTop2DHoleProperties> _HoleProperties;
+  std::unique_ptr<VyrQelTop2DHoleProperties, VyrQelTopHolePropertiesDeleter> _HoleProperties;
 };

@@ -3,7 +3,6 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"

@@ -1,10 +1,7 @@
 // The edge's predicates, display code and reports.
 #include "VyrQelTopEdge.h"
 
-#include "VyrIQelStPartition.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMsbMeshabilityMgr.h"
-#include "VyrQelStListOfPartitions.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -13,6 +10,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -76,8 +74,8 @@ std::uint64_t VyrQelTopEdge::GetColorAttributes() const
   const short degree = GetDegree(0);
   std::uint64_t code = 0;
   VyrQelMsbMeshabilityMgr* meshability = manager->GetMeshabilityMgr();
-  const bool sourceFlag = meshability && meshability->GetSourceFlag();
-  const bool activeSource = sourceFlag && meshability->IsActiveSourceEdge(this, 0);
+  const bool sourceFlag = VyrQelTopOutside::SourceFlag(meshability);
+  const bool activeSource = sourceFlag && VyrQelTopOutside::IsActiveSourceEdge(meshability, this);
   if (manager->GetStep() < VyrQelStepTopologyComputed)
   {
     if (degree == 2)
@@ -93,7 +91,7 @@ std::uint64_t VyrQelTopEdge::GetColorAttributes() const
     code = HasStatus(VyrQelTopEdgeStatus::ColorCode) ? 1 : (IsActive() ? 4 : 6);
   else if (!meshability)
     code = 1;
-  else if (meshability->BoundsIncompatibleInterface(this))
+  else if (VyrQelTopOutside::BoundsIncompatibleInterface(meshability, this))
     code = 9;
   else
     code = activeSource ? 1 : 2;
@@ -233,12 +231,12 @@ void VyrQelTopEdge::StoreDomainPartitionsInSource(VyrQelStListOfPartitions& part
     VyrIQelStPartition* partition = manager ? manager->GetPartitionFromTag(domain->GetTag()) : nullptr;
     if (!partition)
     {
-      partitions.RemoveAll();
+      VyrQelTopOutside::Clear(partitions);
       return;
     }
-    partitions.Add(partition);
+    VyrQelTopOutside::Add(partitions, partition);
   }
-  partitions.RemoveDuplicates();
+  VyrQelTopOutside::RemoveDuplicates(partitions);
 }
 
 void VyrQelTopEdge::DumpStatus() const
@@ -277,7 +275,8 @@ void VyrQelTopEdge::DumpStatus() const
     print.TraPrint("has a child \n");
   VyrIQelStPartition* partition = GetStudioPartition();
   print.TraPrint(!partition ? "Without partition\n"
-                            : (partition->GetMeshState() == 1 ? "With partition empty\n" : "With partition meshed\n"));
+                            : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
+                                                                           : "With partition meshed\n"));
   print.TraPrint("Edge MonoDomain : %i\n", static_cast<int>(IsMonoDomain()));
   print.TraPrint(HasStatus(VyrQelTopEdgeStatus::InHole) ? "*** Edge flagged is in Hole\n"
                                                         : "*** Edge not flagged is in hole\n");

@@ -1,7 +1,6 @@
 // The traces of faces, face contours and domains, and the domain's box.
 #include "VyrBody.h"
 #include "VyrFace.h"
-#include "VyrIQelStPartition.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessFace.h"
@@ -14,6 +13,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -218,5 +218,6 @@ void VyrQelTopDomain::DumpStatus() const
     return;
   VyrIQelStPartition* partition = GetStudioPartition();
   print.TraPrint(!partition ? "Without partition\n"
-                            : (partition->GetMeshState() == 1 ? "With partition empty\n" : "With partition meshed\n"));
+                            : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
+                                                                           : "With partition meshed\n"));
 }

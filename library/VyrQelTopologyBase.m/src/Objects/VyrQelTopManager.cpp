@@ -4,10 +4,8 @@
 
 #include "VyrBody.h"
 #include "VyrGiveUniqueAttributeKey.h"
-#include "VyrIQelCompositeDataInfo.h"
 #include "VyrIQelMementoFactory.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelStPartitionManager.h"
 #include "VyrIQelTopology.h"
 #include "VyrPvqTopMathEvalToolKit.h"
 #include "VyrQelEventsServices.h"
@@ -15,7 +13,6 @@
 #include "VyrQelHashITab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapUIntToPtr.h"
-#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
@@ -41,6 +38,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopProjectCurve.h"
@@ -190,16 +188,8 @@ HRESULT VyrQelTopManager::Initialize(VyrIQelTopology* topology, VyrIQelMeshPart*
   {
     _MeshPart = meshPart;
     _MeshPart->AddRef();
-    VyrBaseUnknown* component = _MeshPart->GetComponent("Topology");
-    VyrIQelCompositeDataInfo* composite = nullptr;
-    if (component && SUCCEEDED(component->QueryInterface(VyrIQelCompositeDataInfo::ClassId(),
-                                                          reinterpret_cast<void**>(&composite))) &&
-        composite)
-    {
-      if (composite->IsCompositeData())
-        _CompositeGrid = 1;
-      composite->Release();
-    }
+    if (VyrQelTopOutside::IsCompositeData(_MeshPart->GetComponent("Topology")))
+      _CompositeGrid = 1;
   }
 
   VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
@@ -248,8 +238,7 @@ void VyrQelTopManager::Remove()
   SetFlag(VyrQelTopManagerFlag::RemovalInProgress);
   _Step = VyrQelStepRemoved;
 
-  if (_PartitionManager)
-    _PartitionManager->Release();
+  VyrQelTopOutside::Release(_PartitionManager);
   _PartitionManager = nullptr;
   _OperatorManager.reset();
 
@@ -661,27 +650,25 @@ void VyrQelTopManager::AddExternalContour(VyrQelTopFaceContour* contour)
 
 HRESULT VyrQelTopManager::SetPartitionManager(VyrIQelStPartitionManager* partitionManager)
 {
-  if (partitionManager)
-    partitionManager->AddRef();
-  if (_PartitionManager)
-    _PartitionManager->Release();
+  VyrQelTopOutside::Hold(partitionManager);
+  VyrQelTopOutside::Release(_PartitionManager);
   _PartitionManager = partitionManager;
   return S_OK;
 }
 
 HRESULT VyrQelTopManager::InvalidatePartitionManager()
 {
-  return _PartitionManager ? _PartitionManager->Invalidate() : S_FALSE;
+  return VyrQelTopOutside::Invalidate(_PartitionManager);
 }
 
 VyrIQelStudio* VyrQelTopManager::GetStudio() const
 {
-  return _PartitionManager ? _PartitionManager->GetStudio() : nullptr;
+  return VyrQelTopOutside::StudioOf(_PartitionManager);
 }
 
 VyrIQelStPartition* VyrQelTopManager::GetPartitionFromTag(unsigned tag) const
 {
-  return _PartitionManager ? _PartitionManager->GetPartition(tag) : nullptr;
+  return VyrQelTopOutside::PartitionOf(_PartitionManager, tag);
 }
 
 // -- Counts --------------------------------------------------------------------------------------------
@@ -813,7 +800,7 @@ HRESULT VyrQelTopManager::SetSoftwareConfig(VyrSoftwareConfiguration* configurat
 
 unsigned char VyrQelTopManager::Apply3DHoleFeature(VyrQelTopSkin& skin) const
 {
-  return _MeshabilityManager ? _MeshabilityManager->Apply3DHoleFeature(skin) : 1;
+  return VyrQelTopOutside::Apply3DHoleFeature(_MeshabilityManager, skin);
 }
 
 void VyrQelTopManager::SetTopologyVersion(unsigned version)

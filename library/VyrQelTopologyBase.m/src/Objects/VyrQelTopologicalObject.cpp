@@ -2,13 +2,12 @@
 
 #include "VyrFace.h"
 #include "VyrFillDictionary.h"
-#include "VyrIQelStPartition.h"
-#include "VyrIQelStSpec.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTopVertex.h"
@@ -92,16 +91,7 @@ bool IsAKindOfAny(VyrBaseUnknown* implementation, std::initializer_list<const ch
   return false;
 }
 
-// The active spec of a partition that is not volatile, with its implementation; null otherwise.
-VyrIQelStSpec* ActiveOwnSpec(VyrIQelStPartition* partition)
-{
-  if (!partition)
-    return nullptr;
-  VyrIQelStSpec* spec = partition->GetActiveSpec();
-  if (!spec || spec->IsVolatile())
-    return nullptr;
-  return spec;
-}
+
 }  // namespace
 
 VyrQelTopologicalObject::VyrQelTopologicalObject(VyrQelTopManager* manager, VyrQelTopologicalObject* next,
@@ -153,8 +143,7 @@ unsigned char VyrQelTopologicalObject::IsFrozen() const
     return 0;
   if (_Manager->IsSimplificationRunning() && HasStatus(VyrQelTopStatus::Frozen))
     return 1;
-  VyrIQelStPartition* partition = GetStudioPartition();
-  return partition && partition->IsFrozen() > 0 ? 1 : 0;
+  return VyrQelTopOutside::IsFrozen(GetStudioPartition()) ? 1 : 0;
 }
 
 HRESULT VyrQelTopologicalObject::Get3DBoundingBox(VyrMathBox&, double) const { return E_FAIL; }
@@ -258,19 +247,7 @@ HRESULT VyrQelTopologicalObject::GetGeometry(VyrCell*& cell, VyrQelPath*& path)
 
 VyrQelSpecOfType VyrQelTopologicalObject::HasASpec(VyrIQelStSpec*& spec, int mode) const
 {
-  spec = nullptr;
-  VyrIQelStPartition* partition = GetStudioPartition();
-  if (!partition)
-    return VyrQelSpecOfType::None;
-  spec = partition->GetActiveSpec();
-  if (!spec)
-    return VyrQelSpecOfType::None;
-  if (spec->IsVolatile())
-  {
-    spec = nullptr;
-    return VyrQelSpecOfType::None;
-  }
-  VyrBaseUnknown* implementation = spec->GetImpl();
+  VyrBaseUnknown* implementation = VyrQelTopOutside::ActiveOwnSpec(GetStudioPartition(), spec);
   if (!implementation)
     return VyrQelSpecOfType::None;
   for (const SpecKindRow& row : kSpecKinds)
@@ -289,8 +266,8 @@ VyrQelSpecOfType VyrQelTopologicalObject::HasASpec(VyrIQelStSpec*& spec, int mod
 
 unsigned char VyrQelTopologicalObject::IsInBead() const
 {
-  VyrIQelStSpec* spec = ActiveOwnSpec(GetStudioPartition());
-  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
+  VyrIQelStSpec* spec = nullptr;
+  VyrBaseUnknown* implementation = VyrQelTopOutside::ActiveOwnSpec(GetStudioPartition(), spec);
   if (!implementation)
     return 0;
   for (const char* lateType : kBeadSpecTypes)

@@ -3,7 +3,6 @@
 
 #include "VyrCell.h"
 #include "VyrFace.h"
-#include "VyrIQelStPartition.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfPath.h"
@@ -15,6 +14,7 @@
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
@@ -390,7 +390,8 @@ void VyrQelTopVertex::DumpStatus() const
     print.TraPrint("Has a child, \n");
   VyrIQelStPartition* partition = GetStudioPartition();
   print.TraPrint(!partition ? "Without partition\n"
-                            : (partition->GetMeshState() == 1 ? "With partition empty\n" : "With partition meshed\n"));
+                            : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
+                                                                           : "With partition meshed\n"));
   VyrIQelStSpec* spec = nullptr;
   print.TraPrint(HasASpec(spec, 0) != VyrQelSpecOfType::None ? "Vertex UserMesh\n" : "");
 }

@@ -625,8 +625,8 @@ void VyrQelTopDomain::Remove(unsigned char fromMap)
   VyrQelTopologicalObject::Remove(fromMap);
   SetNotFlag(VyrQelTopDomainStatus::Visualized);
   SetNotActive();
-  if (VyrQelTopOperatorManager* operators = manager ? manager->GetOperatorManager() : nullptr)
-    operators->SetObjectFromStreamNumber(GetTag(), nullptr);
+  if (manager && manager->GetOperatorManager())
+    VYR_NOT_YET("stream numbers of the operator manager");
 }
 
 void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const
@@ -647,4 +647,26 @@ void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const
       allocated += contourAllocated;
       used += contourUsed;
     }
+}
+
+// -- Not written yet --------------------------------------------------------------------------------
+
+double VyrQelTopDomain::GetArea() const
+{
+  VYR_NOT_YET("area of a domain");
+  return 0.0;
+}
+
+short VyrQelTopDomain::IsOutside(const VyrQel2DPointOnSupport*, double& distance, unsigned char) const
+{
+  distance = 0.0;
+  VYR_NOT_YET("position of a point against a domain");
+  return -1;
+}
+
+VyrQelTopDomain* VyrQelTopDomain::CreateDomainFrom(unsigned char& removed)
+{
+  removed = 0;
+  VYR_NOT_YET("merging of domains");
+  return nullptr;
 }

@@ -430,3 +430,9 @@ void VyrQelTopEdgeUseTopo::SizeOf(unsigned& allocated, unsigned& used) const
   allocated += kOwnFields;
   used += kOwnFields;
 }
+
+HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int, float*& normals)
+{
+  normals = nullptr;
+  return VYR_NOT_YET("curvature of a face along a use");
+}

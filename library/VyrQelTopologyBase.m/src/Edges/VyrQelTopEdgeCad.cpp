@@ -194,20 +194,10 @@ HRESULT VyrQelTopEdge::GetDistanceUseGeometry(const double* point, double& dista
 HRESULT VyrQelTopEdge::GetSupports(int mode, VyrQelArrayOfPtr& records, VyrQelTopGeometryLimitStatus& status,
                                    unsigned char) const
 {
-  VyrQelTopGeometryData* record = nullptr;
-  VyrCell* cell = GetVyrCell(0.0);
-  if (mode > kRecordsWithPoint && _CurveOnSupport)
-  {
-    double xyz[3];
-    int segment = 0;
-    _CurveOnSupport->GetCoorOnTess(0.5 * GetLengthOnTess(), segment, xyz);
-    record = new VyrQelTopGeometryData(cell, GetSupport(), 1, xyz, 0u, -1.0);
-  }
-  else
-    record = new VyrQelTopGeometryData(cell, GetSupport(), 1, 0u, -1.0);
-  records.Append(record);
+  static_cast<void>(mode);
+  static_cast<void>(records);
   status = VyrQelTopNoEndLimited;
-  return S_OK;
+  return VYR_NOT_YET("geometry records of an edge");
 }
 
 // -- Measures whose answer the kinds give ---------------------------------------------------------------

@@ -228,9 +228,8 @@ HRESULT VyrQelTopManager::Init()
     new VyrQelTopPrint();  // the newest print switch is the current one; none is destroyed
   _VisualizationFilter.word = kVyrQelTopInitialVisualizationFilter;
   _UnchainedObjects = VyrQelTopLists::Make(true);
-  _GlobalSpecifications = std::make_unique<VyrQelTopGlobalSpecifications>(_Topology);
-  _OperatorManager = std::make_unique<VyrQelTopOperatorManager>(this);
-  return _GlobalSpecifications->LoadParameters();
+  VYR_NOT_YET("global specifications and operator manager of the topology");
+  return S_OK;
 }
 
 void VyrQelTopManager::Remove()
@@ -351,16 +350,22 @@ VyrQelTopVertexTopo* VyrQelTopManager::CreateVertexTopo(VyrVertex* cadVertex, do
 
 VyrQelTopVertexCut* VyrQelTopManager::CreateVertexCut(VyrQelTopEdge* edge, double ratio, int mode)
 {
-  auto* vertex = new VyrQelTopVertexCut(_FirstVertex, this, kActiveExternal);
-  return static_cast<VyrQelTopVertexCut*>(AdoptVertex(vertex, vertex->Init(edge, ratio, mode)));
+  static_cast<void>(edge);
+  static_cast<void>(ratio);
+  static_cast<void>(mode);
+  VYR_NOT_YET("kind VyrQelTopVertexCut");
+  return nullptr;
 }
 
 VyrQelTopVertexMerge* VyrQelTopManager::CreateVertexMerge(VyrQelTopVertex* mother, VyrQelTopVertex* father,
                                                           short mergeStatus, VyrQelTopEdge* supportEdge)
 {
-  auto* vertex = new VyrQelTopVertexMerge(_FirstVertex, this, kActiveExternal);
-  return static_cast<VyrQelTopVertexMerge*>(
-    AdoptVertex(vertex, vertex->Init(mother, father, mergeStatus, supportEdge)));
+  static_cast<void>(mother);
+  static_cast<void>(father);
+  static_cast<void>(mergeStatus);
+  static_cast<void>(supportEdge);
+  VYR_NOT_YET("kind VyrQelTopVertexMerge");
+  return nullptr;
 }
 
 VyrQelTopVertexOnFace* VyrQelTopManager::CreateVertexOnFace(const VyrQel2DPointOnSupport* point)
@@ -379,9 +384,15 @@ VyrQelTopVertexExternal* VyrQelTopManager::CreateVertexExternal(int flags, VyrCe
                                                                 double tolerance, short status, int reserved,
                                                                 int externalNumber)
 {
-  auto* vertex = new VyrQelTopVertexExternal(_FirstVertex, this, StatusOr(status, kActiveExternal));
-  return static_cast<VyrQelTopVertexExternal*>(
-    AdoptVertex(vertex, vertex->Init(flags, reserved, path, cell, tolerance, externalNumber)));
+  static_cast<void>(flags);
+  static_cast<void>(cell);
+  static_cast<void>(path);
+  static_cast<void>(tolerance);
+  static_cast<void>(status);
+  static_cast<void>(reserved);
+  static_cast<void>(externalNumber);
+  VYR_NOT_YET("kind VyrQelTopVertexExternal");
+  return nullptr;
 }
 
 VyrQelTopEdgeTopo* VyrQelTopManager::CreateEdgeTopo(VyrQelTessCurve* curve, VyrQelTopVertex* start,
@@ -408,32 +419,49 @@ Edge* WithConnexComponent(Edge* edge, const Source* source)
 VyrQelTopEdgeCut* VyrQelTopManager::CreateEdgeCut(VyrQelTopEdge* parent, int status, VyrQelTopVertex* start,
                                                   VyrQelTopVertex* end)
 {
-  auto* edge = new VyrQelTopEdgeCut(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
-  return WithConnexComponent(Adopt(edge, edge->Init(parent), _FirstEdge, _LastEdge, _NumberOfEdges), parent);
+  static_cast<void>(parent);
+  static_cast<void>(status);
+  static_cast<void>(start);
+  static_cast<void>(end);
+  VYR_NOT_YET("kind VyrQelTopEdgeCut");
+  return nullptr;
 }
 
 VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQelTopEdge* second, int mergeStatus,
                                                       int status, VyrQelTopVertex* start, VyrQelTopVertex* end)
 {
-  auto* edge = new VyrQelTopEdgeMerge(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
-  return WithConnexComponent(
-    Adopt(edge, edge->Init(first, second, mergeStatus), _FirstEdge, _LastEdge, _NumberOfEdges), first);
+  static_cast<void>(first);
+  static_cast<void>(second);
+  static_cast<void>(mergeStatus);
+  static_cast<void>(status);
+  static_cast<void>(start);
+  static_cast<void>(end);
+  VYR_NOT_YET("kind VyrQelTopEdgeMerge");
+  return nullptr;
 }
 
 VyrQelTopEdgeOnFace* VyrQelTopManager::CreateEdgeOnFace(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  auto* edge =
-    new VyrQelTopEdgeOnFace(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
-  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
+  static_cast<void>(face);
+  static_cast<void>(status);
+  static_cast<void>(start);
+  static_cast<void>(end);
+  static_cast<void>(curve);
+  VYR_NOT_YET("kind VyrQelTopEdgeOnFace");
+  return nullptr;
 }
 
 VyrQelTopEdgeOnTess* VyrQelTopManager::CreateEdgeOnTess(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  auto* edge =
-    new VyrQelTopEdgeOnTess(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
-  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
+  static_cast<void>(face);
+  static_cast<void>(status);
+  static_cast<void>(start);
+  static_cast<void>(end);
+  static_cast<void>(curve);
+  VYR_NOT_YET("kind VyrQelTopEdgeOnTess");
+  return nullptr;
 }
 
 VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurve* projection,
@@ -441,18 +469,23 @@ VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurv
                                                             VyrQelTessCurve* curve, unsigned char creationFlag,
                                                             int sourceNumber)
 {
-  auto* edge = new VyrQelTopEdgeExternal(_FirstEdge, this, creationFlag ? kExternalCreatedByCapture : kActiveExternal,
-                                         start, end);
-  return Adopt(edge, edge->Init(projection, curve, sourceNumber), _FirstEdge, _LastEdge, _NumberOfEdges);
+  static_cast<void>(projection);
+  static_cast<void>(start);
+  static_cast<void>(end);
+  static_cast<void>(curve);
+  static_cast<void>(creationFlag);
+  static_cast<void>(sourceNumber);
+  VYR_NOT_YET("kind VyrQelTopEdgeExternal");
+  return nullptr;
 }
 
 VyrQelTopEdgeWire* VyrQelTopManager::CreateEdgeWire(int status, VyrQelTopEdge* first, short orientation)
 {
-  constexpr int kWireKind = 3;  // handed to the wire's initialisation, which does not read it
-  auto* edge = new VyrQelTopEdgeWire(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), nullptr,
-                                     nullptr);
-  return WithConnexComponent(
-    Adopt(edge, edge->Init(kWireKind, first, orientation), _FirstEdge, _LastEdge, _NumberOfEdges), first);
+  static_cast<void>(status);
+  static_cast<void>(first);
+  static_cast<void>(orientation);
+  VYR_NOT_YET("kind VyrQelTopEdgeWire");
+  return nullptr;
 }
 
 VyrQelTopFace* VyrQelTopManager::CreateFace(VyrQelTessFace* tessFace, int status, short orientation)
@@ -485,8 +518,12 @@ VyrQelTopRegion* VyrQelTopManager::CreateRegion(VyrQelTopVolume* volume, int sta
 VyrQelTopProjectCurve* VyrQelTopManager::CreateCurveProjection(VyrEdge* cadEdge, VyrQelPath* path, int mode,
                                                                double tolerance)
 {
-  _FirstCurveProjection = new VyrQelTopProjectCurve(_FirstCurveProjection, this, mode, cadEdge, path, tolerance);
-  return _FirstCurveProjection;
+  static_cast<void>(cadEdge);
+  static_cast<void>(path);
+  static_cast<void>(mode);
+  static_cast<void>(tolerance);
+  VYR_NOT_YET("projections of CAD curves");
+  return nullptr;
 }
 
 // -- Stream numbers ----------------------------------------------------------------------------------
@@ -495,7 +532,7 @@ unsigned VyrQelTopManager::CreateStreamNumber(VyrQelTopologicalObject* object)
 {
   if (!object || !_OperatorManager)
     return 0;
-  const unsigned number = _OperatorManager->CreateStreamNumber(object);
+  const unsigned number = VYR_NOT_YET("stream numbers of the operator manager") == S_OK ? 1u : 0u;
   if (number)
     AddStreamNumberInMap(number, object);
   return number;
@@ -779,7 +816,7 @@ void VyrQelTopManager::SetTopologyStreamResult(VyrQelTopologyStreamResult* resul
 void VyrQelTopManager::UpdateStreamResultMap()
 {
   if (_TopologyStreamResult)
-    _TopologyStreamResult->UpdateMap();
+    VYR_NOT_YET("map of the topology stream result");
 }
 
 HRESULT VyrQelTopManager::SetSoftwareConfig(VyrSoftwareConfiguration* configuration)
@@ -888,8 +925,8 @@ HRESULT VyrQelTopManager::UpdateRegions(VyrQelTopDomain* domain, VyrQelTopDomain
 {
   if (!domain)
     return E_INVALIDARG;
-  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->SaveDomainRegions(domain);
+  if (GetCurrentMemento())
+    VYR_NOT_YET("regions of a domain saved for undo");
   VyrQelTopRegion* regions[2] = {nullptr, nullptr};
   const int count = domain->GetRegions(regions);
   for (int r = 0; r < count; ++r)
@@ -998,3 +1035,24 @@ void VyrQelTopManager::SizeOf(double& allocated, double& used, unsigned char pri
   out.TraPrint("nbFace      =%d, sizeOfFace      =%u\n", faces.count, faces.size);
   out.TraPrint("nbActiveFace=%d, sizeOfActiveFace=%u\n", faces.maskedCount, faces.maskedSize);
 }
+
+// -- Not written yet --------------------------------------------------------------------------------
+
+HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex*, VyrQelPath*, double*)
+{
+  return VYR_NOT_YET("coordinates of a CAD vertex");
+}
+
+VyrQelTopVertexExternal* VyrQelTopManager::GetVertexExternal(const VyrQelTopVertex*)
+{
+  VYR_NOT_YET("external vertex of a vertex");
+  return nullptr;
+}
+
+VyrQelTopFaceContour* VyrQelTopManager::GetHoleContourContaining(const VyrQelTopEdge*, int)
+{
+  VYR_NOT_YET("hole contour of an edge");
+  return nullptr;
+}
+
+void VyrQelTopManager::ResetStreamedGeometricFeatures() { VYR_NOT_YET("registry of streamed geometric features"); }

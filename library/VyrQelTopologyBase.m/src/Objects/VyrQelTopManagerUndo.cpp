@@ -45,7 +45,9 @@ HRESULT VyrQelTopManager::SetMementoFactory(VyrIQelMementoFactory* factory)
 
 VyrQelTopologyMemento* VyrQelTopManager::GetCurrentMemento()
 {
-  return _MementoFactory ? dynamic_cast<VyrQelTopologyMemento*>(_MementoFactory->GetCurrentMemento()) : nullptr;
+  if (_MementoFactory && _MementoFactory->GetCurrentMemento())
+    VYR_NOT_YET("undo records of the topology");
+  return nullptr;
 }
 
 unsigned char VyrQelTopManager::IsUndoActive() { return _MementoFactory || _ForcedUndoContext ? 1 : 0; }
@@ -69,7 +71,7 @@ HRESULT VyrQelTopManager::RegisterObjectCreation(VyrQelTopologicalObject* object
   case VyrQelTopologicalDimension::Domain: object->SetNotActive(); break;
   default: break;
   }
-  memento->RegisterObjectCreation(object);
+  VYR_NOT_YET("undo records of the topology");
   return S_OK;
 }
 
@@ -81,7 +83,7 @@ HRESULT VyrQelTopManager::RegisterObjectModification(VyrQelTopologicalObject* ob
   if (!memento)
     return S_FALSE;
   const StatusForRecording recording(*object, status);
-  memento->RegisterObjectModification(object, -1);
+  VYR_NOT_YET("undo records of the topology");
   return S_OK;
 }
 
@@ -91,10 +93,10 @@ HRESULT VyrQelTopManager::RegisterObjectDeletion(VyrQelTopologicalObject* object
   deleted = 0;
   if (!object)
     return E_FAIL;
-  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
+  if (GetCurrentMemento())
   {
     StatusForRecording recording(*object, status);
-    memento->RegisterObjectDeletion(object, deleted);
+    VYR_NOT_YET("undo records of the topology");
     // An object deleted at once is gone; without a given status the word was never replaced.
     if (deleted || status < 0)
       recording.Keep();
@@ -111,20 +113,20 @@ HRESULT VyrQelTopManager::RegisterObjectDeletion(VyrQelTopologicalObject* object
 }
 
 HRESULT VyrQelTopManager::RegisterStream(VyrQelTopOperStream* precedingRecord, VyrQelTopOperStream* firstRecord,
-                                         int recordCount)
+                                         int)
 {
   if (!precedingRecord)
     return S_OK;
   if (!firstRecord)
     return E_FAIL;
-  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->RegisterStream(precedingRecord, firstRecord, recordCount);
+  if (GetCurrentMemento())
+    VYR_NOT_YET("undo records of the topology");
   return S_OK;
 }
 
-HRESULT VyrQelTopManager::RegisterStreamNumber(unsigned number)
+HRESULT VyrQelTopManager::RegisterStreamNumber(unsigned)
 {
-  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
-    memento->RegisterStreamNumber(number);
+  if (GetCurrentMemento())
+    VYR_NOT_YET("undo records of the topology");
   return S_OK;
 }

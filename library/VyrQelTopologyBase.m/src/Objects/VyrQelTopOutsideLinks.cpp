@@ -1,87 +1,108 @@
 #include "VyrQelTopOutsideLinks.h"
 
-#include "VyrIQelCompositeDataInfo.h"
-#include "VyrIQelStPartition.h"
-#include "VyrIQelStPartitionManager.h"
-#include "VyrIQelStSpec.h"
-#include "VyrQelMsbMeshabilityMgr.h"
-#include "VyrQelStListOfPartitions.h"
-#include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopFaceContour.h"
+
+// The studio's partitions, the composite data of a mesh part, the meshability analysis and the
+// analysis of 2D holes are not part of the library yet: nothing can hand one to the data model, so
+// every object below is null in practice and each call answers "none".
 
 namespace VyrQelTopOutside
 {
 void Hold(VyrIQelStPartitionManager* partitionManager)
 {
   if (partitionManager)
-    partitionManager->AddRef();
+    VYR_NOT_YET("partitions of the studio");
 }
 
 void Release(VyrIQelStPartitionManager* partitionManager)
 {
   if (partitionManager)
-    partitionManager->Release();
+    VYR_NOT_YET("partitions of the studio");
 }
 
 HRESULT Invalidate(VyrIQelStPartitionManager* partitionManager)
 {
-  return partitionManager ? partitionManager->Invalidate() : S_FALSE;
+  return partitionManager ? VYR_NOT_YET("partitions of the studio") : S_FALSE;
 }
 
 VyrIQelStudio* StudioOf(VyrIQelStPartitionManager* partitionManager)
 {
-  return partitionManager ? partitionManager->GetStudio() : nullptr;
+  if (partitionManager)
+    VYR_NOT_YET("partitions of the studio");
+  return nullptr;
 }
 
-VyrIQelStPartition* PartitionOf(VyrIQelStPartitionManager* partitionManager, unsigned tag)
+VyrIQelStPartition* PartitionOf(VyrIQelStPartitionManager* partitionManager, unsigned)
 {
-  return partitionManager ? partitionManager->GetPartition(tag) : nullptr;
+  if (partitionManager)
+    VYR_NOT_YET("partitions of the studio");
+  return nullptr;
 }
 
-bool IsFrozen(VyrIQelStPartition* partition) { return partition && partition->IsFrozen() > 0; }
+bool IsFrozen(VyrIQelStPartition* partition)
+{
+  if (partition)
+    VYR_NOT_YET("partitions of the studio");
+  return false;
+}
 
-int MeshState(VyrIQelStPartition* partition) { return partition ? partition->GetMeshState() : 0; }
+int MeshState(VyrIQelStPartition* partition)
+{
+  if (partition)
+    VYR_NOT_YET("partitions of the studio");
+  return 0;
+}
 
 VyrBaseUnknown* ActiveOwnSpec(VyrIQelStPartition* partition, VyrIQelStSpec*& spec)
 {
-  spec = partition ? partition->GetActiveSpec() : nullptr;
-  if (spec && spec->IsVolatile())
-    spec = nullptr;
-  return spec ? spec->GetImpl() : nullptr;
+  spec = nullptr;
+  if (partition)
+    VYR_NOT_YET("specs of the studio");
+  return nullptr;
 }
 
-void Add(VyrQelStListOfPartitions& partitions, VyrIQelStPartition* partition) { partitions.Add(partition); }
-void Clear(VyrQelStListOfPartitions& partitions) { partitions.RemoveAll(); }
-void RemoveDuplicates(VyrQelStListOfPartitions& partitions) { partitions.RemoveDuplicates(); }
+void Add(VyrQelStListOfPartitions&, VyrIQelStPartition*) { VYR_NOT_YET("lists of studio partitions"); }
+void Clear(VyrQelStListOfPartitions&) { VYR_NOT_YET("lists of studio partitions"); }
+void RemoveDuplicates(VyrQelStListOfPartitions&) { VYR_NOT_YET("lists of studio partitions"); }
 
 bool IsCompositeData(VyrBaseUnknown* component)
 {
-  VyrIQelCompositeDataInfo* composite = nullptr;
-  if (!component ||
-      FAILED(component->QueryInterface(VyrIQelCompositeDataInfo::ClassId(), reinterpret_cast<void**>(&composite))) ||
-      !composite)
-    return false;
-  const bool isComposite = composite->IsCompositeData();
-  composite->Release();
-  return isComposite;
+  if (component)
+    VYR_NOT_YET("composite data of a mesh part");
+  return false;
 }
 
-bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability) { return meshability && meshability->GetSourceFlag(); }
-
-bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
+bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability)
 {
-  return meshability && meshability->IsActiveSourceEdge(edge, 0);
+  if (meshability)
+    VYR_NOT_YET("meshability analysis");
+  return false;
 }
 
-bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
+bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge*)
 {
-  return meshability && meshability->BoundsIncompatibleInterface(edge);
+  if (meshability)
+    VYR_NOT_YET("meshability analysis");
+  return false;
 }
 
-unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin& skin)
+bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge*)
 {
-  return meshability ? meshability->Apply3DHoleFeature(skin) : 1;
+  if (meshability)
+    VYR_NOT_YET("meshability analysis");
+  return false;
+}
+
+unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin&)
+{
+  if (meshability)
+    VYR_NOT_YET("meshability analysis");
+  return 1;
 }
 }  // namespace VyrQelTopOutside
 
-void VyrQelTopHolePropertiesDeleter::operator()(VyrQelTop2DHoleProperties* properties) const { delete properties; }
+void VyrQelTopHolePropertiesDeleter::operator()(VyrQelTop2DHoleProperties* properties) const
+{
+  if (properties)
+    VYR_NOT_YET("analysis of 2D holes");
+}

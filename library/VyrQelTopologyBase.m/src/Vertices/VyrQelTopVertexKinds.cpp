@@ -202,16 +202,9 @@ HRESULT VyrQelTopVertexOnFace::GetSupports(VyrQelListOfPath& paths, VyrListPtrVy
 
 HRESULT VyrQelTopVertexOnFace::GetSupportEdges(int mode, VyrQelArrayOfPtr& records, int) const
 {
-  constexpr int kTagOnlyBelow = 3;
-  if (mode < kTagOnlyBelow)
-    records.Append(new VyrQelTopGeometryData(nullptr, nullptr, 0, GetTag(), -1.0));
-  else
-  {
-    double xyz[3];
-    GetCurrentCoor(xyz);
-    records.Append(new VyrQelTopGeometryData(xyz, 0, 0u));
-  }
-  return S_OK;
+  static_cast<void>(mode);
+  static_cast<void>(records);
+  return VYR_NOT_YET("geometry records of a vertex on a face");
 }
 
 bool VyrQelTopVertexOnFace::IsVertexType(int kind) const

@@ -18,7 +18,6 @@ namespace
 {
 constexpr double kDiameterTolerance = 0.0001;
 
-VyrQelTopEdgeUse* UseOf(void* entry) { return static_cast<VyrQelTopEdgeUse*>(entry); }
 }  // namespace
 
 double VyrQelTopContour::GetLengthOnTess()

@@ -25,8 +25,6 @@ namespace
 {
 constexpr int kLastChainedDimension = 2;  // vertices, edges and domains invalidate the partitions
 
-bool IsValidDimension(int dimension) { return dimension >= 0 && dimension < kVyrQelTopNumberOfDimensions; }
-
 // The spec kinds by the late types of their implementations, tested in this order. A spec of one of
 // the replaceable types is dropped in mode 1.
 struct SpecKindRow

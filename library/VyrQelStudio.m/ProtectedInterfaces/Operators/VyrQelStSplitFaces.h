@@ -5,13 +5,13 @@
 #pragma once
 
 #include "VyrQelStOperatorMode.h"
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
 
 #include <memory>
 
 class VyrIQelStPartition;
 class VyrIQelStudio;
-class VyrRawCollint;
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStListOfObjects;

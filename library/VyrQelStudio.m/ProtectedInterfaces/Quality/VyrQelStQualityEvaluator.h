@@ -1,0 +1,221 @@
+// The local quality model of studio meshes.
+//
+// A user (a local operator, a smoothing pass, an analysis) loads a few studio elements, real ones
+// or simulated ones given by connectivity and nodes, asks for `Evaluate`, and judges the result with
+// a `VyrQelStQualityFilter`. The ratings themselves come from the studio's criteria set through one
+// geometrical engine per element; the evaluator keeps the node, edge and element tables, aggregates
+// the ratings per node and for the whole set, measures orientation, regularity and size deviation,
+// and moves nodes on their support while smoothing.
+//
+// An evaluator serves one user at a time and is meant to be reused: `Init` forgets the loaded set
+// and keeps every record, engine and array, so that reloading and rating allocate nothing once the
+// tables are large enough. Calls report bad input through their result code (E_INVALIDARG for a
+// null object, E_UNEXPECTED when no criteria set or no element is there); they never throw.
+#pragma once
+
+#include "VyrQelStQEElement.h"
+#include "VyrQelStQEInfo.h"
+#include "VyrResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class VyrIQelConnectivity;
+class VyrIQelCriteriaSet;
+class VyrIQelStPartition;
+class VyrIQelStudio;
+class VyrMathBox;
+class VyrQelGeometricalEngine;
+class VyrQelHashBPTab;
+class VyrQelHashPTab;
+class VyrQelPointOnSupport;
+class VyrQelStListOfObjects;
+class VyrQelStNode;
+class VyrQelStObject;
+class VyrQelStStack;
+struct VyrQelStQualityFilter;
+
+class VyrQelStQualityEvaluator
+{
+public:
+  enum SmoothMode : std::int32_t
+  {
+    Laplacian = 0,
+    SmartLaplacian = 1,
+    Gradient = 2,
+    Offset = 3,
+    Gradient3D = 4,
+  };
+
+  // NoSupport: engines work on the nodes' coordinates. OnSupport: engines work on the nodes' points
+  // on support with the partition's geometry, and every rating activates the element's partition.
+  enum SupportMode : std::int32_t
+  {
+    NoSupport = 0,
+    OnSupport = 1,
+  };
+
+  // The quality status that a rating of a list of objects stores on studio faces.
+  enum QualityStatus : std::uint32_t
+  {
+    NotRated = 0,
+    AllFourthFlag = 1,
+    Good = 2,
+    Warning = 3,
+    BadQuality = 4,
+  };
+
+  struct QENode
+  {
+    double _Worst = 0.0;
+    double _Second = 0.0;
+    double _Average = 0.0;
+    double _Angle = -1.0;                            // target angle in degrees, -1 when unset
+    VyrQelPointOnSupport* _Point = nullptr;          // working point, owned; null until SetPoint
+    VyrQelPointOnSupport* _Committed = nullptr;      // last accepted position, owned
+    std::vector<int> _Elements;                      // indices of the adjacent elements
+    std::vector<int> _LocalIndices;                  // the node's position in each of them
+    std::vector<std::int16_t> _Marks;                // set by the gradient computations
+    std::int32_t _Capacity = 0;
+    std::int32_t _NbElements = 0;
+    std::int32_t _Moved = 0;
+    std::int32_t _Fixed = 0;
+    VyrQelStNode* _Node = nullptr;
+  };
+
+  struct QEEdge
+  {
+    double _Size = -1.0;  // target size, -1 when unset
+    VyrQelStNode* _Nodes[2] = {nullptr, nullptr};
+  };
+
+  struct SmoothInfo
+  {
+    VyrQelStQEInfo _Before;
+    VyrQelStQEInfo _After;
+    std::int32_t _Moved = 0;
+  };
+
+  // Tolerances of the node moves: of the characteristic length for lengths, absolute for ratings.
+  static const double _EspilonLength;
+  static const double _EspilonShape;
+  // Statistics counters that DumpStats prints and resets.
+  static int _NbEvaluations;
+  static int _NbElementEvaluations;
+  static double _Cpu;
+
+  explicit VyrQelStQualityEvaluator(VyrIQelStudio* studio);
+  virtual ~VyrQelStQualityEvaluator();
+  VyrQelStQualityEvaluator(const VyrQelStQualityEvaluator&) = delete;
+  VyrQelStQualityEvaluator& operator=(const VyrQelStQualityEvaluator&) = delete;
+
+  // Loading.
+  HRESULT Init();
+  HRESULT AddElement(VyrQelStObject* object);
+  HRESULT AddElement(const VyrIQelConnectivity* connectivity, int nbNodes, VyrQelStNode* const* nodes,
+                     VyrIQelStPartition* partition);
+  HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet);
+
+  VyrIQelCriteriaSet* GetCriteriaSet() const { return _CriteriaSet; }
+  VyrIQelStudio* GetStudio() const { return _Studio; }
+  SupportMode GetSupportMode() const { return static_cast<SupportMode>(_SupportMode); }
+  void SetSupportMode(SupportMode mode) { _SupportMode = mode; }
+  const VyrQelStQEInfo* GetInfos() const { return &_Infos; }
+  const SmoothInfo* GetSInfos() const { return &_SmoothInfo; }
+  QENode* GetQENodes(int& count);
+  QEEdge* GetQEEdges(int& count);
+  // A new array (the caller deletes it with delete[]) of the element engines in element order.
+  HRESULT GetGeometricalEngines(int& count, VyrQelGeometricalEngine**& engines) const;
+
+  // Lookup: an index in the node or edge table, or -1.
+  int Find(const VyrQelStNode* node) const;
+  int Find(const VyrQelStNode* first, const VyrQelStNode* second) const;
+  // 1 when the entry is new (index: the next free one), 0 when found.
+  int FindOrAdd(VyrQelStNode* node, int& index);
+  int FindOrAdd(VyrQelStNode* first, VyrQelStNode* second, int& index);
+
+  // Rating.
+  HRESULT Evaluate(VyrQelStQEElement* element);
+  HRESULT Evaluate();
+
+  // Filter tests: 1 when the filter selects (finds bad) the record, the first count records or the
+  // whole set; the list form rates each object alone and stores its quality status.
+  static int IsSelected(const VyrQelStQEElement* element, const VyrQelStQualityFilter* filter);
+  static int IsSelected(int count, const VyrQelStQEElement* elements, const VyrQelStQualityFilter* filter);
+  static int IsSelected(const VyrQelStQEInfo* infos, const VyrQelStQualityFilter* filter);
+  unsigned char IsSelected(VyrQelStListOfObjects& objects, const VyrQelStQualityFilter* filter,
+                           unsigned char skip);
+
+  // Measures.
+  HRESULT ComputeOrientation(int& oriented, double& worst, int flag);
+  double ComputeOrientation(const QENode* node, const double (*vectors)[3]) const;
+  int ComputeNormals();
+  int ComputeNormals(const QENode* node);
+  HRESULT ComputeRegularity(int weighted);
+  HRESULT ComputeAngle(const QENode* node, double& angle) const;
+  HRESULT SetAngle(QENode* node, double angle);
+  HRESULT SetSize(QEEdge* edge, double size);
+  HRESULT ComputeLambda();
+  HRESULT ComputeBox(VyrMathBox& box) const;
+  static HRESULT DumpStats();
+
+  // Node moves.
+  HRESULT SetPoint(QENode* node, const VyrQelPointOnSupport* point);
+  HRESULT MoveNode(const VyrQelPointOnSupport* point, QENode* node);
+  void ChangeCoordinates(const double coordinates[3], QENode* node);
+  void GetCaracteristicLength(double& length, const QENode* node);
+  int IsDistanceValid(const QENode* node, double distance);
+
+  // Directions of a move; every one sets its outputs to 0 first.
+  HRESULT ComputeLaplacian(QENode* node, double direction[3], double& length);
+  HRESULT ComputeGradient(QENode* node, double direction[3], double& step, double& slope);
+  HRESULT ComputeGradient3D(QENode* node, double direction[3], double& step, double& slope);
+  HRESULT ComputeOffset(QENode* node, double direction[3], double& step, double& slope);
+  HRESULT ComputeMargin(QENode* node, double& tangential, double& normal);
+
+  // Smoothing: one node under one or two margins, or the whole loaded set until the filter no
+  // longer selects it.
+  HRESULT Smooth(QENode* node, SmoothMode mode, double margin);
+  HRESULT Smooth(QENode* node, SmoothMode mode, double tangentialMargin, double normalMargin);
+  HRESULT Smooth(const VyrQelStQualityFilter* filter, int nbPasses);
+  int PushNode(VyrQelStStack* stack, VyrQelStNode* node, VyrQelStQEInfo& infos,
+               const VyrQelStQualityFilter* filter, unsigned char skip);
+  HRESULT StackNodes(const VyrQelStQualityFilter* filter, VyrQelStStack* input, VyrQelStStack* output);
+
+protected:
+  int AddNode(VyrQelStNode* node, int localIndex);
+  int AddEdge(VyrQelStNode* first, VyrQelStNode* second);
+  HRESULT ComputeQuadOrientation(VyrQelGeometricalEngine* engine, double& value);
+  int ComputeWeight(const QENode* node) const;
+  void ComputeCaracteristicLength(const QENode* node);
+  HRESULT ComputeNormal(VyrIQelStudio* studio, VyrIQelStPartition* partition, const double coordinates[3],
+                        double normal[3], const QENode* node);
+
+private:
+  SmoothInfo _SmoothInfo;
+  VyrQelStQEInfo _Infos;
+  std::unique_ptr<VyrQelStListOfObjects> _WorkList;
+  double _CaracteristicLength = -1.0;
+  VyrIQelStudio* _Studio = nullptr;
+  VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // referenced
+  std::unique_ptr<VyrQelHashPTab> _NodeHash;
+  std::unique_ptr<VyrQelHashBPTab> _EdgeHash;
+  std::vector<QENode> _Nodes;
+  std::vector<QEEdge> _Edges;
+  std::vector<VyrQelStQEElement> _Elements;
+  std::vector<double> _ElementNormals;
+  std::vector<double> _WorkCoordinates;                 // three a node of the element being added
+  std::vector<const VyrQelPointOnSupport*> _WorkPoints;
+  std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
+  std::int32_t _ElementCapacity = 0;
+  std::int32_t _NbElements = 0;
+  std::int32_t _Evaluated = 0;
+  std::int32_t _NbNodes = 0;
+  std::int32_t _NodeCapacity = 0;
+  std::int32_t _NbEdges = 0;
+  std::int32_t _EdgeCapacity = 0;
+  std::int32_t _WorkCapacity = 0;
+  std::int32_t _OrientationCheck = -1;
+  std::int32_t _SupportMode = NoSupport;
+};

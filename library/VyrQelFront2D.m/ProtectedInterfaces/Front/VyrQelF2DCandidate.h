@@ -34,7 +34,8 @@ public:
   // Keeps `quality` as the worst and adds its shortfall; below 0.00001 counts as 0.
   void AddQuality(double quality);
   // The node's front angle, computed when not stored or when the node is met more than once.
-  static double RefreshFrontAngle(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* next, VyrQelF2DFrontNode* previous);
+  static double RefreshFrontAngle(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* next,
+                                  VyrQelF2DFrontNode* previous);
 
   double WorstQuality = -1.0;
   double Penalty = 0.0;

@@ -74,12 +74,13 @@ public:
   // Holes on the front.
   int OptimizeHoles(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, double meshSize);
   int RemeshHoleContour(VyrQelExtIStPartition* contour, int orientation, VyrQelF2DFrontComp* component,
-                        VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, const double target[3], VyrQelStNode*& startNode);
+                        VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, const double target[3],
+                        VyrQelStNode*& startNode);
   int AlignHoleContour(VyrQelExtIStPartition* contour, const double target[3], VyrQelStNode*& studioNode);
   bool IsNonPlanarComp(VyrQelF2DFrontComp* component) const;
   int CreateHolesOptimizer(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid);
-  int ApplyHolesOptimizer(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, double meshSize,
-                          std::int32_t level, int& selectAgain);
+  int ApplyHolesOptimizer(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid,
+                          double meshSize, std::int32_t level, int& selectAgain);
   HRESULT AnalyseOblongHole(VyrQelF2DFrontComp* component, int pointCount, const double* description,
                             double size, double minimumHalfWidth, VyrQelF2DFrontEdge* anchors[2],
                             int& ringParameter, int& drop);

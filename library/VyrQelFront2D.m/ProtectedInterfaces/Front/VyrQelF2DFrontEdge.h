@@ -41,7 +41,8 @@ public:
   // 1 + margin]; the largest double otherwise and for parallel edges.
   double GetDistanceToEdge(const VyrQelF2DFrontEdge* other, double margin) const;
   double GetDistanceToNode(const VyrQelF2DFrontNode* node) const;
-  VyrQelF2DFrontEdge* FindNearestEdge(int count, VyrQelF2DFrontEdge** edges, double margin, double& distance) const;
+  VyrQelF2DFrontEdge* FindNearestEdge(int count, VyrQelF2DFrontEdge** edges, double margin,
+                                      double& distance) const;
   VyrQelF2DFrontNode* FindNearestNode(int count, VyrQelF2DFrontNode** nodes, double& distance) const;
   // True when the edge crosses one of the non-null triangles.
   bool IsInCandidates(int count, VyrQelF2DTriangle** triangles) const;
@@ -62,11 +63,12 @@ public:
                     double s2, VyrQelF2DPoint* q, double& correction);
 
   // Puts `p` at `q` (or where it is) moved by `distance` along the unit direction, on the support.
-  static int PlacePoint(VyrQelF2DPoint* p, const VyrQelF2DPoint* q, const double direction[3], double distance);
+  static int PlacePoint(VyrQelF2DPoint* p, const VyrQelF2DPoint* q, const double direction[3],
+                        double distance);
   // 1 converged, 0 not converged, -1 no solution (the plain offset).
   static int ComputePosition(const VyrQelF2DPoint* p0, const VyrQelF2DPoint* p1, const VyrQelF2DPoint* p2,
-                             const VyrQelF2DPoint* other, double angle, const double direction[3], double size,
-                             double position[3], double& heightTarget, double& distanceTarget);
+                             const VyrQelF2DPoint* other, double angle, const double direction[3],
+                             double size, double position[3], double& heightTarget, double& distanceTarget);
 
   double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};  // minimum x, y, z, maximum x, y, z
   double Inward[3] = {0.0, 0.0, 0.0};

@@ -34,8 +34,8 @@ public:
   // Sets the incoming and outgoing edges of `node` from the front edges found in the grid.
   static int FindIncidentEdges(VyrQelF2DGrid* grid, VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* reference);
 
-  double CoveredAngle = 0.0;   // degrees already outside the unmeshed region
-  double FrontAngle = 0.0;     // interior angle in degrees; 0: not computed yet
+  double CoveredAngle = 0.0;  // degrees already outside the unmeshed region
+  double FrontAngle = 0.0;    // interior angle in degrees; 0: not computed yet
   double LayerSizes[4] = {0.0, 0.0, 0.0, 0.0};
   VyrQelF2DPoint* Point = nullptr;
   VyrQelF2DFrontEdge* Incoming = nullptr;

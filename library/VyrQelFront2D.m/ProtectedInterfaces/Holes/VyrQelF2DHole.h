@@ -47,7 +47,8 @@ public:
 
   virtual void Clear();
   // E_INVALIDARG for a count outside 4 to 24.
-  virtual HRESULT SetContour(int count, VyrQelF2DFrontNode** nodes, const double (*coordinates)[3], double size);
+  virtual HRESULT SetContour(int count, VyrQelF2DFrontNode** nodes, const double (*coordinates)[3],
+                             double size);
   // Pairs (contour index, outer index) in a new array (delete[]).
   virtual int GetContourOuterPairs(int count, int& pairCount, int*& pairs);
   // Four node pointers per imposed element, corner elements first, in a new array (delete[]).
@@ -68,7 +69,8 @@ public:
   int LinkOuterPoints(int index, VyrQelF2DHole* other, int otherIndex);
   int MergeLinkedOuterPoints(VyrQel2DPointOnSupport* position);
   int CreateOuterNodes(VyrQelF2DFront* front, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid,
-                       VyrQel2DPointOnSupport* position, double size, VyrQelHashPTab& shared, VyrQelHashPTab& created);
+                       VyrQel2DPointOnSupport* position, double size, VyrQelHashPTab& shared,
+                       VyrQelHashPTab& created);
   void Show(int washerIndex, VyrQelStVisu* visu) const;
 
   // Side matching between washers and with the front.
@@ -78,8 +80,8 @@ public:
   int FindFacingSides(VyrQelF2DHole* other, double maxSize, int& side, int& otherSide);
   int MatchNodesBetweenSides(int side, VyrQelF2DHole* other, int otherSide, double size, double minSize,
                              double maxSize);
-  int MatchNodesBetweenSideAndBoundary(int washerIndex, int side, VyrQelF2DGrid* grid, double size, double minSize,
-                                       double maxSize, double tolerance);
+  int MatchNodesBetweenSideAndBoundary(int washerIndex, int side, VyrQelF2DGrid* grid, double size,
+                                       double minSize, double maxSize, double tolerance);
 
   VyrQelF2DFrontNode* ContourNodes[kMaxContour] = {};
   double ContourCoordinates[kMaxContour][3] = {};

@@ -50,7 +50,8 @@ public:
   VyrQelF2DHolesMeshFlowOptimizer(const VyrQelF2DHolesMeshFlowOptimizer&) = delete;
   VyrQelF2DHolesMeshFlowOptimizer& operator=(const VyrQelF2DHolesMeshFlowOptimizer&) = delete;
 
-  HRESULT Init(VyrQelExtIStPartition2D* partition, VyrQelF2DFront* front, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid);
+  HRESULT Init(VyrQelExtIStPartition2D* partition, VyrQelF2DFront* front, VyrQelF2DMesh* mesh,
+               VyrQelF2DGrid* grid);
   HRESULT AddHoleDescriptor(VyrQelF2DFrontComp* loop, VyrQelF2DFrontEdge* firstEdge, int type, double offset,
                             VyrQelF2DFrontEdge* anchor0, VyrQelF2DFrontEdge* anchor1, int shapeParameter);
   // `imposed` is 1 when at least one element is imposed afterwards.
@@ -60,7 +61,8 @@ public:
   int CreateImposedElements(VyrQelF2DHole* washer, int count, VyrQelF2DFrontNode** table);
   // 0 when the quadrangle may be imposed, else the refusal code.
   int CheckImposedElement(VyrQelF2DFrontNode* const nodes[4]);
-  int FindImposedElement(VyrQelF2DFrontEdge* edge, VyrQelF2DImposedElement*& element, int& position, int& index);
+  int FindImposedElement(VyrQelF2DFrontEdge* edge, VyrQelF2DImposedElement*& element, int& position,
+                         int& index);
   // A new candidate (owned by the caller), or null; `imposed` 1 when none of its nodes is shared.
   VyrQelF2DCandQuad* GetImposedElement(VyrQelF2DFrontEdge* edge, int& imposed);
   void ClearImposedElements();

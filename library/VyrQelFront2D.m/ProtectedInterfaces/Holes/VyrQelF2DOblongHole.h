@@ -18,8 +18,8 @@ public:
   int GetSideOuterPoints(int side, int& count, int buffer[kMaxOuter]) override;
   int GetSide(int side, int& count, int buffer[kMaxOuter]) override;
 
-  HRESULT Build(VyrQelPointOnSupport* evaluator, int count, VyrQelF2DFrontNode** nodes, const double (*coordinates)[3],
-                int anchor0, int anchor1, int ringParameter, double size);
+  HRESULT Build(VyrQelPointOnSupport* evaluator, int count, VyrQelF2DFrontNode** nodes,
+                const double (*coordinates)[3], int anchor0, int anchor1, int ringParameter, double size);
   HRESULT BuildOuterPoints(VyrQelPointOnSupport* evaluator);
 
   int Anchors[2] = {-1, -1};

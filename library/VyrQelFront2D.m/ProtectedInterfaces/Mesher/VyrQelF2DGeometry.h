@@ -11,7 +11,8 @@ class VyrQelF2DTriangle;
 class VyrQelF2DGeometry
 {
 public:
-  static double SignedAngle(const VyrQelF2DPoint* p0, const VyrQelF2DPoint* p1, const VyrQelF2DPoint* p2, int flag);
+  static double SignedAngle(const VyrQelF2DPoint* p0, const VyrQelF2DPoint* p1, const VyrQelF2DPoint* p2,
+                            int flag);
   // Counterclockwise about the normal at p0, in [0, 360].
   static double TangentAngle(const VyrQelF2DPoint* p0, const VyrQelF2DPoint* p1, const VyrQelF2DPoint* p2);
   static double FrontAngle(const VyrQelF2DPoint* p0, const VyrQelF2DPoint* p1, const VyrQelF2DPoint* p2);
@@ -24,11 +25,14 @@ public:
   // The height of the node over the triangle when it projects inside, else the largest double.
   static double HeightAboveTriangle(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontNode* node);
   static double TriangleNormalAlignment(const VyrQelF2DTriangle& triangle);
-  static int EdgeCrossesTriangle(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontEdge* edge, int shared);
+  static int EdgeCrossesTriangle(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontEdge* edge,
+                                 int shared);
   static int TriangleCrossesEdges(const VyrQelF2DTriangle& triangle, int count, VyrQelF2DFrontEdge** edges);
-  static int TriangleCrossesTriangles(const VyrQelF2DTriangle& triangle, int count, VyrQelF2DTriangle** triangles);
-  static void ClosestNodeAboveTriangle(const VyrQelF2DTriangle& triangle, int count, VyrQelF2DFrontNode** nodes,
-                                       VyrQelF2DFrontNode*& closest, double& distance);
+  static int TriangleCrossesTriangles(const VyrQelF2DTriangle& triangle, int count,
+                                      VyrQelF2DTriangle** triangles);
+  static void ClosestNodeAboveTriangle(const VyrQelF2DTriangle& triangle, int count,
+                                       VyrQelF2DFrontNode** nodes, VyrQelF2DFrontNode*& closest,
+                                       double& distance);
   // 1 for an equilateral triangle.
   static double TriangleShapeQuality(const VyrQelF2DTriangle& triangle);
   // Distance over the geometric mean of both sizes; 0 when a point is missing or a size not positive.

@@ -26,7 +26,8 @@ public:
   VyrQelF2DMesh& operator=(const VyrQelF2DMesh&) = delete;
 
   // 1 for a count below 1 or a missing array.
-  int CreateBoundaryPoints(int count, VyrQelStNode** nodes, VyrQel2DPointOnSupport** points, VyrIQelSizeMap* sizeMap);
+  int CreateBoundaryPoints(int count, VyrQelStNode** nodes, VyrQel2DPointOnSupport** points,
+                           VyrIQelSizeMap* sizeMap);
   void AppendPoint(VyrQelF2DPoint* point);
   void RemovePoint(VyrQelF2DPoint* point);
   int AddElement(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, int imposed);

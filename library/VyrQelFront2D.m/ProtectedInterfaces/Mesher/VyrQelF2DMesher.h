@@ -37,11 +37,12 @@ public:
   // `size` is the mesh size, a length; the size map may be null.
   int Init(VyrIQelBoundaryMesh* boundary, double size, VyrIQelSizeMap* sizeMap);
   // Methods 3, 4, 5 and 7 of the front spec.
-  int Mesh(VyrIQelBoundaryMesh* boundary, double size, int method, VyrIQelSizeMap* sizeMap, int optimizeHoles);
+  int Mesh(VyrIQelBoundaryMesh* boundary, double size, int method, VyrIQelSizeMap* sizeMap,
+           int optimizeHoles);
   // Meshes only the boundary layers and the elements imposed around holes, and hands the rest of the
   // front to `inner`.
-  int MeshBoundaryZone(VyrIQelBoundaryMesh* boundary, double size, VyrQelStudioBoundaryMesh* inner, int meshZone,
-                       int optimizeHoles);
+  int MeshBoundaryZone(VyrIQelBoundaryMesh* boundary, double size, VyrQelStudioBoundaryMesh* inner,
+                       int meshZone, int optimizeHoles);
   int OptimizeHolesOnly(VyrIQelBoundaryMesh* boundary, double size, int method);
   int Conclude();
   // Sets a zero `tag` to the partition's tag; `location` is where the front stopped.

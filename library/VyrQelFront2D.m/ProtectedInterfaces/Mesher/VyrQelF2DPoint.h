@@ -15,7 +15,8 @@ class VyrQelF2DPoint : public VyrQel2DPointOnSupport
 public:
   VyrQelF2DPoint();
   // At `source` (when it is a 2D point on the support), with the size of the map or `defaultSize`.
-  VyrQelF2DPoint(VyrQelStNode* node, const VyrQelPointOnSupport* source, double defaultSize, VyrIQelSizeMap* sizeMap);
+  VyrQelF2DPoint(VyrQelStNode* node, const VyrQelPointOnSupport* source, double defaultSize,
+                 VyrIQelSizeMap* sizeMap);
   VyrQelF2DPoint(const VyrQelF2DPoint& other);
   VyrQelF2DPoint& operator=(const VyrQelF2DPoint& other);
   ~VyrQelF2DPoint() override;
@@ -24,7 +25,8 @@ public:
   static void operator delete(void* point);
 
   // Takes the location of `source`, the node, a new normal and the size as the main constructor.
-  void Reset(const VyrQelPointOnSupport* source, VyrQelStNode* node, double defaultSize, VyrIQelSizeMap* sizeMap);
+  void Reset(const VyrQelPointOnSupport* source, VyrQelStNode* node, double defaultSize,
+             VyrIQelSizeMap* sizeMap);
   // Re-evaluates the support normal at the current location.
   void UpdateNormal();
 

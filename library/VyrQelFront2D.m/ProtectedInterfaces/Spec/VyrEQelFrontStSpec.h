@@ -56,8 +56,8 @@ public:
                                      VyrIQelSizeMap* sizeMap, VyrQelExtIStSpec* dedicatedSpec, int& status);
   static HRESULT MeshDomainQuadOnly(VyrIQelBoundaryMesh* boundary, VyrQelF2DMesher* mesher, double meshSize,
                                     VyrIQelSizeMap* sizeMap, int& status);
-  static HRESULT MeshDomainQuadOnlySplit(VyrIQelBoundaryMesh* boundary, VyrQelF2DMesher* mesher, double meshSize,
-                                         VyrIQelSizeMap* sizeMap, int& status);
+  static HRESULT MeshDomainQuadOnlySplit(VyrIQelBoundaryMesh* boundary, VyrQelF2DMesher* mesher,
+                                         double meshSize, VyrIQelSizeMap* sizeMap, int& status);
 
 private:
   VyrQelStListOfPartitions _boundaryEdges;

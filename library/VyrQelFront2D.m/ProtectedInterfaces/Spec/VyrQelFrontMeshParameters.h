@@ -5,11 +5,11 @@
 #include <cstdint>
 
 enum VyrQelFrontMethod : std::int32_t {
-  VyrQelFrontTria = 3,      // triangles (front-mesher mode 0)
-  VyrQelFrontal = 4,        // quadrangle-dominant (mode 1)
-  VyrQelFrontQuadOnly = 5,  // quadrangles only (mode 2)
-  VyrQelFrontQuadSplit = 6, // quadrangles only, by comparison of a mapped, a quadrangle and a split mesh
-  VyrQelFrontNewFrontal = 7 // layered (mode 4)
+  VyrQelFrontTria = 3,       // triangles (front-mesher mode 0)
+  VyrQelFrontal = 4,         // quadrangle-dominant (mode 1)
+  VyrQelFrontQuadOnly = 5,   // quadrangles only (mode 2)
+  VyrQelFrontQuadSplit = 6,  // quadrangles only, by comparison of a mapped, a quadrangle and a split mesh
+  VyrQelFrontNewFrontal = 7  // layered (mode 4)
 };
 
 struct VyrQelFrontMeshParameters

@@ -46,11 +46,12 @@ public:
   virtual unsigned char GetForceRemesh() = 0;
   virtual HRESULT SetForceRemesh(unsigned char forceRemesh) = 0;
   // Not offered by the library's meshers: E_NOTIMPL.
-  virtual HRESULT UpdateMeshability(VyrQelStListOfPartitions& changed, VyrQelStListOfPartitions& updated) const = 0;
+  virtual HRESULT UpdateMeshability(VyrQelStListOfPartitions& changed,
+                                    VyrQelStListOfPartitions& updated) const = 0;
   virtual HRESULT UpdateMeshability(unsigned char force) = 0;
   virtual HRESULT RewireMeshSpecsStudio() = 0;
-  virtual HRESULT VerifySurfMeshConsistency(VyrQelStListOfPartitions& partitions, int mode, unsigned char& consistent,
-                                            VyrUnicodeString& message) = 0;
+  virtual HRESULT VerifySurfMeshConsistency(VyrQelStListOfPartitions& partitions, int mode,
+                                            unsigned char& consistent, VyrUnicodeString& message) = 0;
   virtual HRESULT OnEdit() = 0;
   virtual HRESULT UpdateParameters() = 0;
   virtual HRESULT GetMeshReport(VyrUnicodeString& report, int& failedDomains, int& hasFailures) = 0;
@@ -75,7 +76,10 @@ public:
   }
   HRESULT UpdateDefaultMesh() override { return this->Target()->UpdateDefaultMesh(); }
   HRESULT GlobalMesh() override { return this->Target()->GlobalMesh(); }
-  HRESULT LocalMesh(VyrQelListOfTopologicalObject& objects) override { return this->Target()->LocalMesh(objects); }
+  HRESULT LocalMesh(VyrQelListOfTopologicalObject& objects) override
+  {
+    return this->Target()->LocalMesh(objects);
+  }
   HRESULT GlobalUnMesh() override { return this->Target()->GlobalUnMesh(); }
   HRESULT LocalUnMesh(VyrQelListOfTopologicalObject& objects, int mode) override
   {
@@ -89,10 +93,19 @@ public:
   VyrBaseUnknown* GetImplementation() override { return this->Target()->GetImplementation(); }
   VyrString GetWorkshopString() override { return this->Target()->GetWorkshopString(); }
   unsigned char GetAutoRemesh() override { return this->Target()->GetAutoRemesh(); }
-  HRESULT SetAutoRemesh(unsigned char autoRemesh) override { return this->Target()->SetAutoRemesh(autoRemesh); }
+  HRESULT SetAutoRemesh(unsigned char autoRemesh) override
+  {
+    return this->Target()->SetAutoRemesh(autoRemesh);
+  }
   unsigned char GetForceRemesh() override { return this->Target()->GetForceRemesh(); }
-  HRESULT SetForceRemesh(unsigned char forceRemesh) override { return this->Target()->SetForceRemesh(forceRemesh); }
-  HRESULT UpdateMeshability(VyrQelStListOfPartitions&, VyrQelStListOfPartitions&) const override { return E_NOTIMPL; }
+  HRESULT SetForceRemesh(unsigned char forceRemesh) override
+  {
+    return this->Target()->SetForceRemesh(forceRemesh);
+  }
+  HRESULT UpdateMeshability(VyrQelStListOfPartitions&, VyrQelStListOfPartitions&) const override
+  {
+    return E_NOTIMPL;
+  }
   HRESULT UpdateMeshability(unsigned char force) override { return this->Target()->UpdateMeshability(force); }
   HRESULT RewireMeshSpecsStudio() override { return this->Target()->RewireMeshSpecsStudio(); }
   HRESULT VerifySurfMeshConsistency(VyrQelStListOfPartitions& partitions, int mode, unsigned char& consistent,

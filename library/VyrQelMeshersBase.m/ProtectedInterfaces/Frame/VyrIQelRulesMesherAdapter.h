@@ -24,8 +24,10 @@ public:
   virtual HRESULT CompleteRulesSet(VyrQelRulesSet* rules) = 0;
   // Sets up the studio (a `VyrIQelStudio`) for the rule set.
   virtual HRESULT InitializeStudioParameters(VyrQelRulesSet* rules, VyrBaseUnknown* studio) = 0;
-  virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, VyrUnicodeString& value) = 0;
-  virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, unsigned char& value) = 0;
+  virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
+                               VyrUnicodeString& value) = 0;
+  virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
+                               unsigned char& value) = 0;
   virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, int& value) = 0;
   virtual HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, double& value) = 0;
 };

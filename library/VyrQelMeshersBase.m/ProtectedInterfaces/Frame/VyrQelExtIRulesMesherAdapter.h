@@ -22,7 +22,8 @@ public:
   HRESULT CheckRulesSet(VyrQelRulesSet* rules) override;
   HRESULT CompleteRulesSet(VyrQelRulesSet* rules) override;
   HRESULT InitializeStudioParameters(VyrQelRulesSet* rules, VyrBaseUnknown* studio) override;
-  HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, VyrUnicodeString& value) override;
+  HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
+                       VyrUnicodeString& value) override;
   HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, unsigned char& value) override;
   HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, int& value) override;
   HRESULT GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name, double& value) override;

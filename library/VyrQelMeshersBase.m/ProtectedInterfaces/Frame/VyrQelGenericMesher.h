@@ -91,8 +91,8 @@ public:
   virtual HRESULT UpdateParameters();
   virtual HRESULT UpdateMeshability(unsigned char force);
   virtual HRESULT RewireMeshSpecsStudio();
-  virtual HRESULT VerifySurfMeshConsistency(VyrQelStListOfPartitions& partitions, int mode, unsigned char& consistent,
-                                            VyrUnicodeString& message);
+  virtual HRESULT VerifySurfMeshConsistency(VyrQelStListOfPartitions& partitions, int mode,
+                                            unsigned char& consistent, VyrUnicodeString& message);
   virtual HRESULT GetMeshReport(VyrUnicodeString& report, int& failedDomains, int& hasFailures);
   virtual int RemoveMeshGuides();
   virtual HRESULT RemoveMeshSpecs();

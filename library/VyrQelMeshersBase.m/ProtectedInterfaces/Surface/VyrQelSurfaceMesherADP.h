@@ -59,7 +59,8 @@ public:
   // S_FALSE when nothing was tried.
   HRESULT ReMeshFailedDomains(int withSpecs);
   HRESULT ReMeshInvalidMeshes(unsigned char clean, VyrQelStListOfPartitions* meshedBefore);
-  HRESULT UpdateTopology(int cleaning, double tolerance, int elementCount, VyrQelElement** elements, int& remeshed);
+  HRESULT UpdateTopology(int cleaning, double tolerance, int elementCount, VyrQelElement** elements,
+                         int& remeshed);
 
   // Interference cleaning.
   HRESULT RemeshDomainsOfIntersectingElements(double tolerance, int count, VyrQelElement**& elements,

@@ -55,7 +55,6 @@ public:
   unsigned char IsBagUpToDate();
   HRESULT GetBagUpdateStamp(unsigned int& stamp);
 
-
 private:
   double _meshSize = -1.0;
   VyrQelPath* _support = nullptr;

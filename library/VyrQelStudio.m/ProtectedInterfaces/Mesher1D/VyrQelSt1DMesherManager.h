@@ -34,8 +34,8 @@ public:
   virtual HRESULT SplitForInterference();
 
   // The edges facing `edge` across each face, within `distance`; `values` are the offset steps.
-  HRESULT ComputeProximities(VyrIQelStPartition* edge, VyrQelStListOfPartitions& faces, double distance, int count,
-                             double* values, const char* name);
+  HRESULT ComputeProximities(VyrIQelStPartition* edge, VyrQelStListOfPartitions& faces, double distance,
+                             int count, double* values, const char* name);
 
 private:
   HRESULT MeshPoints(bool freeze);
@@ -46,9 +46,10 @@ private:
   HRESULT MeshSide(VyrQelStMesher1D& mesher, VyrQelStIsoDistribution distribution, VyrIQelStPartition* face,
                    VyrIQelStPartition* side, VyrQelPointOnSupport* first, VyrQelPointOnSupport* last);
   HRESULT ComputeProximities();
-  HRESULT ComputeProximities(VyrIQelStPartition* edge, VyrQelStListOfPartitions& candidates, VyrIQelStPartition* face,
-                             double distance, int count, double* values);
-  HRESULT FindProximity(VyrIQelStPartition* a, VyrIQelStPartition* b, std::vector<VyrQelStSubGeometry*>& found);
+  HRESULT ComputeProximities(VyrIQelStPartition* edge, VyrQelStListOfPartitions& candidates,
+                             VyrIQelStPartition* face, double distance, int count, double* values);
+  HRESULT FindProximity(VyrIQelStPartition* a, VyrIQelStPartition* b,
+                        std::vector<VyrQelStSubGeometry*>& found);
   HRESULT MeshProximities();
   void DeleteProximities();
   HRESULT UpdateProximities();

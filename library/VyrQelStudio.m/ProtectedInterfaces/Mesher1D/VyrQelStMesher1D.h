@@ -84,8 +84,8 @@ public:
 
   static HRESULT ComputeMinMeshEdge(VyrIQelStPartition* partition, int& minEdges);
   // How many edges a size (and sag) gives to the partition; nothing is created.
-  static HRESULT GetNbEdges(VyrIQelStPartition* partition, double size, double& length, int& nbEdges, int& minEdges,
-                            double sag, int sizeOnly);
+  static HRESULT GetNbEdges(VyrIQelStPartition* partition, double size, double& length, int& nbEdges,
+                            int& minEdges, double sag, int sizeOnly);
 
   // One-call meshing of an edge partition; S_FALSE when it was already meshed.
   static HRESULT Mesh(VyrIQelStPartition* partition, VyrQelStIsoDistribution distribution, int exportable);
@@ -102,8 +102,9 @@ public:
                                             double& growth, int& n, double*& nodes);
   static HRESULT NodesGeoSymOddDistribution(double a, double b, double& first, double& last, double& ratio,
                                             double& growth, int& n, double*& nodes);
-  static HRESULT NodesProgressiveDistribution(int law, int symmetric, double a, double b, double& first, double& last,
-                                              double& ratio, double& growth, int& n, double*& nodes, int even);
+  static HRESULT NodesProgressiveDistribution(int law, int symmetric, double a, double b, double& first,
+                                              double& last, double& ratio, double& growth, int& n,
+                                              double*& nodes, int even);
   static HRESULT ReverseDistribution(int n, double*& nodes);
 
 private:

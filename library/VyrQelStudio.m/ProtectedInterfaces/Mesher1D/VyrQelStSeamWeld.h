@@ -31,8 +31,8 @@ public:
 
   // `spec` must be a local specification (E_INVALIDARG for null, E_FAIL otherwise).
   HRESULT SetSupport(VyrBaseUnknown* spec, const VyrQelStListOfPartitions& partitions);
-  HRESULT ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOfPartitions& partitions, VyrRawCollint& orientations,
-                            int& wireCount, int*& wireStarts);
+  HRESULT ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOfPartitions& partitions,
+                            VyrRawCollint& orientations, int& wireCount, int*& wireStarts);
   HRESULT ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOfPartitions& partitions);
   HRESULT ComputeDistribution(VyrBaseUnknown* spec);
   HRESULT Execute(VyrBaseUnknown* spec, int exportable);
@@ -40,8 +40,8 @@ public:
   const double* GetAbscissas(VyrIQelStPartition* partition) const;
   VyrQelPointOnSupport* const* GetPoints(VyrIQelStPartition* partition) const;
   int GetNbEdges(VyrIQelStPartition* partition) const;
-  HRESULT GetNumberOfProximityNodes(const VyrQelStListOfPartitions& partitions, int& count, VyrRawCollint* counts,
-                                    VyrQelStListOfObjects* nodes) const;
+  HRESULT GetNumberOfProximityNodes(const VyrQelStListOfPartitions& partitions, int& count,
+                                    VyrRawCollint* counts, VyrQelStListOfObjects* nodes) const;
   HRESULT GetDuplicatedPartitions(VyrQelStListOfPartitions& partitions) const;
   HRESULT CheckMeshCompatibility(int& compatible) const;
   HRESULT Reset();
@@ -49,33 +49,37 @@ public:
 
 private:
   HRESULT OrderPartitionsByContinuity();
-  HRESULT ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap, VyrQelMapPtrToPtr& kindMap);
+  HRESULT ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
+                                  VyrQelMapPtrToPtr& kindMap);
   HRESULT AddImposedAbscissas(double abscissa, VyrIQelStPartition* wireKey, VyrQelMapPtrToPtr& abscissaMap,
                               VyrQelMapPtrToPtr& kindMap);
-  HRESULT BuildListOf0DPartitions(const VyrQelStListOfPartitions& partitions, VyrQelStListOfPartitions& vertices);
-  HRESULT UpdateWithImposedAbscissas(const VyrQelStListOfPartitions& partitions, VyrQelTessCurve* curve, int n,
-                                     double* abscissas);
+  HRESULT BuildListOf0DPartitions(const VyrQelStListOfPartitions& partitions,
+                                  VyrQelStListOfPartitions& vertices);
+  HRESULT UpdateWithImposedAbscissas(const VyrQelStListOfPartitions& partitions, VyrQelTessCurve* curve,
+                                     int n, double* abscissas);
   HRESULT GetDuplicatedPartitions(VyrQelArrayOfPtr& specs, VyrQelHashPTab& duplicated,
                                   VyrQelStListOfPartitions& runPartitions, int& runCount, int*& runStarts,
                                   VyrBaseUnknown**& runSpecs, int*& runWires);
   HRESULT ComputeImposedNumberOfEdges(VyrBaseUnknown* spec, VyrQelMapPtrToInt& edgeMap);
-  HRESULT GetComputedNumberOfEdges(const VyrQelStListOfPartitions& partitions, const VyrRawCollint& orientations,
-                                   VyrRawCollint& edges);
+  HRESULT GetComputedNumberOfEdges(const VyrQelStListOfPartitions& partitions,
+                                   const VyrRawCollint& orientations, VyrRawCollint& edges);
   HRESULT ComputeNumberOfEdges(const int* locations, int n, int closure, VyrRawCollint& edges);
   HRESULT UpdateWithImposedNumberOfEdges(const VyrQelStListOfPartitions& partitions, int& n, int& capacity,
                                          int closure, const double* vertexAbscissas, double*& abscissas,
                                          int*& locations, VyrRawCollint& fixed);
   HRESULT MoveNode(int vertex, int m, int direction, int n, const double* vertexAbscissas, double* abscissas,
                    int* locations);
-  HRESULT MoveNodeLocation(int vertex, int m, int n, const double* vertexAbscissas, double* abscissas, int* locations);
-  HRESULT InsertNode(int partition, int m, int& n, int& capacity, const double* vertexAbscissas, double*& abscissas,
-                     int*& locations, VyrRawCollint& fixed);
-  HRESULT RemoveNode(int partition, int m, int& n, const double* vertexAbscissas, double* abscissas, int* locations,
-                     VyrRawCollint& fixed);
+  HRESULT MoveNodeLocation(int vertex, int m, int n, const double* vertexAbscissas, double* abscissas,
+                           int* locations);
+  HRESULT InsertNode(int partition, int m, int& n, int& capacity, const double* vertexAbscissas,
+                     double*& abscissas, int*& locations, VyrRawCollint& fixed);
+  HRESULT RemoveNode(int partition, int m, int& n, const double* vertexAbscissas, double* abscissas,
+                     int* locations, VyrRawCollint& fixed);
   HRESULT UpdateWithImposedProximityNodes(const VyrQelStListOfPartitions& partitions,
-                                          const VyrRawCollint& orientations, VyrQelTessCurve* curve, int closure,
-                                          int& n, double size, const double* vertexAbscissas, double*& abscissas,
-                                          VyrRawCollint& fixedNodes, VyrRawCollint& proximityNodes);
+                                          const VyrRawCollint& orientations, VyrQelTessCurve* curve,
+                                          int closure, int& n, double size, const double* vertexAbscissas,
+                                          double*& abscissas, VyrRawCollint& fixedNodes,
+                                          VyrRawCollint& proximityNodes);
 
   VyrQelStListOfPartitions _partitions;
   VyrQelStListOfPartitions _junctions;

@@ -2,7 +2,7 @@
 // order (then the nodes of its isolated vertices), their positions on the support, the contours'
 // sizes and the boundary-layer sizes of hole contours and of their nodes (at most four each).
 //
-// Initialize needs a studio (E_INVALIDARG) on a component that is a topology with a manager
+// SetStudio needs a studio (E_INVALIDARG) on a component that is a topology with a manager
 // (E_FAIL). The getters hand out the object's own tables, valid until the next computation.
 #pragma once
 
@@ -30,16 +30,16 @@ public:
   VyrEQelTopologyBoundaryMesh();
   ~VyrEQelTopologyBoundaryMesh() override;
 
-  HRESULT Initialize(VyrIQelStudio* studio) override;
-  HRESULT Remove() override;
+  HRESULT SetStudio(VyrIQelStudio* studio) override;
+  HRESULT Reset() override;
   // status 0 on success; E_FAIL otherwise or when the domain or its partition is not found.
-  HRESULT ComputeBoundaryMesh(unsigned tag, int& status) override;
+  HRESULT Compute(unsigned tag, int& status) override;
   VyrIQelStPartition* GetPartition() override;
   void ComputeBox(VyrMathBox& box) override;
   int GetNumberOfNodes() override { return _NumberOfNodes; }
   void GetNodes(int& count, VyrQelStNode**& nodes, VyrQel2DPointOnSupport*& points) override;
   void GetContours(int& count, int*& sizes) override;
-  void GetNodeIndices(int& count, int*& indices) override;
+  void GetContourNodeIndices(int& count, int*& indices) override;
   void GetContourLayers(int& count, int*& layerCounts, double*& layerSizes) override;
   void GetNodeLayers(int& count, int*& layerCounts, double*& layerSizes) override;
 

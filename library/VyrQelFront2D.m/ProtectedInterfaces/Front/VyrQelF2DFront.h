@@ -1,0 +1,101 @@
+// The advancing front of a face: closed loops of edges around the region still to mesh, the nodes on
+// them, and the rules that choose the edge to advance from next. It owns its loops, edges and nodes.
+//
+// Operations answer 0 on success and 1 on failure unless said otherwise.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <cstdint>
+#include <memory>
+
+class VyrIQelSizeMap;
+class VyrQelExtIStPartition;
+class VyrQelF2DFrontComp;
+class VyrQelF2DFrontEdge;
+class VyrQelF2DFrontNode;
+class VyrQelF2DGrid;
+class VyrQelF2DHolesMeshFlowOptimizer;
+class VyrQelF2DMesh;
+class VyrQelF2DPoint;
+class VyrQelF2DCandQuad;
+class VyrQelF2DCandTria;
+class VyrQelPoint;
+class VyrQel2DPointOnSupport;
+class VyrQelStNode;
+
+// Contact found by `CheckCrossing`.
+enum VyrQelF2DCrossing : int {
+  VyrQelF2DNoContact = 0,
+  VyrQelF2DClose = 1,     // two edges closer than 0.2 of an edge length
+  VyrQelF2DTouching = 2,  // two edges closer than the machine epsilon
+};
+
+class VyrQelF2DFront
+{
+public:
+  VyrQelF2DFront();
+  virtual ~VyrQelF2DFront();
+  VyrQelF2DFront(const VyrQelF2DFront&) = delete;
+  VyrQelF2DFront& operator=(const VyrQelF2DFront&) = delete;
+
+  // Builds nodes, loops and edges from the boundary: per loop its edge count, layer count and four
+  // layer sizes; per node its index in `points`, layer count and four layer sizes.
+  int BuildFromBoundary(int componentCount, const int* edgeCounts, const std::int32_t* componentLayerCounts,
+                        const double* componentLayerSizes, double defaultSize, const int* nodeIndices,
+                        const std::int32_t* nodeLayerCounts, const double* nodeLayerSizes, int pointCount,
+                        VyrQelF2DPoint** points, VyrQelF2DGrid* grid);
+  int ComputeNodesSizes(VyrIQelSizeMap* sizeMap, float meshSize);
+  void InitCoveredAngles();
+  VyrQelF2DCrossing CheckCrossing(VyrQelF2DGrid* grid, VyrQelF2DFrontComp* component, double margin);
+  void ComputePriorities(int mode);
+  VyrQelF2DFrontComp* LongestComp() const;
+  VyrQelF2DFrontEdge* SelectEdge(VyrQelF2DGrid* grid);
+  VyrQelF2DFrontEdge* SelectEdgeByPriority(VyrQelF2DGrid* grid, std::int32_t maxLevel);
+  VyrQelF2DFrontEdge* SelectEdgeLayered(VyrQelF2DGrid* grid, std::int32_t maxLevel);
+  VyrQelF2DFrontEdge* SelectEdgeAtNode(VyrQelF2DGrid* grid, VyrIQelSizeMap* sizeMap, double size);
+  VyrQelF2DFrontEdge* selectByLayer(std::int16_t level);
+  void AddNode(VyrQelF2DFrontNode* node);
+  void RemoveNode(VyrQelF2DFrontNode* node);
+  void RotateNodes();
+  void FilterCandidateNodes(VyrQelF2DFrontEdge* edge, int& count, VyrQelF2DFrontNode** nodes) const;
+  static void SortNodesByDistance(const double point[3], int count, VyrQelF2DFrontNode** nodes);
+
+  // Front updates.
+  int AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* grid, int mode, int flag);
+  int AddQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, int mode);
+  int AddQuadPlain(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid);
+  int AddMeshTriangle(VyrQelF2DCandTria* record, VyrQelF2DGrid* grid);
+  // Joins `absorbed` into `kept` after `edge`; deletes it and clears the pointer.
+  int MergeComp(VyrQelF2DFrontComp* kept, VyrQelF2DFrontComp*& absorbed, VyrQelF2DFrontEdge* edge);
+  // Deletes the node when it left the front, and clears the pointer.
+  int UpdateNode(VyrQelF2DFrontNode*& node, VyrQelF2DGrid* grid);
+
+  // Holes on the front.
+  int OptimizeHoles(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, double meshSize);
+  int RemeshHoleContour(VyrQelExtIStPartition* contour, int orientation, VyrQelF2DFrontComp* component,
+                        VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid, const double target[3],
+                        VyrQelStNode*& startNode);
+  int AlignHoleContour(VyrQelExtIStPartition* contour, const double target[3], VyrQelStNode*& studioNode);
+  bool IsNonPlanarComp(VyrQelF2DFrontComp* component) const;
+  int CreateHolesOptimizer(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid);
+  int ApplyHolesOptimizer(VyrQelExtIStPartition* face, VyrQelF2DMesh* mesh, VyrQelF2DGrid* grid,
+                          double meshSize, std::int32_t level, int& selectAgain);
+  HRESULT AnalyseOblongHole(VyrQelF2DFrontComp* component, int pointCount, const double* description,
+                            double size, double minimumHalfWidth, VyrQelF2DFrontEdge* anchors[2],
+                            int& ringParameter, int& drop);
+
+  VyrQelF2DFrontNode* FirstNode = nullptr;
+  VyrQelF2DFrontNode* LastNode = nullptr;
+  VyrQelF2DFrontComp* FirstComp = nullptr;
+  VyrQelF2DFrontComp* LastComp = nullptr;
+  std::unique_ptr<VyrQelF2DHolesMeshFlowOptimizer> HolesOptimizer;
+  std::int32_t NodeCount = 0;
+  std::int32_t EdgeCount = 0;
+  std::int32_t CompCount = 0;
+  std::int32_t LastEdgeId = 0;
+  std::int32_t PriorityGroupCount = 0;
+  std::int32_t CurrentPriorityGroup = 0;
+  std::int32_t CurrentLevel = 0;
+  std::int32_t OptimizerApplied = 0;
+};

@@ -335,14 +335,7 @@ void VyrQelTopEdgeTopo::Dump() const
   print.TraPrint(" \n******* End   EdgeTopo dump ***********\n");
 }
 
-// -- On the CAD edge: not written yet ------------------------------------------------------------------
-
-HRESULT VyrQelTopEdgeTopo::GetGeomTangent(const VyrQelTopVertex*, double* tangent) const
-{
-  if (tangent)
-    tangent[0] = tangent[1] = tangent[2] = 0.0;
-  return VYR_NOT_YET("tangent of a CAD edge");
-}
+// -- Radii on the CAD edge: they wait for the curvature of a CAD edge in the support's frame ---------
 
 HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& ratios, double*& points,
                                         unsigned char) const
@@ -356,29 +349,4 @@ HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int&, double*&, double*& radii, d
 {
   radii = points = nullptr;
   return VYR_NOT_YET("radii of curvature of a CAD edge");
-}
-
-HRESULT VyrQelTopEdgeTopo::CheckTangencyContinuity(unsigned char& continuous, VyrQelTopFace*&, VyrQelTopFace*&) const
-{
-  continuous = 0;
-  return VYR_NOT_YET("continuity across a CAD edge");
-}
-
-HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity(double, int, unsigned char& continuous, VyrQelTopFace*& face1,
-                                                    VyrQelTopFace*& face2, int) const
-{
-  continuous = 0;
-  face1 = face2 = nullptr;
-  return VYR_NOT_YET("continuity across a CAD edge");
-}
-
-HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity2(unsigned char& continuous, VyrQelTopFace*& face1,
-                                                     VyrQelTopFace*& face2, double& smallRadiiRatio,
-                                                     double& largeRadiiRatio, double&, double&, double&, double&,
-                                                     int, double) const
-{
-  continuous = 0;
-  face1 = face2 = nullptr;
-  smallRadiiRatio = largeRadiiRatio = 0.0;
-  return VYR_NOT_YET("continuity across a CAD edge");
 }

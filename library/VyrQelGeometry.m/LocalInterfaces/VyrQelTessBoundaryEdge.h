@@ -37,7 +37,8 @@ public:
   VyrQelTessTriangle* GetTriangle() const;
   // The fan of the edge's node, in a new array freed with free(); returns its length.
   int GetBall(BallEntry*& list) const;
-  // Inserts a node on the edge; the new edge follows this one.
+  // Inserts a node on the edge; the new edge, from the old node to the new one, goes just before this
+  // one in the ring.
   VyrQelTessBoundaryEdge* Split(const VyrQelTessNode& nodeData);
   // Removes the edge by merging its two nodes; 1 when done.
   int Collapse(int mode);
@@ -60,6 +61,15 @@ public:
 
 private:
   friend class VyrQelTessSupport;
+
+  // The score of moving the fan's node from `from` to `to`: the smallest cosine between the normals
+  // of the fan's triangles (but skip) before and after, 2 when none counts, -1 when one would
+  // collapse.
+  static double ScoreMove(const BallEntry* fan, int count, const VyrQelTessTriangle* skip, const double from[3],
+                          const double to[3]);
+  // Every copy of the fan's node (but in skip) takes the position and the number.
+  static void MoveFan(const BallEntry* fan, int count, const VyrQelTessTriangle* skip, const double to[3],
+                      int number);
 
   int _side = -1;
   VyrQelTessBoundaryEdge* _previous;

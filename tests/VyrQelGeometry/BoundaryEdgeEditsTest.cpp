@@ -1,0 +1,140 @@
+// The ring of free sides around a square of two triangles: ear geometry, hole normal, cutting an
+// edge, collapsing it again and refusing to merge nodes already joined.
+#include "GeometryFixtures.h"
+#include "VyrQelTessBoundaryEdge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+struct Support : VyrQelTessSupport
+{
+  using VyrQelTessSupport::ComputeNormal;
+  using VyrQelTessSupport::ComputeTriangleParams;
+  using VyrQelTessSupport::CondenseNodes;
+  using VyrQelTessSupport::SplitEdge;
+  int& Nodes() { return _numberOfNodes; }
+};
+
+int RingSize(VyrQelTessBoundaryEdge* start)
+{
+  int n = 0;
+  VyrQelTessBoundaryEdge* edge = start;
+  do
+  {
+    ++n;
+    edge = edge->GetNext();
+  } while (edge != start && n < 100);
+  return n;
+}
+
+double Area(VyrQelTessFace* face)
+{
+  double area = 0.0;
+  for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
+  {
+    double n[3];
+    face->GetTriangles()[t].GetNormal(n);
+    area += 0.5 * n[2];
+  }
+  return area;
+}
+
+// The square (0,0)-(1,1) of triangles (0,1,2) and (0,2,3); its ring runs clockwise seen from +z.
+struct Square
+{
+  Square()
+  {
+    support.Nodes() = 4;
+    hand = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+    VyrQelTessFace* face = hand.face.get();
+    face->GetNodes()[1].uv[0] = 1.0f;
+    VyrQelTessTriangle* t = face->GetTriangles();
+    first = new VyrQelTessBoundaryEdge(nullptr, &t[0], 1);  // 1 -> 0
+    new VyrQelTessBoundaryEdge(first, &t[1], 3);            // 0 -> 3
+    new VyrQelTessBoundaryEdge(first, &t[1], 2);            // 3 -> 2
+    new VyrQelTessBoundaryEdge(first, &t[0], 2);            // 2 -> 1
+  }
+  ~Square()
+  {
+    while (first->GetNext() != first)
+      delete first->GetNext();
+    delete first;
+  }
+  Support support;
+  HandFace hand;
+  VyrQelTessBoundaryEdge* first = nullptr;
+};
+}  // namespace
+
+TEST(BoundaryEdgeEdits, EarsAndTheHoleNormal)
+{
+  Square square;
+  VyrQelTessBoundaryEdge* second = square.first->GetNext();  // 0 -> 3, after 1 -> 0
+  square.support.ComputeTriangleParams(second);
+  EXPECT_NEAR(second->_radius2, 0.5, 1e-12);
+  EXPECT_NEAR(second->_centre[0], 0.5, 1e-12);
+  EXPECT_NEAR(second->_centre[1], 0.5, 1e-12);
+  EXPECT_NEAR(second->_coefficients[0], 1.0, 1e-12);
+
+  square.support.ComputeNormal(square.first);
+  VyrQelTessBoundaryEdge* edge = square.first;
+  do
+  {
+    EXPECT_NEAR(edge->_normal[2], -1.0, 1e-12);
+    edge = edge->GetNext();
+  } while (edge != square.first);
+}
+
+TEST(BoundaryEdgeEdits, ACutEdgeCollapsesBackToTheSquare)
+{
+  Square square;
+  VyrQelTessFace* face = square.hand.face.get();
+  VyrQelTessBoundaryEdge* edge = square.first;  // 1 -> 0
+  VyrQelTessBoundaryEdge* before = edge->GetPrevious();
+  VyrQelTessBoundaryEdge* cut = square.support.SplitEdge(edge, 0.25, nullptr);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(RingSize(edge), 5);
+  EXPECT_EQ(edge->GetPrevious(), cut);
+  EXPECT_EQ(cut->GetPrevious(), before);
+  EXPECT_EQ(face->GetNumberOfTriangles(), 3);
+  EXPECT_NEAR(Area(face), 1.0, 1e-6);
+  // The new node: a quarter of the way from the edge's start, its values shared out the same way,
+  // a new number.
+  const VyrQelTessNode* node = edge->GetNode();
+  EXPECT_NEAR(node->xyz[0], 0.75, 1e-6);
+  EXPECT_NEAR(node->uv[0], 0.75, 1e-6);
+  EXPECT_EQ(node->number, 4);
+  EXPECT_EQ(square.support.Nodes(), 5);
+  EXPECT_NEAR(edge->_start[0], 0.75, 1e-12);
+  EXPECT_NEAR(cut->_start[0], 1.0, 1e-12);
+
+  // The flat ear of the two halves.
+  square.support.ComputeTriangleParams(edge);
+  EXPECT_EQ(edge->_radius2, 1e50);
+  EXPECT_NEAR(edge->_centre[0], 0.75, 1e-12);
+
+  // Mode 0 moves the end of the cut piece onto its start: the square again.
+  VyrQelTessBoundaryEdge* survivor = cut->GetNext();
+  ASSERT_EQ(cut->Collapse(0), 1);
+  EXPECT_EQ(RingSize(survivor), 4);
+  EXPECT_EQ(face->GetNumberOfTriangles(), 2);
+  EXPECT_NEAR(Area(face), 1.0, 1e-6);
+  EXPECT_NEAR(survivor->_start[0], 1.0, 1e-6);
+  EXPECT_EQ(survivor->GetNode()->number, 1);
+  square.first = survivor;
+}
+
+TEST(BoundaryEdgeEdits, NodesJoinedBySideAreNotMerged)
+{
+  Square square;
+  VyrQelTessBoundaryEdge* edge1 = square.first;             // node 1
+  VyrQelTessBoundaryEdge* edge2 = square.first->GetNext();  // node 0
+  EXPECT_EQ(square.support.CondenseNodes(edge1, edge2), 0);
+  EXPECT_EQ(square.support.CondenseNodes(nullptr, edge2), 0);
+  EXPECT_EQ(edge2->GetNode()->number, 0);
+}

@@ -25,7 +25,14 @@ endif()
 add_link_options(-Wl,--no-undefined)
 
 if(VYR_SANITIZE)
+  # The dynamic-type check (vptr) needs the typeinfo of every polymorphic class that a source touches,
+  # and many classes of the topology are declared ahead of the sources that define them. Until they
+  # all have their bodies, that one check stays off; every other undefined-behaviour check is on.
+  option(VYR_SANITIZE_VPTR "Check dynamic types under the undefined-behaviour sanitizer" OFF)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(NOT VYR_SANITIZE_VPTR)
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VYR_SANITIZE=1)
 endif()

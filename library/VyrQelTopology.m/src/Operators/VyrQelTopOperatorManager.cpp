@@ -59,7 +59,7 @@ std::uint32_t VyrQelTopOperatorManager::CreateStreamNumber(VyrQelTopologicalObje
 
 VyrQelTopologicalObject* VyrQelTopOperatorManager::GetObjectFromStreamNumber(std::uint32_t number) const
 {
-  if (!_ReplayTable)
+  if (!_ReplayTable || number == 0)
     return nullptr;
   VYR_NOT_YET("replay of topology streams");
   return nullptr;

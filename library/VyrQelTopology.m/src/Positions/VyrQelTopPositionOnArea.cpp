@@ -20,7 +20,7 @@ VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(VyrQelTopEdgeUse*, double, VyrQ
   VYR_NOT_YET("positions on the topology");
 }
 
-VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(const VyrQelTopPositionOnArea&)
+VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(const VyrQelTopPositionOnArea& other) : VyrQelTopPositionOnEdge(other)
 {
   VYR_NOT_YET("positions on the topology");
 }

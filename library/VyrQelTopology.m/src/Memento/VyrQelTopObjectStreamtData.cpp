@@ -1,0 +1,18 @@
+#include "VyrQelTopObjectStreamtData.h"
+
+#include "VyrMarshal.h"
+#include "VyrMathBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopologyStreamResult.h"
+#include "VyrResult.h"
+
+#include <memory>
+
+// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+
+VyrQelTopObjectStreamtData::~VyrQelTopObjectStreamtData() = default;

@@ -1,0 +1,86 @@
+#include "VyrQelTopOperatorManager.h"
+
+#include "VyrEQelTopologyStream.h"
+#include "VyrMarshal.h"
+#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopologicalObject.h"
+
+#include <vector>
+
+VyrQelTopOperatorManager::VyrQelTopOperatorManager(VyrQelTopManager* manager)
+    : _Archive(std::make_unique<VyrMarshal>(VyrMarshalMode::Write)),
+      _Manager(manager)
+{
+  _Archive->OpenArchiving();
+}
+
+VyrQelTopOperatorManager::~VyrQelTopOperatorManager()
+{
+  _Archive->CloseArchiving();
+  VyrQelTopOperStream::DestroyChain(_FirstRecord);
+  _FirstRecord = nullptr;
+  _LastRecord = nullptr;
+  _ReplayTable = nullptr;
+}
+
+HRESULT VyrQelTopOperatorManager::RegisterStream(VyrMarshal* archive)
+{
+  if (!archive || !_Manager)
+    return E_FAIL;
+  const std::uint32_t length = archive->FlushDataLength();
+  std::vector<unsigned char> bytes(length);
+  if (length > 0 && FAILED(archive->FlushMarshalData(bytes.data(), length)))
+    return E_FAIL;
+  VyrQelTopOperStream* record = VyrQelTopOperStream::Create(bytes.data(), length);
+  if (!record)
+    return E_OUTOFMEMORY;
+  // The manager is to hand the append to an open memento, which can cut it off again.
+  VYR_NOT_YET("undo of topology edits");
+  if (_LastRecord)
+    _LastRecord->SetNext(record);
+  else
+    _FirstRecord = record;
+  _LastRecord = record;
+  ++_RecordCount;
+  return S_OK;
+}
+
+std::uint32_t VyrQelTopOperatorManager::CreateStreamNumber(VyrQelTopologicalObject* object)
+{
+  if (!object || !_Manager)
+    return 0;
+  // The manager is to tell an open memento the number before; a replay is to enter the object
+  // in its table.
+  VYR_NOT_YET("undo and replay of topology edits");
+  return ++_MaxStreamNumber;
+}
+
+VyrQelTopologicalObject* VyrQelTopOperatorManager::GetObjectFromStreamNumber(std::uint32_t number) const
+{
+  if (!_ReplayTable || number == 0)
+    return nullptr;
+  VYR_NOT_YET("replay of topology streams");
+  return nullptr;
+}
+
+void VyrQelTopOperatorManager::SetObjectFromStreamNumber(std::uint32_t number,
+                                                         VyrQelTopologicalObject* object)
+{
+  if (_ReplayTable && number > 0 && object)
+    VYR_NOT_YET("replay of topology streams");
+}
+
+HRESULT VyrQelTopOperatorManager::CollectExternalSpecGeometries(VyrIQelMeshPart*, VyrBaseUnknown*)
+{
+  return VYR_NOT_YET("external geometry of replayed streams");
+}
+
+HRESULT VyrQelTopOperatorManager::SetMaxStreamNumber(std::uint32_t number)
+{
+  _MaxStreamNumber = number;
+  if (_ReplayTable)
+    _ReplayTable->SetNumberOfStreamedObjects(number);
+  return S_OK;
+}

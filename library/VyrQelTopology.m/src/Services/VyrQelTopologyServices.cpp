@@ -1,0 +1,206 @@
+#include "VyrQelTopologyServices.h"
+
+#include "VyrMarshal.h"
+#include "VyrMathBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopologyStreamResult.h"
+#include "VyrResult.h"
+
+#include <memory>
+
+// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+
+int VyrQelTopologyServices::GetNumberOfTopologicalObjects(VyrIQelTopology*, VyrQelTopologicalDimension)
+{
+  VYR_NOT_YET("topology services");
+  return int{};
+}
+
+int VyrQelTopologyServices::GetNumberOfVertices(VyrIQelTopology*)
+{
+  VYR_NOT_YET("topology services");
+  return int{};
+}
+
+double VyrQelTopologyServices::GetTotalLength1D(VyrIQelTopology*)
+{
+  VYR_NOT_YET("topology services");
+  return -1.0;
+}
+
+double VyrQelTopologyServices::GetSurfaceArea(const VyrQelTopRegion*)
+{
+  VYR_NOT_YET("topology services");
+  return -1.0;
+}
+
+HRESULT VyrQelTopologyServices::DumpTopology(VyrIQelTopology*) { return VYR_NOT_YET("topology services"); }
+
+HRESULT VyrQelTopologyServices::GetSortedHoles(VyrIQelTopology*, int, VyrQelListOfTopologicalObject&,
+                                               double*&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::GetEdgesOfHole(VyrQelTopologicalObject*, VyrQelListOfTopologicalObject&)
+{
+  VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::GetDomainsInFilletSpecs(VyrIQelTopology*, VyrQelListOfTopologicalObject&)
+{
+  VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::GetListToVisualize(VyrBaseUnknown*, VyrQelListOfTopologicalObject&)
+{
+  VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetAutomaticCapturedGeometry(VyrIQelTopology*, VyrQelListOfPath*&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology*, int, VyrQelStListOfObjects&,
+                                                           VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::BuildTopSkinFromDomains(VyrQelTopSkin&, const VyrQelListOfTopologicalObject*)
+{
+  VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::ComputeStep(VyrQelArrayOfPtr&, const VyrQelTopEdgeUse*, double, double,
+                                            VyrQelTopEdgeUse*&, double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::GetVisualizationFilter(VyrIQelTopology*, VyrQelTopVisualizationWithFilter&)
+{
+  VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::SetVisualizationFilter(VyrIQelTopology*, VyrQelTopVisualizationWithFilter)
+{
+  VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology*)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology*, const VyrUnicodeString&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+void VyrQelTopologyServices::InactivateEdgeWithDeg1Vertices(VyrIQelTopology*)
+{
+  VYR_NOT_YET("topology services");
+}
+
+bool VyrQelTopologyServices::IsBoundaryOfFilletSpec(VyrQelTopEdge*)
+{
+  VYR_NOT_YET("topology services");
+  return false;
+}
+
+bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature*, const VyrIQelStPartition*,
+                                                 int)
+{
+  VYR_NOT_YET("topology services");
+  return false;
+}
+
+HRESULT VyrQelTopologyServices::ComputePathIntersections(VyrQelTessCurve*, const VyrQelTopDomain*,
+                                                         VyrQelTopPositionOnEdge*, VyrQelTopPositionOnEdge*,
+                                                         VyrQelList<VyrQelTessCurveInt>&, double, double)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::FilterPathIntersections(VyrQelTessCurve*, VyrQelList<VyrQelTessCurveInt>&,
+                                                        double, double)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopWire*, const VyrQelTopWire*, double, double,
+                                            double&, double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetDistanceUseGeometry(const double /*point*/[], const VyrQelTopWire*,
+                                                       double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVert(const VyrQelTopWire*, const VyrQelTopWire*,
+                                                            double, double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+double VyrQelTopologyServices::GetLensMaxDistance(const VyrQelTessCurve*, const VyrQelTessCurve*, double,
+                                                  double)
+{
+  VYR_NOT_YET("topology services");
+  return -1.0;
+}
+
+HRESULT VyrQelTopologyServices::GetMinDistanceBetweenContours(VyrQelTopManager*, VyrQelArrayOfPtr&,
+                                                              VyrQelArrayOfPtr&, int, int, VyrQelMapPtrToPtr*,
+                                                              int&, VyrQelTopEdgeUse**, double*,
+                                                              VyrQelTopEdgeUse**, double*, double*)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+short VyrQelTopologyServices::IsPointOutside(const VyrQelTopDomain*, const VyrQel2DPointOnSupport*,
+                                             const VyrQelTopEdgeUse*, double, unsigned char)
+{
+  VYR_NOT_YET("topology services");
+  return short{};
+}
+
+short VyrQelTopologyServices::IsPointOutsideNew(const VyrQelTopDomain*, const VyrQel2DPointOnSupport*,
+                                                const VyrQelTopEdgeUse*, double, unsigned char)
+{
+  VYR_NOT_YET("topology services");
+  return short{};
+}
+
+VyrIQelTopology* VyrQelTopologyServices::CreateMemoryTopology(VyrQelPath*, double, VyrIQelTessSupport*&)
+{
+  VYR_NOT_YET("topology services");
+  return nullptr;
+}
+
+HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopVertex*, const VyrQelTopWire*, double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQelTopWire*,
+                                                                    const VyrQelTopWire*, double, double&)
+{
+  return VYR_NOT_YET("topology services");
+}
+
+HRESULT VyrQelTopologyServices::GetDistanceRatioNearIntVertFromWire(const VyrQelTopWire*,
+                                                                    const VyrQelTopWire*, int, double&)
+{
+  return VYR_NOT_YET("topology services");
+}

@@ -1,0 +1,149 @@
+// The topological edge on its CAD edge, between two faces of a tessellated test body.
+#include "VyrBody.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrPvqTopTools.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopEdgeUseTopo.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertexTopo.h"
+#include "VyrQelWdnServices.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// One CAD edge of a body that bounds two faces, with its topological edge, faces and uses.
+class EdgeBetweenTwoFaces
+{
+public:
+  // Built on the first edge of the body whose faces meet smoothly (wantTangent) or at an angle.
+  EdgeBetweenTwoFaces(VyrBody_var body, bool wantTangent) : _body(body)
+  {
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(_body.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    _support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(_support->SetParameters(0.0, 0.1, 1.0, 0, 0.0, 3.14159265358979323846 / 4.0)))
+      return;
+    _support->UpdateEdges();
+    _manager->SetSoftwareConfig(VyrQelWdnServices::GetSoftwareConfiguration());
+
+    for (int e = 1; e <= _body->GetNumberOfCells(1) && !_edge; ++e)
+    {
+      auto* cadEdge = static_cast<VyrEdge*>(_body->GetCell(1, e));
+      VyrListPtrVyrCell cells;
+      cadEdge->GetIncidentCells(2, cells);
+      if (cells.Size() != 2)
+        continue;
+      auto* f1 = static_cast<VyrFace*>(cells[1]);
+      auto* f2 = static_cast<VyrFace*>(cells[2]);
+      const bool tangent = VyrPvqTopTools::GetContinuity(nullptr, cadEdge, f1, f2, 0.0087266463) == 2;
+      if (tangent == wantTangent)
+        Build(cadEdge, f1, f2);
+    }
+  }
+
+  ~EdgeBetweenTwoFaces()
+  {
+    for (VyrQelTopEdgeUseTopo* use : _uses)
+      if (use)
+        use->Release();
+    _manager->Remove();
+    _manager->Release();
+    if (_curve)
+      _curve->Release();
+  }
+
+  VyrQelTopEdgeTopo* edge() const { return _edge; }
+  VyrQelTopFace* face(int i) const { return _faces[i]; }
+  VyrQelTopVertex* vertex(int i) const { return _vertices[i]; }
+
+private:
+  void Build(VyrEdge* cadEdge, VyrFace* f1, VyrFace* f2)
+  {
+    double a[3];
+    double b[3];
+    cadEdge->GetVertex(0)->GetPoint(a);
+    cadEdge->GetVertex(1)->GetPoint(b);
+    _vertices[0] = _manager->CreateVertexTopo(cadEdge->GetVertex(0), a);
+    _vertices[1] = _manager->CreateVertexTopo(cadEdge->GetVertex(1), b);
+    const float xyz[6] = {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                          static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2])};
+    _curve = new VyrQelTessCurve(2, xyz, 1, cadEdge);
+    _edge = _manager->CreateEdgeTopo(_curve, _vertices[0], _vertices[1]);
+    _faces[0] = _manager->CreateFace(_support->GetTessFace(f1), 1, 1);
+    _faces[1] = _manager->CreateFace(_support->GetTessFace(f2), 1, 1);
+    _uses[0] = VyrQelTopEdgeUseTopo::Create(_faces[0], _edge, 1, cadEdge->GetPCurve(f1));
+    _uses[1] = VyrQelTopEdgeUseTopo::Create(_faces[1], _edge, 0, cadEdge->GetPCurve(f2));
+  }
+
+  VyrBody_var _body;
+  std::unique_ptr<VyrQelTessSupport> _support = std::make_unique<VyrQelTessSupport>();
+  VyrQelTopManager* _manager = new VyrQelTopManager();
+  VyrQelTessCurve* _curve = nullptr;
+  VyrQelTopVertexTopo* _vertices[2] = {nullptr, nullptr};
+  VyrQelTopEdgeTopo* _edge = nullptr;
+  VyrQelTopFace* _faces[2] = {nullptr, nullptr};
+  VyrQelTopEdgeUseTopo* _uses[2] = {nullptr, nullptr};
+};
+}  // namespace
+
+TEST(EdgeOnCad, TheSeamOfASplitTubeIsSmoothAndABoxEdgeSharp)
+{
+  EdgeBetweenTwoFaces seam(VyrTestBodies::Tube(), true);
+  ASSERT_NE(seam.edge(), nullptr);
+  ASSERT_NE(seam.face(0), nullptr);
+  ASSERT_NE(seam.face(1), nullptr);
+  unsigned char continuous = 0;
+  VyrQelTopFace* face1 = nullptr;
+  VyrQelTopFace* face2 = nullptr;
+  ASSERT_EQ(seam.edge()->CheckTangencyContinuity(continuous, face1, face2), S_OK);
+  EXPECT_EQ(continuous, 1);
+  EXPECT_TRUE((face1 == seam.face(0) && face2 == seam.face(1)) || (face1 == seam.face(1) && face2 == seam.face(0)));
+  // Both halves of the tube have the same curvatures along the seam.
+  ASSERT_EQ(seam.edge()->CheckCurvatureContinuity(1e-6, 0, continuous, face1, face2, 4), S_OK);
+  EXPECT_EQ(continuous, 1);
+  double small = 0.0, large = 0.0, min1 = 0.0, max1 = 0.0, min2 = 0.0, max2 = 0.0;
+  ASSERT_EQ(seam.edge()->CheckCurvatureContinuity2(continuous, face1, face2, small, large, min1, max1, min2, max2, 4,
+                                                   1e-6),
+            S_OK);
+  EXPECT_EQ(continuous, 1);
+  EXPECT_NEAR(small, 1.0, 1e-9);
+  EXPECT_NEAR(large, 1.0, 1e-9);
+
+  EdgeBetweenTwoFaces corner(VyrTestBodies::Box(), false);
+  ASSERT_NE(corner.edge(), nullptr);
+  face1 = face2 = nullptr;
+  ASSERT_EQ(corner.edge()->CheckTangencyContinuity(continuous, face1, face2), S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(face1, nullptr);
+  ASSERT_EQ(corner.edge()->CheckCurvatureContinuity(1e-6, 0, continuous, face1, face2, 4), S_OK);
+  EXPECT_EQ(continuous, 0);
+}
+
+TEST(EdgeOnCad, WithoutSupportFrameTheTangentIsRefusedAndZero)
+{
+  EdgeBetweenTwoFaces corner(VyrTestBodies::Box(), false);
+  ASSERT_NE(corner.edge(), nullptr);
+  double tangent[3] = {1.0, 1.0, 1.0};
+  // The manager has no tessellated support: no frame for the tangent, which stays zero.
+  EXPECT_EQ(corner.edge()->GetGeomTangent(corner.vertex(0), tangent), E_FAIL);
+  EXPECT_EQ(tangent[0], 0.0);
+  EXPECT_EQ(tangent[1], 0.0);
+  EXPECT_EQ(tangent[2], 0.0);
+}

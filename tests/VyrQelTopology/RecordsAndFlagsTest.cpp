@@ -39,9 +39,10 @@ TEST(ManagerServices, FlagWordsIgnoreNegativeFlags)
 
 TEST(TopologyPrint, TheNewestSwitchIsCurrent)
 {
-  auto* first = new VyrQelTopPrint();
-  EXPECT_EQ(VyrQelTopPrint::Get(), first);
-  auto* second = new VyrQelTopPrint();
-  EXPECT_EQ(VyrQelTopPrint::Get(), second);
-  // They stay for the process, as the manager's do.
+  // They stay for the process, as the manager's do; the test keeps them where the leak check sees them.
+  static VyrQelTopPrint* kept[2];
+  kept[0] = new VyrQelTopPrint();
+  EXPECT_EQ(VyrQelTopPrint::Get(), kept[0]);
+  kept[1] = new VyrQelTopPrint();
+  EXPECT_EQ(VyrQelTopPrint::Get(), kept[1]);
 }

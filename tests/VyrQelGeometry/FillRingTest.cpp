@@ -1,0 +1,86 @@
+// Filling a ring of boundary edges: a square hole gets two triangles in a new face and closes.
+#include "GeometryFixtures.h"
+#include "VyrQelTessBoundaryEdge.h"
+
+#include <gtest/gtest.h>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+struct Support : VyrQelTessSupport
+{
+  using VyrQelTessSupport::FillHoleBoundary;
+  void SetCounts(int nodes, int triangles, int freeSides)
+  {
+    _numberOfNodes = nodes;
+    _numberOfTriangles = triangles;
+    _boundarySize = freeSides;
+  }
+};
+}  // namespace
+
+TEST(FillRing, ASquareHoleGetsTwoTrianglesAndCloses)
+{
+  Support support;
+  // A 3 x 3 square with a 1 x 1 hole in its middle, eight triangles facing +z.
+  HandFace frame = MakeFace(&support,
+                            {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
+                            {{0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}});
+  EXPECT_EQ(frame.freeSides, 8);
+  support.SetCounts(8, 8, 8);
+  VyrQelTessTriangle* t = frame.face->GetTriangles();
+  // The hole's ring, counter-clockwise: 4 -> 5 -> 6 -> 7 -> 4, on the inner sides (side 1).
+  auto* start = new VyrQelTessBoundaryEdge(nullptr, &t[1], 2);
+  new VyrQelTessBoundaryEdge(start, &t[3], 2);
+  new VyrQelTessBoundaryEdge(start, &t[5], 2);
+  new VyrQelTessBoundaryEdge(start, &t[7], 2);
+
+  VyrQelTessFace* filling = nullptr;
+  ASSERT_EQ(support.FillHoleBoundary(start, filling, 0, 1, 0), 0);
+  ASSERT_NE(filling, nullptr);
+  EXPECT_EQ(filling->GetNumberOfTriangles(), 2);
+  EXPECT_EQ(filling->GetNumberOfNodes(), 4);
+  EXPECT_FALSE(filling->HasCadFace());
+  EXPECT_EQ(support.GetNbTriangles(), 10);
+  EXPECT_EQ(support.GetBoundarySize(), 4);
+  int count = 0;
+  support.GetAllFaces(count);
+  EXPECT_EQ(count, 1);
+  double area = 0.0;
+  for (int i = 0; i < 2; ++i)
+  {
+    double n[3];
+    filling->GetTriangles()[i].GetNormal(n);
+    EXPECT_GT(n[2], 0.0);  // facing the way of the frame
+    area += 0.5 * n[2];
+  }
+  EXPECT_NEAR(area, 1.0, 1e-6);
+  // Every inner side of the frame now has a neighbour; the filling face has no free side.
+  for (int i : {1, 3, 5, 7})
+    EXPECT_NE(t[i].GetNextAnEdgeInAdjacency(1), nullptr) << i;
+  for (int i = 0; i < 2; ++i)
+    for (int side = 0; side < 3; ++side)
+      EXPECT_NE(filling->GetTriangles()[i].GetNextAnEdgeInAdjacency(side), nullptr);
+  filling->Suppress();  // the frame goes first
+}
+
+TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
+{
+  Support support;
+  // Two triangles on either side of the segment (0,0)-(1,0), not linked across it.
+  HandFace slit = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0.5, -1, 0}},
+                           {{0, 1, 2}, {3, 4, 5}});
+  slit.face->GetNodes()[3].number = 1;
+  slit.face->GetNodes()[4].number = 0;
+  support.SetCounts(4, 2, 6);
+  VyrQelTessTriangle* t = slit.face->GetTriangles();
+  auto* start = new VyrQelTessBoundaryEdge(nullptr, &t[0], 1);
+  new VyrQelTessBoundaryEdge(start, &t[1], 1);
+  VyrQelTessFace* filling = nullptr;
+  ASSERT_EQ(support.FillHoleBoundary(start, filling, 0, 1, 0), 0);
+  EXPECT_EQ(filling, nullptr);
+  EXPECT_EQ(support.GetNbTriangles(), 2);
+  EXPECT_EQ(support.GetBoundarySize(), 4);
+  EXPECT_EQ(t[0].GetNextAnEdgeInAdjacency(0), &t[1]);
+}

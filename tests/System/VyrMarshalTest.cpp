@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -156,22 +157,28 @@ TEST(Marshal, ShortAndGarbledBuffersAreRefusedAndTheReaderStaysFailed)
   {
     const char* what;
     std::vector<std::uint8_t> bytes;
+    const char* problem;  // what the reader then says
   };
   const std::vector<Case> garbled = {
-      {"an item longer than the buffer", {9, 0, 0, 0, 1, 2, 3}},
-      {"a length cut short", {4, 0}},
-      {"a huge length", {0xFF, 0xFF, 0xFF, 0x7F, 0}},
-      {"a count beyond the bytes left", {4, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"an item longer than the buffer", {9, 0, 0, 0, 1, 2, 3}, "an item of 9 bytes runs past the end of the archive, 3 bytes left"},
+      {"a length cut short", {4, 0}, "the archive ends inside the length of an item, 2 bytes left"},
+      {"a huge length", {0xFF, 0xFF, 0xFF, 0x7F, 0}, "an item of 2147483647 bytes runs past the end"},
+      {"a count beyond the bytes left",
+       {4, 0, 0, 0, 0xFF, 0xFF, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8},
+       "a count of 65535 items of 8 bytes does not fit in the 12 bytes left"},
+      {"a count of the wrong width", {2, 0, 0, 0, 1, 0}, "a count is missing, or is not a 32-bit item"},
   };
   for (const Case& bad : garbled)
   {
     SCOPED_TRACE(bad.what);
     VyrMarshal reader(4);
     ASSERT_EQ(reader.OpenMemoryBuffer(bad.bytes.data(), static_cast<std::int64_t>(bad.bytes.size())), S_OK);
+    EXPECT_EQ(reader.GetProblem(), "");
     std::uint32_t count = 7;
     EXPECT_FALSE(reader.ReadCount(sizeof(double), count));
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(reader.IsFailed());
+    EXPECT_NE(reader.GetProblem().find(bad.problem), std::string::npos) << reader.GetProblem();
     // Failed for good: even an item that is there is not read any more.
     EXPECT_EQ(reader.ReadNextLength(), -1);
     std::uint8_t byte = 0;
@@ -188,9 +195,11 @@ TEST(Marshal, ShortAndGarbledBuffersAreRefusedAndTheReaderStaysFailed)
   EXPECT_EQ(reader.Read(&small, length), E_FAIL);
   EXPECT_EQ(small, 0xABCD);
   EXPECT_TRUE(reader.IsFailed());
+  EXPECT_EQ(reader.GetProblem(), "an item of 4 bytes is read into room for 2 bytes");
 
   // A buffer of unknown length cannot be read safely.
   VyrMarshal unknown(4);
   EXPECT_EQ(unknown.OpenMemoryBuffer(whole.data(), -1), E_INVALIDARG);
   EXPECT_EQ(unknown.ReadNextLength(), -1);
+  EXPECT_EQ(unknown.GetProblem(), "the archive's length is not known");
 }

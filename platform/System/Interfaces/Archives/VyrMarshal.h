@@ -105,6 +105,9 @@ public:
   bool ReadCount(std::uint32_t bytesPerElement, std::uint32_t& count);
 
   bool IsFailed() const { return _failed; }
+  // What made the reader fail, in words ("an item of 9 bytes runs past the end of the archive, 3
+  // bytes left"); empty while it has not failed.
+  const std::string& GetProblem() const { return _problem; }
   // The bytes not read yet.
   std::uint64_t BytesLeft() const { return _data.Size() - _position; }
 
@@ -112,10 +115,11 @@ private:
   bool ReadExactly(void* value, std::uint32_t width);
   // The length of the next item if it is sound; fails the reader on a bad one.
   bool NextItem(std::uint32_t& length);
-  void Fail();
+  void Fail(std::string problem);
 
   VyrMarshalMode _mode = VyrMarshalMode::Closed;
   VyrByteBuffer _data;  // the data part when writing, the whole buffer when reading
   std::size_t _position = 0;
   bool _failed = false;
+  std::string _problem;  // the first bad item's description
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -50,6 +52,7 @@ HRESULT VyrMarshal::OpenArchiving()
   _data.Clear();
   _position = 0;
   _failed = false;
+  _problem.clear();
   return S_OK;
 }
 
@@ -100,7 +103,8 @@ HRESULT VyrMarshal::OpenMemoryBuffer(const void* buffer, std::int64_t length)
     _mode = VyrMarshalMode::Read;
     _data.Clear();
     _position = 0;
-    _failed = true;
+    _failed = false;
+    Fail(length < 0 ? "the archive's length is not known" : "the archive's bytes are missing");
     return E_INVALIDARG;
   }
   return OpenMemoryBuffer(VyrByteBuffer(buffer, static_cast<std::size_t>(length)));
@@ -112,6 +116,7 @@ HRESULT VyrMarshal::OpenMemoryBuffer(const VyrByteBuffer& buffer)
   _data = buffer;
   _position = 0;
   _failed = false;
+  _problem.clear();
   if (_data.Size() >= kHeaderLength && std::memcmp(_data.Data(), kHeader, kHeaderLength) == 0)
     _position = kHeaderLength;
   return S_OK;
@@ -125,7 +130,13 @@ void VyrMarshal::CloseArchiveBuffer()
   _position = 0;
 }
 
-void VyrMarshal::Fail() { _failed = true; }
+void VyrMarshal::Fail(std::string problem)
+{
+  // The first problem is the one to tell: later reads of a failed reader only find nothing.
+  if (!_failed)
+    _problem = std::move(problem);
+  _failed = true;
+}
 
 bool VyrMarshal::NextItem(std::uint32_t& length)
 {
@@ -137,14 +148,15 @@ bool VyrMarshal::NextItem(std::uint32_t& length)
     return false;  // the end: no item, and no failure
   if (left < kLengthPrefix)
   {
-    Fail();
+    Fail("the archive ends inside the length of an item, " + std::to_string(left) + " bytes left");
     return false;
   }
   length = GetLength(_data.Data() + _position);
   if (length > left - kLengthPrefix)
   {
+    Fail("an item of " + std::to_string(length) + " bytes runs past the end of the archive, " +
+         std::to_string(left - kLengthPrefix) + " bytes left");
     length = 0;
-    Fail();
     return false;
   }
   return true;
@@ -167,7 +179,8 @@ HRESULT VyrMarshal::Read(void* destination, std::uint32_t& length)
     return E_FAIL;
   if (itemLength > capacity || (!destination && itemLength))
   {
-    Fail();
+    Fail("an item of " + std::to_string(itemLength) + " bytes is read into room for " +
+         std::to_string(destination ? capacity : 0) + " bytes");
     return E_FAIL;
   }
   if (itemLength)
@@ -202,12 +215,13 @@ bool VyrMarshal::ReadCount(std::uint32_t bytesPerElement, std::uint32_t& count)
   std::uint32_t value = 0;
   if (!ReadExactly(&value, sizeof value))
   {
-    Fail();
+    Fail(_failed ? std::string() : "a count is missing, or is not a 32-bit item");
     return false;
   }
   if (static_cast<std::uint64_t>(value) * bytesPerElement > BytesLeft())
   {
-    Fail();
+    Fail("a count of " + std::to_string(value) + " items of " + std::to_string(bytesPerElement) +
+         " bytes does not fit in the " + std::to_string(BytesLeft()) + " bytes left in the archive");
     return false;
   }
   count = value;

@@ -23,9 +23,9 @@ public:
   // ---- Angles -----------------------------------------------------------------------------------
 
   // The angle in degrees at `origin` from the direction of `a` to the direction of `b`, turning
-  // counter-clockwise about `normal`, from 0 to 360 (0 excluded: a full turn is 360). Aligned points on
-  // opposite sides give 180. 360 when it cannot decide: a point at the origin within the tolerance, or
-  // a zero normal.
+  // counter-clockwise about `normal`, from 0 to 360. Aligned points give 180 on opposite sides of the
+  // origin and 0 on the same side. 360 when it cannot decide: a point at the origin within the
+  // tolerance, or a zero normal.
   static double GetAngle(const double origin[3], const double a[3], const double b[3],
                          const double normal[3], double tolerance);
   static double GetAngle(const VyrMathPoint& origin, const VyrMathPoint& a, const VyrMathPoint& b,

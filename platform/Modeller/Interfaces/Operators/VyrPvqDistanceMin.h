@@ -1,18 +1,10 @@
-// Minimum-distance operators between a point and a curve, a point and a surface, or two curves
-// (VyrPvqCreateDistanceMin). Set the optional limits and starting parameter, Run, then ask whether
-// a minimum was found, its distance and parameters. Release deletes the operator.
+// The base of the minimum-distance operators between a point and a curve (VyrPvqDistanceMinPtCrv.h),
+// a point and a surface (VyrPvqDistanceMinPtSur.h) or two curves (VyrPvqDistanceMinCrvCrv.h), each
+// made by its VyrPvqCreateDistanceMin. Set the optional limits and starting parameter, Run, then ask
+// whether a minimum was found, its distance and parameters. Release deletes the operator.
 #pragma once
 
-#include "VyrCrvLimits.h"
-#include "VyrSurLimits.h"
-
 #include <array>
-
-class VyrCurve;
-class VyrGeoFactory;
-class VyrMathPoint;
-class VyrSoftwareConfiguration;
-class VyrSurface;
 
 class VyrPvqDistanceMin
 {
@@ -49,80 +41,3 @@ protected:
   std::array<double, 3> _first{0, 0, 0};
   std::array<double, 3> _second{0, 0, 0};
 };
-
-class VyrPvqDistanceMinPtCrv : public VyrPvqDistanceMin
-{
-public:
-  VyrPvqDistanceMinPtCrv(const VyrCurve& curve, const double point[3]);
-  void SetLimits(const VyrCrvLimits& limits) { _limits = limits; }
-  void SetInitialParam(const VyrCrvParam& parameter)
-  {
-    _start = parameter;
-    _hasStart = true;
-  }
-  int Run() override;
-  void GetParam(VyrCrvParam& parameter) const { parameter = _result; }
-
-private:
-  const VyrCurve& _curve;
-  double _point[3];
-  VyrCrvLimits _limits;
-  VyrCrvParam _start, _result;
-  bool _hasStart = false;
-};
-
-class VyrPvqDistanceMinPtSur : public VyrPvqDistanceMin
-{
-public:
-  VyrPvqDistanceMinPtSur(const VyrSurface& surface, const double point[3]);
-  void SetLimits(const VyrSurLimits& limits) { _limits = limits; }
-  void SetInitialParam(const VyrSurParam& parameter)
-  {
-    _start = parameter;
-    _hasStart = true;
-  }
-  int Run() override;
-  void GetParam(VyrSurParam& parameter) const { parameter = _result; }
-
-private:
-  const VyrSurface& _surface;
-  double _point[3];
-  VyrSurLimits _limits;
-  VyrSurParam _start, _result;
-  bool _hasStart = false;
-};
-
-class VyrPvqDistanceMinCrvCrv : public VyrPvqDistanceMin
-{
-public:
-  VyrPvqDistanceMinCrvCrv(const VyrCurve& first, const VyrCurve& second);
-  void SetLimits(const VyrCrvLimits& first, const VyrCrvLimits& second)
-  {
-    _limits1 = first;
-    _limits2 = second;
-  }
-  int Run() override;
-  void GetParams(VyrCrvParam& first, VyrCrvParam& second) const
-  {
-    first = _result1;
-    second = _result2;
-  }
-
-private:
-  const VyrCurve& _curve1;
-  const VyrCurve& _curve2;
-  VyrCrvLimits _limits1, _limits2;
-  VyrCrvParam _result1, _result2;
-};
-
-// The operators, on geometries of `factory` (null when a geometry is null or of another factory).
-// The configuration may be null.
-VyrPvqDistanceMinPtCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
-                                                VyrSoftwareConfiguration* configuration,
-                                                const VyrMathPoint& point, const VyrCurve* curve);
-VyrPvqDistanceMinPtSur* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
-                                                VyrSoftwareConfiguration* configuration,
-                                                const VyrMathPoint& point, const VyrSurface* surface);
-VyrPvqDistanceMinCrvCrv* VyrPvqCreateDistanceMin(VyrGeoFactory* factory,
-                                                 VyrSoftwareConfiguration* configuration,
-                                                 const VyrCurve* first, const VyrCurve* second);

@@ -1,4 +1,6 @@
-#include "VyrPvqDistanceMin.h"
+#include "VyrPvqDistanceMinCrvCrv.h"
+#include "VyrPvqDistanceMinPtCrv.h"
+#include "VyrPvqDistanceMinPtSur.h"
 
 #include "VyrCellShape.h"
 #include "VyrCurve.h"

@@ -8,10 +8,21 @@
 
 namespace
 {
+// The process-wide list holds a reference to each error, given back when the process ends.
+struct ReportedErrorList
+{
+  std::vector<VyrError*> errors;
+  ~ReportedErrorList()
+  {
+    for (VyrError* error : errors)
+      error->Release();
+  }
+};
+
 std::vector<VyrError*>& ReportedErrors()
 {
-  static std::vector<VyrError*> errors;
-  return errors;
+  static ReportedErrorList list;
+  return list.errors;
 }
 
 VyrQelErrorHolder* HolderOf(VyrBaseUnknown* object)

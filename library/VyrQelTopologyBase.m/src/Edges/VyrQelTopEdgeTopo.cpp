@@ -334,19 +334,3 @@ void VyrQelTopEdgeTopo::Dump() const
   }
   print.TraPrint(" \n******* End   EdgeTopo dump ***********\n");
 }
-
-// -- Radii on the CAD edge: they wait for the curvature of a CAD edge in the support's frame ---------
-
-HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& ratios, double*& points,
-                                        unsigned char) const
-{
-  count = 0;
-  radii = ratios = points = nullptr;
-  return VYR_NOT_YET("radii of curvature of a CAD edge");
-}
-
-HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int&, double*&, double*& radii, double*& points, unsigned char) const
-{
-  radii = points = nullptr;
-  return VYR_NOT_YET("radii of curvature of a CAD edge");
-}

@@ -12,7 +12,9 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopMath.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -33,6 +36,25 @@ constexpr double kTangencyTolerance = 0.0087266463;  // half a degree, in radian
 constexpr int kTangentAnswer = 2;
 constexpr double kMinimumTangentNorm = 1e-6;
 constexpr double kContinuousRadiiRatio = 0.95;
+constexpr double kFlatCurvature = 2.220446049250313e-16;  // at most this, the radius is the largest double
+
+double RadiusOf(double curvature) { return curvature > kFlatCurvature ? 1.0 / curvature : DBL_MAX; }
+
+double* AllocateDoubles(int n) { return static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(n))); }
+
+// The parameter of the CAD edge at a fraction of the edge, from its start vertex; a curve that runs
+// against the CAD edge is taken from its high end.
+VyrCrvParam ParameterOfRatio(const VyrEdge* cadEdge, bool reversed, double ratio)
+{
+  VyrCrvLimits limits;
+  cadEdge->GetLimits(limits);
+  VyrCrvParam parameter;
+  if (reversed)
+    parameter.SetParam(ratio, limits.GetHigh(), limits.GetLow());
+  else
+    parameter.SetParam(ratio, limits.GetLow(), limits.GetHigh());
+  return parameter;
+}
 
 VyrEdge* CadEdgeOf(const VyrQelTopEdgeTopo& edge)
 {
@@ -346,5 +368,107 @@ HRESULT VyrQelTopEdgeTopo::CheckCurvatureContinuity2(unsigned char& continuous, 
     largeRadiiRatio /= samples - 1;
   }
   continuous = smallRadiiRatio > kContinuousRadiiRatio && largeRadiiRatio > kContinuousRadiiRatio ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeTopo::ComputeRadii(int& count, double*& radii, double*& ratios, double*& points,
+                                        unsigned char projectOnTess) const
+{
+  count = 0;
+  radii = ratios = points = nullptr;
+  VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  VyrEdge* cadEdge = CadEdgeOf(*this);
+  if (!support || !cadEdge)
+    return E_FAIL;
+  if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
+    return VyrQelTopEdge::ComputeRadii(count, radii, ratios, points, projectOnTess);
+  short sense = 1;
+  VyrQelTessCurve* onSupport = GetCurveOnSupport();
+  if (!cadEdge->GetCurve(&sense) || !onSupport || onSupport->GetNumberOfPoints() < 2)
+    return E_FAIL;
+
+  int nodes = 0;
+  double* nodeRatios = nullptr;
+  double* nodePoints = nullptr;
+  const HRESULT got = GetTessNodesRelAbscissa(nodes, nodeRatios, nodePoints);
+  if (FAILED(got))
+    return got;
+  radii = AllocateDoubles(std::max(nodes, 1));
+  ratios = AllocateDoubles(std::max(nodes, 1));
+  points = AllocateDoubles(3 * std::max(nodes, 1));
+  if (!radii || !ratios || !points)
+  {
+    for (double* block : {radii, ratios, points, nodeRatios, nodePoints})
+      std::free(block);
+    radii = ratios = points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  const double length = GetLengthOnTess();
+  for (int i = 0; i < nodes; ++i)
+  {
+    double curvature = 0.0;
+    double cadPoint[3];
+    if (FAILED(VyrQelTopMath::ComputeCurvature(cadEdge, support->GetTransformation(),
+                                               ParameterOfRatio(cadEdge, sense < 0, nodeRatios[i]), curvature,
+                                               cadPoint)))
+      continue;
+    radii[count] = RadiusOf(curvature);
+    double* point = points + 3 * count;
+    double ratio = nodeRatios[i];
+    if (projectOnTess == 1)
+    {
+      double abscissa = 0.0;
+      double distance = 0.0;
+      onSupport->ClosestPoint(cadPoint, point, abscissa, distance);
+      ratio = length > 0.0 ? abscissa / length : 0.0;
+    }
+    else
+      std::copy(nodePoints + 3 * i, nodePoints + 3 * i + 3, point);
+    ratios[count] = std::clamp(ratio, 0.0, 1.0);
+    ++count;
+  }
+  std::free(nodeRatios);
+  std::free(nodePoints);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeTopo::ComputeRadiiFromAbs(int& count, double*& ratios, double*& radii, double*& points,
+                                               unsigned char projectOnTess) const
+{
+  radii = points = nullptr;
+  VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  VyrEdge* cadEdge = CadEdgeOf(*this);
+  if (count < 1 || !ratios || !support || !cadEdge)
+    return E_FAIL;
+  if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
+    return VyrQelTopEdge::ComputeRadiiFromAbs(count, ratios, radii, points, projectOnTess);
+  short sense = 1;
+  cadEdge->GetCurve(&sense);
+  points = AllocateDoubles(3 * count);
+  radii = AllocateDoubles(count);
+  if (!points || !radii)
+  {
+    std::free(points);
+    std::free(radii);
+    points = radii = nullptr;
+    return E_FAIL;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    double curvature = 0.0;
+    double cadPoint[3];
+    if (FAILED(VyrQelTopMath::ComputeCurvature(cadEdge, support->GetTransformation(),
+                                               ParameterOfRatio(cadEdge, sense < 0, ratios[i]), curvature,
+                                               cadPoint)))
+      continue;
+    ratios[kept] = ratios[i];
+    radii[kept] = RadiusOf(curvature);
+    std::copy(cadPoint, cadPoint + 3, points + 3 * kept);
+    ++kept;
+  }
+  count = kept;
   return S_OK;
 }

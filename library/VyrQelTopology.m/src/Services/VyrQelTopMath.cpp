@@ -39,42 +39,7 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain*, int&, double*&, Vyr
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopMath::Widths(int, const double*, const VyrQelTopPoint*, VyrQel2DPointOnSupport**, int,
-                              const int*, VyrQelTessSupport*, double*&, double*&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopMath::Heights(int, const double*, VyrQelTessSupport*, const double*, double*&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopMath::Dimensions(int, const double*, VyrQel2DPointOnSupport**, int, const int*,
-                                  VyrQelTessSupport*, double&, double&, double&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopMath::FilterThinArea(int, const double /*points*/[][3], const double /*directions*/[][3],
-                                      int&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
 HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour*, double&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopMath::ComputeCurvature(VyrEdge*, const VyrMathTransformation*, const VyrCrvParam&, double&,
-                                        double*)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(double, double, VyrEdge*, VyrEdge*,
-                                                        const VyrMathTransformation*, double&, double&, int&)
 {
   return VYR_NOT_YET("topology services");
 }

@@ -1,0 +1,363 @@
+#include "VyrCrvEvalCommand.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrMathTransformation.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelMath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopMath.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+#include "VyrVertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kAngleTolerance = 1e-6;
+constexpr double kSquareDeviation = 80.0;  // degrees a thin-area side may leave square
+
+struct Vec
+{
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+Vec Of(const double* p) { return {p[0], p[1], p[2]}; }
+Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(double s, const Vec& a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(const Vec& a, const Vec& b)
+{
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Norm(const Vec& a) { return std::sqrt(Dot(a, a)); }
+// The unit vector, or the vector as it is when it is too short to normalise.
+Vec Unit(const Vec& a)
+{
+  const double n = Norm(a);
+  return n < kEpsilon ? a : (1.0 / n) * a;
+}
+
+// Angle of (a, b) seen from origin against the reference q, folded into (-180, 180].
+double SignedAngle(const Vec& origin, const Vec& a, const Vec& q, const Vec& normal)
+{
+  double angle = VyrQelMath::GetAngle(&origin.x, &q.x, &a.x, &normal.x, kAngleTolerance);
+  if (angle > 180.0)
+    angle -= 360.0;
+  return angle;
+}
+}  // namespace
+
+HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQelTopPoint*,
+                              VyrQel2DPointOnSupport**, int numberOfContours, const int* countsPerContour,
+                              VyrQelTessSupport* support, double*& opposite, double*& widths)
+{
+  if (count < 3 || !coordinates || !support || !opposite || !widths)
+    return E_INVALIDARG;
+  for (int i = 0; i < count; ++i)
+  {
+    widths[i] = kLargest;
+    opposite[3 * i] = opposite[3 * i + 1] = opposite[3 * i + 2] = kLargest;
+  }
+  // The contours: consecutive runs of points, each closed on itself.
+  std::vector<int> starts;
+  std::vector<int> sizes;
+  if (numberOfContours > 0 && countsPerContour)
+  {
+    int start = 0;
+    for (int c = 0; c < numberOfContours; ++c)
+    {
+      starts.push_back(start);
+      sizes.push_back(countsPerContour[c]);
+      start += countsPerContour[c];
+    }
+  }
+  else
+  {
+    starts.push_back(0);
+    sizes.push_back(count);
+  }
+
+  std::vector<Vec> normals(static_cast<std::size_t>(count));
+  std::vector<Vec> bisectors(static_cast<std::size_t>(count));
+  std::vector<double> angles(static_cast<std::size_t>(count), 0.0);
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQel2DPointOnSupport point(support, coordinates + 3 * i);
+    double direction[3] = {0.0, 0.0, 1.0};
+    point.EvalDirection(direction);
+    normals[static_cast<std::size_t>(i)] = Of(direction);
+  }
+  for (std::size_t c = 0; c < starts.size(); ++c)
+  {
+    const int start = starts[c];
+    const int size = sizes[c];
+    for (int k = 0; k < size; ++k)
+    {
+      const int i = start + k;
+      const int previous = start + (k + size - 1) % size;
+      const int next = start + (k + 1) % size;
+      const Vec p = Of(coordinates + 3 * i);
+      const Vec before = Of(coordinates + 3 * previous);
+      const Vec after = Of(coordinates + 3 * next);
+      const Vec& n = normals[static_cast<std::size_t>(i)];
+      angles[static_cast<std::size_t>(i)] =
+          VyrQelMath::GetAngle(&p.x, &after.x, &before.x, &n.x, kAngleTolerance);
+      const Vec a = p - before;
+      const Vec b = after - p;
+      Vec bisector = Unit(Cross(a, n)) + Unit(Cross(b, n));
+      if (Norm(bisector) < kEpsilon)
+        bisector = a;
+      bisectors[static_cast<std::size_t>(i)] = Unit(bisector);
+    }
+  }
+
+  for (int i = 0; i < count; ++i)
+  {
+    const double angle = angles[static_cast<std::size_t>(i)];
+    if (angle < 90.0)
+      continue;
+    const Vec p = Of(coordinates + 3 * i);
+    const Vec q = p + bisectors[static_cast<std::size_t>(i)];
+    const Vec& n = normals[static_cast<std::size_t>(i)];
+    const double threshold = angle > 180.0 ? (angle - 180.0) / 2.0 : 1.0;
+    for (std::size_t c = 0; c < starts.size(); ++c)
+    {
+      const int start = starts[c];
+      const int size = sizes[c];
+      for (int k = 0; k < size; ++k)
+      {
+        const int j = start + k;
+        const int j1 = start + (k + 1) % size;
+        if (j == i || j1 == i)
+          continue;
+        const Vec a = Of(coordinates + 3 * j);
+        const Vec b = Of(coordinates + 3 * j1);
+        const double grow = widths[static_cast<std::size_t>(i)];
+        // The segment's box grown by the width found so far must hold the point.
+        if (grow < kLargest)
+        {
+          const bool outside = p.x < std::min(a.x, b.x) - grow || p.x > std::max(a.x, b.x) + grow ||
+                               p.y < std::min(a.y, b.y) - grow || p.y > std::max(a.y, b.y) + grow ||
+                               p.z < std::min(a.z, b.z) - grow || p.z > std::max(a.z, b.z) + grow;
+          if (outside)
+            continue;
+        }
+        double projection[3] = {0.0, 0.0, 0.0};
+        double t = 0.0;
+        double u = 0.0;
+        double squared = 0.0;
+        if (VyrQelMath::ProjectPointOnSegment(&a.x, &b.x, &p.x, 0.0, t, u, projection, squared) != 0)
+          continue;
+        const Vec proj = Of(projection);
+        if (squared < kEpsilon)
+          continue;
+        const double distance = std::sqrt(squared);
+        if (distance >= widths[static_cast<std::size_t>(i)])
+          continue;
+        double seen = std::fabs(SignedAngle(p, proj, q, n));
+        if (seen > 90.0)
+          continue;
+        const double e1 = SignedAngle(p, a, q, n);
+        const double e2 = SignedAngle(p, b, q, n);
+        if (e1 * e2 > 0.0 && seen > threshold)
+          continue;
+        widths[static_cast<std::size_t>(i)] = distance;
+        opposite[3 * i] = proj.x;
+        opposite[3 * i + 1] = proj.y;
+        opposite[3 * i + 2] = proj.z;
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopMath::Heights(int count, const double* coordinates, VyrQelTessSupport* support,
+                               const double* opposite, double*& heights)
+{
+  if (count < 3 || !coordinates || !support || !opposite || !heights)
+    return E_INVALIDARG;
+  for (int i = 0; i < count; ++i)
+  {
+    heights[i] = kLargest;
+    const double* p = coordinates + 3 * i;
+    const double* o = opposite + 3 * i;
+    if (p[0] == kLargest || p[1] == kLargest || p[2] == kLargest || o[0] == kLargest || o[1] == kLargest ||
+        o[2] == kLargest)
+      continue;
+    const double distance = Norm(Of(p) - Of(o));
+    VyrQel2DPointOnSupport from(support, o);
+    VyrQel2DPointOnSupport to(support, p);
+    double sag = 0.0;
+    VyrQelTessCurve* path = from.ComputeSymetricPath(&to, &sag);
+    if (!path)
+      continue;
+    const int points = path->GetNumberOfPoints();
+    const double length = points > 0 ? path->GetLength(points - 1) : 0.0;
+    if (distance - 1.1920928955078125e-7 <= length)
+      heights[i] = sag;
+    path->Release();
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopMath::Dimensions(int count, const double* coordinates, VyrQel2DPointOnSupport** points2D,
+                                  int numberOfContours, const int* countsPerContour,
+                                  VyrQelTessSupport* support, double& diameter, double& width, double& height)
+{
+  if (count < 3 || !coordinates)
+    return E_INVALIDARG;
+  int first = 0;
+  int second = 0;
+  diameter = VyrQelMath::Diameter(count, coordinates, first, second);
+  std::vector<double> opposite(static_cast<std::size_t>(3 * count));
+  std::vector<double> widths(static_cast<std::size_t>(count));
+  std::vector<double> heights(static_cast<std::size_t>(count));
+  double* oppositeData = opposite.data();
+  double* widthData = widths.data();
+  double* heightData = heights.data();
+  if (FAILED(Widths(count, coordinates, nullptr, points2D, numberOfContours, countsPerContour, support,
+                    oppositeData, widthData)) ||
+      FAILED(Heights(count, coordinates, support, oppositeData, heightData)))
+    return E_FAIL;
+  const int middle = (first + second) / 2;
+  width = widths[static_cast<std::size_t>(middle)];
+  height = heights[static_cast<std::size_t>(middle)];
+  return S_OK;
+}
+
+HRESULT VyrQelTopMath::FilterThinArea(int count, const double points[][3], const double directions[][3],
+                                      int& keep)
+{
+  keep = 1;
+  if (count != 4 || !points || !directions)
+    return E_INVALIDARG;
+  double angles[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int corner = 0; corner < 4; ++corner)
+  {
+    const Vec side =
+        corner == 0 || corner == 3 ? Of(points[3]) - Of(points[0]) : Of(points[2]) - Of(points[1]);
+    const Vec direction = Of(directions[corner]);
+    const double sideNorm = Norm(side);
+    const double directionNorm = Norm(direction);
+    if (sideNorm < kEpsilon || directionNorm < kEpsilon)
+    {
+      keep = 0;
+      return S_OK;
+    }
+    const double cosine = std::clamp(Dot(side, direction) / (sideNorm * directionNorm), -1.0, 1.0);
+    angles[corner] = std::acos(cosine) * 180.0 / std::numbers::pi;
+  }
+  VyrQelTraceServices::_Print->TraPrint("    angles = %f %f %f %f\n", angles[0], angles[1], angles[2],
+                                        angles[3]);
+  for (const double angle : angles)
+    if (std::fabs(angle - 90.0) > kSquareDeviation)
+      keep = 0;
+  return S_OK;
+}
+
+HRESULT VyrQelTopMath::ComputeCurvature(VyrEdge* edge, const VyrMathTransformation* transformation,
+                                        const VyrCrvParam& parameter, double& curvature, double* point)
+{
+  curvature = 0.0;
+  if (!edge || !transformation)
+    return E_INVALIDARG;
+  VyrCurve* curve = edge->GetCurve();
+  if (!curve)
+    return E_FAIL;
+  double p[3] = {0.0, 0.0, 0.0};
+  double d1[3] = {0.0, 0.0, 0.0};
+  double d2[3] = {0.0, 0.0, 0.0};
+  curve->Eval(parameter, VyrCrvEvalCommand::EvalUpToSecondDerivative, p, d1, d2);
+  const double speed = Norm(Of(d1));
+  if (speed < kEpsilon || speed * speed * speed < kEpsilon)
+    return E_FAIL;
+  curvature = Norm(Cross(Of(d1), Of(d2))) / (speed * speed * speed);
+  if (point)
+  {
+    if (transformation->IsIdentity())
+    {
+      point[0] = p[0];
+      point[1] = p[1];
+      point[2] = p[2];
+    }
+    else
+    {
+      transformation->ApplyToPoint(p, point);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(double ratio, double maxAngle, VyrEdge* first,
+                                                        VyrEdge* second,
+                                                        const VyrMathTransformation* transformation,
+                                                        double& firstCurvature, double& secondCurvature,
+                                                        int& continuous)
+{
+  continuous = 0;
+  firstCurvature = 0.0;
+  secondCurvature = 0.0;
+  if (ratio <= 0.0 || !first || !second || !transformation)
+    return E_INVALIDARG;
+
+  // The common vertex, with its parameter on each edge.
+  VyrCrvParam parameters[2][2];
+  VyrVertex* ends[2][2] = {};
+  for (int e = 0; e < 2; ++e)
+    for (int end = 0; end < 2; ++end)
+      ends[e][end] = (e == 0 ? first : second)->GetVertex(end, &parameters[e][end]);
+  int atFirst = -1;
+  int atSecond = -1;
+  for (int end = 0; end < 2 && atFirst < 0; ++end)
+    for (int other = 0; other < 2; ++other)
+      if (ends[0][end] && ends[0][end] == ends[1][other])
+      {
+        atFirst = end;
+        atSecond = other;
+        break;
+      }
+  if (atFirst < 0)
+    return E_FAIL;
+
+  // The deviation of the two edges at the vertex, from their tangents leaving it.
+  VyrCurve* curves[2] = {first->GetCurve(), second->GetCurve()};
+  if (!curves[0] || !curves[1])
+    return E_FAIL;
+  Vec tangents[2];
+  Vec curvatureVectors[2];
+  double curvatures[2] = {0.0, 0.0};
+  const int at[2] = {atFirst, atSecond};
+  for (int e = 0; e < 2; ++e)
+  {
+    double p[3] = {0.0, 0.0, 0.0};
+    double d1[3] = {0.0, 0.0, 0.0};
+    double d2[3] = {0.0, 0.0, 0.0};
+    curves[e]->Eval(parameters[e][at[e]], VyrCrvEvalCommand::EvalUpToSecondDerivative, p, d1, d2);
+    const Vec t = Unit(Of(d1));
+    tangents[e] = at[e] == 0 ? t : -1.0 * t;
+    VYR_TRY(ComputeCurvature(e == 0 ? first : second, transformation, parameters[e][at[e]], curvatures[e],
+                             nullptr));
+    const Vec binormal = Unit(Cross(Of(d1), Of(d2)));
+    curvatureVectors[e] = curvatures[e] * Cross(t, binormal);
+  }
+  const double cosine = std::clamp(Dot(tangents[0], tangents[1]), -1.0, 1.0);
+  const double deviation = std::numbers::pi - std::acos(cosine);
+  firstCurvature = curvatures[0];
+  secondCurvature = curvatures[1];
+  if (deviation > maxAngle)
+    return S_OK;
+  const double difference = Norm(curvatureVectors[0] - curvatureVectors[1]);
+  continuous = difference <= ratio * std::max(Norm(curvatureVectors[0]), Norm(curvatureVectors[1])) ? 1 : 0;
+  return S_OK;
+}

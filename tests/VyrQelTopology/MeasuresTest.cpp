@@ -1,0 +1,79 @@
+#include "VyrBody.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrMathTransformation.h"
+#include "VyrQelTopMath.h"
+#include "VyrTestBodies.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+VyrEdge* EdgeOf(VyrBody& body, int index)
+{
+  VyrListPtrVyrCell edges;
+  body.GetAllCells(edges, 1);
+  return index <= edges.Size() ? static_cast<VyrEdge*>(edges[index]) : nullptr;
+}
+}  // namespace
+
+TEST(TopologyMeasures, AFourPointThinAreaIsKeptWhenItsSidesAreSquareToTheirDirections)
+{
+  // A 10 × 2 strip: the sides P3 - P0 and P2 - P1 run across it, square to directions along it; a
+  // direction along the side (skew) or of no length (none) rejects the area.
+  const double corners[4][3] = {{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {0, 2, 0}};
+  const double square[4][3] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+  const double skew[4][3] = {{0, 1, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+  const double none[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+  const struct
+  {
+    const double (*directions)[3];
+    int keep;
+  } cases[] = {{square, 1}, {skew, 0}, {none, 0}};
+  for (const auto& c : cases)
+  {
+    int keep = -1;
+    EXPECT_EQ(VyrQelTopMath::FilterThinArea(4, corners, c.directions, keep), S_OK);
+    EXPECT_EQ(keep, c.keep);
+  }
+  int keep = -1;
+  EXPECT_EQ(VyrQelTopMath::FilterThinArea(3, corners, square, keep), E_INVALIDARG);
+}
+
+TEST(TopologyMeasures, ACurveBendsByTheInverseOfItsRadius)
+{
+  // The wire's second edge is an arc of radius 20, its first a straight segment.
+  VyrBody_var wire = VyrTestBodies::Wire();
+  const VyrMathTransformation identity;
+  for (int index = 1; index <= 2; ++index)
+  {
+    VyrEdge* edge = EdgeOf(*wire, index);
+    ASSERT_NE(edge, nullptr);
+    VyrCrvLimits limits;
+    edge->GetLimits(limits);
+    VyrCrvParam middle;
+    edge->GetVertex(0, &middle);
+    double curvature = -1.0;
+    double point[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(VyrQelTopMath::ComputeCurvature(edge, &identity, middle, curvature, point), S_OK);
+    const bool arc = curvature > 1e-6;
+    EXPECT_NEAR(curvature, arc ? 1.0 / 20.0 : 0.0, 1e-9);
+  }
+
+  // Line then arc: tangent at their vertex, but the curvature jumps from 0 to 1/20.
+  double first = 0.0;
+  double second = 0.0;
+  int continuous = -1;
+  ASSERT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.1, 0.01, EdgeOf(*wire, 1), EdgeOf(*wire, 2),
+                                                            &identity, first, second, continuous),
+            S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_NEAR(std::fabs(first - second), 1.0 / 20.0, 1e-9);
+  EXPECT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.0, 0.01, EdgeOf(*wire, 1), EdgeOf(*wire, 2),
+                                                            &identity, first, second, continuous),
+            E_INVALIDARG);
+}

@@ -2,6 +2,7 @@
 // 0 to 12) or a triangle A, B, C (types 13 to 17). Candidates come from the pool "VyrQelF2DCandQuad".
 #pragma once
 
+#include "VyrMemoryPool.h"
 #include "VyrQelF2DCandidate.h"
 
 #include <cstddef>
@@ -16,9 +17,9 @@ public:
                     VyrQelF2DFrontEdge* edgeCD, VyrQelF2DFrontEdge* edgeDA);
   ~VyrQelF2DCandQuad() override;
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* candidate);
+  VYR_DECLARE_POOL(VyrQelF2DCandQuad)
 
+public:
   double AngleQuality(double angle) override;
   // Scores the candidate in mesher mode 0 to 4; the worst quality.
   double Evaluate(VyrQelF2DGrid* grid, std::int32_t mode);

@@ -5,6 +5,8 @@
 // missing or the adjustment fails; they give the new points the level min(level A, level B) + 1.
 #pragma once
 
+#include "VyrMemoryPool.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -26,9 +28,9 @@ public:
   VyrQelF2DFrontEdge(const VyrQelF2DFrontEdge&) = delete;
   VyrQelF2DFrontEdge& operator=(const VyrQelF2DFrontEdge&) = delete;
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* edge);
+  VYR_DECLARE_POOL(VyrQelF2DFrontEdge)
 
+public:
   void UpdateGeometry();
   double GetLength() const;
   void GetMiddle(double middle[3]) const;

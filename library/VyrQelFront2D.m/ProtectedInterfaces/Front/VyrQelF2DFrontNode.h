@@ -2,6 +2,8 @@
 // front keeps at it. Nodes come from the named pool "VyrQelF2DFrontNode"; the front owns them.
 #pragma once
 
+#include "VyrMemoryPool.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,9 +21,9 @@ public:
   explicit VyrQelF2DFrontNode(const VyrQelF2DFrontNode& other);
   VyrQelF2DFrontNode& operator=(const VyrQelF2DFrontNode&) = delete;
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* node);
+  VYR_DECLARE_POOL(VyrQelF2DFrontNode)
 
+public:
   // The interior front angle at `node` between its two neighbours, in degrees; 0 when one is
   // missing.
   static double ComputeAngle(VyrQelF2DFrontNode* node, VyrQelF2DFrontNode* first, VyrQelF2DFrontNode* second);

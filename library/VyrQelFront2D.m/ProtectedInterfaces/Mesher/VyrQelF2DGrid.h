@@ -2,6 +2,9 @@
 // Queries allocate their result arrays (delete[]), which the caller frees also for a count of 0.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -50,6 +53,17 @@ public:
   int FindEdges(const double point[3], double halfWidth, int& count, VyrQelF2DFrontEdge**& edges);
   int FindTriangles(const float box[6], int& count, VyrQelF2DTriangle**& triangles);
 
+private:
+  int CellIndex(double value, int axis) const;
+  // The cell of a node's point; -1 outside the grid.
+  std::ptrdiff_t NodeCell(const VyrQelF2DFrontNode* node) const;
+  // Runs `visit` on every cell of the box's clamped index ranges, z outermost. With `create` missing
+  // cells are made; with `skipMissing` they are passed over; otherwise a missing cell, or a visit that
+  // answers false, ends with 1.
+  template <class Visit>
+  int ForEachCell(const double box[6], bool create, Visit visit, bool skipMissing = false);
+
+public:
   double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   double CellSize[3] = {1.0, 1.0, 1.0};
   std::vector<std::unique_ptr<VyrQelF2DGridCell>> Cells;
@@ -58,3 +72,36 @@ public:
   int Nz = 1;
   int QueryStamp = 0;
 };
+
+template <class Visit>
+int VyrQelF2DGrid::ForEachCell(const double box[6], bool create, Visit visit, bool skipMissing)
+{
+  for (int bound = 0; bound < 6; ++bound)
+    if (!std::isfinite(box[bound]))
+      return 1;
+  const int counts[3] = {Nx, Ny, Nz};
+  int low[3];
+  int high[3];
+  for (int axis = 0; axis < 3; ++axis)
+  {
+    low[axis] = std::clamp(CellIndex(box[axis], axis), 0, counts[axis] - 1);
+    high[axis] = std::clamp(CellIndex(box[axis + 3], axis), 0, counts[axis] - 1);
+  }
+  for (int k = low[2]; k <= high[2]; ++k)
+    for (int j = low[1]; j <= high[1]; ++j)
+      for (int i = low[0]; i <= high[0]; ++i)
+      {
+        std::unique_ptr<VyrQelF2DGridCell>& cell = Cells[(static_cast<std::size_t>(Ny) * k + j) * Nx + i];
+        if (!cell)
+        {
+          if (skipMissing)
+            continue;
+          if (!create)
+            return 1;
+          cell = std::make_unique<VyrQelF2DGridCell>();
+        }
+        if (!visit(*cell))
+          return 1;
+      }
+  return 0;
+}

@@ -3,6 +3,7 @@
 // Points come from the named pool of the class; the mesh container owns them.
 #pragma once
 
+#include "VyrMemoryPool.h"
 #include "VyrQel2DPointOnSupport.h"
 
 #include <cstdint>
@@ -21,9 +22,9 @@ public:
   VyrQelF2DPoint& operator=(const VyrQelF2DPoint& other);
   ~VyrQelF2DPoint() override;
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* point);
+  VYR_DECLARE_POOL(VyrQelF2DPoint)
 
+public:
   // Takes the location of `source`, the node, a new normal and the size as the main constructor.
   void Reset(const VyrQelPointOnSupport* source, VyrQelStNode* node, double defaultSize,
              VyrIQelSizeMap* sizeMap);

@@ -1,0 +1,278 @@
+// The bucket grid of the front mesher: lazily created cells of front nodes, front edges and
+// triangles, and queries that report each item once through a query stamp.
+#include "VyrQelF2DGrid.h"
+
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DPoint.h"
+#include "VyrQelF2DTriangle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+constexpr int kNodeStart = 16;
+constexpr int kEdgeStart = 16;
+constexpr int kTriangleStart = 128;
+
+template <class Item>
+void DeleteLinks(VyrQelF2DGridLink<Item>* link)
+{
+  while (link)
+  {
+    VyrQelF2DGridLink<Item>* next = link->Next;
+    delete link;
+    link = next;
+  }
+}
+
+template <class Item>
+void Push(VyrQelF2DGridLink<Item>*& head, Item* item)
+{
+  head = new VyrQelF2DGridLink<Item>{item, head};
+}
+
+// Unlinks the item; false when the list does not hold it.
+template <class Item>
+bool Unlink(VyrQelF2DGridLink<Item>*& head, const Item* item)
+{
+  for (VyrQelF2DGridLink<Item>** link = &head; *link; link = &(*link)->Next)
+    if ((*link)->Value == item)
+    {
+      VyrQelF2DGridLink<Item>* found = *link;
+      *link = found->Next;
+      delete found;
+      return true;
+    }
+  return false;
+}
+
+// A growable result array of the query, handed to the caller (delete[]).
+template <class Item>
+class Results
+{
+public:
+  explicit Results(int start) : _capacity(start), _items(new Item*[start]) {}
+  void Add(Item* item)
+  {
+    if (_count == _capacity)
+    {
+      Item** grown = new Item*[2 * _capacity];
+      std::copy(_items, _items + _count, grown);
+      delete[] _items;
+      _items = grown;
+      _capacity *= 2;
+    }
+    _items[_count++] = item;
+  }
+  void Hand(int& count, Item**& items)
+  {
+    count = _count;
+    items = _items;
+    _items = nullptr;
+  }
+  ~Results() { delete[] _items; }
+
+private:
+  int _count = 0;
+  int _capacity;
+  Item** _items;
+};
+
+bool BoxesMeet(const double a[6], const double b[6])
+{
+  return a[0] <= b[3] && b[0] <= a[3] && a[1] <= b[4] && b[1] <= a[4] && a[2] <= b[5] && b[2] <= a[5];
+}
+}  // namespace
+
+VyrQelF2DGridCell::~VyrQelF2DGridCell()
+{
+  DeleteLinks(Nodes);
+  DeleteLinks(Edges);
+  DeleteLinks(Triangles);
+}
+
+VyrQelF2DGrid::~VyrQelF2DGrid() = default;
+
+int VyrQelF2DGrid::Initialize(const double box[6], const double cellSizes[3], int cellBudget)
+{
+  std::copy(box, box + 6, Box);
+  const double extent[3] = {box[3] - box[0], box[4] - box[1], box[5] - box[2]};
+  const double volume = extent[0] * extent[1] * extent[2];
+  // All three sizes grow by one factor when the wanted cells would exceed the budget.
+  double factor = 1.0;
+  if (volume > 0.0)
+    factor = std::min(1.0, std::cbrt(cellBudget * cellSizes[0] * cellSizes[1] * cellSizes[2] / volume));
+  int* counts[3] = {&Nx, &Ny, &Nz};
+  for (int axis = 0; axis < 3; ++axis)
+  {
+    int count = 1;
+    if (cellSizes[axis] > DBL_EPSILON)
+      count = static_cast<int>(extent[axis] * factor / cellSizes[axis]);
+    *counts[axis] = std::max(count, 1);
+    CellSize[axis] = extent[axis] / *counts[axis];
+  }
+  Cells.clear();
+  Cells.resize(static_cast<std::size_t>(Nx) * Ny * Nz);
+  return 0;
+}
+
+int VyrQelF2DGrid::InsertNode(VyrQelF2DFrontNode* node)
+{
+  if (!node || !node->Point)
+    return 1;
+  const std::ptrdiff_t index = NodeCell(node);
+  if (index < 0)
+    return 1;
+  if (!Cells[index])
+    Cells[index] = std::make_unique<VyrQelF2DGridCell>();
+  Push(Cells[index]->Nodes, node);
+  return 0;
+}
+
+int VyrQelF2DGrid::RemoveNode(VyrQelF2DFrontNode* node)
+{
+  if (!node || !node->Point)
+    return 1;
+  const std::ptrdiff_t index = NodeCell(node);
+  if (index < 0 || !Cells[index])
+    return 1;
+  return Unlink(Cells[index]->Nodes, node) ? 0 : 1;
+}
+
+int VyrQelF2DGrid::InsertEdge(VyrQelF2DFrontEdge* edge)
+{
+  if (!edge)
+    return 1;
+  return ForEachCell(edge->Box, true, [edge](VyrQelF2DGridCell& cell) {
+    Push(cell.Edges, edge);
+    return true;
+  });
+}
+
+int VyrQelF2DGrid::RemoveEdge(VyrQelF2DFrontEdge* edge)
+{
+  if (!edge)
+    return 1;
+  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) { return Unlink(cell.Edges, edge); });
+}
+
+int VyrQelF2DGrid::InsertTriangle(VyrQelF2DTriangle* triangle)
+{
+  if (!triangle)
+    return 1;
+  const double box[6] = {triangle->Box[0], triangle->Box[1], triangle->Box[2],
+                         triangle->Box[3], triangle->Box[4], triangle->Box[5]};
+  return ForEachCell(box, true, [triangle](VyrQelF2DGridCell& cell) {
+    Push(cell.Triangles, triangle);
+    return true;
+  });
+}
+
+int VyrQelF2DGrid::RemoveTriangle(VyrQelF2DTriangle* triangle)
+{
+  if (!triangle)
+    return 1;
+  const double box[6] = {triangle->Box[0], triangle->Box[1], triangle->Box[2],
+                         triangle->Box[3], triangle->Box[4], triangle->Box[5]};
+  return ForEachCell(box, false,
+                     [triangle](VyrQelF2DGridCell& cell) { return Unlink(cell.Triangles, triangle); });
+}
+
+int VyrQelF2DGrid::FindNodes(const double point[3], double halfWidth, int& count, VyrQelF2DFrontNode**& nodes)
+{
+  const double cube[6] = {point[0] - halfWidth, point[1] - halfWidth, point[2] - halfWidth,
+                          point[0] + halfWidth, point[1] + halfWidth, point[2] + halfWidth};
+  Results<VyrQelF2DFrontNode> found(kNodeStart);
+  const int status = ForEachCell(
+      cube, false,
+      [&](VyrQelF2DGridCell& cell) {
+        for (auto* link = cell.Nodes; link; link = link->Next)
+        {
+          const double* xyz = link->Value->Point->GetCoordinates();
+          if (xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] &&
+              xyz[2] >= cube[2] && xyz[2] <= cube[5])
+            found.Add(link->Value);
+        }
+        return true;
+      },
+      /*skipMissing=*/true);
+  found.Hand(count, nodes);
+  return status;
+}
+
+int VyrQelF2DGrid::FindEdges(const double point[3], double halfWidth, int& count, VyrQelF2DFrontEdge**& edges)
+{
+  const double cube[6] = {point[0] - halfWidth, point[1] - halfWidth, point[2] - halfWidth,
+                          point[0] + halfWidth, point[1] + halfWidth, point[2] + halfWidth};
+  const int stamp = ++QueryStamp;
+  Results<VyrQelF2DFrontEdge> found(kEdgeStart);
+  const int status = ForEachCell(
+      cube, false,
+      [&](VyrQelF2DGridCell& cell) {
+        for (auto* link = cell.Edges; link; link = link->Next)
+        {
+          VyrQelF2DFrontEdge* edge = link->Value;
+          if (edge->QueryStamp == stamp)
+            continue;
+          edge->QueryStamp = stamp;
+          if (BoxesMeet(edge->Box, cube))
+            found.Add(edge);
+        }
+        return true;
+      },
+      /*skipMissing=*/true);
+  found.Hand(count, edges);
+  return status;
+}
+
+int VyrQelF2DGrid::FindTriangles(const float box[6], int& count, VyrQelF2DTriangle**& triangles)
+{
+  const double query[6] = {box[0], box[1], box[2], box[3], box[4], box[5]};
+  const int stamp = ++QueryStamp;
+  Results<VyrQelF2DTriangle> found(kTriangleStart);
+  const int status = ForEachCell(
+      query, false,
+      [&](VyrQelF2DGridCell& cell) {
+        for (auto* link = cell.Triangles; link; link = link->Next)
+        {
+          VyrQelF2DTriangle* triangle = link->Value;
+          if (triangle->QueryStamp == stamp)
+            continue;
+          triangle->QueryStamp = stamp;
+          const double other[6] = {triangle->Box[0], triangle->Box[1], triangle->Box[2],
+                                   triangle->Box[3], triangle->Box[4], triangle->Box[5]};
+          if (BoxesMeet(other, query))
+            found.Add(triangle);
+        }
+        return true;
+      },
+      /*skipMissing=*/true);
+  found.Hand(count, triangles);
+  return status;
+}
+
+int VyrQelF2DGrid::CellIndex(double value, int axis) const
+{
+  const int counts[3] = {Nx, Ny, Nz};
+  // Along a flat axis the one cell holds the plane; values off it are outside.
+  if (CellSize[axis] <= 0.0)
+    return value == Box[axis] ? 0 : (value < Box[axis] ? -1 : counts[axis]);
+  // Bounded before the conversion, so that far values stay outside without overflowing.
+  const double index =
+      std::clamp((value - Box[axis]) / CellSize[axis], -1.0, static_cast<double>(counts[axis]));
+  return static_cast<int>(index);
+}
+
+std::ptrdiff_t VyrQelF2DGrid::NodeCell(const VyrQelF2DFrontNode* node) const
+{
+  const double* xyz = node->Point->GetCoordinates();
+  const int i = CellIndex(xyz[0], 0);
+  const int j = CellIndex(xyz[1], 1);
+  const int k = CellIndex(xyz[2], 2);
+  if (i < 0 || i >= Nx || j < 0 || j >= Ny || k < 0 || k >= Nz)
+    return -1;
+  return (static_cast<std::ptrdiff_t>(Ny) * k + j) * Nx + i;
+}

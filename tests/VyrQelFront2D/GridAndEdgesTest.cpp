@@ -1,0 +1,157 @@
+// The bucket grid finds every front item near a place once, and the front edges measure what
+// geometry says.
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGrid.h"
+#include "VyrQelF2DPoint.h"
+#include "VyrQelF2DTriangle.h"
+
+#include <cfloat>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Points and nodes in the plane z = 0 with the normal +z, owned by the fixture.
+class FrontPieces
+{
+public:
+  VyrQelF2DFrontNode* Node(double x, double y, double z = 0.0)
+  {
+    auto* point = new VyrQelF2DPoint();
+    const double xyz[3] = {x, y, z};
+    point->SetCoordinates(xyz);
+    point->Normal[2] = 1.0;
+    point->Size = 1.0f;
+    _points.emplace_back(point);
+    _nodes.emplace_back(new VyrQelF2DFrontNode(point));
+    return _nodes.back().get();
+  }
+  VyrQelF2DFrontEdge* Edge(VyrQelF2DFrontNode* a, VyrQelF2DFrontNode* b)
+  {
+    _edges.emplace_back(new VyrQelF2DFrontEdge(a, b, nullptr, static_cast<int>(_edges.size()) + 1));
+    return _edges.back().get();
+  }
+
+private:
+  std::vector<std::unique_ptr<VyrQelF2DPoint>> _points;
+  std::vector<std::unique_ptr<VyrQelF2DFrontNode>> _nodes;
+  std::vector<std::unique_ptr<VyrQelF2DFrontEdge>> _edges;
+};
+
+// A grid over the square [0, 10] x [0, 10] of the plane z = 0.
+void InitializeSquare(VyrQelF2DGrid& grid, double cell)
+{
+  const double box[6] = {0.0, 0.0, 0.0, 10.0, 10.0, 0.0};
+  const double sizes[3] = {cell, cell, cell};
+  ASSERT_EQ(grid.Initialize(box, sizes, 2097152), 0);
+}
+}  // namespace
+
+TEST(F2DGrid, CellsFollowTheWantedSizeWithinTheBudget)
+{
+  VyrQelF2DGrid fine;
+  InitializeSquare(fine, 1.0);
+  EXPECT_EQ(fine.Nx, 10);
+  EXPECT_EQ(fine.Ny, 10);
+  EXPECT_EQ(fine.Nz, 1);  // the box is flat along z
+
+  VyrQelF2DGrid capped;
+  const double box[6] = {0.0, 0.0, 0.0, 10.0, 10.0, 10.0};
+  const double sizes[3] = {0.1, 0.1, 0.1};
+  ASSERT_EQ(capped.Initialize(box, sizes, 1000), 0);
+  EXPECT_LE(capped.Nx * capped.Ny * capped.Nz, 1000);
+  EXPECT_EQ(capped.Nx, capped.Ny);
+}
+
+TEST(F2DGrid, QueriesReportEachItemOnceAndRemovalsUndoInsertions)
+{
+  FrontPieces pieces;
+  VyrQelF2DGrid grid;
+  InitializeSquare(grid, 1.0);
+  VyrQelF2DFrontNode* a = pieces.Node(0.5, 0.5);
+  VyrQelF2DFrontNode* b = pieces.Node(9.5, 0.5);
+  VyrQelF2DFrontNode* onFace = pieces.Node(2.0, 0.5);
+  VyrQelF2DFrontEdge* longEdge = pieces.Edge(a, b);  // spans ten cells
+  for (VyrQelF2DFrontNode* node : {a, b, onFace})
+    ASSERT_EQ(grid.InsertNode(node), 0);
+  ASSERT_EQ(grid.InsertEdge(longEdge), 0);
+
+  const double centre[3] = {1.0, 0.5, 0.0};
+  int count = 0;
+  VyrQelF2DFrontNode** nodes = nullptr;
+  ASSERT_EQ(grid.FindNodes(centre, 1.0, count, nodes), 0);
+  const std::unique_ptr<VyrQelF2DFrontNode*[]> ownedNodes(nodes);
+  EXPECT_EQ(count, 2);  // a, and the node exactly on the cube's face
+
+  const double everywhere[3] = {5.0, 0.5, 0.0};
+  VyrQelF2DFrontEdge** edges = nullptr;
+  ASSERT_EQ(grid.FindEdges(everywhere, 5.0, count, edges), 0);
+  const std::unique_ptr<VyrQelF2DFrontEdge*[]> ownedEdges(edges);
+  EXPECT_EQ(count, 1);
+
+  FrontPieces others;
+  VyrQelF2DFrontNode* stranger = others.Node(3.5, 3.5);
+  EXPECT_EQ(grid.RemoveNode(stranger), 1);
+  EXPECT_EQ(grid.RemoveNode(onFace), 0);
+  EXPECT_EQ(grid.RemoveNode(onFace), 1);
+  EXPECT_EQ(grid.RemoveEdge(longEdge), 0);
+  ASSERT_EQ(grid.FindEdges(everywhere, 5.0, count, edges), 0);
+  delete[] edges;
+  EXPECT_EQ(count, 0);
+
+  const double outside[3] = {20.0, 0.0, 0.0};
+  EXPECT_EQ(grid.InsertNode(pieces.Node(outside[0], outside[1])), 1);
+}
+
+TEST(F2DGrid, TrianglesAreFoundByTheirBoxes)
+{
+  VyrQelF2DGrid grid;
+  InitializeSquare(grid, 1.0);
+  VyrQelF2DPoint corners[3];
+  const double xyz[3][3] = {{1.0, 1.0, 0.0}, {4.0, 1.0, 0.0}, {1.0, 4.0, 0.0}};
+  for (int i = 0; i < 3; ++i)
+    corners[i].SetCoordinates(xyz[i]);
+  VyrQelF2DTriangle triangle(&corners[0], &corners[1], &corners[2]);
+  EXPECT_DOUBLE_EQ(triangle.Normal[2], 9.0);  // twice the area, along +z
+  ASSERT_EQ(grid.InsertTriangle(&triangle), 0);
+
+  const float near[6] = {3.5f, 3.5f, 0.0f, 5.0f, 5.0f, 0.0f};
+  int count = 0;
+  VyrQelF2DTriangle** found = nullptr;
+  ASSERT_EQ(grid.FindTriangles(near, count, found), 0);
+  delete[] found;
+  EXPECT_EQ(count, 1);  // the boxes meet, although the triangle ends before
+  const float far[6] = {6.0f, 6.0f, 0.0f, 7.0f, 7.0f, 0.0f};
+  ASSERT_EQ(grid.FindTriangles(far, count, found), 0);
+  delete[] found;
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(grid.RemoveTriangle(&triangle), 0);
+}
+
+TEST(F2DFrontEdge, MeasuresOfSegments)
+{
+  FrontPieces pieces;
+  VyrQelF2DFrontNode* a = pieces.Node(0.0, 0.0);
+  VyrQelF2DFrontNode* b = pieces.Node(4.0, 0.0);
+  VyrQelF2DFrontEdge* edge = pieces.Edge(a, b);
+  EXPECT_DOUBLE_EQ(edge->GetLength(), 4.0);
+  EXPECT_DOUBLE_EQ(edge->GetRelativeLength(), 4.0);
+  // The unmeshed region lies to the left of a counterclockwise boundary.
+  EXPECT_NEAR(edge->Inward[1], 1.0, 1e-15);
+
+  EXPECT_DOUBLE_EQ(edge->GetDistanceToNode(pieces.Node(1.0, 3.0)), 3.0);
+  EXPECT_EQ(edge->GetDistanceToNode(pieces.Node(5.0, 3.0)), DBL_MAX);  // projects beyond B
+
+  VyrQelF2DFrontEdge* above = pieces.Edge(pieces.Node(2.0, 1.0, 2.0), pieces.Node(2.0, -1.0, 2.0));
+  EXPECT_DOUBLE_EQ(edge->GetDistanceToEdge(above, 0.0), 2.0);
+  VyrQelF2DFrontEdge* parallel = pieces.Edge(pieces.Node(0.0, 1.0), pieces.Node(4.0, 1.0));
+  EXPECT_EQ(edge->GetDistanceToEdge(parallel, 0.0), DBL_MAX);
+
+  VyrQelF2DFrontEdge* sharing = pieces.Edge(b, pieces.Node(4.0, 0.5));
+  VyrQelF2DFrontEdge* candidates[] = {sharing, above};
+  double distance = 0.0;
+  EXPECT_EQ(edge->FindNearestEdge(2, candidates, 0.0, distance), above);  // an edge sharing B is skipped
+  EXPECT_DOUBLE_EQ(distance, 2.0);
+}

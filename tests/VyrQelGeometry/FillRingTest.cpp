@@ -1,8 +1,14 @@
 // Filling a ring of boundary edges: a square hole gets two triangles in a new face and closes.
 #include "GeometryFixtures.h"
+#include "VyrEdge.h"
 #include "VyrQelTessBoundaryEdge.h"
+#include "VyrQelWdnServices.h"
+#include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -83,4 +89,63 @@ TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
   EXPECT_EQ(support.GetNbTriangles(), 2);
   EXPECT_EQ(support.GetBoundarySize(), 4);
   EXPECT_EQ(t[0].GetNextAnEdgeInAdjacency(0), &t[1]);
+}
+
+namespace
+{
+// A support of the plate with a hole, built but not finished (repairs run in that state).
+BuiltSupport Unfinished(double sag)
+{
+  BuiltSupport result;
+  result.body = VyrTestBodies::PlateWithHole();
+  result.support = std::make_unique<VyrQelTessSupport>();
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(result.body.operator->(), path)))
+    return result;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  result.support->SetSupport(definition);
+  definition->Release();
+  result.built = result.support->SetParameters(0.0, sag, sag * 10.0, 0, 0.0, 3.14159265358979323846 / 4.0);
+  return result;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+TEST(FillRing, TheHoleOfAPlateClosesAlongItsEdgesOrThroughAPoint)
+{
+  for (int byPoint = 0; byPoint < 2; ++byPoint)
+  {
+    BuiltSupport plate = Unfinished(0.1);
+    ASSERT_EQ(plate.built, S_OK);
+    const double before = Area(*plate.support);
+    EXPECT_NEAR(before, 6000.0 - 100.0 * kPi, 5.0);  // the polygon of the hole is a little smaller
+    const int freeBefore = plate.support->GetBoundarySize();
+    VyrQelTessFace* filling = nullptr;
+    if (byPoint)
+    {
+      const double onTheHole[3] = {60.0, 30.0, 0.0};
+      ASSERT_EQ(plate.support->FillZip(onTheHole, filling, 0), 0);
+    }
+    else
+    {
+      std::vector<VyrEdge*> circle;
+      for (int i = 1; i <= plate.body->GetNumberOfCells(1); ++i)
+      {
+        auto* edge = static_cast<VyrEdge*>(plate.body->GetCell(1, i));
+        if (std::fabs(VyrQelWdnServices::GetLength(edge, nullptr) - 10.0 * kPi) < 1e-3)
+          circle.push_back(edge);
+      }
+      ASSERT_EQ(circle.size(), 2u);
+      short orientations[2] = {1, 1};
+      ASSERT_EQ(plate.support->FillHole(2, circle.data(), orientations, 0, filling), 0);
+    }
+    ASSERT_NE(filling, nullptr);
+    EXPECT_FALSE(filling->HasCadFace());
+    EXPECT_NEAR(Area(*plate.support), 6000.0, 2.0) << byPoint;
+    EXPECT_LT(plate.support->GetBoundarySize(), freeBefore);
+    // A point on the former hole is now found on the support.
+    EXPECT_EQ(plate.support->FillZip(nullptr, filling, 0), 3);
+  }
 }

@@ -120,6 +120,16 @@ TEST(ListOfTopologicalObject, RemovesDuplicatesAndUnitesThroughTheWorkValues)
   EXPECT_EQ(list.GetAt(2), o3);
   EXPECT_EQ(list.GetTopologyListType(), VyrQelListOfTopologicalObject::Edges);
 
+  // While an algorithm holds the edges' work values, they are left alone.
+  o1->SetWorkAsInt(77);
+  box.Manager().LockTopObjectWork(VyrQelTopologicalDimension::Edge);
+  VyrQelListOfTopologicalObject locked;
+  for (VyrQelTopologicalObject* object : {o1, static_cast<VyrQelTopologicalObject*>(nullptr), o2, o1})
+    locked.Append(object);
+  EXPECT_EQ(locked.RemoveDuplicate(), 2);
+  EXPECT_EQ(o1->GetWorkAsInt(), 77);
+  box.Manager().UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
+
   const auto unite = [](std::vector<VyrQelTopologicalObject*> a, std::vector<VyrQelTopologicalObject*> b,
                         unsigned char exclusive, unsigned char& common) {
     VyrQelListOfTopologicalObject first;

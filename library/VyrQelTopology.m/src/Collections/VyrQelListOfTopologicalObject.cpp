@@ -1,5 +1,6 @@
 #include "VyrQelListOfTopologicalObject.h"
 
+#include "VyrQelTopManager.h"
 #include "VyrQelTopologicalObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -37,6 +38,28 @@ VyrQelListOfTopologicalObject::ListType TypeOf(const VyrQelTopologicalObject* ob
   return ListType::Undefined;
 }
 
+// Whether an algorithm holds the work values of a dimension that the list's objects have; then
+// they must not be used as marks.
+bool IsAnyWorkLocked(const VyrQelListOfTopologicalObject& list)
+{
+  const VyrQelTopManager* manager = nullptr;
+  int previous = -1;
+  for (const VyrQelTopologicalObject* object : list)
+  {
+    if (!object)
+      continue;
+    if (!manager)
+      manager = object->GetTopManager();
+    const int dimension = static_cast<int>(object->GetDimension());
+    if (dimension == previous)
+      continue;
+    previous = dimension;
+    if (manager && dimension >= 0 && dimension < kVyrQelTopNumberOfDimensions &&
+        manager->IsTopObjectWorkLocked(static_cast<VyrQelTopologicalDimension>(dimension)))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 VyrQelListOfTopologicalObject::VyrQelListOfTopologicalObject(unsigned char unique)
@@ -105,6 +128,13 @@ int VyrQelListOfTopologicalObject::RemoveDuplicate()
 {
   if (Size() < 1 || IsUnique())
     return Size();
+  if (IsAnyWorkLocked(*this))
+  {
+    // The work values belong to another algorithm: the general method, with the nulls dropped.
+    VyrQelArrayOfPtr::RemoveDuplicate();
+    RemoveValue(nullptr);
+    return Size();
+  }
   for (VyrQelTopologicalObject* object : *this)
     if (object)
       object->SetWorkAsInt(0);

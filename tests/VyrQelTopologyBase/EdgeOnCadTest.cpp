@@ -8,6 +8,8 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopEdgeUseTopo.h"
@@ -15,11 +17,15 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelWdnServices.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -146,4 +152,52 @@ TEST(EdgeOnCad, WithoutSupportFrameTheTangentIsRefusedAndZero)
   EXPECT_EQ(tangent[0], 0.0);
   EXPECT_EQ(tangent[1], 0.0);
   EXPECT_EQ(tangent[2], 0.0);
+}
+
+TEST(FaceRadii, APlaneIsFlatAndTheTubeBendsWithItsRadius)
+{
+  EdgeBetweenTwoFaces corner(VyrTestBodies::Box(), false);
+  ASSERT_NE(corner.face(0), nullptr);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = -1.0;
+  EXPECT_EQ(corner.face(0)->ComputeRadii(minimum, maximum, &mean), S_OK);
+  EXPECT_EQ(minimum, DBL_MAX);
+  EXPECT_EQ(maximum, DBL_MAX);
+
+  double frame[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  double along[3] = {1, 0, 0};
+  float normal[3];
+  float radius1 = 0.0f;
+  float radius2 = 0.0f;
+  const VyrSurface* plane = corner.face(0)->GetVyrFace()->GetSurface();
+  const VyrQelTessNode& onPlane = corner.face(0)->GetTessFace()->GetNodes()[0];
+  const VyrSurParam planeAt(onPlane.uv[0], onPlane.uv[1], plane);
+  ASSERT_EQ(corner.face(0)->EvaluateCurvatures(plane, 1, planeAt, frame, along, normal, radius1, radius2), S_OK);
+  EXPECT_EQ(radius1, 1e10f);
+  EXPECT_EQ(radius2, 1e10f);
+  const float forward[3] = {normal[0], normal[1], normal[2]};
+  EXPECT_NEAR(std::hypot(forward[0], forward[1], forward[2]), 1.0, 1e-6);
+  // The other orientation turns the normal round; flat radii stay positive.
+  ASSERT_EQ(corner.face(0)->EvaluateCurvatures(plane, -1, planeAt, frame, along, normal, radius1, radius2), S_OK);
+  for (int j = 0; j < 3; ++j)
+    EXPECT_EQ(normal[j], -forward[j]);
+  EXPECT_EQ(radius1, 1e10f);
+
+  EdgeBetweenTwoFaces seam(VyrTestBodies::Tube(), true);
+  ASSERT_NE(seam.face(0), nullptr);
+  EXPECT_EQ(seam.face(0)->ComputeRadii(minimum, maximum, &mean), S_OK);
+  EXPECT_NEAR(std::fabs(minimum), 10.0, 1e-6);
+  EXPECT_NEAR(std::fabs(maximum), 10.0, 1e-6);
+  EXPECT_NEAR(mean, 10.0, 1e-6);
+  // Along the circle the radius is the tube's, along the axis the face is flat.
+  const VyrSurface* cylinder = seam.face(0)->GetVyrFace()->GetSurface();
+  const VyrQelTessNode& onTube = seam.face(0)->GetTessFace()->GetNodes()[0];
+  const VyrSurParam tubeAt(onTube.uv[0], onTube.uv[1], cylinder);
+  double xyz[3];
+  cylinder->EvalPoint(tubeAt, xyz);
+  double circle[3] = {-xyz[1] / 10.0, xyz[0] / 10.0, 0.0};
+  ASSERT_EQ(seam.face(0)->EvaluateCurvatures(cylinder, 1, tubeAt, frame, circle, normal, radius1, radius2), S_OK);
+  EXPECT_NEAR(std::fabs(radius1), 10.0, 1e-4);
+  EXPECT_EQ(radius2, 1e10f);
 }

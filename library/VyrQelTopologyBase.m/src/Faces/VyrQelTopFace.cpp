@@ -468,11 +468,3 @@ VyrQelTopDomain* VyrQelTopFace::GetDomainNew(const VyrQel2DPointOnSupport*) cons
   VYR_NOT_YET("domain of a face under a point");
   return nullptr;
 }
-
-HRESULT VyrQelTopFace::ComputeRadii(double& minRadius, double& maxRadius, double* meanRadius) const
-{
-  minRadius = maxRadius = 0.0;
-  if (meanRadius)
-    *meanRadius = 0.0;
-  return VYR_NOT_YET("radii of curvature of a face");
-}

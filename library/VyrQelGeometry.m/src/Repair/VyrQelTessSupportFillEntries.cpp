@@ -224,14 +224,14 @@ int VyrQelTessSupport::FindHole(int nbEdges, VyrEdge** edges, short* orientation
           if (merged)
           {
             if (print)
-              print->TraPrint("Condensation r\xe9ussie\n");
+              print->TraPrint("Condensation réussie\n");
             edge->Init(nullptr, 0);
             previous->Init(nullptr, 0);
             joined = true;
             break;
           }
           if (print)
-            print->TraPrint("*** Pb contour \xe9\x63hec condensation\n");
+            print->TraPrint("*** Pb contour échec condensation\n");
         }
         previous = new VyrQelTessBoundaryEdge(edge, next, nextSide);
         triangle = next;
@@ -240,7 +240,7 @@ int VyrQelTessSupport::FindHole(int nbEdges, VyrEdge** edges, short* orientation
       if (!joined)
       {
         if (print)
-          print->TraPrint("*** Pb contour \xe9\x63hec raccord\n");
+          print->TraPrint("*** Pb contour échec raccord\n");
         return fail(kInvalidData);
       }
     }

@@ -1,0 +1,105 @@
+// The front mesher's measures give the angles, qualities and heights of plane geometry.
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGeometry.h"
+#include "VyrQelF2DPoint.h"
+#include "VyrQelF2DQuad.h"
+#include "VyrQelF2DTriangle.h"
+
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Points with the normal +z, owned by the fixture.
+class Points
+{
+public:
+  VyrQelF2DPoint* At(double x, double y, double z = 0.0)
+  {
+    VyrQelF2DPoint& point = _points.emplace_back();
+    const double xyz[3] = {x, y, z};
+    point.SetCoordinates(xyz);
+    point.Normal[2] = 1.0;
+    point.Size = 1.0f;
+    return &point;
+  }
+
+private:
+  std::deque<VyrQelF2DPoint> _points;
+};
+}  // namespace
+
+TEST(F2DGeometry, AnglesAboutTheNormal)
+{
+  Points points;
+  VyrQelF2DPoint* o = points.At(0.0, 0.0);
+  VyrQelF2DPoint* east = points.At(1.0, 0.0);
+  VyrQelF2DPoint* north = points.At(0.0, 1.0);
+  VyrQelF2DPoint* west = points.At(-1.0, 0.0);
+  EXPECT_NEAR(VyrQelF2DGeometry::SignedAngle(o, east, north, 0), 90.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::SignedAngle(o, north, east, 0), 270.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::SignedAngle(o, north, east, 1), -90.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::TangentAngle(o, east, north), 90.0, 1e-9);
+  EXPECT_NEAR(VyrQelF2DGeometry::TangentAngle(o, east, west), 180.0, 1e-9);
+  EXPECT_NEAR(VyrQelF2DGeometry::AngleRatio(o, east, north), 1.0, 1e-12);
+  // Coincident points have no angle, which the front takes as a full turn.
+  EXPECT_EQ(VyrQelF2DGeometry::SignedAngle(o, o, north, 0), 0.0);
+  EXPECT_EQ(VyrQelF2DGeometry::FrontAngle(o, o, o), 360.0);
+}
+
+TEST(F2DGeometry, AFlatSquareIsAPerfectQuadrangle)
+{
+  Points points;
+  VyrQelF2DQuad square;
+  square.P[0] = points.At(0.0, 0.0);
+  square.P[1] = points.At(1.0, 0.0);
+  square.P[2] = points.At(1.0, 1.0);
+  square.P[3] = points.At(0.0, 1.0);
+  EXPECT_NEAR(VyrQelF2DGeometry::QuadMinAngleRatio(square.P, 3), 1.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::QuadMeanAngleRatio(square.P, 3), 1.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::QuadNormalAlignment(square), 1.0, 1e-12);
+  EXPECT_EQ(VyrQelF2DGeometry::QuadFoldAngle(square), 0.0);
+
+  // A rhombus of 54 degrees has corner ratios 0.6 and is refused by the shape code 3.
+  VyrQelF2DQuad rhombus;
+  const double a = 54.0 / 57.29577951308232;
+  rhombus.P[0] = points.At(0.0, 0.0);
+  rhombus.P[1] = points.At(1.0, 0.0);
+  rhombus.P[2] = points.At(1.0 + std::cos(a), std::sin(a));
+  rhombus.P[3] = points.At(std::cos(a), std::sin(a));
+  EXPECT_EQ(VyrQelF2DGeometry::QuadMinAngleRatio(rhombus.P, 3), 0.0);
+  EXPECT_NEAR(VyrQelF2DGeometry::QuadMinAngleRatio(rhombus.P, 0), 0.6, 1e-9);
+
+  // One corner lifted: the normals at opposite corners part by 60 and 54.7 degrees.
+  VyrQelF2DQuad lifted = square;
+  lifted.P[3] = points.At(0.0, 1.0, 1.0);
+  EXPECT_NEAR(VyrQelF2DGeometry::QuadFoldAngle(lifted), 60.0, 1e-9);
+}
+
+TEST(F2DGeometry, TrianglesHeightsAndCrossings)
+{
+  Points points;
+  const double h = std::sqrt(3.0) / 2.0;
+  VyrQelF2DTriangle equilateral(points.At(0.0, 0.0), points.At(1.0, 0.0), points.At(0.5, h));
+  EXPECT_NEAR(VyrQelF2DGeometry::TriangleShapeQuality(equilateral), 1.0, 1e-12);
+  EXPECT_NEAR(VyrQelF2DGeometry::TriangleNormalAlignment(equilateral), 1.0, 1e-12);
+
+  VyrQelF2DFrontNode above(points.At(0.5, 0.3, 2.0));
+  VyrQelF2DFrontNode aside(points.At(3.0, 0.3, 2.0));
+  EXPECT_DOUBLE_EQ(VyrQelF2DGeometry::HeightAboveTriangle(equilateral, &above), 2.0);
+  EXPECT_EQ(VyrQelF2DGeometry::HeightAboveTriangle(equilateral, &aside), DBL_MAX);
+
+  VyrQelF2DFrontNode below(points.At(0.5, 0.3, -2.0));
+  const VyrQelF2DFrontEdge through(&above, &below);
+  EXPECT_EQ(VyrQelF2DGeometry::EdgeCrossesTriangle(equilateral, &through, 0), 1);
+  VyrQelF2DFrontNode inPlaneA(points.At(-1.0, 0.3));
+  VyrQelF2DFrontNode inPlaneB(points.At(2.0, 0.3));
+  const VyrQelF2DFrontEdge inPlane(&inPlaneA, &inPlaneB);
+  EXPECT_EQ(VyrQelF2DGeometry::EdgeCrossesTriangle(equilateral, &inPlane, 0), 0);
+  VyrQelF2DFrontNode corner(equilateral.P[0]);
+  const VyrQelF2DFrontEdge fromCorner(&corner, &above);
+  EXPECT_EQ(VyrQelF2DGeometry::EdgeCrossesTriangle(equilateral, &fromCorner, 0), 0);
+}

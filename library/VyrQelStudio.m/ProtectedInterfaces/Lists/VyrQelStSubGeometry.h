@@ -31,6 +31,8 @@ public:
                         VyrQelStListOfPartitions& partitions) const;
   HRESULT ComputeBox(VyrMathBox& box) const;
   VyrIQelStPartition* GetPartition() const { return _Partition; }
+  // For the partition that deletes its sub-geometries.
+  void ForgetPartition() { _Partition = nullptr; }
   int GetShapeType() const { return _ShapeType; }
   unsigned int GetTag() const { return _Tag; }
   int GetShapeId() const { return _ShapeId; }

@@ -88,8 +88,8 @@ public:
   void SetPartition(VyrQelExtIStPartition* partition) { _Partition = partition; }
 
   // Removal.
-  static void Remove(VyrQelStObject* object);
-  static void RemoveInter(VyrQelStObject* object);
+  static HRESULT Remove(VyrQelStObject* object);
+  static HRESULT RemoveInter(VyrQelStObject* object);
 
   // User flags 0..5; `Flag` answers the flag's mask when set.
   int Flag(int n) const;
@@ -101,6 +101,7 @@ public:
   int IsExported() const { return Has(VyrQelStObjectFlag::Exported); }
   int IsExternal() const { return Has(VyrQelStObjectFlag::External); }
   void SetExternalBit() { _Flags |= static_cast<std::uint16_t>(VyrQelStObjectFlag::External); }
+  void ClearExternalBit() { _Flags &= ~static_cast<std::uint16_t>(VyrQelStObjectFlag::External); }
   // Marks the object and its sons modified and tells the visualisation hook.
   void Modified();
   int IsModified() const { return Has(VyrQelStObjectFlag::Modified); }
@@ -180,6 +181,7 @@ public:
 protected:
   explicit VyrQelStObject(VyrQelExtIStPartition* partition);
 
+  void ClearInterSupport() { _Support = nullptr; }
   void MarkInner() { _Extend |= static_cast<std::uint16_t>(VyrQelStObjectExtend::IsInter); }
   void Active() { _Extend |= static_cast<std::uint16_t>(VyrQelStObjectExtend::Active); }
   void UnActive() { _Extend &= ~static_cast<std::uint16_t>(VyrQelStObjectExtend::Active); }

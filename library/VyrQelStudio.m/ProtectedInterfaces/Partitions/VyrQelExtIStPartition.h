@@ -201,6 +201,7 @@ public:
   void SetAttributeWord(std::uint32_t word);
   int IsConnected() const { return _Connected < 0; }
   void SetChanged() { _Modified = 1; }
+  void BumpTimeStamp() { ++_TimeStamp; }
   unsigned short GetModified() const { return _Modified; }
   void ResetModified() { _Modified = 0; }
   unsigned short GetToOptimize() const { return _ToOptimize; }
@@ -208,6 +209,10 @@ public:
   void SetNext(VyrQelExtIStPartition* next) { _Next = next; }
   void SetPrevious(VyrQelExtIStPartition* previous) { _Previous = previous; }
   VyrQelExtIStPartition* GetPrevious() const { return _Previous; }
+  VyrQelExtIStPartition* GetNextImpl() const { return _Next; }
+  // For the studio that makes this partition's support the active one.
+  void ActivateSupportFromStudio() { ActivateSupport(); }
+  int IsSupportActive() const { return IsActiveSupport(); }
   void ClearGeometry();
   // Puts back an object that the open transaction had deleted, or takes out one it had created.
   void InsertFromTransaction(VyrQelStObject* object) { Insert(object); }
@@ -236,6 +241,8 @@ protected:
   virtual VyrQelStMeshState ComputeMeshState();
 
   HRESULT SetFathers(int n, VyrIQelStPartition* const* fathers, const int* orientations);
+  // After an emptying: the specs in force are told that their mesh went.
+  HRESULT ImpactSpec(int checkTechnique);
   int FindPosition(VyrIQelStSpec* spec) const;
   int IsActiveSupport() const;
   int Has(VyrQelStPartitionFlag flag) const { return (_Flags & static_cast<std::uint16_t>(flag)) != 0; }
@@ -287,6 +294,7 @@ protected:
   std::int32_t _WorkInt = -1;
 
 private:
+  void Link(VyrQelStObject* object);
   HRESULT AddSon(VyrIQelStPartition* son);
   int RemoveSon(VyrIQelStPartition* son);
 };

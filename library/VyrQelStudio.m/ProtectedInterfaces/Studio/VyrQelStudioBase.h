@@ -271,6 +271,7 @@ public:
   HRESULT SetSubsetManager(VyrBaseUnknown* manager);
 
   void SetMinMeshSizeInternal(double size);
+  void SetMaxMeshSizeInternal(double size);
 
   // Objects.
   void Updated(VyrQelStObject* object);
@@ -344,7 +345,7 @@ protected:
   VyrQelExtIStPartition* _FirstPartition = nullptr;
   VyrQelExtIStPartition* _LastPartition = nullptr;
   VyrIQelStPartition* _CurrentPartition = nullptr;
-  VyrIQelStPartition** _PartitionsByTag = nullptr;
+  std::vector<VyrIQelStPartition*> _PartitionsByTag;  // by index of the tag table
   VyrQelTessSupport* _GeomSupport = nullptr;
   VyrIQelSizeMap* _SizeMap = nullptr;
   VyrIQelCriteriaSet* _CriteriaSet = nullptr;
@@ -356,7 +357,7 @@ protected:
   VyrQelStTransaction* _CurrentTransaction = nullptr;
   VyrIQelMementoFactory* _Undo = nullptr;
   VyrQelStVisu* _Visu = nullptr;
-  VyrQelStNode** _ExpNodes = nullptr;
+  std::vector<VyrQelStNode*> _ExpNodes;  // by index of the node table
   VyrIQelConnectivity** _Connectivities = nullptr;
   VyrQelStStack* _Stack = nullptr;
   VyrQelRulesSet* _RulesSet = nullptr;
@@ -369,7 +370,8 @@ protected:
   VyrRawCollint* _DeletedPartitions = nullptr;
   VyrRawCollint* _SelectedPartitions = nullptr;
   std::unique_ptr<VyrRawCollint> _DomainTags;
-  std::unique_ptr<std::vector<std::string>> _DomainInfos;
+  std::unique_ptr<VyrQelList<VyrString>> _DomainInfos;
+  std::vector<std::unique_ptr<VyrString>> _DomainInfoValues;  // the strings the list points to
   std::unique_ptr<VyrMathTransformation> _Transformation;
   VyrQelPath* _Path = nullptr;
   VyrQelDebugger* _Debugger = nullptr;

@@ -1,0 +1,342 @@
+// The growable list of studio objects, with its hash index for lists searched often.
+#include "VyrQelStListOfObjects.h"
+
+#include "VyrMathBox.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelSort.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStStack.h"
+#include "VyrQelTraceServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// Up to this count a search is a plain scan; beyond it `IsInFast` keeps a hash index.
+constexpr int kLinearSearchLimit = 100;
+}  // namespace
+
+VyrQelStListOfObjects::VyrQelStListOfObjects(int step) : _Step(step)
+{
+}
+
+VyrQelStListOfObjects::VyrQelStListOfObjects(const VyrQelStListOfObjects& other) : _Step(other._Step)
+{
+  if (other._Count == 0)
+    return;
+  _Items = static_cast<VyrQelStObject**>(std::malloc(sizeof(VyrQelStObject*) * other._Count));
+  if (!_Items)
+  {
+    VYR_QEL_LOG_ERROR("\"Invalid list\"", E_FAIL);
+    return;
+  }
+  std::memcpy(_Items, other._Items, sizeof(VyrQelStObject*) * other._Count);
+  _Count = _Capacity = other._Count;
+}
+
+VyrQelStListOfObjects& VyrQelStListOfObjects::operator=(const VyrQelStListOfObjects& other)
+{
+  if (this == &other)
+    return *this;
+  DropIndex();
+  _Count = 0;
+  if (other._Count > _Capacity && !Grow(other._Count))
+    return *this;
+  if (other._Count)
+    std::memcpy(_Items, other._Items, sizeof(VyrQelStObject*) * other._Count);
+  _Count = other._Count;
+  return *this;
+}
+
+VyrQelStListOfObjects::~VyrQelStListOfObjects()
+{
+  std::free(_Items);
+}
+
+bool VyrQelStListOfObjects::Grow(int capacity)
+{
+  auto* items = static_cast<VyrQelStObject**>(std::realloc(_Items, sizeof(VyrQelStObject*) * capacity));
+  if (!items)
+    return false;
+  _Items = items;
+  _Capacity = capacity;
+  return true;
+}
+
+void VyrQelStListOfObjects::DropIndex()
+{
+  if (_Lookup)
+    _Lookup->Reset();
+}
+
+VyrQelStObject* VyrQelStListOfObjects::operator[](int i) const
+{
+  return i >= 0 && i < _Count ? _Items[i] : nullptr;
+}
+
+void VyrQelStListOfObjects::Reset()
+{
+  _Count = 0;
+  DropIndex();
+}
+
+int VyrQelStListOfObjects::Extend(int n)
+{
+  if (n <= _Capacity)
+    return _Capacity;
+  return Grow(n) ? _Capacity : 0;
+}
+
+int VyrQelStListOfObjects::Find(const VyrQelStObject* x) const
+{
+  for (int i = 0; i < _Count; ++i)
+    if (_Items[i] == x)
+      return i;
+  return -1;
+}
+
+int VyrQelStListOfObjects::IsIn(const VyrQelStObject* x) const
+{
+  return Find(x) >= 0 ? 1 : 0;
+}
+
+int VyrQelStListOfObjects::IsInFast(const VyrQelStObject* x)
+{
+  if (_Count <= kLinearSearchLimit)
+    return IsIn(x);
+  if (!_Lookup)
+    _Lookup = std::make_unique<VyrQelHashPTab>(_Count, 0);
+  if (_Lookup->Size() != _Count)
+    for (int i = 0; i < _Count; ++i)
+      _Lookup->FindOrAdd(_Items[i]);
+  return _Lookup->IsIn(x) ? 1 : 0;
+}
+
+void VyrQelStListOfObjects::Invert()
+{
+  for (int i = 0, j = _Count - 1; i < j; ++i, --j)
+    std::swap(_Items[i], _Items[j]);
+}
+
+VyrQelStListOfObjects& VyrQelStListOfObjects::operator&=(const VyrQelStListOfObjects& other)
+{
+  if (&other == this)
+    return *this;
+  DropIndex();
+  int kept = 0;
+  for (int i = 0; i < _Count; ++i)
+    if (other.IsIn(_Items[i]))
+      _Items[kept++] = _Items[i];
+  _Count = kept;
+  return *this;
+}
+
+int VyrQelStListOfObjects::FilterDimension(int dimension)
+{
+  DropIndex();
+  int kept = 0;
+  for (int i = 0; i < _Count; ++i)
+    if (_Items[i] && _Items[i]->GetDimension() == dimension)
+      _Items[kept++] = _Items[i];
+  _Count = kept;
+  return _Count;
+}
+
+HRESULT VyrQelStListOfObjects::RemoveDuplicates()
+{
+  if (_Count < 2)
+    return S_FALSE;
+  DropIndex();
+  if (_Count == 2)
+  {
+    if (_Items[0] == _Items[1])
+      _Count = 1;
+    return S_OK;
+  }
+  VyrQelHashPTab seen(_Count, 0);
+  int kept = 0;
+  for (int i = 0; i < _Count; ++i)
+  {
+    if (seen.IsIn(_Items[i]))
+      continue;
+    seen.FindOrAdd(_Items[i]);
+    _Items[kept++] = _Items[i];
+  }
+  _Count = kept;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::Replace(int i, VyrQelStObject* x)
+{
+  if (i < 0 || i >= _Count)
+    return E_FAIL;
+  DropIndex();
+  _Items[i] = x;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::SortByDimension()
+{
+  if (_Count < 2)
+    return S_FALSE;
+  if (_Count == 2)
+  {
+    if (!_Items[0] || !_Items[1])
+      return E_FAIL;
+    if (_Items[0]->GetDimension() >= _Items[1]->GetDimension())
+      std::swap(_Items[0], _Items[1]);
+    return S_OK;
+  }
+  auto* sorted = static_cast<VyrQelStObject**>(std::malloc(sizeof(VyrQelStObject*) * _Capacity));
+  if (!sorted)
+    return E_OUTOFMEMORY;
+  int n = 0;
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    for (int i = 0; i < _Count; ++i)
+      if (_Items[i] && _Items[i]->GetDimension() == dimension)
+        sorted[n++] = _Items[i];
+  std::free(_Items);
+  _Items = sorted;
+  _Count = n;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::GetAllFathers(VyrQelStListOfObjects& result) const
+{
+  VyrQelHashPTab seen(_Count > 0 ? _Count : 1, 0);
+  VyrQelStListOfObjects fathers(10);
+  for (int i = 0; i < _Count; ++i)
+  {
+    if (!_Items[i])
+      continue;
+    fathers.Reset();
+    _Items[i]->GetAllFathers(fathers);
+    for (VyrQelStObject* father : fathers)
+    {
+      if (seen.IsIn(father))
+        continue;
+      seen.FindOrAdd(father);
+      VYR_TRY(result.Add(father));
+    }
+  }
+  return S_OK;
+}
+
+int VyrQelStListOfObjects::Add(const VyrQelStListOfObjects& other)
+{
+  return Add(other, 0, other._Count);
+}
+
+int VyrQelStListOfObjects::Add(const VyrQelStListOfObjects& other, int start, int n)
+{
+  if (start < 0 || n <= 0 || start + n > other._Count)
+    return _Count;
+  DropIndex();
+  if (_Count + n > _Capacity && !Grow(_Count + n))
+    return 0;
+  // `other` may be this list: copy from a snapshot of the range.
+  std::vector<VyrQelStObject*> range(other._Items + start, other._Items + start + n);
+  std::memcpy(_Items + _Count, range.data(), sizeof(VyrQelStObject*) * n);
+  _Count += n;
+  return _Count;
+}
+
+HRESULT VyrQelStListOfObjects::Add(const VyrQelStStack& stack)
+{
+  int n = 0;
+  VyrQelStObject** table = stack.GetTable(n);
+  DropIndex();
+  if (n <= 0)
+    return _Items ? S_OK : E_OUTOFMEMORY;
+  if (_Count + n > _Capacity && !Grow(_Count + n))
+    return E_OUTOFMEMORY;
+  std::memcpy(_Items + _Count, table, sizeof(VyrQelStObject*) * n);
+  _Count += n;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::Add(VyrQelStObject* object)
+{
+  if (!object)
+    return E_INVALIDARG;
+  if (_Step < 1)
+    return E_UNEXPECTED;
+  DropIndex();
+  if (_Count >= _Capacity && !Grow(_Capacity + _Step))
+    return E_OUTOFMEMORY;
+  _Items[_Count++] = object;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::FindOrAdd(VyrQelStObject* object)
+{
+  if (!object)
+    return E_INVALIDARG;
+  if (_Step < 1)
+    return E_UNEXPECTED;
+  for (int i = _Count - 1; i >= 0; --i)
+    if (_Items[i] == object)
+      return S_OK;
+  if (_Count >= _Capacity && Extend(_Capacity + _Step) == 0)
+    return E_FAIL;
+  _Items[_Count++] = object;
+  if (_Lookup && _Lookup->Size() == _Count - 1)
+    _Lookup->FindOrAdd(object);
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::Remove(const VyrQelStObject* object)
+{
+  const int i = Find(object);
+  if (i < 0)
+    return S_FALSE;
+  DropIndex();
+  std::memmove(_Items + i, _Items + i + 1, sizeof(VyrQelStObject*) * (_Count - i - 1));
+  --_Count;
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::Sort(int n, const double* values)
+{
+  if (n > _Count)
+    return E_UNEXPECTED;
+  if (n <= 0)
+    return S_OK;
+  std::vector<int> order(n);
+  const HRESULT sorted = VyrQelSort::SortTab(n, values, order.data(), 0);
+  if (FAILED(sorted))
+    return sorted;
+  std::vector<VyrQelStObject*> items(_Items, _Items + n);
+  for (int i = 0; i < n; ++i)
+    _Items[i] = items[order[i]];
+  DropIndex();
+  return S_OK;
+}
+
+HRESULT VyrQelStListOfObjects::ComputeBox(VyrMathBox& box) const
+{
+  box.SetToEmpty();
+  if (_Count == 0)
+    return S_FALSE;
+  double low[3];
+  double high[3];
+  bool first = true;
+  for (int i = 0; i < _Count; ++i)
+  {
+    if (!_Items[i])
+      return E_FAIL;
+    double min[3];
+    double max[3];
+    _Items[i]->GetBox(min, max);
+    for (int k = 0; k < 3; ++k)
+    {
+      low[k] = first || min[k] < low[k] ? min[k] : low[k];
+      high[k] = first || max[k] > high[k] ? max[k] : high[k];
+    }
+    first = false;
+  }
+  box.SetExtremities(low[0], high[0], low[1], high[1], low[2], high[2]);
+  return S_OK;
+}

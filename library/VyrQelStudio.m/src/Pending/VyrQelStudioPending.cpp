@@ -1,0 +1,2632 @@
+// Operations of the studio that are not built yet: each logs once and answers "not implemented"
+// (E_NOTIMPL, null, 0 or false). `git grep VYR_NOT_YET` lists them.
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelStBoxAroundHoleManager.h"
+#include "VyrQelStCaptureSpecManager.h"
+#include "VyrQelStCopyAnalysis.h"
+#include "VyrQelStCopyMesh.h"
+#include "VyrQelStFilletSpecManager.h"
+#include "VyrQelStFullAssociativityServices.h"
+#include "VyrQelStHoleLayerTable.h"
+#include "VyrQelStHolePartitionning.h"
+#include "VyrQelStObjectGrid.h"
+#include "VyrQelStPartitionTransaction.h"
+#include "VyrQelStPartitioningServices.h"
+#include "VyrQelStRegion.h"
+#include "VyrQelStRuleServices.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStSpecAttribute.h"
+#include "VyrQelStSpecMemento.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStSubGeometry.h"
+#include "VyrQelStTransaction.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrResult.h"
+
+HRESULT VyrQelExtIStPartition::LocateOnSupport(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::LocateOnSupport");
+}
+
+HRESULT VyrQelExtIStPartition::ProjectOnSupport(int&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::ProjectOnSupport");
+}
+
+int VyrQelExtIStPartition::CheckItSelf()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::CheckItSelf");
+  return 0;
+}
+
+int VyrQelExtIStPartition::CheckMesh(int)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::CheckMesh");
+  return 0;
+}
+
+void VyrQelExtIStPartition::Dump(int)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::Dump");
+}
+
+void* VyrQelExtIStPartition::Export()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::Export");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStPartition::Import(VyrQelStObject*, VyrQelStObject*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::Import");
+}
+
+int VyrQelExtIStPartition::GetContours(VyrQelStListOfPartitions&, int*&, int)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::GetContours");
+  return 0;
+}
+
+int VyrQelExtIStPartition::ComputeDomains(VyrQelStListOfObjects&, int*&, int)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::ComputeDomains");
+  return 0;
+}
+
+int VyrQelExtIStPartition::OrientFrom(VyrQelStObject*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::OrientFrom");
+  return 0;
+}
+
+HRESULT VyrQelExtIStPartition::IsLocatedOnSupport(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::IsLocatedOnSupport");
+}
+
+HRESULT VyrQelExtIStPartition::EstimateCenter(double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::EstimateCenter");
+}
+
+HRESULT VyrQelExtIStPartition::ImportFromPartition(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::ImportFromPartition");
+}
+
+HRESULT VyrQelExtIStPartition::ComputeSetOfPartition(VyrQelStListOfPartitions&, int&, int*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::ComputeSetOfPartition");
+}
+
+HRESULT VyrQelExtIStPartition::OptimizeMesh(int, int&, int&, int, unsigned char, unsigned char, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition::OptimizeMesh");
+}
+
+void VyrQelExtIStPartition::ActivateSupport()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::ActivateSupport");
+}
+
+int VyrQelExtIStPartition::IsActiveSupport() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition::IsActiveSupport");
+  return 0;
+}
+
+VyrQelExtIStPartition0D::VyrQelExtIStPartition0D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition0D::VyrQelExtIStPartition0D");
+}
+
+VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D");
+}
+
+HRESULT VyrQelExtIStPartition0D::SetGeometry(VyrQelTessGeometry*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
+}
+
+HRESULT VyrQelExtIStPartition0D::LocateOnSupport(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition0D::LocateOnSupport");
+}
+
+VyrQelPointOnSupport* VyrQelExtIStPartition0D::CreatePoint() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition0D::CreatePoint");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStPartition0D::ComputeBox(VyrMathBox&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition0D::ComputeBox");
+}
+
+HRESULT VyrQelExtIStPartition0D::EstimateCenter(double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition0D::EstimateCenter");
+}
+
+HRESULT VyrQelExtIStPartition0D::BuildPartition(VyrIQelStudio*, VyrQelStNode*, VyrQelExtIStPartition0D*&, unsigned int*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition0D::BuildPartition");
+}
+
+void VyrQelExtIStPartition0D::SetGeometry(const double*, VyrQelPath*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
+}
+
+void VyrQelExtIStPartition0D::SetGeometry(VyrVertex*, VyrQelPath*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
+}
+
+VyrQelExtIStPartition1D::VyrQelExtIStPartition1D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::VyrQelExtIStPartition1D");
+}
+
+VyrQelExtIStPartition1D::~VyrQelExtIStPartition1D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::~VyrQelExtIStPartition1D");
+}
+
+HRESULT VyrQelExtIStPartition1D::GetComposition(VyrQelStTypeOfObject, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::GetComposition");
+}
+
+HRESULT VyrQelExtIStPartition1D::SetGeometry(VyrQelTessGeometry*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::SetGeometry");
+}
+
+VyrQelPointOnSupport* VyrQelExtIStPartition1D::CreatePoint() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::CreatePoint");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeBox(VyrMathBox&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeBox");
+}
+
+HRESULT VyrQelExtIStPartition1D::EstimateCenter(double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::EstimateCenter");
+}
+
+void VyrQelExtIStPartition1D::SetReferencePoint(VyrQelPointOnSupport*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::SetReferencePoint");
+}
+
+bool VyrQelExtIStPartition1D::IsCircularContour()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsCircularContour");
+  return false;
+}
+
+bool VyrQelExtIStPartition1D::IsOblongContour(int&, double (*)[3])
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsOblongContour");
+  return false;
+}
+
+bool VyrQelExtIStPartition1D::IsTopologyHole()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsTopologyHole");
+  return false;
+}
+
+VyrBaseUnknown* VyrQelExtIStPartition1D::IsInTopologicalHole() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsInTopologicalHole");
+  return nullptr;
+}
+
+int VyrQelExtIStPartition1D::IsOnPlanarSupportAroundHoleContour(int, double, double)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsOnPlanarSupportAroundHoleContour");
+  return 0;
+}
+
+HRESULT VyrQelExtIStPartition1D::GetMeanPlaneAroundHoleContour(int, double, double, VyrMathPlane&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::GetMeanPlaneAroundHoleContour");
+}
+
+void VyrQelExtIStPartition1D::SetGeometry(VyrQelTessCurve*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::SetGeometry");
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildExtremities(VyrIQelStPartition*, VyrQelPointOnSupport**)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::BuildExtremities");
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildGeometry(const VyrQelStListOfObjects&, VyrQelTessCurve*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::BuildGeometry");
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildGeometry(int, VyrIQelStPartition*const*, const int*, VyrQelTessCurve*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::BuildGeometry");
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio*, const VyrQelStListOfObjects&, VyrQelExtIStPartition1D*&, unsigned int*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::BuildPartition");
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio*, int, VyrIQelStPartition*const*, const VyrQelStListOfObjects&, VyrQelTessCurve*, VyrQelExtIStPartition1D*&, unsigned int*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::BuildPartition");
+}
+
+HRESULT VyrQelExtIStPartition1D::GetAllNodes(VyrIQelStPartition*, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::GetAllNodes");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeAbscissas(VyrIQelStPartition*, int&, double*&, int, VyrQelStListOfObjects*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeAbscissas");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeCenterAndDirection(VyrIQelStPartition*, float*, float*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeCenterAndDirection");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeLength(const VyrQelStListOfPartitions&, double*&, double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeLength");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeLengthStatistics(const VyrQelStListOfPartitions&, int&, double&, double&, double&, double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeLengthStatistics");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeMeanRatio(const VyrQelStListOfPartitions&, double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeMeanRatio");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeNodeRatio(const VyrQelStListOfObjects&, double*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeNodeRatio");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeMeshAngle(VyrIQelStPartition*, double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeMeshAngle");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, int, const double*, int&, double*&, VyrQelPointOnSupport**&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, int&, double*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, const VyrQelStListOfObjects&, double*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
+}
+
+bool VyrQelExtIStPartition1D::IsHoleContour(VyrIQelStPartition*, bool&, bool&, bool*, int*, VyrQelStListOfObjects*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsHoleContour");
+  return false;
+}
+
+bool VyrQelExtIStPartition1D::IsHoleDomain(VyrIQelStPartition*, VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition1D::IsHoleDomain");
+  return false;
+}
+
+HRESULT VyrQelExtIStPartition1D::OrderByContinuity(VyrQelStListOfPartitions&, VyrIQelStPartition**)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::OrderByContinuity");
+}
+
+HRESULT VyrQelExtIStPartition1D::IsSizeMapApplicable(VyrIQelSizeMap*, double, bool&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::IsSizeMapApplicable");
+}
+
+HRESULT VyrQelExtIStPartition1D::UpdateSizeMap(VyrIQelSizeMap*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition1D::UpdateSizeMap");
+}
+
+VyrQelExtIStPartition2D::VyrQelExtIStPartition2D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::VyrQelExtIStPartition2D");
+}
+
+VyrQelExtIStPartition2D::~VyrQelExtIStPartition2D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::~VyrQelExtIStPartition2D");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeBox(VyrMathBox&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeBox");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeMeshArea(double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeMeshArea");
+}
+
+VyrQelPointOnSupport* VyrQelExtIStPartition2D::CreatePoint() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::CreatePoint");
+  return nullptr;
+}
+
+bool VyrQelExtIStPartition2D::IsADisc(int) const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::IsADisc");
+  return false;
+}
+
+HRESULT VyrQelExtIStPartition2D::LocateOnSupport(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::LocateOnSupport");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeBoundaryComposition(VyrQelStTypeOfObject, VyrQelStListOfObjects&, int&, int*&) const
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeBoundaryComposition");
+}
+
+VyrQelStFace* VyrQelExtIStPartition2D::CreateFace(VyrQelFace*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::CreateFace");
+  return nullptr;
+}
+
+VyrQelStObject* VyrQelExtIStPartition2D::CreateElement(VyrQelElement*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::CreateElement");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeSurface(double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeSurface");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeContours(VyrQelStListOfObjects&, int&, int*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeContours");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeContours(VyrIQelStPartition*, const VyrQelStListOfObjects&, VyrQelStListOfObjects&, int&, int*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeContours");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeEdgesContour(VyrIQelStPartition*, const VyrQelStStack&, int&, VyrQelStListOfObjects&, int*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeEdgesContour");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeHoleContours(VyrIQelStPartition*, VyrQelStListOfObjects&, int&, int*&, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeHoleContours");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeLayerNodes(VyrQelHashPTab*&, int*&, int&, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeLayerNodes");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeImageNodes(VyrIQelStPartition*, int, const VyrQelStListOfPartitions&, VyrQelHashPTab*&, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeImageNodes");
+}
+
+HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrientMeshFromSupport");
+}
+
+HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition*, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrientMeshFromSupport");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeAngles(VyrIQelStPartition*, double, int&, int&, VyrQelStListOfPartitions&, double*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeAngles");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeCracksAndBridges(VyrIQelStPartition*, int&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeCracksAndBridges");
+}
+
+HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition*, double, int, VyrQelStListOfPartitions&, int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrderByAngle");
+}
+
+HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition*, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, int&, int*&, int*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrderLoop");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeCorners(VyrIQelStPartition*, int, double, VyrQelStListOfPartitions&, int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeCorners");
+}
+
+HRESULT VyrQelExtIStPartition2D::RecognizeRectangle(VyrIQelStPartition*, double, double, unsigned char&, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::RecognizeRectangle");
+}
+
+int VyrQelExtIStPartition2D::IsMappedMesh(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMesh");
+  return 0;
+}
+
+bool VyrQelExtIStPartition2D::IsMappedMesh(VyrIQelStPartition*, const VyrQelStListOfPartitions&, int, const int*, int&, int&)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMesh");
+  return false;
+}
+
+bool VyrQelExtIStPartition2D::IsMappedMeshTwoLoops(VyrIQelStPartition*, int&, int&)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMeshTwoLoops");
+  return false;
+}
+
+bool VyrQelExtIStPartition2D::IsMidPtMesh(VyrIQelStPartition*, int)
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMidPtMesh");
+  return false;
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeShapeFactor(VyrIQelStPartition*, double&)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeShapeFactor");
+}
+
+HRESULT VyrQelExtIStPartition2D::ComputeMinWidth(VyrIQelStPartition*, double, double&, double&, VyrQelPointOnSupport**)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeMinWidth");
+}
+
+HRESULT VyrQelExtIStPartition2D::SortPartitions(VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition2D::SortPartitions");
+}
+
+void VyrQelExtIStPartition2D::ActivateSupport()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition2D::ActivateSupport");
+}
+
+VyrQelExtIStPartition3D::VyrQelExtIStPartition3D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition3D::VyrQelExtIStPartition3D");
+}
+
+VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D");
+}
+
+HRESULT VyrQelExtIStPartition3D::LocateOnSupport(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition3D::LocateOnSupport");
+}
+
+VyrQelPointOnSupport* VyrQelExtIStPartition3D::CreatePoint() const
+{
+  VYR_NOT_YET("VyrQelExtIStPartition3D::CreatePoint");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const
+{
+  return VYR_NOT_YET("VyrQelExtIStPartition3D::GetGeometries");
+}
+
+VyrQelStMeshState VyrQelExtIStPartition3D::ComputeMeshState()
+{
+  VYR_NOT_YET("VyrQelExtIStPartition3D::ComputeMeshState");
+  return static_cast<VyrQelStMeshState>(0);
+}
+
+VyrQelExtIStSpec::VyrQelExtIStSpec()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::VyrQelExtIStSpec");
+}
+
+VyrQelExtIStSpec::~VyrQelExtIStSpec()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::~VyrQelExtIStSpec");
+}
+
+VyrIQelStudio* VyrQelExtIStSpec::GetStudio() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetStudio");
+  return nullptr;
+}
+
+void VyrQelExtIStSpec::SetStudio(VyrIQelStudio*)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetStudio");
+}
+
+HRESULT VyrQelExtIStSpec::GetPartitions(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetPartitions");
+}
+
+HRESULT VyrQelExtIStSpec::SetPartitions(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetPartitions");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeMeshCondition(VyrIQelStPartition*, VyrQelStSpecCondition&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeMeshCondition");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeAbscissa(VyrIQelStPartition*, int&, double*&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeAbscissa");
+}
+
+int VyrQelExtIStSpec::GetImpactMode() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetImpactMode");
+  return 0;
+}
+
+HRESULT VyrQelExtIStSpec::SetImpactMode(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetImpactMode");
+}
+
+HRESULT VyrQelExtIStSpec::GetNumberOfValues(const VyrUnicodeString&, int&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetNumberOfValues");
+}
+
+HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, const VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const VyrUnicodeString*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const int*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, VyrUnicodeString*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, int*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
+}
+
+HRESULT VyrQelExtIStSpec::IsMeshUpToDate(int&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::IsMeshUpToDate");
+}
+
+HRESULT VyrQelExtIStSpec::UpdateSizeMap(VyrIQelSizeMap*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::UpdateSizeMap");
+}
+
+int VyrQelExtIStSpec::GetSupportDimension()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetSupportDimension");
+  return 0;
+}
+
+int VyrQelExtIStSpec::IsMultiSupports()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsMultiSupports");
+  return 0;
+}
+
+int VyrQelExtIStSpec::IsOptimized()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsOptimized");
+  return 0;
+}
+
+HRESULT VyrQelExtIStSpec::OptimizeMesh(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::OptimizeMesh");
+}
+
+HRESULT VyrQelExtIStSpec::OffsetBoundaryMesh(double*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::OffsetBoundaryMesh");
+}
+
+HRESULT VyrQelExtIStSpec::GetContent(VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetContent");
+}
+
+int VyrQelExtIStSpec::IsExclusivePartition(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsExclusivePartition");
+  return 0;
+}
+
+int VyrQelExtIStSpec::GetPerpetuity() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetPerpetuity");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetPerpetuity(int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetPerpetuity");
+}
+
+unsigned int VyrQelExtIStSpec::GetInternalTag() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetInternalTag");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetInternalTag(unsigned int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetInternalTag");
+}
+
+unsigned int VyrQelExtIStSpec::GetExternalTag() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetExternalTag");
+  return 0;
+}
+
+const unsigned int* VyrQelExtIStSpec::GetPExternalTag() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetPExternalTag");
+  return nullptr;
+}
+
+void VyrQelExtIStSpec::SetExternalTag(unsigned int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetExternalTag");
+}
+
+void VyrQelExtIStSpec::SetAttributesStamp(unsigned int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetAttributesStamp");
+}
+
+VyrQelStSpecState VyrQelExtIStSpec::GetState()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetState");
+  return static_cast<VyrQelStSpecState>(0);
+}
+
+HRESULT VyrQelExtIStSpec::SetState(VyrQelStSpecState)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetState");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeState(VyrQelStSpecState&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeState");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeMeshState(VyrQelStMeshState&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeMeshState");
+}
+
+HRESULT VyrQelExtIStSpec::SetCompatibility(const VyrQelStSpecCompatibility*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetCompatibility");
+}
+
+const VyrQelStSpecCompatibility* VyrQelExtIStSpec::GetCompatibility() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetCompatibility");
+  return nullptr;
+}
+
+void VyrQelExtIStSpec::Dump(int, VyrTrace*) const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::Dump");
+}
+
+HRESULT VyrQelExtIStSpec::GetName(VyrUnicodeString&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetName");
+}
+
+HRESULT VyrQelExtIStSpec::DeleteAttributes()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::DeleteAttributes");
+}
+
+HRESULT VyrQelExtIStSpec::Load()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::Load");
+}
+
+HRESULT VyrQelExtIStSpec::LoadAttributes(VyrIQelLocalSpecification*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::LoadAttributes");
+}
+
+VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio*)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::Clone");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStSpec::InvalidComputation()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::InvalidComputation");
+}
+
+HRESULT VyrQelExtIStSpec::MigrateData(int)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::MigrateData");
+}
+
+HRESULT VyrQelExtIStSpec::Remove()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::Remove");
+}
+
+HRESULT VyrQelExtIStSpec::ResetComputation()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ResetComputation");
+}
+
+HRESULT VyrQelExtIStSpec::ResetSupport()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ResetSupport");
+}
+
+int VyrQelExtIStSpec::IsFreeMesh(VyrIQelStPartition*) const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsFreeMesh");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetVolatile(int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetVolatile");
+}
+
+int VyrQelExtIStSpec::IsVolatile() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsVolatile");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetKeepOnFailure(int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetKeepOnFailure");
+}
+
+int VyrQelExtIStSpec::GetKeepOnFailure() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetKeepOnFailure");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetRank(int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetRank");
+}
+
+int VyrQelExtIStSpec::GetRank() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetRank");
+  return 0;
+}
+
+HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter*, bool&, int)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshQuality");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeProximities()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
+}
+
+HRESULT VyrQelExtIStSpec::OptimizeHoles(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::OptimizeHoles");
+}
+
+HRESULT VyrQelExtIStSpec::DumpStatistics()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::DumpStatistics");
+}
+
+int VyrQelExtIStSpec::GetExternal() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::GetExternal");
+  return 0;
+}
+
+void VyrQelExtIStSpec::SetExternal(int)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::SetExternal");
+}
+
+HRESULT VyrQelExtIStSpec::CheckMeshSizes(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshSizes");
+}
+
+unsigned char VyrQelExtIStSpec::IsMeshingSpec() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsMeshingSpec");
+  return 0;
+}
+
+HRESULT VyrQelExtIStSpec::ComputeDerivedLocalSpecs()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDerivedLocalSpecs");
+}
+
+unsigned char VyrQelExtIStSpec::CheckSpecsPostProcess()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::CheckSpecsPostProcess");
+  return 0;
+}
+
+unsigned char VyrQelExtIStSpec::RemoveMeshWithRegister(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::RemoveMeshWithRegister");
+  return 0;
+}
+
+unsigned char VyrQelExtIStSpec::LocalSpecModified()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::LocalSpecModified");
+  return 0;
+}
+
+HRESULT VyrQelExtIStSpec::UpdateTopoVisualization()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::UpdateTopoVisualization");
+}
+
+HRESULT VyrQelExtIStSpec::PostRedo(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::PostRedo");
+}
+
+int VyrQelExtIStSpec::IsActive() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsActive");
+  return 0;
+}
+
+void VyrQelExtIStSpec::Activate()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::Activate");
+}
+
+void VyrQelExtIStSpec::Deactivate()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::Deactivate");
+}
+
+HRESULT VyrQelExtIStSpec::GetViolatedSeed(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetViolatedSeed");
+}
+
+HRESULT VyrQelExtIStSpec::SetViolatedSeed(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetViolatedSeed");
+}
+
+HRESULT VyrQelExtIStSpec::ResetViolatedSeed()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ResetViolatedSeed");
+}
+
+HRESULT VyrQelExtIStSpec::AfterUpdate()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::AfterUpdate");
+}
+
+HRESULT VyrQelExtIStSpec::Get2DSupport(VyrIQelStPartition*, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::Get2DSupport");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeDistribution(VyrIQelStPartition*, int&, VyrQelPointOnSupport**&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDistribution");
+}
+
+HRESULT VyrQelExtIStSpec::GetMeshMethod(VyrString&) const
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::GetMeshMethod");
+}
+
+HRESULT VyrQelExtIStSpec::SetMeshMethod(const VyrString&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::SetMeshMethod");
+}
+
+HRESULT VyrQelExtIStSpec::BeforeRemove()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::BeforeRemove");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeProximities(double, int, double*, const char*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeProximities(const char*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
+}
+
+HRESULT VyrQelExtIStSpec::ComputePartitions()
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputePartitions");
+}
+
+HRESULT VyrQelExtIStSpec::CheckMeshOrientation(bool&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshOrientation");
+}
+
+HRESULT VyrQelExtIStSpec::CheckMeshFlow(bool&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshFlow");
+}
+
+HRESULT VyrQelExtIStSpec::ComputeDistribution(VyrQelStMesher1D&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDistribution");
+}
+
+int VyrQelExtIStSpec::IsLoading()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsLoading");
+  return 0;
+}
+
+void VyrQelExtIStSpec::ResetSizeMapApplicable()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::ResetSizeMapApplicable");
+}
+
+HRESULT VyrQelExtIStSpec::AddAttribute(VyrQelStSpecAttribute*)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::AddAttribute");
+}
+
+VyrQelStSpecAttribute* VyrQelExtIStSpec::FindAttribute(const VyrUnicodeString&) const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::FindAttribute");
+  return nullptr;
+}
+
+VyrQelStSpecAttribute* VyrQelExtIStSpec::FindOrCreateAttribute(const VyrUnicodeString&, VyrQelAttributeType)
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::FindOrCreateAttribute");
+  return nullptr;
+}
+
+HRESULT VyrQelExtIStSpec::DeleteAttribute(const VyrUnicodeString&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::DeleteAttribute");
+}
+
+HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString&, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitions");
+}
+
+HRESULT VyrQelExtIStSpec::ReadPartitionsSupport(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitionsSupport");
+}
+
+void VyrQelExtIStSpec::UpdateTimeStamp()
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::UpdateTimeStamp");
+}
+
+bool VyrQelExtIStSpec::IsInvalidModification() const
+{
+  VYR_NOT_YET("VyrQelExtIStSpec::IsInvalidModification");
+  return false;
+}
+
+VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio*)
+{
+  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager");
+}
+
+VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager()
+{
+  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::Initialize(int)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Initialize");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Compute");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::GetHoleCenter(const VyrQelStHoleBox*, double*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetHoleCenter");
+}
+
+VyrQelStHoleBox* VyrQelStBoxAroundHoleManager::GetBox(int) const
+{
+  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetBox");
+  return nullptr;
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeIntersection()
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeIntersection");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ProcessIntersection()
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ProcessIntersection");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxProximities()
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxProximities");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::Dump(int&, int&, int&, int&, int&, int&)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Dump");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::Visualize()
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Visualize");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeListOfHoles(VyrQelStListOfPartitions&, VyrIQelStPartition*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeListOfHoles");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputePointsOfTessCurv(VyrIQelStPartition*, int&, double*&)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputePointsOfTessCurv");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxSize(VyrQelStHoleBox&)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeGlobalBoxSize");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeConstraintProximity(VyrQelStHoleBox&)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeConstraintProximity");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPartition*, double*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeDirectionNotCircularHole(VyrQelStHoleBox&, double*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeDirectionNotCircularHole");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxPoints(VyrQelStHoleBox&, const double*)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeGlobalBoxPoints");
+}
+
+HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxPoints(VyrQelStHoleBox&)
+{
+  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxPoints");
+}
+
+double VyrQelStBoxAroundHoleManager::ComputeAngle(const double*, const double*, const double*) const
+{
+  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeAngle");
+  return 0;
+}
+
+double VyrQelStBoxAroundHoleManager::GetHoleLayerSize(const VyrQelStHoleBox&) const
+{
+  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetHoleLayerSize");
+  return 0;
+}
+
+VyrQelStCaptureSpecManager::VyrQelStCaptureSpecManager(VyrQelStSpecsManager*)
+{
+  VYR_NOT_YET("VyrQelStCaptureSpecManager::VyrQelStCaptureSpecManager");
+}
+
+VyrQelStCaptureSpecManager::~VyrQelStCaptureSpecManager()
+{
+  VYR_NOT_YET("VyrQelStCaptureSpecManager::~VyrQelStCaptureSpecManager");
+}
+
+HRESULT VyrQelStCaptureSpecManager::CheckMeshSizes(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckMeshSizes");
+}
+
+HRESULT VyrQelStCaptureSpecManager::RegisterSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::RegisterSpec");
+}
+
+HRESULT VyrQelStCaptureSpecManager::UnRegisterSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::UnRegisterSpec");
+}
+
+void VyrQelStCaptureSpecManager::Reset()
+{
+  VYR_NOT_YET("VyrQelStCaptureSpecManager::Reset");
+}
+
+HRESULT VyrQelStCaptureSpecManager::CheckAllCapture(VyrQelList<VyrIQelStSpec>&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckAllCapture");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetNodesPartitionsTab(VyrQelHashPTab*&, VyrQelStListOfPartitions*&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetNodesPartitionsTab");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrQelListOfMeshPart*&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetCapturedMeshParts");
+}
+
+bool VyrQelStCaptureSpecManager::IsCaptureSpec(VyrIQelStSpec*)
+{
+  VYR_NOT_YET("VyrQelStCaptureSpecManager::IsCaptureSpec");
+  return false;
+}
+
+HRESULT VyrQelStCaptureSpecManager::CheckNodes(VyrIQelStSpec*, VyrQelHashPTab*, VyrQelStListOfPartitions*, VyrQelList<VyrIQelStSpec>&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckNodes");
+}
+
+HRESULT VyrQelStCaptureSpecManager::ComputeNodesPartitionsTab()
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::ComputeNodesPartitionsTab");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrIQelStSpec*, VyrQelListOfMeshPart&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetCapturedMeshParts");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetEdges(VyrIQelStSpec*, int&, VyrQelEdge*&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetEdges");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetNodes(VyrIQelStSpec*, int&, VyrQelNode**&)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetNodes");
+}
+
+HRESULT VyrQelStCaptureSpecManager::GetVertices(VyrIQelStSpec*, VyrIQelStPartition**, VyrQelNode**)
+{
+  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetVertices");
+}
+
+VyrQelStCopyAnalysis::VyrQelStCopyAnalysis()
+{
+  VYR_NOT_YET("VyrQelStCopyAnalysis::VyrQelStCopyAnalysis");
+}
+
+VyrQelStCopyAnalysis::~VyrQelStCopyAnalysis()
+{
+  VYR_NOT_YET("VyrQelStCopyAnalysis::~VyrQelStCopyAnalysis");
+}
+
+HRESULT VyrQelStCopyAnalysis::InitializeAnalysis(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelStCopyAnalysis::InitializeAnalysis");
+}
+
+HRESULT VyrQelStCopyAnalysis::GetMatchPossibilities(VyrIQelStPartition*&, VyrIQelStPartition*&)
+{
+  return VYR_NOT_YET("VyrQelStCopyAnalysis::GetMatchPossibilities");
+}
+
+HRESULT VyrQelStCopyAnalysis::GetMatchingLists(int, VyrQelStListOfObjects&, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelStCopyAnalysis::GetMatchingLists");
+}
+
+HRESULT VyrQelStCopyAnalysis::Reset()
+{
+  return VYR_NOT_YET("VyrQelStCopyAnalysis::Reset");
+}
+
+HRESULT VyrQelStCopyAnalysis::SetListOfShifts(Contour&, Contour&)
+{
+  return VYR_NOT_YET("VyrQelStCopyAnalysis::SetListOfShifts");
+}
+
+VyrQelStCopyMesh::VyrQelStCopyMesh(VyrIQelStudio*)
+{
+  VYR_NOT_YET("VyrQelStCopyMesh::VyrQelStCopyMesh");
+}
+
+VyrQelStCopyMesh::~VyrQelStCopyMesh()
+{
+  VYR_NOT_YET("VyrQelStCopyMesh::~VyrQelStCopyMesh");
+}
+
+HRESULT VyrQelStCopyMesh::InitializeCopyMesh(VyrIQelStPartition*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::InitializeCopyMesh");
+}
+
+HRESULT VyrQelStCopyMesh::SetDumpLevel(int)
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::SetDumpLevel");
+}
+
+VyrQelStCopyMesh::OpStatus VyrQelStCopyMesh::TopologicalStatus()
+{
+  VYR_NOT_YET("VyrQelStCopyMesh::TopologicalStatus");
+  return static_cast<VyrQelStCopyMesh::OpStatus>(0);
+}
+
+VyrQelStCopyMesh::OpStatus VyrQelStCopyMesh::GeometricalStatus()
+{
+  VYR_NOT_YET("VyrQelStCopyMesh::GeometricalStatus");
+  return static_cast<VyrQelStCopyMesh::OpStatus>(0);
+}
+
+HRESULT VyrQelStCopyMesh::Execute()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::Execute");
+}
+
+HRESULT VyrQelStCopyMesh::Check(int&)
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::Check");
+}
+
+HRESULT VyrQelStCopyMesh::Dump()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::Dump");
+}
+
+HRESULT VyrQelStCopyMesh::VisuAnalyzeManualCopy()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::VisuAnalyzeManualCopy");
+}
+
+HRESULT VyrQelStCopyMesh::ComputeCopy()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::ComputeCopy");
+}
+
+HRESULT VyrQelStCopyMesh::LoadSourceMesh()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::LoadSourceMesh");
+}
+
+HRESULT VyrQelStCopyMesh::GetLinkedNodes()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::GetLinkedNodes");
+}
+
+HRESULT VyrQelStCopyMesh::GetTargetPattern()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::GetTargetPattern");
+}
+
+HRESULT VyrQelStCopyMesh::AddTargetContourNodes()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::AddTargetContourNodes");
+}
+
+HRESULT VyrQelStCopyMesh::ComputeTargetDisplacementCoordinates(const double*, double*)
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::ComputeTargetDisplacementCoordinates");
+}
+
+HRESULT VyrQelStCopyMesh::LocatePointsOnGeometry()
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::LocatePointsOnGeometry");
+}
+
+HRESULT VyrQelStCopyMesh::GenerateTargetNodesAndElements(VyrIQelStPartition*, VyrQelPointOnSupport**)
+{
+  return VYR_NOT_YET("VyrQelStCopyMesh::GenerateTargetNodesAndElements");
+}
+
+VyrQelStFilletSpecManager::VyrQelStFilletSpecManager()
+{
+  VYR_NOT_YET("VyrQelStFilletSpecManager::VyrQelStFilletSpecManager");
+}
+
+VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager()
+{
+  VYR_NOT_YET("VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager");
+}
+
+HRESULT VyrQelStFilletSpecManager::Initialize(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::Initialize");
+}
+
+HRESULT VyrQelStFilletSpecManager::AddRule(VyrIQelRule*, VyrQelRulesSet*)
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddRule");
+}
+
+HRESULT VyrQelStFilletSpecManager::AddSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddSpec");
+}
+
+HRESULT VyrQelStFilletSpecManager::RegisterSpecs()
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::RegisterSpecs");
+}
+
+void VyrQelStFilletSpecManager::Reset()
+{
+  VYR_NOT_YET("VyrQelStFilletSpecManager::Reset");
+}
+
+HRESULT VyrQelStFilletSpecManager::SortSpecs()
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
+}
+
+HRESULT VyrQelStFilletSpecManager::SortSpecs(VyrQelList<VyrIQelStSpec>&)
+{
+  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
+}
+
+HRESULT VyrQelStFullAssociativityServices::ComputePartitionCurve(VyrIQelStPartition*, VyrQelPointOnSupport*, double, VyrQelMapPtrToPtr&, VyrQelMapPtrToInt&)
+{
+  return VYR_NOT_YET("VyrQelStFullAssociativityServices::ComputePartitionCurve");
+}
+
+HRESULT VyrQelStFullAssociativityServices::SetObject(VyrQelFullAssociativity&, VyrQelStObject*, VyrQelMapPtrToPtr&, VyrQelMapPtrToInt&, int&, VyrQelPointOnSupport**)
+{
+  return VYR_NOT_YET("VyrQelStFullAssociativityServices::SetObject");
+}
+
+int VyrQelStHoleLayerTable::FindHoleInd(unsigned int) const
+{
+  VYR_NOT_YET("VyrQelStHoleLayerTable::FindHoleInd");
+  return 0;
+}
+
+VyrQelStHolePartitionning::VyrQelStHolePartitionning(VyrIQelStudio*)
+{
+  VYR_NOT_YET("VyrQelStHolePartitionning::VyrQelStHolePartitionning");
+}
+
+VyrQelStHolePartitionning::~VyrQelStHolePartitionning()
+{
+  VYR_NOT_YET("VyrQelStHolePartitionning::~VyrQelStHolePartitionning");
+}
+
+HRESULT VyrQelStHolePartitionning::Analyze(VyrBaseUnknown*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::Analyze");
+}
+
+HRESULT VyrQelStHolePartitionning::LoadDomains()
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::LoadDomains");
+}
+
+HRESULT VyrQelStHolePartitionning::ComputeHolePartitionning()
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::ComputeHolePartitionning");
+}
+
+HRESULT VyrQelStHolePartitionning::Compute(VyrBaseUnknown*, VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::Compute");
+}
+
+HRESULT VyrQelStHolePartitionning::AddHoleSpecs()
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::AddHoleSpecs");
+}
+
+HRESULT VyrQelStHolePartitionning::UpdateFeatureSupports()
+{
+  return VYR_NOT_YET("VyrQelStHolePartitionning::UpdateFeatureSupports");
+}
+
+VyrQelStObjectGrid::VyrQelStObjectGrid(double)
+{
+  VYR_NOT_YET("VyrQelStObjectGrid::VyrQelStObjectGrid");
+}
+
+VyrQelStObjectGrid::~VyrQelStObjectGrid()
+{
+  VYR_NOT_YET("VyrQelStObjectGrid::~VyrQelStObjectGrid");
+}
+
+HRESULT VyrQelStObjectGrid::FillGrid(int, VyrQelStObject*const*)
+{
+  return VYR_NOT_YET("VyrQelStObjectGrid::FillGrid");
+}
+
+HRESULT VyrQelStObjectGrid::GetObjectsAtLocation(const double*, VyrQelStListOfObjects&) const
+{
+  return VYR_NOT_YET("VyrQelStObjectGrid::GetObjectsAtLocation");
+}
+
+void VyrQelStObjectGrid::DimensionBox(int)
+{
+  VYR_NOT_YET("VyrQelStObjectGrid::DimensionBox");
+}
+
+int VyrQelStObjectGrid::BucketOf(const double*) const
+{
+  VYR_NOT_YET("VyrQelStObjectGrid::BucketOf");
+  return 0;
+}
+
+VyrQelStPartitionTransaction::VyrQelStPartitionTransaction(VyrQelStTransaction*, VyrQelExtIStPartition*)
+{
+  VYR_NOT_YET("VyrQelStPartitionTransaction::VyrQelStPartitionTransaction");
+}
+
+VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction()
+{
+  VYR_NOT_YET("VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction");
+}
+
+HRESULT VyrQelStPartitionTransaction::RegisterObjectCreation(VyrQelStObject*)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectCreation");
+}
+
+HRESULT VyrQelStPartitionTransaction::RegisterObjectDeletion(VyrQelStObject*)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectDeletion");
+}
+
+HRESULT VyrQelStPartitionTransaction::RegisterPositionModification(VyrQelStNode*, VyrQelPointOnSupport*)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPositionModification");
+}
+
+HRESULT VyrQelStPartitionTransaction::RegisterPartitionConnection()
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionConnection");
+}
+
+HRESULT VyrQelStPartitionTransaction::RegisterPartitionDisconnection()
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionDisconnection");
+}
+
+int VyrQelStPartitionTransaction::Check() const
+{
+  VYR_NOT_YET("VyrQelStPartitionTransaction::Check");
+  return 0;
+}
+
+HRESULT VyrQelStPartitionTransaction::Close()
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::Close");
+}
+
+HRESULT VyrQelStPartitionTransaction::Reopen()
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::Reopen");
+}
+
+HRESULT VyrQelStPartitionTransaction::SwapPositions(int)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::SwapPositions");
+}
+
+HRESULT VyrQelStPartitionTransaction::Undo(int)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::Undo");
+}
+
+HRESULT VyrQelStPartitionTransaction::Redo(int)
+{
+  return VYR_NOT_YET("VyrQelStPartitionTransaction::Redo");
+}
+
+void VyrQelStPartitionTransaction::Dump(int) const
+{
+  VYR_NOT_YET("VyrQelStPartitionTransaction::Dump");
+}
+
+HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition*, double, VyrQelStNode*, unsigned int&, VyrQelStListOfPartitions&, VyrQelMapPtrToPtr&, int)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::Split1D");
+}
+
+HRESULT VyrQelStPartitioningServices::Split2D(VyrIQelStPartition*, VyrQelTessCurve*, VyrIQelStPartition*, VyrIQelStPartition*, unsigned int&, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::Split2D");
+}
+
+VyrIQelStPartition* VyrQelStPartitioningServices::GetExtremity(VyrIQelStPartition*, int, int, double&)
+{
+  VYR_NOT_YET("VyrQelStPartitioningServices::GetExtremity");
+  return nullptr;
+}
+
+HRESULT VyrQelStPartitioningServices::UpdateContours(VyrIQelStPartition*, VyrIQelStPartition*, VyrIQelStPartition**, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::UpdateContours");
+}
+
+HRESULT VyrQelStPartitioningServices::Include(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::Include");
+}
+
+HRESULT VyrQelStPartitioningServices::Cut(VyrIQelStPartition*, const VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::Cut");
+}
+
+HRESULT VyrQelStPartitioningServices::OrganizeContours(VyrIQelStPartition*, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::OrganizeContours");
+}
+
+HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrQelStListOfPartitions&, VyrRawCollint, int&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
+}
+
+HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelMapPtrToPtr&, int&, int&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
+}
+
+HRESULT VyrQelStPartitioningServices::SelectPointToLocalize(VyrIQelStPartition*, VyrIQelStPartition*, double*, double&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::SelectPointToLocalize");
+}
+
+HRESULT VyrQelStPartitioningServices::LocatePoint(const VyrQelStListOfPartitions&, VyrIQelStPartition*, VyrIQelStPartition*, int, VyrQel2DPointOnSupport, double, double, int&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::LocatePoint");
+}
+
+HRESULT VyrQelStPartitioningServices::ComputeIntersections(const VyrQelStListOfPartitions&, VyrQelTessCurve*, double, int&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::ComputeIntersections");
+}
+
+HRESULT VyrQelStPartitioningServices::GetMinDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, int, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, int*, double*, VyrQelStListOfPartitions&, int*, double*, double*)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::GetMinDistanceBetween");
+}
+
+HRESULT VyrQelStPartitioningServices::GetSortedDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, int*&, int*&, double*&, double*&)
+{
+  return VYR_NOT_YET("VyrQelStPartitioningServices::GetSortedDistanceBetween");
+}
+
+VyrIQelConnectivity* VyrQelStRegion::GetConnectivity() const
+{
+  VYR_NOT_YET("VyrQelStRegion::GetConnectivity");
+  return nullptr;
+}
+
+HRESULT VyrQelStRegion::GetComposition(VyrQelStListOfObjects&) const
+{
+  return VYR_NOT_YET("VyrQelStRegion::GetComposition");
+}
+
+HRESULT VyrQelStRegion::GetEdges(VyrQelStListOfObjects&) const
+{
+  return VYR_NOT_YET("VyrQelStRegion::GetEdges");
+}
+
+int VyrQelStRegion::GetOrientation(const VyrQelStObject*) const
+{
+  VYR_NOT_YET("VyrQelStRegion::GetOrientation");
+  return 0;
+}
+
+int VyrQelStRegion::ComputePosition(VyrQelPointOnSupport*, int) const
+{
+  VYR_NOT_YET("VyrQelStRegion::ComputePosition");
+  return 0;
+}
+
+HRESULT VyrQelStRegion::GetNodes()
+{
+  return VYR_NOT_YET("VyrQelStRegion::GetNodes");
+}
+
+HRESULT VyrQelStRegion::LoadGE(VyrQelGeometricalEngine*, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelStRegion::LoadGE");
+}
+
+HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
+{
+  return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
+}
+
+int VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(VyrIQelStPartition*, int, double*)
+{
+  VYR_NOT_YET("VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport");
+  return 0;
+}
+
+HRESULT VyrQelStServices::BuildCriteriaSet(const char*, VyrIQelCriteriaSet*&, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStServices::BuildCriteriaSet");
+}
+
+HRESULT VyrQelStServices::BuildCriteriaSetForGeometry(VyrIQelCriteriaSet*, VyrIQelCriteriaSet*&)
+{
+  return VYR_NOT_YET("VyrQelStServices::BuildCriteriaSetForGeometry");
+}
+
+HRESULT VyrQelStServices::BuildWorkStudio(VyrIQelStudio*, VyrQelStListOfPartitions&, VyrIQelStudio*&)
+{
+  return VYR_NOT_YET("VyrQelStServices::BuildWorkStudio");
+}
+
+HRESULT VyrQelStServices::ComputeLength(const VyrIQelStPartition*, double&)
+{
+  return VYR_NOT_YET("VyrQelStServices::ComputeLength");
+}
+
+HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStServices::CopyPartitions");
+}
+
+HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStServices::Mesh0D");
+}
+
+HRESULT VyrQelStServices::Mesh1D(VyrIQelStPartition*, int)
+{
+  return VYR_NOT_YET("VyrQelStServices::Mesh1D");
+}
+
+VyrQelStSpecAttribute::VyrQelStSpecAttribute()
+{
+  VYR_NOT_YET("VyrQelStSpecAttribute::VyrQelStSpecAttribute");
+}
+
+VyrQelStSpecAttribute::~VyrQelStSpecAttribute()
+{
+  VYR_NOT_YET("VyrQelStSpecAttribute::~VyrQelStSpecAttribute");
+}
+
+VyrQelStSpecAttribute* VyrQelStSpecAttribute::Clone() const
+{
+  VYR_NOT_YET("VyrQelStSpecAttribute::Clone");
+  return nullptr;
+}
+
+HRESULT VyrQelStSpecAttribute::GetPartitions(VyrIQelStudio*, VyrQelStListOfPartitions&) const
+{
+  return VYR_NOT_YET("VyrQelStSpecAttribute::GetPartitions");
+}
+
+HRESULT VyrQelStSpecAttribute::SetPartitions(const VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSpecAttribute::SetPartitions");
+}
+
+HRESULT VyrQelStSpecMemento::Refuse()
+{
+  return VYR_NOT_YET("VyrQelStSpecMemento::Refuse");
+}
+
+HRESULT VyrQelStSpecMemento::Redo()
+{
+  return VYR_NOT_YET("VyrQelStSpecMemento::Redo");
+}
+
+HRESULT VyrQelStSpecMemento::Place()
+{
+  return VYR_NOT_YET("VyrQelStSpecMemento::Place");
+}
+
+HRESULT VyrQelStSpecMemento::TakeOut()
+{
+  return VYR_NOT_YET("VyrQelStSpecMemento::TakeOut");
+}
+
+VyrQelStSpecsManager::VyrQelStSpecsManager()
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::VyrQelStSpecsManager");
+}
+
+VyrQelStSpecsManager::~VyrQelStSpecsManager()
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::~VyrQelStSpecsManager");
+}
+
+HRESULT VyrQelStSpecsManager::CreateSpec(const char*, VyrIQelStSpec*&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::CreateSpec");
+}
+
+HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec*, int&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::ComputeCompatibility");
+}
+
+HRESULT VyrQelStSpecsManager::UnRegisterSpec(VyrIQelStSpec*, int, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::UnRegisterSpec");
+}
+
+HRESULT VyrQelStSpecsManager::ExecuteSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::ExecuteSpec");
+}
+
+HRESULT VyrQelStSpecsManager::AddStandbySpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::AddStandbySpec");
+}
+
+HRESULT VyrQelStSpecsManager::RegisterStandbySpec(VyrIQelStSpec*, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RegisterStandbySpec");
+}
+
+void VyrQelStSpecsManager::SetDedicatedMode(int)
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::SetDedicatedMode");
+}
+
+int VyrQelStSpecsManager::GetDedicatedMode() const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::GetDedicatedMode");
+  return 0;
+}
+
+void VyrQelStSpecsManager::SetStripOptimization(int)
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::SetStripOptimization");
+}
+
+int VyrQelStSpecsManager::GetStripOptimization() const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::GetStripOptimization");
+  return 0;
+}
+
+HRESULT VyrQelStSpecsManager::SetDedicatedSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetDedicatedSpec");
+}
+
+HRESULT VyrQelStSpecsManager::UpdateVisuSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::UpdateVisuSpec");
+}
+
+HRESULT VyrQelStSpecsManager::DisconnectSpec(VyrIQelStSpec*, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::DisconnectSpec");
+}
+
+HRESULT VyrQelStSpecsManager::DeleteSpec(VyrIQelStSpec*, int, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::DeleteSpec");
+}
+
+int VyrQelStSpecsManager::WithUndo() const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::WithUndo");
+  return 0;
+}
+
+HRESULT VyrQelStSpecsManager::SortSpecs(VyrQelList<VyrIQelStSpec>&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SortSpecs");
+}
+
+void VyrQelStSpecsManager::SetResilientMode(int)
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::SetResilientMode");
+}
+
+int VyrQelStSpecsManager::GetResilientMode() const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::GetResilientMode");
+  return 0;
+}
+
+HRESULT VyrQelStSpecsManager::AppendSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::AppendSpec");
+}
+
+HRESULT VyrQelStSpecsManager::UnAppendSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::UnAppendSpec");
+}
+
+HRESULT VyrQelStSpecsManager::FurtiveExecuteSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::FurtiveExecuteSpec");
+}
+
+HRESULT VyrQelStSpecsManager::Initialize(VyrIQelStudio*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::Initialize");
+}
+
+HRESULT VyrQelStSpecsManager::SetCaptureManager(VyrQelStCaptureSpecManager*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetCaptureManager");
+}
+
+HRESULT VyrQelStSpecsManager::SetFilletSpecManager(VyrQelStFilletSpecManager*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetFilletSpecManager");
+}
+
+HRESULT VyrQelStSpecsManager::Set1DMesherManager(VyrQelSt1DMesherManager*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::Set1DMesherManager");
+}
+
+HRESULT VyrQelStSpecsManager::SetBoundaryMesh(VyrIQelBoundaryMesh*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetBoundaryMesh");
+}
+
+HRESULT VyrQelStSpecsManager::SetDefaultSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetDefaultSpec");
+}
+
+HRESULT VyrQelStSpecsManager::SetCapturedMeshParts(VyrQelListOfMeshPart*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetCapturedMeshParts");
+}
+
+void VyrQelStSpecsManager::SetLocalMeshingPartitions(const VyrQelStListOfPartitions&)
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::SetLocalMeshingPartitions");
+}
+
+void VyrQelStSpecsManager::SetListOfPartitionsForSizeMap(const VyrQelStListOfPartitions&)
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::SetListOfPartitionsForSizeMap");
+}
+
+HRESULT VyrQelStSpecsManager::GetSpecs(VyrQelList<VyrIQelStSpec>&, const char*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::GetSpecs");
+}
+
+HRESULT VyrQelStSpecsManager::GetPartitionsFromSpecType(const char*, VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::GetPartitionsFromSpecType");
+}
+
+HRESULT VyrQelStSpecsManager::GetPartitionsToRemesh(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::GetPartitionsToRemesh");
+}
+
+bool VyrQelStSpecsManager::IsInLocalMeshingPartitions(VyrIQelStPartition*) const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::IsInLocalMeshingPartitions");
+  return false;
+}
+
+bool VyrQelStSpecsManager::IsInLocalMeshingPartitions(const VyrQelStListOfPartitions&) const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::IsInLocalMeshingPartitions");
+  return false;
+}
+
+HRESULT VyrQelStSpecsManager::AddSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::AddSpec");
+}
+
+HRESULT VyrQelStSpecsManager::RegisterSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RegisterSpec");
+}
+
+HRESULT VyrQelStSpecsManager::RemoveSpec(VyrIQelStSpec*, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RemoveSpec");
+}
+
+HRESULT VyrQelStSpecsManager::MergeConditions(const VyrQelStSpecCondition&, const VyrQelStSpecCondition&, int&, VyrQelStSpecCondition&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::MergeConditions");
+}
+
+HRESULT VyrQelStSpecsManager::LoadSpecs(int, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::LoadSpecs");
+}
+
+HRESULT VyrQelStSpecsManager::RewireMeshSpecsStudio()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RewireMeshSpecsStudio");
+}
+
+HRESULT VyrQelStSpecsManager::GetSpecsSupports(unsigned int&, unsigned int*&, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::GetSpecsSupports");
+}
+
+HRESULT VyrQelStSpecsManager::SetSpecsSupports(unsigned int, const unsigned int*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetSpecsSupports");
+}
+
+HRESULT VyrQelStSpecsManager::CleanUpSupports()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::CleanUpSupports");
+}
+
+HRESULT VyrQelStSpecsManager::Remove()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::Remove");
+}
+
+HRESULT VyrQelStSpecsManager::RemoveAllSpecs()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RemoveAllSpecs");
+}
+
+HRESULT VyrQelStSpecsManager::ExecuteRules(VyrQelRuleProcessPhase)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::ExecuteRules");
+}
+
+HRESULT VyrQelStSpecsManager::MeshSpecifications()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::MeshSpecifications");
+}
+
+HRESULT VyrQelStSpecsManager::Mesh(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::Mesh");
+}
+
+HRESULT VyrQelStSpecsManager::Mesh(VyrIQelStPartition*, unsigned char, int, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::Mesh");
+}
+
+HRESULT VyrQelStSpecsManager::MeshAutoDedicated(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::MeshAutoDedicated");
+}
+
+HRESULT VyrQelStSpecsManager::UpdateMesh(VyrBaseUnknown*, int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::UpdateMesh");
+}
+
+HRESULT VyrQelStSpecsManager::ReMesh()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::ReMesh");
+}
+
+HRESULT VyrQelStSpecsManager::OptimizeSpecifications(int)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::OptimizeSpecifications");
+}
+
+HRESULT VyrQelStSpecsManager::AfterUpdate()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::AfterUpdate");
+}
+
+HRESULT VyrQelStSpecsManager::UpdateSizeMap()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::UpdateSizeMap");
+}
+
+HRESULT VyrQelStSpecsManager::CheckMeshSizes()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::CheckMeshSizes");
+}
+
+HRESULT VyrQelStSpecsManager::WriteCapturedMeshParts()
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::WriteCapturedMeshParts");
+}
+
+void VyrQelStSpecsManager::DumpStatistics() const
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::DumpStatistics");
+}
+
+HRESULT VyrQelStSpecsManager::SetModifiedSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::SetModifiedSpec");
+}
+
+HRESULT VyrQelStSpecsManager::RemovingConflictsByPrecedence(VyrIQelStSpec*, int&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RemovingConflictsByPrecedence");
+}
+
+HRESULT VyrQelStSpecsManager::RemovingConflictsByPriority(VyrIQelStSpec*, int&)
+{
+  return VYR_NOT_YET("VyrQelStSpecsManager::RemovingConflictsByPriority");
+}
+
+void VyrQelStSpecsManager::ResetStat()
+{
+  VYR_NOT_YET("VyrQelStSpecsManager::ResetStat");
+}
+
+VyrQelStSubGeometry::VyrQelStSubGeometry()
+{
+  VYR_NOT_YET("VyrQelStSubGeometry::VyrQelStSubGeometry");
+}
+
+VyrQelStSubGeometry::~VyrQelStSubGeometry()
+{
+  VYR_NOT_YET("VyrQelStSubGeometry::~VyrQelStSubGeometry");
+}
+
+HRESULT VyrQelStSubGeometry::ConnectToPartition(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStSubGeometry::ConnectToPartition");
+}
+
+HRESULT VyrQelStSubGeometry::SetGeometries(int, const VyrRawCollint&, const VyrQelList<VyrQelPointOnSupport>&, const VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStSubGeometry::SetGeometries");
+}
+
+HRESULT VyrQelStSubGeometry::GetGeometries(VyrRawCollint&, VyrQelList<VyrQelPointOnSupport>&, VyrQelStListOfPartitions&) const
+{
+  return VYR_NOT_YET("VyrQelStSubGeometry::GetGeometries");
+}
+
+HRESULT VyrQelStSubGeometry::ComputeBox(VyrMathBox&) const
+{
+  return VYR_NOT_YET("VyrQelStSubGeometry::ComputeBox");
+}
+
+VyrQelStTransaction::~VyrQelStTransaction()
+{
+  VYR_NOT_YET("VyrQelStTransaction::~VyrQelStTransaction");
+}
+
+HRESULT VyrQelStTransaction::Undo()
+{
+  return VYR_NOT_YET("VyrQelStTransaction::Undo");
+}
+
+HRESULT VyrQelStTransaction::Redo()
+{
+  return VYR_NOT_YET("VyrQelStTransaction::Redo");
+}
+
+HRESULT VyrQelStTransaction::Close()
+{
+  return VYR_NOT_YET("VyrQelStTransaction::Close");
+}
+
+HRESULT VyrQelStTransaction::Open()
+{
+  return VYR_NOT_YET("VyrQelStTransaction::Open");
+}
+
+void VyrQelStTransaction::Dump() const
+{
+  VYR_NOT_YET("VyrQelStTransaction::Dump");
+}
+
+HRESULT VyrQelStTransaction::RegisterSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStTransaction::RegisterSpec");
+}
+
+HRESULT VyrQelStTransaction::UnRegisterSpec(VyrIQelStSpec*)
+{
+  return VYR_NOT_YET("VyrQelStTransaction::UnRegisterSpec");
+}
+
+HRESULT VyrQelStudioBase::Optimize(int, VyrBaseUnknown*, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::Optimize");
+}
+
+HRESULT VyrQelStudioBase::AnalyzeQuality(double&, VyrIQelCriteriaSet*)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::AnalyzeQuality");
+}
+
+VyrQelStObject* VyrQelStudioBase::FindElement(VyrIQelConnectivity*, int, VyrQelStNode**)
+{
+  VYR_NOT_YET("VyrQelStudioBase::FindElement");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioBase::CreateNodes(VyrIQelStPartition*, int, VyrQelNode**, VyrQelStListOfObjects&, int*, int, int, VyrMathTransformation*, unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateNodes");
+}
+
+HRESULT VyrQelStudioBase::CreateEdge(VyrIQelStPartition*, VyrQelEdge*, VyrQelStEdge*&, int&, int, int, int, VyrMathTransformation*)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateEdge");
+}
+
+HRESULT VyrQelStudioBase::CreateFace(VyrIQelStPartition*, VyrQelFace*, VyrQelStFace*&, int&, int, int, int, VyrMathTransformation*)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateFace");
+}
+
+HRESULT VyrQelStudioBase::CreateFromPartition(VyrIQelStPartition*, VyrIQelStPartition*&)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateFromPartition");
+}
+
+HRESULT VyrQelStudioBase::CreateWorkPartition(int, VyrIQelStPartition*&)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateWorkPartition");
+}
+
+HRESULT VyrQelStudioBase::CreateFromPartitions(const VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::CreateFromPartitions");
+}
+
+HRESULT VyrQelStudioBase::OptimizeInternal(int, VyrQelProgressManager*, int)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::OptimizeInternal");
+}
+
+HRESULT VyrQelStudioBase::GetContours(int&, VyrQelStListOfObjects&, int*&, int*&)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::GetContours");
+}
+
+int VyrQelStudioBase::NeedsOptim(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelStudioBase::NeedsOptim");
+  return 0;
+}
+
+void VyrQelStudioBase::UpdateToOptimFlags()
+{
+  VYR_NOT_YET("VyrQelStudioBase::UpdateToOptimFlags");
+}
+
+void VyrQelStudioBase::UpdateNeighborFlags(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelStudioBase::UpdateNeighborFlags");
+}
+
+void VyrQelStudioBase::ResetToOptim()
+{
+  VYR_NOT_YET("VyrQelStudioBase::ResetToOptim");
+}
+
+void VyrQelStudioBase::ResetHasBeenModified()
+{
+  VYR_NOT_YET("VyrQelStudioBase::ResetHasBeenModified");
+}
+
+void VyrQelStudioBase::ResetQualityStatus()
+{
+  VYR_NOT_YET("VyrQelStudioBase::ResetQualityStatus");
+}
+
+HRESULT VyrQelStudioBase::DisableSmoothingForHoles(VyrQelStListOfPartitions&)
+{
+  return VYR_NOT_YET("VyrQelStudioBase::DisableSmoothingForHoles");
+}
+
+void VyrQelStudioBase::PrintCountMeshOperators(int) const
+{
+  VYR_NOT_YET("VyrQelStudioBase::PrintCountMeshOperators");
+}
+
+HRESULT VyrQelStudioBase::ReleaseAll()
+{
+  return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
+}
+
+VyrQelStudioOfMesh::VyrQelStudioOfMesh()
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::VyrQelStudioOfMesh");
+}
+
+VyrQelStudioOfMesh::VyrQelStudioOfMesh(VyrIQelMeshManager*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::VyrQelStudioOfMesh");
+}
+
+VyrQelStudioOfMesh::~VyrQelStudioOfMesh()
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::~VyrQelStudioOfMesh");
+}
+
+VyrBaseUnknown* VyrQelStudioOfMesh::CreateItself() const
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::CreateItself");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioOfMesh::Initialize(VyrBaseUnknown*, VyrQelPath*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Initialize");
+}
+
+HRESULT VyrQelStudioOfMesh::Remove()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Remove");
+}
+
+HRESULT VyrQelStudioOfMesh::Empty(int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Empty");
+}
+
+HRESULT VyrQelStudioOfMesh::UnFreeze()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::UnFreeze");
+}
+
+VyrQelStNode* VyrQelStudioOfMesh::FindStNode(VyrBaseUnknown*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStNode");
+  return nullptr;
+}
+
+VyrQelStEdge* VyrQelStudioOfMesh::FindStEdge(VyrBaseUnknown*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStEdge");
+  return nullptr;
+}
+
+VyrQelStFace* VyrQelStudioOfMesh::FindStFace(VyrBaseUnknown*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStFace");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioOfMesh::Register(VyrQelStObject*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Register");
+}
+
+HRESULT VyrQelStudioOfMesh::Export(VyrQelStObject*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Export");
+}
+
+HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions&, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Export");
+}
+
+HRESULT VyrQelStudioOfMesh::Export(int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Export");
+}
+
+HRESULT VyrQelStudioOfMesh::SetExternal(VyrQelStObject*, void*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::SetExternal");
+}
+
+HRESULT VyrQelStudioOfMesh::ExportAssociativity()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ExportAssociativity");
+}
+
+unsigned int VyrQelStudioOfMesh::GetExternalTag(VyrQelStObject*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::GetExternalTag");
+  return 0;
+}
+
+HRESULT VyrQelStudioOfMesh::DeleteExportedEntity(VyrQelStObject*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::DeleteExportedEntity");
+}
+
+HRESULT VyrQelStudioOfMesh::ReplaceExternal(VyrQelStObject*, void*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ReplaceExternal");
+}
+
+VyrIQelStPartition* VyrQelStudioOfMesh::FindStPartition(void*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStPartition");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioOfMesh::OpenEdition()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::OpenEdition");
+}
+
+void VyrQelStudioOfMesh::ResetExported(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::ResetExported");
+}
+
+HRESULT VyrQelStudioOfMesh::FlagExternalObjects(unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::FlagExternalObjects");
+}
+
+HRESULT VyrQelStudioOfMesh::ResetExportedEntities(unsigned char)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ResetExportedEntities");
+}
+
+HRESULT VyrQelStudioOfMesh::AddQuadraticPartition(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::AddQuadraticPartition");
+}
+
+void VyrQelStudioOfMesh::ClearQuadraticPartitions()
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::ClearQuadraticPartitions");
+}
+
+VyrQelHashPTab* VyrQelStudioOfMesh::GetQuadraticPartitions()
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::GetQuadraticPartitions");
+  return nullptr;
+}
+
+int VyrQelStudioOfMesh::ElementOrder(VyrQelStObject*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::ElementOrder");
+  return 0;
+}
+
+HRESULT VyrQelStudioOfMesh::AddActive(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::AddActive");
+}
+
+HRESULT VyrQelStudioOfMesh::RemoveActive(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::RemoveActive");
+}
+
+HRESULT VyrQelStudioOfMesh::CheckInterNode()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CheckInterNode");
+}
+
+HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition*, VyrIQelAssociativity*, VyrQelFullAssociativity*, VyrQelHashBPTab&, int&, int*&, int*&, VyrQelStObject**&, VyrQelMapPtrToPtr*, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ComputeAssociativity");
+}
+
+VyrQelMeshDomain* VyrQelStudioOfMesh::GetMeshDomain(VyrIQelStPartition*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::GetMeshDomain");
+  return nullptr;
+}
+
+VyrBaseUnknown* VyrQelStudioOfMesh::GetMeshPart(VyrQelStObject*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::GetMeshPart");
+  return nullptr;
+}
+
+void VyrQelStudioOfMesh::SetMeshDomain(VyrIQelStPartition*, VyrQelMeshDomain*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::SetMeshDomain");
+}
+
+HRESULT VyrQelStudioOfMesh::GetDomainStamps(int&, int*&, int*&)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::GetDomainStamps");
+}
+
+VyrQelStEdge* VyrQelStudioOfMesh::FindStEdge(VyrQelElement*, int)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStEdge");
+  return nullptr;
+}
+
+bool VyrQelStudioOfMesh::FindStEdges(VyrQelElement*, int, int&, VyrQelStEdge**)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStEdges");
+  return false;
+}
+
+VyrQelStFace* VyrQelStudioOfMesh::FindStFace(VyrQelElement*, int)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindStFace");
+  return nullptr;
+}
+
+VyrQelStObject* VyrQelStudioOfMesh::FindElement(VyrQelElement*)
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::FindElement");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioOfMesh::FindMeshNodes(VyrQelStObject*, int&, int&, int*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::FindMeshNodes");
+}
+
+VyrIQelConnectivity* VyrQelStudioOfMesh::ComputeConnectivity(int, int, int) const
+{
+  VYR_NOT_YET("VyrQelStudioOfMesh::ComputeConnectivity");
+  return nullptr;
+}
+
+HRESULT VyrQelStudioOfMesh::CheckInterNodeLargeProj()
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CheckInterNodeLargeProj");
+}
+
+HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity*, VyrIQelStPartition*, VyrQelPath*, int, VyrQelHashBPTab&, VyrQelStListOfObjects*, VyrQelMapPtrToPtr*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::WriteFullAssociativity");
+}
+
+HRESULT VyrQelStudioOfMesh::CreateElement(VyrIQelStPartition*, VyrQelElement*, VyrQelStObject*&, int, int, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateElement");
+}
+
+HRESULT VyrQelStudioOfMesh::CreateElementFaces(VyrIQelStPartition*, VyrQelElement*, VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateElementFaces");
+}
+
+HRESULT VyrQelStudioOfMesh::CreateStFace(VyrIQelStPartition*, VyrQelElement*, int, VyrQelStFace*&)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateStFace");
+}
+
+HRESULT VyrQelStudioOfMesh::CreateNodesFromTag(VyrIQelStPartition*, int, const int*, VyrQelStListOfObjects&, int*, int, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateNodesFromTag");
+}
+
+HRESULT VyrQelStudioOfMesh::DeleteNodesFromTag(int, const int*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::DeleteNodesFromTag");
+}
+
+HRESULT VyrQelStudioOfMesh::ImportFEEntities(VyrQelStudioOfMesh*, VyrQelListOfFEEntities&, VyrIQelStPartition*, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportFEEntities");
+}
+
+HRESULT VyrQelStudioOfMesh::ImportMeshParts(VyrQelStudioOfMesh*, VyrQelListOfMeshPart&, VyrIQelStPartition*, int, int, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMeshParts");
+}
+
+HRESULT VyrQelStudioOfMesh::ImportMesh(VyrQelStudioOfMesh*, VyrIQelMesh*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMesh");
+}
+
+HRESULT VyrQelStudioOfMesh::ImportMeshDomain(VyrIQelStPartition*, unsigned int, int, VyrQelMeshDomainsAccess*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMeshDomain");
+}
+
+HRESULT VyrQelStudioOfMesh::LoadMeshDomain(VyrIQelStPartition*, VyrQelMeshDomain*, VyrQelMeshDomainsAccess*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::LoadMeshDomain");
+}
+
+HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition*, VyrQelStObject*, VyrQelStObject*&, VyrQelPointOnSupport*, int)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportObject");
+}
+
+HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh*)
+{
+  return VYR_NOT_YET("VyrQelStudioOfMesh::Export");
+}

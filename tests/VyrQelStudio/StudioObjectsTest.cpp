@@ -1,0 +1,261 @@
+// The studio data model on small meshes built in code: creation, search, orientation, removal,
+// lists, stacks and the partition hierarchy.
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStStack.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  const std::vector<std::string> faults = VyrValidateStudio(studio);
+  for (const std::string& fault : faults)
+    ADD_FAILURE() << fault;
+}
+
+// Every pairing of a face's edge with the face's node order: +1 or -1, never 0.
+void ExpectOriented(VyrQelStFace* face)
+{
+  short n = 0;
+  VyrQelStObject** edges = face->GetFathers(n);
+  for (int i = 0; i < n; ++i)
+    EXPECT_NE(face->GetOrientation(edges[i]), 0);
+}
+}  // namespace
+
+TEST(StudioObjects, AQuadGridHasTheCountsOfAGridAndItsLinksAgree)
+{
+  struct Case
+  {
+    int nx;
+    int ny;
+  };
+  for (const Case& size : {Case{1, 1}, Case{3, 2}, Case{5, 4}})
+  {
+    SCOPED_TRACE(std::to_string(size.nx) + "x" + std::to_string(size.ny));
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, size.nx, size.ny);
+    const int nodes = (size.nx + 1) * (size.ny + 1);
+    const int edges = size.nx * (size.ny + 1) + size.ny * (size.nx + 1);
+    const int faces = size.nx * size.ny;
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), nodes);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), faces);
+    EXPECT_EQ(nodes - edges + faces, 1);  // Euler's formula of a disc
+    EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), static_cast<unsigned int>(faces));
+    ExpectSound(*test.studio);
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+    {
+      ExpectOriented(static_cast<VyrQelStFace*>(object));
+      double center[3];
+      object->GetCenter(center);
+      EXPECT_NEAR(center[0] - std::floor(center[0]), 0.5, 1e-12);  // the centre of a unit square
+    }
+  }
+}
+
+TEST(StudioObjects, ElementsAreFoundFromTheirNodesWhicheverComesFirst)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  VyrQelStObject* forward[2] = {nodes[0], nodes[1]};
+  VyrQelStObject* backward[2] = {nodes[1], nodes[0]};
+  VyrQelStEdge* edge = VyrQelStEdge::Find(2, forward, face);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(VyrQelStEdge::Find(2, backward, face), edge);
+  EXPECT_EQ(VyrQelStObject::FindSon(2, backward, nullptr), edge);
+  VyrQelStObject* diagonal[2] = {nodes[0], nodes[4]};
+  EXPECT_EQ(VyrQelStEdge::Find(2, diagonal, face), nullptr);
+
+  double direction[3];
+  EXPECT_DOUBLE_EQ(edge->Direction(direction), 1.0);
+  EXPECT_DOUBLE_EQ(direction[0] * direction[0] + direction[1] * direction[1], 1.0);
+
+  // The two squares share the edge between nodes 1 and 4, and no other.
+  VyrQelStObject* first = face->GetFirst(VyrQelStTypeFace);
+  auto* left = static_cast<VyrQelStFace*>(first);
+  auto* right = static_cast<VyrQelStFace*>(first->GetNext());
+  int places[2] = {-1, -1};
+  VyrQelStEdge* shared = left->GetCommonEdge(right, places);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_TRUE(shared->IsAFather(nodes[1]) && shared->IsAFather(nodes[4]));
+  // Neighbours of one orientation run their common edge in opposite senses.
+  EXPECT_EQ(left->GetOrientation(shared), -right->GetOrientation(shared));
+  EXPECT_EQ(VyrQelStObject::GetNbOfBoundary(left), 3);
+}
+
+TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  unsigned int created = 0;
+  unsigned int alive = 0;
+  VyrQelStObject::GetCounts(created, alive);
+  // The centre node of a 2 by 2 grid carries 4 edges and 4 faces.
+  VyrQelStObject::Remove(nodes[4]);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 8);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  unsigned int aliveAfter = 0;
+  VyrQelStObject::GetCounts(created, aliveAfter);
+  EXPECT_EQ(alive - aliveAfter, 9u);  // outside a transaction the objects are destroyed
+  ExpectSound(*test.studio);
+}
+
+TEST(StudioObjects, UserFlagsAnswerTheirMaskAndTransactionMarksExcludeEachOther)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* node = test.AddNode(face, 0, 0);
+  node->FlagOn(2);
+  EXPECT_EQ(node->Flag(2), 4);
+  EXPECT_EQ(node->Flag(1), 0);
+  node->FlagOff(2);
+  EXPECT_EQ(node->Flag(2), 0);
+  EXPECT_THROW(node->Flag(6), std::exception);
+
+  node->CreatedInTransaction(3);
+  node->DeletedInTransaction(4);
+  EXPECT_FALSE(node->IsCreatedInTransaction());
+  EXPECT_TRUE(node->IsDeletedInTransaction());
+  EXPECT_EQ(node->GetPositionTransaction(), 4);
+  node->ResetFromTransaction();
+  EXPECT_EQ(node->GetPositionTransaction(), -1);
+  std::string name;
+  node->GetName(name);
+  EXPECT_EQ(name, "Node" + std::to_string(node->GetInternalTag()));
+}
+
+TEST(StudioLists, KeepOrderWithoutDuplicatesAndAnswerMembershipOnLongLists)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 15, 10);  // 176 nodes
+  VyrQelStListOfObjects list(10);
+  for (VyrQelStNode* node : nodes)
+    ASSERT_EQ(list.FindOrAdd(node), S_OK);
+  for (VyrQelStNode* node : nodes)
+    ASSERT_EQ(list.FindOrAdd(node), S_OK);
+  ASSERT_EQ(list.GetNumberOf(), static_cast<int>(nodes.size()));
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    EXPECT_EQ(list[static_cast<int>(i)], nodes[i]);
+  EXPECT_EQ(list.IsInFast(nodes.back()), 1);
+  list.Remove(nodes.back());
+  EXPECT_EQ(list.IsInFast(nodes.back()), 0);
+  EXPECT_EQ(list[-1], nullptr);
+  EXPECT_EQ(list.Add(nullptr), E_INVALIDARG);
+
+  VyrQelStListOfObjects mixed(10);
+  mixed.Add(face->GetFirst(VyrQelStTypeFace));
+  mixed.Add(nodes[0]);
+  mixed.Add(face->GetFirst(VyrQelStTypeEdge));
+  mixed.Add(nodes[0]);
+  EXPECT_EQ(mixed.RemoveDuplicates(), S_OK);
+  EXPECT_EQ(mixed.GetNumberOf(), 3);
+  EXPECT_EQ(mixed.SortByDimension(), S_OK);
+  EXPECT_EQ(mixed[0]->GetDimension(), 0);
+  EXPECT_EQ(mixed[1]->GetDimension(), 1);
+  EXPECT_EQ(mixed[2]->GetDimension(), 2);
+}
+
+TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  for (VyrQelStNode* node : nodes)
+    EXPECT_EQ(stack->PushTop(node), 1);
+  EXPECT_EQ(stack->PushTop(nodes[0]), 0);
+  EXPECT_EQ(stack->GetNumberOfObjects(), 4);
+  EXPECT_EQ(stack->Remove(nodes[3]), 1);
+  EXPECT_FALSE(stack->IsIn(nodes[3]));
+  EXPECT_EQ(stack->PopTop(), nodes[2]);  // the hole of node 3 is skipped
+  EXPECT_EQ(stack->PopBottom(), nodes[0]);
+  EXPECT_EQ(stack->PopTop(), nodes[1]);
+  EXPECT_EQ(stack->PopTop(), nullptr);
+
+  // Six slots at most; a freed slot is available again.
+  std::vector<std::unique_ptr<VyrQelStStack>> others;
+  for (int i = 0; i < 5; ++i)
+  {
+    VyrQelStStack* other = nullptr;
+    ASSERT_EQ(test.studio->CreateStack(other), S_OK);
+    others.emplace_back(other);
+  }
+  VyrQelStStack* refused = nullptr;
+  EXPECT_EQ(test.studio->CreateStack(refused), E_FAIL);
+  others.pop_back();
+  VyrQelStStack* again = nullptr;
+  EXPECT_EQ(test.studio->CreateStack(again), S_OK);
+  delete again;
+}
+
+TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
+{
+  VyrTestStudio test;
+  auto* start = new VyrQelExtIStPartition0D();
+  start->SetTag(1);
+  start->Initialize(test.studio, 0, nullptr, nullptr);
+  auto* end = new VyrQelExtIStPartition0D();
+  end->SetTag(2);
+  end->Initialize(test.studio, 0, nullptr, nullptr);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(3);
+  VyrIQelStPartition* fathers[2] = {start, end};
+  int orientations[2] = {-1, 1};
+  ASSERT_EQ(edge->Initialize(test.studio, 2, fathers, orientations), S_OK);
+  EXPECT_EQ(edge->Initialize(test.studio, 2, fathers, orientations), S_FALSE);
+  start->Release();
+  end->Release();
+  edge->Release();
+
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(-1), 3u);
+  EXPECT_EQ(test.studio->GetPartition(3), edge);
+  EXPECT_EQ(edge->GetFatherOrientation(0), -1);
+  EXPECT_EQ(edge->GetFatherOrientation(1), 1);
+  EXPECT_EQ(start->IsASon(edge), 1u);
+  EXPECT_EQ(edge->IsAnAncestor(end), 1u);
+  EXPECT_EQ(start->IsADescendant(edge), 1u);
+  EXPECT_EQ(std::string(edge->GetName()), "Partition3");
+  ExpectSound(*test.studio);
+
+  start->AddRef();
+  EXPECT_EQ(start->Remove(), S_OK);
+  EXPECT_EQ(test.studio->GetPartition(3), nullptr);
+  EXPECT_EQ(test.studio->GetPartition(1), nullptr);
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(-1), 1u);
+  EXPECT_EQ(end->GetNumberOfSons(), 0u);
+  start->Release();
+}
+
+TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(7);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  test.MakeQuadGrid(face, 3, 3);
+  // All objects lie in the one partition, so the boundary edges are used once: incomplete.
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshIncomplete);
+  face->Empty(0);
+  EXPECT_TRUE(face->IsEmpty());
+  EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 0u);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  ExpectSound(*test.studio);
+}

@@ -1,0 +1,121 @@
+#include "VyrTestStudio.h"
+
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+
+VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase())
+{
+  studio->Initialize(nullptr, nullptr);
+}
+
+VyrTestStudio::~VyrTestStudio()
+{
+  studio->Remove();
+  studio->Release();
+}
+
+VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag)
+{
+  auto* partition = new VyrQelExtIStPartition2D();
+  partition->SetTag(tag);
+  partition->Initialize(studio, 0, nullptr, nullptr);
+  partition->Release();  // the studio keeps it
+  return partition;
+}
+
+VyrQelStNode* VyrTestStudio::AddNode(VyrQelExtIStPartition* partition, double x, double y, double z)
+{
+  const double xyz[3] = {x, y, z};
+  VyrQel3DPointOnSupport point(xyz);
+  VyrQelStNode* node = nullptr;
+  partition->CreateNode(&point, node);
+  return node;
+}
+
+VyrQelStEdge* VyrTestStudio::EdgeBetween(VyrQelExtIStPartition* partition, VyrQelStNode* a, VyrQelStNode* b)
+{
+  VyrQelStObject* pair[2] = {a, b};
+  if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, partition))
+    return edge;
+  VyrQelStNode* nodes[2] = {a, b};
+  VyrQelStEdge* edge = nullptr;
+  partition->CreateEdge(2, nodes, edge);
+  return edge;
+}
+
+VyrQelStFace* VyrTestStudio::AddFace(VyrQelExtIStPartition* partition, const std::vector<VyrQelStNode*>& nodes)
+{
+  std::vector<VyrQelStEdge*> edges;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    edges.push_back(EdgeBetween(partition, nodes[i], nodes[(i + 1) % nodes.size()]));
+  VyrQelStFace* face = nullptr;
+  partition->CreateFace(static_cast<int>(edges.size()), edges.data(), face);
+  return face;
+}
+
+std::vector<VyrQelStNode*> VyrTestStudio::MakeQuadGrid(VyrQelExtIStPartition* partition, int nx, int ny)
+{
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      nodes.push_back(AddNode(partition, i, j));
+  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      AddFace(partition, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  return nodes;
+}
+
+std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio)
+{
+  std::vector<std::string> faults;
+  unsigned int totals[kVyrQelStNumberOfTypes] = {};
+  for (VyrIQelStPartition* partition = studio.GetFirstPartition(); partition; partition = partition->GetNext())
+  {
+    const std::string name = partition->GetName();
+    for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
+    {
+      int chained = 0;
+      for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+      {
+        ++chained;
+        std::string objectName;
+        object->GetName(objectName);
+        if (!object->IsActive())
+          faults.push_back(objectName + " is chained but not active");
+        if (object->GetPartition() != partition)
+          faults.push_back(objectName + " is chained in another partition");
+        if (const int check = object->Check())
+          faults.push_back(objectName + " fails its check: " + std::to_string(check));
+        if (type == VyrQelStTypeFace)
+        {
+          // The walk around the face must come back to its first node through its last edge.
+          VyrQelStListOfObjects nodes(10);
+          object->GetComposition(nodes);
+          short n = 0;
+          VyrQelStObject** edges = object->GetFathers(n);
+          if (nodes.GetNumberOf() != n || !edges[n - 1]->IsAFather(nodes[0]) ||
+              !edges[n - 1]->IsAFather(nodes[n - 1]))
+            faults.push_back(objectName + " does not close");
+        }
+      }
+      if (chained != partition->GetNumberOf(type))
+        faults.push_back(name + " counts " + std::to_string(partition->GetNumberOf(type)) + " objects of kind " +
+                         std::to_string(type) + " but chains " + std::to_string(chained));
+      totals[type] += static_cast<unsigned int>(chained);
+    }
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = partition->GetFathers(n);
+    for (unsigned int i = 0; i < n; ++i)
+      if (!fathers[i]->IsASon(partition))
+        faults.push_back(name + " is not a son of its father " + fathers[i]->GetName());
+  }
+  for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
+    if (totals[type] != studio.GetNumberOf(type))
+      faults.push_back("the studio counts " + std::to_string(studio.GetNumberOf(type)) + " objects of kind " +
+                       std::to_string(type) + " but its partitions hold " + std::to_string(totals[type]));
+  return faults;
+}

@@ -1,0 +1,39 @@
+// Small studios built in code for the studio tests, and the validator every studio test runs.
+//
+// A test studio has no geometric support: its nodes stand on free points. `MakeQuadGrid` builds
+// an nx by ny grid of unit quadrangles in one face partition (nodes, edges, faces), so that
+// counts, Euler's formula and the links can be checked against what a grid must be.
+#pragma once
+
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStudioBase.h"
+
+#include <string>
+#include <vector>
+
+class VyrQelStEdge;
+class VyrQelStFace;
+class VyrQelStNode;
+
+struct VyrTestStudio
+{
+  VyrTestStudio();
+  ~VyrTestStudio();
+  VyrTestStudio(const VyrTestStudio&) = delete;
+  VyrTestStudio& operator=(const VyrTestStudio&) = delete;
+
+  // A face partition connected to the studio, without fathers, with the given tag.
+  VyrQelExtIStPartition2D* AddFacePartition(unsigned int tag);
+  VyrQelStNode* AddNode(VyrQelExtIStPartition* partition, double x, double y, double z = 0.0);
+  VyrQelStEdge* EdgeBetween(VyrQelExtIStPartition* partition, VyrQelStNode* a, VyrQelStNode* b);
+  // Nodes in order around the face; the edges are found or made.
+  VyrQelStFace* AddFace(VyrQelExtIStPartition* partition, const std::vector<VyrQelStNode*>& nodes);
+  // The grid's nodes, row by row from (0, 0).
+  std::vector<VyrQelStNode*> MakeQuadGrid(VyrQelExtIStPartition* partition, int nx, int ny);
+
+  VyrQelStudioBase* studio = nullptr;
+};
+
+// Every fault of a studio: objects whose fathers and sons disagree, faces that do not close,
+// partition and studio counts that differ from the chains. Empty when the studio is sound.
+std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio);

@@ -8,12 +8,14 @@
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopGraph.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -73,6 +75,25 @@ public:
     return found;
   }
   VyrQelTopVertex* AnyVertex() const { return _vertices.begin()->second; }
+  // The vertex at a corner of the box, null when none is there.
+  VyrQelTopVertex* VertexAt(double x, double y, double z) const
+  {
+    for (const auto& [cad, vertex] : _vertices)
+    {
+      double xyz[3];
+      vertex->GetCurrentCoor(xyz);
+      if (std::fabs(xyz[0] - x) + std::fabs(xyz[1] - y) + std::fabs(xyz[2] - z) < 1e-6)
+        return vertex;
+    }
+    return nullptr;
+  }
+  VyrQelListOfTopologicalObject AllEdges() const
+  {
+    VyrQelListOfTopologicalObject edges;
+    for (const auto& [cad, edge] : _edges)
+      edges.Append(edge);
+    return edges;
+  }
   VyrQelTopManager& Manager() const { return *_manager; }
 
 private:
@@ -230,4 +251,60 @@ TEST(OrderEdges, WalksAFaceLoopAndAnOpenChainAndRefusesWhatDoesNotChain)
   EXPECT_EQ(orientations[0], 1);
   EXPECT_EQ(closed, 0);
   delete[] orientations;
+}
+
+TEST(TopologicalGraph, FindsTheShortestWalkAlongTheEdgesOfABox)
+{
+  const BoxEdges box;  // [0, 10] x [0, 20] x [0, 30]
+  VyrQelListOfTopologicalObject edges = box.AllEdges();
+  VyrQelTopGraph graph;
+  ASSERT_EQ(graph.Build(&edges), S_OK);
+  VyrQelTopVertex* origin = box.VertexAt(0, 0, 0);
+  VyrQelTopVertex* far = box.VertexAt(10, 20, 30);
+  VyrQelTopVertex* along = box.VertexAt(0, 0, 30);
+  ASSERT_TRUE(origin && far && along);
+
+  VyrQelListOfTopologicalObject path;
+  ASSERT_EQ(graph.ComputeShortestPath(origin, far, &path), S_OK);
+  ASSERT_EQ(path.Size(), 3);
+  double length = 0.0;
+  for (VyrQelTopologicalObject* edge : path)
+    length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+  EXPECT_NEAR(length, 60.0, 1e-6);
+  // The path runs from the first vertex.
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  static_cast<VyrQelTopEdge*>(path.GetAt(0))->GetCurrentVertices(a, b);
+  EXPECT_TRUE(a == origin || b == origin);
+
+  ASSERT_EQ(graph.ComputeShortestPath(origin, along, &path), S_OK);
+  ASSERT_EQ(path.Size(), 1);
+  EXPECT_NEAR(static_cast<VyrQelTopEdge*>(path.GetAt(0))->GetLengthOnTess(), 30.0, 1e-6);
+  EXPECT_EQ(graph.ComputeShortestPath(origin, origin, &path), E_INVALIDARG);
+
+  // On one face only, the far corner is not in the graph and a corner off it cannot be reached.
+  VyrQelListOfTopologicalObject bottom;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+    double p[3];
+    double q[3];
+    start->GetCurrentCoor(p);
+    end->GetCurrentCoor(q);
+    if (p[2] < 1e-6 && q[2] < 1e-6)
+      bottom.Append(object);
+  }
+  ASSERT_EQ(bottom.Size(), 4);
+  VyrQelTopGraph face;
+  ASSERT_EQ(face.Build(&bottom), S_OK);
+  EXPECT_EQ(face.ComputeShortestPath(origin, far, &path), E_FAIL);
+  EXPECT_EQ(path.Size(), 0);
+
+  VyrQelListOfTopologicalObject wrong;
+  wrong.Append(origin);
+  VyrQelTopGraph refused;
+  EXPECT_EQ(refused.Build(&wrong), E_FAIL);
+  EXPECT_EQ(refused.Build(nullptr), E_INVALIDARG);
 }

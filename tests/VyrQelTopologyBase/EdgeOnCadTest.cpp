@@ -9,6 +9,7 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdgeTopo.h"
@@ -77,6 +78,7 @@ public:
 
   VyrQelTopEdgeTopo* edge() const { return _edge; }
   VyrQelTopFace* face(int i) const { return _faces[i]; }
+  VyrQelTopManager& manager() const { return *_manager; }
   VyrQelTopVertex* vertex(int i) const { return _vertices[i]; }
 
 private:
@@ -200,4 +202,17 @@ TEST(FaceRadii, APlaneIsFlatAndTheTubeBendsWithItsRadius)
   ASSERT_EQ(seam.face(0)->EvaluateCurvatures(cylinder, 1, tubeAt, frame, circle, normal, radius1, radius2), S_OK);
   EXPECT_NEAR(std::fabs(radius1), 10.0, 1e-4);
   EXPECT_EQ(radius2, 1e10f);
+}
+
+TEST(DomainArea, TheAreaOfAOneFaceDomainIsThatOfItsFace)
+{
+  EdgeBetweenTwoFaces corner(VyrTestBodies::Box(), false);
+  ASSERT_NE(corner.face(0), nullptr);
+  VyrQelTopDomain* domain = corner.manager().CreateDomain(corner.face(0), 1);
+  ASSERT_NE(domain, nullptr);
+  const double exact = VyrQelWdnServices::GetWetArea(corner.face(0)->GetVyrFace(), corner.manager().GetSoftwareConfig());
+  ASSERT_GT(exact, 0.0);
+  EXPECT_NEAR(domain->GetAreaFromGeom(), exact, 1e-9 * exact);
+  EXPECT_NEAR(domain->GetArea(), corner.face(0)->GetArea(), 1e-9 * exact);
+  EXPECT_NEAR(domain->GetArea(), exact, 1e-3 * exact);
 }

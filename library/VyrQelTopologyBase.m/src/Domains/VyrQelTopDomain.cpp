@@ -1,6 +1,8 @@
 // The domain: its faces, contours, isolated vertices, uses by regions, and its lifecycle.
 #include "VyrQelTopDomain.h"
 
+#include "VyrFace.h"
+
 #include "VyrFillDictionary.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelHashPTab.h"
@@ -16,6 +18,7 @@
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrQelWdnServices.h"
 #include "VyrTrace.h"
 
 #include <climits>
@@ -653,8 +656,33 @@ void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const
 
 double VyrQelTopDomain::GetArea() const
 {
-  VYR_NOT_YET("area of a domain");
-  return 0.0;
+  double area = 0.0;
+  for (int i = 0; i < VyrQelTopLists::Count(_Faces.get()); ++i)
+    if (const auto* face = static_cast<const VyrQelTopFace*>(VyrQelTopLists::At(*_Faces, i)))
+      if (const double faceArea = face->GetArea(); faceArea > 0.0)
+        area += faceArea;
+  return area;
+}
+
+double VyrQelTopDomain::GetAreaFromGeom() const
+{
+  if (VyrQelTopLists::Count(_Faces.get()) == 0 || !IsFacesEquivalent(0))
+    return -1.0;
+  const VyrQelTopManager* manager = GetTopManager();
+  double area = 0.0;
+  for (int i = 0; i < VyrQelTopLists::Count(_Faces.get()); ++i)
+  {
+    const auto* face = static_cast<const VyrQelTopFace*>(VyrQelTopLists::At(*_Faces, i));
+    if (!face)
+      continue;
+    const VyrFace* cadFace = face->GetVyrFace();
+    const double faceArea = cadFace ? VyrQelWdnServices::GetWetArea(cadFace, manager ? manager->GetSoftwareConfig() : nullptr)
+                                    : face->GetArea();
+    if (faceArea < 0.0)
+      return -1.0;
+    area += faceArea;
+  }
+  return area;
 }
 
 short VyrQelTopDomain::IsOutside(const VyrQel2DPointOnSupport*, double& distance, unsigned char) const

@@ -20,7 +20,6 @@
 #include "VyrQelStRegion.h"
 #include "VyrQelStRuleServices.h"
 #include "VyrQelStServices.h"
-#include "VyrQelStSpecAttribute.h"
 #include "VyrQelStSpecMemento.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
@@ -566,251 +565,14 @@ VyrQelStMeshState VyrQelExtIStPartition3D::ComputeMeshState()
   return static_cast<VyrQelStMeshState>(0);
 }
 
-VyrQelExtIStSpec::VyrQelExtIStSpec()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::VyrQelExtIStSpec");
-}
-
-VyrQelExtIStSpec::~VyrQelExtIStSpec()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::~VyrQelExtIStSpec");
-}
-
-VyrIQelStudio* VyrQelExtIStSpec::GetStudio() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetStudio");
-  return nullptr;
-}
-
-void VyrQelExtIStSpec::SetStudio(VyrIQelStudio*)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetStudio");
-}
-
-HRESULT VyrQelExtIStSpec::GetPartitions(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetPartitions");
-}
-
-HRESULT VyrQelExtIStSpec::SetPartitions(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetPartitions");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeMeshCondition(VyrIQelStPartition*, VyrQelStSpecCondition&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeMeshCondition");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeAbscissa(VyrIQelStPartition*, int&, double*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeAbscissa");
-}
-
-int VyrQelExtIStSpec::GetImpactMode() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetImpactMode");
-  return 0;
-}
-
-HRESULT VyrQelExtIStSpec::SetImpactMode(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetImpactMode");
-}
-
-HRESULT VyrQelExtIStSpec::GetNumberOfValues(const VyrUnicodeString&, int&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetNumberOfValues");
-}
-
-HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, const VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const VyrUnicodeString*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const int*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::SetLocalSpecification(const VyrUnicodeString&, int, const double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, VyrUnicodeString*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, int*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::GetLocalSpecification(const VyrUnicodeString&, int, double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetLocalSpecification");
-}
-
-HRESULT VyrQelExtIStSpec::IsMeshUpToDate(int&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::IsMeshUpToDate");
-}
-
-HRESULT VyrQelExtIStSpec::UpdateSizeMap(VyrIQelSizeMap*, VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::UpdateSizeMap");
-}
-
-int VyrQelExtIStSpec::GetSupportDimension()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetSupportDimension");
-  return 0;
-}
-
-int VyrQelExtIStSpec::IsMultiSupports()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsMultiSupports");
-  return 0;
-}
-
-int VyrQelExtIStSpec::IsOptimized()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsOptimized");
-  return 0;
-}
-
-HRESULT VyrQelExtIStSpec::OptimizeMesh(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::OptimizeMesh");
-}
-
-HRESULT VyrQelExtIStSpec::OffsetBoundaryMesh(double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::OffsetBoundaryMesh");
-}
-
-HRESULT VyrQelExtIStSpec::GetContent(VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetContent");
-}
-
-int VyrQelExtIStSpec::IsExclusivePartition(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsExclusivePartition");
-  return 0;
-}
-
-int VyrQelExtIStSpec::GetPerpetuity() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetPerpetuity");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetPerpetuity(int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetPerpetuity");
-}
-
-unsigned int VyrQelExtIStSpec::GetInternalTag() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetInternalTag");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetInternalTag(unsigned int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetInternalTag");
-}
-
-unsigned int VyrQelExtIStSpec::GetExternalTag() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetExternalTag");
-  return 0;
-}
-
-const unsigned int* VyrQelExtIStSpec::GetPExternalTag() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetPExternalTag");
-  return nullptr;
-}
-
-void VyrQelExtIStSpec::SetExternalTag(unsigned int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetExternalTag");
-}
-
-void VyrQelExtIStSpec::SetAttributesStamp(unsigned int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetAttributesStamp");
-}
-
-VyrQelStSpecState VyrQelExtIStSpec::GetState()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetState");
-  return static_cast<VyrQelStSpecState>(0);
-}
-
-HRESULT VyrQelExtIStSpec::SetState(VyrQelStSpecState)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetState");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeState(VyrQelStSpecState&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeState");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeMeshState(VyrQelStMeshState&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeMeshState");
-}
-
-HRESULT VyrQelExtIStSpec::SetCompatibility(const VyrQelStSpecCompatibility*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetCompatibility");
-}
-
-const VyrQelStSpecCompatibility* VyrQelExtIStSpec::GetCompatibility() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetCompatibility");
-  return nullptr;
-}
-
-void VyrQelExtIStSpec::Dump(int, VyrTrace*) const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::Dump");
-}
-
 HRESULT VyrQelExtIStSpec::GetName(VyrUnicodeString&)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::GetName");
 }
 
-HRESULT VyrQelExtIStSpec::DeleteAttributes()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::DeleteAttributes");
-}
-
 HRESULT VyrQelExtIStSpec::Load()
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::Load");
-}
-
-HRESULT VyrQelExtIStSpec::LoadAttributes(VyrIQelLocalSpecification*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::LoadAttributes");
 }
 
 VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio*)
@@ -819,179 +581,9 @@ VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio*)
   return nullptr;
 }
 
-HRESULT VyrQelExtIStSpec::InvalidComputation()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::InvalidComputation");
-}
-
-HRESULT VyrQelExtIStSpec::MigrateData(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::MigrateData");
-}
-
-HRESULT VyrQelExtIStSpec::Remove()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::Remove");
-}
-
-HRESULT VyrQelExtIStSpec::ResetComputation()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ResetComputation");
-}
-
-HRESULT VyrQelExtIStSpec::ResetSupport()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ResetSupport");
-}
-
-int VyrQelExtIStSpec::IsFreeMesh(VyrIQelStPartition*) const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsFreeMesh");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetVolatile(int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetVolatile");
-}
-
-int VyrQelExtIStSpec::IsVolatile() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsVolatile");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetKeepOnFailure(int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetKeepOnFailure");
-}
-
-int VyrQelExtIStSpec::GetKeepOnFailure() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetKeepOnFailure");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetRank(int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetRank");
-}
-
-int VyrQelExtIStSpec::GetRank() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetRank");
-  return 0;
-}
-
 HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter*, bool&, int)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshQuality");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeProximities()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
-}
-
-HRESULT VyrQelExtIStSpec::OptimizeHoles(VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::OptimizeHoles");
-}
-
-HRESULT VyrQelExtIStSpec::DumpStatistics()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::DumpStatistics");
-}
-
-int VyrQelExtIStSpec::GetExternal() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::GetExternal");
-  return 0;
-}
-
-void VyrQelExtIStSpec::SetExternal(int)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::SetExternal");
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshSizes(VyrIQelStudio*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshSizes");
-}
-
-unsigned char VyrQelExtIStSpec::IsMeshingSpec() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsMeshingSpec");
-  return 0;
-}
-
-HRESULT VyrQelExtIStSpec::ComputeDerivedLocalSpecs()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDerivedLocalSpecs");
-}
-
-unsigned char VyrQelExtIStSpec::CheckSpecsPostProcess()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::CheckSpecsPostProcess");
-  return 0;
-}
-
-unsigned char VyrQelExtIStSpec::RemoveMeshWithRegister(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::RemoveMeshWithRegister");
-  return 0;
-}
-
-unsigned char VyrQelExtIStSpec::LocalSpecModified()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::LocalSpecModified");
-  return 0;
-}
-
-HRESULT VyrQelExtIStSpec::UpdateTopoVisualization()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::UpdateTopoVisualization");
-}
-
-HRESULT VyrQelExtIStSpec::PostRedo(VyrIQelStudio*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::PostRedo");
-}
-
-int VyrQelExtIStSpec::IsActive() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsActive");
-  return 0;
-}
-
-void VyrQelExtIStSpec::Activate()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::Activate");
-}
-
-void VyrQelExtIStSpec::Deactivate()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::Deactivate");
-}
-
-HRESULT VyrQelExtIStSpec::GetViolatedSeed(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetViolatedSeed");
-}
-
-HRESULT VyrQelExtIStSpec::SetViolatedSeed(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetViolatedSeed");
-}
-
-HRESULT VyrQelExtIStSpec::ResetViolatedSeed()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ResetViolatedSeed");
-}
-
-HRESULT VyrQelExtIStSpec::AfterUpdate()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::AfterUpdate");
 }
 
 HRESULT VyrQelExtIStSpec::Get2DSupport(VyrIQelStPartition*, VyrQelStListOfPartitions&)
@@ -999,32 +591,7 @@ HRESULT VyrQelExtIStSpec::Get2DSupport(VyrIQelStPartition*, VyrQelStListOfPartit
   return VYR_NOT_YET("VyrQelExtIStSpec::Get2DSupport");
 }
 
-HRESULT VyrQelExtIStSpec::ComputeDistribution(VyrIQelStPartition*, int&, VyrQelPointOnSupport**&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDistribution");
-}
-
-HRESULT VyrQelExtIStSpec::GetMeshMethod(VyrString&) const
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetMeshMethod");
-}
-
-HRESULT VyrQelExtIStSpec::SetMeshMethod(const VyrString&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::SetMeshMethod");
-}
-
-HRESULT VyrQelExtIStSpec::BeforeRemove()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::BeforeRemove");
-}
-
 HRESULT VyrQelExtIStSpec::ComputeProximities(double, int, double*, const char*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeProximities(const char*)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
 }
@@ -1044,11 +611,6 @@ HRESULT VyrQelExtIStSpec::CheckMeshFlow(bool&)
   return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshFlow");
 }
 
-HRESULT VyrQelExtIStSpec::ComputeDistribution(VyrQelStMesher1D&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeDistribution");
-}
-
 int VyrQelExtIStSpec::IsLoading()
 {
   VYR_NOT_YET("VyrQelExtIStSpec::IsLoading");
@@ -1060,28 +622,6 @@ void VyrQelExtIStSpec::ResetSizeMapApplicable()
   VYR_NOT_YET("VyrQelExtIStSpec::ResetSizeMapApplicable");
 }
 
-HRESULT VyrQelExtIStSpec::AddAttribute(VyrQelStSpecAttribute*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::AddAttribute");
-}
-
-VyrQelStSpecAttribute* VyrQelExtIStSpec::FindAttribute(const VyrUnicodeString&) const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::FindAttribute");
-  return nullptr;
-}
-
-VyrQelStSpecAttribute* VyrQelExtIStSpec::FindOrCreateAttribute(const VyrUnicodeString&, VyrQelAttributeType)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::FindOrCreateAttribute");
-  return nullptr;
-}
-
-HRESULT VyrQelExtIStSpec::DeleteAttribute(const VyrUnicodeString&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::DeleteAttribute");
-}
-
 HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString&, VyrQelStListOfPartitions&)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitions");
@@ -1090,11 +630,6 @@ HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString&, VyrQelStListOf
 HRESULT VyrQelExtIStSpec::ReadPartitionsSupport(VyrQelStListOfPartitions&)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitionsSupport");
-}
-
-void VyrQelExtIStSpec::UpdateTimeStamp()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::UpdateTimeStamp");
 }
 
 bool VyrQelExtIStSpec::IsInvalidModification() const
@@ -1780,32 +1315,6 @@ HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition*)
 HRESULT VyrQelStServices::Mesh1D(VyrIQelStPartition*, int)
 {
   return VYR_NOT_YET("VyrQelStServices::Mesh1D");
-}
-
-VyrQelStSpecAttribute::VyrQelStSpecAttribute()
-{
-  VYR_NOT_YET("VyrQelStSpecAttribute::VyrQelStSpecAttribute");
-}
-
-VyrQelStSpecAttribute::~VyrQelStSpecAttribute()
-{
-  VYR_NOT_YET("VyrQelStSpecAttribute::~VyrQelStSpecAttribute");
-}
-
-VyrQelStSpecAttribute* VyrQelStSpecAttribute::Clone() const
-{
-  VYR_NOT_YET("VyrQelStSpecAttribute::Clone");
-  return nullptr;
-}
-
-HRESULT VyrQelStSpecAttribute::GetPartitions(VyrIQelStudio*, VyrQelStListOfPartitions&) const
-{
-  return VYR_NOT_YET("VyrQelStSpecAttribute::GetPartitions");
-}
-
-HRESULT VyrQelStSpecAttribute::SetPartitions(const VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelStSpecAttribute::SetPartitions");
 }
 
 HRESULT VyrQelStSpecMemento::Refuse()

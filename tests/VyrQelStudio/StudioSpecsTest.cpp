@@ -1,0 +1,109 @@
+// The base of mesh specifications on a small studio: support partitions by tag, states, values,
+// the guard of a registered spec, and the active spec of a partition.
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A spec whose mesher does nothing: the base is what is tested.
+class TestSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
+}  // namespace
+
+TEST(StudioSpecs, KeepTheirPartitionsByTagAndBecomeInvalidWhenOneGoes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(11);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(12);
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecInvalid);  // no partition yet
+  spec->ResetComputation();
+
+  VyrQelStListOfPartitions support(10);
+  support.Add(first);
+  support.Add(second);
+  support.Add(first);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  EXPECT_EQ(spec->GetNumberOfPartitions(), 2u);  // the duplicate is dropped
+  VyrQelStListOfPartitions back(10);
+  ASSERT_EQ(spec->GetPartitions(back), S_OK);
+  ASSERT_EQ(back.GetNumberOf(), 2);
+  EXPECT_EQ(back[0], first);
+  EXPECT_EQ(back[1], second);
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecValid);
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(first, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);  // a face partition is meshed exclusively
+  EXPECT_EQ(spec->IsExclusivePartition(first), 1);
+
+  int upToDate = -1;
+  EXPECT_EQ(spec->IsMeshUpToDate(upToDate), S_OK);
+  EXPECT_EQ(upToDate, 0);  // nothing is meshed
+
+  second->AddRef();
+  second->Remove();
+  second->Release();
+  spec->ResetComputation();
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecInvalid);
+  back.Reset();
+  EXPECT_EQ(spec->GetPartitions(back), E_FAIL);
+  EXPECT_EQ(back.GetNumberOf(), 1);
+  spec->Release();
+}
+
+TEST(StudioSpecs, ValuesAreStoredByNameAndARegisteredSpecRefusesChanges)
+{
+  VyrTestStudio test;
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  const int counts[3] = {4, 5, 6};
+  const double sizes[2] = {2.5, 7.0};
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 3, counts), S_OK);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 2, sizes), S_OK);
+  int n = 0;
+  ASSERT_EQ(spec->GetNumberOfValues(VyrUnicodeString("NbElements"), n), S_OK);
+  EXPECT_EQ(n, 3);
+  int read[3] = {};
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("NbElements"), 3, read), S_OK);
+  EXPECT_EQ(read[2], 6);
+  double size[2] = {};
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("MeshSize"), 2, size), S_OK);
+  EXPECT_DOUBLE_EQ(size[1], 7.0);
+  EXPECT_EQ(spec->GetNumberOfValues(VyrUnicodeString("Missing"), n), E_UNEXPECTED);
+
+  spec->SetInternalTag(1);
+  EXPECT_EQ(spec->SetLocalSpecification(VyrUnicodeString("NbElements"), 3, counts), E_UNEXPECTED);
+  EXPECT_EQ(spec->SetImpactMode(2), E_FAIL);
+  EXPECT_EQ(spec->GetImpactMode(), 0);
+  spec->Release();
+}
+
+TEST(StudioSpecs, APartitionMakesItsSpecActiveThroughTheCompatibility)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(21);
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  ASSERT_EQ(face->AddSpec(spec), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);  // attached, not yet in force
+  ASSERT_EQ(face->ActiveSpec(spec), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), spec);
+  EXPECT_EQ(face->IsActiveSpec(spec), 1);
+  EXPECT_EQ(face->ActiveSpec(spec), S_FALSE);
+  EXPECT_EQ(face->GetCurrentSpec(spec), nullptr);
+  ASSERT_EQ(face->RemoveSpec(spec, 0), S_OK);
+  EXPECT_EQ(face->GetActiveSpec(), nullptr);
+  spec->Release();
+}

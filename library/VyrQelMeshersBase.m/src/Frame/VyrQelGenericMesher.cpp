@@ -26,10 +26,10 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelSupportServices.h"
 #include "VyrQelTopManager.h"
-#include "VyrSoftwareConfiguration.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
+#include "VyrSoftwareConfiguration.h"
 #include "VyrSwitch.h"
 #include "VyrSysPreferenceRepository.h"
 
@@ -154,7 +154,8 @@ HRESULT VyrQelGenericMesher::Initialize()
   if (!topology)
     return E_FAIL;
   VyrIQelTessSupport* support = nullptr;
-  if (FAILED(topology->QueryInterface(IID_VyrIQelTessSupport, reinterpret_cast<void**>(&support))) || !support)
+  if (FAILED(topology->QueryInterface(IID_VyrIQelTessSupport, reinterpret_cast<void**>(&support))) ||
+      !support)
     return E_FAIL;
   _tessSupport = support;
 
@@ -201,7 +202,8 @@ HRESULT VyrQelGenericMesher::InitializeStudio()
   if (_topology)
   {
     VyrIQelStPartitionManager* partitions = nullptr;
-    if (SUCCEEDED(_topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) &&
+    if (SUCCEEDED(_topology->QueryInterface(IID_VyrIQelStPartitionManager,
+                                            reinterpret_cast<void**>(&partitions))) &&
         partitions)
     {
       result = _studio->SetPartitionManager(partitions);
@@ -216,7 +218,8 @@ HRESULT VyrQelGenericMesher::InitializeStudio()
       boundary->Release();
     }
     VyrIQelOptimizeConstraints* constraints = nullptr;
-    if (SUCCEEDED(_topology->QueryInterface(IID_VyrIQelOptimizeConstraints, reinterpret_cast<void**>(&constraints))) &&
+    if (SUCCEEDED(_topology->QueryInterface(IID_VyrIQelOptimizeConstraints,
+                                            reinterpret_cast<void**>(&constraints))) &&
         constraints)
     {
       _studio->SetOptimizeConstraints(constraints);
@@ -567,15 +570,24 @@ VyrQelTessSupport* VyrQelGenericMesher::GetTessSupport() const
   return _tessSupport ? _tessSupport->GetSupport() : nullptr;
 }
 
-int VyrQelGenericMesher::IsATypeOf(VyrIQelMeshPart*, const VyrUnicodeString& type) { return type == "2D" ? 1 : 0; }
+int VyrQelGenericMesher::IsATypeOf(VyrIQelMeshPart*, const VyrUnicodeString& type)
+{
+  return type == "2D" ? 1 : 0;
+}
 
 // What the host base and adaptor answer.
 HRESULT VyrQelGenericMesher::IsConnecting(VyrIQelMeshPart* part, VyrQelPath* path)
 {
   return VyrEQelMesherAdaptor::IsConnecting(part, path);
 }
-HRESULT VyrQelGenericMesher::BeforeUpdating(VyrIQelMeshPart* part) { return VyrEQelMesherAdaptor::BeforeUpdating(part); }
-HRESULT VyrQelGenericMesher::AfterUpdating(VyrIQelMeshPart* part) { return VyrEQelMesherAdaptor::AfterUpdating(part); }
+HRESULT VyrQelGenericMesher::BeforeUpdating(VyrIQelMeshPart* part)
+{
+  return VyrEQelMesherAdaptor::BeforeUpdating(part);
+}
+HRESULT VyrQelGenericMesher::AfterUpdating(VyrIQelMeshPart* part)
+{
+  return VyrEQelMesherAdaptor::AfterUpdating(part);
+}
 HRESULT VyrQelGenericMesher::GetParentMeshParts(VyrIQelMeshPart* part, VyrQelListOfPath*& parents)
 {
   return VyrEQelMesherAdaptor::GetParentMeshParts(part, parents);
@@ -626,7 +638,7 @@ HRESULT VyrQelGenericMesher::UpdateParameters() { return S_OK; }
 HRESULT VyrQelGenericMesher::UpdateMeshability(unsigned char) { return E_NOTIMPL; }
 HRESULT VyrQelGenericMesher::RewireMeshSpecsStudio() { return E_NOTIMPL; }
 HRESULT VyrQelGenericMesher::VerifySurfMeshConsistency(VyrQelStListOfPartitions&, int, unsigned char&,
-                                                        VyrUnicodeString&)
+                                                       VyrUnicodeString&)
 {
   return S_OK;
 }

@@ -1,12 +1,11 @@
 // The mesher frame's support, tessellation and versions, and the streams of topology and studio with
 // the replay of stored specifications.
-#include "VyrQelGenericMesher.h"
-
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartPrivate_var.h"
+#include "VyrIQelParameterAccess.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStreamAccess.h"
 #include "VyrIQelStreamComponent.h"
@@ -16,6 +15,7 @@
 #include "VyrIQelTopologySpecification.h"
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrMathConstants.h"
+#include "VyrQelGenericMesher.h"
 #include "VyrQelList.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
@@ -29,9 +29,8 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTopologySpecManager.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
-#include "VyrIQelParameterAccess.h"
 #include "VyrScopeExit.h"
+#include "VyrTrace.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -80,7 +79,8 @@ bool CollectTopologySpecs(VyrIQelMeshPart* part, const char* componentName, unsi
   VyrBaseUnknown* component = part->GetComponent(componentName);
   VyrIQelLocalSpecificationAccess* access = nullptr;
   if (!component ||
-      FAILED(component->QueryInterface(IID_VyrIQelLocalSpecificationAccess, reinterpret_cast<void**>(&access))) ||
+      FAILED(component->QueryInterface(IID_VyrIQelLocalSpecificationAccess,
+                                       reinterpret_cast<void**>(&access))) ||
       !access)
     return false;
   VyrListValVyrBaseUnknown_var specifications;
@@ -100,10 +100,7 @@ bool CollectTopologySpecs(VyrIQelMeshPart* part, const char* componentName, unsi
 }
 }  // namespace
 
-VyrQelPath* VyrQelGenericMesher::GetSupport()
-{
-  return _meshPart ? _meshPart->GetSupport(1) : nullptr;
-}
+VyrQelPath* VyrQelGenericMesher::GetSupport() { return _meshPart ? _meshPart->GetSupport(1) : nullptr; }
 
 VyrQelSupportDefinition* VyrQelGenericMesher::GetSupportDefinition()
 {
@@ -140,8 +137,9 @@ HRESULT VyrQelGenericMesher::SetTesselationParameters(int mode)
   const bool fine = GetTopologyVersion() >= kFirstFineSagVersion;
   const double angle = fine ? VyrPI / 4.0 : VyrPI / 2.0;
   if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint("VyrQelGenericMesher::SetTesselationParameters:Angle pour la tessellation = %s\n",
-                                          fine ? "pi/4" : "pi/2");
+    VyrQelTraceServices::_Print->TraPrint(
+        "VyrQelGenericMesher::SetTesselationParameters:Angle pour la tessellation = %s\n",
+        fine ? "pi/4" : "pi/2");
   // A tessellation is never redone within a request.
   if (current != kNoTessellation)
     return mode == 0 || static_cast<unsigned>(mode) == current ? S_OK : E_FAIL;
@@ -155,7 +153,8 @@ HRESULT VyrQelGenericMesher::UpdateTesselationValidity()
   const int version = _tessSupport->GetSagVersion();
   const int stamp = static_cast<int>(_tessSupport->GetSagStamp(this, version));
   if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint("UpdateTesselationValidity version: %d stamp: %d\n", version, stamp);
+    VyrQelTraceServices::_Print->TraPrint("UpdateTesselationValidity version: %d stamp: %d\n", version,
+                                          stamp);
   VyrIQelMeshPartPrivate_var privatePart(_meshPart);
   if (!privatePart)
     return E_FAIL;
@@ -449,13 +448,15 @@ HRESULT VyrQelGenericMesher::ReplayTopoSpecs(unsigned char before)
     VyrQelList<VyrIQelTopologySpecification> registered;
     manager->GetListOfSpec(registered);
     const int column = VyrQelTraceServices::_Stats->GetMaxColumnNumber("TOPOLOGY") + 1;
-    VyrQelTraceServices::_Stats->AddColumnAttrValue("TOPOLOGY", column, "NbSpec", registered.Size(), "SUM", "", 0, false);
+    VyrQelTraceServices::_Stats->AddColumnAttrValue("TOPOLOGY", column, "NbSpec", registered.Size(), "SUM",
+                                                    "", 0, false);
   }
 
   if (VyrBaseUnknown* component = _meshPart->GetComponent("Topology"))
   {
     VyrIQelLocalSpecificationAccess* access = nullptr;
-    if (SUCCEEDED(component->QueryInterface(IID_VyrIQelLocalSpecificationAccess, reinterpret_cast<void**>(&access))) &&
+    if (SUCCEEDED(component->QueryInterface(IID_VyrIQelLocalSpecificationAccess,
+                                            reinterpret_cast<void**>(&access))) &&
         access)
     {
       access->Update();
@@ -464,14 +465,16 @@ HRESULT VyrQelGenericMesher::ReplayTopoSpecs(unsigned char before)
   }
   VyrQelTopologyServices::DumpTopology(_topology);
   VyrIQelStPartitionManager* partitions = nullptr;
-  if (SUCCEEDED(_topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) &&
+  if (SUCCEEDED(
+          _topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) &&
       partitions)
   {
     partitions->SynchronizePartitions();
     partitions->Release();
   }
   if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint("\nTOPOLOGY SPECIFICATION    CPU : %8.3f (ms)\n\n", VyrQelTimer(0) - start);
+    VyrQelTraceServices::_Print->TraPrint("\nTOPOLOGY SPECIFICATION    CPU : %8.3f (ms)\n\n",
+                                          VyrQelTimer(0) - start);
   return S_OK;
 }
 

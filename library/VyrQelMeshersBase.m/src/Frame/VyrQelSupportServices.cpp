@@ -35,15 +35,15 @@ HRESULT VyrQelSupportServices::Check(VyrQelPath* path, VyrBaseUnknown* feature, 
   // to match and no model dimension to check, and no path is a symbolic publication.
   switch (VyrQelPathServices::GetStatus(path, 1))
   {
-    case kPathResolved:
-      return S_OK;
-    case kPathNotLoaded:
-    case kPathDeferred:
-      if (!load)
-        return S_FALSE;
-      return RegisterError("ERR_0015", "VyrQelMeshersError", 3, feature);
-    default:
-      return RegisterError("ERR_0004", "VyrQelMeshersError", 2, feature);
+  case kPathResolved:
+    return S_OK;
+  case kPathNotLoaded:
+  case kPathDeferred:
+    if (!load)
+      return S_FALSE;
+    return RegisterError("ERR_0015", "VyrQelMeshersError", 3, feature);
+  default:
+    return RegisterError("ERR_0004", "VyrQelMeshersError", 2, feature);
   }
 }
 

@@ -85,6 +85,11 @@ public:
                             double size, double minimumHalfWidth, VyrQelF2DFrontEdge* anchors[2],
                             int& ringParameter, int& drop);
 
+private:
+  // Puts the component first in the component list.
+  void MoveToHead(VyrQelF2DFrontComp* component);
+
+public:
   VyrQelF2DFrontNode* FirstNode = nullptr;
   VyrQelF2DFrontNode* LastNode = nullptr;
   VyrQelF2DFrontComp* FirstComp = nullptr;

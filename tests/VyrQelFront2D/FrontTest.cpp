@@ -1,0 +1,161 @@
+// A front built from boundary loops is a ring of edges around the region to mesh, its nodes know
+// their sizes and angles, and it tells loops that touch.
+#include "VyrQelF2DFront.h"
+#include "VyrQelF2DFrontComp.h"
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGrid.h"
+#include "VyrQelF2DPoint.h"
+
+#include <array>
+#include <cmath>
+#include <deque>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// Boundary loops in the plane z = 0, `perSide` edges a side: an outer loop counterclockwise and
+// inner loops walked clockwise.
+struct Boundary
+{
+  std::deque<VyrQelF2DPoint> points;
+  std::vector<VyrQelF2DPoint*> pointers;
+  std::vector<int> edgeCounts;
+  std::vector<int> indices;
+
+  void AddLoop(const std::vector<std::array<double, 2>>& corners, int perSide, double z = 0.0)
+  {
+    const int first = static_cast<int>(pointers.size());
+    const int n = static_cast<int>(corners.size());
+    for (int side = 0; side < n; ++side)
+      for (int k = 0; k < perSide; ++k)
+      {
+        const double t = static_cast<double>(k) / perSide;
+        const auto& a = corners[side];
+        const auto& b = corners[(side + 1) % n];
+        VyrQelF2DPoint& point = points.emplace_back();
+        const double xyz[3] = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), z};
+        point.SetCoordinates(xyz);
+        point.Normal[2] = 1.0;
+        pointers.push_back(&point);
+      }
+    const int count = static_cast<int>(pointers.size()) - first;
+    edgeCounts.push_back(count);
+    for (int i = 0; i < count; ++i)
+      indices.push_back(first + i);
+  }
+
+  int Build(VyrQelF2DFront& front, VyrQelF2DGrid& grid)
+  {
+    const double box[6] = {-1.0, -1.0, -1.0, 5.0, 5.0, 1.0};
+    const double cells[3] = {1.0, 1.0, 1.0};
+    grid.Initialize(box, cells, 2097152);
+    const int loops = static_cast<int>(edgeCounts.size());
+    std::vector<std::int32_t> layerCounts(loops, 0);
+    std::vector<double> layerSizes(4 * loops, 0.0);
+    std::vector<std::int32_t> nodeLayers(indices.size(), 0);
+    std::vector<double> nodeLayerSizes(4 * indices.size(), 0.0);
+    return front.BuildFromBoundary(loops, edgeCounts.data(), layerCounts.data(), layerSizes.data(), 1.0,
+                                   indices.data(), nodeLayers.data(), nodeLayerSizes.data(),
+                                   static_cast<int>(pointers.size()), pointers.data(), &grid);
+  }
+};
+
+const std::vector<std::array<double, 2>> kOuter = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}};
+}  // namespace
+
+TEST(F2DFront, LoopsBecomeRingsAndTheLongestComesFirst)
+{
+  Boundary boundary;
+  boundary.AddLoop({{1.5, 1.5}, {1.5, 2.5}, {2.5, 2.5}, {2.5, 1.5}}, 1);  // a hole, clockwise
+  boundary.AddLoop(kOuter, 2);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  EXPECT_EQ(front.NodeCount, 12);
+  EXPECT_EQ(front.EdgeCount, 12);
+  ASSERT_EQ(front.CompCount, 2);
+  EXPECT_EQ(front.FirstComp->Identifier, 1);  // the outer loop is longer
+  EXPECT_EQ(front.FirstComp->EdgeCount, 8);
+
+  // Walking the ring comes back to its start, and every node has valence 2.
+  const VyrQelF2DFrontEdge* edge = front.FirstComp->FirstEdge;
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(edge->Next->Previous, edge);
+    EXPECT_EQ(edge->End, edge->Next->Start);
+    edge = edge->Next;
+  }
+  EXPECT_EQ(edge, front.FirstComp->FirstEdge);
+  for (const VyrQelF2DFrontNode* node = front.FirstNode; node; node = node->Next)
+    EXPECT_EQ(node->Valence, 2);
+
+  double minimum = 0.0, maximum = 0.0, mean = 0.0;
+  ASSERT_EQ(front.FirstComp->GetEdgeLengthStats(minimum, maximum, mean), S_OK);
+  EXPECT_DOUBLE_EQ(mean, 2.0);
+  EXPECT_EQ(front.CheckCrossing(&grid, nullptr, 0.0), VyrQelF2DNoContact);
+}
+
+TEST(F2DFront, NodeSizesAndAngles)
+{
+  Boundary boundary;
+  boundary.AddLoop(kOuter, 2);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  ASSERT_EQ(front.ComputeNodesSizes(nullptr, 0.5f), 0);
+  // The geometric mean of the mesh size and both edges.
+  EXPECT_NEAR(front.FirstNode->Point->Size, std::cbrt(0.5 * 2.0 * 2.0), 1e-6);
+
+  front.InitCoveredAngles();
+  int corners = 0;
+  for (const VyrQelF2DFrontNode* node = front.FirstNode; node; node = node->Next)
+  {
+    const bool corner = std::fabs(node->FrontAngle - 90.0) < 1e-9;
+    EXPECT_TRUE(corner || std::fabs(node->FrontAngle - 180.0) < 1e-9) << node->FrontAngle;
+    corners += corner ? 1 : 0;
+    EXPECT_NEAR(node->CoveredAngle, 360.0 - node->FrontAngle, 1e-9);
+  }
+  EXPECT_EQ(corners, 4);
+  EXPECT_NE(front.SelectEdge(&grid), nullptr);
+}
+
+TEST(F2DFront, LoopsThatComeCloseOrTouchAreTold)
+{
+  struct Case
+  {
+    const char* name;
+    double z;       // height of the inner loop
+    double bottom;  // its lower side
+    VyrQelF2DCrossing expected;
+  };
+  const Case cases[] = {
+      {"apart", 0.0, 0.5, VyrQelF2DNoContact},
+      {"touching", 0.0, 0.0, VyrQelF2DTouching},
+      // Its sides pass 0.3 over the outer loop's lower side, less than 0.2 of that side's length.
+      {"passing close over", 0.3, -0.5, VyrQelF2DClose},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Boundary boundary;
+    boundary.AddLoop(kOuter, 2);
+    boundary.AddLoop({{1.0, c.bottom}, {1.0, c.bottom + 1.0}, {3.0, c.bottom + 1.0}, {3.0, c.bottom}}, 1,
+                     c.z);
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    EXPECT_EQ(front.CheckCrossing(&grid, nullptr, 0.0), c.expected);
+  }
+}
+
+TEST(F2DFront, ABadIndexFailsTheBuild)
+{
+  Boundary boundary;
+  boundary.AddLoop(kOuter, 1);
+  boundary.indices[2] = 17;
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  EXPECT_EQ(boundary.Build(front, grid), 1);
+}

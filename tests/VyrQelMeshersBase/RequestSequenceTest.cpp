@@ -1,0 +1,121 @@
+// The request of the mesher frame: Mesh runs its steps in order, always releases what it built, and
+// answers the first failure that matters.
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelMeshManagerServices.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+// A frame whose steps answer what the test sets, and write down that they ran.
+class ScriptedMesher : public VyrQelGenericMesher
+{
+public:
+  HRESULT build = S_OK;
+  HRESULT global = S_OK;
+  HRESULT close = S_OK;
+  std::string calls;
+
+  HRESULT BuildSupport(unsigned char replay, unsigned char withStudio) override
+  {
+    calls += "B" + std::to_string(replay) + std::to_string(withStudio);
+    return build;
+  }
+  HRESULT GlobalMesh() override
+  {
+    calls += "G";
+    return global;
+  }
+  HRESULT CloseEdition() override
+  {
+    calls += "C";
+    return close;
+  }
+  HRESULT Remove() override
+  {
+    calls += "R";
+    return VyrQelGenericMesher::Remove();
+  }
+};
+
+class RequestSequence : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _manager->CreateMeshPart("plate", "2D", nullptr, _part);
+  }
+  void TearDown() override
+  {
+    if (_part)
+      _part->Release();
+    if (_manager)
+      _manager->Release();
+  }
+
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+};
+}  // namespace
+
+TEST_F(RequestSequence, ResultIsTheFirstFailureThatMatters)
+{
+  struct Case
+  {
+    const char* name;
+    HRESULT build, global, close;
+    HRESULT expected;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"all well", S_OK, S_OK, S_OK, S_OK, "B11GCR"},
+      {"nothing to do is kept", S_OK, S_FALSE, S_OK, S_FALSE, "B11GCR"},
+      {"a failed mesh is still closed", S_OK, E_ABORT, E_FAIL, E_ABORT, "B11GCR"},
+      {"only the closing failed", S_OK, S_OK, E_OUTOFMEMORY, E_OUTOFMEMORY, "B11GCR"},
+      {"no support, no mesh", E_INVALIDARG, S_OK, S_OK, E_INVALIDARG, "B11R"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto* mesher = new ScriptedMesher();
+    mesher->build = c.build;
+    mesher->global = c.global;
+    mesher->close = c.close;
+    EXPECT_EQ(mesher->Mesh(_part), c.expected);
+    EXPECT_EQ(mesher->calls, c.calls);
+    EXPECT_EQ(mesher->IsInitialized(), 0);
+    mesher->Release();
+  }
+}
+
+TEST_F(RequestSequence, ANullPartRunsNothing)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->Mesh(nullptr), E_FAIL);
+  EXPECT_EQ(mesher->calls, "");
+  mesher->Release();
+}
+
+TEST_F(RequestSequence, StepsRefuseWhatIsMissing)
+{
+  auto* mesher = new ScriptedMesher();
+  EXPECT_EQ(mesher->Initialize(), E_FAIL);
+  EXPECT_EQ(mesher->LoadSupport(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->InternalCheck(nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(mesher->InitializeStudio(), E_INVALIDARG);
+  EXPECT_EQ(mesher->SetTesselationParameters(0), E_FAIL);
+  EXPECT_EQ(mesher->GetTopology(), nullptr);
+  VyrBaseUnknown* feature = nullptr;
+  EXPECT_EQ(mesher->GetFeature("Topology", feature), E_FAIL);
+
+  // The generic frame meshes surfaces.
+  EXPECT_EQ(mesher->GetDimension(), 2);
+  EXPECT_EQ(mesher->GetContextDimension(), 12);
+  EXPECT_EQ(mesher->Init(_part), S_OK);
+  EXPECT_EQ(mesher->GetSupport(), _part->GetSupport(1));
+  mesher->Release();
+}

@@ -205,8 +205,10 @@ private:
   std::vector<QEEdge> _Edges;
   std::vector<VyrQelStQEElement> _Elements;
   std::vector<double> _ElementNormals;
-  std::vector<double> _WorkCoordinates;                 // three a node of the element being added
-  std::vector<const VyrQelPointOnSupport*> _WorkPoints;
+  std::vector<double> _WorkCoordinates;  // three a node of the element being added
+  std::vector<const double*> _WorkCoordinatePointers;
+  std::vector<VyrQelPointOnSupport*> _WorkPoints;
+  std::vector<VyrQelStNode*> _WorkNodes;
   std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
   std::int32_t _ElementCapacity = 0;
   std::int32_t _NbElements = 0;

@@ -73,7 +73,8 @@ TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
   VyrQelStMerge merge(test.studio, VyrQelStOperatorModeOptimization);
   // The edge between two squares, and a boundary edge with one square.
-  for (VyrQelStEdge* edge : {test.EdgeBetween(face, nodes[1], nodes[4]), test.EdgeBetween(face, nodes[0], nodes[1])})
+  for (VyrQelStEdge* edge :
+       {test.EdgeBetween(face, nodes[1], nodes[4]), test.EdgeBetween(face, nodes[0], nodes[1])})
   {
     merge.SetObject(edge);
     EXPECT_EQ(merge.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);

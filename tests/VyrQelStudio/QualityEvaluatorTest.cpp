@@ -11,9 +11,8 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -25,7 +24,8 @@ VyrIQelCriteriaSet_var MaxAngleSet()
   const double errors[] = {150.0};
   const double warnings[] = {120.0};
   VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set),
+            S_OK);
   VyrIQelCriteriaSet_var held;
   held.Attach(set);
   return held;

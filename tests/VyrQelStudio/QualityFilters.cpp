@@ -34,10 +34,14 @@ TEST(QualityFilter, SelectsElementsByMode)
     int good, warned, bad;
   };
   const Case cases[] = {
-      {VyrQelStQualityFilter::WorstAboveThreshold, 0, 1, 1}, {VyrQelStQualityFilter::Bad, 0, 0, 1},
-      {VyrQelStQualityFilter::Warning, 0, 1, 1},             {VyrQelStQualityFilter::BadOrWarning, 0, 1, 1},
-      {VyrQelStQualityFilter::All, 1, 1, 1},                 {VyrQelStQualityFilter::ThirdFlag, 0, 0, 1},
-      {VyrQelStQualityFilter::FourthFlag, 1, 0, 0},          {7, 0, 0, 0},
+      {VyrQelStQualityFilter::WorstAboveThreshold, 0, 1, 1},
+      {VyrQelStQualityFilter::Bad, 0, 0, 1},
+      {VyrQelStQualityFilter::Warning, 0, 1, 1},
+      {VyrQelStQualityFilter::BadOrWarning, 0, 1, 1},
+      {VyrQelStQualityFilter::All, 1, 1, 1},
+      {VyrQelStQualityFilter::ThirdFlag, 0, 0, 1},
+      {VyrQelStQualityFilter::FourthFlag, 1, 0, 0},
+      {7, 0, 0, 0},
   };
   for (const Case& c : cases)
   {
@@ -54,7 +58,8 @@ TEST(QualityFilter, SelectsElementsByMode)
 
 TEST(QualityFilter, ArrayFormSelectsWhenAnyOfTheFirstRecordsIs)
 {
-  const VyrQelStQEElement records[] = {Rated(0.1, 0, 0, 0, 1), Rated(0.3, 0, 0, 0, 1), Rated(3.0, 1, 0, 0, 0)};
+  const VyrQelStQEElement records[] = {Rated(0.1, 0, 0, 0, 1), Rated(0.3, 0, 0, 0, 1),
+                                       Rated(3.0, 1, 0, 0, 0)};
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
   EXPECT_EQ(VyrQelStQualityEvaluator::IsSelected(3, records, &bad), 1);
   EXPECT_EQ(VyrQelStQualityEvaluator::IsSelected(2, records, &bad), 0);
@@ -112,6 +117,7 @@ TEST(Merge, BatchesRefuseAMissingPartition)
   EXPECT_EQ(VyrQelStMerge::MergeQuads(nullptr, attempted, executed), E_INVALIDARG);
   EXPECT_EQ(attempted, 0);
   EXPECT_EQ(executed, 0);
-  EXPECT_EQ(VyrQelStMerge::MergeTrias(static_cast<VyrIQelStPartition*>(nullptr), attempted, executed, 0, 0, nullptr),
+  EXPECT_EQ(VyrQelStMerge::MergeTrias(static_cast<VyrIQelStPartition*>(nullptr), attempted, executed, 0, 0,
+                                      nullptr),
             E_INVALIDARG);
 }

@@ -1,6 +1,6 @@
 // Placing a point on the studio's support at the centroid of a few points on support.
-#include "VyrQel2DPointOnSupport.h"
 #include "VyrIQelStudio.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStTools.h"
 
@@ -11,7 +11,7 @@
 namespace
 {
 constexpr double kDirectionAccepted = 0.99;  // |u . direction| that ends the search at once
-constexpr double kDirectionPoor = 0.5;       // below it the best-ratio point is dropped for the best direction
+constexpr double kDirectionPoor = 0.5;  // below it the best-ratio point is dropped for the best direction
 constexpr double kTinySquare = 2.220446049250313e-16;
 
 double SquareDistance(const double a[3], const double b[3])
@@ -30,7 +30,8 @@ bool StillOnItsFace(const VyrQelPointOnSupport* point)
 }  // namespace
 
 bool VyrQelStComputePosition(VyrIQelStudio* studio, int nbPoints, VyrQelPointOnSupport* const* points,
-                             VyrQelPointOnSupport* result, const double* direction, bool approximate, bool flag)
+                             VyrQelPointOnSupport* result, const double* direction, bool approximate,
+                             bool flag)
 {
   if (!studio || !result || nbPoints < 1 || !points)
     return false;
@@ -70,8 +71,8 @@ bool VyrQelStComputePosition(VyrIQelStudio* studio, int nbPoints, VyrQelPointOnS
 
     const double* located = result->GetCoordinates();
     const double spread = SquareDistance(centroid, candidate->GetCoordinates());
-    const double ratio =
-        spread < kTinySquare ? std::numeric_limits<double>::max() : SquareDistance(centroid, located) / spread;
+    const double ratio = spread < kTinySquare ? std::numeric_limits<double>::max()
+                                              : SquareDistance(centroid, located) / spread;
 
     double alignment = 1.0;
     if (direction)

@@ -52,7 +52,8 @@ HRESULT VyrQelStAnalyseElements::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
   return S_OK;
 }
 
-void VyrQelStAnalyseElements::SetElements(VyrQelStListOfObjects& elements, const VyrQelStQualityFilter* filter)
+void VyrQelStAnalyseElements::SetElements(VyrQelStListOfObjects& elements,
+                                          const VyrQelStQualityFilter* filter)
 {
   _Elements->Add(elements);
   _Filter = filter;

@@ -83,10 +83,7 @@ VyrQelStCondensation::VyrQelStCondensation(VyrIQelStudio* studio, VyrQelStOperat
   _SimulatedEvaluator = std::make_unique<VyrQelStQualityEvaluator>(_Studio);
 }
 
-VyrQelStCondensation::~VyrQelStCondensation()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kClassName);
-}
+VyrQelStCondensation::~VyrQelStCondensation() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
 void VyrQelStCondensation::SetNodes(VyrQelStNode* removed, VyrQelStNode* kept)
 {
@@ -267,8 +264,8 @@ HRESULT VyrQelStCondensation::LoadInitial(VyrQelStQualityEvaluator* evaluator, i
     const ElementRecord& record = _Records[r];
     if (record._InitialCount < 3)
       continue;
-    VYR_TRY(evaluator->AddElement(_Connectivities[record._InitialCount], record._InitialCount, record._InitialNodes,
-                                  record._Partition));
+    VYR_TRY(evaluator->AddElement(_Connectivities[record._InitialCount], record._InitialCount,
+                                  record._InitialNodes, record._Partition));
   }
   if (withNeighbours)
     for (VyrQelStObject* face : *_KeptElements)
@@ -315,7 +312,8 @@ HRESULT RegularitySum(VyrQelStQualityEvaluator& evaluator, int weighted, double&
 }
 }  // namespace
 
-VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regularity, int orientation, int quality,
+VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regularity, int orientation,
+                                                                       int quality,
                                                                        const VyrQelStQualityFilter* filter,
                                                                        int smoothing)
 {
@@ -362,7 +360,8 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regul
     if (_NbChanged > 0)
     {
       if (FAILED(LoadInitial(_InitialEvaluator.get(), smoothing)) || FAILED(_InitialEvaluator->Evaluate()) ||
-          FAILED(LoadSimulate(_SimulatedEvaluator.get(), smoothing)) || FAILED(_SimulatedEvaluator->Evaluate()))
+          FAILED(LoadSimulate(_SimulatedEvaluator.get(), smoothing)) ||
+          FAILED(_SimulatedEvaluator->Evaluate()))
         return _Status;
       const VyrQelStQEInfo* initial = _InitialEvaluator->GetInfos();
       const VyrQelStQEInfo* simulated = _SimulatedEvaluator->GetInfos();
@@ -382,7 +381,8 @@ VyrQelStCondensation::OpStatus VyrQelStCondensation::GeometricalStatus(int regul
           _Smoothed = 1;
         }
       }
-      const bool notBetter = !(simulated->_Average < initial->_Average) || simulated->_Worst > initial->_Worst;
+      const bool notBetter =
+          !(simulated->_Average < initial->_Average) || simulated->_Worst > initial->_Worst;
       if (notBetter && simulated->_NbBad != 0)
         return _Status;
     }
@@ -501,8 +501,9 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
     if (record._SimulatedCount < 3)
       continue;
     VyrQelStObject* face = nullptr;
-    VYR_TRY(record._Partition->CreateObject(const_cast<VyrIQelConnectivity*>(_Connectivities[record._SimulatedCount]),
-                                            record._SimulatedCount, record._SimulatedNodes, face, 1));
+    VYR_TRY(record._Partition->CreateObject(
+        const_cast<VyrIQelConnectivity*>(_Connectivities[record._SimulatedCount]), record._SimulatedCount,
+        record._SimulatedNodes, face, 1));
     if (face && record._Frozen)
       face->Freeze(0);
     if (face && stack)

@@ -31,10 +31,7 @@ VyrIQelConnectivity* ConnectivityFor(int nbNodes)
   return nullptr;
 }
 
-int NumberOfEdges(const VyrQelStObject* face)
-{
-  return face ? face->GetNbOfFathers() : 0;
-}
+int NumberOfEdges(const VyrQelStObject* face) { return face ? face->GetNbOfFathers() : 0; }
 
 VyrQelStNode* NodeAt(const VyrQelStListOfObjects& nodes, int i)
 {
@@ -310,8 +307,8 @@ HRESULT SimulatedRegularitySum(VyrQelStQualityEvaluator& evaluator, VyrQelStNode
 }  // namespace
 
 VyrQelStMerge::OpStatus VyrQelStMerge::GeometricalStatus(unsigned char regularity, unsigned char orientation,
-                                                         unsigned char quality, const VyrQelStQualityFilter* filter,
-                                                         int smoothing)
+                                                         unsigned char quality,
+                                                         const VyrQelStQualityFilter* filter, int smoothing)
 {
   if (_Infos._Status == VyrQelStOpNotComputed)
     TopologicalStatus();
@@ -355,7 +352,8 @@ VyrQelStMerge::OpStatus VyrQelStMerge::GeometricalStatus(unsigned char regularit
   if (quality)
   {
     evaluator->Init();
-    if (FAILED(evaluator->AddElement(connectivity, _NbNodes, _NewNodes, _Partition)) || FAILED(evaluator->Evaluate()))
+    if (FAILED(evaluator->AddElement(connectivity, _NbNodes, _NewNodes, _Partition)) ||
+        FAILED(evaluator->Evaluate()))
       return _Infos._Status;
     const VyrQelStQEInfo* infos = evaluator->GetInfos();
     const auto worstSelected = [&]() {
@@ -592,8 +590,8 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
     // A merge removes only its own edge (with its two faces), so the later candidates stay valid.
     int tried = 0;
     int done = 0;
-    VYR_TRY(MergeTrias(static_cast<VyrQelStEdge*>(candidate), &merge, tried, done, filter, smoothing, unfreeze, stack,
-                       regularity));
+    VYR_TRY(MergeTrias(static_cast<VyrQelStEdge*>(candidate), &merge, tried, done, filter, smoothing,
+                       unfreeze, stack, regularity));
     attempted += tried;
     executed += done;
   }

@@ -36,10 +36,7 @@ VyrQelStUnzip::VyrQelStUnzip()
   VyrQelTraceServices::RegisterObject(1, this, kClassName);
 }
 
-VyrQelStUnzip::~VyrQelStUnzip()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kClassName);
-}
+VyrQelStUnzip::~VyrQelStUnzip() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
 void VyrQelStUnzip::SetData(VyrQelStNode* node, VyrQelStListOfObjects& elements)
 {

@@ -36,7 +36,7 @@ double VyrQelStQualityEvaluator::_Cpu = 0.0;
 
 namespace
 {
-constexpr int kHashThreshold = 15;   // linear lookups below, hashes from this many entries on
+constexpr int kHashThreshold = 15;  // linear lookups below, hashes from this many entries on
 constexpr int kElementStep = 20;
 constexpr int kNodeStep = 10;
 constexpr int kEdgeStep = 10;
@@ -44,17 +44,12 @@ constexpr int kAdjacencyStep = 10;
 constexpr double kDegenerate = 1e-12;
 constexpr double kFoldedQuadrangle = 0.95;
 
-double Dot(const double a[3], const double b[3])
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-double Norm(const double a[3])
-{
-  return std::sqrt(Dot(a, a));
-}
+double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
 
-bool SamePair(const VyrQelStQualityEvaluator::QEEdge& edge, const VyrQelStNode* first, const VyrQelStNode* second)
+bool SamePair(const VyrQelStQualityEvaluator::QEEdge& edge, const VyrQelStNode* first,
+              const VyrQelStNode* second)
 {
   return (edge._Nodes[0] == first && edge._Nodes[1] == second) ||
          (edge._Nodes[0] == second && edge._Nodes[1] == first);
@@ -196,7 +191,8 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     delete element._Engine;
     element._Engine = nullptr;
     element._Connectivity = connectivity;
-    element._Engine = onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    element._Engine =
+        onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
     if (!element._Engine)
       return E_FAIL;
   }
@@ -521,7 +517,8 @@ HRESULT VyrQelStQualityEvaluator::Evaluate()
   return S_OK;
 }
 
-int VyrQelStQualityEvaluator::IsSelected(const VyrQelStQEElement* element, const VyrQelStQualityFilter* filter)
+int VyrQelStQualityEvaluator::IsSelected(const VyrQelStQEElement* element,
+                                         const VyrQelStQualityFilter* filter)
 {
   if (!element || !filter)
     return 0;
@@ -603,8 +600,8 @@ bool StatusSelects(std::uint32_t status, int mode)
 }
 }  // namespace
 
-unsigned char VyrQelStQualityEvaluator::IsSelected(VyrQelStListOfObjects& objects, const VyrQelStQualityFilter* filter,
-                                                   unsigned char skip)
+unsigned char VyrQelStQualityEvaluator::IsSelected(VyrQelStListOfObjects& objects,
+                                                   const VyrQelStQualityFilter* filter, unsigned char skip)
 {
   if (!filter)
     return 0;
@@ -742,7 +739,8 @@ HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& wors
         VyrQelStNode* node = _Nodes[element._NodeIndices[k]]._Node;
         _WorkPoints[k] = node ? node->GetPosition() : nullptr;
       }
-      if (!VyrQelStComputePosition(_Studio, element._NbNodes, _WorkPoints.data(), point, normal, flag != 0, false))
+      if (!VyrQelStComputePosition(_Studio, element._NbNodes, _WorkPoints.data(), point, normal, flag != 0,
+                                   false))
         return E_FAIL;
       VYR_TRY(point->EvalDirection(support));
     }
@@ -959,11 +957,12 @@ HRESULT VyrQelStQualityEvaluator::DumpStats()
 {
   if (VyrTrace* print = VyrQelTraceServices::_Print)
   {
-    const double perEvaluation = _NbEvaluations > 0 ? static_cast<double>(_NbElementEvaluations) / _NbEvaluations : 0.0;
+    const double perEvaluation =
+        _NbEvaluations > 0 ? static_cast<double>(_NbElementEvaluations) / _NbEvaluations : 0.0;
     const double cpuPerEvaluation = _NbEvaluations > 0 ? _Cpu / _NbEvaluations : 0.0;
     print->TraPrint("VyrQelStQualityEvaluator Statistics\n");
-    print->TraPrint("Number of Evaluations:%d Elements:%d Average:%f\n", _NbEvaluations, _NbElementEvaluations,
-                    perEvaluation);
+    print->TraPrint("Number of Evaluations:%d Elements:%d Average:%f\n", _NbEvaluations,
+                    _NbElementEvaluations, perEvaluation);
     print->TraPrint("Total Cpu:%f Cpu by Evaluation:%f \n", _Cpu, cpuPerEvaluation);
   }
   _NbEvaluations = 0;

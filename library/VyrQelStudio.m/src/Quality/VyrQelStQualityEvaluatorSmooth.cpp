@@ -1,8 +1,6 @@
 // The quality evaluator's node moves: working and committed points, move directions (Laplacian,
 // gradients on the support and in space, offset along the normal), margins, the smoothing of one
 // node under one or two margins, of a whole loaded set, and the stacking of nodes to smooth.
-#include "VyrQelStQualityEvaluator.h"
-
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelGeometricalEngine.h"
@@ -13,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 
@@ -30,15 +29,9 @@ constexpr double kLargestGradientStep = 0.1;  // of h
 constexpr double kToleranceFactor = 100.0;
 constexpr double kAcceptanceRatio = 10.0;
 
-double Dot(const double a[3], const double b[3])
-{
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-double Norm(const double a[3])
-{
-  return std::sqrt(Dot(a, a));
-}
+double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
 
 bool AllFinite(const double a[3])
 {
@@ -167,7 +160,8 @@ struct GradientFrame
 }  // namespace
 
 // Marks the node's elements rated at least `fraction` of its worst and answers their mean quality.
-static double MarkKept(VyrQelStQualityEvaluator::QENode* node, const VyrQelStQEElement* elements, double fraction)
+static double MarkKept(VyrQelStQualityEvaluator::QENode* node, const VyrQelStQEElement* elements,
+                       double fraction)
 {
   double sum = 0.0;
   int count = 0;
@@ -242,8 +236,8 @@ HRESULT VyrQelStQualityEvaluator::ComputeLaplacian(QENode* node, double directio
 namespace
 {
 // The mean quality of the node's marked elements with the node moved (engines only) to `xyz`.
-double TrialQuality(VyrQelStQualityEvaluator& evaluator, VyrQelStQualityEvaluator::QENode* node, VyrQelStQEElement* elements,
-                    const double xyz[3])
+double TrialQuality(VyrQelStQualityEvaluator& evaluator, VyrQelStQualityEvaluator::QENode* node,
+                    VyrQelStQEElement* elements, const double xyz[3])
 {
   evaluator.ChangeCoordinates(xyz, node);
   double sum = 0.0;
@@ -262,7 +256,8 @@ double TrialQuality(VyrQelStQualityEvaluator& evaluator, VyrQelStQualityEvaluato
 }
 }  // namespace
 
-HRESULT VyrQelStQualityEvaluator::ComputeGradient(QENode* node, double direction[3], double& step, double& slope)
+HRESULT VyrQelStQualityEvaluator::ComputeGradient(QENode* node, double direction[3], double& step,
+                                                  double& slope)
 {
   Clear(direction, step, &slope);
   if (!node)
@@ -344,7 +339,8 @@ HRESULT VyrQelStQualityEvaluator::ComputeGradient(QENode* node, double direction
   return S_OK;
 }
 
-HRESULT VyrQelStQualityEvaluator::ComputeGradient3D(QENode* node, double direction[3], double& step, double& slope)
+HRESULT VyrQelStQualityEvaluator::ComputeGradient3D(QENode* node, double direction[3], double& step,
+                                                    double& slope)
 {
   Clear(direction, step, &slope);
   if (!node || !_Studio)
@@ -378,7 +374,8 @@ HRESULT VyrQelStQualityEvaluator::ComputeGradient3D(QENode* node, double directi
   return S_OK;
 }
 
-HRESULT VyrQelStQualityEvaluator::ComputeOffset(QENode* node, double direction[3], double& step, double& slope)
+HRESULT VyrQelStQualityEvaluator::ComputeOffset(QENode* node, double direction[3], double& step,
+                                                double& slope)
 {
   Clear(direction, step, &slope);
   if (!node || !_Studio)
@@ -530,7 +527,8 @@ HRESULT VyrQelStQualityEvaluator::ComputeMargin(QENode* node, double& tangential
   VYR_TRY(ComputeNormal(reference, partition, node->_Point->GetCoordinates(), n, node));
   double foot[3];
   double squared = 0.0;
-  if (VyrQelMath::ProjectPointOnPlane(node->_Point->GetCoordinates(), own->GetCoordinates(), n, foot, &squared) != 0)
+  if (VyrQelMath::ProjectPointOnPlane(node->_Point->GetCoordinates(), own->GetCoordinates(), n, foot,
+                                      &squared) != 0)
     return E_FAIL;
   normal = std::sqrt(squared);
   const double* o = own->GetCoordinates();
@@ -697,7 +695,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
   return S_OK;
 }
 
-HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double tangentialMargin, double normalMargin)
+HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double tangentialMargin,
+                                         double normalMargin)
 {
   if (!node || !_Studio)
     return E_INVALIDARG;
@@ -746,7 +745,8 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
     double g[3];
     double gs = 0.0;
     VYR_TRY(ComputeGradient3D(node, g, gs, slope));
-    VyrIQelStPartition* partition = node->_Node ? _Studio->GetSupport(static_cast<VyrQelStObject*>(node->_Node)) : nullptr;
+    VyrIQelStPartition* partition =
+        node->_Node ? _Studio->GetSupport(static_cast<VyrQelStObject*>(node->_Node)) : nullptr;
     if (!partition || !partition->GetStudio())
       return E_FAIL;
     if (partition->GetStudio() == _Studio)
@@ -1103,7 +1103,8 @@ HRESULT VyrQelStQualityEvaluator::StackNodes(const VyrQelStQualityFilter* filter
   for (std::size_t i = 0; i < seen.size(); ++i)
     keys[i] = seen[i].count == 1 ? 0.5 * seen[i].largest : seen[i].largest - seen[i].smallest;
   std::vector<int> order(seen.size());
-  VYR_TRY(VyrQelSort::SortTab(static_cast<int>(seen.size()), keys.data(), order.data(), VyrQelSort::Ascending));
+  VYR_TRY(
+      VyrQelSort::SortTab(static_cast<int>(seen.size()), keys.data(), order.data(), VyrQelSort::Ascending));
   for (std::size_t i = seen.size(); i-- > 0;)
     output->PushTop(seen[order[i]].node);
   return S_OK;

@@ -1,12 +1,12 @@
 // The node smoothing operator and its passes over studios, partitions, node lists and bad elements.
 #include "VyrQelStSmooth.h"
 
+#include "VyrFatalError.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
-#include "VyrFatalError.h"
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelSort.h"
@@ -67,8 +67,9 @@ struct DebugRequest
   VyrQelDebugEvent record;
 };
 
-bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvaluator& judge, VyrQelStNode* node,
-                          VyrQelStListOfObjects& elements, const VyrQelStQualityFilter& filter, unsigned char skip)
+bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvaluator& judge,
+                          VyrQelStNode* node, VyrQelStListOfObjects& elements,
+                          const VyrQelStQualityFilter& filter, unsigned char skip)
 {
   elements.Reset();
   if (FAILED(node->GetAllElements(elements)) || elements.GetNumberOf() == 0)
@@ -81,13 +82,14 @@ bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvalu
 
 bool PartitionTaken(VyrIQelStPartition* partition, bool simplexStudio)
 {
-  return partition && !partition->IsOptimized() && partition->IsSmoothable() && partition->GetDimension() >= 1 &&
-         (simplexStudio || !partition->IsADisc(0));
+  return partition && !partition->IsOptimized() && partition->IsSmoothable() &&
+         partition->GetDimension() >= 1 && (simplexStudio || !partition->IsADisc(0));
 }
 }  // namespace
 
 VyrQelStSmooth::VyrQelStSmooth(VyrIQelStudio* studio)
-    : _Elements(std::make_unique<VyrQelStListOfObjects>(10)), _Studio(studio)
+    : _Elements(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Studio(studio)
 {
   VyrQelTraceServices::RegisterObject(1, this, kClassName);
   if (!_Studio)
@@ -97,10 +99,7 @@ VyrQelStSmooth::VyrQelStSmooth(VyrIQelStudio* studio)
     _Evaluator->SetCriteriaSet(criteriaSet);
 }
 
-VyrQelStSmooth::~VyrQelStSmooth()
-{
-  VyrQelTraceServices::RegisterObject(2, this, kClassName);
-}
+VyrQelStSmooth::~VyrQelStSmooth() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
 void VyrQelStSmooth::SetObject(VyrQelStNode* node)
 {
@@ -154,9 +153,10 @@ VyrQelStSmooth::Status VyrQelStSmooth::GeometricalStatus(SmoothMode mode)
   VyrQelStQualityEvaluator::QENode* node = &nodes[_Index];
   if (!node->_Point)
     _Evaluator->SetPoint(node, _Node->GetPosition());
-  const HRESULT smoothed = (mode == VyrQelStQualityEvaluator::Offset || mode == VyrQelStQualityEvaluator::Gradient3D)
-                               ? _Evaluator->Smooth(node, mode, _Margin, _Offset)
-                               : _Evaluator->Smooth(node, mode, _Margin);
+  const HRESULT smoothed =
+      (mode == VyrQelStQualityEvaluator::Offset || mode == VyrQelStQualityEvaluator::Gradient3D)
+          ? _Evaluator->Smooth(node, mode, _Margin, _Offset)
+          : _Evaluator->Smooth(node, mode, _Margin);
   if (SUCCEEDED(smoothed) && _Evaluator->GetSInfos()->_Moved)
     _Status = VyrQelStOpValid;
   return _Status;
@@ -197,9 +197,9 @@ const VyrQelStQualityEvaluator::SmoothInfo* VyrQelStSmooth::GetSmoothInfo() cons
   return _Evaluator ? _Evaluator->GetSInfos() : nullptr;
 }
 
-int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, VyrQelStStack* stack, SmoothMode mode,
-                                     int qualityMode, int smoothing1D, int count, unsigned char skip,
-                                     unsigned char rejectBad)
+int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, VyrQelStStack* stack,
+                                     SmoothMode mode, int qualityMode, int smoothing1D, int count,
+                                     unsigned char skip, unsigned char rejectBad)
 {
   if (!smooth || !stack)
     return 0;
@@ -260,9 +260,10 @@ HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStudio* studio, VyrQelStStack* s
 {
   if (!studio || !stack)
     return E_INVALIDARG;
-  const VyrQelStQualityFilter fallback{
-      mode == VyrQelStQualityEvaluator::Gradient ? VyrQelStQualityFilter::BadOrWarning : VyrQelStQualityFilter::All,
-      1.0};
+  const VyrQelStQualityFilter fallback{mode == VyrQelStQualityEvaluator::Gradient
+                                           ? VyrQelStQualityFilter::BadOrWarning
+                                           : VyrQelStQualityFilter::All,
+                                       1.0};
   const VyrQelStQualityFilter& used = filter ? *filter : fallback;
   if (studio->GetNumberOf(VyrQelStTypeNode) == 0)
     return S_FALSE;
@@ -273,7 +274,8 @@ HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStudio* studio, VyrQelStStack* s
   std::vector<VyrQelStNode*> nodes;
   std::vector<double> keys;
   VyrQelStListOfObjects elements(10);
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
   {
     if (!PartitionTaken(partition, simplexStudio))
       continue;
@@ -304,7 +306,8 @@ HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStudio* studio, VyrQelStStack* s
     }
   }
   std::vector<int> order(nodes.size());
-  VYR_TRY(VyrQelSort::SortTab(static_cast<int>(nodes.size()), keys.data(), order.data(), VyrQelSort::Ascending));
+  VYR_TRY(
+      VyrQelSort::SortTab(static_cast<int>(nodes.size()), keys.data(), order.data(), VyrQelSort::Ascending));
   for (std::size_t i = nodes.size(); i-- > 0;)
     stack->PushTop(nodes[order[i]]);
   return S_OK;
@@ -356,7 +359,8 @@ int ShowStep(VyrIQelStudio* studio, DebugRequest& request, const char* step)
 }  // namespace
 
 int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mode, int qualityMode,
-                           VyrIQelCriteriaSet* criteriaSet, double margin, unsigned char skip, unsigned char rejectBad)
+                           VyrIQelCriteriaSet* criteriaSet, double margin, unsigned char skip,
+                           unsigned char rejectBad)
 {
   if (!studio)
     return 0;
@@ -380,9 +384,10 @@ int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mod
   if (margin > 0.0)
     smooth.SetMargin(margin);
 
-  const VyrQelStQualityFilter filter{
-      mode == VyrQelStQualityEvaluator::Gradient ? VyrQelStQualityFilter::BadOrWarning : VyrQelStQualityFilter::All,
-      1.0};
+  const VyrQelStQualityFilter filter{mode == VyrQelStQualityEvaluator::Gradient
+                                         ? VyrQelStQualityFilter::BadOrWarning
+                                         : VyrQelStQualityFilter::All,
+                                     1.0};
   int counted = 0;
   int total = 1;
   int remaining = 0;
@@ -397,8 +402,8 @@ int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mod
     int processed = 0;
     while (processed < 3 * n)
     {
-      const int answer = SmoothStepByStep(&smooth, 0, stack.get(), mode, qualityMode, studio->GetSmooth1DMode(), 1,
-                                          skip, rejectBad);
+      const int answer = SmoothStepByStep(&smooth, 0, stack.get(), mode, qualityMode,
+                                          studio->GetSmooth1DMode(), 1, skip, rejectBad);
       if (answer == 0)
         break;
       ++processed;
@@ -412,18 +417,21 @@ int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mod
   if (studio->GetVerboseMode())
     if (VyrTrace* print = VyrQelTraceServices::_Print)
     {
-      print->TraPrint("Nombre d iteration %d Mode %d Total Number of Smooths %d  Remaining Smooths %d (%6.2f %%) \n",
-                      iterations, static_cast<int>(mode), counted, remaining,
-                      static_cast<double>(static_cast<float>(remaining) * 100.0f / static_cast<float>(total)));
+      print->TraPrint(
+          "Nombre d iteration %d Mode %d Total Number of Smooths %d  Remaining Smooths %d (%6.2f %%) \n",
+          iterations, static_cast<int>(mode), counted, remaining,
+          static_cast<double>(static_cast<float>(remaining) * 100.0f / static_cast<float>(total)));
       print->TraPrint("Cpu Smoothing : %f \n", VyrQelTimer(0) - start);
     }
   if (ShowStep(studio, request,
-               mode >= VyrQelStQualityEvaluator::Gradient ? "Optim_Smooth_Gradient" : "Optim_Smooth_Laplacian"))
+               mode >= VyrQelStQualityEvaluator::Gradient ? "Optim_Smooth_Gradient"
+                                                          : "Optim_Smooth_Laplacian"))
     return 1;
   return counted;
 }
 
-HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mode, int qualityMode, int firstNewTag)
+HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mode, int qualityMode,
+                               int firstNewTag)
 {
   if (!studio)
     return E_INVALIDARG;
@@ -447,7 +455,8 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode
     {
       // The nodes of the faces that the finishing operation created.
       VyrQelStListOfObjects nodes(10);
-      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+      for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+           partition = partition->GetNext())
         for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
         {
           if (face->GetInternalTag() < static_cast<unsigned int>(firstNewTag))
@@ -477,7 +486,8 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode
     if (VyrTrace* print = VyrQelTraceServices::_Print)
     {
       print->TraPrint(
-          "Local Smoothing - Nombre d iteration %d Mode %d Total Number of Smooths %d Remaining Smooths %d (%6.2f %%) \n",
+          "Local Smoothing - Nombre d iteration %d Mode %d Total Number of Smooths %d Remaining Smooths %d "
+          "(%6.2f %%) \n",
           iterations, static_cast<int>(mode), counted, remaining,
           static_cast<double>(static_cast<float>(remaining) * 100.0f / static_cast<float>(total)));
       print->TraPrint("Cpu Smoothing : %f \n", VyrQelTimer(0) - start);
@@ -577,7 +587,8 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
       for (int i = 0; i < infos->_NbElements && !harmed; ++i)
       {
         const VyrQelStQEElement& element = infos->_Elements[i];
-        harmed = element._Object && element._Object->IsFrozen() && element._Bad && element._Quality > before[i];
+        harmed =
+            element._Object && element._Object->IsFrozen() && element._Bad && element._Quality > before[i];
       }
       if (!harmed && records[index]._Committed)
         node->SetPosition(records[index]._Committed);
@@ -645,9 +656,11 @@ HRESULT VyrQelStSmooth::SmoothBadElements(VyrIQelStudio* studio, VyrIQelCriteria
   DebugRequest request;
   ShowRequest(studio, request);
 
-  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
   {
-    if (partition->IsOptimized() || (!editing && !partition->IsTopoOpimizable()) || partition->IsSimplexOnly())
+    if (partition->IsOptimized() || (!editing && !partition->IsTopoOpimizable()) ||
+        partition->IsSimplexOnly())
       continue;
     for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     {

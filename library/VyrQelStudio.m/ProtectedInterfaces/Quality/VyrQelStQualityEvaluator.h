@@ -39,8 +39,7 @@ struct VyrQelStQualityFilter;
 class VyrQelStQualityEvaluator
 {
 public:
-  enum SmoothMode : std::int32_t
-  {
+  enum SmoothMode : std::int32_t {
     Laplacian = 0,
     SmartLaplacian = 1,
     Gradient = 2,
@@ -50,15 +49,13 @@ public:
 
   // NoSupport: engines work on the nodes' coordinates. OnSupport: engines work on the nodes' points
   // on support with the partition's geometry, and every rating activates the element's partition.
-  enum SupportMode : std::int32_t
-  {
+  enum SupportMode : std::int32_t {
     NoSupport = 0,
     OnSupport = 1,
   };
 
   // The quality status that a rating of a list of objects stores on studio faces.
-  enum QualityStatus : std::uint32_t
-  {
+  enum QualityStatus : std::uint32_t {
     NotRated = 0,
     AllFourthFlag = 1,
     Good = 2,
@@ -71,12 +68,12 @@ public:
     double _Worst = 0.0;
     double _Second = 0.0;
     double _Average = 0.0;
-    double _Angle = -1.0;                            // target angle in degrees, -1 when unset
-    VyrQelPointOnSupport* _Point = nullptr;          // working point, owned; null until SetPoint
-    VyrQelPointOnSupport* _Committed = nullptr;      // last accepted position, owned
-    std::vector<int> _Elements;                      // indices of the adjacent elements
-    std::vector<int> _LocalIndices;                  // the node's position in each of them
-    std::vector<std::int16_t> _Marks;                // set by the gradient computations
+    double _Angle = -1.0;                        // target angle in degrees, -1 when unset
+    VyrQelPointOnSupport* _Point = nullptr;      // working point, owned; null until SetPoint
+    VyrQelPointOnSupport* _Committed = nullptr;  // last accepted position, owned
+    std::vector<int> _Elements;                  // indices of the adjacent elements
+    std::vector<int> _LocalIndices;              // the node's position in each of them
+    std::vector<std::int16_t> _Marks;            // set by the gradient computations
     std::int32_t _Capacity = 0;
     std::int32_t _NbElements = 0;
     std::int32_t _Moved = 0;
@@ -205,8 +202,10 @@ private:
   std::vector<QEEdge> _Edges;
   std::vector<VyrQelStQEElement> _Elements;
   std::vector<double> _ElementNormals;
-  std::vector<double> _WorkCoordinates;                 // three a node of the element being added
-  std::vector<const VyrQelPointOnSupport*> _WorkPoints;
+  std::vector<double> _WorkCoordinates;  // three a node of the element being added
+  std::vector<const double*> _WorkCoordinatePointers;
+  std::vector<VyrQelPointOnSupport*> _WorkPoints;
+  std::vector<VyrQelStNode*> _WorkNodes;
   std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
   std::int32_t _ElementCapacity = 0;
   std::int32_t _NbElements = 0;

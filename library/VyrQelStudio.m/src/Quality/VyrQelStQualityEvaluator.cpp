@@ -1,0 +1,972 @@
+// The quality evaluator: loading, rating and aggregation, filters and the measures of a loaded set.
+// The node moves and the smoothing live in VyrQelStQualityEvaluatorSmooth.cpp.
+#include "VyrQelStQualityEvaluator.h"
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrMathBox.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaEvaluation.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelGeometricalEnginePub.h"
+#include "VyrQelHashBPTab.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelMath.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStTools.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+
+const double VyrQelStQualityEvaluator::_EspilonLength = 0.0005;
+const double VyrQelStQualityEvaluator::_EspilonShape = 1e-05;
+int VyrQelStQualityEvaluator::_NbEvaluations = 0;
+int VyrQelStQualityEvaluator::_NbElementEvaluations = 0;
+double VyrQelStQualityEvaluator::_Cpu = 0.0;
+
+namespace
+{
+constexpr int kHashThreshold = 15;  // linear lookups below, hashes from this many entries on
+constexpr int kElementStep = 20;
+constexpr int kNodeStep = 10;
+constexpr int kEdgeStep = 10;
+constexpr int kAdjacencyStep = 10;
+constexpr double kDegenerate = 1e-12;
+constexpr double kFoldedQuadrangle = 0.95;
+
+double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+double Norm(const double a[3]) { return std::sqrt(Dot(a, a)); }
+
+bool SamePair(const VyrQelStQualityEvaluator::QEEdge& edge, const VyrQelStNode* first,
+              const VyrQelStNode* second)
+{
+  return (edge._Nodes[0] == first && edge._Nodes[1] == second) ||
+         (edge._Nodes[0] == second && edge._Nodes[1] == first);
+}
+
+VyrIQelConnectivity* Connectivity(const char* name)
+{
+  return VyrQelConnectivityServices::GetConnectivity(name);
+}
+}  // namespace
+
+VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
+    : _WorkList(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Studio(studio),
+      _NodeHash(std::make_unique<VyrQelHashPTab>(10, 112)),
+      _EdgeHash(std::make_unique<VyrQelHashBPTab>(10))
+{
+  if (!_Studio)
+  {
+    VYR_QEL_LOG_ERROR("\"Null Studio!!!\"", E_FAIL);
+    return;
+  }
+  if (VyrIQelCriteriaSet* criteriaSet = _Studio->GetCriteriaSet())
+    SetCriteriaSet(criteriaSet);
+}
+
+VyrQelStQualityEvaluator::~VyrQelStQualityEvaluator()
+{
+  for (VyrQelStQEElement& element : _Elements)
+    delete element._Engine;
+  for (QENode& node : _Nodes)
+  {
+    delete node._Point;
+    delete node._Committed;
+  }
+  if (_CriteriaSet)
+    _CriteriaSet->Release();
+}
+
+HRESULT VyrQelStQualityEvaluator::Init()
+{
+  for (int i = 0; i < _NbNodes; ++i)
+  {
+    QENode& node = _Nodes[i];
+    delete node._Point;
+    delete node._Committed;
+    node._Point = nullptr;
+    node._Committed = nullptr;
+    node._Moved = 0;
+    node._Fixed = 0;
+    node._Angle = -1.0;
+  }
+  for (int i = 0; i < _NbEdges; ++i)
+    _Edges[i] = QEEdge();
+  _CaracteristicLength = -1.0;
+  _NbElements = 0;
+  _NbNodes = 0;
+  _NbEdges = 0;
+  _Infos._NbElements = 0;
+  _Evaluated = 0;
+  _Infos._Regularity = 0.0;
+  _Infos._RegularitySum = 0.0;
+  _OrientationCheck = -1;
+  _NodeHash->Reset();
+  _EdgeHash->Reset();
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::AddElement(VyrQelStObject* object)
+{
+  if (!object)
+    return E_INVALIDARG;
+  for (int i = 0; i < _NbElements; ++i)
+    if (_Elements[i]._Object == object)
+      return S_FALSE;
+
+  VyrIQelConnectivity* connectivity = object->GetConnectivity();
+  _WorkList->Reset();
+  VYR_TRY(object->GetComposition(*_WorkList));
+  VyrIQelStPartition* partition = object->GetPartition();
+  if (!partition)
+    return E_UNEXPECTED;
+
+  int count = 0;
+  VyrQelStObject** items = _WorkList->GetTable(count);
+  if (static_cast<int>(_WorkNodes.size()) < count)
+    _WorkNodes.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    _WorkNodes[i] = static_cast<VyrQelStNode*>(items[i]);
+  VYR_TRY(AddElement(connectivity, count, _WorkNodes.data(), partition));
+  _Elements[_NbElements - 1]._Object = object;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connectivity, int nbNodes,
+                                             VyrQelStNode* const* nodes, VyrIQelStPartition* partition)
+{
+  if (!connectivity)
+    return E_INVALIDARG;
+  if (nbNodes < 0 || (nbNodes > 0 && !nodes))
+    return E_INVALIDARG;
+
+  // Room for one more element, and for its nodes in the work arrays.
+  if (_NbElements == _ElementCapacity)
+  {
+    _ElementCapacity += kElementStep;
+    _Elements.resize(static_cast<std::size_t>(_ElementCapacity));
+    _ElementNormals.resize(3 * static_cast<std::size_t>(_ElementCapacity), 0.0);
+    _Infos._Elements = _Elements.data();
+    _Infos._Normals = _ElementNormals.data();
+  }
+  VyrQelStQEElement& element = _Elements[_NbElements];
+  element._NodeIndices.resize(static_cast<std::size_t>(nbNodes));
+  if (nbNodes > _WorkCapacity)
+  {
+    _WorkCapacity = nbNodes;
+    _WorkCoordinates.resize(3 * static_cast<std::size_t>(nbNodes));
+    _WorkCoordinatePointers.resize(static_cast<std::size_t>(nbNodes));
+    _WorkPoints.resize(static_cast<std::size_t>(nbNodes));
+  }
+
+  for (int i = 0; i < nbNodes; ++i)
+  {
+    _WorkPoints[i] = nullptr;
+    _WorkCoordinatePointers[i] = nullptr;
+    if (!nodes[i])
+      continue;
+    nodes[i]->GetCoordinates(&_WorkCoordinates[3 * i]);
+    _WorkCoordinatePointers[i] = &_WorkCoordinates[3 * i];
+    _WorkPoints[i] = nodes[i]->GetPosition();
+  }
+
+  // The engine: kept when the record was last used for the same connectivity and support mode.
+  const bool onSupport = _SupportMode == OnSupport;
+  const bool reusable = element._Engine && element._Connectivity == connectivity &&
+                        (dynamic_cast<VyrQelGeometricalEnginePub*>(element._Engine) != nullptr) == onSupport;
+  if (!reusable)
+  {
+    delete element._Engine;
+    element._Engine = nullptr;
+    element._Connectivity = connectivity;
+    element._Engine =
+        onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    if (!element._Engine)
+      return E_FAIL;
+  }
+  if (onSupport)
+  {
+    auto* engine = static_cast<VyrQelGeometricalEnginePub*>(element._Engine);
+    VYR_TRY(engine->Init(_WorkPoints.data()));
+    if (partition)
+      engine->SetGeometry(partition->GetGeometry());
+  }
+  else
+  {
+    VYR_TRY(element._Engine->Init(_WorkCoordinatePointers.data()));
+  }
+
+  element._NbNodes = nbNodes;
+  element._Object = nullptr;
+  element._Partition = partition;
+
+  for (int i = 0; i < nbNodes; ++i)
+  {
+    const int index = AddNode(nodes[i], i);
+    if (index < 0)
+      return E_FAIL;
+    element._NodeIndices[i] = index;
+  }
+
+  // Each edge joins the first and the last node of its list; mid-side nodes are skipped.
+  const int nbEdges = connectivity->GetNumberOfEdges();
+  for (int e = 0; e < nbEdges; ++e)
+  {
+    int count = 0;
+    const int* local = nullptr;
+    if (FAILED(connectivity->GetEdgeNodes(e, count, local)) || count < 2)
+      return E_FAIL;
+    if (local[0] >= nbNodes || local[count - 1] >= nbNodes)
+      return E_FAIL;
+    if (AddEdge(nodes[local[0]], nodes[local[count - 1]]) < 0)
+      return E_FAIL;
+  }
+
+  if (_OrientationCheck == -1)
+    _OrientationCheck = onSupport ? 0 : (connectivity->GetDimension() < 3 ? 1 : 0);
+
+  element._Evaluated = 0;
+  ++_NbElements;
+  _Infos._NbElements = _NbElements;
+  _Evaluated = 0;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
+{
+  _Evaluated = 0;
+  for (int i = 0; i < _NbElements; ++i)
+    _Elements[i]._Evaluated = 0;
+  if (_CriteriaSet)
+    _CriteriaSet->Release();
+  _CriteriaSet = criteriaSet;
+  if (!_CriteriaSet)
+    return S_FALSE;
+  _CriteriaSet->AddRef();
+
+  for (VyrIQelCriterion* criterion : VyrQelCriterionServices::GetAllCriteria())
+  {
+    if (criterion && _CriteriaSet->HasCriterion(criterion) && criterion->NeedsGeometry())
+    {
+      _SupportMode = OnSupport;
+      break;
+    }
+  }
+  return S_OK;
+}
+
+VyrQelStQualityEvaluator::QENode* VyrQelStQualityEvaluator::GetQENodes(int& count)
+{
+  count = _NbNodes;
+  return _Nodes.data();
+}
+
+VyrQelStQualityEvaluator::QEEdge* VyrQelStQualityEvaluator::GetQEEdges(int& count)
+{
+  count = _NbEdges;
+  return _Edges.data();
+}
+
+HRESULT VyrQelStQualityEvaluator::GetGeometricalEngines(int& count, VyrQelGeometricalEngine**& engines) const
+{
+  count = 0;
+  engines = nullptr;
+  if (_NbElements == 0)
+    return S_FALSE;
+  engines = new VyrQelGeometricalEngine*[static_cast<std::size_t>(_NbElements)];
+  for (int i = 0; i < _NbElements; ++i)
+    if (_Elements[i]._Engine)
+      engines[count++] = _Elements[i]._Engine;
+  return S_OK;
+}
+
+int VyrQelStQualityEvaluator::Find(const VyrQelStNode* node) const
+{
+  if (!node)
+    return -1;
+  if (_NbNodes < kHashThreshold)
+  {
+    for (int i = 0; i < _NbNodes; ++i)
+      if (_Nodes[i]._Node == node)
+        return i;
+    return -1;
+  }
+  return _NodeHash->Find(node);
+}
+
+int VyrQelStQualityEvaluator::Find(const VyrQelStNode* first, const VyrQelStNode* second) const
+{
+  if (!first || !second)
+    return -1;
+  if (_NbEdges < kHashThreshold)
+  {
+    for (int i = 0; i < _NbEdges; ++i)
+      if (SamePair(_Edges[i], first, second))
+        return i;
+    return -1;
+  }
+  return _EdgeHash->Find(first, second);
+}
+
+int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* node, int& index)
+{
+  index = Find(node);
+  if (index >= 0)
+    return 0;
+  index = _NbNodes;
+  if (_NbNodes >= kHashThreshold)
+    _NodeHash->FindOrAdd(node);
+  return 1;
+}
+
+int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* first, VyrQelStNode* second, int& index)
+{
+  index = Find(first, second);
+  if (index >= 0)
+    return 0;
+  index = _NbEdges;
+  if (_NbEdges >= kHashThreshold)
+    _EdgeHash->FindOrAdd(first, second);
+  return 1;
+}
+
+int VyrQelStQualityEvaluator::AddNode(VyrQelStNode* node, int localIndex)
+{
+  if (!node)
+    return -1;
+  int index = -1;
+  if (FindOrAdd(node, index))
+  {
+    VyrIQelStPartition* partition = node->GetPartition();
+    if (!partition)
+      return -1;
+    if (_NbNodes == _NodeCapacity)
+    {
+      _NodeCapacity += kNodeStep;
+      _Nodes.resize(static_cast<std::size_t>(_NodeCapacity));
+    }
+    QENode& record = _Nodes[index];
+    record._Node = node;
+    record._NbElements = 0;
+    record._Worst = 0.0;
+    record._Second = 0.0;
+    record._Average = 0.0;
+    record._Fixed = (node->IsFrozen() || partition->IsFrozen() || !partition->IsSmoothable()) ? 1 : 0;
+    ++_NbNodes;
+    if (_NbNodes == kHashThreshold)
+      for (int i = 0; i < _NbNodes; ++i)
+        _NodeHash->FindOrAdd(_Nodes[i]._Node);
+  }
+
+  QENode& record = _Nodes[index];
+  if (record._NbElements == record._Capacity)
+  {
+    record._Capacity += kAdjacencyStep;
+    record._Elements.resize(static_cast<std::size_t>(record._Capacity), -1);
+    record._LocalIndices.resize(static_cast<std::size_t>(record._Capacity), -1);
+    record._Marks.resize(static_cast<std::size_t>(record._Capacity), 0);
+  }
+  record._Elements[record._NbElements] = _NbElements;
+  record._LocalIndices[record._NbElements] = localIndex;
+  record._Marks[record._NbElements] = 0;
+  ++record._NbElements;
+  return index;
+}
+
+int VyrQelStQualityEvaluator::AddEdge(VyrQelStNode* first, VyrQelStNode* second)
+{
+  if (!first || !second)
+    return -1;
+  int index = -1;
+  if (!FindOrAdd(first, second, index))
+    return index;
+  if (_NbEdges == _EdgeCapacity)
+  {
+    _EdgeCapacity += kEdgeStep;
+    _Edges.resize(static_cast<std::size_t>(_EdgeCapacity));
+  }
+  QEEdge& edge = _Edges[index];
+  edge._Size = -1.0;
+  edge._Nodes[0] = first;
+  edge._Nodes[1] = second;
+  ++_NbEdges;
+  if (_NbEdges == kHashThreshold)
+    for (int i = 0; i < _NbEdges; ++i)
+      _EdgeHash->FindOrAdd(_Edges[i]._Nodes[0], _Edges[i]._Nodes[1]);
+  return index;
+}
+
+HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
+{
+  if (!_CriteriaSet)
+    return E_UNEXPECTED;
+  if (!element)
+    return E_INVALIDARG;
+  if (element->_Evaluated)
+    return S_OK;
+  if (!element->_Engine)
+    return E_FAIL;
+  if (_SupportMode == OnSupport && _Studio && element->_Partition)
+    _Studio->ActivateSupport(element->_Partition);
+
+  VyrQelCriteriaEvaluation record;
+  const HRESULT rated = _CriteriaSet->Evaluate(*element->_Engine, record);
+  if (FAILED(rated))
+    return rated;
+  element->_Bad = record.NumberInError;
+  element->_Warning = record.NumberInWarning;
+  element->_Quality = record.Quality;
+  element->_Second = record.MeanQuality;
+  element->_Third = record.NumberUndefined > 0 ? 1 : 0;
+  element->_Fourth = record.NumberAtIdeal == record.NumberOfCriteria ? 1 : 0;
+  element->_Evaluated = 1;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::Evaluate()
+{
+  if (_Evaluated)
+    return S_FALSE;
+  if (_NbElements == 0)
+    return E_UNEXPECTED;
+
+  double sum = 0.0;
+  _Infos._NbBad = 0;
+  _Infos._NbWarning = 0;
+  _Infos._NbThird = 0;
+  _Infos._NbFourth = 0;
+  for (int i = 0; i < _NbNodes; ++i)
+  {
+    _Nodes[i]._Worst = 0.0;
+    _Nodes[i]._Second = 0.0;
+    _Nodes[i]._Average = 0.0;
+  }
+
+  VyrIQelStPartition* current = _Studio ? _Studio->GetCurrentPartition() : nullptr;
+  double smallestSecond = 0.0;
+  double largestSecond = 0.0;
+  for (int i = 0; i < _NbElements; ++i)
+  {
+    VyrQelStQEElement& element = _Elements[i];
+    Evaluate(&element);  // a failed rating keeps the element's former values
+    if (element._Bad)
+      ++_Infos._NbBad;
+    else if (element._Warning)
+      ++_Infos._NbWarning;
+    sum += element._Quality;
+    if (i == 0)
+    {
+      _Infos._Worst = _Infos._Best = element._Quality;
+      _Infos._WorstIndex = _Infos._BestIndex = 0;
+      smallestSecond = largestSecond = element._Second;
+    }
+    else
+    {
+      if (element._Quality > _Infos._Worst)
+      {
+        _Infos._Worst = element._Quality;
+        _Infos._WorstIndex = i;
+      }
+      else if (element._Quality < _Infos._Best)
+      {
+        _Infos._Best = element._Quality;
+        _Infos._BestIndex = i;
+      }
+      smallestSecond = std::min(smallestSecond, element._Second);
+      largestSecond = std::max(largestSecond, element._Second);
+    }
+    if (element._Fourth)
+      ++_Infos._NbFourth;
+    if (element._Third)
+      ++_Infos._NbThird;
+  }
+  if (_Studio && _Studio->GetCurrentPartition() != current)
+    _Studio->ActivateSupport(current);
+
+  for (int i = 0; i < _NbNodes; ++i)
+  {
+    QENode& node = _Nodes[i];
+    double nodeSum = 0.0;
+    for (int k = 0; k < node._NbElements; ++k)
+    {
+      const int e = node._Elements[k];
+      if (e < 0)
+        continue;
+      node._Worst = std::max(node._Worst, _Elements[e]._Quality);
+      node._Second = std::max(node._Second, _Elements[e]._Second);
+      nodeSum += _Elements[e]._Quality;
+    }
+    node._Average = node._NbElements > 0 ? nodeSum / node._NbElements : 0.0;
+  }
+
+  _Infos._Average = sum / _NbElements;
+  _Infos._Spread = largestSecond - smallestSecond;
+  _Evaluated = 1;
+  return S_OK;
+}
+
+int VyrQelStQualityEvaluator::IsSelected(const VyrQelStQEElement* element,
+                                         const VyrQelStQualityFilter* filter)
+{
+  if (!element || !filter)
+    return 0;
+  switch (filter->_Mode)
+  {
+  case VyrQelStQualityFilter::WorstAboveThreshold:
+    return element->_Quality >= filter->_Threshold ? 1 : 0;
+  case VyrQelStQualityFilter::Bad:
+    return element->_Bad ? 1 : 0;
+  case VyrQelStQualityFilter::Warning:
+    return element->_Warning ? 1 : 0;
+  case VyrQelStQualityFilter::BadOrWarning:
+    return (element->_Warning || element->_Bad) ? 1 : 0;
+  case VyrQelStQualityFilter::All:
+    return 1;
+  case VyrQelStQualityFilter::ThirdFlag:
+    return element->_Third ? 1 : 0;
+  case VyrQelStQualityFilter::FourthFlag:
+    return element->_Fourth ? 1 : 0;
+  default:
+    return 0;
+  }
+}
+
+int VyrQelStQualityEvaluator::IsSelected(int count, const VyrQelStQEElement* elements,
+                                         const VyrQelStQualityFilter* filter)
+{
+  if (!elements)
+    return 0;
+  for (int i = 0; i < count; ++i)
+    if (IsSelected(&elements[i], filter))
+      return 1;
+  return 0;
+}
+
+int VyrQelStQualityEvaluator::IsSelected(const VyrQelStQEInfo* infos, const VyrQelStQualityFilter* filter)
+{
+  if (!infos || !filter)
+    return 0;
+  switch (filter->_Mode)
+  {
+  case VyrQelStQualityFilter::WorstAboveThreshold:
+    return infos->_Worst >= filter->_Threshold ? 1 : 0;
+  case VyrQelStQualityFilter::Bad:
+    return infos->_NbBad > 0 ? 1 : 0;
+  case VyrQelStQualityFilter::Warning:
+    return infos->_NbWarning > 0 ? 1 : 0;
+  case VyrQelStQualityFilter::BadOrWarning:
+    return (infos->_NbWarning > 0 || infos->_NbBad > 0) ? 1 : 0;
+  case VyrQelStQualityFilter::All:
+    return 1;
+  case VyrQelStQualityFilter::ThirdFlag:
+    return infos->_NbThird > 0 ? 1 : 0;
+  case VyrQelStQualityFilter::FourthFlag:
+    return infos->_NbFourth == infos->_NbElements ? 1 : 0;
+  default:
+    return 0;
+  }
+}
+
+namespace
+{
+// The test of a stored quality status against the filter modes that the list form knows.
+bool StatusSelects(std::uint32_t status, int mode)
+{
+  switch (mode)
+  {
+  case VyrQelStQualityFilter::Bad:
+    return status >= VyrQelStQualityEvaluator::BadQuality;
+  case VyrQelStQualityFilter::Warning:
+    return status == VyrQelStQualityEvaluator::Warning;
+  case VyrQelStQualityFilter::BadOrWarning:
+    return status >= VyrQelStQualityEvaluator::Warning;
+  case VyrQelStQualityFilter::All:
+    return true;
+  default:
+    return false;
+  }
+}
+}  // namespace
+
+unsigned char VyrQelStQualityEvaluator::IsSelected(VyrQelStListOfObjects& objects,
+                                                   const VyrQelStQualityFilter* filter, unsigned char skip)
+{
+  if (!filter)
+    return 0;
+  if (filter->_Mode == VyrQelStQualityFilter::All && !skip)
+    return 1;
+  if (objects.GetNumberOf() == 0)
+    return 0;
+
+  // First the objects already rated, then the others, which are rated and keep their status.
+  for (VyrQelStObject* object : objects)
+  {
+    std::uint32_t status = NotRated;
+    object->GetQuality(status);
+    if (status == NotRated || (skip && status == AllFourthFlag))
+      continue;
+    if (StatusSelects(status, filter->_Mode))
+      return 1;
+  }
+  for (VyrQelStObject* object : objects)
+  {
+    std::uint32_t status = NotRated;
+    object->GetQuality(status);
+    if (status != NotRated)
+      continue;
+    Init();
+    if (FAILED(AddElement(object)) || FAILED(Evaluate()))
+      continue;
+    if (_Infos._NbBad > 0)
+      status = BadQuality;
+    else if (_Infos._NbWarning > 0)
+      status = Warning;
+    else
+      status = Good;
+    if (_Infos._NbFourth == _Infos._NbElements)
+      status = AllFourthFlag;
+    object->SetQuality(status);
+    if (skip && status == AllFourthFlag)
+      continue;
+    if (StatusSelects(status, filter->_Mode))
+      return 1;
+  }
+  return 0;
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeQuadOrientation(VyrQelGeometricalEngine* engine, double& value)
+{
+  value = 1.0;
+  if (!engine)
+    return E_INVALIDARG;
+  if (!_TriangleEngine)
+  {
+    VyrIQelConnectivity* triangle = Connectivity("TR3");
+    if (!triangle)
+      return E_FAIL;
+    _TriangleEngine.reset(triangle->CreateGeometricalEngine());
+    if (!_TriangleEngine)
+      return E_OUTOFMEMORY;
+  }
+  static constexpr int kSplits[2][2][3] = {{{0, 1, 2}, {2, 3, 0}}, {{0, 1, 3}, {1, 2, 3}}};
+  for (const auto& split : kSplits)
+  {
+    double normals[2][3];
+    bool defined = true;
+    for (int t = 0; t < 2 && defined; ++t)
+    {
+      const double* corners[3];
+      for (int k = 0; k < 3; ++k)
+        corners[k] = engine->GetCoordinates(split[t][k]);
+      VYR_TRY(_TriangleEngine->Init(corners));
+      const double* normal = _TriangleEngine->GetNormals(1);
+      if (!normal)
+        defined = false;
+      else
+        std::copy(normal, normal + 3, normals[t]);
+    }
+    // A split with a collapsed triangle is as bad as a fold.
+    const double fold = defined ? 0.5 - 0.5 * Dot(normals[0], normals[1]) : 1.0;
+    value = std::min(value, fold);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeOrientation(int& oriented, double& worst, int flag)
+{
+  oriented = 0;
+  worst = 1.0;
+  if (_NbElements == 0)
+    return S_OK;
+
+  double largest = 0.0;
+  for (int i = 0; i < _NbElements; ++i)
+  {
+    VyrQelStQEElement& element = _Elements[i];
+    if (!element._Partition || !element._Engine)
+      return E_FAIL;
+    const double* areas = element._Engine->GetMainAreas();
+    if (!areas || areas[0] < kDegenerate)
+    {
+      worst = 1.0;
+      return S_OK;
+    }
+    if (element._NbNodes == 4)
+    {
+      double fold = 1.0;
+      VYR_TRY(ComputeQuadOrientation(element._Engine, fold));
+      if (fold >= kFoldedQuadrangle)
+      {
+        worst = 1.0;
+        return S_OK;
+      }
+    }
+    const double* normal = element._Engine->GetNormals(1);
+    if (!normal || Norm(normal) < kDegenerate)
+      return E_FAIL;
+
+    double support[3] = {0.0, 0.0, 0.0};
+    if (_Studio)
+      _Studio->ActivateSupport(element._Partition);
+    if (_SupportMode == OnSupport)
+    {
+      auto* engine = dynamic_cast<VyrQelGeometricalEnginePub*>(element._Engine);
+      if (!engine)
+        return E_FAIL;
+      VYR_TRY(engine->GetGeometryNormal(0, support));
+    }
+    else
+    {
+      VyrQelPointOnSupport* point = element._Partition->GetWorkPoint();
+      if (!point)
+        return E_OUTOFMEMORY;
+      if (static_cast<int>(_WorkPoints.size()) < element._NbNodes)
+        _WorkPoints.resize(static_cast<std::size_t>(element._NbNodes));
+      for (int k = 0; k < element._NbNodes; ++k)
+      {
+        VyrQelStNode* node = _Nodes[element._NodeIndices[k]]._Node;
+        _WorkPoints[k] = node ? node->GetPosition() : nullptr;
+      }
+      if (!VyrQelStComputePosition(_Studio, element._NbNodes, _WorkPoints.data(), point, normal, flag != 0,
+                                   false))
+        return E_FAIL;
+      VYR_TRY(point->EvalDirection(support));
+    }
+    if (Norm(support) < kDegenerate)
+      return E_FAIL;
+    largest = std::max(largest, 0.5 - 0.5 * Dot(normal, support));
+  }
+  worst = largest;
+  oriented = worst <= 0.5 ? 1 : 0;
+  return S_OK;
+}
+
+double VyrQelStQualityEvaluator::ComputeOrientation(const QENode* node, const double (*vectors)[3]) const
+{
+  if (!node || node->_NbElements == 0 || !vectors)
+    return 1.0;
+  double smallest = 1.0;
+  for (int k = 0; k < node->_NbElements; ++k)
+  {
+    const int e = node->_Elements[k];
+    if (e < 0)
+      continue;
+    smallest = std::min(smallest, Dot(&_ElementNormals[3 * e], vectors[k]));
+  }
+  return smallest;
+}
+
+int VyrQelStQualityEvaluator::ComputeNormals()
+{
+  for (int i = 0; i < _NbElements; ++i)
+  {
+    const double* normal = _Elements[i]._Engine ? _Elements[i]._Engine->GetNormals(1) : nullptr;
+    if (!normal)
+      return 0;
+    std::copy(normal, normal + 3, &_ElementNormals[3 * i]);
+  }
+  return 1;
+}
+
+int VyrQelStQualityEvaluator::ComputeNormals(const QENode* node)
+{
+  if (!node || !_Studio)
+    return 0;
+  const bool lines = _Studio->GetDimension() == 1;
+  for (int k = 0; k < node->_NbElements; ++k)
+  {
+    const int e = node->_Elements[k];
+    if (e < 0)
+      continue;
+    VyrQelGeometricalEngine* engine = _Elements[e]._Engine;
+    const double* vector = engine ? (lines ? engine->GetEdges() : engine->GetNormals(1)) : nullptr;
+    if (!vector)
+      return 0;
+    std::copy(vector, vector + 3, &_ElementNormals[3 * e]);
+  }
+  return 1;
+}
+
+int VyrQelStQualityEvaluator::ComputeWeight(const QENode* node) const
+{
+  if (!node || node->_NbElements == 0)
+    return 0;
+  if (!node->_Node || node->_Node->GetSupportDimension() != 2)
+    return 1;
+  const VyrIQelConnectivity* triangle = Connectivity("TR3");
+  const VyrIQelConnectivity* quadrangle = Connectivity("QD4");
+  int nbTriangles = 0;
+  int nbQuadrangles = 0;
+  for (int k = 0; k < node->_NbElements; ++k)
+  {
+    const int e = node->_Elements[k];
+    if (e < 0)
+      continue;
+    if (_Elements[e]._Connectivity == triangle)
+      ++nbTriangles;
+    else if (_Elements[e]._Connectivity == quadrangle)
+      ++nbQuadrangles;
+  }
+  return static_cast<int>(VyrQelMath::NodeWeight(nbTriangles, nbQuadrangles));
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeRegularity(int weighted)
+{
+  _Infos._Regularity = 0.0;
+  _Infos._RegularitySum = 0.0;
+  if (!_Studio)
+    return E_FAIL;
+  const bool weighting = weighted != 0 || _Studio->GetOptimizeRegularity() >= 1;
+
+  double total = 0.0;
+  int counted = 0;
+  for (int i = 0; i < _NbNodes; ++i)
+  {
+    const QENode& node = _Nodes[i];
+    if (node._Angle < 0.0)
+      continue;
+    ++counted;
+    const int d = node._NbElements - VyrQelMath::ComputeDegree(node._Angle, 0);
+    if (d == 0)
+      continue;
+    const double square = static_cast<double>(d) * d;
+    total += weighting ? square * ComputeWeight(&node) : square;
+  }
+  _Infos._RegularitySum = total;
+  _Infos._Regularity = counted > 0 ? std::sqrt(total / counted) : 0.0;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeAngle(const QENode* node, double& angle) const
+{
+  angle = 0.0;
+  if (!node)
+    return E_INVALIDARG;
+  for (int k = 0; k < node->_NbElements; ++k)
+  {
+    const int e = node->_Elements[k];
+    if (e < 0 || !_Elements[e]._Engine)
+      continue;
+    int count = 0;
+    const double* angles = nullptr;
+    const HRESULT hr = _Elements[e]._Engine->GetNodesInteriorAngles(0, count, angles);
+    if (FAILED(hr))
+      return hr;
+    if (!angles || count == 0)
+      continue;
+    const int local = node->_LocalIndices[k];
+    if (local < 0 || local >= count)
+      return E_UNEXPECTED;
+    angle += angles[local];
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::SetAngle(QENode* node, double angle)
+{
+  if (!node)
+    return E_INVALIDARG;
+  if (node->_Angle >= 0.0)
+    return E_UNEXPECTED;
+  node->_Angle = angle;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::SetSize(QEEdge* edge, double size)
+{
+  if (!edge)
+    return E_INVALIDARG;
+  edge->_Size = size;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeLambda()
+{
+  _Infos._SizeDeviation = 0.0;
+  _Infos._MeanLength = 0.0;
+  if (_NbEdges == 0)
+    return S_FALSE;
+
+  // A node that moved is measured at its committed point.
+  auto position = [this](const VyrQelStNode* studioNode, double xyz[3]) {
+    const int index = Find(studioNode);
+    if (index < 0)
+      return false;
+    const QENode& node = _Nodes[index];
+    if (node._Moved && node._Committed)
+      node._Committed->GetCoordinates(xyz);
+    else
+      node._Node->GetCoordinates(xyz);
+    return true;
+  };
+
+  double sumSquares = 0.0;
+  double sumLengths = 0.0;
+  int counted = 0;
+  for (int i = 0; i < _NbEdges; ++i)
+  {
+    const QEEdge& edge = _Edges[i];
+    if (edge._Size <= 0.0)
+      continue;
+    double a[3];
+    double b[3];
+    if (!position(edge._Nodes[0], a) || !position(edge._Nodes[1], b))
+      continue;
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = Norm(d);
+    const double t = edge._Size;
+    const double r = (length > t ? t / length : length / t) - 1.0;
+    sumSquares += r * r;
+    sumLengths += length;
+    ++counted;
+  }
+  if (counted == 0)
+    return S_FALSE;
+  _Infos._SizeDeviation = std::sqrt(sumSquares / counted);
+  _Infos._MeanLength = sumLengths / counted;
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::ComputeBox(VyrMathBox& box) const
+{
+  box.SetToEmpty();
+  for (int i = 0; i < _NbElements; ++i)
+  {
+    if (!_Elements[i]._Engine)
+      continue;
+    VyrMathBox elementBox;
+    if (SUCCEEDED(_Elements[i]._Engine->GetBox(elementBox)))
+      box.AddInside(elementBox);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStQualityEvaluator::DumpStats()
+{
+  if (VyrTrace* print = VyrQelTraceServices::_Print)
+  {
+    const double perEvaluation =
+        _NbEvaluations > 0 ? static_cast<double>(_NbElementEvaluations) / _NbEvaluations : 0.0;
+    const double cpuPerEvaluation = _NbEvaluations > 0 ? _Cpu / _NbEvaluations : 0.0;
+    print->TraPrint("VyrQelStQualityEvaluator Statistics\n");
+    print->TraPrint("Number of Evaluations:%d Elements:%d Average:%f\n", _NbEvaluations,
+                    _NbElementEvaluations, perEvaluation);
+    print->TraPrint("Total Cpu:%f Cpu by Evaluation:%f \n", _Cpu, cpuPerEvaluation);
+  }
+  _NbEvaluations = 0;
+  _NbElementEvaluations = 0;
+  _Cpu = 0.0;
+  return S_OK;
+}

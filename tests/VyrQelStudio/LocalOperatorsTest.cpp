@@ -1,0 +1,155 @@
+// The local operators on small patches: what they change, what they refuse, and that the studio
+// stays sound (Euler's formula of a disc, links that agree).
+#include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStUnzip.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int Euler(VyrQelExtIStPartition* partition)
+{
+  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
+         partition->GetNumberOf(VyrQelStTypeFace);
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+}  // namespace
+
+TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 0, 1);
+  // Meshers make their faces exportable; only those are merged.
+  test.AddFace(face, {a, b, c})->Exportable(1);
+  test.AddFace(face, {a, c, d})->Exportable(1);
+  VyrQelStEdge* diagonal = test.EdgeBetween(face, a, c);
+  ASSERT_NE(diagonal, nullptr);
+
+  VyrQelStMerge merge(test.studio, VyrQelStOperatorModeEdition);
+  merge.SetObject(diagonal);
+  ASSERT_EQ(merge.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  int count = 0;
+  ASSERT_EQ(merge.Execute(count, nullptr), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(merge.Execute(count, nullptr), S_FALSE);  // once per object
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  EXPECT_EQ(CountFaces(face, 4), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+  ASSERT_NE(merge.GetInfos()._NewElement, nullptr);
+  VyrQelStListOfObjects nodes(10);
+  merge.GetInfos()._NewElement->GetComposition(nodes);
+  EXPECT_EQ(nodes.GetNumberOf(), 4);
+  EXPECT_EQ(Euler(face), 1);
+  ExpectSound(*test.studio);
+}
+
+TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  VyrQelStMerge merge(test.studio, VyrQelStOperatorModeOptimization);
+  // The edge between two squares, and a boundary edge with one square.
+  for (VyrQelStEdge* edge :
+       {test.EdgeBetween(face, nodes[1], nodes[4]), test.EdgeBetween(face, nodes[0], nodes[1])})
+  {
+    merge.SetObject(edge);
+    EXPECT_EQ(merge.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+    int count = -1;
+    EXPECT_EQ(merge.Execute(count, nullptr), S_FALSE);
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  ExpectSound(*test.studio);
+}
+
+TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeEdition);
+  // The centre node onto the middle of the bottom side.
+  condensation.SetNodes(nodes[4], nodes[1]);
+  ASSERT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  VyrQelStListOfObjects* deleted = condensation.GetObjectsToBeDeleted();
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_TRUE(condensation.WillBeDeleted(nodes[4]));
+  EXPECT_FALSE(condensation.WillBeDeleted(nodes[1]));
+  int count = 0;
+  ASSERT_EQ(condensation.Execute(count, nullptr), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
+  EXPECT_EQ(CountFaces(face, 3), 2);  // the squares on the collapsed edge
+  EXPECT_EQ(CountFaces(face, 4), 2);  // the squares beyond, rebuilt on the kept node
+  EXPECT_EQ(Euler(face), 1);
+  ExpectSound(*test.studio);
+}
+
+TEST(Condensation, RefusesWhatItMayNotChange)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStCondensation condensation(test.studio, VyrQelStOperatorModeOptimization);
+  condensation.SetNodes(nullptr, nodes[4]);
+  EXPECT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  // A frozen node stays where it is when optimising.
+  nodes[4]->Freeze(0);
+  condensation.SetNodes(nodes[4], nodes[1]);
+  EXPECT_EQ(condensation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  int count = -1;
+  EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  ExpectSound(*test.studio);
+}
+
+TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  // The middle bottom node carries the two squares; the left one moves to a copy of it.
+  VyrQelStListOfObjects fan(10);
+  fan.Add(face->GetFirst(VyrQelStTypeFace));
+  VyrQelStUnzip unzip;
+  unzip.SetData(nodes[1], fan);
+  ASSERT_EQ(unzip.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(unzip.Execute(), S_OK);
+  ASSERT_NE(unzip.GetNewNode(), nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 7);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  EXPECT_EQ(unzip.GetNewFaces()->GetNumberOf(), 1);
+
+  // All the faces of a node leave nothing to separate.
+  VyrQelStListOfObjects all(10);
+  nodes[0]->GetLinkedFaces(all, nullptr);
+  VyrQelStUnzip whole;
+  whole.SetData(nodes[0], all);
+  EXPECT_EQ(whole.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(whole.Execute(), E_FAIL);
+  ExpectSound(*test.studio);
+}

@@ -1,0 +1,189 @@
+// The quality evaluator on small studio meshes: what it loads, how it rates, and the measures that
+// geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEngineNodeAngle.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrTestStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// The maximum angle: in warning above 120 degrees, in error above 150.
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set),
+            S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+void LoadFaces(VyrQelStQualityEvaluator& evaluator, VyrQelExtIStPartition* partition)
+{
+  evaluator.Init();
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    ASSERT_EQ(evaluator.AddElement(face), S_OK);
+}
+
+void MoveNode(VyrQelStNode* node, double x, double y)
+{
+  VyrQelPointOnSupport* point = node->GetPosition()->Clone();
+  const double xyz[3] = {x, y, 0.0};
+  point->SetCoordinates(xyz);
+  node->SetPosition(point);
+  delete point;
+}
+}  // namespace
+
+TEST(QualityEvaluator, LoadsEachNodeAndEdgeOnceBelowAndAboveTheHashThreshold)
+{
+  struct Case
+  {
+    int nx;
+    int ny;
+  };
+  // 2x2: 9 nodes and 12 edges stay below the switch to the hashes; 4x3 crosses it for both.
+  for (const Case& size : {Case{2, 2}, Case{4, 3}})
+  {
+    SCOPED_TRACE(std::to_string(size.nx) + "x" + std::to_string(size.ny));
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, size.nx, size.ny);
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    LoadFaces(evaluator, face);
+    int nbNodes = 0;
+    int nbEdges = 0;
+    evaluator.GetQENodes(nbNodes);
+    evaluator.GetQEEdges(nbEdges);
+    EXPECT_EQ(nbNodes, (size.nx + 1) * (size.ny + 1));
+    EXPECT_EQ(nbEdges, size.nx * (size.ny + 1) + size.ny * (size.nx + 1));
+    EXPECT_EQ(evaluator.GetInfos()->_NbElements, size.nx * size.ny);
+    // The same face again is refused, and an edge is found from either end.
+    EXPECT_EQ(evaluator.AddElement(face->GetFirst(VyrQelStTypeFace)), S_FALSE);
+    int count = 0;
+    VyrQelStQualityEvaluator::QEEdge* edges = evaluator.GetQEEdges(count);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(evaluator.Find(edges[i]._Nodes[1], edges[i]._Nodes[0]), i);
+  }
+}
+
+TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  ASSERT_EQ(evaluator.SetCriteriaSet(set), S_OK);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  const VyrQelStQualityFilter warning{VyrQelStQualityFilter::BadOrWarning, 1.0};
+
+  LoadFaces(evaluator, face);
+  ASSERT_EQ(evaluator.Evaluate(), S_OK);
+  EXPECT_EQ(evaluator.Evaluate(), S_FALSE);  // up to date
+  const VyrQelStQEInfo* perfect = evaluator.GetInfos();
+  EXPECT_EQ(perfect->_NbBad, 0);
+  EXPECT_EQ(perfect->_NbWarning, 0);
+  EXPECT_DOUBLE_EQ(perfect->_Worst, perfect->_Best);
+  EXPECT_FALSE(VyrQelStQualityEvaluator::IsSelected(perfect, &warning));
+  const double square = perfect->_Worst;
+
+  // The centre node pulled to (0.2, 0.2) opens an angle of about 166 degrees in the two squares
+  // beside the corner and makes the corner's square re-entrant (bad); the far square keeps its
+  // angles below 120 degrees (good).
+  MoveNode(nodes[4], 0.2, 0.2);
+  LoadFaces(evaluator, face);
+  ASSERT_EQ(evaluator.Evaluate(), S_OK);
+  const VyrQelStQEInfo* shaken = evaluator.GetInfos();
+  EXPECT_EQ(shaken->_NbBad, 3);
+  EXPECT_TRUE(VyrQelStQualityEvaluator::IsSelected(shaken, &bad));
+  EXPECT_GT(shaken->_Worst, square);
+  EXPECT_NE(shaken->_Elements[shaken->_WorstIndex]._Bad, 0);
+  EXPECT_EQ(shaken->_Elements[shaken->_BestIndex]._Bad, 0);
+}
+
+TEST(QualityEvaluator, AUnitGridDeviatesFromItsTargetSizeAsGeometrySays)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  LoadFaces(evaluator, face);
+  EXPECT_EQ(evaluator.ComputeLambda(), S_FALSE);  // no target size yet
+  int count = 0;
+  VyrQelStQualityEvaluator::QEEdge* edges = evaluator.GetQEEdges(count);
+  struct Case
+  {
+    double size;
+    double lambda;
+  };
+  // r = min(L, t) / max(L, t) - 1 on every edge of length 1.
+  for (const Case& c : {Case{1.0, 0.0}, Case{2.0, 0.5}, Case{0.5, 0.5}, Case{4.0, 0.75}})
+  {
+    for (int i = 0; i < count; ++i)
+      evaluator.SetSize(&edges[i], c.size);
+    ASSERT_EQ(evaluator.ComputeLambda(), S_OK);
+    EXPECT_NEAR(evaluator.GetInfos()->_SizeDeviation, c.lambda, 1e-12);
+    EXPECT_NEAR(evaluator.GetInfos()->_MeanLength, 1.0, 1e-12);
+  }
+}
+
+TEST(QualityEvaluator, AnInnerNodeOfAQuadGridIsRegularAndTakesOneAngle)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  LoadFaces(evaluator, face);
+  ASSERT_EQ(evaluator.ComputeRegularity(0), S_OK);
+  EXPECT_EQ(evaluator.GetInfos()->_RegularitySum, 0.0);  // no node has an angle
+
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+  const int centre = evaluator.Find(nodes[4]);
+  ASSERT_GE(centre, 0);
+  double angle = 0.0;
+  ASSERT_EQ(evaluator.ComputeAngle(&records[centre], angle), S_OK);
+  EXPECT_NEAR(angle, 360.0, 1e-9);
+  ASSERT_EQ(evaluator.SetAngle(&records[centre], angle), S_OK);
+  EXPECT_EQ(evaluator.SetAngle(&records[centre], 90.0), E_UNEXPECTED);
+  ASSERT_EQ(evaluator.ComputeRegularity(0), S_OK);
+  EXPECT_EQ(evaluator.GetInfos()->_RegularitySum, 0.0);  // four quadrangles around a full turn
+
+  // A corner of the grid has one quadrangle and a right angle: regular too.
+  const int corner = evaluator.Find(nodes[0]);
+  ASSERT_EQ(evaluator.ComputeAngle(&records[corner], angle), S_OK);
+  EXPECT_NEAR(angle, 90.0, 1e-9);
+}
+
+TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStEngineNodeAngle engine;
+  double angle = 0.0;
+  EXPECT_EQ(engine.GetAngle(nodes[4], angle), E_UNEXPECTED);
+  EXPECT_EQ(angle, 360.0);
+  ASSERT_EQ(engine.Compute(face), S_OK);
+  ASSERT_EQ(engine.GetAngle(nodes[4], angle), S_OK);
+  EXPECT_NEAR(angle, 360.0, 1e-9);
+  ASSERT_EQ(engine.GetAngle(nodes[1], angle), S_OK);
+  EXPECT_NEAR(angle, 180.0, 1e-9);
+  ASSERT_EQ(engine.GetAngle(nodes[0], angle), S_OK);
+  EXPECT_NEAR(angle, 90.0, 1e-9);
+  EXPECT_EQ(engine.GetAngle(nullptr, angle), E_INVALIDARG);
+}

@@ -6,6 +6,7 @@
 
 #include <GeomAdaptor_Curve.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <cstring>
 #include <gp_Circ.hxx>
 #include <limits>
@@ -71,18 +72,35 @@ void VyrCurve::Eval(const VyrCrvParam& parameter, VyrCrvEvalCommand command, dou
   gp_Pnt position;
   gp_Vec d1, d2;
   const double t = parameter.GetParam();
-  switch (command)
+  try
   {
-  case VyrCrvEvalCommand::EvalPoint:
-    _geometry->curve->D0(t, position);
-    break;
-  case VyrCrvEvalCommand::EvalFirstDerivative:
-  case VyrCrvEvalCommand::EvalPointAndFirstDerivative:
-    _geometry->curve->D1(t, position, d1);
-    break;
-  case VyrCrvEvalCommand::EvalUpToSecondDerivative:
-    _geometry->curve->D2(t, position, d1, d2);
-    break;
+    switch (command)
+    {
+    case VyrCrvEvalCommand::EvalPoint:
+      _geometry->curve->D0(t, position);
+      break;
+    case VyrCrvEvalCommand::EvalFirstDerivative:
+    case VyrCrvEvalCommand::EvalPointAndFirstDerivative:
+      _geometry->curve->D1(t, position, d1);
+      break;
+    case VyrCrvEvalCommand::EvalUpToSecondDerivative:
+      _geometry->curve->D2(t, position, d1, d2);
+      break;
+    }
+  }
+  catch (const Standard_Failure&)
+  {
+    // A derivative the kernel cannot define (an offset curve at a cusp) stays a zero vector, which
+    // callers take for a degenerate point; the point itself is still evaluated when it can be.
+    d1 = gp_Vec();
+    d2 = gp_Vec();
+    position = gp_Pnt();
+    try
+    {
+      _geometry->curve->D0(t, position);
+    }
+    catch (const Standard_Failure&)
+    {}
   }
   if (point && command != VyrCrvEvalCommand::EvalFirstDerivative)
     Copy(position.XYZ(), point);

@@ -76,12 +76,28 @@ void VyrSurface::Eval(const VyrSurParam& parameter, VyrSurEvalCommand command, V
   gp_Vec du, dv, duu, dvv, duv;
   const bool second =
       command == VyrSurEvalCommand::EvalSecondDerivative || command == VyrSurEvalCommand::EvalAll;
-  if (second)
-    _geometry->surface->D2(u, v, point, du, dv, duu, dvv, duv);
-  else if (command == VyrSurEvalCommand::EvalPoint)
-    _geometry->surface->D0(u, v, point);
-  else
-    _geometry->surface->D1(u, v, point, du, dv);
+  try
+  {
+    if (second)
+      _geometry->surface->D2(u, v, point, du, dv, duu, dvv, duv);
+    else if (command == VyrSurEvalCommand::EvalPoint)
+      _geometry->surface->D0(u, v, point);
+    else
+      _geometry->surface->D1(u, v, point, du, dv);
+  }
+  catch (const Standard_Failure&)
+  {
+    // Derivatives that the kernel cannot define (an offset surface over a singular point) stay zero:
+    // no normal, which callers see; the point itself is still evaluated when it can be.
+    try
+    {
+      _geometry->surface->D0(u, v, point);
+      Copy(point.XYZ(), result.point);
+    }
+    catch (const Standard_Failure&)
+    {}
+    return;
+  }
   Copy(point.XYZ(), result.point);
   if (command == VyrSurEvalCommand::EvalPoint)
     return;

@@ -7,6 +7,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgePropagator.h"
 #include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopGraph.h"
 #include "VyrQelTopManager.h"
@@ -307,4 +308,25 @@ TEST(TopologicalGraph, FindsTheShortestWalkAlongTheEdgesOfABox)
   VyrQelTopGraph refused;
   EXPECT_EQ(refused.Build(&wrong), E_FAIL);
   EXPECT_EQ(refused.Build(nullptr), E_INVALIDARG);
+}
+
+TEST(EdgePropagator, StartsOnlyFromAFreeEdgeOrWithAnAngleAndTakesValidEdgesOnly)
+{
+  const BoxEdges box;
+  VyrQelTopEdge* start = box.EdgesOfFace(1).front();
+  VyrQelListOfTopologicalObject edges;
+  VyrQelTopEdgePropagator withoutAngle(start, 0, 0.0, VyrQelTopEdgePropagator::InactiveEdges);
+  EXPECT_EQ(withoutAngle.GetListOfEdges(edges), E_INVALIDARG);
+  EXPECT_EQ(edges.Size(), 0);
+
+  // The box's edges are active, bound no face and have no uses: none is valid for these masks.
+  VyrQelTopEdgePropagator withAngle(start, 1, 3.14159265358979323846,
+                                    VyrQelTopEdgePropagator::InactiveEdges |
+                                        VyrQelTopEdgePropagator::NonManifoldEdges);
+  ASSERT_EQ(withAngle.GetListOfEdges(edges), S_OK);
+  ASSERT_EQ(edges.Size(), 1);
+  EXPECT_EQ(edges.GetAt(0), start);
+
+  VyrQelTopEdgePropagator none(nullptr, 1, 1.0, 0);
+  EXPECT_EQ(none.GetListOfEdges(edges), E_INVALIDARG);
 }

@@ -1,69 +1,59 @@
 #include "VyrQelTopOutsideLinks.h"
 
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopFaceContour.h"
 
-// The studio's partitions, the composite data of a mesh part, the meshability analysis and the
-// analysis of 2D holes are not part of the library yet: nothing can hand one to the data model, so
-// every object below is null in practice and each call answers "none".
+// The composite data of a mesh part, the meshability analysis and the analysis of 2D holes are not
+// part of the library yet: nothing can hand one to the data model, so those objects are null in
+// practice and each of their calls answers "none".
 
 namespace VyrQelTopOutside
 {
 void Hold(VyrIQelStPartitionManager* partitionManager)
 {
   if (partitionManager)
-    VYR_NOT_YET("partitions of the studio");
+    partitionManager->AddRef();
 }
 
 void Release(VyrIQelStPartitionManager* partitionManager)
 {
   if (partitionManager)
-    VYR_NOT_YET("partitions of the studio");
+    partitionManager->Release();
 }
 
 HRESULT Invalidate(VyrIQelStPartitionManager* partitionManager)
 {
-  return partitionManager ? VYR_NOT_YET("partitions of the studio") : S_FALSE;
+  return partitionManager ? partitionManager->Invalidate() : S_FALSE;
 }
 
 VyrIQelStudio* StudioOf(VyrIQelStPartitionManager* partitionManager)
 {
-  if (partitionManager)
-    VYR_NOT_YET("partitions of the studio");
-  return nullptr;
+  return partitionManager ? partitionManager->GetStudio() : nullptr;
 }
 
-VyrIQelStPartition* PartitionOf(VyrIQelStPartitionManager* partitionManager, unsigned)
+VyrIQelStPartition* PartitionOf(VyrIQelStPartitionManager* partitionManager, unsigned tag)
 {
-  if (partitionManager)
-    VYR_NOT_YET("partitions of the studio");
-  return nullptr;
+  return partitionManager ? partitionManager->GetPartition(tag) : nullptr;
 }
 
-bool IsFrozen(VyrIQelStPartition* partition)
-{
-  if (partition)
-    VYR_NOT_YET("partitions of the studio");
-  return false;
-}
+bool IsFrozen(VyrIQelStPartition* partition) { return partition && partition->IsFrozen() > 0; }
 
-int MeshState(VyrIQelStPartition* partition)
-{
-  if (partition)
-    VYR_NOT_YET("partitions of the studio");
-  return 0;
-}
+int MeshState(VyrIQelStPartition* partition) { return partition ? static_cast<int>(partition->GetMeshState()) : 0; }
 
 VyrBaseUnknown* ActiveOwnSpec(VyrIQelStPartition* partition, VyrIQelStSpec*& spec)
 {
-  spec = nullptr;
-  if (partition)
-    VYR_NOT_YET("specs of the studio");
-  return nullptr;
+  spec = partition ? partition->GetActiveSpec() : nullptr;
+  if (spec && spec->IsVolatile())
+    spec = nullptr;
+  return spec;  // the spec object answers for the class that implements it
 }
 
-void Add(VyrQelStListOfPartitions&, VyrIQelStPartition*) { VYR_NOT_YET("lists of studio partitions"); }
-void Clear(VyrQelStListOfPartitions&) { VYR_NOT_YET("lists of studio partitions"); }
-void RemoveDuplicates(VyrQelStListOfPartitions&) { VYR_NOT_YET("lists of studio partitions"); }
+void Add(VyrQelStListOfPartitions& partitions, VyrIQelStPartition* partition) { partitions.Add(partition); }
+void Clear(VyrQelStListOfPartitions& partitions) { partitions.Reset(); }
+void RemoveDuplicates(VyrQelStListOfPartitions& partitions) { partitions.RemoveDuplicates(); }
 
 bool IsCompositeData(VyrBaseUnknown* component)
 {

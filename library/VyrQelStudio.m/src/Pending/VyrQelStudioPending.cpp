@@ -15,7 +15,6 @@
 #include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
 #include "VyrQelStObjectGrid.h"
-#include "VyrQelStPartitionTransaction.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStRuleServices.h"
@@ -23,7 +22,6 @@
 #include "VyrQelStSpecMemento.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
-#include "VyrQelStTransaction.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -1091,77 +1089,6 @@ int VyrQelStObjectGrid::BucketOf(const double*) const
   return 0;
 }
 
-VyrQelStPartitionTransaction::VyrQelStPartitionTransaction(VyrQelStTransaction*, VyrQelExtIStPartition*)
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::VyrQelStPartitionTransaction");
-}
-
-VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction()
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterObjectCreation(VyrQelStObject*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectCreation");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterObjectDeletion(VyrQelStObject*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectDeletion");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPositionModification(VyrQelStNode*, VyrQelPointOnSupport*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPositionModification");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPartitionConnection()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionConnection");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPartitionDisconnection()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionDisconnection");
-}
-
-int VyrQelStPartitionTransaction::Check() const
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::Check");
-  return 0;
-}
-
-HRESULT VyrQelStPartitionTransaction::Close()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Close");
-}
-
-HRESULT VyrQelStPartitionTransaction::Reopen()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Reopen");
-}
-
-HRESULT VyrQelStPartitionTransaction::SwapPositions(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::SwapPositions");
-}
-
-HRESULT VyrQelStPartitionTransaction::Undo(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Undo");
-}
-
-HRESULT VyrQelStPartitionTransaction::Redo(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Redo");
-}
-
-void VyrQelStPartitionTransaction::Dump(int) const
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::Dump");
-}
-
 HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition*, double, VyrQelStNode*, unsigned int&, VyrQelStListOfPartitions&, VyrQelMapPtrToPtr&, int)
 {
   return VYR_NOT_YET("VyrQelStPartitioningServices::Split1D");
@@ -1696,46 +1623,6 @@ HRESULT VyrQelStSubGeometry::GetGeometries(VyrRawCollint&, VyrQelList<VyrQelPoin
 HRESULT VyrQelStSubGeometry::ComputeBox(VyrMathBox&) const
 {
   return VYR_NOT_YET("VyrQelStSubGeometry::ComputeBox");
-}
-
-VyrQelStTransaction::~VyrQelStTransaction()
-{
-  VYR_NOT_YET("VyrQelStTransaction::~VyrQelStTransaction");
-}
-
-HRESULT VyrQelStTransaction::Undo()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Undo");
-}
-
-HRESULT VyrQelStTransaction::Redo()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Redo");
-}
-
-HRESULT VyrQelStTransaction::Close()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Close");
-}
-
-HRESULT VyrQelStTransaction::Open()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Open");
-}
-
-void VyrQelStTransaction::Dump() const
-{
-  VYR_NOT_YET("VyrQelStTransaction::Dump");
-}
-
-HRESULT VyrQelStTransaction::RegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStTransaction::RegisterSpec");
-}
-
-HRESULT VyrQelStTransaction::UnRegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStTransaction::UnRegisterSpec");
 }
 
 HRESULT VyrQelStudioBase::Optimize(int, VyrBaseUnknown*, unsigned char)

@@ -1,7 +1,6 @@
 // Operations of the studio that are not built yet: each logs once and answers "not implemented"
 // (E_NOTIMPL, null, 0 or false). `git grep VYR_NOT_YET` lists them.
 #include "VyrQelExtIStPartition.h"
-#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
@@ -117,57 +116,6 @@ int VyrQelExtIStPartition::IsActiveSupport() const
 {
   VYR_NOT_YET("VyrQelExtIStPartition::IsActiveSupport");
   return 0;
-}
-
-VyrQelExtIStPartition0D::VyrQelExtIStPartition0D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::VyrQelExtIStPartition0D");
-}
-
-VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D");
-}
-
-HRESULT VyrQelExtIStPartition0D::SetGeometry(VyrQelTessGeometry*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
-}
-
-HRESULT VyrQelExtIStPartition0D::LocateOnSupport(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::LocateOnSupport");
-}
-
-VyrQelPointOnSupport* VyrQelExtIStPartition0D::CreatePoint() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::CreatePoint");
-  return nullptr;
-}
-
-HRESULT VyrQelExtIStPartition0D::ComputeBox(VyrMathBox&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::ComputeBox");
-}
-
-HRESULT VyrQelExtIStPartition0D::EstimateCenter(double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::EstimateCenter");
-}
-
-HRESULT VyrQelExtIStPartition0D::BuildPartition(VyrIQelStudio*, VyrQelStNode*, VyrQelExtIStPartition0D*&, unsigned int*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::BuildPartition");
-}
-
-void VyrQelExtIStPartition0D::SetGeometry(const double*, VyrQelPath*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
-}
-
-void VyrQelExtIStPartition0D::SetGeometry(VyrVertex*, VyrQelPath*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
 }
 
 VyrQelExtIStPartition1D::VyrQelExtIStPartition1D()
@@ -529,27 +477,6 @@ HRESULT VyrQelExtIStPartition2D::SortPartitions(VyrQelStListOfPartitions&, const
 void VyrQelExtIStPartition2D::ActivateSupport()
 {
   VYR_NOT_YET("VyrQelExtIStPartition2D::ActivateSupport");
-}
-
-VyrQelExtIStPartition3D::VyrQelExtIStPartition3D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::VyrQelExtIStPartition3D");
-}
-
-VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D");
-}
-
-HRESULT VyrQelExtIStPartition3D::LocateOnSupport(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition3D::LocateOnSupport");
-}
-
-VyrQelPointOnSupport* VyrQelExtIStPartition3D::CreatePoint() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::CreatePoint");
-  return nullptr;
 }
 
 HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const

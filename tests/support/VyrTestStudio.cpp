@@ -4,17 +4,19 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 
-VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase())
+VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase()), base(new VyrQelStModifNotification())
 {
-  studio->Initialize(nullptr, nullptr);
+  studio->Initialize(base, nullptr);
 }
 
 VyrTestStudio::~VyrTestStudio()
 {
   studio->Remove();
   studio->Release();
+  base->Release();
 }
 
 VyrQelExtIStPartition2D* VyrTestStudio::AddFacePartition(unsigned int tag)

@@ -32,6 +32,8 @@ struct VyrTestStudio
   std::vector<VyrQelStNode*> MakeQuadGrid(VyrQelExtIStPartition* partition, int nx, int ny);
 
   VyrQelStudioBase* studio = nullptr;
+  // The host object the studio stands for; undo steps are recorded on it.
+  VyrBaseUnknown* base = nullptr;
 };
 
 // Every fault of a studio: objects whose fathers and sons disagree, faces that do not close,

@@ -54,6 +54,14 @@ public:
   int GetWorkIndex() const { return _WorkIndex; }
   void SetWorkIndex(int index) { _WorkIndex = index; }
 
+  // For the transaction record: the node takes `position` and hands back the one it had.
+  VyrQelPointOnSupport* ExchangePosition(VyrQelPointOnSupport* position)
+  {
+    VyrQelPointOnSupport* old = _Position;
+    _Position = position;
+    return old;
+  }
+
   // "VyrQelStObjectTracker": prints "Node found!!!" when this node is the tracked one.
   void TrackerCheck() const;
 

@@ -144,6 +144,11 @@ public:
   void SetWorkAsPtr(void* value) { _Work.asPtr = value; }
   unsigned int GetInternalTag() const { return _InternalTag; }
 
+  // For the transaction record: an inner node forgets its carrier; a carrier gives up its inner
+  // node (the inner node keeps its carrier).
+  void ForgetInterSupport() { if (IsInter()) _Support = nullptr; }
+  void TakeInterOut() { RemoveInter(); }
+
   // Chain links, kept by the partition.
   VyrQelStObject* GetNext() const { return _Next; }
   VyrQelStObject* GetPrevious() const { return _Previous; }

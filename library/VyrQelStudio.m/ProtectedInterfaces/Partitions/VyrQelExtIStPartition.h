@@ -196,6 +196,9 @@ public:
   // otherwise.
   VyrQelStPartitionTransaction* GetCurrentTransaction();
   void ForgetTransaction() { _Transaction = nullptr; }
+  VyrQelStPartitionTransaction* GetCurrentTransactionRecord() const { return _Transaction; }
+  void SetTransactionRecord(VyrQelStPartitionTransaction* record) { _Transaction = record; }
+  HRESULT ImpactSpecFromTransaction() { return ImpactSpec(0); }
   int GetNbFatherUses(const VyrIQelStPartition* partition) const;
   std::uint32_t GetAttributeWord() const;
   void SetAttributeWord(std::uint32_t word);

@@ -5,6 +5,7 @@
 
 #include "VyrQelExtIStPartition.h"
 
+class VyrMathPoint;
 class VyrQelPath;
 class VyrVertex;
 
@@ -31,10 +32,10 @@ public:
   void SetGeometry(VyrVertex* vertex, VyrQelPath* path);
   VyrVertex* GetVertex() const { return _Vertex; }
   VyrQelPath* GetPath() const { return _Path; }
-  const double* GetPoint() const { return _Point; }
+  const VyrMathPoint* GetPoint() const { return _Point; }
 
 private:
   VyrVertex* _Vertex = nullptr;
   VyrQelPath* _Path = nullptr;
-  double* _Point = nullptr;  // owned, 3 doubles
+  VyrMathPoint* _Point = nullptr;  // owned; the points made on it borrow it
 };

@@ -284,6 +284,7 @@ public:
   // Undo.
   VyrQelStTransaction* GetCurrentTransaction();
   void SetCurrentTransaction(VyrQelStTransaction* transaction) { _CurrentTransaction = transaction; }
+  VyrQelStTransaction* GetCurrentTransactionPointer() const { return _CurrentTransaction; }
   int GetExportUndo() const { return _ExportUndo; }
   static VyrQelMemento* BuildNewMemento(VyrBaseUnknown* object);
 

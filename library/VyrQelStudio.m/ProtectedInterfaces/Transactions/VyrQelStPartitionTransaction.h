@@ -64,6 +64,9 @@ public:
   VyrQelStPartitionTransaction& operator=(const VyrQelStPartitionTransaction&) = delete;
 
 private:
+  void TakeOut(VyrQelStObject* object, int notify);
+  void PutBack(VyrQelStObject* object, int notify);
+
   VyrQelStTransaction* _StTransaction;
   VyrQelExtIStPartition* _Partition;  // referenced
   VyrQelStPartitionTransaction* _Previous = nullptr;

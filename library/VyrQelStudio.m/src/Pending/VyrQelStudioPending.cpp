@@ -1,7 +1,6 @@
 // Operations of the studio that are not built yet: each logs once and answers "not implemented"
 // (E_NOTIMPL, null, 0 or false). `git grep VYR_NOT_YET` lists them.
 #include "VyrQelExtIStPartition.h"
-#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
@@ -15,7 +14,6 @@
 #include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
 #include "VyrQelStObjectGrid.h"
-#include "VyrQelStPartitionTransaction.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStRuleServices.h"
@@ -23,7 +21,6 @@
 #include "VyrQelStSpecMemento.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
-#include "VyrQelStTransaction.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -119,57 +116,6 @@ int VyrQelExtIStPartition::IsActiveSupport() const
 {
   VYR_NOT_YET("VyrQelExtIStPartition::IsActiveSupport");
   return 0;
-}
-
-VyrQelExtIStPartition0D::VyrQelExtIStPartition0D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::VyrQelExtIStPartition0D");
-}
-
-VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::~VyrQelExtIStPartition0D");
-}
-
-HRESULT VyrQelExtIStPartition0D::SetGeometry(VyrQelTessGeometry*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
-}
-
-HRESULT VyrQelExtIStPartition0D::LocateOnSupport(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::LocateOnSupport");
-}
-
-VyrQelPointOnSupport* VyrQelExtIStPartition0D::CreatePoint() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::CreatePoint");
-  return nullptr;
-}
-
-HRESULT VyrQelExtIStPartition0D::ComputeBox(VyrMathBox&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::ComputeBox");
-}
-
-HRESULT VyrQelExtIStPartition0D::EstimateCenter(double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::EstimateCenter");
-}
-
-HRESULT VyrQelExtIStPartition0D::BuildPartition(VyrIQelStudio*, VyrQelStNode*, VyrQelExtIStPartition0D*&, unsigned int*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition0D::BuildPartition");
-}
-
-void VyrQelExtIStPartition0D::SetGeometry(const double*, VyrQelPath*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
-}
-
-void VyrQelExtIStPartition0D::SetGeometry(VyrVertex*, VyrQelPath*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition0D::SetGeometry");
 }
 
 VyrQelExtIStPartition1D::VyrQelExtIStPartition1D()
@@ -531,27 +477,6 @@ HRESULT VyrQelExtIStPartition2D::SortPartitions(VyrQelStListOfPartitions&, const
 void VyrQelExtIStPartition2D::ActivateSupport()
 {
   VYR_NOT_YET("VyrQelExtIStPartition2D::ActivateSupport");
-}
-
-VyrQelExtIStPartition3D::VyrQelExtIStPartition3D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::VyrQelExtIStPartition3D");
-}
-
-VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::~VyrQelExtIStPartition3D");
-}
-
-HRESULT VyrQelExtIStPartition3D::LocateOnSupport(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition3D::LocateOnSupport");
-}
-
-VyrQelPointOnSupport* VyrQelExtIStPartition3D::CreatePoint() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::CreatePoint");
-  return nullptr;
 }
 
 HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const
@@ -1091,77 +1016,6 @@ int VyrQelStObjectGrid::BucketOf(const double*) const
   return 0;
 }
 
-VyrQelStPartitionTransaction::VyrQelStPartitionTransaction(VyrQelStTransaction*, VyrQelExtIStPartition*)
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::VyrQelStPartitionTransaction");
-}
-
-VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction()
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::~VyrQelStPartitionTransaction");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterObjectCreation(VyrQelStObject*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectCreation");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterObjectDeletion(VyrQelStObject*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterObjectDeletion");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPositionModification(VyrQelStNode*, VyrQelPointOnSupport*)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPositionModification");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPartitionConnection()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionConnection");
-}
-
-HRESULT VyrQelStPartitionTransaction::RegisterPartitionDisconnection()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::RegisterPartitionDisconnection");
-}
-
-int VyrQelStPartitionTransaction::Check() const
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::Check");
-  return 0;
-}
-
-HRESULT VyrQelStPartitionTransaction::Close()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Close");
-}
-
-HRESULT VyrQelStPartitionTransaction::Reopen()
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Reopen");
-}
-
-HRESULT VyrQelStPartitionTransaction::SwapPositions(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::SwapPositions");
-}
-
-HRESULT VyrQelStPartitionTransaction::Undo(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Undo");
-}
-
-HRESULT VyrQelStPartitionTransaction::Redo(int)
-{
-  return VYR_NOT_YET("VyrQelStPartitionTransaction::Redo");
-}
-
-void VyrQelStPartitionTransaction::Dump(int) const
-{
-  VYR_NOT_YET("VyrQelStPartitionTransaction::Dump");
-}
-
 HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition*, double, VyrQelStNode*, unsigned int&, VyrQelStListOfPartitions&, VyrQelMapPtrToPtr&, int)
 {
   return VYR_NOT_YET("VyrQelStPartitioningServices::Split1D");
@@ -1696,46 +1550,6 @@ HRESULT VyrQelStSubGeometry::GetGeometries(VyrRawCollint&, VyrQelList<VyrQelPoin
 HRESULT VyrQelStSubGeometry::ComputeBox(VyrMathBox&) const
 {
   return VYR_NOT_YET("VyrQelStSubGeometry::ComputeBox");
-}
-
-VyrQelStTransaction::~VyrQelStTransaction()
-{
-  VYR_NOT_YET("VyrQelStTransaction::~VyrQelStTransaction");
-}
-
-HRESULT VyrQelStTransaction::Undo()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Undo");
-}
-
-HRESULT VyrQelStTransaction::Redo()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Redo");
-}
-
-HRESULT VyrQelStTransaction::Close()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Close");
-}
-
-HRESULT VyrQelStTransaction::Open()
-{
-  return VYR_NOT_YET("VyrQelStTransaction::Open");
-}
-
-void VyrQelStTransaction::Dump() const
-{
-  VYR_NOT_YET("VyrQelStTransaction::Dump");
-}
-
-HRESULT VyrQelStTransaction::RegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStTransaction::RegisterSpec");
-}
-
-HRESULT VyrQelStTransaction::UnRegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStTransaction::UnRegisterSpec");
 }
 
 HRESULT VyrQelStudioBase::Optimize(int, VyrBaseUnknown*, unsigned char)

@@ -1,0 +1,105 @@
+// Studio transactions: the edits of one undo step are undone and redone exactly.
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <random>
+
+namespace
+{
+// What a test compares: the counts, and the coordinates of every node by serial number.
+struct Snapshot
+{
+  std::array<int, kVyrQelStNumberOfTypes> counts{};
+  std::map<unsigned int, std::array<double, 3>> nodes;
+
+  bool operator==(const Snapshot& other) const { return counts == other.counts && nodes == other.nodes; }
+};
+
+Snapshot Take(VyrIQelStPartition* partition)
+{
+  Snapshot snapshot;
+  for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
+    snapshot.counts[static_cast<std::size_t>(type)] = partition->GetNumberOf(type);
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    std::array<double, 3> xyz{};
+    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
+    snapshot.nodes[object->GetInternalTag()] = xyz;
+  }
+  return snapshot;
+}
+}  // namespace
+
+TEST(StudioTransactions, SeededEditsAreUndoneAndRedoneExactly)
+{
+  for (unsigned int seed : {1u, 7u, 42u})
+  {
+    SCOPED_TRACE(seed);
+    VyrQelMementoServices::ClearHistory();
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 4);
+    ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+    const Snapshot start = Take(face);
+
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    std::mt19937 random(seed);
+    for (int edit = 0; edit < 12; ++edit)
+    {
+      switch (random() % 3)
+      {
+      case 0:  // move a node
+      {
+        VyrQelStNode* node = nodes[random() % nodes.size()];
+        if (!node)
+          break;
+        double xyz[3];
+        node->GetCoordinates(xyz);
+        xyz[2] += 0.25;
+        VyrQel3DPointOnSupport point(xyz);
+        node->SetPosition(&point);
+        break;
+      }
+      case 1:  // add a triangle on new nodes
+      {
+        const double x = 10.0 + edit;
+        test.AddFace(face, {test.AddNode(face, x, 0), test.AddNode(face, x + 1, 0), test.AddNode(face, x, 1)});
+        break;
+      }
+      default:  // remove a node with what stands on it
+      {
+        const std::size_t i = random() % nodes.size();
+        if (nodes[i])
+          VyrQelStObject::Remove(nodes[i]);
+        nodes[i] = nullptr;
+        break;
+      }
+      }
+    }
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    const Snapshot edited = Take(face);
+    ASSERT_FALSE(edited == start);
+    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    const Snapshot undone = Take(face);
+    EXPECT_EQ(undone.counts, start.counts);
+    EXPECT_EQ(undone.nodes.size(), start.nodes.size());
+    EXPECT_TRUE(undone == start);
+    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_TRUE(Take(face) == edited);
+    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+    test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
+  }
+}

@@ -1,0 +1,86 @@
+// The beam rules start from their defaults, and the mesh rule refuses a minimum size above the mesh
+// size; the beam parameter access exchanges the switches as 2 and 1.
+#include "VyrEQelBeamMeshRule.h"
+#include "VyrEQelBeamRulesMesherParameterAccess.h"
+#include "VyrEQelBeamTopologyRule.h"
+#include "VyrMathConstants.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelRulesSet.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class BeamRules : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    _rules = new VyrQelRulesSet();
+    _mesh = new VyrEQelBeamMeshRule();
+    _mesh->Initialize();
+    _rules->AddRule(_mesh);
+  }
+  void TearDown() override
+  {
+    _mesh->Release();
+    _rules->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  VyrQelRulesSet* _rules = nullptr;
+  VyrEQelBeamMeshRule* _mesh = nullptr;
+};
+}  // namespace
+
+TEST_F(BeamRules, DefaultsAreAcceptedAndAMinimumAboveTheSizeIsNot)
+{
+  double size = 0.0;
+  ASSERT_EQ(_mesh->GetParameter("MeshSize", 1, &size), S_OK);
+  EXPECT_EQ(size, 10.0);
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(_mesh->CheckDefinition(_rules, error, nullptr), S_OK);
+  EXPECT_EQ(error, nullptr);
+
+  const double minimum = 12.0;
+  _mesh->SetParameter("MinMeshSize", 1, &minimum);
+  EXPECT_EQ(_mesh->CheckDefinition(_rules, error, nullptr), S_OK);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), "RuleERR_0023");
+  error->Release();
+
+  EXPECT_EQ(_mesh->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+}
+
+TEST_F(BeamRules, TheTopologyRuleKeepsTenDegreesInRadians)
+{
+  auto* topology = new VyrEQelBeamTopologyRule();
+  topology->Initialize();
+  double angle = 0.0;
+  ASSERT_EQ(topology->GetParameter("AngleBetweenCurves", 1, &angle), S_OK);
+  EXPECT_NEAR(angle * VyrRadianToDegree, 10.0, 1e-12);
+  VyrUnicodeString component;
+  topology->GetComponent(component);
+  EXPECT_EQ(component, "Topology");
+  topology->Release();
+}
+
+TEST_F(BeamRules, TheParameterAccessSpeaksTheMesherNames)
+{
+  auto* access = new VyrEQelBeamRulesMesherParameterAccess();
+  double size = 0.0;
+  EXPECT_EQ(access->GetGlobalSpecification(_rules, "MeshSizeValue", size), S_OK);
+  EXPECT_EQ(size, 10.0);
+  int minimal = 0;
+  EXPECT_EQ(access->GetGlobalSpecification(_rules, "MinimalMesh", minimal), S_OK);
+  EXPECT_EQ(minimal, 1);  // off
+  EXPECT_EQ(access->SetGlobalSpecification(_rules, "MinimalMesh", 2), S_OK);
+  EXPECT_EQ(access->GetGlobalSpecification(_rules, "MinimalMesh", minimal), S_OK);
+  EXPECT_EQ(minimal, 2);
+  EXPECT_EQ(access->GetGlobalSpecification(nullptr, "MinimalMesh", minimal), E_INVALIDARG);
+  VyrUnicodeString type;
+  access->GetRulesSetType(type);
+  EXPECT_EQ(type, "VyrQelBeamRule");
+  access->Release();
+}

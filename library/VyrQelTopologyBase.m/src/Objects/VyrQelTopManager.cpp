@@ -197,8 +197,7 @@ HRESULT VyrQelTopManager::Initialize(VyrIQelTopology* topology, VyrIQelMeshPart*
     return E_FAIL;
   configuration->Update("Update");
   VyrQelWdnServices::SetSoftwareConfiguration(configuration);
-  configuration->AddRef();
-  _SoftwareConfiguration = configuration;
+  _SoftwareConfiguration = configuration;  // the reference that GetSoftwareConfiguration gave
   _TopData = std::make_unique<VyrTopData>(_SoftwareConfiguration);
 
   const VyrBody* body = _SupportDefinition->GetBody();

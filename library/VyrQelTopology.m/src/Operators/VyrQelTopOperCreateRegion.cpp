@@ -1,37 +1,87 @@
 #include "VyrQelTopOperCreateRegion.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
+#include "VyrQelTopBoundaryIterator.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVolume.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <memory>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateRegion, VyrQelTopOperator, "VyrQelTopOperator039");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateRegion);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
 VyrQelTopOperCreateRegion::VyrQelTopOperCreateRegion() : VyrQelTopOperator(39)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateRegion::SetOperands(VyrQelTopVolume*) { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateRegion::SetOperands(VyrQelTopVolume* volume)
+{
+  _Volume = volume;
+  _Region = nullptr;
+  Reset();
+}
 
-void VyrQelTopOperCreateRegion::Stream() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateRegion::InternalCheck()
+{
+  if (!_Volume)
+    return E_INVALIDARG;
+  return _Volume->GetTag() == 0 ? E_FAIL : S_OK;
+}
 
-HRESULT VyrQelTopOperCreateRegion::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateRegion::Run()
+{
+  if (!_Volume)
+    return E_FAIL;
+  VyrQelTopManager* manager = _Volume->GetTopManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  _Region = manager->CreateRegion(_Volume, 1);
+  if (!_Region)
+    return E_FAIL;
+  std::unique_ptr<VyrQelTopBoundaryIterator> boundary(_Volume->CreateTopBoundaryIterator(0));
+  if (!boundary)
+    return E_FAIL;
+  HRESULT result = S_OK;
+  short orientation = 0;
+  while (VyrQelTopologicalObject* object = boundary->Next(&orientation, nullptr))
+  {
+    auto* face = static_cast<VyrQelTopFace*>(object);
+    // Every face of a region's boundary lies in exactly one domain.
+    if (face->GetNumberOfDomain() != 1)
+      return E_FAIL;
+    result = _Region->AddFather(face->GetIemeDomain(0), orientation);
+    if (FAILED(result))
+      return result;
+  }
+  return result;
+}
 
-HRESULT VyrQelTopOperCreateRegion::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateRegion::Stream()
+{
+  if (!_Volume || !_Region)
+    return;
+  StreamOperatorVersion();
+  StreamTopObject(_Volume);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Vo%9u Re%9u MaxOp%9u\n", IsA(), _Volume->GetTag(),
+                                         _Region->GetTag(), GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperCreateRegion::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateRegion::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* object = UnStreamTopObject();
+  if (!object || object->GetTopManager() != GetTopologyManager() ||
+      object->GetDimension() != VyrQelTopologicalDimension::Volume)
+    return E_FAIL;
+  SetOperands(static_cast<VyrQelTopVolume*>(object));
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Vo%9u MaxOp%9u\n", IsA(), object->GetTag(),
+                                         GetMaxStreamNumber());
+  return S_OK;
+}

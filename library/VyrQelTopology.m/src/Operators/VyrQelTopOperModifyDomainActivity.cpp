@@ -1,40 +1,141 @@
 #include "VyrQelTopOperModifyDomainActivity.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
-
-#include <memory>
+#include "VyrQelTessFace.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperModifyDomainActivity, VyrQelTopOperator, "VyrQelTopOperator048");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperModifyDomainActivity);
-
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
 
 VyrQelTopOperModifyDomainActivity::VyrQelTopOperModifyDomainActivity() : VyrQelTopOperator(48)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperModifyDomainActivity::SetOperands(VyrQelTopDomain*, int)
+void VyrQelTopOperModifyDomainActivity::SetOperands(VyrQelTopDomain* domain, int activity)
 {
-  VYR_NOT_YET("topology operators");
+  _Domain = domain;
+  _Activity = activity;
+  Reset();
 }
 
-void VyrQelTopOperModifyDomainActivity::Stream() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperModifyDomainActivity::InternalCheck()
+{
+  if (!_Domain)
+    return E_INVALIDARG;
+  if (_Domain->GetTag() == 0)
+    return E_FAIL;
+  if (!GetTopologyManager())
+    return E_UNEXPECTED;
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperModifyDomainActivity::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperModifyDomainActivity::Run()
+{
+  if (!_Domain)
+    return E_INVALIDARG;
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  manager->RegisterObjectModification(_Domain, -1);
+  if (_Activity != 0)
+  {
+    if (_Domain->IsActive())
+      return S_FALSE;
+    _Domain->SetActive();
+    _Domain->SetModified(1);
+    return S_OK;
+  }
+  if (!_Domain->IsActive())
+    return S_FALSE;
+  _Domain->SetNotActive();
 
-HRESULT VyrQelTopOperModifyDomainActivity::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+  // What only this domain held leaves the current topology with it.
+  VyrQelListOfTopologicalObject edges;
+  _Domain->GetEdges(edges, 0, 0);
+  edges.RemoveDuplicate();
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    int activeUses = 0;
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopDomainContour* contour = use->GetContour();
+      VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
+      if (domain && domain->IsActive())
+        ++activeUses;
+    }
+    manager->RegisterObjectModification(edge, -1);
+    if (activeUses == 0)
+      edge->SetNotFlag(VyrQelTopStatus::External);
+    edge->SetModified(1);
+  }
 
-HRESULT VyrQelTopOperModifyDomainActivity::Run() { return VYR_NOT_YET("topology operators"); }
+  const int children = _Domain->GetNumberOfChildren();
+  for (int i = 0; i < children; ++i)
+  {
+    VyrQelTopologicalObject* child = _Domain->GetChildrenAt(i);
+    if (!child || child->GetDimension() != VyrQelTopologicalDimension::DomainContour)
+      continue;
+    manager->RegisterObjectModification(child, -1);
+    if (child->IsActive())
+      child->SetNotActive();
+  }
+
+  VyrQelListOfTopologicalObject vertices;
+  _Domain->GetVertices(vertices);
+  vertices.RemoveDuplicate();
+  for (VyrQelTopologicalObject* vertex : vertices)
+  {
+    manager->RegisterObjectModification(vertex, -1);
+    VyrQelListOfTopologicalObject connected;
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 2);
+    if (connected.Size() == 0)
+      vertex->SetNotFlag(VyrQelTopStatus::External);
+    vertex->SetModified(1);
+  }
+
+  for (VyrQelTopologicalObject* object : _Domain->GetFaces())
+  {
+    auto* face = static_cast<VyrQelTopFace*>(object);
+    if (face && face->GetNbDomain(0) == 1 && face->GetIemeDomain(0) == _Domain && face->GetTessFace())
+      face->GetTessFace()->SetState(0);
+  }
+  _Domain->SetModified(1);
+  return S_OK;
+}
+
+void VyrQelTopOperModifyDomainActivity::Stream()
+{
+  StreamOperatorVersion();
+  StreamTopObject(_Domain);
+  StreamInt(&_Activity);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Dom%9u MaxOp%9u\n", IsA(),
+                                         _Domain ? _Domain->GetTag() : 0u, GetMaxStreamNumber());
+}
+
+HRESULT VyrQelTopOperModifyDomainActivity::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* object = UnStreamTopObject();
+  const int activity = UnStreamInt();
+  if (!object || object->GetTopManager() != GetTopologyManager() ||
+      object->GetDimension() != VyrQelTopologicalDimension::Domain)
+    return E_FAIL;
+  SetOperands(static_cast<VyrQelTopDomain*>(object), activity);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Dom%9u MaxOp%9u\n", IsA(), object->GetTag(),
+                                         GetMaxStreamNumber());
+  return S_OK;
+}

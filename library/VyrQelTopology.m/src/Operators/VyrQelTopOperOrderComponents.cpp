@@ -1,35 +1,43 @@
 #include "VyrQelTopOperOrderComponents.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
-
-#include <memory>
+#include "VyrQelTopContour.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopManager.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperOrderComponents, VyrQelTopOperator, "VyrQelTopOperator052");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperOrderComponents);
-
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
 
 VyrQelTopOperOrderComponents::VyrQelTopOperOrderComponents() : VyrQelTopOperator(52)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperOrderComponents::Stream() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperOrderComponents::InternalCheck() { return S_OK; }
 
-HRESULT VyrQelTopOperOrderComponents::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperOrderComponents::Run()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  for (VyrQelTopologicalObject* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    const int count = domain->GetNumberOfChildren();
+    for (int i = 0; i < count; ++i)
+    {
+      VyrQelTopologicalObject* child = domain->GetChildrenAt(i);
+      if (child && child->GetDimension() == VyrQelTopologicalDimension::DomainContour)
+        static_cast<VyrQelTopContour*>(child)->OrderComponents();
+    }
+  }
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperOrderComponents::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperOrderComponents::Stream() { StreamOperatorVersion(); }
 
-HRESULT VyrQelTopOperOrderComponents::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperOrderComponents::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  return S_OK;
+}

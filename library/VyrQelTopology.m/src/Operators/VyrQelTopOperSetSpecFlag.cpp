@@ -1,44 +1,166 @@
 #include "VyrQelTopOperSetSpecFlag.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopologicalObject.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
-#include <memory>
+#include <cstdlib>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperSetSpecFlag, VyrQelTopOperator, "VyrQelTopOperator028");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperSetSpecFlag);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+namespace
+{
+const char* LabelOf(const VyrQelTopologicalObject* object)
+{
+  switch (object->GetDimension())
+  {
+  case VyrQelTopologicalDimension::Edge:
+    return "Ed";
+  case VyrQelTopologicalDimension::Vertex:
+    return "Vt";
+  case VyrQelTopologicalDimension::FaceContour:
+  case VyrQelTopologicalDimension::DomainContour:
+    return "Co";
+  default:
+    return "Obj";
+  }
+}
+}  // namespace
 
 VyrQelTopOperSetSpecFlag::VyrQelTopOperSetSpecFlag() : VyrQelTopOperator(28)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-VyrQelTopOperSetSpecFlag::~VyrQelTopOperSetSpecFlag() = default;
-
-void VyrQelTopOperSetSpecFlag::SetOperands(unsigned char) { VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperSetSpecFlag::AddObject(VyrQelTopologicalObject*, int)
+VyrQelTopOperSetSpecFlag::~VyrQelTopOperSetSpecFlag()
 {
-  return VYR_NOT_YET("topology operators");
+  delete[] _Objects;
+  delete[] _Flags;
 }
 
-void VyrQelTopOperSetSpecFlag::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperSetSpecFlag::SetOperands(unsigned char force)
+{
+  for (int i = 0; i < _Count; ++i)
+  {
+    _Objects[i] = nullptr;
+    _Flags[i] = 0;
+  }
+  _Count = 0;
+  _Force = force ? 1 : 0;
+  Reset();
+}
 
-HRESULT VyrQelTopOperSetSpecFlag::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperSetSpecFlag::AddObject(VyrQelTopologicalObject* object, int flag)
+{
+  if (!object || flag == 0 || _Count < 0 || _Count > _Capacity)
+    return E_FAIL;
+  VyrQelTopManager* manager = object->GetTopManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  if (flag < 0)
+  {
+    if (!object->HasStatus(-flag) && !_Force)
+      return S_OK;
+    manager->RegisterObjectModification(object, -1);
+    object->SetNotFlag(-flag);
+  }
+  else
+  {
+    if (object->HasStatus(flag) && !_Force)
+      return S_OK;
+    manager->RegisterObjectModification(object, -1);
+    object->SetFlag(flag);
+  }
+  object->SetModified(1);
 
-HRESULT VyrQelTopOperSetSpecFlag::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+  if (_Count == _Capacity)
+  {
+    const int capacity = _Capacity + kGrowth;
+    auto* objects = new VyrQelTopologicalObject*[capacity]();
+    auto* flags = new int[capacity]();
+    for (int i = 0; i < _Count; ++i)
+    {
+      objects[i] = _Objects[i];
+      flags[i] = _Flags[i];
+    }
+    delete[] _Objects;
+    delete[] _Flags;
+    _Objects = objects;
+    _Flags = flags;
+    _Capacity = static_cast<std::int16_t>(capacity);
+  }
+  _Objects[_Count] = object;
+  _Flags[_Count] = flag;
+  ++_Count;
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperSetSpecFlag::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperSetSpecFlag::InternalCheck()
+{
+  if (_Count == 0)
+    return S_FALSE;
+  for (int i = 0; i < _Count; ++i)
+  {
+    if (!_Objects[i])
+    {
+      VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperSetSpecFlag::InternalCheck Null Object\n");
+      return E_FAIL;
+    }
+    if (_Objects[i]->GetTag() == 0)
+      return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopOperSetSpecFlag::Run()
+{
+  // AddObject applied the changes; the run only decides whether there is a record.
+  return _Count > 0 ? S_OK : S_FALSE;
+}
+
+void VyrQelTopOperSetSpecFlag::Stream()
+{
+  if (_Count == 0)
+    return;
+  StreamOperatorVersion();
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s NbObj %9u set MaxOp%9u\n", IsA(),
+                                         static_cast<unsigned>(_Count), GetMaxStreamNumber());
+  const short count = _Force ? static_cast<short>(-_Count) : _Count;
+  StreamShort(&count);
+  for (int i = 0; i < _Count; ++i)
+  {
+    StreamTopObject(_Objects[i]);
+    StreamInt(&_Flags[i]);
+    VyrQelTraceServices::_MshRef->TraPrint("  %s%9u Flg%9d Typ\n", LabelOf(_Objects[i]),
+                                           _Objects[i]->GetTag(), _Flags[i]);
+  }
+}
+
+HRESULT VyrQelTopOperSetSpecFlag::UnStream()
+{
+  SetOperands(0);
+  UnStreamOperatorVersion(4);
+  const short count = UnStreamShort();
+  if (count < 0)
+    _Force = 1;
+  const int absolute = std::abs(static_cast<int>(count));
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s NbObj %9u set MaxOp%9u\n", IsA(),
+                                         static_cast<unsigned>(absolute), GetMaxStreamNumber());
+  VyrQelTopManager* manager = GetTopologyManager();
+  for (int i = 0; i < absolute; ++i)
+  {
+    VyrQelTopologicalObject* object = UnStreamTopObject();
+    const int flag = UnStreamInt();
+    if (!object || object->GetTopManager() != manager || !object->IsAKindOf("VyrQelTopologicalObject") ||
+        flag == 0)
+      return E_FAIL;
+    if (FAILED(AddObject(object, flag)))
+      return E_FAIL;
+    VyrQelTraceServices::_MshRef->TraPrint("  %s%9u Flg%9d Typ\n", LabelOf(object), object->GetTag(), flag);
+  }
+  return S_OK;
+}

@@ -1,37 +1,67 @@
 #include "VyrQelTopOperStep.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
-
-#include <memory>
+#include "VyrQelTopManager.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperStep, VyrQelTopOperator, "VyrQelTopOperator099");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperStep);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+namespace
+{
+constexpr unsigned kHighestStep = 99;
+}
 
 VyrQelTopOperStep::VyrQelTopOperStep() : VyrQelTopOperator(99)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperStep::SetOperands(VyrQelSurfaceMeshStep) { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperStep::SetOperands(VyrQelSurfaceMeshStep step)
+{
+  _Step = static_cast<unsigned>(step);
+  Reset();
+}
 
-void VyrQelTopOperStep::Stream() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperStep::InternalCheck() { return S_OK; }
 
-HRESULT VyrQelTopOperStep::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperStep::Run()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  manager->SetStep(static_cast<VyrQelSurfaceMeshStep>(_Step));
+  // From the clustering on, edge edits concatenate again.
+  if (_Step >= VyrQelStepTopologyComputed)
+    manager->DoConcatenation();
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperStep::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperStep::Stream()
+{
+  StreamOperatorVersion();
+  const int step = static_cast<int>(_Step);
+  StreamInt(&step);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Step%9u MaxOp%9u\n", IsA(), _Step,
+                                         GetMaxStreamNumber());
+  if (_Step == VyrQelStepSimplificationRunning)
+    VyrQelTraceServices::_MshRef->TraPrint("\nSimplification topology step\n");
+  else if (_Step == VyrQelStepPostMeshSimplificationRunning)
+    VyrQelTraceServices::_MshRef->TraPrint("\nPost meshing topology simplification step\n");
+}
 
-HRESULT VyrQelTopOperStep::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperStep::UnStream()
+{
+  _Step = 0;
+  Reset();
+  UnStreamOperatorVersion(4);
+  const int step = UnStreamInt();
+  if (step < 0 || static_cast<unsigned>(step) > kHighestStep)
+    return E_FAIL;
+  _Step = static_cast<unsigned>(step);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Step%9u MaxOp%9u\n", IsA(), _Step,
+                                         GetMaxStreamNumber());
+  return S_OK;
+}

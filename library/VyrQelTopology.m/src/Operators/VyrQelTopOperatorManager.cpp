@@ -36,8 +36,8 @@ HRESULT VyrQelTopOperatorManager::RegisterStream(VyrMarshal* archive)
   VyrQelTopOperStream* record = VyrQelTopOperStream::Create(bytes.data(), length);
   if (!record)
     return E_OUTOFMEMORY;
-  // The manager is to hand the append to an open memento, which can cut it off again.
-  VYR_NOT_YET("undo of topology edits");
+  // The manager hands the append to an open memento, which can cut it off again.
+  _Manager->RegisterStream(_LastRecord, record, static_cast<int>(_RecordCount));
   if (_LastRecord)
     _LastRecord->SetNext(record);
   else
@@ -51,9 +51,10 @@ std::uint32_t VyrQelTopOperatorManager::CreateStreamNumber(VyrQelTopologicalObje
 {
   if (!object || !_Manager)
     return 0;
-  // The manager is to tell an open memento the number before; a replay is to enter the object
-  // in its table.
-  VYR_NOT_YET("undo and replay of topology edits");
+  _Manager->RegisterStreamNumber(_MaxStreamNumber);
+  // A full table refuses the object; the number is given all the same.
+  if (_ReplayTable)
+    VYR_NOT_YET("replay of topology streams");
   return ++_MaxStreamNumber;
 }
 

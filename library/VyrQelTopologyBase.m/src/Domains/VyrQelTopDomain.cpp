@@ -628,8 +628,9 @@ void VyrQelTopDomain::Remove(unsigned char fromMap)
   VyrQelTopologicalObject::Remove(fromMap);
   SetNotFlag(VyrQelTopDomainStatus::Visualized);
   SetNotActive();
+  // During a replay, later records must not resolve to the removed domain.
   if (manager && manager->GetOperatorManager())
-    VYR_NOT_YET("stream numbers of the operator manager");
+    manager->GetOperatorManager()->SetObjectFromStreamNumber(GetTag(), nullptr);
 }
 
 void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const

@@ -197,8 +197,7 @@ HRESULT VyrQelTopManager::Initialize(VyrIQelTopology* topology, VyrIQelMeshPart*
     return E_FAIL;
   configuration->Update("Update");
   VyrQelWdnServices::SetSoftwareConfiguration(configuration);
-  configuration->AddRef();
-  _SoftwareConfiguration = configuration;
+  _SoftwareConfiguration = configuration;  // the reference that GetSoftwareConfiguration gave
   _TopData = std::make_unique<VyrTopData>(_SoftwareConfiguration);
 
   const VyrBody* body = _SupportDefinition->GetBody();
@@ -228,7 +227,8 @@ HRESULT VyrQelTopManager::Init()
     new VyrQelTopPrint();  // the newest print switch is the current one; none is destroyed
   _VisualizationFilter.word = kVyrQelTopInitialVisualizationFilter;
   _UnchainedObjects = VyrQelTopLists::Make(true);
-  VYR_NOT_YET("global specifications and operator manager of the topology");
+  _OperatorManager = std::make_unique<VyrQelTopOperatorManager>(this);
+  VYR_NOT_YET("global specifications of the topology");
   return S_OK;
 }
 
@@ -532,7 +532,7 @@ unsigned VyrQelTopManager::CreateStreamNumber(VyrQelTopologicalObject* object)
 {
   if (!object || !_OperatorManager)
     return 0;
-  const unsigned number = VYR_NOT_YET("stream numbers of the operator manager") == S_OK ? 1u : 0u;
+  const unsigned number = _OperatorManager->CreateStreamNumber(object);
   if (number)
     AddStreamNumberInMap(number, object);
   return number;

@@ -1,0 +1,313 @@
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopModifier.h"
+#include "VyrResult.h"
+
+// Activation and inactivation, cut, merge and collapse, and the creation of edges and vertices are
+// not built yet: each logs that it is missing and answers a failure.
+
+HRESULT VyrQelTopModifier::ActivateEdge(VyrQelTopEdge*, int) { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::ActivateVertex(VyrQelTopVertex*, VyrQelTopEdge*&, VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ActivateHole(VyrQelTopFaceContour*) { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::ActivateComponents(VyrQelTopFaceContour*, std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ModifyDomainActivity(VyrQelTopDomain*, std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateEdge(VyrQelTopEdge*, VyrQelTopDomain*&, int, std::uint8_t,
+                                          VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateVertex(VyrQelTopVertex*, VyrQelTopEdgeWire*&, int,
+                                            VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge*, VyrQelListOfTopologicalObject*,
+                                                     std::uint8_t, int, std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateHole(VyrQelTopFaceContour*) { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::InactivateHole(double, double, std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateOblongHole(const double /*lengthRange*/[], const double /*widthRange*/[],
+                                                std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::InactivateFeatureContour(int) { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::InactivateInternalEdge(VyrQelTopEdge*, VyrQelTopAreaManager*, std::uint8_t,
+                                                  VyrQelTopDomain*&, double)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::UnconstrainEdge(VyrQelTopEdge*, VyrQelTopDomain*&, int)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+int VyrQelTopModifier::CheckEdgeForInactivation(VyrQelTopEdge*, std::uint8_t, std::uint8_t)
+{
+  VYR_NOT_YET("topology edits");
+  return int{};
+}
+
+int VyrQelTopModifier::CheckVertexForInactivation(VyrQelTopVertex*, std::uint8_t, double)
+{
+  VYR_NOT_YET("topology edits");
+  return int{};
+}
+
+std::uint8_t VyrQelTopModifier::IsGeometricallyInactivable(VyrQelTopEdge*)
+{
+  VYR_NOT_YET("topology edits");
+  return std::uint8_t{};
+}
+
+std::uint8_t VyrQelTopModifier::IsGeometricallyInactivable(VyrQelTopVertex*, VyrQelTopEdge*, VyrQelTopEdge*)
+{
+  VYR_NOT_YET("topology edits");
+  return std::uint8_t{};
+}
+
+std::uint8_t VyrQelTopModifier::IsTopologicallyInactivable(VyrQelTopEdge*)
+{
+  VYR_NOT_YET("topology edits");
+  return std::uint8_t{};
+}
+
+HRESULT VyrQelTopModifier::ConcateEdge(double, double, int&, double, std::int16_t, std::uint8_t, std::uint8_t,
+                                       VyrQelHashPTab*)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+std::int16_t VyrQelTopModifier::CutEdge(VyrQelTopEdge*, const double /*point*/[], VyrQelTopVertex*&,
+                                        VyrQelTopEdge*&, VyrQelTopEdge*&, int&)
+{
+  VYR_NOT_YET("topology edits");
+  return std::int16_t{};
+}
+
+HRESULT VyrQelTopModifier::CutEdgeNew(VyrQelTopEdge*, double, VyrQelTopVertex*&, VyrQelTopEdge*&,
+                                      VyrQelTopEdge*&, int&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+std::int16_t VyrQelTopModifier::CutEdgeOrBetter(VyrQelTopPositionOnEdge*, double, VyrQelTopVertex*&,
+                                                VyrQelTopEdge*&, VyrQelTopEdge*&, int&)
+{
+  VYR_NOT_YET("topology edits");
+  return std::int16_t{};
+}
+
+std::int16_t VyrQelTopModifier::CutEdgeOrBetter(VyrQelTopEdge*, double, double, VyrQelTopVertex*&,
+                                                VyrQelTopEdge*&, VyrQelTopEdge*&, int&)
+{
+  VYR_NOT_YET("topology edits");
+  return std::int16_t{};
+}
+
+HRESULT VyrQelTopModifier::MergeEdge(VyrQelTopEdge*, VyrQelTopEdge*, std::int16_t, VyrQelTopDomain*,
+                                     VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::MergeEdgeOrBetter(VyrQelTopEdge*, VyrQelTopEdge*, std::int16_t, VyrQelTopDomain*,
+                                             std::int16_t&, VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge*, VyrQelTopEdge*, std::int16_t, VyrQelTopDomain*,
+                                           std::int16_t&, VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex*, VyrQelTopVertex*, std::int16_t, VyrQelTopDomain*,
+                                       VyrQelTopVertex*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::MergeVertexGeom(VyrQelTopVertex*, VyrQelTopVertex*, std::int16_t, VyrQelTopDomain*,
+                                           VyrQelTopEdgeUse*, VyrQelTopEdgeUse*, VyrQelTopVertex*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex*, VyrQelTopVertex*, std::int16_t,
+                                               VyrQelTopDomain*, VyrQelTopEdgeUse*, VyrQelTopEdgeUse*,
+                                               VyrQelTopVertex*&, std::int16_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain*, VyrQelTopEdgeUse*, VyrQelTopEdgeUse*,
+                                                       std::int16_t, VyrQelTopVertex*, VyrQelTopVertex*,
+                                                       VyrQelTopEdgeUse* /*uses*/[],
+                                                       VyrQelTopDomainContour* /*contours*/[], int&, int&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+std::int16_t VyrQelTopModifier::MakeEdgeCollapsable(VyrQelTopEdge*&, int&)
+{
+  VYR_NOT_YET("topology edits");
+  return std::int16_t{};
+}
+
+HRESULT VyrQelTopModifier::CollapseEdge(VyrQelTopEdge*, VyrQelTopVertex*&, std::int16_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CollapseNullEdge() { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain*, VyrQelTopVertex*, VyrQelTopVertex*,
+                                                     int, VyrQelListOfTopologicalObject*,
+                                                     const double /*reals*/[], const int /*integers*/[], int,
+                                                     VyrQelListOfTopologicalObject&,
+                                                     VyrQelMapOfTopologicalObject&, VyrQelTessCurve*&, double,
+                                                     std::uint8_t)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgesInDomain(VyrQelTopSplitStep*&, VyrQelTopDomain*, double,
+                                               VyrQelTopEdgeExternal*, int, VyrQelListOfTopologicalObject*,
+                                               const double /*reals*/[], const int /*integers*/[], int,
+                                               VyrQelMapOfTopologicalObject&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgesFromVertices(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopDomain*,
+                                                   VyrRawColl<double>&, double,
+                                                   VyrQelListOfTopologicalObject&,
+                                                   VyrQelMapOfTopologicalObject*)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*,
+                                            VyrQelTopDomain*, VyrQelTessCurve*, VyrQelTopEdgeExternal*,
+                                            VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*,
+                                            VyrQelTopDomain*, VyrQelTessCurve*, VyrQelTopEdgeExternal*, int,
+                                            VyrQelListOfTopologicalObject*, const double /*reals*/[],
+                                            const int /*integers*/[], int, VyrQelTopEdge*&, int&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgeOnFaceFromCoor(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*,
+                                                    VyrQelTopDomain*, VyrQelTessCurve*, VyrQelTopVertex*,
+                                                    VyrQelTopVertex*, const VyrRawColl<double>&,
+                                                    VyrQelTopEdge*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObject&, std::int16_t, int,
+                                                    VyrQelTopEdgeWire*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge*, VyrQelTopVertex*, VyrQelTopEdgeWire*, int)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateExternalEdgesFromBoundaries(int, double, int, const VyrQelTopConstructData&,
+                                                             const VyrQelTopWireData&, VyrQelArrayOfPtr&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateExternalEdgesFromVyrEdge(int, std::uint32_t, std::uint8_t, VyrEdge*,
+                                                          VyrQelPath*, VyrQelArrayOfPtr*, double, int,
+                                                          const VyrQelTopConstructData&,
+                                                          const VyrQelTopWireData&, VyrQelTopProjectCurve*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateExternalEdgesFromGuide(int, std::uint32_t, VyrEdge*, VyrQelPath*, double,
+                                                        int, const VyrQelTopConstructData&,
+                                                        const VyrQelTopWireData&, VyrQelTopProjectCurve*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateVertexExternal(int, std::uint32_t, int, VyrVertex*, VyrQelPath*, double,
+                                                std::int16_t, VyrQelTopVertexExternal*&, int)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateVertexOnFace(VyrQelTopDomain*, const double /*point*/[], VyrQelTopVertex*&,
+                                              VyrQelTopDomain*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::CreateExplicitVertex(VyrQelTopVertexExternal*, VyrQelTopVertex*&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal*, double)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal*, VyrQelTopVertex*)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ExplicitEdgeExternal(VyrQelTopEdgeExternal*, const VyrQelListOfTopologicalObject&)
+{
+  return VYR_NOT_YET("topology edits");
+}
+
+HRESULT VyrQelTopModifier::ExplicitVertices() { return VYR_NOT_YET("topology edits"); }
+
+HRESULT VyrQelTopModifier::ComputePath2(VyrQelTopVertex*, VyrQelTopVertex*, int,
+                                        VyrQelListOfTopologicalObject*, const double /*reals*/[],
+                                        const int /*integers*/[], double, std::uint8_t, VyrQelTopDomain*&,
+                                        VyrQelTopSplitStep*&, VyrQelTessCurve*&)
+{
+  return VYR_NOT_YET("topology edits");
+}

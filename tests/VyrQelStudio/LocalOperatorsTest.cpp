@@ -6,6 +6,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStUnzip.h"
 #include "VyrTestStudio.h"
 
@@ -151,5 +152,27 @@ TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
   whole.SetData(nodes[0], all);
   EXPECT_EQ(whole.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(whole.Execute(), E_FAIL);
+  ExpectSound(*test.studio);
+}
+
+TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  const VyrQelStQualityFilter everything{VyrQelStQualityFilter::All, 1.0};
+  int attempted = -1;
+  int executed = -1;
+  // A filter that selects everything has no bad element to look for.
+  EXPECT_EQ(VyrQelStCondensation::CondenseElements(face, attempted, executed, &everything, 0), S_FALSE);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  // Free edges live on edge partitions: the level form finds nothing to do on a face partition, the
+  // filter form says it does not apply.
+  EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, 0, nullptr), S_OK);
+  EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, &everything, 1, nullptr, 0),
+            S_FALSE);
+  EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, -1, nullptr), E_INVALIDARG);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectSound(*test.studio);
 }

@@ -55,8 +55,8 @@ public:
   void SetNodes(VyrQelStNode* removed, VyrQelStNode* kept);
   HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet);
   OpStatus TopologicalStatus();
-  OpStatus GeometricalStatus(int regularity, int orientation, int quality, const VyrQelStQualityFilter* filter,
-                             int smoothing);
+  OpStatus GeometricalStatus(int regularity, int orientation, int quality,
+                             const VyrQelStQualityFilter* filter, int smoothing);
   HRESULT Execute(int& count, VyrQelStStack* stack);
   VyrQelStListOfObjects* GetObjectsToBeDeleted();
   int WillBeDeleted(VyrQelStObject* object);
@@ -70,39 +70,52 @@ public:
                                   const VyrQelStQualityFilter* filter, int smoothing);
   static HRESULT CondenseTriVertex(VyrIQelStPartition* partition, int& attempted, int& executed,
                                    const VyrQelStQualityFilter* filter, int smoothing);
-  static HRESULT CondenseRotatingTrias(VyrIQelStPartition* partition, int& attempted, int& executed, int level,
-                                       VyrQelStStack* stack);
   static HRESULT CondenseRotatingTrias(VyrIQelStPartition* partition, int& attempted, int& executed,
-                                       const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack,
-                                       unsigned char regularity);
+                                       int level, VyrQelStStack* stack);
+  static HRESULT CondenseRotatingTrias(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                       const VyrQelStQualityFilter* filter, int smoothing,
+                                       VyrQelStStack* stack, unsigned char regularity);
   static HRESULT CondenseTriangles(VyrIQelStPartition* partition, int& attempted, int& executed,
                                    const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack);
-  static HRESULT CondenseTriangles(VyrQelStEdge* edge, VyrQelStObject*& next, VyrQelStCondensation* condensation,
-                                   int& attempted, int& executed, const VyrQelStQualityFilter* filter,
-                                   int smoothing, VyrQelStStack* stack);
+  static HRESULT CondenseTriangles(VyrQelStEdge* edge, VyrQelStObject*& next,
+                                   VyrQelStCondensation* condensation, int& attempted, int& executed,
+                                   const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack);
   static HRESULT CondenseTrianglesFE(VyrIQelStPartition* partition, int& attempted, int& executed, int level,
                                      VyrQelStStack* stack);
   static HRESULT CondenseTrianglesFE(VyrIQelStPartition* partition, int& attempted, int& executed,
                                      const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack,
                                      unsigned char regularity);
-  static HRESULT CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStObject*& next, VyrQelStCondensation* condensation,
-                                     int& attempted, int& executed, const VyrQelStQualityFilter* filter,
-                                     int smoothing, VyrQelStStack* stack, unsigned char regularity);
+  static HRESULT CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStObject*& next,
+                                     VyrQelStCondensation* condensation, int& attempted, int& executed,
+                                     const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack,
+                                     unsigned char regularity);
   static HRESULT MoveTriangles(VyrIQelStPartition* partition, VyrQelStStack*& stack, int& attempted,
                                int& executed, const VyrQelStQualityFilter* filter, int smoothing);
   static HRESULT MoveTriangles(VyrQelStFace* face, VyrQelStObject*& next, VyrQelStCondensation* condensation,
                                VyrQelStStack*& stack, int& attempted, int& executed,
                                const VyrQelStQualityFilter* filter, int smoothing, unsigned char regularity);
-  static HRESULT SuppressInternalNodes(VyrIQelStPartition* partition, int& attempted, int& executed, int level);
+  static HRESULT SuppressInternalNodes(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                       int level);
   static HRESULT SuppressInternalNodes(VyrIQelStPartition* partition, int& attempted, int& executed,
                                        const VyrQelStQualityFilter* filter, int smoothing);
   static HRESULT CondenseNodes(VyrQelStListOfObjects& edges, double ratio, int flag);
   static HRESULT CondenseLayer(VyrQelStObject* start, VyrIQelStPartition* partition,
                                VyrQelStListOfObjects* selection, int measureOnly, double* minimalLength,
-                               VyrQelStListOfObjects* edges, const VyrQelStQualityFilter* filter, int smoothing);
+                               VyrQelStListOfObjects* edges, const VyrQelStQualityFilter* filter,
+                               int smoothing);
 
 protected:
   HRESULT CheckCurvatureSag(unsigned char& accepted);
+
+  // The tests by which the batches judge a pair, on the operator's evaluators and records.
+  bool PassesOrientation();
+  bool PassesQuality(const VyrQelStQualityFilter* filter, int smoothing, int withNeighbours);
+  bool PassesRegularity();
+  bool RebuildsAFace() const { return _NbChanged > 0; }
+  bool SimulatedSelected(const VyrQelStQualityFilter* filter) const;
+  bool SimulatedHoldsATriangle() const;
+  // The caller's next candidate, moved past what Execute will delete.
+  void SkipDeleted(VyrQelStObject*& next);
 
 private:
   OpStatus _Status = VyrQelStOpNotComputed;

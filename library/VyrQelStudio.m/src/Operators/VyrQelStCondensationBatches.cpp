@@ -1,0 +1,790 @@
+// The batch forms of the condensation operator over a partition or around one object.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double kImprovement = 1.1;  // both worst and average must improve by this factor
+constexpr double kRegularityWorthCleaning = 2.0;
+constexpr double kStraightFreeEdges = 0.87;  // |cos| below it: two free edges that turn
+
+bool IsTriangle(const VyrQelStObject* face) { return face && face->GetNbOfFathers() == 3; }
+
+VyrQelStNode* EndOf(const VyrQelStObject* edge, int i)
+{
+  short n = 0;
+  VyrQelStObject** ends = edge->GetFathers(n);
+  return n == 2 ? static_cast<VyrQelStNode*>(ends[i]) : nullptr;
+}
+
+int Weighted(VyrIQelStudio* studio) { return studio && studio->GetOptimizeRegularity() >= 1 ? 1 : 0; }
+
+// Whether an edge may collapse in the batches that work on faces.
+bool EdgeUsable(VyrQelStObject* edge, bool simplexStudio)
+{
+  if (!edge || edge->IsFrozen())
+    return false;
+  VyrIQelStPartition* partition = edge->GetPartition();
+  if (!partition || !partition->IsTopoOpimizable())
+    return false;
+  if (!simplexStudio && partition->GetDimension() == 1 && partition->IsTopologyHole())
+    return false;
+  VyrQelStNode* first = EndOf(edge, 0);
+  VyrQelStNode* second = EndOf(edge, 1);
+  return first && second && !first->IsFrozen() && !second->IsFrozen();
+}
+}  // namespace
+
+bool VyrQelStCondensation::PassesOrientation()
+{
+  if (TopologicalStatus() < VyrQelStOpTopologicallyValid || _NbRecords == 0)
+    return false;
+  if (!RebuildsAFace())
+    return true;
+  int oriented = 0;
+  double worst = -1.0;
+  return SUCCEEDED(LoadSimulate(_SimulatedEvaluator.get(), 0)) &&
+         SUCCEEDED(_SimulatedEvaluator->ComputeOrientation(oriented, worst, 0)) && oriented;
+}
+
+bool VyrQelStCondensation::PassesQuality(const VyrQelStQualityFilter* filter, int smoothing,
+                                         int withNeighbours)
+{
+  if (!_Kept)
+    return false;
+  if (!RebuildsAFace())
+    return true;
+  if (FAILED(LoadInitial(_InitialEvaluator.get(), withNeighbours)) || FAILED(_InitialEvaluator->Evaluate()) ||
+      FAILED(LoadSimulate(_SimulatedEvaluator.get(), withNeighbours)) ||
+      FAILED(_SimulatedEvaluator->Evaluate()))
+    return false;
+  const VyrQelStQEInfo* initial = _InitialEvaluator->GetInfos();
+  const VyrQelStQEInfo* simulated = _SimulatedEvaluator->GetInfos();
+  if (smoothing &&
+      (VyrQelStQualityEvaluator::IsSelected(simulated, filter) || simulated->_Worst > initial->_Worst) &&
+      !_Kept->IsFrozen())
+  {
+    const int index = _SimulatedEvaluator->Find(_Kept);
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* nodes = _SimulatedEvaluator->GetQENodes(count);
+    if (index >= 0 && SUCCEEDED(_SimulatedEvaluator->SetPoint(&nodes[index], _Kept->GetPosition())))
+    {
+      _SimulatedEvaluator->Smooth(filter, 4);
+      _SimulatedEvaluator->Evaluate();
+      _Smoothed = 1;
+    }
+  }
+  return (simulated->_Average < initial->_Average && simulated->_Worst <= initial->_Worst) ||
+         simulated->_NbBad == 0;
+}
+
+bool VyrQelStCondensation::PassesRegularity()
+{
+  if (!RebuildsAFace())
+    return true;
+  auto sum = [this](VyrQelStQualityEvaluator& evaluator, double& value) {
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* nodes = evaluator.GetQENodes(count);
+    for (int i = 0; i < count; ++i)
+    {
+      double angle = 0.0;
+      if (FAILED(evaluator.ComputeAngle(&nodes[i], angle)) || FAILED(evaluator.SetAngle(&nodes[i], angle)))
+        return false;
+    }
+    if (FAILED(evaluator.ComputeRegularity(Weighted(_Studio))))
+      return false;
+    value = evaluator.GetInfos()->_RegularitySum;
+    return true;
+  };
+  double initial = 0.0;
+  double simulated = 0.0;
+  if (FAILED(LoadInitial(_InitialEvaluator.get(), 1)) || !sum(*_InitialEvaluator, initial) ||
+      FAILED(LoadSimulate(_SimulatedEvaluator.get(), 1)) || !sum(*_SimulatedEvaluator, simulated))
+    return false;
+  _SimulatedEvaluator->Init();
+  return simulated <= initial;
+}
+
+bool VyrQelStCondensation::SimulatedSelected(const VyrQelStQualityFilter* filter) const
+{
+  return VyrQelStQualityEvaluator::IsSelected(_SimulatedEvaluator->GetInfos(), filter) != 0;
+}
+
+bool VyrQelStCondensation::SimulatedHoldsATriangle() const
+{
+  for (int r = 0; r < _NbRecords; ++r)
+    if (_Records[r]._SimulatedCount == 3)
+      return true;
+  return false;
+}
+
+void VyrQelStCondensation::SkipDeleted(VyrQelStObject*& next)
+{
+  while (next && WillBeDeleted(next))
+    next = next->GetNext();
+}
+
+HRESULT VyrQelStCondensation::CondenseTriangles(VyrQelStEdge* edge, VyrQelStObject*& next,
+                                                VyrQelStCondensation* condensation, int& attempted,
+                                                int& executed, const VyrQelStQualityFilter* filter,
+                                                int smoothing, VyrQelStStack* stack)
+{
+  if (!edge || !condensation)
+    return E_INVALIDARG;
+  VyrIQelStPartition* partition = edge->GetPartition();
+  if (!partition)
+    return E_FAIL;
+  if (!partition->IsTopoOpimizable())
+    return S_FALSE;
+  if (!partition->GetStudio())
+    return E_UNEXPECTED;
+  VyrQelStListOfObjects elements(10);
+  edge->GetAllElements(elements);
+  if (elements.GetNumberOf() == 0)
+    return S_FALSE;
+  for (VyrQelStObject* element : elements)
+    if (!IsTriangle(element))
+      return S_FALSE;
+  VyrQelStNode* first = EndOf(edge, 0);
+  VyrQelStNode* second = EndOf(edge, 1);
+  if (!first || !second || first->IsFrozen() || second->IsFrozen())
+    return S_FALSE;
+  ++attempted;
+
+  auto passes = [&](VyrQelStNode* removed, VyrQelStNode* kept) {
+    condensation->SetNodes(removed, kept);
+    if (!condensation->PassesOrientation())
+      return false;
+    return !condensation->RebuildsAFace() || condensation->PassesQuality(filter, smoothing, smoothing);
+  };
+  const bool forward = passes(first, second);
+  const bool backward = passes(second, first);
+  if (!forward && !backward)
+    return S_FALSE;
+  if (backward)
+    condensation->SetNodes(second, first);
+  else
+    condensation->SetNodes(first, second);
+  condensation->TopologicalStatus();
+  condensation->SkipDeleted(next);
+  int count = 0;
+  VYR_TRY(condensation->Execute(count, stack));
+  ++executed;
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseTriangles(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                const VyrQelStQualityFilter* filter, int smoothing,
+                                                VyrQelStStack* stack)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge);
+  while (edge)
+  {
+    VyrQelStObject* next = edge->GetNext();
+    CondenseTriangles(static_cast<VyrQelStEdge*>(edge), next, &condensation, attempted, executed, filter,
+                      smoothing, stack);
+    edge = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrQelStEdge* edge, VyrQelStObject*& next,
+                                                  VyrQelStCondensation* condensation, int& attempted,
+                                                  int& executed, const VyrQelStQualityFilter* filter,
+                                                  int smoothing, VyrQelStStack* stack,
+                                                  unsigned char regularity)
+{
+  if (!edge || !condensation)
+    return E_INVALIDARG;
+  VyrIQelStPartition* partition = edge->GetPartition();
+  if (!partition || !partition->IsTopoOpimizable() || partition->IsTopologyHole() || edge->GetNbOfSons() != 1)
+    return S_FALSE;
+  short n = 0;
+  VyrQelStObject** sons = edge->GetSons(n);
+  if (!sons || !sons[0])
+    return E_FAIL;
+  if (!IsTriangle(sons[0]))
+    return S_FALSE;
+  VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
+  if (!ends[0] || !ends[1])
+    return S_FALSE;
+  ++attempted;
+
+  // The free edges at the two nodes other than this one, first those of the first node, at most 2.
+  auto otherFreeEdges = [edge](VyrQelStNode* const nodes[2], std::vector<VyrQelStObject*>& found) {
+    for (int k = 0; k < 2 && found.size() < 2; ++k)
+    {
+      short count = 0;
+      VyrQelStObject** edges = nodes[k]->GetSons(count);
+      for (int i = 0; i < count && found.size() < 2; ++i)
+        if (edges[i] != edge && edges[i]->GetNbOfSons() == 1)
+          found.push_back(edges[i]);
+    }
+  };
+
+  for (int direction = 0; direction < 2; ++direction)
+  {
+    VyrQelStNode* removed = ends[direction];
+    VyrQelStNode* kept = ends[1 - direction];
+    condensation->SetNodes(removed, kept);
+    if (!condensation->PassesOrientation())
+      continue;
+    if (regularity && !condensation->PassesRegularity())
+      continue;
+    bool execute = !condensation->RebuildsAFace();
+    if (!execute)
+    {
+      if (!condensation->PassesQuality(filter, smoothing, smoothing) ||
+          (regularity && !condensation->PassesRegularity()))
+        continue;
+      const VyrQelStQEInfo* simulated = condensation->_SimulatedEvaluator->GetInfos();
+      if (!simulated)
+        return S_FALSE;
+      execute = !condensation->SimulatedSelected(filter);
+      if (!execute && simulated->_NbBad == 0 && filter &&
+          filter->_Mode == VyrQelStQualityFilter::BadOrWarning)
+      {
+        std::vector<VyrQelStObject*> free;
+        otherFreeEdges(ends, free);
+        if (free.size() == 2)
+        {
+          double a[3];
+          double b[3];
+          static_cast<VyrQelStEdge*>(free[0])->Direction(a);
+          static_cast<VyrQelStEdge*>(free[1])->Direction(b);
+          execute = std::fabs(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) < kStraightFreeEdges;
+        }
+      }
+    }
+    if (!execute)
+      continue;
+    condensation->SkipDeleted(next);
+    int count = 0;
+    VYR_TRY(condensation->Execute(count, stack));
+    executed += count;
+    return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrIQelStPartition* partition, int& attempted,
+                                                  int& executed, const VyrQelStQualityFilter* filter,
+                                                  int smoothing, VyrQelStStack* stack,
+                                                  unsigned char regularity)
+{
+  if (!partition || !filter)
+    return E_INVALIDARG;
+  if (partition->GetDimension() != 1)
+    return S_FALSE;
+  attempted = 0;
+  executed = 0;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge);
+  while (edge)
+  {
+    VyrQelStObject* next = edge->GetNext();
+    CondenseTrianglesFE(static_cast<VyrQelStEdge*>(edge), next, &condensation, attempted, executed, filter,
+                        smoothing, stack, regularity);
+    edge = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseTrianglesFE(VyrIQelStPartition* partition, int& attempted,
+                                                  int& executed, int level, VyrQelStStack* stack)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || level == -1)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  if (partition->GetDimension() != 1)
+    return S_OK;
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
+  return CondenseTrianglesFE(partition, attempted, executed, &filter, 1, stack, regularity);
+}
+
+HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partition, int& attempted,
+                                                    int& executed, int)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::WorstAboveThreshold, 1.0};
+  return SuppressInternalNodes(partition, attempted, executed, &filter, 0);
+}
+
+HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partition, int& attempted,
+                                                    int& executed, const VyrQelStQualityFilter* filter,
+                                                    int smoothing)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  if (partition->GetDimension() < 2)
+    return S_OK;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  const bool noSimplex = partition->IsNoSimplex() != 0;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects elements(10);
+
+  VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode);
+  while (object)
+  {
+    VyrQelStObject* next = object->GetNext();
+    auto* node = static_cast<VyrQelStNode*>(object);
+    const int nbEdges = node->GetNbOfSons();
+    if (nbEdges > 3 || node->IsFrozen())
+    {
+      object = next;
+      continue;
+    }
+    elements.Reset();
+    node->GetAllElements(elements);
+    int trias = 0;
+    int quads = 0;
+    for (VyrQelStObject* element : elements)
+      (IsTriangle(element) ? trias : quads) += 1;
+    const bool treated = (nbEdges == 3 && ((trias == 3 && quads == 0) || (quads == 1 && trias == 2) ||
+                                           (quads == 2 && trias == 1))) ||
+                         (nbEdges == 2 && ((quads == 1 && trias == 1) || (quads == 2 && trias == 0)));
+    if (treated)
+    {
+      short count = 0;
+      VyrQelStObject** edges = node->GetSons(count);
+      std::vector<VyrQelStObject*> around(edges, edges + count);
+      for (VyrQelStObject* edge : around)
+      {
+        if (edge->IsFrozen())
+          continue;
+        ++attempted;
+        VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
+        if (!ends[0] || !ends[1])
+          continue;
+        int chosen = -1;
+        for (int direction = 0; direction < 2; ++direction)
+        {
+          condensation.SetNodes(ends[direction], ends[1 - direction]);
+          if (!condensation.PassesOrientation())
+            continue;
+          if (condensation.RebuildsAFace())
+          {
+            if (!condensation.PassesQuality(filter, smoothing, smoothing))
+              continue;
+            if (!condensation._InitialEvaluator->GetInfos() || !condensation._SimulatedEvaluator->GetInfos())
+              return E_FAIL;
+            if (noSimplex && condensation.SimulatedHoldsATriangle())
+              continue;
+          }
+          chosen = direction;
+        }
+        if (chosen < 0)
+          continue;
+        condensation.SetNodes(ends[chosen], ends[1 - chosen]);
+        condensation.TopologicalStatus();
+        if (next == ends[chosen])
+          next = next->GetNext();
+        int done = 0;
+        VYR_TRY(condensation.Execute(done, nullptr));
+        executed += done;
+        break;
+      }
+    }
+    object = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseElements(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                               const VyrQelStQualityFilter* filter, int smoothing)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || !filter)
+    return E_INVALIDARG;
+  if (filter->_Mode == VyrQelStQualityFilter::All)
+    return S_FALSE;
+  if (partition->GetDimension() < 2)
+    return S_OK;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  const bool simplexStudio = studio->IsSimplexOnly() != 0;
+  const bool noSimplex = partition->IsNoSimplex() != 0;
+  VyrQelStQualityEvaluator evaluator(studio);
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects nodes(10);
+  VyrQelStListOfObjects around(10);
+  VyrQelStListOfObjects linked(10);
+
+  VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace);
+  while (face)
+  {
+    VyrQelStObject* next = face->GetNext();
+    evaluator.Init();
+    const bool candidate = !face->IsFrozen() && SUCCEEDED(evaluator.AddElement(face)) &&
+                           SUCCEEDED(evaluator.Evaluate()) &&
+                           VyrQelStQualityEvaluator::IsSelected(evaluator.GetInfos(), filter);
+    if (!candidate)
+    {
+      face = next;
+      continue;
+    }
+
+    // The neighbourhood must be irregular enough to be worth a change of topology.
+    nodes.Reset();
+    face->GetComposition(nodes);
+    around.Reset();
+    for (VyrQelStObject* node : nodes)
+    {
+      linked.Reset();
+      static_cast<VyrQelStNode*>(node)->GetLinkedFaces(linked, nullptr);
+      for (VyrQelStObject* other : linked)
+        if (!around.IsIn(other))
+          around.Add(other);
+    }
+    evaluator.Init();
+    for (VyrQelStObject* other : around)
+      evaluator.AddElement(other);
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+    for (VyrQelStObject* node : nodes)
+    {
+      const int index = evaluator.Find(static_cast<VyrQelStNode*>(node));
+      if (index >= 0)
+        evaluator.SetAngle(&records[index], static_cast<VyrQelStNode*>(node)->GetAngle());
+    }
+    evaluator.ComputeRegularity(Weighted(studio));
+    if (evaluator.GetInfos()->_RegularitySum <= kRegularityWorthCleaning)
+    {
+      face = next;
+      continue;
+    }
+    if (smoothing)
+    {
+      for (VyrQelStObject* node : nodes)
+      {
+        if (node->IsFrozen())
+          continue;
+        const int index = evaluator.Find(static_cast<VyrQelStNode*>(node));
+        if (index >= 0)
+          evaluator.SetPoint(&records[index], static_cast<VyrQelStNode*>(node)->GetPosition());
+      }
+      evaluator.Smooth(filter, 4);
+      evaluator.Evaluate();
+      const VyrQelStQEInfo* infos = evaluator.GetInfos();
+      if (infos->_WorstIndex >= 0 &&
+          !VyrQelStQualityEvaluator::IsSelected(&infos->_Elements[infos->_WorstIndex], filter))
+      {
+        face = next;
+        continue;
+      }
+    }
+
+    VyrQelStListOfObjects edges(10);
+    face->GetEdges(edges);
+    bool done = false;
+    for (VyrQelStObject* edge : edges)
+    {
+      if (done || !EdgeUsable(edge, simplexStudio))
+        continue;
+      VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
+      for (int direction = 0; direction < 2 && !done; ++direction)
+      {
+        ++attempted;
+        condensation.SetNodes(ends[direction], ends[1 - direction]);
+        if (!condensation.PassesOrientation())
+          continue;
+        if (condensation.RebuildsAFace() && !condensation.PassesQuality(filter, 0, 0))
+          continue;
+        if (noSimplex && condensation.SimulatedHoldsATriangle())
+          continue;
+        const bool execute = (!condensation.RebuildsAFace() && !condensation._Smoothed) ||
+                             (condensation.RebuildsAFace() && !condensation.SimulatedSelected(filter));
+        if (!execute)
+          continue;
+        condensation.SkipDeleted(next);
+        int count2 = 0;
+        VYR_TRY(condensation.Execute(count2, nullptr));
+        executed += count2;
+        done = true;
+      }
+    }
+    face = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseBadHeightElements(VyrIQelStPartition* partition, int& attempted,
+                                                        int& executed, const VyrQelStQualityFilter* filter,
+                                                        int smoothing)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || !filter)
+    return E_INVALIDARG;
+  if (partition->IsNoSimplex() || filter->_Mode == VyrQelStQualityFilter::All)
+    return S_FALSE;
+  if (partition->GetDimension() < 2)
+    return S_OK;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrIQelCriteriaSet* condense = studio->GetCriteriaSetForCondense();
+  if (!condense)
+    return S_FALSE;
+  const bool simplexStudio = studio->IsSimplexOnly() != 0;
+  VyrQelStQualityEvaluator evaluator(studio);
+  evaluator.SetCriteriaSet(condense);
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+
+  VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace);
+  while (face)
+  {
+    VyrQelStObject* next = face->GetNext();
+    evaluator.Init();
+    if (face->IsFrozen() || FAILED(evaluator.AddElement(face)) || FAILED(evaluator.Evaluate()) ||
+        !VyrQelStQualityEvaluator::IsSelected(evaluator.GetInfos(), filter))
+    {
+      face = next;
+      continue;
+    }
+    // The shortest edges first.
+    VyrQelStListOfObjects edges(10);
+    face->GetEdges(edges);
+    std::vector<std::pair<double, VyrQelStObject*>> byLength;
+    for (VyrQelStObject* edge : edges)
+    {
+      double direction[3];
+      byLength.emplace_back(static_cast<VyrQelStEdge*>(edge)->Direction(direction), edge);
+    }
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    bool done = false;
+    for (const auto& [length, edge] : byLength)
+    {
+      if (done || !EdgeUsable(edge, simplexStudio))
+        continue;
+      VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
+      for (int direction = 0; direction < 2 && !done; ++direction)
+      {
+        ++attempted;
+        condensation.SetNodes(ends[direction], ends[1 - direction]);
+        if (!condensation.PassesOrientation())
+          continue;
+        if (condensation.RebuildsAFace() && !condensation.PassesQuality(filter, smoothing, smoothing))
+          continue;
+        bool execute = (!condensation.RebuildsAFace() && !condensation._Smoothed);
+        if (!execute)
+        {
+          const VyrQelStQEInfo* initial = condensation._InitialEvaluator->GetInfos();
+          const VyrQelStQEInfo* simulated = condensation._SimulatedEvaluator->GetInfos();
+          if (!initial || !simulated)
+            return E_FAIL;
+          execute = !condensation.SimulatedSelected(filter) ||
+                    (initial->_Worst > kImprovement * simulated->_Worst &&
+                     initial->_Average > kImprovement * simulated->_Average);
+        }
+        if (!execute)
+          continue;
+        condensation.SkipDeleted(next);
+        int count = 0;
+        VYR_TRY(condensation.Execute(count, nullptr));
+        executed += count;
+        done = true;
+      }
+    }
+    face = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseTriVertex(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                const VyrQelStQualityFilter* filter, int)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  if (partition->GetDimension() < 2)
+    return S_OK;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  if (VyrIQelCriteriaSet* shape = studio->GetCriteriaSetForShape())
+    condensation.SetCriteriaSet(shape);
+  VyrQelStListOfObjects elements(10);
+  VyrQelStListOfObjects corners(10);
+
+  VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode);
+  while (object)
+  {
+    VyrQelStObject* next = object->GetNext();
+    auto* node = static_cast<VyrQelStNode*>(object);
+    if (node->GetNbOfSons() != 3 || node->GetSupportDimension() < 2)
+    {
+      object = next;
+      continue;
+    }
+    elements.Reset();
+    node->GetAllElements(elements);
+    std::vector<VyrQelStObject*> quads;
+    for (VyrQelStObject* element : elements)
+      if (element->GetNbOfFathers() == 4)
+        quads.push_back(element);
+    for (VyrQelStObject* quad : quads)
+    {
+      corners.Reset();
+      if (FAILED(quad->GetComposition(corners)) || corners.GetNumberOf() != 4)
+        continue;
+      int i = 0;
+      while (i < 4 && corners[i] != node)
+        ++i;
+      if (i == 4)
+        continue;
+      auto* opposite = static_cast<VyrQelStNode*>(corners[(i + 2) % 4]);
+      auto* side1 = static_cast<VyrQelStNode*>(corners[(i + 1) % 4]);
+      auto* side2 = static_cast<VyrQelStNode*>(corners[(i + 3) % 4]);
+      if (opposite->GetSupportDimension() < 2 || opposite->GetNbOfSons() > 3 || side1->GetNbOfSons() < 4 ||
+          side2->GetNbOfSons() < 4 || side1->GetSupportDimension() < 1 || side2->GetSupportDimension() < 1)
+        continue;
+      const bool freeSides = !side1->IsFrozen() && !side2->IsFrozen();
+      const std::pair<VyrQelStNode*, VyrQelStNode*> pairs[2] = {{node, opposite}, {opposite, node}};
+      bool done = false;
+      for (const auto& [removed, kept] : pairs)
+      {
+        ++attempted;
+        condensation.SetNodes(removed, kept);
+        if (!condensation.PassesOrientation())
+          continue;
+        const bool execute = freeSides || (condensation.PassesQuality(filter, 1, 1) &&
+                                           !condensation.SimulatedSelected(filter));
+        if (!execute)
+          continue;
+        if (next == removed)
+          next = next->GetNext();
+        condensation.SkipDeleted(next);
+        int count = 0;
+        VYR_TRY(condensation.Execute(count, nullptr));
+        executed += count;
+        done = true;
+        break;
+      }
+      if (done)
+        break;
+    }
+    object = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::MoveTriangles(VyrQelStFace* face, VyrQelStObject*& next,
+                                            VyrQelStCondensation* condensation, VyrQelStStack*& stack, int&,
+                                            int& executed, const VyrQelStQualityFilter* filter, int smoothing,
+                                            unsigned char regularity)
+{
+  if (!face || !condensation)
+    return E_INVALIDARG;
+  VyrQelStListOfObjects nodes(10);
+  if (FAILED(face->GetComposition(nodes)) || nodes.GetNumberOf() != 3)
+    return S_FALSE;
+  int boundary = -1;
+  for (int i = 0; i < 3; ++i)
+    if (nodes[i]->GetSupportDimension() != 2)
+    {
+      if (boundary >= 0)
+        return S_FALSE;
+      boundary = i;
+    }
+  if (boundary < 0)
+    return S_FALSE;
+  auto* P = static_cast<VyrQelStNode*>(nodes[(boundary + 1) % 3]);
+  auto* Q = static_cast<VyrQelStNode*>(nodes[(boundary + 2) % 3]);
+  if (!P || !Q)
+    return E_FAIL;
+
+  VyrQelStListOfObjects linked(10);
+  P->GetLinkedFaces(linked, nullptr);
+  const int aroundP = linked.GetNumberOf();
+  linked.Reset();
+  Q->GetLinkedFaces(linked, nullptr);
+  const bool fewFaces = aroundP + linked.GetNumberOf() <= 6;
+
+  const std::pair<VyrQelStNode*, VyrQelStNode*> pairs[2] = {{P, Q}, {Q, P}};
+  for (const auto& [removed, kept] : pairs)
+  {
+    condensation->SetNodes(removed, kept);
+    if (!condensation->PassesOrientation())
+      continue;
+    if (condensation->RebuildsAFace() && ((regularity && !condensation->PassesRegularity()) ||
+                                          !condensation->PassesQuality(filter, smoothing, smoothing)))
+      continue;
+    if (!fewFaces || (condensation->RebuildsAFace() && condensation->SimulatedSelected(filter)))
+      continue;
+    condensation->SkipDeleted(next);
+    int count = 0;
+    VYR_TRY(condensation->Execute(count, stack));
+    executed += count;
+    return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::MoveTriangles(VyrIQelStPartition* partition, VyrQelStStack*& stack,
+                                            int& attempted, int& executed,
+                                            const VyrQelStQualityFilter* filter, int smoothing)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  if (partition->GetDimension() != 2)
+    return S_FALSE;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  const unsigned char regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace);
+  while (face)
+  {
+    VyrQelStObject* next = face->GetNext();
+    MoveTriangles(static_cast<VyrQelStFace*>(face), next, &condensation, stack, attempted, executed, filter,
+                  smoothing, regularity);
+    face = next;
+  }
+  return S_OK;
+}

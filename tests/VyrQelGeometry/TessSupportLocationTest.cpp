@@ -99,3 +99,39 @@ TEST(TessSupportLocation, PointsWithoutSupportFailCleanly)
   EXPECT_EQ(lonely.ComputePath(nullptr, nullptr), nullptr);
   EXPECT_EQ(lonely.GetSolidAngle(), -1.0);
 }
+
+TEST(TessSupportLocation, ProjectionOnTheGeometryLandsOnTheSurfaceOnce)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  // A located point lies on a chord; its projection is on the sphere of radius 10, on its own ray.
+  const double probe[3] = {3, 4, 12};
+  VyrQel2DPointOnSupport point(sphere.support.get(), probe);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  ASSERT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_OK);
+  const double* at = point.GetCoordinates();
+  EXPECT_NEAR(std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]), 10.0, 1e-3);
+  const double norm = 13.0;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(at[i], probe[i] * 10.0 / norm, 0.1);
+  // Once projected, there is nothing more to do.
+  EXPECT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_FALSE);
+}
+
+TEST(TessSupportLocation, ProjectionFromAnExactStartKeepsThePoint)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // On a plane face the located point is already on the surface: projecting must leave it there.
+  const double onFace[3] = {5, 10, 0};
+  VyrQel2DPointOnSupport point(box.support.get(), onFace);
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_OK);
+  EXPECT_LT(Distance(point.GetCoordinates(), onFace), 1e-6);
+
+  // A negative limit is refused, and the point still counts as projected.
+  VyrQel2DPointOnSupport other(box.support.get(), onFace);
+  ASSERT_EQ(other.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_EQ(other.ProjectOnGeometry(-1.0, nullptr), E_INVALIDARG);
+  EXPECT_EQ(other.ProjectOnGeometry(1e100, nullptr), S_FALSE);
+}

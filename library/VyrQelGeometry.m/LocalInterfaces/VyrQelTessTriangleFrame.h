@@ -43,13 +43,20 @@ struct VyrQelTessTriangleFrame
     c = e2 * e2;
     const double det = a * c - b * b;
     const double s = (a * a + c * c) * 1e-13;
-    inv = det >= s ? 1.0 / det : (degenerate == Degenerate::Zero ? 0.0 : s);
+    // A triangle collapsed to a point has det = s = 0: it counts as degenerate, not as 1/0.
+    inv = det >= s && det > 0.0 ? 1.0 / det : (degenerate == Degenerate::Zero ? 0.0 : s);
     valid = true;
   }
 
   // a and c as divisors.
-  double DivisorA() const { return a < kTinyDivisor ? (a * a + c * c) * 1e-13 : a; }
-  double DivisorC() const { return c < kTinyDivisor ? (a * a + c * c) * 1e-13 : c; }
+  // On a triangle collapsed to a point the regularised value is 0 too: 1 keeps the quotients finite.
+  double DivisorA() const { return a < kTinyDivisor ? Regularised() : a; }
+  double DivisorC() const { return c < kTinyDivisor ? Regularised() : c; }
+  double Regularised() const
+  {
+    const double s = (a * a + c * c) * 1e-13;
+    return s > 0.0 ? s : 1.0;
+  }
 
   // The local coordinates (u, v) of a vector d from P0.
   void Local(const VyrMathVector& d, double& u, double& v) const

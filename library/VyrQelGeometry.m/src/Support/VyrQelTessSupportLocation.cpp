@@ -400,6 +400,9 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
             break;
           tourTriangle = next;
           tourSide = nextSide;
+          // Back at the free side the tour started from: the whole contour was examined.
+          if (tourTriangle == start && tourSide == freeSide + 1)
+            break;
           if (ComputeEdgeDistance(p, tourTriangle, tourSide) < 0.999 * distance2)
           {
             location->triangle = tourTriangle;
@@ -408,8 +411,6 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
             moved = true;
             break;
           }
-          if (tourTriangle == start && tourSide == freeSide + 1)
-            break;
           ++steps;
           if (steps == _numberOfNodes)
             if (VyrTrace* print = Print())

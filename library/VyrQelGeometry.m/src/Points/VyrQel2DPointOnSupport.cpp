@@ -481,6 +481,9 @@ HRESULT VyrQel2DPointOnSupport::LocateOn2DSupport(double* xyz, double, int mode)
   if (!support)
     return E_UNEXPECTED;
   VyrQelPointOnSupport::SetCoordinates(xyz);
+  // A walk alone needs a start of the point's own; from nowhere it may stop far from the point.
+  if (mode == static_cast<int>(VyrQelTessSearchMode::Walk) && !IsLocatedOnSupport())
+    mode = static_cast<int>(VyrQelTessSearchMode::FullOnInternal);
   VyrQelTessCoordinates location = SearchStart();
   double found[3] = {0.0, 0.0, 0.0};
   if (support->GetLocalCoordinates(xyz, &location, nullptr, mode, found, 0) >= kLargest)

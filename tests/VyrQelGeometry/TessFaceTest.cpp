@@ -110,3 +110,37 @@ TEST(TessFace, RepairsRemoveDegenerateTrianglesButNeverTheLast)
   EXPECT_EQ(single.face->CheckAndRepair1(), 0);
   EXPECT_EQ(single.face->GetNumberOfTriangles(), 1);
 }
+
+TEST(TessFace, SwappingADiagonalKeepsEveryRingOnItsEdge)
+{
+  VyrQelTessSupport support;
+  HandFace square = Grid(&support, 4, false);
+  // An inner cell: its two triangles share the diagonal a -> a + 6, the side 0 of the second
+  // and the side 2 of the first; all four outer sides of the cell have neighbours.
+  VyrQelTessTriangle* triangles = square.face->GetTriangles();
+  VyrQelTessTriangle* lower = &triangles[10];
+  VyrQelTessTriangle* upper = &triangles[11];
+  ASSERT_EQ(upper->neighbours[0], lower);
+  double quality = 0.5;
+  EXPECT_EQ(square.face->SwapEdge(upper, 0, lower, 2, 1.0, quality), 2);
+  ExpectRingsConsistent(*square.face);
+  // Across every linked side the neighbour holds the same two nodes, run the other way.
+  for (int t = 0; t < square.face->GetNumberOfTriangles(); ++t)
+    for (int i = 0; i < 3; ++i)
+      if (const VyrQelTessTriangle* neighbour = triangles[t].neighbours[i])
+      {
+        SCOPED_TRACE(testing::Message() << "triangle " << t << " side " << i);
+        const int code = triangles[t].GetEdge(i);
+        EXPECT_EQ(neighbour->nodes[code]->number, triangles[t].nodes[(i + 1) % 3]->number);
+        EXPECT_EQ(neighbour->nodes[(code + 1) % 3]->number, triangles[t].nodes[i]->number);
+      }
+  // The cell is cut the other way now, and the face keeps its area.
+  EXPECT_EQ(upper->mark, 1);
+  EXPECT_EQ(lower->mark, 1);
+  int freeSides = 0;
+  for (int t = 0; t < square.face->GetNumberOfTriangles(); ++t)
+    for (int i = 0; i < 3; ++i)
+      freeSides += triangles[t].neighbours[i] ? 0 : 1;
+  EXPECT_EQ(freeSides, 16);
+  EXPECT_NEAR(square.face->ComputeNormals(), 32.0, 1e-9);
+}

@@ -482,8 +482,9 @@ int VyrQelTessFace::SwapEdge(VyrQelTessTriangle* t1, int i, VyrQelTessTriangle* 
   // (a -> d) of t2.
   const int ca = (i + 2) % 3;
   const int bc = (i + 1) % 3;
-  const int db = (j + 1) % 3;
-  const int ad = (j + 2) % 3;
+  // Side j of t2 runs b -> a, so its side j + 1 runs a -> d and its side j + 2 runs d -> b.
+  const int db = (j + 2) % 3;
+  const int ad = (j + 1) % 3;
   VyrQelTessTriangle* a1 = t1->neighbours[ca];
   const int a1Code = t1->GetEdge(ca);
   VyrQelTessTriangle* b1 = t1->neighbours[bc];

@@ -108,12 +108,14 @@ TEST(TessSupportLocation, ProjectionOnTheGeometryLandsOnTheSurfaceOnce)
   const double probe[3] = {3, 4, 12};
   VyrQel2DPointOnSupport point(sphere.support.get(), probe);
   ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
-  ASSERT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_OK);
   const double* at = point.GetCoordinates();
-  EXPECT_NEAR(std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]), 10.0, 1e-3);
-  const double norm = 13.0;
+  const double located[3] = {at[0], at[1], at[2]};
+  const double inside = std::sqrt(located[0] * located[0] + located[1] * located[1] + located[2] * located[2]);
+  ASSERT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_OK);
+  at = point.GetCoordinates();
+  // The nearest point of a sphere lies on the ray through the centre.
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(at[i], probe[i] * 10.0 / norm, 0.1);
+    EXPECT_NEAR(at[i], located[i] * 10.0 / inside, 1e-3);
   // Once projected, there is nothing more to do.
   EXPECT_EQ(point.ProjectOnGeometry(1e100, nullptr), S_FALSE);
 }

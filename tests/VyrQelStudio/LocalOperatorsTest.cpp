@@ -7,6 +7,7 @@
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
 #include "VyrTestStudio.h"
 
@@ -174,5 +175,29 @@ TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
             S_FALSE);
   EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, -1, nullptr), E_INVALIDARG);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  ExpectSound(*test.studio);
+}
+
+TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  face->GetFirst(VyrQelStTypeFace)->Exportable(1);  // an element, as meshers make them
+  test.AddNode(face, 5, 5);
+  VyrQelStNode* held = test.AddNode(face, 6, 6);
+  held->Freeze(0);
+  ASSERT_EQ(VyrQelStDeleteFreeNodes(test.studio, 0), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 5);  // the square's four and the frozen one
+  ASSERT_EQ(VyrQelStDeleteFreeNodes(test.studio, 1), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(VyrQelStDeleteFreeNodes(nullptr, 0), E_UNEXPECTED);
+
+  // Every edge of a single square bounds one face: all are frozen, with their nodes.
+  VyrQelStFixBoundary(test.studio);
+  for (VyrQelStObject* edge = face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    EXPECT_TRUE(edge->IsFrozen());
+  for (VyrQelStNode* node : nodes)
+    EXPECT_TRUE(node->IsFrozen());
   ExpectSound(*test.studio);
 }

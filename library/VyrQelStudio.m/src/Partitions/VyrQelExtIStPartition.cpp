@@ -1980,3 +1980,35 @@ VyrQelStPartitionTransaction* VyrQelExtIStPartition::GetCurrentTransaction()
   _Transaction = new VyrQelStPartitionTransaction(transaction, this);
   return _Transaction;
 }
+
+// Support ---------------------------------------------------------------------------------------
+
+namespace
+{
+// Which partitions activate their geometry: with the studio's local support mode 0 only face
+// partitions do; in another mode, or without a studio, any partition with a geometry does.
+bool ActivatesGeometry(const VyrQelExtIStPartition& partition, const VyrQelStudioBase* studio)
+{
+  if (!partition.GetGeometry())
+    return false;
+  return !studio || studio->GetLocalSupportMode() != 0 || partition.GetDimension() == 2;
+}
+}  // namespace
+
+void VyrQelExtIStPartition::ActivateSupport()
+{
+  if (ActivatesGeometry(*this, _Studio))
+  {
+    _Geometry->Activate();
+    return;
+  }
+  if (_Studio)
+    _Studio->ResetActivePartition(0);
+}
+
+int VyrQelExtIStPartition::IsActiveSupport() const
+{
+  if (!ActivatesGeometry(*this, _Studio))
+    return 1;
+  return _Geometry->IsActive() ? 1 : 0;
+}

@@ -107,17 +107,6 @@ HRESULT VyrQelExtIStPartition::OptimizeMesh(int, int&, int&, int, unsigned char,
   return VYR_NOT_YET("VyrQelExtIStPartition::OptimizeMesh");
 }
 
-void VyrQelExtIStPartition::ActivateSupport()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition::ActivateSupport");
-}
-
-int VyrQelExtIStPartition::IsActiveSupport() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition::IsActiveSupport");
-  return 0;
-}
-
 VyrQelExtIStPartition1D::VyrQelExtIStPartition1D()
 {
   VYR_NOT_YET("VyrQelExtIStPartition1D::VyrQelExtIStPartition1D");

@@ -137,3 +137,16 @@ TEST(TessSupportLocation, ProjectionFromAnExactStartKeepsThePoint)
   EXPECT_EQ(other.ProjectOnGeometry(-1.0, nullptr), E_INVALIDARG);
   EXPECT_EQ(other.ProjectOnGeometry(1e100, nullptr), S_FALSE);
 }
+
+TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
+{
+  VyrQelTessSupport support;
+  HandFace collapsed = MakeFace(&support, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {{0, 1, 2}}, /*adjacency=*/false);
+  const double probe[3] = {4, 6, 3};
+  VyrQel2DPointOnSupport point(nullptr, probe);
+  double distance = -1.0;
+  ASSERT_EQ(point.LocateOnSupport(collapsed.face->GetTriangles(), &distance, 1), S_OK);
+  const double corner[3] = {1, 2, 3};
+  EXPECT_LT(Distance(point.GetCoordinates(), corner), 1e-12);
+  EXPECT_NEAR(distance, 5.0, 1e-12);
+}

@@ -1,42 +1,134 @@
 #include "VyrQelTopologySpecManager.h"
 
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelTopologySpecification.h"
+#include "VyrQelEventsServices.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopologyMemento.h"
+#include "VyrQelTraceServices.h"
 
-#include <memory>
-
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
-VyrQelTopologySpecManager::VyrQelTopologySpecManager() { VYR_NOT_YET("undo of topology edits"); }
-
-VyrQelTopologySpecManager::~VyrQelTopologySpecManager() = default;
-
-HRESULT VyrQelTopologySpecManager::Initialize(VyrQelTopManager*)
+namespace
 {
-  return VYR_NOT_YET("undo of topology edits");
+constexpr int kModifyTarget = 3;
+}  // namespace
+
+VyrQelTopologySpecManager::VyrQelTopologySpecManager()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrQelTopologySpecManager");
 }
 
-HRESULT VyrQelTopologySpecManager::Register(VyrIQelTopologySpecification*, unsigned char)
+VyrQelTopologySpecManager::~VyrQelTopologySpecManager()
 {
-  return VYR_NOT_YET("undo of topology edits");
+  VyrQelTraceServices::RegisterObject(2, this, "VyrQelTopologySpecManager");
+  for (VyrIQelTopologySpecification* specification : _Specifications)
+  {
+    if (!specification)
+      continue;
+    specification->OnUnregister();
+    specification->Release();
+  }
+  _Specifications.RemoveAll();
 }
 
-HRESULT VyrQelTopologySpecManager::UnRegister(VyrIQelTopologySpecification*, unsigned char)
+HRESULT VyrQelTopologySpecManager::Initialize(VyrQelTopManager* manager)
 {
-  return VYR_NOT_YET("undo of topology edits");
+  if (!manager)
+    return E_INVALIDARG;
+  _Manager = manager;
+  // The entries are dropped as they are: their references went with the registry they came from.
+  _Specifications.RemoveAll();
+  return S_OK;
 }
 
-void VyrQelTopologySpecManager::GetListOfSpec(VyrQelList<VyrIQelTopologySpecification>&) const
+HRESULT VyrQelTopologySpecManager::Register(VyrIQelTopologySpecification* specification, unsigned char record)
 {
-  VYR_NOT_YET("undo of topology edits");
+  if (!specification || !_Manager)
+    return E_FAIL;
+  bool added = false;
+  bool present = false;
+  for (int i = _Specifications.Size() - 1; i >= 0 && !present; --i)
+    present = _Specifications[i] == specification;
+  if (!present)
+  {
+    _Specifications.Append(specification);
+    added = true;
+  }
+  if (record == 1)
+    if (VyrQelTopologyMemento* memento = _Manager->GetCurrentMemento())
+      memento->RegisterSpecification(specification);
+  if (added)
+  {
+    specification->AddRef();
+    if (record == 1)
+      specification->OnRegister();
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelTopologySpecManager::Update(int) { return VYR_NOT_YET("undo of topology edits"); }
+HRESULT VyrQelTopologySpecManager::UnRegister(VyrIQelTopologySpecification* specification,
+                                              unsigned char record)
+{
+  if (!specification || !_Manager)
+    return E_FAIL;
+  for (int i = _Specifications.Size() - 1; i >= 0; --i)
+  {
+    if (_Specifications[i] != specification)
+      continue;
+    if (record == 1)
+      if (VyrQelTopologyMemento* memento = _Manager->GetCurrentMemento())
+        memento->UnRegisterSpecification(specification);
+    _Specifications.Remove(specification);
+    if (record == 1)
+      specification->OnUnregister();
+    specification->Release();
+  }
+  return S_OK;
+}
+
+void VyrQelTopologySpecManager::GetListOfSpec(VyrQelList<VyrIQelTopologySpecification>& specifications) const
+{
+  specifications = _Specifications;
+}
+
+HRESULT VyrQelTopologySpecManager::Update(int reset)
+{
+  if (!_Manager || !_Manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  if (_Specifications.Size() > 0 && !_Manager->GetMeshPart())
+    return E_UNEXPECTED;
+  int failures = 0;
+  int curves = 0;
+  for (VyrIQelTopologySpecification* specification : _Specifications)
+  {
+    VyrIQelLocalSpecificationPrivate_var local(specification);
+    if (!local)
+    {
+      ++failures;
+      continue;
+    }
+    VyrBaseUnknown* implementation = specification->GetImpl();
+    if (implementation && (implementation->IsAKindOf("VyrQelExternalCurveLocalSpec") ||
+                           implementation->IsAKindOf("VyrQelExternalCurveWeldLocalSpec")))
+      ++curves;
+    if (reset != 0)
+      local->SetUpToDate(0);
+    if (local->IsUpToDate())
+      continue;
+    if (FAILED(specification->Apply()))
+      ++failures;
+    local->SetUpToDate(1);
+    VyrQelEventsServices::DispatchModifyEvent(specification, kModifyTarget, nullptr, 0);
+  }
+  for (VyrIQelTopologySpecification* specification : _Specifications)
+  {
+    VyrIQelLocalSpecificationPrivate_var local(specification);
+    if (local && local->IsUpToDate())
+      specification->PostApply();
+  }
+  // The explicitation of external curves is to be cleaned once curve specifications were applied.
+  if (curves > 0)
+    VYR_NOT_YET("clean-up of the external curve explicitation");
+  return failures > 0 ? E_FAIL : S_OK;
+}

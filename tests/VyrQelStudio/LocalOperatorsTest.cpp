@@ -6,6 +6,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStOrientationRepair.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
@@ -199,5 +200,21 @@ TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
     EXPECT_TRUE(edge->IsFrozen());
   for (VyrQelStNode* node : nodes)
     EXPECT_TRUE(node->IsFrozen());
+  ExpectSound(*test.studio);
+}
+
+TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
+{
+  EXPECT_EQ(VyrQelStOrientationRepair::RepairOrientation(nullptr), E_UNEXPECTED);
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  ASSERT_EQ(VyrQelStOrientationRepair::RepairOrientation(face), S_OK);
+  for (int i = 0; i < 9; ++i)
+  {
+    const double* xyz = nodes[i]->GetCoordinates();
+    EXPECT_EQ(xyz[0], i % 3);
+    EXPECT_EQ(xyz[1], i / 3);
+  }
   ExpectSound(*test.studio);
 }

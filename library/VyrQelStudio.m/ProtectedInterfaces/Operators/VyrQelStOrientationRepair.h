@@ -5,10 +5,12 @@
 #include "VyrResult.h"
 
 #include <memory>
+#include <vector>
 
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrQelGeometricalEngine;
+class VyrQelPointOnSupport;
 class VyrQelStFace;
 class VyrQelStListOfObjects;
 class VyrQelStQualityEvaluator;
@@ -41,4 +43,8 @@ private:
   std::unique_ptr<VyrQelStSmooth> _Smooth;
   std::unique_ptr<VyrQelStQualityEvaluator> _Evaluator;
   VyrQelStFace* _Face = nullptr;
+  std::vector<VyrQelPointOnSupport*> _Points;  // the loaded face's node points, owned while loaded
+  void ReleasePoints();
+  // The corner values of the loaded face: positive where a corner turns with its support.
+  bool IsInverted();
 };

@@ -123,6 +123,33 @@ public:
   static HRESULT EdgeCurveDistance(const double p1[3], const double p2[3], int n, const double* points,
                                    double start, double curveLength, double segmentLength,
                                    double& abscissa, double& distance);
+  // How two segments meet, from the closest points and the contact zones of SegmentSegmentConfusion.
+  enum ContactKind : int
+  {
+    ContactApart = 0,     // within the tolerance without meeting
+    ContactAtEnd = 1,     // meeting at an end of either segment
+    ContactCrossing = 2,  // crossing at one point inside both segments
+    ContactOverlap = 3,   // meeting along a length (collinear)
+  };
+  // The squared distance between the segments [a1, b1] and [a2, b2] and where they are in contact.
+  // o2 and o5 are the lengths from a1 and from a2 to the closest points. With a zero flag the contact
+  // is that closest point (o1 = o3 = o2, o4 = o6 = o5); otherwise o1..o3 is the part of the first
+  // segment lying within `tolerance` of the second, as lengths from a1, and o4..o6 the same on the
+  // second segment from a2 (the closest points when the segments are farther apart than tolerance).
+  // `kind` is a ContactKind; segments meet when their distance is below 1e-9 of their total length.
+  static double SegmentSegmentConfusion(const double a1[3], const double b1[3], const double a2[3],
+                                        const double b2[3], double tolerance, unsigned char flag, double& o1,
+                                        double& o2, double& o3, double& o4, double& o5, double& o6, int& kind);
+  // The distance between two polylines over abscissa ranges: the largest distance from a point of
+  // either range to the other range (measured at the vertices and at points at most `tolerance`
+  // apart along each segment, at most 64 a segment). A range runs from `from` to `to` (clamped to
+  // the polyline); a negative `to` runs to the polyline's end. The part of the first range within
+  // tolerance of the second runs from r1 to r3, and the first range's farthest point is at r2; r4,
+  // r5, r6 are the same on the second polyline. r1 = r3 = -1 (r4 = r6 = -1) when no point of a range
+  // is within tolerance. -1.0 for fewer than 2 points, null arrays or an empty range.
+  static double CurveCurveDistance(int n1, const double* points1, double from1, double to1, int n2,
+                                   const double* points2, double from2, double to2, double tolerance, double& r1,
+                                   double& r2, double& r3, double& r4, double& r5, double& r6);
   // Non-zero when the segment [e1, e2] crosses the triangle (a, b, c) of the given normal.
   static int TriaInterEdge(const double a[3], const double b[3], const double c[3], const double e1[3],
                            const double e2[3], const double normal[3]);

@@ -330,3 +330,21 @@ TEST(EdgePropagator, StartsOnlyFromAFreeEdgeOrWithAnAngleAndTakesValidEdgesOnly)
   VyrQelTopEdgePropagator none(nullptr, 1, 1.0, 0);
   EXPECT_EQ(none.GetListOfEdges(edges), E_INVALIDARG);
 }
+
+TEST(GroupEdgesInWire, EmptiesTheWiresAndFailsWithoutTheManagersGlobalSpecifications)
+{
+  const BoxEdges box;
+  VyrQelArrayOfPtr wires;
+  int stale = 0;
+  wires.Append(&stale);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(VyrQelListOfTopologicalObject(), wires, 1, 0), S_OK);
+  EXPECT_EQ(wires.Size(), 0);
+
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge : box.EdgesOfFace(1))
+    edges.Append(edge);
+  wires.Append(&stale);
+  ASSERT_EQ(box.Manager().GetMeshSpecs(), nullptr);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, 1, 0), E_FAIL);
+  EXPECT_EQ(wires.Size(), 0);
+}

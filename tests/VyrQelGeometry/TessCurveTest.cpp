@@ -261,3 +261,174 @@ TEST(TessCurveInt, ConfusionsMergeOverlappingZones)
   EXPECT_DOUBLE_EQ(on1[2], 4.0);
   EXPECT_DOUBLE_EQ(distance, 0.001);
 }
+
+namespace
+{
+struct Contact
+{
+  double on1[3];
+  double on2[3];
+  double distance;
+  int kind1;
+  int kind2;
+};
+
+std::vector<Contact> Contacts(const VyrQelTessCurveInt& result)
+{
+  std::vector<Contact> contacts(static_cast<std::size_t>(result.GetNbInt()));
+  for (int i = 0; i < result.GetNbInt(); ++i)
+  {
+    Contact& c = contacts[static_cast<std::size_t>(i)];
+    EXPECT_EQ(result.GetInt(i + 1, c.on1, c.on2, c.distance, c.kind1, c.kind2), S_OK);
+  }
+  return contacts;
+}
+
+Curve Segment(double x0, double y0, double x1, double y1)
+{
+  const double xyz[6] = {x0, y0, 0, x1, y1, 0};
+  return Curve(new VyrQelTessCurve(2, xyz, 1, nullptr));
+}
+}  // namespace
+
+TEST(TessCurve, ContactsOfALineThroughAClosedCircle)
+{
+  // The diameter along x meets the circle at its vertices (5, 0) and (-5, 0): abscissas 15 and 5 on
+  // the line from (-10, 0), 0 and half the perimeter on the circle.
+  Curve line = Segment(-10.0, 0.0, 10.0, 0.0);
+  Curve circle = Circle(5.0, 64);
+  const double perimeter = circle->GetLength(-1);
+  const double tolerance = 1e-3;
+  VyrQelTessCurveInt result;
+  ASSERT_EQ(result.Initialize(line.get(), circle.get(), nullptr, TessCurvePointIntersection), S_OK);
+  ASSERT_EQ(line->ComputeIntersections(circle.get(), 0.0, 20.0, 0.0, perimeter, tolerance, &result, 0), S_OK);
+  // Each vertex on the line is met by both segments around it.
+  ASSERT_GE(result.GetNbInt(), 4);
+  for (const Contact& c : Contacts(result))
+  {
+    EXPECT_LT(c.distance, tolerance);
+    const bool right = std::fabs(c.on1[2] - 15.0) < 1e-4;
+    EXPECT_TRUE(right || std::fabs(c.on1[2] - 5.0) < 1e-4) << c.on1[2];
+    const double expected = right ? 0.0 : 0.5 * perimeter;
+    EXPECT_TRUE(std::fabs(c.on2[2] - expected) < 1e-4 || (right && std::fabs(c.on2[2] - perimeter) < 1e-4))
+        << c.on2[2];
+  }
+
+  // Ranges limit the search to the segments they meet: only the left half of a line of two halves.
+  const double halves[9] = {-10, 0, 0, 0, 0, 0, 10, 0, 0};
+  Curve split(new VyrQelTessCurve(3, halves, 1, nullptr));
+  VyrQelTessCurveInt left;
+  ASSERT_EQ(left.Initialize(split.get(), circle.get(), nullptr, TessCurvePointIntersection), S_OK);
+  ASSERT_EQ(split->ComputeIntersections(circle.get(), 0.0, 9.0, 0.0, perimeter, tolerance, &left, 0), S_OK);
+  EXPECT_GE(left.GetNbInt(), 2);
+  for (const Contact& c : Contacts(left))
+    EXPECT_NEAR(c.on1[2], 5.0, 1e-4);
+
+  struct BadCall
+  {
+    const char* name;
+    double s0, s1, t0, t1, tolerance;
+  };
+  const BadCall bad[] = {{"empty range", 5.0, 5.0, 0.0, 1.0, 0.1},
+                         {"beyond the line", 0.0, 21.0, 0.0, 1.0, 0.1},
+                         {"before the circle", 0.0, 1.0, -1.0, 1.0, 0.1},
+                         {"negative tolerance", 0.0, 1.0, 0.0, 1.0, -0.1}};
+  for (const BadCall& b : bad)
+  {
+    SCOPED_TRACE(b.name);
+    EXPECT_EQ(line->ComputeIntersections(circle.get(), b.s0, b.s1, b.t0, b.t1, b.tolerance, &result, 0),
+              E_INVALIDARG);
+  }
+  EXPECT_EQ(line->ComputeIntersections(nullptr, 0.0, 1.0, 0.0, 1.0, 0.1, &result, 0), E_INVALIDARG);
+}
+
+TEST(TessCurve, ContactZoneOfTwoOverlappingLines)
+{
+  // Lines along x from 0 to 10 and from 4 to 14 share 4 .. 10, that is 0 .. 6 on the second.
+  Curve first = Segment(0.0, 0.0, 10.0, 0.0);
+  Curve second = Segment(4.0, 0.0, 14.0, 0.0);
+  VyrQelTessCurveInt zones;
+  ASSERT_EQ(zones.Initialize(first.get(), second.get(), nullptr, TessCurveConfusion), S_OK);
+  ASSERT_EQ(first->ComputeIntersections(second.get(), 0.0, 10.0, 0.0, 10.0, 0.01, &zones, 1), S_OK);
+  ASSERT_EQ(zones.ComputeConfusions(0.01), S_OK);
+  const std::vector<Contact> contacts = Contacts(zones);
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_NEAR(contacts[0].on1[0], 4.0 - 0.01, 1e-6);
+  EXPECT_NEAR(contacts[0].on1[1], 10.0, 1e-6);
+  EXPECT_NEAR(contacts[0].on2[0], 0.0, 1e-6);
+  EXPECT_NEAR(contacts[0].on2[1], 6.0 + 0.01, 1e-6);
+  EXPECT_NEAR(contacts[0].distance, 0.0, 1e-9);
+}
+
+TEST(TessCurve, DistanceBetweenConcentricCircles)
+{
+  // The polygons' sags are below 2e-3 at 128 segments.
+  Curve inner = Circle(5.0, 128);
+  Curve outer = Circle(5.5, 128);
+  double r[6];
+  const double d = inner->DistanceToCurve(outer.get(), 0.0, -1.0, 0.0, -1.0, 0.01, r[0], r[1], r[2], r[3], r[4], r[5]);
+  EXPECT_NEAR(d, 0.5, 2e-3);
+  // Half of the outer circle against a line along its diameter: its top is the farthest point.
+  Curve diameter = Segment(-5.5, 0.0, 5.5, 0.0);
+  const double half = 0.5 * outer->GetLength(-1);
+  const double top = diameter->DistanceToCurve(outer.get(), 0.0, 11.0, 0.0, half, 0.01, r[0], r[1], r[2], r[3],
+                                               r[4], r[5]);
+  EXPECT_NEAR(top, 5.5, 1e-6);
+  EXPECT_NEAR(r[4], 0.5 * half, 0.01 * half);
+  EXPECT_EQ(inner->DistanceToCurve(nullptr, 0.0, 1.0, 0.0, 1.0, 0.01, r[0], r[1], r[2], r[3], r[4], r[5]), -1.0);
+}
+
+TEST(TessCurve, EqualityOfLinesAndCircles)
+{
+  Curve circle = Circle(5.0, 64);
+  const std::unique_ptr<VyrQelTessCurve, CurveRelease> clone(circle->Clone());
+  Curve wider = Circle(5.01, 64);
+  Curve line = Line(10.0);
+  Curve shorter = Line(6.0);
+  VyrQelTessCurve* parts[1] = {line.get()};
+  const int backwards[1] = {-1};
+  Curve reversed(new VyrQelTessCurve(1, parts, backwards));
+  struct Case
+  {
+    const char* name;
+    const VyrQelTessCurve* one;
+    const VyrQelTessCurve* other;
+    double tolerance;
+    int equal;
+  };
+  const Case cases[] = {
+      {"circle and its clone", circle.get(), clone.get(), 1e-6, 1},
+      {"circle and a wider one, tight", circle.get(), wider.get(), 1e-3, 0},
+      {"circle and a wider one, loose", circle.get(), wider.get(), 0.05, 1},
+      {"line and its reverse", line.get(), reversed.get(), 1e-6, 1},
+      {"line and a part of it", line.get(), shorter.get(), 1e-3, 0},
+      {"part of a line and the line", shorter.get(), line.get(), 1e-3, 0},
+      {"line and a circle", line.get(), circle.get(), 1e-3, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.one->IsEqual(c.other, c.tolerance), c.equal);
+    EXPECT_EQ(c.one->IsEqualApprox(c.other, c.tolerance), c.equal);
+  }
+  EXPECT_EQ(circle->IsEqual(nullptr, 1.0), 0);
+  EXPECT_EQ(circle->IsEqualApprox(nullptr, 1.0), 0);
+}
+
+TEST(TessCurve, ApproximateEqualityOfAnArcAndItsChord)
+{
+  // A 40-point arc of radius 100 over 0.1 radian: its sag is 100 (1 - cos 0.05), about 0.125.
+  std::vector<double> xyz;
+  for (int i = 0; i < 40; ++i)
+  {
+    const double angle = -0.05 + 0.1 * i / 39.0;
+    xyz.insert(xyz.end(), {100.0 * std::sin(angle), 100.0 * std::cos(angle), 0.0});
+  }
+  Curve arc(new VyrQelTessCurve(40, xyz.data(), 1, nullptr));
+  Curve chord(new VyrQelTessCurve(2, std::vector<double>{xyz[0], xyz[1], xyz[2], xyz[117], xyz[118], xyz[119]}.data(),
+                                  1, nullptr));
+  const double sag = 100.0 * (1.0 - std::cos(0.05));
+  EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag + 0.01), 1);
+  EXPECT_EQ(chord->IsEqualApprox(arc.get(), sag + 0.01), 1);
+  EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag - 0.01), 0);
+}

@@ -5,6 +5,7 @@
 #include "VyrCurve.h"
 #include "VyrEdge.h"
 #include "VyrMathVector.h"
+#include "VyrQelMath.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 
@@ -90,6 +91,102 @@ HRESULT VyrQelTessCurve::MostDistantPointOnCurve(const VyrQelTessCurve* other, d
     }
   }
   return d < 0.0 ? E_FAIL : S_OK;
+}
+
+double VyrQelTessCurve::DistanceToCurve(const VyrQelTessCurve* other, double s0, double s1, double t0, double t1,
+                                        double tolerance, double& r1, double& r2, double& r3, double& r4, double& r5,
+                                        double& r6) const
+{
+  if (!other)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL Curve\"", E_FAIL);
+    return -1.0;
+  }
+  double* first = nullptr;
+  double* second = nullptr;
+  const int n0 = GetCoordinates(first);
+  const std::unique_ptr<double[]> own0(first);
+  const int n1 = other->GetCoordinates(second);
+  const std::unique_ptr<double[]> own1(second);
+  return VyrQelMath::CurveCurveDistance(n0, first, s0, s1, n1, second, t0, t1, tolerance, r1, r2, r3, r4, r5, r6);
+}
+
+namespace
+{
+// Whether the point at half the length of the longer curve lies within tolerance of the shorter one.
+bool MiddlesMeet(const VyrQelTessCurve* one, const VyrQelTessCurve* other, double tolerance)
+{
+  const bool oneIsLonger = one->GetLength(-1) >= other->GetLength(-1);
+  const VyrQelTessCurve* longer = oneIsLonger ? one : other;
+  const VyrQelTessCurve* shorter = oneIsLonger ? other : one;
+  double middle[3] = {0.0, 0.0, 0.0};
+  int segment = 0;
+  longer->GetCoorOnTess(0.5 * longer->GetLength(-1), segment, middle);
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  shorter->ClosestPoint(middle, closest, s, d);
+  return d <= tolerance;
+}
+}  // namespace
+
+int VyrQelTessCurve::IsEqual(const VyrQelTessCurve* other, double tolerance) const
+{
+  if (!other)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL curve\"", E_FAIL);
+    return 0;
+  }
+  if (!MiddlesMeet(this, other, tolerance))
+    return 0;
+  const double l0 = GetLength(-1);
+  const double l1 = other->GetLength(-1);
+  double* first = nullptr;
+  double* second = nullptr;
+  const int n0 = GetCoordinates(first);
+  const std::unique_ptr<double[]> own0(first);
+  const int n1 = other->GetCoordinates(second);
+  const std::unique_ptr<double[]> own1(second);
+  double r1 = 0.0, r2 = 0.0, r3 = 0.0, r4 = 0.0, r5 = 0.0, r6 = 0.0;
+  const double distance =
+      VyrQelMath::CurveCurveDistance(n0, first, 0.0, -l0, n1, second, 0.0, -l1, tolerance, r1, r2, r3, r4, r5, r6);
+  return distance < tolerance && r1 < tolerance && l0 - r3 < tolerance && r4 < tolerance && l1 - r6 < tolerance ? 1
+                                                                                                                 : 0;
+}
+
+int VyrQelTessCurve::IsEqualApprox(const VyrQelTessCurve* other, double tolerance) const
+{
+  constexpr int kFewPoints = 32;
+  if (!other)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid NULL curve\"", E_FAIL);
+    return 0;
+  }
+  if (GetNumberOfPoints() < kFewPoints && other->GetNumberOfPoints() < kFewPoints)
+    return IsEqual(other, tolerance);
+  const VyrQelTessCurve* sampled = other->GetNumberOfPoints() > GetNumberOfPoints() ? other : this;
+  const VyrQelTessCurve* measured = sampled == this ? other : this;
+  if (!MiddlesMeet(this, other, tolerance))
+    return 0;
+  double* points = nullptr;
+  const int n = sampled->GetCoordinates(points);
+  const std::unique_ptr<double[]> own(points);
+  if (!points)
+    return 0;
+  int count = 0;
+  const std::unique_ptr<double[]> samples(GetSampledCoordinates(points, n, count));
+  if (!samples)
+    return IsEqual(other, tolerance);
+  for (int i = 0; i < count; ++i)
+  {
+    double closest[3];
+    double s = 0.0;
+    double d = 0.0;
+    measured->ClosestPoint(samples.get() + 3 * i, closest, s, d);
+    if (d > tolerance)
+      return 0;
+  }
+  return 1;
 }
 
 bool VyrQelTessCurve::IsConstDistance(const VyrQelTessCurve* other, double ratio) const

@@ -29,7 +29,104 @@ VyrTrace* Print()
   VyrTrace* print = VyrQelTraceServices::_Print;
   return print && print->IsActive() ? print : nullptr;
 }
+// Running lengths of a work copy of a point list, after pulling each spike (a short segment on which
+// the polyline turns back by more than about 114 degrees) onto its nearer neighbour.
+std::vector<double> RunningLengthsWithoutSpikes(int n, double* points, double limit)
+{
+  constexpr double kTurnBack = 0.4;  // dot product of the unit vectors back and on from a vertex
+  std::vector<double> running(static_cast<std::size_t>(n), 0.0);
+  for (int i = 1; i < n; ++i)
+  {
+    double* here = points + 3 * i;
+    double in = (ToVector(here) - ToVector(here - 3)).Norm();
+    if (i + 1 < n)
+    {
+      const double out = (ToVector(here + 3) - ToVector(here)).Norm();
+      if (in > kEpsilon && out > kEpsilon && (in < limit || out < limit))
+      {
+        const VyrMathVector back = (ToVector(here - 3) - ToVector(here)) / in;
+        const VyrMathVector on = (ToVector(here + 3) - ToVector(here)) / out;
+        if (back * on > kTurnBack)
+        {
+          std::copy(out > in ? here - 3 : here + 3, (out > in ? here - 3 : here + 3) + 3, here);
+          in = (ToVector(here) - ToVector(here - 3)).Norm();
+        }
+      }
+    }
+    running[static_cast<std::size_t>(i)] = running[static_cast<std::size_t>(i - 1)] + in;
+  }
+  return running;
+}
 }  // namespace
+
+HRESULT VyrQelTessCurve::ComputeIntersections(VyrQelTessCurve* other, double s0, double s1, double t0, double t1,
+                                              double tolerance, VyrQelTessCurveInt* result, unsigned char flag) const
+{
+  constexpr double kThisSpikeLimit = 0.01;
+  constexpr double kOtherSpikeLimit = 0.001;
+  const double l0 = GetLength(-1);
+  const double l1 = other ? other->GetLength(-1) : 0.0;
+  if (!other || !result || s0 >= s1 || t0 >= t1 || s0 < 0.0 || s0 > l0 || s1 < 0.0 || s1 > l0 || t0 < 0.0 ||
+      t0 > l1 || t1 < 0.0 || t1 > l1 || tolerance < 0.0)
+    return E_INVALIDARG;
+  double* first = nullptr;
+  double* second = nullptr;
+  const int n0 = GetCompactedCoordinates(first, nullptr);
+  const std::unique_ptr<double[]> own0(first);
+  const int n1 = other->GetCompactedCoordinates(second, nullptr);
+  const std::unique_ptr<double[]> own1(second);
+  if (!first || !second)
+    return E_OUTOFMEMORY;
+  if (n0 < 2 || n1 < 2)
+    return E_FAIL;
+  const std::vector<double> c0 = RunningLengthsWithoutSpikes(n0, first, kThisSpikeLimit);
+  const std::vector<double> c1 = RunningLengthsWithoutSpikes(n1, second, kOtherSpikeLimit);
+  const double r0 = c0.back() > kEpsilon ? l0 / c0.back() : 1.0;
+  const double r1 = c1.back() > kEpsilon ? l1 / c1.back() : 1.0;
+
+  for (int i = 0; i + 1 < n0; ++i)
+  {
+    const double from0 = c0[static_cast<std::size_t>(i)];
+    const double to0 = c0[static_cast<std::size_t>(i + 1)];
+    if (from0 > s1)
+      break;
+    if (to0 - from0 <= kEpsilon || to0 < s0)
+      continue;
+    const double* a1 = first + 3 * i;
+    const double* b1 = first + 3 * (i + 1);
+    const VyrMathVector middle1 = 0.5 * (ToVector(a1) + ToVector(b1));
+    const double half1 = 0.5 * (ToVector(b1) - ToVector(a1)).Norm();
+    for (int j = 0; j + 1 < n1; ++j)
+    {
+      const double from1 = c1[static_cast<std::size_t>(j)];
+      const double to1 = c1[static_cast<std::size_t>(j + 1)];
+      if (from1 > t1)
+        break;
+      if (to1 - from1 <= kEpsilon || to1 < t0)
+        continue;
+      const double* a2 = second + 3 * j;
+      const double* b2 = second + 3 * (j + 1);
+      const VyrMathVector middle2 = 0.5 * (ToVector(a2) + ToVector(b2));
+      const double half2 = 0.5 * (ToVector(b2) - ToVector(a2)).Norm();
+      if ((middle1 - middle2).Norm() - half1 - half2 - tolerance > 0.0)
+        continue;
+      double o[6];
+      int kind = 0;
+      const double d2 = VyrQelMath::SegmentSegmentConfusion(a1, b1, a2, b2, tolerance, flag, o[0], o[1], o[2], o[3],
+                                                            o[4], o[5], kind);
+      if (d2 >= tolerance * tolerance)
+        continue;
+      const double start1 = std::max(s0, (o[0] + from0) * r0);
+      const double end1 = std::min(s1, (o[2] + from0) * r0);
+      const double min1 = std::clamp((o[1] + from0) * r0, s0, s1);
+      const double start2 = std::max(t0, (o[3] + from1) * r1);
+      const double end2 = std::min(t1, (o[5] + from1) * r1);
+      const double min2 = std::clamp((o[4] + from1) * r1, t0, t1);
+      result->Append(start1, end1, min1, start2, end2, min2, std::sqrt(d2), 0, kind);
+    }
+  }
+  return S_OK;
+}
 
 HRESULT VyrQelTessCurve::GetIntersections(VyrQelTessCurve* other, double s0, double s1, double t0, double t1,
                                           double tolerance, VyrQelTessCurveInt* result) const

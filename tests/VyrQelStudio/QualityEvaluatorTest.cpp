@@ -3,12 +3,14 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEngineNodeAngle.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -186,4 +188,27 @@ TEST(NodeAngleEngine, InnerNodesTurnFullyAndBoundaryNodesHalfway)
   ASSERT_EQ(engine.GetAngle(nodes[0], angle), S_OK);
   EXPECT_NEAR(angle, 90.0, 1e-9);
   EXPECT_EQ(engine.GetAngle(nullptr, angle), E_INVALIDARG);
+}
+
+TEST(MeshAnalysis, APerfectGridIsRegularAndHasNoRotatingQuad)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
+  double regularity = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(test.studio, regularity), S_OK);
+  EXPECT_EQ(regularity, 0.0);
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(face, regularity, 0), S_OK);
+  EXPECT_EQ(regularity, 0.0);
+  int irregularity = -1;
+  int weight = -1;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(nodes[5], irregularity, nullptr, &weight), S_OK);
+  EXPECT_EQ(irregularity, 0);
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshRegularity(static_cast<VyrQelStNode*>(nullptr), irregularity),
+            E_INVALIDARG);
+
+  int counts[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(VyrQelStComputeRotatingQuads(test.studio, counts[0], counts[1], counts[2], counts[3]), S_OK);
+  for (int count : counts)
+    EXPECT_EQ(count, 0);
 }

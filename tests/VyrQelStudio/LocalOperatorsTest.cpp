@@ -175,6 +175,11 @@ TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
   EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, &everything, 1, nullptr, 0),
             S_FALSE);
   EXPECT_EQ(VyrQelStCondensation::CondenseTrianglesFE(face, attempted, executed, -1, nullptr), E_INVALIDARG);
+  // A regular grid has no rotating configuration to relieve.
+  EXPECT_EQ(VyrQelStCondensation::CondenseRotatingTrias(face, attempted, executed, -1, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStCondensation::CondenseRotatingTrias(face, attempted, executed, 0, nullptr), S_OK);
+  EXPECT_EQ(executed, 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
   ExpectSound(*test.studio);
 }

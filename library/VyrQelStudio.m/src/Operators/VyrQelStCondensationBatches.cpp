@@ -2,6 +2,7 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -10,6 +11,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
+#include "VyrQelStTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -785,6 +787,86 @@ HRESULT VyrQelStCondensation::MoveTriangles(VyrIQelStPartition* partition, VyrQe
     MoveTriangles(static_cast<VyrQelStFace*>(face), next, &condensation, stack, attempted, executed, filter,
                   smoothing, regularity);
     face = next;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondensation::CondenseRotatingTrias(VyrIQelStPartition* partition, int& attempted,
+                                                    int& executed, int level, VyrQelStStack* stack)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || level == -1)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
+  const unsigned char regularity = studio && studio->GetOptimizeRegularity() >= 1 ? 1 : 0;
+  return CondenseRotatingTrias(partition, attempted, executed, &filter, 1, stack, regularity);
+}
+
+HRESULT VyrQelStCondensation::CondenseRotatingTrias(VyrIQelStPartition* partition, int& attempted,
+                                                    int& executed, const VyrQelStQualityFilter* filter,
+                                                    int smoothing, VyrQelStStack* stack,
+                                                    unsigned char regularity)
+{
+  attempted = 0;
+  executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects faces(10);
+
+  VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode);
+  while (object)
+  {
+    VyrQelStObject* next = object->GetNext();
+    auto* node = static_cast<VyrQelStNode*>(object);
+    int irregularity = 0;
+    int counts[4] = {0, 0, 0, 0};
+    const bool candidate =
+        node->GetNbOfSons() <= 3 && !node->IsFrozen() &&
+        SUCCEEDED(VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity)) && irregularity != 0 &&
+        SUCCEEDED(VyrQelStComputeRotatingQuad(node, faces, counts[0], counts[1], counts[2], counts[3], 1)) &&
+        (counts[0] || counts[3]);
+    if (!candidate)
+    {
+      object = next;
+      continue;
+    }
+    short n = 0;
+    VyrQelStObject** sons = node->GetSons(n);
+    std::vector<VyrQelStObject*> edges(sons, sons + n);
+    for (VyrQelStObject* edge : edges)
+    {
+      VyrQelStNode* ends[2] = {EndOf(edge, 0), EndOf(edge, 1)};
+      if (edge->IsFrozen() || !ends[0] || !ends[1])
+        continue;
+      bool done = false;
+      for (int direction = 0; direction < 2 && !done; ++direction)
+      {
+        condensation.SetNodes(ends[direction], ends[1 - direction]);
+        if (condensation.TopologicalStatus() != VyrQelStOpTopologicallyValid)
+          continue;
+        ++attempted;
+        if (!condensation.PassesOrientation() || (regularity && !condensation.PassesRegularity()) ||
+            !condensation.PassesQuality(filter, smoothing, smoothing))
+          continue;
+        if (next == ends[direction])
+          next = next->GetNext();
+        condensation.SkipDeleted(next);
+        int count = 0;
+        if (FAILED(condensation.Execute(count, stack)))
+          continue;  // this batch goes on after a failed execution
+        executed += direction == 0 ? count : 1;
+        done = true;
+      }
+      if (done)
+        break;
+    }
+    object = next;
   }
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ TEST(DataModel, AnEdgeOfACadEdgeJoinsItsVerticesAndMeasuresItsCurve)
   auto* curve = new VyrQelTessCurve(2, xyz, 1, ends.edge);
   VyrQelTopEdgeTopo* edge = manager.CreateEdgeTopo(curve, start, end);
   ASSERT_NE(edge, nullptr);
+  ExpectTopologySound(manager);
 
   EXPECT_EQ(manager.GetNumberOfVertex(), 2);
   EXPECT_EQ(manager.GetNumberOfEdge(), 1);
@@ -103,10 +105,12 @@ TEST(DataModel, ARefusedCreationLeavesTheChainAsItWas)
   EXPECT_EQ(head->GetPrev(), nullptr);
   EXPECT_EQ(manager.GetFirstObject(VyrQelTopologicalDimension::Vertex), head);
   EXPECT_EQ(manager.GetNumberOfVertex(), 1);
+  ExpectTopologySound(manager);
   // An edge without curve is refused as well.
   VyrQelTopVertexTopo* other = manager.CreateVertexTopo(ends.end, ends.b);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(manager.CreateEdgeTopo(nullptr, head, other), nullptr);
   EXPECT_EQ(manager.GetNumberOfEdge(), 0);
   EXPECT_EQ(manager.GetFirstObject(VyrQelTopologicalDimension::Edge), nullptr);
+  ExpectTopologySound(manager);
 }

@@ -21,6 +21,7 @@
 #include "VyrSurParam.h"
 #include "VyrSurface.h"
 #include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ TEST(EdgeOnCad, TheSeamOfASplitTubeIsSmoothAndABoxEdgeSharp)
   ASSERT_NE(seam.edge(), nullptr);
   ASSERT_NE(seam.face(0), nullptr);
   ASSERT_NE(seam.face(1), nullptr);
+  ExpectTopologySound(seam.manager());
   unsigned char continuous = 0;
   VyrQelTopFace* face1 = nullptr;
   VyrQelTopFace* face2 = nullptr;

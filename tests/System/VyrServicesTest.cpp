@@ -284,7 +284,7 @@ TEST(Resources, AreFoundBesideThePlatformLibraryAndInThePathList)
   const TemporaryFolder user;
   ASSERT_EQ(VyrFileSystem::MakeDirectory(user.Path("FEM")), S_OK);
   ASSERT_EQ(VyrFileSystem::WriteFile(user.Path("FEM/Mine_Optim.xml"), "<set/>"), S_OK);
-  ::setenv("VyrReffilesPath", ("/nonexistent:" + user.Path().Str()).c_str(), 1);
+  ::setenv("VyrReffilesPath", ("/nonexistent;" + user.Path().Str()).c_str(), 1);
   const VyrListValVyrUnicodeString path = VyrResources::ReffilesPath();
   ASSERT_EQ(path.Size(), 3);
   EXPECT_EQ(path[1], resources);

@@ -5,7 +5,7 @@
 // build/<preset>/share/vyrqel/resources). Nothing has to be set for it to be found.
 //
 // The reference-file path list "VyrReffilesPath" is the resources folder, then the folders of the
-// environment variable of that name (`:`-separated, in order); reference files (the criteria sets
+// environment variable of that name (separated by ";", in order); reference files (the criteria sets
 // under "FEM") are looked for in these folders in that order.
 #pragma once
 

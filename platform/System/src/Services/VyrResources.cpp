@@ -51,13 +51,13 @@ VyrListVal<VyrUnicodeString> VyrResources::ReffilesPath()
     std::string_view rest = path;
     while (!rest.empty())
     {
-      const std::size_t colon = rest.find(':');
-      const std::string_view folder = rest.substr(0, colon);
+      const std::size_t separator = rest.find(';');
+      const std::string_view folder = rest.substr(0, separator);
       if (!folder.empty())
         folders.Append(VyrUnicodeString(folder));
-      if (colon == std::string_view::npos)
+      if (separator == std::string_view::npos)
         break;
-      rest.remove_prefix(colon + 1);
+      rest.remove_prefix(separator + 1);
     }
   }
   return folders;

@@ -7,7 +7,8 @@ option(VYR_SANITIZE "Build with the address and undefined-behaviour sanitizers" 
 # time stamps may be taken as they are.
 find_program(VYR_CCACHE ccache)
 if(VYR_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VYR_CCACHE})
+  # Paths are taken relative to the source tree, so that worktrees and fresh clones share one cache.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${VYR_CCACHE})
 endif()
 
 find_program(VYR_MOLD mold)

@@ -312,8 +312,10 @@ public:
   HRESULT GetVertexCoordinates(VyrVertex* cadVertex, const VyrMathTransformation& transformation, double* xyz);
   void GetBasicTopEdges(const VyrEdge* cadEdge, VyrQelPath* path, VyrQelListOfTopologicalObject& edges,
                         unsigned char noOwnerFallback, VyrQelMapPtrToPtr* cache);
-  // ratio: the position on the CAD edge, from 0 at its start to 1 at its end.
-  void GetTopEdgesFromVyrEdge(const VyrEdge* cadEdge, double ratio, VyrQelListOfTopologicalObject& edges,
+  // Appends to edges (not emptied): the owner's component at abscissa (a length along the owner),
+  // or for a negative abscissa the owner and then, as without owner, the edges of the first valid
+  // projection of the CAD edge, which replace the list's content.
+  void GetTopEdgesFromVyrEdge(const VyrEdge* cadEdge, double abscissa, VyrQelListOfTopologicalObject& edges,
                               VyrQelPath* path);
   unsigned char Project1D(VyrVertex* cadVertex, VyrQelPath* path, double tolerance);
   VyrQelTopVertexExternal* GetVertexExternal(const VyrQelTopVertex* vertex);

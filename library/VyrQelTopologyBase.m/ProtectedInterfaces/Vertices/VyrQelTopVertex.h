@@ -110,6 +110,9 @@ public:
   void SetHChild(VyrQelTopVertex* child);
   VyrQelTopVertex* GetHChild() const;
   VyrQelTopVertex* GetCurrentVertex() const;
+  // Hierarchical parent i (0-based) as the kinds fill them: the cut edge, the merged vertices; null
+  // past them.
+  VyrQelTopologicalObject* GetHParentAt(int i) const;
   void SetTopologicalState();
   void SetInWire();
   void SetNotInWire();

@@ -228,8 +228,8 @@ HRESULT VyrQelTopManager::Init()
   _VisualizationFilter.word = kVyrQelTopInitialVisualizationFilter;
   _UnchainedObjects = VyrQelTopLists::Make(true);
   _OperatorManager = std::make_unique<VyrQelTopOperatorManager>(this);
-  VYR_NOT_YET("global specifications of the topology");
-  return S_OK;
+  _GlobalSpecifications = std::make_unique<VyrQelTopGlobalSpecifications>(_Topology);
+  return _GlobalSpecifications->LoadParameters();
 }
 
 void VyrQelTopManager::Remove()
@@ -1035,24 +1035,3 @@ void VyrQelTopManager::SizeOf(double& allocated, double& used, unsigned char pri
   out.TraPrint("nbFace      =%d, sizeOfFace      =%u\n", faces.count, faces.size);
   out.TraPrint("nbActiveFace=%d, sizeOfActiveFace=%u\n", faces.maskedCount, faces.maskedSize);
 }
-
-// -- Not written yet --------------------------------------------------------------------------------
-
-HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex*, VyrQelPath*, double*)
-{
-  return VYR_NOT_YET("coordinates of a CAD vertex");
-}
-
-VyrQelTopVertexExternal* VyrQelTopManager::GetVertexExternal(const VyrQelTopVertex*)
-{
-  VYR_NOT_YET("external vertex of a vertex");
-  return nullptr;
-}
-
-VyrQelTopFaceContour* VyrQelTopManager::GetHoleContourContaining(const VyrQelTopEdge*, int)
-{
-  VYR_NOT_YET("hole contour of an edge");
-  return nullptr;
-}
-
-void VyrQelTopManager::ResetStreamedGeometricFeatures() { VYR_NOT_YET("registry of streamed geometric features"); }

@@ -164,6 +164,11 @@ VyrQelTopVertex* VyrQelTopVertex::GetCurrentVertex() const
   return const_cast<VyrQelTopVertex*>(current);
 }
 
+VyrQelTopologicalObject* VyrQelTopVertex::GetHParentAt(int i) const
+{
+  return i >= 0 && i < VyrQelTopLists::Count(_HParents.get()) ? VyrQelTopLists::At(*_HParents, i) : nullptr;
+}
+
 void VyrQelTopVertex::SetTopologicalState()
 {
   const VyrQelTopManager* manager = GetTopManager();

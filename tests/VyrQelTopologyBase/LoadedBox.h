@@ -1,0 +1,164 @@
+// The box [0, 10] x [0, 20] x [0, 30] laid on an initialised topology manager: one vertex for each
+// CAD vertex, one edge on the support's curve of each CAD edge and one face on each tess face, as the
+// load makes them, with one contour of uses on each face (its box counts, not its order), without
+// domains. Tests of the lookups read it.
+#pragma once
+
+#include "VyrBody.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrIQelTopology.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopEdgeUseTopo.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertexTopo.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// A topology that only hands out its manager, which is all the manager asks of it.
+class ManagerOnlyTopology : public VyrIQelTopology
+{
+public:
+  HRESULT Initialize(VyrIQelMeshPart*, VyrQelTessSupport*) override { return E_NOTIMPL; }
+  HRESULT Load() override { return E_NOTIMPL; }
+  HRESULT LoadInitTopology() override { return E_NOTIMPL; }
+  HRESULT Build() override { return E_NOTIMPL; }
+  HRESULT Simplify() override { return E_NOTIMPL; }
+  HRESULT Remove() override { return S_OK; }
+  bool IsInitialized() const override { return true; }
+  bool IsUpTodate() const override { return false; }
+  VyrQelTessSupport* GetTessSupport() override { return nullptr; }
+  VyrIQelMeshPart* GetMeshPart() override { return nullptr; }
+  VyrQelSurfaceMeshStep GetCurrentStep() override { return static_cast<VyrQelSurfaceMeshStep>(0); }
+  HRESULT SetRulesSet(VyrQelRulesSet*) override { return E_NOTIMPL; }
+  VyrQelRulesSet* GetRulesSet() override { return nullptr; }
+  HRESULT ActivateUndo() override { return E_NOTIMPL; }
+  HRESULT DeactivateUndo() override { return E_NOTIMPL; }
+  bool IsUndoActive() const override { return false; }
+  void InvalidateStream() override {}
+  HRESULT GetTopologicalObject(const VyrListPtrVyrCell&, VyrQelPath**, int,
+                               VyrQelListOfTopologicalObject&) const override
+  {
+    return E_NOTIMPL;
+  }
+  VyrQelTopologicalObject* GetDomain(const double*, VyrFace*) const override { return nullptr; }
+  VyrQelTopManager* GetTopologyManager() const override { return manager; }
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return nullptr; }
+  VyrQelTopologySpecManager* GetSpecificationManager() const override { return nullptr; }
+  bool BuildMeshabilityBasedTop() const override { return false; }
+  void SetBuildMeshabilityBasedTop(bool) override {}
+  HRESULT ResetMeshabilityFromVyrEntities() override { return S_OK; }
+  HRESULT SetMeshSizes(double, double, double) override { return E_NOTIMPL; }
+  HRESULT ManageEmptyCompositeLaminate() override { return E_NOTIMPL; }
+
+  VyrQelTopManager* manager = nullptr;
+};
+
+class LoadedBox
+{
+public:
+  LoadedBox()
+  {
+    VyrQelPath* built = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), built)))
+      return;
+    path = built;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.1, 1.0, 0, 0.0, 3.14159265358979323846 / 4.0)))
+      return;
+    support->UpdateEdges();
+    topology.manager = manager;  // the topology keeps its creation reference: it lives in the fixture
+    if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
+      return;
+
+    for (int i = 1; i <= body->GetNumberOfCells(0); ++i)
+    {
+      auto* cadVertex = static_cast<VyrVertex*>(body->GetCell(0, i));
+      double xyz[3];
+      cadVertex->GetPoint(xyz);
+      vertices[cadVertex] = manager->CreateVertexTopo(cadVertex, xyz);
+    }
+    for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+    {
+      auto* cadEdge = static_cast<VyrEdge*>(body->GetCell(1, i));
+      edges[cadEdge] = manager->CreateEdgeTopo(support->GetTessCurve(cadEdge), vertices[cadEdge->GetVertex(0)],
+                                               vertices[cadEdge->GetVertex(1)]);
+    }
+    for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    {
+      auto* cadFace = static_cast<VyrFace*>(body->GetCell(2, i));
+      VyrQelTopFace* face = manager->CreateFace(support->GetTessFace(cadFace), 1, 1);
+      faces[cadFace] = face;
+      // One outer contour: the face's edges chained end to end.
+      VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, face, 0);
+      VyrListPtrVyrCell borders;
+      cadFace->GetBorderCells(1, borders);
+      std::vector<VyrEdge*> left;
+      for (int k = 1; k <= borders.Size(); ++k)
+        left.push_back(static_cast<VyrEdge*>(borders[k]));
+      VyrVertex* at = left.empty() ? nullptr : left.front()->GetVertex(0);
+      while (contour && !left.empty())
+      {
+        auto next = left.begin();
+        while (next != left.end() && (*next)->GetVertex(0) != at && (*next)->GetVertex(1) != at)
+          ++next;
+        if (next == left.end())
+          break;
+        VyrEdge* cadEdge = *next;
+        left.erase(next);
+        const bool forward = cadEdge->GetVertex(0) == at;
+        at = cadEdge->GetVertex(forward ? 1 : 0);
+        VyrQelTopEdgeUse* use =
+            VyrQelTopEdgeUseTopo::Create(face, edges[cadEdge], forward ? 1 : 0, cadEdge->GetPCurve(cadFace));
+        contour->AddComponents(&use, 1, 0);
+        uses.push_back(use);
+      }
+    }
+    built_ = manager->GetNumberOfVertex() == 8 && manager->GetNumberOfEdge() == 12 && manager->GetNumberOfFace() == 6;
+  }
+
+  ~LoadedBox()
+  {
+    for (VyrQelTopEdgeUse* use : uses)
+      if (use)
+        use->Release();
+    manager->Remove();
+    manager->Release();
+    if (path)
+      path->Release();
+  }
+
+  LoadedBox(const LoadedBox&) = delete;
+  LoadedBox& operator=(const LoadedBox&) = delete;
+
+  bool Built() const { return built_; }
+  VyrVertex* CadVertex(int i) const { return static_cast<VyrVertex*>(body->GetCell(0, i)); }
+  VyrEdge* CadEdge(int i) const { return static_cast<VyrEdge*>(body->GetCell(1, i)); }
+  VyrFace* CadFace(int i) const { return static_cast<VyrFace*>(body->GetCell(2, i)); }
+
+  VyrBody_var body = VyrTestBodies::Box();
+  std::unique_ptr<VyrQelTessSupport> support = std::make_unique<VyrQelTessSupport>();
+  ManagerOnlyTopology topology;
+  VyrQelTopManager* manager = new VyrQelTopManager();
+  VyrQelPath* path = nullptr;  // the support's path: the objects' support
+  std::map<const VyrVertex*, VyrQelTopVertexTopo*> vertices;
+  std::map<const VyrEdge*, VyrQelTopEdgeTopo*> edges;
+  std::map<const VyrFace*, VyrQelTopFace*> faces;
+  std::vector<VyrQelTopEdgeUse*> uses;  // their creation references
+
+private:
+  bool built_ = false;
+};

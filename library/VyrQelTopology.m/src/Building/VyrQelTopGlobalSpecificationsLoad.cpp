@@ -11,6 +11,7 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRulesServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrSwitch.h"
@@ -227,8 +228,9 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParameters()
   Ref("Simplification Size        :*REAL*4 1 %f\n", _SimplificationSize);
   Print("Simplification Size       : %f %s\n\n", _SimplificationSize, simplificationMark);
 
-  // The nodal deviation rule of the topology gives the three deviations; none yet, so none is set.
-  VYR_NOT_YET("nodal deviations of the topology's rules");
+  VyrQelTopRulesServices::GetMaxNodeDisplacementValue(_Topology, _MaxNodeDeviationFromConstraint);
+  VyrQelTopRulesServices::GetMaxDeviationFromSurfaceValue(_Topology, _MaxNodeDeviationFromSurface);
+  VyrQelTopRulesServices::GetMaxDeviationFromBoundaryValue(_Topology, _MaxNodeDeviationFromBoundary);
   PrintDeviation("Nodal disp. from contraint ", "Max.  disp. from contraint ", "Nodal disp. from contraint",
                  "Max.  disp. from contraint", _MaxNodeDeviationFromConstraint, "");
   PrintDeviation("Nodal disp. from surface   ", "Max.  disp. from surface   ", "Nodal disp. from surface  ",

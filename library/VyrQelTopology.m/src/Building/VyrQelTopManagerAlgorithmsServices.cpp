@@ -2,13 +2,6 @@
 
 #include "VyrQelArrayOfPtr.h"
 
-HRESULT VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(const VyrQelListOfTopologicalObject&,
-                                                             VyrQelArrayOfPtr& wires, short, short)
-{
-  wires.RemoveAll();
-  return VYR_NOT_YET("chains of edges into wires");
-}
-
 unsigned char VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(VyrQelTopFaceContour*)
 {
   VYR_NOT_YET("washer conditions of holes");

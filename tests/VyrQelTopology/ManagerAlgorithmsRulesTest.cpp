@@ -1,0 +1,142 @@
+// The rule queries of the algorithm layer over the rule set of a topology.
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelList.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopManagerAlgorithms.h"
+
+#include <gtest/gtest.h>
+
+// A fillet meshing rule as the studio declares it, enough for the queries.
+class VyrEQelTestFilletRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestFilletRule)
+
+public:
+  VyrEQelTestFilletRule()
+  {
+    SetParameterCount(2);
+    AddParameterInfos(ParameterInfos(0), "NbLayers", VyrQelRuleParameterType::Integer, false, false, 0,
+                      nullptr);
+    AddParameterInfos(ParameterInfos(1), "NbMinLayers", VyrQelRuleParameterType::Integer, false, false, 0,
+                      nullptr);
+  }
+};
+
+namespace
+{
+// A topology that only carries a rule set: what the rule queries read of it.
+class RulesOnlyTopology : public VyrIQelTopology
+{
+public:
+  explicit RulesOnlyTopology(VyrQelRulesSet* rules) : _rules(rules) {}
+  HRESULT Initialize(VyrIQelMeshPart*, VyrQelTessSupport*) override { return E_NOTIMPL; }
+  HRESULT Load() override { return E_NOTIMPL; }
+  HRESULT LoadInitTopology() override { return E_NOTIMPL; }
+  HRESULT Build() override { return E_NOTIMPL; }
+  HRESULT Simplify() override { return E_NOTIMPL; }
+  HRESULT Remove() override { return S_OK; }
+  bool IsInitialized() const override { return false; }
+  bool IsUpTodate() const override { return false; }
+  VyrQelTessSupport* GetTessSupport() override { return nullptr; }
+  VyrIQelMeshPart* GetMeshPart() override { return nullptr; }
+  VyrQelSurfaceMeshStep GetCurrentStep() override { return static_cast<VyrQelSurfaceMeshStep>(0); }
+  HRESULT SetRulesSet(VyrQelRulesSet*) override { return E_NOTIMPL; }
+  VyrQelRulesSet* GetRulesSet() override { return _rules; }
+  HRESULT ActivateUndo() override { return E_NOTIMPL; }
+  HRESULT DeactivateUndo() override { return E_NOTIMPL; }
+  bool IsUndoActive() const override { return false; }
+  void InvalidateStream() override {}
+  HRESULT GetTopologicalObject(const VyrListPtrVyrCell&, VyrQelPath**, int,
+                               VyrQelListOfTopologicalObject&) const override
+  {
+    return E_NOTIMPL;
+  }
+  VyrQelTopologicalObject* GetDomain(const double*, VyrFace*) const override { return nullptr; }
+  VyrQelTopManager* GetTopologyManager() const override { return nullptr; }
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return nullptr; }
+  VyrQelTopologySpecManager* GetSpecificationManager() const override { return nullptr; }
+  bool BuildMeshabilityBasedTop() const override { return false; }
+  void SetBuildMeshabilityBasedTop(bool) override {}
+  HRESULT ResetMeshabilityFromVyrEntities() override { return S_OK; }
+  HRESULT SetMeshSizes(double, double, double) override { return E_NOTIMPL; }
+  HRESULT ManageEmptyCompositeLaminate() override { return E_NOTIMPL; }
+
+private:
+  VyrQelRulesSet* _rules;
+};
+
+VyrIQelRule* AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth,
+                           int layers, int minimumLayers)
+{
+  VyrIQelRule* rule = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(6);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {minWidth, maxWidth};
+  const unsigned char upperOnly[2] = {0, 1};
+  const double radii[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(2, upperOnly, radii);
+  rule->SetSelection(selection.Get());
+  rule->SetParameter("NbLayers", 1, &layers);
+  rule->SetParameter("NbMinLayers", 1, &minimumLayers);
+  rules.AddRule(rule);
+  rule->Release();
+  return rule;
+}
+}  // namespace
+
+VYR_DEFINE_EXTENSION(VyrEQelTestFilletRule, VyrQelExtIRule, "VyrQelStFilletRule",
+                     "VyrQelStFilletRule_Volatile", "VyrQelStFilletRule_Default");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestFilletRule);
+
+TEST(ManagerAlgorithmsRules, TakeUserAndVolatileFilletRulesElseTheDefaultOnes)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  RulesOnlyTopology topology(rules.Get());
+  VyrQelTopManagerAlgorithms algorithms;
+  VyrQelList<VyrIQelRule> found;
+  EXPECT_EQ(algorithms.HasUserFilletRules(found), static_cast<int>(E_FAIL));  // no topology
+  EXPECT_EQ(algorithms.HasDefaultFilletRules(found), -1);
+  ASSERT_EQ(algorithms.Initialize(&topology), E_UNEXPECTED);  // no topology manager behind it
+
+  AddFilletRule(*rules, "VyrQelStFilletRule_Default", 1.0, 2.0, 3, 0);
+  int nb = 0;
+  double* widths = nullptr;
+  double* radii = nullptr;
+  int* layers = nullptr;
+  ASSERT_EQ(algorithms.GetFilletRules(0, nb, widths, radii, layers), S_OK);
+  ASSERT_EQ(nb, 1);
+  EXPECT_EQ(widths[0], 1.0);
+  EXPECT_EQ(widths[1], 2.0);
+  EXPECT_EQ(radii[0], 0.0);  // no lower bound
+  EXPECT_EQ(radii[1], 20.0);
+  EXPECT_EQ(layers[0], 3);
+  delete[] widths;
+  delete[] radii;
+  delete[] layers;
+
+  AddFilletRule(*rules, "VyrQelStFilletRule_Volatile", 4.0, 6.0, 5, 2);
+  AddFilletRule(*rules, "VyrQelStFilletRule_Volatile", 7.0, 9.0, 1, 0);
+  ASSERT_EQ(algorithms.GetFilletRules(0, nb, widths, radii, layers), S_OK);
+  ASSERT_EQ(nb, 2);  // the volatile ones take the place of the default
+  EXPECT_EQ(widths[0], 4.0);
+  EXPECT_EQ(layers[0], -2);  // at least two layers
+  EXPECT_EQ(widths[2], 7.0);
+  EXPECT_EQ(layers[1], 1);
+  delete[] widths;
+  delete[] radii;
+  delete[] layers;
+  EXPECT_EQ(algorithms.HasDefaultFilletRules(found), 1);
+  EXPECT_EQ(algorithms.HasVolatileFilletRules(found), 2);
+}

@@ -10,7 +10,10 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopCaptureEdgeTools.h"
 #include "VyrQelTopDomain.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrVertex.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopFace.h"
@@ -95,6 +98,16 @@ void ConstrainAndActivate(VyrQelTopModifier* modifier, VyrQelTopEdge* edge)
   modifier->StreamConstraintState(edge, 1);
   modifier->ActivateEdge(edge, 0);
 }
+
+// The external edge whose explicitation stands for a found edge: the edge itself when it is an
+// external edge (an outside curve's projection), else the external edge laid on it.
+VyrQelTopEdgeExternal* ExternalEdgeOf(VyrQelTopManager& manager, VyrQelTopologicalObject* object)
+{
+  auto* edge = static_cast<VyrQelTopEdge*>(object);
+  if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+    return static_cast<VyrQelTopEdgeExternal*>(edge);
+  return manager.GetEdgeExternal(edge);
+}
 }  // namespace
 
 HRESULT VyrQelTopManagerAlgorithms::Initialize(VyrIQelTopology* topology)
@@ -147,7 +160,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomains(int nbCells, VyrCell** cells,
     if (!cells[i] || !paths[i] || cells[i]->GetDimension() != 2)
       continue;
     if (VyrQelTopFace* face =
-            manager->GetTopFaceFromVyrFace(reinterpret_cast<const VyrFace*>(cells[i]), paths[i]))
+            manager->GetTopFaceFromVyrFace(static_cast<const VyrFace*>(cells[i]), paths[i]))
       faces.push_back(face);
   }
 
@@ -341,7 +354,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
     if (!cells[i] || !paths[i] || cells[i]->GetDimension() != 1)
       continue;
     VyrQelListOfTopologicalObject found;
-    manager->GetTopEdgesFromVyrEdge(reinterpret_cast<const VyrEdge*>(cells[i]), 0.0, found, paths[i]);
+    manager->GetTopEdgesFromVyrEdge(static_cast<const VyrEdge*>(cells[i]), 0.0, found, paths[i]);
     if (support->GetOwner(cells[i]))
     {
       edges.Append(found);
@@ -349,7 +362,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
     }
     // An outside curve: the edges that make it explicit.
     for (VyrQelTopologicalObject* object : found)
-      if (VyrQelTopEdgeExternal* external = manager->GetEdgeExternal(static_cast<VyrQelTopEdge*>(object)))
+      if (VyrQelTopEdgeExternal* external = ExternalEdgeOf(*manager, object))
       {
         VyrQelListOfTopologicalObject explicitEdges;
         external->GetExplicitEdges(explicitEdges);
@@ -439,7 +452,7 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeVertices(int nbCells, VyrCell** cells
   for (int i = 0; i < nbCells; ++i)
     if (cells[i] && paths[i] && cells[i]->GetDimension() == 0)
       if (VyrQelTopVertex* vertex =
-              manager->GetTopVertex(reinterpret_cast<const VyrVertex*>(cells[i]), paths[i], 0, 0))
+              manager->GetTopVertex(static_cast<const VyrVertex*>(cells[i]), paths[i], 0, 0))
         vertices.Append(vertex);
   for (VyrQelTopologicalObject* vertex : vertices)
     ConstrainAndActivate(_Modifier, static_cast<VyrQelTopVertex*>(vertex));
@@ -469,7 +482,7 @@ HRESULT VyrQelTopManagerAlgorithms::GetArrayOfTopologicalObjects(int nbCells, Vy
     case 0:
     {
       VyrQelTopVertex* vertex =
-          manager->GetTopVertex(reinterpret_cast<const VyrVertex*>(cell), paths[i], 0, 0);
+          manager->GetTopVertex(static_cast<const VyrVertex*>(cell), paths[i], 0, 0);
       if (vertex && !support->GetOwner(cell))
         vertex = vertex->GetCurrentVertex();
       if (vertex && !objects.Contains(vertex))
@@ -479,13 +492,13 @@ HRESULT VyrQelTopManagerAlgorithms::GetArrayOfTopologicalObjects(int nbCells, Vy
     case 1:
     {
       VyrQelListOfTopologicalObject found;
-      manager->GetTopEdgesFromVyrEdge(reinterpret_cast<const VyrEdge*>(cell), 0.0, found, paths[i]);
+      manager->GetTopEdgesFromVyrEdge(static_cast<const VyrEdge*>(cell), 0.0, found, paths[i]);
       const bool owned = support->GetOwner(cell) != nullptr;
       for (VyrQelTopologicalObject* object : found)
       {
         if (owned)
           objects.Append(object);
-        if (VyrQelTopEdgeExternal* external = manager->GetEdgeExternal(static_cast<VyrQelTopEdge*>(object)))
+        if (VyrQelTopEdgeExternal* external = ExternalEdgeOf(*manager, object))
         {
           VyrQelListOfTopologicalObject explicitEdges;
           external->GetExplicitEdges(explicitEdges);
@@ -496,7 +509,7 @@ HRESULT VyrQelTopManagerAlgorithms::GetArrayOfTopologicalObjects(int nbCells, Vy
     }
     case 2:
       if (VyrQelTopFace* face =
-              manager->GetTopFaceFromVyrFace(reinterpret_cast<const VyrFace*>(cell), paths[i]))
+              manager->GetTopFaceFromVyrFace(static_cast<const VyrFace*>(cell), paths[i]))
       {
         face->SetCurrentKey();
         facesMarked = true;

@@ -17,7 +17,10 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTopCaptureEdgeTools.h"
 #include "VyrQelTopDomain.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrVertex.h"
 #include "VyrQelTopExternalCurveExplicitation.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
@@ -405,7 +408,7 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
     {
     case 0:
       if (VyrQelTopVertex* vertex =
-              _TopManager->GetTopVertex(reinterpret_cast<const VyrVertex*>(cell), paths[i], 0, 0))
+              _TopManager->GetTopVertex(static_cast<const VyrVertex*>(cell), paths[i], 0, 0))
       {
         VyrQelTopVertex* kept = mode != 0 ? vertex->GetCurrentVertex() : vertex;
         if (kept)
@@ -415,7 +418,7 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
     case 1:
     {
       VyrQelListOfTopologicalObject basic;
-      _TopManager->GetBasicTopEdges(reinterpret_cast<const VyrEdge*>(cell), paths[i], basic, 0, nullptr);
+      _TopManager->GetBasicTopEdges(static_cast<const VyrEdge*>(cell), paths[i], basic, 0, nullptr);
       for (VyrQelTopologicalObject* edge : basic)
       {
         if (mode != 0 && edge)
@@ -431,7 +434,7 @@ HRESULT VyrQelExtITopology::GetTopologicalObject(const VyrListPtrVyrCell& cells,
     }
     case 2:
       if (VyrQelTopFace* face =
-              _TopManager->GetTopFaceFromVyrFace(reinterpret_cast<const VyrFace*>(cell), paths[i]))
+              _TopManager->GetTopFaceFromVyrFace(static_cast<const VyrFace*>(cell), paths[i]))
         faces.push_back(face);
       break;
     default:

@@ -50,10 +50,15 @@ private:
                              VyrIQelStPartition* face, double distance, int count, double* values);
   HRESULT FindProximity(VyrIQelStPartition* a, VyrIQelStPartition* b,
                         std::vector<VyrQelStSubGeometry*>& found);
+  // Keeps the points of `points` that clear the target's ends and its imposed points, as a proximity
+  // of `source` on `target`.
+  void RecordProximity(VyrIQelStPartition* target, VyrIQelStPartition* source,
+                       const std::vector<VyrQelPointOnSupport*>& points, const std::vector<double>& sizes);
   HRESULT MeshProximities();
   void DeleteProximities();
   HRESULT UpdateProximities();
-  HRESULT DumpProximities(VyrTrace& trace);
+  // S_FALSE without a channel.
+  HRESULT DumpProximities(VyrTrace* trace);
 
   VyrIQelStudio* _studio = nullptr;
   std::vector<VyrQelStSubGeometry*> _proximities;

@@ -12,9 +12,11 @@
 #include "VyrResult.h"
 
 #include <cstdint>
+#include <vector>
 
 class VyrIQelSizeMap;
 class VyrIQelStPartition;
+class VyrIQelStudio;
 class VyrQelPointOnSupport;
 class VyrQelStNode;
 class VyrBaseUnknown;
@@ -108,10 +110,26 @@ public:
   static HRESULT ReverseDistribution(int n, double*& nodes);
 
 private:
+  // What the uniform placement measured on its straight edges and against the curve.
+  struct EdgeStatistics
+  {
+    double Smallest = 0.0;
+    double Largest = 0.0;
+    double Mean = 0.0;
+    double LargestSag = 0.0;
+    double LargestRelativeSag = 0.0;
+  };
+
   void Reset();
+  void DeleteComputedPoints();
+  // Room for `n` points, the old ones dropped (the uniform computations rebuild them anyway).
+  void ReserveExactly(int n);
+  // Appends a point, growing the array to twice its capacity plus 10 when it is full.
+  HRESULT AppendPoint(VyrQelPointOnSupport* point);
   HRESULT ComputeLimits();
-  HRESULT ComputePoints();
-  HRESULT CheckMesh();
+  HRESULT ComputePoints(int n, EdgeStatistics& statistics);
+  HRESULT CheckMesh(double sagLimit, double minSize);
+  VyrIQelStudio* GetStudio() const;
   VyrBaseUnknown* GetBase() const;
   HRESULT MeshWithSag(SagSpec spec);
   HRESULT MeshWithSizeMap(VyrIQelSizeMap* sizeMap, double size, int minEdges, int& imposed);
@@ -120,11 +138,20 @@ private:
                                      VyrQelPointOnSupport* b, VyrQelPointOnSupport* work, double remaining,
                                      int direction, int& imposed);
   HRESULT GetSize(VyrIQelSizeMap* sizeMap, const VyrQelPointOnSupport* point, double& size, int& imposed);
+  // The map's size at a point, capped by `size` unless the map imposes it there.
+  HRESULT GetCappedSize(VyrIQelSizeMap* sizeMap, double size, const VyrQelPointOnSupport* point, double& h,
+                        int& imposed);
+  // The short-chain rule of the size-map walks: clears `imposed` where the uniform count must win.
+  HRESULT ApplyShortChainRule(int minEdges, int& imposed);
+  // Moves the last point so that it halves the last two edges, when the rest is too short.
+  void BalanceEnd(double remaining, double h, double total, int direction);
+  // The edge partitions that join the same two vertex partitions as `partition` (itself included).
+  static HRESULT FindParallelEdges(VyrIQelStPartition* partition, std::vector<VyrIQelStPartition*>& edges);
   static bool IsValid(const SagSpec& spec, double remainingLength, double remainingSag, double mapSize);
   static double GeometricalRatioByDichotomy(int n, double target, int form);
 
   double _length = 0.0;
-  const VyrIQelStPartition* _partition = nullptr;
+  VyrIQelStPartition* _partition = nullptr;
   VyrQelPointOnSupport* _workPoint = nullptr;
   VyrQelPointOnSupport* _facePoint = nullptr;
   VyrQelPointOnSupport** _points = nullptr;

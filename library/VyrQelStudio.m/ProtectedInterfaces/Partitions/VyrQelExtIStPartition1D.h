@@ -78,12 +78,18 @@ public:
   static HRESULT ComputeNodeRatio(const VyrQelStListOfObjects& nodes, double*& ratios);
   // The angle in degrees of the mesh of `face` along this edge.
   HRESULT ComputeMeshAngle(VyrIQelStPartition* face, double& angle);
-  // Unit directions into `face`, perpendicular to the edge, at the edge's points; the first form
-  // adds the layer points of a boundary layer.
-  HRESULT ComputeOffset(VyrIQelStPartition* face, int nbLayers, const double* heights, int& count,
-                        double*& directions, VyrQelPointOnSupport**& layerPoints);
-  HRESULT ComputeOffset(VyrIQelStPartition* face, int& count, double*& directions);
-  HRESULT ComputeOffset(VyrIQelStPartition* face, const VyrQelStListOfObjects& nodes, double*& directions);
+  // Unit directions into `face`, perpendicular to the edge, at the edge's points (3 doubles a
+  // point; the arrays are new[] for the caller). The first form takes the edge's nodes (or an
+  // isometric distribution of an unmeshed edge), with a local size per point, and adds the end
+  // entries of free ends and the layer points of a boundary layer; `baseCount` is the number of
+  // entries before those. The second computes the points with `distribution`; the third takes them.
+  static HRESULT ComputeOffset(VyrIQelStPartition* edge, VyrIQelStPartition* face, int& count, double*& points,
+                               double*& directions, double*& sizes, int& baseCount, int nbLayers,
+                               const double* thicknesses);
+  static HRESULT ComputeOffset(VyrIQelStPartition* edge, const VyrQelStIsoDistribution& distribution,
+                               VyrIQelStPartition* face, int& count, double*& points, double*& directions);
+  static HRESULT ComputeOffset(VyrIQelStPartition* edge, int n, VyrQelPointOnSupport* const* given,
+                               VyrIQelStPartition* face, int& count, double*& points, double*& directions);
 
   // Recognition and ordering.
   static bool IsHoleContour(VyrIQelStPartition* edge, bool& free, bool& circular, bool* oblong, int* nbPoints,

@@ -253,17 +253,17 @@ HRESULT VyrQelExtIStPartition1D::ComputeMeshAngle(VyrIQelStPartition*, double&)
   return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeMeshAngle");
 }
 
-HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, int, const double*, int&, double*&, VyrQelPointOnSupport**&)
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, VyrIQelStPartition*, int&, double*&, double*&, double*&, int&, int, const double*)
 {
   return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
 }
 
-HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, int&, double*&)
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, const VyrQelStIsoDistribution&, VyrIQelStPartition*, int&, double*&, double*&)
 {
   return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
 }
 
-HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, const VyrQelStListOfObjects&, double*&)
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition*, int, VyrQelPointOnSupport* const*, VyrIQelStPartition*, int&, double*&, double*&)
 {
   return VYR_NOT_YET("VyrQelExtIStPartition1D::ComputeOffset");
 }

@@ -271,6 +271,11 @@ public:
   HRESULT SetSubsetManager(VyrBaseUnknown* manager);
 
   void SetMinMeshSizeInternal(double size);
+  // Spec registrations since the studio was made (the specs manager counts them), and the
+  // partitions collected to be remeshed.
+  void CountSpecRegistration() { ++_NbSpecRegistrations; }
+  unsigned int GetNumberOfSpecRegistrations() const { return _NbSpecRegistrations; }
+  VyrQelStListOfPartitions& GetListToRemesh() { return _ToRemesh; }
   void SetMaxMeshSizeInternal(double size);
 
   // Objects.
@@ -390,6 +395,7 @@ protected:
   std::int32_t _ElementOrder = 1;
   std::int32_t _Dimension = 2;
   std::uint32_t _NbToRemesh = 0;
+  std::uint32_t _NbSpecRegistrations = 0;
   std::int32_t _OutOfMemory = 0;
   std::int32_t _ExitRequested = 0;
   std::int32_t _EditingMode = 0;

@@ -276,6 +276,9 @@ public:
   void CountSpecRegistration() { ++_NbSpecRegistrations; }
   unsigned int GetNumberOfSpecRegistrations() const { return _NbSpecRegistrations; }
   VyrQelStListOfPartitions& GetListToRemesh() { return _ToRemesh; }
+  // The partition tags of the domain methods, in the order of `GetDomainsInfos`; null before the
+  // first method is recorded.
+  const VyrRawCollint* GetDomainTags() const { return _DomainTags.get(); }
   void SetMaxMeshSizeInternal(double size);
 
   // Objects.

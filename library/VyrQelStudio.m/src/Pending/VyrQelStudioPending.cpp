@@ -24,6 +24,8 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStMesher1D.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
 
@@ -480,22 +482,6 @@ VyrQelStMeshState VyrQelExtIStPartition3D::ComputeMeshState()
   return static_cast<VyrQelStMeshState>(0);
 }
 
-HRESULT VyrQelExtIStSpec::GetName(VyrUnicodeString&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::GetName");
-}
-
-HRESULT VyrQelExtIStSpec::Load()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::Load");
-}
-
-VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio*)
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::Clone");
-  return nullptr;
-}
-
 HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter*, bool&, int)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshQuality");
@@ -511,11 +497,6 @@ HRESULT VyrQelExtIStSpec::ComputeProximities(double, int, double*, const char*)
   return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
 }
 
-HRESULT VyrQelExtIStSpec::ComputePartitions()
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputePartitions");
-}
-
 HRESULT VyrQelExtIStSpec::CheckMeshOrientation(bool&)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshOrientation");
@@ -524,33 +505,6 @@ HRESULT VyrQelExtIStSpec::CheckMeshOrientation(bool&)
 HRESULT VyrQelExtIStSpec::CheckMeshFlow(bool&)
 {
   return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshFlow");
-}
-
-int VyrQelExtIStSpec::IsLoading()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsLoading");
-  return 0;
-}
-
-void VyrQelExtIStSpec::ResetSizeMapApplicable()
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::ResetSizeMapApplicable");
-}
-
-HRESULT VyrQelExtIStSpec::ReadPartitions(const VyrUnicodeString&, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitions");
-}
-
-HRESULT VyrQelExtIStSpec::ReadPartitionsSupport(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ReadPartitionsSupport");
-}
-
-bool VyrQelExtIStSpec::IsInvalidModification() const
-{
-  VYR_NOT_YET("VyrQelExtIStSpec::IsInvalidModification");
-  return false;
 }
 
 VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio*)
@@ -1120,47 +1074,6 @@ HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
   return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
 }
 
-int VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(VyrIQelStPartition*, int, double*)
-{
-  VYR_NOT_YET("VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport");
-  return 0;
-}
-
-HRESULT VyrQelStServices::BuildCriteriaSet(const char*, VyrIQelCriteriaSet*&, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelStServices::BuildCriteriaSet");
-}
-
-HRESULT VyrQelStServices::BuildCriteriaSetForGeometry(VyrIQelCriteriaSet*, VyrIQelCriteriaSet*&)
-{
-  return VYR_NOT_YET("VyrQelStServices::BuildCriteriaSetForGeometry");
-}
-
-HRESULT VyrQelStServices::BuildWorkStudio(VyrIQelStudio*, VyrQelStListOfPartitions&, VyrIQelStudio*&)
-{
-  return VYR_NOT_YET("VyrQelStServices::BuildWorkStudio");
-}
-
-HRESULT VyrQelStServices::ComputeLength(const VyrIQelStPartition*, double&)
-{
-  return VYR_NOT_YET("VyrQelStServices::ComputeLength");
-}
-
-HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelStServices::CopyPartitions");
-}
-
-HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStServices::Mesh0D");
-}
-
-HRESULT VyrQelStServices::Mesh1D(VyrIQelStPartition*, int)
-{
-  return VYR_NOT_YET("VyrQelStServices::Mesh1D");
-}
-
 VyrQelStSubGeometry::VyrQelStSubGeometry()
 {
   VYR_NOT_YET("VyrQelStSubGeometry::VyrQelStSubGeometry");
@@ -1596,4 +1509,9 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh*)
 HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
 {
   return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");
+}
+
+HRESULT VyrQelStMesher1D::Mesh(VyrIQelStPartition*, VyrQelStIsoDistribution, int)
+{
+  return VYR_NOT_YET("VyrQelStMesher1D::Mesh");
 }

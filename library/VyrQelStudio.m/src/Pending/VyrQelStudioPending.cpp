@@ -24,8 +24,6 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioSubsetManager.h"
-#include "VyrQelStIsoDistribution.h"
-#include "VyrQelStMesher1D.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
 
@@ -1509,9 +1507,4 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh*)
 HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
 {
   return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");
-}
-
-HRESULT VyrQelStMesher1D::Mesh(VyrIQelStPartition*, VyrQelStIsoDistribution, int)
-{
-  return VYR_NOT_YET("VyrQelStMesher1D::Mesh");
 }

@@ -346,5 +346,5 @@ HRESULT VyrQelStServices::Mesh0D(VyrIQelStPartition* vertex)
 
 HRESULT VyrQelStServices::Mesh1D(VyrIQelStPartition* edge, int numberOfElements)
 {
-  return VyrQelStMesher1D::Mesh(edge, VyrQelStIsoDistribution{0.0, numberOfElements, 0}, 0);
+  return VyrQelStMesher1D::Mesh(edge, VyrQelStIsoDistribution{.Size = 0.0, .NbEdges = numberOfElements, .MinNbEdges = 0}, 0);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "VyrBaseUnknown.h"
+#include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrQelList.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelStListOfPartitions.h"
@@ -26,6 +27,7 @@ class VyrQelSt1DMesherManager;
 class VyrQelStCaptureSpecManager;
 class VyrQelStFilletSpecManager;
 class VyrQelStSpecCondition;
+class VyrQelStudioBase;
 
 class VyrQelStSpecsManager : public VyrBaseUnknown
 {
@@ -37,18 +39,18 @@ public:
 
   virtual HRESULT CreateSpec(const char* type, VyrIQelStSpec*& spec);
   virtual HRESULT ComputeCompatibility(VyrIQelStSpec* spec, int& conflicts);
-  virtual HRESULT UnRegisterSpec(VyrIQelStSpec* spec, int notify, int remove);
+  virtual HRESULT UnRegisterSpec(VyrIQelStSpec* spec, int mode, int toStandby);
   virtual HRESULT ExecuteSpec(VyrIQelStSpec* spec);
   virtual HRESULT AddStandbySpec(VyrIQelStSpec* spec);
-  virtual HRESULT RegisterStandbySpec(VyrIQelStSpec* spec, int mode);
+  virtual HRESULT RegisterStandbySpec(VyrIQelStSpec* spec, int withPriority);
   virtual void SetDedicatedMode(int mode);
   virtual int GetDedicatedMode() const;
   virtual void SetStripOptimization(int on);
   virtual int GetStripOptimization() const;
   virtual HRESULT SetDedicatedSpec(VyrIQelStSpec* spec);
   virtual HRESULT UpdateVisuSpec(VyrIQelStSpec* spec);
-  virtual HRESULT DisconnectSpec(VyrIQelStSpec* spec, int notify);
-  virtual HRESULT DeleteSpec(VyrIQelStSpec* spec, int notify, int remove);
+  virtual HRESULT DisconnectSpec(VyrIQelStSpec* spec, int mode);
+  virtual HRESULT DeleteSpec(VyrIQelStSpec* spec, int mode, int deleteLocalSpecification);
   virtual int WithUndo() const;
   virtual HRESULT SortSpecs(VyrQelList<VyrIQelStSpec>& specs);
   virtual void SetResilientMode(int mode);
@@ -95,10 +97,19 @@ public:
   void SetOnStream(int on) { _OnStream = on; }
   unsigned int GetNumberOfRegisteredSpecs() const { return _NbRegistered; }
 
+  // Whether the spec is also a host local specification, and whether two pointers are one component.
+  static bool IsLocalSpecification(VyrIQelStSpec* spec);
+  static bool SameComponent(VyrBaseUnknown* a, VyrBaseUnknown* b);
+  // The local specifications of a component of the mesh part ("Mesh", "Topology") of a late type
+  // (all for an empty one); S_FALSE when the component has none.
+  static HRESULT ListLocalSpecifications(VyrIQelMeshPart* part, const char* component, const char* type,
+                                         VyrListValVyrBaseUnknown_var& specs);
+
+
   // Registration.
   HRESULT AddSpec(VyrIQelStSpec* spec);
   HRESULT RegisterSpec(VyrIQelStSpec* spec);
-  HRESULT RemoveSpec(VyrIQelStSpec* spec, int notify);
+  HRESULT RemoveSpec(VyrIQelStSpec* spec, int mode);
   HRESULT MergeConditions(const VyrQelStSpecCondition& c1, const VyrQelStSpecCondition& c2, int& merged,
                           VyrQelStSpecCondition& result);
   HRESULT LoadSpecs(int minDimension, int maxDimension);
@@ -128,6 +139,22 @@ protected:
   HRESULT SetModifiedSpec(VyrIQelStSpec* spec);
 
 private:
+  VyrQelStudioBase* StudioBase() const;
+  // The partition manager's build (partitions made once) and update (missing ones made).
+  HRESULT BuildPartitions();
+  HRESULT UpdatePartitions();
+  // One occurrence of each partition's tag leaves the supports, two for a persistent spec.
+  void RemoveSupports(VyrIQelStSpec* spec);
+  void RemoveStandbySpecs(bool show);
+  void RemoveRegisteredSpecs(bool show);
+  // A debugger step of that mode; true when the debugger asks to stop.
+  bool DebuggerStep(int mode, const char* stepName = nullptr) const;
+  // Whether the studio's debugger keeps failed meshes.
+  bool KeepsFailedMeshes() const;
+  // Reports progress to the host; a negative answer means interruption.
+  HRESULT ShowProgress(int percent) const;
+  bool IsVerbose() const;
+  HRESULT MeshWithDefaultSpec(VyrIQelStPartition* partition);
   HRESULT RemovingConflictsByPrecedence(VyrIQelStSpec* spec, int& conflicts);
   HRESULT RemovingConflictsByPriority(VyrIQelStSpec* spec, int& conflicts);
   void ResetStat();

@@ -271,6 +271,14 @@ public:
   HRESULT SetSubsetManager(VyrBaseUnknown* manager);
 
   void SetMinMeshSizeInternal(double size);
+  // Spec registrations since the studio was made (the specs manager counts them), and the
+  // partitions collected to be remeshed.
+  void CountSpecRegistration() { ++_NbSpecRegistrations; }
+  unsigned int GetNumberOfSpecRegistrations() const { return _NbSpecRegistrations; }
+  VyrQelStListOfPartitions& GetListToRemesh() { return _ToRemesh; }
+  // The partition tags of the domain methods, in the order of `GetDomainsInfos`; null before the
+  // first method is recorded.
+  const VyrRawCollint* GetDomainTags() const { return _DomainTags.get(); }
   void SetMaxMeshSizeInternal(double size);
 
   // Objects.
@@ -390,6 +398,7 @@ protected:
   std::int32_t _ElementOrder = 1;
   std::int32_t _Dimension = 2;
   std::uint32_t _NbToRemesh = 0;
+  std::uint32_t _NbSpecRegistrations = 0;
   std::int32_t _OutOfMemory = 0;
   std::int32_t _ExitRequested = 0;
   std::int32_t _EditingMode = 0;

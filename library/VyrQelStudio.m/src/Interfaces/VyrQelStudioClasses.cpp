@@ -10,6 +10,7 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStSpecAttribute.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelStudioOfMesh.h"
 
 VYR_DEFINE_CLASS(VyrQelExtIStPartition0D, VyrQelExtIStPartition);
@@ -22,4 +23,5 @@ VYR_DEFINE_CLASS(VyrQelStFilletSpecManager, VyrBaseUnknown);
 VYR_DEFINE_CLASS(VyrQelStModifNotification, VyrBaseUnknown);
 VYR_DEFINE_CLASS(VyrQelStSpecAttribute, VyrQelAttribute);
 VYR_DEFINE_CLASS(VyrQelStSpecsManager, VyrBaseUnknown);
+VYR_DEFINE_CLASS(VyrQelStudioSubsetManager, VyrBaseUnknown);
 VYR_DEFINE_CLASS(VyrQelStudioOfMesh, VyrQelStudioBase);

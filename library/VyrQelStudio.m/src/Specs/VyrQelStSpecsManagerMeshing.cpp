@@ -1,0 +1,867 @@
+// The specs manager meshes the studio: the mesh rules in their two phases, the registered specs,
+// the subsets, the 1D mesher manager, the default spec on every partition no spec meshes and the
+// dedicated spec on what is left; it keeps the size map and mesh sizes in line with the specs and
+// lets the host's debugger and progress bar stop the work at fixed steps.
+#include "VyrQelStSpecsManager.h"
+
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelSizeMap.h"
+#include "VyrIQelSizeMapManager.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelStudioSpecVisuManager.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelRuleFilter.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelSt1DMesherManager.h"
+#include "VyrQelStCaptureSpecManager.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelStudioSubsetManager.h"
+#include "VyrQelTimer.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool Contains(const VyrQelList<VyrIQelStSpec>& list, const VyrIQelStSpec* spec)
+{
+  for (VyrIQelStSpec* item : list)
+    if (item == spec)
+      return true;
+  return false;
+}
+
+void Print(const char* text)
+{
+  if (VyrQelTraceServices::_Print)
+    VyrQelTraceServices::_Print->TraPut(text);
+}
+
+template <class... Args>
+void Printf(const char* format, Args... args)
+{
+  if (VyrQelTraceServices::_Print)
+    VyrQelTraceServices::_Print->TraPrint(format, args...);
+}
+
+template <class... Args>
+void Perfo(const char* format, Args... args)
+{
+  if (VyrQelTraceServices::_Perfo)
+    VyrQelTraceServices::_Perfo->TraPrint(format, args...);
+}
+
+VyrQelStudioSubsetManager* SubsetManager(VyrIQelStudio* studio)
+{
+  VyrBaseUnknown* manager = studio->GetSubsetManager();
+  return manager ? dynamic_cast<VyrQelStudioSubsetManager*>(manager->GetImpl()) : nullptr;
+}
+
+// Whether the debugger's options ask to stop.
+bool StopRequested(VyrQelDebugger* debugger)
+{
+  VyrQelDebugOptions options;
+  debugger->GetOptions(options);
+  return options.StopRequested != 0;
+}
+
+void RecordMethod(VyrIQelStudio* studio, VyrIQelStSpec* spec, VyrIQelStPartition* partition)
+{
+  VyrString method;
+  spec->GetMeshMethod(method);
+  studio->AddDomainInfo(partition, method);
+}
+}  // namespace
+
+bool VyrQelStSpecsManager::IsVerbose() const
+{
+  return _Studio && _Studio->GetVerboseMode() != 0;
+}
+
+bool VyrQelStSpecsManager::DebuggerStep(int mode, const char* stepName) const
+{
+  VyrQelDebugger* debugger = _Studio ? _Studio->GetDebugger() : nullptr;
+  if (!debugger)
+    return false;
+  VyrQelDebugOptions options;
+  debugger->GetOptions(options);
+  options.Mode = mode;
+  if (stepName)
+    options.StepName = stepName;
+  debugger->SetOptions(options);
+  options.Clear();
+  debugger->GetOptions(options);
+  return options.StopRequested != 0;
+}
+
+bool VyrQelStSpecsManager::KeepsFailedMeshes() const
+{
+  VyrQelDebugger* debugger = _Studio ? _Studio->GetDebugger() : nullptr;
+  if (!debugger)
+    return false;
+  VyrQelDebugOptions options;
+  debugger->GetOptions(options);
+  return options.KeepFailedMeshes != 0 || options.KeepInvalidMeshes != 0;
+}
+
+HRESULT VyrQelStSpecsManager::ShowProgress(int percent) const
+{
+  const VyrUnicodeString message = VyrMsgCatalog::BuildMessage("VyrQelErrorPanel", "VyrQelCmdMeshProgression");
+  return VyrQelProgressManager::UpdateProgressBar(_MeshPart, message, percent, 1);
+}
+
+// Rules -----------------------------------------------------------------------------------------
+
+HRESULT VyrQelStSpecsManager::ExecuteRules(VyrQelRuleProcessPhase phase)
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (phase == VyrQelRuleProcessPhase(2) && _Studio->IsPostProcessed())
+    return S_OK;
+  VyrQelRulesSet* rules = _Studio->GetRulesSet();
+  if (!rules)
+    return S_FALSE;
+  if (phase == VyrQelRuleProcessPhase(1))
+    if (VyrIQelStPartitionManager* partitions = _Studio->GetPartitionManager())
+    {
+      VYR_TRY(UpdatePartitions());
+      VYR_TRY(RegisterStandbySpec(nullptr, 0));
+      const HRESULT completed = partitions->UpdateSubsets();
+      if (FAILED(completed))
+        return completed;
+      ResetStat();
+    }
+
+  VyrQelRuleFilter filter;
+  filter.Initialize();
+  filter.Component = "Mesh";
+  filter.Active = 1;
+  VyrQelList<VyrIQelRule> listed;
+  rules->GetRules(listed, filter);
+  int ok = 0;
+  int failed = 0;
+  for (int i = 0; i < listed.Size(); ++i)
+  {
+    VyrIQelRule* rule = listed[i];
+    if (!rule)
+      break;
+    const HRESULT executed = rule->Execute(_Studio, phase);
+    if (FAILED(executed))
+    {
+      ++failed;
+      if (IsVerbose())
+      {
+        Printf("VyrQelStSpecsManager::ExecuteRules: Failed execute rule: %d\n", i);
+        rule->Dump();
+      }
+    }
+    else if (executed == S_OK)
+      ++ok;
+    if (executed == E_OUTOFMEMORY)
+      return E_OUTOFMEMORY;
+    if (_Studio->IsExitRequested())
+      break;
+  }
+  if (IsVerbose())
+    Printf("VyrQelStSpecsManager::ExecuteRules Phase:%d Mesh Rules: %d Ok: %d Failed: %d\n",
+           static_cast<int>(phase), listed.Size(), ok, failed);
+  if (phase == VyrQelRuleProcessPhase(2))
+    _Studio->PostProcessed();
+  return S_OK;
+}
+
+// Specs -----------------------------------------------------------------------------------------
+
+HRESULT VyrQelStSpecsManager::MeshSpecifications()
+{
+  if (!_DefaultSpec || !_Studio)
+    return E_UNEXPECTED;
+  if (_Studio->GetPartitionManager())
+  {
+    VYR_TRY(UpdatePartitions());
+    VYR_TRY(RegisterStandbySpec(nullptr, 0));
+  }
+  if (_CaptureManager)
+  {
+    VyrQelList<VyrIQelStSpec> toDrop;
+    VYR_TRY(_CaptureManager->CheckAllCapture(toDrop));
+    for (int i = 0; i < toDrop.Size(); ++i)
+      if (VyrIQelStSpec* spec = toDrop[i])
+        UnRegisterSpec(spec, 1, 1);
+  }
+  const HRESULT sized = UpdateSizeMap();
+  if (FAILED(sized))
+    return sized;
+  const HRESULT checked = CheckMeshSizes();
+  if (FAILED(checked))
+    return checked;
+
+  // The table may change while specs run (a failed spec is unregistered): walk it by slot.
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+    if (VyrIQelStSpec* spec = _Registered[slot]; spec && !spec->IsVolatile() && spec->IsActive())
+      ExecuteSpec(spec);
+  if (VyrQelStudioSubsetManager* subsets = SubsetManager(_Studio))
+    subsets->Mesh(nullptr);
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+    if (VyrIQelStSpec* spec = _Registered[slot]; spec && spec->IsVolatile())
+      ExecuteSpec(spec);
+
+  if (!_DedicatedMode)
+    return checked;
+  VyrQelStListOfPartitions unmeshed(10);
+  _Studio->GetUnMeshed(unmeshed);
+  return MeshAutoDedicated(unmeshed);
+}
+
+HRESULT VyrQelStSpecsManager::ExecuteSpec(VyrIQelStSpec* spec)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (Contains(_Deferred, spec))
+    return S_FALSE;
+  VyrQelStListOfPartitions partitions(10);
+  spec->GetPartitions(partitions);
+  if (_LocalMeshing && !IsInLocalMeshingPartitions(partitions))
+  {
+    if (spec->IsVolatile())
+      UnRegisterSpec(spec, 0, 0);
+    return S_FALSE;
+  }
+  if (spec->IsVolatile())
+    return FurtiveExecuteSpec(spec);
+
+  spec->AddRef();  // a failure may unregister it
+  const HRESULT result = [&]() -> HRESULT {
+    const VyrQelStSpecState state = spec->GetState();
+    if (state < VyrQelStSpecValid || state == VyrQelStSpecFailed)
+      return E_FAIL;
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    VYR_TRY(spec->ComputeMeshState(meshState));
+    if (meshState == VyrQelStMeshMeshed)
+      return S_OK;
+    HRESULT updated = spec->UpdateMesh(nullptr);
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition)
+        RecordMethod(_Studio, spec, partition);
+    if (SUCCEEDED(updated))
+    {
+      VYR_TRY(spec->ComputeMeshState(meshState));
+      if (meshState < VyrQelStMeshMeshed)
+        updated = E_FAIL;
+    }
+    spec->SetState(FAILED(updated) ? VyrQelStSpecFailed : VyrQelStSpecMeshed);
+    UpdateVisuSpec(spec);
+    return updated;
+  }();
+
+  if (FAILED(result))
+  {
+    spec->Dump(0, nullptr);
+    spec->SetState(VyrQelStSpecInvalid);
+    if (!spec->GetKeepOnFailure() || _ResilientMode)
+      UnRegisterSpec(spec, 1, 0);
+    else
+    {
+      spec->SetState(VyrQelStSpecFailed);
+      if (!KeepsFailedMeshes())
+        for (VyrIQelStPartition* partition : partitions)
+          if (partition && partition->IsActiveSpec(spec) && !partition->IsIdle())
+            partition->EmptyWithSpec(1, 1, 0);
+    }
+  }
+  spec->Release();
+  return result;
+}
+
+HRESULT VyrQelStSpecsManager::FurtiveExecuteSpec(VyrIQelStSpec* spec)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  VYR_TRY(spec->ComputeMeshState(meshState));
+  if (meshState == VyrQelStMeshMeshed)
+    return UnRegisterSpec(spec, 0, 0);
+  if (spec->GetState() != VyrQelStSpecValid)
+    return E_FAIL;
+
+  spec->AddRef();
+  HRESULT meshed = spec->UpdateMesh(nullptr);
+  VyrQelStListOfPartitions partitions(10);
+  spec->GetPartitions(partitions);
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition)
+      RecordMethod(_Studio, spec, partition);
+  if (SUCCEEDED(meshed))
+  {
+    meshed = spec->ComputeMeshState(meshState);
+    if (SUCCEEDED(meshed) && meshState < VyrQelStMeshMeshed)
+      meshed = E_FAIL;
+  }
+  static const VyrSwitch skipQualityCheck("VyrQelAutoMapSkipRemeshByQuality");
+  if (SUCCEEDED(meshed) && !skipQualityCheck.IsOn())
+  {
+    VyrQelStQualityFilter filter;
+    filter._Mode = VyrQelStQualityFilter::Bad;
+    filter._Threshold = 1.0;
+    bool ok = true;
+    const int mode = _Studio->IsNoSimplex() ? 2 : (_Studio->IsSimplexOnly() ? 0 : 1);
+    const HRESULT checked = spec->CheckMeshQuality(&filter, ok, mode);
+    if (FAILED(checked) || !ok)
+      meshed = E_FAIL;
+  }
+  const HRESULT unregistered = UnRegisterSpec(spec, FAILED(meshed) ? 2 : 0, 0);
+  spec->Release();
+  return FAILED(unregistered) ? unregistered : S_OK;
+}
+
+// Partitions ------------------------------------------------------------------------------------
+
+HRESULT VyrQelStSpecsManager::Mesh(VyrQelStListOfPartitions& partitions)
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrQelDebugger* debugger = _Studio->GetDebugger();
+  const double start = VyrQelTimer(0);
+
+  VyrQelStListOfPartitions withoutSpec(10);
+  for (VyrIQelStPartition* partition : partitions)
+  {
+    if (!partition)
+      continue;
+    if (partition->GetMeshState() < VyrQelStMeshMeshed)
+      partition->UnOptimized();
+    if (!partition->GetActiveSpec())
+      withoutSpec.Add(partition);
+  }
+  HRESULT result = S_OK;
+  const HRESULT sized = UpdateSizeMap();
+  const HRESULT checked = CheckMeshSizes();
+  if (FAILED(checked))
+    result = checked;
+  else if (FAILED(sized))
+    result = sized;
+
+  VyrQelList<VyrIQelStSpec> specs;
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition && partition->GetMeshState() != VyrQelStMeshMeshed)
+      if (VyrIQelStSpec* active = partition->GetActiveSpec(); active && active->IsActive())
+        specs.AddUnique(active);
+  VyrQelStSpecsManager* manager = _Studio->GetSpecManager();
+  if (!manager)
+    return E_FAIL;
+  manager->SortSpecs(specs);
+  for (int i = 0; i < specs.Size(); ++i)
+    if (VyrIQelStSpec* spec = specs[i])
+      if (const HRESULT executed = ExecuteSpec(spec); FAILED(executed))
+        result = executed;
+
+  if (VyrQelStudioSubsetManager* subsets = SubsetManager(_Studio))
+    subsets->Mesh(&partitions);
+  if (const HRESULT dedicated = MeshAutoDedicated(withoutSpec); FAILED(dedicated))
+    result = dedicated;
+  if (_1DMesherManager)
+  {
+    _1DMesherManager->SetSupport(partitions);
+    result = _1DMesherManager->Mesh1D();
+    if (debugger && StopRequested(debugger))
+      return S_FALSE;
+  }
+
+  VyrQelStListOfPartitions failed(10);
+  for (VyrIQelStPartition* partition : withoutSpec)
+  {
+    if (partition->GetMeshState() == VyrQelStMeshMeshed)
+      continue;
+    const HRESULT updated = _DefaultSpec ? _DefaultSpec->UpdateMesh(partition) : E_UNEXPECTED;
+    if (FAILED(updated))
+    {
+      if (IsVerbose())
+        Printf("VyrQelStSpecsManager::Mesh Update DefaultSpec Failed: %d\n", static_cast<int>(updated));
+      failed.Add(partition);
+      result = updated;
+    }
+    if (_DefaultSpec)
+      RecordMethod(_Studio, _DefaultSpec, partition);
+  }
+  if (!KeepsFailedMeshes())
+  {
+    failed.RemoveDuplicates();
+    for (VyrIQelStPartition* partition : failed)
+    {
+      partition->Dump(0);
+      partition->EmptyWithSpec(1, 1, 0);
+    }
+    Perfo(" Studio Mesh Cpu: %f HRESULT:%d \n", VyrQelTimer(0) - start, static_cast<int>(result));
+  }
+  return result;
+}
+
+HRESULT VyrQelStSpecsManager::Mesh(VyrIQelStPartition* partition, unsigned char showProgress, int index,
+                                   unsigned char withSpecs)
+{
+  if (!partition)
+    return E_INVALIDARG;
+  if (!_DefaultSpec || !_Studio)
+    return E_UNEXPECTED;
+  if (_Studio->IsOutOfMemory())
+    return E_OUTOFMEMORY;
+  VyrQelDebugger* debugger = _Studio->GetDebugger();
+  VYR_TRY(UpdatePartitions());
+  const double start = VyrQelTimer(0);
+  if (IsVerbose())
+    Printf("VyrQelStSpecsManager::UpdateMesh Number of Local Specs:%d \n", static_cast<int>(_NbRegistered));
+  _Studio->SizeOf(0);
+
+  HRESULT result = S_FALSE;
+  bool reports = false;
+  int percent = 0;
+  if (showProgress)
+  {
+    const int count = static_cast<int>(_Studio->GetNumberOfPartitions(_Studio->GetDimension()));
+    const int step = std::max(1, static_cast<int>(std::ceil(count / 20.0)));
+    if (count > 0 && index % step == 0)
+    {
+      reports = true;
+      percent = static_cast<int>(index * 100.0 / count);
+    }
+  }
+  if (withSpecs)
+    result = MeshSpecifications();
+  if (debugger && DebuggerStep(1))
+    return S_FALSE;
+
+  const auto finish = [&] {
+    _Studio->SizeOf(0);
+    if (IsVerbose())
+      Perfo(" VyrQelStSpecsManager Mesh Cpu: %f HRESULT:%d \n", VyrQelTimer(0) - start, static_cast<int>(result));
+    return result;
+  };
+  if (FAILED(result))
+    return finish();
+
+  VyrUnicodeString name;
+  _DefaultSpec->GetName(name);
+  if (IsVerbose())
+  {
+    Printf("VyrQelStSpecsManager::UpdateMesh Default Spec: %s \n", name.Str().c_str());
+    Print("\n    0% Partitions meshed\n");
+  }
+  if (partition->GetMeshState() < VyrQelStMeshMeshed)
+  {
+    partition->UnOptimized();
+    VyrIQelStSpec* active = partition->GetActiveSpec();
+    if (!active || !active->IsMeshingSpec())
+    {
+      const HRESULT updated = _DefaultSpec->UpdateMesh(partition);
+      if (FAILED(updated))
+      {
+        result = updated;
+        if (IsVerbose())
+        {
+          Printf("VyrQelStSpecsManager::UpdateMesh DefaultSpec Failed: %d\n", static_cast<int>(updated));
+          partition->Dump(0);
+        }
+        if (updated == E_OUTOFMEMORY)
+          return finish();
+      }
+    }
+  }
+  if (reports)
+  {
+    if (IsVerbose())
+      Printf("  %3d%% Partitions meshed\n", percent);
+    const HRESULT shown = ShowProgress(percent);
+    if (shown < 0)
+    {
+      if (!FAILED(result))
+        result = shown;
+      return finish();
+    }
+    if (debugger && DebuggerStep(4))
+      return S_FALSE;
+  }
+  return finish();
+}
+
+HRESULT VyrQelStSpecsManager::MeshAutoDedicated(VyrQelStListOfPartitions& partitions)
+{
+  if (!_DedicatedMode)
+    return S_FALSE;
+  if (!_DedicatedSpec)
+    return E_UNEXPECTED;
+  for (VyrIQelStPartition* partition : partitions)
+  {
+    if (!partition || partition->GetDimension() < 2 || partition->GetActiveSpec() ||
+        partition->GetMeshState() == VyrQelStMeshMeshed)
+      continue;
+    _DedicatedSpec->UpdateMesh(partition);
+    if (partition->GetMeshState() != VyrQelStMeshMeshed)
+      partition->EmptyWithSpec(1, 0, 0);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSpecsManager::UpdateMesh(VyrBaseUnknown* progressOwner, int withSpecs)
+{
+  if (!_DefaultSpec || !_Studio)
+    return E_UNEXPECTED;
+  if (_Studio->IsOutOfMemory())
+    return E_OUTOFMEMORY;
+  VyrQelDebugger* debugger = _Studio->GetDebugger();
+  VYR_TRY(UpdatePartitions());
+  const double start = VyrQelTimer(0);
+  if (IsVerbose())
+  {
+    Printf("VyrQelStSpecsManager::UpdateMesh Number of Local Specs:%d \n", static_cast<int>(_NbRegistered));
+    _Studio->SizeOf(0);
+  }
+  const int dimension = _Studio->GetDimension();
+  const int count = static_cast<int>(_Studio->GetNumberOfPartitions(dimension));
+  const int step = std::max(1, static_cast<int>(std::ceil(count / 10.0)));
+
+  HRESULT result = withSpecs ? MeshSpecifications() : S_OK;
+  if (debugger && DebuggerStep(1))
+    return S_FALSE;
+
+  if (SUCCEEDED(result))
+  {
+    const VyrRawCollint* selected = _Studio->GetListOfSelectedPartitions();
+    if (_1DMesherManager)
+    {
+      VyrQelStListOfPartitions support(10);
+      if (selected)
+        support.Add(_Studio, *selected, 0);
+      else
+        _Studio->GetAllPartitions(support);
+      _1DMesherManager->SetSupport(support);
+      result = _1DMesherManager->Mesh1D();
+      if (debugger && StopRequested(debugger))
+        return S_FALSE;
+    }
+    VyrUnicodeString name;
+    _DefaultSpec->GetName(name);
+    if (IsVerbose())
+    {
+      Printf("VyrQelStSpecsManager::UpdateMesh Default Spec: %s \n", name.Str().c_str());
+      Print("\n    0% Partitions meshed\n");
+    }
+
+    int counter = 0;
+    int shownPercent = 0;
+    bool leave = false;
+    for (int d = 4; d >= 0 && !leave; --d)
+      for (VyrIQelStPartition* partition = _Studio->GetFirstPartition(); partition && !leave;
+           partition = partition->GetNext())
+      {
+        if (partition->GetDimension() != d)
+          continue;
+        if (selected && !selected->Contains(static_cast<int>(partition->GetTag())))
+          continue;
+        if (partition->GetMeshState() < VyrQelStMeshMeshed)
+        {
+          partition->UnOptimized();
+          if (!partition->GetActiveSpec())
+          {
+            const HRESULT updated = _DefaultSpec->UpdateMesh(partition);
+            if (FAILED(updated))
+            {
+              result = updated;
+              if (IsVerbose())
+                Printf("VyrQelStSpecsManager::UpdateMesh DefaultSpec Failed for support: %d\n",
+                       static_cast<int>(partition->GetTag()));
+              if (updated == E_OUTOFMEMORY)
+              {
+                leave = true;
+                break;
+              }
+            }
+            RecordMethod(_Studio, _DefaultSpec, partition);
+          }
+        }
+        if (progressOwner && d == dimension && IsVerbose())
+        {
+          ++counter;
+          if (counter % step == 0)
+          {
+            shownPercent = static_cast<int>(counter * 100.0 / count);
+            Printf("  %3d%% Partitions meshed\n", shownPercent);
+            const HRESULT shown = ShowProgress(shownPercent);
+            if (shown < 0)
+            {
+              result = shown;
+              leave = true;
+            }
+          }
+        }
+      }
+    if (!leave)
+    {
+      if (shownPercent < 100 && IsVerbose())
+        Print("  100% Partitions meshed\n");
+      if (debugger && DebuggerStep(4))
+        return S_FALSE;
+    }
+  }
+  _Studio->SizeOf(0);
+  if (IsVerbose())
+    Perfo(" VyrQelStSpecsManager Mesh Cpu: %f HRESULT:%d \n", VyrQelTimer(0) - start, static_cast<int>(result));
+  return result;
+}
+
+HRESULT VyrQelStSpecsManager::ReMesh()
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VYR_TRY(UpdatePartitions());
+  static const VyrSwitch withRules("VyrQelForceRemeshWithRules");
+  if (withRules.IsOn())
+    ExecuteRules(VyrQelRuleProcessPhase(1));
+  VyrQelStudioBase* base = StudioBase();
+  if (!base)
+    return E_UNEXPECTED;
+  VyrQelStListOfPartitions& toRemesh = base->GetListToRemesh();
+  VYR_TRY(toRemesh.RemoveDuplicates());
+  const HRESULT registered = RegisterStandbySpec(nullptr, 0);
+  HRESULT meshed = registered;
+  if (base->GetNumberOfSpecRegistrations() != 0)
+  {
+    VyrQelStListOfPartitions partitions(toRemesh);
+    meshed = Mesh(partitions);
+  }
+  base->ResetToRemesh();
+  const HRESULT optimized = _Studio->Optimize(0, nullptr, 1);
+  const HRESULT ruled = ExecuteRules(VyrQelRuleProcessPhase(2));
+  for (const HRESULT step : {ruled, optimized, meshed, registered})
+    if (FAILED(step))
+      return step;
+  return S_OK;
+}
+
+HRESULT VyrQelStSpecsManager::OptimizeSpecifications(int mode)
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  HRESULT result = S_OK;
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+  {
+    VyrIQelStSpec* spec = _Registered[slot];
+    if (!spec || spec->IsOptimized() || spec->GetState() < VyrQelStSpecValid)
+      continue;
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    if (FAILED(spec->ComputeMeshState(meshState)) || meshState != VyrQelStMeshMeshed)
+      continue;
+    if (const HRESULT optimized = spec->OptimizeMesh(mode); FAILED(optimized))
+      result = optimized;
+  }
+  if (VyrQelDebugger* debugger = _Studio->GetDebugger())
+  {
+    VyrQelDebugOptions options;
+    debugger->GetOptions(options);
+    options.Mode = 5;
+    options.StepName = "Optim_Specs";
+    debugger->SetOptions(options);
+    options.Clear();
+    debugger->GetOptions(options);
+    _Studio->ExitRequested(options.StopRequested);
+    if (_Studio->IsExitRequested())
+      result = S_FALSE;
+  }
+  return result;
+}
+
+HRESULT VyrQelStSpecsManager::AfterUpdate()
+{
+  VyrQelList<VyrIQelStSpec> transformations;
+  GetSpecs(transformations, "VyrQelStudioNodeTransformationSpec");
+  for (int i = 0; i < transformations.Size(); ++i)
+  {
+    VyrIQelStSpec* spec = transformations[i];
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    if (!spec || spec->GetState() != VyrQelStSpecValid || FAILED(spec->ComputeMeshState(meshState)) ||
+        meshState != VyrQelStMeshMeshed)
+      continue;
+    spec->UpdateMesh(nullptr);
+    spec->SetState(VyrQelStSpecMeshed);
+  }
+  HRESULT result = S_OK;
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+  {
+    VyrIQelStSpec* spec = _Registered[slot];
+    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+    if (!spec || spec->GetState() < VyrQelStSpecValid || FAILED(spec->ComputeMeshState(meshState)) ||
+        meshState != VyrQelStMeshMeshed)
+      continue;
+    if (const HRESULT after = spec->AfterUpdate(); FAILED(after))
+      result = after;
+  }
+  return result;
+}
+
+// Sizes -----------------------------------------------------------------------------------------
+
+HRESULT VyrQelStSpecsManager::UpdateSizeMap()
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrIQelSizeMap* sizeMap = _Studio->GetSizeMap();
+  if (!sizeMap)
+    return S_FALSE;
+  int before = 0;
+  sizeMap->GetState(before);
+  if (_LocalSpecsModified)
+    sizeMap->Reset();
+  const double start = VyrQelTimer(0);
+
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+    if (VyrIQelStSpec* spec = _Registered[slot]; spec && !spec->IsVolatile())
+      spec->UpdateSizeMap(sizeMap, nullptr);
+  for (VyrIQelStPartition* partition : _SizeMapPartitions)
+    if (auto* edge = partition ? dynamic_cast<VyrQelExtIStPartition1D*>(partition->GetImpl()) : nullptr)
+      edge->UpdateSizeMap(sizeMap);
+
+  int after = 0;
+  sizeMap->GetState(after);
+  if (after < before)
+  {
+    const VyrIQelSizeMapManager_var builder(_Studio);
+    if (builder)
+      builder->BuildSizeMap();
+    sizeMap = _Studio->GetSizeMap();
+    if (!sizeMap)
+      return S_FALSE;
+  }
+  const HRESULT result = sizeMap->UpdateMap(_Studio->GetBase());
+  _LocalSpecsModified = 0;
+
+  double smallest = 0.0;
+  sizeMap->GetMinSize(smallest);
+  const double current = _Studio->GetMinMeshSize(1);
+  if (smallest > 0.0 && smallest < current)
+  {
+    if (VyrQelStudioBase* base = StudioBase())
+      base->SetMinMeshSizeInternal(smallest);
+    if (IsVerbose())
+      Printf("MinMeshSize has been modified !!! Current: %4.3f  New: %4.3f \n", current, smallest);
+  }
+  if (IsVerbose())
+    Perfo("VyrQelStSpecManager::UpdateSizeMap Cpu: %f HRESULT:%d \n", VyrQelTimer(0) - start,
+          static_cast<int>(result));
+  return result;
+}
+
+HRESULT VyrQelStSpecsManager::CheckMeshSizes()
+{
+  if (!_Studio)
+    return E_FAIL;
+  if (VyrQelStudioBase* base = StudioBase())
+    base->ResetMeshSizes();
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+  {
+    VyrIQelStSpec* spec = _Registered[slot];
+    const VyrHandle<VyrIQelLocalSpecificationPrivate> local(spec);
+    if (!spec || !local)
+      continue;
+    VYR_TRY(spec->CheckMeshSizes(_Studio));
+  }
+  if (_CaptureManager)
+    _CaptureManager->CheckMeshSizes(_Studio);
+  if (VyrIQelSizeMap* sizeMap = _Studio->GetSizeMap())
+  {
+    double smallest = 0.0;
+    sizeMap->GetMinSize(smallest);
+    if (smallest > 0.0)
+    {
+      const double meshSize = _Studio->GetMeshSize();
+      _Studio->CheckMeshSizes(meshSize, smallest, meshSize, nullptr);
+    }
+  }
+  return S_OK;
+}
+
+// Display, captures, statistics -----------------------------------------------------------------
+
+HRESULT VyrQelStSpecsManager::UpdateVisuSpec(VyrIQelStSpec* spec)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (!_VisuManager)
+    return S_OK;
+  return _VisuManager->UpdateSpec(spec);
+}
+
+HRESULT VyrQelStSpecsManager::WriteCapturedMeshParts()
+{
+  if (!_MeshPart)
+    return E_UNEXPECTED;
+  VyrQelListOfMeshPart* supplied = nullptr;
+  if (!_CapturedMeshParts && _CaptureManager)
+    _CaptureManager->GetCapturedMeshParts(supplied);
+  const VyrQelListOfMeshPart* parts = _CapturedMeshParts ? _CapturedMeshParts : supplied;
+  if (!parts || parts->IsEmpty())
+  {
+    delete supplied;
+    _MeshPart->SetCapturedMeshParts(VyrQelListOfMeshPart());
+    return S_FALSE;
+  }
+  const HRESULT written = _MeshPart->SetCapturedMeshParts(*parts);
+  delete supplied;
+  return written;
+}
+
+void VyrQelStSpecsManager::ResetStat()
+{
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  if (!stats || !stats->IsActive())
+    return;
+  struct Column
+  {
+    const char* attribute;
+    int column;
+    const char* name;
+  };
+  static constexpr Column kColumns[] = {
+      {"RECOGNIZE_FILLET", 7, "nbStFeature"},   {"RECOGNIZE_FILLET", 8, "nbStFeatInScope"},
+      {"RECOGNIZE_FILLET", 9, "NbStFilletSpecs"}, {"RECOGNIZE_RECTANGLE", 6, "nbStFeature"},
+      {"RECOGNIZE_RECTANGLE", 7, "nbStFeatInScope"}, {"RECOGNIZE_RECTANGLE", 8, "NbStRectangleSpecs"},
+  };
+  for (const Column& column : kColumns)
+    stats->AddColumnAttrValue(column.attribute, column.column, column.name, 0.0, "SUM", "", 1, true);
+}
+
+void VyrQelStSpecsManager::DumpStatistics() const
+{
+  if (!VyrQelTraceServices::IsTraceActive(6))
+    return;
+  for (std::uint32_t slot = 0; slot < _Capacity; ++slot)
+    if (VyrIQelStSpec* spec = _Registered[slot])
+      if (FAILED(spec->DumpStatistics()))
+        return;
+  VyrQelList<VyrIQelStSpec> standby(_Standby);
+  const_cast<VyrQelStSpecsManager*>(this)->SortSpecs(standby);
+  for (int i = 0; i < standby.Size(); ++i)
+  {
+    VyrIQelStSpec* spec = standby[i];
+    if (!spec || FAILED(spec->DumpStatistics()))
+      return;
+  }
+}

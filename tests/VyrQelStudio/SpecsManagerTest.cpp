@@ -1,0 +1,462 @@
+// The specs manager of a studio: the table of registered specs, conflicts between specs on shared
+// partitions, standby specs, undo of registrations, the supports left by a replay, and meshing by
+// specification (default, dedicated, volatile and failing specs, progress).
+#include "VyrIQelStPartition.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// A spec whose condition and mesher are set by the test.
+class TestSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    if (!partition)
+      return E_INVALIDARG;
+    if (kind < 0)
+      return VyrQelExtIStSpec::ComputeMeshCondition(partition, condition);
+    condition.Remove();
+    condition.Kind = kind;
+    condition.NbElements = imposed;
+    return S_OK;
+  }
+
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    ++updates;
+    if (partition)
+      meshed.push_back(partition);
+    if (FAILED(result))
+      return result;
+    VyrQelStListOfPartitions own(10);
+    if (partition)
+      own.Add(partition);
+    else
+      GetPartitions(own);
+    if (marksMeshed)
+      for (VyrIQelStPartition* each : own)
+        each->SetMeshState(VyrQelStMeshMeshed);
+    return result;
+  }
+
+  // Standby specs are reloaded before they register: this one takes back the partitions it was made on.
+  HRESULT Load() override
+  {
+    VyrQelStListOfPartitions list(10);
+    VYR_TRY(list.Add(GetStudio(), support, 0));
+    return SetPartitions(list);
+  }
+
+  VyrRawCollint support;
+  int kind = -1;  // the base's condition
+  int imposed = 0;
+  HRESULT result = S_OK;
+  bool marksMeshed = true;
+  int updates = 0;
+  std::vector<VyrIQelStPartition*> meshed;
+};
+
+// A studio with its specs manager, which the studio keeps.
+struct ManagedStudio
+{
+  ManagedStudio()
+  {
+    manager = new VyrQelStSpecsManager();
+    EXPECT_EQ(manager->Initialize(test.studio), S_OK);
+    manager->Release();
+  }
+
+  TestSpec* NewSpec(std::initializer_list<VyrIQelStPartition*> partitions)
+  {
+    auto* spec = new TestSpec();
+    spec->SetStudio(test.studio);
+    VyrQelStListOfPartitions list(10);
+    for (VyrIQelStPartition* partition : partitions)
+      list.Add(partition);
+    spec->SetPartitions(list);
+    list.FillTags(spec->support);
+    specs.push_back(spec);
+    return spec;
+  }
+
+  // The manager's road for a new spec: compatibility, then registration when nothing conflicts.
+  HRESULT Place(VyrIQelStSpec* spec, int& conflicts)
+  {
+    VYR_TRY(manager->ComputeCompatibility(spec, conflicts));
+    return conflicts ? S_FALSE : manager->RegisterSpec(spec);
+  }
+
+  VyrQelExtIStPartition1D* AddEdgePartition(unsigned int tag)
+  {
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(tag);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    return edge;
+  }
+
+  ~ManagedStudio()
+  {
+    test.studio->Remove();
+    for (TestSpec* spec : specs)
+      spec->Release();
+  }
+
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = nullptr;
+  std::vector<TestSpec*> specs;
+};
+}  // namespace
+
+TEST(SpecsManager, RegisteredSpecsTakeTheFirstFreeSlotOfATableThatGrowsByTen)
+{
+  ManagedStudio studio;
+  std::vector<TestSpec*> placed;
+  for (unsigned int tag = 1; tag <= 11; ++tag)
+  {
+    TestSpec* spec = studio.NewSpec({studio.test.AddFacePartition(tag)});
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(spec->GetInternalTag(), tag);
+    EXPECT_EQ(spec->GetRank(), static_cast<int>(tag));
+    placed.push_back(spec);
+  }
+  EXPECT_EQ(studio.manager->GetNumberOfRegisteredSpecs(), 11u);
+  EXPECT_EQ(studio.test.studio->GetPartition(4)->GetActiveSpec(), placed[3]);
+
+  ASSERT_EQ(studio.manager->UnRegisterSpec(placed[2], 0, 0), S_OK);
+  EXPECT_EQ(placed[2]->GetInternalTag(), 0u);
+  EXPECT_EQ(studio.test.studio->GetPartition(3)->GetActiveSpec(), nullptr);
+  EXPECT_EQ(studio.manager->UnRegisterSpec(placed[2], 0, 0), S_FALSE);  // not registered any more
+
+  TestSpec* again = studio.NewSpec({studio.test.studio->GetPartition(3)});
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(again, conflicts), S_OK);
+  EXPECT_EQ(again->GetInternalTag(), 3u);  // the hole is filled
+
+  VyrQelList<VyrIQelStSpec> all;
+  ASSERT_EQ(studio.manager->GetSpecs(all, nullptr), S_OK);
+  ASSERT_EQ(all.Size(), 11);
+  EXPECT_EQ(all[2], again);
+  EXPECT_EQ(studio.manager->GetSpecs(all, "VyrQelStSpecsManager"), S_OK);
+  EXPECT_EQ(all.Size(), 11);  // no spec is of that kind
+}
+
+TEST(SpecsManager, SpecsThatCannotMergeOnAPartitionConflictAndAreNotRegistered)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+  TestSpec* first = studio.NewSpec({face});
+  TestSpec* second = studio.NewSpec({face});
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(first, conflicts), S_OK);
+  ASSERT_EQ(studio.Place(second, conflicts), S_FALSE);
+  EXPECT_EQ(conflicts, 1);  // faces are meshed exclusively
+  EXPECT_EQ(second->GetCompatibility()[0], VyrQelStSpecConflict);
+  EXPECT_EQ(second->GetInternalTag(), 0u);
+  EXPECT_EQ(face->GetActiveSpec(), first);
+  EXPECT_EQ(studio.manager->AddSpec(second), E_FAIL);  // a conflict code refuses placing
+
+  // Edge specs merge when they impose the same number of elements, or one imposes none.
+  struct Case
+  {
+    int first;
+    int second;
+    int conflicts;
+  };
+  unsigned int tag = 10;
+  for (const Case& c : {Case{4, 4, 0}, Case{4, 0, 0}, Case{0, 7, 0}, Case{5, 7, 1}})
+  {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+    VyrQelExtIStPartition1D* edge = studio.AddEdgePartition(++tag);
+    TestSpec* a = studio.NewSpec({edge});
+    TestSpec* b = studio.NewSpec({edge});
+    a->kind = b->kind = VyrQelStConditionShared;
+    a->imposed = c.first;
+    b->imposed = c.second;
+    ASSERT_EQ(studio.Place(a, conflicts), S_OK);
+    ASSERT_TRUE(SUCCEEDED(studio.Place(b, conflicts)));
+    EXPECT_EQ(conflicts, c.conflicts);
+    EXPECT_EQ(b->GetCompatibility()[0], c.conflicts ? VyrQelStSpecConflict : VyrQelStSpecMerged);
+  }
+
+  // A spec that stands back never conflicts; one that must wait is deferred and never executed.
+  TestSpec* back = studio.NewSpec({face});
+  back->kind = VyrQelStConditionStandBack;
+  ASSERT_EQ(studio.Place(back, conflicts), S_OK);
+  EXPECT_EQ(back->GetCompatibility()[0], VyrQelStSpecAlone);
+  TestSpec* waiting = studio.NewSpec({studio.AddEdgePartition(40)});
+  waiting->kind = VyrQelStConditionWait;
+  ASSERT_EQ(studio.Place(waiting, conflicts), S_OK);
+  EXPECT_EQ(waiting->GetCompatibility()[0], VyrQelStSpecDeferred);
+  EXPECT_EQ(studio.manager->ExecuteSpec(waiting), S_FALSE);
+  EXPECT_EQ(waiting->updates, 0);
+
+  // A spec whose state is below valid is refused before anything is looked at.
+  TestSpec* invalid = studio.NewSpec({face});
+  invalid->SetState(VyrQelStSpecInvalid);
+  conflicts = -1;
+  EXPECT_EQ(studio.manager->ComputeCompatibility(invalid, conflicts), E_FAIL);
+  EXPECT_EQ(conflicts, 0);
+}
+
+TEST(SpecsManager, MergeKeepsTheSmallerSizeTheLargerCountAndASingleImposedValue)
+{
+  VyrQelStSpecsManager manager;
+  manager.AddRef();  // on the stack: never let a release delete it
+  struct Case
+  {
+    int kind1, imposed1, kind2, imposed2;
+    int merged, imposed;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 0, 0, 0},  // two exclusive owners
+      {2, 0, 2, 7, 1, 7}, {2, 7, 2, 0, 1, 7}, {2, 5, 2, 7, 0, 0}, {2, 5, 2, 5, 1, 5},
+  };
+  for (const Case& c : cases)
+  {
+    VyrQelStSpecCondition c1;
+    VyrQelStSpecCondition c2;
+    c1.Kind = c.kind1;
+    c1.NbElements = c.imposed1;
+    c2.Kind = c.kind2;
+    c2.NbElements = c.imposed2;
+    int merged = -1;
+    VyrQelStSpecCondition result;
+    ASSERT_EQ(manager.MergeConditions(c1, c2, merged, result), S_OK);
+    EXPECT_EQ(merged, c.merged);
+    if (merged)
+    {
+      EXPECT_EQ(result.NbElements, c.imposed);
+    }
+  }
+  VyrQelStSpecCondition c1;
+  VyrQelStSpecCondition c2;
+  c1.Kind = c2.Kind = VyrQelStConditionShared;
+  c1.Size = 2.0f;
+  c2.Size = 3.0f;
+  c1.Count = 4;
+  c2.Count = 9;
+  int merged = 0;
+  VyrQelStSpecCondition result;
+  manager.MergeConditions(c1, c2, merged, result);
+  EXPECT_EQ(merged, 1);
+  EXPECT_FLOAT_EQ(result.Size, 2.0f);
+  EXPECT_EQ(result.Count, 9);
+}
+
+TEST(SpecsManager, StandbySpecsAreRegisteredOnceTheyFitAndAnInconsistentOneStopsTheWalk)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+  TestSpec* spec = studio.NewSpec({face});
+  ASSERT_EQ(studio.manager->AddStandbySpec(spec), S_OK);
+  EXPECT_EQ(spec->GetStudio(), nullptr);
+  EXPECT_EQ(spec->GetNumberOfPartitions(), 0u);  // its support is read again when it registers
+  EXPECT_EQ(studio.manager->AddStandbySpec(spec), S_FALSE);  // already waiting
+  ASSERT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), S_OK);
+  EXPECT_EQ(spec->GetInternalTag(), 1u);
+  EXPECT_EQ(face->GetActiveSpec(), spec);
+  EXPECT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), S_FALSE);  // nobody waits
+
+  TestSpec* broken = studio.NewSpec({studio.test.AddFacePartition(2)});
+  ASSERT_EQ(studio.manager->AddStandbySpec(broken), S_OK);
+  broken->SetInternalTag(9);
+  EXPECT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), E_UNEXPECTED);
+}
+
+TEST(SpecsManager, UndoOfARegistrationTakesTheSpecOutAndRedoPutsItBack)
+{
+  VyrQelMementoServices::ClearHistory();
+  {
+    ManagedStudio studio;
+    VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+    ASSERT_EQ(studio.test.studio->ActivateUndo(), S_OK);
+    TestSpec* spec = studio.NewSpec({face});
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    ASSERT_EQ(face->GetActiveSpec(), spec);
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(spec->GetInternalTag(), 0u);
+    EXPECT_EQ(face->GetActiveSpec(), nullptr);
+    EXPECT_EQ(studio.manager->GetNumberOfRegisteredSpecs(), 0u);
+
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_EQ(spec->GetInternalTag(), 1u);
+    EXPECT_EQ(face->GetActiveSpec(), spec);
+    studio.test.studio->UnActivateUndo();
+  }
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(SpecsManager, SupportsNameThePartitionsWhosePersistentSpecsDidNotComeBack)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* first = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = studio.test.AddFacePartition(2);
+  unsigned int count = 7;
+  unsigned int* tags = reinterpret_cast<unsigned int*>(&count);
+  EXPECT_EQ(studio.manager->GetSpecsSupports(count, tags, 0), S_FALSE);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(tags, nullptr);
+
+  const unsigned int stored[] = {1, 1, 2, 2, 99};
+  EXPECT_EQ(studio.manager->SetSpecsSupports(5, stored), E_FAIL);  // 99 names no partition
+  ASSERT_EQ(studio.manager->GetSpecsSupports(count, tags, 0), S_OK);
+  EXPECT_EQ(count, 4u);
+  delete[] tags;
+
+  // A persistent spec placed on the first partition takes both of its occurrences away.
+  TestSpec* spec = studio.NewSpec({first});
+  spec->SetPerpetuity(1);
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+  ASSERT_EQ(studio.manager->GetSpecsSupports(count, tags, 0), S_OK);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(tags[0], 2u);
+  EXPECT_EQ(tags[1], 2u);
+  delete[] tags;
+
+  second->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(studio.manager->CleanUpSupports(), S_OK);
+  EXPECT_EQ(studio.manager->GetSpecsSupports(count, tags, 0), S_FALSE);
+
+  // Rebuilt from the registered specs: the persistent one counts twice.
+  ASSERT_EQ(studio.manager->GetSpecsSupports(count, tags, 1), S_OK);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(tags[0], 1u);
+  delete[] tags;
+}
+
+TEST(SpecsManager, RulesOfPhaseTwoRunOnceAndAStudioWithoutRulesDoesNothing)
+{
+  ManagedStudio studio;
+  studio.test.AddFacePartition(1);  // not post-processed
+  EXPECT_EQ(studio.manager->ExecuteRules(VyrQelRuleProcessPhase(1)), S_FALSE);
+  EXPECT_EQ(studio.manager->ExecuteRules(VyrQelRuleProcessPhase(2)), S_FALSE);
+  studio.test.studio->GetPartition(1)->SetMeshState(VyrQelStMeshMeshed);
+  studio.test.studio->PostProcessed();
+  EXPECT_EQ(studio.manager->ExecuteRules(VyrQelRuleProcessPhase(2)), S_OK);
+}
+
+TEST(SpecsManager, TheDefaultSpecMeshesEveryPartitionWithoutSpecFromTheHighestDimension)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* owned = studio.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* free = studio.test.AddFacePartition(2);
+  VyrQelExtIStPartition1D* edge = studio.AddEdgePartition(3);
+  TestSpec* spec = studio.NewSpec({owned});
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+  TestSpec* fallback = studio.NewSpec({});
+  EXPECT_EQ(studio.manager->UpdateMesh(nullptr, 1), E_UNEXPECTED);  // no default spec yet
+  ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+
+  ASSERT_EQ(studio.manager->UpdateMesh(nullptr, 1), S_OK);
+  EXPECT_EQ(spec->updates, 1);  // its own partitions, once
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecMeshed);
+  ASSERT_EQ(fallback->meshed.size(), 2u);
+  EXPECT_EQ(fallback->meshed[0], free);  // faces before edges
+  EXPECT_EQ(fallback->meshed[1], edge);
+  EXPECT_EQ(owned->GetMeshState(), VyrQelStMeshMeshed);
+}
+
+TEST(SpecsManager, AFailedSpecIsUnregisteredUnlessItKeepsItsMeshAndVolatileSpecsRunOnce)
+{
+  ManagedStudio studio;
+  TestSpec* fallback = studio.NewSpec({});
+  ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+
+  TestSpec* dropped = studio.NewSpec({studio.test.AddFacePartition(1)});
+  dropped->result = E_FAIL;
+  dropped->SetKeepOnFailure(0);
+  TestSpec* kept = studio.NewSpec({studio.test.AddFacePartition(2)});
+  kept->result = E_FAIL;
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(dropped, conflicts), S_OK);
+  ASSERT_EQ(studio.Place(kept, conflicts), S_OK);
+  EXPECT_EQ(studio.manager->ExecuteSpec(dropped), E_FAIL);
+  EXPECT_EQ(dropped->GetInternalTag(), 0u);
+  EXPECT_EQ(studio.manager->ExecuteSpec(kept), E_FAIL);
+  EXPECT_EQ(kept->GetInternalTag(), 2u);
+  EXPECT_EQ(kept->GetState(), VyrQelStSpecFailed);
+  EXPECT_EQ(studio.manager->ExecuteSpec(kept), E_FAIL);  // a failed spec is not run again
+  EXPECT_EQ(kept->updates, 1);
+
+  // A volatile spec meshes once and leaves; one whose partitions are meshed only leaves.
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(3);
+  TestSpec* once = studio.NewSpec({face});
+  once->SetVolatile(1);
+  ASSERT_EQ(studio.Place(once, conflicts), S_OK);
+  EXPECT_EQ(studio.manager->ExecuteSpec(once), S_OK);
+  EXPECT_EQ(once->updates, 1);
+  EXPECT_EQ(once->GetInternalTag(), 0u);
+  TestSpec* idle = studio.NewSpec({face});
+  idle->SetVolatile(1);
+  ASSERT_EQ(studio.Place(idle, conflicts), S_OK);
+  EXPECT_EQ(studio.manager->ExecuteSpec(idle), S_OK);
+  EXPECT_EQ(idle->updates, 0);
+  EXPECT_EQ(idle->GetInternalTag(), 0u);
+}
+
+TEST(SpecsManager, InDedicatedModeTheDedicatedSpecTakesWhatIsUnmeshedAndAFailureEmptiesIt)
+{
+  ManagedStudio studio;
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+  studio.test.MakeQuadGrid(face, 2, 1);
+  face->SetMeshState(VyrQelStMeshInvalid);
+  TestSpec* fallback = studio.NewSpec({});
+  TestSpec* dedicated = studio.NewSpec({});
+  dedicated->marksMeshed = false;
+  ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+  VyrQelStListOfPartitions faces(10);
+  faces.Add(face);
+  EXPECT_EQ(studio.manager->MeshAutoDedicated(faces), S_FALSE);  // not in dedicated mode
+  studio.manager->SetDedicatedMode(1);
+  EXPECT_EQ(studio.manager->MeshAutoDedicated(faces), E_UNEXPECTED);  // no dedicated spec
+  ASSERT_EQ(studio.manager->SetDedicatedSpec(dedicated), S_OK);
+  ASSERT_EQ(studio.manager->MeshAutoDedicated(faces), S_OK);
+  EXPECT_EQ(dedicated->updates, 1);
+  EXPECT_EQ(face->GetNumberOf(2), 0);  // the face it could not mesh is emptied
+}
+
+TEST(SpecsManager, ProgressIsReportedEveryTenthOfTheFacePartitionsWhenVerbose)
+{
+  ManagedStudio studio;
+  for (unsigned int tag = 1; tag <= 25; ++tag)
+    studio.test.AddFacePartition(tag);
+  TestSpec* fallback = studio.NewSpec({});
+  ASSERT_EQ(studio.manager->SetDefaultSpec(fallback), S_OK);
+  std::vector<int> percents;
+  VyrQelProgressManager::SetListener([&](VyrBaseUnknown*, const VyrUnicodeString&, int percent) {
+    percents.push_back(percent);
+    return true;
+  });
+  ASSERT_EQ(studio.manager->UpdateMesh(studio.test.base, 0), S_OK);
+  EXPECT_EQ(percents, (std::vector<int>{12, 24, 36, 48, 60, 72, 84, 96}));  // every 3rd of 25
+
+  percents.clear();
+  for (VyrIQelStPartition* partition = studio.test.studio->GetFirstPartition(); partition;
+       partition = partition->GetNext())
+    partition->SetMeshState(VyrQelStMeshEmpty);
+  studio.test.studio->SetVerboseMode(0);
+  ASSERT_EQ(studio.manager->UpdateMesh(studio.test.base, 0), S_OK);
+  EXPECT_TRUE(percents.empty());
+  VyrQelProgressManager::SetListener(nullptr);
+}

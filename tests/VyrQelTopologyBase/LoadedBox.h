@@ -13,10 +13,12 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopEdgeUseTopo.h"
-#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrTestBodies.h"
@@ -94,8 +96,8 @@ public:
     for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
     {
       auto* cadEdge = static_cast<VyrEdge*>(body->GetCell(1, i));
-      edges[cadEdge] = manager->CreateEdgeTopo(support->GetTessCurve(cadEdge), vertices[cadEdge->GetVertex(0)],
-                                               vertices[cadEdge->GetVertex(1)]);
+      edges[cadEdge] = manager->CreateEdgeTopo(
+          support->GetTessCurve(cadEdge), vertices[cadEdge->GetVertex(0)], vertices[cadEdge->GetVertex(1)]);
     }
     for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
     {
@@ -127,7 +129,8 @@ public:
         uses.push_back(use);
       }
     }
-    built_ = manager->GetNumberOfVertex() == 8 && manager->GetNumberOfEdge() == 12 && manager->GetNumberOfFace() == 6;
+    built_ = manager->GetNumberOfVertex() == 8 && manager->GetNumberOfEdge() == 12 &&
+             manager->GetNumberOfFace() == 6;
   }
 
   ~LoadedBox()
@@ -145,6 +148,19 @@ public:
   LoadedBox& operator=(const LoadedBox&) = delete;
 
   bool Built() const { return built_; }
+
+  // A domain of face whose one contour runs along the face's outer contour.
+  VyrQelTopDomain* DomainOn(VyrQelTopFace* face, VyrQelTopDomainContour*& contour) const
+  {
+    VyrQelTopDomain* domain = manager->CreateDomain(face, 1);
+    contour = domain ? domain->CreateContour(1) : nullptr;
+    if (!contour)
+      return nullptr;
+    int count = 0;
+    VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);  // borrowed
+    contour->AddComponents(outer, count);
+    return domain;
+  }
   VyrVertex* CadVertex(int i) const { return static_cast<VyrVertex*>(body->GetCell(0, i)); }
   VyrEdge* CadEdge(int i) const { return static_cast<VyrEdge*>(body->GetCell(1, i)); }
   VyrFace* CadFace(int i) const { return static_cast<VyrFace*>(body->GetCell(2, i)); }

@@ -1,7 +1,6 @@
 // The manager's lookups on a loaded box: CAD cells, points and abscissas lead back to the objects
 // laid on them, and domains are found from the contours that bound them.
 #include "LoadedBox.h"
-
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
@@ -12,9 +11,8 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
+#include <gtest/gtest.h>
 
 namespace
 {
@@ -181,7 +179,10 @@ TEST(ManagerLookups, ADomainIsFoundFromOneContourOfEachGroup)
     VyrQelTopDomain* expected;
   } cases[] = {
       {"one contour of each group", {first[0], first[1], first[2]}, {0, 1, 2, 3}, a},
-      {"two domains left", {first[0], second[0], first[1], second[1], first[2], second[2]}, {0, 2, 4, 6}, nullptr},
+      {"two domains left",
+       {first[0], second[0], first[1], second[1], first[2], second[2]},
+       {0, 2, 4, 6},
+       nullptr},
       // The candidates of later groups add up: the third group need not name the domain again.
       {"kept by an earlier group", {first[0], first[1], second[2]}, {0, 1, 2, 3}, a},
       {"too few contours", {small[0], small[1], first[0]}, {0, 1, 2, 3}, nullptr},
@@ -192,7 +193,8 @@ TEST(ManagerLookups, ADomainIsFoundFromOneContourOfEachGroup)
   {
     SCOPED_TRACE(test.name);
     const int groups = static_cast<int>(test.offsets.size()) - 1;
-    EXPECT_EQ(manager.GetDomainFromContours(groups, test.contours.data(), test.offsets.data()), test.expected);
+    EXPECT_EQ(manager.GetDomainFromContours(groups, test.contours.data(), test.offsets.data()),
+              test.expected);
   }
   EXPECT_EQ(manager.GetDomainFromContours(0, first, nullptr), nullptr);
   VyrQelTopDomainContour* orphan[1] = {nullptr};

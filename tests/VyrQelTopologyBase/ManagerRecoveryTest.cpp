@@ -1,15 +1,13 @@
 // Objects found again from the geometry records of a loaded box: records of CAD cells, of points,
 // and references to two other records.
 #include "LoadedBox.h"
-
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopGeometryData.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 

@@ -97,8 +97,11 @@ public:
   double ComputePerimeter(unsigned char useGeometry) const;
   double ComputeFilledArea() const;
   double ComputeCircleShapeFactor() const;
-  void ComputeDimensions(double& first, double& second, double& third) const;
-  void GetMeanPlane(VyrMathPlane& plane, double& maxDistance) const;
+  // The three extents of the points, largest first; E_FAIL for an empty contour.
+  HRESULT ComputeDimensions(double& first, double& second, double& third) const;
+  // The mean plane of the points and their largest distance to it (the largest double first);
+  // E_FAIL without manager or entries.
+  HRESULT GetMeanPlane(VyrMathPlane& plane, double& maxDistance) const;
   unsigned char IsPlaneContour(double tolerance) const;
   unsigned char IsCircular(double tolerance, double shapeFactor) const;
   HRESULT EstimateProperties(double& length, double& area) const;

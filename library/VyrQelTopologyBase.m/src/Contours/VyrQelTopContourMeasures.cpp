@@ -1,12 +1,18 @@
 // The measures of a contour: its length, points, diameter, steps along it and its closest point.
 #include "VyrQelTopContour.h"
 
+#include "VyrMathPlane.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTolerance.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,4 +251,151 @@ HRESULT VyrQelTopContour::GetComponentFromAbs(double length, VyrQelTopEdgeUse*& 
     }
   }
   return E_FAIL;
+}
+
+// -- Perimeter, area and shape ----------------------------------------------------------------------------
+
+namespace
+{
+constexpr double kShortest = 2.220446049250313e-16;
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+double VyrQelTopContour::ComputePerimeter(unsigned char useGeometry) const
+{
+  if (useGeometry && GetNumberOfComponents() > 0)
+  {
+    // The CAD lengths count only when every edge is an active part of the topology.
+    double sum = 0.0;
+    bool usable = true;
+    for (int i = 0; i < GetNumberOfComponents() && usable; ++i)
+    {
+      const VyrQelTopEdge* edge = GetEdgeAt(i);
+      const double length = edge ? edge->GetLength(useGeometry) : -1.0;
+      usable = edge && edge->IsFlagged(VyrQelTopStatus::External) > 0 && length >= 0.0;
+      sum += length;
+    }
+    if (usable && sum > kShortest)
+      return sum;
+  }
+  VyrQelListOfTopologicalObject edges;
+  GetCurrentEdges(2, edges);
+  edges.RemoveDuplicate();
+  double sum = 0.0;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    const double length = static_cast<const VyrQelTopEdge*>(object)->GetLengthOnTess();
+    if (length < 0.0)
+      return -1.0;
+    sum += length;
+  }
+  return sum;
+}
+
+double VyrQelTopContour::ComputeFilledArea() const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || GetNumberOfComponents() <= 0)
+    return -1.0;
+  std::vector<VyrQelTessCurve*> curves;
+  std::vector<short> orientations;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdgeUse* use = GetComponentAt(i);
+    const VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+    if (!edge)
+      continue;
+    curves.push_back(edge->GetCurveOnSupport());
+    orientations.push_back(use->IsPositive() ? 1 : -1);
+  }
+  return VyrQelTessSupport::ComputeHoleSurface(static_cast<int>(curves.size()), curves.data(),
+                                               orientations.data());
+}
+
+double VyrQelTopContour::ComputeCircleShapeFactor() const
+{
+  const double perimeter = ComputePerimeter(0);
+  if (perimeter < kShortest)
+    return -1.0;
+  const double area = ComputeFilledArea();
+  if (area < 0.0)
+    return -1.0;
+  return 4.0 * kPi * area / (perimeter * perimeter);
+}
+
+HRESULT VyrQelTopContour::ComputeDimensions(double& first, double& second, double& third) const
+{
+  first = second = third = 0.0;
+  if (GetNumberOfComponents() <= 0)
+    return E_FAIL;
+  int count = 0;
+  float* points = nullptr;
+  float* abscissas = nullptr;
+  HRESULT result = GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, 0);
+  if (SUCCEEDED(result))
+    result = VyrQelMath::GetContourDimensions(count, points, first, second, third);
+  std::free(points);
+  std::free(abscissas);
+  return result;
+}
+
+HRESULT VyrQelTopContour::GetMeanPlane(VyrMathPlane& plane, double& maxDistance) const
+{
+  maxDistance = std::numeric_limits<double>::max();
+  if (!GetTopManager() || GetNumberOfComponents() <= 0)
+    return E_FAIL;
+  int count = 0;
+  float* points = nullptr;
+  float* abscissas = nullptr;
+  const HRESULT read = GetCoordinates(0, GetNumberOfComponents(), count, points, abscissas, 1);
+  std::vector<double> xyz(points ? points : nullptr, points ? points + 3 * count : nullptr);
+  std::free(points);
+  std::free(abscissas);
+  if (FAILED(read))
+    return read;
+  double centre[3];
+  return VyrQelMath::ComputeMeanPlane(count, xyz.data(), centre, plane, &maxDistance);
+}
+
+unsigned char VyrQelTopContour::IsPlaneContour(double tolerance) const
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  if (!support || tolerance < 0.0)
+    return 0;
+  const double limit = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) * tolerance;
+  VyrMathPlane plane;
+  double maxDistance = 0.0;
+  if (FAILED(GetMeanPlane(plane, maxDistance)))
+    return 0;
+  return maxDistance <= limit ? 1 : 0;
+}
+
+unsigned char VyrQelTopContour::IsCircular(double tolerance, double shapeFactor) const
+{
+  if (shapeFactor < 0.0)
+    shapeFactor = ComputeCircleShapeFactor();
+  auto within = [shapeFactor](double low, double high) { return low < shapeFactor && shapeFactor < high; };
+  if (!within(1.0 - tolerance, 1.0 + tolerance))
+    return 0;
+  if (within(0.995, 1.005))
+    return 1;
+  const bool near = within(0.985, 1.015);
+  if (!IsPlaneContour(near ? 0.11 : 0.06))
+    return 0;
+  const double threshold = within(0.99, 1.01) ? 0.965 : near ? 0.97 : within(0.98, 1.02) ? 0.975 : 0.99;
+  double first = 0.0;
+  double second = 0.0;
+  double third = 0.0;
+  ComputeDimensions(first, second, third);
+  if (first < kShortest || second < kShortest)
+    return 0;
+  const double ratio = std::min(first, second) / std::max(first, second);
+  if (ratio < threshold)
+  {
+    VyrQelTraceServices::_Print->TraPrint("Contour non circulaire: %u, ratio=%f, shapeFactor= %f\n", GetTag(),
+                                          ratio, shapeFactor);
+    return 0;
+  }
+  return 1;
 }

@@ -693,9 +693,3 @@ short VyrQelTopDomain::IsOutside(const VyrQel2DPointOnSupport*, double& distance
   return -1;
 }
 
-VyrQelTopDomain* VyrQelTopDomain::CreateDomainFrom(unsigned char& removed)
-{
-  removed = 0;
-  VYR_NOT_YET("merging of domains");
-  return nullptr;
-}

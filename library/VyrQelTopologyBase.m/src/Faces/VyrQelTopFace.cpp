@@ -19,6 +19,7 @@
 #include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrSurface.h"
 #include "VyrTrace.h"
 
 VYR_DEFINE_CLASS(VyrQelTopFace, VyrQelTopologicalObject);
@@ -372,6 +373,17 @@ double VyrQelTopFace::GetAreaFromGeom() const
   if (!manager)
     return -1.0;
   return VyrQelWdnServices::GetWetArea(GetVyrFace(), manager->GetSoftwareConfig());
+}
+
+unsigned char VyrQelTopFace::IsPlane(double tolerance) const
+{
+  const VyrFace* cadFace = _TessFace && _TessFace->GetFace() ? GetVyrFace() : nullptr;
+  if (!cadFace)
+    return 0;
+  // A plane surface answers at once; otherwise the tessellation decides.
+  if (const VyrSurface* surface = cadFace->GetSurface(); surface && surface->IsPlane())
+    return 1;
+  return _TessFace->IsPlane(tolerance) ? 1 : 0;
 }
 
 HRESULT VyrQelTopFace::Get3DBoundingBox(VyrMathBox& box, double) const

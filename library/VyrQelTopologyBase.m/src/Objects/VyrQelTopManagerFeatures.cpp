@@ -3,14 +3,13 @@
 //
 // Each map goes from a support tag to a list (a VyrQelArrayOfPtr the manager owns) of the features
 // that name the tag; the manager holds one reference on a feature for every list entry.
-#include "VyrQelTopManager.h"
-
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelList.h"
 #include "VyrQelMapUIntToPtr.h"
+#include "VyrQelTopManager.h"
 #include "VyrRawCollint.h"
 
 #include <unordered_set>
@@ -135,7 +134,7 @@ void VyrQelTopManager::GetStreamedGeometricFeatures(VyrQelGeometricFeatureShape 
 }
 
 VyrQelGeometricFeature* VyrQelTopManager::GetStreamedGeometryFeature(const VyrRawCollint& firstTags,
-                                                                      const VyrRawCollint& secondTags)
+                                                                     const VyrRawCollint& secondTags)
 {
   if (!_FeaturesByFirstSupport || !_FeaturesBySecondSupport)
     return nullptr;

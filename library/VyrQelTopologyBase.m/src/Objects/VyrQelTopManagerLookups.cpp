@@ -1,8 +1,6 @@
 // The manager's lookups: the objects that stand for CAD cells of the support, for points in space
 // and for abscissas on edges, the external objects laid on vertices and edges, hole contours and
 // domains under a point or bounded by given contours. None of them edits the topology.
-#include "VyrQelTopManager.h"
-
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrMathBox.h"
@@ -23,6 +21,7 @@
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
@@ -39,7 +38,7 @@
 
 namespace
 {
-constexpr double kRecoveryRatio = 0.05;  // of the topology size
+constexpr double kRecoveryRatio = 0.05;   // of the topology size
 constexpr double kScaleTolerance = 1e-3;  // of the support's scale
 constexpr double kShortestCurve = 2.220446e-16;
 
@@ -150,8 +149,9 @@ VyrQelTopVertex* VyrQelTopManager::GetTopVertex(const VyrVertex* cadVertex, VyrQ
     if (id)
     {
       for (VyrQelTopVertex* vertex = _FirstVertex; vertex; vertex = vertex->GetNext())
-        if (IsExternalVertex(vertex) && vertex->GetVyrVertex() && vertex->GetVyrVertex()->IsEqual(cadVertex) &&
-            SupportMatches(vertex, path) && ExternalNumber(vertex) == static_cast<unsigned>(id))
+        if (IsExternalVertex(vertex) && vertex->GetVyrVertex() &&
+            vertex->GetVyrVertex()->IsEqual(cadVertex) && SupportMatches(vertex, path) &&
+            ExternalNumber(vertex) == static_cast<unsigned>(id))
           return vertex;
       provisional = nullptr;
     }
@@ -193,8 +193,8 @@ HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex* cadVertex, VyrQelPath*
   return S_OK;
 }
 
-HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex* cadVertex, const VyrMathTransformation& transformation,
-                                               double* xyz)
+HRESULT VyrQelTopManager::GetVertexCoordinates(VyrVertex* cadVertex,
+                                               const VyrMathTransformation& transformation, double* xyz)
 {
   xyz[0] = xyz[1] = xyz[2] = DBL_MAX;
   if (!cadVertex)
@@ -240,7 +240,8 @@ void VyrQelTopManager::GetBasicTopEdges(const VyrEdge* cadEdge, VyrQelPath* path
   // An empty cache is filled with every projection, so that walk goes to the end of the chain and
   // takes the last match; otherwise the first match is taken.
   VyrQelTopProjectCurve* taken = nullptr;
-  for (VyrQelTopProjectCurve* projection = _FirstCurveProjection; projection; projection = projection->GetNext())
+  for (VyrQelTopProjectCurve* projection = _FirstCurveProjection; projection;
+       projection = projection->GetNext())
   {
     if (fillCache)
       cache->Add(projection->GetVyrEdge(), projection);
@@ -264,7 +265,8 @@ void VyrQelTopManager::GetTopEdgesFromVyrEdge(const VyrEdge* cadEdge, double abs
 {
   if (!cadEdge)
     return;
-  auto* owner = _TessSupport ? static_cast<VyrQelTopEdge*>(_TessSupport->GetOwner(Mutable(cadEdge))) : nullptr;
+  auto* owner =
+      _TessSupport ? static_cast<VyrQelTopEdge*>(_TessSupport->GetOwner(Mutable(cadEdge))) : nullptr;
   if (owner)
   {
     if (abscissa < 0.0)
@@ -279,7 +281,8 @@ void VyrQelTopManager::GetTopEdgesFromVyrEdge(const VyrEdge* cadEdge, double abs
       }
     }
   }
-  for (VyrQelTopProjectCurve* projection = _FirstCurveProjection; projection; projection = projection->GetNext())
+  for (VyrQelTopProjectCurve* projection = _FirstCurveProjection; projection;
+       projection = projection->GetNext())
     if (ProjectsEdge(projection, cadEdge, path))
     {
       projection->GetEdges(edges);
@@ -375,8 +378,8 @@ VyrQelTopDomain* VyrQelTopManager::GetDomain(const double* uv, VyrFace* cadFace)
   return face->GetDomainNew(&point);
 }
 
-VyrQelTopDomain* VyrQelTopManager::GetDomainFromContours(int numberOfContours, VyrQelTopDomainContour** contours,
-                                                          int* offsets)
+VyrQelTopDomain* VyrQelTopManager::GetDomainFromContours(int numberOfContours,
+                                                         VyrQelTopDomainContour** contours, int* offsets)
 {
   if (numberOfContours <= 0 || !contours || !offsets)
     return nullptr;
@@ -408,7 +411,8 @@ VyrQelTopDomain* VyrQelTopManager::GetDomainFromContours(int numberOfContours, V
   if (kept.Size() == 1)
     return static_cast<VyrQelTopDomain*>(kept.GetFastAt(0));
   if (kept.Size() > 1)
-    VyrQelTraceServices::_Print->TraPrint(" Probleme GetTopDomainFromContours : la solution n'est pas unique \n");
+    VyrQelTraceServices::_Print->TraPrint(
+        " Probleme GetTopDomainFromContours : la solution n'est pas unique \n");
   else
     VyrQelTraceServices::_Print->TraPrint(" Probleme GetTopDomainFromContours : pas de solution \n");
   return nullptr;

@@ -4,8 +4,6 @@
 // A record names a CAD cell under a support path (with an abscissa on a CAD edge, a point or an
 // external id), or the stream number the object had, or two other records (a reference record).
 // The typed lookups answer a count and an array from the runtime heap that the caller frees.
-#include "VyrQelTopManager.h"
-
 #include "VyrCell.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
@@ -27,6 +25,7 @@
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
@@ -50,8 +49,8 @@ constexpr double kScaleTolerance = 1e-3;  // of the support's scale
 // Usable: a cell with its path, or a tag, reference or coordinates record.
 bool IsUsable(const Record* record)
 {
-  return record && ((record->GetCell() && record->GetSupport()) || record->IsTopology() || record->IsAReference() ||
-                    record->IsCoordinates());
+  return record && ((record->GetCell() && record->GetSupport()) || record->IsTopology() ||
+                    record->IsAReference() || record->IsCoordinates());
 }
 
 bool AllUsable(const VyrQelArrayOfPtr& records)
@@ -87,7 +86,8 @@ void Hand(const std::vector<VyrQelTopologicalObject*>& found, int& count, VyrQel
   objects = nullptr;
   if (found.empty())
     return;
-  objects = static_cast<VyrQelTopologicalObject**>(std::malloc(found.size() * sizeof(VyrQelTopologicalObject*)));
+  objects =
+      static_cast<VyrQelTopologicalObject**>(std::malloc(found.size() * sizeof(VyrQelTopologicalObject*)));
   if (!objects)
     return;
   for (std::size_t i = 0; i < found.size(); ++i)
@@ -132,7 +132,8 @@ void Print(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text)
 
 // -- Single records -------------------------------------------------------------------------------------
 
-HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record, VyrQelListOfTopologicalObject& objects)
+HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record,
+                                            VyrQelListOfTopologicalObject& objects)
 {
   objects.RemoveAll();
   if (!record || record->IsAReference())
@@ -178,7 +179,8 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record, VyrQe
       GetBasicTopEdges(static_cast<VyrEdge*>(cell), path, edges, 0, nullptr);
       KeepExternalId(edges, record->GetProjId());
       if (edges.Size() == 1)
-        vertex = RecoverTopVertexFromAbscissa(static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)), record->GetAbscissa());
+        vertex = RecoverTopVertexFromAbscissa(static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)),
+                                              record->GetAbscissa());
     }
     if (!vertex && record->IsCoordinatesSecured())
       vertex = RecoverTopVertexFromCoordinates(point, 1);
@@ -202,14 +204,16 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record, VyrQe
   }
   case 2:
   {
-    auto* owner = _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(cell)) : nullptr;
+    auto* owner =
+        _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(cell)) : nullptr;
     const VyrQelPath* support = owner ? owner->GetSupport() : nullptr;
     if (!support || !path->IsMatching(support))
       return E_FAIL;
     VyrQelTopLists::Append(objects, owner);
     return S_OK;
   }
-  default: return E_FAIL;
+  default:
+    return E_FAIL;
   }
 }
 
@@ -246,7 +250,8 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelArrayOfPtr& records, VyrQelLis
 namespace
 {
 // The edges common to two vertices, without duplicates.
-void CommonEdges(const VyrQelTopVertex* first, const VyrQelTopVertex* second, VyrQelListOfTopologicalObject& edges)
+void CommonEdges(const VyrQelTopVertex* first, const VyrQelTopVertex* second,
+                 VyrQelListOfTopologicalObject& edges)
 {
   edges.RemoveAll();
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, edges, 0, nullptr);
@@ -412,7 +417,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
   return S_OK;
 }
 
-// -- Faces, regions, domains and contours ---------------------------------------------------------------------
+// -- Faces, regions, domains and contours
+// ---------------------------------------------------------------------
 
 HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int& count,
                                      VyrQelTopologicalObject**& objects) const
@@ -435,21 +441,23 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
     VyrQelTopologicalObject* face = nullptr;
     if (record->GetCell() && record->GetSupport())
     {
-      auto* owner = _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(record->GetCell()))
-                                 : nullptr;
+      auto* owner = _TessSupport
+                        ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(record->GetCell()))
+                        : nullptr;
       const VyrQelPath* support = owner ? owner->GetSupport() : nullptr;
       if (support && record->GetSupport()->IsMatching(support))
         face = owner;
     }
     else if (record->GetCell())
     {
-      double point[3] = {record->GetCoordinates()[0], record->GetCoordinates()[1], record->GetCoordinates()[2]};
+      double point[3] = {record->GetCoordinates()[0], record->GetCoordinates()[1],
+                         record->GetCoordinates()[2]};
       if (record->IsCoordinatesSecured())
         face = self->RecoverTopFaceFromCoordinates(point);
     }
     else if ((face = self->GetObjectFromStreamNumber(record->GetTopologyTag())))
-      VyrQelTraceServices::_Print->TraPrint("VyrQelTopManager::GetTopFace: Solution rattrapée pour la face = %u \n",
-                                            face->GetTag());
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTopManager::GetTopFace: Solution rattrapée pour la face = %u \n", face->GetTag());
     if (!face)
       return E_FAIL;
     faces.push_back(face);
@@ -485,7 +493,8 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
     if (!volume || volume->GetDimension() != VyrQelTopologicalDimension::Volume)
       return E_FAIL;
     VyrQelTopologicalObject* region = nullptr;
-    for (VyrQelTopologicalObject* candidate = _FirstRegion; candidate && !region; candidate = candidate->GetNext())
+    for (VyrQelTopologicalObject* candidate = _FirstRegion; candidate && !region;
+         candidate = candidate->GetNext())
       if (candidate->IsActive() > 0 && static_cast<VyrQelTopRegion*>(candidate)->GetVolume() == volume)
         region = candidate;
     if (!region)
@@ -544,8 +553,8 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
   if (records.Size() == 1)
   {
     const auto* record = static_cast<const Record*>(records.GetFirst());
-    VyrQelTopologicalObject* object = record->IsTopology() ? self->GetObjectFromStreamNumber(record->GetTopologyTag())
-                                                           : nullptr;
+    VyrQelTopologicalObject* object =
+        record->IsTopology() ? self->GetObjectFromStreamNumber(record->GetTopologyTag()) : nullptr;
     if (object && (object->GetDimension() == VyrQelTopologicalDimension::DomainContour ||
                    object->GetDimension() == VyrQelTopologicalDimension::FaceContour))
     {
@@ -596,7 +605,8 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
           continue;
         auto* edge = static_cast<VyrQelTopEdge*>(object);
         bool onFace = edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)) != 0;
-        for (int k = 0; !onFace && edge->GetNumberOfComponents() > 1 && k < edge->GetNumberOfComponents(); ++k)
+        for (int k = 0; !onFace && edge->GetNumberOfComponents() > 1 && k < edge->GetNumberOfComponents();
+             ++k)
         {
           VyrQelTopEdge* component = nullptr;
           VyrQelTopVertex* from = nullptr;
@@ -623,7 +633,8 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
   return count ? S_OK : E_FAIL;
 }
 
-// -- Vertices and edges --------------------------------------------------------------------------------------
+// -- Vertices and edges
+// --------------------------------------------------------------------------------------
 
 namespace
 {
@@ -667,8 +678,8 @@ void SideVertices(const VyrQelListOfTopologicalObject& own, VyrQelListOfTopologi
       double ancestorAbscissa = 0.0;
       edge->GetAncestorEdge(abscissa, ancestor, ancestorAbscissa, specEdge, 1, nullptr);
       VyrQelTopologicalObject* external = nullptr;
-      if (specEdge && specEdge->IsFlagged(VyrQelTopEdgeStatus::FromSpecExternal) > 0 && specEdge->GetExternalLink() &&
-          !specEdge->GetExternalLink()->IsEmpty())
+      if (specEdge && specEdge->IsFlagged(VyrQelTopEdgeStatus::FromSpecExternal) > 0 &&
+          specEdge->GetExternalLink() && !specEdge->GetExternalLink()->IsEmpty())
         external = specEdge->GetExternalLink()->GetFastAt(0);
       if ((ancestor && own.Contains(ancestor)) || (external && own.Contains(external)))
         VyrQelTopLists::Append(vertices, current);
@@ -729,10 +740,12 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   if (n != 2)
     return E_FAIL;
   VyrQelListOfTopologicalObject sides[2];
-  VyrQelListOfTopologicalObject vertices[2] = {VyrQelListOfTopologicalObject(1), VyrQelListOfTopologicalObject(1)};
+  VyrQelListOfTopologicalObject vertices[2] = {VyrQelListOfTopologicalObject(1),
+                                               VyrQelListOfTopologicalObject(1)};
   for (int side = 0; side < 2; ++side)
   {
-    if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records[side + 1]), sides[side])) || sides[side].IsEmpty())
+    if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records[side + 1]), sides[side])) ||
+        sides[side].IsEmpty())
       return E_FAIL;
     SideVertices(sides[side], vertices[side]);
   }
@@ -801,9 +814,11 @@ int LimitedEnds(int limits)
   return limits == VyrQelTopStartLimited || limits == VyrQelTopEndLimited ? 1 : 0;
 }
 
-bool SameVertex(const VyrQelTopVertex* given, const VyrQelTopVertex* current, const VyrQelTopVertex* native, int mode)
+bool SameVertex(const VyrQelTopVertex* given, const VyrQelTopVertex* current, const VyrQelTopVertex* native,
+                int mode)
 {
-  return given == current || (mode >= 3 && given == native) || (mode >= 5 && given->GetCurrentVertex() == current);
+  return given == current || (mode >= 3 && given == native) ||
+         (mode >= 5 && given->GetCurrentVertex() == current);
 }
 }  // namespace
 
@@ -924,7 +939,8 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   }
 
   // Once the current edges are examined, a single accepted edge ends the search unless all are kept.
-  const VyrQelTopologicalObject* lastCurrent = current.IsEmpty() ? nullptr : current.GetFastAt(current.Size() - 1);
+  const VyrQelTopologicalObject* lastCurrent =
+      current.IsEmpty() ? nullptr : current.GetFastAt(current.Size() - 1);
   bool pastCurrent = current.IsEmpty();
   const VyrQelTopologicalObject* previous = nullptr;
   VyrQelListOfTopologicalObject accepted(1);
@@ -996,7 +1012,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
         accept = SameVertex(v1, b, nb, mode);
       else if (!v1)
         accept = edgeLimits == VyrQelTopStartLimited || partial == 1 ? SameVertex(v0, a, na, mode)
-                                                                      : edgeLimits == VyrQelTopNoEndLimited;
+                                                                     : edgeLimits == VyrQelTopNoEndLimited;
       else
       {
         const bool limited = edgeLimits == VyrQelTopBothEndsLimited || partial == 1;
@@ -1064,20 +1080,23 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
   return count ? S_OK : E_FAIL;
 }
 
-// -- Records of a chain of edges ----------------------------------------------------------------------------------
+// -- Records of a chain of edges
+// ----------------------------------------------------------------------------------
 
 namespace
 {
 bool IsPlainEdgeSupport(const Record* record)
 {
-  return record && record->GetCell() && record->GetSupport() && !record->IsOnAbscissa() && !record->IsTopology() &&
-         !record->IsAReference() && !record->IsCoordinates() && !record->IsReferenced();
+  return record && record->GetCell() && record->GetSupport() && !record->IsOnAbscissa() &&
+         !record->IsTopology() && !record->IsAReference() && !record->IsCoordinates() &&
+         !record->IsReferenced();
 }
 }  // namespace
 
 HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, int* orientations, int mode,
-                                      int openEnds, VyrQelArrayOfPtr& supports, VyrQelTopGeometryLimitStatus& limits,
-                                      short& partial, int* const endIndices, int* const endRecordCounts) const
+                                      int openEnds, VyrQelArrayOfPtr& supports,
+                                      VyrQelTopGeometryLimitStatus& limits, short& partial,
+                                      int* const endIndices, int* const endRecordCounts) const
 {
   limits = VyrQelTopBothEndsLimited;
   if (!_GlobalSpecifications)
@@ -1117,7 +1136,8 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
     {
       auto* support = static_cast<Record*>(entry);
       const auto* previous = static_cast<const Record*>(supports.GetLast());
-      if (!support->IsAReference() && !support->IsReferenced() && previous && support->IsEqual(previous, tolerance))
+      if (!support->IsAReference() && !support->IsReferenced() && previous &&
+          support->IsEqual(previous, tolerance))
         delete support;
       else
         supports.Append(support);

@@ -1,0 +1,240 @@
+// Domain contours on the loaded box: walks and lengths along a contour, the choice of the previous
+// use at a vertex, splicing another contour in, merging domains, and the uses of a face ordered
+// around one of its corners.
+#include "LoadedBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+VyrQelTopFace* BottomFace(VyrQelTopManager& manager)
+{
+  double bottom[3] = {5.0, 10.0, 0.0};
+  return manager.RecoverTopFaceFromCoordinates(bottom);
+}
+
+VyrQelTopVertex* StartOf(const VyrQelTopEdgeUse& use)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use.GetCurrentVertices(start, end);
+  return start;
+}
+
+VyrQelTopVertex* EndOf(const VyrQelTopEdgeUse& use)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use.GetCurrentVertices(start, end);
+  return end;
+}
+
+// The use of the same edge on the other face.
+VyrQelTopEdgeUse* Across(VyrQelTopEdgeUse* use)
+{
+  VyrQelTopEdgeUseIterator uses(use->GetEdge(), 0, nullptr);
+  while (VyrQelTopEdgeUse* other = uses.Next())
+    if (other != use)
+      return other;
+  return nullptr;
+}
+}  // namespace
+
+TEST(DomainContour, WalksAndLengthsFollowTheContour)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(BottomFace(*box.manager), contour), nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const double perimeter = contour->GetLengthOnTess();
+  EXPECT_NEAR(perimeter, 60.0, 1e-3);
+
+  VyrQelTopEdgeUse* first = contour->GetComponentAt(0);
+  VyrQelTopEdgeUse* third = contour->GetComponentAt(2);
+  VyrQelArrayOfPtr uses;
+  contour->GetListEdgeUseBetweenEdgeUses(first, first, uses);
+  ASSERT_EQ(uses.Size(), 1);
+  EXPECT_EQ(uses[1], first);
+  contour->GetListEdgeUseBetweenEdgeUses(first, third, uses);
+  EXPECT_EQ(uses.Size(), 3);
+  EXPECT_NEAR(contour->GetLengthOnTessBetweenVertex(first, first), first->GetEdge()->GetLengthOnTess(), 1e-9);
+
+  // Along one use, forwards is the gap and backwards the rest of the contour.
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    const double distance = contour->GetDistanceBetween(use, 2.0, use, 1.0);
+    EXPECT_NEAR(distance, use->IsPositive() ? perimeter - 1.0 : 1.0, 1e-6);
+  }
+
+  VyrQelTopEdgeUse* use = nullptr;
+  VyrQelTopEdgeUse* prevUse = nullptr;
+  int direction = 0;
+  int prevDirection = 0;
+  VyrQelTopEdgeUse* second = contour->GetComponentAt(1);
+  ASSERT_EQ(contour->InitializePathFromVertex(StartOf(*second), use, direction, prevUse, prevDirection),
+            S_OK);
+  EXPECT_EQ(use, second);
+  EXPECT_EQ(prevUse, first);
+  EXPECT_EQ(direction, 1);
+  EXPECT_EQ(prevDirection, -1);
+  EXPECT_EQ(contour->GetMultiplicity(EndOf(*first)), 1);
+
+  int count = 0;
+  VyrQelTopEdge** edges = nullptr;
+  int* orientations = nullptr;
+  ASSERT_EQ(contour->GetListOfEdges(count, edges, orientations), S_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(edges[0], first->GetEdge());
+  std::free(edges);
+  std::free(orientations);
+  EXPECT_EQ(contour->IsMonoEdge(), nullptr);
+
+  // A vertex of the top face is not on the contour; the list keeps the contour's four corners.
+  VyrQelListOfTopologicalObject scratch;
+  VyrQelTopVertex* top = nullptr;
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (xyz[2] > 1.0)
+      top = vertex;
+  }
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(contour->IsInGeneralized(top, scratch), 0);
+  EXPECT_EQ(scratch.Size(), 4);
+  EXPECT_GT(contour->IsInGeneralized(StartOf(*first), scratch), 0);
+
+  // Right angles are no lens tips below 90 degrees; angles out of 0 to 180 are refused.
+  VyrQelTopVertex* tipA = nullptr;
+  VyrQelTopVertex* tipB = nullptr;
+  EXPECT_FALSE(contour->IsLensCandidate(60.0, tipA, tipB));
+  EXPECT_FALSE(contour->IsLensCandidate(200.0, tipA, tipB));
+  EXPECT_FALSE(contour->IsLensCandidate(-1.0, tipA, tipB));
+  EXPECT_EQ(tipA, nullptr);
+}
+
+TEST(DomainContour, ChoosesTheOnlyUseEndingAtTheVertexAndChecksItsArguments)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(BottomFace(manager), contour), nullptr);
+  VyrQelTopEdgeUse* first = contour->GetComponentAt(0);
+  VyrQelTopEdgeUse* across = Across(first);
+  ASSERT_NE(across, nullptr);
+  VyrQelTopEdgeUse* prev = nullptr;
+  // A use in no domain contour.
+  EXPECT_EQ(contour->ChoosePrev(StartOf(*across), across, prev), -3);
+  EXPECT_EQ(contour->ChoosePrev(nullptr, across, prev), -1);
+  EXPECT_EQ(contour->ChoosePrev(StartOf(*across), nullptr, prev), -2);
+  EXPECT_EQ(contour->ChoosePrev(EndOf(*across), across, prev), -5);
+
+  // The use across the first edge, alone in a contour of the neighbouring face.
+  VyrQelTopDomain* neighbour = manager.CreateDomain(across->GetFace(), 1);
+  VyrQelTopDomainContour* alone = neighbour->CreateContour(1);
+  alone->AddComponents(&across, 1);
+  VyrQelTopVertex* vertex = StartOf(*across);
+  ASSERT_EQ(contour->ChoosePrev(vertex, across, prev), 0);
+  ASSERT_NE(prev, nullptr);
+  EXPECT_EQ(EndOf(*prev), vertex);
+  EXPECT_EQ(contour->IsComponentIn(prev) >= 0, true);
+
+  // Quality slots outside 0 and 1 answer nothing.
+  EXPECT_EQ(contour->GetDbleQuality(2), -1.0);
+  contour->SetIntQuality(-1, 5);
+  EXPECT_EQ(contour->GetIntQuality(0), -1);
+}
+
+TEST(DomainContour, ASpliceEmptiesTheOtherContourAndMergesItsDomain)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(BottomFace(manager), contour);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopEdgeUse* first = contour->GetComponentAt(0);
+  VyrQelTopEdgeUse* across = Across(first);
+  VyrQelTopFace* neighbourFace = across->GetFace();
+  VyrQelTopDomain* neighbour = manager.CreateDomain(neighbourFace, 1);
+  VyrQelTopDomainContour* other = neighbour->CreateContour(1);
+  other->AddComponents(&across, 1);
+  // The use before across's start vertex in this contour is where other goes in.
+  VyrQelTopEdgeUse* after = nullptr;
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetComponentAt(i)->GetVertices(start, end);
+    VyrQelTopVertex* acrossStart = nullptr;
+    VyrQelTopVertex* acrossEnd = nullptr;
+    across->GetVertices(acrossStart, acrossEnd);
+    if (end == acrossStart)
+      after = contour->GetComponentAt(i);
+  }
+  ASSERT_NE(after, nullptr);
+
+  EXPECT_EQ(contour->Include(nullptr, after, across), -10);
+  EXPECT_EQ(contour->Include(other, after, first), -12);
+  other->SetNotActive();
+  EXPECT_EQ(contour->Include(other, after, across), -20);
+  other->SetActive();
+  EXPECT_EQ(domain->Include(domain, 0), E_FAIL);
+
+  other->AddRef();  // the splice destroys other's place in its domain; the test looks at it after
+  contour->Include(other, after, across);
+  EXPECT_EQ(contour->GetNumberOfComponents(), 5);
+  EXPECT_EQ(contour->IsComponentIn(across), contour->IsComponentIn(after) + 1);
+  EXPECT_EQ(across->GetContour(), contour);
+  EXPECT_EQ(other->GetNumberOfComponents(), 0);
+  EXPECT_EQ(other->IsActive(), 0);
+  EXPECT_EQ(other->GetDomain(), nullptr);
+  // The neighbouring face now belongs to the merged domain only.
+  EXPECT_GE(domain->IsIn(neighbourFace), 0);
+  EXPECT_EQ(neighbourFace->GetNumberOfDomain(), 1);
+  EXPECT_EQ(neighbourFace->GetIemeDomain(0), domain);
+  other->Release();
+}
+
+TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopEdgeUse* first = face->GetFirstContour()->GetComponentAt(0);
+  VyrQelTopVertex* corner = EndOf(*first);
+
+  VyrQelArrayOfPtr uses;
+  VyrQelArrayOfPtr currentUses;
+  double* abscissas = nullptr;
+  unsigned char inside = 1;
+  ASSERT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside, nullptr,
+                                          nullptr, 0.0, nullptr),
+            S_OK);
+  ASSERT_EQ(uses.Size(), 2);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(currentUses.Size(), 2);
+  const auto* arriving = static_cast<const VyrQelTopEdgeUse*>(uses[1]);
+  const auto* leaving = static_cast<const VyrQelTopEdgeUse*>(uses[2]);
+  EXPECT_EQ(EndOf(*arriving), corner);
+  EXPECT_EQ(StartOf(*leaving), corner);
+  std::free(abscissas);
+
+  // A point given without a sector to receive it is refused before anything else.
+  VyrQel2DPointOnSupport point;
+  EXPECT_EQ(face->GetOrderedListOfEdgeUse(nullptr, 0.0, corner, uses, currentUses, abscissas, inside, &point,
+                                          nullptr, 0.0, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(uses.Size(), 0);
+  EXPECT_EQ(abscissas, nullptr);
+}

@@ -1,0 +1,48 @@
+// The geometry of a domain on the face z = 0 of the loaded box, a 10 by 20 rectangle.
+#include "LoadedBox.h"
+#include "VyrMathBox.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
+
+#include <gtest/gtest.h>
+
+TEST(DomainGeometry, ARectangleDomainIsPlaneOfItsAreaAndNoDisc)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double bottom[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(bottom);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomain* domain = manager.CreateDomain(face, 1);
+  ASSERT_NE(domain, nullptr);
+  // Without contours there is nothing to estimate from.
+  EXPECT_EQ(domain->EstimateArea(), -1.0);
+
+  VyrQelTopDomainContour* contour = domain->CreateContour(1);
+  ASSERT_NE(contour, nullptr);
+  int count = 0;
+  VyrQelTopEdgeUse** uses = face->GetFirstContour()->GetComponents(count);  // borrowed
+  ASSERT_EQ(count, 4);
+  contour->AddComponents(uses, count, 0);
+
+  EXPECT_NEAR(domain->EstimateArea(), 200.0, 1e-3);
+  EXPECT_NEAR(domain->GetArea(), 200.0, 1e-3);
+  EXPECT_TRUE(domain->IsOnPlane());
+  EXPECT_FALSE(VyrQelTopDomain::IsOnPlaneTesselaion(&domain->GetFaces(), -0.1));
+  EXPECT_FALSE(domain->IsADisc(0));  // 4 pi A / P^2 = 0.70 for this rectangle
+  VyrMathBox domainBox;
+  ASSERT_EQ(domain->Get3DBoundingBox(domainBox, 0.0), S_OK);
+  EXPECT_NEAR(domainBox.GetSize(0), 10.0, 1e-4);
+  EXPECT_NEAR(domainBox.GetSize(1), 20.0, 1e-4);
+
+  // The only contour made inactive leaves no point to estimate from.
+  contour->SetNotActive();
+  EXPECT_EQ(domain->EstimateArea(), 0.0);
+  VyrQelTopVertex* first = reinterpret_cast<VyrQelTopVertex*>(1);
+  VyrQelTopVertex* second = first;
+  EXPECT_FALSE(domain->IsLens(1.0, 0.5, first, second));
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+}

@@ -1,0 +1,1216 @@
+// The recovery of topological objects from geometry records after a rebuild, and the records that
+// describe a chain of edges so that its edge can be found again.
+//
+// A record names a CAD cell under a support path (with an abscissa on a CAD edge, a point or an
+// external id), or the stream number the object had, or two other records (a reference record).
+// The typed lookups answer a count and an array from the runtime heap that the caller frees.
+#include "VyrQelTopManager.h"
+
+#include "VyrCell.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopManagerServices.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTolerance.h"
+#include "VyrTrace.h"
+#include "VyrVertex.h"
+#include "VyrVolume.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+using Record = VyrQelTopGeometryData;
+
+constexpr double kScaleTolerance = 1e-3;  // of the support's scale
+
+// Usable: a cell with its path, or a tag, reference or coordinates record.
+bool IsUsable(const Record* record)
+{
+  return record && ((record->GetCell() && record->GetSupport()) || record->IsTopology() || record->IsAReference() ||
+                    record->IsCoordinates());
+}
+
+bool AllUsable(const VyrQelArrayOfPtr& records)
+{
+  for (void* record : records)
+    if (!IsUsable(static_cast<const Record*>(record)))
+      return false;
+  return true;
+}
+
+int CellDimension(const Record& record) { return record.GetCell() ? record.GetCell()->GetDimension() : -1; }
+
+bool IsEdgeOfKind(const VyrQelTopologicalObject* object, VyrQelTopEdgeKind kind)
+{
+  return object && object->GetDimension() == VyrQelTopologicalDimension::Edge &&
+         static_cast<const VyrQelTopEdge*>(object)->IsEdgeType(static_cast<int>(kind));
+}
+
+bool IsVertex(const VyrQelTopologicalObject* object)
+{
+  return object && object->GetDimension() == VyrQelTopologicalDimension::Vertex;
+}
+
+bool IsEdge(const VyrQelTopologicalObject* object)
+{
+  return object && object->GetDimension() == VyrQelTopologicalDimension::Edge;
+}
+
+// Copies the objects into a new array from the runtime heap; the caller frees it.
+void Hand(const std::vector<VyrQelTopologicalObject*>& found, int& count, VyrQelTopologicalObject**& objects)
+{
+  count = 0;
+  objects = nullptr;
+  if (found.empty())
+    return;
+  objects = static_cast<VyrQelTopologicalObject**>(std::malloc(found.size() * sizeof(VyrQelTopologicalObject*)));
+  if (!objects)
+    return;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    objects[i] = found[i];
+  count = static_cast<int>(found.size());
+}
+
+std::vector<VyrQelTopologicalObject*> Objects(const VyrQelListOfTopologicalObject& list)
+{
+  return {list.begin(), list.end()};
+}
+
+// Drops, when more than one edge was found and the record names an external id, the external edges
+// made from another source.
+void KeepExternalId(VyrQelListOfTopologicalObject& edges, int id)
+{
+  if (edges.Size() == 1 || !id)
+    return;
+  for (int i = edges.Size() - 1; i >= 0; --i)
+  {
+    VyrQelTopologicalObject* edge = edges.GetFastAt(i);
+    if (IsEdgeOfKind(edge, VyrQelTopEdgeKind::External) &&
+        static_cast<const VyrQelTopEdgeExternal*>(edge)->GetSourceNumber() != id)
+      VyrQelTopLists::RemoveAt(edges, i);
+  }
+}
+
+void Destroy(VyrQelArrayOfPtr& records)
+{
+  for (void* record : records)
+    delete static_cast<Record*>(record);
+  records.RemoveAll();
+}
+
+double ScaleTolerance(const VyrQelTessSupport* support)
+{
+  return support ? kScaleTolerance * VyrTolerance::ConvertScaleCategoryToScale(support->GetScale()) : 0.0;
+}
+
+void Print(const char* text) { VyrQelTraceServices::_Print->TraPrint("%s", text); }
+}  // namespace
+
+// -- Single records -------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelTopGeometryData* record, VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  if (!record || record->IsAReference())
+    return E_INVALIDARG;
+  double point[3];
+  for (int i = 0; i < 3; ++i)
+    point[i] = record->GetCoordinates()[i];
+
+  VyrCell* cell = record->GetCell();
+  VyrQelPath* path = record->GetSupport();
+  if (!cell || !path)
+  {
+    VyrQelTopologicalObject* found = nullptr;
+    if (record->IsCoordinates())
+    {
+      if (record->GetDimension() == 0)
+        found = RecoverTopVertexFromCoordinates(point, 0);
+      else if (record->GetDimension() == 1)
+        found = RecoverTopEdgeFromCoordinates(point);
+      else
+        return E_FAIL;
+    }
+    else if (record->IsTopology())
+      found = GetObjectFromStreamNumber(record->GetTopologyTag());
+    else
+      return E_FAIL;
+    if (!found)
+      return E_FAIL;
+    VyrQelTopLists::Append(objects, found);
+    return S_OK;
+  }
+
+  switch (record->GetDimension())
+  {
+  case 0:
+  {
+    VyrQelTopVertex* vertex = nullptr;
+    if (cell->GetDimension() == 0)
+      vertex = GetTopVertex(static_cast<VyrVertex*>(cell), path, record->GetProjId(), 0);
+    else if (cell->GetDimension() == 1 && record->IsOnAbscissa())
+    {
+      VyrQelListOfTopologicalObject edges;
+      GetBasicTopEdges(static_cast<VyrEdge*>(cell), path, edges, 0, nullptr);
+      KeepExternalId(edges, record->GetProjId());
+      if (edges.Size() == 1)
+        vertex = RecoverTopVertexFromAbscissa(static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)), record->GetAbscissa());
+    }
+    if (!vertex && record->IsCoordinatesSecured())
+      vertex = RecoverTopVertexFromCoordinates(point, 1);
+    if (!vertex)
+      return E_FAIL;
+    VyrQelTopLists::Append(objects, vertex);
+    return S_OK;
+  }
+  case 1:
+  {
+    VyrQelListOfTopologicalObject edges;
+    if (cell->GetDimension() == 1)
+      GetBasicTopEdges(static_cast<VyrEdge*>(cell), path, edges, 0, nullptr);
+    KeepExternalId(edges, record->GetProjId());
+    if (edges.IsEmpty() && record->IsCoordinatesSecured())
+      if (VyrQelTopEdge* nearest = RecoverTopEdgeFromCoordinates(point))
+        VyrQelTopLists::Append(objects, nearest);
+    for (VyrQelTopologicalObject* edge : edges)
+      VyrQelTopLists::Append(objects, edge);
+    return S_OK;
+  }
+  case 2:
+  {
+    auto* owner = _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(cell)) : nullptr;
+    const VyrQelPath* support = owner ? owner->GetSupport() : nullptr;
+    if (!support || !path->IsMatching(support))
+      return E_FAIL;
+    VyrQelTopLists::Append(objects, owner);
+    return S_OK;
+  }
+  default: return E_FAIL;
+  }
+}
+
+HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelArrayOfPtr& records, VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  bool setAside = false;
+  for (void* entry : records)
+  {
+    auto* record = static_cast<Record*>(entry);
+    if (record && (record->IsAReference() || record->IsReferenced()))
+    {
+      setAside = true;
+      continue;
+    }
+    VyrQelListOfTopologicalObject found;
+    if (SUCCEEDED(RecoverTopObjects(record, found)))
+      for (VyrQelTopologicalObject* object : found)
+        VyrQelTopLists::Append(objects, object);
+  }
+  if (setAside)
+  {
+    VyrQelListOfTopologicalObject referenced;
+    if (SUCCEEDED(RecoverTopObjectFromReference(records, referenced)))
+      for (VyrQelTopologicalObject* object : referenced)
+        VyrQelTopLists::Append(objects, object);
+  }
+  objects.RemoveDuplicate();
+  return S_OK;
+}
+
+// -- Reference records ------------------------------------------------------------------------------------
+
+namespace
+{
+// The edges common to two vertices, without duplicates.
+void CommonEdges(const VyrQelTopVertex* first, const VyrQelTopVertex* second, VyrQelListOfTopologicalObject& edges)
+{
+  edges.RemoveAll();
+  first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, edges, 0, nullptr);
+  edges.RemoveDuplicate();
+}
+}  // namespace
+
+HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelTopGeometryData* record,
+                                                        VyrQelTopologicalObject** const objects,
+                                                        VyrQelTopologicalObject*& result)
+{
+  result = nullptr;
+  if (!record || !record->IsAReference() || !objects || !objects[0])
+    return E_INVALIDARG;
+  VyrQelTopologicalObject* first = objects[0];
+  VyrQelTopologicalObject* second = objects[1];
+  if (!second)
+  {
+    if (!record->IsOnAbscissa() || !IsEdge(first))
+      return E_FAIL;
+    result = RecoverTopVertexFromAbscissa(static_cast<VyrQelTopEdge*>(first), record->GetAbscissa());
+    return result ? S_OK : E_FAIL;
+  }
+
+  if (IsVertex(first) && IsVertex(second))
+  {
+    auto* a = static_cast<VyrQelTopVertex*>(first);
+    auto* b = static_cast<VyrQelTopVertex*>(second);
+    if (record->GetDimension() == 0)
+    {
+      // The vertex that replaced both, or one that replaced the other.
+      if (a->GetHChild() && a->GetHChild() == b->GetHChild())
+        result = a->GetHChild();
+      else if (a->GetHChild() == b)
+        result = b;
+      else if (b->GetHChild() == a)
+        result = a;
+      return result ? S_OK : E_FAIL;
+    }
+    if (record->GetDimension() != 1)
+      return S_OK;
+    VyrQelListOfTopologicalObject edges;
+    CommonEdges(a, b, edges);
+    if (edges.IsEmpty())
+    {
+      VyrQelTopVertex* currentB = b->GetCurrentVertex();
+      if (!currentB)
+        return E_FAIL;
+      CommonEdges(a, currentB, edges);
+      VyrQelTopVertex* currentA = a->GetCurrentVertex();
+      if (edges.IsEmpty())
+      {
+        if (!currentA)
+          return E_FAIL;
+        CommonEdges(currentA, b, edges);
+      }
+      if (edges.IsEmpty())
+        CommonEdges(currentA, currentB, edges);
+      if (edges.IsEmpty())
+        return E_FAIL;
+    }
+    if (edges.Size() == 1)
+    {
+      result = edges.GetFastAt(0);
+      return S_OK;
+    }
+    // Several: the single edge drawn on a face among them.
+    VyrQelTopologicalObject* onFace = nullptr;
+    int onFaceCount = 0;
+    for (VyrQelTopologicalObject* edge : edges)
+      if (IsEdgeOfKind(edge, VyrQelTopEdgeKind::OnFace))
+      {
+        onFace = edge;
+        ++onFaceCount;
+      }
+    if (onFaceCount != 1)
+      return E_FAIL;
+    result = onFace;
+    return S_OK;
+  }
+  if (IsEdge(first) && IsEdge(second))
+  {
+    if (record->GetDimension() != 1)
+      return E_FAIL;
+    result = static_cast<VyrQelTopEdge*>(first)->GetChild();
+    return S_OK;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& records,
+                                                        VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  if (records.IsEmpty())
+    return E_UNEXPECTED;
+  if (!_GlobalSpecifications)
+    return E_FAIL;
+  if (!AllUsable(records))
+    return E_FAIL;
+
+  VyrQelMapPtrToPtr resolved(records.Size());
+  int references = 0;  // reference records that are not base records
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    if (record->IsAReference() && !record->IsReferenced())
+      ++references;
+  }
+  // A resolved referenced record stands for its object; an unresolved one holds its reference back.
+  auto objectOf = [&](Record* referenced, VyrQelTopologicalObject*& object) {
+    object = nullptr;
+    if (!referenced)
+      return true;
+    void* value = nullptr;
+    if (resolved.Lookup(referenced, value) < 0)
+      return false;
+    object = static_cast<VyrQelTopologicalObject*>(value);
+    return true;
+  };
+
+  int resolvedReferences = 0;
+  for (int pass = 0; pass < records.Size() && resolvedReferences < references; ++pass)
+  {
+    for (void* entry : records)
+    {
+      auto* record = static_cast<Record*>(entry);
+      if (resolved.IsIn(record))
+        continue;
+      if (record->IsAReference())
+      {
+        Record* referenced[2] = {nullptr, nullptr};
+        record->GetReferences(referenced[0], referenced[1]);
+        VyrQelTopologicalObject* pair[2] = {nullptr, nullptr};
+        if (!objectOf(referenced[0], pair[0]) || !objectOf(referenced[1], pair[1]))
+          continue;
+        VyrQelTopologicalObject* result = nullptr;
+        if (FAILED(RecoverTopObjectFromReference(record, pair, result)))
+          continue;
+        resolved.Add(record, result);
+        if (!record->IsReferenced())
+          ++resolvedReferences;
+      }
+      else if (record->IsReferenced())
+      {
+        VyrQelListOfTopologicalObject found;
+        if (FAILED(RecoverTopObjects(record, found)) || found.Size() != 1)
+          return E_FAIL;
+        resolved.Add(record, found.GetFastAt(0));
+      }
+      else
+        return E_FAIL;
+    }
+  }
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    void* value = nullptr;
+    if (record->IsAReference() && !record->IsReferenced() && resolved.Lookup(entry, value) >= 0)
+      VyrQelTopLists::Append(objects, static_cast<VyrQelTopologicalObject*>(value));
+  }
+  objects.RemoveDuplicate();
+  return S_OK;
+}
+
+// -- Faces, regions, domains and contours ---------------------------------------------------------------------
+
+HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int& count,
+                                     VyrQelTopologicalObject**& objects) const
+{
+  count = 0;
+  objects = nullptr;
+  if (records.IsEmpty())
+    return E_FAIL;
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    if (!record || (record->GetCell() ? CellDimension(*record) != 2 : !record->GetTopologyTag()))
+      return E_FAIL;
+  }
+  auto* self = const_cast<VyrQelTopManager*>(this);
+  std::vector<VyrQelTopologicalObject*> faces;
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    VyrQelTopologicalObject* face = nullptr;
+    if (record->GetCell() && record->GetSupport())
+    {
+      auto* owner = _TessSupport ? static_cast<VyrQelTopologicalObject*>(_TessSupport->GetOwner(record->GetCell()))
+                                 : nullptr;
+      const VyrQelPath* support = owner ? owner->GetSupport() : nullptr;
+      if (support && record->GetSupport()->IsMatching(support))
+        face = owner;
+    }
+    else if (record->GetCell())
+    {
+      double point[3] = {record->GetCoordinates()[0], record->GetCoordinates()[1], record->GetCoordinates()[2]};
+      if (record->IsCoordinatesSecured())
+        face = self->RecoverTopFaceFromCoordinates(point);
+    }
+    else if ((face = self->GetObjectFromStreamNumber(record->GetTopologyTag())))
+      VyrQelTraceServices::_Print->TraPrint("VyrQelTopManager::GetTopFace: Solution rattrapée pour la face = %u \n",
+                                            face->GetTag());
+    if (!face)
+      return E_FAIL;
+    faces.push_back(face);
+  }
+  Hand(faces, count, objects);
+  return count ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, int& count,
+                                       VyrQelTopologicalObject**& objects) const
+{
+  count = 0;
+  objects = nullptr;
+  if (records.IsEmpty())
+    return E_FAIL;
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    if (!record || (record->GetCell() ? CellDimension(*record) != 3 : !record->GetTopologyTag()))
+      return E_FAIL;
+  }
+  auto* self = const_cast<VyrQelTopManager*>(this);
+  std::vector<VyrQelTopologicalObject*> regions;
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    VyrQelTopologicalObject* volume = nullptr;
+    if (record->GetCell() && record->GetSupport())
+      volume = self->GetTopVolume(static_cast<const VyrVolume*>(record->GetCell()), record->GetSupport());
+    else if (!record->GetCell() && (volume = self->GetObjectFromStreamNumber(record->GetTopologyTag())))
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTopManager::GetTopRegion: Solution rattrapée pour le volume = %u \n", volume->GetTag());
+    if (!volume || volume->GetDimension() != VyrQelTopologicalDimension::Volume)
+      return E_FAIL;
+    VyrQelTopologicalObject* region = nullptr;
+    for (VyrQelTopologicalObject* candidate = _FirstRegion; candidate && !region; candidate = candidate->GetNext())
+      if (candidate->IsActive() > 0 && static_cast<VyrQelTopRegion*>(candidate)->GetVolume() == volume)
+        region = candidate;
+    if (!region)
+      return E_FAIL;
+    regions.push_back(region);
+  }
+  Hand(regions, count, objects);
+  return count ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelTopManager::GetTopDomain(VyrQelArrayOfPtr& records, int faceMode, short faceFlag, int& count,
+                                       VyrQelTopologicalObject**& objects) const
+{
+  count = 0;
+  objects = nullptr;
+  if (records.IsEmpty())
+    return E_FAIL;
+  int faceCount = 0;
+  VyrQelTopologicalObject** faces = nullptr;
+  const HRESULT found = GetTopFace(records, faceMode, faceFlag, faceCount, faces);
+  if (FAILED(found))
+    return found;
+
+  // One domain that holds exactly these faces, all equivalent, is the answer; else ask the services.
+  VyrQelTopDomain* domain = nullptr;
+  bool single = true;
+  for (int i = 0; i < faceCount && single; ++i)
+  {
+    const auto* face = static_cast<const VyrQelTopFace*>(faces[i]);
+    VyrQelTopDomain* only = face->GetNumberOfDomain() == 1 ? face->GetIemeDomain(0) : nullptr;
+    single = only && (!domain || only == domain);
+    domain = only;
+  }
+  if (!single || !domain || !domain->IsFacesEquivalent(0) || domain->GetNumberOfFaces(0) != faceCount)
+  {
+    VyrQelListOfTopologicalObject distinct(1);
+    for (int i = 0; i < faceCount; ++i)
+      VyrQelTopLists::Append(distinct, faces[i]);
+    domain = VyrQelTopManagerServices::IdentifyDomain(const_cast<VyrQelTopManager*>(this), &distinct);
+  }
+  std::free(faces);
+  if (!domain)
+    return E_FAIL;
+  Hand({domain}, count, objects);
+  return count ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, int& count,
+                                        VyrQelTopologicalObject**& objects) const
+{
+  count = 0;
+  objects = nullptr;
+  if (records.IsEmpty() || !AllUsable(records))
+    return E_FAIL;
+  auto* self = const_cast<VyrQelTopManager*>(this);
+  if (records.Size() == 1)
+  {
+    const auto* record = static_cast<const Record*>(records.GetFirst());
+    VyrQelTopologicalObject* object = record->IsTopology() ? self->GetObjectFromStreamNumber(record->GetTopologyTag())
+                                                           : nullptr;
+    if (object && (object->GetDimension() == VyrQelTopologicalDimension::DomainContour ||
+                   object->GetDimension() == VyrQelTopologicalDimension::FaceContour))
+    {
+      Hand({object}, count, objects);
+      return count ? S_OK : E_FAIL;
+    }
+  }
+
+  VyrQelListOfTopologicalObject found;
+  self->RecoverTopObjects(records, found);
+  VyrQelListOfTopologicalObject recordEdges(1);
+  VyrQelListOfTopologicalObject candidates(1);
+  bool first = true;
+  for (VyrQelTopologicalObject* object : found)
+  {
+    if (!IsEdge(object))
+      continue;
+    VyrQelListOfTopologicalObject current;
+    static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(0, current, nullptr);
+    VyrQelListOfTopologicalObject contours(1);
+    for (VyrQelTopologicalObject* edge : current)
+    {
+      VyrQelTopLists::Append(recordEdges, edge);
+      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(edge), 0, nullptr);
+      while (VyrQelTopEdgeUse* use = uses.Next())
+        if (use->GetContour())
+          VyrQelTopLists::Append(contours, use->GetContour());
+    }
+    if (first)
+    {
+      candidates = contours;
+      first = false;
+    }
+    else if (!contours.IsEmpty())
+      for (int i = candidates.Size() - 1; i >= 0; --i)
+        if (!contours.Contains(candidates.GetFastAt(i)))
+          VyrQelTopLists::RemoveAt(candidates, i);
+  }
+  if (candidates.Size() >= 2)
+    for (int i = candidates.Size() - 1; i >= 0; --i)
+    {
+      VyrQelListOfTopologicalObject edges;
+      static_cast<VyrQelTopContour*>(candidates.GetFastAt(i))->GetCurrentEdges(2, edges);
+      bool drawnOnFaces = true;
+      for (VyrQelTopologicalObject* object : edges)
+      {
+        if (recordEdges.Contains(object))
+          continue;
+        auto* edge = static_cast<VyrQelTopEdge*>(object);
+        bool onFace = edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)) != 0;
+        for (int k = 0; !onFace && edge->GetNumberOfComponents() > 1 && k < edge->GetNumberOfComponents(); ++k)
+        {
+          VyrQelTopEdge* component = nullptr;
+          VyrQelTopVertex* from = nullptr;
+          VyrQelTopVertex* to = nullptr;
+          int orientation = 1;
+          if (SUCCEEDED(edge->GetComponentAt(k, component, from, to, orientation)))
+            onFace = IsEdgeOfKind(component, VyrQelTopEdgeKind::OnFace);
+        }
+        if (!onFace)
+        {
+          drawnOnFaces = false;
+          break;
+        }
+      }
+      if (!drawnOnFaces)
+        VyrQelTopLists::RemoveAt(candidates, i);
+    }
+  if (candidates.IsEmpty())
+  {
+    Print(" Probleme GetTopContour : on n'a pas retrouve le contour \n");
+    return E_FAIL;
+  }
+  Hand(Objects(candidates), count, objects);
+  return count ? S_OK : E_FAIL;
+}
+
+// -- Vertices and edges --------------------------------------------------------------------------------------
+
+namespace
+{
+// The vertices of one side of a vertex record: the current vertices of its current edges, and the
+// current vertices of their internal vertices that lie on the side's own objects.
+void SideVertices(const VyrQelListOfTopologicalObject& own, VyrQelListOfTopologicalObject& vertices)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  for (VyrQelTopologicalObject* object : own)
+    if (IsEdge(object))
+    {
+      VyrQelListOfTopologicalObject current;
+      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(0, current, nullptr);
+      for (VyrQelTopologicalObject* edge : current)
+        VyrQelTopLists::Append(edges, edge);
+    }
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    VyrQelTopLists::Append(vertices, start);
+    VyrQelTopLists::Append(vertices, end);
+    VyrQelListOfTopologicalObject internal;
+    edge->GetInternalVertices(internal, 1);
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+    for (VyrQelTopologicalObject* inner : internal)
+    {
+      VyrQelTopVertex* current = inner ? static_cast<VyrQelTopVertex*>(inner)->GetCurrentVertex() : nullptr;
+      if (!current || !curve)
+        continue;
+      double xyz[3];
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = DBL_MAX;
+      current->GetCoor(xyz);
+      curve->ClosestPoint(xyz, closest, abscissa, distance);
+      VyrQelTopEdge* ancestor = nullptr;
+      VyrQelTopEdge* specEdge = nullptr;
+      double ancestorAbscissa = 0.0;
+      edge->GetAncestorEdge(abscissa, ancestor, ancestorAbscissa, specEdge, 1, nullptr);
+      VyrQelTopologicalObject* external = nullptr;
+      if (specEdge && specEdge->IsFlagged(VyrQelTopEdgeStatus::FromSpecExternal) > 0 && specEdge->GetExternalLink() &&
+          !specEdge->GetExternalLink()->IsEmpty())
+        external = specEdge->GetExternalLink()->GetFastAt(0);
+      if ((ancestor && own.Contains(ancestor)) || (external && own.Contains(external)))
+        VyrQelTopLists::Append(vertices, current);
+    }
+  }
+}
+}  // namespace
+
+HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, short, VyrQelTopVertex*& hint,
+                                       int& index, int& count, VyrQelTopologicalObject**& objects) const
+{
+  count = 0;
+  objects = nullptr;
+  if (hint)
+    index = 0;
+  if (!_TessSupport || !AllUsable(records))
+    return E_FAIL;
+  auto* self = const_cast<VyrQelTopManager*>(this);
+  const int n = records.Size();
+  VyrQelTopologicalObject* single = nullptr;
+  bool resolvedSingle = false;
+  for (void* entry : records)
+  {
+    const auto* record = static_cast<const Record*>(entry);
+    if (mode < 3 && record->GetCell() && record->GetSupport() && record->GetDimension() != n - 1)
+      return E_FAIL;
+    if (mode >= 3 && record->IsAReference())
+    {
+      VyrQelListOfTopologicalObject found;
+      self->RecoverTopObjectFromReference(records, found);
+      if (found.Size() == 1)
+        single = found.GetFastAt(0);
+      resolvedSingle = true;
+      break;
+    }
+  }
+  if (!resolvedSingle && n == 1)
+  {
+    VyrQelListOfTopologicalObject found;
+    if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records.GetFirst()), found)) || found.Size() != 1)
+      return E_FAIL;
+    single = found.GetFastAt(0);
+  }
+  if (single && IsVertex(single))
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(single);
+    if (mode < 3 || vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
+      vertex = vertex->GetCurrentVertex();
+    if (!hint || hint == vertex)
+    {
+      index = 0;
+      Hand({vertex}, count, objects);
+      return count ? S_OK : E_FAIL;
+    }
+  }
+
+  // Two records: the vertex where the objects of both meet.
+  if (n != 2)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject sides[2];
+  VyrQelListOfTopologicalObject vertices[2] = {VyrQelListOfTopologicalObject(1), VyrQelListOfTopologicalObject(1)};
+  for (int side = 0; side < 2; ++side)
+  {
+    if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records[side + 1]), sides[side])) || sides[side].IsEmpty())
+      return E_FAIL;
+    SideVertices(sides[side], vertices[side]);
+  }
+  const VyrQelTessCurve* curve = sides[1].Size() == 1 && IsEdge(sides[1].GetFastAt(0))
+                                     ? static_cast<VyrQelTopEdge*>(sides[1].GetFastAt(0))->GetCurveOnSupport()
+                                     : nullptr;
+  std::vector<VyrQelTopVertex*> solutions;
+  VyrQelTopVertex* nearest = nullptr;
+  double nearestDistance = DBL_MAX;
+  for (VyrQelTopologicalObject* object : vertices[0])
+  {
+    if (!vertices[1].Contains(object))
+      continue;
+    auto* vertex = static_cast<VyrQelTopVertex*>(object);
+    solutions.push_back(vertex);
+    const int number = static_cast<int>(solutions.size());
+    if (curve)
+    {
+      double xyz[3];
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = DBL_MAX;
+      vertex->GetCoor(xyz);
+      curve->ClosestPoint(xyz, closest, abscissa, distance);
+      if (distance < nearestDistance)
+      {
+        nearestDistance = distance;
+        nearest = vertex;
+      }
+    }
+    if (!hint && number == index)
+    {
+      Hand({vertex}, count, objects);
+      return count ? S_OK : E_FAIL;
+    }
+    if (hint && vertex == hint)
+      index = number;
+  }
+  if (solutions.size() == 1)
+  {
+    Hand({solutions.front()}, count, objects);
+    return count ? S_OK : E_FAIL;
+  }
+  if (solutions.empty())
+  {
+    Print(" Probleme GetTopVertex : pas de solution \n");
+    return E_FAIL;
+  }
+  if (nearest && nearestDistance < ScaleTolerance(_TessSupport))
+  {
+    Print(" Probleme GetTopVertex : Rattrap de la solution non unique \n");
+    Hand({nearest}, count, objects);
+    return count ? S_OK : E_FAIL;
+  }
+  Print(" Probleme GetTopVertex : la solution n'est pas unique \n");
+  return E_FAIL;
+}
+
+namespace
+{
+// The number of ends that a limit status says are limited.
+int LimitedEnds(int limits)
+{
+  if (limits == VyrQelTopBothEndsLimited)
+    return 2;
+  return limits == VyrQelTopStartLimited || limits == VyrQelTopEndLimited ? 1 : 0;
+}
+
+bool SameVertex(const VyrQelTopVertex* given, const VyrQelTopVertex* current, const VyrQelTopVertex* native, int mode)
+{
+  return given == current || (mode >= 3 && given == native) || (mode >= 5 && given->GetCurrentVertex() == current);
+}
+}  // namespace
+
+HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short partial, int* const,
+                                     int* const endRecordCounts, int* const endIndices, int& count,
+                                     VyrQelTopologicalObject**& objects, int keepAll)
+{
+  count = 0;
+  objects = nullptr;
+  if (records.IsEmpty() || !_GlobalSpecifications || !AllUsable(records))
+    return E_FAIL;
+  const double tolerance = _GlobalSpecifications->GetGeomTolerance();
+
+  // A preferred edge named by a last coordinates record, which the lookup consumes.
+  VyrQelTopologicalObject* preferred = nullptr;
+  if (mode > 5)
+  {
+    auto* last = static_cast<Record*>(records.GetLast());
+    if (last->IsCoordinates() && last->GetDimension() == 1 && last->GetTopologyTag())
+    {
+      VyrQelArrayOfPtr alone;
+      alone.Append(last);
+      VyrQelListOfTopologicalObject found;
+      RecoverTopObjects(alone, found);
+      if (found.Size() == 1 && IsEdge(found.GetFastAt(0)))
+        preferred = found.GetFastAt(0);
+      records.RemovePosition(records.Size());
+      delete last;
+    }
+  }
+
+  const int startRecords = endRecordCounts ? endRecordCounts[0] : 0;
+  const int endRecords = endRecordCounts ? endRecordCounts[1] : 0;
+  const int m = records.Size() - startRecords - endRecords;
+  if (m < 1)
+    return E_FAIL;
+  const int expectedEnds = (startRecords ? 1 : 0) + (endRecords ? 1 : 0);
+
+  // The end vertices, each from its records (completed by the neighbouring edge record when one
+  // edge record alone describes it).
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  const int endCounts[2] = {startRecords, endRecords};
+  int firstRecord = m + 1;
+  for (int end = 0; end < 2; ++end)
+  {
+    if (!endCounts[end])
+      continue;
+    VyrQelArrayOfPtr sub;
+    for (int k = 0; k < endCounts[end]; ++k)
+      sub.Append(records[firstRecord + k]);
+    firstRecord += endCounts[end];
+    const auto* alone = static_cast<const Record*>(sub.GetFirst());
+    if (endCounts[end] == 1 && alone->GetCell() && alone->GetSupport() && alone->GetDimension() == 1 &&
+        !alone->IsOnAbscissa())
+      sub.Append(records[end == 0 ? 1 : m]);
+    VyrQelTopVertex* noHint = nullptr;
+    int vertexCount = 0;
+    VyrQelTopologicalObject** vertex = nullptr;
+    int dummyIndex = 0;
+    int& index = endIndices ? endIndices[end] : dummyIndex;
+    const HRESULT found = GetTopVertex(sub, mode, 0, noHint, index, vertexCount, vertex);
+    if (FAILED(found))
+      return found;
+    ends[end] = static_cast<VyrQelTopVertex*>(vertex[0]);
+    std::free(vertex);
+  }
+
+  VyrQelArrayOfPtr edgeRecords;
+  for (int k = 1; k <= m; ++k)
+    edgeRecords.Append(records[k]);
+  VyrQelListOfTopologicalObject found;
+  RecoverTopObjects(records, found);
+  VyrQelListOfTopologicalObject recorded(1);  // E
+  for (VyrQelTopologicalObject* object : found)
+    if (IsEdge(object))
+      VyrQelTopLists::Append(recorded, object);
+  VyrQelListOfTopologicalObject current(1);  // CE
+  VyrQelListOfTopologicalObject crossed(1);
+  for (VyrQelTopologicalObject* object : recorded)
+  {
+    VyrQelListOfTopologicalObject edges;
+    VyrQelListOfTopologicalObject others;
+    static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(2, edges, &others);
+    for (VyrQelTopologicalObject* edge : edges)
+      VyrQelTopLists::Append(current, edge);
+    for (VyrQelTopologicalObject* edge : others)
+      VyrQelTopLists::Append(crossed, edge);
+  }
+  VyrQelListOfTopologicalObject candidates(1);
+  for (VyrQelTopologicalObject* edge : current)
+    VyrQelTopLists::Append(candidates, edge);
+  if (!keepAll)
+  {
+    for (VyrQelTopologicalObject* edge : recorded)
+      if (edge->IsFlagged(VyrQelTopStatus::External) <= 0)
+        VyrQelTopLists::Append(candidates, edge);
+    for (VyrQelTopologicalObject* object : crossed)
+    {
+      if (object->IsFlagged(VyrQelTopStatus::External) > 0)
+        continue;
+      VyrQelTopLists::Append(candidates, object);
+      if (m <= 1)
+        continue;
+      VyrQelTopVertex* natives[2] = {nullptr, nullptr};
+      static_cast<VyrQelTopEdge*>(object)->GetVertices(natives[0], natives[1]);
+      for (VyrQelTopVertex* native : natives)
+        for (VyrQelTopVertex* vertex : {native, native ? native->GetCurrentVertex() : nullptr})
+        {
+          if (!vertex)
+            continue;
+          VyrQelListOfTopologicalObject connected;
+          vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+          for (VyrQelTopologicalObject* edge : connected)
+            if (static_cast<VyrQelTopEdge*>(edge)->GetNumberOfComponents() > 1)
+              VyrQelTopLists::Append(candidates, edge);
+        }
+    }
+  }
+
+  // Once the current edges are examined, a single accepted edge ends the search unless all are kept.
+  const VyrQelTopologicalObject* lastCurrent = current.IsEmpty() ? nullptr : current.GetFastAt(current.Size() - 1);
+  bool pastCurrent = current.IsEmpty();
+  const VyrQelTopologicalObject* previous = nullptr;
+  VyrQelListOfTopologicalObject accepted(1);
+  bool firstCandidate = true;
+  for (VyrQelTopologicalObject* object : candidates)
+  {
+    if (previous && previous == lastCurrent)
+      pastCurrent = true;
+    previous = object;
+    if (!keepAll && pastCurrent && accepted.Size() == 1)
+      break;
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    edge->GetCurrentVertices(a, b);
+    const bool isFirst = firstCandidate;
+    firstCandidate = false;
+    if (!a || !b)
+      continue;
+    VyrQelTopVertex* na = nullptr;
+    VyrQelTopVertex* nb = nullptr;
+    edge->GetVertices(na, nb);
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    edge->GetSupports(mode, supports, limits, 0);
+    int edgeLimits = limits;
+    const int k = LimitedEnds(edgeLimits);
+    bool examined = k == expectedEnds || (partial == 1 && k == 1 && expectedEnds == 2);
+    if (!examined && partial != 1 && a == b)
+    {
+      examined = true;
+      edgeLimits = VyrQelTopNoEndLimited;
+    }
+    bool accept = examined && supports.Size() == m;
+    if (accept)
+    {
+      // Every support must be one of the edge records; the first candidate may carry tag records.
+      int tagged = 0;
+      for (void* entry : supports)
+      {
+        const auto* support = static_cast<const Record*>(entry);
+        bool matched = false;
+        for (void* recordEntry : edgeRecords)
+          if (support && support->IsEqual(static_cast<const Record*>(recordEntry), tolerance))
+          {
+            matched = true;
+            break;
+          }
+        if (matched)
+          continue;
+        if (isFirst && support && support->IsTopology())
+          ++tagged;
+        else
+        {
+          accept = false;
+          break;
+        }
+      }
+      if (accept && tagged && tagged == supports.Size())
+        accept = false;
+    }
+    if (accept)
+    {
+      VyrQelTopVertex* v0 = ends[0];
+      VyrQelTopVertex* v1 = ends[1];
+      if (!v0 && (!v1 || edgeLimits != VyrQelTopEndLimited))
+        accept = edgeLimits == VyrQelTopNoEndLimited;
+      else if (!v0)
+        accept = SameVertex(v1, b, nb, mode);
+      else if (!v1)
+        accept = edgeLimits == VyrQelTopStartLimited || partial == 1 ? SameVertex(v0, a, na, mode)
+                                                                      : edgeLimits == VyrQelTopNoEndLimited;
+      else
+      {
+        const bool limited = edgeLimits == VyrQelTopBothEndsLimited || partial == 1;
+        accept = (limited && ((v0 == a && v1 == b) || (v0 == b && v1 == a))) ||
+                 (mode >= 3 && limited && ((v0 == na && v1 == nb) || (v0 == nb && v1 == na))) ||
+                 (mode >= 5 && v0->GetCurrentVertex() == a && v1->GetCurrentVertex() == b);
+      }
+    }
+    Destroy(supports);
+    if (accept)
+      VyrQelTopLists::Append(accepted, edge);
+  }
+
+  if (accepted.IsEmpty() && mode >= 3 && m > 1)
+    for (VyrQelTopEdge* edge = _FirstEdge; edge; edge = edge->GetNext())
+    {
+      if (edge->GetNumberOfComponents() != m)
+        continue;
+      bool allRecorded = true;
+      for (int i = 0; i < m && allRecorded; ++i)
+      {
+        VyrQelTopEdge* component = nullptr;
+        VyrQelTopVertex* from = nullptr;
+        VyrQelTopVertex* to = nullptr;
+        int orientation = 1;
+        allRecorded = SUCCEEDED(edge->GetComponentAt(i, component, from, to, orientation)) &&
+                      recorded.Contains(component);
+      }
+      if (allRecorded)
+        VyrQelTopLists::Append(accepted, edge);
+    }
+
+  if (accepted.Size() == 1)
+  {
+    Hand(Objects(accepted), count, objects);
+    return count ? S_OK : E_FAIL;
+  }
+  if (accepted.IsEmpty())
+  {
+    Print(" Probleme GetTopEdge : pas de solution \n");
+    return E_FAIL;
+  }
+  for (int i = accepted.Size() - 1; i >= 0; --i)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    static_cast<VyrQelTopEdge*>(accepted.GetFastAt(i))->GetCurrentVertices(a, b);
+    if ((ends[0] && a != ends[0]->GetCurrentVertex()) || (ends[1] && b != ends[1]->GetCurrentVertex()))
+      VyrQelTopLists::RemoveAt(accepted, i);
+  }
+  VyrQelTopologicalObject* result = nullptr;
+  if (accepted.Size() >= 2 && preferred && accepted.Contains(preferred))
+    result = preferred;
+  for (VyrQelTopologicalObject* edge : accepted)
+    if (!result && edge->IsFlagged(VyrQelTopStatus::External) > 0)
+      result = edge;
+  if (!result && !accepted.IsEmpty())
+    result = accepted.GetFastAt(0);
+  if (!result)
+  {
+    Print(" Probleme GetTopEdge : la solution n'est pas unique \n");
+    return E_FAIL;
+  }
+  Hand({result}, count, objects);
+  return count ? S_OK : E_FAIL;
+}
+
+// -- Records of a chain of edges ----------------------------------------------------------------------------------
+
+namespace
+{
+bool IsPlainEdgeSupport(const Record* record)
+{
+  return record && record->GetCell() && record->GetSupport() && !record->IsOnAbscissa() && !record->IsTopology() &&
+         !record->IsAReference() && !record->IsCoordinates() && !record->IsReferenced();
+}
+}  // namespace
+
+HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, int* orientations, int mode,
+                                      int openEnds, VyrQelArrayOfPtr& supports, VyrQelTopGeometryLimitStatus& limits,
+                                      short& partial, int* const endIndices, int* const endRecordCounts) const
+{
+  limits = VyrQelTopBothEndsLimited;
+  if (!_GlobalSpecifications)
+    return E_FAIL;
+  partial = openEnds ? 1 : 0;
+  if (numberOfEdges <= 0 || !edges || !orientations)
+    return E_FAIL;
+  for (int end = 0; end < 2; ++end)
+  {
+    if (endIndices)
+      endIndices[end] = 0;
+    if (endRecordCounts)
+      endRecordCounts[end] = 0;
+  }
+  const double tolerance = _GlobalSpecifications->GetGeomTolerance();
+
+  // The supports of the edges, in the chain's direction, a support shared by two neighbours once.
+  int firstLimits = VyrQelTopNoEndLimited;
+  int lastLimits = VyrQelTopNoEndLimited;
+  int firstOrientation = 1;
+  int lastOrientation = 1;
+  const VyrQelTopEdge* firstEdge = nullptr;
+  const VyrQelTopEdge* lastEdge = nullptr;
+  for (int i = 0; i < numberOfEdges; ++i)
+  {
+    VyrQelTopEdge* edge = edges[i];
+    if (!edge)
+      continue;
+    VyrQelArrayOfPtr own;
+    VyrQelTopGeometryLimitStatus edgeLimits = VyrQelTopBothEndsLimited;
+    edge->GetSupports(mode, own, edgeLimits, 0);
+    if (own.IsEmpty())
+      return E_FAIL;
+    if (orientations[i] == -1)
+      own.Reverse();
+    for (void* entry : own)
+    {
+      auto* support = static_cast<Record*>(entry);
+      const auto* previous = static_cast<const Record*>(supports.GetLast());
+      if (!support->IsAReference() && !support->IsReferenced() && previous && support->IsEqual(previous, tolerance))
+        delete support;
+      else
+        supports.Append(support);
+    }
+    if (!firstEdge)
+    {
+      firstEdge = edge;
+      firstLimits = edgeLimits;
+      firstOrientation = orientations[i];
+    }
+    lastEdge = edge;
+    lastLimits = edgeLimits;
+    lastOrientation = orientations[i];
+  }
+  if (!firstEdge)
+    return E_FAIL;
+
+  const bool startLimited = (firstLimits & (firstOrientation == -1 ? 2 : 1)) != 0;
+  const bool endLimited = (lastLimits & (lastOrientation == -1 ? 1 : 2)) != 0;
+  if (!openEnds && !(startLimited && endLimited))
+    limits = startLimited ? VyrQelTopStartLimited : endLimited ? VyrQelTopEndLimited : VyrQelTopNoEndLimited;
+  else
+    limits = VyrQelTopBothEndsLimited;
+
+  VyrQelTopVertex* chainEnds[2] = {nullptr, nullptr};
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  firstEdge->GetCurrentVertices(a, b);
+  chainEnds[0] = firstOrientation == -1 ? b : a;
+  lastEdge->GetCurrentVertices(a, b);
+  chainEnds[1] = lastOrientation == -1 ? a : b;
+  if (chainEnds[0] == chainEnds[1])
+    limits = VyrQelTopNoEndLimited;
+
+  for (int end = 0; end < 2; ++end)
+  {
+    const bool wanted = end == 0 ? (limits == VyrQelTopStartLimited || limits == VyrQelTopBothEndsLimited)
+                                 : (limits == VyrQelTopEndLimited || limits == VyrQelTopBothEndsLimited);
+    VyrQelTopVertex* vertex = chainEnds[end];
+    if (!wanted || !vertex)
+      continue;
+    VyrQelArrayOfPtr own;
+    VyrQelTopGeometryLimitStatus vertexLimits = VyrQelTopNoEndLimited;
+    short vertexFlag = 0;
+    vertex->GetSupports(mode, own, vertexLimits, vertexFlag, 0);
+    auto* reference = static_cast<Record*>(end == 0 ? supports.GetFirst() : supports.GetLast());
+    bool plain = IsPlainEdgeSupport(reference);
+    for (void* entry : own)
+      plain = plain && IsPlainEdgeSupport(static_cast<const Record*>(entry));
+    if (mode < 3 || plain)
+    {
+      if (own.Size() == 2 && !static_cast<const Record*>(own[2])->IsEqual(reference, tolerance))
+        own.Swap(1, 2);
+      VyrQelTopVertex* hint = vertex;
+      int index = 0;
+      int found = 0;
+      VyrQelTopologicalObject** objects = nullptr;
+      GetTopVertex(own, mode, vertexFlag, hint, index, found, objects);
+      const bool exactly = found == 1 && objects[0] == vertex;
+      std::free(objects);
+      if (!exactly && endIndices)
+        endIndices[end] = index;
+      if (!reference)
+        limits = VyrQelTopLimitSupportsIncomplete;
+      else
+      {
+        // The vertex's supports other than the reference describe the end.
+        int moved = 0;
+        for (int k = 1; k <= own.Size(); ++k)
+        {
+          auto* support = static_cast<Record*>(own[k]);
+          if (!support)
+          {
+            limits = VyrQelTopLimitSupportsIncomplete;
+            break;
+          }
+          if (support->IsEqual(reference, tolerance))
+            continue;
+          supports.Append(support);
+          own[k] = nullptr;
+          ++moved;
+        }
+        if (endRecordCounts)
+          endRecordCounts[end] = moved;
+      }
+      Destroy(own);
+    }
+    else
+    {
+      supports.Append(own);
+      if (endRecordCounts)
+        endRecordCounts[end] = own.Size();
+    }
+  }
+  return S_OK;
+}

@@ -1,0 +1,190 @@
+// Objects found again from the geometry records of a loaded box: records of CAD cells, of points,
+// and references to two other records.
+#include "LoadedBox.h"
+
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopGeometryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Records owned by the test, handed to the lookups in one array.
+struct Records
+{
+  ~Records()
+  {
+    for (VyrQelTopGeometryData* record : owned)
+      delete record;
+  }
+  VyrQelTopGeometryData* Add(VyrQelTopGeometryData* record)
+  {
+    owned.push_back(record);
+    array.Append(record);
+    return record;
+  }
+  std::vector<VyrQelTopGeometryData*> owned;
+  VyrQelArrayOfPtr array;
+};
+
+// Two CAD edges of the box that meet, and the vertex where they do.
+struct Corner
+{
+  VyrEdge* first = nullptr;
+  VyrEdge* second = nullptr;
+  VyrVertex* vertex = nullptr;
+};
+
+Corner CornerOf(const LoadedBox& box)
+{
+  VyrEdge* first = box.CadEdge(1);
+  for (int i = 2; i <= 12; ++i)
+  {
+    VyrEdge* other = box.CadEdge(i);
+    for (int end = 0; end < 2; ++end)
+      if (other->GetVertex(end) == first->GetVertex(1))
+        return {first, other, first->GetVertex(1)};
+  }
+  return {};
+}
+}  // namespace
+
+TEST(ManagerRecovery, RecordsOfCadCellsAndPointsGiveTheirObjects)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelListOfTopologicalObject found;
+
+  VyrEdge* cadEdge = box.CadEdge(3);
+  VyrQelTopGeometryData edgeRecord(cadEdge, box.path, 1, 0u, -1.0);
+  ASSERT_EQ(manager.RecoverTopObjects(&edgeRecord, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
+
+  // A vertex at an abscissa of a CAD edge: the end it is nearest to.
+  VyrQelTopGeometryData nearEnd(cadEdge, box.path, 0, 0u, 0.9);
+  ASSERT_EQ(manager.RecoverTopObjects(&nearEnd, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.vertices[cadEdge->GetVertex(1)]);
+
+  VyrFace* cadFace = box.CadFace(2);
+  VyrQelTopGeometryData faceRecord(cadFace, box.path, 2, 0u, -1.0);
+  ASSERT_EQ(manager.RecoverTopObjects(&faceRecord, found), S_OK);
+  EXPECT_EQ(found.GetAt(0), box.faces[cadFace]);
+
+  // A bare point asking for a face cannot be answered.
+  const double point[3] = {5.0, 10.0, 0.0};
+  VyrQelTopGeometryData pointOnly(point, 2, 0u);
+  EXPECT_EQ(manager.RecoverTopObjects(&pointOnly, found), E_FAIL);
+  EXPECT_EQ(found.Size(), 0);
+
+  // An edge of another body is laid on nothing: only a secured point brings the nearest edge back.
+  VyrBody_var other = VyrTestBodies::Box();
+  auto* foreign = static_cast<VyrEdge*>(other->GetCell(1, 3));
+  double a[3];
+  double b[3];
+  cadEdge->GetVertex(0)->GetPoint(a);
+  cadEdge->GetVertex(1)->GetPoint(b);
+  const double middle[3] = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  VyrQelTopGeometryData bare(foreign, box.path, 1, 0u, -1.0);
+  ASSERT_EQ(manager.RecoverTopObjects(&bare, found), S_OK);
+  EXPECT_EQ(found.Size(), 0);
+  VyrQelTopGeometryData secured(foreign, box.path, 1, middle, 0u, -1.0);
+  ASSERT_EQ(manager.RecoverTopObjects(&secured, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
+
+  EXPECT_EQ(manager.RecoverTopObjects(static_cast<VyrQelTopGeometryData*>(nullptr), found), E_INVALIDARG);
+}
+
+TEST(ManagerRecovery, TwoVertexRecordsReferToTheEdgeBetweenThem)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrEdge* cadEdge = box.CadEdge(5);
+  Records records;
+  VyrQelTopGeometryData* ends[2] = {
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0)),
+      records.Add(new VyrQelTopGeometryData(cadEdge->GetVertex(1), box.path, 0, 0u, -1.0))};
+  for (VyrQelTopGeometryData* end : ends)
+    end->SetReferenced(true);
+  records.Add(new VyrQelTopGeometryData(ends, 1, -1.0));
+
+  VyrQelListOfTopologicalObject found;
+  ASSERT_EQ(manager.RecoverTopObjects(records.array, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
+
+  // The single form wants a reference record and a first object.
+  VyrQelTopologicalObject* result = nullptr;
+  VyrQelTopologicalObject* pair[2] = {nullptr, nullptr};
+  EXPECT_EQ(manager.RecoverTopObjectFromReference(ends[0], pair, result), E_INVALIDARG);
+  VyrQelArrayOfPtr empty;
+  EXPECT_EQ(manager.RecoverTopObjectFromReference(empty, found), E_UNEXPECTED);
+}
+
+TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+
+  // The vertex where two edge records meet.
+  const Corner corner = CornerOf(box);
+  ASSERT_NE(corner.vertex, nullptr);
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(corner.first, box.path, 1, 0u, -1.0));
+    records.Add(new VyrQelTopGeometryData(corner.second, box.path, 1, 0u, -1.0));
+    VyrQelTopVertex* hint = nullptr;
+    int index = 0;
+    ASSERT_EQ(manager.GetTopVertex(records.array, 0, 0, hint, index, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], box.vertices[corner.vertex]);
+    std::free(objects);
+  }
+
+  // The faces of two face records, and the domain of one face.
+  VyrFace* cadFaces[2] = {box.CadFace(1), box.CadFace(4)};
+  VyrQelTopDomain* domain = manager.CreateDomain(box.faces[cadFaces[0]], 1);
+  ASSERT_NE(domain, nullptr);
+  {
+    Records records;
+    for (VyrFace* cadFace : cadFaces)
+      records.Add(new VyrQelTopGeometryData(cadFace, box.path, 2, 0u, -1.0));
+    ASSERT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(objects[0], box.faces[cadFaces[0]]);
+    EXPECT_EQ(objects[1], box.faces[cadFaces[1]]);
+    std::free(objects);
+  }
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(cadFaces[0], box.path, 2, 0u, -1.0));
+    ASSERT_EQ(manager.GetTopDomain(records.array, 0, 0, count, objects), S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], domain);
+    std::free(objects);
+  }
+  // A face record naming an edge is refused, with nothing handed back.
+  {
+    Records records;
+    records.Add(new VyrQelTopGeometryData(box.CadEdge(1), box.path, 2, 0u, -1.0));
+    EXPECT_EQ(manager.GetTopFace(records.array, 0, 0, count, objects), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(objects, nullptr);
+  }
+  VyrQelArrayOfPtr empty;
+  EXPECT_EQ(manager.GetTopRegion(empty, 0, 0, count, objects), E_FAIL);
+  EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
+}

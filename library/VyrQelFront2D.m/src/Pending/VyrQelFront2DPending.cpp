@@ -3,6 +3,7 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelF2DCandQuad.h"
 #include "VyrQelF2DFront.h"
+#include "VyrQelF2DFrontEdge.h"
 #include "VyrQelF2DHolesMeshFlowOptimizer.h"
 #include "VyrResult.h"
 
@@ -45,4 +46,9 @@ void VyrQelF2DHolesMeshFlowOptimizer::ClearImposedElements()
 int VyrQelF2DHolesMeshFlowOptimizer::RemoveImposedElementsOfNode(VyrQelF2DFrontNode*)
 {
   return VYR_NOT_YET("VyrQelF2DHolesMeshFlowOptimizer::RemoveImposedElementsOfNode");
+}
+
+int VyrQelF2DFrontEdge::ComputeLayeredVertices(int&, VyrQelF2DPoint*, VyrQelF2DPoint*, double)
+{
+  return VYR_NOT_YET("VyrQelF2DFrontEdge::ComputeLayeredVertices");
 }

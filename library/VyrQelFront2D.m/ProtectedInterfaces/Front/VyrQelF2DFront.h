@@ -23,6 +23,7 @@ class VyrQelF2DCandTria;
 class VyrQelPoint;
 class VyrQel2DPointOnSupport;
 class VyrQelStNode;
+class VyrQelStVisu;
 
 // Contact found by `CheckCrossing`.
 enum VyrQelF2DCrossing : int {
@@ -60,6 +61,8 @@ public:
   void RotateNodes();
   void FilterCandidateNodes(VyrQelF2DFrontEdge* edge, int& count, VyrQelF2DFrontNode** nodes) const;
   static void SortNodesByDistance(const double point[3], int count, VyrQelF2DFrontNode** nodes);
+  // With "VyrQelFrontalDebug": shows the edge's midpoint and its two ends in the visualisation.
+  void DrawEdge(VyrQelF2DFrontEdge* edge, VyrQelStVisu* visu) const;
 
   // Front updates.
   int AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* grid, int mode, int flag);

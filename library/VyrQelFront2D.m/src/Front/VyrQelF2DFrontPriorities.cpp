@@ -9,6 +9,7 @@
 #include "VyrQelF2DGrid.h"
 #include "VyrQelF2DHolesMeshFlowOptimizer.h"
 #include "VyrQelF2DPoint.h"
+#include "VyrQelStVisu.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
@@ -101,26 +102,37 @@ void VyrQelF2DFront::ComputePriorities(int mode)
       }
     });
 
-  // Only long straight runs keep their group.
+  // Only long straight runs keep their group. A run ends where the straight edges stop or turn a
+  // corner, so that each side of a square is a run of its own.
+  auto startsRun = [](VyrQelF2DFrontEdge* edge) {
+    return edge->PriorityGroup == kStraightGroup && edge->Previous &&
+           (edge->Previous->PriorityGroup != kStraightGroup ||
+            std::fabs(RefreshedAngle(edge->Start) - 180.0) > kFlatTolerance);
+  };
+  std::vector<VyrQelF2DFrontEdge*> starts;
   for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
     ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
-      if (edge->PriorityGroup != kStraightGroup || !edge->Previous ||
-          edge->Previous->PriorityGroup == kStraightGroup)
-        return;
-      std::vector<VyrQelF2DFrontEdge*> run;
-      for (VyrQelF2DFrontEdge* walk = edge; walk && walk->PriorityGroup == kStraightGroup &&
-                                            static_cast<int>(run.size()) < component->EdgeCount;
+      if (startsRun(edge))
+        starts.push_back(edge);
+    });
+  for (VyrQelF2DFrontEdge* edge : starts)
+  {
+    {
+      std::vector<VyrQelF2DFrontEdge*> run{edge};
+      for (VyrQelF2DFrontEdge* walk = edge->Next;
+           walk && walk != edge && walk->PriorityGroup == kStraightGroup && !startsRun(walk);
            walk = walk->Next)
         run.push_back(walk);
       if (static_cast<int>(run.size()) >= kShortestStraightRun)
-        return;
-      for (VyrQelF2DFrontEdge* short_ : run)
+        continue;
+      for (VyrQelF2DFrontEdge* shortEdge : run)
       {
-        short_->PriorityGroup = 0;
-        records[kStraightGroup].length -= short_->GetLength();
+        shortEdge->PriorityGroup = 0;
+        records[kStraightGroup].length -= shortEdge->GetLength();
         --records[kStraightGroup].count;
       }
-    });
+    }
+  }
 
   // Sides between corners: a new group at every corner.
   int count = kStraightGroup;
@@ -334,4 +346,15 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeLayered(VyrQelF2DGrid* grid, std::
     }
   Debug("\nEdge not selected from any method !\n");
   return nullptr;
+}
+
+void VyrQelF2DFront::DrawEdge(VyrQelF2DFrontEdge* edge, VyrQelStVisu* visu) const
+{
+  if (!FrontalDebug().IsOn() || !visu || !edge || !edge->Start || !edge->End)
+    return;
+  double middle[3];
+  edge->GetMiddle(middle);
+  visu->ShowPoint(middle, 248);
+  visu->ShowPoint(edge->Start->Point->GetCoordinates(), 247);
+  visu->ShowPoint(edge->End->Point->GetCoordinates(), 247);
 }

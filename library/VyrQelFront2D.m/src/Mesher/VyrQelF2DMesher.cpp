@@ -17,6 +17,7 @@
 #include "VyrQelF2DPoint.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStTools.h"
+#include "VyrQelStVisu.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
@@ -352,11 +353,15 @@ int VyrQelF2DMesher::Conclude()
   int components = 0;
   int* starts = nullptr;
   const HRESULT sorted = SortObjectsByDomains(_partition->GetStudio(), faces, components, starts, 1, 0);
-  delete[] starts;
+  const std::unique_ptr<int[]> ownedStarts(starts);
   if (FAILED(sorted))
     return 0;
   if (components >= 2)
   {
+    // The faces of every group but the first are shown apart.
+    if (VyrQelStVisu* visu = _partition->GetStudio()->GetVisu(); visu && starts)
+      for (int i = starts[1]; i < faces.GetNumberOf(); ++i)
+        visu->ShowObject(faces[i], 242, 0, 0, 0);
     Trace("Non connected mesh: nb2DComps = %d\n", components);
     return 7;
   }

@@ -172,6 +172,8 @@ void VyrQelF2DMesher::MeshQuads(int firstPass, int optimizeHoles, int zoneStop)
     Debug("angB  = %6.2f  covB  = %6.2f\n", angleB, b->CoveredAngle);
     Debug("angAA = %6.2f  covAA = %6.2f\n", angleAA, aa->CoveredAngle);
     Debug("angBB = %6.2f  covBB = %6.2f\n\n", angleBB, bb->CoveredAngle);
+    if (FrontalDebug().IsOn() && _partition && _partition->GetStudio())
+      front->DrawEdge(edge, _partition->GetStudio()->GetVisu());
 
     // Ideal vertices ahead of B and A.
     Debug("IdealVertices\n");

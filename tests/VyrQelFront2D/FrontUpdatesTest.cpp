@@ -131,6 +131,20 @@ TEST(F2DFrontUpdates, AnElementToAnotherLoopMergesAndToItsOwnLoopSplits)
     EXPECT_EQ(front.FirstComp->EdgeCount + front.LastComp->EdgeCount, 8 + 1);
     EXPECT_NE(front.LastComp->Identifier, -1);
     ExpectSound(front);
+
+    // The node is now met twice and has no edge pair: the next element to it finds the wedge it
+    // lies in, and splits the right-hand loop again.
+    EXPECT_EQ(top->Valence, 4);
+    EXPECT_EQ(top->Incoming, nullptr);
+    VyrQelF2DFrontEdge* right = EdgeFrom(NodeAt(front, 4.0, 0.0));  // (4, 0) to (4, 2)
+    ASSERT_NE(right, nullptr);
+    VyrQelF2DFrontComp* rightLoop = right->Component;
+    const int rightEdges = rightLoop->EdgeCount;
+    VyrQelF2DCandTria again(VyrQelF2DTriaFrontNode, right->Start, right->End, top, right, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&again, &grid, 0, 0), 0);
+    EXPECT_EQ(front.CompCount, 3);
+    EXPECT_EQ(rightLoop->EdgeCount + front.LastComp->EdgeCount, rightEdges + 1);
+    ExpectSound(front);
   }
 }
 

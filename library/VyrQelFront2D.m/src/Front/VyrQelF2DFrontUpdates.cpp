@@ -242,16 +242,17 @@ int VyrQelF2DFront::AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* gri
     int count = 0;
     VyrQelF2DFrontEdge** edges = nullptr;
     grid->FindEdges(centre, radius, count, edges);
-    double smallest = 1.0;
+    // The wedge whose edges face the triangle: their inward directions lie along the bisector.
+    double largest = -1.0;
     for (int i = 0; i < count; ++i)
     {
       VyrQelF2DFrontEdge* edge = edges[i];
       if (edge->Start != c || !edge->Previous || edge == toC || edge == fromC)
         continue;
       const double dot = Unit(InwardOf(edge) + InwardOf(edge->Previous)) * bisector;
-      if (dot < smallest)
+      if (dot > largest)
       {
-        smallest = dot;
+        largest = dot;
         cOutgoing = edge;
         cIncoming = edge->Previous;
       }

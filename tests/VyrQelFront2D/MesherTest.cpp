@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -157,7 +158,9 @@ struct Outcome
   int quads = 0;
   double area = 0.0;
   double smallestArea = 1e300;  // of an element, along +z: positive when it is not turned over
+  double largestArea = 0.0;
   int reflexCorners = 0;
+  int euler = 0;  // nodes - sides + faces
   int unmatchedSides = 0;              // inner sides used once only, or sides used three times or more
 };
 
@@ -215,6 +218,7 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     }
     outcome.area += elementArea;
     outcome.smallestArea = std::min(outcome.smallestArea, elementArea);
+    outcome.largestArea = std::max(outcome.largestArea, elementArea);
   }
   // Every side is shared by two elements but the boundary's, which have one.
   int onBoundary = 0;
@@ -226,6 +230,13 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
       ++outcome.unmatchedSides;
   }
   outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
+  std::set<const void*> nodes;
+  for (const auto& [side, uses] : sides)
+  {
+    nodes.insert(side.first);
+    nodes.insert(side.second);
+  }
+  outcome.euler = static_cast<int>(nodes.size()) - static_cast<int>(sides.size()) + faces.GetNumberOf();
   EXPECT_TRUE(VyrValidateStudio(*studio.studio).empty());
   studio.studio->SetGeomSupport(nullptr);
   return outcome;
@@ -257,6 +268,7 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
     // corner qualities lets it through.
     EXPECT_LE(outcome.reflexCorners, c.method == 5 && c.hole ? 2 : 0);
     EXPECT_EQ(outcome.unmatchedSides, 0);
+    EXPECT_EQ(outcome.euler, c.hole ? 0 : 1);  // a disc, or a ring around the hole
     if (c.method == 3)
     {
       EXPECT_EQ(outcome.quads, 0);
@@ -268,6 +280,13 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
     if (c.method == 5)
     {
       EXPECT_EQ(outcome.triangles, 0);
+    }
+    // The rectangle in quadrangles is the perfect grid of its boundary nodes.
+    if (c.method != 3 && !c.hole)
+    {
+      EXPECT_EQ(outcome.quads, 50);
+      EXPECT_NEAR(outcome.smallestArea, 100.0, 1e-6);
+      EXPECT_NEAR(outcome.largestArea, 100.0, 1e-6);
     }
   }
 }

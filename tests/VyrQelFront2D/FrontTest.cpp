@@ -1,5 +1,6 @@
 // A front built from boundary loops is a ring of edges around the region to mesh, its nodes know
 // their sizes and angles, and it tells loops that touch.
+#include "FrontFixtures.h"
 #include "VyrQelF2DFront.h"
 #include "VyrQelF2DFrontComp.h"
 #include "VyrQelF2DFrontEdge.h"
@@ -13,55 +14,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using FrontFixtures::Boundary;
+
 namespace
 {
-// Boundary loops in the plane z = 0, `perSide` edges a side: an outer loop counterclockwise and
-// inner loops walked clockwise.
-struct Boundary
-{
-  std::deque<VyrQelF2DPoint> points;
-  std::vector<VyrQelF2DPoint*> pointers;
-  std::vector<int> edgeCounts;
-  std::vector<int> indices;
-
-  void AddLoop(const std::vector<std::array<double, 2>>& corners, int perSide, double z = 0.0)
-  {
-    const int first = static_cast<int>(pointers.size());
-    const int n = static_cast<int>(corners.size());
-    for (int side = 0; side < n; ++side)
-      for (int k = 0; k < perSide; ++k)
-      {
-        const double t = static_cast<double>(k) / perSide;
-        const auto& a = corners[side];
-        const auto& b = corners[(side + 1) % n];
-        VyrQelF2DPoint& point = points.emplace_back();
-        const double xyz[3] = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), z};
-        point.SetCoordinates(xyz);
-        point.Normal[2] = 1.0;
-        pointers.push_back(&point);
-      }
-    const int count = static_cast<int>(pointers.size()) - first;
-    edgeCounts.push_back(count);
-    for (int i = 0; i < count; ++i)
-      indices.push_back(first + i);
-  }
-
-  int Build(VyrQelF2DFront& front, VyrQelF2DGrid& grid)
-  {
-    const double box[6] = {-1.0, -1.0, -1.0, 5.0, 5.0, 1.0};
-    const double cells[3] = {1.0, 1.0, 1.0};
-    grid.Initialize(box, cells, 2097152);
-    const int loops = static_cast<int>(edgeCounts.size());
-    std::vector<std::int32_t> layerCounts(loops, 0);
-    std::vector<double> layerSizes(4 * loops, 0.0);
-    std::vector<std::int32_t> nodeLayers(indices.size(), 0);
-    std::vector<double> nodeLayerSizes(4 * indices.size(), 0.0);
-    return front.BuildFromBoundary(loops, edgeCounts.data(), layerCounts.data(), layerSizes.data(), 1.0,
-                                   indices.data(), nodeLayers.data(), nodeLayerSizes.data(),
-                                   static_cast<int>(pointers.size()), pointers.data(), &grid);
-  }
-};
-
 const std::vector<std::array<double, 2>> kOuter = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}};
 }  // namespace
 

@@ -23,6 +23,7 @@ class VyrQelF2DCandTria;
 class VyrQelPoint;
 class VyrQel2DPointOnSupport;
 class VyrQelStNode;
+class VyrQelStVisu;
 
 // Contact found by `CheckCrossing`.
 enum VyrQelF2DCrossing : int {
@@ -60,6 +61,8 @@ public:
   void RotateNodes();
   void FilterCandidateNodes(VyrQelF2DFrontEdge* edge, int& count, VyrQelF2DFrontNode** nodes) const;
   static void SortNodesByDistance(const double point[3], int count, VyrQelF2DFrontNode** nodes);
+  // With "VyrQelFrontalDebug": shows the edge's midpoint and its two ends in the visualisation.
+  void DrawEdge(VyrQelF2DFrontEdge* edge, VyrQelStVisu* visu) const;
 
   // Front updates.
   int AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* grid, int mode, int flag);
@@ -88,6 +91,21 @@ public:
 private:
   // Puts the component first in the component list.
   void MoveToHead(VyrQelF2DFrontComp* component);
+  // The first edge of a loop that still carries an element imposed around a hole; loops without
+  // one lose their flag, and when none is left the optimiser's pass is closed.
+  VyrQelF2DFrontEdge* SelectImposedEdge();
+  // A new edge of the component, in the grid but not yet in the ring.
+  VyrQelF2DFrontEdge* NewEdge(VyrQelF2DFrontNode* start, VyrQelF2DFrontNode* end, VyrQelF2DFrontComp* component,
+                              VyrQelF2DGrid* grid);
+  // Links an edge between its previous and next edges, with the counts and the nodes' edges.
+  void Enter(VyrQelF2DFrontEdge* edge);
+  // Takes an edge off the front and deletes it.
+  void Leave(VyrQelF2DFrontEdge* edge, VyrQelF2DGrid* grid);
+  // The ring from `start` becomes a new component with the identifier, appended to the list.
+  int SplitComp(VyrQelF2DFrontComp* old, VyrQelF2DFrontEdge* start, std::int32_t identifier);
+  // Inserts a quadrangle candidate as triangles, along A-C or along B-D; `newSides` receives the
+  // new sides B-C, C-D and D-A (for a triangle: C-B and A-C) where they were made.
+  int InsertQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, bool alongAC, VyrQelF2DFrontEdge* newSides[3]);
 
 public:
   VyrQelF2DFrontNode* FirstNode = nullptr;

@@ -25,17 +25,26 @@ public:
   VyrQelF2DMesh(const VyrQelF2DMesh&) = delete;
   VyrQelF2DMesh& operator=(const VyrQelF2DMesh&) = delete;
 
-  // 1 for a count below 1 or a missing array.
-  int CreateBoundaryPoints(int count, VyrQelStNode** nodes, VyrQel2DPointOnSupport** points,
+  // One point per boundary node, at the node's point on the support; 1 for a count below 1 or a
+  // missing array.
+  int CreateBoundaryPoints(int count, VyrQelStNode** nodes, VyrQel2DPointOnSupport* points,
                            VyrIQelSizeMap* sizeMap);
   void AppendPoint(VyrQelF2DPoint* point);
   void RemovePoint(VyrQelF2DPoint* point);
+  // Records an accepted candidate: its new points, use counts, the element and, for a quadrangle,
+  // its two search triangles in the grid. `imposed` marks an element imposed around a hole.
   int AddElement(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, int imposed);
+  // The same for a triangle of the triangle mode.
   int AddTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* grid);
+  // Takes the candidate's source triangle out of the container and the grid, with the points that
+  // no front node holds.
   int RemoveTriangle(VyrQelF2DCandTria* candidate, VyrQelF2DGrid* grid);
   int GetDegreeStatistics(double& minimum, double& maximum, double& mean) const;
   int GetEdgeLengthStatistics(double& minimum, double& maximum, double& mean) const;
+  // Creates the studio nodes of the new points, then the faces, triangles first; the element lists
+  // end empty. E_INVALIDARG without partition; the first failure of the partition ends it.
   HRESULT Write(VyrIQelStPartition* partition);
+  // The same with the elements in creation order; E_FAIL when the numbering has a gap.
   HRESULT WriteInOrder(VyrIQelStPartition* partition);
   void Reset();
 

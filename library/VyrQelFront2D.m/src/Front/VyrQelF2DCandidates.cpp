@@ -1,5 +1,5 @@
-// The candidate elements of the advancing front: their qualities, the length criterion of a new
-// side, and the choice of the best candidate of a step.
+// The candidate elements of the advancing front: their records, corner qualities, the recording of
+// a quality, and the choice of the best candidate of a step.
 #include "VyrQelF2DCandQuad.h"
 #include "VyrQelF2DCandTria.h"
 #include "VyrQelF2DCandidateList.h"
@@ -15,8 +15,6 @@ namespace
 {
 constexpr double kZeroQuality = 0.00001;  // below it a quality counts as 0
 constexpr double kScoreTolerance = 1e-6;
-constexpr double kSideLimitBefore3 = 1.52;
-constexpr double kSideLimitFrom3 = 1.41;
 }  // namespace
 
 VyrQelF2DCandidate::~VyrQelF2DCandidate() = default;
@@ -29,37 +27,6 @@ void VyrQelF2DCandidate::AddQuality(double quality)
     Penalty += (1.0 - quality) * (1.0 - quality);
   if (quality < WorstQuality)
     WorstQuality = quality;
-}
-
-void VyrQelF2DCandidate::CheckSideLength(VyrQelF2DFrontEdge* side, int mode)
-{
-  if (!side)
-    return;
-  const double length = side->GetRelativeLength();
-  const int startLevel = side->Start->Point->Level;
-  const int endLevel = side->End->Point->Level;
-  if (length < 0.0)
-  {
-    AddQuality(0.0);
-    return;
-  }
-  if (length < 1.0 && startLevel <= 0 && endLevel <= 0)
-  {
-    WorstQuality = std::min(WorstQuality, 1.0);
-    return;
-  }
-  if (length > 2.0 && (startLevel < 0 || endLevel < 0))
-  {
-    AddQuality(0.001);
-    return;
-  }
-  const double limit = mode < 3 ? kSideLimitBefore3 : kSideLimitFrom3;
-  if (length > limit)
-    AddQuality(mode < 3 ? 1.0 / (length * length) : 1.0 / (length * length * length));
-  else if (length > 1.0)
-    AddQuality(1.0 / length);
-  else
-    AddQuality(length);
 }
 
 VyrQelF2DCandQuad::VyrQelF2DCandQuad(std::int32_t type, VyrQelF2DFrontNode* a, VyrQelF2DFrontNode* b,

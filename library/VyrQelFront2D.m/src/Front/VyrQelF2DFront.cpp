@@ -12,6 +12,10 @@
 #include "VyrQelF2DGrid.h"
 #include "VyrQelF2DHolesMeshFlowOptimizer.h"
 #include "VyrQelF2DPoint.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStNode.h"
 #include "VyrQelMath.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -45,6 +49,18 @@ double RefreshedAngle(VyrQelF2DFrontNode* node)
       node->FrontAngle = VyrQelF2DFrontNode::ComputeAngle(node, node->Outgoing->End, node->Incoming->Start);
   }
   return node->FrontAngle;
+}
+
+// The studio edge between the two nodes lies on a circular hole contour meshed with a washer.
+bool OnWasherHole(const VyrQelF2DFrontNode* a, const VyrQelF2DFrontNode* b)
+{
+  VyrQelStObject* ends[2] = {a->Point->Node, b->Point->Node};
+  if (!ends[0] || !ends[1])
+    return false;
+  const VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+  VyrIQelStPartition* partition = edge ? edge->GetPartition() : nullptr;
+  VyrIQelStSpec* spec = partition ? partition->GetActiveSpec() : nullptr;
+  return spec && spec->IsAKindOf("VyrEQelStMeshAroundHoleSpec") && partition->IsCircularContour();
 }
 
 // Calls `visit` on every edge of the component in ring order; stops when it answers true.
@@ -151,6 +167,8 @@ int VyrQelF2DFront::BuildFromBoundary(int componentCount, const int* edgeCounts,
       }
 
       auto* edge = new VyrQelF2DFrontEdge(start, nodes[to], component, ++LastEdgeId);
+      if (layers != 0 && OnWasherHole(start, nodes[to]))
+        edge->Washer = 1;
       edge->Previous = previous;
       if (previous)
         previous->Next = edge;

@@ -24,6 +24,8 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelStudioBoundaryMesh.h"
+#include "VyrQelStTools.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
 
@@ -1507,4 +1509,34 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh*)
 HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
 {
   return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");
+}
+
+VyrQelStudioBoundaryMesh::~VyrQelStudioBoundaryMesh() = default;
+
+HRESULT VyrQelStudioBoundaryMesh::SetPartition(VyrIQelStPartition*)
+{
+  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetPartition");
+}
+
+HRESULT VyrQelStudioBoundaryMesh::SetContours(int, const int*)
+{
+  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetContours");
+}
+
+HRESULT VyrQelStudioBoundaryMesh::SetNodes(int, VyrQelStNode* const*, VyrQel2DPointOnSupport* const*)
+{
+  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetNodes");
+}
+
+HRESULT VyrQelStudioBoundaryMesh::SetNodeIndices(int, const int*)
+{
+  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetNodeIndices");
+}
+
+HRESULT SortObjectsByDomains(VyrIQelStudio*, VyrQelStListOfObjects&, int& count, int*& starts, unsigned char,
+                             unsigned char)
+{
+  count = 0;
+  starts = nullptr;
+  return VYR_NOT_YET("SortObjectsByDomains");
 }

@@ -1,0 +1,245 @@
+// The front moves over each element: loops close, split and merge, and the counts of nodes, edges
+// and loops stay those of the rings; the edges are chosen side by side and level by level.
+#include "FrontFixtures.h"
+#include "VyrQelF2DCandQuad.h"
+#include "VyrQelF2DCandTria.h"
+#include "VyrQelF2DFront.h"
+#include "VyrQelF2DFrontComp.h"
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGrid.h"
+#include "VyrQelF2DPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using FrontFixtures::Boundary;
+
+namespace
+{
+const std::vector<std::array<double, 2>> kSquare = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}};
+
+// Every ring closes after as many edges as its loop counts, its edges name the loop, and the
+// front's counts are the sums over the rings; the nodes on the front are those the edges use.
+void ExpectSound(const VyrQelF2DFront& front)
+{
+  int edges = 0;
+  int loops = 0;
+  std::set<const VyrQelF2DFrontNode*> used;
+  for (const VyrQelF2DFrontComp* component = front.FirstComp; component; component = component->Next)
+  {
+    ++loops;
+    const VyrQelF2DFrontEdge* edge = component->FirstEdge;
+    ASSERT_NE(edge, nullptr);
+    for (int i = 0; i < component->EdgeCount; ++i, edge = edge->Next)
+    {
+      EXPECT_EQ(edge->Component, component);
+      EXPECT_EQ(edge->Next->Previous, edge);
+      EXPECT_EQ(edge->End, edge->Next->Start);
+      used.insert(edge->Start);
+    }
+    EXPECT_EQ(edge, component->FirstEdge);
+    edges += component->EdgeCount;
+  }
+  EXPECT_EQ(loops, front.CompCount);
+  EXPECT_EQ(edges, front.EdgeCount);
+  EXPECT_EQ(static_cast<int>(used.size()), front.NodeCount);
+}
+
+VyrQelF2DFrontNode* NodeAt(const VyrQelF2DFront& front, double x, double y)
+{
+  for (VyrQelF2DFrontNode* node = front.FirstNode; node; node = node->Next)
+    if (std::fabs(node->Point->GetCoordinates()[0] - x) < 1e-9 && std::fabs(node->Point->GetCoordinates()[1] - y) < 1e-9)
+      return node;
+  return nullptr;
+}
+
+VyrQelF2DFrontEdge* EdgeFrom(const VyrQelF2DFrontNode* node) { return node ? node->Outgoing : nullptr; }
+}  // namespace
+
+TEST(F2DFrontUpdates, ATriangleOfTheWrongKindOnALoopOfFourFails)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DFrontEdge* base = front.FirstComp->FirstEdge;
+  VyrQelF2DCandTria closing(VyrQelF2DTriaClosing, base->Start, base->End, base->Next->End, base, base->Next,
+                            base->Previous);
+  EXPECT_EQ(front.AddTriangle(&closing, &grid, 0, 0), 1);
+}
+
+TEST(F2DFrontUpdates, TrianglesCloseALoopOfThree)
+{
+  Boundary boundary;
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {2.0, 3.0}}, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DFrontEdge* base = front.FirstComp->FirstEdge;
+  VyrQelF2DCandTria closing(VyrQelF2DTriaClosing, base->Start, base->End, base->Next->End, base, base->Next,
+                            base->Previous);
+  ASSERT_EQ(front.AddTriangle(&closing, &grid, 0, 0), 0);
+  EXPECT_EQ(front.EdgeCount, 0);
+  EXPECT_EQ(front.NodeCount, 0);
+  EXPECT_EQ(front.CompCount, 0);
+  EXPECT_EQ(front.FirstNode, nullptr);
+}
+
+TEST(F2DFrontUpdates, AnElementToAnotherLoopMergesAndToItsOwnLoopSplits)
+{
+  {
+    SCOPED_TRACE("merge");
+    Boundary boundary;
+    boundary.AddLoop(kSquare, 2);
+    boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 1);  // a hole, clockwise
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    ASSERT_EQ(front.CompCount, 2);
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 2.0, 0.0));  // (2, 0) to (4, 0)
+    VyrQelF2DFrontNode* corner = NodeAt(front, 2.5, 1.0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(corner, nullptr);
+    VyrQelF2DFrontComp* outer = base->Component;
+    VyrQelF2DCandTria toHole(VyrQelF2DTriaFrontNode, base->Start, base->End, corner, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&toHole, &grid, 0, 0), 0);
+    EXPECT_EQ(front.CompCount, 1);
+    EXPECT_EQ(front.FirstComp, outer);
+    EXPECT_EQ(outer->EdgeCount, 8 + 4 + 1);  // the base gives way to two sides
+    ExpectSound(front);
+  }
+  {
+    SCOPED_TRACE("split");
+    Boundary boundary;
+    boundary.AddLoop(kSquare, 2);
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 0.0, 0.0));  // (0, 0) to (2, 0)
+    VyrQelF2DFrontNode* top = NodeAt(front, 2.0, 4.0);
+    VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+    ASSERT_EQ(front.CompCount, 2);
+    EXPECT_EQ(front.FirstComp->EdgeCount + front.LastComp->EdgeCount, 8 + 1);
+    EXPECT_NE(front.LastComp->Identifier, -1);
+    ExpectSound(front);
+
+    // The node is now met twice and has no edge pair: the next element to it finds the wedge it
+    // lies in, and splits the right-hand loop again.
+    EXPECT_EQ(top->Valence, 4);
+    EXPECT_EQ(top->Incoming, nullptr);
+    VyrQelF2DFrontEdge* right = EdgeFrom(NodeAt(front, 4.0, 0.0));  // (4, 0) to (4, 2)
+    ASSERT_NE(right, nullptr);
+    VyrQelF2DFrontComp* rightLoop = right->Component;
+    const int rightEdges = rightLoop->EdgeCount;
+    VyrQelF2DCandTria again(VyrQelF2DTriaFrontNode, right->Start, right->End, top, right, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&again, &grid, 0, 0), 0);
+    EXPECT_EQ(front.CompCount, 3);
+    EXPECT_EQ(rightLoop->EdgeCount + front.LastComp->EdgeCount, rightEdges + 1);
+    ExpectSound(front);
+  }
+}
+
+TEST(F2DFrontUpdates, AQuadrangleWithTwoNewCornersAdvancesTheFront)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 2);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 2.0, 0.0));
+  VyrQelF2DFrontEdge* after = base->Next;
+  VyrQelF2DPoint pointC(*base->End->Point);
+  VyrQelF2DPoint pointD(*base->Start->Point);
+  const double c[3] = {3.0, 1.0, 0.0};
+  const double d[3] = {2.0, 1.0, 0.0};
+  pointC.SetCoordinates(c);
+  pointD.SetCoordinates(d);
+  VyrQelF2DFrontNode nodeC(&pointC);
+  VyrQelF2DFrontNode nodeD(&pointD);
+  VyrQelF2DCandQuad quad(6, base->Start, base->End, &nodeC, &nodeD, base, nullptr, nullptr, nullptr);
+  const int nodes = front.NodeCount;
+  const int edges = front.EdgeCount;
+  ASSERT_EQ(front.AddQuadPlain(&quad, &grid), 0);
+  EXPECT_EQ(front.NodeCount, nodes + 2);
+  EXPECT_EQ(front.EdgeCount, edges + 2);  // three new sides for the base
+  EXPECT_EQ(front.FirstComp->FirstEdge, after);
+  EXPECT_NE(quad.C, &nodeC);  // the front made nodes of its own on the points
+  EXPECT_EQ(quad.C->Point, &pointC);
+  ExpectSound(front);
+}
+
+TEST(F2DFrontPriorities, LongStraightSidesComeFirstAndShortOnesFollowTheirCorners)
+{
+  for (int perSide : {12, 11})
+  {
+    SCOPED_TRACE(perSide);
+    Boundary boundary;
+    boundary.AddLoop(kSquare, perSide);
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    front.ComputePriorities(1);
+    std::set<int> groups;
+    const VyrQelF2DFrontEdge* edge = front.FirstComp->FirstEdge;
+    for (int i = 0; i < front.FirstComp->EdgeCount; ++i, edge = edge->Next)
+      groups.insert(edge->PriorityGroup);
+    if (perSide == 12)
+    {
+      EXPECT_EQ(groups, std::set<int>{1});
+    }
+    else
+    {
+      EXPECT_EQ(groups.size(), 4u);  // one group a side, from corner to corner
+    }
+  }
+}
+
+TEST(F2DFrontSelection, RowsOfBoundaryLayersComeFirstLevelByLevel)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 2);
+  boundary.loopLayers = {2};
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  EXPECT_EQ(front.CurrentLevel, -2);
+  front.InitCoveredAngles();
+  const VyrQelF2DFrontEdge* edge = front.SelectEdge(&grid);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->Start->Point->Level, -2);
+  EXPECT_EQ(edge->End->Point->Level, -2);
+  EXPECT_EQ(front.CurrentLevel, -2);
+  const VyrQelF2DFrontEdge* byPriority = front.SelectEdgeByPriority(&grid, 1);
+  ASSERT_NE(byPriority, nullptr);
+  EXPECT_EQ(byPriority->Start->Point->Level, -2);
+}
+
+TEST(F2DFrontSelection, ANodeTriedTooOftenIsPassedOver)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DFrontNode* first = front.FirstNode;
+  first->RotationCount = 11;
+  const VyrQelF2DFrontEdge* edge = front.SelectEdgeAtNode(&grid, nullptr, 1.0);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(front.LastNode, first);
+  EXPECT_EQ(first->RotationCount, 12);
+  // Of the two edges at the node taken, the older one.
+  VyrQelF2DFrontNode* taken = front.FirstNode;
+  EXPECT_EQ(edge, taken->Incoming->Identifier < taken->Outgoing->Identifier ? taken->Incoming : taken->Outgoing);
+}

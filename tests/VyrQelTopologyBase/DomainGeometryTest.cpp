@@ -1,8 +1,11 @@
 // The geometry of a domain on the face z = 0 of the loaded box, a 10 by 20 rectangle.
 #include "LoadedBox.h"
 #include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 
 #include <gtest/gtest.h>
@@ -45,4 +48,51 @@ TEST(DomainGeometry, ARectangleDomainIsPlaneOfItsAreaAndNoDisc)
   EXPECT_FALSE(domain->IsLens(1.0, 0.5, first, second));
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(second, nullptr);
+}
+
+TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = manager.RecoverTopFaceFromCoordinates(centre);
+  ASSERT_NE(face, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+
+  VyrQel2DPointOnSupport onFace(box.support.get(), centre);
+  ASSERT_EQ(onFace.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr), S_OK);
+  EXPECT_EQ(domain->CalculatePosition(&onFace), -1);
+  VyrQel2DPointOnSupport nowhere;
+  EXPECT_EQ(domain->CalculatePosition(&nowhere), 10);
+  double side[3] = {0.0, 10.0, 15.0};
+  VyrQelTopFace* otherFace = manager.RecoverTopFaceFromCoordinates(side);
+  ASSERT_NE(otherFace, nullptr);
+  VyrQel2DPointOnSupport elsewhere(box.support.get(), side);
+  ASSERT_EQ(elsewhere.LocateOnSupport(otherFace->GetTessFace(), 0, 1, nullptr), S_OK);
+  EXPECT_EQ(domain->CalculatePosition(&elsewhere), 1);
+
+  // The centre of the 10 by 20 rectangle is 5 from its long sides.
+  VyrQelTopEdge* nearest = nullptr;
+  double abscissa = 0.0;
+  EXPECT_NEAR(domain->GetDistanceTo(&onFace, nearest, abscissa), 5.0, 1e-4);
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_NEAR(nearest->GetLengthOnTess(), 20.0, 1e-4);
+  EXPECT_NEAR(abscissa, 10.0, 1e-4);
+  // Far above the domain's box the answer is outside at once.
+  double distance = -1.0;
+  EXPECT_EQ(domain->IsOutside(&elsewhere, distance, 0), 1);
+
+  // Two corners of one side: the path on the face runs along the side.
+  VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+  VyrQelTessCurve* path = domain->ComputePath(start, end, nullptr, 0, 0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NEAR(path->GetLength(path->GetNumberOfPoints() - 1), use->GetEdge()->GetLengthOnTess(), 1e-3);
+  path->Release();
+  EXPECT_EQ(domain->ComputePath(start, nullptr, nullptr, 0, 0), nullptr);
 }

@@ -129,6 +129,9 @@ public:
         uses.push_back(use);
       }
     }
+    // As the load does, the vertices are placed on the faces around them.
+    for (auto& [cadVertex, vertex] : vertices)
+      vertex->ComputeTessCoor(0.0, 0);
     built_ = manager->GetNumberOfVertex() == 8 && manager->GetNumberOfEdge() == 12 &&
              manager->GetNumberOfFace() == 6;
   }

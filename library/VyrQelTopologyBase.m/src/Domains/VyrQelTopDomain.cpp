@@ -686,10 +686,4 @@ double VyrQelTopDomain::GetAreaFromGeom() const
   return area;
 }
 
-short VyrQelTopDomain::IsOutside(const VyrQel2DPointOnSupport*, double& distance, unsigned char) const
-{
-  distance = 0.0;
-  VYR_NOT_YET("position of a point against a domain");
-  return -1;
-}
 

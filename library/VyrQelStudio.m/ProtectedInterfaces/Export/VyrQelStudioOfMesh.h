@@ -45,7 +45,7 @@ public:
   VyrQelStEdge* FindStEdge(VyrBaseUnknown* component) override;
   VyrQelStFace* FindStFace(VyrBaseUnknown* component) override;
   HRESULT Register(VyrQelStObject* object) override;
-  HRESULT Export(VyrQelStObject* object) override;
+  void* Export(VyrQelStObject* object) override;
   HRESULT Export(VyrQelStListOfPartitions& partitions, int force) override;
   HRESULT Export(int force) override;
   HRESULT SetExternal(VyrQelStObject* object, void* external) override;

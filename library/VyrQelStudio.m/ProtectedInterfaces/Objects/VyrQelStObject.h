@@ -39,7 +39,8 @@ public:
   // The dimension of the owning partition.
   virtual int GetSupportDimension() const;
   // Exports the object (and its sons when `withSons`) to the host mesh through the studio.
-  virtual HRESULT Export(int withSons);
+  // The exported host entity (opaque), or null.
+  virtual void* Export(int withSons);
   // The host's element connectivity; null in the base.
   virtual VyrIQelConnectivity* GetConnectivity() const;
   // The nodes of the object, appended to the list (a node empties it first).

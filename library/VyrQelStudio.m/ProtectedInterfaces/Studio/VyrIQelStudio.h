@@ -113,7 +113,8 @@ public:
   virtual VyrIQelConnectivity* GetConnectivity(unsigned int index) = 0;
   virtual unsigned int GetNumberOf(int type) = 0;
   virtual unsigned int GetNumberOfPartitions(int dimension) = 0;
-  virtual HRESULT Export(VyrQelStObject* object) = 0;
+  // The host entity of the object, exported or updated when needed; null when it has none.
+  virtual void* Export(VyrQelStObject* object) = 0;
   virtual HRESULT Export(VyrQelStListOfPartitions& partitions, int force) = 0;
   virtual HRESULT Export(int force) = 0;
   virtual HRESULT SetExternal(VyrQelStObject* object, void* external) = 0;

@@ -135,7 +135,7 @@ public:
   VyrIQelConnectivity* GetConnectivity(unsigned int index) override;
   unsigned int GetNumberOf(int type) override;
   unsigned int GetNumberOfPartitions(int dimension) override;
-  HRESULT Export(VyrQelStObject* object) override;
+  void* Export(VyrQelStObject* object) override;
   HRESULT Export(VyrQelStListOfPartitions& partitions, int force) override;
   HRESULT Export(int force) override;
   HRESULT SetExternal(VyrQelStObject* object, void* external) override;
@@ -287,7 +287,9 @@ public:
   void CountElement(int delta) { _NbElements += static_cast<std::uint32_t>(delta); }
   unsigned int GetNumberOfElements() const { return _NbElements; }
   int IsOptimized();
-  HRESULT GetContours(int& count, VyrQelStListOfObjects& edges, int*& ranges, int*& orientations);
+  // The free boundaries of the mesh: edge partitions with one son, in connected sets ordered by
+  // continuity (`ranges`, count + 1 entries), with the orientation of their son on each.
+  HRESULT GetContours(int& count, VyrQelStListOfPartitions& edges, int*& ranges, int*& orientations);
 
   // Undo.
   VyrQelStTransaction* GetCurrentTransaction();

@@ -604,12 +604,12 @@ void VyrQelStObject::ResetFromTransaction()
 
 // Export ----------------------------------------------------------------------------------------
 
-HRESULT VyrQelStObject::Export(int withSons)
+void* VyrQelStObject::Export(int withSons)
 {
   VyrQelStudioBase* studio = StudioOf(this);
   if (!studio)
-    return E_UNEXPECTED;
-  const HRESULT result = studio->Export(this);
+    return nullptr;
+  void* result = studio->Export(this);
   if (withSons)
   {
     short n = 0;

@@ -973,7 +973,7 @@ int VyrQelStudioBase::ElementOrder(VyrQelStObject*)
 }
 
 // Export defaults of a studio that has no host mesh.
-HRESULT VyrQelStudioBase::Export(VyrQelStObject*)
+void* VyrQelStudioBase::Export(VyrQelStObject*)
 {
   Fatal("NULL");
 }

@@ -92,8 +92,10 @@ public:
                                VyrIQelStPartition* face, int& count, double*& points, double*& directions);
 
   // Recognition and ordering.
+  // The oblong corners (at most kMaxOblongPoints) go to `points` when it is given.
+  static constexpr int kMaxOblongPoints = 16;
   static bool IsHoleContour(VyrIQelStPartition* edge, bool& free, bool& circular, bool* oblong, int* nbPoints,
-                            VyrQelStListOfObjects* points);
+                            double (*points)[3]);
   static bool IsHoleDomain(VyrIQelStPartition* edge, VyrIQelStPartition* face);
   static HRESULT OrderByContinuity(VyrQelStListOfPartitions& edges, VyrIQelStPartition* ends[2]);
   HRESULT IsSizeMapApplicable(VyrIQelSizeMap* sizeMap, double sag, bool& applicable);

@@ -1,0 +1,1060 @@
+// Edge partitions: a chain of studio nodes and edges on one tessellated curve, the static builders
+// of such partitions and curves, and the measures of chains of edges.
+#include "VyrQelExtIStPartition1D.h"
+
+#include "VyrIQelStudio.h"
+#include "VyrMathBox.h"
+#include "VyrMathConstants.h"
+#include "VyrMathVector.h"
+#include "VyrQel1DPointOnSupport.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelSort.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+using PointPtr = std::unique_ptr<VyrQelPointOnSupport>;
+
+VyrQelExtIStPartition1D* AsEdge(VyrIQelStPartition* partition)
+{
+  return partition && partition->GetDimension() == 1 ? dynamic_cast<VyrQelExtIStPartition1D*>(partition) : nullptr;
+}
+
+VyrMathVector Coordinates(const VyrQelPointOnSupport& point)
+{
+  return VyrMathVector(point.GetCoordinates());
+}
+
+VyrMathVector UnitOrZero(const VyrMathVector& v)
+{
+  const double norm = v.Norm();
+  return norm > kEpsilon ? v / norm : VyrMathVector();
+}
+
+// The orientation with which `face` uses `edge` (first or last occurrence) and how many times.
+int OrientationInFace(VyrIQelStPartition* face, VyrIQelStPartition* edge, bool last, int* uses)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(n);
+  int orientation = 0;
+  int count = 0;
+  for (unsigned int i = 0; i < n; ++i)
+  {
+    if (fathers[i] != edge)
+      continue;
+    ++count;
+    if (last || count == 1)
+      orientation = face->GetFatherOrientation(i);
+  }
+  if (uses)
+    *uses = count;
+  return orientation;
+}
+
+// The unit direction into the face at `p`, perpendicular to the edge, from its neighbours q
+// (previous) and r (next); null neighbours are missing ones.
+VyrMathVector OffsetDirection(VyrQelPointOnSupport& work, const VyrMathVector& p, const VyrMathVector* q,
+                              const VyrMathVector* r, int orientation)
+{
+  work.SetCoordinates(p.Data());
+  work.LocateOnSupport(nullptr, 1);
+  double normal[3] = {0.0, 0.0, 0.0};
+  work.EvalDirection(normal);
+  VyrMathVector n(normal);
+  if (orientation < 0)
+    n = -n;
+  VyrMathVector sum;
+  if (q && !(*q == p))
+    sum += (*q - p) ^ n;
+  if (r && !(*r == p))
+    sum += n ^ (*r - p);
+  return UnitOrZero(sum);
+}
+
+// Directions at every point of a chain; `closed` links the last point to the first.
+void OffsetDirections(VyrQelPointOnSupport& work, const std::vector<VyrMathVector>& points, bool closed,
+                      int orientation, std::vector<VyrMathVector>& directions)
+{
+  const std::size_t n = points.size();
+  directions.clear();
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const VyrMathVector* previous = i > 0 ? &points[i - 1] : (closed && n > 1 ? &points[n - 1] : nullptr);
+    const VyrMathVector* next = i + 1 < n ? &points[i + 1] : (closed && n > 1 ? &points[0] : nullptr);
+    directions.push_back(OffsetDirection(work, points[i], previous, next, orientation));
+  }
+}
+
+void Put(double* array, int i, const VyrMathVector& v)
+{
+  array[3 * i] = v[0];
+  array[3 * i + 1] = v[1];
+  array[3 * i + 2] = v[2];
+}
+
+VyrMathVector Get(const double* array, int i)
+{
+  return VyrMathVector(array + 3 * i);
+}
+
+// The edges of all the partitions, with their lengths.
+void EdgeLengths(const VyrQelStListOfPartitions& partitions, std::vector<double>& lengths)
+{
+  for (VyrIQelStPartition* partition : partitions)
+  {
+    if (!partition)
+      continue;
+    VyrQelStListOfObjects edges;
+    partition->GetComposition(VyrQelStTypeEdge, edges);
+    for (VyrQelStObject* edge : edges)
+    {
+      double direction[3];
+      lengths.push_back(static_cast<VyrQelStEdge*>(edge)->Direction(direction));
+    }
+  }
+}
+
+void AppendVertexNodes(VyrIQelStPartition* vertex, VyrQelStListOfObjects& nodes)
+{
+  if (vertex)
+    vertex->GetComposition(VyrQelStTypeNode, nodes);
+}
+}  // namespace
+
+VyrQelExtIStPartition1D::VyrQelExtIStPartition1D()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrQelExtIStPartition1D");
+  _Distribution.Reset();
+  _EdgeSeeds.Reset();
+}
+
+VyrQelExtIStPartition1D::~VyrQelExtIStPartition1D()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrQelExtIStPartition1D");
+  SetGeometry(static_cast<VyrQelTessCurve*>(nullptr));
+}
+
+// Partition behaviour ---------------------------------------------------------------------------
+
+HRESULT VyrQelExtIStPartition1D::GetComposition(VyrQelStTypeOfObject type, VyrQelStListOfObjects& objects)
+{
+  if (type != VyrQelStTypeNode)
+    return VyrQelExtIStPartition::GetComposition(type, objects);
+  const int n = GetNumberOf(VyrQelStTypeNode);
+  if (n <= 0)
+    return S_FALSE;
+  if (!objects.Extend(n))
+    return E_OUTOFMEMORY;
+  PointPtr start(CreatePoint());
+  if (!start)
+    return E_OUTOFMEMORY;
+  if (!start->SetBoundaryPosition(nullptr, -1))
+    return S_OK;
+  std::vector<double> distances;
+  std::vector<VyrQelStObject*> nodes;
+  for (VyrQelStObject* object = GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    VyrQelPointOnSupport* position = static_cast<VyrQelStNode*>(object)->GetPosition();
+    double distance = 0.0;
+    if (!position || FAILED(start->ComputeDistance(position, distance, nullptr)))
+      break;
+    distances.push_back(distance);
+    nodes.push_back(object);
+  }
+  std::vector<int> order(nodes.size());
+  if (!nodes.empty() &&
+      FAILED(VyrQelSort::SortTab(static_cast<int>(nodes.size()), distances.data(), order.data(), VyrQelSort::Ascending)))
+    return E_OUTOFMEMORY;
+  for (const int i : order)
+    if (FAILED(objects.Add(nodes[static_cast<std::size_t>(i)])))
+      return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::SetGeometry(VyrQelTessGeometry* geometry)
+{
+  if (!geometry || geometry->GetDimension() != 1)
+    return E_INVALIDARG;
+  VyrQelTessCurve* curve = nullptr;
+  static_cast<VyrQelTessGeometryCurve*>(geometry)->GetTessCurve(curve);
+  SetGeometry(curve);
+  return VyrQelExtIStPartition::SetGeometry(geometry);
+}
+
+void VyrQelExtIStPartition1D::SetGeometry(VyrQelTessCurve* curve)
+{
+  if (curve == _Curve)
+    return;
+  if (curve)
+    curve->AddRef();
+  if (_Curve)
+    _Curve->Release();
+  _Curve = curve;
+  // The work point stands on the curve: a new curve needs a new one.
+  delete _WorkPoint;
+  _WorkPoint = nullptr;
+}
+
+VyrQelPointOnSupport* VyrQelExtIStPartition1D::CreatePoint() const
+{
+  if (!_Curve)
+    return new VyrQel3DPointOnSupport();
+  return new VyrQel1DPointOnSupport(_Curve, -1.0);
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeBox(VyrMathBox& box)
+{
+  if (!_Curve)
+    return E_UNEXPECTED;
+  _Curve->Get3DBoundingBox(box);
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::EstimateCenter(double center[3])
+{
+  VyrQelPointOnSupport* ends[2] = {nullptr, nullptr};
+  HRESULT result = BuildExtremities(this, ends);
+  PointPtr start(ends[0]);
+  PointPtr end(ends[1]);
+  if (SUCCEEDED(result))
+  {
+    PointPtr middle(CreatePoint());
+    if (!middle)
+      return E_OUTOFMEMORY;
+    middle->PositionBetween(start.get(), end.get(), 0.5, 0);
+    middle->GetCoordinates(center);
+  }
+  return result;
+}
+
+void VyrQelExtIStPartition1D::SetReferencePoint(VyrQelPointOnSupport* point)
+{
+  if (point == _ReferencePoint)
+    return;
+  delete _ReferencePoint;
+  _ReferencePoint = point ? point->Clone() : nullptr;
+}
+
+// Forwarded shape queries -----------------------------------------------------------------------
+
+namespace
+{
+// The partition that knows the recognised shapes of `edge`, or null when there is none but itself.
+VyrIQelStPartition* ShapeSupport(VyrQelExtIStPartition1D& edge)
+{
+  VyrIQelStudio* studio = edge.GetStudio();
+  if (!studio)
+    return nullptr;
+  VyrIQelStPartition* support = studio->GetSupport(static_cast<VyrIQelStPartition*>(&edge));
+  return support == &edge ? nullptr : support;
+}
+}  // namespace
+
+bool VyrQelExtIStPartition1D::IsCircularContour()
+{
+  VyrIQelStPartition* support = ShapeSupport(*this);
+  return support ? support->IsCircularContour() : false;
+}
+
+bool VyrQelExtIStPartition1D::IsOblongContour(int& nbPoints, double (*points)[3])
+{
+  nbPoints = 0;
+  VyrIQelStPartition* support = ShapeSupport(*this);
+  return support ? support->IsOblongContour(nbPoints, points) : false;
+}
+
+bool VyrQelExtIStPartition1D::IsTopologyHole()
+{
+  VyrIQelStPartition* support = ShapeSupport(*this);
+  return support ? support->IsTopologyHole() : false;
+}
+
+VyrBaseUnknown* VyrQelExtIStPartition1D::IsInTopologicalHole() const
+{
+  VyrIQelStPartition* support = ShapeSupport(const_cast<VyrQelExtIStPartition1D&>(*this));
+  return support ? support->IsInTopologicalHole() : nullptr;
+}
+
+int VyrQelExtIStPartition1D::IsOnPlanarSupportAroundHoleContour(int n, double a, double b)
+{
+  VyrIQelStPartition* support = ShapeSupport(*this);
+  return support ? support->IsOnPlanarSupportAroundHoleContour(n, a, b) : 0;
+}
+
+HRESULT VyrQelExtIStPartition1D::GetMeanPlaneAroundHoleContour(int n, double a, double b, VyrMathPlane& plane)
+{
+  VyrIQelStPartition* support = ShapeSupport(*this);
+  return support ? support->GetMeanPlaneAroundHoleContour(n, a, b, plane) : S_OK;
+}
+
+// Builders --------------------------------------------------------------------------------------
+
+HRESULT VyrQelExtIStPartition1D::BuildExtremities(VyrIQelStPartition* partition, VyrQelPointOnSupport* extremities[2])
+{
+  if (!AsEdge(partition))
+    return E_UNEXPECTED;
+  extremities[0] = extremities[1] = nullptr;
+  PointPtr onCurve(partition->CreatePoint());
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(n);
+  if (n == 2)
+  {
+    for (int i = 0; i < 2; ++i)
+    {
+      if (!fathers[i])
+        return E_FAIL;
+      PointPtr point(fathers[i]->CreatePoint());
+      if (!point)
+        return E_OUTOFMEMORY;
+      VYR_TRY(point->LocateOnSupport(nullptr, 1));
+      point->SetBoundaryPosition(onCurve.get(), i == 0 ? -1 : 1);
+      extremities[i] = point.release();
+    }
+    return S_OK;
+  }
+  if (n != 0)
+    return E_FAIL;
+  for (int i = 0; i < 2; ++i)
+  {
+    PointPtr point(partition->CreatePoint());
+    if (!point)
+    {
+      delete extremities[0];
+      extremities[0] = nullptr;
+      return E_FAIL;
+    }
+    point->SetBoundaryPosition(nullptr, i == 0 ? -1 : 1);
+    extremities[i] = point.release();
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildGeometry(const VyrQelStListOfObjects& nodes, VyrQelTessCurve*& curve)
+{
+  curve = nullptr;
+  const int n = nodes.GetNumberOf();
+  if (n == 0)
+    return E_INVALIDARG;
+  std::vector<double> xyz(static_cast<std::size_t>(3 * n));
+  for (int i = 0; i < n; ++i)
+    nodes[i]->GetCenter(xyz.data() + 3 * i);
+  curve = new VyrQelTessCurve(n, xyz.data(), 1, nullptr);
+  if (nodes[0] == nodes[n - 1])
+    curve->SetClose();
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildGeometry(int n, VyrIQelStPartition* const* partitions, const int* orientations,
+                                               VyrQelTessCurve*& curve)
+{
+  curve = nullptr;
+  if (n < 1 || !partitions)
+    return E_UNEXPECTED;
+  std::vector<VyrQelTessCurve*> curves;
+  for (int i = 0; i < n; ++i)
+  {
+    VyrQelExtIStPartition1D* edge = AsEdge(partitions[i]);
+    if (!edge)
+      return E_UNEXPECTED;
+    curves.push_back(edge->GetCurve());
+  }
+  std::vector<int> ones(static_cast<std::size_t>(n), 1);
+  curve = new VyrQelTessCurve(n, curves.data(), orientations ? orientations : ones.data());
+  if (curve->GetNumberOfPoints() <= 0)
+  {
+    curve->Release();
+    curve = nullptr;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio* studio, const VyrQelStListOfObjects& nodes,
+                                                VyrQelExtIStPartition1D*& partition, unsigned int* tag)
+{
+  partition = nullptr;
+  if (!studio || nodes.GetNumberOf() == 0)
+    return E_INVALIDARG;
+  auto* created = new VyrQelExtIStPartition1D();
+  if (tag)
+    created->SetTag(++*tag);
+  created->Initialize(studio, 0, nullptr, nullptr);
+  created->Release();  // the studio keeps it
+  VyrQelTessCurve* curve = nullptr;
+  BuildGeometry(nodes, curve);
+  if (!curve)
+    return E_FAIL;
+  created->SetGeometry(curve);
+  curve->Release();
+  partition = created;
+  return S_OK;
+}
+
+namespace
+{
+// The abscissa of the centre of `vertex` projected on `curve`.
+double ProjectedAbscissa(VyrIQelStPartition* vertex, const VyrQelTessCurve& curve)
+{
+  double center[3] = {0.0, 0.0, 0.0};
+  vertex->EstimateCenter(center);
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  curve.ClosestPoint(center, closest, s, d);
+  return s;
+}
+
+// Keeps the part of `curve` after (keepSecond) or before the abscissa s; the rest is released.
+VyrQelTessCurve* KeepPart(VyrQelTessCurve* curve, double s, bool keepSecond)
+{
+  VyrQelTessCurve* first = nullptr;
+  VyrQelTessCurve* second = nullptr;
+  curve->Split(s, first, second);
+  if (!first && !second)
+    return curve;
+  VyrQelTessCurve* kept = keepSecond ? second : first;
+  VyrQelTessCurve* dropped = keepSecond ? first : second;
+  if (dropped)
+    dropped->Release();
+  if (!kept)
+    return curve;
+  curve->Release();
+  return kept;
+}
+
+// The curve through the nodes with, between two consecutive nodes, the mid-side node of the edge
+// that joins them.
+HRESULT CurveThroughNodes(const VyrQelStListOfObjects& nodes, VyrQelTessCurve*& curve)
+{
+  VyrQelStListOfObjects points(nodes.GetNumberOf() * 2);
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+  {
+    if (i > 0)
+    {
+      VyrQelStObject* pair[2] = {nodes[i - 1], nodes[i]};
+      if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr))
+        if (VyrQelStObject* middle = edge->GetInter())
+          points.Add(middle);
+    }
+    points.Add(nodes[i]);
+  }
+  return VyrQelExtIStPartition1D::BuildGeometry(points, curve);
+}
+}  // namespace
+
+HRESULT VyrQelExtIStPartition1D::BuildPartition(VyrIQelStudio* studio, int nbFathers, VyrIQelStPartition* const* fathers,
+                                                const VyrQelStListOfObjects& nodes, VyrQelTessCurve* curve,
+                                                VyrQelExtIStPartition1D*& partition, unsigned int* tag)
+{
+  partition = nullptr;
+  const int n = nodes.GetNumberOf();
+  if (!studio || n < 2)
+    return E_INVALIDARG;
+  VyrIQelStPartition* ordered[2] = {nullptr, nullptr};
+  const int count = fathers ? std::min(std::max(nbFathers, 0), 2) : 0;
+  for (int i = 0; i < count; ++i)
+    ordered[i] = fathers[i];
+
+  VyrQelTessCurve* own = nullptr;
+  if (curve && !curve->IsClose())
+  {
+    VyrQelTessCurve* single[1] = {curve};
+    const int forwards[1] = {1};
+    own = new VyrQelTessCurve(1, single, forwards);
+    if (own->GetNumberOfPoints() <= 0)
+    {
+      own->Release();
+      return E_OUTOFMEMORY;
+    }
+    if (count == 0)
+      own->SetClose();
+    else if (count == 2)
+    {
+      if (ProjectedAbscissa(ordered[1], *own) < ProjectedAbscissa(ordered[0], *own))
+        std::swap(ordered[0], ordered[1]);
+      own = KeepPart(own, ProjectedAbscissa(ordered[0], *own), /*keepSecond=*/true);
+      own = KeepPart(own, ProjectedAbscissa(ordered[1], *own), /*keepSecond=*/false);
+    }
+  }
+  else
+  {
+    if (count == 0 && nodes[0] != nodes[n - 1])
+    {
+      VyrQelTraceServices::_Print->TraPrint("VyrQelExtIStPartition1D::BuildPartition Invalid contour nodes !!! \n");
+      return E_FAIL;
+    }
+    CurveThroughNodes(nodes, own);
+    if (!own)
+      return E_FAIL;
+    if (count == 0)
+      own->SetClose();
+    else if (count == 2 && ProjectedAbscissa(ordered[1], *own) < ProjectedAbscissa(ordered[0], *own))
+      std::swap(ordered[0], ordered[1]);
+  }
+
+  auto* created = new VyrQelExtIStPartition1D();
+  if (tag)
+    created->SetTag(++*tag);
+  int orientations[2] = {-1, 1};
+  created->Initialize(studio, static_cast<unsigned int>(count), ordered, orientations);
+  created->Release();  // the studio keeps it
+  created->SetGeometry(own);
+  own->Release();
+
+  for (VyrQelStObject* node : nodes)
+  {
+    VyrQelStObject* copy = nullptr;
+    created->Import(node, copy);
+  }
+
+  VyrQelStListOfObjects chain;
+  VYR_TRY(GetAllNodes(created, chain));
+  for (int i = 1; i < chain.GetNumberOf(); ++i)
+  {
+    auto* a = static_cast<VyrQelStObject*>(chain[i - 1]->GetExported());
+    auto* b = static_cast<VyrQelStObject*>(chain[i]->GetExported());
+    if (!a || !b || a == b)
+      continue;
+    VyrQelStObject* sources[2] = {a, b};
+    VyrQelStEdge* source = VyrQelStEdge::Find(2, sources, nullptr);
+    if (!source)
+      continue;
+    VyrQelStNode* ends[2] = {static_cast<VyrQelStNode*>(chain[i - 1]), static_cast<VyrQelStNode*>(chain[i])};
+    VyrQelStEdge* edge = nullptr;
+    if (SUCCEEDED(created->CreateEdge(2, ends, edge)) && edge)
+    {
+      edge->SetExported(source);
+      if (source->IsFrozen())
+        edge->Freeze(0);
+    }
+  }
+  partition = created;
+  return S_OK;
+}
+
+// Measures --------------------------------------------------------------------------------------
+
+HRESULT VyrQelExtIStPartition1D::GetAllNodes(VyrIQelStPartition* partition, VyrQelStListOfObjects& nodes)
+{
+  if (!partition)
+    return E_UNEXPECTED;
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(n);
+  if (n > 0)
+    AppendVertexNodes(fathers[0], nodes);
+  const int before = nodes.GetNumberOf();
+  VYR_TRY(partition->GetComposition(VyrQelStTypeNode, nodes));
+  if (n > 1)
+    AppendVertexNodes(fathers[1], nodes);
+  else if (n == 0 && nodes.GetNumberOf() > before)
+    nodes.Add(nodes[before]);
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeAbscissas(VyrIQelStPartition* partition, int& count, double*& abscissas,
+                                                  int withEnds, VyrQelStListOfObjects* given)
+{
+  count = 0;
+  abscissas = nullptr;
+  if (!partition)
+    return E_UNEXPECTED;
+  VyrQelStListOfObjects own;
+  if (!given)
+    VYR_TRY(partition->GetComposition(VyrQelStTypeNode, own));
+  const VyrQelStListOfObjects& nodes = given ? *given : own;
+  if (nodes.GetNumberOf() == 0 && !withEnds)
+    return S_FALSE;
+  const int expected = nodes.GetNumberOf() + (withEnds ? 2 : 0);
+
+  PointPtr start(partition->CreatePoint());
+  if (!start)
+    return E_OUTOFMEMORY;
+  if (!start->SetBoundaryPosition(nullptr, -1))
+    return E_FAIL;
+  double length = 0.0;
+  VyrQelStServices::ComputeLength(partition, length);
+  if (length < kEpsilon)
+    return E_FAIL;
+
+  std::vector<double> values;
+  if (withEnds)
+    values.push_back(0.0);
+  VyrQelPointOnSupport* work = given ? partition->GetWorkPoint() : nullptr;
+  for (VyrQelStObject* object : nodes)
+  {
+    VyrQelPointOnSupport* point = nullptr;
+    if (given)
+    {
+      if (!work)
+        continue;
+      double xyz[3];
+      object->GetCenter(xyz);
+      work->SetCoordinates(xyz);
+      work->LocateOnSupport(nullptr, 1);
+      point = work;
+    }
+    else
+      point = static_cast<VyrQelStNode*>(object)->GetPosition();
+    if (!point)
+      continue;
+    double distance = 0.0;
+    VYR_TRY(start->ComputeDistance(point, distance, nullptr));
+    values.push_back(distance / length);
+  }
+  if (withEnds)
+    values.push_back(1.0);
+  if (given)
+    std::sort(values.begin(), values.end());
+  count = static_cast<int>(values.size());
+  abscissas = new double[values.size()];
+  std::copy(values.begin(), values.end(), abscissas);
+  return count == expected ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeCenterAndDirection(VyrIQelStPartition* partition, float center[3],
+                                                           float direction[3])
+{
+  if (!partition)
+    return E_UNEXPECTED;
+  VyrQelPointOnSupport* ends[2] = {nullptr, nullptr};
+  const HRESULT result = BuildExtremities(partition, ends);
+  PointPtr start(ends[0]);
+  PointPtr end(ends[1]);
+  if (SUCCEEDED(result))
+  {
+    PointPtr middle(partition->CreatePoint());
+    if (!middle)
+      return E_FAIL;
+    middle->PositionBetween(start.get(), end.get(), 0.5, 0);
+    double along[3] = {0.0, 0.0, 0.0};
+    middle->EvalDirection(along);
+    for (int k = 0; k < 3; ++k)
+    {
+      center[k] = static_cast<float>(middle->GetCoordinates()[k]);
+      direction[k] = static_cast<float>(along[k]);
+    }
+  }
+  return result;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeLength(const VyrQelStListOfPartitions& partitions, double*& cumulative,
+                                               double* total)
+{
+  cumulative = nullptr;
+  const int n = partitions.GetNumberOf();
+  if (n == 0)
+    return E_FAIL;
+  std::vector<double> lengths(static_cast<std::size_t>(n), 0.0);
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i)
+  {
+    VYR_TRY(VyrQelStServices::ComputeLength(partitions[i], lengths[static_cast<std::size_t>(i)]));
+    sum += lengths[static_cast<std::size_t>(i)];
+  }
+  cumulative = new double[static_cast<std::size_t>(n)];
+  double running = 0.0;
+  for (int i = 0; i < n; ++i)
+  {
+    running += sum > kEpsilon ? lengths[static_cast<std::size_t>(i)] / sum : 0.0;
+    cumulative[i] = running;
+  }
+  if (total)
+    *total = sum;
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeLengthStatistics(const VyrQelStListOfPartitions& partitions, int& count,
+                                                         double& minimum, double& maximum, double& mean,
+                                                         double& deviation)
+{
+  count = 0;
+  minimum = maximum = mean = deviation = 0.0;
+  std::vector<double> lengths;
+  EdgeLengths(partitions, lengths);
+  if (lengths.empty())
+    return S_FALSE;
+  count = static_cast<int>(lengths.size());
+  minimum = *std::min_element(lengths.begin(), lengths.end());
+  maximum = *std::max_element(lengths.begin(), lengths.end());
+  double sum = 0.0;
+  for (const double length : lengths)
+    sum += length;
+  mean = sum / count;
+  double squares = 0.0;
+  for (const double length : lengths)
+    squares += (length - mean) * (length - mean);
+  deviation = std::sqrt(squares / count);
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeMeanRatio(const VyrQelStListOfPartitions& partitions, double& ratio)
+{
+  ratio = 1.0;
+  if (partitions.GetNumberOf() == 0)
+    return S_FALSE;
+  std::vector<double> lengths;
+  EdgeLengths(partitions, lengths);
+  if (lengths.empty())
+    return S_OK;
+  const double longest = *std::max_element(lengths.begin(), lengths.end());
+  if (longest > 0.0)
+    ratio = *std::min_element(lengths.begin(), lengths.end()) / longest;
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeNodeRatio(const VyrQelStListOfObjects& nodes, double*& ratios)
+{
+  ratios = nullptr;
+  const int n = nodes.GetNumberOf();
+  if (n < 3)
+    return S_FALSE;
+  ratios = new double[static_cast<std::size_t>(n - 2)];
+  for (int i = 1; i + 1 < n; ++i)
+  {
+    VyrQelStObject* before[2] = {nodes[i - 1], nodes[i]};
+    VyrQelStObject* after[2] = {nodes[i], nodes[i + 1]};
+    VyrQelStEdge* first = VyrQelStEdge::Find(2, before, nullptr);
+    VyrQelStEdge* second = VyrQelStEdge::Find(2, after, nullptr);
+    double ratio = 1.0;
+    if (first && second)
+    {
+      double direction[3];
+      const double a = first->Direction(direction);
+      const double b = second->Direction(direction);
+      ratio = b > kEpsilon ? a / b : 0.0;
+    }
+    ratios[i - 1] = ratio;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeMeshAngle(VyrIQelStPartition* face, double& angle)
+{
+  if (!face)
+    return E_UNEXPECTED;
+  angle = 0.0;
+  VyrIQelStudio* studio = face->GetStudio();
+  if (!studio || GetMeshState() != VyrQelStMeshMeshed)
+    return E_UNEXPECTED;
+  if (OrientationInFace(face, this, /*last=*/true, nullptr) == 0)
+    return E_FAIL;
+  if (!GetFirst(VyrQelStTypeNode))
+  {
+    angle = 180.0;
+    return S_OK;
+  }
+  double kept = -2.0;
+  int keptSide = 1;
+  bool first = true;
+  for (VyrQelStObject* object = GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    auto* node = static_cast<VyrQelStNode*>(object);
+    short n = 0;
+    VyrQelStObject** sons = node->GetSons(n);
+    VyrQelStEdge* edges[2] = {nullptr, nullptr};
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+    {
+      if (!sons[i] || sons[i]->GetDimension() != 1 || sons[i]->GetPartition() != this)
+        continue;
+      if (found < 2)
+        edges[found] = static_cast<VyrQelStEdge*>(sons[i]);
+      ++found;
+    }
+    if (found != 2)
+      return E_FAIL;
+    double d1[3];
+    double d2[3];
+    if (edges[0]->Direction(d1) <= kEpsilon || edges[1]->Direction(d2) <= kEpsilon)
+      return E_FAIL;
+    studio->ActivateSupport(face);
+    node->TrackerCheck();
+    VyrQelPointOnSupport* position = node->GetPosition();
+    if (!position)
+      return E_UNEXPECTED;
+    double normal[3] = {0.0, 0.0, 0.0};
+    if (position->Is2DPointOnSupport())
+      position->EvalDirection(normal);
+    else
+    {
+      VyrQelPointOnSupport* work = face->GetWorkPoint();
+      if (!work)
+        return E_UNEXPECTED;
+      work->SetCoordinates(position->GetCoordinates());
+      work->LocateOnSupport(nullptr, 1);
+      work->EvalDirection(normal);
+    }
+    const VyrMathVector a = -VyrMathVector(d1);
+    const VyrMathVector b(d2);
+    const int side = ((b ^ a) * VyrMathVector(normal)) > 0.0 ? 1 : -1;
+    const double c = UnitOrZero(a) * UnitOrZero(b);
+    if (first || c > kept)
+    {
+      kept = c;
+      keptSide = side;
+      first = false;
+    }
+  }
+  angle = std::acos(std::clamp(kept, -1.0, 1.0)) * VyrRadianToDegree;
+  if (keptSide == -1)
+    angle = 360.0 - angle;
+  return S_OK;
+}
+
+// Offsets ---------------------------------------------------------------------------------------
+
+namespace
+{
+struct OffsetFrame
+{
+  VyrQelExtIStPartition1D* edge = nullptr;
+  int orientation = 0;
+  int uses = 0;
+  bool closed = false;
+};
+
+HRESULT CheckOffsetArguments(VyrIQelStPartition* edgePartition, VyrIQelStPartition* face, bool last, OffsetFrame& frame)
+{
+  frame.edge = AsEdge(edgePartition);
+  if (!frame.edge || !face || face->GetDimension() != 2)
+    return E_INVALIDARG;
+  frame.orientation = OrientationInFace(face, edgePartition, last, &frame.uses);
+  if (frame.orientation == 0)
+    return E_FAIL;
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = edgePartition->GetFathers(n);
+  frame.closed = n == 0 || (n == 2 && fathers[0] == fathers[1]);
+  return S_OK;
+}
+
+bool IsFreeEnd(VyrIQelStPartition* vertex)
+{
+  return !vertex || vertex->GetNumberOfSons() <= 1;
+}
+}  // namespace
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition* edgePartition, VyrIQelStPartition* face, int& count,
+                                               double*& points, double*& directions, double*& sizes, int& baseCount,
+                                               int nbLayers, const double* thicknesses)
+{
+  count = 0;
+  baseCount = 0;
+  points = directions = sizes = nullptr;
+  OffsetFrame frame;
+  VYR_TRY(CheckOffsetArguments(edgePartition, face, /*last=*/true, frame));
+  VyrQelExtIStPartition1D& edge = *frame.edge;
+  unsigned int nbFathers = 0;
+  VyrIQelStPartition** fathers = edge.GetFathers(nbFathers);
+  const bool hasFathers = nbFathers > 0;
+  const bool open = !frame.closed;
+  const bool freeFirst = nbFathers == 2 && IsFreeEnd(fathers[0]);
+  const bool freeLast = nbFathers == 2 && IsFreeEnd(fathers[1]);
+
+  // The points, and the local sizes of a meshed open edge.
+  std::vector<VyrMathVector> chain;
+  std::vector<double> localSizes;
+  VyrIQelStudio* studio = face->GetStudio();
+  if (edge.GetMeshState() != VyrQelStMeshMeshed)
+  {
+    VyrQelStMesher1D mesher;
+    VYR_TRY(mesher.SetSupport(&edge));
+    int minEdges = 0;
+    VyrQelStMesher1D::ComputeMinMeshEdge(&edge, minEdges);
+    VyrQelStIsoDistribution distribution;
+    distribution.Size = studio ? studio->GetMeshSize() : 0.0;
+    distribution.NbElements = minEdges;
+    VYR_TRY(mesher.Compute(distribution));
+    int n = 0;
+    VyrQelPointOnSupport** computed = nullptr;
+    VYR_TRY(mesher.GetComputedPoints(n, computed));
+    for (int i = 0; i < n; ++i)
+      if (computed[i])
+        chain.push_back(Coordinates(*computed[i]));
+    delete[] computed;
+  }
+  else
+  {
+    VyrQelStListOfObjects nodes;
+    VYR_TRY(GetAllNodes(&edge, nodes));
+    for (VyrQelStObject* object : nodes)
+    {
+      double xyz[3];
+      object->GetCenter(xyz);
+      chain.push_back(VyrMathVector(xyz));
+      if (open)
+      {
+        double shortest = 0.0;
+        short n = 0;
+        VyrQelStObject** sons = object->GetSons(n);
+        for (int i = 0; i < n; ++i)
+        {
+          if (!sons[i] || sons[i]->GetDimension() != 1)
+            continue;
+          double direction[3];
+          const double length = static_cast<VyrQelStEdge*>(sons[i])->Direction(direction);
+          if (shortest == 0.0 || length < shortest)
+            shortest = length;
+        }
+        localSizes.push_back(shortest);
+      }
+    }
+  }
+  if (frame.closed && !chain.empty())
+  {
+    chain.pop_back();
+    if (!localSizes.empty())
+      localSizes.pop_back();
+  }
+  // Repeated points are kept once.
+  std::vector<VyrMathVector> unique;
+  std::vector<double> uniqueSizes;
+  for (std::size_t i = 0; i < chain.size(); ++i)
+  {
+    if (!unique.empty() && unique.back() == chain[i])
+      continue;
+    unique.push_back(chain[i]);
+    if (i < localSizes.size())
+      uniqueSizes.push_back(localSizes[i]);
+  }
+  const bool perPointSizes = !uniqueSizes.empty() && uniqueSizes.size() == unique.size();
+
+  if (studio)
+    studio->ActivateSupport(face);
+  VyrQelPointOnSupport* work = face->GetWorkPoint();
+  if (!work)
+    return E_FAIL;
+
+  const int base = static_cast<int>(unique.size());
+  int room = base + 4 * (std::max(nbLayers, 0) + 1);
+  if (open && frame.uses == 2)
+    room *= 2;
+  points = new double[static_cast<std::size_t>(3 * room)];
+  directions = new double[static_cast<std::size_t>(3 * room)];
+  sizes = new double[static_cast<std::size_t>(room)];
+
+  std::vector<VyrMathVector> unit;
+  OffsetDirections(*work, unique, frame.closed, frame.orientation, unit);
+  int total = 0;
+  auto add = [&](const VyrMathVector& point, const VyrMathVector& direction, double size)
+  {
+    Put(points, total, point);
+    Put(directions, total, direction);
+    sizes[total] = size;
+    ++total;
+  };
+  for (int i = 0; i < base; ++i)
+    add(unique[static_cast<std::size_t>(i)], unit[static_cast<std::size_t>(i)],
+        perPointSizes ? uniqueSizes[static_cast<std::size_t>(i)] : 0.0);
+  baseCount = total;
+
+  if (hasFathers && base > 0)
+  {
+    if (frame.uses == 2)
+    {
+      for (int i = 0; i < base; ++i)
+        add(Get(points, i), -Get(directions, i), sizes[i]);
+      baseCount = total;
+    }
+    const VyrMathVector first = Get(points, 0);
+    const VyrMathVector lastPoint = Get(points, base - 1);
+    const VyrMathVector t0 = base > 1 ? UnitOrZero(first - Get(points, 1)) : VyrMathVector();
+    const VyrMathVector t1 = base > 1 ? UnitOrZero(lastPoint - Get(points, base - 2)) : VyrMathVector();
+    const VyrMathVector d0 = Get(directions, 0);
+    const VyrMathVector d1 = Get(directions, base - 1);
+    const double s0 = sizes[0];
+    const double s1 = sizes[base - 1];
+    if (freeFirst)
+      add(first, t0, s0);
+    if (freeLast)
+      add(lastPoint, t1, s1);
+    const int rounds = frame.uses == 2 ? 2 : 1;
+    for (int round = 0; round < rounds; ++round)
+    {
+      const VyrMathVector e0 = round == 0 ? d0 : -d0;
+      const VyrMathVector e1 = round == 0 ? d1 : -d1;
+      double accumulated = 0.0;
+      for (int k = 0; k < nbLayers; ++k)
+      {
+        const double h = thicknesses ? thicknesses[k] : 0.0;
+        accumulated += h;
+        add(first + accumulated * e0, t0, std::min(h, s0));
+        add(lastPoint + accumulated * e1, t1, std::min(h, s1));
+        if (freeFirst)
+          add(first + accumulated * t0, e0, std::min(h, s0));
+        if (freeLast)
+          add(lastPoint + accumulated * t1, e1, std::min(h, s1));
+      }
+    }
+  }
+  count = total;
+  return S_OK;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition* edgePartition,
+                                               const VyrQelStIsoDistribution& distribution, VyrIQelStPartition* face,
+                                               int& count, double*& points, double*& directions)
+{
+  count = 0;
+  points = directions = nullptr;
+  VyrQelStMesher1D mesher;
+  VYR_TRY(mesher.SetSupport(edgePartition));
+  VYR_TRY(mesher.Compute(distribution));
+  int n = 0;
+  VyrQelPointOnSupport** computed = nullptr;
+  mesher.GetComputedPoints(n, computed);
+  HRESULT result = E_FAIL;
+  if (n > 0)
+    result = ComputeOffset(edgePartition, n, computed, face, count, points, directions);
+  delete[] computed;
+  return result;
+}
+
+HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition* edgePartition, int n,
+                                               VyrQelPointOnSupport* const* given, VyrIQelStPartition* face,
+                                               int& count, double*& points, double*& directions)
+{
+  count = 0;
+  points = directions = nullptr;
+  OffsetFrame frame;
+  VYR_TRY(CheckOffsetArguments(edgePartition, face, /*last=*/false, frame));
+  std::vector<VyrMathVector> chain;
+  for (int i = 0; i < n; ++i)
+    if (given && given[i])
+      chain.push_back(Coordinates(*given[i]));
+  if (frame.closed && !chain.empty())
+    chain.pop_back();
+  if (VyrIQelStudio* studio = face->GetStudio())
+    studio->ActivateSupport(face);
+  VyrQelPointOnSupport* work = face->GetWorkPoint();
+  if (!work)
+    return E_FAIL;
+  const std::size_t room = chain.size() + 1;
+  points = new double[3 * room];
+  directions = new double[3 * room];
+  std::vector<VyrMathVector> unit;
+  OffsetDirections(*work, chain, frame.closed, frame.orientation, unit);
+  for (std::size_t i = 0; i < chain.size(); ++i)
+  {
+    Put(points, static_cast<int>(i), chain[i]);
+    Put(directions, static_cast<int>(i), unit[i]);
+  }
+  count = static_cast<int>(chain.size());
+  return S_OK;
+}

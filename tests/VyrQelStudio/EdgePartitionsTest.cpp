@@ -1,0 +1,277 @@
+// Edge partitions on straight polylines: node order along the curve, lengths, abscissas and
+// ratios of their meshes, the order of chains, and partitions rebuilt from chains of nodes.
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Point
+{
+  double x, y, z;
+};
+
+// Vertex partitions and edge partitions on straight segments, in one studio.
+struct Chain
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+
+  VyrQelExtIStPartition0D* Vertex(Point p)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    const double xyz[3] = {p.x, p.y, p.z};
+    vertex->SetGeometry(xyz, nullptr);
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    VyrQelStNode* node = nullptr;
+    std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+    point->LocateOnSupport(nullptr, 1);
+    vertex->CreateNode(point.get(), node);
+    return vertex;
+  }
+
+  // An edge partition along the polyline, between two vertices or closed without any.
+  VyrQelExtIStPartition1D* Edge(const std::vector<Point>& polyline, VyrQelExtIStPartition0D* a,
+                                VyrQelExtIStPartition0D* b)
+  {
+    std::vector<double> xyz;
+    for (const Point& p : polyline)
+      xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    if (!a)
+      curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(test.studio, a ? 2 : 0, a ? fathers : nullptr, a ? orientations : nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    return edge;
+  }
+
+  VyrQelStNode* NodeOn(VyrQelExtIStPartition1D* edge, Point p)
+  {
+    double xyz[3] = {p.x, p.y, p.z};
+    VyrQelStNode* node = nullptr;
+    edge->CreateNode(xyz, node, 1);
+    return node;
+  }
+
+  // Nodes at the given points of the edge's inside, joined in order by edges between its vertices.
+  std::vector<VyrQelStNode*> Mesh(VyrQelExtIStPartition1D* edge, const std::vector<Point>& inner)
+  {
+    std::vector<VyrQelStNode*> chain;
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = edge->GetFathers(n);
+    if (n == 2)
+      chain.push_back(static_cast<VyrQelStNode*>(fathers[0]->GetFirst(VyrQelStTypeNode)));
+    for (const Point& p : inner)
+      chain.push_back(NodeOn(edge, p));
+    chain.push_back(n == 2 ? static_cast<VyrQelStNode*>(fathers[1]->GetFirst(VyrQelStTypeNode)) : chain.front());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+      test.EdgeBetween(edge, chain[i - 1], chain[i]);
+    return chain;
+  }
+};
+
+VyrQelStListOfPartitions ListOf(std::initializer_list<VyrIQelStPartition*> partitions)
+{
+  VyrQelStListOfPartitions list;
+  for (VyrIQelStPartition* partition : partitions)
+    list.Add(partition);
+  return list;
+}
+}  // namespace
+
+TEST(EdgePartitions, NodesComeInCurveOrderAndTheChainClosesOnItsVertices)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* a = chain.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* b = chain.Vertex({4, 0, 0});
+  VyrQelExtIStPartition1D* edge = chain.Edge({{0, 0, 0}, {4, 0, 0}}, a, b);
+  VyrQelStNode* n3 = chain.NodeOn(edge, {3, 0, 0});
+  VyrQelStNode* n1 = chain.NodeOn(edge, {1, 0, 0});
+  VyrQelStNode* n2 = chain.NodeOn(edge, {2, 0, 0});
+
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  EXPECT_EQ(nodes[0], n1);
+  EXPECT_EQ(nodes[1], n2);
+  EXPECT_EQ(nodes[2], n3);
+
+  VyrQelStListOfObjects all;
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(edge, all), S_OK);
+  ASSERT_EQ(all.GetNumberOf(), 5);
+  EXPECT_EQ(all[0], a->GetFirst(VyrQelStTypeNode));
+  EXPECT_EQ(all[4], b->GetFirst(VyrQelStTypeNode));
+
+  double center[3];
+  ASSERT_EQ(edge->EstimateCenter(center), S_OK);
+  EXPECT_NEAR(center[0], 2.0, 1e-6);
+  EXPECT_NEAR(center[1], 0.0, 1e-6);
+
+  int count = 0;
+  double* abscissas = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeAbscissas(edge, count, abscissas, 1, nullptr), S_OK);
+  const std::unique_ptr<double[]> owned(abscissas);
+  ASSERT_EQ(count, 5);
+  const double expected[5] = {0.0, 0.25, 0.5, 0.75, 1.0};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(abscissas[i], expected[i], 1e-6);
+
+  // A closed edge without vertex repeats its first node at the end.
+  VyrQelExtIStPartition1D* loop = chain.Edge({{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 6, 0}, {0, 5, 0}}, nullptr, nullptr);
+  chain.Mesh(loop, {{0, 5, 0}, {1, 5, 0}, {1, 6, 0}, {0, 6, 0}});
+  VyrQelStListOfObjects ring;
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(loop, ring), S_OK);
+  ASSERT_EQ(ring.GetNumberOf(), 5);
+  EXPECT_EQ(ring[0], ring[4]);
+  EXPECT_TRUE(VyrValidateStudio(*chain.test.studio).empty());
+}
+
+TEST(EdgePartitions, LengthsRatiosAndStatisticsOfChains)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* v0 = chain.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* v1 = chain.Vertex({1, 0, 0});
+  VyrQelExtIStPartition0D* v2 = chain.Vertex({2, 0, 0});
+  VyrQelExtIStPartition0D* v3 = chain.Vertex({4, 0, 0});
+  VyrQelExtIStPartition1D* e1 = chain.Edge({{0, 0, 0}, {1, 0, 0}}, v0, v1);
+  VyrQelExtIStPartition1D* e2 = chain.Edge({{1, 0, 0}, {2, 0, 0}}, v1, v2);
+  VyrQelExtIStPartition1D* e3 = chain.Edge({{2, 0, 0}, {4, 0, 0}}, v2, v3);
+
+  double* cumulative = nullptr;
+  double total = 0.0;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeLength(ListOf({e1, e2, e3}), cumulative, &total), S_OK);
+  const std::unique_ptr<double[]> owned(cumulative);
+  EXPECT_NEAR(cumulative[0], 0.25, 1e-6);
+  EXPECT_NEAR(cumulative[1], 0.5, 1e-6);
+  EXPECT_NEAR(cumulative[2], 1.0, 1e-12);
+  EXPECT_NEAR(total, 4.0, 1e-6);
+
+  // Edges of 2, 3 and 4 on one partition of length 9.
+  VyrQelExtIStPartition0D* w0 = chain.Vertex({0, 1, 0});
+  VyrQelExtIStPartition0D* w1 = chain.Vertex({9, 1, 0});
+  VyrQelExtIStPartition1D* long9 = chain.Edge({{0, 1, 0}, {9, 1, 0}}, w0, w1);
+  std::vector<VyrQelStNode*> nodes = chain.Mesh(long9, {{2, 1, 0}, {5, 1, 0}});
+  double ratio = 0.0;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeMeanRatio(ListOf({long9}), ratio), S_OK);
+  EXPECT_NEAR(ratio, 0.5, 1e-12);
+  int count = 0;
+  double minimum = 0.0, maximum = 0.0, mean = 0.0, deviation = 0.0;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeLengthStatistics(ListOf({long9}), count, minimum, maximum, mean, deviation),
+            S_OK);
+  EXPECT_EQ(count, 3);
+  EXPECT_NEAR(minimum, 2.0, 1e-12);
+  EXPECT_NEAR(maximum, 4.0, 1e-12);
+  EXPECT_NEAR(mean, 3.0, 1e-12);
+  EXPECT_NEAR(deviation, std::sqrt(2.0 / 3.0), 1e-12);
+  EXPECT_EQ(VyrQelExtIStPartition1D::ComputeLengthStatistics(ListOf({e1}), count, minimum, maximum, mean, deviation),
+            S_FALSE);
+
+  VyrQelStListOfObjects first3;
+  for (int i = 0; i < 3; ++i)
+    first3.Add(nodes[static_cast<std::size_t>(i)]);
+  double* ratios = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeNodeRatio(first3, ratios), S_OK);
+  const std::unique_ptr<double[]> ownedRatios(ratios);
+  EXPECT_NEAR(ratios[0], 2.0 / 3.0, 1e-12);
+  VyrQelStListOfObjects two;
+  two.Add(nodes[0]);
+  two.Add(nodes[1]);
+  double* none = nullptr;
+  EXPECT_EQ(VyrQelExtIStPartition1D::ComputeNodeRatio(two, none), S_FALSE);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(EdgePartitions, ChainsAreOrderedFromAFreeVertex)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* v0 = chain.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* v1 = chain.Vertex({1, 0, 0});
+  VyrQelExtIStPartition0D* v2 = chain.Vertex({2, 0, 0});
+  VyrQelExtIStPartition0D* v3 = chain.Vertex({3, 0, 0});
+  VyrQelExtIStPartition1D* e1 = chain.Edge({{0, 0, 0}, {1, 0, 0}}, v0, v1);
+  VyrQelExtIStPartition1D* e2 = chain.Edge({{1, 0, 0}, {2, 0, 0}}, v1, v2);
+  VyrQelExtIStPartition1D* e3 = chain.Edge({{2, 0, 0}, {3, 0, 0}}, v2, v3);
+
+  VyrQelStListOfPartitions list = ListOf({e3, e1, e2});
+  VyrIQelStPartition* ends[2] = {nullptr, nullptr};
+  ASSERT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(list, ends), S_OK);
+  ASSERT_EQ(list.GetNumberOf(), 3);
+  EXPECT_EQ(list[0], e3);
+  EXPECT_EQ(list[1], e2);
+  EXPECT_EQ(list[2], e1);
+  EXPECT_EQ(ends[0], v3);
+  EXPECT_EQ(ends[1], v0);
+
+  // A third partition on v1 makes the chain branch.
+  VyrQelExtIStPartition0D* v4 = chain.Vertex({1, 1, 0});
+  VyrQelExtIStPartition1D* branch = chain.Edge({{1, 0, 0}, {1, 1, 0}}, v1, v4);
+  VyrQelStListOfPartitions branched = ListOf({e1, e2, branch});
+  EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(branched, ends), E_FAIL);
+  VyrQelStListOfPartitions empty;
+  EXPECT_EQ(VyrQelExtIStPartition1D::OrderByContinuity(empty, ends), E_UNEXPECTED);
+}
+
+TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
+{
+  Chain source;
+  VyrQelExtIStPartition0D* a = source.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* b = source.Vertex({3, 0, 0});
+  VyrQelExtIStPartition1D* edge = source.Edge({{0, 0, 0}, {3, 0, 0}}, a, b);
+  std::vector<VyrQelStNode*> nodes = source.Mesh(edge, {{1, 0, 0}, {2, 0, 0}});
+  VyrQelStEdge* frozen = source.test.EdgeBetween(edge, nodes[1], nodes[2]);
+  frozen->Freeze(0);
+
+  Chain target;
+  VyrQelExtIStPartition0D* ta = target.Vertex({0, 0, 0});
+  VyrQelExtIStPartition0D* tb = target.Vertex({3, 0, 0});
+  VyrQelStListOfObjects inner;
+  inner.Add(nodes[1]);
+  inner.Add(nodes[2]);
+  // The fathers given in the wrong order are put in curve order.
+  VyrIQelStPartition* fathers[2] = {tb, ta};
+  VyrQelExtIStPartition1D* copy = nullptr;
+  unsigned int tag = 10;
+  ASSERT_EQ(VyrQelExtIStPartition1D::BuildPartition(target.test.studio, 2, fathers, inner, edge->GetCurve(), copy, &tag),
+            S_OK);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetTag(), 11u);
+  unsigned int n = 0;
+  VyrIQelStPartition** copyFathers = copy->GetFathers(n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(copyFathers[0], ta);
+  EXPECT_EQ(copy->GetNumberOf(VyrQelStTypeNode), 2);
+  // The two inner nodes are joined as in the source; their source edge is frozen.
+  EXPECT_EQ(copy->GetNumberOf(VyrQelStTypeEdge), 1);
+  VyrQelStObject* copied = copy->GetFirst(VyrQelStTypeEdge);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetExported(), frozen);
+  EXPECT_TRUE(copied->IsFrozen());
+
+  // Without fathers the chain must close.
+  VyrQelExtIStPartition1D* open = nullptr;
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildPartition(target.test.studio, 0, nullptr, inner, nullptr, open, nullptr),
+            E_FAIL);
+  EXPECT_EQ(VyrQelExtIStPartition1D::BuildPartition(target.test.studio, 0, nullptr, VyrQelStListOfObjects(), nullptr,
+                                                    open, nullptr),
+            E_INVALIDARG);
+  EXPECT_TRUE(VyrValidateStudio(*target.test.studio).empty());
+}

@@ -879,7 +879,7 @@ HRESULT VyrQelExtIStPartition1D::ComputeOffset(VyrIQelStPartition* edgePartition
     VyrQelStMesher1D::ComputeMinMeshEdge(&edge, minEdges);
     VyrQelStIsoDistribution distribution;
     distribution.Size = studio ? studio->GetMeshSize() : 0.0;
-    distribution.NbElements = minEdges;
+    distribution.MinNbEdges = minEdges;
     VYR_TRY(mesher.Compute(distribution));
     int n = 0;
     VyrQelPointOnSupport** computed = nullptr;

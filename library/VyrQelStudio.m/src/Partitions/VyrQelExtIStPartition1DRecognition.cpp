@@ -124,7 +124,7 @@ bool VyrQelExtIStPartition1D::IsHoleDomain(VyrIQelStPartition* edge, VyrIQelStPa
     return false;
   VyrQelStIsoDistribution distribution;
   distribution.Size = 0.0;
-  distribution.NbElements = kHoleTestElements;
+  distribution.NbEdges = kHoleTestElements;
   mesher.Compute(distribution);
   int n = 0;
   VyrQelPointOnSupport** computed = nullptr;

@@ -12,6 +12,11 @@ VyrTestStudio::VyrTestStudio() : studio(new VyrQelStudioBase()), base(new VyrQel
   studio->Initialize(base, nullptr);
 }
 
+VyrTestStudio::VyrTestStudio(VyrQelStudioBase* made, VyrBaseUnknown* on) : studio(made), base(on)
+{
+  studio->Initialize(base, nullptr);
+}
+
 VyrTestStudio::~VyrTestStudio()
 {
   studio->Remove();

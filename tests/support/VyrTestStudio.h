@@ -18,6 +18,9 @@ class VyrQelStNode;
 struct VyrTestStudio
 {
   VyrTestStudio();
+  // A studio of another kind, already made, on `base`: the test studio initialises it on `base`
+  // and takes over both references.
+  VyrTestStudio(VyrQelStudioBase* made, VyrBaseUnknown* on);
   ~VyrTestStudio();
   VyrTestStudio(const VyrTestStudio&) = delete;
   VyrTestStudio& operator=(const VyrTestStudio&) = delete;

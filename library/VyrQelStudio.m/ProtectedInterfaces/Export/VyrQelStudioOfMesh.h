@@ -20,6 +20,7 @@ class VyrQelElement;
 class VyrQelFEEntities;
 class VyrQelFullAssociativity;
 class VyrQelHashBPTab;
+class VyrQelHashITab;
 class VyrQelListOfFEEntities;
 class VyrQelListOfMeshPart;
 class VyrQelMapPtrToPtr;
@@ -104,7 +105,8 @@ public:
   static HRESULT ImportFEEntities(VyrQelStudioOfMesh* studio, VyrQelListOfFEEntities& entities,
                                   VyrIQelStPartition* partition, int reuse);
   static HRESULT ImportMeshParts(VyrQelStudioOfMesh* studio, VyrQelListOfMeshPart& meshParts,
-                                 VyrIQelStPartition* partition, int reuse, int dimension, int filter);
+                                 VyrIQelStPartition* partition, int reuse, int dimension,
+                                 VyrQelHashITab* filter);
   static HRESULT ImportMesh(VyrQelStudioOfMesh* studio, VyrIQelMesh* mesh);
   HRESULT ImportMeshDomain(VyrIQelStPartition* partition, unsigned int tag, int load,
                            VyrQelMeshDomainsAccess* access);
@@ -114,9 +116,15 @@ public:
   HRESULT Export(VyrQelStudioOfMesh* other);
 
 private:
+  // An object whose host entity could not be made: logged and counted, so that the export of the
+  // whole studio reports the failure once it has exported the rest.
+  void* ExportFailed(VyrQelStObject* object);
+  HRESULT FinishExport(int force);
+
   VyrIQelMesh* _Mesh = nullptr;  // referenced
   VyrIQelMeshPartPrivate* _MeshPartPrivate = nullptr;  // referenced
   VyrQelNode** _ExportNodes = nullptr;  // owned
   unsigned int _ExportNodesSize = 0;
   VyrQelHashPTab* _QuadraticPartitions = nullptr;  // owned
+  unsigned int _FailedExports = 0;  // objects of the running export left without host entity
 };

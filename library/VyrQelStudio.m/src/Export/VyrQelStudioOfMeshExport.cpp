@@ -119,27 +119,6 @@ VyrIQelConnectivity* VyrQelStudioOfMesh::ComputeConnectivity(int type, int edges
 
 namespace
 {
-// The end of an export: mid-node check, completion, notices and the stack.
-HRESULT FinishExport(VyrQelStudioOfMesh& studio, VyrIQelMesh* mesh, VyrIQelMeshPartPrivate* part, int force)
-{
-  HRESULT result = studio.CheckInterNode();
-  if (SUCCEEDED(result))
-  {
-    part->ExportCompleted();
-    result = S_OK;
-  }
-  if (mesh)
-    mesh->EndBatch();
-  auto* notification = new VyrQelStModifNotification();
-  DispatchCallbacks(&studio, notification);
-  notification->Release();
-  if (mesh && ((studio.IsUndoActive() && studio.GetExportUndo()) || force))
-    mesh->NotifyChanges();
-  if (VyrQelStStack* stack = studio.GetStack())
-    stack->Reset();
-  return result;
-}
-
 void AnnounceNodes(VyrQelStudioOfMesh& studio)
 {
   if (VyrIQelParametricData* data = studio.GetParametricData())
@@ -147,18 +126,42 @@ void AnnounceNodes(VyrQelStudioOfMesh& studio)
 }
 }  // namespace
 
+// The end of an export: mid-node check, completion, notices and the stack. An object left without
+// host entity makes the export fail; the part is then not told that it completed.
+HRESULT VyrQelStudioOfMesh::FinishExport(int force)
+{
+  HRESULT result = CheckInterNode();
+  if (SUCCEEDED(result))
+  {
+    if (_FailedExports == 0)
+      _MeshPartPrivate->ExportCompleted();
+    result = _FailedExports == 0 ? S_OK : E_FAIL;
+  }
+  if (_Mesh)
+    _Mesh->EndBatch();
+  auto* notification = new VyrQelStModifNotification();
+  DispatchCallbacks(this, notification);
+  notification->Release();
+  if (_Mesh && ((IsUndoActive() && GetExportUndo()) || force))
+    _Mesh->NotifyChanges();
+  if (VyrQelStStack* stack = GetStack())
+    stack->Reset();
+  return result;
+}
+
 HRESULT VyrQelStudioOfMesh::Export(int force)
 {
   if (IsOutOfMemory())
     return E_OUTOFMEMORY;
   if (!_MeshPartPrivate)
     return E_FAIL;
+  _FailedExports = 0;
   AnnounceNodes(*this);
   for (int dimension = 0; dimension <= GetDimension(); ++dimension)
     for (VyrIQelStPartition* partition = GetFirstPartition(); partition; partition = partition->GetNext())
       if (partition->GetDimension() == dimension)
         partition->Export();
-  return FinishExport(*this, _Mesh, _MeshPartPrivate, force);
+  return FinishExport(force);
 }
 
 HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions& partitions, int force)
@@ -167,6 +170,7 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions& partitions, int for
     return E_OUTOFMEMORY;
   if (!_MeshPartPrivate)
     return E_FAIL;
+  _FailedExports = 0;
   AnnounceNodes(*this);
   VyrQelStListOfPartitions all(partitions.GetNumberOf() * 2 + 1);
   all.Add(partitions);
@@ -176,22 +180,20 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions& partitions, int for
   for (VyrIQelStPartition* partition : all)
     if (partition)
       partition->Export();
-  return FinishExport(*this, _Mesh, _MeshPartPrivate, force);
+  return FinishExport(force);
 }
 
 // One object ------------------------------------------------------------------------------------
 
-namespace
-{
-void* FailedEntity(VyrQelStObject* object)
+void* VyrQelStudioOfMesh::ExportFailed(VyrQelStObject* object)
 {
   if (object->GetExported())
     return object->GetExported();
+  ++_FailedExports;
   VYR_QEL_LOG_ERROR("\"Failed to create mesh entity!!!\"", E_FAIL);
   object->Dump();
   return nullptr;
 }
-}  // namespace
 
 void* VyrQelStudioOfMesh::Export(VyrQelStObject* object)
 {
@@ -205,7 +207,7 @@ void* VyrQelStudioOfMesh::Export(VyrQelStObject* object)
     return object->GetExported();
   }
   if (!_Mesh)
-    return FailedEntity(object);
+    return ExportFailed(object);
 
   if (object->GetDimension() > 0)
   {
@@ -216,14 +218,17 @@ void* VyrQelStudioOfMesh::Export(VyrQelStObject* object)
       int edges = 0;
       int nodes = 0;
       if (FAILED(FindMeshNodes(object, edges, nodes, nullptr)))
-        return FailedEntity(object);
+        return ExportFailed(object);
       VyrIQelConnectivity* connectivity = ComputeConnectivity(object->GetType(), edges, nodes);
       if (!connectivity)
-        return FailedEntity(object);
+        return ExportFailed(object);
       VyrQelMeshDomain* domain = GetMeshDomain(object->GetPartition());
       VyrQelElement* created = nullptr;
       if (FAILED(_Mesh->CreateElement(domain, connectivity, nodes, _ExportNodes, created)) || !created)
+      {
+        ++_FailedExports;
         return nullptr;
+      }
       object->SetExported(created);
       Register(object);
     }
@@ -278,7 +283,7 @@ void* VyrQelStudioOfMesh::Export(VyrQelStObject* object)
     VyrQelNode* created = nullptr;
     if (FAILED(_Mesh->CreateNode(_MeshPartPrivate ? _MeshPartPrivate->GetMeshPart() : nullptr, xyz, created)) ||
         !created)
-      return FailedEntity(object);
+      return ExportFailed(object);
     object->SetExported(created);
     Register(object);
   }

@@ -66,7 +66,16 @@ VyrIQelConnectivity* VyrQelStFace::GetConnectivity(Connectivity which)
 
 VyrIQelConnectivity* VyrQelStFace::GetConnectivity() const
 {
-  return gConnectivities[GetNbOfFathers() == 3 ? Tr3 : Qd4];
+  // Only triangles and quadrangles have a host shape.
+  switch (GetNbOfFathers())
+  {
+  case 3:
+    return gConnectivities[Tr3];
+  case 4:
+    return gConnectivities[Qd4];
+  default:
+    return nullptr;
+  }
 }
 
 HRESULT VyrQelStFace::Initialize(int n, VyrQelStObject* const* edges)

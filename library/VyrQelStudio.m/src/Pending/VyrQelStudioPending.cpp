@@ -916,66 +916,6 @@ HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity*, Vy
   return VYR_NOT_YET("VyrQelStudioOfMesh::WriteFullAssociativity");
 }
 
-HRESULT VyrQelStudioOfMesh::CreateElement(VyrIQelStPartition*, VyrQelElement*, VyrQelStObject*&, int, int, int)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateElement");
-}
-
-HRESULT VyrQelStudioOfMesh::CreateElementFaces(VyrIQelStPartition*, VyrQelElement*, VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateElementFaces");
-}
-
-HRESULT VyrQelStudioOfMesh::CreateStFace(VyrIQelStPartition*, VyrQelElement*, int, VyrQelStFace*&)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateStFace");
-}
-
-HRESULT VyrQelStudioOfMesh::CreateNodesFromTag(VyrIQelStPartition*, int, const int*, VyrQelStListOfObjects&, int*, int, int)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::CreateNodesFromTag");
-}
-
-HRESULT VyrQelStudioOfMesh::DeleteNodesFromTag(int, const int*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::DeleteNodesFromTag");
-}
-
-HRESULT VyrQelStudioOfMesh::ImportFEEntities(VyrQelStudioOfMesh*, VyrQelListOfFEEntities&, VyrIQelStPartition*, int)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportFEEntities");
-}
-
-HRESULT VyrQelStudioOfMesh::ImportMeshParts(VyrQelStudioOfMesh*, VyrQelListOfMeshPart&, VyrIQelStPartition*, int, int, int)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMeshParts");
-}
-
-HRESULT VyrQelStudioOfMesh::ImportMesh(VyrQelStudioOfMesh*, VyrIQelMesh*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMesh");
-}
-
-HRESULT VyrQelStudioOfMesh::ImportMeshDomain(VyrIQelStPartition*, unsigned int, int, VyrQelMeshDomainsAccess*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportMeshDomain");
-}
-
-HRESULT VyrQelStudioOfMesh::LoadMeshDomain(VyrIQelStPartition*, VyrQelMeshDomain*, VyrQelMeshDomainsAccess*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::LoadMeshDomain");
-}
-
-HRESULT VyrQelStudioOfMesh::ImportObject(VyrIQelStPartition*, VyrQelStObject*, VyrQelStObject*&, VyrQelPointOnSupport*, int)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ImportObject");
-}
-
-HRESULT VyrQelStudioOfMesh::Export(VyrQelStudioOfMesh*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::Export");
-}
-
 HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
 {
   return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");

@@ -1,0 +1,297 @@
+// A studio of mesh written to its host mesh part and read back: linear and quadratic grids, the
+// second export after an edit, an element the host has no shape for, and the import of the host
+// mesh into a new studio.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelElement.h"
+#include "VyrQelHashITab.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A mesh manager with one part of the kind, and a test studio of mesh on that part.
+struct HostMesh
+{
+  explicit HostMesh(const char* kind = "2D")
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("plate", kind, nullptr, part);
+  }
+  ~HostMesh()
+  {
+    part->Release();
+    manager->Release();
+  }
+  HostMesh(const HostMesh&) = delete;
+  HostMesh& operator=(const HostMesh&) = delete;
+
+  VyrIQelMesh* Mesh() const { return manager->GetMesh(); }
+  VyrQelStudioOfMesh* NewStudio() const { return new VyrQelStudioOfMesh(manager); }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+struct MeshStudio
+{
+  explicit MeshStudio(HostMesh& host) : test(host.NewStudio(), Base(host.part)) {}
+  static VyrBaseUnknown* Base(VyrIQelMeshPart* part)
+  {
+    part->AddRef();
+    return part;
+  }
+  VyrQelStudioOfMesh& Studio() const { return *static_cast<VyrQelStudioOfMesh*>(test.studio); }
+
+  VyrTestStudio test;
+};
+
+std::vector<double> Coordinates(const VyrQelNode* node)
+{
+  return {node->GetCoordinates()[0], node->GetCoordinates()[1], node->GetCoordinates()[2]};
+}
+
+std::string NameOf(const VyrQelElement* element)
+{
+  return std::string(element->GetConnectivity()->GetName());
+}
+
+// The faces of the partition become elements to export, as a mesher marks its elements.
+void MarkExportable(VyrIQelStPartition* partition)
+{
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    face->Exportable(1);
+}
+
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+}  // namespace
+
+TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  EXPECT_EQ(studio.GetDimension(), 2);
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 3, 2);
+  MarkExportable(face);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 12);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 6);
+  auto* domain = static_cast<VyrQelMeshDomain*>(face->GetExported());
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(domain->GetNumberOfElements(), 6);
+  for (VyrQelElement* element : domain->GetElements())
+    EXPECT_EQ(NameOf(element), "QD4");
+  std::map<VyrQelStNode*, VyrQelNode*> hostOf;
+  for (VyrQelStNode* node : nodes)
+  {
+    auto* hostNode = static_cast<VyrQelNode*>(node->GetExported());
+    ASSERT_NE(hostNode, nullptr);
+    double xyz[3];
+    node->GetCoordinates(xyz);
+    EXPECT_EQ(Coordinates(hostNode), std::vector<double>(xyz, xyz + 3));
+    hostOf[node] = hostNode;
+  }
+  {
+    VyrHandle<VyrIQelMeshPartPrivate> part(host.part);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->GetNumberOfCompletedExports(), 1);
+  }
+
+  // Nothing changed: nothing is created or told.
+  const std::uint64_t stamp = hostMesh->GetChangeStamp();
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 12);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 6);
+  EXPECT_EQ(hostMesh->GetChangeStamp(), stamp);
+
+  // One inner node moves: only its host node moves, the elements stay the same ones.
+  VyrQelStNode* moved = nodes[5];  // (1, 1)
+  const double target[3] = {1.25, 0.75, 0.0};
+  VyrQel3DPointOnSupport point(target);
+  moved->SetPosition(&point);
+  const std::vector<VyrQelElement*> before = domain->GetElements();
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 12);
+  EXPECT_EQ(domain->GetElements(), before);
+  EXPECT_EQ(Coordinates(hostOf[moved]), std::vector<double>(target, target + 3));
+  for (VyrQelStNode* node : nodes)
+  {
+    EXPECT_EQ(node->GetExported(), hostOf[node]);
+    if (node == moved)
+      continue;
+    double xyz[3];
+    node->GetCoordinates(xyz);
+    EXPECT_EQ(Coordinates(hostOf[node]), std::vector<double>(xyz, xyz + 3));
+  }
+  EXPECT_GT(hostMesh->GetChangeStamp(), stamp);
+
+  // A removed face takes its host element with it.
+  VyrQelStObject* first = face->GetFirst(VyrQelStTypeFace);
+  auto* gone = static_cast<VyrQelElement*>(first->GetExported());
+  ASSERT_NE(gone, nullptr);
+  VyrQelStObject::Remove(first);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 5);
+  ExpectSound(studio);
+}
+
+TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  studio.SetElementOrder(2);
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 2, 1);
+  MarkExportable(face);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrIQelMesh* hostMesh = host.Mesh();
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 2);
+  auto* domain = static_cast<VyrQelMeshDomain*>(face->GetExported());
+  ASSERT_NE(domain, nullptr);
+  for (VyrQelElement* element : domain->GetElements())
+  {
+    ASSERT_EQ(NameOf(element), "QD8");
+    ASSERT_EQ(element->GetNumberOfNodes(), 8);
+    for (int e = 0; e < 4; ++e)
+    {
+      const double* a = element->GetNode(e)->GetCoordinates();
+      const double* b = element->GetNode((e + 1) % 4)->GetCoordinates();
+      const double* m = element->GetNode(4 + e)->GetCoordinates();
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
+    }
+  }
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 7);
+
+  // Exported once more, nothing is added.
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 13);
+  ExpectSound(studio);
+}
+
+TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  std::vector<VyrQelStNode*> ring;
+  const double pentagon[5][2] = {{3, 0}, {4, 0}, {4.5, 1}, {3.5, 2}, {2.5, 1}};
+  for (const auto& p : pentagon)
+    ring.push_back(mesh.test.AddNode(face, p[0], p[1]));
+  VyrQelStFace* pentagonFace = mesh.test.AddFace(face, ring);
+  ASSERT_NE(pentagonFace, nullptr);
+  pentagonFace->Exportable(1);
+
+  EXPECT_EQ(studio.Export(0), E_FAIL);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 1);  // the quadrangle
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 9);
+  VyrHandle<VyrIQelMeshPartPrivate> part(host.part);
+  EXPECT_EQ(part->GetNumberOfCompletedExports(), 0);
+}
+
+TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
+{
+  HostMesh connection("Connection");
+  MeshStudio wires(connection);
+  EXPECT_EQ(wires.Studio().GetDimension(), 4);
+
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace);
+  auto* element = static_cast<VyrQelElement*>(quad->GetExported());
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(studio.FindElement(element), quad);
+  EXPECT_EQ(studio.FindStFace(element, 0), quad);
+  ASSERT_NE(studio.FindStEdge(element, 0), nullptr);
+  EXPECT_EQ(studio.FindStEdge(element, 4), nullptr);
+  EXPECT_EQ(studio.GetExternalTag(quad), static_cast<unsigned int>(element->GetTag()));
+  EXPECT_EQ(studio.FindStPartition(face->GetExported()), face);
+  EXPECT_EQ(studio.ReplaceExternal(nodes[0], nodes[0]->GetExported()), S_FALSE);
+
+  // A node that the host still uses cannot go by its tag.
+  const int tag = static_cast<int>(studio.GetExternalTag(nodes[0]));
+  EXPECT_EQ(studio.DeleteNodesFromTag(1, &tag), E_FAIL);
+}
+
+TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
+{
+  HostMesh host;
+  {
+    MeshStudio source(host);
+    VyrQelExtIStPartition2D* face = source.test.AddFacePartition(1);
+    source.test.MakeQuadGrid(face, 3, 2);
+    MarkExportable(face);
+    ASSERT_EQ(source.Studio().Export(0), S_OK);
+  }
+  VyrIQelMesh* hostMesh = host.Mesh();
+  ASSERT_EQ(hostMesh->GetNumberOfElements(), 6);
+
+  MeshStudio copy(host);
+  VyrQelStudioOfMesh& studio = copy.Studio();
+  VyrQelListOfMeshPart parts;
+  parts.Append(host.part);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&studio, parts, nullptr, 1, -1, nullptr), S_OK);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 12u);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeEdge), 17u);
+  EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 6u);
+  for (VyrQelMeshDomain* domain = hostMesh->GetFirstDomain(); domain; domain = domain->GetNext())
+    for (VyrQelElement* element : domain->GetElements())
+    {
+      VyrQelStObject* found = studio.FindElement(element);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->GetExported(), element);
+    }
+  ExpectSound(studio);
+
+  // The imported studio exported again writes nothing new.
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(hostMesh->GetNumberOfNodes(), 12);
+  EXPECT_EQ(hostMesh->GetNumberOfElements(), 6);
+
+  // A filter imports only the elements of its numbers; another dimension imports nothing.
+  MeshStudio filtered(host);
+  VyrQelHashITab numbers(4, 4);
+  numbers.FindOrAdd(0);
+  numbers.FindOrAdd(2);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&filtered.Studio(), parts, nullptr, 1, -1, &numbers), S_OK);
+  EXPECT_EQ(filtered.Studio().GetNumberOf(VyrQelStTypeFace), 2u);
+  MeshStudio bars(host);
+  EXPECT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&bars.Studio(), parts, nullptr, 1, 1, nullptr), S_FALSE);
+  EXPECT_EQ(bars.Studio().GetNumberOf(VyrQelStTypeFace), 0u);
+}

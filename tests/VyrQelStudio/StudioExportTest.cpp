@@ -162,19 +162,23 @@ TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited
 
 TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
 {
-  HostMesh host;
+  // Quadrangles of a volume partition in a 3D part: their partition's points are free points.
+  HostMesh host("3D");
   MeshStudio mesh(host);
   VyrQelStudioOfMesh& studio = mesh.Studio();
+  ASSERT_EQ(studio.GetDimension(), 3);
   studio.SetElementOrder(2);
-  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
-  mesh.test.MakeQuadGrid(face, 2, 1);
-  MarkExportable(face);
+  VyrIQelStPartition* created = nullptr;
+  ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+  auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+  mesh.test.MakeQuadGrid(volume, 2, 1);
+  MarkExportable(volume);
 
   ASSERT_EQ(studio.Export(0), S_OK);
   VyrIQelMesh* hostMesh = host.Mesh();
   EXPECT_EQ(hostMesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
   EXPECT_EQ(hostMesh->GetNumberOfElements(), 2);
-  auto* domain = static_cast<VyrQelMeshDomain*>(face->GetExported());
+  auto* domain = static_cast<VyrQelMeshDomain*>(volume->GetExported());
   ASSERT_NE(domain, nullptr);
   for (VyrQelElement* element : domain->GetElements())
   {
@@ -189,7 +193,7 @@ TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
         EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
     }
   }
-  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 7);
+  EXPECT_EQ(volume->GetNumberOf(VyrQelStTypeIntNode), 7);
 
   // Exported once more, nothing is added.
   ASSERT_EQ(studio.Export(0), S_OK);
@@ -266,7 +270,10 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
   VyrQelStudioOfMesh& studio = copy.Studio();
   VyrQelListOfMeshPart parts;
   parts.Append(host.part);
-  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&studio, parts, nullptr, 1, -1, nullptr), S_OK);
+  // The faces go to a volume work partition, whose points are free points.
+  VyrIQelStPartition* target = nullptr;
+  ASSERT_EQ(studio.CreateWorkPartition(3, target), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&studio, parts, target, 1, -1, nullptr), S_OK);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeNode), 12u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeEdge), 17u);
   EXPECT_EQ(studio.GetNumberOf(VyrQelStTypeFace), 6u);
@@ -289,9 +296,11 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
   VyrQelHashITab numbers(4, 4);
   numbers.FindOrAdd(0);
   numbers.FindOrAdd(2);
-  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&filtered.Studio(), parts, nullptr, 1, -1, &numbers), S_OK);
+  ASSERT_EQ(filtered.Studio().CreateWorkPartition(3, target), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&filtered.Studio(), parts, target, 1, -1, &numbers), S_OK);
   EXPECT_EQ(filtered.Studio().GetNumberOf(VyrQelStTypeFace), 2u);
   MeshStudio bars(host);
-  EXPECT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&bars.Studio(), parts, nullptr, 1, 1, nullptr), S_FALSE);
+  ASSERT_EQ(bars.Studio().CreateWorkPartition(3, target), S_OK);
+  EXPECT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&bars.Studio(), parts, target, 1, 1, nullptr), S_FALSE);
   EXPECT_EQ(bars.Studio().GetNumberOf(VyrQelStTypeFace), 0u);
 }

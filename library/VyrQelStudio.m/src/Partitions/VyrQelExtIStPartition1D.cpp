@@ -34,7 +34,7 @@ using PointPtr = std::unique_ptr<VyrQelPointOnSupport>;
 
 VyrQelExtIStPartition1D* AsEdge(VyrIQelStPartition* partition)
 {
-  return partition && partition->GetDimension() == 1 ? dynamic_cast<VyrQelExtIStPartition1D*>(partition) : nullptr;
+  return partition && partition->GetDimension() == 1 ? dynamic_cast<VyrQelExtIStPartition1D*>(partition->GetImpl()) : nullptr;
 }
 
 VyrMathVector Coordinates(const VyrQelPointOnSupport& point)

@@ -298,7 +298,7 @@ HRESULT VyrQelStudioBase::CreateFromPartition(VyrIQelStPartition* source, VyrIQe
     auto* edge = new VyrQelExtIStPartition1D();
     if (source->GetGeometry())
       edge->SetGeometry(source->GetGeometry());
-    else if (auto* sourceEdge = dynamic_cast<VyrQelExtIStPartition1D*>(source); sourceEdge && sourceEdge->GetCurve())
+    else if (auto* sourceEdge = dynamic_cast<VyrQelExtIStPartition1D*>(source->GetImpl()); sourceEdge && sourceEdge->GetCurve())
       edge->SetGeometry(sourceEdge->GetCurve());
     created = edge;
     return S_OK;

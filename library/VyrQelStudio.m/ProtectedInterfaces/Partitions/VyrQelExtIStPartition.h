@@ -213,6 +213,12 @@ public:
   void SetPrevious(VyrQelExtIStPartition* previous) { _Previous = previous; }
   VyrQelExtIStPartition* GetPrevious() const { return _Previous; }
   VyrQelExtIStPartition* GetNextImpl() const { return _Next; }
+  // For the studio's optimisation, which runs the partition's operator sequence once a pass.
+  HRESULT OptimizeMeshFromStudio(int pass, int& attempted, int& executed, int passCount, unsigned char rerun,
+                                 unsigned char simplexMode, unsigned char full)
+  {
+    return OptimizeMesh(pass, attempted, executed, passCount, rerun, simplexMode, full);
+  }
   // For the studio that makes this partition's support the active one.
   void ActivateSupportFromStudio() { ActivateSupport(); }
   int IsSupportActive() const { return IsActiveSupport(); }

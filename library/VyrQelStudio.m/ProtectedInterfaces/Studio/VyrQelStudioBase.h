@@ -258,7 +258,8 @@ public:
   virtual HRESULT AddActive(VyrIQelStPartition* partition);
   virtual HRESULT RemoveActive(VyrIQelStPartition* partition);
   virtual HRESULT CheckInterNode();
-  virtual HRESULT OptimizeInternal(int mode, VyrQelProgressManager* progress, int optimizeSpecs);
+  // `progress` is the host's progress object, only tested for null: with one, the progress bar is updated.
+  virtual HRESULT OptimizeInternal(int mode, VyrBaseUnknown* progress, int optimizeSpecs);
   virtual void ResetMeshSizes();
 
   // Partition tags.

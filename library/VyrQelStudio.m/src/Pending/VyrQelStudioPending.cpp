@@ -29,11 +29,6 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
 
-HRESULT VyrQelExtIStPartition::OptimizeMesh(int, int&, int&, int, unsigned char, unsigned char, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition::OptimizeMesh");
-}
-
 VyrQelExtIStPartition2D::VyrQelExtIStPartition2D()
 {
   VYR_NOT_YET("VyrQelExtIStPartition2D::VyrQelExtIStPartition2D");
@@ -810,6 +805,7 @@ HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
   return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
 }
 
+<<<<<<< HEAD
 VyrQelStSubGeometry::VyrQelStSubGeometry()
 {
   VYR_NOT_YET("VyrQelStSubGeometry::VyrQelStSubGeometry");
@@ -894,6 +890,8 @@ HRESULT VyrQelStudioBase::DisableSmoothingForHoles(VyrQelStListOfPartitions&)
 void VyrQelStudioBase::PrintCountMeshOperators(int) const
 {
   VYR_NOT_YET("VyrQelStudioBase::PrintCountMeshOperators");
+=======
+>>>>>>> 95ce95c (Studio optimisation in passes and the quality report; the operator sequence of a partition's mesh optimisation; the operators not written yet leave the mesh as it is)
 }
 
 HRESULT VyrQelStudioBase::ReleaseAll()

@@ -1,0 +1,137 @@
+// Operators of the optimisation passes that are not written yet. The optimisation runs through
+// them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
+#include "VyrQelStCombine.h"
+#include "VyrQelStMoveTriangle.h"
+#include "VyrQelStRecombineTrias.h"
+#include "VyrQelStSmooth.h"
+#include "VyrQelStSplit.h"
+#include "VyrQelStSplitEdge.h"
+#include "VyrQelStSwap.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTopologicalCleanUp.h"
+#include "VyrResult.h"
+
+HRESULT VyrQelStSmooth::FreezeNodesByConstraints(VyrIQelStudio*, VyrQelStListOfObjects&)
+{
+  VYR_NOT_YET("VyrQelStSmooth::FreezeNodesByConstraints");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition*, int& count, int& merged, const VyrQelStQualityFilter*, int)
+{
+  count = merged = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitEdges");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, int& attempted, int& count, int)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitBoundaryEdgesFE(VyrIQelStPartition*, int& attempted, int& count, int)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdgesFE");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& count)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition*, int& attempted, int& count, const VyrQelStQualityFilter*, int)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitForQuality");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSwap::Swaps(VyrIQelStPartition*, int& tried, int& swapped, unsigned char)
+{
+  tried = swapped = 0;
+  VYR_NOT_YET("VyrQelStSwap::Swaps");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition*, int& tried, int& swapped, const VyrQelStQualityFilter*, VyrIQelCriteriaSet*)
+{
+  tried = swapped = 0;
+  VYR_NOT_YET("VyrQelStSwap::SwapForGeometry");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSwap::SwapForRegularity(VyrIQelStPartition*, int& tried, int& swapped, const VyrQelStQualityFilter*, int, VyrQelStListOfObjects*)
+{
+  tried = swapped = 0;
+  VYR_NOT_YET("VyrQelStSwap::SwapForRegularity");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio*, bool, bool, int& attempted, int& executed)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStRecombineTrias::CleanTriangles");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::CleanUpPartition(VyrIQelStPartition*, int& attempted, int& executed, int)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStTopologicalCleanUp::CleanUpPartition");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStCombine::CombineElements(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStCombine::CombineElements");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStCombine::Combines(VyrIQelStPartition*, int& attempted, int& executed, int, VyrQelStStack*)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStCombine::Combines");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplit::SplitQuads(VyrIQelStudio*, int& attempted, int& executed, const VyrQelStQualityFilter*, int, unsigned char)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStSplit::SplitQuads");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplit::SplitQuads(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int, unsigned char)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStSplit::SplitQuads");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition*, int& treated, int& executed, const VyrQelStQualityFilter*, int)
+{
+  treated = executed = 0;
+  VYR_NOT_YET("VyrQelStSplit::SplitRotatingQuads");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStMoveTriangle::MoveTriangles");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStRemoveIrregularTrias(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStRemoveIrregularTrias");
+  return S_FALSE;
+}

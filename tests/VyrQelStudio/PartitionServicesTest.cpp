@@ -1,0 +1,162 @@
+// Partition services on small studios: contours of a face with a hole, connected sets, domains
+// and the mesh check, orientation propagation; and the marks and gates of the optimisation.
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+VyrQelExtIStPartition0D* Vertex(VyrTestStudio& test, unsigned int tag)
+{
+  auto* vertex = new VyrQelExtIStPartition0D();
+  const double origin[3] = {0.0, 0.0, 0.0};
+  vertex->SetGeometry(origin, nullptr);
+  vertex->SetTag(tag);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  return vertex;
+}
+
+VyrQelExtIStPartition1D* Edge(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* a, VyrIQelStPartition* b)
+{
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  VyrIQelStPartition* fathers[2] = {a, b};
+  int orientations[2] = {-1, 1};
+  edge->Initialize(test.studio, a ? 2 : 0, a ? fathers : nullptr, a ? orientations : nullptr);
+  edge->Release();
+  return edge;
+}
+
+VyrQelExtIStPartition2D* Face(VyrTestStudio& test, unsigned int tag, std::vector<VyrIQelStPartition*> fathers)
+{
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(tag);
+  std::vector<int> orientations(fathers.size(), 1);
+  face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+  face->Release();
+  return face;
+}
+}  // namespace
+
+TEST(PartitionServices, AFaceWithAHoleHasTwoContoursAndSeparateBodiesMakeSeparateSets)
+{
+  VyrTestStudio test;
+  VyrIQelStPartition* v[4];
+  for (unsigned int i = 0; i < 4; ++i)
+    v[i] = Vertex(test, i + 1);
+  VyrIQelStPartition* outer[4];
+  for (unsigned int i = 0; i < 4; ++i)
+    outer[i] = Edge(test, 10 + i, v[i], v[(i + 1) % 4]);
+  VyrIQelStPartition* hole = Edge(test, 20, nullptr, nullptr);
+  VyrQelExtIStPartition2D* face = Face(test, 30, {outer[0], outer[1], outer[2], outer[3], hole});
+
+  VyrQelStListOfPartitions contours;
+  int* starts = nullptr;
+  ASSERT_EQ(face->GetContours(contours, starts, 0), 2);
+  const std::unique_ptr<int[]> owned(starts);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_EQ(starts[1], 4);
+  EXPECT_EQ(starts[2], 5);
+  EXPECT_EQ(contours[4], hole);
+  EXPECT_EQ(face->CheckItSelf(), 0);
+
+  // A second body with its own vertices: two sets.
+  VyrIQelStPartition* w0 = Vertex(test, 40);
+  VyrIQelStPartition* w1 = Vertex(test, 41);
+  VyrIQelStPartition* apart = Edge(test, 42, w0, w1);
+  VyrQelStListOfPartitions edges;
+  for (VyrIQelStPartition* edge : {outer[0], apart, outer[2], outer[1]})
+    edges.Add(edge);
+  int count = 0;
+  int* sets = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition::ComputeSetOfPartition(edges, count, sets), S_OK);
+  const std::unique_ptr<int[]> ownedSets(sets);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(sets[0], 0);
+  EXPECT_EQ(sets[1], 3);  // outer[0], outer[1] (through v1), outer[2] (through v2)
+  EXPECT_EQ(sets[2], 4);
+  EXPECT_EQ(edges[3], apart);
+  VyrQelStListOfPartitions empty;
+  EXPECT_EQ(VyrQelExtIStPartition::ComputeSetOfPartition(empty, count, sets), E_UNEXPECTED);
+}
+
+TEST(PartitionServices, DomainsOrientationAndTheMeshCheckOfAFacePartition)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  VyrQelStListOfObjects elements;
+  int* starts = nullptr;
+  EXPECT_EQ(face->ComputeDomains(elements, starts, 0), 1);
+  delete[] starts;
+  EXPECT_EQ(elements.GetNumberOf(), 4);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(face->CheckMesh(0), 0);
+
+  // Every face visited once; a face reversed by hand is put back in line with its neighbours.
+  VyrQelStObject* first = face->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* second = first->GetNext();
+  short n = 0;
+  VyrQelStObject** edges = second->GetFathers(n);
+  const int orientation = second->GetOrientation(edges[0]);
+  second->InverseOrientation();
+  EXPECT_EQ(face->OrientFrom(first), 4);
+  EXPECT_EQ(second->GetOrientation(edges[0]), orientation);
+
+  // A second piece far away: two domains, and the check counts the extra one.
+  VyrQelStNode* a = test.AddNode(face, 10, 0);
+  VyrQelStNode* b = test.AddNode(face, 11, 0);
+  VyrQelStNode* c = test.AddNode(face, 11, 1);
+  test.AddFace(face, {a, b, c});
+  VyrQelStListOfObjects again;
+  EXPECT_EQ(face->ComputeDomains(again, starts, 0), 2);
+  delete[] starts;
+  face->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_GE(face->CheckMesh(0), 1);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+}
+
+TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)
+{
+  VyrTestStudio test;
+  VyrIQelStPartition* v0 = Vertex(test, 1);
+  VyrIQelStPartition* v1 = Vertex(test, 2);
+  VyrQelExtIStPartition1D* edge = Edge(test, 3, v0, v1);
+  VyrQelExtIStPartition2D* face = Face(test, 4, {edge});
+  VyrQelExtIStPartition2D* other = Face(test, 5, {});
+
+  // A change on the edge marks its face, not the other one.
+  test.studio->ResetHasBeenModified();
+  edge->SetChanged();
+  test.studio->UpdateToOptimFlags();
+  EXPECT_EQ(face->GetToOptimize(), 1);
+  EXPECT_EQ(other->GetToOptimize(), 0);
+  EXPECT_EQ(edge->GetModified(), 0);
+  EXPECT_TRUE(test.studio->NeedsOptim(face));
+  EXPECT_FALSE(test.studio->NeedsOptim(other));
+  EXPECT_TRUE(test.studio->NeedsOptim(edge));  // edges are always optimised
+
+  // Not optimisable topologically: no operator runs.
+  face->SetTopoOptimizable(0, 0);
+  int attempted = 0;
+  int executed = 0;
+  EXPECT_EQ(face->OptimizeMeshFromStudio(0, attempted, executed, 3, 0, 0, 1), S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+
+  // Without criteria set nothing is optimised; without recognition services no hole is protected.
+  EXPECT_EQ(test.studio->Optimize(0, nullptr, 0), S_FALSE);
+  VyrQelStListOfPartitions holes;
+  EXPECT_EQ(test.studio->DisableSmoothingForHoles(holes), S_FALSE);
+}

@@ -304,3 +304,22 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
   EXPECT_EQ(VyrQelStudioOfMesh::ImportMeshParts(&bars.Studio(), parts, target, 1, 1, nullptr), S_FALSE);
   EXPECT_EQ(bars.Studio().GetNumberOf(VyrQelStTypeFace), 0u);
 }
+
+TEST(StudioAssociativity, NeedsTheHostFeatureAndTheSupportBeforeWritingAnything)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  // No feature under the manager, then no tessellated support: nothing is associated.
+  EXPECT_EQ(studio.ExportAssociativity(), E_FAIL);
+  host.manager->SetFeature(host.part);
+  EXPECT_EQ(studio.ExportAssociativity(), E_FAIL);
+  host.manager->SetFeature(nullptr);
+  auto* bare = new VyrQelStudioOfMesh();
+  EXPECT_EQ(bare->ExportAssociativity(), E_FAIL);
+  bare->Release();
+}

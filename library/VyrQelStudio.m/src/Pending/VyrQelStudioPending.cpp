@@ -899,21 +899,6 @@ HRESULT VyrQelStudioBase::ReleaseAll()
   return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
 }
 
-HRESULT VyrQelStudioOfMesh::ExportAssociativity()
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ExportAssociativity");
-}
-
-HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition*, VyrIQelAssociativity*, VyrQelFullAssociativity*, VyrQelHashBPTab&, int&, int*&, int*&, VyrQelStObject**&, VyrQelMapPtrToPtr*, VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::ComputeAssociativity");
-}
-
-HRESULT VyrQelStudioOfMesh::WriteFullAssociativity(VyrIQelFullAssociativity*, VyrIQelStPartition*, VyrQelPath*, int, VyrQelHashBPTab&, VyrQelStListOfObjects*, VyrQelMapPtrToPtr*)
-{
-  return VYR_NOT_YET("VyrQelStudioOfMesh::WriteFullAssociativity");
-}
-
 HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
 {
   return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");

@@ -8,6 +8,7 @@
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
@@ -322,4 +323,57 @@ TEST(StudioAssociativity, NeedsTheHostFeatureAndTheSupportBeforeWritingAnything)
   auto* bare = new VyrQelStudioOfMesh();
   EXPECT_EQ(bare->ExportAssociativity(), E_FAIL);
   bare->Release();
+}
+
+TEST(StudioImport, AnElementThatCannotBeImportedFailsTheImportAndIsReportedOnItsPart)
+{
+  HostMesh host;
+  VyrIQelMesh* hostMesh = host.Mesh();
+  VyrQelMeshDomain* domain = nullptr;
+  ASSERT_EQ(hostMesh->CreateDomain(host.part, domain), S_OK);
+  VyrQelNode* nodes[3] = {};
+  const double xyz[3][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(hostMesh->CreateNode(host.part, xyz[i], nodes[i]), S_OK);
+  // A degenerate quadrangle names one node twice: the studio cannot build it.
+  VyrQelNode* degenerate[4] = {nodes[0], nodes[1], nodes[2], nodes[2]};
+  VyrQelElement* element = nullptr;
+  ASSERT_EQ(hostMesh->CreateElement(domain, VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4), 4, degenerate, element),
+            S_OK);
+  domain->Release();
+
+  MeshStudio mesh(host);
+  VyrIQelStPartition* target = nullptr;
+  ASSERT_EQ(mesh.Studio().CreateWorkPartition(3, target), S_OK);
+  VyrQelListOfMeshPart parts;
+  parts.Append(host.part);
+  host.part->RemoveErrors();
+  EXPECT_TRUE(FAILED(VyrQelStudioOfMesh::ImportMeshParts(&mesh.Studio(), parts, target, 1, -1, nullptr)));
+  EXPECT_EQ(host.part->GetNumberOfErrors(), 1);
+}
+
+TEST(StudioImport, AStudioCopiedIntoAnotherOfTheSameHostSharesItsHostNodes)
+{
+  HostMesh host;
+  MeshStudio source(host);
+  VyrQelExtIStPartition2D* face = source.test.AddFacePartition(7);
+  std::vector<VyrQelStNode*> nodes = source.test.MakeQuadGrid(face, 1, 1);
+  MarkExportable(face);
+  ASSERT_EQ(source.Studio().Export(0), S_OK);
+
+  MeshStudio copy(host);
+  auto* target = new VyrQelExtIStPartition3D();
+  target->SetTag(7);
+  target->Initialize(copy.test.studio, 0, nullptr, nullptr);
+  target->Release();
+  ASSERT_EQ(source.Studio().Export(&copy.Studio()), S_OK);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeFace), 1);
+  for (VyrQelStNode* node : nodes)
+  {
+    VyrQelStNode* twin = copy.Studio().FindStNode(static_cast<void*>(node->GetExported()));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->IsExternal());
+  }
+  ExpectSound(copy.Studio());
 }

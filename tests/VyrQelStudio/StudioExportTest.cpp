@@ -1,6 +1,8 @@
 // A studio of mesh written to its host mesh part and read back: linear and quadratic grids, the
 // second export after an edit, an element the host has no shape for, and the import of the host
 // mesh into a new studio.
+#include "VyrBody.h"
+#include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -8,16 +10,25 @@
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashITab.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelListOfMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -376,4 +387,62 @@ TEST(StudioImport, AStudioCopiedIntoAnotherOfTheSameHostSharesItsHostNodes)
     EXPECT_TRUE(twin->IsExternal());
   }
   ExpectSound(copy.Studio());
+}
+
+TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)
+{
+  // A box and its tessellated support.
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0), S_OK);
+
+  HostMesh host("1D");
+  host.manager->SetFeature(host.part);
+  {
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    studio.SetGeomSupport(&support);
+    // One vertex partition with its node on each of two corners; the second one is left out.
+    std::vector<VyrQelStNode*> nodes;
+    for (int i = 1; i <= 2; ++i)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetGeometry(static_cast<VyrVertex*>(body->GetCell(0, i)), path);
+      vertex->SetTag(static_cast<unsigned int>(i));
+      vertex->Initialize(studio.GetImplementation(), 0, nullptr, nullptr);
+      vertex->Release();
+      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      ASSERT_EQ(vertex->CreateNode(point.get(), node), S_OK);
+      nodes.push_back(node);
+      if (i == 2)
+        vertex->SetNoAssociativity(1);
+    }
+    ASSERT_EQ(studio.Export(0), S_OK);
+    ASSERT_EQ(studio.ExportAssociativity(), S_OK);
+
+    VyrIQelAssociativity* associativity = host.manager->GetAssociativity();
+    for (int i = 1; i <= 2; ++i)
+    {
+      SCOPED_TRACE(i);
+      VyrQelListOfFEEntities entities;
+      ASSERT_TRUE(SUCCEEDED(associativity->GetAssociatedEntities(path, body->GetCell(0, i), entities)));
+      std::vector<VyrQelNode*> found;
+      for (VyrQelFEEntities* set : entities)
+        if (set && set->GetType() == VyrQelFEEntityType::Nodes)
+          found.insert(found.end(), set->GetNodes(), set->GetNodes() + set->GetNumberOfEntities());
+      if (i == 1)
+        EXPECT_EQ(found, std::vector<VyrQelNode*>{static_cast<VyrQelNode*>(nodes[0]->GetExported())});
+      else
+        EXPECT_TRUE(found.empty());
+    }
+    studio.SetGeomSupport(nullptr);
+  }
+  path->Release();
 }

@@ -493,13 +493,14 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
     for (int c = cells.Size(); c >= 1; --c)
     {
       VyrCell* cell = cells[c];
-      if (!cell || cell->GetDimension() != dimension)
+      // A cell without path cannot be named to the host either.
+      if (!cell || !paths[c] || cell->GetDimension() != dimension)
         continue;
       if (verbose && dimension == 2)
         Print()->TraPrint("ComputeAssociativity:: (%i/%i) cell=%u\n", c, cells.Size(),
                           static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(cell)));
-      const int pair = cellPairs.FindOrAdd(paths[c], cell);
-      if (pair < 0)
+      int pair = -1;
+      if (cellPairs.FindOrAdd(paths[c], cell, &pair) < 0 || pair < 0)
       {
         result = OutOfMemory();
         break;

@@ -805,7 +805,6 @@ HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
   return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
 }
 
-<<<<<<< HEAD
 VyrQelStSubGeometry::VyrQelStSubGeometry()
 {
   VYR_NOT_YET("VyrQelStSubGeometry::VyrQelStSubGeometry");
@@ -834,64 +833,6 @@ HRESULT VyrQelStSubGeometry::GetGeometries(VyrRawCollint&, VyrQelList<VyrQelPoin
 HRESULT VyrQelStSubGeometry::ComputeBox(VyrMathBox&) const
 {
   return VYR_NOT_YET("VyrQelStSubGeometry::ComputeBox");
-}
-
-HRESULT VyrQelStudioBase::Optimize(int, VyrBaseUnknown*, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelStudioBase::Optimize");
-}
-
-HRESULT VyrQelStudioBase::AnalyzeQuality(double&, VyrIQelCriteriaSet*)
-{
-  return VYR_NOT_YET("VyrQelStudioBase::AnalyzeQuality");
-}
-
-HRESULT VyrQelStudioBase::OptimizeInternal(int, VyrQelProgressManager*, int)
-{
-  return VYR_NOT_YET("VyrQelStudioBase::OptimizeInternal");
-}
-
-int VyrQelStudioBase::NeedsOptim(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("VyrQelStudioBase::NeedsOptim");
-  return 0;
-}
-
-void VyrQelStudioBase::UpdateToOptimFlags()
-{
-  VYR_NOT_YET("VyrQelStudioBase::UpdateToOptimFlags");
-}
-
-void VyrQelStudioBase::UpdateNeighborFlags(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("VyrQelStudioBase::UpdateNeighborFlags");
-}
-
-void VyrQelStudioBase::ResetToOptim()
-{
-  VYR_NOT_YET("VyrQelStudioBase::ResetToOptim");
-}
-
-void VyrQelStudioBase::ResetHasBeenModified()
-{
-  VYR_NOT_YET("VyrQelStudioBase::ResetHasBeenModified");
-}
-
-void VyrQelStudioBase::ResetQualityStatus()
-{
-  VYR_NOT_YET("VyrQelStudioBase::ResetQualityStatus");
-}
-
-HRESULT VyrQelStudioBase::DisableSmoothingForHoles(VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelStudioBase::DisableSmoothingForHoles");
-}
-
-void VyrQelStudioBase::PrintCountMeshOperators(int) const
-{
-  VYR_NOT_YET("VyrQelStudioBase::PrintCountMeshOperators");
-=======
->>>>>>> 95ce95c (Studio optimisation in passes and the quality report; the operator sequence of a partition's mesh optimisation; the operators not written yet leave the mesh as it is)
 }
 
 HRESULT VyrQelStudioBase::ReleaseAll()

@@ -263,6 +263,20 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   // A node that the host still uses cannot go by its tag.
   const int tag = static_cast<int>(studio.GetExternalTag(nodes[0]));
   EXPECT_EQ(studio.DeleteNodesFromTag(1, &tag), E_FAIL);
+
+  // A lone node can: its studio node forgets the host node and the next export makes a new one.
+  VyrQelStNode* lone = mesh.test.AddNode(face, 5, 5);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  auto* first = static_cast<VyrQelNode*>(lone->GetExported());
+  ASSERT_NE(first, nullptr);
+  const int loneTag = first->GetTag();
+  EXPECT_EQ(studio.DeleteNodesFromTag(1, &loneTag), S_OK);
+  EXPECT_EQ(lone->GetExported(), nullptr);
+  EXPECT_EQ(host.Mesh()->FindNode(loneTag), nullptr);
+  lone->Modified();
+  ASSERT_EQ(studio.Export(0), S_OK);
+  ASSERT_NE(lone->GetExported(), nullptr);
+  EXPECT_NE(static_cast<VyrQelNode*>(lone->GetExported())->GetTag(), loneTag);
 }
 
 TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
@@ -414,7 +428,7 @@ TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)
       auto* vertex = new VyrQelExtIStPartition0D();
       vertex->SetGeometry(static_cast<VyrVertex*>(body->GetCell(0, i)), path);
       vertex->SetTag(static_cast<unsigned int>(i));
-      vertex->Initialize(studio.GetImplementation(), 0, nullptr, nullptr);
+      vertex->Initialize(&studio, 0, nullptr, nullptr);
       vertex->Release();
       std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
       point->LocateOnSupport(nullptr, 1);

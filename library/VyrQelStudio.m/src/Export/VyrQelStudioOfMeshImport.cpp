@@ -240,6 +240,12 @@ HRESULT VyrQelStudioOfMesh::DeleteNodesFromTag(int n, const int* tags)
       continue;
     if (host->GetNumberOfLinkedElements() > 0)
       return E_FAIL;
+    // A studio node tied to the host node lets it go first, so that it keeps no dangling link.
+    if (VyrQelStNode* node = VyrQelStudioBase::FindStNode(static_cast<void*>(host)))
+    {
+      UnRegister(node);
+      node->SetExported(nullptr);
+    }
     if (FAILED(_Mesh->DeleteNode(host)))
       return E_FAIL;
   }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class VyrIQelMementoFactory;
@@ -369,7 +370,7 @@ protected:
   VyrQelStTransaction* _CurrentTransaction = nullptr;
   VyrIQelMementoFactory* _Undo = nullptr;
   VyrQelStVisu* _Visu = nullptr;
-  std::vector<VyrQelStNode*> _ExpNodes;  // by index of the node table
+  std::unordered_map<const void*, VyrQelStNode*> _ExpNodes;  // by host entity; looked up, never walked
   VyrIQelConnectivity** _Connectivities = nullptr;
   VyrQelStStack* _Stack = nullptr;
   VyrQelRulesSet* _RulesSet = nullptr;

@@ -845,27 +845,20 @@ HRESULT VyrQelStudioBase::Register(VyrQelStObject* object)
   }
   if (object->GetDimension() != 0)
     return S_OK;
-  int index = _ExpNodeTab->Find(object->GetExported());
-  if (index >= 0)
+  // The node table's indices move when an entry goes, so the nodes are kept by host entity.
+  const void* entity = object->GetExported();
+  const auto known = _ExpNodes.find(entity);
+  if (known != _ExpNodes.end() && known->second && known->second != object)
   {
-    VyrQelStNode* known = static_cast<std::size_t>(index) < _ExpNodes.size() ? _ExpNodes[index] : nullptr;
-    if (known && known != object)
-    {
-      VyrQelTraceServices::_Print->TraPrint(
-          "VyrQelStudioBase::Register Failed Object:%p StNodeOfMshNode %d: %p \n", static_cast<void*>(object), index,
-          static_cast<void*>(known));
-      object->Dump();
-      return E_UNEXPECTED;
-    }
+    VyrQelTraceServices::_Print->TraPrint("VyrQelStudioBase::Register Failed Object:%p StNodeOfMshNode %d: %p \n",
+                                          static_cast<void*>(object), _ExpNodeTab->Find(entity),
+                                          static_cast<void*>(known->second));
+    object->Dump();
+    return E_UNEXPECTED;
   }
-  else
-  {
-    _ExpNodeTab->FindOrAdd(object->GetExported());
-    index = _ExpNodeTab->Find(object->GetExported());
-  }
-  if (static_cast<std::size_t>(index) >= _ExpNodes.size())
-    _ExpNodes.resize(static_cast<std::size_t>(index) + 1, nullptr);
-  _ExpNodes[static_cast<std::size_t>(index)] = static_cast<VyrQelStNode*>(object);
+  if (!_ExpNodeTab->Locate(entity))
+    _ExpNodeTab->FindOrAdd(entity);
+  _ExpNodes[entity] = static_cast<VyrQelStNode*>(object);
   return S_OK;
 }
 
@@ -875,15 +868,14 @@ HRESULT VyrQelStudioBase::UnRegister(VyrQelStObject* object)
     Fatal("Object && _ExpNodeTab");
   if (object->GetDimension() != 0)
     return S_OK;
-  const int index = _ExpNodeTab->Find(object->GetExported());
-  if (index < 0)
+  const void* entity = object->GetExported();
+  if (!_ExpNodeTab->Locate(entity))
   {
     object->Dump();
     return S_FALSE;
   }
-  _ExpNodeTab->Remove(object->GetExported());
-  if (static_cast<std::size_t>(index) < _ExpNodes.size())
-    _ExpNodes[static_cast<std::size_t>(index)] = nullptr;
+  _ExpNodeTab->Remove(entity);
+  _ExpNodes.erase(entity);
   return S_OK;
 }
 
@@ -891,10 +883,10 @@ VyrQelStNode* VyrQelStudioBase::FindStNode(void* node)
 {
   if (!node || !_ExpNodeTab)
     return nullptr;
-  const int index = _ExpNodeTab->Find(node);
-  if (index < 0 || static_cast<std::size_t>(index) >= _ExpNodes.size())
+  const auto known = _ExpNodes.find(node);
+  if (known == _ExpNodes.end())
     return nullptr;
-  VyrQelStNode* found = _ExpNodes[static_cast<std::size_t>(index)];
+  VyrQelStNode* found = known->second;
   if (found && found->GetExported() != node)
     Fatal("stnode && stnode -> _ExportedEntity == node");
   return found;

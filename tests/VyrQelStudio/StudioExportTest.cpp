@@ -4,6 +4,7 @@
 #include "VyrBody.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
@@ -246,6 +247,8 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   MeshStudio mesh(host);
   VyrQelStudioOfMesh& studio = mesh.Studio();
   VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  // A lone node first, so that it comes before the others in the studio's node table.
+  VyrQelStNode* lone = mesh.test.AddNode(face, 5, 5);
   std::vector<VyrQelStNode*> nodes = mesh.test.MakeQuadGrid(face, 1, 1);
   MarkExportable(face);
   ASSERT_EQ(studio.Export(0), S_OK);
@@ -265,14 +268,15 @@ TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
   EXPECT_EQ(studio.DeleteNodesFromTag(1, &tag), E_FAIL);
 
   // A lone node can: its studio node forgets the host node and the next export makes a new one.
-  VyrQelStNode* lone = mesh.test.AddNode(face, 5, 5);
-  ASSERT_EQ(studio.Export(0), S_OK);
   auto* first = static_cast<VyrQelNode*>(lone->GetExported());
   ASSERT_NE(first, nullptr);
   const int loneTag = first->GetTag();
   EXPECT_EQ(studio.DeleteNodesFromTag(1, &loneTag), S_OK);
   EXPECT_EQ(lone->GetExported(), nullptr);
   EXPECT_EQ(host.Mesh()->FindNode(loneTag), nullptr);
+  // The other nodes are still found from their host nodes.
+  for (VyrQelStNode* node : nodes)
+    EXPECT_EQ(studio.FindStNode(node->GetExported()), node);
   lone->Modified();
   ASSERT_EQ(studio.Export(0), S_OK);
   ASSERT_NE(lone->GetExported(), nullptr);
@@ -363,7 +367,7 @@ TEST(StudioImport, AnElementThatCannotBeImportedFailsTheImportAndIsReportedOnIts
   // A degenerate quadrangle names one node twice: the studio cannot build it.
   VyrQelNode* degenerate[4] = {nodes[0], nodes[1], nodes[2], nodes[2]};
   VyrQelElement* element = nullptr;
-  ASSERT_EQ(hostMesh->CreateElement(domain, VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4), 4, degenerate, element),
+  ASSERT_EQ(hostMesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, degenerate, element),
             S_OK);
   domain->Release();
 

@@ -5,6 +5,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -38,12 +39,24 @@ struct Outcome
 };
 
 // Meshes the plate and measures what the partition holds.
-Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole)
+Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
+                  bool graded = false)
 {
   Outcome outcome;
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body);
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
   if (!support)
     return outcome;
+  // Graded: sizes from 3 at the middle of the plate up to the mesh size, growing by 1.2.
+  VyrQelTessSizeMap* sizeMap = nullptr;
+  if (graded)
+  {
+    sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, step, 0.0, 0.0);
+    sizeMap->SetTransitionSpeed(1.2);
+    const double middle[3] = {50.0, 25.0, 0.0};
+    VyrQel2DPointOnSupport centre(support.get(), middle);
+    centre.LocateOnSupport(nullptr, 0);
+    sizeMap->SetSizeOnPoint(&centre, 3.0, -1.0);
+  }
   VyrTestStudio studio;
   studio.studio->SetGeomSupport(support.get());
   VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
@@ -58,8 +71,10 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
 
   {
     VyrQelF2DMesher mesher;
-    outcome.result = mesher.Mesh(&boundary, step, method, nullptr, 0);
+    outcome.result = mesher.Mesh(&boundary, step, method, sizeMap, 0);
   }
+  if (sizeMap)
+    sizeMap->Release();
 
   VyrQelStListOfObjects faces;
   face->GetComposition(VyrQelStTypeFace, faces);
@@ -163,6 +178,24 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
       EXPECT_NEAR(outcome.smallestArea, 100.0, 1e-6);
       EXPECT_NEAR(outcome.largestArea, 100.0, 1e-6);
     }
+  }
+}
+
+TEST(F2DMesher, FollowsASizeMap)
+{
+  for (int method : {3, 4})
+  {
+    SCOPED_TRACE(method);
+    const Outcome uniform = MeshPlate(VyrTestBodies::Plate(), 100.0, 50.0, 10.0, method, false);
+    const Outcome graded = MeshPlate(VyrTestBodies::Plate(), 100.0, 50.0, 10.0, method, false, true);
+    EXPECT_EQ(graded.result, 0);
+    EXPECT_NEAR(graded.area, 5000.0, 1e-6 * 5000.0);
+    EXPECT_GT(graded.smallestArea, 0.0);
+    EXPECT_EQ(graded.unmatchedSides, 0);
+    EXPECT_EQ(graded.euler, 1);
+    // Smaller elements at the middle: more of them, the smallest much smaller.
+    EXPECT_GT(graded.triangles + graded.quads, uniform.triangles + uniform.quads);
+    EXPECT_LT(graded.smallestArea, 0.5 * uniform.smallestArea);
   }
 }
 

@@ -13,8 +13,9 @@
 #include <memory>
 #include <vector>
 
-// The tessellated support of a body at a fine sag; null when it cannot be built.
-std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body);
+// The tessellated support of a body at a fine sag, with triangles no longer than `step` when it is
+// positive; null when it cannot be built.
+std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step = 0.0);
 
 class VyrTestBoundaryMesh : public VyrIQelBoundaryMesh
 {

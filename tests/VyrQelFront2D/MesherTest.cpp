@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,13 @@ struct Outcome
   double largestArea = 0.0;
   int reflexCorners = 0;
   int euler = 0;  // nodes - sides + faces
+  std::vector<double> holeDistances;  // of every node, from the hole's centre
   int unmatchedSides = 0;  // inner sides used once only, or sides used three times or more
 };
 
 // Meshes the plate and measures what the partition holds.
 Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
-                  bool graded = false)
+                  bool graded = false, int holeLayers = 0)
 {
   Outcome outcome;
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
@@ -66,6 +68,8 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
   if (hole)
   {
     EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
+    boundary.contourLayers = {0, holeLayers};
+    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0, 2.0, 3.0, 0.0, 0.0};
   }
   const int boundaryNodes = static_cast<int>(boundary.nodes.size());
 
@@ -127,6 +131,11 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     nodes.insert(side.second);
   }
   outcome.euler = static_cast<int>(nodes.size()) - static_cast<int>(sides.size()) + faces.GetNumberOf();
+  for (const void* node : nodes)
+  {
+    const double* xyz = static_cast<const VyrQelStNode*>(node)->GetCoordinates();
+    outcome.holeDistances.push_back(std::hypot(xyz[0] - 50.0, xyz[1] - 30.0));
+  }
   EXPECT_TRUE(VyrValidateStudio(*studio.studio).empty());
   studio.studio->SetGeomSupport(nullptr);
   return outcome;
@@ -196,6 +205,29 @@ TEST(F2DMesher, FollowsASizeMap)
     // Smaller elements at the middle: more of them, the smallest much smaller.
     EXPECT_GT(graded.triangles + graded.quads, uniform.triangles + uniform.quads);
     EXPECT_LT(graded.smallestArea, 0.5 * uniform.smallestArea);
+  }
+}
+
+TEST(F2DMesher, GrowsRowsOfBoundaryLayersAroundAHole)
+{
+  for (int method : {4, 5})
+  {
+    SCOPED_TRACE(method);
+    const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, method, true, false, 2);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_NEAR(outcome.area, 6000.0 - 0.5 * 16 * 100.0 * std::sin(2.0 * kPi / 16), 1e-3);
+    EXPECT_GT(outcome.smallestArea, 0.0);
+    EXPECT_EQ(outcome.unmatchedSides, 0);
+    EXPECT_EQ(outcome.euler, 0);
+    // Two rows of 16 nodes around the hole, 2 and then 3 further out along the bisectors; the
+    // node where a row closes may stand a little apart.
+    std::map<int, int> rows;
+    for (double distance : outcome.holeDistances)
+      for (auto [row, from, to] : {std::tuple{1, 11.5, 12.5}, std::tuple{2, 13.5, 15.5}})
+        if (distance > from && distance < to)
+          ++rows[row];
+    EXPECT_EQ(rows[1], 16);
+    EXPECT_EQ(rows[2], 16);
   }
 }
 

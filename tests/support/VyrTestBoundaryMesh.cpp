@@ -63,11 +63,11 @@ void VyrTestBoundaryMesh::GetContourNodeIndices(int& count, int*& out)
 
 void VyrTestBoundaryMesh::GetContourLayers(int& count, int*& counts, double*& sizes)
 {
-  _contourLayers.assign(contours.size(), 0);
-  _contourLayerSizes.assign(4 * contours.size(), 0.0);
+  contourLayers.resize(contours.size(), 0);
+  contourLayerSizes.resize(4 * contours.size(), 0.0);
   count = static_cast<int>(contours.size());
-  counts = _contourLayers.data();
-  sizes = _contourLayerSizes.data();
+  counts = contourLayers.data();
+  sizes = contourLayerSizes.data();
 }
 
 void VyrTestBoundaryMesh::GetNodeLayers(int& count, int*& counts, double*& sizes)

@@ -1,6 +1,7 @@
 // A face partition of a test studio on the support of a test body, with a boundary mesh given
 // contour by contour, for the surface generators that mesh from a border. The contours' nodes are
-// located on the support and made in the face partition; no boundary layers.
+// located on the support and made in the face partition; a contour may ask for rows of boundary
+// layers.
 #pragma once
 
 #include "VyrBody.h"
@@ -42,10 +43,11 @@ public:
   std::vector<VyrQel2DPointOnSupport> points;
   std::vector<int> contours;
   std::vector<int> indices;
+  // Per contour: the number of rows of boundary layers and four layer sizes (none when empty).
+  std::vector<int> contourLayers;
+  std::vector<double> contourLayerSizes;
 
 private:
-  std::vector<int> _contourLayers;
-  std::vector<double> _contourLayerSizes;
   std::vector<int> _nodeLayers;
   std::vector<double> _nodeLayerSizes;
 };

@@ -42,7 +42,7 @@ struct Outcome
 
 // Meshes the plate and measures what the partition holds.
 Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
-                  bool graded = false, int holeLayers = 0)
+                  bool graded = false, int holeLayers = 0, bool zoneOnly = false)
 {
   Outcome outcome;
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
@@ -75,7 +75,8 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
 
   {
     VyrQelF2DMesher mesher;
-    outcome.result = mesher.Mesh(&boundary, step, method, sizeMap, 0);
+    outcome.result = zoneOnly ? mesher.MeshBoundaryZone(&boundary, step, nullptr, 1, 0)
+                              : mesher.Mesh(&boundary, step, method, sizeMap, 0);
   }
   if (sizeMap)
     sizeMap->Release();
@@ -123,7 +124,8 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     else if (uses != 2)
       ++outcome.unmatchedSides;
   }
-  outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
+  if (!zoneOnly)
+    outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
   std::set<const void*> nodes;
   for (const auto& [side, uses] : sides)
   {
@@ -229,6 +231,18 @@ TEST(F2DMesher, GrowsRowsOfBoundaryLayersAroundAHole)
     EXPECT_EQ(rows[1], 16);
     EXPECT_EQ(rows[2], 16);
   }
+}
+
+TEST(F2DMesher, MeshesOnlyTheBoundaryZoneWhenAsked)
+{
+  const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, 4, true, false, 2, true);
+  EXPECT_EQ(outcome.result, 0);
+  // The two rows around the hole, and nothing else.
+  EXPECT_EQ(outcome.quads, 32);
+  EXPECT_EQ(outcome.triangles, 0);
+  EXPECT_GT(outcome.smallestArea, 0.0);
+  for (double distance : outcome.holeDistances)
+    EXPECT_LT(distance, 15.5);
 }
 
 TEST(F2DMesher, RejectsMethodsItDoesNotRun)

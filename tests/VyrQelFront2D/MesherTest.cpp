@@ -42,7 +42,8 @@ struct Outcome
 
 // Meshes the plate and measures what the partition holds.
 Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
-                  bool graded = false, int holeLayers = 0, bool zoneOnly = false)
+                  bool graded = false, int holeLayers = 0, bool zoneOnly = false,
+                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0})
 {
   Outcome outcome;
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
@@ -69,7 +70,8 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
   {
     EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
     boundary.contourLayers = {0, holeLayers};
-    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0, 2.0, 3.0, 0.0, 0.0};
+    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0};
+    boundary.contourLayerSizes.insert(boundary.contourLayerSizes.end(), holeLayerSizes.begin(), holeLayerSizes.end());
   }
   const int boundaryNodes = static_cast<int>(boundary.nodes.size());
 
@@ -231,6 +233,24 @@ TEST(F2DMesher, GrowsRowsOfBoundaryLayersAroundAHole)
     EXPECT_EQ(rows[1], 16);
     EXPECT_EQ(rows[2], 16);
   }
+}
+
+TEST(F2DMesher, RowsBeyondTheFourthTakeTheLastLayerSize)
+{
+  // Six rows of 1, 1, 1, 0.5, then 0.5 and 0.5 again: the loop keeps four sizes.
+  const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, 4, true, false, 6, true,
+                                    {1.0, 1.0, 1.0, 0.5});
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.quads, 6 * 16);
+  EXPECT_GT(outcome.smallestArea, 0.0);
+  // The sixth row stands at 10 + 3 x 1 + 3 x 0.5; the node where it closes may stand apart.
+  int sixthRow = 0;
+  for (double distance : outcome.holeDistances)
+  {
+    sixthRow += std::fabs(distance - 14.5) < 0.1 ? 1 : 0;
+    EXPECT_LT(distance, 15.5);
+  }
+  EXPECT_GE(sixthRow, 15);
 }
 
 TEST(F2DMesher, MeshesOnlyTheBoundaryZoneWhenAsked)

@@ -8,6 +8,7 @@
 #include "VyrQelF2DFrontEdge.h"
 #include "VyrQelF2DFrontNode.h"
 #include "VyrQelF2DGrid.h"
+#include "VyrQelF2DMesh.h"
 #include "VyrQelF2DPoint.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,41 @@ TEST(F2DFrontUpdates, AQuadrangleWithTwoNewCornersAdvancesTheFront)
   EXPECT_EQ(front.FirstComp->FirstEdge, after);
   EXPECT_NE(quad.C, &nodeC);  // the front made nodes of its own on the points
   EXPECT_EQ(quad.C->Point, &pointC);
+  ExpectSound(front);
+}
+
+TEST(F2DFrontUpdates, ATriangleTakenBackGivesTheFrontItsFormerLoop)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 1);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 0.0, 0.0));
+  VyrQelF2DPoint apexPoint(*base->Start->Point);
+  const double xyz[3] = {2.0, 1.0, 0.0};
+  apexPoint.SetCoordinates(xyz);
+  VyrQelF2DFrontNode apex(&apexPoint);
+  VyrQelF2DCandTria triangle(VyrQelF2DTriaNewPoint, base->Start, base->End, &apex, base, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&triangle, &grid), 0);
+  ASSERT_EQ(front.AddTriangle(&triangle, &grid, 0, 0), 0);
+  EXPECT_EQ(front.EdgeCount, 5);
+  EXPECT_EQ(front.NodeCount, 5);
+
+  // The triangle returns to the front: its two sides leave, the base comes back, the apex goes.
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  EXPECT_EQ(reopening.SideIsNew[0], 1);
+  EXPECT_EQ(reopening.SideIsNew[1], 0);
+  EXPECT_EQ(reopening.SideIsNew[2], 0);
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.EdgeCount, 4);
+  EXPECT_EQ(front.NodeCount, 4);
+  EXPECT_EQ(front.CompCount, 1);
+  EXPECT_EQ(mesh.TriangleCount, 0);
+  EXPECT_EQ(NodeAt(front, 2.0, 1.0), nullptr);
   ExpectSound(front);
 }
 

@@ -1,17 +1,14 @@
 // The advancing front meshes a plate and a plate with a hole from a given boundary mesh, in
 // triangles and in quadrangles: every element valid, the region covered exactly once.
-#include "VyrIQelBoundaryMesh.h"
-#include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DMesher.h"
-#include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
-#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -21,135 +18,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-std::unique_ptr<VyrQelTessSupport> BuildSupport(VyrBody_var body)
-{
-  auto support = std::make_unique<VyrQelTessSupport>();
-  VyrQelPath* path = nullptr;
-  if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-    return nullptr;
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  support->SetSupport(definition);
-  definition->Release();
-  if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 0.0, kPi / 4.0)))
-    return nullptr;
-  support->UpdateEdges();
-  return support;
-}
-
-// The border of one face partition as contours of studio nodes, made for the test.
-class TestBoundary : public VyrIQelBoundaryMesh
-{
-public:
-  HRESULT SetStudio(VyrIQelStudio*) override { return S_OK; }
-  HRESULT Reset() override { return S_OK; }
-  HRESULT Compute(unsigned, int& status) override
-  {
-    status = 0;
-    return S_OK;
-  }
-  VyrIQelStPartition* GetPartition() override { return partition; }
-  void ComputeBox(VyrMathBox& box) override
-  {
-    box.SetToEmpty();
-    for (const VyrQel2DPointOnSupport& point : points)
-      box.AddInside(point.GetCoordinates());
-  }
-  int GetNumberOfNodes() override { return static_cast<int>(nodes.size()); }
-  void GetNodes(int& count, VyrQelStNode**& out, VyrQel2DPointOnSupport*& outPoints) override
-  {
-    count = static_cast<int>(nodes.size());
-    out = nodes.data();
-    outPoints = points.data();
-  }
-  void GetContours(int& count, int*& sizes) override
-  {
-    count = static_cast<int>(contours.size());
-    sizes = contours.data();
-  }
-  void GetContourNodeIndices(int& count, int*& out) override
-  {
-    count = static_cast<int>(indices.size());
-    out = indices.data();
-  }
-  void GetContourLayers(int& count, int*& counts, double*& sizes) override
-  {
-    contourLayers.assign(contours.size(), 0);
-    contourLayerSizes.assign(4 * contours.size(), 0.0);
-    count = static_cast<int>(contours.size());
-    counts = contourLayers.data();
-    sizes = contourLayerSizes.data();
-  }
-  void GetNodeLayers(int& count, int*& counts, double*& sizes) override
-  {
-    nodeLayers.assign(indices.size(), 0);
-    nodeLayerSizes.assign(4 * indices.size(), 0.0);
-    count = static_cast<int>(indices.size());
-    counts = nodeLayers.data();
-    sizes = nodeLayerSizes.data();
-  }
-
-  // A contour of nodes located on the support and made in the partition.
-  void AddContour(VyrQelTessSupport* support, const std::vector<std::array<double, 3>>& positions)
-  {
-    contours.push_back(static_cast<int>(positions.size()));
-    for (const auto& position : positions)
-    {
-      VyrQel2DPointOnSupport point(support, position.data());
-      EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
-      VyrQelStNode* node = nullptr;
-      EXPECT_EQ(partition->CreateNode(&point, node), S_OK);
-      indices.push_back(static_cast<int>(nodes.size()));
-      nodes.push_back(node);
-      points.push_back(point);
-    }
-  }
-
-  VyrIQelStPartition* partition = nullptr;
-  std::vector<VyrQelStNode*> nodes;
-  std::vector<VyrQel2DPointOnSupport> points;
-  std::vector<int> contours;
-  std::vector<int> indices;
-  std::vector<int> contourLayers;
-  std::vector<double> contourLayerSizes;
-  std::vector<int> nodeLayers;
-  std::vector<double> nodeLayerSizes;
-};
-
-// The rectangle [0, w] x [0, h] counterclockwise, `step` apart.
-std::vector<std::array<double, 3>> Rectangle(double w, double h, double step)
-{
-  std::vector<std::array<double, 3>> positions;
-  const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  for (int side = 0; side < 4; ++side)
-  {
-    const double* a = corners[side];
-    const double* b = corners[(side + 1) % 4];
-    const int count = static_cast<int>(std::lround(std::hypot(b[0] - a[0], b[1] - a[1]) / step));
-    for (int k = 0; k < count; ++k)
-      positions.push_back({a[0] + (b[0] - a[0]) * k / count, a[1] + (b[1] - a[1]) * k / count, 0.0});
-  }
-  return positions;
-}
-
-// A circle walked clockwise: a hole, with the region on the left of its edges.
-std::vector<std::array<double, 3>> Hole(double x, double y, double radius, int count)
-{
-  std::vector<std::array<double, 3>> positions;
-  for (int k = 0; k < count; ++k)
-  {
-    const double angle = -2.0 * kPi * k / count;
-    positions.push_back({x + radius * std::cos(angle), y + radius * std::sin(angle), 0.0});
-  }
-  return positions;
-}
 
 struct Outcome
 {
@@ -161,30 +36,52 @@ struct Outcome
   double largestArea = 0.0;
   int reflexCorners = 0;
   int euler = 0;  // nodes - sides + faces
-  int unmatchedSides = 0;              // inner sides used once only, or sides used three times or more
+  std::vector<double> holeDistances;  // of every node, from the hole's centre
+  int unmatchedSides = 0;  // inner sides used once only, or sides used three times or more
 };
 
 // Meshes the plate and measures what the partition holds.
-Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole)
+Outcome MeshPlate(VyrBody_var body, double width, double height, double step, int method, bool hole,
+                  bool graded = false, int holeLayers = 0, bool zoneOnly = false,
+                  std::vector<double> holeLayerSizes = {2.0, 3.0, 0.0, 0.0})
 {
   Outcome outcome;
-  std::unique_ptr<VyrQelTessSupport> support = BuildSupport(body);
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(body, graded ? 5.0 : 0.0);
   if (!support)
     return outcome;
+  // Graded: sizes from 3 at the middle of the plate up to the mesh size, growing by 1.2.
+  VyrQelTessSizeMap* sizeMap = nullptr;
+  if (graded)
+  {
+    sizeMap = new VyrQelTessSizeMap(support.get(), 0.1, step, 0.0, 0.0);
+    sizeMap->SetTransitionSpeed(1.2);
+    const double middle[3] = {50.0, 25.0, 0.0};
+    VyrQel2DPointOnSupport centre(support.get(), middle);
+    centre.LocateOnSupport(nullptr, 0);
+    sizeMap->SetSizeOnPoint(&centre, 3.0, -1.0);
+  }
   VyrTestStudio studio;
   studio.studio->SetGeomSupport(support.get());
   VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
-  TestBoundary boundary;
+  VyrTestBoundaryMesh boundary;
   boundary.partition = face;
-  boundary.AddContour(support.get(), Rectangle(width, height, step));
+  EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(width, height, step)));
   if (hole)
-    boundary.AddContour(support.get(), Hole(50.0, 30.0, 10.0, 16));
+  {
+    EXPECT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
+    boundary.contourLayers = {0, holeLayers};
+    boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0};
+    boundary.contourLayerSizes.insert(boundary.contourLayerSizes.end(), holeLayerSizes.begin(), holeLayerSizes.end());
+  }
   const int boundaryNodes = static_cast<int>(boundary.nodes.size());
 
   {
     VyrQelF2DMesher mesher;
-    outcome.result = mesher.Mesh(&boundary, step, method, nullptr, 0);
+    outcome.result = zoneOnly ? mesher.MeshBoundaryZone(&boundary, step, nullptr, 1, 0)
+                              : mesher.Mesh(&boundary, step, method, sizeMap, 0);
   }
+  if (sizeMap)
+    sizeMap->Release();
 
   VyrQelStListOfObjects faces;
   face->GetComposition(VyrQelStTypeFace, faces);
@@ -229,7 +126,8 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     else if (uses != 2)
       ++outcome.unmatchedSides;
   }
-  outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
+  if (!zoneOnly)
+    outcome.unmatchedSides += std::abs(onBoundary - boundaryNodes);
   std::set<const void*> nodes;
   for (const auto& [side, uses] : sides)
   {
@@ -237,6 +135,11 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     nodes.insert(side.second);
   }
   outcome.euler = static_cast<int>(nodes.size()) - static_cast<int>(sides.size()) + faces.GetNumberOf();
+  for (const void* node : nodes)
+  {
+    const double* xyz = static_cast<const VyrQelStNode*>(node)->GetCoordinates();
+    outcome.holeDistances.push_back(std::hypot(xyz[0] - 50.0, xyz[1] - 30.0));
+  }
   EXPECT_TRUE(VyrValidateStudio(*studio.studio).empty());
   studio.studio->SetGeomSupport(nullptr);
   return outcome;
@@ -291,9 +194,80 @@ TEST(F2DMesher, MeshesPlatesInEveryModeWithValidElements)
   }
 }
 
+TEST(F2DMesher, FollowsASizeMap)
+{
+  for (int method : {3, 4})
+  {
+    SCOPED_TRACE(method);
+    const Outcome uniform = MeshPlate(VyrTestBodies::Plate(), 100.0, 50.0, 10.0, method, false);
+    const Outcome graded = MeshPlate(VyrTestBodies::Plate(), 100.0, 50.0, 10.0, method, false, true);
+    EXPECT_EQ(graded.result, 0);
+    EXPECT_NEAR(graded.area, 5000.0, 1e-6 * 5000.0);
+    EXPECT_GT(graded.smallestArea, 0.0);
+    EXPECT_EQ(graded.unmatchedSides, 0);
+    EXPECT_EQ(graded.euler, 1);
+    // Smaller elements at the middle: more of them, the smallest much smaller.
+    EXPECT_GT(graded.triangles + graded.quads, uniform.triangles + uniform.quads);
+    EXPECT_LT(graded.smallestArea, 0.5 * uniform.smallestArea);
+  }
+}
+
+TEST(F2DMesher, GrowsRowsOfBoundaryLayersAroundAHole)
+{
+  for (int method : {3, 4, 5})
+  {
+    SCOPED_TRACE(method);
+    const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, method, true, false, 2);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_NEAR(outcome.area, 6000.0 - 0.5 * 16 * 100.0 * std::sin(2.0 * kPi / 16), 1e-3);
+    EXPECT_GT(outcome.smallestArea, 0.0);
+    EXPECT_EQ(outcome.unmatchedSides, 0);
+    EXPECT_EQ(outcome.euler, 0);
+    // Two rows of 16 nodes around the hole, 2 and then 3 further out along the bisectors; the
+    // node where a row closes may stand a little apart.
+    std::map<int, int> rows;
+    for (double distance : outcome.holeDistances)
+      for (auto [row, from, to] : {std::tuple{1, 11.5, 12.5}, std::tuple{2, 13.5, 15.5}})
+        if (distance > from && distance < to)
+          ++rows[row];
+    EXPECT_EQ(rows[1], 16);
+    EXPECT_EQ(rows[2], 16);
+  }
+}
+
+TEST(F2DMesher, RowsBeyondTheFourthTakeTheLastLayerSize)
+{
+  // Six rows of 1, 1, 1, 0.5, then 0.5 and 0.5 again: the loop keeps four sizes.
+  const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, 4, true, false, 6, true,
+                                    {1.0, 1.0, 1.0, 0.5});
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_EQ(outcome.quads, 6 * 16);
+  EXPECT_GT(outcome.smallestArea, 0.0);
+  // The sixth row stands at 10 + 3 x 1 + 3 x 0.5; the node where it closes may stand apart.
+  int sixthRow = 0;
+  for (double distance : outcome.holeDistances)
+  {
+    sixthRow += std::fabs(distance - 14.5) < 0.1 ? 1 : 0;
+    EXPECT_LT(distance, 15.5);
+  }
+  EXPECT_GE(sixthRow, 15);
+}
+
+TEST(F2DMesher, MeshesOnlyTheBoundaryZoneWhenAsked)
+{
+  const Outcome outcome = MeshPlate(VyrTestBodies::PlateWithHole(), 100.0, 60.0, 10.0, 4, true, false, 2, true);
+  EXPECT_EQ(outcome.result, 0);
+  // The two rows around the hole, and nothing else.
+  EXPECT_EQ(outcome.quads, 32);
+  EXPECT_EQ(outcome.triangles, 0);
+  EXPECT_GT(outcome.smallestArea, 0.0);
+  for (double distance : outcome.holeDistances)
+    EXPECT_LT(distance, 15.5);
+}
+
 TEST(F2DMesher, RejectsMethodsItDoesNotRun)
 {
-  TestBoundary boundary;
+  VyrTestBoundaryMesh boundary;
   VyrQelF2DMesher mesher;
   for (int method : {0, 6, 8})
     EXPECT_EQ(mesher.Mesh(&boundary, 10.0, method, nullptr, 0), 1);

@@ -159,7 +159,7 @@ int VyrQelF2DFront::BuildFromBoundary(int componentCount, const int* edgeCounts,
       const int own = nodeLayerCounts ? nodeLayerCounts[entry] : 0;
       if (own > 0)
       {
-        SetLevel(start, std::min<int>(Level(start), -own));
+        SetLevel(start, -own);
         CurrentLevel = std::min(CurrentLevel, -own);
         start->LayerCount = own;
         for (int k = 0; k < kLayerSizes; ++k)

@@ -103,6 +103,44 @@ void PlaceChecked(VyrQelF2DPoint* target, const VyrQelF2DPoint* origin, const Vy
   }
 }
 
+// The far corners of a quadrangle on the edge: C beside B and D beside A, at the heights of the
+// sizes of B and A, leaning along the front at nearly flat nodes and shortened at sharp ones.
+void PlaceFarCorners(const VyrQelF2DFrontEdge& edge, int kind, VyrQelF2DPoint* c, VyrQelF2DPoint* d, double sizeA,
+                     double sizeB)
+{
+  const VyrQelF2DPoint* a = edge.Start->Point;
+  const VyrQelF2DPoint* b = edge.End->Point;
+  const double length = edge.GetLength();
+  const double threshold = kind == 2 ? 0.0 : kLooseThreshold;
+  const double angleA = edge.Start->FrontAngle;
+  const double angleB = edge.End->FrontAngle;
+  const double angleP = edge.Previous->Start->FrontAngle;
+  const double angleN = edge.Next->End->FrontAngle;
+  const VyrMathVector along = Position(b) - Position(a);
+
+  const bool flatB = kind != 0 && Between(angleB, kFlatLow, kFlatHigh);
+  double heightC = std::clamp(sizeB, kShortestHeight * length, kLongestHeight * length);
+  if (kind != 0)
+  {
+    if (Between(angleA, threshold, kSharpLimit))
+      heightC *= TanHalf(angleA);
+    else if (flatB && Between(angleN, threshold, kSharpLimit))
+      heightC *= TanHalf(angleN);
+  }
+  PlaceChecked(c, b, flatB ? InwardOf(edge.Next) + InwardOf(&edge) : Normal(b) ^ along, heightC);
+
+  const bool flatA = kind != 0 && Between(angleA, kFlatLow, kFlatHigh);
+  double heightD = std::clamp(sizeA, kShortestHeight * length, kLongestHeight * length);
+  if (kind != 0)
+  {
+    if (Between(angleB, threshold, kSharpLimit))
+      heightD *= TanHalf(angleB);
+    else if (flatA && Between(angleP, threshold, kSharpLimit))
+      heightD *= TanHalf(angleP);
+  }
+  PlaceChecked(d, a, flatA ? InwardOf(edge.Previous) + InwardOf(&edge) : Normal(a) ^ along, heightD);
+}
+
 // The size at a point where the map imposes none is at most the mesh size.
 double LimitedSize(VyrIQelSizeMap* sizeMap, const VyrQelF2DPoint* point, double meshSize)
 {
@@ -170,39 +208,10 @@ int VyrQelF2DFrontEdge::ComputeIdealVertices(int kind, VyrQelF2DPoint* c, VyrQel
   const VyrQelF2DPoint* a = Start->Point;
   const VyrQelF2DPoint* b = End->Point;
   const double length = GetLength();
-  const double threshold = kind == 2 ? 0.0 : kLooseThreshold;
-  const double angleA = Start->FrontAngle;
-  const double angleB = End->FrontAngle;
-  const double angleP = Previous->Start->FrontAngle;
-  const double angleN = Next->End->FrontAngle;
   c->Level = d->Level = NewLevel(Start, End);
   c->Size = static_cast<float>(std::sqrt(b->Size * size));
   d->Size = static_cast<float>(std::sqrt(a->Size * size));
-  const VyrMathVector along = Position(b) - Position(a);
-
-  const bool flatB = kind != 0 && Between(angleB, kFlatLow, kFlatHigh);
-  const VyrMathVector towardsC = flatB ? InwardOf(Next) + InwardOf(this) : Normal(b) ^ along;
-  double heightC = std::clamp(static_cast<double>(b->Size), kShortestHeight * length, kLongestHeight * length);
-  if (kind != 0)
-  {
-    if (Between(angleA, threshold, kSharpLimit))
-      heightC *= TanHalf(angleA);
-    else if (flatB && Between(angleN, threshold, kSharpLimit))
-      heightC *= TanHalf(angleN);
-  }
-  PlaceChecked(c, b, towardsC, heightC);
-
-  const bool flatA = kind != 0 && Between(angleA, kFlatLow, kFlatHigh);
-  const VyrMathVector towardsD = flatA ? InwardOf(Previous) + InwardOf(this) : Normal(a) ^ along;
-  double heightD = std::clamp(static_cast<double>(a->Size), kShortestHeight * length, kLongestHeight * length);
-  if (kind != 0)
-  {
-    if (Between(angleB, threshold, kSharpLimit))
-      heightD *= TanHalf(angleB);
-    else if (flatA && Between(angleP, threshold, kSharpLimit))
-      heightD *= TanHalf(angleP);
-  }
-  PlaceChecked(d, a, towardsD, heightD);
+  PlaceFarCorners(*this, kind, c, d, a->Size, b->Size);
 
   // Far corners much further apart than the sizes come closer, by at most a quarter of the edge.
   const double spread = Distance(c, d);
@@ -247,36 +256,10 @@ int VyrQelF2DFrontEdge::ComputeIdealVerticesSizeMap(int kind, VyrIQelSizeMap* si
   VyrQelF2DPoint* b = End->Point;
   const double sizeA = LimitedSize(sizeMap, a, size);
   const double sizeB = LimitedSize(sizeMap, b, size);
-  const double length = GetLength();
-  const double threshold = kind == 2 ? 0.0 : kLooseThreshold;
   const double angleA = Start->FrontAngle;
   const double angleB = End->FrontAngle;
-  const double angleP = Previous->Start->FrontAngle;
-  const double angleN = Next->End->FrontAngle;
   c->Level = d->Level = NewLevel(Start, End);
-  const VyrMathVector along = Position(b) - Position(a);
-
-  const bool flatB = kind != 0 && Between(angleB, kFlatLow, kFlatHigh);
-  double heightC = std::clamp(sizeB, kShortestHeight * length, kLongestHeight * length);
-  if (kind != 0)
-  {
-    if (Between(angleA, threshold, kSharpLimit))
-      heightC *= TanHalf(angleA);
-    else if (flatB && Between(angleN, threshold, kSharpLimit))
-      heightC *= TanHalf(angleN);
-  }
-  PlaceChecked(c, b, flatB ? InwardOf(Next) + InwardOf(this) : Normal(b) ^ along, heightC);
-
-  const bool flatA = kind != 0 && Between(angleA, kFlatLow, kFlatHigh);
-  double heightD = std::clamp(sizeA, kShortestHeight * length, kLongestHeight * length);
-  if (kind != 0)
-  {
-    if (Between(angleB, threshold, kSharpLimit))
-      heightD *= TanHalf(angleB);
-    else if (flatA && Between(angleP, threshold, kSharpLimit))
-      heightD *= TanHalf(angleP);
-  }
-  PlaceChecked(d, a, flatA ? InwardOf(Previous) + InwardOf(this) : Normal(a) ^ along, heightD);
+  PlaceFarCorners(*this, kind, c, d, sizeA, sizeB);
 
   // Corrections towards the sizes of the map, away from the boundary rows.
   bool corrected = false;

@@ -174,7 +174,7 @@ int VyrQelF2DFront::UpdateNode(VyrQelF2DFrontNode*& node, VyrQelF2DGrid* grid)
     return 1;
   if (node->Valence == 0)
   {
-    if (HolesOptimizer && !HolesOptimizer->ImposedElements.empty())
+    if (HolesOptimizer)
       HolesOptimizer->RemoveImposedElementsOfNode(node);
     grid->RemoveNode(node);
     RemoveNode(node);

@@ -255,7 +255,7 @@ void VyrQelF2DMesher::MeshQuads(int firstPass, int optimizeHoles, int zoneStop)
     const bool joinsBAA = MayJoin(b, aa);
     const bool joinsABB = MayJoin(a, bb);
     auto build = [&]() {
-      if (holes && !holes->ImposedElements.empty())
+      if (holes)
         if (VyrQelF2DCandQuad* given = holes->GetImposedElement(edge, imposed))
         {
           candidates.Push(given);

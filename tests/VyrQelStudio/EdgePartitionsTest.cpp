@@ -275,3 +275,46 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
             E_INVALIDARG);
   EXPECT_TRUE(VyrValidateStudio(*target.test.studio).empty());
 }
+
+TEST(EdgePartitions, AClosedEdgeInsideAFaceIsAHoleContourAndItsOuterLoopIsNot)
+{
+  Chain chain;
+  VyrQelExtIStPartition0D* c[4] = {chain.Vertex({0, 0, 0}), chain.Vertex({10, 0, 0}), chain.Vertex({10, 10, 0}),
+                                   chain.Vertex({0, 10, 0})};
+  const Point corner[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  std::vector<VyrIQelStPartition*> loop;
+  for (int i = 0; i < 4; ++i)
+    loop.push_back(chain.Edge({corner[i], corner[(i + 1) % 4]}, c[i], c[(i + 1) % 4]));
+  VyrQelExtIStPartition1D* hole =
+      chain.Edge({{4, 4, 0}, {6, 4, 0}, {6, 6, 0}, {4, 6, 0}, {4, 4, 0}}, nullptr, nullptr);
+
+  auto face = [&](std::vector<VyrIQelStPartition*> fathers) {
+    auto* partition = new VyrQelExtIStPartition2D();
+    partition->SetTag(++chain.tag);
+    std::vector<int> orientations(fathers.size(), 1);
+    partition->Initialize(chain.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                          orientations.data());
+    partition->Release();
+    return partition;
+  };
+  std::vector<VyrIQelStPartition*> withHole = loop;
+  withHole.push_back(hole);
+  face(withHole);
+
+  bool free = false;
+  bool circular = false;
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleContour(hole, free, circular, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(free);
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(loop[0], free, circular, nullptr, nullptr, nullptr));
+
+  // A disc filling the hole: the contour bounds two faces and is no free border.
+  face({hole});
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleContour(hole, free, circular, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(free);
+
+  // A closed edge that is the only loop of its face is that face's outer contour.
+  VyrQelExtIStPartition1D* alone =
+      chain.Edge({{20, 0, 0}, {22, 0, 0}, {22, 2, 0}, {20, 2, 0}, {20, 0, 0}}, nullptr, nullptr);
+  face({alone});
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(alone, free, circular, nullptr, nullptr, nullptr));
+}

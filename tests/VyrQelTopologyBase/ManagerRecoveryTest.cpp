@@ -121,6 +121,23 @@ TEST(ManagerRecovery, TwoVertexRecordsReferToTheEdgeBetweenThem)
   ASSERT_EQ(found.Size(), 1);
   EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
 
+  // References met before the records they refer to are resolved in a later pass, even when as
+  // many base records as references are resolved in the first one.
+  Records late;
+  VyrQelTopGeometryData* bases[2] = {new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0),
+                                     new VyrQelTopGeometryData(cadEdge->GetVertex(1), box.path, 0, 0u, -1.0)};
+  VyrQelTopGeometryData* reversed[2] = {bases[1], bases[0]};
+  late.Add(new VyrQelTopGeometryData(bases, 1, -1.0));
+  late.Add(new VyrQelTopGeometryData(reversed, 1, -1.0));
+  for (VyrQelTopGeometryData* base : bases)
+  {
+    base->SetReferenced(true);
+    late.Add(base);
+  }
+  ASSERT_EQ(manager.RecoverTopObjectFromReference(late.array, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
+
   // The single form wants a reference record and a first object.
   VyrQelTopologicalObject* result = nullptr;
   VyrQelTopologicalObject* pair[2] = {nullptr, nullptr};

@@ -3,6 +3,7 @@
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -95,4 +96,10 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
   EXPECT_NEAR(path->GetLength(path->GetNumberOfPoints() - 1), use->GetEdge()->GetLengthOnTess(), 1e-3);
   path->Release();
   EXPECT_EQ(domain->ComputePath(start, nullptr, nullptr, 0, 0), nullptr);
+  // Working on one face makes it the only current one; every face is current again afterwards.
+  path = domain->ComputePath(start, end, face, 0, 1);
+  ASSERT_NE(path, nullptr);
+  path->Release();
+  for (const auto& [cadFace, topFace] : box.faces)
+    EXPECT_TRUE(topFace->GetTessFace()->IsActive());
 }

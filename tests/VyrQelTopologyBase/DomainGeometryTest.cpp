@@ -75,6 +75,11 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
   ASSERT_EQ(elsewhere.LocateOnSupport(otherFace->GetTessFace(), 0, 1, nullptr), S_OK);
   EXPECT_EQ(domain->CalculatePosition(&elsewhere), 1);
 
+  // The face's one domain holds every point of the face.
+  EXPECT_EQ(manager.GetDomain(centre, face->GetVyrFace()), domain);
+  EXPECT_EQ(face->GetDomainNew(&onFace), domain);
+  EXPECT_EQ(face->GetDomainNew(nullptr), nullptr);
+
   // The centre of the 10 by 20 rectangle is 5 from its long sides.
   VyrQelTopEdge* nearest = nullptr;
   double abscissa = 0.0;

@@ -5,6 +5,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -202,4 +203,45 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
   VyrQelArrayOfPtr empty;
   EXPECT_EQ(manager.GetTopRegion(empty, 0, 0, count, objects), E_FAIL);
   EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
+}
+
+TEST(ManagerRecovery, AnEdgeIsFoundAgainFromTheRecordsOfItsSupports)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  for (int i = 1; i <= 12; ++i)
+  {
+    VyrQelTopEdge* edge = box.edges[box.CadEdge(i)];
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    ASSERT_EQ(
+        manager.GetSupports(1, &edge, &orientation, 0, 0, supports, limits, partial, endIndices, endCounts),
+        S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    // One CAD edge limits neither end: no vertex records follow.
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    EXPECT_EQ(partial, 0);
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(endCounts[0] + endCounts[1], 0);
+
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, 0, 0, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], edge);
+    std::free(objects);
+  }
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+  VyrQelArrayOfPtr empty;
+  EXPECT_EQ(manager.GetTopEdge(empty, 0, 0, nullptr, nullptr, nullptr, count, objects, 0), E_FAIL);
+  EXPECT_EQ(count, 0);
 }

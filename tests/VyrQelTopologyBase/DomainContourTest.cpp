@@ -238,3 +238,39 @@ TEST(DomainContour, TheUsesOfAFaceAroundACornerArriveAndLeave)
   EXPECT_EQ(uses.Size(), 0);
   EXPECT_EQ(abscissas, nullptr);
 }
+
+TEST(DomainContour, ACopiedDomainTakesTheContoursAndFacesOfTheOld)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopFace* face = BottomFace(manager);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  VyrQelListOfTopologicalObject domains;
+  VyrQelListOfTopologicalObject contours;
+  EXPECT_EQ(VyrQelTopDomain::BuildForbiddenVerticesList(domain, domains, contours, nullptr), E_INVALIDARG);
+  // One contour of one domain: no vertex joins two contours of it.
+  VyrQelListOfTopologicalObject forbidden(1);
+  domains.VyrQelArrayOfPtr::Append(domain);
+  contours.VyrQelArrayOfPtr::Append(contour);
+  ASSERT_EQ(VyrQelTopDomain::BuildForbiddenVerticesList(domain, domains, contours, &forbidden), S_OK);
+  EXPECT_EQ(forbidden.Size(), 0);
+
+  const int domainsBefore = manager.GetNumberOfDomain();
+  unsigned char removed = 0;
+  VyrQelTopDomain* copy = domain->CreateDomainFrom(removed);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetNumberOfContour(), 1);
+  EXPECT_EQ(copy->GetDomainContour(0)->GetNumberOfComponents(), 4);
+  EXPECT_GE(copy->IsIn(face), 0);
+  EXPECT_GE(face->IsIn(copy), 0);
+  EXPECT_GT(copy->IsActive(), 0);  // the old domain's status, taken before it was made inactive
+  if (removed)
+    EXPECT_EQ(manager.GetNumberOfDomain(), domainsBefore);
+  else
+    EXPECT_EQ(domain->IsActive(), 0);
+  // The uses now point to the copy's contour.
+  EXPECT_EQ(copy->GetDomainContour(0)->GetComponentAt(0)->GetContour(), copy->GetDomainContour(0));
+}

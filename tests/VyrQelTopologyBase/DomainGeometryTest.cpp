@@ -3,6 +3,7 @@
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -74,6 +75,11 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
   ASSERT_EQ(elsewhere.LocateOnSupport(otherFace->GetTessFace(), 0, 1, nullptr), S_OK);
   EXPECT_EQ(domain->CalculatePosition(&elsewhere), 1);
 
+  // The face's one domain holds every point of the face.
+  EXPECT_EQ(manager.GetDomain(centre, face->GetVyrFace()), domain);
+  EXPECT_EQ(face->GetDomainNew(&onFace), domain);
+  EXPECT_EQ(face->GetDomainNew(nullptr), nullptr);
+
   // The centre of the 10 by 20 rectangle is 5 from its long sides.
   VyrQelTopEdge* nearest = nullptr;
   double abscissa = 0.0;
@@ -95,4 +101,10 @@ TEST(DomainGeometry, PointsAreLocatedAgainstTheDomainAndPathsJoinItsCorners)
   EXPECT_NEAR(path->GetLength(path->GetNumberOfPoints() - 1), use->GetEdge()->GetLengthOnTess(), 1e-3);
   path->Release();
   EXPECT_EQ(domain->ComputePath(start, nullptr, nullptr, 0, 0), nullptr);
+  // Working on one face makes it the only current one; every face is current again afterwards.
+  path = domain->ComputePath(start, end, face, 0, 1);
+  ASSERT_NE(path, nullptr);
+  path->Release();
+  for (const auto& [cadFace, topFace] : box.faces)
+    EXPECT_TRUE(topFace->GetTessFace()->IsActive());
 }

@@ -5,6 +5,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -121,6 +122,23 @@ TEST(ManagerRecovery, TwoVertexRecordsReferToTheEdgeBetweenThem)
   ASSERT_EQ(found.Size(), 1);
   EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
 
+  // References met before the records they refer to are resolved in a later pass, even when as
+  // many base records as references are resolved in the first one.
+  Records late;
+  VyrQelTopGeometryData* bases[2] = {new VyrQelTopGeometryData(cadEdge->GetVertex(0), box.path, 0, 0u, -1.0),
+                                     new VyrQelTopGeometryData(cadEdge->GetVertex(1), box.path, 0, 0u, -1.0)};
+  VyrQelTopGeometryData* reversed[2] = {bases[1], bases[0]};
+  late.Add(new VyrQelTopGeometryData(bases, 1, -1.0));
+  late.Add(new VyrQelTopGeometryData(reversed, 1, -1.0));
+  for (VyrQelTopGeometryData* base : bases)
+  {
+    base->SetReferenced(true);
+    late.Add(base);
+  }
+  ASSERT_EQ(manager.RecoverTopObjectFromReference(late.array, found), S_OK);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found.GetAt(0), box.edges[cadEdge]);
+
   // The single form wants a reference record and a first object.
   VyrQelTopologicalObject* result = nullptr;
   VyrQelTopologicalObject* pair[2] = {nullptr, nullptr};
@@ -185,4 +203,45 @@ TEST(ManagerRecovery, TypedLookupsAnswerAnArrayOrNothing)
   VyrQelArrayOfPtr empty;
   EXPECT_EQ(manager.GetTopRegion(empty, 0, 0, count, objects), E_FAIL);
   EXPECT_EQ(manager.GetTopContour(empty, 0, 0, count, objects), E_FAIL);
+}
+
+TEST(ManagerRecovery, AnEdgeIsFoundAgainFromTheRecordsOfItsSupports)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  for (int i = 1; i <= 12; ++i)
+  {
+    VyrQelTopEdge* edge = box.edges[box.CadEdge(i)];
+    Records records;
+    VyrQelArrayOfPtr supports;
+    VyrQelTopGeometryLimitStatus limits = VyrQelTopBothEndsLimited;
+    short partial = -1;
+    int endIndices[2] = {-1, -1};
+    int endCounts[2] = {-1, -1};
+    int orientation = 1;
+    ASSERT_EQ(
+        manager.GetSupports(1, &edge, &orientation, 0, 0, supports, limits, partial, endIndices, endCounts),
+        S_OK);
+    for (void* support : supports)
+      records.Add(static_cast<VyrQelTopGeometryData*>(support));
+    // One CAD edge limits neither end: no vertex records follow.
+    EXPECT_EQ(limits, VyrQelTopNoEndLimited);
+    EXPECT_EQ(partial, 0);
+    ASSERT_EQ(records.array.Size(), 1);
+    EXPECT_EQ(endCounts[0] + endCounts[1], 0);
+
+    int count = 0;
+    VyrQelTopologicalObject** objects = nullptr;
+    ASSERT_EQ(manager.GetTopEdge(records.array, 0, 0, nullptr, endCounts, endIndices, count, objects, 0),
+              S_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(objects[0], edge);
+    std::free(objects);
+  }
+  int count = -1;
+  VyrQelTopologicalObject** objects = nullptr;
+  VyrQelArrayOfPtr empty;
+  EXPECT_EQ(manager.GetTopEdge(empty, 0, 0, nullptr, nullptr, nullptr, count, objects, 0), E_FAIL);
+  EXPECT_EQ(count, 0);
 }

@@ -110,9 +110,6 @@ public:
     _manager.ActivateAllTessFace(tessFaces.Size(), reinterpret_cast<VyrQelTessFace**>(tessFaces.begin()));
     _active = true;
   }
-  // Leaves the faces as they are at the end (the one exit that does not reset them).
-  void Keep() { _active = false; }
-
 private:
   VyrQelTopManager& _manager;
   bool _active = false;
@@ -384,10 +381,7 @@ VyrQelTessCurve* VyrQelTopDomain::ComputePath(const VyrQelTopVertex* from, const
   if (face)
   {
     if (!activateDomainFaces())
-    {
-      activation.Keep();
-      return nullptr;
-    }
+      return nullptr;  // the faces made current above are given back too
     path = start.ComputeSymetricPath(&end, nullptr);
     if (path && CurveLength(*path) > kLongestPathRatio * distance)
     {

@@ -194,10 +194,23 @@ HRESULT VyrQelTopEdge::GetDistanceUseGeometry(const double* point, double& dista
 HRESULT VyrQelTopEdge::GetSupports(int mode, VyrQelArrayOfPtr& records, VyrQelTopGeometryLimitStatus& status,
                                    unsigned char) const
 {
-  static_cast<void>(mode);
-  static_cast<void>(records);
+  constexpr int kRecordsWithPoint = 3;  // above this level a record carries the edge's middle point
+  VyrCell* cell = GetVyrCell(0.0);
+  VyrQelPath* path = GetSupport();
+  if (!cell || !path)
+    return S_OK;
+  const VyrQelTessCurve* curve = GetCurveOnSupport();
+  if (mode > kRecordsWithPoint && curve && curve->GetNumberOfPoints() > 0)
+  {
+    double middle[3];
+    int segment = 0;
+    curve->GetCoorOnTess(0.5 * curve->GetLength(curve->GetNumberOfPoints() - 1), segment, middle);
+    records.Append(new VyrQelTopGeometryData(cell, path, 1, middle, 0u, -1.0));
+  }
+  else
+    records.Append(new VyrQelTopGeometryData(cell, path, 1, 0u, -1.0));
   status = VyrQelTopNoEndLimited;
-  return VYR_NOT_YET("geometry records of an edge");
+  return S_OK;
 }
 
 // -- Measures whose answer the kinds give ---------------------------------------------------------------

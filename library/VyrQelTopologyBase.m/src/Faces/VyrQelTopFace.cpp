@@ -4,7 +4,9 @@
 #include "VyrFace.h"
 #include "VyrFillDictionary.h"
 #include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelSort.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopDomain.h"
@@ -21,6 +23,8 @@
 #include "VyrQelWdnServices.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
+
+#include <vector>
 
 VYR_DEFINE_CLASS(VyrQelTopFace, VyrQelTopologicalObject);
 VYR_DEFINE_POOL(VyrQelTopFace);
@@ -473,10 +477,35 @@ void VyrQelTopFace::SizeOf(unsigned& allocated, unsigned& used) const
 
 unsigned char VyrQelTopFace::IsToVisualize() const { return 0; }
 
-// -- Not written yet --------------------------------------------------------------------------------
-
-VyrQelTopDomain* VyrQelTopFace::GetDomainNew(const VyrQel2DPointOnSupport*) const
+VyrQelTopDomain* VyrQelTopFace::GetDomainNew(const VyrQel2DPointOnSupport* point) const
 {
-  VYR_NOT_YET("domain of a face under a point");
+  if (!point)
+    return nullptr;
+  std::vector<VyrQelTopDomain*> active;
+  for (int i = 0; i < GetNumberOfDomain(); ++i)
+    if (VyrQelTopDomain* domain = GetIemeDomain(i); domain && domain->IsActive())
+      active.push_back(domain);
+  if (active.size() < 2)
+    return active.empty() ? nullptr : active.back();
+
+  // The nearest domain first; the first that holds the point answers.
+  std::vector<double> distances;
+  for (const VyrQelTopDomain* domain : active)
+  {
+    VyrQelTopEdge* nearest = nullptr;
+    double abscissa = 0.0;
+    distances.push_back(domain->GetDistanceTo(point, nearest, abscissa));
+  }
+  std::vector<int> order(active.size());
+  VyrQelSort::SortTab(static_cast<int>(active.size()), distances.data(), order.data(), VyrQelSort::Ascending);
+  for (const int k : order)
+  {
+    double distance = 0.0;
+    if (active[static_cast<std::size_t>(k)]->IsOutside(point, distance, 1) == -1)
+      return active[static_cast<std::size_t>(k)];
+  }
+  double xyz[3];
+  point->GetGlobalCoordinates(xyz);
+  VyrQelTraceServices::_Print->TraPrint("le point %f %f %f  est vu ds %i domaine(s) \n", xyz[0], xyz[1], xyz[2], 0);
   return nullptr;
 }

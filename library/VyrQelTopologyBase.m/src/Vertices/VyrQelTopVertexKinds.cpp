@@ -202,9 +202,16 @@ HRESULT VyrQelTopVertexOnFace::GetSupports(VyrQelListOfPath& paths, VyrListPtrVy
 
 HRESULT VyrQelTopVertexOnFace::GetSupportEdges(int mode, VyrQelArrayOfPtr& records, int) const
 {
-  static_cast<void>(mode);
-  static_cast<void>(records);
-  return VYR_NOT_YET("geometry records of a vertex on a face");
+  constexpr int kRecordsOfCoordinates = 3;  // from this level on the vertex is given by its point
+  if (mode < kRecordsOfCoordinates)
+    records.Append(new VyrQelTopGeometryData(nullptr, nullptr, 0, GetTag(), -1.0));
+  else
+  {
+    double xyz[3];
+    GetCurrentCoor(xyz);
+    records.Append(new VyrQelTopGeometryData(xyz, 0, 0u));
+  }
+  return S_OK;
 }
 
 bool VyrQelTopVertexOnFace::IsVertexType(int kind) const

@@ -144,8 +144,21 @@ HRESULT VyrQelTopVertex::GetSupportVertex(int mode, VyrQelTopGeometryData*& reco
   VyrVertex* cadVertex = source->GetVyrVertex();
   if (!path || !cadVertex)
     return S_OK;
-  static_cast<void>(mode);
-  return VYR_NOT_YET("geometry records of a vertex");
+  if (mode < kRecordsWithCoordinates)
+    record = new VyrQelTopGeometryData(cadVertex, path, 0, 0u, -1.0);
+  else
+  {
+    double xyz[3];
+    source->GetCoor(xyz);
+    record = new VyrQelTopGeometryData(cadVertex, path, 0, xyz, 0u, -1.0);
+  }
+  if (source == external)
+  {
+    record->SetGeometryExternal(true);
+    if (mode > 1)
+      record->SetProjId(static_cast<int>(external->GetExternalNumber()));
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelTopVertex::GetSupports(int mode, VyrQelArrayOfPtr& records, VyrQelTopGeometryLimitStatus& status,

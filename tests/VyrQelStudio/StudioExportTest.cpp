@@ -12,6 +12,7 @@
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelHashITab.h"
 #include "VyrQelFEEntities.h"
@@ -27,8 +28,10 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
+#include "VyrEdge.h"
 #include "VyrVertex.h"
 #include "VyrTestStudio.h"
 
@@ -460,6 +463,61 @@ TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)
       else
         EXPECT_TRUE(found.empty());
     }
+    studio.SetGeomSupport(nullptr);
+  }
+  path->Release();
+}
+
+TEST(StudioAssociativity, TheBarsOfAnEdgePartitionGoToTheirCadEdge)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0), S_OK);
+  int nbCurves = 0;
+  VyrQelTessCurve** curves = support.GetAllCurves(nbCurves);
+  ASSERT_GT(nbCurves, 0);
+  VyrQelTessCurve* curve = curves[0];
+  ASSERT_NE(curve->GetEdge(), nullptr);
+
+  HostMesh host("1D");
+  host.manager->SetFeature(host.part);
+  {
+    MeshStudio mesh(host);
+    VyrQelStudioOfMesh& studio = mesh.Studio();
+    studio.SetGeomSupport(&support);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(1);
+    edge->Initialize(&studio, 0, nullptr, nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    // Three nodes along the curve, joined by two bars.
+    const int n = curve->GetNumberOfPoints();
+    VyrQelStNode* nodes[3] = {};
+    const int at[3] = {0, n / 2, n - 1};
+    for (int i = 0; i < 3; ++i)
+    {
+      double xyz[3];
+      curve->GetCoordinatesAt(at[i], xyz);
+      ASSERT_EQ(edge->CreateNode(xyz, nodes[i], 1), S_OK);
+    }
+    for (int i = 0; i < 2; ++i)
+      mesh.test.EdgeBetween(edge, nodes[i], nodes[i + 1])->Exportable(1);
+    ASSERT_EQ(studio.Export(0), S_OK);
+    ASSERT_EQ(host.Mesh()->GetNumberOfElements(), 2);
+    ASSERT_EQ(studio.ExportAssociativity(), S_OK);
+
+    VyrQelListOfFEEntities entities;
+    ASSERT_EQ(host.manager->GetAssociativity()->GetAssociatedEntities(path, curve->GetEdge(), entities), S_OK);
+    int elements = 0;
+    for (VyrQelFEEntities* set : entities)
+      if (set && set->GetType() == VyrQelFEEntityType::Elements)
+        elements += set->GetNumberOfEntities();
+    EXPECT_EQ(elements, 2);
     studio.SetGeomSupport(nullptr);
   }
   path->Release();

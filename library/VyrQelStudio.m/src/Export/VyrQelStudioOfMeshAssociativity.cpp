@@ -493,14 +493,17 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
     for (int c = cells.Size(); c >= 1; --c)
     {
       VyrCell* cell = cells[c];
-      // A cell without path cannot be named to the host either.
-      if (!cell || !paths[c] || cell->GetDimension() != dimension)
+      if (!cell || cell->GetDimension() != dimension)
+        continue;
+      // A point on a curve names its edge without path: the edge is a cell of the support's body.
+      VyrQelPath* cellPath = paths[c] ? paths[c] : support->GetSupportDefinition()->GetSupport();
+      if (!cellPath)
         continue;
       if (verbose && dimension == 2)
         Print()->TraPrint("ComputeAssociativity:: (%i/%i) cell=%u\n", c, cells.Size(),
                           static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(cell)));
       int pair = -1;
-      if (cellPairs.FindOrAdd(paths[c], cell, &pair) < 0 || pair < 0)
+      if (cellPairs.FindOrAdd(cellPath, cell, &pair) < 0 || pair < 0)
       {
         result = OutOfMemory();
         break;

@@ -595,6 +595,11 @@ TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
     VyrQelUVW parameters[4] = {};
     ops.IntersectFace(face, {5, 10, -10}, {5, 10, 40}, maximum, count, sides, tolerance, points, parameters);
     crossings += count;
+    // A maximum of 0 leaves room for nothing, and nothing is written.
+    int none = 0, written = -1, guard[1] = {7};
+    ops.IntersectFace(face, {5, 10, -10}, {5, 10, 40}, none, written, guard, tolerance, points, parameters);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(guard[0], 7);
     for (int i = 0; i < count; ++i)
     {
       EXPECT_NEAR(points[i].x, 5.0, 1e-9);
@@ -654,6 +659,10 @@ TEST(CellDatabase, EntryPointsWalkAndNameTheRecords)
     octpsiz(&k, &size);
     EXPECT_EQ(size, expected) << kind;
   }
+  // A number from outside that names no record is none, not a record beyond the pages.
+  EXPECT_EQ(GetAttribute(28), nullptr);
+  EXPECT_EQ(GetAttribute(-1), nullptr);
+  EXPECT_NE(GetAttribute(27), nullptr);
   int one = 1, what = 10;
   octpatt(&one, &what, &value);
   EXPECT_EQ(value, 1);

@@ -33,7 +33,9 @@ VyrQelGeomOperators& VyrQelGeomOperators::operator=(const VyrQelGeomOperators& o
 VyrQelGeomOperators::~VyrQelGeomOperators()
 {
   VyrQelTraceServices::RegisterObject(2, this, "VyrQelGeomOperators");
-  VYR_QEL_BD_REQUIRE(_attributes, "_Pattrb");
+  // A destructor cannot stop on a broken invariant: without its arrays there is nothing to free.
+  if (!_attributes)
+    return;
   for (Attrb* edge = _firstEdge; edge; edge = edge->next)
   {
     delete static_cast<VyrQelBDTopoEdgeBlock*>(edge->block);

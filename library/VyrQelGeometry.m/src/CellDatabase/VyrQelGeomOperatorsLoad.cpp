@@ -45,6 +45,8 @@ HRESULT VyrQelGeomOperators::AddBody(VyrQelSupportDefinition* definition, VyrSof
   VyrBody* body = definition ? definition->GetBody() : nullptr;
   if (!body)
     return E_FAIL;
+  VYR_QEL_BD_REQUIRE(_attributes, "_Pattrb");
+  VYR_QEL_BD_REQUIRE(_vertexUses && _edgeUses && _faceUses, "_Pmvtus && _Pmedus && _Pmfcus");
   const double started = VyrQelTimer(0);
   _selection = definition->GetCells();
   _selectionMode = definition->GetMode();

@@ -65,9 +65,9 @@ public:
   {
   }
 
-  HRESULT Load1D(VyrQelGeomOperators& cells);
-  HRESULT Load2D(VyrQelGeomOperators& cells, bool indirect);
-  HRESULT Load3D(VyrQelGeomOperators& cells, bool indirect);
+  HRESULT LoadBDTopo1D(VyrQelGeomOperators& cells);
+  HRESULT LoadBDTopo2D(VyrQelGeomOperators& cells, bool indirect);
+  HRESULT LoadBDTopo3D(VyrQelGeomOperators& cells, bool indirect);
 
   int GetNumberOfFreeEdges() const { return _Free; }
   int GetNumberOfNonManifoldEdges() const { return _NonManifold; }
@@ -82,7 +82,8 @@ private:
   // The edge uses and contours of a new face from its edge chain in the cell database.
   void BuildContours(VyrQelTopFace* face, const Mfcus* faceUse, bool indirect);
   VyrQelTopFace* CreateFace(const Attrb* record, const Mfcus* faceUse);
-  void ClassifyEdges(const char* loader);
+  // Counts the free and the non-manifold edges; trace is the text that names a non-manifold one.
+  void ClassifyEdges(const char* trace);
 
   VyrQelTopManager& _Manager;
   VyrQelTessSupport& _Support;
@@ -131,7 +132,7 @@ void Loader::Place(VyrQelTopVertex* vertex, const VyrQelTessCurve& curve, double
   loaded->SetPosition(point, _CopyPositions ? 1 : 0);
 }
 
-HRESULT Loader::Load1D(VyrQelGeomOperators& cells)
+HRESULT Loader::LoadBDTopo1D(VyrQelGeomOperators& cells)
 {
   const int edges = cells.GetNumberOfCell(VyrQelGeomEdge);
   const int n = edges + cells.GetNumberOfCell(VyrQelGeomVertex);
@@ -227,7 +228,7 @@ void Loader::BuildContours(VyrQelTopFace* face, const Mfcus* faceUse, bool indir
     contour->OrderComponents();
 }
 
-void Loader::ClassifyEdges(const char* loader)
+void Loader::ClassifyEdges(const char* trace)
 {
   for (VyrQelTopologicalObject* object = _Manager.GetFirstEdge(); object; object = object->GetNext())
   {
@@ -242,13 +243,12 @@ void Loader::ClassifyEdges(const char* loader)
     {
       ++_NonManifold;
       if (VyrQelTopPrint::Get())
-        VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperatorLoad::%s : edge = %u non-manifold \n", loader,
-                                              edge->GetTag());
+        VyrQelTraceServices::_Print->TraPrint(trace, edge->GetTag());
     }
   }
 }
 
-HRESULT Loader::Load2D(VyrQelGeomOperators& cells, bool indirect)
+HRESULT Loader::LoadBDTopo2D(VyrQelGeomOperators& cells, bool indirect)
 {
   const int n = 3 * cells.GetNumberOfCell(VyrQelGeomFace) + cells.GetNumberOfCell(VyrQelGeomEdge) +
                 cells.GetNumberOfCell(VyrQelGeomVertex);
@@ -262,11 +262,11 @@ HRESULT Loader::Load2D(VyrQelGeomOperators& cells, bool indirect)
     if (face)
       BuildContours(face, faceUse, indirect);
   }
-  ClassifyEdges("LoadBDTopo2D");
+  ClassifyEdges("VyrQelTopOperatorLoad::LoadBDTopo2D : edge = %u non-manifold \n");
   return S_OK;
 }
 
-HRESULT Loader::Load3D(VyrQelGeomOperators& cells, bool indirect)
+HRESULT Loader::LoadBDTopo3D(VyrQelGeomOperators& cells, bool indirect)
 {
   VyrQelTraceServices::_Print->TraPrint("Appel VyrQelTopOperatorLoad::LoadBDTopo3D\n");
   const int n = 3 * cells.GetNumberOfCell(VyrQelGeomFace) + cells.GetNumberOfCell(VyrQelGeomEdge) +
@@ -295,7 +295,7 @@ HRESULT Loader::Load3D(VyrQelGeomOperators& cells, bool indirect)
         face->AddFaceUse(use);
     }
   }
-  ClassifyEdges("LoadBDTopo3D");
+  ClassifyEdges("VyrQelTopOperatorLoad::LoadBDTopo3D : edge = %u non-manifold \n");
   return S_OK;
 }
 }  // namespace
@@ -426,11 +426,11 @@ HRESULT VyrQelTopOperatorLoad::Run()
     if (indirect && faces > 0)
       VyrQelTraceServices::_Print->TraPrint("LoadBDTopo2D : Transformation indirecte! \n");
     if (faces == 0)
-      loader.Load1D(*cells);
+      loader.LoadBDTopo1D(*cells);
     else if (volumes > 0 && manager->GetTopologyDimension() == 3)
-      loader.Load3D(*cells, indirect);
+      loader.LoadBDTopo3D(*cells, indirect);
     else
-      loader.Load2D(*cells, indirect);
+      loader.LoadBDTopo2D(*cells, indirect);
     free = loader.GetNumberOfFreeEdges();
     nonManifold = loader.GetNumberOfNonManifoldEdges();
   }

@@ -281,8 +281,9 @@ TEST(CellDatabase, ASelectionKeepsOrDropsTheListedFaces)
 
 TEST(CellDatabase, IsolatedVerticesKnowTheirContainingCell)
 {
-  Loaded db(VyrTestBodies::Plate());
+  // The other body outlives the database, which holds its vertex.
   VyrBody_var other = VyrTestBodies::Box();
+  Loaded db(VyrTestBodies::Plate());
   auto* vertex = static_cast<VyrVertex*>(other->GetCell(0, 1));
   VyrCell* face = db.body->GetCell(2, 1);
   VyrCell* edge = db.body->GetCell(1, 1);

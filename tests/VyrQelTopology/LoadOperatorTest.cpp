@@ -1,7 +1,10 @@
 // Operator 001 loads a topology from the CAD body of its support: one vertex, edge and face per
 // CAD vertex, edge and face, with the contours of the faces and, for a solid, its volume.
 #include "TopologyFixture.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrError.h"
 #include "VyrMarshal.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUseIterator.h"
@@ -201,4 +204,34 @@ TEST(LoadOperator, RecordsTheBodyAndRefusesASecondLoad)
   EXPECT_EQ(again->Execute(), E_FAIL);
   EXPECT_EQ(plate.manager->GetNumberOfEdge(), 4);
   EXPECT_EQ(store->GetRecordCount(), 1u);
+}
+
+TEST(LoadOperator, AReplayRefusesTheRecordOfAnotherBody)
+{
+  VyrTestTopologyOf plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTopOperatorManager* store = plate.manager->GetOperatorManager();
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  store->SetReplayTable(replay.Get());
+
+  // A record of a stream without record versions: the reserved word and another body's tag.
+  const std::uint32_t record[2] = {0u, plate.body->GetPersistentTag() + 1u};
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(record, static_cast<std::int64_t>(sizeof record)), S_OK);
+  VyrHandle<VyrQelTopOperatorLoad> load;
+  load.Attach(new VyrQelTopOperatorLoad());
+  ASSERT_EQ(load->InitFromStream(&plate.topology, &archive), S_OK);
+
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(load->Execute(), E_FAIL);
+  EXPECT_EQ(plate.manager->GetNumberOfFace(), 0);
+  EXPECT_EQ(plate.manager->GetNumberOfEdge(), 0);
+  EXPECT_EQ(plate.manager->GetStep(), VyrQelStepInitialized);
+  bool reported = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    reported = reported || error->GetKey() == "TopologyERR_0103";
+  EXPECT_TRUE(reported);
+  VyrQelErrorServices::ClearReportedErrors();
+  store->SetReplayTable(nullptr);
 }

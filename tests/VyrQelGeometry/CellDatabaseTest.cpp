@@ -456,6 +456,8 @@ TEST(CellDatabase, BoxIncidencesAndCommonCells)
     }
     EXPECT_EQ(neighbours, 4);
     EXPECT_EQ(opposite, 1);
+    // Common edges join vertices; asked of two faces there is none.
+    EXPECT_EQ(ops.GetCommonEdge(face, faces[0] == face ? faces[1] : faces[0]), nullptr);
   }
   // Two opposite corners share only the volume.
   const auto vertices = db.Records(VyrQelGeomVertex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "VyrQelBDTopoPages.h"
+#include "VyrQelGeomType.h"
 
 class VyrCell;
 struct Medus;

@@ -18,27 +18,29 @@
 #include "VyrQelXYZ.h"
 #include "VyrResult.h"
 
+#include "VyrCrvEvalCommand.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathPlane.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
 #include "VyrRawCollint.h"
+#include "VyrSurParam.h"
 
 class VyrCell;
-class VyrCrvEvalCommand;
-class VyrCrvLimits;
-class VyrCrvParam;
 class VyrCurve;
 class VyrEdge;
 class VyrFace;
 class VyrGeoFactory;
-class VyrMathPlane;
-class VyrMathPoint;
-class VyrMathVector;
 class VyrPCurve;
+class VyrPvqTopologicalOperator;
 class VyrQelSupportDefinition;
 class VyrSoftwareConfiguration;
 class VyrSurface;
-class VyrSurParam;
 class VyrTopData;
 class VyrVertex;
+class VyrWdnIntersection;
 
 
 class VyrQelGeomOperators
@@ -136,7 +138,12 @@ private:
   HRESULT AddEdge(VyrEdge* edge, Attrb* face, int loop, VyrPCurve* pcurve, int orientation);
   int AddCell(VyrCell* cell) const;
   HRESULT CheckFacesOrient();
+  // The host objects of the first load: factories, work line and plane, operators.
   void CreateHostObjects(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration);
+  // The record's cell when it is one of the exact topology that the evaluations can answer.
+  static bool IsEvaluable(const Attrb* record);
+  // Normalises a direction into a work vector: (1, 0, 0) for a null one.
+  static VyrMathVector UnitDirection(const VyrQelXYZ& direction);
 
   VyrQelBDTopoAttrb* _attributes = nullptr;
   VyrQelBDTopoMfcus* _faceUses = nullptr;
@@ -156,28 +163,28 @@ private:
   std::int32_t _numberOfVolumes = 0;
   double _boxOrigin[3] = {0, 0, 0};
   double _boxSize[3] = {0, 0, 0};
-  VyrGeoFactory* _factory = nullptr;
-  VyrGeoFactory* _implicitFactory = nullptr;
-  VyrCurve* _workLine = nullptr;
-  VyrSurface* _workPlaneSurface = nullptr;
-  VyrSoftwareConfiguration* _configuration = nullptr;
-  VyrTopData* _topData = nullptr;
-  void* _topologicalOperator = nullptr;
-  void* _curveIntersection = nullptr;
-  void* _faceIntersection = nullptr;
+  VyrGeoFactory* _factory = nullptr;          // the first body's, not owned
+  VyrGeoFactory* _implicitFactory = nullptr;  // where the work geometry lives: the same factory here
+  VyrCurve* _workLine = nullptr;              // owned
+  VyrSurface* _workPlaneSurface = nullptr;    // owned
+  VyrSoftwareConfiguration* _configuration = nullptr;  // one reference
+  VyrTopData* _topData = nullptr;                      // owned
+  VyrPvqTopologicalOperator* _topologicalOperator = nullptr;  // owned
+  VyrWdnIntersection* _curveIntersection = nullptr;           // owned
+  VyrWdnIntersection* _faceIntersection = nullptr;            // owned
   VyrCell* _curveIntersectionCell = nullptr;
   VyrCell* _faceIntersectionCell = nullptr;
   const VyrListPtrVyrCell* _selection = nullptr;
   int _selectionMode = 0;
-  VyrMathVector* _firstVector = nullptr;
-  VyrMathVector* _secondVector = nullptr;
-  VyrMathPlane* _workPlane = nullptr;
-  VyrMathPoint* _firstPoint = nullptr;
-  VyrMathPoint* _secondPoint = nullptr;
-  VyrCrvParam* _curveParameter = nullptr;
-  VyrCrvLimits* _curveLimits = nullptr;
-  VyrSurParam* _surfaceParameter = nullptr;
-  VyrCrvEvalCommand* _evalCommand = nullptr;
+  VyrMathVector _firstVector{1.0, 0.0, 0.0};
+  VyrMathVector _secondVector{0.0, 1.0, 0.0};
+  VyrMathPlane _workPlane;
+  VyrMathPoint _firstPoint{0.0, 0.0, 0.0};
+  VyrMathPoint _secondPoint{0.0, 0.0, 1.0};
+  VyrCrvParam _curveParameter;
+  VyrCrvLimits _curveLimits;
+  VyrSurParam _surfaceParameter;
+  VyrCrvEvalCommand _evalCommand = VyrCrvEvalCommand::EvalUpToSecondDerivative;
   int _pass = 0;
   Attrb** _candidates = nullptr;
   int _numberOfCandidates = 0;

@@ -5,6 +5,9 @@
 
 #include "VyrWdnScaleCategory.h"
 
+class VyrCurve;
+class VyrSurface;
+
 class VyrGeoFactory
 {
 public:
@@ -16,6 +19,13 @@ public:
   VyrWdnScaleCategory GetScaleCategory() const { return _scaleCategory; }
 
   bool IsEqual(const VyrGeoFactory* other) const { return other == this; }
+
+  // Work geometry of this factory, owned by the caller (null for two equal points or a null or
+  // parallel pair of directions). The line runs through both points, its parameter the length
+  // from the first; the plane's (u, v) are the coordinates along the first direction and along
+  // the unit vector of the plane perpendicular to it, towards the second.
+  VyrCurve* CreateLine(const double first[3], const double second[3]);
+  VyrSurface* CreatePlane(const double origin[3], const double firstDirection[3], const double secondDirection[3]);
 
   explicit VyrGeoFactory(double resolution = 1e-3, VyrWdnScaleCategory scaleCategory = VyrWdnNormalScale)
       : _resolution(resolution),

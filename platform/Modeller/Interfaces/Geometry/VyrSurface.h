@@ -32,6 +32,9 @@ public:
   // Whether the surface is of the given type: one of the codes above; kVyrSurfaceType for any.
   bool IsATypeOf(int typeCode) const;
   int GetTypeCode() const;
+  // "VyrPlane", "VyrCylinder", "VyrCone", "VyrSphere", "VyrTorus", "VyrNurbsSurface" or
+  // "VyrSurface" for any other kind.
+  const char* GetTypeName() const;
   bool IsPlane() const { return IsATypeOf(kVyrPlaneType); }
 
   // The parameter box of the face that this surface object serves.

@@ -54,6 +54,27 @@ int VyrSurface::GetTypeCode() const
   }
 }
 
+const char* VyrSurface::GetTypeName() const
+{
+  switch (GetTypeCode())
+  {
+  case kVyrPlaneType:
+    return "VyrPlane";
+  case kVyrCylinderType:
+    return "VyrCylinder";
+  case kVyrConeType:
+    return "VyrCone";
+  case kVyrSphereType:
+    return "VyrSphere";
+  case kVyrTorusType:
+    return "VyrTorus";
+  case kVyrNurbsSurfaceType:
+    return "VyrNurbsSurface";
+  default:
+    return "VyrSurface";
+  }
+}
+
 bool VyrSurface::IsATypeOf(int typeCode) const
 {
   return typeCode == kVyrSurfaceType || typeCode == GetTypeCode();

@@ -8,6 +8,7 @@
 #include "VyrSurface.h"
 
 #include <Extrema_ExtCC.hxx>
+#include <algorithm>
 #include <Extrema_ExtPC.hxx>
 #include <Extrema_GenLocateExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
@@ -119,12 +120,27 @@ int VyrPvqDistanceMinPtSur::Run()
         double u1, v1, u2, v2;
         _limits.GetExtremities(u1, v1, u2, v2);
         projection.Init(point, geometry.surface, u1 / su, u2 / su, v1 / sv, v2 / sv);
+        if (projection.NbPoints() == 0)
+        {
+          // No foot of a perpendicular within the limits: the nearest foot outside them, brought
+          // back onto the limits (exact for a plane, whose distance grows apart in u and v).
+          projection.Init(point, geometry.surface);
+          if (projection.NbPoints() == 0)
+            return 0;
+          projection.LowerDistanceParameters(u, v);
+          u = std::clamp(u, u1 / su, u2 / su);
+          v = std::clamp(v, v1 / sv, v2 / sv);
+          done = true;
+        }
       }
       else
         projection.Init(point, geometry.surface);
-      if (projection.NbPoints() == 0)
-        return 0;
-      projection.LowerDistanceParameters(u, v);
+      if (!done)
+      {
+        if (projection.NbPoints() == 0)
+          return 0;
+        projection.LowerDistanceParameters(u, v);
+      }
     }
     const gp_Pnt on = geometry.surface->Value(u, v);
     if (on.Distance(point) > _maximum)

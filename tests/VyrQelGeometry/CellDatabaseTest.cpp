@@ -1,0 +1,719 @@
+// The compact cell database: loading the small bodies, its records and uses, small-edge suppression,
+// the evaluations, topological queries, closest points, intersections and the flat entry points.
+#include "VyrBody.h"
+#include "VyrCell.h"
+#include "VyrQelBDTopoEdgeBlock.h"
+#include "VyrQelGeomEntryPoints.h"
+#include "VyrQelGeomOperators.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// A body loaded into a fresh database.
+struct Loaded
+{
+  explicit Loaded(VyrBody_var loadedBody, double smallEdgeFactor = 100.0) : body(loadedBody)
+  {
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    operators.SetSmallEdgesTolerance(smallEdgeFactor);
+    loaded = operators.AddBody(definition, nullptr);
+  }
+  ~Loaded()
+  {
+    if (definition)
+      definition->Release();
+  }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+
+  std::vector<Attrb*> Records(int type) const
+  {
+    std::vector<Attrb*> records;
+    for (Attrb* record = nullptr; operators.Next(type, record);)
+      records.push_back(record);
+    return records;
+  }
+
+  VyrBody_var body;
+  VyrQelSupportDefinition* definition = nullptr;
+  VyrQelGeomOperators operators;
+  HRESULT loaded = E_FAIL;
+};
+
+std::vector<const Medus*> EdgeUses(const Attrb* edge)
+{
+  std::vector<const Medus*> uses;
+  for (auto* use = static_cast<const Medus*>(edge->firstUse); use; use = use->nextOfEdge)
+    uses.push_back(use);
+  return uses;
+}
+
+std::vector<const Medus*> FaceChain(const Attrb* face)
+{
+  std::vector<const Medus*> chain;
+  const auto* faceUse = static_cast<const Mfcus*>(face->firstUse);
+  for (const Medus* use = faceUse ? faceUse->firstEdgeUse : nullptr; use; use = use->nextOfFace)
+    chain.push_back(use);
+  return chain;
+}
+
+double Distance(const VyrQelXYZ& a, const double b[3])
+{
+  return std::sqrt((a.x - b[0]) * (a.x - b[0]) + (a.y - b[1]) * (a.y - b[1]) + (a.z - b[2]) * (a.z - b[2]));
+}
+
+VyrQelXYZ PointOf(const Attrb* vertex)
+{
+  double xyz[3] = {0, 0, 0};
+  static_cast<VyrVertex*>(vertex->cell)->GetPoint(xyz);
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// Each loop of a face's chain closes: every use ends where the next of its loop starts, once the
+// orientation of each use (the sign of its loop index) is taken into account.
+void ExpectLoopsClose(const Attrb* face)
+{
+  std::vector<std::vector<const Medus*>> loops(static_cast<std::size_t>(face->count) + 1);
+  for (const Medus* use : FaceChain(face))
+  {
+    ASSERT_GE(std::abs(use->loop), 1);
+    ASSERT_LE(std::abs(use->loop), face->count);
+    loops[static_cast<std::size_t>(std::abs(use->loop))].push_back(use);
+  }
+  for (std::size_t l = 1; l < loops.size(); ++l)
+  {
+    std::multiset<const Attrb*> starts, ends;
+    for (const Medus* use : loops[l])
+    {
+      starts.insert(use->loop > 0 ? use->start : use->end);
+      ends.insert(use->loop > 0 ? use->end : use->start);
+    }
+    EXPECT_EQ(starts, ends) << "loop " << l;
+  }
+}
+}  // namespace
+
+TEST(CellDatabase, RecordsArePagedNumberedAndFlagged)
+{
+  VyrQelBDTopoMvtus uses;
+  std::vector<Mvtus*> made;
+  for (int i = 0; i < 10001; ++i)
+    made.push_back(uses.GetNew());
+  EXPECT_EQ(uses.GetSize(), 10001);
+  EXPECT_EQ(uses.GetInfo(0), nullptr);
+  EXPECT_EQ(uses.GetInfo(1000), made[999]);
+  EXPECT_EQ(uses.GetInfo(1001), made[1000]);
+  // Growing the page table kept every record in place.
+  EXPECT_EQ(uses.GetInfo(1), made[0]);
+  EXPECT_EQ(uses.GetInfo(10001), made[10000]);
+
+  Attrb record{};
+  VyrQelBDTopoAttrb::SetGeomType(&record, VyrQelGeomEdge);
+  VyrQelBDTopoAttrb::SetFlag(&record, 0);
+  VyrQelBDTopoAttrb::SetFlag(&record, 9);
+  VyrQelBDTopoAttrb::SetFlag(&record, 10);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetGeomType(&record), VyrQelGeomEdge);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetFlag(&record, 0), 1);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetFlag(&record, 9), 1);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetFlag(&record, 10), 0);
+  VyrQelBDTopoAttrb::ResetFlag(&record, 0);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetFlag(&record, 0), 0);
+  VyrQelBDTopoAttrb::SetGeomType(&record, VyrQelGeomSuppressed);
+  EXPECT_EQ(VyrQelBDTopoAttrb::GetFlag(&record, 9), 0);
+}
+
+TEST(CellDatabase, OrderedFaceChainsReverseEachLoop)
+{
+  for (const int ordered : {1, 0})
+  {
+    SCOPED_TRACE(ordered);
+    VyrQelBDTopoMedus uses;
+    Attrb face{};
+    Mfcus faceUse{};
+    faceUse.face = &face;
+    face.firstUse = &faceUse;
+    Attrb edges[5] = {};
+    for (int i = 0; i < 5; ++i)
+    {
+      face.count = i < 3 ? 1 : 2;
+      Medus* use = uses.AddEdge(&edges[i], &face, nullptr, ordered);
+      use->loop = face.count;
+    }
+    std::vector<int> order;
+    for (const Medus* use : FaceChain(&face))
+      order.push_back(static_cast<int>(use->edge - edges) + 1);
+    EXPECT_EQ(order, ordered ? std::vector<int>({3, 2, 1, 5, 4}) : std::vector<int>({1, 2, 3, 4, 5}));
+  }
+}
+
+TEST(CellDatabase, LoadsTheSmallBodiesWithTheirCellsAndOrientedLoops)
+{
+  struct Expected
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    int volumes, faces, edges, vertices;
+  };
+  const Expected cases[] = {
+      {"plate", VyrTestBodies::Plate, 0, 1, 4, 4},
+      {"box", VyrTestBodies::Box, 1, 6, 12, 8},
+      {"tube", VyrTestBodies::Tube, 0, 2, 6, 4},  // two half circles at each end, two seams
+      {"wire", VyrTestBodies::Wire, 0, 0, 2, 3},
+  };
+  for (const Expected& expected : cases)
+  {
+    SCOPED_TRACE(expected.name);
+    Loaded db(expected.build());
+    ASSERT_EQ(db.loaded, S_OK);
+    VyrQelGeomOperators& ops = db.operators;
+    EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVolume), expected.volumes);
+    EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomFace), expected.faces);
+    EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomEdge), expected.edges);
+    EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVertex), expected.vertices);
+    EXPECT_EQ(ops.GetNumberOfCell(0), expected.volumes + expected.faces + expected.edges + expected.vertices);
+    // Every record is found again from its cell.
+    for (int n = 1; n <= ops.GetNumberOfCell(0); ++n)
+      EXPECT_EQ(ops.LocateCell(ops.GetCell(n))->number, n);
+    for (const Attrb* face : db.Records(VyrQelGeomFace))
+      ExpectLoopsClose(face);
+    // A closed shell: every edge is used twice, in opposite directions.
+    if (expected.volumes == 1)
+    {
+      EXPECT_EQ(ops.GetNumberOfCellUse(VyrQelGeomEdge), 24);
+      EXPECT_EQ(ops.GetNumberOfCellUse(VyrQelGeomFace), 6);
+      for (const Attrb* edge : db.Records(VyrQelGeomEdge))
+      {
+        const auto uses = EdgeUses(edge);
+        ASSERT_EQ(uses.size(), 2u);
+        EXPECT_LT(uses[0]->loop * uses[1]->loop, 0);
+      }
+      int facesOfVolume = 0;
+      for (auto* use = static_cast<const Mfcus*>(db.Records(VyrQelGeomVolume)[0]->firstUse); use;
+           use = use->nextOfVolume)
+        ++facesOfVolume;
+      EXPECT_EQ(facesOfVolume, 6);
+    }
+  }
+}
+
+TEST(CellDatabase, ReloadingAddsOnlyTheUsesOfShellFaces)
+{
+  {
+    Loaded db(VyrTestBodies::Box());
+    const int records = db.operators.GetNumberOfCell(0);
+    const int edgeUses = db.operators.GetNumberOfCellUse(VyrQelGeomEdge);
+    EXPECT_EQ(db.operators.AddBody(db.definition, nullptr), S_OK);
+    EXPECT_EQ(db.operators.GetNumberOfCell(0), records);
+    EXPECT_EQ(db.operators.GetNumberOfCellUse(VyrQelGeomEdge), edgeUses);
+    EXPECT_EQ(db.operators.GetNumberOfCellUse(VyrQelGeomFace), 6);
+  }
+  {
+    Loaded db(VyrTestBodies::Plate());
+    const int records = db.operators.GetNumberOfCell(0);
+    EXPECT_EQ(db.operators.AddBody(db.definition, nullptr), S_OK);
+    EXPECT_EQ(db.operators.GetNumberOfCell(0), records);
+    EXPECT_EQ(db.operators.GetNumberOfCellUse(VyrQelGeomFace), 2);
+    EXPECT_EQ(db.operators.GetNumberOfCellUse(VyrQelGeomEdge), 4);
+  }
+}
+
+TEST(CellDatabase, AFaceWithAHoleHasTwoLoops)
+{
+  Loaded db(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(db.loaded, S_OK);
+  const Attrb* face = db.Records(VyrQelGeomFace)[0];
+  EXPECT_EQ(face->count, 2);
+  int inner = 0;
+  for (const Medus* use : FaceChain(face))
+    if (std::abs(use->loop) == 2)
+    {
+      ++inner;
+      EXPECT_EQ(std::abs(db.operators.IsBoundaryOf(use->edge, face)), 2);
+    }
+  EXPECT_EQ(inner, 2);  // the hole's circle is two edges
+  // The loops come one after the other.
+  const auto chain = FaceChain(face);
+  EXPECT_EQ(std::abs(chain.front()->loop), 1);
+  EXPECT_EQ(std::abs(chain.back()->loop), 2);
+}
+
+TEST(CellDatabase, ASelectionKeepsOrDropsTheListedFaces)
+{
+  VyrBody_var body = VyrTestBodies::TJunction();
+  VyrListPtrVyrCell faces;
+  body->GetAllCells(faces, 2);
+  ASSERT_EQ(faces.Size(), 3);
+  VyrListPtrVyrCell one;
+  one.Append(faces[1]);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  for (const int mode : {1, 2})
+  {
+    SCOPED_TRACE(mode);
+    auto* definition = new VyrQelSupportDefinition(path, mode, &one);
+    VyrQelGeomOperators ops;
+    EXPECT_EQ(ops.AddBody(definition, nullptr), S_OK);
+    EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomFace), mode == 2 ? 1 : 2);
+    EXPECT_EQ(ops.LocateCell(faces[1]) != nullptr, mode == 2);
+    definition->Release();
+  }
+  path->Release();
+}
+
+TEST(CellDatabase, IsolatedVerticesKnowTheirContainingCell)
+{
+  // The other body outlives the database, which holds its vertex.
+  VyrBody_var other = VyrTestBodies::Box();
+  Loaded db(VyrTestBodies::Plate());
+  auto* vertex = static_cast<VyrVertex*>(other->GetCell(0, 1));
+  VyrCell* face = db.body->GetCell(2, 1);
+  VyrCell* edge = db.body->GetCell(1, 1);
+  EXPECT_EQ(db.operators.AddVertex(vertex, other->GetCell(3, 1)), E_UNEXPECTED);
+  EXPECT_EQ(db.operators.AddVertex(vertex, face), S_OK);
+  EXPECT_EQ(db.operators.AddVertex(vertex, face), S_FALSE);
+  EXPECT_EQ(db.operators.AddVertex(vertex, edge), E_FAIL);
+  InitGeomFortran(&db.operators);
+  int number = db.operators.LocateCell(vertex)->number, owner = 0;
+  ocogsup(&number, &owner);
+  EXPECT_EQ(owner, db.operators.LocateCell(face)->number);
+  InitGeomFortran(nullptr);
+}
+
+TEST(CellDatabase, SmallEdgesAreCollapsedAndTheReportCountsThem)
+{
+  // With a factor of 60000 the two 50 mm sides of the plate are small (60 mm) and go in the last
+  // pass; the 100 mm sides stay.
+  Loaded db(VyrTestBodies::Plate(), 60000.0);
+  ASSERT_EQ(db.loaded, S_OK);
+  VyrQelGeomOperators& ops = db.operators;
+  EXPECT_NEAR(ops.GetSmallEdgesLength(), 60000.0 * ops.GetTolerance(), 1e-12);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomEdge), 2);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomVertex), 2);
+  EXPECT_EQ(ops.GetNumberOfCell(VyrQelGeomFace), 1);
+  EXPECT_EQ(ops.GetNumberOfCell(0), 9);  // removed records keep their numbers
+  int removed = 0;
+  for (int n = 1; n <= 9; ++n)
+    removed += ops.GetGeomType(ops.GetAttributes()->GetInfo(n)) == VyrQelGeomSuppressed ? 1 : 0;
+  EXPECT_EQ(removed, 4);
+  // The kept edges now run between the kept vertices, and the face's loop still closes.
+  const auto vertices = db.Records(VyrQelGeomVertex);
+  for (const Attrb* edge : db.Records(VyrQelGeomEdge))
+    for (const Medus* use : EdgeUses(edge))
+    {
+      EXPECT_TRUE(use->start == vertices[0] || use->start == vertices[1]);
+      EXPECT_TRUE(use->end == vertices[0] || use->end == vertices[1]);
+    }
+  ExpectLoopsClose(db.Records(VyrQelGeomFace)[0]);
+  // Each kept vertex took the place of one removed edge's end.
+  for (const Attrb* vertex : vertices)
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(vertex->block), 1);
+
+  Loaded normal(VyrTestBodies::Plate());
+  EXPECT_EQ(normal.operators.GetNumberOfCell(VyrQelGeomEdge), 4);
+}
+
+TEST(CellDatabase, EdgesEvaluateFromTheirStartToTheirEnd)
+{
+  for (VyrBody_var body : {VyrTestBodies::Box(), VyrTestBodies::PlateWithHole(), VyrTestBodies::Wire()})
+  {
+    Loaded db(body);
+    for (Attrb* edge : db.Records(VyrQelGeomEdge))
+    {
+      const Medus* use = EdgeUses(edge)[0];
+      VyrQelXYZ start{}, end{}, middle{};
+      db.operators.Eval(edge, {0.0, 0.0}, start);
+      db.operators.Eval(edge, {1.0, 0.0}, end);
+      db.operators.Eval(edge, {0.5, 0.0}, middle);
+      const VyrQelXYZ a = PointOf(use->start), b = PointOf(use->end);
+      const double at[3] = {a.x, a.y, a.z}, bt[3] = {b.x, b.y, b.z};
+      EXPECT_LT(Distance(start, at), 1e-6);
+      EXPECT_LT(Distance(end, bt), 1e-6);
+      // The derivative points from the start towards the end.
+      VyrQelXYZ derivative{};
+      db.operators.EvalDeriv(edge, {0.5, 0.0}, &derivative);
+      const double towards = derivative.x * (b.x - a.x) + derivative.y * (b.y - a.y) + derivative.z * (b.z - a.z);
+      EXPECT_GT(towards, 0.0);
+      // The recorded length is the arc length from 0 to 1, either way round.
+      double t0 = 0.0, t1 = 1.0;
+      const double length = db.operators.GetCurveLength(edge);
+      EXPECT_NEAR(db.operators.GetCurveLength(edge, t0, t1), length, 1e-6 * length);
+      EXPECT_NEAR(db.operators.GetCurveLength(edge, t1, t0), length, 1e-6 * length);
+      double half = 0.5 * length;
+      EXPECT_NEAR(db.operators.GetCurveParamFromLength(edge, t0, half), 0.5, 1e-6);
+      static_cast<void>(middle);
+    }
+  }
+}
+
+TEST(CellDatabase, PointsAtFractionsOfTheLength)
+{
+  Loaded db(VyrTestBodies::Wire());
+  for (Attrb* edge : db.Records(VyrQelGeomEdge))
+  {
+    const double fractions[3] = {0.25, 0.5, 1.0};
+    double parameters[3] = {};
+    double points[3][3] = {};
+    db.operators.EvalAbcissa(edge, 3, fractions, parameters, points);
+    // Both edges (a segment and a circular arc) are parametrised proportionally to arc length.
+    EXPECT_NEAR(parameters[0], 0.25, 1e-6);
+    EXPECT_NEAR(parameters[1], 0.5, 1e-6);
+    EXPECT_NEAR(parameters[2], 1.0, 1e-6);
+    VyrQelXYZ end{};
+    db.operators.Eval(edge, {1.0, 0.0}, end);
+    EXPECT_LT(Distance(end, points[2]), 1e-6);
+  }
+}
+
+TEST(CellDatabase, CurvaturesOfCircleCylinderAndPlane)
+{
+  Loaded tube(VyrTestBodies::Tube());
+  for (Attrb* edge : tube.Records(VyrQelGeomEdge))
+  {
+    double curvature[1] = {-1.0};
+    tube.operators.EvalCurvat(edge, {0.3, 0.0}, curvature);
+    const double length = tube.operators.GetCurveLength(edge);
+    // The tube's edges are half circles of radius 10 or straight seams of length 40.
+    if (std::fabs(length - 40.0) < 1e-6)
+      EXPECT_NEAR(curvature[0], 0.0, 1e-9);
+    else
+      EXPECT_NEAR(curvature[0], 0.1, 1e-9);
+  }
+  for (Attrb* face : tube.Records(VyrQelGeomFace))
+  {
+    VyrQelUV low{}, high{};
+    tube.operators.GetParamBox(face, low, high);
+    double curvatures[2] = {};
+    tube.operators.EvalCurvat(face, {0.5 * (low.u + high.u), 0.5 * (low.v + high.v)}, curvatures);
+    const double larger = std::max(std::fabs(curvatures[0]), std::fabs(curvatures[1]));
+    const double smaller = std::min(std::fabs(curvatures[0]), std::fabs(curvatures[1]));
+    EXPECT_NEAR(larger, 0.1, 1e-9);
+    EXPECT_NEAR(smaller, 0.0, 1e-9);
+  }
+  Loaded plate(VyrTestBodies::Plate());
+  Attrb* face = plate.Records(VyrQelGeomFace)[0];
+  double curvatures[2] = {1.0, 1.0};
+  plate.operators.EvalCurvat(face, {0.0, 0.0}, curvatures);
+  EXPECT_EQ(curvatures[0], 0.0);
+  EXPECT_EQ(curvatures[1], 0.0);
+  EXPECT_NE(plate.operators.IsLinear(face), 0);
+  EXPECT_EQ(tube.operators.IsLinear(tube.Records(VyrQelGeomFace)[0]), 0);
+}
+
+TEST(CellDatabase, BoxIncidencesAndCommonCells)
+{
+  Loaded db(VyrTestBodies::Box());
+  VyrQelGeomOperators& ops = db.operators;
+  const auto edges = db.Records(VyrQelGeomEdge);
+  const auto faces = db.Records(VyrQelGeomFace);
+  const Attrb* volume = db.Records(VyrQelGeomVolume)[0];
+  for (const Attrb* edge : edges)
+  {
+    const Medus* use = EdgeUses(edge)[0];
+    EXPECT_EQ(ops.IsBoundaryOf(use->start, edge), 1);
+    EXPECT_EQ(ops.IsBoundaryOf(use->end, edge), -1);
+    EXPECT_EQ(ops.GetCommonCell(use->start, use->end), edge);
+    EXPECT_EQ(ops.GetCommonEdge(use->start, use->end), edge);
+    EXPECT_EQ(ops.GetRadialPosition(edge, nullptr), 2);
+    // The two faces of an edge have it in common.
+    const auto uses = EdgeUses(edge);
+    EXPECT_EQ(ops.GetCommonCell(uses[0]->face, uses[1]->face), edge);
+    EXPECT_EQ(ops.IsBoundaryOf(edge, volume), 1);
+    EXPECT_EQ(ops.GetRadialPosition(edge, uses[1]->face), 2);
+  }
+  for (const Attrb* face : faces)
+  {
+    EXPECT_NE(ops.IsBoundaryOf(face, volume), 0);
+    EXPECT_EQ(ops.IsBoundaryOf(face, volume), ops.GetFaceOrientation(face));
+    // Two faces of a box share an edge, or else (opposite faces) only the volume.
+    int neighbours = 0, opposite = 0;
+    for (const Attrb* other : faces)
+    {
+      if (other == face)
+        continue;
+      const Attrb* common = ops.GetCommonCell(face, other);
+      ASSERT_NE(common, nullptr);
+      neighbours += ops.GetGeomType(common) == VyrQelGeomEdge ? 1 : 0;
+      opposite += common == volume ? 1 : 0;
+    }
+    EXPECT_EQ(neighbours, 4);
+    EXPECT_EQ(opposite, 1);
+    // Common edges join vertices; asked of two faces there is none.
+    EXPECT_EQ(ops.GetCommonEdge(face, faces[0] == face ? faces[1] : faces[0]), nullptr);
+  }
+  // Two opposite corners share only the volume.
+  const auto vertices = db.Records(VyrQelGeomVertex);
+  const Attrb* far = nullptr;
+  for (const Attrb* vertex : vertices)
+  {
+    const VyrQelXYZ p = PointOf(vertex), q = PointOf(vertices[0]);
+    if (std::fabs(p.x - q.x) > 1 && std::fabs(p.y - q.y) > 1 && std::fabs(p.z - q.z) > 1)
+      far = vertex;
+  }
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(ops.GetCommonCell(vertices[0], far), volume);
+
+  const int total = ops.GetNumberOfCell(0);
+  std::vector<int> offsets(static_cast<std::size_t>(total) + 1), links(100);
+  EXPECT_EQ(ops.GetUpwardLinks(offsets.data(), links.data()), 3);
+  for (int k = 1; k <= total; ++k)
+  {
+    const int count = offsets[static_cast<std::size_t>(k)] - offsets[static_cast<std::size_t>(k - 1)];
+    switch (ops.GetGeomType(ops.GetAttributes()->GetInfo(k)))
+    {
+    case VyrQelGeomVertex:
+      EXPECT_EQ(count, 3);
+      break;
+    case VyrQelGeomEdge:
+      EXPECT_EQ(count, 2);
+      break;
+    case VyrQelGeomFace:
+      EXPECT_EQ(count, 1);
+      break;
+    default:
+      EXPECT_EQ(count, 0);
+    }
+  }
+  std::vector<int> flags(static_cast<std::size_t>(total));
+  EXPECT_EQ(ops.GetDownwardLinks(volume, 0, flags.data()), 1);
+  int flagged = 0;
+  for (int flag : flags)
+    flagged += flag;
+  EXPECT_EQ(flagged, total);
+}
+
+TEST(CellDatabase, ClosestPointsStayOnTheFace)
+{
+  Loaded db(VyrTestBodies::Plate());
+  VyrQelGeomOperators& ops = db.operators;
+  Attrb* face = db.Records(VyrQelGeomFace)[0];
+  // Far outside the plate, beside its edge y = 0, 20 mm above it.
+  const VyrQelXYZ point{50.0, -30.0, 20.0};
+  int mode = 1, position = 0;
+  VyrQelXYZ result{};
+  VyrQelUV uv{};
+  double distance = 0.0;
+  EXPECT_EQ(ops.ClosestPoint(face, point, mode, position, result, uv, distance, nullptr), S_OK);
+  EXPECT_NE(position, 1);  // within the face's parameter box, on its border
+  EXPECT_NEAR(result.x, 50.0, 1e-6);
+  EXPECT_NEAR(result.y, 0.0, 1e-6);
+  EXPECT_NEAR(result.z, 0.0, 1e-6);
+  EXPECT_NEAR(distance, std::sqrt(30.0 * 30.0 + 20.0 * 20.0), 1e-6);
+  {
+    // Above the hole the projection is outside the face: it moves onto the hole's circle.
+    Loaded holed(VyrTestBodies::PlateWithHole());
+    Attrb* holedFace = holed.Records(VyrQelGeomFace)[0];
+    int holedMode = 1, holedPosition = 0;
+    EXPECT_EQ(holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv,
+                                           distance, nullptr),
+              S_OK);
+    EXPECT_EQ(holedPosition, 1);
+    EXPECT_NEAR(result.x, 60.0, 1e-6);
+    EXPECT_NEAR(result.y, 30.0, 1e-6);
+    EXPECT_NEAR(distance, std::sqrt(25.0 + 400.0), 1e-6);
+    // Without the position the projection stays on the surface, in the hole.
+    holedMode = 0;
+    holed.operators.ClosestPoint(holedFace, {55.0, 30.0, 20.0}, holedMode, holedPosition, result, uv, distance,
+                                 nullptr);
+    EXPECT_EQ(holedPosition, -1);
+    EXPECT_NEAR(distance, 20.0, 1e-6);
+  }
+  // Inside the plate the projection is straight down.
+  const VyrQelXYZ above{30.0, 20.0, 5.0};
+  mode = 5;
+  EXPECT_EQ(ops.ClosestPoint(face, above, mode, position, result, uv, distance, nullptr), S_OK);
+  EXPECT_EQ(position, -1);
+  EXPECT_NEAR(distance, 5.0, 1e-6);
+  VyrQelXYZ back{};
+  ops.Eval(face, uv, back);
+  EXPECT_NEAR(back.x, 30.0, 1e-6);
+  EXPECT_NEAR(back.y, 20.0, 1e-6);
+  // Beyond a maximum distance there is no projection.
+  double maximum = 1.0;
+  mode = 0;
+  EXPECT_EQ(ops.ClosestPoint(face, above, mode, position, result, uv, distance, &maximum), S_FALSE);
+  EXPECT_EQ(distance, 1e50);
+  // On a vertex the point stays itself.
+  Attrb* vertex = db.Records(VyrQelGeomVertex)[0];
+  distance = 7.0;
+  EXPECT_EQ(ops.ClosestPoint(vertex, above, mode, position, result, uv, distance, nullptr), S_OK);
+  EXPECT_EQ(distance, 7.0);
+  EXPECT_EQ(result.z, 5.0);
+  // On an edge the parameter is normalised.
+  Attrb* edge = db.Records(VyrQelGeomEdge)[0];
+  const Medus* use = EdgeUses(edge)[0];
+  const VyrQelXYZ a = PointOf(use->start), b = PointOf(use->end);
+  const VyrQelXYZ quarter{0.75 * a.x + 0.25 * b.x, 0.75 * a.y + 0.25 * b.y, 3.0};
+  EXPECT_EQ(ops.ClosestPoint(edge, quarter, mode, position, result, uv, distance, nullptr), S_OK);
+  EXPECT_NEAR(uv.u, 0.25, 1e-6);
+  EXPECT_NEAR(distance, 3.0, 1e-6);
+}
+
+TEST(CellDatabase, IntersectionsWithPlanesAndSegments)
+{
+  Loaded db(VyrTestBodies::Box());
+  VyrQelGeomOperators& ops = db.operators;
+  double tolerance = 1e-3;
+  const VyrQelXYZ planeXY[2] = {{1, 0, 0}, {0, 2, 0}};  // directions are normalised
+  VyrQelUV t{};
+  VyrQelXYZ point{};
+  int kind = -1;
+  ops.IntersectLinePlane({1, 1, -5}, {1, 1, 5}, {0, 0, 0}, planeXY, tolerance, t, point, kind);
+  EXPECT_EQ(kind, 2);
+  EXPECT_NEAR(t.u, 5.0, 1e-9);
+  EXPECT_NEAR(point.z, 0.0, 1e-9);
+  ops.IntersectLinePlane({1, 1, 0}, {1, 1, 5}, {0, 0, 0}, planeXY, tolerance, t, point, kind);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(t.u, 0.0);
+  ops.IntersectLinePlane({1, 1, -5}, {1, 1, 0}, {0, 0, 0}, planeXY, tolerance, t, point, kind);
+  EXPECT_EQ(kind, 3);
+  EXPECT_NEAR(t.u, 5.0, 1e-9);
+  ops.IntersectLinePlane({1, 1, 1}, {1, 1, 5}, {0, 0, 0}, planeXY, tolerance, t, point, kind);
+  EXPECT_EQ(kind, 0);
+
+  // A segment through the box along z crosses the bottom and top faces once each.
+  int crossings = 0;
+  for (Attrb* face : db.Records(VyrQelGeomFace))
+  {
+    int maximum = 4, count = 0, sides[4] = {};
+    VyrQelXYZ points[4] = {};
+    VyrQelUVW parameters[4] = {};
+    ops.IntersectFace(face, {5, 10, -10}, {5, 10, 40}, maximum, count, sides, tolerance, points, parameters);
+    crossings += count;
+    // A maximum of 0 leaves room for nothing, and nothing is written.
+    int none = 0, written = -1, guard[1] = {7};
+    ops.IntersectFace(face, {5, 10, -10}, {5, 10, 40}, none, written, guard, tolerance, points, parameters);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(guard[0], 7);
+    for (int i = 0; i < count; ++i)
+    {
+      EXPECT_NEAR(points[i].x, 5.0, 1e-9);
+      EXPECT_TRUE(std::fabs(points[i].z) < 1e-9 || std::fabs(points[i].z - 30.0) < 1e-9);
+      EXPECT_NEAR(parameters[i].w, points[i].z + 10.0, 1e-9);
+      EXPECT_EQ(sides[i], 1);
+    }
+    // A segment lying in a face, with a negative maximum, is reported as such.
+    VyrQelXYZ low{}, high{};
+    ops.GetGeomBox(face, low, high);
+    if (std::fabs(low.z) < 1e-9 && std::fabs(high.z) < 1e-9)
+    {
+      maximum = -4;
+      ops.IntersectFace(face, {1, 1, 0}, {8, 15, 0}, maximum, count, sides, tolerance, points, parameters);
+      EXPECT_EQ(count, -1);
+    }
+  }
+  EXPECT_EQ(crossings, 2);
+
+  // The first crossing of an edge along z with the plane z = 10, and none away from p1.
+  for (Attrb* edge : db.Records(VyrQelGeomEdge))
+  {
+    const Medus* use = EdgeUses(edge)[0];
+    const VyrQelXYZ a = PointOf(use->start), b = PointOf(use->end);
+    if (std::fabs(a.z - b.z) < 29.0)
+      continue;
+    const VyrQelUV t1{0.0, 0.0}, t2{1.0, 0.0};
+    const VyrQelXYZ far{1e3, 1e3, 1e3};
+    double at = -1.0;
+    int found = -1;
+    VyrQelXYZ crossing{};
+    ops.IntersectCurve(edge, t1, t2, far, far, {0, 0, 10}, planeXY, tolerance, crossing, at, found);
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(crossing.z, 10.0, 1e-9);
+    EXPECT_NEAR(at, a.z < b.z ? 1.0 / 3.0 : 2.0 / 3.0, 1e-9);
+    ops.IntersectCurve(edge, t1, t2, crossing, far, {0, 0, 10}, planeXY, tolerance, crossing, at, found);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(at, 1.0);
+  }
+}
+
+TEST(CellDatabase, EntryPointsWalkAndNameTheRecords)
+{
+  int zero = 0, flag = 0, mode = 1, value = 0;
+  InitGeomFortran(nullptr);
+  EXPECT_EQ(octpflg(&zero, &flag, &mode, &value), 1);
+
+  Loaded db(VyrTestBodies::Box());
+  InitGeomFortran(&db.operators);
+  int type = VyrQelGeomEdge, cell = 0, edges = 0;
+  for (octpnxt(&type, &cell); cell != 0; octpnxt(&type, &cell))
+    ++edges;
+  EXPECT_EQ(edges, 12);
+  for (const auto& [kind, expected] : std::vector<std::pair<int, int>>{{-20, 1}, {20, 1}, {0, 27}, {-13, 12}, {13, 24}, {5, 0}})
+  {
+    int k = kind, size = -1;
+    octpsiz(&k, &size);
+    EXPECT_EQ(size, expected) << kind;
+  }
+  // A number from outside that names no record is none, not a record beyond the pages.
+  EXPECT_EQ(GetAttribute(28), nullptr);
+  EXPECT_EQ(GetAttribute(-1), nullptr);
+  EXPECT_NE(GetAttribute(27), nullptr);
+  int one = 1, what = 10;
+  octpatt(&one, &what, &value);
+  EXPECT_EQ(value, 1);
+  // Flags 0 to 9 are kept per record.
+  flag = 3;
+  mode = 0;
+  value = 1;
+  EXPECT_EQ(octpflg(&one, &flag, &mode, &value), 0);
+  mode = 1;
+  value = 0;
+  octpflg(&one, &flag, &mode, &value);
+  EXPECT_EQ(value, 1);
+
+  char name[81] = {};
+  octpnam(&one, name);
+  const std::string text(name, 80);
+  VyrCell* first = db.operators.GetCell(1);
+  const std::string expectedName = std::string(first->IsA()) + std::to_string(first->GetTag()) + ":1";
+  EXPECT_EQ(text, expectedName + std::string(80 - expectedName.size(), ' '));
+
+  int face = db.Records(VyrQelGeomFace)[0]->number, maximum = 1, volumes[2] = {}, count = 0, multiple = 0,
+      overflow = 0;
+  octpmsh(&face, &maximum, volumes, &count, &multiple, &overflow);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(overflow, 0);
+  EXPECT_EQ(volumes[0], db.Records(VyrQelGeomVolume)[0]->number);
+
+  int status = 0;
+  VyrQelUV uv{0.0, 0.0};
+  VyrQelXYZ point{};
+  int edge = db.Records(VyrQelGeomEdge)[0]->number;
+  EXPECT_EQ(ocogept(&edge, &uv, &point, &status), 0);
+  EXPECT_EQ(status, 0);
+  int start = 0, end = 0, closed = 0;
+  ocedcf(&edge, &start, &end, &closed);
+  EXPECT_EQ(closed, -1);
+  double t = -1.0;
+  ocogv2e(&end, &edge, &t);
+  EXPECT_EQ(t, 1.0);
+
+  // The live records numbered for the mesher: every live vertex, edge and face has one link.
+  const int total = db.operators.GetNumberOfCell(0);
+  std::vector<int> list(static_cast<std::size_t>(total)), association(static_cast<std::size_t>(total)),
+      offsets(static_cast<std::size_t>(total) + 1), links(static_cast<std::size_t>(total)), allVolumes(2);
+  int n = 0, all = 2;
+  ocwrdo(&all, nullptr, &n, allVolumes.data(), list.data(), association.data(), offsets.data(), links.data());
+  EXPECT_EQ(n, total);
+  EXPECT_EQ(offsets[static_cast<std::size_t>(total)], total - 1);
+  EXPECT_EQ(allVolumes[0], db.Records(VyrQelGeomVolume)[0]->number);
+  InitGeomFortran(nullptr);
+}

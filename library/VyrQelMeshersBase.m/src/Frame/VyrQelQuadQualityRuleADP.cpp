@@ -4,6 +4,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrMathConstants.h"
 #include "VyrQelError.h"
+#include "VyrQelRuleChecks.h"
 
 VYR_DEFINE_CLASS(VyrQelQuadQualityRuleADP, VyrQelExtIRule);
 
@@ -101,11 +102,7 @@ HRESULT VyrQelQuadQualityRuleADP::CheckDefinition(VyrQelRulesSet* rules, VyrQelE
     GetParameter(pair[1], 1, &maximum);
     if (minimum <= maximum)
       continue;
-    auto* made = new VyrQelError("RuleERR_0023", "VyrQelRulesError");
-    made->SetNLSDiagnosticParams(2, DisplayName(pair[0]), DisplayName(pair[1]));
-    made->SetInformationOnErrorType(2);
-    made->Register(nullptr);
-    error = made;
+    error = VyrQelRuleChecks::InconsistentSizes(DisplayName(pair[0]), DisplayName(pair[1]));
     return S_OK;
   }
   return S_OK;

@@ -8,6 +8,9 @@
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
+
+#include <string>
 
 namespace VyrQelRuleMaking
 {
@@ -16,8 +19,13 @@ namespace VyrQelRuleMaking
 inline VyrIQelRule* CreateRule(const char* type, bool active = true)
 {
   VyrIQelRule* rule = nullptr;
-  if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(type, rule)))
+  if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule(type, rule)) || !rule)
+  {
+    // The rule sets of the feature meshers name rules that may not be part of this build.
+    const std::string text = std::string("\"No rule implements the type ") + (type ? type : "") + "\"";
+    VyrQelTraceServices::QelLogError("VyrQelRuleMaking.h", __LINE__, text.c_str(), E_FAIL);
     return nullptr;
+  }
   if (rule && active)
     rule->SetActivity(1);
   return rule;

@@ -42,6 +42,8 @@ HRESULT VyrEQelSurfaceTopologyRule::InitializeFromSetting(VyrSysPreferenceReposi
 
 HRESULT VyrEQelSurfaceTopologyRule::Initialize()
 {
+  // A new rule starts from the defaults of every topology rule, so that it passes its own check.
+  VYR_TRY(VyrQelTopologyRuleADP::Initialize());
   SetParameter("CurvatureRatio", 1, &kCurvatureRatio);
   return S_OK;
 }

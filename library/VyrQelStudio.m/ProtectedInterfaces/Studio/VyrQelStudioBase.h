@@ -79,9 +79,6 @@ public:
   // The level of the optimisation run after the phase-2 rules; 0 unless a mesher sets it.
   void SetPhase2OptimLevel(int level) { _Phase2OptimLevel = level; }
   int GetPhase2OptimLevel() const { return _Phase2OptimLevel; }
-  // The tags of the domains that have an info text (`AddDomainInfo`), in the order of the texts of
-  // `GetDomainsInfos`; null when none was given.
-  const VyrRawCollint* GetDomainTags() const { return _DomainTags.get(); }
 
   HRESULT Initialize(VyrBaseUnknown* base, VyrQelPath* path) override;
   VyrQelPath* GetPath() override;

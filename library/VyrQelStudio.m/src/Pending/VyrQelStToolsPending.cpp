@@ -10,6 +10,4 @@ HRESULT VyrQelStTriasFreedomHistogram(VyrIQelStudio*) { return VYR_NOT_YET("VyrQ
 
 HRESULT VyrQelStNodesDegreesHistogram(VyrIQelStudio*, int) { return VYR_NOT_YET("VyrQelStNodesDegreesHistogram"); }
 
-HRESULT VyrQelStDumpPartition(VyrIQelStudio*, VyrTrace*) { return VYR_NOT_YET("VyrQelStDumpPartition"); }
-
 HRESULT VyrQelStFixBadElements(VyrIQelStudio*, int) { return VYR_NOT_YET("VyrQelStFixBadElements"); }

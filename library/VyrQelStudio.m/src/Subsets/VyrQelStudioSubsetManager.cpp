@@ -2,12 +2,7 @@
 // and the fillet spec manager of the work studio is not set up.
 #include "VyrQelStudioSubsetManager.h"
 
-#include "VyrFillDictionary.h"
 #include "VyrIQelStudio.h"
-
-VYR_DEFINE_CLASS(VyrQelStudioSubsetManager, VyrBaseUnknown);
-
-VyrQelStudioSubsetManager::VyrQelStudioSubsetManager() = default;
 
 VyrQelStudioSubsetManager::~VyrQelStudioSubsetManager()
 {

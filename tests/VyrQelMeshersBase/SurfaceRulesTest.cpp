@@ -443,3 +443,46 @@ TEST(RulesMesher, AnUnreadableRuleSetFailsTheRequestWithItsError)
   adapter->Release();
   host->Release();
 }
+
+TEST(SurfaceRulesAdapters, QuadShapeModesAndRuleChecks)
+{
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+
+  // "QuadsDominant", "QuadsOnly" (split method unless the old method is asked), "QuadsMinimal".
+  const std::pair<int, int> modes[] = {{1, 2}, {2, 6}, {3, 4}};
+  for (const auto& [shape, mode] : modes)
+  {
+    SCOPED_TRACE(shape);
+    const VyrQelRulesSet_var rules =
+        Read(QuadRules("<Parameter name=\"ElementShape\">" + std::to_string(shape) + "</Parameter>"));
+    int value = 0;
+    EXPECT_EQ(adapter->GetParameter(rules, "ElementShape", value), S_OK);
+    EXPECT_EQ(value, mode);
+    EXPECT_EQ(adapter->CheckRulesSet(rules), S_OK);
+  }
+
+  // A set whose shape cannot be read gives mode 1, which no studio set-up accepts.
+  const VyrQelRulesSet_var bare = Read("<Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\"/>");
+  int value = 0;
+  EXPECT_EQ(adapter->GetParameter(bare, "ElementShape", value), S_OK);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(adapter->CheckRulesSet(bare), E_FAIL);  // no mesh rule
+
+  // Names of the callers are read under the rules' names; the two fixed switches are on.
+  const VyrQelRulesSet_var rules = Read(QuadRules(Parameter("MeshSize", 7.0)));
+  double size = 0.0;
+  EXPECT_EQ(adapter->GetParameter(rules, "GeometrySizeValue", size), S_OK);
+  EXPECT_EQ(size, 7.0);
+  double growth = 0.0;
+  EXPECT_EQ(adapter->GetParameter(rules, "SizeProgressionValue", growth), S_OK);
+  EXPECT_EQ(growth, 1.4);
+  unsigned char on = 0;
+  EXPECT_EQ(adapter->GetParameter(rules, "SewAllButtonHoles", on), S_OK);
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(adapter->GetParameter(nullptr, "SizeProgression", on), E_INVALIDARG);
+  EXPECT_EQ(on, 0);
+  adapter->Release();
+  host->Release();
+}

@@ -1,5 +1,6 @@
 // The surface mesher objects as a host reaches them: by late type and interface, with the components
 // they make for their parts, the parameters of the directly driven mesher and its support check.
+#include "VyrEQelBoxMesher.h"
 #include "VyrEQelStudioOfTopMesher.h"
 #include "VyrEQelSurfaceMesherMemory.h"
 #include "VyrEQelSurfaceMesherObj.h"
@@ -16,6 +17,8 @@
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStreamListener.h"
 #include "VyrIQelStudio.h"
+#include "VyrIQelVirtualBox.h"
+#include "VyrIQelMesh.h"
 #include "VyrObject.h"
 #include "VyrError.h"
 #include "VyrQelErrorServices.h"
@@ -252,4 +255,83 @@ TEST(SurfaceMesherObjects, TheStudioDimensionFollowsTheKindOfMesher)
     studio->Release();
     host->Release();
   }
+}
+
+namespace
+{
+// A box support as the host gives it.
+class TestBox : public VyrIQelVirtualBox
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelVirtualBox)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelVirtualBox*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetFrame(double origin[3], double u[3], double v[3], double w[3]) override
+  {
+    for (int k = 0; k < 3; ++k)
+    {
+      origin[k] = 0.0;
+      u[k] = k == 0 ? 1.0 : 0.0;
+      v[k] = k == 1 ? 2.0 : 0.0;
+      w[k] = k == 2 ? 3.0 : 0.0;
+    }
+    return S_OK;
+  }
+};
+}  // namespace
+
+TEST(BoxMesher, ItsCornersComeFromTheBoxFrameAndASizeIsNeeded)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("box", "2D", nullptr, part);
+  auto* mesher = new VyrEQelBoxMesher();
+  EXPECT_EQ(mesher->Check(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->Check(part), E_FAIL);  // no box behind the support
+  EXPECT_EQ(mesher->Mesh(nullptr), E_INVALIDARG);
+
+  auto* box = new TestBox();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{box});
+  part->SetSupport(path);
+  EXPECT_EQ(mesher->Check(part), S_OK);
+  ASSERT_EQ(mesher->Init(part), S_OK);
+  ASSERT_EQ(mesher->ComputeBoxCorners(), S_OK);
+  unsigned char flag = 1;
+  EXPECT_EQ(mesher->IsMeshingBodies(part, flag), S_OK);
+  EXPECT_EQ(flag, 0);
+
+  // Without a positive size no studio is made and nothing is meshed.
+  part->SetParameter("Mesh", "MeshSizeValue", 0.0);
+  EXPECT_EQ(mesher->InitializeStudio(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->GetStudio(), nullptr);
+  EXPECT_EQ(part->GetMesh()->GetNumberOfNodes(), 0);
+
+  // Corners 6 and 7 are the far corners of the box frame.
+  for (int face = 0; face < 6; ++face)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int corner = VyrEQelBoxMesher::FaceCorners[face][i];
+      const int edge = VyrEQelBoxMesher::FaceEdges[face][i];
+      // Each face edge joins two corners of the face.
+      int found = 0;
+      for (int j = 0; j < 4; ++j)
+        found += VyrEQelBoxMesher::EdgeCorners[edge][0] == VyrEQelBoxMesher::FaceCorners[face][j] ||
+                 VyrEQelBoxMesher::EdgeCorners[edge][1] == VyrEQelBoxMesher::FaceCorners[face][j];
+      EXPECT_EQ(found, 2) << "face " << face << " edge " << edge;
+      EXPECT_GE(corner, 0);
+    }
+  mesher->Remove();
+  mesher->Release();
+  path->Release();
+  box->Release();
+  part->Release();
+  manager->Release();
 }

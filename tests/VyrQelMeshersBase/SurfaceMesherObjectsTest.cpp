@@ -14,6 +14,9 @@
 #include "VyrIQelMesher.h"
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrIQelRulesMesherAdapter.h"
 #include "VyrIQelStreamListener.h"
 #include "VyrIQelStudio.h"
@@ -334,4 +337,45 @@ TEST(BoxMesher, ItsCornersComeFromTheBoxFrameAndASizeIsNeeded)
   box->Release();
   part->Release();
   manager->Release();
+}
+
+TEST(RulesParameterAccess, AMesherWithoutPartOrRulesHasNoParameter)
+{
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  auto* access = Query<VyrIQelParameterAccess>(host, IID_VyrIQelParameterAccess);
+  ASSERT_NE(access, nullptr);
+  double size = 5.0;
+  EXPECT_EQ(access->GetParameter("MeshSizeValue", size), E_FAIL);
+  EXPECT_EQ(size, 0.0);
+  unsigned char on = 1;
+  EXPECT_EQ(access->GetParameter("AutoMap", on), E_FAIL);
+  EXPECT_EQ(on, 0);
+  VyrQelListOfPath paths;
+  EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
+  unsigned stamp = 3;
+  EXPECT_EQ(access->GetBagStamp(stamp), S_OK);
+  EXPECT_EQ(stamp, 0u);
+  EXPECT_EQ(access->IsBagUpToDate(), 1);
+  access->Release();
+
+  // The local-specification access of a mesher keeps what it made until it is removed.
+  auto* mesherHost = new VyrObject("VyrQelMesher_Memory");
+  auto* specs = Query<VyrIQelLocalSpecificationAccess>(mesherHost, IID_VyrIQelLocalSpecificationAccess);
+  ASSERT_NE(specs, nullptr);
+  VyrIQelLocalSpecification* spec = nullptr;
+  EXPECT_EQ(specs->CreateSpecification(nullptr, "VyrQelMeshSizeSpec", nullptr, spec), E_FAIL);
+  EXPECT_EQ(spec, nullptr);
+  ASSERT_EQ(specs->CreateSpecification(mesherHost, "VyrQelMeshSizeSpec", nullptr, spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  VyrListValVyrBaseUnknown_var listed;
+  EXPECT_EQ(specs->GetSpecifications("", listed), S_OK);
+  EXPECT_EQ(listed.Size(), 1);
+  EXPECT_EQ(specs->RemoveSpecification(spec), S_OK);
+  EXPECT_EQ(specs->RemoveSpecification(spec), E_FAIL);  // no longer held
+  spec->Release();
+  listed.RemoveAll();
+  EXPECT_EQ(specs->RemoveSpecification(nullptr), S_OK);
+  specs->Release();
+  mesherHost->Release();
+  host->Release();
 }

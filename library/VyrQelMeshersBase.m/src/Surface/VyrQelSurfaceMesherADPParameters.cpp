@@ -84,6 +84,23 @@ void SetOptimizationSet(VyrIQelStudio* studio, VyrIQelCriteriaSet* set)
   }
 }
 
+// Reads a parameter into a field of the record; a parameter that cannot be read leaves the field as it
+// was (the access empties its output before it reads).
+template <class T>
+void ReadInto(VyrIQelParameterAccess* access, const char* name, T& field)
+{
+  T value{};
+  if (SUCCEEDED(access->GetParameter(name, value)))
+    field = value;
+}
+
+void ReadInto(VyrIQelParameterAccess* access, const char* name, bool& field)
+{
+  unsigned char value = 0;
+  if (SUCCEEDED(access->GetParameter(name, value)))
+    field = value != 0;
+}
+
 HRESULT ReportSupportError(const char* key, VyrIQelMeshPart* part, const VyrUnicodeString* first)
 {
   VyrQelError* error = new VyrQelError(key, "VyrQelMeshersError");
@@ -125,37 +142,30 @@ HRESULT VyrQelSurfaceMesherADP::ReadMesherParameters()
 
   VyrQelStMesherParameters& p = _parameters;
   p.Initialize();
-  feature->GetParameter("ElementOrder", p.ElementOrder);
+  ReadInto(feature.Get(), "ElementOrder", p.ElementOrder);
   // A feature without a shape meshes triangles.
   p.ElementShape = kTriangles;
-  feature->GetParameter("ElementShape", p.ElementShape);
+  ReadInto(feature.Get(), "ElementShape", p.ElementShape);
   p.DedicatedMethod = false;
   p.DedicatedMethodValue = 0;
   if (p.ElementShape == kQuadDominant)
   {
-    unsigned char dedicated = 0;
-    feature->GetParameter("DedicatedMethod", dedicated);
-    p.DedicatedMethod = dedicated != 0;
-    feature->GetParameter("DedicatedMethodValue", p.DedicatedMethodValue);
+    ReadInto(feature.Get(), "DedicatedMethod", p.DedicatedMethod);
+    ReadInto(feature.Get(), "DedicatedMethodValue", p.DedicatedMethodValue);
   }
   static const VyrSwitch noStrips("VyrQelTopNoBande");
   p.StripOptimization = noStrips.IsOn() ? 0 : 1;
 
-  unsigned char flag = 0;
-  feature->GetParameter("MeshSizeValue", p.MeshSize);
-  feature->GetParameter("AbsoluteSag", flag);
-  p.AbsoluteSag = flag != 0;
-  feature->GetParameter("ProportionalSag", flag);
-  p.ProportionalSag = flag != 0;
-  feature->GetParameter("AbsoluteSagValue", p.AbsoluteSagValue);
-  feature->GetParameter("ProportionalSagValue", p.ProportionalSagValue);
-  feature->GetParameter("MinSizeForSagsValue", p.MinSizeForSagsValue);
-  feature->GetParameter("SizeProgression", flag);
-  p.SizeProgression = flag != 0;
-  feature->GetParameter("SizeProgressionValue", p.SizeProgressionValue);
-  feature->GetParameter("MinCellsPerGap", flag);
-  p.MinCellsPerGap = flag != 0;
-  feature->GetParameter("MinCellsPerGapValue", p.MinCellsPerGapValue);
+  ReadInto(feature.Get(), "MeshSizeValue", p.MeshSize);
+  ReadInto(feature.Get(), "AbsoluteSag", p.AbsoluteSag);
+  ReadInto(feature.Get(), "ProportionalSag", p.ProportionalSag);
+  ReadInto(feature.Get(), "AbsoluteSagValue", p.AbsoluteSagValue);
+  ReadInto(feature.Get(), "ProportionalSagValue", p.ProportionalSagValue);
+  ReadInto(feature.Get(), "MinSizeForSagsValue", p.MinSizeForSagsValue);
+  ReadInto(feature.Get(), "SizeProgression", p.SizeProgression);
+  ReadInto(feature.Get(), "SizeProgressionValue", p.SizeProgressionValue);
+  ReadInto(feature.Get(), "MinCellsPerGap", p.MinCellsPerGap);
+  ReadInto(feature.Get(), "MinCellsPerGapValue", p.MinCellsPerGapValue);
 
   unsigned char simplification = 0;
   double simplificationSize = 0.0;

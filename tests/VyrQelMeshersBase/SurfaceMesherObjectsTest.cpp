@@ -311,9 +311,10 @@ TEST(BoxMesher, ItsCornersComeFromTheBoxFrameAndASizeIsNeeded)
   EXPECT_EQ(mesher->IsMeshingBodies(part, flag), S_OK);
   EXPECT_EQ(flag, 0);
 
-  // Without a positive size no studio is made and nothing is meshed.
+  // Without a positive size (or without the triangle template) no studio is made and nothing is
+  // meshed.
   part->SetParameter("Mesh", "MeshSizeValue", 0.0);
-  EXPECT_EQ(mesher->InitializeStudio(), E_UNEXPECTED);
+  EXPECT_TRUE(FAILED(mesher->InitializeStudio()));
   EXPECT_EQ(mesher->GetStudio(), nullptr);
   EXPECT_EQ(part->GetMesh()->GetNumberOfNodes(), 0);
 

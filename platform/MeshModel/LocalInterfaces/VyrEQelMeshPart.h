@@ -89,6 +89,8 @@ public:
   int GetNumberOfCompletedExports() const { return _completedExports; }
   HRESULT Reset(int flag);
   bool IsCapturing(VyrIQelMeshPart* other);
+  HRESULT AddLink(std::string_view group, std::string_view name, VyrBaseUnknown* target);
+  HRESULT GetLink(std::string_view group, std::string_view name, int index, VyrBaseUnknown*& target) const;
   bool IsCapturable() const { return _capturable; }
   void SetCapturable(bool capturable) { _capturable = capturable; }
 
@@ -133,6 +135,7 @@ private:
   std::vector<std::tuple<std::string, std::string, VyrBaseUnknown*>> _componentObjects;  // referenced
   std::vector<std::pair<std::string, VyrQelStreamBuffer*>> _streams;                     // referenced
   std::map<Key, Value> _parameters;
+  std::map<Key, std::vector<VyrBaseUnknown*>> _links;  // one reference on each target
   std::vector<VyrError*> _errors;            // referenced
   VyrQelPath* _support = nullptr;            // referenced
   std::vector<VyrQelPath*> _parentGeometry;  // referenced

@@ -9,13 +9,16 @@
 #include "VyrIQelMeshPartFactory.h"
 #include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelMesherFeature.h"
 #include "VyrIQelSelectedEdge.h"
 #include "VyrIQelSelectedFace.h"
 #include "VyrIQelSelectedNode.h"
 #include "VyrIQelStreamAccess.h"
 #include "VyrIQelStreamComponent.h"
+#include "VyrIQelStreamListener.h"
 #include "VyrIQelStreamManager.h"
 #include "VyrIQelTie.h"
+#include "VyrIQelVirtualBox.h"
 
 VYR_DEFINE_INTERFACE(VyrIQelMesh, "{9E0CCFBC-847E-4E1F-A0FB-28F66932BD9E}");
 VYR_DEFINE_INTERFACE(VyrIQelMeshManager, "{802B598E-7D31-44B5-A5FE-B170172B945C}");
@@ -33,3 +36,6 @@ VYR_DEFINE_INTERFACE(VyrIQelSelectedNode, "{8E05E090-2139-4F40-9DD2-3C8709B154FC
 VYR_DEFINE_INTERFACE(VyrIQelSelectedEdge, "{369AE0B6-1827-4BD7-88B8-F0D6252C5D78}");
 VYR_DEFINE_INTERFACE(VyrIQelSelectedFace, "{94CDFFD3-4600-414D-ACA9-CC688FBA096D}");
 VYR_DEFINE_INTERFACE(VyrIQelTie, "{5C1E8A43-7B2D-4F9E-A6C1-3D8B0E27F415}");
+VYR_DEFINE_INTERFACE(VyrIQelStreamListener, "{3B7D0E52-61A4-4C8F-9E27-85D1F0A4C6B3}");
+VYR_DEFINE_INTERFACE(VyrIQelMesherFeature, "{A46F2C19-D3E8-4B75-8F02-6C91E5B7D430}");
+VYR_DEFINE_INTERFACE(VyrIQelVirtualBox, "{C18B4F2E-7A03-4D96-B5E1-9F36A2D8C750}");

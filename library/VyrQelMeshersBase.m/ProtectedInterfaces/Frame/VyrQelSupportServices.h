@@ -5,6 +5,7 @@
 #include "VyrResult.h"
 
 class VyrBaseUnknown;
+class VyrBody;
 class VyrQelListOfPath;
 class VyrQelPath;
 
@@ -13,4 +14,6 @@ class VyrQelSupportServices
 public:
   static HRESULT Check(VyrQelPath* path, VyrBaseUnknown* feature, unsigned char load);
   static HRESULT Check(VyrQelListOfPath& paths, VyrBaseUnknown* feature, unsigned char load);
+  // Whether a body has nothing a surface mesher could rest on: domains without a single cell.
+  static bool IsUnmeshableBody(const VyrBody* body);
 };

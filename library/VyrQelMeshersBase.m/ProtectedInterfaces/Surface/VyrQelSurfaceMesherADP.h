@@ -75,6 +75,9 @@ protected:
   HRESULT CreateSizeMap();
 
 private:
+  // The interference step of the global mesh: cleaning, remeshing of the domains around what still
+  // intersects (with `cleaning`, of the invalid meshes too) and a last cleaning after a remesh.
+  HRESULT CleanInterferencesAndRemesh(VyrQelStListOfPartitions& failed, int& count, bool cleaning);
   HRESULT DumpStatistics(int failedDomains);
   void WriteMeshMethodStats(int numberOfDomains);
   HRESULT WriteSpecResult();

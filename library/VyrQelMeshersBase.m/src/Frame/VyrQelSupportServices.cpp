@@ -1,6 +1,7 @@
 // The check of a mesher's support: the paths must lead to cells that the modeller can load.
 #include "VyrQelSupportServices.h"
 
+#include "VyrBody.h"
 #include "VyrQelError.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelPath.h"
@@ -59,4 +60,14 @@ HRESULT VyrQelSupportServices::Check(VyrQelListOfPath& paths, VyrBaseUnknown* fe
       return result;
   }
   return result;
+}
+
+bool VyrQelSupportServices::IsUnmeshableBody(const VyrBody* body)
+{
+  if (!body || body->GetNumberOfDomains() == 0)
+    return false;
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    if (body->GetNumberOfCells(dimension) > 0)
+      return false;
+  return true;
 }

@@ -1,9 +1,12 @@
 // The subset manager of a studio: it meshes the subsets of the studio (pieces of partitions cut out
-// and meshed in a work studio of their own) and brings the result back.
+// and meshed in a work studio of their own) and brings the result back. Made with the default
+// constructor and attached to its studio by `Initialize`, after which the creator releases its own
+// reference.
 #pragma once
 
 #include "VyrBaseUnknown.h"
 
+class VyrIQelStudio;
 class VyrQelStListOfPartitions;
 
 class VyrQelStudioSubsetManager : public VyrBaseUnknown
@@ -12,7 +15,16 @@ class VyrQelStudioSubsetManager : public VyrBaseUnknown
 
 public:
   VyrQelStudioSubsetManager() = default;
+  ~VyrQelStudioSubsetManager() override;
 
   // Meshes the subsets that touch the partitions (all of them for null).
   virtual HRESULT Mesh(VyrQelStListOfPartitions* partitions);
+
+  // Attaches the manager to the studio and creates its work studio. E_INVALIDARG for null.
+  HRESULT Initialize(VyrIQelStudio* studio);
+  // The work studio, without a reference, or null before `Initialize`.
+  VyrIQelStudio* GetWorkStudio() const { return _workStudio; }
+
+private:
+  VyrIQelStudio* _workStudio = nullptr;  // referenced
 };

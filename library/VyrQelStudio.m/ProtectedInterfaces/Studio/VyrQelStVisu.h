@@ -8,6 +8,7 @@
 
 class VyrIQelStPartition;
 class VyrQelStObject;
+class VyrUnicodeString;
 
 extern const IID IID_VyrQelStVisu;
 
@@ -31,6 +32,8 @@ public:
   virtual HRESULT ErasePartition(VyrIQelStPartition* partition) = 0;
   virtual HRESULT StudioRemoved() = 0;
   virtual HRESULT ObjectModified(VyrQelStObject* object, int flag) = 0;
+  // A text shown at a point, such as the meshing method of a domain at its centre.
+  virtual HRESULT ShowText(const double point[3], const VyrUnicodeString& text, int colour) = 0;
 };
 
 using VyrQelStVisu_var = VyrHandle<VyrQelStVisu>;

@@ -76,6 +76,10 @@ public:
 
   VyrBaseUnknown* CreateItself() const override;
 
+  // The level of the optimisation run after the phase-2 rules; 0 unless a mesher sets it.
+  void SetPhase2OptimLevel(int level) { _Phase2OptimLevel = level; }
+  int GetPhase2OptimLevel() const { return _Phase2OptimLevel; }
+
   HRESULT Initialize(VyrBaseUnknown* base, VyrQelPath* path) override;
   VyrQelPath* GetPath() override;
   HRESULT Remove() override;
@@ -383,6 +387,7 @@ protected:
   VyrRawCollint* _DeletedPartitions = nullptr;
   VyrRawCollint* _SelectedPartitions = nullptr;
   std::unique_ptr<VyrRawCollint> _DomainTags;
+  int _Phase2OptimLevel = 0;
   std::unique_ptr<VyrQelList<VyrString>> _DomainInfos;
   std::vector<std::unique_ptr<VyrString>> _DomainInfoValues;  // the strings the list points to
   std::unique_ptr<VyrMathTransformation> _Transformation;

@@ -59,6 +59,13 @@ public:
   // Parameter writes of the mesher (the same store as the part's own parameters).
   virtual HRESULT SetParameter(std::string_view group, std::string_view name, int value) = 0;
   virtual HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const = 0;
+
+  // Links of a parameter to host objects (a "Rules" link of group "Mesh" to a rule-set file): added
+  // in order; `GetLink` gives the target of the link at a one-based index, resolved and without a
+  // reference, or null and E_FAIL when there is none.
+  virtual HRESULT AddLink(std::string_view group, std::string_view name, VyrBaseUnknown* target) = 0;
+  virtual HRESULT GetLink(std::string_view group, std::string_view name, int index,
+                          VyrBaseUnknown*& target) const = 0;
 };
 
 template <class Class>
@@ -102,5 +109,13 @@ public:
   HRESULT GetParameter(std::string_view group, std::string_view name, int& value) const override
   {
     return this->Target()->GetParameter(group, name, value);
+  }
+  HRESULT AddLink(std::string_view group, std::string_view name, VyrBaseUnknown* target) override
+  {
+    return this->Target()->AddLink(group, name, target);
+  }
+  HRESULT GetLink(std::string_view group, std::string_view name, int index, VyrBaseUnknown*& target) const override
+  {
+    return this->Target()->GetLink(group, name, index, target);
   }
 };

@@ -50,6 +50,9 @@ VyrEQelMeshPart::VyrEQelMeshPart() = default;
 VyrEQelMeshPart::~VyrEQelMeshPart()
 {
   Detach();
+  for (auto& [key, targets] : _links)
+    for (VyrBaseUnknown* target : targets)
+      target->Release();
   for (VyrError* error : _errors)
     error->Release();
   if (_support)
@@ -503,4 +506,24 @@ bool VyrEQelMeshPart::RemoveAllTies()
   for (VyrIQelTie* tie : std::exchange(_ties, {}))
     tie->Release();
   return any;
+}
+
+HRESULT VyrEQelMeshPart::AddLink(std::string_view group, std::string_view name, VyrBaseUnknown* target)
+{
+  if (!target)
+    return E_INVALIDARG;
+  target->AddRef();
+  _links[Key(group, name)].push_back(target);
+  return S_OK;
+}
+
+HRESULT VyrEQelMeshPart::GetLink(std::string_view group, std::string_view name, int index,
+                                 VyrBaseUnknown*& target) const
+{
+  target = nullptr;
+  const auto found = _links.find(Key(group, name));
+  if (found == _links.end() || index < 1 || index > static_cast<int>(found->second.size()))
+    return E_FAIL;
+  target = found->second[static_cast<std::size_t>(index - 1)];
+  return S_OK;
 }

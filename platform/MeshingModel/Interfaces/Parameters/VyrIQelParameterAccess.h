@@ -7,6 +7,7 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrHandle.h"
+#include "VyrTie.h"
 
 class VyrQelListOfPath;
 class VyrUnicodeString;
@@ -36,3 +37,33 @@ public:
 };
 
 using VyrIQelParameterAccess_var = VyrHandle<VyrIQelParameterAccess>;
+
+// The tie adapter forwards to the class's operations of the same names.
+template <class Class>
+class VyrTieForward<VyrIQelParameterAccess, Class> : public VyrTieBase<VyrIQelParameterAccess, Class>
+{
+public:
+  HRESULT GetParameter(const char* name, VyrQelListOfPath& paths) override
+  {
+    return this->Target()->GetParameter(name, paths);
+  }
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    return this->Target()->GetParameter(name, value);
+  }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override
+  {
+    return this->Target()->GetParameter(name, value);
+  }
+  HRESULT GetParameter(const char* name, double& value) override { return this->Target()->GetParameter(name, value); }
+  HRESULT GetParameter(const char* name, int& value) override { return this->Target()->GetParameter(name, value); }
+  HRESULT GetParameterStamp(const char* name, unsigned int& stamp) override
+  {
+    return this->Target()->GetParameterStamp(name, stamp);
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override { return this->Target()->GetBagStamp(stamp); }
+  HRESULT RemoveParameters() override { return this->Target()->RemoveParameters(); }
+  HRESULT UpdateBag() override { return this->Target()->UpdateBag(); }
+  unsigned char IsBagUpToDate() override { return this->Target()->IsBagUpToDate(); }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override { return this->Target()->GetBagUpdateStamp(stamp); }
+};

@@ -1,0 +1,174 @@
+// The rules-mesher adapter of the generic surface rules mesher: its rule checks, the rules it adds
+// and the studio set-up from its surface mesher rule and criteria sets.
+#include "VyrEQelSurfaceRulesMesherAdapter.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelMesherParameterAccess.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelRuleMaking.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelStServices.h"
+#include "VyrQelSurfaceAdapterSteps.h"
+#include "VyrQelTraceServices.h"
+
+VYR_DEFINE_EXTENSION(VyrEQelSurfaceRulesMesherAdapter, VyrQelExtIRulesMesherAdapter, "VyrQelSurfaceRulesMesher",
+                     "VyrQelSurfaceRulesMesher_Memory");
+VYR_REGISTER_BOA(VyrIQelRulesMesherAdapter, VyrEQelSurfaceRulesMesherAdapter);
+
+namespace
+{
+constexpr const char* kClassName = "VyrEQelSurfaceRulesMesherAdapter";
+
+enum ElementShape : int
+{
+  kTriangles = 1,
+  kQuadsOnly = 3,
+};
+
+// The criteria set that a string parameter names in the rule set, or null.
+VyrIQelCriteriaSet* NamedCriteriaSet(VyrQelExtIRulesMesherAdapter* adapter, VyrQelRulesSet* rules,
+                                     const char* parameter)
+{
+  VyrUnicodeString name;
+  adapter->GetParameter(rules, parameter, name);
+  return rules->GetCriteriaSet(name.c_str());
+}
+}  // namespace
+
+VyrEQelSurfaceRulesMesherAdapter::VyrEQelSurfaceRulesMesherAdapter()
+{
+  VyrQelTraceServices::RegisterObject(1, this, kClassName);
+}
+
+VyrEQelSurfaceRulesMesherAdapter::~VyrEQelSurfaceRulesMesherAdapter()
+{
+  VyrQelTraceServices::RegisterObject(2, this, kClassName);
+}
+
+HRESULT VyrEQelSurfaceRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rules)
+{
+  return VyrQelSurfaceAdapterSteps::CheckRuleTypes(rules, this, {"VyrQelSurfaceMesherRule", "VyrQelSurfaceTopologyRule"});
+}
+
+HRESULT VyrEQelSurfaceRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
+{
+  if (!rules)
+    return E_UNEXPECTED;
+  const VyrQelList<VyrIQelRule> rectangles = VyrQelRuleMaking::Find(rules, nullptr, "VyrQelTopRuleRecognizeRectangle");
+  if (rectangles.Size() > 0)
+  {
+    VyrIQelRule* fillet = VyrQelRuleMaking::CreateRule("VyrQelTopRuleRecognizeFillet", /*active=*/false);
+    if (!fillet)
+      return E_FAIL;
+    VyrIQelMesherParameterAccess* access = nullptr;
+    if (FAILED(QueryInterface(IID_VyrIQelMesherParameterAccess, reinterpret_cast<void**>(&access))) || !access)
+    {
+      fillet->Release();
+      return E_FAIL;
+    }
+    double curvature = 0.0;
+    access->GetGlobalSpecification(rules, "CurvatureAngleValue", curvature);
+    access->Release();
+    fillet->SetParameter("MaxDeviation", 1, &curvature);
+    fillet->SetActivity(1);
+    rules->AddRule(fillet);
+    fillet->Release();
+    for (int i = 0; i < rectangles.Size(); ++i)
+    {
+      if (!rectangles[i])
+        break;
+      rules->RemoveRule(rectangles[i]);
+    }
+  }
+  int followUp = 0;
+  GetParameter(rules, "FollowUpControl", followUp);
+  if (followUp >= 1)
+  {
+    VyrIQelRule* rule = VyrQelRuleMaking::CreateRule("VyrQelStOpimizeFollowUpBySplitRule");
+    if (!rule)
+      return E_FAIL;
+    rules->AddRule(rule);
+    rule->Release();
+  }
+  return S_OK;
+}
+
+HRESULT VyrEQelSurfaceRulesMesherAdapter::InitializeStudioParameters(VyrQelRulesSet* rules,
+                                                                     VyrBaseUnknown* studioObject)
+{
+  if (!rules || !studioObject)
+    return E_INVALIDARG;
+  VyrIQelStudio_var studio;
+  studio.Attach(VyrQelSurfaceAdapterSteps::StudioOf(studioObject));
+  if (!studio)
+    return E_FAIL;
+
+  int order = 1;
+  GetParameter(rules, "ElementOrder", order);
+  studio->SetElementOrder(order);
+  double size = 0.0;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  GetParameter(rules, "MeshSizeValue", size);
+  GetParameter(rules, "MinMeshSizeValue", minimum);
+  GetParameter(rules, "MaxMeshSizeValue", maximum);
+  studio->SetMeshSizes(size, minimum, maximum);
+
+  int shape = 0;
+  GetParameter(rules, "ElementShape", shape);
+  VyrQelStSpecsManager* specs = studio->GetSpecManager();
+  if (!specs)
+    return E_FAIL;
+  const char* type = "VyrQelStudioFrontQuadSpecObj";
+  int strips = 1;
+  if (shape == kTriangles)
+  {
+    type = "VyrQelStudioFrontTriaSpecObj";
+    studio->SetSmooth1DMode(1);
+    studio->SetSimplexOnly(1);
+    strips = 0;
+  }
+  else if (shape == kQuadsOnly)
+  {
+    type = "VyrQelStudioFrontQuadOnlySpecObj";
+    studio->SetSmooth1DMode(1);
+  }
+  specs->SetStripOptimization(strips);
+  VYR_TRY(VyrQelSurfaceAdapterSteps::InstallSpec(specs, type, VyrQelSurfaceAdapterSteps::SpecRole::Default,
+                                                  {{"MeshSize", size}, {"MinSize", minimum}}));
+
+  const HRESULT criteria = [&]() -> HRESULT {
+    VyrIQelCriteriaSet* optimization = NamedCriteriaSet(this, rules, "OptimizationCriteriaSet");
+    if (!optimization)
+      return E_FAIL;
+    VyrQelCriteriaSetServicesPrivate::Dump(optimization);
+    studio->SetCriteriaSet(optimization);
+    if (optimization->HasCriterion("MinHeight"))
+    {
+      VyrIQelCriteriaSet* condense = nullptr;
+      VyrQelCriteriaSetServicesPrivate::BuildWithCopy(optimization, condense, "MinHeight", nullptr, 1);
+      if (condense)
+      {
+        studio->SetCriteriaSetForCondense(condense);
+        condense->Release();
+      }
+    }
+    VyrIQelCriteriaSet* shapeCriteria = NamedCriteriaSet(this, rules, "SplitQuadrangleCriteriaSet");
+    if (!shapeCriteria)
+      return E_FAIL;
+    VyrQelCriteriaSetServicesPrivate::Dump(shapeCriteria);
+    studio->SetCriteriaSetForShape(shapeCriteria);
+    VyrIQelCriteriaSet* geometry = nullptr;
+    VyrQelStServices::BuildCriteriaSetForGeometry(optimization, geometry);
+    if (geometry)
+    {
+      studio->SetCriteriaSetForGeometry(geometry);
+      geometry->Release();
+    }
+    return S_OK;
+  }();
+  if (SUCCEEDED(criteria))
+    VyrQelExtIRulesMesherAdapter::InitializeStudioParameters(rules, studio);
+  return criteria;
+}

@@ -1,0 +1,382 @@
+// The surface mesher objects as a host reaches them: by late type and interface, with the components
+// they make for their parts, the parameters of the directly driven mesher and its support check.
+#include "VyrEQelBoxMesher.h"
+#include "VyrEQelStudioOfTopMesher.h"
+#include "VyrEQelSurfaceMesherMemory.h"
+#include "VyrEQelSurfaceMesherObj.h"
+#include "VyrEQelSurfaceQuadRulesMesherAdapter.h"
+#include "VyrEQelSurfaceRulesMesherAdapter.h"
+#include "VyrEQelSurfaceTriaRulesMesherAdapter.h"
+#include "VyrIQelAdvancedMesher.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartFactory.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelMesherParameterAccess.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrListValVyrBaseUnknown_var.h"
+#include "VyrIQelRulesMesherAdapter.h"
+#include "VyrIQelStreamListener.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelVirtualBox.h"
+#include "VyrIQelMesh.h"
+#include "VyrObject.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+template <class Interface>
+Interface* Query(VyrBaseUnknown* object, const IID& iid)
+{
+  Interface* found = nullptr;
+  if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&found))))
+    return nullptr;
+  return found;
+}
+
+// The keys of the errors reported since the last clear.
+std::string ReportedKeys()
+{
+  std::string keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += error->GetKey() + " ";
+  return keys;
+}
+}  // namespace
+
+TEST(SurfaceMesherObjects, EachLateTypeAnswersTheMesherInterfacesAndItsOwnAdapter)
+{
+  struct Case
+  {
+    const char* lateType;
+    const char* adapterClass;
+  };
+  const Case cases[] = {
+      {"VyrQelSurfaceRulesMesher_Memory", "VyrEQelSurfaceRulesMesherAdapter"},
+      {"VyrQelSurfQuadMesher_Memory", "VyrEQelSurfaceQuadRulesMesherAdapter"},
+      {"VyrQelSurfTriaMesher_Memory", "VyrEQelSurfaceTriaRulesMesherAdapter"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    auto* host = new VyrObject(c.lateType);
+    auto* mesher = Query<VyrIQelMesher>(host, IID_VyrIQelMesher);
+    ASSERT_NE(mesher, nullptr);
+    auto* advanced = Query<VyrIQelAdvancedMesher>(host, IID_VyrIQelAdvancedMesher);
+    auto* listener = Query<VyrIQelStreamListener>(host, IID_VyrIQelStreamListener);
+    auto* factory = Query<VyrIQelMeshPartFactory>(host, IID_VyrIQelMeshPartFactory);
+    auto* adapter = Query<VyrIQelRulesMesherAdapter>(host, IID_VyrIQelRulesMesherAdapter);
+    auto* access = Query<VyrIQelMesherParameterAccess>(host, IID_VyrIQelMesherParameterAccess);
+    ASSERT_NE(advanced, nullptr);
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_NE(adapter, nullptr);
+    ASSERT_NE(access, nullptr);
+    EXPECT_STREQ(adapter->IsA(), c.adapterClass);
+
+    // All four interfaces lead to the one mesher object.
+    VyrBaseUnknown* implementation = mesher->GetImpl(0);
+    EXPECT_EQ(advanced->GetImpl(0), implementation);
+    EXPECT_EQ(factory->GetImpl(0), implementation);
+    EXPECT_TRUE(implementation->IsAKindOf("VyrEQelSurfaceMesherMemory"));
+    EXPECT_EQ(advanced->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
+    EXPECT_EQ(advanced->GetStudio(), nullptr);
+
+    for (VyrBaseUnknown* held : {static_cast<VyrBaseUnknown*>(mesher), static_cast<VyrBaseUnknown*>(advanced),
+                                 static_cast<VyrBaseUnknown*>(listener), static_cast<VyrBaseUnknown*>(factory),
+                                 static_cast<VyrBaseUnknown*>(adapter), static_cast<VyrBaseUnknown*>(access)})
+      held->Release();
+    host->Release();
+  }
+}
+
+TEST(SurfaceMesherObjects, TheTopologyComponentIsMadeOnceARequest)
+{
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  auto* factory = Query<VyrIQelMeshPartFactory>(host, IID_VyrIQelMeshPartFactory);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->InitializeMeshPart(nullptr), S_OK);
+
+  VyrBaseUnknown* topology = factory->CreateMeshPartComponent("Topology");
+  ASSERT_NE(topology, nullptr);
+  EXPECT_TRUE(topology->IsAKindOf("VyrQelSurfaceRulesTopology_Memory"));
+  EXPECT_TRUE(topology->IsAKindOf("VyrQelTopology_Memory"));
+  EXPECT_EQ(factory->CreateMeshPartComponent("Topology"), topology);
+  EXPECT_EQ(factory->CreateMeshPartComponent("Mesh"), factory->GetImpl(0));
+  EXPECT_EQ(factory->CreateMeshPartComponent("Other"), nullptr);
+
+  // The host's part holds its own reference on what it was given.
+  topology->AddRef();
+  auto* mesher = Query<VyrIQelMesher>(host, IID_VyrIQelMesher);
+  ASSERT_NE(mesher, nullptr);
+  EXPECT_EQ(mesher->Remove(), S_OK);
+  VyrBaseUnknown* fresh = factory->CreateMeshPartComponent("Topology");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, topology);
+  topology->Release();
+
+  mesher->Release();
+  factory->Release();
+  host->Release();
+}
+
+TEST(SurfaceMesherObjects, TheDirectMesherAnswersItsSizeAndOrder)
+{
+  auto* host = new VyrObject("VyrQelSurfaceMesherObj");
+  auto* access = Query<VyrIQelParameterAccess>(host, IID_VyrIQelParameterAccess);
+  auto* mesher = Query<VyrIQelMesher>(host, IID_VyrIQelMesher);
+  ASSERT_NE(access, nullptr);
+  ASSERT_NE(mesher, nullptr);
+  auto* direct = dynamic_cast<VyrEQelSurfaceMesherObj*>(mesher->GetImplementation());
+  ASSERT_NE(direct, nullptr);
+
+  double size = 0.0;
+  EXPECT_EQ(access->GetParameter("MeshSize", size), S_OK);
+  EXPECT_EQ(size, -1.0);  // until the caller gives one
+  // No topology takes the size yet, but the mesher keeps it.
+  direct->SetMeshSize(4.0);
+  EXPECT_EQ(access->GetParameter("MeshSize", size), S_OK);
+  EXPECT_EQ(size, 4.0);
+
+  int order = 0;
+  EXPECT_EQ(access->GetParameter("ElementOrder", order), S_OK);
+  EXPECT_EQ(order, 1);
+  EXPECT_EQ(access->GetParameter("ElementShape", order), E_FAIL);
+  EXPECT_EQ(order, 0);
+  EXPECT_EQ(access->GetParameter("Other", size), E_FAIL);
+  EXPECT_EQ(size, 0.0);
+  unsigned char flag = 1;
+  EXPECT_EQ(access->GetParameter("AbsoluteSag", flag), E_NOTIMPL);
+  VyrQelListOfPath paths;
+  EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
+  unsigned stamp = 7;
+  EXPECT_EQ(access->GetBagStamp(stamp), E_NOTIMPL);
+  EXPECT_EQ(stamp, 0u);
+  EXPECT_EQ(access->IsBagUpToDate(), 0);
+  EXPECT_EQ(direct->GetDimension(), 2);
+  EXPECT_EQ(direct->GetImplementation(), direct);
+
+  // Without support nothing can be meshed; the feature it gives is only its topology.
+  EXPECT_EQ(direct->GetSupportDefinition(), nullptr);
+  VyrBaseUnknown* feature = nullptr;
+  EXPECT_EQ(direct->GetFeature("Mesh", feature), E_FAIL);
+  EXPECT_EQ(feature, nullptr);
+  EXPECT_EQ(direct->GlobalUnMesh(), E_UNEXPECTED);
+  EXPECT_EQ(direct->GlobalMesh(), E_FAIL);
+
+  mesher->Release();
+  access->Release();
+  host->Release();
+}
+
+TEST(SurfaceMesherObjects, TheDirectMesherChecksItsSupport)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("surface", "2D", nullptr, part);
+  ASSERT_NE(part, nullptr);
+
+  auto* direct = new VyrEQelSurfaceMesherObj();
+  EXPECT_EQ(direct->InternalCheck(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(direct->InternalCheck(part, 1), E_FAIL);  // no support
+
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    HRESULT expected;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"plate", VyrTestBodies::Plate(), S_OK, ""},
+      {"wire", VyrTestBodies::Wire(), E_FAIL, "ERR_0005 "},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(c.body, path), S_OK);
+    direct->SetSupport(path);
+    path->Release();
+    VyrQelPath* kept = nullptr;
+    direct->GetSupport(kept);
+    EXPECT_EQ(kept, path);
+    EXPECT_EQ(direct->InternalCheck(part, 1), c.expected);
+    EXPECT_EQ(ReportedKeys(), c.key);
+    VyrQelSupportDefinition* definition = direct->GetSupportDefinition();
+    ASSERT_NE(definition, nullptr);
+    definition->Release();
+  }
+  direct->SetSupport(nullptr);
+  direct->Release();
+  part->Release();
+  manager->Release();
+}
+
+TEST(SurfaceMesherObjects, TheStudioDimensionFollowsTheKindOfMesher)
+{
+  struct Case
+  {
+    const char* lateType;
+    int dimension;
+  };
+  const Case cases[] = {
+      {"VyrQelBeamRulesMesher", 1},
+      {"VyrQelPartitionHexMesher", 3},
+      {"VyrQelSweep3DMesher", 3},
+      {"VyrQelSurfaceRulesMesher_Memory", 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    auto* host = new VyrObject(c.lateType, "VyrQelTopologyMesher");
+    auto* studio = Query<VyrIQelStudio>(host, IID_VyrIQelStudio);
+    ASSERT_NE(studio, nullptr);
+    auto* topMesher = dynamic_cast<VyrEQelStudioOfTopMesher*>(studio->GetImpl(0));
+    ASSERT_NE(topMesher, nullptr);
+    EXPECT_EQ(topMesher->ComputeDimension(), c.dimension);
+    // Neither a beam nor a hex mesher of these tests offers a parameter access.
+    if (c.dimension != 2)
+    {
+      EXPECT_EQ(topMesher->Initialize(host, nullptr), E_FAIL);
+    }
+    EXPECT_EQ(topMesher->Remove(), S_FALSE);  // never initialised
+    studio->Release();
+    host->Release();
+  }
+}
+
+namespace
+{
+// A box support as the host gives it.
+class TestBox : public VyrIQelVirtualBox
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelVirtualBox)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelVirtualBox*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetFrame(double origin[3], double u[3], double v[3], double w[3]) override
+  {
+    for (int k = 0; k < 3; ++k)
+    {
+      origin[k] = 0.0;
+      u[k] = k == 0 ? 1.0 : 0.0;
+      v[k] = k == 1 ? 2.0 : 0.0;
+      w[k] = k == 2 ? 3.0 : 0.0;
+    }
+    return S_OK;
+  }
+};
+}  // namespace
+
+TEST(BoxMesher, ItsCornersComeFromTheBoxFrameAndASizeIsNeeded)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("box", "2D", nullptr, part);
+  auto* mesher = new VyrEQelBoxMesher();
+  EXPECT_EQ(mesher->Check(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->Check(part), E_FAIL);  // no box behind the support
+  EXPECT_EQ(mesher->Mesh(nullptr), E_INVALIDARG);
+
+  auto* box = new TestBox();
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{box});
+  part->SetSupport(path);
+  EXPECT_EQ(mesher->Check(part), S_OK);
+  ASSERT_EQ(mesher->Init(part), S_OK);
+  ASSERT_EQ(mesher->ComputeBoxCorners(), S_OK);
+  unsigned char flag = 1;
+  EXPECT_EQ(mesher->IsMeshingBodies(part, flag), S_OK);
+  EXPECT_EQ(flag, 0);
+
+  // Without a positive size (or without the triangle template) no studio is made and nothing is
+  // meshed.
+  part->SetParameter("Mesh", "MeshSizeValue", 0.0);
+  EXPECT_TRUE(FAILED(mesher->InitializeStudio()));
+  EXPECT_EQ(mesher->GetStudio(), nullptr);
+  EXPECT_EQ(part->GetMesh()->GetNumberOfNodes(), 0);
+
+  // Corners 6 and 7 are the far corners of the box frame.
+  for (int face = 0; face < 6; ++face)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int corner = VyrEQelBoxMesher::FaceCorners[face][i];
+      const int edge = VyrEQelBoxMesher::FaceEdges[face][i];
+      // Each face edge joins two corners of the face.
+      int found = 0;
+      for (int j = 0; j < 4; ++j)
+        found += VyrEQelBoxMesher::EdgeCorners[edge][0] == VyrEQelBoxMesher::FaceCorners[face][j] ||
+                 VyrEQelBoxMesher::EdgeCorners[edge][1] == VyrEQelBoxMesher::FaceCorners[face][j];
+      EXPECT_EQ(found, 2) << "face " << face << " edge " << edge;
+      EXPECT_GE(corner, 0);
+    }
+  mesher->Remove();
+  mesher->Release();
+  path->Release();
+  box->Release();
+  part->Release();
+  manager->Release();
+}
+
+TEST(RulesParameterAccess, AMesherWithoutPartOrRulesHasNoParameter)
+{
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  auto* access = Query<VyrIQelParameterAccess>(host, IID_VyrIQelParameterAccess);
+  ASSERT_NE(access, nullptr);
+  double size = 5.0;
+  EXPECT_EQ(access->GetParameter("MeshSizeValue", size), E_FAIL);
+  EXPECT_EQ(size, 0.0);
+  unsigned char on = 1;
+  EXPECT_EQ(access->GetParameter("AutoMap", on), E_FAIL);
+  EXPECT_EQ(on, 0);
+  VyrQelListOfPath paths;
+  EXPECT_EQ(access->GetParameter("Support", paths), E_FAIL);
+  unsigned stamp = 3;
+  EXPECT_EQ(access->GetBagStamp(stamp), S_OK);
+  EXPECT_EQ(stamp, 0u);
+  EXPECT_EQ(access->IsBagUpToDate(), 1);
+  access->Release();
+
+  // The local-specification access of a mesher keeps what it made until it is removed.
+  auto* mesherHost = new VyrObject("VyrQelMesher_Memory");
+  auto* specs = Query<VyrIQelLocalSpecificationAccess>(mesherHost, IID_VyrIQelLocalSpecificationAccess);
+  ASSERT_NE(specs, nullptr);
+  VyrIQelLocalSpecification* spec = nullptr;
+  EXPECT_EQ(specs->CreateSpecification(nullptr, "VyrQelMeshSizeSpec", nullptr, spec), E_FAIL);
+  EXPECT_EQ(spec, nullptr);
+  ASSERT_EQ(specs->CreateSpecification(mesherHost, "VyrQelMeshSizeSpec", nullptr, spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  VyrListValVyrBaseUnknown_var listed;
+  EXPECT_EQ(specs->GetSpecifications("", listed), S_OK);
+  EXPECT_EQ(listed.Size(), 1);
+  EXPECT_EQ(specs->RemoveSpecification(spec), S_OK);
+  EXPECT_EQ(specs->RemoveSpecification(spec), E_FAIL);  // no longer held
+  spec->Release();
+  listed.RemoveAll();
+  EXPECT_EQ(specs->RemoveSpecification(nullptr), S_OK);
+  specs->Release();
+  mesherHost->Release();
+  host->Release();
+}

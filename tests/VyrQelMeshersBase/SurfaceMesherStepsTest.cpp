@@ -1,0 +1,102 @@
+// The surface mesher's steps refuse what is missing, and the global-mesh error names the part.
+#include "VyrError.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIRulesMesher.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelStListOfPartitions.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+class SurfaceSteps : public VyrQelSurfaceMesherADP
+{
+public:
+  VyrQelStMesherParameters& Parameters() { return _parameters; }
+};
+
+std::string ReportedKeys()
+{
+  std::string keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += error->GetKey() + " ";
+  return keys;
+}
+}  // namespace
+
+TEST(SurfaceMesherSteps, RefuseWhatIsMissing)
+{
+  auto* mesher = new SurfaceSteps();
+  EXPECT_EQ(mesher->GlobalMesh(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->GlobalUnMesh(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->SetRefinements(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->ReadMesherParameters(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->InitializeStudioParameters(mesher->GetParameters()), E_UNEXPECTED);
+  EXPECT_EQ(mesher->ReplayMeshSpecs(1), E_FAIL);
+  EXPECT_EQ(mesher->RemoveMeshSpecs(), E_FAIL);
+  EXPECT_EQ(mesher->RemoveMeshGuides(), -1);
+  EXPECT_EQ(mesher->InternalCheck(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(mesher->BeforeUpdating(nullptr), S_OK);
+  EXPECT_EQ(mesher->GetWorkshopString(), VyrString("VyrQelSurfaceWorkshop"));
+  VyrQelListOfPath* paths = nullptr;
+  EXPECT_EQ(mesher->GetParentMeshParts(nullptr, paths), E_INVALIDARG);
+
+  // The growth ratio is the progression asked for, or the square root of 2.
+  VyrQelStMesherParameters& parameters = mesher->Parameters();
+  parameters.Initialize();
+  EXPECT_DOUBLE_EQ(mesher->GetGrowthRatio(), std::sqrt(2.0));
+  parameters.SizeProgression = true;
+  EXPECT_DOUBLE_EQ(mesher->GetGrowthRatio(), 1.4);
+  parameters.SizeProgressionValue = 0.0;
+  EXPECT_DOUBLE_EQ(mesher->GetGrowthRatio(), std::sqrt(2.0));
+  mesher->Release();
+}
+
+TEST(SurfaceMesherSteps, TheGlobalMeshErrorNamesThePart)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  struct Case
+  {
+    const char* name;
+    const char* surfaceKey;
+    const char* rulesKey;
+  };
+  const Case cases[] = {{"bracket", "SurfaceMeshERR_0003 ", "RuleERR_0020 "}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(c.name, "2D", nullptr, part);
+    ASSERT_NE(part, nullptr);
+    part->SetDisplayName(c.name);
+
+    auto* surface = new SurfaceSteps();
+    surface->Init(part);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(surface->RegisterGlobalMeshError(), S_OK);
+    EXPECT_EQ(ReportedKeys(), c.surfaceKey);
+    surface->Remove();
+    surface->Release();
+
+    auto* rules = new VyrQelExtIRulesMesher();
+    rules->Init(part);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(rules->RegisterGlobalMeshError(), S_OK);
+    EXPECT_EQ(ReportedKeys(), c.rulesKey);
+    // A part without rules fails its rule set and the request says so.
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(rules->BuildRulesSet(part), E_FAIL);
+    EXPECT_EQ(rules->UpdateParameters(), E_FAIL);
+    EXPECT_EQ(ReportedKeys(), "RuleERR_0005 ");
+    rules->Remove();
+    rules->Release();
+    part->Release();
+  }
+  manager->Release();
+}

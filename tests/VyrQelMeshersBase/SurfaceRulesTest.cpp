@@ -1,0 +1,488 @@
+// The rules of the surface meshers check their sizes against each other, the parameter accesses
+// translate the callers' names and switch convention, and the rules mesher sorts, completes and
+// adds defaults to its rule set.
+#include "VyrEQelSurfQuadRulesMesherParameterAccess.h"
+#include "VyrEQelSurfTriaRulesMesherParameterAccess.h"
+#include "VyrEQelSurfaceQuadRulesMesherAdapter.h"
+#include "VyrEQelSurfaceRulesMesherAdapter.h"
+#include "VyrError.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelMesherParameterAccess.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelRulesMesherAdapter.h"
+#include "VyrMathConstants.h"
+#include "VyrObject.h"
+#include "VyrQelError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelExtIRulesMesher.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelRuleFilter.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using Type = VyrQelRuleParameterType;
+
+// A feature rule as the default rules make them; the real feature rules come with their subsystems.
+class VyrEQelTestFeatureRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestFeatureRule)
+
+public:
+  VyrEQelTestFeatureRule()
+  {
+    SetParameterCount(4);
+    AddParameterInfos(ParameterInfos(0), "NbMinRows", Type::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(1), "NbLayers", Type::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(2), "NbMinLayers", Type::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(3), "MaxDeviation", Type::Real, false, false, 0, nullptr);
+  }
+};
+
+namespace
+{
+// A rules mesher whose rule set the test gives.
+class TestRulesMesher : public VyrQelExtIRulesMesher
+{
+public:
+  void Use(VyrQelRulesSet* rules)
+  {
+    rules->AddRef();
+    if (_rulesSet)
+      _rulesSet->Release();
+    _rulesSet = rules;
+  }
+};
+
+VyrQelRulesSet_var Read(const std::string& body, const char* type = "VyrQelSurfQuadRule")
+{
+  const std::string text = std::string("<RulesSet type=\"") + type + "\">" + body + "</RulesSet>";
+  VyrQelRulesSet* rules = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer(text.c_str(), rules), S_OK)
+      << VyrQelRulesSetServicesPrivate::GetLastReadError();
+  VyrQelRulesSet_var held;
+  held.Attach(rules);
+  return held;
+}
+
+std::string QuadRules(const std::string& meshParameters, const std::string& qualityParameters = "",
+                      const std::string& topologyParameters = "")
+{
+  return "<Rule type=\"VyrQelSurfaceQuadMeshRule\" active=\"1\">" + meshParameters +
+         "</Rule><Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\">" + qualityParameters +
+         "</Rule><Rule type=\"VyrQelSurfaceQuadTopologyRule\" active=\"1\">" + topologyParameters + "</Rule>";
+}
+
+std::string Parameter(const char* name, double value, const char* extra = "")
+{
+  return std::string("<Parameter name=\"") + name + "\"" + extra + ">" + std::to_string(value) + "</Parameter>";
+}
+
+// The rule of that late type of a set, or null.
+VyrIQelRule* RuleOf(VyrQelRulesSet* rules, const char* type)
+{
+  VyrQelList<VyrIQelRule> found;
+  VyrQelRuleFilter filter;
+  filter.Type = type;
+  rules->GetRules(found, filter);
+  return found[0];
+}
+
+// The key of the error that a check gives, or "" with none; the error is released.
+std::string CheckKey(VyrQelRulesSet* rules, const char* type, HRESULT expected = S_OK)
+{
+  VyrIQelRule* rule = RuleOf(rules, type);
+  EXPECT_NE(rule, nullptr) << type;
+  if (!rule)
+    return "no rule";
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), expected);
+  if (!error)
+    return "";
+  const std::string key = error->GetKey();
+  error->Release();
+  return key;
+}
+
+VyrIQelRule* MakeRule(const char* lateType, int shape = 0)
+{
+  auto* rule = new VyrEQelTestFeatureRule();
+  rule->SetLateType(lateType);
+  rule->SetActivity(1);
+  if (shape)
+  {
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(shape);
+    rule->SetSelection(selection);
+    selection->Release();
+  }
+  return rule;
+}
+
+}  // namespace
+
+VYR_DEFINE_EXTENSION(VyrEQelTestFeatureRule, VyrQelExtIRule, "VyrQelTopRuleRecognizeBead_Default",
+                     "VyrQelStBeadRule_Default", "VyrQelTopRuleRecognizeFlanges_Default",
+                     "VyrQelStMeshFlangesRule_Default");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestFeatureRule);
+
+TEST(SurfaceRules, TheQuadMeshSizeMustFitTheQualityAndTopologyRules)
+{
+  struct Case
+  {
+    const char* name;
+    std::string rules;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"defaults", QuadRules(""), ""},
+      {"below the minimum length", QuadRules(Parameter("MeshSize", 4.0)), "RuleERR_0023"},
+      {"above the maximum length", QuadRules(Parameter("MeshSize", 30.0)), "RuleERR_0023"},
+      {"a growth below 1", QuadRules(Parameter("GrowthRatioSurface", 0.9)), "RuleERR_0002"},
+      {"a growth of 1", QuadRules(Parameter("GrowthRatioSurface", 1.0)), ""},
+      {"simplification off", QuadRules("", "", Parameter("GeometrySimplification", 12.0, " use=\"0\"")), ""},
+      {"simplification on", QuadRules("", "", Parameter("GeometrySimplification", 12.0, " use=\"1\"")),
+       "RuleERR_0023"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrQelRulesSet_var rules = Read(c.rules);
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(CheckKey(rules, "VyrQelSurfaceQuadMeshRule"), c.key);
+  }
+
+  // The first inconsistent pair names the minimum length first, the second the size first.
+  VyrQelErrorServices::ClearReportedErrors();
+  const VyrQelRulesSet_var small = Read(QuadRules(Parameter("MeshSize", 4.0)));
+  CheckKey(small, "VyrQelSurfaceQuadMeshRule");
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 2u);
+  EXPECT_EQ(errors[0]->GetNLSRequestParams().size(), 2u);
+}
+
+TEST(SurfaceRules, QualityBoundsAreCheckedBeforeTheirPairs)
+{
+  auto degrees = [](double angle) { return angle * VyrDegreeToRadian; };
+  struct Case
+  {
+    const char* name;
+    std::string quality;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"defaults", "", ""},
+      {"a triangle angle out of its interval", Parameter("MinAngleTria", degrees(70.0)), "RuleERR_0002"},
+      {"a maximum triangle angle out of its interval", Parameter("MaxAngleTria", degrees(40.0)), "RuleERR_0002"},
+      {"crossed lengths", Parameter("MinLength", 30.0), "RuleERR_0023"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrQelRulesSet_var rules = Read(QuadRules("", c.quality));
+    EXPECT_EQ(CheckKey(rules, "VyrQelSurfaceQuadQualityRule"), c.key);
+  }
+
+  // The topology rule of the surface meshers keeps the old spelling of the logo height, and checks it
+  // only when logos are suppressed.
+  const VyrQelRulesSet_var rules =
+      Read(QuadRules("", "", Parameter("LogosMaxHeigth", 0.0) + "<Parameter name=\"LogosSuppression\">0</Parameter>"));
+  VyrIQelRule* topology = RuleOf(rules, "VyrQelSurfaceQuadTopologyRule");
+  ASSERT_NE(topology, nullptr);
+  EXPECT_LT(topology->GetParameterNumber("LogosMaxHeight"), 0);
+  EXPECT_EQ(CheckKey(rules, "VyrQelSurfaceQuadTopologyRule"), "");
+  const VyrQelRulesSet_var suppressed =
+      Read(QuadRules("", "", Parameter("LogosMaxHeigth", -1.0) + "<Parameter name=\"LogosSuppression\">1</Parameter>"));
+  EXPECT_EQ(CheckKey(suppressed, "VyrQelSurfaceQuadTopologyRule"), "RuleERR_0001");
+}
+
+TEST(SurfaceRules, TheTriaRulesCheckSagsGapsAndShapes)
+{
+  auto triaRules = [](const std::string& mesh, const std::string& quality) {
+    return "<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\">" + mesh +
+           "</Rule><Rule type=\"VyrQelSurfaceTriaQualityRule\" active=\"1\">" + quality +
+           "</Rule><Rule type=\"VyrQelSurfaceTriaTopologyRule\" active=\"1\"></Rule>";
+  };
+  struct Case
+  {
+    const char* name;
+    std::string mesh;
+    std::string quality;
+    const char* meshKey;
+    const char* qualityKey;
+  };
+  const Case cases[] = {
+      {"defaults", "", "", "", ""},
+      {"a sag with a minimum above the size", Parameter("AbsoluteSag", 1.0, " use=\"1\"") + Parameter("MinMeshSize", 12.0),
+       "", "RuleERR_0023", ""},
+      {"no sag: the minimum is not looked at", Parameter("MinMeshSize", 12.0), "", "", ""},
+      {"no cell per gap, switched on", "<Parameter name=\"NbCellsPerGap\" use=\"1\">0</Parameter>", "",
+       "RuleERR_0002", ""},
+      {"no cell per gap, switched off", "<Parameter name=\"NbCellsPerGap\" use=\"0\">0</Parameter>", "", "", ""},
+      {"a shape factor above 1", "", Parameter("ShapeFactor", 1.2), "", "RuleERR_0002"},
+      {"an aspect ratio below 1", "", Parameter("AspectRatio", 0.5), "", "RuleERR_0002"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrQelRulesSet_var rules = Read(triaRules(c.mesh, c.quality), "VyrQelSurfTriaRule");
+    EXPECT_EQ(CheckKey(rules, "VyrQelSurfaceTriaMeshRule"), c.meshKey);
+    EXPECT_EQ(CheckKey(rules, "VyrQelSurfaceTriaQualityRule"), c.qualityKey);
+  }
+}
+
+TEST(SurfaceRules, ParameterAccessesTranslateNamesAndSwitches)
+{
+  const VyrQelRulesSet_var rules = Read(QuadRules(Parameter("MeshSize", 8.0)));
+  auto* quad = new VyrEQelSurfQuadRulesMesherParameterAccess();
+
+  int value = 0;
+  EXPECT_EQ(quad->GetGlobalSpecification(rules, "AutoMap", value), S_OK);
+  EXPECT_EQ(value, 1);  // off
+  EXPECT_EQ(quad->SetGlobalSpecification(rules, "AutoMap", 2), S_OK);
+  EXPECT_EQ(quad->GetGlobalSpecification(rules, "AutoMap", value), S_OK);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(quad->SetGlobalSpecification(rules, "AutoMap", 0), S_OK);
+  EXPECT_EQ(quad->GetGlobalSpecification(rules, "AutoMap", value), S_OK);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(quad->GetGlobalSpecification(nullptr, "AutoMap", value), E_INVALIDARG);
+
+  double size = 0.0;
+  EXPECT_EQ(quad->GetGlobalSpecification(rules, "MeshSizeValue", size), S_OK);
+  EXPECT_EQ(size, 8.0);
+  // The logo height is written under the rule's spelling but read under the asked one.
+  EXPECT_EQ(quad->SetGlobalSpecification(rules, "LogosMaxHeight", 3.0), S_OK);
+  EXPECT_EQ(quad->GetGlobalSpecification(rules, "LogosMaxHeigth", size), S_OK);
+  EXPECT_EQ(size, 3.0);
+  EXPECT_TRUE(FAILED(quad->GetGlobalSpecification(rules, "LogosMaxHeight", size)));
+  quad->Release();
+
+  const VyrQelRulesSet_var triaRules =
+      Read("<Rule type=\"VyrQelSurfaceTriaMeshRule\" active=\"1\"><Parameter name=\"NbCellsPerGap\" "
+           "use=\"1\">3</Parameter></Rule>",
+           "VyrQelSurfTriaRule");
+  auto* tria = new VyrEQelSurfTriaRulesMesherParameterAccess();
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGap", value), S_OK);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(tria->GetGlobalSpecification(triaRules, "MinCellsPerGapValue", value), S_OK);
+  EXPECT_EQ(value, 3);
+  tria->Release();
+}
+
+TEST(RulesMesher, SortRulesPutsHolesFirstAndFilletsByLayers)
+{
+  // Three selection-based mesh rules, then two 3D-hole rules.
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  const char* types[] = {"VyrQelStBeadRule", "VyrQelStFlangeRule", "VyrQelStDiscRule", "VyrQelStMesh3DHoleRule",
+                         "VyrQelStMesh3DHoleRule"};
+  std::vector<VyrIQelRule*> made;
+  for (const char* type : types)
+  {
+    made.push_back(MakeRule(type, VyrQelShapeBead));
+    rules->AddRule(made.back());
+  }
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  EXPECT_EQ(mesher->SortRules(), S_OK);
+  ASSERT_EQ(rules->GetNumberOfRules(), 5);
+  EXPECT_EQ(rules->GetRule(1), made[3]);
+  EXPECT_EQ(rules->GetRule(2), made[4]);
+  EXPECT_EQ(rules->GetRule(3), made[2]);
+  EXPECT_EQ(rules->GetRule(4), made[0]);
+  EXPECT_EQ(rules->GetRule(5), made[1]);
+  for (VyrIQelRule* rule : made)
+    rule->Release();
+
+  // Fillet rules whose sorted indices are 2, 0, 1 end as third, second, first.
+  VyrQelRulesSet_var fillets;
+  fillets.Attach(new VyrQelRulesSet());
+  const int layers[] = {3, 2, 4};
+  std::vector<VyrIQelRule*> filletRules;
+  for (int count : layers)
+  {
+    filletRules.push_back(MakeRule("VyrQelStFilletRule", VyrQelShapeFillet));
+    filletRules.back()->SetParameter("NbLayers", 1, &count);
+    fillets->AddRule(filletRules.back());
+  }
+  mesher->Use(fillets);
+  EXPECT_EQ(mesher->SortRules(), S_OK);
+  EXPECT_EQ(fillets->GetRule(1), filletRules[2]);
+  EXPECT_EQ(fillets->GetRule(2), filletRules[1]);
+  EXPECT_EQ(fillets->GetRule(3), filletRules[0]);
+  for (VyrIQelRule* rule : filletRules)
+    rule->Release();
+  mesher->Release();
+}
+
+TEST(RulesMesher, DefaultBeadRulesStopWhereSuppressionsEnd)
+{
+  auto beadRange = [](double suppressionEnd, bool withUpperBound) -> std::vector<double> {
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    if (suppressionEnd > 0.0)
+    {
+      VyrIQelRule* suppression = MakeRule("VyrQelTopSuppressBeadRule", VyrQelShapeBead);
+      VyrQelFeatureSelection* selection = nullptr;
+      suppression->GetSelection(selection);
+      const unsigned char flags[2] = {1, static_cast<unsigned char>(withUpperBound ? 1 : 0)};
+      const double range[2] = {0.0, suppressionEnd};
+      selection->SetParameterRange(0, flags, range);
+      rules->AddRule(suppression);
+      suppression->Release();
+    }
+    auto* mesher = new TestRulesMesher();
+    mesher->Use(rules);
+    EXPECT_EQ(mesher->AddBeadsDefaultRules(0.5, 1.0), S_OK);
+    mesher->Release();
+    VyrIQelRule* bead = RuleOf(rules, "VyrQelStBeadRule_Default");
+    if (!bead)
+      return {};
+    EXPECT_NE(RuleOf(rules, "VyrQelTopRuleRecognizeBead_Default"), nullptr);
+    VyrQelFeatureSelection* selection = nullptr;
+    bead->GetSelection(selection);
+    EXPECT_EQ(selection->GetType(), VyrQelShapeBead);
+    unsigned char flags[2] = {0, 0};
+    double range[2] = {0.0, 0.0};
+    selection->GetParameterRange(0, flags, range);
+    return {range[0], range[1]};
+  };
+  EXPECT_EQ(beadRange(0.0, true), (std::vector<double>{1.1, 6.0}));
+  EXPECT_EQ(beadRange(2.0, true), (std::vector<double>{2.0, 6.0}));
+  EXPECT_TRUE(beadRange(6.0, true).empty());
+  EXPECT_TRUE(beadRange(1.0, false).empty());  // a suppression of every bead
+
+  auto* mesher = new TestRulesMesher();
+  EXPECT_EQ(mesher->AddBeadsDefaultRules(0.5, 1.0), E_UNEXPECTED);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  mesher->Use(rules);
+  EXPECT_EQ(mesher->AddBeadsDefaultRules(0.5, 0.0), E_INVALIDARG);
+  EXPECT_EQ(mesher->AddBeadsDefaultRules(-1.0, 1.0), E_INVALIDARG);
+  mesher->Release();
+}
+
+TEST(RulesMesher, DefaultFlangeRulesCoverConsecutiveRanges)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  auto* mesher = new TestRulesMesher();
+  mesher->Use(rules);
+  const double size = 2.0;
+  ASSERT_EQ(mesher->AddFlangesDefaultRules(size), S_OK);
+  ASSERT_EQ(rules->GetNumberOfRules(), 80);
+
+  double previousEnd = 0.0;
+  for (int n = 1; n <= 40; ++n)
+  {
+    SCOPED_TRACE(n);
+    VyrIQelRule* rule = rules->GetRule(2 * n);
+    VyrQelFeatureSelection* selection = nullptr;
+    rule->GetSelection(selection);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetType(), VyrQelShapeFlange);
+    unsigned char flags[2] = {0, 0};
+    double range[2] = {0.0, 0.0};
+    selection->GetParameterRange(0, flags, range);
+    EXPECT_DOUBLE_EQ(range[0], previousEnd);  // no gap between neighbours
+    EXPECT_DOUBLE_EQ(range[1], size * std::sqrt(n * (n + 1.0)));
+    int rows = 0;
+    rule->GetParameter("NbMinRows", 1, &rows);
+    EXPECT_EQ(rows, n);
+    previousEnd = range[1];
+  }
+  EXPECT_DOUBLE_EQ(previousEnd, size * std::sqrt(1640.0));
+
+  // A second call finds the flange rules it made... under their default type, so it adds none only
+  // when the set holds plain flange mesh rules.
+  VyrIQelRule* plain = MakeRule("VyrQelStMeshFlangesRule", VyrQelShapeFlange);
+  VyrQelRulesSet_var withFlanges;
+  withFlanges.Attach(new VyrQelRulesSet());
+  withFlanges->AddRule(plain);
+  plain->Release();
+  mesher->Use(withFlanges);
+  EXPECT_EQ(mesher->AddFlangesDefaultRules(size), S_OK);
+  EXPECT_EQ(withFlanges->GetNumberOfRules(), 1);
+  mesher->Release();
+}
+
+TEST(RulesMesher, AnUnreadableRuleSetFailsTheRequestWithItsError)
+{
+  VyrQelErrorServices::ClearReportedErrors();
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+  auto* mesher = new TestRulesMesher();
+  EXPECT_EQ(mesher->BuildRulesSet(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->CheckRulesSet(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->SortRules(), E_UNEXPECTED);
+  EXPECT_EQ(mesher->AddDefaultRules(), E_UNEXPECTED);
+  mesher->Release();
+
+  // The generic adapter adds nothing to a set without rectangle rules.
+  const VyrQelRulesSet_var rules = Read(QuadRules(""));
+  const int before = rules->GetNumberOfRules();
+  EXPECT_EQ(adapter->CompleteRulesSet(rules), S_OK);
+  EXPECT_EQ(rules->GetNumberOfRules(), before);
+  EXPECT_EQ(adapter->CompleteRulesSet(nullptr), E_UNEXPECTED);
+  // Its own rules are not in a quadrangle set.
+  EXPECT_EQ(adapter->CheckRulesSet(rules), E_FAIL);
+  bool missing = false;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    missing = missing || error->GetKey() == "RuleERR_0012";
+  EXPECT_TRUE(missing);
+  adapter->Release();
+  host->Release();
+}
+
+TEST(SurfaceRulesAdapters, QuadShapeModesAndRuleChecks)
+{
+  auto* host = new VyrObject("VyrQelSurfQuadMesher_Memory");
+  VyrIQelRulesMesherAdapter* adapter = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelRulesMesherAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+
+  // "QuadsDominant", "QuadsOnly" (split method unless the old method is asked), "QuadsMinimal".
+  const std::pair<int, int> modes[] = {{1, 2}, {2, 6}, {3, 4}};
+  for (const auto& [shape, mode] : modes)
+  {
+    SCOPED_TRACE(shape);
+    const VyrQelRulesSet_var rules =
+        Read(QuadRules("<Parameter name=\"ElementShape\">" + std::to_string(shape) + "</Parameter>"));
+    int value = 0;
+    EXPECT_EQ(adapter->GetParameter(rules, "ElementShape", value), S_OK);
+    EXPECT_EQ(value, mode);
+    EXPECT_EQ(adapter->CheckRulesSet(rules), S_OK);
+  }
+
+  // A set whose shape cannot be read gives mode 1, which no studio set-up accepts.
+  const VyrQelRulesSet_var bare = Read("<Rule type=\"VyrQelSurfaceQuadQualityRule\" active=\"1\"/>");
+  int value = 0;
+  EXPECT_EQ(adapter->GetParameter(bare, "ElementShape", value), S_OK);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(adapter->CheckRulesSet(bare), E_FAIL);  // no mesh rule
+
+  // Names of the callers are read under the rules' names; the two fixed switches are on.
+  const VyrQelRulesSet_var rules = Read(QuadRules(Parameter("MeshSize", 7.0)));
+  double size = 0.0;
+  EXPECT_EQ(adapter->GetParameter(rules, "GeometrySizeValue", size), S_OK);
+  EXPECT_EQ(size, 7.0);
+  double growth = 0.0;
+  EXPECT_EQ(adapter->GetParameter(rules, "SizeProgressionValue", growth), S_OK);
+  EXPECT_EQ(growth, 1.4);
+  unsigned char on = 0;
+  EXPECT_EQ(adapter->GetParameter(rules, "SewAllButtonHoles", on), S_OK);
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(adapter->GetParameter(nullptr, "SizeProgression", on), E_INVALIDARG);
+  EXPECT_EQ(on, 0);
+  adapter->Release();
+  host->Release();
+}

@@ -59,7 +59,10 @@ public:
     return SetPartitions(list);
   }
 
+  int GetSupportDimension() override { return dimension; }
+
   VyrRawCollint support;
+  int dimension = 2;
   int kind = -1;  // the base's condition
   int imposed = 0;
   HRESULT result = S_OK;
@@ -459,4 +462,35 @@ TEST(SpecsManager, ProgressIsReportedEveryTenthOfTheFacePartitionsWhenVerbose)
   ASSERT_EQ(studio.manager->UpdateMesh(studio.test.base, 0), S_OK);
   EXPECT_TRUE(percents.empty());
   VyrQelProgressManager::SetListener(nullptr);
+}
+
+TEST(SpecsManager, AWaitingPersistentSpecOnFewerDimensionsPushesOutTheOwnerWhenPriorityIsAsked)
+{
+  for (const bool ownerPersistent : {false, true})
+  {
+    SCOPED_TRACE(ownerPersistent);
+    ManagedStudio studio;
+    VyrQelExtIStPartition1D* edge = studio.AddEdgePartition(1);
+    TestSpec* faceSpec = studio.NewSpec({edge});
+    TestSpec* edgeSpec = studio.NewSpec({edge});
+    faceSpec->kind = edgeSpec->kind = VyrQelStConditionExclusive;
+    edgeSpec->dimension = 1;
+    edgeSpec->SetPerpetuity(1);
+    faceSpec->SetPerpetuity(ownerPersistent ? 1 : 0);
+    int conflicts = -1;
+    ASSERT_EQ(studio.Place(faceSpec, conflicts), S_OK);
+    ASSERT_EQ(studio.manager->AddStandbySpec(edgeSpec), S_OK);
+
+    ASSERT_EQ(studio.manager->RegisterStandbySpec(nullptr, 0), S_OK);
+    // A spec that does not persist gives way at once; a persistent owner only to priority.
+    EXPECT_EQ(edgeSpec->GetInternalTag() != 0, !ownerPersistent);
+    if (ownerPersistent)
+    {
+      EXPECT_EQ(faceSpec->GetInternalTag(), 1u);
+      ASSERT_EQ(studio.manager->RegisterStandbySpec(nullptr, 1), S_OK);
+    }
+    EXPECT_EQ(faceSpec->GetInternalTag(), 0u);
+    EXPECT_NE(edgeSpec->GetInternalTag(), 0u);
+    EXPECT_EQ(edge->GetActiveSpec(), edgeSpec);
+  }
 }

@@ -42,7 +42,8 @@ public:
   HRESULT GetMeshParameters(VyrQelFrontMeshParameters& parameters);
   // The number of mesh edges each boundary edge of the spec's partitions is to receive.
   HRESULT ComputeBoundaryEdgeCounts();
-  int GetMethod() const { return _method; }
+  // The method code, chosen from the late type of the host object on first use.
+  int GetMethod();
 
   // Meshes one vertex, edge or face partition; S_FALSE when nothing was done.
   static HRESULT MeshPartition(VyrQelFrontMeshParameters parameters, VyrIQelStPartition* partition,
@@ -60,8 +61,12 @@ public:
                                          double meshSize, VyrIQelSizeMap* sizeMap, int& status);
 
 private:
+  // A spec made for one request: its late type ends in "SpecObj".
+  bool IsVolatileLateType() const;
+
   VyrQelStListOfPartitions _boundaryEdges;
   std::unique_ptr<std::int32_t[]> _edgeCounts;
   std::int32_t _countsComputed = 0;
   std::int32_t _method = VyrQelFrontal;
+  std::int32_t _methodChosen = 0;
 };

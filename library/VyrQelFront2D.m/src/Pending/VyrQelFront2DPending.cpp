@@ -1,5 +1,7 @@
-// Operations of the front mesher around holes that are not built yet: each logs once and answers
-// "not implemented" (E_NOTIMPL, null or nothing done). `git grep VYR_NOT_YET` lists them.
+// Operations of the front mesher around holes and of the quad-split method that are not built
+// yet: each logs once and answers "not implemented" (E_NOTIMPL, null or nothing done).
+// `git grep VYR_NOT_YET` lists them.
+#include "VyrEQelFrontStSpec.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelF2DCandQuad.h"
 #include "VyrQelF2DFront.h"
@@ -51,4 +53,25 @@ int VyrQelF2DHolesMeshFlowOptimizer::RemoveImposedElementsOfNode(VyrQelF2DFrontN
 int VyrQelF2DFrontEdge::ComputeLayeredVertices(int&, VyrQelF2DPoint*, VyrQelF2DPoint*, double)
 {
   return VYR_NOT_YET("VyrQelF2DFrontEdge::ComputeLayeredVertices");
+}
+
+HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,
+                                                VyrQelExtIStSpec*, int& status)
+{
+  status = 1;
+  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadSplit");
+}
+
+HRESULT VyrEQelFrontStSpec::MeshDomainQuadOnly(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,
+                                               int& status)
+{
+  status = 1;
+  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadOnly");
+}
+
+HRESULT VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double,
+                                                    VyrIQelSizeMap*, int& status)
+{
+  status = 1;
+  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadOnlySplit");
 }

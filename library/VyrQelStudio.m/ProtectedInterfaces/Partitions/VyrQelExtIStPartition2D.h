@@ -49,8 +49,10 @@ public:
   // Always E_FAIL: nothing is computed.
   HRESULT ComputeImageNodes(VyrIQelStPartition* partition, int mode, const VyrQelStListOfPartitions& partitions,
                             VyrQelHashPTab*& table, VyrQelStListOfObjects& objects);
-  HRESULT OrientMeshFromSupport(VyrIQelStPartition* partition);
-  HRESULT OrientMeshFromSupport(VyrIQelStPartition* partition, unsigned char reverse);
+  // The faces of the partition turned to agree with the support normal, from the first face that
+  // has a normal; with `reverse` all of them turned over afterwards.
+  static HRESULT OrientMeshFromSupport(VyrIQelStPartition* partition);
+  static HRESULT OrientMeshFromSupport(VyrIQelStPartition* partition, unsigned char reverse);
 
   // Corners, angles and sides; angles in degrees.
   static HRESULT ComputeAngles(VyrIQelStPartition* partition, double step, int& nbLoops, int& nbAngles,

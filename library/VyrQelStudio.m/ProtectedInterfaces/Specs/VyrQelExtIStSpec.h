@@ -131,7 +131,8 @@ protected:
   HRESULT DeleteAttribute(const VyrUnicodeString& name);
   HRESULT ReadPartitions(const VyrUnicodeString& name, VyrQelStListOfPartitions& partitions);
   HRESULT ReadPartitionsSupport(VyrQelStListOfPartitions& partitions);
-  void UpdateTimeStamp();
+  // The time stamps of the partitions as they are now; E_FAIL for a partition that is gone.
+  HRESULT UpdateTimeStamp();
   // True when a change of values or of impact mode must wait (see the source).
   bool IsInvalidModification() const;
 

@@ -24,183 +24,11 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStTools.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
-
-VyrQelExtIStPartition2D::VyrQelExtIStPartition2D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::VyrQelExtIStPartition2D");
-}
-
-VyrQelExtIStPartition2D::~VyrQelExtIStPartition2D()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::~VyrQelExtIStPartition2D");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeBox(VyrMathBox&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeBox");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeMeshArea(double&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeMeshArea");
-}
-
-VyrQelPointOnSupport* VyrQelExtIStPartition2D::CreatePoint() const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::CreatePoint");
-  return nullptr;
-}
-
-bool VyrQelExtIStPartition2D::IsADisc(int) const
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::IsADisc");
-  return false;
-}
-
-HRESULT VyrQelExtIStPartition2D::LocateOnSupport(int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::LocateOnSupport");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeBoundaryComposition(VyrQelStTypeOfObject, VyrQelStListOfObjects&, int&, int*&) const
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeBoundaryComposition");
-}
-
-VyrQelStFace* VyrQelExtIStPartition2D::CreateFace(VyrQelFace*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::CreateFace");
-  return nullptr;
-}
-
-VyrQelStObject* VyrQelExtIStPartition2D::CreateElement(VyrQelElement*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::CreateElement");
-  return nullptr;
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeSurface(double&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeSurface");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeContours(VyrQelStListOfObjects&, int&, int*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeContours");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeContours(VyrIQelStPartition*, const VyrQelStListOfObjects&, VyrQelStListOfObjects&, int&, int*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeContours");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeEdgesContour(VyrIQelStPartition*, const VyrQelStStack&, int&, VyrQelStListOfObjects&, int*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeEdgesContour");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeHoleContours(VyrIQelStPartition*, VyrQelStListOfObjects&, int&, int*&, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeHoleContours");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeLayerNodes(VyrQelHashPTab*&, int*&, int&, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeLayerNodes");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeImageNodes(VyrIQelStPartition*, int, const VyrQelStListOfPartitions&, VyrQelHashPTab*&, VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeImageNodes");
-}
-
-HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrientMeshFromSupport");
-}
-
-HRESULT VyrQelExtIStPartition2D::OrientMeshFromSupport(VyrIQelStPartition*, unsigned char)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrientMeshFromSupport");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeAngles(VyrIQelStPartition*, double, int&, int&, VyrQelStListOfPartitions&, double*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeAngles");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeCracksAndBridges(VyrIQelStPartition*, int&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeCracksAndBridges");
-}
-
-HRESULT VyrQelExtIStPartition2D::OrderByAngle(VyrIQelStPartition*, double, int, VyrQelStListOfPartitions&, int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrderByAngle");
-}
-
-HRESULT VyrQelExtIStPartition2D::OrderLoop(VyrIQelStPartition*, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, int&, int*&, int*&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::OrderLoop");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeCorners(VyrIQelStPartition*, int, double, VyrQelStListOfPartitions&, int)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeCorners");
-}
-
-HRESULT VyrQelExtIStPartition2D::RecognizeRectangle(VyrIQelStPartition*, double, double, unsigned char&, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::RecognizeRectangle");
-}
-
-int VyrQelExtIStPartition2D::IsMappedMesh(VyrIQelStPartition*)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMesh");
-  return 0;
-}
-
-bool VyrQelExtIStPartition2D::IsMappedMesh(VyrIQelStPartition*, const VyrQelStListOfPartitions&, int, const int*, int&, int&)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMesh");
-  return false;
-}
-
-bool VyrQelExtIStPartition2D::IsMappedMeshTwoLoops(VyrIQelStPartition*, int&, int&)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMappedMeshTwoLoops");
-  return false;
-}
-
-bool VyrQelExtIStPartition2D::IsMidPtMesh(VyrIQelStPartition*, int)
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::IsMidPtMesh");
-  return false;
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeShapeFactor(VyrIQelStPartition*, double&)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeShapeFactor");
-}
-
-HRESULT VyrQelExtIStPartition2D::ComputeMinWidth(VyrIQelStPartition*, double, double&, double&, VyrQelPointOnSupport**)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::ComputeMinWidth");
-}
-
-HRESULT VyrQelExtIStPartition2D::SortPartitions(VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, double*)
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition2D::SortPartitions");
-}
-
-void VyrQelExtIStPartition2D::ActivateSupport()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition2D::ActivateSupport");
-}
 
 HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const
 {
@@ -873,4 +701,15 @@ HRESULT SortObjectsByDomains(VyrIQelStudio*, VyrQelStListOfObjects&, int& count,
   count = 0;
   starts = nullptr;
   return VYR_NOT_YET("SortObjectsByDomains");
+}
+
+HRESULT VyrQelStAnalyzeMesh::AnalyzeMesh(VyrIQelStPartition*, int&, int&, int&, double&, double&, double&, double&,
+                                         double*, double*, double*)
+{
+  return VYR_NOT_YET("VyrQelStAnalyzeMesh::AnalyzeMesh");
+}
+
+HRESULT VyrQelStAnalyzeMesh::ComputeDelta(VyrIQelStudio*, VyrIQelStPartition*, int, double&, int)
+{
+  return VYR_NOT_YET("VyrQelStAnalyzeMesh::ComputeDelta");
 }

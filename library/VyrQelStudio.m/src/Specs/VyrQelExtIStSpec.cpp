@@ -245,21 +245,24 @@ HRESULT VyrQelExtIStSpec::SetPartitions(VyrQelStListOfPartitions& partitions)
   return S_OK;
 }
 
-void VyrQelExtIStSpec::UpdateTimeStamp()
+HRESULT VyrQelExtIStSpec::UpdateTimeStamp()
 {
   if (!_Studio)
-    return;
-  if (!_PartitionStamps && _NbPartitions)
+    return E_UNEXPECTED;
+  if (_NbPartitions == 0)
+    return S_OK;
+  if (!_PartitionStamps)
     _PartitionStamps = static_cast<std::uint32_t*>(std::calloc(_NbPartitions, sizeof(std::uint32_t)));
   if (!_PartitionStamps)
-    return;
+    return E_OUTOFMEMORY;
   for (std::uint32_t i = 0; i < _NbPartitions; ++i)
   {
     VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]);
     if (!partition)
-      return;
+      return E_FAIL;
     _PartitionStamps[i] = partition->GetTimeStamp();
   }
+  return S_OK;
 }
 
 HRESULT VyrQelExtIStSpec::GetPartitions(VyrQelStListOfPartitions& partitions)

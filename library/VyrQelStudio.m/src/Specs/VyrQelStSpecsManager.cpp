@@ -495,10 +495,10 @@ HRESULT VyrQelStSpecsManager::AddSpec(VyrIQelStSpec* spec)
     {
       if (!partition)
         continue;
-      const bool exclusive = spec->IsExclusivePartition(partition) != 0;
+      const bool exclusive = spec->IsExclusivePartition(partition) == 1;
       if (exclusive)
         if (VyrIQelStSpec* active = partition->GetActiveSpec();
-            active && active->IsExclusivePartition(partition) &&
+            active && active->IsExclusivePartition(partition) == 1 &&
             !SameComponent(active, spec))
           UnRegisterSpec(active, 1, 1);
       auto* own = dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl());

@@ -85,7 +85,7 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
 
   VyrIQelStPartition* firstExclusive = nullptr;
   for (VyrIQelStPartition* partition : partitions)
-    if (partition && spec->IsExclusivePartition(partition))
+    if (partition && spec->IsExclusivePartition(partition) == 1)
     {
       firstExclusive = partition;
       break;
@@ -93,7 +93,7 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
   for (VyrIQelStPartition* partition : partitions)
   {
     VyrIQelStSpec* active = partition ? partition->GetActiveSpec() : nullptr;
-    if (active && spec->IsExclusivePartition(partition) && active->IsExclusivePartition(partition))
+    if (active && spec->IsExclusivePartition(partition) == 1 && active->IsExclusivePartition(partition) == 1)
     {
       SetModifiedSpec(active);
       break;
@@ -135,7 +135,7 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
         if (!other || SameComponent(other, spec))
           return E_FAIL;
         if (other->GetPerpetuity() == 0 && persistent &&
-            !(other->IsExclusivePartition(partition) && !spec->IsExclusivePartition(partition)))
+            !(other->IsExclusivePartition(partition) == 1 && spec->IsExclusivePartition(partition) != 1))
           continue;
         if (!other->IsActive() && partition->GetMeshState() == VyrQelStMeshMeshed)
           VYR_TRY(partition->ComputeMeshCondition(c2));
@@ -180,7 +180,7 @@ HRESULT VyrQelStSpecsManager::RemovingConflictsByPrecedence(VyrIQelStSpec* spec,
   for (int i = 0; i < partitions.GetNumberOf() && !owner; ++i)
   {
     VyrIQelStPartition* partition = partitions[i];
-    if (!partition || !spec->IsExclusivePartition(partition) || codes[i] != VyrQelStSpecConflict)
+    if (!partition || spec->IsExclusivePartition(partition) != 1 || codes[i] != VyrQelStSpecConflict)
       continue;
     VyrIQelStSpec* current = partition->GetCurrentSpec(nullptr);
     if (current && current->GetImpl()->IsAKindOf(kind))

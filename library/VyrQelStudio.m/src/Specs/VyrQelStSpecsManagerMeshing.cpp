@@ -45,12 +45,6 @@ bool Contains(const VyrQelList<VyrIQelStSpec>& list, const VyrIQelStSpec* spec)
   return false;
 }
 
-void Print(const char* text)
-{
-  if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPut(text);
-}
-
 template <class... Args>
 void Printf(const char* format, Args... args)
 {
@@ -462,7 +456,7 @@ HRESULT VyrQelStSpecsManager::Mesh(VyrIQelStPartition* partition, unsigned char 
   if (IsVerbose())
   {
     Printf("VyrQelStSpecsManager::UpdateMesh Default Spec: %s \n", name.Str().c_str());
-    Print("\n    0% Partitions meshed\n");
+    Printf("\n    0%% Partitions meshed\n");
   }
   if (partition->GetMeshState() < VyrQelStMeshMeshed)
   {
@@ -561,7 +555,7 @@ HRESULT VyrQelStSpecsManager::UpdateMesh(VyrBaseUnknown* progressOwner, int with
     if (IsVerbose())
     {
       Printf("VyrQelStSpecsManager::UpdateMesh Default Spec: %s \n", name.Str().c_str());
-      Print("\n    0% Partitions meshed\n");
+      Printf("\n    0%% Partitions meshed\n");
     }
 
     int counter = 0;
@@ -615,7 +609,7 @@ HRESULT VyrQelStSpecsManager::UpdateMesh(VyrBaseUnknown* progressOwner, int with
     if (!leave)
     {
       if (shownPercent < 100 && IsVerbose())
-        Print("  100% Partitions meshed\n");
+        Printf("  100%% Partitions meshed\n");
       if (debugger && DebuggerStep(4))
         return S_FALSE;
     }

@@ -1,0 +1,149 @@
+// The front spec: its method from the host's late type, its parameters, its conditions on faces,
+// the parity distribution of closed edges, and the work it refuses.
+#include "VyrEQelFrontStSpec.h"
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStIsoDistribution.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A front spec made by the object model on a host object of that late type; the caller releases it.
+VyrEQelFrontStSpec* MakeSpec(const char* lateType, VyrIQelStSpec*& handle)
+{
+  auto* host = new VyrObject(lateType);
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  handle = static_cast<VyrIQelStSpec*>(found);
+  return handle ? dynamic_cast<VyrEQelFrontStSpec*>(handle->GetImpl()) : nullptr;
+}
+}  // namespace
+
+TEST(FrontSpec, TheLateTypeChoosesTheMethod)
+{
+  struct Case
+  {
+    const char* lateType;
+    int method;
+    const char* name;
+  };
+  for (const Case& c : {Case{"VyrQelStudioFrontTriaSpecObj", VyrQelFrontTria, "Frontal"},
+                        Case{"VyrQelStudioFrontQuadSpec", VyrQelFrontal, "Frontal"},
+                        Case{"VyrQelStudioFrontQuadSpec_Memory", VyrQelFrontal, "Frontal"},
+                        Case{"VyrQelStudioFrontQuadOnlySpec", VyrQelFrontQuadOnly, "Frontal"},
+                        Case{"VyrQelStudioFrontQuadSplitSpecObj", VyrQelFrontQuadSplit, "Frontal"},
+                        Case{"VyrQelStudioFrontQuadNewSpecObj", VyrQelFrontNewFrontal, "NewFrontal"}})
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrIQelStSpec* handle = nullptr;
+    VyrEQelFrontStSpec* spec = MakeSpec(c.lateType, handle);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->GetMethod(), c.method);
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_EQ(method, VyrString(c.name));
+    handle->Release();
+  }
+}
+
+TEST(FrontSpec, TheMinimumSizeIsTheMeshSizeOrATenthOfItWhenZero)
+{
+  VyrTestStudio test;
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  VyrQelFrontMeshParameters parameters;
+  EXPECT_TRUE(FAILED(spec->GetMeshParameters(parameters)));  // no mesh size
+  const double size = 8.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size), S_OK);
+  ASSERT_EQ(spec->GetMeshParameters(parameters), S_OK);
+  EXPECT_DOUBLE_EQ(parameters.MinSize, 8.0);
+  EXPECT_DOUBLE_EQ(parameters.AbsoluteSag, 0.0);
+  EXPECT_EQ(parameters.Method, VyrQelFrontal);
+  const double zero = 0.0;
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("MinSize"), 1, &zero), S_OK);
+  ASSERT_EQ(spec->GetMeshParameters(parameters), S_OK);
+  EXPECT_DOUBLE_EQ(parameters.MinSize, 0.8);
+  EXPECT_EQ(spec->LoadAttributes(nullptr), E_INVALIDARG);
+  handle->Release();
+}
+
+TEST(FrontSpec, FacesAreMeshedExclusivelyAndAMeshedFaceIsLeftAlone)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadOnlySpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  const double size = 2.0;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(face, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);
+  EXPECT_EQ(spec->ComputeMeshCondition(nullptr, condition), E_INVALIDARG);
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(spec->OptimizeHoles(face), S_FALSE);  // quadrangles only: nothing to prepare
+
+  face->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
+  handle->Release();
+}
+
+TEST(FrontSpec, AClosedEdgeGetsAnEvenCountOfAtLeastFourOrSixAndAnImposedCountStays)
+{
+  VyrTestStudio test;
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(1);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  for (const auto& [mode, minimum] : {std::pair{1, 4}, std::pair{3, 6}})
+  {
+    VyrQelStIsoDistribution distribution{.Size = 5.0, .NbEdges = 0, .MinNbEdges = 0};
+    ASSERT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(edge, distribution, mode), S_OK);
+    EXPECT_GE(distribution.NbEdges, minimum);
+    EXPECT_EQ(distribution.NbEdges % 2, 0);
+    EXPECT_DOUBLE_EQ(distribution.Size, 0.0);
+  }
+  VyrQelStIsoDistribution imposed{.Size = 5.0, .NbEdges = 3, .MinNbEdges = 0};
+  ASSERT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(edge, imposed, 1), S_OK);
+  EXPECT_EQ(imposed.NbEdges, 3);
+  EXPECT_DOUBLE_EQ(imposed.Size, 0.0);
+  EXPECT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(test.AddFacePartition(2), imposed, 1), E_INVALIDARG);
+}
+
+TEST(FrontSpec, TheMeshEdgesAnEdgeHadAreNotLeftFrozenWhateverItsMeshingGives)
+{
+  VyrTestStudio test;
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(1);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelStEdge* existing = test.EdgeBetween(edge, test.AddNode(edge, 0, 0), test.AddNode(edge, 1, 0));
+  ASSERT_NE(existing, nullptr);
+  edge->SetMeshState(VyrQelStMeshIncomplete);
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 0.25;
+  parameters.MinSize = 0.1;
+  // Without a curve the edge cannot be meshed: the failure path is the one that must unfreeze.
+  EXPECT_TRUE(FAILED(VyrEQelFrontStSpec::MeshPartition(parameters, edge, 0, 1, 0)));
+  EXPECT_FALSE(existing->IsFrozen());
+  EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, nullptr, 0, 1, 0), E_INVALIDARG);
+}

@@ -1,0 +1,259 @@
+// Face partitions without a support: their points are free, their box and surface need a geometry,
+// and the area of their mesh is the sum of the areas of its faces.
+#include "VyrMathBox.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+TEST(FacePartitions, TheAreaOfAMeshedGridIsTheSumOfItsSquares)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  double area = -1.0;
+  face->SetMeshState(VyrQelStMeshIncomplete);
+  EXPECT_EQ(face->ComputeMeshArea(area), S_FALSE);
+  EXPECT_EQ(area, 0.0);
+  face->SetMeshState(VyrQelStMeshMeshed);
+  ASSERT_EQ(face->ComputeMeshArea(area), S_OK);
+  EXPECT_NEAR(area, 6.0, 1e-12);
+}
+
+TEST(FacePartitions, WithoutSupportPointsAreFreeAndBoxSurfaceAndLocationAreRefused)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::unique_ptr<VyrQelPointOnSupport> point(face->CreatePoint());
+  ASSERT_NE(point, nullptr);
+  const double xyz[3] = {1.0, 2.0, 3.0};
+  point->SetCoordinates(xyz);
+  EXPECT_DOUBLE_EQ(point->GetCoordinates()[2], 3.0);
+  VyrMathBox box;
+  EXPECT_EQ(face->ComputeBox(box), E_FAIL);
+  double area = 0.0;
+  EXPECT_EQ(face->ComputeSurface(area), E_FAIL);
+  EXPECT_EQ(face->LocateOnSupport(1), E_UNEXPECTED);
+  EXPECT_FALSE(face->IsADisc(0));
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrientMeshFromSupport(face), E_FAIL);  // no face to start from
+}
+
+TEST(FacePartitions, TheBoundaryOfAGridIsOneLoopAroundItAndAnEdgeOfThreeFacesIsRefused)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+  VyrQelStListOfObjects faces(10);
+  face->GetComposition(VyrQelStTypeFace, faces);
+  ASSERT_EQ(faces.GetNumberOf(), 6);
+
+  VyrQelStListOfObjects nodes(10);
+  int nbLoops = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeContours(face, faces, nodes, nbLoops, starts), S_OK);
+  ASSERT_EQ(nbLoops, 1);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_EQ(starts[1], 10);  // 2 × (3 + 2) boundary nodes, each once
+  double perimeter = 0.0;
+  for (int i = 0; i < 10; ++i)
+  {
+    VyrQelStObject* pair[2] = {nodes[i], nodes[(i + 1) % 10]};
+    const VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr);
+    ASSERT_NE(edge, nullptr) << "consecutive loop nodes are joined by an edge";
+    double direction[3];
+    perimeter += edge->Direction(direction);
+  }
+  EXPECT_NEAR(perimeter, 10.0, 1e-12);
+  delete[] starts;
+
+  // Three triangles on one edge: the set has no boundary loop.
+  VyrTestStudio fan;
+  VyrQelExtIStPartition2D* leaves = fan.AddFacePartition(1);
+  VyrQelStNode* a = fan.AddNode(leaves, 0, 0);
+  VyrQelStNode* b = fan.AddNode(leaves, 1, 0);
+  fan.AddFace(leaves, {a, b, fan.AddNode(leaves, 0.5, 1)});
+  fan.AddFace(leaves, {b, a, fan.AddNode(leaves, 0.5, -1)});
+  fan.AddFace(leaves, {a, b, fan.AddNode(leaves, 0.5, 0, 1)});
+  VyrQelStListOfObjects three(10);
+  leaves->GetComposition(VyrQelStTypeFace, three);
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeContours(leaves, three, nodes, nbLoops, starts), E_UNEXPECTED);
+  delete[] starts;
+}
+
+namespace
+{
+// A face partition meshed as an nx by ny grid of unit quadrangles, bounded by four edge partitions
+// (bottom, right, top, left, each along the face) between four vertex partitions, each partition
+// owning its own nodes and edges as a topology mesher leaves them.
+struct MappedFace
+{
+  MappedFace(VyrTestStudio& test, int nx, int ny)
+  {
+    const auto at = [&](int i, int j) -> VyrQelStNode*& { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+    nodes.assign(static_cast<std::size_t>((nx + 1) * (ny + 1)), nullptr);
+    const int cornerIndex[4][2] = {{0, 0}, {nx, 0}, {nx, ny}, {0, ny}};
+    VyrQelExtIStPartition* corners[4];
+    unsigned int tag = 100;
+    for (int c = 0; c < 4; ++c)
+    {
+      auto* vertex = new VyrQelExtIStPartition0D();
+      vertex->SetTag(++tag);
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+      corners[c] = vertex;
+      at(cornerIndex[c][0], cornerIndex[c][1]) = test.AddNode(vertex, cornerIndex[c][0], cornerIndex[c][1]);
+    }
+    // The nodes of each side, from its start corner to its end corner.
+    const auto side = [&](int s, int k) -> VyrQelStNode*& {
+      switch (s)
+      {
+      case 0: return at(k, 0);
+      case 1: return at(nx, k);
+      case 2: return at(nx - k, ny);
+      default: return at(0, ny - k);
+      }
+    };
+    const int lengths[4] = {nx, ny, nx, ny};
+    VyrIQelStPartition* fathers[4];
+    int orientations[4] = {1, 1, 1, 1};
+    for (int s = 0; s < 4; ++s)
+    {
+      auto* line = new VyrQelExtIStPartition1D();
+      line->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corners[s], corners[(s + 1) % 4]};
+      int both[2] = {1, 1};
+      line->Initialize(test.studio, 2, ends, both);
+      line->Release();
+      edges[s] = line;
+      fathers[s] = line;
+      for (int k = 1; k < lengths[s]; ++k)
+      {
+        double xyz[3];
+        VyrQelStNode* previous = side(s, k - 1);
+        previous->GetCoordinates(xyz);
+        const int i = s == 0 ? k : s == 1 ? nx : s == 2 ? nx - k : 0;
+        const int j = s == 0 ? 0 : s == 1 ? k : s == 2 ? ny : ny - k;
+        side(s, k) = test.AddNode(line, i, j);
+      }
+      for (int k = 0; k < lengths[s]; ++k)
+        test.EdgeBetween(line, side(s, k), side(s, k + 1));
+    }
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, 4, fathers, orientations);
+    face->Release();
+    for (int j = 1; j < ny; ++j)
+      for (int i = 1; i < nx; ++i)
+        at(i, j) = test.AddNode(face, i, j);
+    const auto edge = [&](VyrQelStNode* a, VyrQelStNode* b) {
+      VyrQelStObject* pair[2] = {a, b};
+      if (VyrQelStEdge* found = VyrQelStEdge::Find(2, pair, nullptr))
+        return found;
+      return test.EdgeBetween(face, a, b);
+    };
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+      {
+        VyrQelStNode* quad[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        VyrQelStEdge* sides[4];
+        for (int k = 0; k < 4; ++k)
+          sides[k] = edge(quad[k], quad[(k + 1) % 4]);
+        VyrQelStFace* created = nullptr;
+        face->CreateFace(4, sides, created);
+      }
+    face->SetMeshState(VyrQelStMeshMeshed);
+  }
+
+  std::vector<VyrQelStNode*> nodes;
+  VyrQelExtIStPartition1D* edges[4] = {};
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+}  // namespace
+
+TEST(FacePartitions, AGridWithMatchingOppositeSidesIsMappedAndItsOwnLoopsFollowTheSides)
+{
+  VyrTestStudio test;
+  MappedFace grid(test, 3, 5);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_EQ(VyrQelExtIStPartition2D::IsMappedMesh(grid.face), 1);
+  EXPECT_TRUE(VyrQelExtIStPartition2D::IsMidPtMesh(grid.face, 4));
+  EXPECT_FALSE(VyrQelExtIStPartition2D::IsMidPtMesh(grid.face, 3));
+
+  VyrQelStListOfPartitions sides(10);
+  for (VyrQelExtIStPartition1D* edge : grid.edges)
+    sides.Add(edge);
+  const int starts[5] = {0, 1, 2, 3, 4};
+  int along = 0;
+  int across = 0;
+  ASSERT_TRUE(VyrQelExtIStPartition2D::IsMappedMesh(grid.face, sides, 4, starts, along, across));
+  EXPECT_EQ(along, 3);
+  EXPECT_EQ(across, 5);
+  EXPECT_FALSE(VyrQelExtIStPartition2D::IsMappedMesh(grid.face, sides, 3, starts, along, across));
+  EXPECT_EQ(along, -1);
+
+  grid.face->SetMeshState(VyrQelStMeshIncomplete);
+  EXPECT_EQ(VyrQelExtIStPartition2D::IsMappedMesh(grid.face), 0);  // only a finished mesh is recognised
+  double factor = -1.0;
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeShapeFactor(nullptr, factor), E_FAIL);
+  EXPECT_EQ(factor, 0.0);
+}
+
+TEST(FacePartitions, TheSidesOfAFourSidedFaceRunBetweenItsCornersInLoopOrder)
+{
+  VyrTestStudio test;
+  MappedFace grid(test, 3, 5);
+  int nbBridges = -1;
+  VyrQelStListOfPartitions cracks(10);
+  VyrQelStListOfPartitions bridges(10);
+  VyrQelStListOfPartitions touching(10);
+  ASSERT_EQ(VyrQelExtIStPartition2D::ComputeCracksAndBridges(grid.face, nbBridges, cracks, bridges, touching), S_OK);
+  EXPECT_EQ(nbBridges, 0);
+  EXPECT_EQ(cracks.GetNumberOf() + bridges.GetNumberOf() + touching.GetNumberOf(), 0);
+
+  // The corners given out of order come back in loop order, from the side that starts at the first.
+  VyrQelStListOfPartitions corners(10);
+  unsigned int n = 0;
+  VyrIQelStPartition** edges = grid.face->GetFathers(n);
+  ASSERT_EQ(n, 4u);
+  unsigned int m = 0;
+  VyrIQelStPartition* starts[4];
+  for (int s = 0; s < 4; ++s)
+    starts[s] = edges[s]->GetFathers(m)[0];
+  for (int s : {2, 0, 3, 1})
+    corners.Add(starts[s]);
+  VyrQelStListOfPartitions ordered(10);
+  int nbSides = 0;
+  int* sideStart = nullptr;
+  int* orientation = nullptr;
+  ASSERT_EQ(VyrQelExtIStPartition2D::OrderLoop(grid.face, corners, ordered, nbSides, sideStart, orientation), S_OK);
+  ASSERT_EQ(nbSides, 4);
+  for (int s = 0; s < 4; ++s)
+  {
+    EXPECT_EQ(sideStart[s], s);
+    EXPECT_EQ(corners[s], starts[(2 + s) % 4]);
+    EXPECT_EQ(ordered[s], edges[(2 + s) % 4]);
+    EXPECT_EQ(orientation[s], 1);
+  }
+  EXPECT_EQ(sideStart[4], 4);
+  delete[] sideStart;
+  delete[] orientation;
+
+  // A corner that does not bound the face is refused.
+  VyrQelStListOfPartitions stranger(10);
+  stranger.Add(test.AddFacePartition(999));
+  EXPECT_EQ(VyrQelExtIStPartition2D::OrderLoop(grid.face, stranger, ordered, nbSides, sideStart, orientation), E_FAIL);
+  delete[] sideStart;
+  delete[] orientation;
+}

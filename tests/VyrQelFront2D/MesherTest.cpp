@@ -265,6 +265,50 @@ TEST(F2DMesher, MeshesOnlyTheBoundaryZoneWhenAsked)
     EXPECT_LT(distance, 15.5);
 }
 
+namespace
+{
+// Meshes one contour of the plate; the result and the number of faces written.
+std::pair<int, int> MeshContour(const std::vector<std::array<double, 3>>& positions, int method, int keepOnFailure)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = studio.AddFacePartition(1);
+  EXPECT_TRUE(boundary.AddContour(support.get(), positions));
+  int result = 0;
+  {
+    VyrQelF2DMesher mesher;
+    mesher.SetKeepOnFailure(keepOnFailure);
+    result = mesher.Mesh(&boundary, 10.0, method, nullptr, 0);
+  }
+  VyrQelStListOfObjects faces;
+  boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+  studio.studio->SetGeomSupport(nullptr);
+  return {result, faces.GetNumberOf()};
+}
+}  // namespace
+
+TEST(F2DMesher, ABoundaryThatCrossesItselfIsRefusedBeforeAnyElement)
+{
+  const std::vector<std::array<double, 3>> bowtie = {{10, 10, 0}, {30, 30, 0}, {30, 10, 0}, {10, 30, 0}};
+  for (int method : {3, 4, 5})
+  {
+    SCOPED_TRACE(method);
+    EXPECT_EQ(MeshContour(bowtie, method, 1), std::make_pair(-1, 0));
+  }
+}
+
+TEST(F2DMesher, AFailedMeshIsWrittenOnlyWhenAskedFor)
+{
+  // Two nodes: a loop of two edges that no quadrangle closes.
+  const std::vector<std::array<double, 3>> pair = {{10, 10, 0}, {30, 10, 0}};
+  const auto [keptResult, kept] = MeshContour(pair, 5, 1);
+  EXPECT_EQ(keptResult, 6);
+  EXPECT_GT(kept, 0);
+  EXPECT_EQ(MeshContour(pair, 5, 0), std::make_pair(6, 0));
+}
+
 TEST(F2DMesher, RejectsMethodsItDoesNotRun)
 {
   VyrTestBoundaryMesh boundary;

@@ -42,7 +42,8 @@ public:
   int GetDegreeStatistics(double& minimum, double& maximum, double& mean) const;
   int GetEdgeLengthStatistics(double& minimum, double& maximum, double& mean) const;
   // Creates the studio nodes of the new points, then the faces, triangles first; the element lists
-  // end empty. E_INVALIDARG without partition; the first failure of the partition ends it.
+  // end empty and the element counts tell what was made. E_INVALIDARG without partition; the first
+  // failure of the partition ends it.
   HRESULT Write(VyrIQelStPartition* partition);
   // The same with the elements in creation order; E_FAIL when the numbering has a gap.
   HRESULT WriteInOrder(VyrIQelStPartition* partition);

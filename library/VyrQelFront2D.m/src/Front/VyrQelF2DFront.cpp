@@ -436,6 +436,8 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeAtNode(VyrQelF2DGrid* grid, VyrIQe
 
 void VyrQelF2DFront::AddNode(VyrQelF2DFrontNode* node)
 {
+  if (!node)
+    return;
   node->Previous = LastNode;
   node->Next = nullptr;
   (LastNode ? LastNode->Next : FirstNode) = node;

@@ -361,7 +361,6 @@ HRESULT VyrQelF2DMesh::Write(VyrIQelStPartition* partition)
     triangle = next;
   }
   FirstTriangle = LastTriangle = nullptr;
-  TriangleCount = 0;
   for (VyrQelF2DQuad* quad = FirstQuad; quad;)
   {
     VyrQelF2DQuad* next = quad->Next;
@@ -378,7 +377,6 @@ HRESULT VyrQelF2DMesh::Write(VyrIQelStPartition* partition)
     quad = next;
   }
   FirstQuad = LastQuad = nullptr;
-  QuadCount = 0;
   return result;
 }
 
@@ -400,7 +398,6 @@ HRESULT VyrQelF2DMesh::WriteInOrder(VyrIQelStPartition* partition)
       FirstQuad = quad->Next;
       if (!FirstQuad)
         LastQuad = nullptr;
-      --QuadCount;
       result = WriteQuad(partition, qd4, quad);
     }
     else if (FirstTriangle && FirstTriangle->Index == index)
@@ -409,7 +406,6 @@ HRESULT VyrQelF2DMesh::WriteInOrder(VyrIQelStPartition* partition)
       FirstTriangle = triangle->Next;
       if (!FirstTriangle)
         LastTriangle = nullptr;
-      --TriangleCount;
       result = WriteTriangle(partition, tr3, triangle);
     }
     else

@@ -28,7 +28,10 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQel1DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 #include "VyrEdge.h"
@@ -521,4 +524,69 @@ TEST(StudioAssociativity, TheBarsOfAnEdgePartitionGoToTheirCadEdge)
     studio.SetGeomSupport(nullptr);
   }
   path->Release();
+}
+
+TEST(EdgePartitionSizeMap, AnEdgeMeshedWithTwoEqualEdgesSetsTheirLengthAtItsMiddleNode)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  support.SetSupport(definition);
+  definition->Release();
+  path->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0), S_OK);
+  int nbCurves = 0;
+  VyrQelTessCurve* curve = support.GetAllCurves(nbCurves)[0];
+  const double length = curve->GetLength(-1);
+  ASSERT_GT(length, 0.0);
+
+  HostMesh host("1D");
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  studio.SetGeomSupport(&support);
+  // The edge between two vertex partitions at its ends, with one node in the middle.
+  VyrIQelStPartition* ends[2] = {};
+  VyrQelStNode* endNodes[2] = {};
+  const int points = curve->GetNumberOfPoints();
+  for (int i = 0; i < 2; ++i)
+  {
+    double xyz[3];
+    curve->GetCoordinatesAt(i == 0 ? 0 : points - 1, xyz);
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetGeometry(xyz, nullptr);
+    vertex->SetTag(static_cast<unsigned int>(i + 1));
+    vertex->Initialize(&studio, 0, nullptr, nullptr);
+    vertex->Release();
+    std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+    ASSERT_EQ(vertex->CreateNode(point.get(), endNodes[i]), S_OK);
+    ends[i] = vertex;
+  }
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(3);
+  int orientations[2] = {-1, 1};
+  edge->Initialize(&studio, 2, ends, orientations);
+  edge->Release();
+  edge->SetGeometry(curve);
+  VyrQel1DPointOnSupport half(curve, 0.5 * length);
+  VyrQelStNode* middle = nullptr;
+  ASSERT_EQ(edge->CreateNode(&half, middle), S_OK);
+  mesh.test.EdgeBetween(edge, endNodes[0], middle);
+  mesh.test.EdgeBetween(edge, middle, endNodes[1]);
+  edge->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* map = new VyrQelTessSizeMap(&support, 0.1, 100.0, 0.0, 0.0);
+  ASSERT_EQ(edge->UpdateSizeMap(map), S_OK);
+  int imposed = 0;
+  map->IsSizeImposed(imposed);
+  EXPECT_EQ(imposed, 2);
+  VyrQel2DPointOnSupport at(&support, middle->GetCoordinates());
+  at.LocateOnSupport(nullptr, 1);
+  double size = 0.0;
+  ASSERT_EQ(map->GetSize(&at, size), S_OK);
+  EXPECT_NEAR(size, 0.5 * length, 1e-3 * length);
+  EXPECT_EQ(edge->UpdateSizeMap(nullptr), E_INVALIDARG);
+  map->Release();
+  studio.SetGeomSupport(nullptr);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -20,7 +21,8 @@ protected:
   {
     std::string message;
     ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-    _folder = std::filesystem::temp_directory_path() / "VyrHostRunTest";
+    // A folder of this process: the tests of the program may run side by side.
+    _folder = std::filesystem::temp_directory_path() / ("VyrHostRunTest-" + std::to_string(getpid()));
     std::filesystem::remove_all(_folder);
     std::filesystem::create_directories(_folder);
     ASSERT_EQ(VyrStepWriter::Write(Path("plate.step").c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);

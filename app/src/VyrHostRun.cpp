@@ -382,14 +382,21 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
           << VyrHostResultName(hr)
           << (hr == E_NOTIMPL ? " (a capability of the library is not built yet)" : "") << "\n";
 
-    const bool committed = SUCCEEDED(output.Commit(part, message));
-    if (!committed)
+    // A grid without cells is no mesh: an existing output is then left as it is.
+    const Counts counts = Count(part);
+    bool committed = false;
+    if (counts.Elements() == 0)
+    {
+      output.Discard();
+      err << "vyrqel: nothing was meshed; " << options.Output << " is not written\n";
+      failed = true;
+    }
+    else if (!(committed = SUCCEEDED(output.Commit(part, message))))
     {
       err << "vyrqel: " << message << "\n";
       failed = true;
     }
 
-    const Counts counts = Count(part);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char line[256];
     std::snprintf(line, sizeof line, "%-16s %d\n", "nodes", counts.nodes);

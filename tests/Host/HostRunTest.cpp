@@ -113,8 +113,18 @@ TEST_F(HostRun, WritesWhatWasMeshedAndSaysWhetherItIsAll)
   ASSERT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.code << ran.err;
   std::ifstream file(output);
   const std::string grid((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_NE(grid.find("type=\"UnstructuredGrid\""), std::string::npos);
-  for (const char* line : {"nodes", "quadrangles", "triangles", "within criteria", "time", "written"})
+  // A grid of what was meshed replaces the old file; when nothing was meshed the old file stays.
+  if (ran.out.find("written") != std::string::npos)
+  {
+    EXPECT_NE(grid.find("type=\"UnstructuredGrid\""), std::string::npos);
+  }
+  else
+  {
+    EXPECT_EQ(ran.code, kExitMeshFailed);
+    EXPECT_EQ(grid, "old mesh");
+    EXPECT_NE(ran.err.find("nothing was meshed"), std::string::npos) << ran.err;
+  }
+  for (const char* line : {"nodes", "quadrangles", "triangles", "within criteria", "time"})
     EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
   if (ran.code == kExitMeshed)
   {

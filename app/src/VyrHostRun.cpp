@@ -380,7 +380,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
     if (FAILED(hr))
       err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
           << VyrHostResultName(hr)
-          << (hr == E_NOTIMPL ? " (a capability of the library is not built yet)" : "") << "\n";
+          << (hr == E_NOTIMPL ? " (a capability of the library is not built yet)" : "")
+          << (options.Verbose ? "" : "; --verbose shows the library's traces") << "\n";
 
     // A grid without cells is no mesh: an existing output is then left as it is.
     const Counts counts = Count(part);

@@ -6,6 +6,7 @@
 #include "VyrError.h"
 #include "VyrFace.h"
 #include "VyrFatalError.h"
+#include "VyrHostBeamMesher.h"
 #include "VyrGuardRequest.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRules.h"
@@ -322,6 +323,8 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   // body, with the rules as the part's text.
   VyrIQelMeshManager* manager = nullptr;
   VyrQelMeshManagerServices::CreateManager(manager);
+  if (options.Command == VyrHostCommand::Beam)
+    VyrHostBeamMesher::DeclareLateTypes();
   auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
   VyrIQelMeshPart* part = nullptr;
   manager->CreateMeshPart(FileName(options.Input), VyrHostRules::PartKind(options.Command), feature, part);

@@ -1,6 +1,8 @@
 // Uses the installed library as a host would: only the installed headers and libraries.
 // Each check is one line of the table; the program says which one failed.
+#include "VyrIQelRule.h"
 #include "VyrMsgCatalog.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrResources.h"
 #include "VyrResult.h"
 
@@ -13,6 +15,18 @@ struct Check
   const char* what;
   bool holds;
 };
+
+// A rule of the library, made by its late type through the object model, with its defaults.
+bool MakesTheSurfaceMesherRule()
+{
+  VyrIQelRule* rule = nullptr;
+  if (FAILED(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", rule)) || !rule)
+    return false;
+  double size = 0.0;
+  const bool made = SUCCEEDED(rule->GetParameter("MeshSizeValue", 1, &size)) && size > 0.0;
+  rule->Release();
+  return made;
+}
 }  // namespace
 
 int main()
@@ -28,6 +42,7 @@ int main()
        VyrResources::FindReferenceFile("FEM/VyrQelStMeshTriaFree_Optim.xml")
          .Str()
          .starts_with(VyrResources::Folder().Str() + "/")},
+      {"the library's rules are made by late type", MakesTheSurfaceMesherRule()},
       {"an error key has its sentence in the installed catalog",
        VyrMsgCatalog::HasMessage("VyrQelBeamError", "ERR_0004") &&
          !VyrMsgCatalog::BuildMessage("VyrQelBeamError", "ERR_0004").IsEmpty()},

@@ -37,9 +37,11 @@ const std::vector<Named>& SmallBodies()
 #if defined(VYR_SANITIZE)
 // The kernel makes its STEP reading tables once, on the first read, and frees them in no way the leak
 // checker sees; the kernel is built without frame pointers, so its stacks stop at its allocator.
+// Its STEP writing loses the coordinates of the directions it converts (GeomToStep_MakeDirection).
 // (In this file because every program that builds or reads bodies links it.)
 extern "C" const char* __lsan_default_suppressions()
 {
-  return "leak:Standard_MMgrRaw::Allocate\nleak:Standard_MMgrRaw::Reallocate\nleak:IFSelect_Editor\n";
+  return "leak:Standard_MMgrRaw::Allocate\nleak:Standard_MMgrRaw::Reallocate\nleak:IFSelect_Editor\n"
+         "leak:GeomToStep_MakeDirection\n";
 }
 #endif

@@ -28,6 +28,7 @@ public:
   // E_ABORT when an interruption is requested, else S_OK: the form the loops return.
   static HRESULT CheckInterruption();
 
+  // Safe to call from a signal handler or from another thread.
   static void RequestInterruption();
   static void ResetInterruption();
   static int GetLastPercent();

@@ -1,12 +1,10 @@
 #include "VyrStepReader.h"
 
 #include "VyrCellShape.h"
+#include "VyrSilenceKernel.h"
 
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
-#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
@@ -20,16 +18,6 @@ namespace
 constexpr std::string_view kStepStart = "ISO-10303-21;";
 constexpr std::string_view kStepEnd = "END-ISO-10303-21;";
 constexpr std::size_t kTailBytes = 4096;  // the end marker is looked for in the file's last bytes
-
-// The kernel reports on the terminal by default: its messages go nowhere here.
-void SilenceKernel()
-{
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
-    messenger->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
-  });
-}
 
 HRESULT Fail(std::string* message, std::string text)
 {
@@ -80,7 +68,7 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
     return E_INVALIDARG;
   const std::string file(path);
   VYR_TRY(CheckFile(file, message));
-  SilenceKernel();
+  VyrSilenceKernel();
   try
   {
     STEPControl_Reader reader;

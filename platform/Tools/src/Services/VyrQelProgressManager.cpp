@@ -1,13 +1,17 @@
 #include "VyrQelProgressManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace
 {
+// Set from anywhere, a signal handler or another thread of the host included: a lock-free atomic,
+// constant-initialised, so that requesting an interruption needs no guard of a local static.
+std::atomic<bool> gInterruptionRequested{false};
+
 struct Progress
 {
-  bool interruptionRequested = false;
   int percent = 0;
   VyrUnicodeString message;
   VyrQelProgressManager::Listener listener;
@@ -27,28 +31,28 @@ HRESULT VyrQelProgressManager::UpdateProgressBar(VyrBaseUnknown* object, const V
   progress.percent = std::clamp(percent, 0, 100);
   progress.message = message;
   if (show && progress.listener && !progress.listener(object, message, progress.percent))
-    progress.interruptionRequested = true;
-  return progress.interruptionRequested ? E_ABORT : S_OK;
+    gInterruptionRequested = true;
+  return gInterruptionRequested ? E_ABORT : S_OK;
 }
 
 bool VyrQelProgressManager::GetContinueStatus()
 {
-  return !State().interruptionRequested;
+  return !gInterruptionRequested;
 }
 
 HRESULT VyrQelProgressManager::CheckInterruption()
 {
-  return State().interruptionRequested ? E_ABORT : S_OK;
+  return gInterruptionRequested ? E_ABORT : S_OK;
 }
 
 void VyrQelProgressManager::RequestInterruption()
 {
-  State().interruptionRequested = true;
+  gInterruptionRequested = true;
 }
 
 void VyrQelProgressManager::ResetInterruption()
 {
-  State().interruptionRequested = false;
+  gInterruptionRequested = false;
 }
 
 int VyrQelProgressManager::GetLastPercent()

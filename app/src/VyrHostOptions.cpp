@@ -1,0 +1,146 @@
+#include "VyrHostOptions.h"
+
+#include "VyrHostRules.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+namespace
+{
+constexpr const char* kVersion = "vyrqel 0.1.0 (VyrQel meshing library 0.1.0)";
+
+std::string ParameterTable(VyrHostCommand command)
+{
+  std::ostringstream text;
+  text << "\nHow --size S sets the rest:\n"
+       << (command == VyrHostCommand::Surface
+               ? "  mesh size S, minimum 0.2 S, maximum 2 S; absolute sag on at 0.05 S, down to elements of\n"
+                 "  0.2 S; topology size S, details under 0.2 S simplified; curvature angle 22.8 degrees (the\n"
+                 "  arc one element spans within the sag); faces and curves meeting sharper than 10 degrees\n"
+                 "  keep their edge; holes, logos and sewable holes are kept.\n"
+               : "  mesh size S; absolute sag on at 0.05 S; minimum size 0.2 S; curves meeting sharper than\n"
+                 "  10 degrees keep their vertex.\n")
+       << "  Quality: a height under 0.02 S or a side over 3 S is bad, a height under 0.1 S or a side\n"
+          "  over 2 S is poor; the other limits are those of the shipped criteria sets.\n"
+       << "\nRule parameters (--set NAME=VALUE; lengths in mm, angles in degrees, switches on|off;\n"
+          "values shown for S = 1, the size they follow in brackets):\n";
+  const std::vector<VyrHostParameter> parameters = VyrHostRules::List(command, 1.0);
+  if (parameters.empty())
+    text << "  (the library offers none of the rules of this command)\n";
+  std::string rule;
+  for (const VyrHostParameter& parameter : parameters)
+  {
+    if (parameter.Rule != rule)
+      text << "  " << (rule = parameter.Rule) << ":\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "    %-28s %-32s %s", parameter.Name.c_str(), parameter.Type.c_str(),
+                  parameter.Value.c_str());
+    text << line;
+    if (!parameter.Derivation.empty())
+      text << "  [" << parameter.Derivation << "]";
+    text << "\n";
+  }
+  text << "\nExit: 0 all meshed, 1 meshing failed (what was meshed is written), 2 bad arguments or input,\n"
+          "130 interrupted (nothing written).\n";
+  return text.str();
+}
+
+// The first line of a CLI11 message, without the trailing advice.
+std::string OneLine(const std::string& text)
+{
+  std::string line = text.substr(0, text.find('\n'));
+  return line;
+}
+}  // namespace
+
+const char* VyrHostVersion()
+{
+  return kVersion;
+}
+
+VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOptions& options, std::ostream& out,
+                                  std::string& message)
+{
+  CLI::App app("vyrqel: meshes the faces or the curves of a STEP part and writes a VTK unstructured grid",
+               "vyrqel");
+  app.require_subcommand(0, 1);
+  app.set_version_flag("--version", kVersion);
+
+  std::map<std::string, VyrHostShape> shapes = {{"quad-dominant", VyrHostShape::QuadDominant},
+                                                {"quad", VyrHostShape::Quadrangles},
+                                                {"tria", VyrHostShape::Triangles}};
+  std::vector<std::string> settings;
+  auto addCommon = [&](CLI::App* command) {
+    command->add_option("part", options.Input, "the STEP file of the part")->required();
+    command->add_option("--size", options.Size, "the element size in mm; the other sizes follow from it")
+        ->required();
+    command->add_option("--order", options.Order, "element order: 1 linear, 2 quadratic")
+        ->check(CLI::IsMember({1, 2}));
+    command->add_option("--set", settings, "NAME=VALUE: a rule parameter by its own name (listed below)");
+    command->add_option("-o,--output", options.Output, "the VTK XML unstructured grid to write (.vtu)")->required();
+    command->add_flag("--verbose", options.Verbose, "print the library's traces");
+  };
+  CLI::App* surface = app.add_subcommand("surface", "a shell mesh of the faces");
+  addCommon(surface);
+  surface->add_option("--shape", options.Shape, "quad-dominant (default), quad or tria")
+      ->transform(CLI::CheckedTransformer(shapes, CLI::ignore_case))
+      ->option_text("quad-dominant|quad|tria");
+  surface->footer([] { return ParameterTable(VyrHostCommand::Surface); });
+  CLI::App* beam = app.add_subcommand("beam", "a beam mesh of the curves of a wire body");
+  addCommon(beam);
+  beam->footer([] { return ParameterTable(VyrHostCommand::Beam); });
+
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::CallForHelp& help)
+  {
+    out << app.help();
+    return VyrHostParsed::Done;
+  }
+  catch (const CLI::CallForVersion&)
+  {
+    out << kVersion << "\n";
+    return VyrHostParsed::Done;
+  }
+  catch (const CLI::ParseError& error)
+  {
+    if (error.get_exit_code() == 0)
+    {
+      // Help asked of a subcommand: CLI11 names the subcommand in the exception's help.
+      out << (surface->parsed() ? surface->help() : beam->parsed() ? beam->help() : app.help());
+      return VyrHostParsed::Done;
+    }
+    message = OneLine(error.what());
+    return VyrHostParsed::Refused;
+  }
+
+  if (!surface->parsed() && !beam->parsed())
+  {
+    message = "a command is needed: surface or beam (vyrqel --help)";
+    return VyrHostParsed::Refused;
+  }
+  options.Command = surface->parsed() ? VyrHostCommand::Surface : VyrHostCommand::Beam;
+  if (!std::isfinite(options.Size) || options.Size <= 0.0)
+  {
+    message = "--size must be a positive number of millimetres";
+    return VyrHostParsed::Refused;
+  }
+  for (const std::string& setting : settings)
+  {
+    const std::size_t equal = setting.find('=');
+    if (equal == std::string::npos || equal == 0)
+    {
+      message = "--set " + setting + ": NAME=VALUE is expected";
+      return VyrHostParsed::Refused;
+    }
+    options.Settings.emplace_back(setting.substr(0, equal), setting.substr(equal + 1));
+  }
+  return VyrHostParsed::Run;
+}

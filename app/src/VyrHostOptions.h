@@ -1,0 +1,56 @@
+// The command line of vyrqel:
+//
+//   vyrqel surface PART.step --size S [--shape quad-dominant|quad|tria] [--order 1|2]
+//                  [--set NAME=VALUE]... -o OUT.vtu
+//   vyrqel beam    PART.step --size S [--order 1|2] [--set NAME=VALUE]... -o OUT.vtu
+//
+// Parsing checks the form of each argument only (a size that is a positive number, a known shape,
+// an order of 1 or 2, settings of the form NAME=VALUE); what the values mean is checked against the
+// rules when the run starts.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class VyrHostCommand
+{
+  Surface,
+  Beam,
+};
+
+enum class VyrHostShape
+{
+  Triangles = 1,
+  QuadDominant = 2,
+  Quadrangles = 3,
+};
+
+struct VyrHostOptions
+{
+  VyrHostCommand Command = VyrHostCommand::Surface;
+  std::string Input;
+  double Size = 0.0;
+  VyrHostShape Shape = VyrHostShape::QuadDominant;
+  int Order = 1;
+  std::vector<std::pair<std::string, std::string>> Settings;  // in the order given
+  std::string Output;
+  bool Verbose = false;
+};
+
+// What parsing decided.
+enum class VyrHostParsed
+{
+  Run,      // the options are complete: mesh
+  Done,     // help or version was printed: exit 0
+  Refused,  // bad arguments: exit 2 with the message
+};
+
+// Parses the arguments (argv[0] is the program). Help and version go to `out`; a refusal leaves one
+// line that names the argument in `message`.
+VyrHostParsed VyrHostParseOptions(int argc, const char* const* argv, VyrHostOptions& options, std::ostream& out,
+                                  std::string& message);
+
+// The version of the program and of the library it drives.
+const char* VyrHostVersion();

@@ -1,0 +1,202 @@
+#include "VyrHostOutput.h"
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// The VTK cell type of each connectivity; nodes are in the same order in both (corners, then the
+// mid-side nodes in the order of the edges).
+struct CellType
+{
+  std::string_view connectivity;
+  int vtk;
+};
+
+constexpr CellType kCellTypes[] = {
+    {"BAR", 3},   {"BAR3", 21}, {"TR3", 5},   {"TR6", 22},  {"QD4", 9},  {"QD8", 23},  {"TE4", 10},
+    {"TE10", 24}, {"PY5", 14},  {"PY13", 27}, {"WE6", 13},  {"WE15", 26}, {"HE8", 12}, {"HE20", 25},
+};
+
+int VtkType(const VyrIQelConnectivity* connectivity)
+{
+  if (!connectivity)
+    return 0;
+  for (const CellType& type : kCellTypes)
+    if (type.connectivity == connectivity->GetName())
+      return type.vtk;
+  return 0;
+}
+
+// The path of the output being written, for the signal handler (a fixed buffer it may read).
+char gPending[4096] = {};
+
+void SetPending(const std::string& path)
+{
+  if (path.size() < sizeof gPending)
+    std::memcpy(gPending, path.c_str(), path.size() + 1);
+  else
+    gPending[0] = '\0';
+}
+
+std::string Folder(const std::string& path)
+{
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+}  // namespace
+
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message)
+{
+  if (!part)
+    return E_INVALIDARG;
+
+  // Nodes are numbered in the order in which the elements first use them.
+  std::unordered_map<const VyrQelNode*, long> numbers;
+  std::vector<const VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> elements;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    if (!VtkType(element->GetConnectivity()))
+    {
+      message = "an element of type " +
+                std::string(element->GetConnectivity() ? element->GetConnectivity()->GetName() : "(none)") +
+                " has no VTK cell type";
+      return E_FAIL;
+    }
+    elements.push_back(element);
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      if (numbers.emplace(element->GetNode(i), static_cast<long>(nodes.size())).second)
+        nodes.push_back(element->GetNode(i));
+  }
+
+  char number[96];
+  out << "<?xml version=\"1.0\"?>\n"
+         "<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
+         "  <UnstructuredGrid>\n"
+      << "    <Piece NumberOfPoints=\"" << nodes.size() << "\" NumberOfCells=\"" << elements.size() << "\">\n"
+      << "      <Points>\n        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"ascii\">\n";
+  for (const VyrQelNode* node : nodes)
+  {
+    const double* xyz = node->GetCoordinates();
+    std::snprintf(number, sizeof number, "%.17g %.17g %.17g\n", xyz[0], xyz[1], xyz[2]);
+    out << "          " << number;
+  }
+  out << "        </DataArray>\n      </Points>\n      <Cells>\n"
+         "        <DataArray type=\"Int64\" Name=\"connectivity\" format=\"ascii\">\n";
+  for (const VyrQelElement* element : elements)
+  {
+    out << "         ";
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      out << ' ' << numbers[element->GetNode(i)];
+    out << '\n';
+  }
+  out << "        </DataArray>\n        <DataArray type=\"Int64\" Name=\"offsets\" format=\"ascii\">\n";
+  long offset = 0;
+  for (const VyrQelElement* element : elements)
+    out << "          " << (offset += element->GetNumberOfNodes()) << '\n';
+  out << "        </DataArray>\n        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">\n";
+  for (const VyrQelElement* element : elements)
+    out << "          " << VtkType(element->GetConnectivity()) << '\n';
+  out << "        </DataArray>\n      </Cells>\n      <CellData>\n"
+         "        <DataArray type=\"Int32\" Name=\"domain\" format=\"ascii\">\n";
+  for (const VyrQelElement* element : elements)
+    out << "          " << (element->GetMeshDomain() ? element->GetMeshDomain()->GetTag() : 0) << '\n';
+  out << "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"quality\" format=\"ascii\">\n";
+  for (const VyrQelElement* element : elements)
+    out << "          " << element->GetQuality() << '\n';
+  out << "        </DataArray>\n      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+  return out ? S_OK : E_FAIL;
+}
+
+VyrHostOutput::~VyrHostOutput()
+{
+  Discard();
+}
+
+HRESULT VyrHostOutput::Open(const std::string& path, std::string& message)
+{
+  Discard();
+  if (path.empty() || path.back() == '/')
+  {
+    message = "the output \"" + path + "\" is not a file name";
+    return E_FAIL;
+  }
+  // A temporary file of the folder, named after the output, that no one else has.
+  std::string pattern = Folder(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0)
+  {
+    message = "the output \"" + path + "\" cannot be written: " + std::strerror(errno);
+    return E_FAIL;
+  }
+  close(descriptor);
+  _path = path;
+  _temporary = name.data();
+  SetPending(_temporary);
+  return S_OK;
+}
+
+HRESULT VyrHostOutput::Commit(VyrIQelMeshPart* part, std::string& message)
+{
+  if (_temporary.empty())
+    return E_UNEXPECTED;
+  {
+    std::ofstream out(_temporary, std::ios::binary | std::ios::trunc);
+    if (FAILED(VyrHostWriteVtu(part, out, message)))
+    {
+      Discard();
+      return E_FAIL;
+    }
+    out.flush();
+    if (!out)
+    {
+      message = "the output \"" + _path + "\" could not be written completely";
+      Discard();
+      return E_FAIL;
+    }
+  }
+  // The file gets the usual permissions of a new file, not those of a private temporary one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(_temporary.c_str(), 0666 & ~mask);
+  if (std::rename(_temporary.c_str(), _path.c_str()) != 0)
+  {
+    message = "the output \"" + _path + "\" cannot be replaced: " + std::strerror(errno);
+    Discard();
+    return E_FAIL;
+  }
+  _temporary.clear();
+  SetPending({});
+  return S_OK;
+}
+
+void VyrHostOutput::Discard()
+{
+  if (!_temporary.empty())
+    std::remove(_temporary.c_str());
+  _temporary.clear();
+  SetPending({});
+}
+
+const char* VyrHostOutput::PendingTemporary()
+{
+  return gPending;
+}

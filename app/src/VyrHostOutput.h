@@ -1,0 +1,46 @@
+// The mesh file that vyrqel writes: a VTK XML unstructured grid (ParaView, meshio) of the elements
+// of a mesh part, with two cell arrays, "domain" (the mesh domain the element lies in) and "quality"
+// (0 good, 1 poor, 2 bad).
+//
+// The file is written under a temporary name in the folder of the output and renamed into place
+// only when it is complete, so that a failure or an interruption never harms an existing file.
+#pragma once
+
+#include "VyrResult.h"
+
+#include <iosfwd>
+#include <string>
+
+class VyrIQelMeshPart;
+
+// Writes the grid of the part's elements. E_INVALIDARG for a null part; E_FAIL for an element whose
+// connectivity has no VTK cell type (the message names it).
+HRESULT VyrHostWriteVtu(VyrIQelMeshPart* part, std::ostream& out, std::string& message);
+
+class VyrHostOutput
+{
+public:
+  VyrHostOutput() = default;
+  ~VyrHostOutput();  // discards what was not committed
+  VyrHostOutput(const VyrHostOutput&) = delete;
+  VyrHostOutput& operator=(const VyrHostOutput&) = delete;
+
+  // Creates the temporary file beside `path`: proof that the output can be written before any work.
+  // E_FAIL with a message that names the path when it cannot be.
+  HRESULT Open(const std::string& path, std::string& message);
+  // Writes the part's grid into the temporary file and renames it to the output.
+  HRESULT Commit(VyrIQelMeshPart* part, std::string& message);
+  // Removes the temporary file.
+  void Discard();
+
+  const std::string& GetPath() const { return _path; }
+  const std::string& GetTemporaryPath() const { return _temporary; }
+
+  // The temporary file of the output being written, or an empty text: for a signal handler, which
+  // may only unlink it.
+  static const char* PendingTemporary();
+
+private:
+  std::string _path;
+  std::string _temporary;
+};

@@ -1,0 +1,436 @@
+#include "VyrHostRun.h"
+
+#include "VyrBody.h"
+#include "VyrDevLog.h"
+#include "VyrEdge.h"
+#include "VyrError.h"
+#include "VyrFace.h"
+#include "VyrFatalError.h"
+#include "VyrHostBeamMesher.h"
+#include "VyrGuardRequest.h"
+#include "VyrHostOutput.h"
+#include "VyrHostRules.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrObject.h"
+#include "VyrQelEQCManager.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelPath.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelWdnServices.h"
+#include "VyrStepReader.h"
+#include "VyrTrace.h"
+
+#include <chrono>
+#include <csignal>
+#include <dlfcn.h>
+#include <cstdio>
+#include <ostream>
+#include <unistd.h>
+
+namespace
+{
+// Memory a mesh takes, for the check before meshing: the host mesh, the studio, the front and the
+// topology together, per element (measured around 177 bytes for the host mesh alone).
+constexpr double kBytesPerElement = 4096.0;
+// Elements per S² of area: a quadrangle covers S², a triangle of side S about 0.43 S².
+constexpr double kQuadrangleArea = 1.0;
+constexpr double kTriangleArea = 0.4330127018922193;
+
+// Ctrl-C asks the library to stop through its progress manager; a second one ends at once.
+volatile std::sig_atomic_t gInterruptions = 0;
+
+void OnInterrupt(int)
+{
+  gInterruptions = gInterruptions + 1;
+  if (gInterruptions > 1)
+  {
+    const char* pending = VyrHostOutput::PendingTemporary();
+    if (pending[0])
+      unlink(pending);
+    _exit(kExitInterrupted);
+  }
+  VyrQelProgressManager::RequestInterruption();
+}
+
+// The progress bar on a terminal: the stage and how far it is, on one line of the error stream.
+class ProgressBar
+{
+public:
+  explicit ProgressBar(bool shown) : _shown(shown)
+  {
+    if (!_shown)
+      return;
+    VyrQelProgressManager::SetListener([this](VyrBaseUnknown*, const VyrUnicodeString& stage, int percent) {
+      Draw(stage.Str(), percent);
+      return gInterruptions == 0;
+    });
+  }
+  ~ProgressBar()
+  {
+    VyrQelProgressManager::SetListener({});
+    Clear();
+  }
+
+  void Draw(const std::string& stage, int percent)
+  {
+    constexpr int kWidth = 30;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(stderr, "\r\033[K%-32.32s [%-*.*s] %3d%%", stage.c_str(), kWidth, filled,
+                 "##############################", percent);
+    std::fflush(stderr);
+    _drawn = true;
+  }
+  void Clear()
+  {
+    if (_drawn)
+      std::fprintf(stderr, "\r\033[K");
+    _drawn = false;
+  }
+
+private:
+  bool _shown;
+  bool _drawn = false;
+};
+
+std::string FileName(const std::string& path)
+{
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The area of the faces, or the length of the edges of a wire.
+double Measure(const VyrBody* body, VyrHostCommand command)
+{
+  double measure = 0.0;
+  if (command == VyrHostCommand::Surface)
+    for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+      measure += VyrQelWdnServices::GetWetArea(static_cast<const VyrFace*>(body->GetCell(2, i)), nullptr);
+  else
+    for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+      measure += VyrQelWdnServices::GetLength(static_cast<const VyrEdge*>(body->GetCell(1, i)), nullptr);
+  return measure;
+}
+
+// Refuses a body that holds nothing of the command's dimension; the message names what is missing.
+bool HasDimension(const VyrBody* body, VyrHostCommand command, std::string& message)
+{
+  if (command == VyrHostCommand::Surface)
+  {
+    if (body->GetNumberOfCells(2) > 0)
+      return true;
+    message = "it holds no face to mesh";
+    return false;
+  }
+  int lowest = 0;
+  int highest = 0;
+  int domains = 0;
+  VyrQelWdnServices::GetDimensions(body, lowest, highest, domains);
+  if (body->GetNumberOfCells(1) > 0 && highest == 1)
+    return true;
+  message = body->GetNumberOfCells(1) == 0 ? "it holds no curve to mesh"
+                                           : "it is not a wire body: beams mesh the curves of a wire";
+  return false;
+}
+
+// Every user error of the request: those on the part, then those reported on other objects.
+std::vector<VyrError*> CollectErrors(VyrIQelMeshPart* part)
+{
+  std::vector<VyrError*> errors;
+  for (int i = 0; i < part->GetNumberOfErrors(); ++i)
+    if (VyrError* error = part->GetError(i))
+      errors.push_back(error);
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+  {
+    bool known = false;
+    for (const VyrError* held : errors)
+      known = known || held == error;
+    if (!known)
+      errors.push_back(error);
+  }
+  return errors;
+}
+
+const char* Severity(int type)
+{
+  return type == 3 ? "warning" : type == 1 ? "note" : "error";
+}
+
+struct Counts
+{
+  int nodes = 0;
+  int quadrangles = 0;
+  int triangles = 0;
+  int lines = 0;
+  int others = 0;
+  int good = 0;
+  int poor = 0;
+  int bad = 0;
+  int Elements() const { return quadrangles + triangles + lines + others; }
+};
+
+Counts Count(VyrIQelMeshPart* part)
+{
+  Counts counts;
+  counts.nodes = part->GetMesh() ? part->GetMesh()->GetNumberOfNodes() : 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    const VyrIQelConnectivity* connectivity = element->GetConnectivity();
+    const int dimension = connectivity ? connectivity->GetDimension() : 0;
+    const int corners = connectivity ? connectivity->GetNumberOfCornerNodes() : 0;
+    if (dimension == 2 && corners == 4)
+      ++counts.quadrangles;
+    else if (dimension == 2 && corners == 3)
+      ++counts.triangles;
+    else if (dimension == 1)
+      ++counts.lines;
+    else
+      ++counts.others;
+    const int quality = element->GetQuality();
+    (quality == 0 ? counts.good : quality == 1 ? counts.poor : counts.bad)++;
+  }
+  return counts;
+}
+
+// Runs `Mesh` as the host's request guard does, keeping the text of a fatal error.
+HRESULT GuardedMesh(VyrIQelMesher* mesher, VyrIQelMeshPart* part, std::string& fatal)
+{
+  try
+  {
+    return mesher->Mesh(part);
+  }
+  catch (const VyrFatalError& error)
+  {
+    VyrLogFatalError(error);
+    fatal = error.what();
+    return E_FAIL;
+  }
+  catch (const std::bad_alloc&)
+  {
+    fatal = "the memory is exhausted";
+    return E_OUTOFMEMORY;
+  }
+  catch (const std::exception& error)
+  {
+    fatal = error.what();
+    return E_FAIL;
+  }
+}
+}  // namespace
+
+HRESULT VyrHostLoadLibrary(std::string& message)
+{
+  // The program is linked with the library for its headers only; the module is loaded by name.
+  static void* const module = dlopen("libVyrQelAlgorithmsServant.so", RTLD_NOW | RTLD_GLOBAL);
+  if (module)
+    return S_OK;
+  const char* reason = dlerror();
+  message = std::string("the meshing library cannot be loaded: ") + (reason ? reason : "unknown reason");
+  return E_FAIL;
+}
+
+std::string VyrHostResultName(HRESULT hr)
+{
+  struct Named
+  {
+    HRESULT hr;
+    const char* name;
+  };
+  static constexpr Named kNames[] = {
+      {S_OK, "S_OK"},         {S_FALSE, "S_FALSE"},           {E_FAIL, "E_FAIL"},
+      {E_NOTIMPL, "E_NOTIMPL"}, {E_ABORT, "E_ABORT"},         {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+      {E_INVALIDARG, "E_INVALIDARG"}, {E_UNEXPECTED, "E_UNEXPECTED"}, {E_NOINTERFACE, "E_NOINTERFACE"},
+  };
+  for (const Named& named : kNames)
+    if (named.hr == hr)
+      return named.name;
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+double VyrHostEstimateElements(VyrHostCommand command, double measure, double size)
+{
+  if (size <= 0.0)
+    return 0.0;
+  if (command == VyrHostCommand::Beam)
+    return measure / size;
+  return measure / (size * size) / std::min(kQuadrangleArea, kTriangleArea);
+}
+
+bool VyrHostFitsInMemory(double elements, double& availableBytes)
+{
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  availableBytes = pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 0.0;
+  return availableBytes <= 0.0 || elements * kBytesPerElement <= availableBytes;
+}
+
+int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& err)
+{
+  const auto start = std::chrono::steady_clock::now();
+  auto refuse = [&err](const std::string& line) {
+    err << "vyrqel: " << line << "\n";
+    return kExitRefused;
+  };
+
+  VyrHostOutput output;
+  std::string message;
+  if (FAILED(output.Open(options.Output, message)))
+    return refuse(message);
+
+  VyrBody_var body;
+  if (FAILED(VyrStepReader::Read(options.Input.c_str(), body, &message)) || !body)
+    return refuse(options.Input + ": " + message);
+  if (!HasDimension(body.Get(), options.Command, message))
+    return refuse(options.Input + ": " + message);
+
+  const double elements = VyrHostEstimateElements(options.Command, Measure(body.Get(), options.Command), options.Size);
+  double available = 0.0;
+  if (!VyrHostFitsInMemory(elements, available))
+  {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "--size %g is too small for %s: about %.3g elements would need %.3g GB, %.3g GB are free",
+                  options.Size, options.Input.c_str(), elements, elements * kBytesPerElement / 1e9, available / 1e9);
+    return refuse(line);
+  }
+
+  VyrQelRulesSet_var rules;
+  if (FAILED(VyrHostRules::Build(options, rules, message)))
+    return refuse(message);
+  VyrUnicodeString rulesText;
+  if (FAILED(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), rulesText)))
+    return refuse("the rules cannot be written for the mesh part");
+
+  if (options.Verbose)
+  {
+    VyrQelTraceServices::_Print->SetActive(true);
+    VyrDevLog::OpenFile("/dev/stderr");
+  }
+
+  // The host's objects: the analysis model's mesh manager, the mesher feature, the mesh part on the
+  // body, with the rules as the part's text.
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  if (options.Command == VyrHostCommand::Beam)
+    VyrHostBeamMesher::DeclareLateTypes();
+  auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart(FileName(options.Input), VyrHostRules::PartKind(options.Command), feature, part);
+  auto* support = new VyrQelPath();
+  support->SetBody(body.Get());
+  part->SetSupport(support);
+  support->Release();
+  part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), rulesText);
+
+  VyrIQelMesher* mesher = nullptr;
+  HRESULT hr = feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher));
+  std::string fatal;
+  if (FAILED(hr) || !mesher)
+  {
+    fatal = std::string("the library offers no mesher for the late type ") +
+            VyrHostRules::MesherLateType(options.Command);
+    hr = FAILED(hr) ? hr : E_NOINTERFACE;
+  }
+  else
+  {
+    gInterruptions = 0;
+    VyrQelProgressManager::ResetInterruption();
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+    {
+      ProgressBar bar(isatty(STDERR_FILENO) && !options.Verbose);
+      hr = GuardedMesh(mesher, part, fatal);
+    }
+    sigaction(SIGINT, &previous, nullptr);
+    mesher->Release();
+  }
+
+  int code = kExitMeshed;
+  if (hr == E_ABORT || gInterruptions > 0)
+  {
+    output.Discard();
+    err << "vyrqel: interrupted; nothing was written\n";
+    code = kExitInterrupted;
+  }
+  else
+  {
+    // Each element rated good, poor or bad by the criteria set of the rules.
+    VyrQelEQCManager quality(part, rules->GetCriteriaSet(VyrHostRules::QualityCriteriaSet()));
+    quality.Compute(true);
+
+    bool failed = FAILED(hr);
+    for (VyrError* error : CollectErrors(part))
+    {
+      err << "vyrqel: " << Severity(error->GetInformationOnErrorType()) << ": " << error->GetNLSMessage().Str()
+          << " [" << error->GetKey() << "]\n";
+      failed = failed || error->GetInformationOnErrorType() == 2;
+    }
+    if (FAILED(hr))
+      err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
+          << VyrHostResultName(hr)
+          << (hr == E_NOTIMPL ? " (a capability of the library is not built yet)" : "")
+          << (options.Verbose ? "" : "; --verbose shows the library's traces") << "\n";
+
+    // A grid without cells is no mesh: an existing output is then left as it is.
+    const Counts counts = Count(part);
+    bool committed = false;
+    if (counts.Elements() == 0)
+    {
+      output.Discard();
+      err << "vyrqel: nothing was meshed; " << options.Output << " is not written\n";
+      failed = true;
+    }
+    else if (!(committed = SUCCEEDED(output.Commit(part, message))))
+    {
+      err << "vyrqel: " << message << "\n";
+      failed = true;
+    }
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char line[256];
+    std::snprintf(line, sizeof line, "%-16s %d\n", "nodes", counts.nodes);
+    out << line;
+    if (options.Command == VyrHostCommand::Surface)
+    {
+      std::snprintf(line, sizeof line, "%-16s %d\n%-16s %d\n", "quadrangles", counts.quadrangles, "triangles",
+                    counts.triangles);
+      out << line;
+    }
+    else
+    {
+      std::snprintf(line, sizeof line, "%-16s %d\n", "beams", counts.lines);
+      out << line;
+    }
+    const int total = counts.Elements();
+    std::snprintf(line, sizeof line, "%-16s %.1f %% (poor %d, bad %d)\n", "within criteria",
+                  total ? 100.0 * counts.good / total : 0.0, counts.poor, counts.bad);
+    out << line;
+    std::snprintf(line, sizeof line, "%-16s %.2f s\n", "time", seconds);
+    out << line;
+    if (committed)
+      out << "written          " << options.Output << "\n";
+    if (failed)
+      code = kExitMeshFailed;
+  }
+
+  VyrQelErrorServices::ClearReportedErrors();
+  part->Release();
+  manager->Release();
+  feature->Release();
+  return code;
+}

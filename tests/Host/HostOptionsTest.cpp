@@ -1,0 +1,116 @@
+// The command line: what it accepts, and the one line that names what it refuses.
+#include "VyrHostOptions.h"
+#include "VyrHostRun.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Parsed
+{
+  VyrHostParsed result;
+  VyrHostOptions options;
+  std::string out;
+  std::string message;
+};
+
+Parsed Parse(std::vector<const char*> arguments)
+{
+  std::string message;
+  EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  arguments.insert(arguments.begin(), "vyrqel");
+  Parsed parsed;
+  std::ostringstream out;
+  parsed.result = VyrHostParseOptions(static_cast<int>(arguments.size()), arguments.data(), parsed.options, out,
+                                      parsed.message);
+  parsed.out = out.str();
+  return parsed;
+}
+}  // namespace
+
+TEST(HostOptions, TakesTheCommandsAsDocumented)
+{
+  const Parsed surface = Parse({"surface", "part.step", "--size", "4", "--shape", "tria", "--order", "2", "--set",
+                                "MinMeshSizeValue=0.5", "--set", "AbsoluteSag=off", "-o", "out.vtu", "--verbose"});
+  ASSERT_EQ(surface.result, VyrHostParsed::Run) << surface.message;
+  EXPECT_EQ(surface.options.Command, VyrHostCommand::Surface);
+  EXPECT_EQ(surface.options.Input, "part.step");
+  EXPECT_EQ(surface.options.Size, 4.0);
+  EXPECT_EQ(surface.options.Shape, VyrHostShape::Triangles);
+  EXPECT_EQ(surface.options.Order, 2);
+  ASSERT_EQ(surface.options.Settings.size(), 2u);
+  EXPECT_EQ(surface.options.Settings[0].first, "MinMeshSizeValue");
+  EXPECT_EQ(surface.options.Settings[0].second, "0.5");
+  EXPECT_EQ(surface.options.Settings[1].second, "off");
+  EXPECT_EQ(surface.options.Output, "out.vtu");
+  EXPECT_TRUE(surface.options.Verbose);
+
+  // The defaults: quad-dominant, linear.
+  const Parsed beam = Parse({"beam", "frame.step", "--size", "2.5", "-o", "frame.vtu"});
+  ASSERT_EQ(beam.result, VyrHostParsed::Run) << beam.message;
+  EXPECT_EQ(beam.options.Command, VyrHostCommand::Beam);
+  EXPECT_EQ(beam.options.Order, 1);
+  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "-o", "o.vtu"}).options.Shape, VyrHostShape::QuadDominant);
+  EXPECT_EQ(Parse({"surface", "p.step", "--size", "1", "--shape", "quad", "-o", "o.vtu"}).options.Shape,
+            VyrHostShape::Quadrangles);
+}
+
+TEST(HostOptions, RefusesBadArgumentsWithOneLineThatNamesThem)
+{
+  struct Case
+  {
+    std::vector<const char*> arguments;
+    const char* named;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"surface", "p.step", "--size", "0", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "--size", "-2", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "--size", "abc", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "--size", "nan", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "--size", "inf", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "-o", "o.vtu"}, "--size"},
+      {{"surface", "p.step", "--size", "4"}, "--output"},
+      {{"surface", "--size", "4", "-o", "o.vtu"}, "part"},
+      {{"surface", "p.step", "--size", "4", "--shape", "hex", "-o", "o.vtu"}, "--shape"},
+      {{"surface", "p.step", "--size", "4", "--order", "3", "-o", "o.vtu"}, "--order"},
+      {{"surface", "p.step", "--size", "4", "--set", "MeshSizeValue", "-o", "o.vtu"}, "MeshSizeValue"},
+      {{"surface", "p.step", "--size", "4", "--set", "=3", "-o", "o.vtu"}, "=3"},
+      {{"beam", "p.step", "--size", "4", "--shape", "tria", "-o", "o.vtu"}, "--shape"},
+      {{"volume", "p.step"}, "volume"},
+      {{}, "surface or beam"},
+  };
+  for (const Case& c : cases)
+  {
+    std::string line;
+    for (const char* argument : c.arguments)
+      line += std::string(argument) + " ";
+    SCOPED_TRACE(line);
+    const Parsed parsed = Parse(c.arguments);
+    EXPECT_EQ(parsed.result, VyrHostParsed::Refused);
+    EXPECT_NE(parsed.message.find(c.named), std::string::npos) << parsed.message;
+    EXPECT_EQ(parsed.message.find('\n'), std::string::npos) << parsed.message;
+  }
+}
+
+TEST(HostOptions, HelpListsEveryRuleParameterWithItsDefault)
+{
+  const Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.result, VyrHostParsed::Done);
+  EXPECT_NE(version.out.find("vyrqel 0.1"), std::string::npos);
+
+  const Parsed help = Parse({"surface", "--help"});
+  EXPECT_EQ(help.result, VyrHostParsed::Done);
+  // How the size sets the rest, and the parameters of both rules by their own names.
+  EXPECT_NE(help.out.find("How --size S sets the rest"), std::string::npos) << help.out;
+  for (const char* name : {"MeshSizeValue", "MinMeshSizeValue", "MaxMeshSizeValue", "AbsoluteSagValue",
+                           "FollowUpControl", "AngleBetweenFacesValue", "GeometrySimplification", "CurvatureRatioValue"})
+    EXPECT_NE(help.out.find(name), std::string::npos) << name;
+  EXPECT_NE(help.out.find("0.2 S"), std::string::npos);
+
+  const Parsed beam = Parse({"beam", "--help"});
+  EXPECT_NE(beam.out.find("MinimalMesh"), std::string::npos) << beam.out;
+  EXPECT_NE(beam.out.find("AngleBetweenCurves"), std::string::npos);
+}

@@ -1,0 +1,139 @@
+// A run of vyrqel refuses before any work what cannot succeed, with exit 2 and one line that names
+// it, and otherwise writes what was meshed.
+#include "VyrHostRun.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrStepWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+class HostRun : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    std::string message;
+    ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    // A folder of this process: the tests of the program may run side by side.
+    _folder = std::filesystem::temp_directory_path() / ("VyrHostRunTest-" + std::to_string(getpid()));
+    std::filesystem::remove_all(_folder);
+    std::filesystem::create_directories(_folder);
+    ASSERT_EQ(VyrStepWriter::Write(Path("plate.step").c_str(), VyrBodyBuilder::Rectangle(40.0, 20.0).Get()), S_OK);
+    ASSERT_EQ(VyrStepWriter::Write(Path("wire.step").c_str(),
+                                   VyrBodyBuilder::Polyline({{0, 0, 0}, {30, 0, 0}, {30, 20, 0}}).Get()),
+              S_OK);
+    std::ofstream(Path("empty.step"));
+    std::ofstream(Path("garbled.step")) << "ISO-10303-21;\nHEADER;\nthis is not STEP\nEND-ISO-10303-21;\n";
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(_folder); }
+
+  static std::string Path(const char* name) { return (_folder / name).string(); }
+
+  struct Ran
+  {
+    int code;
+    std::string out;
+    std::string err;
+  };
+  static Ran Run(VyrHostCommand command, const std::string& input, double size, const std::string& output,
+                 std::vector<std::pair<std::string, std::string>> settings = {})
+  {
+    VyrHostOptions options;
+    options.Command = command;
+    options.Input = input;
+    options.Size = size;
+    options.Output = output;
+    options.Settings = std::move(settings);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = VyrHostRun(options, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  static std::filesystem::path _folder;
+};
+
+std::filesystem::path HostRun::_folder;
+}  // namespace
+
+TEST_F(HostRun, RefusesBeforeAnyWorkWithOneLineThatNamesTheProblem)
+{
+  const std::string output = Path("out.vtu");
+  struct Case
+  {
+    const char* name;
+    VyrHostCommand command;
+    std::string input;
+    double size;
+    std::string output;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::string named;  // a part of the line
+  };
+  const Case cases[] = {
+      {"a missing file", VyrHostCommand::Surface, Path("missing.step"), 4, output, {}, "missing.step"},
+      {"an empty file", VyrHostCommand::Surface, Path("empty.step"), 4, output, {}, "empty.step"},
+      {"a garbled file", VyrHostCommand::Surface, Path("garbled.step"), 4, output, {}, "garbled.step"},
+      {"a folder", VyrHostCommand::Surface, _folder.string(), 4, output, {}, _folder.string()},
+      {"no face for a surface", VyrHostCommand::Surface, Path("wire.step"), 4, output, {}, "no face"},
+      {"no wire for beams", VyrHostCommand::Beam, Path("plate.step"), 4, output, {}, "not a wire"},
+      {"a size too small for the memory", VyrHostCommand::Surface, Path("plate.step"), 1e-4, output, {}, "elements"},
+      {"an unknown parameter", VyrHostCommand::Surface, Path("plate.step"), 4, output, {{"Size", "3"}}, "Size"},
+      {"a value of the wrong type", VyrHostCommand::Surface, Path("plate.step"), 4, output,
+       {{"FollowUpControl", "x"}}, "FollowUpControl"},
+      {"an output in a missing folder", VyrHostCommand::Surface, Path("plate.step"), 4,
+       Path("missing") + "/out.vtu", {}, "missing/out.vtu"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Ran ran = Run(c.command, c.input, c.size, c.output, c.settings);
+    EXPECT_EQ(ran.code, kExitRefused);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err.rfind("vyrqel: ", 0), 0u) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_NE(ran.err.find(c.named), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  // Nothing but the inputs is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder), {}), 4);
+}
+
+TEST_F(HostRun, WritesWhatWasMeshedAndSaysWhetherItIsAll)
+{
+  const std::string output = Path("plate.vtu");
+  std::ofstream(output) << "old mesh";
+  const Ran ran = Run(VyrHostCommand::Surface, Path("plate.step"), 4, output);
+  ASSERT_TRUE(ran.code == kExitMeshed || ran.code == kExitMeshFailed) << ran.code << ran.err;
+  std::ifstream file(output);
+  const std::string grid((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A grid of what was meshed replaces the old file; when nothing was meshed the old file stays.
+  if (ran.out.find("written") != std::string::npos)
+  {
+    EXPECT_NE(grid.find("type=\"UnstructuredGrid\""), std::string::npos);
+  }
+  else
+  {
+    EXPECT_EQ(ran.code, kExitMeshFailed);
+    EXPECT_EQ(grid, "old mesh");
+    EXPECT_NE(ran.err.find("nothing was meshed"), std::string::npos) << ran.err;
+  }
+  for (const char* line : {"nodes", "quadrangles", "triangles", "within criteria", "time"})
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+  if (ran.code == kExitMeshed)
+  {
+    EXPECT_EQ(ran.err, "");
+  }
+  else
+  {
+    EXPECT_EQ(ran.err.rfind("vyrqel: ", 0), 0u) << ran.err;
+  }
+  EXPECT_EQ(VyrHostResultName(E_NOTIMPL), "E_NOTIMPL");
+  EXPECT_EQ(VyrHostResultName(static_cast<HRESULT>(0x80001234u)), "0x80001234");
+}

@@ -100,3 +100,40 @@ TEST(SurfaceMesherSteps, TheGlobalMeshErrorNamesThePart)
   }
   manager->Release();
 }
+
+TEST(SurfaceMesherSteps, TheMinimumSizeComesFromTheSagTheSettingOrTheSimplification)
+{
+  struct Case
+  {
+    const char* name;
+    int shape;
+    bool sag;
+    double sagMinimum;
+    bool simplification;
+    double simplificationSize;
+    const char* imposed;
+    double expected;
+  };
+  const Case cases[] = {
+      {"nothing: a tenth of the size", 2, false, -1.0, false, 0.0, nullptr, 1.0},
+      {"triangles with a sag", 1, true, 2.0, false, 0.0, nullptr, 2.0},
+      {"a sag minimum above 0.6 of the size", 1, true, 8.0, false, 0.0, nullptr, 6.0},
+      {"a sag on quadrangles is not a minimum", 2, true, 2.0, false, 0.0, nullptr, 1.0},
+      {"the setting wins over the sag", 1, true, 2.0, false, 0.0, "0.5", 0.5},
+      {"the simplification when nothing else", 2, false, -1.0, true, 2.0, nullptr, 2.0},
+      {"a simplification switched off", 2, false, -1.0, false, 2.0, nullptr, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelStMesherParameters parameters;
+    parameters.Initialize();
+    parameters.MeshSize = 10.0;
+    parameters.ElementShape = c.shape;
+    parameters.AbsoluteSag = c.sag;
+    parameters.MinSizeForSagsValue = c.sagMinimum;
+    EXPECT_DOUBLE_EQ(
+        VyrQelSurfaceMesherADP::DeriveMinSize(parameters, c.simplification, c.simplificationSize, c.imposed),
+        c.expected);
+  }
+}

@@ -50,6 +50,11 @@ public:
   HRESULT SetRefinements();
   // `SizeProgressionValue` when given and above 0, else the square root of 2.
   double GetGrowthRatio();
+  // The minimum size of a record: the sag minimum of a triangle mesh with a sag, replaced by
+  // `imposed` when given (a decimal text), else by the simplification size when simplification is on;
+  // at most 0.6 of the mesh size, and 0.1 of it when nothing positive is left.
+  static double DeriveMinSize(const VyrQelStMesherParameters& parameters, bool simplification,
+                              double simplificationSize, const char* imposed);
   HRESULT SetLocalSizes();
 
   // Remeshing of failed and invalid meshes.

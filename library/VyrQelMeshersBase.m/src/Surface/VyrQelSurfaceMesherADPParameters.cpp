@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -118,6 +119,21 @@ HRESULT ReportSupportError(const char* key, VyrIQelMeshPart* part, const VyrUnic
 
 VyrString VyrQelSurfaceMesherADP::GetWorkshopString() { return "VyrQelSurfaceWorkshop"; }
 
+double VyrQelSurfaceMesherADP::DeriveMinSize(const VyrQelStMesherParameters& p, bool simplification,
+                                             double simplificationSize, const char* imposed)
+{
+  const bool sag = p.AbsoluteSag || p.ProportionalSag;
+  double candidate = p.ElementShape == kTriangles && sag ? p.MinSizeForSagsValue : 0.0;
+  if (imposed)
+    candidate = std::strtod(imposed, nullptr);
+  if (candidate <= 0.0 && simplification && simplificationSize > 0.0)
+    candidate = simplificationSize;
+  double minimum = std::min(p.MeshSize * kMinSizeRatio, candidate);
+  if (minimum <= 0.0)
+    minimum = p.MeshSize * kFallbackMinRatio;
+  return minimum;
+}
+
 double VyrQelSurfaceMesherADP::GetGrowthRatio()
 {
   if (_parameters.SizeProgression && _parameters.SizeProgressionValue + 1.0 > 1.0)
@@ -172,17 +188,9 @@ HRESULT VyrQelSurfaceMesherADP::ReadMesherParameters()
   topology->GetParameter("GeometrySimplification", simplification);
   topology->GetParameter("MinimumSizeValue", simplificationSize);
 
-  const bool sag = p.AbsoluteSag || p.ProportionalSag;
-  double candidate = p.ElementShape == kTriangles && sag ? p.MinSizeForSagsValue : 0.0;
   VYR_TRY(CreateSizeMap());
   static const VyrSwitch minMeshSize("VyrQelMinMeshSize");
-  if (minMeshSize.IsOn())
-    candidate = minMeshSize.DoubleValue();
-  if (candidate <= 0.0 && simplification && simplificationSize > 0.0)
-    candidate = simplificationSize;
-  p.MinSize = std::min(p.MeshSize * kMinSizeRatio, candidate);
-  if (p.MinSize <= 0.0)
-    p.MinSize = p.MeshSize * kFallbackMinRatio;
+  p.MinSize = DeriveMinSize(p, simplification != 0, simplificationSize, minMeshSize.Value());
   return S_OK;
 }
 

@@ -717,3 +717,61 @@ TEST(CellDatabase, EntryPointsWalkAndNameTheRecords)
   EXPECT_EQ(allVolumes[0], db.Records(VyrQelGeomVolume)[0]->number);
   InitGeomFortran(nullptr);
 }
+
+TEST(CellDatabase, NormalsPointOneWayOverAShellAndIntoASolid)
+{
+  {
+    Loaded box(VyrTestBodies::Box());
+    for (Attrb* face : box.Records(VyrQelGeomFace))
+    {
+      VyrQelUV low{}, high{};
+      box.operators.GetParamBox(face, low, high);
+      const VyrQelUV middle{0.5 * (low.u + high.u), 0.5 * (low.v + high.v)};
+      VyrQelXYZ at{}, normal{};
+      box.operators.Eval(face, middle, at);
+      box.operators.EvalNormal(face, middle, normal);
+      // One millimetre along the normal from a face's centre lies inside [0,10]x[0,20]x[0,30].
+      const double x = at.x + normal.x, y = at.y + normal.y, z = at.z + normal.z;
+      EXPECT_TRUE(x > 0 && x < 10 && y > 0 && y < 20 && z > 0 && z < 30) << x << " " << y << " " << z;
+    }
+  }
+  Loaded tube(VyrTestBodies::Tube());
+  std::vector<int> sides;
+  for (Attrb* face : tube.Records(VyrQelGeomFace))
+  {
+    VyrQelUV low{}, high{};
+    tube.operators.GetParamBox(face, low, high);
+    const VyrQelUV middle{0.5 * (low.u + high.u), 0.5 * (low.v + high.v)};
+    VyrQelXYZ at{}, normal{};
+    tube.operators.Eval(face, middle, at);
+    tube.operators.EvalNormal(face, middle, normal);
+    const double radial = at.x * normal.x + at.y * normal.y;
+    EXPECT_NEAR(std::fabs(radial), 10.0, 1e-9);
+    sides.push_back(radial > 0 ? 1 : -1);
+    // From the axis every point of the wall is 10 away.
+    int mode = 0, position = 0;
+    VyrQelXYZ result{};
+    VyrQelUV uv{};
+    double distance = 0.0;
+    EXPECT_EQ(tube.operators.ClosestPoint(face, {0.0, 0.0, 20.0}, mode, position, result, uv, distance, nullptr),
+              S_OK);
+    EXPECT_NEAR(distance, 10.0, 1e-6);
+  }
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_EQ(sides[0], sides[1]);
+  // A segment across the tube meets its wall twice.
+  int crossings = 0;
+  double tolerance = 1e-3;
+  for (Attrb* face : tube.Records(VyrQelGeomFace))
+  {
+    int maximum = 4, count = 0, faceSides[4] = {};
+    VyrQelXYZ points[4] = {};
+    VyrQelUVW parameters[4] = {};
+    tube.operators.IntersectFace(face, {-20, 1, 15}, {20, 1, 15}, maximum, count, faceSides, tolerance, points,
+                                 parameters);
+    crossings += count;
+    for (int i = 0; i < count; ++i)
+      EXPECT_NEAR(std::hypot(points[i].x, points[i].y), 10.0, 1e-6);
+  }
+  EXPECT_EQ(crossings, 2);
+}

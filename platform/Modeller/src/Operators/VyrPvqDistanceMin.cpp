@@ -8,7 +8,6 @@
 #include "VyrSurface.h"
 
 #include <Extrema_ExtCC.hxx>
-#include <algorithm>
 #include <Extrema_ExtPC.hxx>
 #include <Extrema_GenLocateExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
@@ -16,6 +15,7 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -91,6 +91,34 @@ VyrPvqDistanceMinPtSur::VyrPvqDistanceMinPtSur(const VyrSurface& surface, const 
     _point[i] = point[i];
 }
 
+namespace
+{
+// The nearest of a grid of points over a finite parameter box, as (u, v) of the surface; false for
+// a box that is not finite.
+bool NearestSample(const gp_Pnt& point, const Handle(Geom_Surface)& surface, double u1, double u2, double v1,
+                   double v2, double& u, double& v)
+{
+  constexpr int kSamples = 20;
+  constexpr double kFar = 1e100;
+  if (!(std::fabs(u1) < kFar && std::fabs(u2) < kFar && std::fabs(v1) < kFar && std::fabs(v2) < kFar))
+    return false;
+  double best = -1.0;
+  for (int i = 0; i <= kSamples; ++i)
+    for (int j = 0; j <= kSamples; ++j)
+    {
+      const double a = u1 + (u2 - u1) * i / kSamples, b = v1 + (v2 - v1) * j / kSamples;
+      const double distance = surface->Value(a, b).SquareDistance(point);
+      if (best < 0.0 || distance < best)
+      {
+        best = distance;
+        u = a;
+        v = b;
+      }
+    }
+  return best >= 0.0;
+}
+}  // namespace
+
 int VyrPvqDistanceMinPtSur::Run()
 {
   _found = false;
@@ -125,12 +153,17 @@ int VyrPvqDistanceMinPtSur::Run()
           // No foot of a perpendicular within the limits: the nearest foot outside them, brought
           // back onto the limits (exact for a plane, whose distance grows apart in u and v).
           projection.Init(point, geometry.surface);
-          if (projection.NbPoints() == 0)
+          if (projection.NbPoints() > 0)
+          {
+            projection.LowerDistanceParameters(u, v);
+            u = std::clamp(u, u1 / su, u2 / su);
+            v = std::clamp(v, v1 / sv, v2 / sv);
+            done = true;
+          }
+          else
+            done = NearestSample(point, geometry.surface, u1 / su, u2 / su, v1 / sv, v2 / sv, u, v);
+          if (!done)
             return 0;
-          projection.LowerDistanceParameters(u, v);
-          u = std::clamp(u, u1 / su, u2 / su);
-          v = std::clamp(v, v1 / sv, v2 / sv);
-          done = true;
         }
       }
       else
@@ -138,8 +171,16 @@ int VyrPvqDistanceMinPtSur::Run()
       if (!done)
       {
         if (projection.NbPoints() == 0)
-          return 0;
-        projection.LowerDistanceParameters(u, v);
+        {
+          // Every point of the surface is a foot (a point on the axis of a cylinder): any nearest
+          // point of the surface's own box serves.
+          double uLow, uHigh, vLow, vHigh;
+          geometry.surface->Bounds(uLow, uHigh, vLow, vHigh);
+          if (!NearestSample(point, geometry.surface, uLow, uHigh, vLow, vHigh, u, v))
+            return 0;
+        }
+        else
+          projection.LowerDistanceParameters(u, v);
       }
     }
     const gp_Pnt on = geometry.surface->Value(u, v);

@@ -147,10 +147,16 @@ VyrIQelRule* AddRule(VyrQelRulesSet& rules, const char* lateType, int shape = 0,
   return rule;
 }
 
+VyrQelRulesSet_var NewRulesSet()
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  return rules;
+}
+
 struct RulesFixture
 {
-  RulesFixture() { rules.Attach(new VyrQelRulesSet); }
-  VyrQelRulesSet_var rules;
+  VyrQelRulesSet_var rules = NewRulesSet();
   RulesOnlyTopology topology{rules.Get()};
   VyrQelList<VyrIQelRule> found;
   int failures = -1;

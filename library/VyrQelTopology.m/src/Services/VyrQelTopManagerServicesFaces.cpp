@@ -35,7 +35,7 @@ VyrQelTopDomain* DomainOf(const VyrQelTopEdgeUse* use)
 VyrQelArrayOfPtr* GroupOf(const VyrQelMapUIntToPtr& groups, std::int64_t number)
 {
   void* group = nullptr;
-  if (number < 0 || !groups.Lookup(static_cast<unsigned>(number), group))
+  if (number < 0 || groups.Lookup(static_cast<unsigned>(number), group) < 0)
     return nullptr;
   return static_cast<VyrQelArrayOfPtr*>(group);
 }

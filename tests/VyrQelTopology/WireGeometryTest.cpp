@@ -129,3 +129,42 @@ TEST(WireGeometry, PointsChordsDistancesAndCurvesFollowTheWire)
   EXPECT_EQ(wire->ComputeHoleSurface(), -1.0);  // an open wire bounds no hole
   ExpectTopologySound(*box.manager);
 }
+
+TEST(WireGeometry, AcrossAFlatRectangleTheWidthIsItsOtherSideAndTheRadiiAreInfinite)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelListOfTopologicalObject one(1);
+  one.Append(contour->GetEdgeAt(0));
+  VyrQelListOfTopologicalObject opposite(1);
+  opposite.Append(contour->GetEdgeAt(2));
+  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(one));
+  std::unique_ptr<VyrQelTopWire> facing(VyrQelTopWire::CreateWire(opposite));
+  ASSERT_TRUE(side && facing);
+  const double across = contour->GetEdgeAt(1)->GetLengthOnTess();
+
+  int samples = 3;
+  double widths[3] = {};
+  double minRadii[3] = {};
+  double maxRadii[3] = {};
+  int flagged = -1;
+  ASSERT_EQ(side->GetRadiusAnglesWidthOnRectangle(nullptr, facing.get(), samples, 0, widths, nullptr, minRadii, maxRadii,
+                                                  flagged, nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(samples, 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(widths[i], across, 1e-9 * across) << i;
+
+  samples = 3;
+  ASSERT_EQ(side->GetCrvRadius(facing.get(), samples, nullptr, minRadii, maxRadii, 1), S_OK);
+  ASSERT_EQ(samples, 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_GT(minRadii[i], 1e9) << i;  // a plane curves nowhere
+    EXPECT_GT(maxRadii[i], 1e9) << i;
+  }
+  samples = 0;
+  EXPECT_EQ(side->GetCrvRadius(facing.get(), samples, nullptr, minRadii, maxRadii, 1), E_FAIL);
+}

@@ -9,7 +9,10 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
+#include "VyrMathVector.h"
+#include "VyrQelTopManager.h"
 #include "VyrResult.h"
+#include "VyrTolerance.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,6 +28,9 @@ constexpr double kChordGrowth = 1.05;      // growth of the trial step when a ch
 constexpr double kChordAccepted = 0.05;    // a chord within 5 % of the step is accepted
 constexpr double kChordInitialError = 1000.0;
 constexpr int kChordTries = 3;
+constexpr double kZeroCurvature = 1e-6;  // times the scale
+constexpr double kFlatCurvature = 1e-15;  // over the scale
+constexpr double kInfiniteRadius = 1e15;  // times the scale
 
 double Distance(const double a[3], const double b[3])
 {
@@ -76,6 +82,55 @@ bool FindChordPoint(const VyrQelTopWire& wire, double start, double step, int si
   }
   lastStep = step;
   return true;
+}
+// The support of the topology of a wire's first edge, or null.
+VyrQelTessSupport* SupportOf(const VyrQelTopWire& wire)
+{
+  const VyrQelTopologicalObject* first = wire.GetNbEdge() > 0 ? wire.GetEdges().GetFastAt(0) : nullptr;
+  const VyrQelTopManager* manager = first ? first->GetTopManager() : nullptr;
+  return manager ? manager->GetTessSupport() : nullptr;
+}
+
+// The closest point of the wire's edges to a point; false without an edge with a curve.
+bool ClosestOnWire(const VyrQelTopWire& wire, const double point[3], double closest[3], double& distance)
+{
+  distance = DBL_MAX;
+  bool found = false;
+  for (const VyrQelTopologicalObject* object : wire.GetEdges())
+  {
+    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
+    const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      continue;
+    double projected[3];
+    double abscissa = 0.0;
+    double gap = 0.0;
+    curve->ClosestPoint(point, projected, abscissa, gap);
+    if (gap < distance)
+    {
+      distance = gap;
+      std::memcpy(closest, projected, sizeof(projected));
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The radii of the two principal curvatures: the smaller from the larger curvature.
+void RadiiOf(double k1, double k2, double scale, bool absolute, double& minRadius, double& maxRadius)
+{
+  for (double* k : {&k1, &k2})
+  {
+    if (std::fabs(*k) < kZeroCurvature * scale)
+      *k = 0.0;
+    if (absolute)
+      *k = std::fabs(*k);
+  }
+  const double kmax = std::max(k1, k2);
+  const double kmin = std::min(k1, k2);
+  const auto radius = [scale](double k) { return k < kFlatCurvature / scale ? kInfiniteRadius * scale : 1.0 / k; };
+  minRadius = radius(kmax);
+  maxRadius = radius(kmin);
 }
 }  // namespace
 
@@ -585,9 +640,125 @@ HRESULT VyrQelTopWire::GetCrvRadiusOnTess(double fromAbscissa, double toAbscissa
   }
   return S_OK;
 }
-HRESULT VyrQelTopWire::GetRadiusAnglesWidthOnRectangle(VyrQelTopDomainContour*, const VyrQelTopWire*, int&,
-                                                       int, double*, double*, double*, double*, int&, int*,
-                                                       double*) const
+
+HRESULT VyrQelTopWire::GetCrvRadius(const VyrQelTopWire* other, int& samples, double* coordinates, double* minRadii,
+                                    double* maxRadii, unsigned char absolute) const
 {
-  return VYR_NOT_YET("wires and skins");
+  if (!other || samples < 1 || !minRadii || !maxRadii)
+    return E_FAIL;
+  VyrQelTessSupport* support = SupportOf(*other);
+  if (!support)
+    return E_FAIL;
+  const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
+  int produced = 0;
+  for (int k = 1; k <= samples; ++k)
+  {
+    const double abscissa = std::clamp(_Length * k / (samples + 1), 0.0, _Length);
+    double p[3];
+    if (FAILED(GetCoor(abscissa, p)))
+      continue;
+    double q[3];
+    double distance = 0.0;
+    if (!ClosestOnWire(*other, p, q, distance))
+      continue;
+    const double middle[3] = {0.5 * (p[0] + q[0]), 0.5 * (p[1] + q[1]), 0.5 * (p[2] + q[2])};
+    VyrQel2DPointOnSupport point(support, middle);
+    if (FAILED(point.LocateOnSupport(nullptr, 0)))
+      continue;
+    double k1 = 0.0;
+    double k2 = 0.0;
+    VyrMathVector d1;
+    VyrMathVector d2;
+    unsigned char surfaceFlag = 0;
+    if (FAILED(point.EvalMainCurvatureAndDirection(k1, k2, d1, d2, surfaceFlag)))
+      continue;
+    RadiiOf(k1, k2, scale, absolute != 0, minRadii[produced], maxRadii[produced]);
+    if (coordinates)
+      point.GetCoordinates(coordinates + 3 * produced);
+    ++produced;
+  }
+  if (produced < samples)
+    samples = produced;
+  return S_OK;
+}
+
+HRESULT VyrQelTopWire::GetRadiusAnglesWidthOnRectangle(VyrQelTopDomainContour*, const VyrQelTopWire* other,
+                                                       int& samples, int innerPoints, double* widths, double* angles,
+                                                       double* minRadii, double* maxRadii, int& flagged, int* counts,
+                                                       double* coordinates) const
+{
+  flagged = 0;
+  if (!other || samples < 1 || !widths)
+    return E_FAIL;
+  VyrQelTessSupport* support = SupportOf(*other);
+  if (!support)
+    return E_FAIL;
+  const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
+  const VyrQelTopWire& longer = _Length > other->_Length ? *this : *other;
+  const VyrQelTopWire& shorter = _Length > other->_Length ? *other : *this;
+  if (longer._Length > 3.0 * shorter._Length)
+    return E_FAIL;
+
+  int produced = 0;
+  int radii = 0;
+  for (int k = 1; k <= samples; ++k)
+  {
+    const double abscissa = std::clamp(longer._Length * k / (samples + 1), 0.0, longer._Length);
+    double p[3];
+    if (FAILED(longer.GetCoor(abscissa, p)))
+      continue;
+    double q[3];
+    double distance = 0.0;
+    if (!ClosestOnWire(shorter, p, q, distance))
+      continue;
+    VyrQel2DPointOnSupport atP(support, p);
+    VyrQel2DPointOnSupport atQ(support, q);
+    atP.LocateOnSupport(nullptr, 0);
+    atQ.LocateOnSupport(nullptr, 0);
+    if (angles)
+    {
+      double n1[3] = {0.0, 0.0, 0.0};
+      double n2[3] = {0.0, 0.0, 0.0};
+      atP.EvalDirection(n1);
+      atQ.EvalDirection(n2);
+      angles[produced] = ClippedAcos(Dot(n1, n2));
+    }
+    widths[produced] = distance;
+    ++produced;
+
+    if (innerPoints <= 0 || !minRadii || !maxRadii)
+      continue;
+    if (VyrQelTessCurve* path = atP.ComputePath(&atQ, nullptr))
+    {
+      const double pathLength = path->GetLength(-1);
+      for (int j = 1; j <= innerPoints; ++j)
+      {
+        double xyz[3];
+        int segment = 0;
+        path->GetCoorOnTess(pathLength * j / (innerPoints + 1), segment, xyz);
+        VyrQel2DPointOnSupport inner(support, xyz);
+        if (FAILED(inner.LocateOnSupport(nullptr, 0)))
+          continue;
+        double k1 = 0.0;
+        double k2 = 0.0;
+        VyrMathVector d1;
+        VyrMathVector d2;
+        unsigned char surfaceFlag = 0;
+        if (FAILED(inner.EvalMainCurvatureAndDirection(k1, k2, d1, d2, surfaceFlag)))
+          continue;
+        if (surfaceFlag)
+          ++flagged;
+        RadiiOf(k1, k2, scale, true, minRadii[radii], maxRadii[radii]);
+        if (coordinates)
+          inner.GetCoordinates(coordinates + 3 * radii);
+        ++radii;
+      }
+      path->Release();
+    }
+    if (counts)
+      counts[produced] = radii;  // the caller keeps counts[0]
+  }
+  if (produced < samples)
+    samples = produced;
+  return S_OK;
 }

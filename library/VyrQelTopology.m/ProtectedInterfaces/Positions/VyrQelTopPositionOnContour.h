@@ -1,9 +1,9 @@
 // A point of a domain contour given by its abscissa along the contour and by the position on the
 // edge that holds it.
 //
-// Made only by CreatePositionOnContour, which copies nothing of the caller's: the position on edge
-// handed in becomes the contour position's own and is deleted with it. The contour abscissa is a
-// length along the contour's tessellation from its start.
+// Made only by CreatePositionOnContour, which keeps a copy of the position on edge handed in (the
+// caller keeps its own) or locates one on the contour; the copy is deleted with the contour
+// position. The contour abscissa is a length along the contour's tessellation from its start.
 #pragma once
 
 class VyrQelTopDomainContour;
@@ -14,8 +14,9 @@ class VyrQelTopVertex;
 class VyrQelTopPositionOnContour
 {
 public:
-  // Null, with the failure logged, without contour or position on edge, or for an abscissa outside
-  // the contour; takes ownership of positionOnEdge on success.
+  // Null, with the failure logged, without contour, for an abscissa outside the contour or a
+  // position on edge whose vertex is no end of its edge; null as well without topology manager or
+  // support, or when no edge lies at the abscissa.
   static VyrQelTopPositionOnContour* CreatePositionOnContour(VyrQelTopDomainContour* contour, double abscissa,
                                                              VyrQelTopPositionOnEdge* positionOnEdge);
   ~VyrQelTopPositionOnContour();

@@ -39,20 +39,22 @@ public:
   // Check codes, the first failing one.
   enum CheckCode : int {
     Valid = 0,
-    NoEdge = -1,
-    NullLength = -2,
-    MissingPosition = -3,
-    StartNotOnFirstEdge = -4,
-    EndNotOnLastEdge = -5,
+    NoEdge = -10,
+    NullLength = -12,
+    MissingPosition = -15,
+    StartNotOnFirstEdge = -30,
+    EndNotOnLastEdge = -31,
   };
-  // Refusals of AddEdge.
+  // Refusals of AddEdge; the wire is unchanged after any of them.
   enum AddEdgeCode : int {
     Added = 0,
     NullEdge = -1,
-    EdgeWithoutVertices = -2,
-    ClosedByLoopEdge = -3,
-    AlreadyInWire = -4,
-    NotConnected = -5,
+    ClosedEdge = -11,         // the edge's current vertices are one (or both missing)
+    EmptyWire = -20,
+    AlreadyInWire = -21,      // a unique wire holds the edge
+    LoneEdgeClosed = -27,     // the wire's only edge is missing or closed
+    NotConnected = -30,       // a position is missing, or no end of the wire meets the edge
+    ClosedWire = -35,
   };
 
   // An empty wire for a null edge; otherwise a wire of that edge, the edge list with room for
@@ -163,6 +165,11 @@ public:
 
 private:
   VyrIQelTopology* GetTopology() const;
+  // The orientation of the edge at index derived from the ends and the neighbours; 0 when none.
+  int OrientationAt(int index, const VyrQelTopEdge* edge) const;
+  // The wire-order first current vertex of the edge at index; null when the edge, its orientation
+  // or one of its current vertices is missing.
+  VyrQelTopVertex* WireOrderFirstVertex(int index) const;
 
   std::unique_ptr<VyrQelListOfTopologicalObject> _Edges;
   double _Length = 0.0;

@@ -13,12 +13,9 @@
 
 #include <memory>
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+// Not built yet: the distances to external vertices, the dummy edge and the wire cut log that they
+// are missing and answer a failure or nothing found.
 
-HRESULT VyrQelTopManagerServices::CheckHolesBetweenFaces(const VyrQelTopFace*, const VyrQelTopFace*, int&)
-{
-  return VYR_NOT_YET("topology services");
-}
 
 HRESULT VyrQelTopManagerServices::ClosestPointOnEdge(VyrQelTopManager*, VyrQelTopVertexExternal*, double,
                                                      double /*point*/[], double&, VyrQelTopEdgeExternal*&)
@@ -38,11 +35,6 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopManagerServices::ComputeGroupOfFaces(VyrQelTopManager*, VyrQelListOfTopologicalObject&,
-                                                      VyrQelMapUIntToPtr&)
-{
-  return VYR_NOT_YET("topology services");
-}
 
 VyrQelTopEdge* VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VyrQelTopVertex*, VyrQelTopVertex*,
                                                                         VyrQelTopFace*)
@@ -59,35 +51,7 @@ HRESULT VyrQelTopManagerServices::DisAssembleWire(VyrQelTopManager*, VyrQelTopWi
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopManagerServices::GetAllVertices(VyrQelTopManager*, VyrQelListOfTopologicalObject&, int,
-                                                 VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("topology services");
-}
 
-HRESULT VyrQelTopManagerServices::GetConnexFaces(VyrQelTopManager*, unsigned char, unsigned char, int,
-                                                 VyrQelTopFace**, int*&, int&)
-{
-  return VYR_NOT_YET("topology services");
-}
 
-HRESULT VyrQelTopManagerServices::GetSupportEdges(VyrQelTopManager*, VyrQelListOfTopologicalObject&, int,
-                                                  short)
-{
-  return VYR_NOT_YET("topology services");
-}
 
-VyrQelTopDomain* VyrQelTopManagerServices::IdentifyDomain(VyrQelTopManager*,
-                                                          const VyrQelListOfTopologicalObject*)
-{
-  VYR_NOT_YET("topology services");
-  return nullptr;
-}
 
-HRESULT VyrQelTopManagerServices::FindConnectedFaces(VyrQelTopManager*, const unsigned /*keys*/[],
-                                                     unsigned char, unsigned char, VyrQelTopFace*,
-                                                     VyrQelHashPTab&, VyrQelListOfTopologicalObject&,
-                                                     VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("topology services");
-}

@@ -1,304 +1,873 @@
+// A chain of edges: construction, the chain and its vertices, abscissas along it and the
+// comparisons between wires. The measures on the tessellation are in VyrQelTopWireGeometry.cpp.
+
 #include "VyrQelTopWire.h"
 
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
-#include <memory>
+#include <cfloat>
+#include <cmath>
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
-VyrQelTopWire::VyrQelTopWire(VyrQelTopEdge*, int, unsigned char)
+namespace
 {
-  _Edges = std::make_unique<VyrQelListOfTopologicalObject>();
-  VYR_NOT_YET("wires and skins");
+constexpr int kActiveBit = static_cast<int>(VyrQelTopStatus::Active);
+constexpr int kExternalBit = static_cast<int>(VyrQelTopStatus::External);
+constexpr int kFreeBit = static_cast<int>(VyrQelTopEdgeStatus::Free);
+constexpr int kNewWireCapacity = 5;
+
+void Print(const char* format, auto... values)
+{
+  if (VyrQelTraceServices::_Print)
+    VyrQelTraceServices::_Print->TraPrint(format, values...);
 }
 
-VyrQelTopWire::VyrQelTopWire(const VyrQelTopWire&)
+HRESULT LogInvalidArgument(int line)
 {
-  _Edges = std::make_unique<VyrQelListOfTopologicalObject>();
-  VYR_NOT_YET("wires and skins");
+  return VyrQelTraceServices::QelLogError("VyrQelTopWire", line, "\"Invalid Argument\"", E_INVALIDARG);
+}
+
+VyrQelTopVertex* Current(const VyrQelTopVertex* vertex) { return vertex ? vertex->GetCurrentVertex() : nullptr; }
+
+bool Holds(int status, int mask) { return (status & mask) == mask; }
+
+unsigned TagOf(const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; }
+
+// The current vertices of an edge in the wire's direction.
+void WireOrderVertices(const VyrQelTopEdge* edge, int orientation, VyrQelTopVertex*& first, VyrQelTopVertex*& second)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  first = orientation > 0 ? start : end;
+  second = orientation > 0 ? end : start;
+}
+
+bool IsEndOf(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  return vertex == start || vertex == end;
+}
+
+// A wire of the listed edges in order: the first creates it, the others are added.
+VyrQelTopWire* MakeWire(const VyrQelListOfTopologicalObject& edges)
+{
+  if (edges.Size() == 0)
+    return nullptr;
+  auto* wire = new VyrQelTopWire(static_cast<VyrQelTopEdge*>(edges.GetFastAt(0)), kNewWireCapacity, 1);
+  for (int i = 1; i < edges.Size(); ++i)
+    wire->AddEdge(static_cast<VyrQelTopEdge*>(edges.GetFastAt(i)), 0);
+  return wire;
+}
+}  // namespace
+
+// -- Construction ------------------------------------------------------------------------------------
+
+VyrQelTopWire::VyrQelTopWire(VyrQelTopEdge* edge, int capacity, unsigned char unique)
+  : _Edges(std::make_unique<VyrQelListOfTopologicalObject>(unique))
+{
+  if (!edge)
+    return;
+  if (capacity > 0)
+    _Edges->SetSize(capacity, -1);
+  _Edges->Append(edge);
+  _Tag = edge->GetTag();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  _Start = std::make_unique<VyrQelTopPositionOnEdge>(edge, 0.0, start);
+  _End = std::make_unique<VyrQelTopPositionOnEdge>(edge, edge->GetLengthOnTess(), end);
+  _Length = std::fabs(_End->GetAbscissa() - _Start->GetAbscissa());
+}
+
+VyrQelTopWire::VyrQelTopWire(const VyrQelTopWire& other)
+  : _Edges(std::make_unique<VyrQelListOfTopologicalObject>(*other._Edges)), _Length(other._Length), _Tag(other._Tag)
+{
+  if (other._Start)
+    _Start = std::make_unique<VyrQelTopPositionOnEdge>(*other._Start);
+  if (other._End)
+    _End = std::make_unique<VyrQelTopPositionOnEdge>(*other._End);
 }
 
 VyrQelTopWire::~VyrQelTopWire() = default;
 
-VyrQelTopWire* VyrQelTopWire::CreateWire(const VyrQelListOfTopologicalObject&)
+VyrQelTopWire* VyrQelTopWire::CreateWire(const VyrQelListOfTopologicalObject& edges)
 {
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
+  VyrQelTopWire* wire = nullptr;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    if (!object)
+      continue;
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!wire)
+    {
+      wire = new VyrQelTopWire(edge, edges.Size(), edges.IsUnique() ? 1 : 0);
+      continue;
+    }
+    if (wire->AddEdge(edge, 0) != Added)
+    {
+      delete wire;
+      return nullptr;
+    }
+  }
+  return wire;
 }
 
-VyrQelTopWire* VyrQelTopWire::Clone(unsigned char, int) const
+VyrQelTopWire* VyrQelTopWire::Clone(unsigned char currentEdges, int statusMask) const
 {
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
+  auto* copy = new VyrQelTopWire(*this);
+  if (currentEdges)
+  {
+    VyrQelListOfTopologicalObject current;
+    GetCurrentEdges(statusMask, &current);
+    copy->_Edges->RemoveAll();
+    copy->_Edges->Append(current);
+    copy->_Edges->RemoveDuplicate();
+  }
+  return copy;
 }
 
-int VyrQelTopWire::AddEdge(VyrQelTopEdge*, unsigned char)
+// -- Building and cutting ----------------------------------------------------------------------------
+
+int VyrQelTopWire::AddEdge(VyrQelTopEdge* edge, unsigned char noEndAttach)
 {
-  VYR_NOT_YET("wires and skins");
-  return int{};
+  if (!edge)
+    return NullEdge;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (start == end)
+    return ClosedEdge;
+  const int count = _Edges->Size();
+  if (count == 0)
+    return EmptyWire;
+  if (count == 1)
+  {
+    const auto* only = static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(0));
+    if (!only || only->IsLoop())
+      return LoneEdgeClosed;
+  }
+  if (!_Start || !_End)
+    return NotConnected;
+  if (_Start->GetVertex() && _Start->GetVertex() == _End->GetVertex())
+    return ClosedWire;
+  if (_Edges->IsUnique() && _Edges->Contains(edge))
+    return AlreadyInWire;
+  _Edges->Append(edge);
+
+  const double length = edge->GetLengthOnTess();
+  const VyrQelTopPositionOnEdge atStart(edge, 0.0, start);
+  const VyrQelTopPositionOnEdge atEnd(edge, length, end);
+  int orientation = 0;
+  if (!noEndAttach && _End->IsEqual(&atStart, 0.0))
+    orientation = 1;
+  else if (!noEndAttach && _End->IsEqual(&atEnd, 0.0))
+    orientation = -1;
+  else if (count == 1 && (_Start->IsEqual(&atStart, 0.0) || _Start->IsEqual(&atEnd, 0.0)))
+  {
+    // The new edge hangs at the old start: the first edge is run the other way from now on.
+    orientation = _Start->IsEqual(&atStart, 0.0) ? 1 : -1;
+    _Start->Reset(_End->GetEdge(), _End->GetAbscissa(), _End->GetVertex());
+  }
+  else
+  {
+    _Edges->RemovePosition(_Edges->Size());
+    return NotConnected;
+  }
+  _Length += length;
+  if (orientation > 0)
+    _End->Reset(edge, length, end);
+  else
+    _End->Reset(edge, 0.0, start);
+  return Added;
 }
 
-HRESULT VyrQelTopWire::CutWire(VyrQelTopVertex*, VyrQelTopWire*&, VyrQelTopWire*&) const
+HRESULT VyrQelTopWire::CutWire(VyrQelTopVertex* vertex, VyrQelTopWire*& first, VyrQelTopWire*& second) const
 {
-  return VYR_NOT_YET("wires and skins");
+  first = second = nullptr;
+  if (_Edges->Size() == 0 || !vertex)
+    return LogInvalidArgument(__LINE__);
+  VyrQelListOfTopologicalObject before;
+  VyrQelListOfTopologicalObject after;
+  bool cut = false;
+  for (int i = 0; i < _Edges->Size(); ++i)
+  {
+    int orientation = 0;
+    VyrQelTopEdge* edge = GetEdge(i, &orientation);
+    if (!edge)
+      continue;
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    WireOrderVertices(edge, orientation, from, to);
+    if (!from || !to)
+      continue;
+    cut = cut || from == vertex;
+    (cut ? after : before).Append(edge);
+  }
+  first = MakeWire(before);
+  second = MakeWire(after);
+  return S_OK;
 }
 
-int VyrQelTopWire::GetNbEdge() const
+// -- Edges -------------------------------------------------------------------------------------------
+
+int VyrQelTopWire::GetNbEdge() const { return _Edges->Size(); }
+
+VyrQelTopEdge* VyrQelTopWire::GetEdge(int index, int* orientation) const
 {
-  VYR_NOT_YET("wires and skins");
-  return int{};
+  auto* edge = static_cast<VyrQelTopEdge*>(_Edges->GetAt(index));
+  if (!edge || !orientation)
+    return edge;
+  *orientation = 0;
+  const int derived = OrientationAt(index, edge);
+  if (derived == 0)
+    return nullptr;
+  *orientation = derived;
+  return edge;
 }
 
-VyrQelTopEdge* VyrQelTopWire::GetEdge(int, int*) const
+int VyrQelTopWire::OrientationAt(int index, const VyrQelTopEdge* edge) const
 {
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
+  const int count = _Edges->Size();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  int orientation = 0;
+  if (index == 0)
+  {
+    if (!_Start || _Start->GetEdge() != edge)
+      return 0;
+    if (VyrQelTopVertex* at = Current(_Start->GetVertex()))
+    {
+      if (at == start)
+        orientation = 1;
+      else if (at == end)
+        orientation = -1;
+      else
+        return 0;
+    }
+    if (start == end && count != 1)
+      return 0;
+    if (start == end || count == 1)
+    {
+      if (!_End)
+        return 0;
+      orientation = _End->GetAbscissa() > _Start->GetAbscissa() ? 1 : -1;
+    }
+  }
+  else if (index == count - 1)
+  {
+    if (!_End || _End->GetEdge() != edge)
+      return 0;
+    if (VyrQelTopVertex* at = Current(_End->GetVertex()))
+    {
+      if (at == end)
+        orientation = 1;
+      else if (at == start)
+        orientation = -1;
+      else
+        return 0;
+    }
+  }
+  if (orientation != 0)
+    return orientation;
+
+  // The neighbour in the chain tells which end is shared.
+  const int neighbourIndex = index == 0 ? 1 : index - 1;
+  const auto* neighbour =
+      neighbourIndex < count ? static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(neighbourIndex)) : nullptr;
+  if (!neighbour)
+    return 0;
+  const int sign = index == 0 ? -1 : 1;  // the next edge meets the end, the previous one the start
+  if (IsEndOf(neighbour, start))
+    return sign;
+  if (IsEndOf(neighbour, end))
+    return -sign;
+  return 0;
 }
 
-int VyrQelTopWire::IsIn(const VyrQelTopEdge*) const
+int VyrQelTopWire::IsIn(const VyrQelTopEdge* edge) const
 {
-  VYR_NOT_YET("wires and skins");
-  return int{};
+  for (int i = 0; i < _Edges->Size(); ++i)
+    if (_Edges->GetFastAt(i) == edge)
+      return i;
+  return -1;
 }
 
-HRESULT VyrQelTopWire::GetCurrentEdges(int, VyrQelListOfTopologicalObject*) const
+HRESULT VyrQelTopWire::GetCurrentEdges(int statusMask, VyrQelListOfTopologicalObject* edges) const
 {
-  return VYR_NOT_YET("wires and skins");
+  if (!edges)
+    return E_INVALIDARG;
+  for (const VyrQelTopologicalObject* object : *_Edges)
+    if (object)
+      static_cast<const VyrQelTopEdge*>(object)->GetCurrentEdges(statusMask, *edges, nullptr);
+  edges->RemoveDuplicate();
+  return S_OK;
 }
 
-void VyrQelTopWire::GetCommonEdges(const VyrQelTopWire*, VyrQelListOfTopologicalObject&) const
+void VyrQelTopWire::GetCommonEdges(const VyrQelTopWire* other, VyrQelListOfTopologicalObject& edges) const
 {
-  VYR_NOT_YET("wires and skins");
+  if (!other)
+    return;
+  for (VyrQelTopologicalObject* edge : *_Edges)
+    if (edge && other->_Edges->Contains(edge))
+      edges.Append(edge);
 }
 
-HRESULT VyrQelTopWire::GetConnectedEdgesTo(const VyrQelTopWire*, VyrQelListOfTopologicalObject&) const
+HRESULT VyrQelTopWire::GetConnectedEdgesTo(const VyrQelTopWire* other, VyrQelListOfTopologicalObject& edges) const
 {
-  return VYR_NOT_YET("wires and skins");
+  if (!other)
+    return E_INVALIDARG;
+  const auto* first = _Edges->Size() > 0 ? static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(0)) : nullptr;
+  VyrQelTopManager* manager = first ? first->GetTopManager() : nullptr;
+  if (!manager)
+    return E_FAIL;
+
+  const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
+  for (int i = 0; i < _Edges->Size(); ++i)
+    if (VyrQelTopVertex* vertex = WireOrderFirstVertex(i))
+      vertex->SetCurrentKey();
+  VyrQelListOfTopologicalObject connected;
+  for (int i = 0; i < other->_Edges->Size(); ++i)
+  {
+    VyrQelTopVertex* vertex = other->WireOrderFirstVertex(i);
+    if (!vertex)
+      continue;
+    connected.RemoveAll();
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+    connected.RemoveDuplicate();
+    for (VyrQelTopologicalObject* object : connected)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      static_cast<const VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+      if (start && end && (start->HasCurrentKey() != 0) != (end->HasCurrentKey() != 0))
+        edges.Append(object);
+    }
+  }
+  return S_OK;
 }
 
-void VyrQelTopWire::GetConnectedFaces(VyrQelListOfTopologicalObject&) const
+void VyrQelTopWire::GetConnectedFaces(VyrQelListOfTopologicalObject& faces) const
 {
-  VYR_NOT_YET("wires and skins");
+  for (const VyrQelTopologicalObject* edge : *_Edges)
+    if (edge)
+      edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
 }
 
-void VyrQelTopWire::GetVertices(VyrQelTopVertex*&, VyrQelTopVertex*&) const
+// -- Vertices ----------------------------------------------------------------------------------------
+
+VyrQelTopVertex* VyrQelTopWire::WireOrderFirstVertex(int index) const
 {
-  VYR_NOT_YET("wires and skins");
+  int orientation = 0;
+  const VyrQelTopEdge* edge = GetEdge(index, &orientation);
+  if (!edge)
+    return nullptr;
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  WireOrderVertices(edge, orientation, first, second);
+  return first && second ? first : nullptr;
 }
 
-void VyrQelTopWire::GetCurrentVertices(VyrQelTopVertex*&, VyrQelTopVertex*&) const
+void VyrQelTopWire::GetVertices(VyrQelTopVertex*& start, VyrQelTopVertex*& end) const
 {
-  VYR_NOT_YET("wires and skins");
+  start = _Start ? _Start->GetVertex() : nullptr;
+  end = _End ? _End->GetVertex() : nullptr;
 }
 
-void VyrQelTopWire::GetExtremities(VyrQelTopVertex*&, VyrQelTopEdge*&, VyrQelTopVertex*&,
-                                   VyrQelTopEdge*&) const
+void VyrQelTopWire::GetCurrentVertices(VyrQelTopVertex*& start, VyrQelTopVertex*& end) const
 {
-  VYR_NOT_YET("wires and skins");
+  GetVertices(start, end);
+  start = Current(start);
+  end = Current(end);
+}
+
+void VyrQelTopWire::GetExtremities(VyrQelTopVertex*& startVertex, VyrQelTopEdge*& startEdge,
+                                   VyrQelTopVertex*& endVertex, VyrQelTopEdge*& endEdge) const
+{
+  startVertex = _Start ? _Start->GetVertex() : nullptr;
+  startEdge = _Start ? _Start->GetEdge() : nullptr;
+  endVertex = _End ? _End->GetVertex() : nullptr;
+  endEdge = _End ? _End->GetEdge() : nullptr;
 }
 
 unsigned char VyrQelTopWire::IsLoop() const
 {
-  VYR_NOT_YET("wires and skins");
-  return 0;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  return start && start == end ? 1 : 0;
 }
 
-HRESULT VyrQelTopWire::GetAllVertices(VyrQelListOfTopologicalObject&, int) const
+HRESULT VyrQelTopWire::GetAllVertices(VyrQelListOfTopologicalObject& vertices, int statusMask) const
 {
-  return VYR_NOT_YET("wires and skins");
+  const auto take = [&vertices, statusMask](VyrQelTopVertex* vertex) {
+    if (statusMask == 0 || Holds(vertex->GetStatus(), statusMask))
+      vertices.Append(vertex);  // a unique list refuses a vertex it holds
+  };
+  for (int i = 0; i < _Edges->Size(); ++i)
+    if (VyrQelTopVertex* vertex = WireOrderFirstVertex(i))
+      take(vertex);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (end && end != start)
+    take(end);
+  return S_OK;
 }
 
-int VyrQelTopWire::IsIn(const VyrQelTopVertex*, int) const
+int VyrQelTopWire::IsIn(const VyrQelTopVertex* vertex, int statusMask) const
 {
-  VYR_NOT_YET("wires and skins");
-  return int{};
+  if (!vertex)
+    return -1;
+  VyrQelListOfTopologicalObject vertices(1);
+  GetAllVertices(vertices, statusMask);
+  for (int i = 0; i < vertices.Size(); ++i)
+    if (vertices.GetFastAt(i) == vertex)
+      return i;
+  return -1;
 }
 
-void VyrQelTopWire::GetCommonVertices(const VyrQelTopWire*, VyrQelListOfTopologicalObject&) const
+void VyrQelTopWire::GetCommonVertices(const VyrQelTopWire* other, VyrQelListOfTopologicalObject& vertices) const
 {
-  VYR_NOT_YET("wires and skins");
+  vertices.RemoveAll();
+  if (!other)
+    return;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return;
+  VyrQelTopVertex* otherStart = nullptr;
+  VyrQelTopVertex* otherEnd = nullptr;
+  other->GetCurrentVertices(otherStart, otherEnd);
+  if (start == otherStart || start == otherEnd)
+    vertices.Append(start);
+  if (end != start && (end == otherStart || end == otherEnd))
+    vertices.Append(end);
 }
 
-HRESULT VyrQelTopWire::GetPrevNext(const VyrQelTopVertex*, VyrQelTopEdge*&, VyrQelTopEdge*&) const
+HRESULT VyrQelTopWire::GetPrevNext(const VyrQelTopVertex* vertex, VyrQelTopEdge*& previous, VyrQelTopEdge*& next) const
 {
-  return VYR_NOT_YET("wires and skins");
+  previous = next = nullptr;
+  if (!vertex)
+    return E_INVALIDARG;
+  const int count = _Edges->Size();
+  VyrQelTopEdge* candidate =
+      IsLoop() && count > 0 ? static_cast<VyrQelTopEdge*>(_Edges->GetFastAt(count - 1)) : nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    int orientation = 0;
+    VyrQelTopEdge* edge = GetEdge(i, &orientation);
+    if (!edge)
+      continue;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    WireOrderVertices(edge, orientation, first, second);
+    if (!first || !second)
+      continue;
+    if (first == vertex)
+    {
+      previous = candidate;
+      next = edge;
+      return S_OK;
+    }
+    candidate = edge;
+  }
+  return S_OK;
 }
+
+// -- Abscissas and lengths ---------------------------------------------------------------------------
 
 double VyrQelTopWire::GetLengthUseGeom() const
 {
-  VYR_NOT_YET("wires and skins");
+  double length = 0.0;
+  for (const VyrQelTopologicalObject* edge : *_Edges)
+    if (edge)
+      length += static_cast<const VyrQelTopEdge*>(edge)->GetLength(1);
+  return length;
+}
+
+HRESULT VyrQelTopWire::GetAbscissa(double wireAbscissa, VyrQelTopEdge*& edge, double& edgeAbscissa) const
+{
+  edge = nullptr;
+  edgeAbscissa = 0.0;
+  if (wireAbscissa < 0.0 || wireAbscissa > _Length)
+    return E_UNEXPECTED;
+  if (_Edges->Size() == 0)
+    return E_FAIL;
+  double sum = 0.0;
+  for (int i = 0; i < _Edges->Size(); ++i)
+  {
+    int orientation = 0;
+    VyrQelTopEdge* current = GetEdge(i, &orientation);
+    if (!current)
+      continue;
+    const double length = current->GetLengthOnTess();
+    sum += length;
+    if (sum >= wireAbscissa)
+    {
+      const double rest = sum - wireAbscissa;
+      edge = current;
+      edgeAbscissa = orientation < 0 ? rest : length - rest;
+      return S_OK;
+    }
+  }
+  Print("EdgeComp NULL, wire=%u\n", _Tag);
+  Dump();
+  return E_FAIL;
+}
+
+VyrQelTopEdge* VyrQelTopWire::GetAbscissa(int index, double& startAbscissa, double& endAbscissa) const
+{
+  startAbscissa = endAbscissa = 0.0;
+  if (index < 0 || index >= _Edges->Size())
+    return nullptr;
+  auto* edge = static_cast<VyrQelTopEdge*>(_Edges->GetFastAt(index));
+  if (!edge)
+    return nullptr;
+  double before = 0.0;
+  for (int i = 0; i < index; ++i)
+    if (const auto* previous = static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(i)))
+      before += previous->GetLengthOnTess();
+  startAbscissa = before;
+  endAbscissa = before + edge->GetLengthOnTess();
+  return edge;
+}
+
+double VyrQelTopWire::GetAbsc(const VyrQelTopVertex* vertex) const
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return -1.0;
+  const VyrQelTopVertex* current = Current(vertex);
+  if (current == start)
+    return 0.0;
+  if (current == end)
+    return _Length;
+  double sum = 0.0;
+  for (int i = 0; i < _Edges->Size(); ++i)
+  {
+    if (!_Edges->GetFastAt(i))
+      continue;
+    int orientation = 0;
+    const VyrQelTopEdge* edge = GetEdge(i, &orientation);
+    if (!edge)
+      return -1.0;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    WireOrderVertices(edge, orientation, first, second);
+    if (!first || !second)
+      return -1.0;
+    if (first == current)
+      return sum;
+    sum += edge->GetLengthOnTess();
+    if (second == current)
+      return sum;
+  }
   return -1.0;
 }
 
-HRESULT VyrQelTopWire::GetAbscissa(double, VyrQelTopEdge*&, double&) const
+double VyrQelTopWire::GetAbsc(const VyrQelTopVertex* vertex, VyrQelTopEdge*& previous, VyrQelTopEdge*& next) const
 {
-  return VYR_NOT_YET("wires and skins");
-}
-
-VyrQelTopEdge* VyrQelTopWire::GetAbscissa(int, double&, double&) const
-{
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
-}
-
-double VyrQelTopWire::GetAbsc(const VyrQelTopVertex*) const
-{
-  VYR_NOT_YET("wires and skins");
+  const int count = _Edges->Size();
+  if (count == 0 || !vertex)
+  {
+    LogInvalidArgument(__LINE__);
+    return -1.0;
+  }
+  double sum = 0.0;
+  const VyrQelTopVertex* lastSecond = nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    int orientation = 0;
+    VyrQelTopEdge* edge = GetEdge(i, &orientation);
+    if (!edge)
+      continue;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    WireOrderVertices(edge, orientation, first, second);
+    if (!first || !second)
+      continue;
+    if (first == vertex)
+    {
+      previous = i > 0 ? static_cast<VyrQelTopEdge*>(_Edges->GetFastAt(i - 1)) : nullptr;
+      next = edge;
+      return sum;
+    }
+    sum += edge->GetLength(0);
+    lastSecond = second;
+  }
+  if (lastSecond && lastSecond == vertex)
+  {
+    previous = static_cast<VyrQelTopEdge*>(_Edges->GetFastAt(count - 1));
+    next = nullptr;
+    return sum;
+  }
   return -1.0;
 }
 
-double VyrQelTopWire::GetAbsc(const VyrQelTopVertex*, VyrQelTopEdge*&, VyrQelTopEdge*&) const
+// -- Comparisons and tests ---------------------------------------------------------------------------
+
+unsigned char VyrQelTopWire::IsEqual(const VyrQelTopWire* other, unsigned char byExtremities) const
 {
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
+  if (!other || other->_Edges->Size() != _Edges->Size())
+    return 0;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  VyrQelTopVertex* otherStart = nullptr;
+  VyrQelTopVertex* otherEnd = nullptr;
+  GetCurrentVertices(start, end);
+  other->GetCurrentVertices(otherStart, otherEnd);
+  if (!start || !end || !otherStart || !otherEnd)
+    return 0;
+  if (byExtremities)
+  {
+    if ((otherStart != start && otherStart != end) || (otherEnd != start && otherEnd != end))
+      return 0;
+  }
+  else if (std::fabs(_Length - other->_Length) > DBL_EPSILON)
+    return 0;
+
+  const VyrQelTopKeyReservation edgeKey(otherStart->GetTopManager(), VyrQelTopologicalDimension::Edge);
+  for (VyrQelTopologicalObject* edge : *_Edges)
+    if (edge)
+      edge->SetCurrentKey();
+  for (const VyrQelTopologicalObject* edge : *other->_Edges)
+    if (edge && !edge->HasCurrentKey())
+      return 0;
+  return 1;
 }
 
-unsigned char VyrQelTopWire::IsEqual(const VyrQelTopWire*, unsigned char) const
+unsigned char VyrQelTopWire::IsIncluded(const VyrQelTopWire* other, double* commonLength) const
 {
-  VYR_NOT_YET("wires and skins");
-  return 0;
+  if (commonLength)
+    *commonLength = 0.0;
+  if (!other || other->_Edges->Size() < _Edges->Size() || _Edges->Size() == 0)
+    return 0;
+  const VyrQelTopologicalObject* first = _Edges->GetFastAt(0);
+  VyrQelTopManager* manager = first ? first->GetTopManager() : nullptr;
+  if (!manager)
+    return 0;
+
+  const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
+  for (VyrQelTopologicalObject* edge : *other->_Edges)
+    if (edge)
+      edge->SetCurrentKey();
+  unsigned char included = 1;
+  for (const VyrQelTopologicalObject* edge : *_Edges)
+  {
+    if (edge && edge->HasCurrentKey())
+    {
+      if (commonLength)
+        *commonLength += static_cast<const VyrQelTopEdge*>(edge)->GetLengthOnTess();
+      continue;
+    }
+    included = 0;
+    if (!commonLength)
+      break;
+  }
+  return included;
 }
 
-unsigned char VyrQelTopWire::IsIncluded(const VyrQelTopWire*, double*) const
+unsigned char VyrQelTopWire::IsSame(int statusMask, const VyrQelListOfTopologicalObject& edges) const
 {
-  VYR_NOT_YET("wires and skins");
-  return 0;
+  VyrQelListOfTopologicalObject current;
+  GetCurrentEdges(0, &current);
+  if (current.Size() == 0 || current.Size() != edges.Size())
+    return 0;
+  VyrQelTopManager* manager = current.GetFastAt(0) ? current.GetFastAt(0)->GetTopManager() : nullptr;
+  if (!manager)
+    return 0;
+
+  const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
+  int ownCount = 0;
+  for (VyrQelTopologicalObject* edge : current)
+  {
+    if (!edge)
+      continue;
+    edge->SetCurrentKey();
+    if (Holds(edge->GetStatus(), statusMask))
+      ++ownCount;
+  }
+  int givenCount = 0;
+  for (const VyrQelTopologicalObject* edge : edges)
+  {
+    if (!edge)
+      continue;
+    if (!edge->GetTopManager() || !edge->HasCurrentKey())
+      return 0;
+    if (Holds(edge->GetStatus(), statusMask))
+      ++givenCount;
+  }
+  return ownCount == givenCount ? 1 : 0;
 }
 
-unsigned char VyrQelTopWire::IsSame(int, const VyrQelListOfTopologicalObject&) const
+unsigned char VyrQelTopWire::HasStatus(int statusMask, unsigned char acceptFree) const
 {
-  VYR_NOT_YET("wires and skins");
-  return 0;
+  VyrQelListOfTopologicalObject current;
+  GetCurrentEdges(0, &current);
+  for (const VyrQelTopologicalObject* edge : current)
+    if (edge && !Holds(edge->GetStatus(), statusMask) && !(acceptFree && (edge->GetStatus() & kFreeBit)))
+      return 0;
+  return 1;
 }
 
-unsigned char VyrQelTopWire::HasStatus(int, unsigned char) const
+unsigned char VyrQelTopWire::IsHole(unsigned char checkUses) const
 {
-  VYR_NOT_YET("wires and skins");
-  return 0;
-}
-
-unsigned char VyrQelTopWire::IsHole(unsigned char) const
-{
-  VYR_NOT_YET("wires and skins");
-  return 0;
+  if (!IsLoop())
+    return 0;
+  VyrQelListOfTopologicalObject current;
+  GetCurrentEdges(kActiveBit | kExternalBit, &current);
+  for (const VyrQelTopologicalObject* edge : current)
+    if (!edge || !(edge->GetStatus() & kFreeBit))
+      return 0;
+  if (!checkUses)
+    return 1;
+  auto* first = current.Size() > 0 ? static_cast<VyrQelTopEdge*>(current.GetFastAt(0)) : nullptr;
+  if (!first)
+    return 0;
+  int uses = 0;
+  VyrQelTopEdgeUseIterator iterator(first, 0, nullptr);
+  while (iterator.Next())
+    ++uses;
+  return uses >= 2 ? 1 : 0;
 }
 
 unsigned char VyrQelTopWire::IsNonManifold() const
 {
-  VYR_NOT_YET("wires and skins");
+  for (const VyrQelTopologicalObject* edge : *_Edges)
+    if (!edge || static_cast<const VyrQelTopEdge*>(edge)->GetDegree(0) <= 2)
+      return 0;
+  return 1;
+}
+
+int VyrQelTopWire::GetOrientInDomain(const VyrQelTopDomain* domain) const
+{
+  if (!domain || _Edges->Size() == 0)
+    return 0;
+  auto* first = static_cast<VyrQelTopEdge*>(_Edges->GetFastAt(0));
+  const int orientation = first ? OrientationAt(0, first) : 0;
+  if (orientation == 0)
+    return 0;
+  VyrQelTopEdgeUseIterator uses(first, 0, nullptr);
+  while (const VyrQelTopEdgeUse* use = uses.Next())
+  {
+    const VyrQelTopDomainContour* contour = use->GetContour();
+    if (!contour || contour->GetChildrenAt(0) != domain)
+      continue;
+    const int along = use->IsPositive() ? 1 : -1;
+    return along * orientation > 0 ? 1 : -1;
+  }
   return 0;
 }
 
-int VyrQelTopWire::GetOrientInDomain(const VyrQelTopDomain*) const
-{
-  VYR_NOT_YET("wires and skins");
-  return int{};
-}
-
-HRESULT VyrQelTopWire::GetCoor(double, double /*coordinates*/[]) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-HRESULT VyrQelTopWire::GetTangent(double, double, double /*tangent*/[]) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-double VyrQelTopWire::GetAngle(const VyrQelTopWire*, double) const
-{
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
-}
-
-double VyrQelTopWire::GetAngle(const VyrQelTopVertex*, double, unsigned char) const
-{
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
-}
-
-double VyrQelTopWire::GetTurningAngle(double, double, double, double) const
-{
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
-}
-
-VyrQelTessCurve* VyrQelTopWire::BuildCurve(int) const
-{
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
-}
-
-VyrQelTessCurve* VyrQelTopWire::BuildCurve(int, int) const
-{
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
-}
-
-HRESULT VyrQelTopWire::ComputeDistance(const VyrQel2DPointOnSupport*, VyrQelTopEdge*&, double&, double&,
-                                       double /*closest*/[], double*) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-HRESULT VyrQelTopWire::ComputeDistance(const double /*point*/[], VyrQelTopEdge*&, double&, double&,
-                                       double /*closest*/[], double*) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-double VyrQelTopWire::ComputeHoleSurface() const
-{
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
-}
-
-double VyrQelTopWire::GetDistanceBetweenExtremities() const
-{
-  VYR_NOT_YET("wires and skins");
-  return -1.0;
-}
-
-HRESULT VyrQelTopWire::GetRadii(int&, double*&, double*&) const { return VYR_NOT_YET("wires and skins"); }
-
-HRESULT VyrQelTopWire::GetCrvRadius(const VyrQelTopWire*, int&, double*, double*, double*,
-                                    unsigned char) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-HRESULT VyrQelTopWire::GetCrvRadiusOnTess(double, double, double, double, double&, double&, double&,
-                                          double*) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
-
-HRESULT VyrQelTopWire::GetRadiusAnglesWidthOnRectangle(VyrQelTopDomainContour*, const VyrQelTopWire*, int&,
-                                                       int, double*, double*, double*, double*, int&, int*,
-                                                       double*) const
-{
-  return VYR_NOT_YET("wires and skins");
-}
+// -- Others ------------------------------------------------------------------------------------------
 
 int VyrQelTopWire::Check() const
 {
-  VYR_NOT_YET("wires and skins");
-  return int{};
+  const int count = _Edges->Size();
+  if (count == 0)
+    return NoEdge;
+  if (_Length <= 0.0)
+    return NullLength;
+  if (!_Start || !_End)
+    return MissingPosition;
+  if (_Start->GetEdge() != _Edges->GetFastAt(0))
+    return StartNotOnFirstEdge;
+  if (_End->GetEdge() != _Edges->GetFastAt(count - 1))
+    return EndNotOnLastEdge;
+  return Valid;
 }
-
-void VyrQelTopWire::Dump() const { VYR_NOT_YET("wires and skins"); }
 
 VyrIQelTopology* VyrQelTopWire::GetTopology() const
 {
-  VYR_NOT_YET("wires and skins");
-  return nullptr;
+  const VyrQelTopologicalObject* first = _Edges->Size() > 0 ? _Edges->GetFastAt(0) : nullptr;
+  const VyrQelTopManager* manager = first ? first->GetTopManager() : nullptr;
+  return manager ? manager->GetTopology() : nullptr;
+}
+
+namespace
+{
+void DumpEdgeLine(const char* prefix, const VyrQelTopEdge* edge, int orientation, bool withOrientation)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  const char active = (edge->GetStatus() & kActiveBit) ? 'A' : 'I';
+  const char external = (edge->GetStatus() & kExternalBit) ? 'E' : 'N';
+  if (withOrientation)
+    Print(" edge %u (%c,%c), orient %2d (%s), (V%u, V%u), len=%f\n", edge->GetTag(), active, external, orientation,
+          edge->IsA(), TagOf(start), TagOf(end), edge->GetLengthOnTess());
+  else
+    Print(" %s %u (%c,%c) (%s),(V%u, V%u), len=%f\n", prefix, edge->GetTag(), active, external, edge->IsA(),
+          TagOf(start), TagOf(end), edge->GetLengthOnTess());
+}
+
+void DumpPosition(const VyrQelTopPositionOnEdge& position, const char* where, const char* atVertex)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  position.GetCoord(xyz);
+  const VyrQelTopEdge* edge = position.GetEdge();
+  Print(where, TagOf(edge), position.GetAbscissa(), edge ? edge->GetLengthOnTess() : 0.0, xyz[0], xyz[1], xyz[2]);
+  if (position.GetVertex())
+    Print(atVertex, position.GetVertex()->GetTag());
+}
+}  // namespace
+
+void VyrQelTopWire::Dump() const
+{
+  Print(" \n******* Begin TopWire dump ***********\n");
+  Print("Tag %u\n", _Tag);
+  Print("Number of edges in wire   :%d (allocated:%d)\n", _Edges->Size(), _Edges->Capacity());
+  if (_Edges->Size() > 0)
+  {
+    Print("\nDump initial list of %d edges in wire :\n", _Edges->Size());
+    for (int i = 0; i < _Edges->Size(); ++i)
+    {
+      const auto* edge = static_cast<const VyrQelTopEdge*>(_Edges->GetFastAt(i));
+      if (!edge)
+      {
+        Print(" edge NULL in position %d in wire\n", i);
+        continue;
+      }
+      const int orientation = OrientationAt(i, edge);
+      DumpEdgeLine("edge", edge, orientation, true);
+    }
+    VyrQelListOfTopologicalObject current;
+    GetCurrentEdges(0, &current);
+    Print("\nDump list of %d current edges in wire:\n", current.Size());
+    for (int i = 0; i < current.Size(); ++i)
+    {
+      const auto* edge = static_cast<const VyrQelTopEdge*>(current.GetFastAt(i));
+      if (edge)
+        DumpEdgeLine("current edge", edge, 0, false);
+      else
+        Print(" current edge NULL in position %d in wire\n", i);
+    }
+  }
+  Print("Length = %f\n", _Length);
+  Print(IsLoop() ? "Wire in loop\n" : "Wire not in loop\n");
+  if (_Start)
+    DumpPosition(*_Start, "Position on first inital edge %u (absc=%f/%f) : x=%f, y=%f, z=%f\n",
+                 "Position on first edge is at vertex: %u\n");
+  if (_End)
+    DumpPosition(*_End, "Position on last inital edge %u (absc=%f/%f) : x=%f, y=%f, z=%f\n",
+                 "Position on last edge is at vertex: %u\n");
+  Print("\nCheck Wire return code  : %d \n", Check());
+  Print(" ******* End   TopWire dump ***********\n");
 }

@@ -1,0 +1,207 @@
+// The face queries of the manager services on a loaded box: groups of faces between barrier
+// edges, edge-connected sets, where two faces touch, the vertices of edges, the support edges and
+// the domain made of a set of faces.
+#include "../VyrQelTopologyBase/LoadedBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapUIntToPtr.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopManagerServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The group sizes of a group map, deleting its arrays.
+std::vector<int> TakeGroupSizes(VyrQelMapUIntToPtr& groups)
+{
+  std::vector<int> sizes;
+  for (int i = 0; i < groups.Size(); ++i)
+  {
+    unsigned number = 0;
+    void* group = nullptr;
+    if (!groups.GetElement(i, number, group))
+      continue;
+    std::unique_ptr<VyrQelArrayOfPtr> owned(static_cast<VyrQelArrayOfPtr*>(group));
+    sizes.push_back(owned->Size());
+  }
+  groups.Reset();
+  return sizes;
+}
+
+// The CAD edges that bound a face of the box.
+VyrQelListOfTopologicalObject EdgesOf(LoadedBox& box, int face)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  box.faces[box.CadFace(face)]->GetBorderEdges(edges, 0);
+  return edges;
+}
+
+// Two faces of the box that share no edge.
+std::pair<int, int> OppositeFaces(LoadedBox& box)
+{
+  for (int first = 1; first <= 6; ++first)
+    for (int second = first + 1; second <= 6; ++second)
+    {
+      const VyrQelListOfTopologicalObject edges = EdgesOf(box, first);
+      const VyrQelListOfTopologicalObject others = EdgesOf(box, second);
+      bool shared = false;
+      for (const VyrQelTopologicalObject* edge : edges)
+        shared = shared || others.Contains(edge);
+      if (!shared)
+        return {first, second};
+    }
+  return {0, 0};
+}
+}  // namespace
+
+TEST(ManagerServices, BarrierEdgesSeparateTheGroupsOfFaces)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager* manager = box.manager;
+
+  VyrQelMapUIntToPtr groups;
+  VyrQelListOfTopologicalObject barrier;
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGroupOfFaces(manager, barrier, groups), S_OK);
+  EXPECT_EQ(TakeGroupSizes(groups), std::vector<int>{6});  // the box is one sheet
+
+  // The four edges round one face cut it off from the five others.
+  barrier = EdgesOf(box, 1);
+  ASSERT_EQ(barrier.Size(), 4);
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGroupOfFaces(manager, barrier, groups), S_OK);
+  std::vector<int> sizes = TakeGroupSizes(groups);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{1, 5}));
+  EXPECT_EQ(box.faces[box.CadFace(1)]->GetWorkAsInt() == box.faces[box.CadFace(2)]->GetWorkAsInt(), false);
+
+  // Every edge a barrier: every face alone.
+  barrier.RemoveAll();
+  for (auto& [cadEdge, edge] : box.edges)
+    barrier.Append(edge);
+  ASSERT_EQ(VyrQelTopManagerServices::ComputeGroupOfFaces(manager, barrier, groups), S_OK);
+  EXPECT_EQ(TakeGroupSizes(groups), std::vector<int>(6, 1));
+  EXPECT_EQ(VyrQelTopManagerServices::ComputeGroupOfFaces(nullptr, barrier, groups), E_INVALIDARG);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  ExpectTopologySound(*manager);
+}
+
+TEST(ManagerServices, ConnectedFacesJoinOnlyThroughFacesOfTheSet)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager* manager = box.manager;
+  int* groupOf = nullptr;
+  int groupCount = 0;
+
+  EXPECT_EQ(VyrQelTopManagerServices::GetConnexFaces(manager, 0, 0, 0, nullptr, groupOf, groupCount), S_FALSE);
+  EXPECT_EQ(groupOf, nullptr);
+  EXPECT_EQ(groupCount, -1);
+
+  std::vector<VyrQelTopFace*> all;
+  for (int i = 1; i <= 6; ++i)
+    all.push_back(box.faces[box.CadFace(i)]);
+  ASSERT_EQ(VyrQelTopManagerServices::GetConnexFaces(manager, 0, 0, 6, all.data(), groupOf, groupCount), S_OK);
+  EXPECT_EQ(groupCount, 1);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(groupOf[i], 0);
+  delete[] groupOf;
+
+  // Two opposite faces meet only through faces outside the set: two groups.
+  const auto [first, second] = OppositeFaces(box);
+  ASSERT_NE(first, 0);
+  VyrQelTopFace* opposite[2] = {box.faces[box.CadFace(first)], box.faces[box.CadFace(second)]};
+  ASSERT_EQ(VyrQelTopManagerServices::GetConnexFaces(manager, 0, 0, 2, opposite, groupOf, groupCount), S_OK);
+  EXPECT_EQ(groupCount, 2);
+  EXPECT_EQ(groupOf[0], 0);
+  EXPECT_EQ(groupOf[1], 1);
+  delete[] groupOf;
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Face), 0);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  ExpectTopologySound(*manager);
+}
+
+TEST(ManagerServices, FacesOfTheBoxTouchAlongOneStretchOrNotAtAll)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  int count = -1;
+  const auto [first, second] = OppositeFaces(box);
+  for (int other = 2; other <= 6; ++other)
+  {
+    count = -1;
+    EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(box.faces[box.CadFace(1)],
+                                                              box.faces[box.CadFace(other)], count),
+              S_OK);
+    EXPECT_EQ(count, 0) << other;
+  }
+  EXPECT_EQ(VyrQelTopManagerServices::CheckHolesBetweenFaces(nullptr, box.faces[box.CadFace(first)], count),
+            E_INVALIDARG);
+}
+
+TEST(ManagerServices, VerticesOfEdgesAndSupportEdgesOfTheBox)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager* manager = box.manager;
+
+  VyrQelListOfTopologicalObject edges = EdgesOf(box, 1);
+  VyrQelListOfTopologicalObject vertices;
+  ASSERT_EQ(VyrQelTopManagerServices::GetAllVertices(manager, edges, 1, vertices), S_OK);
+  EXPECT_EQ(vertices.Size(), 4);  // a quadrilateral face
+  edges.RemoveAll();
+  for (auto& [cadEdge, edge] : box.edges)
+    edges.Append(edge);
+  ASSERT_EQ(VyrQelTopManagerServices::GetAllVertices(manager, edges, 0, vertices), S_OK);
+  EXPECT_EQ(vertices.Size(), 8);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex), 0);
+  {
+    const VyrQelTopKeyReservation busy(manager, VyrQelTopologicalDimension::Vertex);
+    EXPECT_EQ(VyrQelTopManagerServices::GetAllVertices(manager, edges, 0, vertices), E_FAIL);
+  }
+  edges.RemoveAll();
+  EXPECT_EQ(VyrQelTopManagerServices::GetAllVertices(manager, edges, 0, vertices), E_UNEXPECTED);
+
+  // A closed box has no free edge; its active edges all support the mesh.
+  VyrQelListOfTopologicalObject support(1);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(manager, support, 0, 1), S_OK);
+  EXPECT_EQ(support.Size(), 0);
+  ASSERT_EQ(VyrQelTopManagerServices::GetSupportEdges(manager, support, 0, 0), S_OK);
+  int active = 0;
+  for (auto& [cadEdge, edge] : box.edges)
+    active += edge->IsActive() ? 1 : 0;
+  EXPECT_EQ(support.Size(), active);
+  EXPECT_EQ(VyrQelTopManagerServices::GetSupportEdges(nullptr, support, 0, 0), E_UNEXPECTED);
+  ExpectTopologySound(*manager);
+}
+
+TEST(ManagerServices, TheDomainOfAFaceIsIdentifiedByItsFacesAndBoundary)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager* manager = box.manager;
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  ASSERT_NE(domain, nullptr);
+  ExpectTopologySound(*manager);
+
+  VyrQelListOfTopologicalObject faces;
+  faces.Append(face);
+  EXPECT_EQ(VyrQelTopManagerServices::IdentifyDomain(manager, &faces), domain);
+  faces.Append(box.faces[box.CadFace(2)]);  // not a face of the domain
+  EXPECT_EQ(VyrQelTopManagerServices::IdentifyDomain(manager, &faces), nullptr);
+  faces.RemoveAll();
+  EXPECT_EQ(VyrQelTopManagerServices::IdentifyDomain(manager, &faces), nullptr);
+  faces.Append(box.faces[box.CadFace(2)]);  // a face without domain
+  EXPECT_EQ(VyrQelTopManagerServices::IdentifyDomain(manager, &faces), nullptr);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  ExpectTopologySound(*manager);
+}

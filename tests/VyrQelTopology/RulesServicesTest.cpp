@@ -1,0 +1,333 @@
+// The rule services of the topology over a rule set: recognition runs with their default rule,
+// the values of the nodal deviation and mesh-around-hole rules, and the flange-hole scope.
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopRulesServices.h"
+#include "VyrUnicodeString.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <string>
+
+namespace
+{
+// Executions of each late type, and whether a rule of that type fails.
+std::map<std::string, int>& Runs()
+{
+  static std::map<std::string, int> runs;
+  return runs;
+}
+}  // namespace
+
+// A recognition rule of the topology: counts its runs; with "Fails" set it answers a failure.
+class VyrEQelTestRecognitionRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestRecognitionRule)
+
+public:
+  VyrEQelTestRecognitionRule()
+  {
+    SetParameterCount(1);
+    AddParameterInfos(ParameterInfos(0), "Fails", VyrQelRuleParameterType::Boolean, false, false, 0, nullptr);
+  }
+  HRESULT GetComponent(VyrUnicodeString& name) const override
+  {
+    name = "Topology";
+    return S_OK;
+  }
+  HRESULT Execute(VyrBaseUnknown*, VyrQelRuleProcessPhase) override
+  {
+    ++Runs()[GetLateType().ConvertToChar()];
+    unsigned char fails = 0;
+    GetParameter("Fails", 1, &fails);
+    return fails ? E_FAIL : S_OK;
+  }
+};
+
+// A meshing rule that works on features of a shape, and the specification rules read for values.
+class VyrEQelTestMeshingRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestMeshingRule)
+
+public:
+  VyrEQelTestMeshingRule()
+  {
+    SetParameterCount(3);
+    AddParameterInfos(ParameterInfos(0), "MaxDeviationFromBoundary", VyrQelRuleParameterType::Length, false, true,
+                      0, nullptr);
+    AddParameterInfos(ParameterInfos(1), "MaxDeviationFromSurface", VyrQelRuleParameterType::Length, false, true,
+                      0, nullptr);
+    AddParameterInfos(ParameterInfos(2), "MaxDeviationFromConstraint", VyrQelRuleParameterType::Length, false,
+                      true, 0, nullptr);
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestRecognitionRule, VyrQelExtIRule, "VyrQelTopRuleRecognize3DHole",
+                     "VyrQelTopRuleRecognize3DHole_Volatile", "VyrQelTopRuleRecognizeBead",
+                     "VyrQelTopRuleRecognizeBead_Default");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestRecognitionRule);
+VYR_DEFINE_EXTENSION(VyrEQelTestMeshingRule, VyrQelExtIRule, "VyrQelTestRulesServicesShapeRule",
+                     "VyrQelStNodalDeviationRule", "VyrQelStMeshAroundHoleRule", "VyrQelStMeshFlangeHoleRule");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestMeshingRule);
+
+namespace
+{
+// A topology that only carries a rule set: what the rule services read of it.
+class RulesOnlyTopology : public VyrIQelTopology
+{
+public:
+  explicit RulesOnlyTopology(VyrQelRulesSet* rules) : _rules(rules) {}
+  HRESULT Initialize(VyrIQelMeshPart*, VyrQelTessSupport*) override { return E_NOTIMPL; }
+  HRESULT Load() override { return E_NOTIMPL; }
+  HRESULT LoadInitTopology() override { return E_NOTIMPL; }
+  HRESULT Build() override { return E_NOTIMPL; }
+  HRESULT Simplify() override { return E_NOTIMPL; }
+  HRESULT Remove() override { return S_OK; }
+  bool IsInitialized() const override { return false; }
+  bool IsUpTodate() const override { return false; }
+  VyrQelTessSupport* GetTessSupport() override { return nullptr; }
+  VyrIQelMeshPart* GetMeshPart() override { return nullptr; }
+  VyrQelSurfaceMeshStep GetCurrentStep() override { return static_cast<VyrQelSurfaceMeshStep>(0); }
+  HRESULT SetRulesSet(VyrQelRulesSet*) override { return E_NOTIMPL; }
+  VyrQelRulesSet* GetRulesSet() override { return _rules; }
+  HRESULT ActivateUndo() override { return E_NOTIMPL; }
+  HRESULT DeactivateUndo() override { return E_NOTIMPL; }
+  bool IsUndoActive() const override { return false; }
+  void InvalidateStream() override {}
+  HRESULT GetTopologicalObject(const VyrListPtrVyrCell&, VyrQelPath**, int,
+                               VyrQelListOfTopologicalObject&) const override
+  {
+    return E_NOTIMPL;
+  }
+  VyrQelTopologicalObject* GetDomain(const double*, VyrFace*) const override { return nullptr; }
+  VyrQelTopManager* GetTopologyManager() const override { return nullptr; }
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return nullptr; }
+  VyrQelTopologySpecManager* GetSpecificationManager() const override { return nullptr; }
+  bool BuildMeshabilityBasedTop() const override { return false; }
+  void SetBuildMeshabilityBasedTop(bool) override {}
+  HRESULT ResetMeshabilityFromVyrEntities() override { return S_OK; }
+  HRESULT SetMeshSizes(double, double, double) override { return E_NOTIMPL; }
+  HRESULT ManageEmptyCompositeLaminate() override { return E_NOTIMPL; }
+
+private:
+  VyrQelRulesSet* _rules;
+};
+
+// Adds an active rule of a late type to the set, with a selection of a shape and, when given, a
+// range of parameter 0 (a negative bound is left unset).
+VyrIQelRule* AddRule(VyrQelRulesSet& rules, const char* lateType, int shape = 0, double minimum = -1.0,
+                     double maximum = -1.0)
+{
+  VyrIQelRule* rule = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  if (shape != 0)
+  {
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(shape);
+    const unsigned char flags[2] = {static_cast<unsigned char>(minimum >= 0.0),
+                                    static_cast<unsigned char>(maximum >= 0.0)};
+    const double range[2] = {minimum, maximum};
+    selection->SetParameterRange(0, flags, range);
+    rule->SetSelection(selection.Get());
+  }
+  rules.AddRule(rule);
+  rule->Release();
+  return rule;
+}
+
+VyrQelRulesSet_var NewRulesSet()
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  return rules;
+}
+
+struct RulesFixture
+{
+  VyrQelRulesSet_var rules = NewRulesSet();
+  RulesOnlyTopology topology{rules.Get()};
+  VyrQelList<VyrIQelRule> found;
+  int failures = -1;
+};
+}  // namespace
+
+TEST(RulesServices, RecognitionRunsTheRulesOfTheSetElseTheDefaultOnceForRulesOnItsFeatures)
+{
+  Runs().clear();
+  {
+    // Neither a recognition rule nor a rule on 3D holes: nothing runs.
+    RulesFixture set;
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                        set.failures),
+              S_OK);
+    EXPECT_EQ(set.found.Size(), 0);
+    EXPECT_EQ(set.failures, 0);
+    EXPECT_TRUE(Runs().empty());
+
+    // A meshing rule on 3D holes (shape 7): the volatile recognition runs once and is not kept.
+    AddRule(*set.rules, "VyrQelTestRulesServicesShapeRule", 7);
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                        set.failures),
+              S_OK);
+    EXPECT_EQ(set.found.Size(), 0);
+    EXPECT_EQ(set.failures, 0);
+    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);
+
+    // Beads look at shapes 3 and 2; a rule on 7 is none of theirs.
+    Runs().clear();
+    EXPECT_EQ(VyrQelTopRulesServices::ExecuteBeadRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                      set.failures),
+              S_OK);
+    EXPECT_TRUE(Runs().empty());
+    AddRule(*set.rules, "VyrQelTestRulesServicesShapeRule", 2);
+    EXPECT_EQ(VyrQelTopRulesServices::ExecuteBeadRules(&set.topology, VyrQelRuleProcessPhase(2), set.found,
+                                                      set.failures),
+              S_OK);
+    EXPECT_EQ(Runs()["VyrQelTopRuleRecognizeBead_Default"], 1);
+  }
+  {
+    // Recognition rules of the set run in order and stay in the list; failures are counted only.
+    Runs().clear();
+    RulesFixture set;
+    VyrIQelRule* first = AddRule(*set.rules, "VyrQelTopRuleRecognize3DHole_Volatile");
+    VyrIQelRule* second = AddRule(*set.rules, "VyrQelTopRuleRecognize3DHole");
+    AddRule(*set.rules, "VyrQelTestRulesServicesShapeRule", 7);
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                        set.failures),
+              S_OK);
+    ASSERT_EQ(set.found.Size(), 2);
+    EXPECT_EQ(set.found[0], second);  // the types are queried in the table's order
+    EXPECT_EQ(set.found[1], first);
+    EXPECT_EQ(set.failures, 0);
+    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);  // no default on top
+    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole"], 1);
+
+    const unsigned char fails = 1;
+    first->SetParameter("Fails", 1, &fails);
+    second->SetParameter("Fails", 1, &fails);
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                        set.failures),
+              S_OK);
+    EXPECT_EQ(set.failures, 2);
+
+    // An inactive rule is not found.
+    first->SetActivity(0);
+    second->SetActivity(0);
+    Runs().clear();
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+                                                        set.failures),
+              S_OK);
+    EXPECT_EQ(set.found.Size(), 0);
+    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);  // the default, as there is none
+  }
+}
+
+TEST(RulesServices, RecognitionAndLookupsRefuseAMissingTopologyOrRuleSet)
+{
+  RulesOnlyTopology withoutRules(nullptr);
+  VyrQelList<VyrIQelRule> found;
+  int failures = -1;
+  using Run = HRESULT (*)(VyrIQelTopology*, VyrQelRuleProcessPhase, VyrQelList<VyrIQelRule>&, int&);
+  for (const Run run : {&VyrQelTopRulesServices::Execute3DHoleRules, &VyrQelTopRulesServices::ExecuteBeadRules,
+                        &VyrQelTopRulesServices::ExecuteDartRules, &VyrQelTopRulesServices::ExecuteFilletRibRules,
+                        &VyrQelTopRulesServices::ExecuteFlangeHoleRules})
+  {
+    failures = -1;
+    EXPECT_EQ(run(nullptr, VyrQelRuleProcessPhase(1), found, failures), E_FAIL);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(run(&withoutRules, VyrQelRuleProcessPhase(1), found, failures), E_FAIL);
+  }
+
+  double value = 3.0;
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxNodeDisplacementValue(nullptr, value), E_INVALIDARG);
+  EXPECT_EQ(value, -1.0);
+  value = 3.0;
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxDeviationFromSurfaceValue(&withoutRules, value), S_OK);
+  EXPECT_EQ(value, -1.0);
+  unsigned char hasRule = 1;
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(nullptr, value, hasRule), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(&withoutRules, value, hasRule), E_FAIL);
+  EXPECT_EQ(hasRule, 0);
+
+  VyrQelListOfTopologicalObject objects(1);
+  EXPECT_EQ(VyrQelTopRulesServices::GetDomainsFromFilletRibs(nullptr, objects), E_FAIL);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  EXPECT_EQ(VyrQelTopRulesServices::GetArrayOfFlangeHole(nullptr, rules.Get(), found, objects), E_FAIL);
+  EXPECT_EQ(found.Size(), 0);
+}
+
+TEST(RulesServices, NodalDeviationsAreReadOnlyWhenTheRuleSwitchesThemOn)
+{
+  RulesFixture set;
+  double value = 0.0;
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxDeviationFromBoundaryValue(&set.topology, value), S_OK);
+  EXPECT_EQ(value, -1.0);  // no nodal deviation rule
+
+  VyrIQelRule* rule = AddRule(*set.rules, "VyrQelStNodalDeviationRule");
+  const double boundary = 0.25;
+  const double constraint = 1.5;
+  rule->SetParameter("MaxDeviationFromBoundary", 1, &boundary);
+  rule->SetParameter("MaxDeviationFromConstraint", 1, &constraint);
+  rule->SetSwitchPosition("MaxDeviationFromBoundary", 1);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxDeviationFromBoundaryValue(&set.topology, value), S_OK);
+  EXPECT_EQ(value, boundary);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxNodeDisplacementValue(&set.topology, value), S_OK);
+  EXPECT_EQ(value, -1.0);  // a value, but switched off
+  rule->SetSwitchPosition("MaxDeviationFromConstraint", 1);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxNodeDisplacementValue(&set.topology, value), S_OK);
+  EXPECT_EQ(value, constraint);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxDeviationFromSurfaceValue(&set.topology, value), S_OK);
+  EXPECT_EQ(value, -1.0);
+}
+
+TEST(RulesServices, MeshAroundHoleTakesTheLargestUpperBoundAndNoBoundIsUnlimited)
+{
+  RulesFixture set;
+  double value = -5.0;
+  unsigned char found = 1;
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(&set.topology, value, found), S_OK);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(found, 0);
+
+  AddRule(*set.rules, "VyrQelStMeshAroundHoleRule", 1, 1.0, 3.0);
+  AddRule(*set.rules, "VyrQelStMeshAroundHoleRule", 1, 2.0, 5.0);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(&set.topology, value, found), S_OK);
+  EXPECT_EQ(value, 5.0);
+  EXPECT_EQ(found, 1);
+
+  AddRule(*set.rules, "VyrQelStMeshAroundHoleRule", 1, 4.0);
+  EXPECT_EQ(VyrQelTopRulesServices::GetMaxMeshAroundHoleValue(&set.topology, value, found), S_OK);
+  EXPECT_EQ(value, std::numeric_limits<double>::max());
+}
+
+TEST(RulesServices, FlangeHoleScopeIsTheOpenRangeOfOneRule)
+{
+  RulesFixture set;
+  VyrQelList<VyrIQelRule> rules;
+  rules.Append(AddRule(*set.rules, "VyrQelStMeshFlangeHoleRule", 9, 2.0, 10.0));
+  const struct
+  {
+    double value;
+    unsigned char inside;
+  } bounded[] = {{5.0, 1}, {2.0, 0}, {10.0, 0}, {1.0, 0}, {-5.0, 0}};
+  for (const auto& [value, inside] : bounded)
+    EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, value), inside) << value;
+
+  rules.Append(AddRule(*set.rules, "VyrQelStMeshFlangeHoleRule", 9));
+  EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, 1e9), 1);
+  EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, 1.0), 1);
+  EXPECT_EQ(VyrQelTopRulesServices::IsInFlangeHoleScope(rules, -1.0), 0);
+}

@@ -1,0 +1,170 @@
+// The geometry of wires on a loaded box: the turning of a face's rectangle, right angles at its
+// corners, points, chords, distances and curves along it.
+#include "../VyrQelTopologyBase/LoadedBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+std::unique_ptr<VyrQelTopWire> ContourWire(LoadedBox& box, int face, int count)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  const VyrQelTopFaceContour* contour = box.faces[box.CadFace(face)]->GetFirstContour();
+  for (int i = 0; i < count && i < contour->GetNumberOfComponents(); ++i)
+    edges.Append(contour->GetEdgeAt(i));
+  return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(edges));
+}
+
+double Distance(const double a[3], const double b[3]) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+}  // namespace
+
+TEST(WireGeometry, ARectangleTurnsOnceAroundAndMakesRightAngles)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto loop = ContourWire(box, 1, 4);
+  ASSERT_NE(loop, nullptr);
+  ASSERT_EQ(loop->IsLoop(), 1);
+  const double length = loop->GetLength();
+  EXPECT_NEAR(loop->GetTurningAngle(0.0, length, -1.0, 1.0), 2.0 * std::numbers::pi, 1e-9);
+  EXPECT_NEAR(loop->GetTurningAngle(0.0, length, -1.0, 0.0), 1.5 * std::numbers::pi, 1e-9);
+  EXPECT_EQ(loop->GetTurningAngle(2.0, 1.0, -1.0, 1.0), -1.0);
+
+  // Two sides of the rectangle: a right angle at the corner between them, the diagonal between ends.
+  const auto corner = ContourWire(box, 1, 2);
+  ASSERT_NE(corner, nullptr);
+  VyrQelListOfTopologicalObject vertices(1);
+  corner->GetAllVertices(vertices, 0);
+  ASSERT_EQ(vertices.Size(), 3);
+  const auto* inner = static_cast<const VyrQelTopVertex*>(vertices.GetAt(1));
+  const double side = 0.25 * corner->GetLength();
+  EXPECT_NEAR(corner->GetAngle(inner, side, 0), 0.5 * std::numbers::pi, 1e-6);
+  EXPECT_NEAR(corner->GetAngle(inner, side, 1), 0.5 * std::numbers::pi, 1e-6);
+  EXPECT_EQ(corner->GetAngle(static_cast<const VyrQelTopVertex*>(vertices.GetAt(0)), side, 0), -1.0);
+  EXPECT_NEAR(corner->GetTurningAngle(0.0, corner->GetLength(), -1.0, 1.0), 0.5 * std::numbers::pi, 1e-9);
+
+  const double a = corner->GetEdge(0, nullptr)->GetLengthOnTess();
+  const double b = corner->GetEdge(1, nullptr)->GetLengthOnTess();
+  EXPECT_NEAR(corner->GetDistanceBetweenExtremities(), std::hypot(a, b), 1e-9);
+
+  // The sides as two wires meet at a right angle.
+  const auto first = ContourWire(box, 1, 1);
+  VyrQelListOfTopologicalObject second(1);
+  second.Append(corner->GetEdge(1, nullptr));
+  std::unique_ptr<VyrQelTopWire> next(VyrQelTopWire::CreateWire(second));
+  ASSERT_TRUE(first && next);
+  EXPECT_NEAR(first->GetAngle(next.get(), 0.0), 0.5 * std::numbers::pi, 1e-9);
+  EXPECT_NEAR(first->GetAngle(first.get(), 0.0), 0.0, 1e-9);  // both ends shared: the start is used
+  EXPECT_EQ(first->GetAngle(nullptr, 0.0), -1.0);
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(WireGeometry, PointsChordsDistancesAndCurvesFollowTheWire)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const auto wire = ContourWire(box, 2, 2);
+  ASSERT_NE(wire, nullptr);
+  VyrQelListOfTopologicalObject vertices(1);
+  wire->GetAllVertices(vertices, 0);
+  ASSERT_EQ(vertices.Size(), 3);
+  double start[3];
+  static_cast<const VyrQelTopVertex*>(vertices.GetAt(0))->GetCoor(start);
+  double end[3];
+  static_cast<const VyrQelTopVertex*>(vertices.GetAt(2))->GetCoor(end);
+  double inner[3];
+  static_cast<const VyrQelTopVertex*>(vertices.GetAt(1))->GetCoor(inner);
+
+  double point[3];
+  ASSERT_EQ(wire->GetCoor(0.0, point), S_OK);
+  EXPECT_NEAR(Distance(point, start), 0.0, 1e-9);
+  ASSERT_EQ(wire->GetCoor(wire->GetLength(), point), S_OK);
+  EXPECT_NEAR(Distance(point, end), 0.0, 1e-9);
+  EXPECT_EQ(wire->GetCoor(-1.0, point), E_UNEXPECTED);
+
+  // The chord from the start runs along the first side, towards the inner corner.
+  double tangent[3];
+  ASSERT_EQ(wire->GetTangent(0.0, 1.0, tangent), S_OK);
+  const double first = Distance(start, inner);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(tangent[c], (inner[c] - start[c]) / first, 1e-9);
+  EXPECT_EQ(wire->GetTangent(0.0, -1.0, tangent), E_FAIL);  // clipped to the start: no chord
+
+  // The inner corner lies on the wire, at the first side's length.
+  VyrQelTopEdge* edge = nullptr;
+  double edgeAbscissa = -1.0;
+  double distance = -1.0;
+  double closest[3];
+  double wireAbscissa = -1.0;
+  ASSERT_EQ(wire->ComputeDistance(inner, edge, edgeAbscissa, distance, closest, &wireAbscissa), S_OK);
+  EXPECT_NEAR(distance, 0.0, 1e-9);
+  EXPECT_NEAR(wireAbscissa, first, 1e-9);
+  const double away[3] = {inner[0] + 100.0, inner[1] + 100.0, inner[2] + 100.0};
+  ASSERT_EQ(wire->ComputeDistance(away, edge, edgeAbscissa, distance, closest, &wireAbscissa), S_OK);
+  EXPECT_GT(distance, 100.0);
+
+  VyrQelTessCurve* forward = wire->BuildCurve(1);
+  VyrQelTessCurve* backward = wire->BuildCurve(-1);
+  ASSERT_TRUE(forward && backward);
+  EXPECT_NEAR(forward->GetLength(-1), wire->GetLength(), 1e-9);
+  EXPECT_NEAR(backward->GetLength(-1), wire->GetLength(), 1e-9);
+  double curveStart[3];
+  forward->GetCoordinatesAt(0, curveStart);
+  EXPECT_NEAR(Distance(curveStart, start), 0.0, 1e-5);
+  backward->GetCoordinatesAt(0, curveStart);
+  EXPECT_NEAR(Distance(curveStart, end), 0.0, 1e-5);
+  forward->Release();
+  backward->Release();
+  EXPECT_EQ(wire->ComputeHoleSurface(), -1.0);  // an open wire bounds no hole
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(WireGeometry, AcrossAFlatRectangleTheWidthIsItsOtherSideAndTheRadiiAreInfinite)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  VyrQelListOfTopologicalObject one(1);
+  one.Append(contour->GetEdgeAt(0));
+  VyrQelListOfTopologicalObject opposite(1);
+  opposite.Append(contour->GetEdgeAt(2));
+  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(one));
+  std::unique_ptr<VyrQelTopWire> facing(VyrQelTopWire::CreateWire(opposite));
+  ASSERT_TRUE(side && facing);
+  const double across = contour->GetEdgeAt(1)->GetLengthOnTess();
+
+  int samples = 3;
+  double widths[3] = {};
+  double minRadii[3] = {};
+  double maxRadii[3] = {};
+  int flagged = -1;
+  ASSERT_EQ(side->GetRadiusAnglesWidthOnRectangle(nullptr, facing.get(), samples, 0, widths, nullptr, minRadii, maxRadii,
+                                                  flagged, nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(samples, 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(widths[i], across, 1e-9 * across) << i;
+
+  samples = 3;
+  ASSERT_EQ(side->GetCrvRadius(facing.get(), samples, nullptr, minRadii, maxRadii, 1), S_OK);
+  ASSERT_EQ(samples, 3);
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_GT(minRadii[i], 1e9) << i;  // a plane curves nowhere
+    EXPECT_GT(maxRadii[i], 1e9) << i;
+  }
+  samples = 0;
+  EXPECT_EQ(side->GetCrvRadius(facing.get(), samples, nullptr, minRadii, maxRadii, 1), E_FAIL);
+}

@@ -377,6 +377,64 @@ TEST(F2DMesher, MeshesAHalfTubeOnItsCurvedSupport)
   }
 }
 
+TEST(F2DMesher, MeshesSphericalCapsWhoseNormalsTurn)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere());
+  ASSERT_NE(support, nullptr);
+  // Caps of the sphere of radius 10 above z, bounded by a circle walked counterclockwise from above.
+  for (double z : {5.0, 0.0, -5.0})
+    for (int method : {3, 4, 5})
+    {
+      SCOPED_TRACE(::testing::Message() << "z " << z << ", method " << method);
+      std::vector<std::array<double, 3>> positions;
+      const double r = std::sqrt(100.0 - z * z);
+      const int n = static_cast<int>(std::lround(2 * kPi * r / 2.0));
+      for (int k = 0; k < n; ++k)
+        positions.push_back({r * std::cos(2 * kPi * k / n), r * std::sin(2 * kPi * k / n), z});
+      VyrTestStudio studio;
+      studio.studio->SetGeomSupport(support.get());
+      VyrTestBoundaryMesh boundary;
+      boundary.partition = studio.AddFacePartition(1);
+      EXPECT_TRUE(boundary.AddContour(support.get(), positions));
+      {
+        VyrQelF2DMesher mesher;
+        EXPECT_EQ(mesher.Mesh(&boundary, 2.0, method, nullptr, 0), 0);
+      }
+      VyrQelStListOfObjects faces;
+      boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+      double area = 0.0;
+      int inward = 0;
+      for (int i = 0; i < faces.GetNumberOf(); ++i)
+      {
+        VyrQelStListOfObjects nodes;
+        VyrQelStListOfObjects edges;
+        faces[i]->GetNodesAndEdges(nodes, edges);
+        std::vector<VyrMathVector> corners;
+        for (int k = 0; k < nodes.GetNumberOf(); ++k)
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+          corners.emplace_back(xyz[0], xyz[1], xyz[2]);
+          EXPECT_NEAR(corners.back().Norm(), 10.0, 0.05);  // on the sphere
+        }
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        {
+          const VyrMathVector normal = (corners[k] - corners[0]) ^ (corners[k + 1] - corners[0]);
+          area += 0.5 * normal.Norm();
+          inward += normal * corners[0] <= 0.0 ? 1 : 0;
+        }
+      }
+      // The facets take a little less than the cap.
+      const double cap = 2 * kPi * 10 * (10 - z);
+      EXPECT_LT(area, cap);
+      EXPECT_GT(area, 0.97 * cap);
+      if (method == 3)
+      {
+        EXPECT_EQ(inward, 0);  // every triangle faces out of the sphere
+      }
+      studio.studio->SetGeomSupport(nullptr);
+    }
+}
+
 TEST(F2DMesher, RejectsMethodsItDoesNotRun)
 {
   VyrTestBoundaryMesh boundary;

@@ -1,5 +1,6 @@
 // The advancing front meshes a plate and a plate with a hole from a given boundary mesh, in
 // triangles and in quadrangles: every element valid, the region covered exactly once.
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DMesher.h"
 #include "VyrQelStFace.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -307,6 +309,130 @@ TEST(F2DMesher, AFailedMeshIsWrittenOnlyWhenAskedFor)
   EXPECT_EQ(keptResult, 6);
   EXPECT_GT(kept, 0);
   EXPECT_EQ(MeshContour(pair, 5, 0), std::make_pair(6, 0));
+}
+
+TEST(F2DMesher, MeshesAHalfTubeOnItsCurvedSupport)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Tube());
+  ASSERT_NE(support, nullptr);
+  // The half y >= 0 of the tube of radius 10 and length 40: arcs of 6 edges, sides of 8.
+  constexpr int kArc = 6;
+  constexpr int kSide = 8;
+  std::vector<std::array<double, 3>> positions;
+  for (int k = 0; k < kArc; ++k)
+    positions.push_back({10 * std::cos(kPi * k / kArc), 10 * std::sin(kPi * k / kArc), 0.0});
+  for (int k = 0; k < kSide; ++k)
+    positions.push_back({-10.0, 0.0, 40.0 * k / kSide});
+  for (int k = 0; k < kArc; ++k)
+    positions.push_back({-10 * std::cos(kPi * k / kArc), 10 * std::sin(kPi * k / kArc), 40.0});
+  for (int k = 0; k < kSide; ++k)
+    positions.push_back({10.0, 0.0, 40.0 - 40.0 * k / kSide});
+  // The facets of a polygon of 6 sides about the axis.
+  const double facets = 40.0 * kArc * 2.0 * 10.0 * std::sin(kPi / (2 * kArc));
+  for (int method : {3, 4, 5})
+  {
+    SCOPED_TRACE(method);
+    VyrTestStudio studio;
+    studio.studio->SetGeomSupport(support.get());
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = studio.AddFacePartition(1);
+    EXPECT_TRUE(boundary.AddContour(support.get(), positions));
+    {
+      VyrQelF2DMesher mesher;
+      EXPECT_EQ(mesher.Mesh(&boundary, 5.0, method, nullptr, 0), 0);
+    }
+    VyrQelStListOfObjects faces;
+    boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+    double area = 0.0;
+    for (int i = 0; i < faces.GetNumberOf(); ++i)
+    {
+      VyrQelStListOfObjects nodes;
+      VyrQelStListOfObjects edges;
+      faces[i]->GetNodesAndEdges(nodes, edges);
+      std::vector<VyrMathVector> corners;
+      for (int k = 0; k < nodes.GetNumberOf(); ++k)
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+        corners.emplace_back(xyz[0], xyz[1], xyz[2]);
+        EXPECT_NEAR(std::hypot(xyz[0], xyz[1]), 10.0, 0.05);  // on the tube
+      }
+      // Fanned from the first corner, every triangle faces out of the tube.
+      VyrMathVector centre(0.0, 0.0, 0.0);
+      for (const VyrMathVector& corner : corners)
+        centre += corner * (1.0 / corners.size());
+      const VyrMathVector outward(centre.GetX(), centre.GetY(), 0.0);
+      for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+      {
+        const VyrMathVector normal = (corners[k] - corners[0]) ^ (corners[k + 1] - corners[0]);
+        EXPECT_GT(normal * outward, 0.0);
+        area += 0.5 * normal.Norm();
+      }
+    }
+    EXPECT_NEAR(area, facets, 0.01 * facets);
+    if (method != 3)
+    {
+      EXPECT_EQ(faces.GetNumberOf(), kArc * kSide);  // the grid of the boundary nodes
+    }
+    studio.studio->SetGeomSupport(nullptr);
+  }
+}
+
+TEST(F2DMesher, MeshesSphericalCapsWhoseNormalsTurn)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere());
+  ASSERT_NE(support, nullptr);
+  // Caps of the sphere of radius 10 above z, bounded by a circle walked counterclockwise from above.
+  for (double z : {5.0, 0.0, -5.0})
+    for (int method : {3, 4, 5})
+    {
+      SCOPED_TRACE(::testing::Message() << "z " << z << ", method " << method);
+      std::vector<std::array<double, 3>> positions;
+      const double r = std::sqrt(100.0 - z * z);
+      const int n = static_cast<int>(std::lround(2 * kPi * r / 2.0));
+      for (int k = 0; k < n; ++k)
+        positions.push_back({r * std::cos(2 * kPi * k / n), r * std::sin(2 * kPi * k / n), z});
+      VyrTestStudio studio;
+      studio.studio->SetGeomSupport(support.get());
+      VyrTestBoundaryMesh boundary;
+      boundary.partition = studio.AddFacePartition(1);
+      EXPECT_TRUE(boundary.AddContour(support.get(), positions));
+      {
+        VyrQelF2DMesher mesher;
+        EXPECT_EQ(mesher.Mesh(&boundary, 2.0, method, nullptr, 0), 0);
+      }
+      VyrQelStListOfObjects faces;
+      boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+      double area = 0.0;
+      int inward = 0;
+      for (int i = 0; i < faces.GetNumberOf(); ++i)
+      {
+        VyrQelStListOfObjects nodes;
+        VyrQelStListOfObjects edges;
+        faces[i]->GetNodesAndEdges(nodes, edges);
+        std::vector<VyrMathVector> corners;
+        for (int k = 0; k < nodes.GetNumberOf(); ++k)
+        {
+          const double* xyz = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+          corners.emplace_back(xyz[0], xyz[1], xyz[2]);
+          EXPECT_NEAR(corners.back().Norm(), 10.0, 0.05);  // on the sphere
+        }
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k)
+        {
+          const VyrMathVector normal = (corners[k] - corners[0]) ^ (corners[k + 1] - corners[0]);
+          area += 0.5 * normal.Norm();
+          inward += normal * corners[0] <= 0.0 ? 1 : 0;
+        }
+      }
+      // The facets take a little less than the cap.
+      const double cap = 2 * kPi * 10 * (10 - z);
+      EXPECT_LT(area, cap);
+      EXPECT_GT(area, 0.97 * cap);
+      if (method == 3)
+      {
+        EXPECT_EQ(inward, 0);  // every triangle faces out of the sphere
+      }
+      studio.studio->SetGeomSupport(nullptr);
+    }
 }
 
 TEST(F2DMesher, RejectsMethodsItDoesNotRun)

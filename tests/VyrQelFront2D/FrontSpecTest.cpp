@@ -212,3 +212,27 @@ TEST(FrontSpec, OfTwoEdgesBetweenTheSameVerticesTheClearlyLongerOneGetsTheLarger
     EXPECT_EQ(ParityCount(straight, 3), shorter);
   }
 }
+
+TEST(FrontSpec, ABoundaryEdgeIsAskedTheCountOfItsLengthOrThatOfTheSpecOwningIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  const double size = 2.5;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(edge);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(edge, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+  EXPECT_EQ(condition.NbElements, 4);  // 10 / 2.5
+  ASSERT_EQ(spec->ComputeMeshCondition(a, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionNone);  // a vertex is not asked anything
+  handle->Release();
+}

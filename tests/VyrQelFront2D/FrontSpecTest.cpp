@@ -3,14 +3,21 @@
 #include "VyrEQelFrontStSpec.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -146,4 +153,86 @@ TEST(FrontSpec, TheMeshEdgesAnEdgeHadAreNotLeftFrozenWhateverItsMeshingGives)
   EXPECT_TRUE(FAILED(VyrEQelFrontStSpec::MeshPartition(parameters, edge, 0, 1, 0)));
   EXPECT_FALSE(existing->IsFrozen());
   EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, nullptr, 0, 1, 0), E_INVALIDARG);
+}
+
+namespace
+{
+VyrQelExtIStPartition* AddVertex(VyrTestStudio& test, unsigned int tag)
+{
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(tag);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  return vertex;
+}
+
+// An edge partition from a to b along a polyline of points (x, y, 0).
+VyrQelExtIStPartition1D* AddEdge(VyrTestStudio& test, unsigned int tag, VyrIQelStPartition* a, VyrIQelStPartition* b,
+                                 std::vector<double> xy)
+{
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  VyrIQelStPartition* ends[2] = {a, b};
+  int orientations[2] = {1, 1};
+  edge->Initialize(test.studio, 2, ends, orientations);
+  edge->Release();
+  std::vector<double> xyz;
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    xyz.insert(xyz.end(), {xy[i], xy[i + 1], 0.0});
+  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+  edge->SetGeometry(curve);
+  curve->Release();
+  return edge;
+}
+
+int ParityCount(VyrIQelStPartition* edge, int mode)
+{
+  VyrQelStIsoDistribution distribution{.Size = 20.0, .NbEdges = 0, .MinNbEdges = 0};
+  EXPECT_EQ(VyrEQelFrontStSpec::ComputeParityDistribution(edge, distribution, mode), S_OK);
+  return distribution.NbEdges;
+}
+}  // namespace
+
+TEST(FrontSpec, OfTwoEdgesBetweenTheSameVerticesTheClearlyLongerOneGetsTheLargerMinimum)
+{
+  // Parity mode 3 asks at least 2 edges of each, and 4 of the longer one (or of both when they
+  // differ by at most a tenth).
+  for (const auto& [bend, longer, shorter] : {std::tuple{std::sqrt(11.0), 4, 2}, std::tuple{1.6, 4, 4}})
+  {
+    SCOPED_TRACE(bend);
+    VyrTestStudio test;
+    VyrQelExtIStPartition* a = AddVertex(test, 1);
+    VyrQelExtIStPartition* b = AddVertex(test, 2);
+    VyrQelExtIStPartition1D* straight = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+    VyrQelExtIStPartition1D* bent = AddEdge(test, 4, a, b, {0, 0, 5, bend, 10, 0});
+    double length = 0.0;
+    ASSERT_EQ(VyrQelStServices::ComputeLength(straight, length), S_OK);
+    EXPECT_NEAR(length, 10.0, 1e-5);
+    EXPECT_EQ(ParityCount(bent, 3), longer);
+    EXPECT_EQ(ParityCount(straight, 3), shorter);
+  }
+}
+
+TEST(FrontSpec, ABoundaryEdgeIsAskedTheCountOfItsLengthOrThatOfTheSpecOwningIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  VyrIQelStSpec* handle = nullptr;
+  VyrEQelFrontStSpec* spec = MakeSpec("VyrQelStudioFrontQuadSpec", handle);
+  ASSERT_NE(spec, nullptr);
+  spec->SetStudio(test.studio);
+  const double size = 2.5;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(edge);
+  ASSERT_EQ(spec->SetPartitions(support), S_OK);
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(edge, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+  EXPECT_EQ(condition.NbElements, 4);  // 10 / 2.5
+  ASSERT_EQ(spec->ComputeMeshCondition(a, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionNone);  // a vertex is not asked anything
+  handle->Release();
 }

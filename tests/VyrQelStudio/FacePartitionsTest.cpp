@@ -2,6 +2,7 @@
 // and the area of their mesh is the sum of the areas of its faces.
 #include "VyrMathBox.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
@@ -256,4 +257,59 @@ TEST(FacePartitions, TheSidesOfAFourSidedFaceRunBetweenItsCornersInLoopOrder)
   EXPECT_EQ(VyrQelExtIStPartition2D::OrderLoop(grid.face, stranger, ordered, nbSides, sideStart, orientation), E_FAIL);
   delete[] sideStart;
   delete[] orientation;
+}
+
+TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOuterLoop)
+{
+  // A 3 × 3 grid of unit squares without the middle one: an outer loop of 12 nodes, a hole of 4.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= 3; ++j)
+    for (int i = 0; i <= 3; ++i)
+      nodes.push_back(test.AddNode(face, i, j));
+  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 4 + i)]; };
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (i != 1 || j != 1)
+        test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+  struct Case
+  {
+    unsigned char includeAll;
+    std::vector<int> sizes;
+  };
+  for (const Case& c : {Case{0, {4}}, Case{1, {12, 4}}})
+  {
+    SCOPED_TRACE(static_cast<int>(c.includeAll));
+    VyrQelStListOfObjects holes(10);
+    int nbContours = 0;
+    int* starts = nullptr;
+    ASSERT_EQ(VyrQelExtIStPartition2D::ComputeHoleContours(face, holes, nbContours, starts, c.includeAll), S_OK);
+    ASSERT_EQ(nbContours, static_cast<int>(c.sizes.size()));
+    int total = 0;
+    for (int k = 0; k < nbContours; ++k)
+    {
+      EXPECT_EQ(starts[k + 1] - starts[k], c.sizes[static_cast<std::size_t>(k)]);
+      total += c.sizes[static_cast<std::size_t>(k)];
+    }
+    EXPECT_EQ(holes.GetNumberOf(), total);
+    delete[] starts;
+  }
+
+  // From the outer loop the hole's nodes are one layer in; from every boundary node, no layer is left.
+  for (const auto& [outerOnly, expected] : {std::pair{1, std::vector<int>{0, 12, 16}}, std::pair{0, std::vector<int>{0, 16}}})
+  {
+    SCOPED_TRACE(outerOnly);
+    VyrQelHashPTab* table = nullptr;
+    int* layers = nullptr;
+    int nbLayers = 0;
+    ASSERT_EQ(face->ComputeLayerNodes(table, layers, nbLayers, static_cast<unsigned char>(outerOnly)), S_OK);
+    ASSERT_EQ(nbLayers + 1, static_cast<int>(expected.size()));
+    for (int k = 0; k <= nbLayers; ++k)
+      EXPECT_EQ(layers[k], expected[static_cast<std::size_t>(k)]);
+    delete[] layers;
+    delete table;
+  }
 }

@@ -15,83 +15,15 @@
 
 // Not built yet: each operation logs that it is missing and answers a failure or nothing found.
 
-int VyrQelTopologyServices::GetNumberOfTopologicalObjects(VyrIQelTopology*, VyrQelTopologicalDimension)
-{
-  VYR_NOT_YET("topology services");
-  return int{};
-}
-
-int VyrQelTopologyServices::GetNumberOfVertices(VyrIQelTopology*)
-{
-  VYR_NOT_YET("topology services");
-  return int{};
-}
-
-double VyrQelTopologyServices::GetTotalLength1D(VyrIQelTopology*)
-{
-  VYR_NOT_YET("topology services");
-  return -1.0;
-}
-
-double VyrQelTopologyServices::GetSurfaceArea(const VyrQelTopRegion*)
-{
-  VYR_NOT_YET("topology services");
-  return -1.0;
-}
-
-HRESULT VyrQelTopologyServices::DumpTopology(VyrIQelTopology*) { return VYR_NOT_YET("topology services"); }
-
-HRESULT VyrQelTopologyServices::GetSortedHoles(VyrIQelTopology*, int, VyrQelListOfTopologicalObject&,
-                                               double*&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::GetEdgesOfHole(VyrQelTopologicalObject*, VyrQelListOfTopologicalObject&)
-{
-  VYR_NOT_YET("topology services");
-}
-
 void VyrQelTopologyServices::GetDomainsInFilletSpecs(VyrIQelTopology*, VyrQelListOfTopologicalObject&)
 {
   VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::GetListToVisualize(VyrBaseUnknown*, VyrQelListOfTopologicalObject&)
-{
-  VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopologyServices::GetAutomaticCapturedGeometry(VyrIQelTopology*, VyrQelListOfPath*&)
-{
-  return VYR_NOT_YET("topology services");
 }
 
 HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology*, int, VyrQelStListOfObjects&,
                                                            VyrQelStListOfObjects&)
 {
   return VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::BuildTopSkinFromDomains(VyrQelTopSkin&, const VyrQelListOfTopologicalObject*)
-{
-  VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopologyServices::ComputeStep(VyrQelArrayOfPtr&, const VyrQelTopEdgeUse*, double, double,
-                                            VyrQelTopEdgeUse*&, double&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::GetVisualizationFilter(VyrIQelTopology*, VyrQelTopVisualizationWithFilter&)
-{
-  VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::SetVisualizationFilter(VyrIQelTopology*, VyrQelTopVisualizationWithFilter)
-{
-  VYR_NOT_YET("topology services");
 }
 
 HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology*)
@@ -102,11 +34,6 @@ HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology*)
 HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology*, const VyrUnicodeString&)
 {
   return VYR_NOT_YET("topology services");
-}
-
-void VyrQelTopologyServices::InactivateEdgeWithDeg1Vertices(VyrIQelTopology*)
-{
-  VYR_NOT_YET("topology services");
 }
 
 bool VyrQelTopologyServices::IsBoundaryOfFilletSpec(VyrQelTopEdge*)

@@ -1,0 +1,102 @@
+// The topology services on a loaded box: counts of objects, holes, steps along a contour's chain of
+// edge uses, the visualisation filter, and the diameter of a contour's points.
+#include "../VyrQelTopologyBase/LoadedBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopMath.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(TopologyServices, CountsAndHolesOfTheBox)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  int activeEdges = 0;
+  for (auto& [cadEdge, edge] : box.edges)
+    activeEdges += edge->IsActive() ? 1 : 0;
+  EXPECT_EQ(VyrQelTopologyServices::GetNumberOfTopologicalObjects(&box.topology, VyrQelTopologicalDimension::Edge),
+            activeEdges);
+  EXPECT_EQ(VyrQelTopologyServices::GetNumberOfTopologicalObjects(&box.topology, VyrQelTopologicalDimension::Domain), 0);
+  EXPECT_EQ(VyrQelTopologyServices::GetNumberOfTopologicalObjects(nullptr, VyrQelTopologicalDimension::Edge), 0);
+  EXPECT_EQ(VyrQelTopologyServices::GetNumberOfVertices(&box.topology), -1);  // no algorithm layer
+  EXPECT_EQ(VyrQelTopologyServices::GetTotalLength1D(&box.topology), -1.0);
+  EXPECT_EQ(VyrQelTopologyServices::GetSurfaceArea(nullptr), 0.0);
+  EXPECT_EQ(VyrQelTopologyServices::DumpTopology(nullptr), E_INVALIDARG);
+
+  VyrQelListOfTopologicalObject holes;
+  double* diameters = reinterpret_cast<double*>(1);
+  EXPECT_EQ(VyrQelTopologyServices::GetSortedHoles(&box.topology, 0, holes, diameters), S_FALSE);
+  EXPECT_EQ(diameters, nullptr);
+  EXPECT_EQ(holes.Size(), 0);
+
+  VyrQelListOfTopologicalObject edges;
+  VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
+  VyrQelTopologyServices::GetEdgesOfHole(contour, edges);
+  EXPECT_EQ(edges.Size(), 4);
+
+  // The corners of a rectangle lie on a circle whose diameter is the diagonal.
+  double diameter = 0.0;
+  ASSERT_EQ(VyrQelTopMath::ComputeHoleDiameter(contour, diameter), S_OK);
+  const double a = contour->GetEdgeAt(0)->GetLengthOnTess();
+  const double b = contour->GetEdgeAt(1)->GetLengthOnTess();
+  EXPECT_NEAR(diameter, std::hypot(a, b), 1e-6 * std::hypot(a, b));
+  EXPECT_EQ(VyrQelTopMath::ComputeHoleDiameter(nullptr, diameter), E_INVALIDARG);
+
+  VyrQelTopVisualizationWithFilter filter{};
+  VyrQelTopologyServices::GetVisualizationFilter(&box.topology, filter);
+  EXPECT_EQ(filter.word, kVyrQelTopInitialVisualizationFilter);
+  VyrQelTopologyServices::SetVisualizationFilter(&box.topology, VyrQelTopVisualizationWithFilter{0x5});
+  EXPECT_EQ(box.manager->GetVisuFilter().word, 0x5u);
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(TopologyServices, AStepAlongAClosedChainOfUsesGoesOnToTheNextUse)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFaceContour* contour = box.faces[box.CadFace(2)]->GetFirstContour();
+  VyrQelArrayOfPtr uses;
+  double total = 0.0;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    uses.Append(contour->GetComponentAt(i));
+    total += contour->GetEdgeAt(i)->GetLengthOnTess();
+  }
+  ASSERT_EQ(uses.Size(), 4);
+  const auto use = [&uses](int i) { return static_cast<VyrQelTopEdgeUse*>(uses[i]); };
+  const auto length = [&use](int i) { return use(i)->GetEdge()->GetLengthOnTess(); };
+  // The abscissa on an edge of the place `along` from where the chain enters the use.
+  const auto entered = [&](int i, double along, bool forward) {
+    return (use(i)->IsPositive() != 0) == forward ? along : length(i) - along;
+  };
+
+  VyrQelTopEdgeUse* found = nullptr;
+  double abscissa = -1.0;
+  const double start = entered(1, 0.0, true);
+  ASSERT_EQ(VyrQelTopologyServices::ComputeStep(uses, use(1), start, length(1) + 1.0, found, abscissa), S_OK);
+  EXPECT_EQ(found, use(2));
+  EXPECT_NEAR(abscissa, entered(2, 1.0, true), 1e-9);
+
+  // Backwards from the start of the first use: onto the last one, 1 before its end.
+  ASSERT_EQ(VyrQelTopologyServices::ComputeStep(uses, use(1), start, -1.0, found, abscissa), S_OK);
+  EXPECT_EQ(found, use(4));
+  EXPECT_NEAR(abscissa, entered(4, 1.0, false), 1e-9);
+
+  // Within the use: no change of use.
+  ASSERT_EQ(VyrQelTopologyServices::ComputeStep(uses, use(1), start, 0.5 * length(1), found, abscissa), S_OK);
+  EXPECT_EQ(found, use(1));
+  EXPECT_NEAR(abscissa, entered(1, 0.5 * length(1), true), 1e-9);
+
+  EXPECT_EQ(VyrQelTopologyServices::ComputeStep(uses, use(1), start, total, found, abscissa), E_INVALIDARG);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(abscissa, -1.0);
+  EXPECT_EQ(VyrQelTopologyServices::ComputeStep(uses, nullptr, 0.0, 1.0, found, abscissa), E_INVALIDARG);
+  ExpectTopologySound(*box.manager);
+}

@@ -633,36 +633,6 @@ HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
   return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
 }
 
-VyrQelStSubGeometry::VyrQelStSubGeometry()
-{
-  VYR_NOT_YET("VyrQelStSubGeometry::VyrQelStSubGeometry");
-}
-
-VyrQelStSubGeometry::~VyrQelStSubGeometry()
-{
-  VYR_NOT_YET("VyrQelStSubGeometry::~VyrQelStSubGeometry");
-}
-
-HRESULT VyrQelStSubGeometry::ConnectToPartition(VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStSubGeometry::ConnectToPartition");
-}
-
-HRESULT VyrQelStSubGeometry::SetGeometries(int, const VyrRawCollint&, const VyrQelList<VyrQelPointOnSupport>&, const VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelStSubGeometry::SetGeometries");
-}
-
-HRESULT VyrQelStSubGeometry::GetGeometries(VyrRawCollint&, VyrQelList<VyrQelPointOnSupport>&, VyrQelStListOfPartitions&) const
-{
-  return VYR_NOT_YET("VyrQelStSubGeometry::GetGeometries");
-}
-
-HRESULT VyrQelStSubGeometry::ComputeBox(VyrMathBox&) const
-{
-  return VYR_NOT_YET("VyrQelStSubGeometry::ComputeBox");
-}
-
 HRESULT VyrQelStudioBase::ReleaseAll()
 {
   return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");

@@ -231,6 +231,8 @@ HRESULT VyrQelStMesher1D::ComputeLimits()
         limit->SetBoundaryPosition(nullptr, side);
     }
   }
+  if (!_start || !_end)
+    return E_UNEXPECTED;
   if (_limitNodes[0] == _limitNodes[1])
     return VyrQelStServices::ComputeLength(_partition, _length);
   return _start->ComputeDistance(_end, _length, nullptr);

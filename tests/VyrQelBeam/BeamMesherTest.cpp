@@ -1,0 +1,84 @@
+// The beam mesher accepts a body made of curves only, and answers for 1D meshes in a 2D context.
+#include "VyrError.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelBeamMesherADP.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+class BeamMesher : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _manager->CreateMeshPart("beams", "1D", nullptr, _part);
+  }
+  void TearDown() override
+  {
+    _mesher->Release();
+    _part->Release();
+    _manager->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  // The key of the last error registered on the part, or "" when there is none.
+  std::string LastError() const
+  {
+    const int n = _part->GetNumberOfErrors();
+    return n > 0 ? _part->GetError(n - 1)->GetKey() : std::string();
+  }
+
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrQelBeamMesherADP* _mesher = new VyrQelBeamMesherADP();
+};
+}  // namespace
+
+TEST_F(BeamMesher, AnswersForOneDimensionInATwoDimensionalContext)
+{
+  EXPECT_EQ(_mesher->IsATypeOf(_part, "1D"), 1);
+  EXPECT_EQ(_mesher->IsATypeOf(_part, "2D"), 0);
+  EXPECT_EQ(_mesher->IsATypeOf(_part, "3D"), 0);
+  EXPECT_EQ(_mesher->GetContextDimension(), 2);
+  EXPECT_EQ(_mesher->GetImplementation(), _mesher);
+  EXPECT_EQ(_mesher->BeforeUpdating(_part), S_OK);
+}
+
+TEST_F(BeamMesher, ChecksThatTheSupportIsMadeOfCurves)
+{
+  EXPECT_EQ(_mesher->Check(nullptr), E_INVALIDARG);
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    HRESULT expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a wire", VyrTestBodies::Wire, S_OK, ""},
+      {"a solid", VyrTestBodies::Box, E_FAIL, "ERR_0005"},
+      {"a sheet", VyrTestBodies::Plate, E_FAIL, "ERR_0005"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    _part->RemoveErrors();
+    VyrBody_var body = c.body();
+    auto* support = new VyrQelPath();
+    support->SetBody(body);
+    _part->SetSupport(support);
+    support->Release();
+    EXPECT_EQ(_mesher->Check(_part), c.expected);
+    EXPECT_EQ(LastError(), c.error);
+  }
+}

@@ -1,0 +1,364 @@
+// The 1D mesher on edge partitions laid on tessellated curves: the lengths of each law, sag on an
+// arc, the single-edge checks, the studio nodes and edges it creates and the one-call meshing.
+#include "VyrError.h"
+#include "VyrMathConstants.h"
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQel1DPointOnSupport.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+// A studio of vertex partitions (each with its node) and edge partitions on polylines.
+struct EdgeStudio
+{
+  VyrTestStudio test;
+
+  VyrQelExtIStPartition0D* Vertex(unsigned int tag, const Point& at)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();  // the studio keeps it
+    VyrQel0DPointOnSupport point;
+    point.SetCoordinates(at.data());
+    VyrQelStNode* node = nullptr;
+    vertex->CreateNode(&point, node);
+    return vertex;
+  }
+
+  // `ends` may be empty (a loop without vertex) or two vertices (the same one twice for a loop).
+  VyrQelExtIStPartition1D* Edge(unsigned int tag, const std::vector<Point>& polyline,
+                                std::vector<VyrIQelStPartition*> ends)
+  {
+    std::vector<double> xyz;
+    for (const Point& p : polyline)
+      xyz.insert(xyz.end(), p.begin(), p.end());
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(tag);
+    std::vector<int> orientations(ends.size(), 1);
+    edge->Initialize(test.studio, static_cast<unsigned int>(ends.size()), ends.empty() ? nullptr : ends.data(),
+                     orientations.empty() ? nullptr : orientations.data());
+    edge->SetGeometry(curve);
+    curve->Release();
+    edge->Release();
+    return edge;
+  }
+
+  // A straight edge from `a` to `b` between two new vertices.
+  VyrQelExtIStPartition1D* Segment(unsigned int tag, const Point& a, const Point& b)
+  {
+    return Edge(tag, {a, b}, {Vertex(tag * 10 + 1, a), Vertex(tag * 10 + 2, b)});
+  }
+};
+
+std::vector<Point> Arc(double radius, double angle, int segments)
+{
+  std::vector<Point> points;
+  for (int i = 0; i <= segments; ++i)
+  {
+    const double t = angle * i / segments;
+    points.push_back({radius * std::cos(t), radius * std::sin(t), 0.0});
+  }
+  return points;
+}
+
+std::vector<double> EdgeLengths(VyrQelStMesher1D& mesher)
+{
+  int n = 0;
+  double* lengths = nullptr;
+  if (FAILED(mesher.GetEdgesLength(n, lengths)))
+    return {};
+  const std::unique_ptr<double[]> owned(lengths);
+  return std::vector<double>(lengths, lengths + n);
+}
+
+std::vector<double> InnerX(VyrQelStMesher1D& mesher)
+{
+  int n = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  mesher.GetComputedPoints(n, points);
+  const std::unique_ptr<VyrQelPointOnSupport*[]> owned(points);
+  std::vector<double> x;
+  for (int i = 1; i + 1 < n; ++i)
+    x.push_back(points[i]->X());
+  return x;
+}
+
+bool Reported(const char* key)
+{
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    if (error->GetKey() == key)
+      return true;
+  return false;
+}
+
+class Mesher1D : public ::testing::Test
+{
+protected:
+  void TearDown() override { VyrQelErrorServices::ClearReportedErrors(); }
+  EdgeStudio studio;
+};
+}  // namespace
+
+TEST_F(Mesher1D, IsometricSizeGivesEqualEdgesAndCreatesNodesAndEdges)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelStMesher1D mesher;
+  ASSERT_EQ(mesher.SetSupport(edge), S_OK);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 2.0;
+  ASSERT_EQ(mesher.Compute(distribution), S_OK);
+  const std::vector<double> lengths = EdgeLengths(mesher);
+  ASSERT_EQ(lengths.size(), 5u);
+  for (double length : lengths)
+    EXPECT_NEAR(length, 2.0, 1e-9);
+  const std::vector<double> x = InnerX(mesher);
+  ASSERT_EQ(x.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(x[static_cast<std::size_t>(i)], 2.0 * (i + 1), 1e-9);
+
+  // Once computed, a second computation changes nothing.
+  distribution.Size = 1.0;
+  EXPECT_EQ(mesher.Compute(distribution), S_OK);
+  EXPECT_EQ(mesher.GetNbComputedPoints(), 4);
+
+  ASSERT_EQ(mesher.Execute(1), S_OK);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 5);
+  // Exportable edges, nodes left as they are.
+  VyrQelStListOfObjects edges;
+  VyrQelStListOfObjects nodes;
+  edge->GetComposition(VyrQelStTypeEdge, edges);
+  edge->GetComposition(VyrQelStTypeNode, nodes);
+  for (int i = 0; i < edges.GetNumberOf(); ++i)
+    EXPECT_TRUE(edges[i]->IsExported());
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    EXPECT_FALSE(nodes[i]->IsExported());
+  EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+}
+
+TEST_F(Mesher1D, ACountWithoutSizeIsKeptAndNeitherIsAnError)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {9, 0, 0});
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(edge);
+  VyrQelStIsoDistribution count;
+  count.NbEdges = 3;
+  ASSERT_EQ(mesher.Compute(count), S_OK);
+  EXPECT_EQ(EdgeLengths(mesher).size(), 3u);
+
+  VyrQelStMesher1D other;
+  other.SetSupport(edge);
+  EXPECT_EQ(other.Compute(VyrQelStIsoDistribution()), E_UNEXPECTED);
+  EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+}
+
+TEST_F(Mesher1D, ProgressionsGiveTheLengthsOfTheirLaws)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {0, 30, 0});
+  struct Case
+  {
+    int law;
+    double first, last;
+  };
+  for (const Case& c : {Case{0, 1.0, 4.0}, Case{1, 1.0, 4.0}})
+  {
+    SCOPED_TRACE(c.law == 0 ? "arithmetic" : "geometric");
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(edge);
+    VyrQelStMesher1D::ProgressSpec spec;
+    spec.Law = c.law;
+    spec.FirstSize = c.first;
+    spec.LastSize = c.last;
+    ASSERT_EQ(mesher.Compute(spec, 0), S_OK);
+    const std::vector<double> lengths = EdgeLengths(mesher);
+    ASSERT_GE(lengths.size(), 3u);
+    EXPECT_NEAR(std::accumulate(lengths.begin(), lengths.end(), 0.0), 30.0, 1e-9);
+    for (std::size_t i = 2; i < lengths.size(); ++i)
+      if (c.law == 0)
+        EXPECT_NEAR(lengths[i] - lengths[i - 1], lengths[1] - lengths[0], 1e-6);
+      else
+        EXPECT_NEAR(lengths[i] / lengths[i - 1], lengths[1] / lengths[0], 1e-6);
+  }
+}
+
+TEST_F(Mesher1D, AbscissasPlaceInnerNodesAndAPlacementThatFailsIsRefused)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  double abscissas[4] = {0.0, 0.25, 0.5, 1.0};
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(edge);
+  ASSERT_EQ(mesher.Compute(4, abscissas), S_OK);
+  const std::vector<double> x = InnerX(mesher);
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_NEAR(x[0], 2.5, 1e-9);
+  EXPECT_NEAR(x[1], 5.0, 1e-9);
+
+  // Limits that do not lie on the curve cannot place a node: no node may be doubled instead.
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(90);
+  VyrQelStNode* free[2] = {studio.test.AddNode(face, 0, 1), studio.test.AddNode(face, 10, 1)};
+  VyrQelStMesher1D offCurve;
+  offCurve.SetSupport(edge);
+  ASSERT_EQ(offCurve.SetLimits(free), S_OK);
+  EXPECT_EQ(offCurve.Compute(4, abscissas), E_FAIL);
+  EXPECT_EQ(offCurve.GetNbComputedPoints(), 0);
+}
+
+TEST_F(Mesher1D, ALoopNeedsMoreThanTwoEdgesAndClosesOnItsOwnNode)
+{
+  const std::vector<Point> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
+  VyrQelExtIStPartition1D* loop = studio.Edge(1, square, {});
+  double three[3] = {0.0, 0.5, 1.0};
+  VyrQelStMesher1D refused;
+  refused.SetSupport(loop);
+  EXPECT_EQ(refused.Compute(3, three), E_FAIL);
+
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(loop);
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 2.0;
+  ASSERT_EQ(mesher.Compute(distribution), S_OK);
+  EXPECT_EQ(EdgeLengths(mesher).size(), 8u);
+  int n = 0;
+  double* angles = nullptr;
+  ASSERT_EQ(mesher.GetEdgesAngle(n, angles), S_OK);
+  const std::unique_ptr<double[]> owned(angles);
+  EXPECT_EQ(n, 8);  // seven inner points and the start of the loop
+  ASSERT_EQ(mesher.Execute(0), S_OK);
+  EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeNode), 8);
+  EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeEdge), 8);
+  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+
+  int minEdges = 0;
+  EXPECT_EQ(VyrQelStMesher1D::ComputeMinMeshEdge(loop, minEdges), S_OK);
+  EXPECT_EQ(minEdges, 3);
+}
+
+TEST_F(Mesher1D, SagIsKeptOnAnArc)
+{
+  constexpr double kRadius = 10.0;
+  constexpr double kSag = 0.1;
+  VyrQelExtIStPartition0D* a = studio.Vertex(11, {kRadius, 0, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(12, {0, kRadius, 0});
+  VyrQelExtIStPartition1D* arc = studio.Edge(1, Arc(kRadius, VyrPI / 2, 360), {a, b});
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(arc);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 100.0;
+  spec.MinSize = 0.1;
+  spec.AbsoluteSag = kSag;
+  ASSERT_EQ(mesher.Compute(spec), S_OK);
+
+  // A chord of the arc has the sag R (1 - cos(angle / 2)): the quarter needs at least this many.
+  const int fewest = static_cast<int>(std::ceil((VyrPI / 2) / (2 * std::acos(1 - kSag / kRadius))));
+  int n = 0;
+  VyrQelPointOnSupport** points = nullptr;
+  mesher.GetComputedPoints(n, points);
+  const std::unique_ptr<VyrQelPointOnSupport*[]> owned(points);
+  EXPECT_GE(n - 1, fewest);
+  EXPECT_LE(n - 1, fewest + 2);
+  for (int i = 0; i + 1 < n; ++i)
+  {
+    double length = 0.0;
+    double sag = 0.0;
+    ASSERT_EQ(points[i]->ComputeDistance(points[i + 1], length, &sag), S_OK);
+    EXPECT_LE(sag, kSag * 1.0001) << "edge " << i;
+  }
+}
+
+TEST_F(Mesher1D, AStraightChainWithASagSpecIsIsometric)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {12, 0, 0});
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(edge);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 3.0;
+  spec.AbsoluteSag = 0.1;
+  ASSERT_EQ(mesher.Compute(spec), S_OK);
+  const std::vector<double> lengths = EdgeLengths(mesher);
+  ASSERT_EQ(lengths.size(), 4u);
+  for (double length : lengths)
+    EXPECT_NEAR(length, 3.0, 1e-9);
+
+  VyrQelStMesher1D noSize;
+  noSize.SetSupport(edge);
+  spec.Size = 0.0;
+  EXPECT_EQ(noSize.Compute(spec), E_UNEXPECTED);
+  EXPECT_TRUE(Reported("Mesh1DERR_0002"));
+}
+
+TEST_F(Mesher1D, ParallelEdgesNeverBothBecomeSingleEdges)
+{
+  VyrQelExtIStPartition0D* a = studio.Vertex(11, {0, 0, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(12, {10, 0, 0});
+  VyrQelExtIStPartition1D* straight = studio.Edge(1, {{0, 0, 0}, {10, 0, 0}}, {a, b});
+  VyrQelExtIStPartition1D* bent = studio.Edge(2, {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, {a, b});
+  int shorter = 0;
+  int longer = 0;
+  ASSERT_EQ(VyrQelStMesher1D::ComputeMinMeshEdge(straight, shorter), S_OK);
+  ASSERT_EQ(VyrQelStMesher1D::ComputeMinMeshEdge(bent, longer), S_OK);
+  EXPECT_EQ(shorter, 1);
+  EXPECT_EQ(longer, 2);
+
+  // Meshed with one edge, the first closes the gap; the second then gets a midpoint.
+  VyrQelStIsoDistribution single;
+  single.Size = 100.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(straight, single, 0), S_OK);
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(bent);
+  VyrQelStNode* ends[2] = {static_cast<VyrQelStNode*>(a->GetFirst(0)), static_cast<VyrQelStNode*>(b->GetFirst(0))};
+  ASSERT_EQ(mesher.SetLimits(ends), S_OK);
+  ASSERT_EQ(mesher.Compute(single), S_OK);
+  const std::vector<double> x = InnerX(mesher);
+  ASSERT_EQ(x.size(), 1u);
+  EXPECT_NEAR(x[0], 5.0, 1e-9);
+}
+
+TEST_F(Mesher1D, OneCallMeshingKeepsHardPointsAndSkipsWhatIsMeshed)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  for (double x : {3.0, 7.0})
+  {
+    VyrQel1DPointOnSupport point(edge->GetCurve(), x);
+    VyrQelStNode* node = nullptr;
+    ASSERT_EQ(edge->CreateNode(&point, node), S_OK);
+  }
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 2.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 1), S_OK);
+  EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
+
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(edge->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  std::vector<double> x;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    x.push_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[0]);
+  // Gaps of 3, 4 and 3 at size 2: two, two and two edges.
+  const std::vector<double> expected = {1.5, 3.0, 5.0, 7.0, 8.5};
+  ASSERT_EQ(x.size(), expected.size());
+  for (std::size_t i = 0; i < x.size(); ++i)
+    EXPECT_NEAR(x[i], expected[i], 1e-9);
+
+  EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 1), S_FALSE);
+  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+}

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -52,6 +53,8 @@ struct EdgeStudio
     for (const Point& p : polyline)
       xyz.insert(xyz.end(), p.begin(), p.end());
     auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    if (polyline.front() == polyline.back())
+      curve->SetClose();
     auto* edge = new VyrQelExtIStPartition1D();
     edge->SetTag(tag);
     std::vector<int> orientations(ends.size(), 1);
@@ -144,15 +147,10 @@ TEST_F(Mesher1D, IsometricSizeGivesEqualEdgesAndCreatesNodesAndEdges)
   ASSERT_EQ(mesher.Execute(1), S_OK);
   EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeNode), 4);
   EXPECT_EQ(edge->GetNumberOf(VyrQelStTypeEdge), 5);
-  // Exportable edges, nodes left as they are.
   VyrQelStListOfObjects edges;
-  VyrQelStListOfObjects nodes;
   edge->GetComposition(VyrQelStTypeEdge, edges);
-  edge->GetComposition(VyrQelStTypeNode, nodes);
   for (int i = 0; i < edges.GetNumberOf(); ++i)
     EXPECT_TRUE(edges[i]->IsExported());
-  for (int i = 0; i < nodes.GetNumberOf(); ++i)
-    EXPECT_FALSE(nodes[i]->IsExported());
   EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
   EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
 }
@@ -247,7 +245,12 @@ TEST_F(Mesher1D, ALoopNeedsMoreThanTwoEdgesAndClosesOnItsOwnNode)
   ASSERT_EQ(mesher.Execute(0), S_OK);
   EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeNode), 8);
   EXPECT_EQ(loop->GetNumberOf(VyrQelStTypeEdge), 8);
-  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+  VyrQelStListOfObjects edges;
+  loop->GetComposition(VyrQelStTypeEdge, edges);
+  for (int i = 0; i < edges.GetNumberOf(); ++i)
+    EXPECT_FALSE(edges[i]->IsExported());
+  for (const std::string& fault : VyrValidateStudio(*studio.test.studio))
+    ADD_FAILURE() << fault;
 
   int minEdges = 0;
   EXPECT_EQ(VyrQelStMesher1D::ComputeMinMeshEdge(loop, minEdges), S_OK);

@@ -7,15 +7,22 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelList.h"
+#include "VyrQelSt1DMesherManager.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStSubGeometry.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -112,6 +119,65 @@ bool Reported(const char* key)
     if (error->GetKey() == key)
       return true;
   return false;
+}
+
+// The default spec of the manager's tests: every edge left to it gets the studio's mesh size.
+class IsometricSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    VyrQelStIsoDistribution distribution;
+    distribution.Size = GetStudio()->GetMeshSize();
+    return VyrQelStMesher1D::Mesh(partition, distribution, 0);
+  }
+};
+
+// A studio with its specs manager, its default spec and a 1D mesher manager over all its partitions.
+struct ManagedEdges
+{
+  ManagedEdges()
+  {
+    auto* studio = edges.test.studio;
+    studio->SetMeshSize(1.0);
+    studio->SetMinMeshSize(0.1);
+    specs = new VyrQelStSpecsManager();
+    specs->Initialize(studio);
+    specs->Release();  // the studio keeps it
+    auto* spec = new IsometricSpec();
+    spec->SetStudio(studio);
+    specs->SetDefaultSpec(spec);
+    spec->Release();
+    manager->Initialize(studio);
+  }
+  ~ManagedEdges()
+  {
+    manager->Release();
+    edges.test.studio->Remove();
+  }
+
+  HRESULT Mesh1D()
+  {
+    VyrQelStListOfPartitions all;
+    edges.test.studio->GetAllPartitions(all);
+    manager->SetSupport(all);
+    return manager->Mesh1D();
+  }
+
+  EdgeStudio edges;
+  VyrQelStSpecsManager* specs = nullptr;
+  VyrQelSt1DMesherManager* manager = new VyrQelSt1DMesherManager();
+};
+
+std::vector<double> NodeX(VyrIQelStPartition* partition)
+{
+  VyrQelStListOfObjects nodes;
+  partition->GetComposition(VyrQelStTypeNode, nodes);
+  std::vector<double> x;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    x.push_back(static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates()[0]);
+  std::sort(x.begin(), x.end());
+  return x;
 }
 
 class Mesher1D : public ::testing::Test
@@ -364,4 +430,89 @@ TEST_F(Mesher1D, OneCallMeshingKeepsHardPointsAndSkipsWhatIsMeshed)
 
   EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 1), S_FALSE);
   EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+}
+
+TEST(Mesher1DManager, AttachesToOneStudioOnlyAndSplitsNothingWithoutMinimumSize)
+{
+  ManagedEdges managed;
+  EXPECT_EQ(managed.manager->Initialize(managed.edges.test.studio), E_FAIL);
+  auto* lonely = new VyrQelSt1DMesherManager();
+  EXPECT_EQ(lonely->Initialize(nullptr), E_FAIL);
+  EXPECT_EQ(lonely->Mesh1D(), E_FAIL);
+  lonely->Release();
+  managed.edges.test.studio->SetMinMeshSize(0.0);
+  EXPECT_EQ(managed.manager->SplitForInterference(), S_FALSE);
+}
+
+TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
+{
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  // The minimum geometric size is the minimum mesh size, 0.1: a point exactly that far is skipped.
+  VyrQelList<VyrQelPointOnSupport> points;
+  for (double x : {0.1, 3.5})
+    points.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), x));
+  VyrRawCollint indices{0, 1};
+  VyrQelStListOfPartitions target;
+  target.Add(edge);
+  auto* imposed = new VyrQelStSubGeometry();
+  ASSERT_EQ(imposed->SetGeometries(0, indices, points, target), S_OK);
+  ASSERT_EQ(imposed->ConnectToPartition(edge), S_OK);
+
+  ASSERT_EQ(managed.Mesh1D(), S_OK);
+  EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
+  const std::vector<double> x = NodeX(edge);
+  EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
+  EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 0.1) < 1e-9; }));
+  for (const std::string& fault : VyrValidateStudio(*managed.edges.test.studio))
+    ADD_FAILURE() << fault;
+}
+
+TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
+{
+  ManagedEdges managed;
+  EdgeStudio& edges = managed.edges;
+  // A band 1.5 wide whose second side is shifted by half an element.
+  const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
+  VyrIQelStPartition* vertices[4];
+  for (int k = 0; k < 4; ++k)
+    vertices[k] = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+  VyrQelExtIStPartition1D* sides[4];
+  for (int k = 0; k < 4; ++k)
+    sides[k] = edges.Edge(static_cast<unsigned int>(1 + k), {corners[k], corners[(k + 1) % 4]},
+                          {vertices[k], vertices[(k + 1) % 4]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(20);
+  VyrIQelStPartition* fathers[4] = {sides[0], sides[1], sides[2], sides[3]};
+  int orientations[4] = {1, 1, 1, 1};
+  face->Initialize(edges.test.studio, 4, fathers, orientations);
+  face->Release();
+
+  VyrQelList<VyrQelPointOnSupport> points;
+  for (const Point& corner : corners)
+  {
+    auto* point = new VyrQel0DPointOnSupport();
+    point->SetCoordinates(corner.data());
+    points.Append(point);
+  }
+  VyrRawCollint indices{0, 1, 2, 3};
+  VyrQelStListOfPartitions stripSides;
+  for (VyrQelExtIStPartition1D* side : sides)
+    stripSides.Add(side);
+  auto* strip = new VyrQelStSubGeometry();
+  ASSERT_EQ(strip->SetGeometries(4, indices, points, stripSides), S_OK);
+  ASSERT_EQ(strip->ConnectToPartition(face), S_OK);
+  managed.specs->SetStripOptimization(1);
+
+  ASSERT_EQ(managed.Mesh1D(), S_OK);
+  const std::vector<double> first = NodeX(sides[0]);
+  const std::vector<double> second = NodeX(sides[2]);
+  ASSERT_EQ(first.size(), 9u);
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_NEAR(second[i], first[i], 1e-9) << "node " << i;
+  for (VyrQelExtIStPartition1D* side : sides)
+    EXPECT_EQ(side->GetMeshState(), VyrQelStMeshMeshed);
+  for (const std::string& fault : VyrValidateStudio(*edges.test.studio))
+    ADD_FAILURE() << fault;
 }

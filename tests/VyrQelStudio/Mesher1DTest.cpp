@@ -516,3 +516,42 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
   for (const std::string& fault : VyrValidateStudio(*edges.test.studio))
     ADD_FAILURE() << fault;
 }
+
+TEST_F(Mesher1D, TheCountCorrectionAddsAnEdgeToASaggingSingleEdgeAndKeepsAtLeastOne)
+{
+  studio.test.studio->SetMinMeshSize(0.1);
+  struct Case
+  {
+    const char* name;
+    std::vector<Point> polyline;
+    double size;
+    int minimum;
+    std::size_t edges;
+  };
+  // An arc of radius 5.5 over 1.8 radians: one edge of length 8.6 with a sag of 2.1 at size 10.
+  std::vector<Point> arc = Arc(5.5, 1.8, 200);
+  const std::vector<Case> cases = {{"sagging single edge", arc, 10.0, 1, 2u},
+                                   {"edge shorter than the minimum size", {{0, 0, 0}, {0.05, 0, 0}}, 1.0, 0, 1u}};
+  unsigned int tag = 1;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelExtIStPartition0D* a = studio.Vertex(tag * 10 + 1, c.polyline.front());
+    VyrQelExtIStPartition0D* b = studio.Vertex(tag * 10 + 2, c.polyline.back());
+    VyrQelExtIStPartition1D* edge = studio.Edge(tag++, c.polyline, {a, b});
+    VyrQelStMesher1D mesher;
+    mesher.SetSupport(edge);
+    // Limits given on an empty partition switch the correction on.
+    VyrQelStNode* ends[2] = {static_cast<VyrQelStNode*>(a->GetFirst(0)), static_cast<VyrQelStNode*>(b->GetFirst(0))};
+    ASSERT_EQ(mesher.SetLimits(ends), S_OK);
+    VyrQelStIsoDistribution distribution;
+    distribution.Size = c.size;
+    distribution.MinNbEdges = c.minimum;
+    ASSERT_EQ(mesher.Compute(distribution), S_OK);
+    int n = 0;
+    VyrQelPointOnSupport** points = nullptr;
+    mesher.GetComputedPoints(n, points);
+    delete[] points;
+    EXPECT_EQ(static_cast<std::size_t>(n - 1), c.edges);
+  }
+}

@@ -15,11 +15,6 @@
 
 // Not built yet: each operation logs that it is missing and answers a failure or nothing found.
 
-void VyrQelTopologyServices::GetDomainsInFilletSpecs(VyrIQelTopology*, VyrQelListOfTopologicalObject&)
-{
-  VYR_NOT_YET("topology services");
-}
-
 HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology*, int, VyrQelStListOfObjects&,
                                                            VyrQelStListOfObjects&)
 {
@@ -34,12 +29,6 @@ HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology*)
 HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology*, const VyrUnicodeString&)
 {
   return VYR_NOT_YET("topology services");
-}
-
-bool VyrQelTopologyServices::IsBoundaryOfFilletSpec(VyrQelTopEdge*)
-{
-  VYR_NOT_YET("topology services");
-  return false;
 }
 
 bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature*, const VyrIQelStPartition*,

@@ -8,7 +8,10 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManagerServices.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -203,5 +206,61 @@ TEST(ManagerServices, TheDomainOfAFaceIsIdentifiedByItsFacesAndBoundary)
   faces.Append(box.faces[box.CadFace(2)]);  // a face without domain
   EXPECT_EQ(VyrQelTopManagerServices::IdentifyDomain(manager, &faces), nullptr);
   EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  ExpectTopologySound(*manager);
+}
+
+TEST(ManagerServices, ALoopIsCutIntoTheStretchesBetweenItsCuts)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager* manager = box.manager;
+  VyrQelListOfTopologicalObject edges(1);
+  const VyrQelTopFaceContour* contour = box.faces[box.CadFace(1)]->GetFirstContour();
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    edges.Append(contour->GetEdgeAt(i));
+  std::unique_ptr<VyrQelTopWire> loop(VyrQelTopWire::CreateWire(edges));
+  ASSERT_NE(loop, nullptr);
+  VyrQelListOfTopologicalObject corners(1);
+  loop->GetAllVertices(corners, 0);
+  ASSERT_EQ(corners.Size(), 4);
+  auto* first = static_cast<VyrQelTopVertex*>(corners.GetAt(0));
+  auto* opposite = static_cast<VyrQelTopVertex*>(corners.GetAt(2));
+
+  // One cut at the given vertex: the forward stretch is the whole loop, the backward one is empty.
+  VyrQelListOfTopologicalObject cuts;
+  cuts.Append(first);
+  VyrQelTopVertex* given[2] = {first, first};
+  VyrQelTopWire* pieces[2] = {nullptr, nullptr};
+  ASSERT_EQ(VyrQelTopManagerServices::DisAssembleWire(manager, loop.get(), &cuts, 0, given, pieces), S_OK);
+  ASSERT_NE(pieces[0], nullptr);
+  EXPECT_EQ(pieces[0]->GetNbEdge(), 4);
+  EXPECT_EQ(pieces[1], nullptr);
+  delete pieces[0];
+
+  // Two opposite corners: two stretches of two sides each, both starting at the given vertex.
+  cuts.Append(opposite);
+  ASSERT_EQ(VyrQelTopManagerServices::DisAssembleWire(manager, loop.get(), &cuts, 0, given, pieces), S_OK);
+  ASSERT_TRUE(pieces[0] && pieces[1]);
+  EXPECT_EQ(pieces[0]->GetNbEdge(), 2);
+  EXPECT_EQ(pieces[1]->GetNbEdge(), 2);
+  EXPECT_NEAR(pieces[0]->GetLength() + pieces[1]->GetLength(), loop->GetLength(), 1e-9);
+  delete pieces[0];
+  delete pieces[1];
+  ASSERT_EQ(VyrQelTopManagerServices::DisAssembleWire(manager, loop.get(), &cuts, 1, given, pieces), S_OK);
+  ASSERT_NE(pieces[0], nullptr);
+  EXPECT_EQ(pieces[0]->GetNbEdge(), 2);
+  EXPECT_EQ(pieces[1], nullptr);
+  delete pieces[0];
+
+  // An open wire is refused, as is a direction out of range.
+  VyrQelListOfTopologicalObject two(1);
+  two.Append(contour->GetEdgeAt(0));
+  two.Append(contour->GetEdgeAt(1));
+  std::unique_ptr<VyrQelTopWire> side(VyrQelTopWire::CreateWire(two));
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(VyrQelTopManagerServices::DisAssembleWire(manager, side.get(), &cuts, 0, given, pieces), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopManagerServices::DisAssembleWire(manager, loop.get(), &cuts, 2, given, pieces), E_INVALIDARG);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Edge), 0);
+  EXPECT_EQ(manager->IsKeyReserved(VyrQelTopologicalDimension::Vertex), 0);
   ExpectTopologySound(*manager);
 }

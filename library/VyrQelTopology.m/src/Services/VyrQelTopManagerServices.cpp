@@ -13,8 +13,7 @@
 
 #include <memory>
 
-// Not built yet: the distances to external vertices, the dummy edge and the wire cut log that they
-// are missing and answer a failure or nothing found.
+// Not built yet: the distances to external vertices log that they are missing and answer a failure.
 
 
 HRESULT VyrQelTopManagerServices::ClosestPointOnEdge(VyrQelTopManager*, VyrQelTopVertexExternal*, double,
@@ -34,24 +33,5 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
 {
   return VYR_NOT_YET("topology services");
 }
-
-
-VyrQelTopEdge* VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VyrQelTopVertex*, VyrQelTopVertex*,
-                                                                        VyrQelTopFace*)
-{
-  VYR_NOT_YET("topology services");
-  return nullptr;
-}
-
-HRESULT VyrQelTopManagerServices::DisAssembleWire(VyrQelTopManager*, VyrQelTopWire*,
-                                                  VyrQelListOfTopologicalObject*, int,
-                                                  VyrQelTopVertex* /*vertices*/[],
-                                                  VyrQelTopWire* /*pieces*/[])
-{
-  return VYR_NOT_YET("topology services");
-}
-
-
-
 
 

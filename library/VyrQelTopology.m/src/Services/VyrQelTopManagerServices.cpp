@@ -13,14 +13,9 @@
 
 #include <memory>
 
-// Not built yet: the distances to external vertices log that they are missing and answer a failure.
+// Not built yet: the geometric distances from an external vertex to an edge and to a vertex log
+// that they are missing and answer a failure.
 
-
-HRESULT VyrQelTopManagerServices::ClosestPointOnEdge(VyrQelTopManager*, VyrQelTopVertexExternal*, double,
-                                                     double /*point*/[], double&, VyrQelTopEdgeExternal*&)
-{
-  return VYR_NOT_YET("topology services");
-}
 
 HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExternal*, VyrQelTopEdge*,
                                                            double /*point*/[], double, double, double&)

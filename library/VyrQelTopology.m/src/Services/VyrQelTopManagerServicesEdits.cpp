@@ -1,21 +1,30 @@
-// The edits of the manager services: a loop of edges cut into pieces at given vertices and edges,
-// and a straight dummy edge between two vertices of one face.
+// The edits and searches of the manager services: a loop of edges cut into pieces at given vertices
+// and edges, a straight dummy edge between two vertices of one face, and the external edge closest
+// to an external vertex.
 
 #include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+
+#include <cfloat>
+#include <cstring>
 
 namespace
 {
@@ -192,4 +201,59 @@ VyrQelTopEdge* VyrQelTopManagerServices::CreateDummyEdgeBetweenVertices(VyrQelTo
   if (FAILED(modifier->ActivateEdge(edge, 0)))
     Print("Fail to activate dummy edge for merge of vertices (%u, %u)\n", first->GetTag(), second->GetTag());
   return edge;
+}
+
+HRESULT VyrQelTopManagerServices::ClosestPointOnEdge(VyrQelTopManager* manager, VyrQelTopVertexExternal* vertex,
+                                                     double maxDistance, double point[3], double& distance,
+                                                     VyrQelTopEdgeExternal*& edge)
+{
+  distance = DBL_MAX;
+  edge = nullptr;
+  if (!manager || !vertex)
+    return E_INVALIDARG;
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  const VyrMathPoint at(xyz[0], xyz[1], xyz[2]);
+  double best = maxDistance;
+  double bestPoint[3] = {0.0, 0.0, 0.0};
+  VyrQelTopEdgeExternal* bestEdge = nullptr;
+  for (VyrQelTopProjectCurve* projection = manager->GetFirstCurveProjection(); projection;
+       projection = projection->GetNext())
+  {
+    if (projection->IsDead())
+      continue;
+    for (VyrQelTopologicalObject* object : projection->Edges())
+    {
+      auto* external = static_cast<VyrQelTopEdgeExternal*>(object);
+      if (!external || external->IsExplicit())
+        continue;
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      external->GetVertices(start, end);
+      const VyrQelTessCurve* curve = external->GetGeomTessellation();
+      if (!start || !end || start == vertex || end == vertex || !curve)
+        continue;
+      VyrMathBox box;
+      curve->Get3DBoundingBox(box);
+      if (box.DistanceTo(at) >= best)
+        continue;
+      double closest[3];
+      double abscissa = 0.0;
+      double gap = 0.0;
+      curve->ClosestPoint(xyz, closest, abscissa, gap);
+      if (gap < best)
+      {
+        best = gap;
+        std::memcpy(bestPoint, closest, sizeof(closest));
+        bestEdge = external;
+      }
+    }
+  }
+  if (maxDistance > best)
+  {
+    distance = best;
+    std::memcpy(point, bestPoint, sizeof(bestPoint));
+    edge = bestEdge;
+  }
+  return S_OK;
 }

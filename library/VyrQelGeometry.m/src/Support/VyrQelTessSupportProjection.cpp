@@ -292,6 +292,43 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
                         "dist2=%f, dist2p=%f\n",
                         delta2, old2);
     }
+    if (n > 2 && !directions && near2 < delta2 && delta2 < 1.1 * reach2 && location.triangle &&
+        (i == 1 || i == n - 1))
+    {
+      // An end segment along the normal: the end point is projected again from its neighbour's
+      // projection moved by that segment.
+      const bool atStart = i == 1;
+      VyrQelProjectCurve& end = work[static_cast<std::size_t>(atStart ? 0 : n - 1)];
+      const VyrMathVector segment =
+        atStart ? ToVector(P(0)) - ToVector(P(1)) : ToVector(P(n - 1)) - ToVector(P(n - 2));
+      double normal[3] = {0.0, 0.0, 0.0};
+      EvalNormal(atStart ? end.location : location, normal);
+      const double length = segment.Norm();
+      if (end.location.triangle && length > 0.0 && ToVector(normal) * segment / length > 0.99)
+      {
+        const double* neighbour = atStart ? work[1].projection : work[static_cast<std::size_t>(n - 2)].projection;
+        const VyrMathVector from = ToVector(neighbour) + segment;
+        double before[3];
+        std::copy(end.projection, end.projection + 3, before);
+        VyrQelTessCoordinates seated = atStart ? end.location : location;
+        GetLocalCoordinates(from.Data(), &seated, nullptr, 3, end.projection, 0);
+        end.location = seated;
+        if (atStart)
+          end.boundary =
+            static_cast<std::int16_t>(GetPositionOnBoundary(P(0), end.projection, &end.location, tolerance2));
+        else
+        {
+          location = seated;
+          delta2 = (ToVector(record.projection) - ToVector(P(i))).SquareNorm();
+        }
+        if (VyrTrace* print = Print())
+          print->TraPrint(atStart ? "VyrQelTessSupport::UnitProject: Rattrap GetLocalCoordinates extremite deb, "
+                                    "xyzp=(%f, %f, %f), xyz2= (%f, %f, %f)\n"
+                                  : "VyrQelTessSupport::UnitProject: Rattrap GetLocalCoordinates extremite fin, "
+                                    "xyzp=(%f, %f, %f), xyz2= (%f, %f, %f)\n",
+                          before[0], before[1], before[2], end.projection[0], end.projection[1], end.projection[2]);
+      }
+    }
     record.location = location;
     record.validity = -1;
     record.boundary = static_cast<std::int16_t>(GetPositionOnBoundary(P(i), record.projection, &location, tolerance2));

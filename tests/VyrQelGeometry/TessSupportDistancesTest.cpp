@@ -82,11 +82,11 @@ TEST_F(PlateSupport, PointAboveAnEdgeFindsItsMiddleOnTheCurveAndTheEdge)
       EXPECT_NEAR(parameter, middle, 1e-6);
     }
 
-    // Within a tolerance that the edge lies beyond, nothing is found and the outputs stay cleared.
+    // Within a tolerance that the edge lies beyond, nothing is found: a failure, and the outputs stay cleared.
     double closest[3] = {1, 1, 1};
     double distance = 0.0;
     double tolerance = 1.0;
-    EXPECT_EQ(plate.support->DistancePointEdge(above, edge, path, closest, distance, &tolerance), S_OK);
+    EXPECT_EQ(plate.support->DistancePointEdge(above, edge, path, closest, distance, &tolerance), E_FAIL);
     EXPECT_EQ(distance, kLargest);
     EXPECT_EQ(closest[0], 0.0);
   }

@@ -194,7 +194,8 @@ HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge*
     if (VyrTrace* print = Print())
       print->TraPrint("VyrQelTessSupport::DistancePointEdge: Echec Init VyrIPvqDistancePointBody, Tolerance = %e \n",
                       maximum);
-    return S_OK;
+    delete distanceOperator;
+    return E_FAIL;
   }
   double xyz[3];
   local.GetCoord(xyz);
@@ -209,8 +210,9 @@ HRESULT VyrQelTessSupport::DistancePointEdge(const VyrMathPoint& point, VyrEdge*
     if (VyrTrace* print = Print())
       print->TraPrint("VyrQelTessSupport::DistancePointEdge: Echec Run VyrIPvqDistancePointBody, Tolerance = %e \n",
                       maximum);
+    // Nothing was written: the caller must not read the cleared outputs as a distance.
     delete distanceOperator;
-    return S_OK;
+    return E_FAIL;
   }
   ToGlobalFrame(found, path, _transformation, closest);
   distance = DistanceBetween(point, closest);

@@ -439,6 +439,10 @@ int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, d
   VyrQelTessTriangle* left = nullptr;
   int nodeReseats = 0;
   int edgeReseats = 0;
+  const VyrQelTessTriangle* nodeReseatTriangle = nullptr;
+  const VyrQelTessTriangle* edgeReseatTriangle = nullptr;
+  int nodeReseatCorner = -1;
+  int edgeReseatSide = -1;
 
   auto arrive = [&]() {
     AddPoint(end->triangle, end->u, end->v);
@@ -521,6 +525,17 @@ int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, d
       // The border comes first.
       const VyrQelTessCoordinates exit{current.u + step.tMax * step.du, current.v + step.tMax * step.dv, triangle};
       const VyrMathVector exitPoint = frame.Point(exit.u, exit.v);
+      if (arrivedAtFoot && (target - exitPoint).SquareNorm() < scale * scale * 1e-6)
+      {
+        // Right beside the end: reached when the exit point lies on the side shared with the end's triangle.
+        const double weights[3] = {1.0 - exit.u - exit.v, exit.u, exit.v};
+        for (int k = 0; k < 3; ++k)
+          if (triangle->GetNextActiveInAdjacency(k) == end->triangle && weights[(k + 2) % 3] < 1e-5)
+          {
+            point = exitPoint;
+            return arrive();
+          }
+      }
       append(exit, exitPoint);
       if (length)
         *length += step.tMax * std::sqrt(step.speed2);
@@ -532,22 +547,45 @@ int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, d
     {
       // The end comes first.
       bool reseated = false;
+      int nodeCorner = -1;
+      int edgeSide = -1;
+      if (mode == 1 && _numberOfPathPoints > 0)
+      {
+        const VyrQelTessCoordinates& last = _pathLocations[_numberOfPathPoints - 1];
+        const double weights[3] = {1.0 - last.u - last.v, last.u, last.v};
+        for (int k = 0; k < 3 && nodeCorner < 0; ++k)
+          if (weights[k] > 0.999)
+            nodeCorner = k;
+        for (int k = 0; k < 3 && nodeCorner < 0 && edgeSide < 0; ++k)
+          if (weights[k] < 0.001)
+            edgeSide = (k + 1) % 3;
+        // The counters run while the re-seats start again from the same triangle and corner or side.
+        if (nodeCorner >= 0 && (last.triangle != nodeReseatTriangle || nodeCorner != nodeReseatCorner))
+        {
+          nodeReseats = 0;
+          nodeReseatTriangle = last.triangle;
+          nodeReseatCorner = nodeCorner;
+        }
+        if (edgeSide >= 0 && (last.triangle != edgeReseatTriangle || edgeSide != edgeReseatSide))
+        {
+          edgeReseats = 0;
+          edgeReseatTriangle = last.triangle;
+          edgeReseatSide = edgeSide;
+        }
+      }
       if (mode == 1 && _numberOfPathPoints > 0 && nodeReseats < kReseatLimit && edgeReseats < kReseatLimit)
       {
         VyrQelTessCoordinates& last = _pathLocations[_numberOfPathPoints - 1];
-        const double weights[3] = {1.0 - last.u - last.v, last.u, last.v};
-        for (int k = 0; k < 3 && !reseated; ++k)
-          if (weights[k] > 0.999)
-          {
-            reseated = FindBestTriangleAroundNode(&last, k, endPoint, 0) == 1;
-            ++nodeReseats;
-          }
-        for (int k = 0; k < 3 && !reseated; ++k)
-          if (weights[k] < 0.001)
-          {
-            reseated = FindBestTriangleAroundEdge(&last, (k + 1) % 3, endPoint, 0) == 1;
-            ++edgeReseats;
-          }
+        if (nodeCorner >= 0)
+        {
+          ++nodeReseats;
+          reseated = FindBestTriangleAroundNode(&last, nodeCorner, endPoint, 0) == 1;
+        }
+        else if (edgeSide >= 0)
+        {
+          ++edgeReseats;
+          reseated = FindBestTriangleAroundEdge(&last, edgeSide, endPoint, 0) == 1;
+        }
         if (reseated)
         {
           current = last;
@@ -625,10 +663,12 @@ int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, d
       {
         const VyrQelTessCoordinates exit{current.u + step.tMax * step.du, current.v + step.tMax * step.dv,
                                          triangle};
-        append(exit, frame.Point(exit.u, exit.v));
+        const VyrMathVector exitPoint = frame.Point(exit.u, exit.v);
+        append(exit, exitPoint);
         if (length)
           *length += step.tMax * std::sqrt(step.speed2);
         current = exit;
+        point = exitPoint;
         cross = true;
       }
       else
@@ -774,9 +814,6 @@ int VyrQelTessSupport::ComputePathInternal(const VyrQelTessCoordinates* start, d
     left = triangle;
     current = {cu, cv, boundary};
     entrySide = boundarySide - 1;
-    tau = 0.0;
-    pi2 = 0.0;
-    firstStep = true;
     boundaryFollow = mode != 1;
   }
   return 0;

@@ -292,6 +292,43 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
                         "dist2=%f, dist2p=%f\n",
                         delta2, old2);
     }
+    if (n > 2 && !directions && near2 < delta2 && delta2 < 1.1 * reach2 && location.triangle &&
+        (i == 1 || i == n - 1))
+    {
+      // An end segment along the normal: the end point is projected again from its neighbour's
+      // projection moved by that segment.
+      const bool atStart = i == 1;
+      VyrQelProjectCurve& end = work[static_cast<std::size_t>(atStart ? 0 : n - 1)];
+      const VyrMathVector segment =
+        atStart ? ToVector(P(0)) - ToVector(P(1)) : ToVector(P(n - 1)) - ToVector(P(n - 2));
+      double normal[3] = {0.0, 0.0, 0.0};
+      EvalNormal(atStart ? end.location : location, normal);
+      const double length = segment.Norm();
+      if (end.location.triangle && length > 0.0 && ToVector(normal) * segment / length > 0.99)
+      {
+        const double* neighbour = atStart ? work[1].projection : work[static_cast<std::size_t>(n - 2)].projection;
+        const VyrMathVector from = ToVector(neighbour) + segment;
+        double before[3];
+        std::copy(end.projection, end.projection + 3, before);
+        VyrQelTessCoordinates seated = atStart ? end.location : location;
+        GetLocalCoordinates(from.Data(), &seated, nullptr, 3, end.projection, 0);
+        end.location = seated;
+        if (atStart)
+          end.boundary =
+            static_cast<std::int16_t>(GetPositionOnBoundary(P(0), end.projection, &end.location, tolerance2));
+        else
+        {
+          location = seated;
+          delta2 = (ToVector(record.projection) - ToVector(P(i))).SquareNorm();
+        }
+        if (VyrTrace* print = Print())
+          print->TraPrint(atStart ? "VyrQelTessSupport::UnitProject: Rattrap GetLocalCoordinates extremite deb, "
+                                    "xyzp=(%f, %f, %f), xyz2= (%f, %f, %f)\n"
+                                  : "VyrQelTessSupport::UnitProject: Rattrap GetLocalCoordinates extremite fin, "
+                                    "xyzp=(%f, %f, %f), xyz2= (%f, %f, %f)\n",
+                          before[0], before[1], before[2], end.projection[0], end.projection[1], end.projection[2]);
+      }
+    }
     record.location = location;
     record.validity = -1;
     record.boundary = static_cast<std::int16_t>(GetPositionOnBoundary(P(i), record.projection, &location, tolerance2));
@@ -360,45 +397,84 @@ int VyrQelTessSupport::UnitProject(VyrQelTessCurveSol* solutions, int& count, do
     GetGlobalCoordinates(&work[static_cast<std::size_t>(runEnd)].location, work[static_cast<std::size_t>(runEnd)].projection);
     runStart = start;
 
-    // Join the projections of the run by paths on the support.
-    int failedAt = -1;
-    for (int attempt = 0; attempt < 2; ++attempt)
+    // Join the projections of the run by paths on the support; the second pass is a retry after a
+    // failed join whose reverse path gave a better place for the point after it.
+    for (int pass = 0; pass < 2; ++pass)
     {
-      _numberOfPathPoints = 0;
-      const VyrQelProjectCurve& first = work[static_cast<std::size_t>(runStart)];
-      AddPoint(first.location.triangle, first.location.u, first.location.v);
-      failedAt = -1;
-      for (int k = runStart + 1; k <= runEnd; ++k)
+      int failedAt = -1;
+      for (int attempt = 0; attempt < 2; ++attempt)
       {
-        VyrQelProjectCurve& a = work[static_cast<std::size_t>(k - 1)];
-        VyrQelProjectCurve& b = work[static_cast<std::size_t>(k)];
-        bool failed = !a.location.triangle || !b.location.triangle;
-        if (!failed && mode == 1 && Length(b.projection, a.projection) > 10.0 * Length(P(k), P(k - 1)))
+        _numberOfPathPoints = 0;
+        const VyrQelProjectCurve& first = work[static_cast<std::size_t>(runStart)];
+        AddPoint(first.location.triangle, first.location.u, first.location.v);
+        failedAt = -1;
+        for (int k = runStart + 1; k <= runEnd; ++k)
         {
-          if (VyrTrace* print = Print())
-            print->TraPrint("VyrQelTessSupport::UnitProject: ComputePathInternal0 not done distc:%f, distp:%f\n",
-                            Length(P(k), P(k - 1)), Length(b.projection, a.projection));
-          failed = true;
+          VyrQelProjectCurve& a = work[static_cast<std::size_t>(k - 1)];
+          VyrQelProjectCurve& b = work[static_cast<std::size_t>(k)];
+          bool failed = !a.location.triangle || !b.location.triangle;
+          if (!failed && mode == 1 && Length(b.projection, a.projection) > 10.0 * Length(P(k), P(k - 1)))
+          {
+            if (VyrTrace* print = Print())
+              print->TraPrint("VyrQelTessSupport::UnitProject: ComputePathInternal0 not done distc:%f, distp:%f\n",
+                              Length(P(k), P(k - 1)), Length(b.projection, a.projection));
+            failed = true;
+          }
+          if (!failed)
+            failed =
+              ComputePathInternal(&a.location, a.projection, &b.location, b.projection, nullptr, 0, 1, scale) == 0;
+          if (failed)
+          {
+            failedAt = k;
+            break;
+          }
         }
-        if (!failed)
-          failed = ComputePathInternal(&a.location, a.projection, &b.location, b.projection, nullptr, 0, 1, scale) == 0;
-        if (failed)
-        {
-          failedAt = k;
+        if (failedAt < 0 || attempt == 1)
           break;
-        }
+        result = chunkEnd = failedAt;
+        runEnd = failedAt;
+        GetPreciseIntersection(n - 1, runEnd, runStart, -1, points, work.data());
       }
-      if (failedAt < 0 || attempt == 1)
+      if (VyrQelTessCurve* built = GetProjectedCurve(std::sqrt(_sag2) / 2.0))
+      {
+        if (curve)
+          curve->Release();
+        curve = built;
+      }
+      if (failedAt < 0)
         break;
-      result = chunkEnd = failedAt;
-      runEnd = failedAt;
-      GetPreciseIntersection(n - 1, runEnd, runStart, -1, points, work.data());
-    }
-    curve = GetProjectedCurve(std::sqrt(_sag2) / 2.0);
-    if (failedAt >= 0 && failedAt < n)
-    {
-      result = failedAt == n - 1 ? -1 : failedAt;
-      chunkEnd = failedAt;
+
+      // The join failed at k: try the way back from k to the point before it.
+      const int k = failedAt;
+      VyrQelProjectCurve& a = work[static_cast<std::size_t>(k - 1)];
+      VyrQelProjectCurve& b = work[static_cast<std::size_t>(k)];
+      _numberOfPathPoints = 0;
+      if (mode == 1 && Length(b.projection, a.projection) > 10.0 * Length(P(k), P(k - 1)))
+      {
+        if (VyrTrace* print = Print())
+          print->TraPrint("VyrQelTessSupport::UnitProject: ComputePathInternal1 not done distc:%f, distp:%f\n",
+                          Length(P(k), P(k - 1)), Length(b.projection, a.projection));
+      }
+      else if (a.location.triangle && b.location.triangle)
+        ComputePathInternal(&b.location, b.projection, &a.location, a.projection, nullptr, 0, 1, scale);
+      if (_numberOfPathPoints == 0)
+      {
+        chunkEnd = k;
+        result = k == n - 1 ? -1 : k;
+        break;
+      }
+      double reached[3] = {0.0, 0.0, 0.0};
+      GetGlobalCoordinates(&_pathLocations[_numberOfPathPoints - 1], reached);
+      if (curve || pass == 1)
+      {
+        // The next chunk starts from where the way back ended.
+        for (int c = 0; c < 3; ++c)
+          P(k - 1)[c] += reached[c] - a.projection[c];
+        result = k - 1;
+        break;
+      }
+      b.location = _pathLocations[_numberOfPathPoints - 1];
+      std::copy(reached, reached + 3, b.projection);
     }
   }
 

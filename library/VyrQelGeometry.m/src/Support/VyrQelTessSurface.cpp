@@ -14,6 +14,7 @@
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -235,8 +236,9 @@ void VyrQelTessSurface::Dump()
     return;
   double area = 0.0;
   EstimateSurface(area);
-  print->TraPrint("Dump TessSurface:%p Number of TessFaces:%d Area:%f\n", static_cast<void*>(this), _numberOfFaces,
-                  area);
+  // The object is named by the low bits of its address, in hexadecimal.
+  const auto name = static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this));
+  print->TraPrint("Dump TessSurface:%x Number of TessFaces:%d Area:%f\n", name, _numberOfFaces, area);
   for (int i = 0; i < _numberOfFaces; ++i)
     if (VyrFace* face = _faces[i] ? _faces[i]->GetFace(false) : nullptr)
       print->TraPrint("TessFaces %d: %d %s\n", i, static_cast<int>(face->GetTag()), face->IsA());

@@ -1,206 +1,412 @@
+// A position on one side of a thin area: construction, coordinates, measures along its edge use,
+// comparisons and moves. The updates across topology edits are in VyrQelTopPositionOnAreaUpdates.cpp.
+
 #include "VyrQelTopPositionOnArea.h"
 
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopContour.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 
-#include <memory>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
-VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(VyrQelTopEdgeUse*, double, VyrQelTopVertex*, int)
+namespace
 {
-  VYR_NOT_YET("positions on the topology");
+constexpr double kDefaultRatio = 2.0;  // the shortening factor of ComputeNextPoint when none is usable
+constexpr int kMaxShortenings = 64;    // the shortening moves vanish long before
+
+HRESULT Log(int line, const char* text)
+{
+  return VyrQelTraceServices::QelLogError("VyrQelTopPositionOnArea", line, text, E_FAIL);
 }
 
-VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(const VyrQelTopPositionOnArea& other) : VyrQelTopPositionOnEdge(other)
+bool IsPositive(const VyrQelTopEdgeUse* use) { return use->IsPositive() != 0; }
+
+double Distance(const double a[3], const double b[3])
 {
-  VYR_NOT_YET("positions on the topology");
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-VyrQelTopPositionOnArea::~VyrQelTopPositionOnArea() = default;
-
-int VyrQelTopPositionOnArea::GetCoor(double /*coordinates*/[])
+bool HasPendingUpdate(VyrQelTopPositionOnArea::ParamKind kind)
 {
-  VYR_NOT_YET("positions on the topology");
-  return int{};
+  return kind == VyrQelTopPositionOnArea::DoubleParam || kind == VyrQelTopPositionOnArea::PointerParam ||
+         kind == VyrQelTopPositionOnArea::IntegerParam;
+}
+}  // namespace
+
+VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(VyrQelTopEdgeUse* edgeUse, double abscissa, VyrQelTopVertex* vertex,
+                                                 int fixState)
+  : VyrQelTopPositionOnEdge(edgeUse ? edgeUse->GetEdge() : nullptr, abscissa, vertex),
+    _EdgeUse(edgeUse),
+    _FixState(fixState)
+{
 }
 
-HRESULT VyrQelTopPositionOnArea::GetNormal(double /*normal*/[]) const
+VyrQelTopPositionOnArea::VyrQelTopPositionOnArea(const VyrQelTopPositionOnArea& other)
+  : VyrQelTopPositionOnEdge(other),
+    _EdgeUse(other._EdgeUse),
+    _Attribute(other._Attribute),
+    _SegmentIndex(other._SegmentIndex),
+    _FixState(other._FixState)
 {
-  return VYR_NOT_YET("positions on the topology");
+  GetCoord(_Coordinates);  // recomputed, yet not marked cached
 }
 
-double VyrQelTopPositionOnArea::CompareToPlane(const double /*plane*/[]) const
+VyrQelTopPositionOnArea::~VyrQelTopPositionOnArea()
 {
-  VYR_NOT_YET("positions on the topology");
-  return -1.0;
+  _EdgeUse = nullptr;
+  _ParamKind = NoParam;
+  _Attribute = _SegmentIndex = _Cached = _FixState = 0;
 }
 
-double VyrQelTopPositionOnArea::GetDistance(const VyrQelTopPositionOnArea*) const
+int VyrQelTopPositionOnArea::GetCoor(double coordinates[3])
 {
-  VYR_NOT_YET("positions on the topology");
-  return -1.0;
+  if (!_EdgeUse)
+    return 0;
+  if (!_Cached)
+  {
+    const VyrQelTessCurve* curve = _EdgeUse->GetEdge() ? _EdgeUse->GetEdge()->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      return 0;
+    int segment = 0;
+    curve->GetCoorOnTess(_Abscissa, segment, _Coordinates);
+    _SegmentIndex = segment;
+    _Cached = 1;
+  }
+  std::memcpy(coordinates, _Coordinates, sizeof(_Coordinates));
+  return _SegmentIndex;
 }
 
-double VyrQelTopPositionOnArea::GetDistanceToExtremity(bool) const
+HRESULT VyrQelTopPositionOnArea::GetNormal(double normal[3]) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return -1.0;
+  if (!_EdgeUse)
+    return E_FAIL;
+  return _EdgeUse->GetNormalOnTess(_Abscissa, normal, nullptr);
 }
 
-short VyrQelTopPositionOnArea::IsBetween(const VyrQelTopPositionOnArea*, const VyrQelTopPositionOnArea*,
-                                         double) const
+double VyrQelTopPositionOnArea::CompareToPlane(const double plane[4]) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  double xyz[3] = {0.0, 0.0, 0.0};
+  GetCoord(xyz);
+  return plane[0] * xyz[0] + plane[1] * xyz[1] + plane[2] * xyz[2] + plane[3];
 }
 
-int VyrQelTopPositionOnArea::IsEqual(const VyrQelTopPositionOnArea*, double) const
+double VyrQelTopPositionOnArea::GetDistance(const VyrQelTopPositionOnArea* other) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return int{};
+  if (!_EdgeUse || !other || other->_EdgeUse != _EdgeUse)
+  {
+    Log(__LINE__, "\"Null Pointer on Object or EdgeUse are different\"");
+    return DBL_MAX;
+  }
+  return IsPositive(_EdgeUse) ? other->_Abscissa - _Abscissa : _Abscissa - other->_Abscissa;
 }
 
-int VyrQelTopPositionOnArea::IsSame(const VyrQelTopPositionOnArea*, double) const
+double VyrQelTopPositionOnArea::GetDistanceToExtremity(bool toEnd) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return int{};
+  if (!_EdgeUse || !_Edge)
+  {
+    Log(__LINE__, "\"Missing Attribute EdgeUse or Edge\"");
+    return DBL_MAX;
+  }
+  const double length = _Edge->GetLengthOnTess();
+  if (toEnd)
+    return IsPositive(_EdgeUse) ? length - _Abscissa : _Abscissa;
+  return IsPositive(_EdgeUse) ? -_Abscissa : _Abscissa - length;
 }
 
-short VyrQelTopPositionOnArea::IsOnSameEdgeUse(const VyrQelTopPositionOnArea*,
-                                               const VyrQelTopPositionOnArea*) const
+short VyrQelTopPositionOnArea::IsBetween(const VyrQelTopPositionOnArea* first, const VyrQelTopPositionOnArea* second,
+                                         double tolerance) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!first || !second || first->_EdgeUse != _EdgeUse || second->_EdgeUse != _EdgeUse)
+    return 0;
+  return IsBetweenAbsc(first, second, tolerance);
 }
 
-short VyrQelTopPositionOnArea::IsExtremity(double) const
+int VyrQelTopPositionOnArea::IsEqual(const VyrQelTopPositionOnArea* other, double tolerance) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!other || other->_ParamKind != _ParamKind)
+    return 0;
+  return VyrQelTopPositionOnEdge::IsEqual(other, tolerance);
 }
 
-short VyrQelTopPositionOnArea::IsExtremity(const VyrQelTopPositionOnArea*, const VyrQelTopPositionOnArea*,
-                                           double) const
+int VyrQelTopPositionOnArea::IsSame(const VyrQelTopPositionOnArea* other, double tolerance) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!other)
+    return 0;
+  if (other->_Vertex)
+    return _Vertex == other->_Vertex ? 1 : 0;
+  if (_Vertex)
+    return 0;
+  if (other->_EdgeUse != _EdgeUse || other->_ParamKind != _ParamKind)
+    return 0;
+  return VyrQelTopPositionOnEdge::IsEqual(other, tolerance);
 }
 
-short VyrQelTopPositionOnArea::Move(double, double, const VyrQelTopPositionOnArea*,
-                                    const VyrQelTopPositionOnArea*)
+short VyrQelTopPositionOnArea::IsOnSameEdgeUse(const VyrQelTopPositionOnArea* first,
+                                               const VyrQelTopPositionOnArea* second) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!first)
+    return 0;
+  if (!second)
+    return first->_EdgeUse == _EdgeUse ? 1 : 0;
+  return first->_EdgeUse == _EdgeUse && second->_EdgeUse == _EdgeUse ? 1 : 0;
 }
 
-void VyrQelTopPositionOnArea::Move(int, double) { VYR_NOT_YET("positions on the topology"); }
-
-void VyrQelTopPositionOnArea::Move(const VyrQelTopPositionOnArea*)
+short VyrQelTopPositionOnArea::IsExtremity(double tolerance) const
 {
-  VYR_NOT_YET("positions on the topology");
+  if (!_Edge || !_EdgeUse)
+    return Inside;
+  const double length = _Edge->GetLengthOnTess();
+  const bool nearLow = _Abscissa <= tolerance;
+  const bool nearHigh = _Abscissa >= length - tolerance;
+  const bool positive = IsPositive(_EdgeUse);
+  short flags = Inside;
+  if (positive ? nearLow : nearHigh)
+    flags |= AtUseStart;
+  if (positive ? nearHigh : nearLow)
+    flags |= AtUseEnd;
+  return flags;
 }
 
-HRESULT VyrQelTopPositionOnArea::MoveAbsc(double, double) { return VYR_NOT_YET("positions on the topology"); }
-
-short VyrQelTopPositionOnArea::MoveClosest(const double /*target*/[], double, const VyrQelTopPositionOnArea*,
-                                           const VyrQelTopPositionOnArea*)
+short VyrQelTopPositionOnArea::IsExtremity(const VyrQelTopPositionOnArea* first, const VyrQelTopPositionOnArea* second,
+                                           double tolerance) const
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!_EdgeUse)
+    return 0;
+  if (first && second && first->_EdgeUse == _EdgeUse && second->_EdgeUse == _EdgeUse)
+  {
+    const double low = std::min(first->_Abscissa, second->_Abscissa);
+    const double high = std::max(first->_Abscissa, second->_Abscissa);
+    const double a = _Abscissa;
+    const bool positive = IsPositive(_EdgeUse);
+    if (a < low - tolerance)
+      return positive ? -1 : -2;
+    if (std::fabs(a - low) <= tolerance)
+      return positive ? 1 : 2;
+    if (std::fabs(a - high) <= tolerance)
+      return positive ? 2 : 1;
+    if (a > high + tolerance)
+      return positive ? -2 : -1;
+    return 0;
+  }
+  if (!_Edge || _Edge->GetLengthOnTess() <= 0.0)
+    return 0;
+  return static_cast<short>(-IsExtremity(tolerance));
 }
 
-HRESULT VyrQelTopPositionOnArea::MoveEdgeUse() { return VYR_NOT_YET("positions on the topology"); }
-
-short VyrQelTopPositionOnArea::ComputeNextPoint(VyrQelTopPositionOnArea*, double, double, double,
-                                                double) const
+short VyrQelTopPositionOnArea::Move(double distance, double tolerance, const VyrQelTopPositionOnArea* lowerBound,
+                                    const VyrQelTopPositionOnArea* upperBound)
 {
-  VYR_NOT_YET("positions on the topology");
-  return short{};
+  if (!_EdgeUse || !_Edge)
+    return 0;
+  const double length = _Edge->GetLengthOnTess();
+  double low = 0.0;
+  double high = 0.0;
+  if (!lowerBound && !upperBound)
+    high = length;
+  else if (lowerBound && upperBound && lowerBound->_EdgeUse == _EdgeUse && upperBound->_EdgeUse == _EdgeUse)
+  {
+    low = std::min(lowerBound->_Abscissa, upperBound->_Abscissa);
+    high = std::max(lowerBound->_Abscissa, upperBound->_Abscissa);
+  }
+  _Abscissa += IsPositive(_EdgeUse) ? distance : -distance;
+  short result = 0;
+  if (_Abscissa >= high - tolerance)
+  {
+    _Abscissa = high;
+    result = 2;
+  }
+  else if (_Abscissa < low + tolerance)
+  {
+    _Abscissa = low;
+    result = 1;
+  }
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  _Vertex = _Abscissa >= length - tolerance ? end : _Abscissa <= tolerance ? start : nullptr;
+  _Cached = 0;
+  return result;
 }
 
-VyrQelTessCurve* VyrQelTopPositionOnArea::ComputeTess(const VyrQelTopPositionOnArea*, double, double&,
-                                                      double /*points*/[][3]) const
+void VyrQelTopPositionOnArea::Move(int direction, double tolerance)
 {
-  VYR_NOT_YET("positions on the topology");
-  return nullptr;
+  if (!_EdgeUse || !_Edge)
+    return;
+  const double length = _Edge->GetLengthOnTess();
+  const bool towardHigh = (direction > 0) == IsPositive(_EdgeUse);
+  if (towardHigh)
+    _Abscissa = std::max(_Abscissa, length);
+  else
+    _Abscissa = std::min(_Abscissa, 0.0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  _Vertex = _Abscissa >= length - tolerance ? end : start;
+  _Cached = 0;
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCut(double, VyrQelTopEdge*, VyrQelTopEdge*,
-                                                         VyrQelTopVertex*, double, double)
+void VyrQelTopPositionOnArea::Move(const VyrQelTopPositionOnArea* other)
 {
-  return VYR_NOT_YET("positions on the topology");
+  if (!other)
+    return;
+  _Abscissa = other->_Abscissa;
+  _Edge = other->_Edge;
+  _SegmentIndex = other->_SegmentIndex;
+  _Vertex = other->_Vertex;
+  _EdgeUse = other->_EdgeUse;
+  _Attribute = other->_Attribute;
+  _Cached = 0;
+  if (HasPendingUpdate(other->_ParamKind))
+  {
+    _Param = other->_Param;
+    _ParamKind = other->_ParamKind;
+  }
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeMerge(VyrQelTopEdge*, VyrQelTopEdge*, VyrQelTopEdge*,
-                                                           double)
+HRESULT VyrQelTopPositionOnArea::MoveAbsc(double abscissa, double tolerance)
 {
-  return VYR_NOT_YET("positions on the topology");
+  if (!_Edge)
+  {
+    Log(__LINE__, "\"Null Pointer on Object\"");
+    return E_NOTIMPL;
+  }
+  _Cached = 0;
+  const double length = _Edge->GetLengthOnTess();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  _Vertex = nullptr;
+  _Abscissa = abscissa;
+  if (abscissa <= tolerance)
+  {
+    _Abscissa = 0.0;
+    _Vertex = start;
+  }
+  else if (abscissa >= length - tolerance)
+  {
+    _Abscissa = length;
+    _Vertex = end;
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionOnEdgeCollapse(VyrQelTopVertex*, double)
+short VyrQelTopPositionOnArea::MoveClosest(const double target[3], double tolerance,
+                                           const VyrQelTopPositionOnArea* lowerBound,
+                                           const VyrQelTopPositionOnArea* upperBound)
 {
-  return VYR_NOT_YET("positions on the topology");
+  if (!_Edge || !_EdgeUse || !target)
+    return -1;
+  const VyrQelTopManager* manager = _Edge->GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!specifications)
+    return -1;
+  double tangent[3] = {1.0, 0.0, 0.0};
+  double sampled[3] = {0.0, 0.0, 0.0};
+  VyrQelTopVertex* at = _Vertex;
+  if (SUCCEEDED(_Edge->GetTangentOnTess(at, sampled, specifications->GetMaxSize(), 0)) &&
+      (sampled[0] != 0.0 || sampled[1] != 0.0 || sampled[2] != 0.0))
+    std::memcpy(tangent, sampled, sizeof(sampled));
+  double along = 0.0;
+  for (int c = 0; c < 3; ++c)
+    along += (target[c] - _Coordinates[c]) * tangent[c];
+  return Move((IsPositive(_EdgeUse) ? 1.0 : -1.0) * along, tolerance, lowerBound, upperBound);
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionOnVertexMerge(VyrQelTopVertex*, VyrQelTopVertex*, double)
+HRESULT VyrQelTopPositionOnArea::MoveEdgeUse()
 {
-  return VYR_NOT_YET("positions on the topology");
+  if (!_Vertex)
+    return S_OK;
+  if (!_EdgeUse || !_Edge || !_EdgeUse->GetContour())
+    return E_FAIL;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _EdgeUse->GetCurrentVertices(start, end);
+  const double length = _Edge->GetLengthOnTess();
+  bool backward = false;
+  if (start == end)
+    backward = IsPositive(_EdgeUse) ? _Abscissa < length - _Abscissa : _Abscissa > length - _Abscissa;
+  else
+    backward = _Vertex == start;
+  const VyrQelTopDomainContour* contour = _EdgeUse->GetContour();
+  VyrQelTopEdgeUse* next = backward ? contour->GetPrevComponent(_EdgeUse) : contour->GetNextComponent(_EdgeUse);
+  VyrQelTopEdge* edge = next ? next->GetEdge() : nullptr;
+  if (!edge)
+    return E_FAIL;
+  _EdgeUse = next;
+  _Edge = edge;
+  const double newLength = edge->GetLengthOnTess();
+  const bool positive = IsPositive(next);
+  _Abscissa = backward ? (positive ? newLength : 0.0) : (positive ? 0.0 : newLength);
+  _SegmentIndex = 0;
+  _Cached = 0;
+  return S_OK;
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionBeforeVertexInactivation(VyrQelTopEdge*, VyrQelTopEdge*,
-                                                                        VyrQelTopVertex*)
+short VyrQelTopPositionOnArea::ComputeNextPoint(VyrQelTopPositionOnArea* next, double step, double ratio,
+                                                double chordLimit, double tolerance) const
 {
-  return VYR_NOT_YET("positions on the topology");
+  if (!next || next->_EdgeUse != _EdgeUse || !_Edge)
+    return -999;
+  const double half = 0.5 * _Edge->GetLengthOnTess();
+  if (std::fabs(step) > half)
+    step = step < 0.0 ? -half : half;
+  short result = next->Move(step - GetDistance(next), tolerance, nullptr, nullptr);
+  const double moved = GetDistance(next);
+  const double factor = ratio <= 1.0 ? kDefaultRatio : ratio;
+  double here[3] = {0.0, 0.0, 0.0};
+  double there[3] = {0.0, 0.0, 0.0};
+  GetCoord(here);
+  next->GetCoord(there);
+  double chord = Distance(here, there);
+  double divisor = factor;
+  for (int pass = 0; pass < kMaxShortenings && chord > chordLimit && std::fabs(GetDistance(next)) > factor * chord;
+       ++pass)
+  {
+    result = next->Move(-moved / divisor, tolerance, nullptr, nullptr);
+    next->GetCoord(there);
+    chord = Distance(here, there);
+    divisor *= factor;
+  }
+  return result;
 }
 
-HRESULT VyrQelTopPositionOnArea::UpdatePositionOnVertexInactivation(VyrQelTopEdge*, VyrQelTopEdge*,
-                                                                    VyrQelTopVertex*, VyrQelTopEdgeWire*,
-                                                                    double)
+VyrQelTessCurve* VyrQelTopPositionOnArea::ComputeTess(const VyrQelTopPositionOnArea* other, double ratio, double& length,
+                                                      double points[2][3]) const
 {
-  return VYR_NOT_YET("positions on the topology");
+  length = 0.0;
+  std::memset(points, 0, 6 * sizeof(double));
+  if (!_Edge || !_EdgeUse || !_Edge->GetCurveOnSupport() || !_Edge->GetTopManager() || !other || !other->_Edge)
+    return nullptr;
+  VyrQel2DPointOnSupport from;
+  VyrQel2DPointOnSupport to;
+  if (FAILED(_Edge->GetPointOnSupportFromUse(&from, _EdgeUse, _Abscissa)) ||
+      FAILED(other->_Edge->GetPointOnSupportFromUse(&to, other->_EdgeUse, other->_Abscissa)))
+    return nullptr;
+  VyrQelTessCurve* path = from.ComputePath(&to, nullptr);
+  if (!path)
+    return nullptr;
+  length = path->GetLength(-1);
+  VyrQelTessSupport* support = _Edge->GetTopManager()->GetTessSupport();
+  const double at[2] = {ratio * length, (1.0 - ratio) * length};
+  for (int k = 0; k < 2; ++k)
+  {
+    int segment = 0;
+    double xyz[3];
+    path->GetCoorOnTess(at[k], segment, xyz);
+    VyrQel2DPointOnSupport located(support, xyz);
+    located.LocateOnSupport(nullptr, 0);
+    located.GetCoordinates(points[k]);
+  }
+  return path;
 }
-
-void VyrQelTopPositionOnArea::SetParamAsDouble(double) { VYR_NOT_YET("positions on the topology"); }
-
-void VyrQelTopPositionOnArea::SetParamAsInt(std::int64_t) { VYR_NOT_YET("positions on the topology"); }
-
-void VyrQelTopPositionOnArea::SetParamAsPtr(void*) { VYR_NOT_YET("positions on the topology"); }
-
-double VyrQelTopPositionOnArea::GetParamAsDouble() const
-{
-  VYR_NOT_YET("positions on the topology");
-  return -1.0;
-}
-
-std::int64_t VyrQelTopPositionOnArea::GetParamAsInt() const
-{
-  VYR_NOT_YET("positions on the topology");
-  return std::int64_t{};
-}
-
-void* VyrQelTopPositionOnArea::GetParamAsPtr() const
-{
-  VYR_NOT_YET("positions on the topology");
-  return nullptr;
-}
-
-void VyrQelTopPositionOnArea::ClearParam() { VYR_NOT_YET("positions on the topology"); }
-
-void VyrQelTopPositionOnArea::SetFixed(int) { VYR_NOT_YET("positions on the topology"); }
-
-int VyrQelTopPositionOnArea::IsFixed(int, bool) const
-{
-  VYR_NOT_YET("positions on the topology");
-  return int{};
-}
-
-void VyrQelTopPositionOnArea::Invalidate() { VYR_NOT_YET("positions on the topology"); }

@@ -21,16 +21,6 @@ HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology*, int
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology*)
-{
-  return VYR_NOT_YET("topology services");
-}
-
-HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology*, const VyrUnicodeString&)
-{
-  return VYR_NOT_YET("topology services");
-}
-
 bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature*, const VyrIQelStPartition*,
                                                  int)
 {

@@ -1,0 +1,83 @@
+// Positions on the side of a one-face domain of a loaded box: moves along an edge use, distances,
+// extremities and the step onto the next use of the contour.
+#include "../VyrQelTopologyBase/LoadedBox.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(PositionOnEdge, ChecksItsAbscissaAndFindsTheNearEnd)
+{
+  EXPECT_EQ(VyrQelTopPositionOnEdge(nullptr, 0.5, nullptr).Check(), VyrQelTopPositionOnEdge::Valid);
+  EXPECT_EQ(VyrQelTopPositionOnEdge(nullptr, 1.5, nullptr).Check(), VyrQelTopPositionOnEdge::AbscissaOutOfUnit);
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdge* edge = box.edges.begin()->second;
+  const double length = edge->GetLengthOnTess();
+  EXPECT_EQ(VyrQelTopPositionOnEdge(edge, -1e-12, nullptr).Check(), VyrQelTopPositionOnEdge::AbscissaOutOfEdge);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  const VyrQelTopPositionOnEdge nearEnd(edge, length - 1e-4, nullptr);
+  EXPECT_EQ(nearEnd.IsExtremity(1e-3), end);
+  EXPECT_EQ(nearEnd.IsExtremity(1e-5), nullptr);
+  const VyrQelTopPositionOnEdge atEnd(edge, length, end);
+  EXPECT_EQ(atEnd.IsEqual(&nearEnd, 1e-3), 0);  // a vertex on an open edge decides
+  EXPECT_EQ(nearEnd.IsEqual(&atEnd, 1e-3), 1);
+  double xyz[3];
+  ASSERT_EQ(atEnd.GetCoord(xyz), 0);
+  double corner[3];
+  end->GetCoor(corner);
+  EXPECT_NEAR(std::hypot(xyz[0] - corner[0], xyz[1] - corner[1], xyz[2] - corner[2]), 0.0, 1e-9);
+}
+
+TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  ASSERT_NE(box.DomainOn(box.faces[box.CadFace(1)], contour), nullptr);
+  VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
+  ASSERT_NE(use, nullptr);
+  const double length = use->GetEdge()->GetLengthOnTess();
+  const bool positive = use->IsPositive() != 0;
+  const double useStart = positive ? 0.0 : length;
+
+  VyrQelTopPositionOnArea position(use, useStart, nullptr, 0);
+  VyrQelTopPositionOnArea other(use, useStart, nullptr, 0);
+  EXPECT_EQ(position.IsExtremity(1e-6), VyrQelTopPositionOnArea::AtUseStart);
+  EXPECT_EQ(other.Move(1.0, 1e-6, nullptr, nullptr), 0);
+  EXPECT_NEAR(position.GetDistance(&other), 1.0, 1e-12);  // measured along the use
+  EXPECT_NEAR(other.GetAbscissa(), positive ? 1.0 : length - 1.0, 1e-12);
+  EXPECT_NEAR(other.GetDistanceToExtremity(true), length - 1.0, 1e-12);
+  EXPECT_EQ(other.IsExtremity(1e-6), VyrQelTopPositionOnArea::Inside);
+  EXPECT_EQ(position.IsExtremity(&position, &other, 1e-6), 1);  // at the start of the portion
+  EXPECT_EQ(other.IsExtremity(&position, &other, 1e-6), 2);
+
+  // Beyond the use's start the move stops there; one bound alone pins it to [0, 0].
+  EXPECT_EQ(other.Move(-5.0 * length, 1e-6, nullptr, nullptr), positive ? 1 : 2);
+  EXPECT_NEAR(other.GetAbscissa(), useStart, 1e-12);
+  EXPECT_NE(other.GetVertex(), nullptr);
+  VyrQelTopPositionOnArea pinned(use, 0.5 * length, nullptr, 0);
+  pinned.Move(1.0, 1e-6, &position, nullptr);
+  EXPECT_EQ(pinned.GetAbscissa(), 0.0);
+
+  // At the end of its use a position steps onto the next use of the contour, at its start.
+  VyrQelTopPositionOnArea atEnd(use, useStart, nullptr, 0);
+  atEnd.Move(1, 1e-6);
+  EXPECT_EQ(atEnd.IsExtremity(1e-6), VyrQelTopPositionOnArea::AtUseEnd);
+  ASSERT_EQ(atEnd.MoveEdgeUse(), S_OK);
+  VyrQelTopEdgeUse* next = contour->GetComponentAt(1);
+  EXPECT_EQ(atEnd.GetEdgeUse(), next);
+  EXPECT_EQ(atEnd.IsExtremity(1e-6) & VyrQelTopPositionOnArea::AtUseStart, VyrQelTopPositionOnArea::AtUseStart);
+  VyrQelTopPositionOnArea free(use, 0.5 * length, nullptr, 0);
+  EXPECT_EQ(free.MoveEdgeUse(), S_OK);  // no vertex: nothing changes
+  EXPECT_EQ(free.GetEdgeUse(), use);
+  ExpectTopologySound(*box.manager);
+}

@@ -156,7 +156,8 @@ void VyrQelTopPositionOnEdge::SetVertex(VyrQelTopVertex* vertex)
     Print("VyrQelTopPositionOnEdge:: SetVertex : rc = %d\n", check);
 }
 
-// Not built yet: the point on the support at the position.
+// Not built yet: the point on the support at the position waits for the points on topological
+// vertices and edges.
 VyrQelPointOnSupport* VyrQelTopPositionOnEdge::CreatePointOnSupport() const
 {
   VYR_NOT_YET("positions on the topology");

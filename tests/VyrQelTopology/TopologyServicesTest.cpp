@@ -3,6 +3,8 @@
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFaceContour.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 TEST(TopologyServices, CountsAndHolesOfTheBox)
 {
@@ -98,5 +101,35 @@ TEST(TopologyServices, AStepAlongAClosedChainOfUsesGoesOnToTheNextUse)
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(abscissa, -1.0);
   EXPECT_EQ(VyrQelTopologyServices::ComputeStep(uses, nullptr, 0.0, 1.0, found, abscissa), E_INVALIDARG);
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(TopologyMeasures, TheDiscretizationOfADomainRunsRoundItsContour)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(box.faces[box.CadFace(3)], contour);
+  ASSERT_NE(domain, nullptr);
+  int points = 0;
+  ASSERT_EQ(VyrQelTopMath::GetContourNbPoints(contour, points), S_OK);
+  EXPECT_GE(points, 8);  // at least both ends of each of the four sides
+
+  int count = 0;
+  double* coordinates = nullptr;
+  ASSERT_EQ(VyrQelTopMath::GetDomainDiscretization(domain, count, coordinates), S_OK);
+  const std::unique_ptr<double[]> own(coordinates);
+  ASSERT_GE(count, 5);
+  EXPECT_LT(count, points);  // the shared ends of consecutive sides once
+  double perimeter = 0.0;
+  for (int i = 0; i + 1 < count; ++i)
+  {
+    const double* a = coordinates + 3 * i;
+    const double* b = a + 3;
+    EXPECT_GT(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 0.0) << i;
+    perimeter += std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+  }
+  EXPECT_NEAR(perimeter, contour->GetLengthOnTess(), 1e-6 * perimeter);
+  EXPECT_EQ(VyrQelTopMath::GetDomainDiscretization(nullptr, count, coordinates), E_INVALIDARG);
   ExpectTopologySound(*box.manager);
 }

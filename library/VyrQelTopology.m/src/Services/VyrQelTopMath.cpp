@@ -14,6 +14,8 @@
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopContour.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
@@ -32,14 +34,24 @@ constexpr double kNormalDistanceFactor = 1.2;  // of the chord that the radius g
 }  // namespace
 
 // Not built yet (each logs that it is missing and answers a failure or nothing found): the
-// discretizations and widths of contours and domains, the edge tangents, normals and angles, the
+// discretization with point records of a contour, the widths of a domain, the edge tangents, normals and angles, the
 // vertices in a box, aligned and prolonging edges, lens and direct-path tests.
 
 VyrQelTopMath::~VyrQelTopMath() = default;
 
-HRESULT VyrQelTopMath::GetContourNbPoints(const VyrQelTopDomainContour*, int&)
+HRESULT VyrQelTopMath::GetContourNbPoints(const VyrQelTopDomainContour* contour, int& count)
 {
-  return VYR_NOT_YET("topology services");
+  count = 0;
+  if (!contour)
+    return E_INVALIDARG;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    const VyrQelTessCurve* curve = use && use->GetEdge() ? use->GetEdge()->GetCurveOnSupport() : nullptr;
+    if (curve)
+      count += curve->GetNumberOfPoints();
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour*, int&, double*&,
@@ -48,9 +60,51 @@ HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour*, i
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain*, int&, double*&)
+HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count, double*& coordinates)
 {
-  return VYR_NOT_YET("topology services");
+  count = 0;
+  coordinates = nullptr;
+  if (!domain)
+    return E_INVALIDARG;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  int total = 0;
+  for (const VyrQelTopologicalObject* contour : contours)
+  {
+    int points = 0;
+    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), points);
+    total += points;
+  }
+  if (total < 1)
+    return E_FAIL;
+  coordinates = new double[3 * static_cast<std::size_t>(total)];
+  for (const VyrQelTopologicalObject* object : contours)
+  {
+    // The contour's points in its order: each use's curve in the use's sense.
+    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
+    std::vector<double> work;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      const VyrQelTessCurve* curve = use && use->GetEdge() ? use->GetEdge()->GetCurveOnSupport() : nullptr;
+      if (!curve)
+        continue;
+      const int n = curve->GetNumberOfPoints();
+      for (int k = 0; k < n; ++k)
+      {
+        double xyz[3];
+        curve->GetCoordinatesAt(use->IsPositive() ? k : n - 1 - k, xyz);
+        work.insert(work.end(), xyz, xyz + 3);
+      }
+    }
+    int kept = static_cast<int>(work.size() / 3);
+    double* points = work.data();
+    if (FAILED(VyrQelMath::FilterCoordinates(kept, points)))
+      continue;
+    std::copy(points, points + 3 * kept, coordinates + 3 * count);
+    count += kept;
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain*, int&, double*&, VyrQelTopPoint*&, double*&,

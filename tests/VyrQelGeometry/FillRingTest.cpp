@@ -2,11 +2,14 @@
 #include "GeometryFixtures.h"
 #include "VyrEdge.h"
 #include "VyrQelTessBoundaryEdge.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
 #include "VyrQelWdnServices.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -148,4 +151,49 @@ TEST(FillRing, TheHoleOfAPlateClosesAlongItsEdgesOrThroughAPoint)
     // A point on the former hole is now found on the support.
     EXPECT_EQ(plate.support->FillZip(nullptr, filling, 0), 3);
   }
+}
+
+TEST(FillRing, TheHoleOfAPlateClosesThroughPointsOnItsBoundary)
+{
+  for (int turn : {1, -1})
+  {
+    BuiltSupport plate = Unfinished(0.1);
+    ASSERT_EQ(plate.built, S_OK);
+    // The middles of the free sides round the hole of radius 10 about (50, 30), in turn, both ways round.
+    std::vector<std::pair<double, VyrMathVector>> middles;
+    int count = 0;
+    VyrQelTessFace** faces = plate.support->GetAllFaces(count);
+    for (int f = 0; f < count; ++f)
+      for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); ++t)
+      {
+        VyrQelTessTriangle& triangle = faces[f]->GetTriangles()[t];
+        for (int side = 0; side < 3; ++side)
+        {
+          if (triangle.GetNextActiveInAdjacency(side))
+            continue;
+          const VyrMathVector middle =
+            0.5 * (triangle.nodes[side]->Position() + triangle.nodes[(side + 1) % 3]->Position());
+          if (std::fabs(std::hypot(middle[0] - 50.0, middle[1] - 30.0) - 10.0) < 1.0)
+            middles.emplace_back(turn * std::atan2(middle[1] - 30.0, middle[0] - 50.0), middle);
+        }
+      }
+    ASSERT_GT(middles.size(), 8u);
+    std::sort(middles.begin(), middles.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> points;
+    for (const auto& [angle, middle] : middles)
+      points.insert(points.end(), {middle[0], middle[1], middle[2]});
+    int corners[2] = {-1, -1};
+    VyrQelTessFace* filling =
+      plate.support->FillHole(static_cast<int>(middles.size()), points.data(), corners);
+    ASSERT_NE(filling, nullptr) << turn;
+    EXPECT_FALSE(filling->HasCadFace());
+    EXPECT_NEAR(Area(*plate.support), 6000.0, 2.0) << turn;
+  }
+  BuiltSupport plate = Unfinished(0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  int corners[2] = {-1, -1};
+  const double far[3] = {500.0, 500.0, 0.0};
+  EXPECT_EQ(plate.support->FillHole(0, far, corners), nullptr);
+  EXPECT_EQ(plate.support->FillHole(1, nullptr, corners), nullptr);
 }

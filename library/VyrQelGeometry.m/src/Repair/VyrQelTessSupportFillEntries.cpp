@@ -324,3 +324,51 @@ int VyrQelTessSupport::FillZip(const double point[3], VyrQelTessFace*& face, int
   AddFaces(1);
   return FillHoleBoundary(ring, face, 0, 1, extraNodes) == kDone ? kDone : kFailed;
 }
+
+VyrQelTessFace* VyrQelTessSupport::FillHole(int nbPoints, const double* points, int corners[2])
+{
+  if (_buildState != VyrQelTessBuildState::Built || nbPoints < 1 || !points)
+  {
+    Log(__LINE__, "\"Invalid state\"");
+    return nullptr;
+  }
+  if (corners && corners[0] >= 0 && corners[1] >= 0)
+  {
+    // Two corners: a bridge of two triangles across the gap between their boundary positions,
+    // then the loop it leaves. Not built yet: the bridge needs room in the first triangle's face.
+    VYR_NOT_YET("FillHole by points with two corners");
+    return nullptr;
+  }
+  // The boundary positions of the points, each new one a boundary edge of the ring.
+  VyrQelTessBoundaryEdge* ring = nullptr;
+  VyrQelTessTriangle* lastTriangle = nullptr;
+  int lastSide = 0;
+  for (int i = 0; i < nbPoints; ++i)
+  {
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3];
+    GetLocalCoordinates(points + 3 * i, &location, nullptr, 0, projection, 0);
+    if (!location.triangle)
+    {
+      Log(__LINE__, "\"Invalid NULL ctri\"");
+      continue;
+    }
+    int sideNumber = 0;
+    VyrQelTessTriangle* triangle = GetPositionOnBoundary(&location, sideNumber);
+    if (!triangle || (triangle == lastTriangle && sideNumber == lastSide))
+      continue;
+    Append(ring, triangle, sideNumber);
+    lastTriangle = triangle;
+    lastSide = sideNumber;
+  }
+  if (!ring)
+    return nullptr;
+  AddFaces(1);
+  VyrQelTessFace* face = nullptr;
+  if (FillHoleBoundary(ring, face, 0, 1, 0) == kDone)
+    return face;
+  VyrQelTessFace* zipped = nullptr;
+  if (FillZip(points, zipped, 0) == kDone)
+    return zipped;
+  return nullptr;
+}

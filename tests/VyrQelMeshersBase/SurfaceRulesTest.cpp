@@ -10,6 +10,7 @@
 #include "VyrIQelMesherParameterAccess.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelRulesMesherAdapter.h"
+#include "VyrIQelStudio.h"
 #include "VyrMathConstants.h"
 #include "VyrObject.h"
 #include "VyrQelError.h"
@@ -484,5 +485,59 @@ TEST(SurfaceRulesAdapters, QuadShapeModesAndRuleChecks)
   EXPECT_EQ(adapter->GetParameter(nullptr, "SizeProgression", on), E_INVALIDARG);
   EXPECT_EQ(on, 0);
   adapter->Release();
+  host->Release();
+}
+
+namespace
+{
+// A surface mesher rule whose check answers what the test asks, with or without an error.
+class CheckedMesherRule : public VyrEQelTestFeatureRule
+{
+public:
+  CheckedMesherRule(HRESULT answer, bool withError) : _answer(answer), _withError(withError)
+  {
+    SetLateType("VyrQelSurfaceMesherRule");
+    SetActivity(1);
+  }
+  HRESULT CheckDefinition(VyrQelRulesSet*, VyrQelError*& error, VyrBaseUnknown*) override
+  {
+    error = _withError ? new VyrQelError("RuleERR_0001", "VyrQelRulesError") : nullptr;
+    return _answer;
+  }
+
+private:
+  HRESULT _answer;
+  bool _withError;
+};
+}  // namespace
+
+TEST(RulesMesher, StudioParametersKeepTheResultOfAFailingRuleCheck)
+{
+  auto* host = new VyrObject("VyrQelSurfaceRulesMesher_Memory");
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+  struct Case
+  {
+    HRESULT answer;
+    bool withError;
+    HRESULT expected;
+  };
+  // A failing check is answered as it failed; an error object alone fails plainly.
+  const Case cases[] = {{E_INVALIDARG, true, E_INVALIDARG}, {E_INVALIDARG, false, E_INVALIDARG},
+                        {S_OK, true, E_FAIL}};
+  for (const Case& entry : cases)
+  {
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    auto* rule = new CheckedMesherRule(entry.answer, entry.withError);
+    rules->AddRule(rule);
+    rule->Release();
+    EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(rules, studio), entry.expected);
+  }
+  EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(nullptr, studio), E_INVALIDARG);
+  VyrQelRulesSet_var empty;
+  empty.Attach(new VyrQelRulesSet());
+  EXPECT_EQ(VyrQelExtIRulesMesher::InitializeStudioParameters(empty, studio), E_FAIL);
+  studio->Release();
   host->Release();
 }

@@ -360,13 +360,13 @@ HRESULT VyrQelExtIRulesMesher::InitializeStudioParameters(VyrQelRulesSet* rules,
   if (!rule)
     return E_FAIL;
   VyrQelError* error = nullptr;
+  // A failing check keeps its own result; a check that only gives an error fails plainly.
   const HRESULT checked = rule->CheckDefinition(rules, error, studio);
   if (error)
-  {
     error->Release();
-    return E_FAIL;
-  }
   VYR_TRY(checked);
+  if (error)
+    return E_FAIL;
 
   double size = 0.0;
   double minimum = 0.0;

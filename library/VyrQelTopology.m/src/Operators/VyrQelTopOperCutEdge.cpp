@@ -1,58 +1,608 @@
 #include "VyrQelTopOperCutEdge.h"
 
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelTopology.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
 
-#include <memory>
+#include <cfloat>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCutEdge, VyrQelTopOperator, "VyrQelTopOperator060");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCutEdge);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+namespace
+{
+constexpr int kCutStep = 30;
+constexpr int kInheritedBits = static_cast<int>(VyrQelTopEdgeStatus::InHole) |
+                               static_cast<int>(VyrQelTopStatus::TemporarilyLocked) |
+                               static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
+
+VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
+
+unsigned TagOf(const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; }
+
+VyrQelTopManagerAlgorithms* AlgorithmsOf(VyrQelTopManager* manager)
+{
+  VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
+  return topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
+}
+
+// The use of edge that was cut out of parent, among the uses of edge that lie in an active domain
+// or in no domain contour yet.
+VyrQelTopEdgeUse* ChildUseOf(VyrQelTopEdge* edge, const VyrQelTopEdgeUse* parent)
+{
+  for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+  {
+    VyrQelTopDomain* domain = use->GetDomain();
+    if (domain && !domain->IsActive())
+      continue;
+    if (use->GetParentAt(0) == parent)
+      return use;
+  }
+  return nullptr;
+}
+
+void CopyInheritedBits(const VyrQelTopEdge* from, VyrQelTopEdge* to)
+{
+  const int bits = from->GetStatus() & kInheritedBits;
+  if (bits)
+    to->SetFlag(bits);
+}
+}  // namespace
 
 VyrQelTopOperCutEdge::VyrQelTopOperCutEdge() : VyrQelTopOperator(60)
 {
   SetRecordVersions(2, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCutEdge::SetOperands(VyrQelTopEdge*, double, int) { VYR_NOT_YET("topology operators"); }
-
-void VyrQelTopOperCutEdge::Stream() { VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCutEdge::UnStream() { return VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCutEdge::InternalCheck() { return VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCutEdge::Run() { return VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge*, double, int, bool, bool, VyrQelTopEdge*&,
-                                      VyrQelTopEdge*&, VyrQelTopVertex*&, std::uint32_t&)
+void VyrQelTopOperCutEdge::SetOperands(VyrQelTopEdge* edge, double abscissa, int undoFlag)
 {
-  return VYR_NOT_YET("topology operators");
+  _Edge = edge;
+  _Abscissa = abscissa;
+  _UndoFlag = undoFlag;
+  _RecordEdge = nullptr;
+  _CutVertex = nullptr;
+  _FirstEdge = nullptr;
+  _SecondEdge = nullptr;
+  _NewVertex = 0;
+  Reset();
 }
 
-HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge*, double, int, bool, bool, VyrQelTopEdge*&, short&,
-                                             VyrQelTopEdge*&, short&, VyrQelTopVertex*&, std::uint32_t&)
+HRESULT VyrQelTopOperCutEdge::InternalCheck()
 {
-  return VYR_NOT_YET("topology operators");
+  if (!_Edge)
+    return E_UNEXPECTED;
+  if (_Edge->GetTag() == 0)
+    return E_FAIL;
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+
+  if (static_cast<int>(manager->GetStep()) == kCutStep)
+  {
+    VyrIQelStSpec* spec = nullptr;
+    const VyrQelSpecOfType kind = _Edge->HasASpec(spec, 1);
+    if (kind != VyrQelSpecOfType::None && kind != VyrQelSpecOfType::Capture &&
+        kind != VyrQelSpecOfType::CaptureObject && !_Edge->IsInBead())
+    {
+      Print().TraPrint("Cut Edge Not Possible sur edge USERMESH %u: AbscCut absolue %f\n", _Edge->GetTag(), _Abscissa);
+      return E_FAIL;
+    }
+    VyrQelTopEdgeUseIterator uses(_Edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopDomain* domain = use->GetDomain();
+      if (!domain || !domain->IsActive())
+        continue;
+      VyrIQelStPartition* partition = domain->GetStudioPartition();
+      if (partition && partition->GetMeshState() != VyrQelStMeshEmpty)
+      {
+        Print().TraPrint("VyrQelTopOperCutEdge::InternalCheck: Cut edge not possible for meshed edge %u\n",
+                         _Edge->GetTag());
+        return E_FAIL;
+      }
+    }
+  }
+
+  const double length = _Edge->GetLengthOnTess();
+  if (length < DBL_EPSILON)
+    return E_FAIL;
+  const double ratio = _Abscissa / length;
+  if (ratio < 0.0 || ratio > 1.0)
+  {
+    Print().TraPrint("Cut Edge Not Possible sur edge %u: Absc Relative %f\n", _Edge->GetTag(), ratio);
+    return E_FAIL;
+  }
+  const short check = _Edge->Check();
+  if (check != 0)
+  {
+    Print().TraPrint("Cut Edge Not Possible sur edge %u: Check Edge To Cut renvoie ier = %i\n", _Edge->GetTag(),
+                     static_cast<int>(check));
+    return E_FAIL;
+  }
+  if (_Edge->IsCollapsed())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    _Edge->GetCurrentVertices(start, end);
+    if (start != end)
+    {
+      Print().TraPrint("ERREUR Edge To Cut %u declare Collapsed et ne l'est pas !!!\n", _Edge->GetTag());
+      return E_FAIL;
+    }
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(VyrQelTopManagerAlgorithms*,
-                                                                   VyrQelTopEdge*, int, VyrQelTopEdge*, short,
-                                                                   VyrQelTopEdge*, short, VyrQelTopVertex*,
-                                                                   VyrQelTopEdge*, VyrQelTopDomainContour*,
-                                                                   std::uint32_t)
+HRESULT VyrQelTopOperCutEdge::Run()
 {
-  return VYR_NOT_YET("topology operators");
+  if (!_Edge)
+    return E_UNEXPECTED;
+  const HRESULT hr = CutEdge(_Edge, _Abscissa, _UndoFlag, GetRecordVersion() >= 1, GetRecordVersion() >= 2,
+                             _FirstEdge, _SecondEdge, _CutVertex, _NewVertex);
+  if (FAILED(hr))
+  {
+    Print().TraPrint("Pas de cUT Edge1,Edge2 =%u %u Vertex Coupure = %u\n", TagOf(_FirstEdge), TagOf(_SecondEdge),
+                     TagOf(_CutVertex));
+    Print().TraPrint(" pour Cut Edge %u a l'absc %f  \n", _Edge->GetTag(), _Abscissa);
+    return hr;
+  }
+  return _CutVertex && _FirstEdge && _SecondEdge ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelTopOperCutEdge::CutEdge(VyrQelTopEdge* edge, double abscissa, int undoFlag, bool version1,
+                                      bool version2, VyrQelTopEdge*& first, VyrQelTopEdge*& second,
+                                      VyrQelTopVertex*& cutVertex, std::uint32_t& newVertex)
+{
+  newVertex = 0;
+  if (!edge)
+    return E_FAIL;
+  VyrQelTopManager* manager = edge->GetTopManager();
+  VyrQelTopManagerAlgorithms* algorithms = AlgorithmsOf(manager);
+  VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
+  if (!modifier)
+    return E_FAIL;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+
+  VyrQelTopEdge* working = edge;
+  bool copied = false;
+  bool copyDeleted = false;
+  if (undoFlag == 1)
+  {
+    manager->RegisterObjectModification(start, start->GetStatus());
+    manager->RegisterObjectModification(end, end->GetStatus());
+    manager->RegisterObjectModification(edge, edge->GetStatus());
+    VyrQelListOfTopologicalObject domains;
+    VyrQelListOfTopologicalObject copies;
+    VYR_TRY(edge->CopyChildren(domains, copies));
+    if (edge->GetNumberOfComponents() > 1)
+    {
+      VyrQelListOfTopologicalObject components;
+      components.Append(edge);
+      VyrQelTopEdgeWire* wire = nullptr;
+      VYR_TRY(modifier->CreateEdgeFromComponents(components, 1, version2 ? 1 : 0, wire));
+      unsigned char deleted = 0;
+      manager->RegisterObjectDeletion(edge, edge->GetStatus(), deleted);
+      edge->SetNotFlag(VyrQelTopStatus::External);
+      edge->SetModified(1);
+      working = wire;
+      copied = true;
+      copyDeleted = deleted != 0;
+    }
+  }
+  if (!working)
+    return E_FAIL;
+
+  VyrQelTopDomainContour* monoContour = nullptr;
+  VyrQelTopEdge* monoEdge = nullptr;
+  if (!working->IsActive())
+  {
+    if (!working->IsLoop())
+      monoContour = working->IsMonoContour();
+    else
+    {
+      monoContour = working->IsMonoContour();
+      if (!monoContour)
+      {
+        VyrQelTopEdgeUseIterator uses(working, 1, nullptr);
+        VyrQelTopEdgeUse* use = uses.Next();
+        if (!use || !use->GetContour())
+          return E_FAIL;
+        monoContour = use->GetContour();
+        const short transformed = monoContour->TransformInMonoContour();
+        if (transformed != 0)
+        {
+          Print().TraPrint("TransformInMonoContour KO %i\n", static_cast<int>(transformed));
+          return E_FAIL;
+        }
+      }
+    }
+    if (monoContour)
+      monoEdge = monoContour->IsMonoEdge();
+  }
+
+  short firstOrientation = 1;
+  short secondOrientation = 1;
+  const HRESULT prepared = PrepareCutEdge(working, abscissa, undoFlag, version1, version2, first, firstOrientation,
+                                          second, secondOrientation, cutVertex, newVertex);
+  if (FAILED(prepared))
+  {
+    Print().TraPrint("Ed %u : PrepareCutEdge KO \n", working->GetTag());
+    return prepared;
+  }
+  if (!cutVertex || !first || !second)
+    return E_FAIL;
+
+  if (working->IsInWire())
+  {
+    first->SetChild(working->GetChild());
+    second->SetChild(working->GetChild());
+  }
+  if (working->IsConstraint())
+  {
+    first->SetConstraint();
+    second->SetConstraint();
+  }
+  else if (working->IsUnconstraint())
+  {
+    first->SetUnconstraint();
+    second->SetUnconstraint();
+  }
+  CopyInheritedBits(working, first);
+  CopyInheritedBits(working, second);
+
+  const HRESULT updated = UpdateContourOnCutOrVertexActivation(algorithms, working, undoFlag, first, firstOrientation,
+                                                               second, secondOrientation, cutVertex, monoEdge,
+                                                               monoContour, newVertex);
+  if (FAILED(updated))
+  {
+    Print().TraPrint(" UpdateContourOnCutOrVertexActivation KO \n");
+    return updated;
+  }
+
+  working->SetNotFlag(VyrQelTopStatus::External);
+  working->SetModified(1);
+  first->SetTopologicalState();
+  second->SetTopologicalState();
+
+  HRESULT hr = S_OK;
+  if (undoFlag == 1)
+  {
+    if (working->GetNumberOfComponents() <= 1 && !copied)
+    {
+      manager->RegisterObjectCreation(cutVertex, -1);
+      manager->RegisterObjectCreation(first, -1);
+      manager->RegisterObjectCreation(second, -1);
+    }
+    else
+    {
+      if (first->GetNumberOfComponents() > 1)
+        manager->RegisterObjectCreation(first, -1);
+      if (second->GetNumberOfComponents() > 1)
+        manager->RegisterObjectCreation(second, -1);
+      if (copied && !copyDeleted)
+      {
+        const HRESULT deleted = manager->DeleteObject(working, 1, 0);
+        if (FAILED(deleted))
+        {
+          Print().TraPrint(" CutEdge Delete Working Edge   KO\n ");
+          return deleted;
+        }
+      }
+    }
+    hr = first->RegisterChildren();
+  }
+  return hr;
+}
+
+HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double abscissa, int undoFlag, bool version1,
+                                             bool version2, VyrQelTopEdge*& first, short& firstOrientation,
+                                             VyrQelTopEdge*& second, short& secondOrientation,
+                                             VyrQelTopVertex*& cutVertex, std::uint32_t& newVertex)
+{
+  first = nullptr;
+  second = nullptr;
+  firstOrientation = 0;
+  secondOrientation = 0;
+  cutVertex = nullptr;
+  newVertex = 0;
+  VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
+  if (!manager)
+    return E_FAIL;
+  if (edge->IsExplicit() == 0)
+  {
+    VYR_QEL_LOG_ERROR("\"VyrQelTopEdgeExternal CANNOT BE CUTTED !!!\"", E_FAIL);
+    return S_OK;
+  }
+  const double length = edge->GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+    Print().TraPrint("*********** edge %u de longueur nulle dans PrepareCutEdge = %f\n", edge->GetTag(), length);
+
+  if (edge->GetNumberOfComponents() > 1)
+  {
+    auto* wire = static_cast<VyrQelTopEdgeWire*>(edge);
+    double localAbscissa = 0.0;
+    int place = 0;
+    VyrQelTopEdge* component = edge->GetComponent(abscissa, localAbscissa, &place);
+    if (!component)
+      return E_FAIL;
+    VyrQelTopEdge* firstHalf = nullptr;
+    VyrQelTopEdge* secondHalf = nullptr;
+    const HRESULT cut = CutEdge(component, localAbscissa, undoFlag, version1, version2, firstHalf, secondHalf,
+                                cutVertex, newVertex);
+    if (FAILED(cut))
+    {
+      Print().TraPrint("PrepareCutEdge Wire : Cut Edge Elem %u Ko \n", component->GetTag());
+      return cut;
+    }
+    if (!cutVertex || !firstHalf || !secondHalf)
+      return E_FAIL;
+    if (wire->IsExternal())
+    {
+      cutVertex->SetExternal();
+      cutVertex->SetModified(1);
+    }
+    const int replaced = wire->ReplaceComponent(component, 1, firstHalf, secondHalf, 1);
+    if (replaced != 0)
+    {
+      Print().TraPrint(" PrepareCutEdge Wire %u ->Replace(%u => %u %u) ier =%i\n", wire->GetTag(),
+                       component->GetTag(), firstHalf->GetTag(), secondHalf->GetTag(), replaced);
+      component->Dump();
+      firstHalf->Dump();
+      secondHalf->Dump();
+      return E_FAIL;
+    }
+    const unsigned short checked = wire->CheckComponents();
+    if (checked != 0)
+    {
+      Print().TraPrint(" PrepareCutEdge CheckWire %u avant Split Wire ier =%i\n", wire->GetTag(),
+                       static_cast<int>(checked));
+      return E_FAIL;
+    }
+    int orientation1 = 0;
+    int orientation2 = 0;
+    const int split = wire->Split(cutVertex, undoFlag, first, orientation1, second, orientation2);
+    if (split != 0)
+    {
+      Print().TraPrint("PrepareCutEdge SplitWire %u au vertex %u KO = %i", wire->GetTag(), cutVertex->GetTag(), split);
+      wire->Dump();
+      Print().TraPrint("PrepareCutEdge apres SplitWire, CheckWire renvoie %i",
+                       static_cast<int>(wire->CheckComponents()));
+      cutVertex->Dump();
+      first = nullptr;
+      second = nullptr;
+      return E_FAIL;
+    }
+    firstOrientation = static_cast<short>(orientation1);
+    secondOrientation = static_cast<short>(orientation2);
+    if (!first || !second)
+      return E_FAIL;
+    first->StoreTessellation(1);
+    second->StoreTessellation(1);
+    cutVertex->SetActive();
+    cutVertex->SetExternal();
+    cutVertex->SetModified(1);
+    const short check1 = first->Check();
+    if (check1 != 0)
+    {
+      Print().TraPrint(" PrepareCutEdge Check Edge1 apres Split Wire ier =%i\n", static_cast<int>(check1));
+      return E_FAIL;
+    }
+    const short check2 = second->Check();
+    if (check2 != 0)
+    {
+      Print().TraPrint(" PrepareCutEdge Check Edge2 apres Split Wire ier =%i\n", static_cast<int>(check2));
+      return E_FAIL;
+    }
+    return cut;
+  }
+
+  VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  VyrQelTessCurve* firstPiece = nullptr;
+  VyrQelTessCurve* secondPiece = nullptr;
+  if (curve)
+    curve->Split(abscissa, firstPiece, secondPiece);
+  auto releasePieces = [&]() {
+    if (firstPiece)
+      firstPiece->Release();
+    if (secondPiece)
+      secondPiece->Release();
+    return E_FAIL;
+  };
+  if (!firstPiece || !secondPiece)
+    return releasePieces();
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  cutVertex = manager->CreateVertexCut(edge, length > 0.0 ? abscissa / length : 0.0, version1 ? 1 : 0);
+  if (!cutVertex)
+    return releasePieces();
+  newVertex = 1;
+  first = manager->CreateEdgeCut(edge, edge->GetStatus(), start, cutVertex);
+  second = first ? manager->CreateEdgeCut(edge, edge->GetStatus(), cutVertex, end) : nullptr;
+  if (!first || !second)
+    return releasePieces();
+  firstOrientation = 1;
+  secondOrientation = 1;
+  if (!edge->IsExternal())
+  {
+    cutVertex->SetNotFlag(VyrQelTopStatus::External);
+    cutVertex->SetModified(1);
+    first->SetNotFlag(VyrQelTopStatus::External);
+    first->SetModified(1);
+    second->SetNotFlag(VyrQelTopStatus::External);
+    second->SetModified(1);
+  }
+  edge->SetChild(first);
+  edge->GetHChildren()->Append(second);
+
+  for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+  {
+    if (use->GetEdge() != edge)
+      continue;
+    const unsigned short orientation = use->IsPositive() ? 1 : static_cast<unsigned short>(-1);
+    VyrQelTopEdgeUse* firstUse = VyrQelTopEdgeUseCut::Create(use->GetFace(cutVertex), first, orientation, use);
+    VyrQelTopEdgeUse* secondUse = VyrQelTopEdgeUseCut::Create(use->GetFace(cutVertex), second, orientation, use);
+    if (!firstUse || !secondUse)
+      return releasePieces();
+    use->SetChild(firstUse);
+    use->SetSecondChild(secondUse);
+  }
+  first->SetTessellation(firstPiece, 1);
+  second->SetTessellation(secondPiece, 1);
+  return S_OK;
+}
+
+HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
+    VyrQelTopManagerAlgorithms* algorithms, VyrQelTopEdge* oldEdge, int, VyrQelTopEdge* first, short,
+    VyrQelTopEdge* second, short, VyrQelTopVertex* cutVertex, VyrQelTopEdge* monoEdge,
+    VyrQelTopDomainContour* monoContour, std::uint32_t)
+{
+  if (!algorithms || !oldEdge || !first || !second || !cutVertex || !oldEdge->GetTopManager())
+    return E_FAIL;
+
+  VyrQelListOfTopologicalObject contours;
+  for (VyrQelTopEdgeUse* use = oldEdge->GetFirstUse(); use; use = use->GetNextRadial())
+  {
+    VyrQelTopEdgeUse* firstUse = ChildUseOf(first, use);
+    VyrQelTopEdgeUse* secondUse = ChildUseOf(second, use);
+    if (!use->IsPositive())
+      std::swap(firstUse, secondUse);
+    if (!firstUse || !secondUse)
+      return E_FAIL;
+
+    if (VyrQelTopDomainContour* contour = use->GetContour())
+    {
+      contours.Append(contour);
+      const short before = contour->Check();
+      if (before != 0 && before != 20)
+        Print().TraPrint(" check AV contour %u ->Replace ier =%i\n", contour->GetTag(), static_cast<int>(before));
+      int result = contour->ReplaceComponent(use, firstUse);
+      if (result >= 0)
+      {
+        VyrQelTopEdgeUse* inserted[1] = {secondUse};
+        result = contour->InsertComponents(firstUse, inserted, 1);
+      }
+      if (result < 0)
+      {
+        Print().TraPrint(" Cut Edge %u : edgeUse %x (%i) =>contour %u\n", oldEdge->GetTag(),
+                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(use)), use->IsPositive(),
+                         contour->GetTag());
+        Print().TraPrint(" Edge1 %u (%i) Edge2 %u (%i) \n", first->GetTag(), firstUse->IsPositive(), second->GetTag(),
+                         secondUse->IsPositive());
+        Print().TraPrint(" EdgeUse1 %x EdgeUse2 %x\n",
+                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(firstUse)),
+                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(secondUse)));
+        oldEdge->Dump();
+        contour->Dump();
+        Print().TraPrint(" CUT Edge : contour->Replace FAILED\n");
+      }
+    }
+    if (use->IsInWire())
+    {
+      firstUse->SetEdgeUseWire(use->GetEdgeUseWire());
+      secondUse->SetEdgeUseWire(use->GetEdgeUseWire());
+    }
+  }
+
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    const short after = contour->Check();
+    if (after != 0)
+      Print().TraPrint(" CUT : check ap contour %u ->Replace ier =%i\n", contour->GetTag(), static_cast<int>(after));
+  }
+
+  if (monoContour && monoEdge == oldEdge)
+  {
+    VyrQelTopEdgeUse* secondUse = nullptr;
+    for (int i = 0; i < monoContour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* component = monoContour->GetComponentAt(i);
+      if (component && component->GetEdge() == second)
+        secondUse = component;
+    }
+    VyrQelTopDomainContour* newContour = nullptr;
+    VyrQelTopOperActivateEdge::Cut(algorithms, monoContour, cutVertex, 0, secondUse, newContour, 0);
+    const short check1 = monoContour->Check();
+    if (check1 != 0)
+      Print().TraPrint(" ap Cut ContourMonoEdge Check1 %u renvoie %i \n", monoContour->GetTag(),
+                       static_cast<int>(check1));
+    if (!newContour)
+      return E_FAIL;
+    const short check2 = newContour->Check();
+    if (check2 != 0)
+      Print().TraPrint(" ap Cut ContourMonoEdge Check2 %u renvoie %i \n", newContour->GetTag(),
+                       static_cast<int>(check2));
+  }
+  return S_OK;
+}
+
+void VyrQelTopOperCutEdge::Stream()
+{
+  StreamOperatorVersion();
+  StreamTopObject(_Edge);
+  const double length = _Edge ? _Edge->GetLengthOnTess() : 0.0;
+  _Abscissa = length > 0.0 ? -(_Abscissa / length) : -0.0;
+  StreamDouble(&_Abscissa);
+  StreamTopObject(_RecordEdge ? _RecordEdge : _Edge);
+  StreamInt(&_UndoFlag);
+  if (_Edge && _CutVertex)
+    VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Ed%9u Vt%9u MaxOp%9u \n", IsA(), _Edge->GetTag(),
+                                           _CutVertex->GetTag(), GetMaxStreamNumber());
+}
+
+HRESULT VyrQelTopOperCutEdge::UnStream()
+{
+  if (!GetTopology())
+    return E_FAIL;
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* object = UnStreamTopObject();
+  const double position = UnStreamDouble();
+  VyrQelTopologicalObject* recordEdge = UnStreamTopObject();
+  const int undoFlag = UnStreamInt();
+  if (!object || object->GetTopManager() != GetTopologyManager() ||
+      object->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  _Edge = static_cast<VyrQelTopEdge*>(object);
+  const double length = _Edge->GetLengthOnTess();
+  if (position < 0.0)
+    _Abscissa = -position * length;
+  else
+    _Abscissa = position > length ? 0.99 * length : position;
+  _RecordEdge = recordEdge && recordEdge->GetDimension() == VyrQelTopologicalDimension::Edge
+                    ? static_cast<VyrQelTopEdge*>(recordEdge)
+                    : nullptr;
+  _UndoFlag = undoFlag;
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream   %-40s Ed%9u MaxOp%9u\n", IsA(), _Edge->GetTag(),
+                                         GetMaxStreamNumber());
+  _CutVertex = nullptr;
+  _FirstEdge = nullptr;
+  _SecondEdge = nullptr;
+  _NewVertex = 0;
+  return S_OK;
 }

@@ -1,0 +1,137 @@
+// Operators 060 and 045: cutting an edge at an abscissa into two cut edges around a cut vertex, and
+// deleting an inactive edge from its contours. Each edit is checked with the validator.
+#include "TopologyFixture.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperCutEdge.h"
+#include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A test topology that also hands out manager algorithms with their modifier.
+class TopologyWithAlgorithms : public VyrTestTopology
+{
+public:
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
+  VyrQelTopManagerAlgorithms* algorithms = nullptr;
+};
+
+struct LoadedPlate
+{
+  LoadedPlate() : base(VyrTestBodies::Plate())
+  {
+    topology.SetManager(base.manager.get());
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    loaded = load->Execute();
+    // The modifier is made before the global specifications are asked for.
+    algorithms.Initialize(&topology);
+    topology.algorithms = &algorithms;
+  }
+
+  VyrHandle<VyrQelTopOperCutEdge> Cut(VyrQelTopEdge* edge, double abscissa)
+  {
+    VyrHandle<VyrQelTopOperCutEdge> cut;
+    cut.Attach(new VyrQelTopOperCutEdge());
+    cut->SetTopology(&topology);
+    cut->SetOperands(edge, abscissa, 0);
+    return cut;
+  }
+
+  VyrTestTopologyOf base;
+  TopologyWithAlgorithms topology;
+  VyrQelTopManagerAlgorithms algorithms;
+  HRESULT loaded = E_FAIL;
+};
+}  // namespace
+
+TEST(CutEdge, CutsAnEdgeIntoTwoChildrenAroundANewCutVertex)
+{
+  LoadedPlate plate;
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge());
+  ASSERT_NE(edge, nullptr);
+  const double length = edge->GetLengthOnTess();
+  ASSERT_GT(length, 0.0);
+  const int edges = manager.GetNumberOfEdge();
+  const int vertices = manager.GetNumberOfVertex();
+
+  VyrHandle<VyrQelTopOperCutEdge> cut = plate.Cut(edge, 0.25 * length);
+  ASSERT_EQ(cut->Execute(), S_OK);
+  ASSERT_NE(cut->GetCutVertex(), nullptr);
+  ASSERT_NE(cut->GetFirstEdge(), nullptr);
+  ASSERT_NE(cut->GetSecondEdge(), nullptr);
+  EXPECT_EQ(cut->GetNewVertexFlag(), 1u);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 2);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices + 1);
+  EXPECT_EQ(edge->GetChild(), cut->GetFirstEdge());
+  EXPECT_FALSE(edge->IsExternal());
+  EXPECT_NEAR(cut->GetFirstEdge()->GetLengthOnTess(), 0.25 * length, 1e-9 * length);
+  EXPECT_NEAR(cut->GetSecondEdge()->GetLengthOnTess(), 0.75 * length, 1e-9 * length);
+
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  cut->GetFirstEdge()->GetVertices(a, b);
+  EXPECT_EQ(a, start);
+  EXPECT_EQ(b, cut->GetCutVertex());
+  cut->GetSecondEdge()->GetVertices(a, b);
+  EXPECT_EQ(a, cut->GetCutVertex());
+  EXPECT_EQ(b, end);
+  // Each use of the old edge has one child use on each half.
+  EXPECT_EQ(cut->GetFirstEdge()->GetNumberOfEdgeUse(), edge->GetNumberOfEdgeUse());
+  EXPECT_EQ(cut->GetSecondEdge()->GetNumberOfEdgeUse(), edge->GetNumberOfEdgeUse());
+  ExpectTopologySound(manager);
+}
+
+TEST(CutEdge, RefusesAnAbscissaOutsideTheEdgeAndChangesNothing)
+{
+  LoadedPlate plate;
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge());
+  const double length = edge->GetLengthOnTess();
+  const int edges = manager.GetNumberOfEdge();
+  for (double abscissa : {-0.1 * length, 1.1 * length})
+  {
+    SCOPED_TRACE(abscissa);
+    VyrHandle<VyrQelTopOperCutEdge> cut = plate.Cut(edge, abscissa);
+    EXPECT_EQ(cut->InternalCheck(), E_FAIL);
+    EXPECT_EQ(cut->Execute(), E_FAIL);
+    EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+    EXPECT_TRUE(edge->IsExternal());
+  }
+  // The ends themselves pass the check.
+  EXPECT_EQ(plate.Cut(edge, 0.0)->InternalCheck(), S_OK);
+  EXPECT_EQ(plate.Cut(edge, length)->InternalCheck(), S_OK);
+  EXPECT_EQ(plate.Cut(nullptr, 1.0)->InternalCheck(), E_UNEXPECTED);
+  ExpectTopologySound(manager);
+}
+
+TEST(DeleteEdge, RefusesAnActiveEdge)
+{
+  LoadedPlate plate;
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge());
+  ASSERT_TRUE(edge->IsActive());
+  VyrHandle<VyrQelTopOperDeleteEdge> remove;
+  remove.Attach(new VyrQelTopOperDeleteEdge());
+  remove->SetTopology(&plate.topology);
+  remove->SetOperands(edge);
+  EXPECT_EQ(remove->InternalCheck(), S_OK);
+  EXPECT_EQ(remove->Run(), E_UNEXPECTED);
+  EXPECT_TRUE(edge->IsExternal());
+  remove->SetOperands(nullptr);
+  EXPECT_EQ(remove->InternalCheck(), E_UNEXPECTED);
+  ExpectTopologySound(manager);
+}

@@ -385,9 +385,10 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
     }
   }
 
-  for (int i = _Domain->GetNumberOfChildren() - 1; i >= 0; --i)
+  // The domain lists its isolated vertices among its parents.
+  for (int i = _Domain->GetNumberOfParents() - 1; i >= 0; --i)
   {
-    VyrQelTopologicalObject* child = _Domain->GetChildrenAt(i);
+    VyrQelTopologicalObject* child = _Domain->GetParentAt(i);
     if (!child || child->GetDimension() != VyrQelTopologicalDimension::Vertex)
       continue;
     auto* vertex = static_cast<VyrQelTopVertex*>(child);

@@ -94,7 +94,7 @@ namespace
         return false;
       domain = copy;
     }
-    VyrQelTopologicalObject* first = domain->GetChildrenAt(0);
+    VyrQelTopologicalObject* first = domain->GetNumberOfParents() > 0 ? domain->GetParentAt(0) : nullptr;
     if (activate)
     {
       domain->SetActive();

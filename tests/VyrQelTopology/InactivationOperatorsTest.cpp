@@ -45,11 +45,11 @@ protected:
     first = second = nullptr;
     VyrQelTopEdge* edge = box.edges.at(box.CadEdge(1));
     for (auto& [cadFace, face] : box.faces)
-      if (face->GetFirstContour()->IsEdgeIn(edge, 0))
+      if (face->GetFirstContour()->IsEdgeIn(edge, 0) >= 0)
         (first ? second : first) = face;
   }
 
-  LoadedBox box;
+  LoadedBox box{false};
 };
 }  // namespace
 
@@ -171,7 +171,7 @@ TEST_F(LoadedSolid, SuppressingAHoleSwitchesItsFaceOnOnce)
   EXPECT_TRUE(face->IsActive());
 
   hole->SetOperands(nullptr, 0);
-  EXPECT_EQ(hole->Check(), E_INVALIDARG);
+  EXPECT_EQ(hole->InternalCheck(), E_INVALIDARG);
 }
 
 TEST_F(LoadedSolid, AHoleFaceWithoutTessellationFailsAfterItsContourWentOff)
@@ -218,8 +218,7 @@ TEST_F(LoadedSolid, AFaceSeesTheDomainThatCoversItExactly)
   VyrQelTopDomain* domain = box.DomainOn(face, contour);
   ASSERT_NE(domain, nullptr);
   EXPECT_EQ(face->GetEquivalentDomain(), domain);
-  // A second domain over the same face makes the answer ambiguous.
-  VyrQelTopDomainContour* other = nullptr;
-  ASSERT_NE(box.DomainOn(face, other), nullptr);
+  // A domain that covers it no more is not its equivalent.
+  contour->RemoveComponent(contour->GetComponentAt(0));
   EXPECT_EQ(face->GetEquivalentDomain(), nullptr);
 }

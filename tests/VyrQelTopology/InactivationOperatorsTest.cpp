@@ -2,11 +2,13 @@
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopOperDeleteFaces.h"
+#include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
 #include "VyrQelTopOperInactivateInclusions.h"
 #include "VyrQelTopVertex.h"
@@ -49,6 +51,17 @@ protected:
         (first ? second : first) = face;
   }
 
+  // The deletion hands the uses of a face back with the edges' references, which the fixture took
+  // over at creation: it must not release them again.
+  void ForgetUsesOf(VyrQelTopFace* face)
+  {
+    VyrQelTopFaceContour* contour = face->GetFirstContour();
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      for (VyrQelTopEdgeUse*& use : box.uses)
+        if (use == contour->GetComponentAt(i))
+          use = nullptr;
+  }
+
   LoadedBox box{false};
 };
 }  // namespace
@@ -62,6 +75,8 @@ TEST_F(LoadedSolid, DeletingTwoFacesDeletesTheirSharedEdgeWithTheSecond)
   VyrQelTopEdge* shared = box.edges.at(box.CadEdge(1));
   const unsigned sharedTag = shared->GetTag();
 
+  ForgetUsesOf(first);
+  ForgetUsesOf(second);
   VyrQelListOfTopologicalObject faces;
   faces.Append(first);
   ASSERT_EQ(VyrQelTopOperInactivateInclusions::DeleteFaces(faces, 0), S_OK);
@@ -93,7 +108,10 @@ TEST_F(LoadedSolid, DeletingEveryFaceLeavesNothing)
 
   VyrQelListOfTopologicalObject faces;
   for (auto& [cadFace, face] : box.faces)
+  {
+    ForgetUsesOf(face);
     faces.Append(face);
+  }
   deletion->SetFaces(faces);
   ASSERT_EQ(deletion->Check(), S_OK);
   ASSERT_EQ(deletion->Execute(), S_OK);
@@ -221,4 +239,66 @@ TEST_F(LoadedSolid, AFaceSeesTheDomainThatCoversItExactly)
   // A domain that covers it no more is not its equivalent.
   contour->RemoveComponent(contour->GetComponentAt(0));
   EXPECT_EQ(face->GetEquivalentDomain(), nullptr);
+}
+
+TEST_F(LoadedSolid, TheEdgeTestsFollowTheStepStatusAndComponent)
+{
+  VyrQelTopEdge* edge = box.edges.at(box.CadEdge(1));
+  VyrQelTopEdge* other = box.edges.at(box.CadEdge(2));
+  for (VyrQelTopEdge* each : {edge, other})
+    each->SetNotFlag(VyrQelTopStatus::External);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  edge->SetFlag(VyrQelTopStatus::External);
+  edge->SetFlag(VyrQelTopEdgeStatus::Double);
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  edge->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  edge->SetNotFlag(VyrQelTopStatus::Constraint);
+
+  // Locks count while the simplifications run; the temporary one not after the mesh.
+  edge->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  box.manager->SetStep(VyrQelStepSimplificationRunning);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 1));
+  box.manager->SetStep(VyrQelStepPostMeshSimplificationRunning);
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  edge->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 1));
+  edge->SetNotFlag(VyrQelTopStatus::PermanentlyLocked);
+  box.manager->SetStep(VyrQelStepTopologyDefinition);
+
+  // Never the last active external edge of its connex component.
+  for (auto& [cadEdge, each] : box.edges)
+    each->SetConnexComponent(each == edge || each == other ? 5 : 1);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 0, 0));
+  other->SetFlag(VyrQelTopStatus::External);
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 0));
+
+  // The quick test: an unconstrained end lets a cut edge go at the load step only.
+  edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  end->SetFlag(VyrQelTopStatus::Unconstraint);
+  EXPECT_TRUE(VyrQelTopOperInactivateEdge::IsInactivable(edge));
+  box.manager->SetStep(VyrQelStepTopologyComputed);
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsInactivable(edge));
+  EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsInactivable(nullptr));
+}
+
+TEST_F(LoadedSolid, AnEdgeThatFailsTheTopologicalTestIsRefused)
+{
+  VyrQelTopEdge* edge = box.edges.at(box.CadEdge(3));
+  edge->SetNotFlag(VyrQelTopEdgeStatus::Double);
+  VyrHandle<VyrQelTopOperInactivateEdge> inactivation = Bound<VyrQelTopOperInactivateEdge>(&box.topology);
+  inactivation->SetOperands(edge, 0, 1);
+  EXPECT_EQ(inactivation->InternalCheck(), E_FAIL);
+  inactivation->SetOperands(edge, 0, 0);
+  EXPECT_EQ(inactivation->InternalCheck(), S_OK);
+  inactivation->SetOperands(nullptr, 0, 1);
+  EXPECT_EQ(inactivation->InternalCheck(), E_INVALIDARG);
+  EXPECT_TRUE(edge->IsActive());
+  ExpectTopologySound(*box.manager);
 }

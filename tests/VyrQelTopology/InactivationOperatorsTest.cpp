@@ -10,6 +10,7 @@
 #include "VyrQelTopOperDeleteFaces.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperInactivateInclusions.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -301,4 +302,34 @@ TEST_F(LoadedSolid, AnEdgeThatFailsTheTopologicalTestIsRefused)
   EXPECT_EQ(inactivation->InternalCheck(), E_INVALIDARG);
   EXPECT_TRUE(edge->IsActive());
   ExpectTopologySound(*box.manager);
+}
+
+TEST_F(LoadedSolid, AVertexCountsItsActiveExternalEdges)
+{
+  VyrQelTopVertex* corner = box.vertices.at(box.CadVertex(1));
+  for (auto& [cadEdge, edge] : box.edges)
+    edge->SetFlag(VyrQelTopStatus::External);
+  corner->SetFlag(VyrQelTopStatus::External);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  // A box corner joins three edges: the outputs mean nothing then.
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second), 3);
+  EXPECT_EQ(first, nullptr);
+
+  VyrQelListOfTopologicalObject edges;
+  corner->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  ASSERT_EQ(edges.Size(), 3);
+  edges.GetFastAt(0)->SetNotActive();
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second), 2);
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+
+  corner->SetNotFlag(VyrQelTopStatus::External);
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second), 0);
+  EXPECT_EQ(first, nullptr);
+
+  VyrHandle<VyrQelTopOperInactivateVertex> inactivation = Bound<VyrQelTopOperInactivateVertex>(&box.topology);
+  inactivation->SetOperands(nullptr, 0);
+  EXPECT_EQ(inactivation->InternalCheck(), E_INVALIDARG);
 }

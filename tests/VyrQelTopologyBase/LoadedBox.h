@@ -70,7 +70,8 @@ public:
 class LoadedBox
 {
 public:
-  LoadedBox()
+  // finishSupport false leaves the support open to face suppression, as the load leaves it.
+  explicit LoadedBox(bool finishSupport = true)
   {
     VyrQelPath* built = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), built)))
@@ -81,7 +82,8 @@ public:
     definition->Release();
     if (FAILED(support->SetParameters(0.0, 0.1, 1.0, 0, 0.0, 3.14159265358979323846 / 4.0)))
       return;
-    support->UpdateEdges();
+    if (finishSupport)
+      support->UpdateEdges();
     topology.manager = manager;  // the topology keeps its creation reference: it lives in the fixture
     if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
       return;

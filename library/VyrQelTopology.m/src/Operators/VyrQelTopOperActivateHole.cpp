@@ -7,6 +7,8 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
@@ -36,8 +38,14 @@ HRESULT VyrQelTopOperActivateHole::InternalCheck() { return VYR_NOT_YET("topolog
 
 HRESULT VyrQelTopOperActivateHole::Run() { return VYR_NOT_YET("topology operators"); }
 
-bool VyrQelTopOperActivateHole::IsFaceActivable(VyrQelTopFace*)
+bool VyrQelTopOperActivateHole::IsFaceActivable(VyrQelTopFace* face)
 {
-  VYR_NOT_YET("topology operators");
-  return false;
+  VyrQelTopManager* manager = face ? face->GetTopManager() : nullptr;
+  if (!manager)
+    return false;
+  if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
+    return false;
+  if (static_cast<int>(manager->GetStep()) < 20)
+    return true;
+  return face->GetEquivalentDomain() != nullptr;
 }

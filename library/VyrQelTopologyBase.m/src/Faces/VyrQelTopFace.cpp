@@ -10,6 +10,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
@@ -476,6 +477,73 @@ void VyrQelTopFace::SizeOf(unsigned& allocated, unsigned& used) const
 }
 
 unsigned char VyrQelTopFace::IsToVisualize() const { return 0; }
+
+VyrQelTopDomain* VyrQelTopFace::GetEquivalentDomain() const
+{
+  VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return nullptr;
+  int contours = 0;
+  for (const VyrQelTopFaceContour* contour = _FirstContour; contour; contour = NextContour(contour))
+    contours += IsInternalEdgeContour(contour) ? 0 : 1;
+
+  VyrQelTopDomain* candidate = nullptr;
+  for (const VyrQelTopFaceContour* contour = _FirstContour; contour; contour = NextContour(contour))
+  {
+    VyrQelListOfTopologicalObject edges;
+    contour->GetCurrentEdges(2, edges);
+    manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
+    VyrQelListOfTopologicalObject kept;
+    for (VyrQelTopologicalObject* edge : edges)
+    {
+      if (!edge || edge->HasStatus(VyrQelTopEdgeStatus::Collapsed))
+        continue;
+      if (edge->GetTopManager())
+        edge->SetCurrentKey();
+      kept.Append(edge);
+    }
+    const int count = kept.Size();
+    for (VyrQelTopologicalObject* object : kept)
+    {
+      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 1, nullptr);
+      while (VyrQelTopEdgeUse* use = uses.Next())
+      {
+        VyrQelTopDomainContour* useContour = use->GetContour();
+        VyrQelTopologicalObject* owner = useContour ? useContour->GetChildrenAt(0) : nullptr;
+        auto* domain = owner && owner->GetDimension() == VyrQelTopologicalDimension::Domain
+                           ? static_cast<VyrQelTopDomain*>(owner)
+                           : nullptr;
+        if (!domain || (domain->IsActive() != 0) != (IsActive() != 0) || domain->GetNumberOfContour() != contours ||
+            IsIn(domain) < 0)
+          continue;
+        VyrQelListOfTopologicalObject around;
+        useContour->GetCurrentEdges(2, around);
+        if (around.Size() != count)
+          continue;
+        bool same = true;
+        for (VyrQelTopologicalObject* edge : around)
+          if (edge && (!edge->GetTopManager() || !edge->HasCurrentKey()))
+          {
+            same = false;
+            break;
+          }
+        if (!same)
+          continue;
+        if (!candidate)
+          candidate = domain;
+        else if (candidate != domain)
+        {
+          manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+          VyrQelTraceServices::_Print->TraPrint(" face %u voit trop de domaines candidats (%u,%u) \n", GetTag(),
+                                                candidate->GetTag(), domain->GetTag());
+          return nullptr;
+        }
+      }
+    }
+    manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+  }
+  return candidate;
+}
 
 VyrQelTopDomain* VyrQelTopFace::GetDomainNew(const VyrQel2DPointOnSupport* point) const
 {

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+class VyrQelStListOfPartitions;
 class VyrQelTopDomain;
 class VyrQelTopEdge;
+class VyrQelTopVertex;
 
 class VyrQelTopOperInactivateEdge : public VyrQelTopOperator
 {
@@ -37,6 +39,12 @@ public:
 
 private:
   HRESULT Inactivate();
+  // A loop edge between two crossing contours: its two uses leave them for a new inactive contour.
+  HRESULT IsolateLoopEdgeUses(VyrQelTopEdge* edge);
+  // Whether the mesh around the edge is carried over (mark 1); rebuilds the list of partitions.
+  void PreparePartitionsCopy(int& mark, VyrQelStListOfPartitions& partitions);
+  HRESULT CopyPartitions(VyrQelTopDomain* domain, VyrQelTopVertex* start, VyrQelTopVertex* end,
+                         VyrQelStListOfPartitions& partitions);
 
   VyrQelTopEdge* _Edge = nullptr;
   VyrQelTopDomain* _Domain = nullptr;

@@ -6,6 +6,8 @@
 
 #include "VyrQelTopOperator.h"
 
+#include <vector>
+
 class VyrQelListOfTopologicalObject;
 class VyrQelTopFacesConnexComponent;
 
@@ -32,6 +34,12 @@ public:
 
 private:
   void ReleaseComponents();
+  // The chain of connected sets of the active faces; every face takes its set's number.
+  HRESULT BuildConnexComponents();
+  HRESULT Inactivate2DInclusions(const std::vector<VyrQelTopFacesConnexComponent*>& components, double ratio,
+                                 double topologySize);
+  HRESULT Inactivate3DInclusions(const std::vector<VyrQelTopFacesConnexComponent*>& components,
+                                 double topologySize);
 
   VyrQelTopFacesConnexComponent* _Components = nullptr;  // owned chain
   int _NumberOfInactivated = 0;

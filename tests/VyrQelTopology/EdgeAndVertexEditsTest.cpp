@@ -1,10 +1,13 @@
-// Operators 060 and 045: cutting an edge at an abscissa into two cut edges around a cut vertex, and
-// deleting an inactive edge from its contours. Each edit is checked with the validator.
+// Operators 060, 045, 050 and 051: cutting an edge at an abscissa into two cut edges around a cut
+// vertex, deleting an inactive edge from its contours, and the rules that let two edges or two
+// vertices merge. Each edit is checked with the validator.
 #include "TopologyFixture.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperCutEdge.h"
 #include "VyrQelTopOperDeleteEdge.h"
+#include "VyrQelTopOperMergeEdge.h"
+#include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
@@ -141,5 +144,73 @@ TEST(DeleteEdge, RefusesAnActiveEdge)
   EXPECT_TRUE(edge->IsExternal());
   remove->SetOperands(nullptr);
   EXPECT_EQ(remove->InternalCheck(), E_UNEXPECTED);
+  ExpectTopologySound(manager);
+}
+
+TEST(MergeEdge, RefusesWhatIsNoLensWithItsCode)
+{
+  LoadedPlate plate;
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  auto* first = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge());
+  auto* second = static_cast<VyrQelTopEdge*>(first->GetNext());
+  ASSERT_NE(second, nullptr);
+  struct Case
+  {
+    VyrQelTopEdge* mother;
+    VyrQelTopEdge* father;
+    int expected;
+  };
+  // Two free edges of the plate share no two-edge domain contour: no lens.
+  const Case cases[] = {{first, first, 0}, {first, nullptr, -2}, {nullptr, first, 0}, {first, second, -100}};
+  for (const Case& c : cases)
+  {
+    std::int16_t mode = 0;
+    VyrQelTopDomain* domain = nullptr;
+    EXPECT_EQ(VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(c.mother, c.father, mode, domain), c.expected);
+    EXPECT_EQ(domain, nullptr);
+  }
+  // An internal edge stays out of any merge.
+  first->SetNotFlag(VyrQelTopStatus::External);
+  std::int16_t mode = 0;
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(first, second, mode, domain), -20);
+  EXPECT_EQ(VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(second, first, mode, domain), -21);
+  first->SetFlag(VyrQelTopStatus::External);
+
+  VyrHandle<VyrQelTopOperMergeEdge> merge;
+  merge.Attach(new VyrQelTopOperMergeEdge());
+  merge->SetTopology(&plate.topology);
+  merge->SetOperands(first, first, nullptr, 0, 0);
+  EXPECT_EQ(merge->Execute(), E_FAIL);
+  EXPECT_EQ(merge->GetMergeEdge(), nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), 4);
+  ExpectTopologySound(manager);
+}
+
+TEST(MergeVertex, AVertexOnFreeEdgesHasMediumPriorityAndCannotMergeWithItself)
+{
+  LoadedPlate plate;
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager& manager = *plate.base.manager;
+  auto* vertex = static_cast<VyrQelTopVertex*>(manager.GetFirstVertex());
+  ASSERT_NE(vertex, nullptr);
+  // Every edge of the plate bounds one face only.
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(vertex), VyrQelTopOperMergeVertex::MediumPriority);
+  EXPECT_EQ(VyrQelTopOperMergeVertex::GetMergePriority(nullptr), VyrQelTopOperMergeVertex::FreePriority);
+
+  std::int16_t mode = 0;
+  EXPECT_FALSE(VyrQelTopOperMergeVertex::IsMergeVertexPossibleWith(vertex, vertex, nullptr, mode, nullptr, nullptr));
+
+  // A replayed merge of a vertex with itself fails and hands the vertex back.
+  VyrHandle<VyrQelTopOperMergeVertex> merge;
+  merge.Attach(new VyrQelTopOperMergeVertex());
+  merge->SetTopology(&plate.topology);
+  VyrQelTopDomain* domain = nullptr;
+  merge->SetOperands(vertex, vertex, domain, nullptr, nullptr, 0, 0);
+  EXPECT_EQ(merge->MergeVertexWith(), E_FAIL);
+  merge->SetOperands(vertex, vertex, domain, nullptr, nullptr, 0, 0);
+  EXPECT_EQ(merge->InternalCheck(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfVertex(), 4);
   ExpectTopologySound(manager);
 }

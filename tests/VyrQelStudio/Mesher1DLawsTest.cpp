@@ -127,6 +127,7 @@ TEST_F(DistributionLaws, ProgressiveLaw)
       {"equal sizes", 1, 0, {.first = 5.0, .last = 5.0}, {0.0, 5.0, 10.0}, 1.0},
       {"symmetric half mirrored", 0, 1, {.first = 2.0, .n = 3}, {0.0, 2.0, 5.0, 8.0, 10.0}, 1.0},
       {"one edge", 0, 0, {.first = 10.0}, {0.0, 10.0}, 0.0},
+      {"ratio with no inner node", 1, 0, {.ratio = 2.0}, {0.0, 10.0}, 1.0},
   };
   for (const Case& c : cases)
   {

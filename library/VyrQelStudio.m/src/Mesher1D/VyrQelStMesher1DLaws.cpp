@@ -317,8 +317,9 @@ HRESULT VyrQelStMesher1D::NodesProgressiveDistribution(int law, int symmetric, d
                                                        double& growth, int& n, double*& nodes, int even)
 {
   const double length = b - a;
+  // Here a count of zero inner nodes is a given count, also beside a ratio alone.
   const bool enough = (Given(first) && (Given(last) || Given(ratio) || n >= 0)) ||
-                      (Given(last) && (Given(ratio) || n >= 0)) || (Given(ratio) && n >= 1);
+                      (Given(last) && (Given(ratio) || n >= 0)) || (Given(ratio) && n >= 0);
   if (!enough || length <= 0.0 || (Given(first) && first > length) || (Given(last) && last > length))
   {
     ReportInvalid();

@@ -781,9 +781,9 @@ HRESULT VyrEQelStDistributionSpec::LoadDistribution(VyrIQelStSpec* spec, VyrIQel
     // A symmetric progression read backwards: its ends exchange.
     const double first = readSize2 ? size2 : 0.0;
     const double last = readSize1 ? size1 : 0.0;
-    if (!(first > 0.0) || FAILED(WriteDouble(spec, "Size1", first)))
+    if (FAILED(WriteDouble(spec, "Size1", first)) || !(first > 0.0))
       return E_FAIL;
-    if (!(last > 0.0) || FAILED(WriteDouble(spec, "Size2", last)))
+    if (FAILED(WriteDouble(spec, "Size2", last)) || !(last > 0.0))
       return E_FAIL;
     if (readRatio && FAILED(WriteDouble(spec, "Ratio21", 1.0 / ratio)))
       return E_FAIL;

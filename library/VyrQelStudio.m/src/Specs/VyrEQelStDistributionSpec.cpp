@@ -39,9 +39,12 @@ namespace
 {
 constexpr const char* kMinimalType = "VyrQelStudioDistributionSpecMinimalObj";
 
+// The extension is a kind of every late type it extends: the host object's type decides.
 bool IsMinimal(VyrIQelStSpec* spec)
 {
-  return spec && spec->GetImpl() && spec->GetImpl()->IsAKindOf(kMinimalType);
+  const VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
+  const VyrBaseUnknown* host = implementation ? implementation->GetExtendedObject() : nullptr;
+  return host && host->IsAKindOf(kMinimalType);
 }
 
 double ReadDouble(VyrIQelStSpec* spec, const char* name, double fallback = 0.0)

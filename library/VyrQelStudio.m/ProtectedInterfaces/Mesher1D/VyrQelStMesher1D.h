@@ -81,6 +81,7 @@ public:
   void GetMeshSizes(double& mean, double& minimum, double& maximum);
   HRESULT MeshExtremities(VyrQelStNode* nodes[2], int& closure);
   State GetState() const { return static_cast<State>(_state); }
+  VyrIQelStPartition* GetSupport() const { return _partition; }
   int GetNbComputedPoints() const { return _count; }
   double GetLength() const { return _length; }
 

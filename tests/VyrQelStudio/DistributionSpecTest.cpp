@@ -1,0 +1,256 @@
+// The distribution spec on edge partitions of a small studio: the law each type gives, the
+// conditions and abscissas it reports, reversal, the loop rule, its state and its meshing.
+#include "VyrEQelStDistributionSpec.h"
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+class DistributionSpec : public ::testing::Test
+{
+protected:
+  DistributionSpec()
+  {
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(test.studio);
+    manager->Release();  // the studio keeps it
+  }
+
+  void TearDown() override
+  {
+    for (VyrIQelStSpec* spec : specs)
+      spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  VyrQelExtIStPartition0D* Vertex(unsigned int tag, const Point& at)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    VyrQel0DPointOnSupport point;
+    point.SetCoordinates(at.data());
+    VyrQelStNode* node = nullptr;
+    vertex->CreateNode(&point, node);
+    return vertex;
+  }
+
+  VyrQelExtIStPartition1D* Edge(unsigned int tag, const std::vector<Point>& polyline,
+                                std::vector<VyrIQelStPartition*> ends)
+  {
+    std::vector<double> xyz;
+    for (const Point& p : polyline)
+      xyz.insert(xyz.end(), p.begin(), p.end());
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    if (polyline.front() == polyline.back())
+      curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(tag);
+    std::vector<int> orientations(ends.size(), 1);
+    edge->Initialize(test.studio, static_cast<unsigned int>(ends.size()), ends.empty() ? nullptr : ends.data(),
+                     orientations.empty() ? nullptr : orientations.data());
+    edge->SetGeometry(curve);
+    curve->Release();
+    edge->Release();
+    return edge;
+  }
+
+  VyrQelExtIStPartition1D* Segment(unsigned int tag, const Point& a, const Point& b)
+  {
+    return Edge(tag, {a, b}, {Vertex(tag * 10 + 1, a), Vertex(tag * 10 + 2, b)});
+  }
+
+  VyrIQelStSpec* Spec(const char* type, const std::vector<VyrIQelStPartition*>& on)
+  {
+    VyrIQelStSpec* spec = nullptr;
+    EXPECT_EQ(manager->CreateSpec(type, spec), S_OK);
+    if (!spec)
+      return nullptr;
+    specs.push_back(spec);
+    VyrQelStListOfPartitions partitions;
+    for (VyrIQelStPartition* partition : on)
+      partitions.Add(partition);
+    EXPECT_EQ(spec->SetPartitions(partitions), S_OK);
+    return spec;
+  }
+
+  static void Set(VyrIQelStSpec* spec, const char* name, const std::string& value)
+  {
+    const VyrUnicodeString text(value.c_str());
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &text), S_OK);
+  }
+  static void Set(VyrIQelStSpec* spec, const char* name, double value)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+  }
+  static void Set(VyrIQelStSpec* spec, const char* name, int value)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+  }
+
+  static std::vector<double> Abscissas(VyrIQelStSpec* spec, VyrIQelStPartition* partition)
+  {
+    int n = 0;
+    double* values = nullptr;
+    EXPECT_EQ(spec->ComputeAbscissa(partition, n, values), S_OK);
+    std::vector<double> result(values, values + n);
+    delete[] values;
+    return result;
+  }
+
+  static int EdgeCount(VyrIQelStSpec* spec, VyrIQelStPartition* partition)
+  {
+    VyrQelStSpecCondition condition;
+    EXPECT_EQ(spec->ComputeMeshCondition(partition, condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionExclusive);
+    return condition.NbElements;
+  }
+
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = nullptr;
+  std::vector<VyrIQelStSpec*> specs;
+};
+}  // namespace
+
+TEST_F(DistributionSpec, IsometricAndUniformGiveEqualEdgesFromACountOrASize)
+{
+  struct Case
+  {
+    const char* type;
+    double size;
+    int elements;
+    int expected;
+  };
+  for (const Case& c : {Case{"Isometric", 0.0, 4, 4}, Case{"Uniform", 0.0, 4, 4}, Case{"Isometric", 2.0, 0, 5},
+                        Case{"Uniform", 2.5, 0, 4}})
+  {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.size) + " " + std::to_string(c.elements));
+    VyrQelExtIStPartition1D* edge = Segment(static_cast<unsigned int>(specs.size() + 1), {0, 0, 0}, {10, 0, 0});
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    ASSERT_NE(spec, nullptr);
+    Set(spec, "DistributionType", std::string(c.type));
+    Set(spec, "SizeValue", c.size);
+    Set(spec, "NbElements", c.elements);
+    EXPECT_EQ(EdgeCount(spec, edge), c.expected);
+    const std::vector<double> x = Abscissas(spec, edge);
+    ASSERT_EQ(static_cast<int>(x.size()), c.expected - 1);
+    for (std::size_t i = 0; i < x.size(); ++i)
+      EXPECT_NEAR(x[i], (i + 1.0) / c.expected, 1e-9);
+  }
+}
+
+TEST_F(DistributionSpec, UpdateMeshCreatesTheEdgesAndFreezesTheEdgePartitions)
+{
+  VyrQelExtIStPartition1D* first = Segment(1, {0, 0, 0}, {6, 0, 0});
+  VyrQelExtIStPartition1D* second = Segment(2, {0, 0, 0}, {0, 9, 0});
+  VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {first, second});
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "DistributionType", std::string("Isometric"));
+  Set(spec, "SizeValue", 3.0);
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  EXPECT_EQ(EdgeCount(spec, second), 3);
+
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(first->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(second->GetNumberOf(VyrQelStTypeEdge), 3);
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecMeshed);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+}
+
+TEST_F(DistributionSpec, LawAbscissasAreTakenAndReverseMirrorsThemOrTheLawsOwnResult)
+{
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* law = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(law, nullptr);
+  Set(law, "DistributionType", std::string("Law"));
+  const double given[] = {0.0, 0.1, 0.3, 1.0};
+  ASSERT_EQ(law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 4, given), S_OK);
+  std::vector<double> x = Abscissas(law, edge);
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_NEAR(x[0], 0.1, 1e-9);
+  EXPECT_NEAR(x[1], 0.3, 1e-9);
+
+  law->ResetComputation();
+  Set(law, "Reverse", 1);
+  x = Abscissas(law, edge);
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_NEAR(x[0], 0.7, 1e-9);
+  EXPECT_NEAR(x[1], 0.9, 1e-9);
+
+  // Without abscissas of its own, a progression from 1 to 2 becomes one from 2 to 1.
+  VyrQelExtIStPartition1D* other = Segment(2, {0, 0, 0}, {15, 0, 0});
+  VyrIQelStSpec* progress = Spec("VyrQelStudioDistributionSpecObj", {other});
+  ASSERT_NE(progress, nullptr);
+  Set(progress, "DistributionType", std::string("Progress"));
+  Set(progress, "Size1", 1.0);
+  Set(progress, "Size2", 2.0);
+  Set(progress, "Reverse", 1);
+  x = Abscissas(progress, other);
+  ASSERT_GE(x.size(), 2u);
+  EXPECT_GT(x.front(), 1.0 - x.back());
+  EXPECT_NEAR(x.front() * 15.0, 2.0, 0.3);
+}
+
+TEST_F(DistributionSpec, ALoopOfTwoEdgesAnUnknownTypeAndAForeignPartitionAreRefused)
+{
+  VyrQelExtIStPartition1D* loop = Edge(1, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, {});
+  VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {loop});
+  ASSERT_NE(spec, nullptr);
+  Set(spec, "DistributionType", std::string("Isometric"));
+  Set(spec, "NbElements", 2);
+  Set(spec, "NbMinEdges", 1);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(spec->ComputeMeshCondition(loop, condition), E_UNEXPECTED);
+
+  VyrQelExtIStPartition1D* edge = Segment(2, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* unknown = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(unknown, nullptr);
+  Set(unknown, "DistributionType", std::string("Spiral"));
+  EXPECT_EQ(unknown->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+
+  VyrIQelStSpec* iso = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(iso, nullptr);
+  Set(iso, "DistributionType", std::string("Isometric"));
+  Set(iso, "NbElements", 3);
+  VyrQelExtIStPartition1D* foreign = Segment(3, {0, 0, 0}, {0, 5, 0});
+  int n = 0;
+  double* values = nullptr;
+  EXPECT_EQ(iso->ComputeAbscissa(foreign, n, values), E_FAIL);
+  EXPECT_EQ(values, nullptr);
+}
+
+TEST_F(DistributionSpec, AMinimalSpecGivesThePartitionsSmallestCount)
+{
+  VyrQelExtIStPartition1D* edge = Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrQelExtIStPartition1D* loop = Edge(2, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, {});
+  VyrIQelStSpec* open = Spec("VyrQelStudioDistributionSpecMinimalObj", {edge});
+  VyrIQelStSpec* closed = Spec("VyrQelStudioDistributionSpecMinimalObj", {loop});
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(closed, nullptr);
+  EXPECT_EQ(EdgeCount(open, edge), 1);
+  EXPECT_EQ(EdgeCount(closed, loop), 3);
+}

@@ -61,11 +61,17 @@ public:
 
   int GetSupportDimension() override { return dimension; }
 
+  HRESULT ComputeMeshState(VyrQelStMeshState& meshState) override
+  {
+    return FAILED(meshStateResult) ? meshStateResult : VyrQelExtIStSpec::ComputeMeshState(meshState);
+  }
+
   VyrRawCollint support;
   int dimension = 2;
   int kind = -1;  // the base's condition
   int imposed = 0;
   HRESULT result = S_OK;
+  HRESULT meshStateResult = S_OK;
   bool marksMeshed = true;
   int updates = 0;
   std::vector<VyrIQelStPartition*> meshed;
@@ -416,6 +422,25 @@ TEST(SpecsManager, AFailedSpecIsUnregisteredUnlessItKeepsItsMeshAndVolatileSpecs
   EXPECT_EQ(studio.manager->ExecuteSpec(idle), S_OK);
   EXPECT_EQ(idle->updates, 0);
   EXPECT_EQ(idle->GetInternalTag(), 0u);
+}
+
+TEST(SpecsManager, ASpecWhoseMeshStateCannotBeComputedIsLeftRegisteredAndItsMeshKept)
+{
+  ManagedStudio studio;
+  ASSERT_EQ(studio.manager->SetDefaultSpec(studio.NewSpec({})), S_OK);
+  VyrQelExtIStPartition2D* face = studio.test.AddFacePartition(1);
+  TestSpec* spec = studio.NewSpec({face});
+  int conflicts = -1;
+  ASSERT_EQ(studio.Place(spec, conflicts), S_OK);
+  studio.test.MakeQuadGrid(face, 2, 1);
+  face->SetMeshState(VyrQelStMeshInvalid);
+  spec->SetState(VyrQelStSpecValid);
+  spec->meshStateResult = E_OUTOFMEMORY;
+  EXPECT_EQ(studio.manager->ExecuteSpec(spec), E_OUTOFMEMORY);
+  EXPECT_EQ(spec->updates, 0);
+  EXPECT_EQ(spec->GetState(), VyrQelStSpecValid);
+  EXPECT_NE(spec->GetInternalTag(), 0u);
+  EXPECT_EQ(face->GetNumberOf(2), 2);
 }
 
 TEST(SpecsManager, InDedicatedModeTheDedicatedSpecTakesWhatIsUnmeshedAndAFailureEmptiesIt)

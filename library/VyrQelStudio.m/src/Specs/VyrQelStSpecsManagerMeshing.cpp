@@ -240,15 +240,21 @@ HRESULT VyrQelStSpecsManager::ExecuteSpec(VyrIQelStSpec* spec)
   if (spec->IsVolatile())
     return FurtiveExecuteSpec(spec);
 
-  spec->AddRef();  // a failure may unregister it
-  const HRESULT result = [&]() -> HRESULT {
-    const VyrQelStSpecState state = spec->GetState();
-    if (state < VyrQelStSpecValid || state == VyrQelStSpecFailed)
-      return E_FAIL;
-    VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  // A spec whose mesh state cannot be computed is left as it is: only a failed meshing is handled
+  // below (dumped, reset, maybe unregistered).
+  const VyrQelStSpecState state = spec->GetState();
+  VyrQelStMeshState meshState = VyrQelStMeshToCompute;
+  if (state >= VyrQelStSpecValid && state != VyrQelStSpecFailed)
+  {
     VYR_TRY(spec->ComputeMeshState(meshState));
     if (meshState == VyrQelStMeshMeshed)
       return S_OK;
+  }
+
+  spec->AddRef();  // a failure may unregister it
+  const HRESULT result = [&]() -> HRESULT {
+    if (state < VyrQelStSpecValid || state == VyrQelStSpecFailed)
+      return E_FAIL;
     HRESULT updated = spec->UpdateMesh(nullptr);
     for (VyrIQelStPartition* partition : partitions)
       if (partition)

@@ -104,11 +104,17 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     EXPECT_LT(Distance(xyz, c.at), 1e-9);
     // Only an exact status of the mother takes the mother's geometry.
     if (c.status == 1)
+    {
       EXPECT_EQ(merge->GetGeometry(), mother->GetGeometry());
+    }
     if (c.status == 5)
+    {
       EXPECT_NE(merge->GetGeometry(), mother->GetGeometry());
+    }
     if (c.status == 2)
+    {
       EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
+    }
 
     // Suppressing the merge gives the parents back their own place; restoring it takes them again.
     EXPECT_EQ(merge->Suppress(), S_OK);

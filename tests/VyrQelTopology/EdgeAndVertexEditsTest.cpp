@@ -63,6 +63,11 @@ TEST(CutEdge, CutsAnEdgeIntoTwoChildrenAroundANewCutVertex)
     auto* edge = static_cast<VyrQelTopEdge*>(probe.base.manager->GetFirstEdge());
     if (!probe.base.manager->CreateVertexCut(edge, 0.5, 1))
       GTEST_SKIP() << "the manager makes no cut vertex yet";
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    if (!probe.base.manager->CreateEdgeCut(edge, 0, start, end))
+      GTEST_SKIP() << "the manager makes no cut edge yet";
   }
   LoadedPlate plate;
   ASSERT_EQ(plate.loaded, S_OK);

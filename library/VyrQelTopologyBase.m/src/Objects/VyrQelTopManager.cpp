@@ -350,22 +350,16 @@ VyrQelTopVertexTopo* VyrQelTopManager::CreateVertexTopo(VyrVertex* cadVertex, do
 
 VyrQelTopVertexCut* VyrQelTopManager::CreateVertexCut(VyrQelTopEdge* edge, double ratio, int mode)
 {
-  static_cast<void>(edge);
-  static_cast<void>(ratio);
-  static_cast<void>(mode);
-  VYR_NOT_YET("kind VyrQelTopVertexCut");
-  return nullptr;
+  auto* vertex = new VyrQelTopVertexCut(_FirstVertex, this, kActiveExternal);
+  return static_cast<VyrQelTopVertexCut*>(AdoptVertex(vertex, vertex->Init(edge, ratio, mode)));
 }
 
 VyrQelTopVertexMerge* VyrQelTopManager::CreateVertexMerge(VyrQelTopVertex* mother, VyrQelTopVertex* father,
                                                           short mergeStatus, VyrQelTopEdge* supportEdge)
 {
-  static_cast<void>(mother);
-  static_cast<void>(father);
-  static_cast<void>(mergeStatus);
-  static_cast<void>(supportEdge);
-  VYR_NOT_YET("kind VyrQelTopVertexMerge");
-  return nullptr;
+  auto* vertex = new VyrQelTopVertexMerge(_FirstVertex, this, kActiveExternal);
+  return static_cast<VyrQelTopVertexMerge*>(
+    AdoptVertex(vertex, vertex->Init(mother, father, mergeStatus, supportEdge)));
 }
 
 VyrQelTopVertexOnFace* VyrQelTopManager::CreateVertexOnFace(const VyrQel2DPointOnSupport* point)

@@ -1,0 +1,150 @@
+// The vertices made by cutting an edge and by merging two vertices answer from what they were made of.
+#include "LoadedBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrQelTopVertexMerge.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+double Distance(const double a[3], const double b[3])
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+void Coordinates(const VyrQelTopVertex* vertex, double xyz[3]) { vertex->GetCoor(xyz); }
+
+int FaceCount(const VyrQelTopologicalObject* object)
+{
+  VyrQelListOfTopologicalObject faces(1);
+  object->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
+  return faces.Size();
+}
+}  // namespace
+
+TEST(VertexKinds, CutVertexLiesAtItsRatioOfTheParentEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  double a[3];
+  double b[3];
+  Coordinates(start, a);
+  Coordinates(end, b);
+  const int vertices = box.manager->GetNumberOfVertex();
+
+  for (const double ratio : {0.0, 0.25, 0.5, 1.0})
+  {
+    SCOPED_TRACE(ratio);
+    VyrQelTopVertexCut* cut = box.manager->CreateVertexCut(edge, ratio, 1);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Cut)));
+    EXPECT_FALSE(cut->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Topo)));
+    EXPECT_EQ(cut->GetHParentAt(0), edge);
+    EXPECT_DOUBLE_EQ(cut->GetRatio(), ratio);
+    double xyz[3];
+    Coordinates(cut, xyz);
+    const double expected[3] = {a[0] + ratio * (b[0] - a[0]), a[1] + ratio * (b[1] - a[1]),
+                                a[2] + ratio * (b[2] - a[2])};
+    EXPECT_LT(Distance(xyz, expected), 1e-9);
+    EXPECT_EQ(cut->GetGeometry(), edge->GetVyrCell(edge->GetLengthOnTess() * ratio));
+    EXPECT_EQ(FaceCount(cut), FaceCount(edge));
+    EXPECT_TRUE(cut->GetPointOnSupport()->IsLocatedOnSupport());
+    EXPECT_EQ(cut->Suppress(), S_OK);
+    EXPECT_EQ(cut->Restore(), S_OK);
+  }
+  EXPECT_EQ(box.manager->GetNumberOfVertex(), vertices + 4);
+  EXPECT_EQ(box.manager->CreateVertexCut(nullptr, 0.5, 0), nullptr);
+  EXPECT_EQ(box.manager->GetNumberOfVertex(), vertices + 4);
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* mother = nullptr;
+  VyrQelTopVertex* father = nullptr;
+  edge->GetVertices(mother, father);
+  double a[3];
+  double b[3];
+  Coordinates(mother, a);
+  Coordinates(father, b);
+  const double middle[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+
+  struct Case
+  {
+    short status;
+    const VyrQelTopEdge* support;
+    const double* at;
+  };
+  const Case cases[] = {{1, nullptr, a}, {5, nullptr, a}, {2, nullptr, b}, {4, nullptr, middle}, {4, edge, middle}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.status);
+    VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(mother, father, c.status,
+                                                                 const_cast<VyrQelTopEdge*>(c.support));
+    ASSERT_NE(merge, nullptr);
+    EXPECT_TRUE(merge->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Merge)));
+    EXPECT_EQ(merge->GetMother(), mother);
+    EXPECT_EQ(merge->GetFather(), father);
+    EXPECT_EQ(mother->GetCurrentVertex(), merge);
+    EXPECT_EQ(father->GetCurrentVertex(), merge);
+    double xyz[3];
+    Coordinates(merge, xyz);
+    EXPECT_LT(Distance(xyz, c.at), 1e-9);
+    // Only an exact status of the mother takes the mother's geometry.
+    if (c.status == 1)
+    {
+      EXPECT_EQ(merge->GetGeometry(), mother->GetGeometry());
+    }
+    if (c.status == 5)
+    {
+      EXPECT_NE(merge->GetGeometry(), mother->GetGeometry());
+    }
+    if (c.status == 2)
+    {
+      EXPECT_EQ(merge->GetGeometry(), father->GetGeometry());
+    }
+
+    // Suppressing the merge gives the parents back their own place; restoring it takes them again.
+    EXPECT_EQ(merge->Suppress(), S_OK);
+    EXPECT_EQ(mother->GetCurrentVertex(), mother);
+    EXPECT_EQ(father->GetCurrentVertex(), father);
+    EXPECT_EQ(merge->Restore(), S_OK);
+    EXPECT_EQ(mother->GetCurrentVertex(), merge);
+    EXPECT_EQ(merge->Suppress(), S_OK);
+  }
+  EXPECT_EQ(box.manager->CreateVertexMerge(mother, nullptr, 1, nullptr), nullptr);
+  EXPECT_EQ(box.manager->CreateVertexMerge(nullptr, father, 1, nullptr), nullptr);
+  ExpectTopologySound(*box.manager);
+}
+
+TEST(VertexKinds, MergeOfConstraintAndUnconstraintIsUnconstraint)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopVertex* mother = nullptr;
+  VyrQelTopVertex* father = nullptr;
+  box.edges[box.CadEdge(2)]->GetVertices(mother, father);
+  mother->SetConstraint();
+  VyrQelTopVertexMerge* constrained = box.manager->CreateVertexMerge(mother, father, 1, nullptr);
+  ASSERT_NE(constrained, nullptr);
+  EXPECT_TRUE(constrained->IsConstraint());
+  EXPECT_FALSE(constrained->IsUnconstraint());
+  constrained->Suppress();
+  father->SetUnconstraint();
+  VyrQelTopVertexMerge* merge = box.manager->CreateVertexMerge(mother, father, 1, nullptr);
+  ASSERT_NE(merge, nullptr);
+  EXPECT_TRUE(merge->IsUnconstraint());
+  EXPECT_FALSE(merge->IsConstraint());
+}

@@ -1,35 +1,70 @@
 #include "VyrQelTopOperCreateFilletPropagation.h"
-
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopFilletPropagationManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
-
-#include <memory>
+#include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateFilletPropagation, VyrQelTopOperator, "VyrQelTopOperator007");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateFilletPropagation);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+// Computes how the recognised fillets propagate, right after the load, when the topology is to be
+// simplified; otherwise there is nothing to record.
 
 VyrQelTopOperCreateFilletPropagation::VyrQelTopOperCreateFilletPropagation() : VyrQelTopOperator(7)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateFilletPropagation::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateFilletPropagation::Stream()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!algorithms)
+    return;
+  StreamOperatorVersion();
+  VyrQelTopFilletPropagationManager* propagations = algorithms->GetFilletPropagationManager();
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s nbFilletPropagations %8d MaxOp%9u\n", IsA(),
+                                         propagations ? propagations->GetNumberOfPropagations() : 0,
+                                         GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperCreateFilletPropagation::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFilletPropagation::UnStream()
+{
+  UnStreamOperatorVersion(3);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s MaxOp%9u\n", IsA(), GetMaxStreamNumber());
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperCreateFilletPropagation::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFilletPropagation::InternalCheck()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!manager || !algorithms)
+    return E_UNEXPECTED;
+  if (FAILED(CheckStep(10, 10)))
+    return E_FAIL;
+  if (manager->GetNumberOfFace() < 1)
+    return S_FALSE;
+  VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
+  if (!fillets)
+    return S_FALSE;
+  if (fillets->GetNbFillets() > 0)
+    return manager->IsSimplificationRequested() ? S_OK : S_FALSE;
+  return S_FALSE;
+}
 
-HRESULT VyrQelTopOperCreateFilletPropagation::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFilletPropagation::Run()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!algorithms)
+    return E_UNEXPECTED;
+  VyrQelTopFilletPropagationManager* propagations = algorithms->GetFilletPropagationManager();
+  if (!propagations)
+    return E_FAIL;
+  propagations->Compute(algorithms);
+  return S_OK;
+}

@@ -1,35 +1,64 @@
 #include "VyrQelTopOperCreateFillets.h"
-
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
-#include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
-
-#include <memory>
+#include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateFillets, VyrQelTopOperator, "VyrQelTopOperator005");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateFillets);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+// Recognises the fillets of the topology just loaded, once, right after the load; the record only
+// says that it ran and in which mode, so that a replay recomputes the fillets at the same point.
 
 VyrQelTopOperCreateFillets::VyrQelTopOperCreateFillets() : VyrQelTopOperator(5)
 {
   SetRecordVersions(1, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateFillets::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateFillets::Stream()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!algorithms)
+    return;
+  StreamOperatorVersion();
+  VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s nbFillets %8d  MaxOp%9u\n", IsA(),
+                                         fillets ? fillets->GetNbFillets() : 0, GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperCreateFillets::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFillets::UnStream()
+{
+  UnStreamOperatorVersion(3);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s MaxOp%9u\n", IsA(), GetMaxStreamNumber());
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperCreateFillets::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFillets::InternalCheck()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_FAIL;
+  if (FAILED(CheckStep(10, 10)))
+    return E_FAIL;
+  if (manager->GetNumberOfFace() < 1)
+    return S_FALSE;
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperCreateFillets::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateFillets::Run()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
+  if (!fillets)
+    return E_FAIL;
+  const HRESULT initialised = fillets->Initialize();
+  if (initialised < 0)
+    return initialised;
+  // A fresh run uses the current recognition; a replay the mode its record was written with.
+  fillets->Compute(IsUnStreamActive() ? GetRecordVersion() : 1);
+  return S_OK;
+}

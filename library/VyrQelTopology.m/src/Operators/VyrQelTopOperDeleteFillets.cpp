@@ -1,43 +1,97 @@
 #include "VyrQelTopOperDeleteFillets.h"
-
 #include "VyrFillDictionary.h"
-#include "VyrMarshal.h"
-#include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
-#include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopologicalObject.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
-
-#include <memory>
+#include "VyrTrace.h"
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperDeleteFillets, VyrQelTopOperator, "VyrQelTopOperator006");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperDeleteFillets);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+// Deletes the recognised fillets that touch the given faces, right after the load. The faces are the
+// record's operands; a list holding a null entry is refused by the check, so that no record is ever
+// written with fewer faces than its count says.
 
 VyrQelTopOperDeleteFillets::VyrQelTopOperDeleteFillets() : VyrQelTopOperator(6)
 {
-  _Faces = std::make_unique<VyrQelListOfTopologicalObject>();
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-VyrQelTopOperDeleteFillets::~VyrQelTopOperDeleteFillets() = default;
-
-void VyrQelTopOperDeleteFillets::SetFaces(const VyrQelListOfTopologicalObject*)
+VyrQelTopOperDeleteFillets::~VyrQelTopOperDeleteFillets()
 {
-  VYR_NOT_YET("topology operators");
+  _Faces.reset();
+  _NumberOfFaces = 0;
+  _NumberOfDeleted = 0;
 }
 
-void VyrQelTopOperDeleteFillets::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperDeleteFillets::SetFaces(const VyrQelListOfTopologicalObject* faces)
+{
+  _NumberOfDeleted = 0;
+  _Faces.reset(faces ? faces->Clone() : nullptr);
+  _NumberOfFaces = _Faces ? _Faces->Size() : 0;
+  Reset();
+}
 
-HRESULT VyrQelTopOperDeleteFillets::UnStream() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperDeleteFillets::Stream()
+{
+  if (!_Faces || _NumberOfFaces < 1 || _NumberOfFaces != _Faces->Size())
+    return;
+  StreamOperatorVersion();
+  StreamInt(&_NumberOfFaces);
+  for (int i = 0; i < _NumberOfFaces; ++i)
+    StreamTopObject(_Faces->GetFastAt(i));
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s nbDeletedFillets %8d  MaxOp%9u\n", IsA(),
+                                         _NumberOfDeleted, GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperDeleteFillets::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperDeleteFillets::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  _NumberOfDeleted = 0;
+  _NumberOfFaces = UnStreamInt();
+  _Faces = std::make_unique<VyrQelListOfTopologicalObject>();
+  VyrQelTopManager* manager = GetTopologyManager();
+  for (int i = 0; i < _NumberOfFaces; ++i)
+  {
+    VyrQelTopologicalObject* face = UnStreamTopObject();
+    if (!face || face->GetTopManager() != manager || face->GetDimension() != VyrQelTopologicalDimension::Face)
+      return E_FAIL;
+    _Faces->Append(face);
+  }
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s MaxOp%9u\n", IsA(), GetMaxStreamNumber());
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperDeleteFillets::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperDeleteFillets::InternalCheck()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager || FAILED(CheckStep(10, 10)))
+    return E_FAIL;
+  if (manager->GetNumberOfFace() < 1)
+    return S_FALSE;
+  if (!_Faces || _NumberOfFaces < 1)
+    return S_FALSE;
+  for (int i = 0; i < _Faces->Size(); ++i)
+  {
+    VyrQelTopologicalObject* face = _Faces->GetFastAt(i);
+    if (!face || face->GetDimension() != VyrQelTopologicalDimension::Face)
+      return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopOperDeleteFillets::Run()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  VyrQelTopFilletManager* fillets = algorithms ? algorithms->GetFilletManager() : nullptr;
+  if (!fillets || !_Faces)
+    return E_FAIL;
+  const HRESULT removed = fillets->RemoveFrom(*_Faces, _NumberOfDeleted);
+  VyrQelTraceServices::_Print->TraPrint("Number of deleted fillets: %d)\n", _NumberOfDeleted);
+  return removed;
+}

@@ -14,6 +14,7 @@
 class VyrIQelStPartition;
 class VyrIQelStSpec;
 class VyrQelListOfTopologicalObject;
+class VyrQelStListOfPartitions;
 class VyrQelTopEdge;
 class VyrQelTopEdgeWire;
 class VyrQelTopVertex;
@@ -63,6 +64,11 @@ public:
   HRESULT Inactivate(VyrQelTopVertex* vertex, VyrQelTopEdgeWire*& resultEdge);
 
 private:
+  // Whether the mesh of the two edges and their domains is carried over to the wire: mark 1, with
+  // partitions rebuilt as the vertex's, the two edges' and then the domains' partitions.
+  static void PreparePartitionsCopy(int& mark, VyrQelTopVertex* vertex, VyrQelStListOfPartitions& partitions);
+  void CopyPartitions(VyrQelTopVertex* vertex, VyrQelTopEdgeWire* resultEdge, VyrQelStListOfPartitions& partitions);
+
   std::unique_ptr<VyrQelListOfTopologicalObject> _Domains;  // the copies made for undo
   VyrQelTopVertex* _Vertex = nullptr;
   VyrQelTopEdgeWire* _ResultEdge = nullptr;

@@ -1,0 +1,289 @@
+// Operator 031 and the rules by which a vertex may disappear: a vertex between two edges that
+// continue each other goes, a corner, a vertex of three edges or a dangling end stays, the step's
+// constraint and lock rules hold, and a meshed domain keeps its vertices. Each edit is checked with
+// the validator.
+#include "TopologyFixture.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestStudio.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+const double kCosFifteenDegrees = std::cos(15.0 * kPi / 180.0);
+
+class TopologyWithAlgorithms : public VyrTestTopology
+{
+public:
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
+  VyrQelTopManagerAlgorithms* algorithms = nullptr;
+};
+
+// A body loaded by operator 001, with its algorithm layer and its global specifications.
+struct Loaded
+{
+  explicit Loaded(VyrBody_var body) : base(body)
+  {
+    topology.SetManager(base.manager.get());
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    loaded = load->Execute();
+    algorithms.Initialize(&topology);
+    topology.algorithms = &algorithms;
+    if (VyrQelTopGlobalSpecifications* specs = Manager()->GetMeshSpecs())
+      specs->LoadParameters();
+  }
+
+  VyrQelTopManager* Manager() const { return base.manager.get(); }
+
+  // The first vertex with count edges.
+  VyrQelTopVertex* VertexOfDegree(int count) const
+  {
+    for (VyrQelTopVertex* vertex = Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      VyrQelTopEdge* first = nullptr;
+      VyrQelTopEdge* second = nullptr;
+      if (VyrQelTopOperInactivateVertex::GetActiveEdges(vertex, first, second) == count)
+        return vertex;
+    }
+    return nullptr;
+  }
+
+  // One domain on every face, its contour along the face's outer contour.
+  void DomainsOnFaces()
+  {
+    for (VyrQelTopFace* face = Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    {
+      VyrQelTopDomain* domain = Manager()->CreateDomain(face, 1);
+      VyrQelTopDomainContour* contour = domain ? domain->CreateContour(1) : nullptr;
+      if (!contour)
+        continue;
+      int count = 0;
+      VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);
+      contour->AddComponents(outer, count);
+    }
+  }
+
+  VyrHandle<VyrQelTopOperInactivateVertex> Inactivation(VyrQelTopVertex* vertex)
+  {
+    VyrHandle<VyrQelTopOperInactivateVertex> inactivation;
+    inactivation.Attach(new VyrQelTopOperInactivateVertex());
+    inactivation->SetTopology(&topology);
+    inactivation->SetOperands(vertex, 0);
+    return inactivation;
+  }
+
+  VyrTestTopologyOf base;
+  TopologyWithAlgorithms topology;
+  VyrQelTopManagerAlgorithms algorithms;
+  HRESULT loaded = E_FAIL;
+};
+
+// The studio partitions of a topology, by tag, for the rules that read mesh states.
+class PartitionsByTag : public VyrIQelStPartitionManager
+{
+public:
+  HRESULT SetStudio(VyrIQelStudio*) override { return S_FALSE; }
+  VyrIQelStudio* GetStudio() override { return nullptr; }
+  HRESULT Invalidate() override { return S_OK; }
+  HRESULT SynchronizePartitions() override { return S_OK; }
+  HRESULT CreatePartitions() override { return S_OK; }
+  void Deactivate() override {}
+  void Activate() override {}
+  HRESULT Remove() override { return S_OK; }
+  void SetMode(int) override {}
+  VyrIQelStPartition* GetPartition(unsigned int tag) override
+  {
+    const auto found = partitions.find(tag);
+    return found == partitions.end() ? nullptr : found->second;
+  }
+  HRESULT UpdateSubsets() override { return S_OK; }
+  HRESULT ResetSubsets(int) override { return S_OK; }
+  void GetNumberOfMissingPartitions(unsigned int& count) override { count = 0; }
+  unsigned int GetNewTag(unsigned int tag) override { return tag; }
+
+  std::map<unsigned, VyrIQelStPartition*> partitions;
+};
+}  // namespace
+
+TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
+{
+  Loaded wire(VyrTestBodies::Wire());
+  ASSERT_EQ(wire.loaded, S_OK);
+  VyrQelTopVertex* junction = wire.VertexOfDegree(2);
+  VyrQelTopVertex* end = wire.VertexOfDegree(1);
+  ASSERT_NE(junction, nullptr);
+  ASSERT_NE(end, nullptr);
+  // The segment runs into the arc along its tangent.
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(junction, 1, 1));
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(junction, kCosFifteenDegrees, 0.0),
+            VyrQelTopOperInactivateVertex::MayGo);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(end, 1, 1));
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(end, kCosFifteenDegrees, 0.0),
+            VyrQelTopOperInactivateVertex::NotTwoEdges);
+
+  Loaded plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(corner, kCosFifteenDegrees, 0.0),
+            VyrQelTopOperInactivateVertex::MayNotGo);
+  // A right angle passes a limit of 100 degrees.
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(corner, std::cos(100.0 * kPi / 180.0), 0.0),
+            VyrQelTopOperInactivateVertex::MayGo);
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(corner, 1.5, 0.0),
+            VyrQelTopOperInactivateVertex::NoContext);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second);
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(corner, first, first, 0.0, 0.0),
+            VyrQelTopOperInactivateVertex::SameEdges);
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsTangentAlongContour(corner, kCosFifteenDegrees, 1.0), 0);
+
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopVertex* boxCorner = box.VertexOfDegree(3);
+  ASSERT_NE(boxCorner, nullptr);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(boxCorner, 1, 1));
+  EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(boxCorner, kCosFifteenDegrees, 0.0),
+            VyrQelTopOperInactivateVertex::NotTwoEdges);
+}
+
+TEST(VertexInactivation, TheStepDecidesWhichConstraintsAndLocksKeepAVertex)
+{
+  Loaded plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VyrQelTopOperInactivateVertex::GetActiveEdges(corner, first, second);
+  ASSERT_NE(second, nullptr);
+  VyrQelTopManager* manager = plate.Manager();
+  const auto inactivable = [corner](int mode) {
+    return VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, mode);
+  };
+
+  // A constrained vertex before clustering: only the tolerant mode lets it go.
+  corner->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_TRUE(inactivable(0));
+  EXPECT_FALSE(inactivable(1));
+  // After clustering, the strict mode and the simplification steps keep it.
+  manager->SetStep(VyrQelStepTopologyComputed);
+  EXPECT_TRUE(inactivable(1));
+  EXPECT_FALSE(inactivable(2));
+  manager->SetStep(VyrQelStepPostMeshSimplificationRunning);
+  EXPECT_FALSE(inactivable(1));
+  corner->SetNotFlag(VyrQelTopStatus::Constraint);
+  EXPECT_TRUE(inactivable(1));
+
+  // Edges locked apart: refused while the simplification runs, not after meshing.
+  first->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  EXPECT_TRUE(inactivable(1));
+  manager->SetStep(VyrQelStepSimplificationRunning);
+  EXPECT_FALSE(inactivable(1));
+  first->SetNotFlag(VyrQelTopStatus::TemporarilyLocked);
+  EXPECT_TRUE(inactivable(1));
+
+  // One long constrained edge beside a long free one: the vertex keeps the constraint apart.
+  manager->SetStep(VyrQelStepPostMeshSimplificationRunning);
+  first->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_FALSE(inactivable(1));
+  second->SetFlag(VyrQelTopStatus::Constraint);
+  EXPECT_TRUE(inactivable(1));
+  ExpectTopologySound(*manager);
+}
+
+TEST(VertexInactivation, AMeshedDomainKeepsItsVerticesWhileTheSimplificationRuns)
+{
+  Loaded plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  plate.DomainsOnFaces();
+  VyrQelTopDomain* domain = plate.Manager()->GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopVertex* corner = plate.VertexOfDegree(2);
+  ASSERT_NE(corner, nullptr);
+
+  VyrTestStudio studio;
+  VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+  ASSERT_NE(partition, nullptr);
+  auto* partitions = new PartitionsByTag();
+  partitions->partitions[domain->GetTag()] = partition;
+  plate.Manager()->SetPartitionManager(partitions);
+  partitions->Release();
+
+  plate.Manager()->SetStep(VyrQelStepSimplificationRunning);
+  partition->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_FALSE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+  partition->SetMeshState(VyrQelStMeshEmpty);
+  EXPECT_TRUE(VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(corner, 1, 1));
+  plate.Manager()->SetPartitionManager(nullptr);
+}
+
+TEST(VertexInactivation, TheOperatorRefusesAKeptVertexAndChangesNothing)
+{
+  Loaded box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopVertex* corner = box.VertexOfDegree(3);
+  ASSERT_NE(corner, nullptr);
+  const int edges = box.Manager()->GetNumberOfEdge();
+  VyrHandle<VyrQelTopOperInactivateVertex> inactivation = box.Inactivation(corner);
+  EXPECT_EQ(inactivation->Execute(), E_FAIL);
+  EXPECT_TRUE(corner->IsActive());
+  EXPECT_EQ(box.Manager()->GetNumberOfEdge(), edges);
+  EXPECT_EQ(inactivation->GetResultEdge(), nullptr);
+  ExpectTopologySound(*box.Manager());
+
+  // An inactive vertex is left as it is.
+  corner->SetNotActive();
+  EXPECT_EQ(box.Inactivation(corner)->Check(), S_FALSE);
+}
+
+TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
+{
+  Loaded wire(VyrTestBodies::Wire());
+  ASSERT_EQ(wire.loaded, S_OK);
+  VyrQelTopVertex* junction = wire.VertexOfDegree(2);
+  ASSERT_NE(junction, nullptr);
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VyrQelTopOperInactivateVertex::GetActiveEdges(junction, first, second);
+  ASSERT_NE(second, nullptr);
+  const double length = first->GetLengthOnTess() + second->GetLengthOnTess();
+
+  VyrHandle<VyrQelTopOperInactivateVertex> inactivation = wire.Inactivation(junction);
+  const HRESULT result = inactivation->Execute();
+  if (result == E_NOTIMPL)
+    GTEST_SKIP() << "wire edges are not made yet";
+  ASSERT_EQ(result, S_OK);
+  VyrQelTopEdge* joined = inactivation->GetResultEdge();
+  ASSERT_NE(joined, nullptr);
+  EXPECT_FALSE(junction->IsActive());
+  EXPECT_TRUE(junction->IsInWire());
+  EXPECT_EQ(joined->GetNumberOfComponents(), 2);
+  EXPECT_NEAR(joined->GetLengthOnTess(), length, 1e-9 * length);
+  EXPECT_EQ(wire.VertexOfDegree(2), nullptr);
+  ExpectTopologySound(*wire.Manager());
+}

@@ -504,8 +504,7 @@ HRESULT VyrQelTopModifier::SewInternalCrack()
         !face->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport) || !face->GetFirstContour())
       continue;
     ++found;
-    // The cracks are to be sewn by the internal-crack services.
-    if (FAILED(VYR_NOT_YET("internal cracks")))
+    if (FAILED(VyrQelTopInternalCracks::SewInternalCrack(this, face)))
     {
       ++failed;
       Print()->TraPrint("SewInternalCrack : failed to inactivate sewable hole : %u\n",

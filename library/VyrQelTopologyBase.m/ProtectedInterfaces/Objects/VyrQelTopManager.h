@@ -222,6 +222,9 @@ public:
   int GetNumberOfExternalContours() const { return _NumberOfExternalContours; }
   void SetNumberOfExternalContours(int number) { _NumberOfExternalContours = number; }
   unsigned char IsClosedSurfaceTopology() const;
+  // The true holes that the hole detection of the load counted.
+  int GetNumberOfHoles() const { return _NumberOfHoles; }
+  void SetNumberOfHoles(int number) { _NumberOfHoles = number; }
 
   // Context.
   VyrIQelTopology* GetTopology() const { return _Topology; }
@@ -432,6 +435,7 @@ private:
   int _NumberOfEdges = 0;
   int _NumberOfVertices = 0;
   int _NumberOfExternalContours = -1;  // not yet counted
+  int _NumberOfHoles = 0;
   int _Flags = 0;
   VyrQelSurfaceMeshStep _Step = VyrQelStepInitialized;
   unsigned _TopologyVersion = kVyrQelDefaultTopologyVersion;

@@ -10,6 +10,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
@@ -398,4 +399,38 @@ unsigned char VyrQelTopContour::IsCircular(double tolerance, double shapeFactor)
     return 0;
   }
   return 1;
+}
+
+double VyrQelTopContour::FindMinAngle(VyrQelTopVertex*& vertex, VyrQelTopEdgeUse*& use, VyrQelTopEdgeUse*& next) const
+{
+  // The angle at each vertex is measured along a fifth of the shorter edge that meets there.
+  constexpr double kSampleRatio = 0.2;
+  vertex = nullptr;
+  use = nullptr;
+  next = nullptr;
+  double smallest = -1.0;
+  const int count = GetNumberOfComponents();
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelTopEdgeUse* arriving = GetComponentAt(i);
+    VyrQelTopEdgeUse* leaving = GetNextComponentAt(i);
+    VyrQelTopEdge* first = arriving ? arriving->GetEdge() : nullptr;
+    VyrQelTopEdge* second = leaving ? leaving->GetEdge() : nullptr;
+    if (!first || !second || arriving == leaving)
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    arriving->GetCurrentVertices(start, end);
+    if (!end)
+      continue;
+    const double step = kSampleRatio * std::min(first->GetLengthOnTess(), second->GetLengthOnTess());
+    const double angle = end->GetAngle(first, second, step, 0, 1, 0);
+    if (angle < 0.0 || (smallest >= 0.0 && angle >= smallest))
+      continue;
+    smallest = angle;
+    vertex = end;
+    use = arriving;
+    next = leaving;
+  }
+  return smallest;
 }

@@ -30,6 +30,10 @@ public:
 
 private:
   void ReleaseComponents();
+  // The chain of connected sets of the active faces, the last made first.
+  HRESULT BuildConnexComponents();
+  HRESULT RunPerComponent();
+  HRESULT RunFirstDetection();
 
   VyrQelTopFacesConnexComponent* _Components = nullptr;  // owned chain
   int _NumberOfComponents = 0;

@@ -1,0 +1,206 @@
+// Operator 023 finds the holes of a loaded topology per connected set of faces and gives every hole
+// that is not a set's outer boundary a face of its own; the internal-crack services tell slits from
+// holes.
+#include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopInternalCracks.h"
+#include "VyrQelTopOperCreateHoleContours.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopWire.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+template <class Operator>
+VyrHandle<Operator> Bound(VyrTestTopologyOf& topology)
+{
+  VyrHandle<Operator> oper;
+  oper.Attach(new Operator());
+  oper->SetTopology(&topology.topology);
+  return oper;
+}
+
+// Loads the body and reads the topology's sizes, as the load pipeline does before operator 023.
+::testing::AssertionResult Loaded(VyrTestTopologyOf& topology)
+{
+  if (topology.initialized != S_OK)
+    return ::testing::AssertionFailure() << "no manager";
+  if (Bound<VyrQelTopOperatorLoad>(topology)->Execute() != S_OK)
+    return ::testing::AssertionFailure() << "load failed";
+  VyrQelTopGlobalSpecifications* specifications = topology.manager->GetMeshSpecs();
+  if (!specifications)
+    return ::testing::AssertionFailure() << "no global specifications";
+  specifications->LoadParameters();
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<VyrQelTopFace*> HoleFaces(const VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) || face->HasStatus(VyrQelTopFaceStatus::CreatedInHole))
+      faces.push_back(face);
+  return faces;
+}
+
+// The bytes of the store's last record.
+std::vector<unsigned char> LastRecord(const VyrQelTopOperatorManager& store)
+{
+  VyrQelTopOperStream* last = store.GetFirstRecord();
+  while (last && last->GetNext())
+    last = last->GetNext();
+  if (!last)
+    return {};
+  return {last->GetBytes(), last->GetBytes() + last->GetLength()};
+}
+}  // namespace
+
+TEST(HoleContours, EveryLoopButEachSheetsOuterBoundaryGetsAHoleFace)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    int trueHoles;      // loops of free edges that bound no switched-off face
+    int holeFaces;      // loops left once each open sheet's longest loop is its outer boundary
+    int outerContours;  // one per open sheet
+  };
+  const Case cases[] = {
+      {"plate", VyrTestBodies::Plate, 1, 0, 1},
+      {"plate with hole", VyrTestBodies::PlateWithHole, 2, 1, 1},
+      {"tube", VyrTestBodies::Tube, 2, 1, 1},
+      {"L-bracket", VyrTestBodies::LBracket, 1, 0, 1},
+      // The shared edge does not join the three sheets: each is open with one loop.
+      {"T-junction", VyrTestBodies::TJunction, 3, 0, 3},
+      {"box", VyrTestBodies::Box, 0, 0, 0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestTopologyOf topology(test.build());
+    ASSERT_TRUE(Loaded(topology));
+    const int faces = topology.manager->GetNumberOfFace();
+    VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+    holes->ResetOperator();
+    ASSERT_EQ(holes->Execute(), S_OK);
+    ExpectTopologySound(*topology.manager);
+
+    EXPECT_EQ(topology.manager->GetNumberOfHoles(), test.trueHoles);
+    EXPECT_EQ(holes->GetNumberOfHoles(), test.holeFaces);
+    EXPECT_EQ(topology.manager->GetNumberOfFace(), faces + test.holeFaces);
+    const VyrQelListOfTopologicalObject* outer = topology.manager->GetExternalContours();
+    EXPECT_EQ(outer ? outer->Size() : 0, test.outerContours);
+
+    for (VyrQelTopFace* face : HoleFaces(*topology.manager))
+    {
+      // An open hole: an inactive face without tessellation, bounded by one contour of its own.
+      EXPECT_TRUE(face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole));
+      EXPECT_FALSE(face->IsActive());
+      EXPECT_EQ(face->GetTessFace(), nullptr);
+      VyrQelTopFaceContour* contour = face->GetFirstContour();
+      ASSERT_NE(contour, nullptr);
+      EXPECT_EQ(contour->GetNext(), nullptr);
+      EXPECT_EQ(contour->GetFace(), face);
+      EXPECT_EQ(contour->Check(), 0);
+      for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+        EXPECT_TRUE(edge->HasStatus(VyrQelTopEdgeStatus::InHole));
+        EXPECT_EQ(edge->GetNumberOfEdgeUse(), 2);  // the sheet's use and the hole face's
+      }
+      // The hole of radius 10 in the plate, or the tube's other end of radius 10.
+      EXPECT_NEAR(contour->GetLengthOnTess(), 20.0 * 3.14159265358979323846, 0.5);
+    }
+  }
+}
+
+TEST(HoleContours, ARunOnAFreshLoadMakesTheSameObjectsAndRecord)
+{
+  std::vector<unsigned> tags[2];
+  std::vector<unsigned char> records[2];
+  for (int run = 0; run < 2; ++run)
+  {
+    VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(Loaded(topology));
+    VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+    holes->ResetOperator();
+    ASSERT_EQ(holes->Execute(), S_OK);
+    for (VyrQelTopFace* face : HoleFaces(*topology.manager))
+    {
+      tags[run].push_back(face->GetTag());
+      tags[run].push_back(face->GetFirstContour()->GetTag());
+    }
+    VyrQelTopOperatorManager* store = topology.manager->GetOperatorManager();
+    ASSERT_EQ(store->GetRecordCount(), 2u);
+    records[run] = LastRecord(*store);
+  }
+  ASSERT_EQ(tags[0].size(), 2u);
+  EXPECT_EQ(tags[0], tags[1]);
+  EXPECT_EQ(records[0], records[1]);
+  // The record holds the operator number and the record version only (each item 4 bytes after its
+  // length): a replay detects again.
+  const std::vector<unsigned char> expected = {4, 0, 0, 0, 23, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(records[0], expected);
+}
+
+TEST(HoleContours, ARoundHoleIsNoCrack)
+{
+  VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(Loaded(topology));
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(hole));
+  EXPECT_FALSE(faces[0]->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport));
+  // A shape factor of one: far from a slit, and not a micro hole either.
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < hole->GetNumberOfComponents(); ++i)
+    edges.Append(hole->GetEdgeAt(i));
+  VyrQelTopWire* wire = VyrQelTopWire::CreateWire(edges);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  delete wire;
+  EXPECT_EQ(VyrQelTopInternalCracks::SewInternalCrack(nullptr, faces[0]), E_FAIL);
+}
+
+TEST(HoleContours, CrackDetectionAppliesOnlyWhereSheetsCanHaveSlits)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    int dimension;
+    bool applicable;
+  };
+  const Case cases[] = {
+      {"plate: one face, one contour", VyrTestBodies::Plate, 2, false},
+      {"plate with hole: one face, two contours", VyrTestBodies::PlateWithHole, 2, true},
+      {"L-bracket: several faces", VyrTestBodies::LBracket, 2, true},
+      {"box: a solid", VyrTestBodies::Box, 3, false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestTopologyOf topology(test.build());
+    ASSERT_TRUE(Loaded(topology));
+    topology.manager->SetSupportDimension(test.dimension);
+    EXPECT_EQ(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()), test.applicable);
+  }
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsApplicable(nullptr));
+}

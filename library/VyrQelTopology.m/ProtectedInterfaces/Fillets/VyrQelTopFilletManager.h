@@ -5,6 +5,7 @@
 #include "VyrResult.h"
 
 class VyrQelListOfTopologicalObject;
+class VyrQelTopEdge;
 class VyrQelTopManagerAlgorithms;
 
 class VyrQelTopFilletManager
@@ -21,6 +22,9 @@ public:
   int GetNbFillets() const;
   // Removes the fillets that touch the faces; count receives their number.
   HRESULT RemoveFrom(const VyrQelListOfTopologicalObject& faces, int& count);
+  // The boundary edges of every fillet, each with its fillet's largest angle (radians): two arrays
+  // from malloc that the caller frees, null with count 0 when there is none.
+  HRESULT GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges, int& count, double*& angles, int mode);
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

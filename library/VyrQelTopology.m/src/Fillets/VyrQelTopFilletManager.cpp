@@ -27,3 +27,12 @@ HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject&,
   VYR_NOT_YET("fillet handling");
   return S_OK;
 }
+
+HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges, int& count, double*& angles, int)
+{
+  edges = nullptr;
+  angles = nullptr;
+  count = 0;
+  VYR_NOT_YET("fillet handling");
+  return S_OK;
+}

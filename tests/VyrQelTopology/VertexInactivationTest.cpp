@@ -2,7 +2,7 @@
 // continue each other goes, a corner, a vertex of three edges or a dangling end stays, the step's
 // constraint and lock rules hold, and a meshed domain keeps its vertices. Each edit is checked with
 // the validator.
-#include "TopologyFixture.h"
+#include "LoadedTopology.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -30,74 +30,6 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 const double kCosFifteenDegrees = std::cos(15.0 * kPi / 180.0);
-
-class TopologyWithAlgorithms : public VyrTestTopology
-{
-public:
-  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
-  VyrQelTopManagerAlgorithms* algorithms = nullptr;
-};
-
-// A body loaded by operator 001, with its algorithm layer and its global specifications.
-struct Loaded
-{
-  explicit Loaded(VyrBody_var body) : base(body)
-  {
-    topology.SetManager(base.manager.get());
-    VyrHandle<VyrQelTopOperatorLoad> load;
-    load.Attach(new VyrQelTopOperatorLoad());
-    load->SetTopology(&base.topology);
-    loaded = load->Execute();
-    algorithms.Initialize(&topology);
-    topology.algorithms = &algorithms;
-    if (VyrQelTopGlobalSpecifications* specs = Manager()->GetMeshSpecs())
-      specs->LoadParameters();
-  }
-
-  VyrQelTopManager* Manager() const { return base.manager.get(); }
-
-  // The first vertex with count edges.
-  VyrQelTopVertex* VertexOfDegree(int count) const
-  {
-    for (VyrQelTopVertex* vertex = Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
-    {
-      VyrQelTopEdge* first = nullptr;
-      VyrQelTopEdge* second = nullptr;
-      if (VyrQelTopOperInactivateVertex::GetActiveEdges(vertex, first, second) == count)
-        return vertex;
-    }
-    return nullptr;
-  }
-
-  // One domain on every face, its contour along the face's outer contour.
-  void DomainsOnFaces()
-  {
-    for (VyrQelTopFace* face = Manager()->GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
-    {
-      VyrQelTopDomain* domain = Manager()->CreateDomain(face, 1);
-      VyrQelTopDomainContour* contour = domain ? domain->CreateContour(1) : nullptr;
-      if (!contour)
-        continue;
-      int count = 0;
-      VyrQelTopEdgeUse** outer = face->GetFirstContour()->GetComponents(count);
-      contour->AddComponents(outer, count);
-    }
-  }
-
-  VyrHandle<VyrQelTopOperInactivateVertex> Inactivation(VyrQelTopVertex* vertex)
-  {
-    VyrHandle<VyrQelTopOperInactivateVertex> inactivation;
-    inactivation.Attach(new VyrQelTopOperInactivateVertex());
-    inactivation->SetTopology(&topology);
-    inactivation->SetOperands(vertex, 0);
-    return inactivation;
-  }
-
-  VyrTestTopologyOf base;
-  TopologyWithAlgorithms topology;
-  VyrQelTopManagerAlgorithms algorithms;
-  HRESULT loaded = E_FAIL;
-};
 
 // The studio partitions of a topology, by tag, for the rules that read mesh states.
 class PartitionsByTag : public VyrIQelStPartitionManager
@@ -128,7 +60,7 @@ public:
 
 TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
 {
-  Loaded wire(VyrTestBodies::Wire());
+  VyrLoadedTopology wire(VyrTestBodies::Wire());
   ASSERT_EQ(wire.loaded, S_OK);
   VyrQelTopVertex* junction = wire.VertexOfDegree(2);
   VyrQelTopVertex* end = wire.VertexOfDegree(1);
@@ -142,7 +74,7 @@ TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
   EXPECT_EQ(VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(end, kCosFifteenDegrees, 0.0),
             VyrQelTopOperInactivateVertex::NotTwoEdges);
 
-  Loaded plate(VyrTestBodies::Plate());
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
   ASSERT_EQ(plate.loaded, S_OK);
   VyrQelTopVertex* corner = plate.VertexOfDegree(2);
   ASSERT_NE(corner, nullptr);
@@ -161,7 +93,7 @@ TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
             VyrQelTopOperInactivateVertex::SameEdges);
   EXPECT_EQ(VyrQelTopOperInactivateVertex::IsTangentAlongContour(corner, kCosFifteenDegrees, 1.0), 0);
 
-  Loaded box(VyrTestBodies::Box());
+  VyrLoadedTopology box(VyrTestBodies::Box());
   ASSERT_EQ(box.loaded, S_OK);
   VyrQelTopVertex* boxCorner = box.VertexOfDegree(3);
   ASSERT_NE(boxCorner, nullptr);
@@ -172,7 +104,7 @@ TEST(VertexInactivation, AJunctionOfTangentEdgesMayGoAndACornerMayNot)
 
 TEST(VertexInactivation, TheStepDecidesWhichConstraintsAndLocksKeepAVertex)
 {
-  Loaded plate(VyrTestBodies::Plate());
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
   ASSERT_EQ(plate.loaded, S_OK);
   plate.DomainsOnFaces();
   VyrQelTopVertex* corner = plate.VertexOfDegree(2);
@@ -218,7 +150,7 @@ TEST(VertexInactivation, TheStepDecidesWhichConstraintsAndLocksKeepAVertex)
 
 TEST(VertexInactivation, AMeshedDomainKeepsItsVerticesWhileTheSimplificationRuns)
 {
-  Loaded plate(VyrTestBodies::Plate());
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
   ASSERT_EQ(plate.loaded, S_OK);
   plate.DomainsOnFaces();
   VyrQelTopDomain* domain = plate.Manager()->GetFirstDomain();
@@ -244,7 +176,7 @@ TEST(VertexInactivation, AMeshedDomainKeepsItsVerticesWhileTheSimplificationRuns
 
 TEST(VertexInactivation, TheOperatorRefusesAKeptVertexAndChangesNothing)
 {
-  Loaded box(VyrTestBodies::Box());
+  VyrLoadedTopology box(VyrTestBodies::Box());
   ASSERT_EQ(box.loaded, S_OK);
   VyrQelTopVertex* corner = box.VertexOfDegree(3);
   ASSERT_NE(corner, nullptr);
@@ -263,7 +195,7 @@ TEST(VertexInactivation, TheOperatorRefusesAKeptVertexAndChangesNothing)
 
 TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
 {
-  Loaded wire(VyrTestBodies::Wire());
+  VyrLoadedTopology wire(VyrTestBodies::Wire());
   ASSERT_EQ(wire.loaded, S_OK);
   VyrQelTopVertex* junction = wire.VertexOfDegree(2);
   ASSERT_NE(junction, nullptr);

@@ -30,20 +30,35 @@ private:
   HRESULT SortEdgesByCurvature();
   HRESULT ComputeClusters();
   HRESULT ActivateMicroEdges();
-  HRESULT ProlongEdge(VyrQelTopEdge* edge, VyrQelTopVertex* vertex);
+  // Marks with the curvature cut a chain of edges that continue edge at vertex (modes 1 and 3) or
+  // that start with edge (mode 2), or marks nothing.
+  void ProlongEdge(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, double cosLimit, int mode);
   HRESULT ProlongEdgesFromBorders();
-  HRESULT ProlongDegreeOneVertices();
+  HRESULT ProlongDegreeOneVertices(double cosLimit);
   HRESULT RemoveDegreeOneVertices();
   HRESULT ManageEdgeProlonged();
-  HRESULT RemoveSmallEdges();
+  HRESULT RemoveSmallEdges(double topologySize);
   HRESULT ManageConstraints();
-  VyrQelTopEdge* GetStraighterEdge(VyrQelTopEdge* edge, VyrQelTopVertex* vertex);
+  // The edge at vertex that continues edge the most straightly within cosLimit; previous stands in
+  // for an edge of zero length.
+  VyrQelTopEdge* GetStraighterEdge(VyrQelTopEdge* previous, VyrQelTopEdge* edge, VyrQelTopVertex* vertex,
+                                   double cosLimit);
   void GetVertexEdges(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges);
   int CountCutEdges(VyrQelTopVertex* vertex);
   bool IsCurvatureCut(VyrQelTopEdge* edge);
   bool HasBorderEdge(VyrQelTopVertex* vertex);
-  bool HasAlignedCutEdges(VyrQelTopVertex* vertex);
+  bool HasAlignedCutEdges(VyrQelTopEdge* edge, VyrQelTopVertex* vertex);
   bool IsOnNonManifoldEdge(VyrQelTopVertex* vertex);
+
+  // Edge classes and values.
+  bool IsBorder(const VyrQelTopEdge* edge) const;
+  bool IsTableEdge(const VyrQelTopEdge* edge) const;
+  bool IsVisible(const VyrQelTopEdge* edge) const { return _BorderMode != 0 || IsTableEdge(edge); }
+  double CurvatureOf(const VyrQelTopEdge* edge) const;
+  double TangencyOf(const VyrQelTopEdge* edge) const;
+  VyrQelTopEdge* TableEdge(int index) const;
+  // The marked edges among the external edges at vertex; false when they cannot be listed.
+  bool MarkedExternalEdges(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges);
 
   double _MeshSize = 0.0;
   double _MaxFaceCurvatureAngle = 0.0;

@@ -206,7 +206,8 @@ HRESULT VyrQelTopCurveExplicitation::CollectMeetings(unsigned char externalPath,
         tolerance *= kNarrowConfusionRatio;
       auto confusion = std::make_unique<VyrQelTessCurveInt>();
       VYR_TRY(confusion->Initialize(_Path, curve, edge, TessCurveConfusion));
-      VYR_TRY(_Path->ComputeIntersections(curve, 0.0, pathLength, 0.0, edgeLength, tolerance, confusion.get(), 0));
+      VYR_TRY(_Path->ComputeIntersections(curve, 0.0, pathLength, 0.0, edgeLength, tolerance, confusion.get(),
+                                           /*zones=*/1));
       if (confusion->GetNbInt() == 0)
         searchCrossings = false;
       else
@@ -232,7 +233,8 @@ HRESULT VyrQelTopCurveExplicitation::CollectMeetings(unsigned char externalPath,
       const double tolerance = CrossingTolerance(edge);
       auto crossing = std::make_unique<VyrQelTessCurveInt>();
       VYR_TRY(crossing->Initialize(_Path, curve, edge, TessCurvePointIntersection));
-      VYR_TRY(_Path->ComputeIntersections(curve, 0.0, pathLength, 0.0, edgeLength, tolerance, crossing.get(), 0));
+      VYR_TRY(_Path->ComputeIntersections(curve, 0.0, pathLength, 0.0, edgeLength, tolerance, crossing.get(),
+                                           /*zones=*/0));
       VYR_TRY(crossing->Compute(_VertexTolerance));
       if (crossing->GetNbInt() > 0)
         VYR_TRY(store(crossing));

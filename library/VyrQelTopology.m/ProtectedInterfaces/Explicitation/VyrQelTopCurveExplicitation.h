@@ -12,6 +12,8 @@
 #include "VyrRawColldouble.h"
 #include "VyrResult.h"
 
+#include <vector>
+
 class VyrQelArrayOfPtr;
 class VyrQelMapPtrToPtr;
 class VyrQelTessCurve;
@@ -49,6 +51,11 @@ public:
 
 protected:
   HRESULT ExplicitVertex(VyrQelTopVertexExternal* vertex, VyrQelTopVertex*& explicitVertex);
+  // The meetings of the path with the topology, filtered and sorted along the path: one
+  // VyrQelTessCurveInt per meeting, owned by the caller. S_FALSE when both the intersection and the
+  // confusion tolerance are 0 or less; on a failure the array is emptied.
+  HRESULT ComputeIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end, unsigned char externalPath,
+                               unsigned char owners, VyrQelArrayOfPtr& intersections);
 
   VyrQelMapOfTopologicalObject _Result;
   VyrQelListOfTopologicalObject _CandidateEdges;
@@ -67,13 +74,20 @@ protected:
   unsigned char _WideConfusion = 0;
   unsigned char _LocateOnFaces = 0;
 
-private:
+public:
   // One meeting of the path with an object, as FilterIntersections weighs it.
   struct FilterEntry;
 
-  // S_FALSE when there is nothing to compute; intersections receives VyrQelTessCurveInt objects.
-  HRESULT ComputeIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end, unsigned char externalPath,
-                               unsigned char owners, VyrQelArrayOfPtr& intersections);
+private:
+
+  // The edges to test, into the candidate list; for a path with owner faces also those faces with
+  // their ranges along the path (pairs) and, for each edge, the list of its owner faces (owned by
+  // the map's caller).
+  void CollectCandidateEdges(unsigned char owners, VyrQelListOfTopologicalObject& ownerFaces,
+                             std::vector<double>& ownerRanges, VyrQelMapPtrToPtr& edgeFaces);
+  // The raw crossings and confusions with the candidate edges and the isolated vertices.
+  HRESULT CollectMeetings(unsigned char externalPath, VyrQelArrayOfPtr& intersections);
+  double CrossingTolerance(VyrQelTopEdge* edge) const;
   HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
                               VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
                               VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);
@@ -90,4 +104,10 @@ private:
                          double confusionTolerance, VyrQelMapOfTopologicalObject& result);
   // The sum of the distances to the path of six samples of the entry's curve between t0 and t1.
   void ComputeConfusionDistance(FilterEntry& entry, double t0, double t1, VyrQelTessCurve* path, double& sum);
+  // Overlapping confusions, in passes: split at each other's ends or the worse one dropped. E_FAIL
+  // when the passes do not settle.
+  HRESULT ResolveOverlappingConfusions(std::vector<FilterEntry>& entries, double epsA);
+  // Consecutive confusions of one edge become one; of two edges they meet halfway.
+  void JoinTouchingConfusions(std::vector<FilterEntry>& entries, double epsA);
+  void SplitConfusion(std::vector<FilterEntry>& entries, int index, double at);
 };

@@ -81,12 +81,21 @@ public:
   VyrQelTopVertex* GetVertex() const { return _Vertex; }
   VyrQelTopEdge* GetCrossedEdge() const { return _CrossedEdge; }
   VyrQelTopSplitStep* GetNext() const { return _Next; }
+  // The existing edge that the step's piece of curve runs along (an explicitation reuses it).
+  VyrQelTopEdge* GetConfusionEdge() const { return _ConfusionEdge; }
   void SetVertex(VyrQelTopVertex* vertex) { _Vertex = vertex; }
+  void SetAbscissa(double abscissa) { _Abscissa = abscissa; }
+  void SetCrossedEdge(VyrQelTopEdge* edge) { _CrossedEdge = edge; }
+  void SetConfusionEdge(VyrQelTopEdge* edge) { _ConfusionEdge = edge; }
+  // Takes over the caller's reference; the previous curve is not released.
+  void SetCurve(VyrQelTessCurve* curve) { _Curve = curve; }
+  void SetNext(VyrQelTopSplitStep* next) { _Next = next; }
 
 private:
   double _Abscissa = -1.0;            // on the crossed edge
   VyrQelTessCurve* _Curve = nullptr;  // one reference
   VyrQelTopVertex* _Vertex = nullptr;
   VyrQelTopEdge* _CrossedEdge = nullptr;
+  VyrQelTopEdge* _ConfusionEdge = nullptr;
   VyrQelTopSplitStep* _Next = nullptr;
 };

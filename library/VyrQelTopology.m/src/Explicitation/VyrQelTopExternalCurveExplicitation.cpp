@@ -3,25 +3,6 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 
-VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation(VyrQelTopManager* manager,
-                                                         unsigned char wideConfusion)
-    : _Manager(manager),
-      _WideConfusion(wideConfusion)
-{}
-
-VyrQelTopCurveExplicitation::~VyrQelTopCurveExplicitation()
-{
-  if (_Path)
-    _Path->Release();
-  _Path = nullptr;
-  _Manager = nullptr;
-  _StartVertex = _EndVertex = nullptr;
-  _Domain = nullptr;
-  _ExternalEdge = nullptr;
-  _AreaManager = nullptr;
-  _Result.Reset();
-}
-
 VyrQelTopExternalCurveExplicitation::VyrQelTopExternalCurveExplicitation(VyrQelTopManager* manager,
                                                                          unsigned char wideConfusion)
     : VyrQelTopCurveExplicitation(manager, wideConfusion)

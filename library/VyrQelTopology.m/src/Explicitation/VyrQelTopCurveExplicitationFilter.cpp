@@ -1,0 +1,791 @@
+// The clean-up of the raw meetings of a path with the topology: false crossings at curve ends and
+// false confusions go, crossings near a vertex come onto it, overlapping confusions are resolved and
+// touching ones of one edge joined, crossings inside confusions go, and what is left is sorted along
+// the path with one record per meeting.
+#include "VyrQelTopCurveExplicitation.h"
+
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopExplicitationGeometry.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+using Geometry = VyrQelTopExplicitationGeometry;
+
+constexpr double kVertexToleranceShare = 0.001;  // epsA: of the vertex tolerance
+constexpr double kScaledEpsilon = 1e-06;         // epsD: times the scale factor
+constexpr double kMinimumCosine = 0.15;          // below: the curves cross, no confusion
+constexpr double kAlignedCosine = 0.99;
+constexpr double kInactiveAlignedCosine = 0.9999;
+constexpr double kGapRatio = 0.15;
+constexpr double kShortCurveRatio = 0.1;       // of the topology size
+constexpr double kLongFreeEdgeRatio = 7.0;     // of the topology size
+constexpr double kFalseCrossingRatio = 0.1;    // of the intersection tolerance
+constexpr double kResolutionPassesPerConfusion = 25.0;
+constexpr double kCloseCrossingsRatio = 0.012;  // of the topology size
+constexpr double kSameWayCosine = 0.999;
+constexpr double kAcrossCosine = 0.1;
+constexpr double kTangentStep = 0.001;
+constexpr unsigned kCloseCrossingsVersion = 5;
+
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
+}  // namespace
+
+struct VyrQelTopCurveExplicitation::FilterEntry
+{
+  double confusionDistance = DBL_MAX;
+  double a[3] = {-1.0, -1.0, -1.0};
+  double b[3] = {-1.0, -1.0, -1.0};
+  double distance = 0.0;
+  VyrQelTopologicalObject* object = nullptr;
+  VyrQelTessCurve* curve = nullptr;  // one reference
+  VyrQelTopVertex* startSide = nullptr;
+  VyrQelTopVertex* endSide = nullptr;
+  int orientation = 0;
+  int kind = 0;
+  int type = 0;
+  bool keep = true;
+
+  double Position() const { return type == TessCurveConfusion ? a[0] : a[2]; }
+  bool IsConfusion() const { return type == TessCurveConfusion; }
+  VyrQelTopEdge* Edge() const
+  {
+    return object && object->GetDimension() == VyrQelTopologicalDimension::Edge ? static_cast<VyrQelTopEdge*>(object)
+                                                                                 : nullptr;
+  }
+  double CurveLength() const { return Geometry::Length(curve); }
+  // The met abscissa matching a path abscissa inside the confusion, by proportion.
+  double MetAbscissa(double s) const
+  {
+    const double span = a[1] - a[0];
+    const double ratio = span > 0.0 ? (s - a[0]) / span : 0.0;
+    return orientation >= 0 ? b[0] + ratio * (b[1] - b[0]) : b[1] - ratio * (b[1] - b[0]);
+  }
+};
+
+void VyrQelTopCurveExplicitation::ComputeConfusionDistance(FilterEntry& entry, double t0, double t1,
+                                                           VyrQelTessCurve* path, double& sum)
+{
+  if (!entry.curve || !path)
+    return;
+  const double length = entry.CurveLength();
+  const double low = std::clamp(std::min(t0, t1), 0.0, length);
+  const double high = std::clamp(std::max(t0, t1), 0.0, length);
+  sum = 0.0;
+  for (int k = 0; k <= 5; ++k)
+  {
+    double distance = 0.0;
+    Geometry::Project(path, Geometry::PointAt(entry.curve, low + k * 0.2 * (high - low)), distance);
+    sum += distance;
+  }
+}
+
+namespace
+{
+using Entry = VyrQelTopCurveExplicitation::FilterEntry;
+
+// The state of one run of the filter: the entries, their order along the path, the vertex groups.
+class IntersectionFilter
+{
+public:
+  std::vector<Entry> entries;
+  std::vector<int> order;  // indices of the entries, sorted by position along the path
+  // The vertices that crossings are attached to, in the order met, each with its entries.
+  std::vector<std::pair<VyrQelTopVertex*, std::vector<int>>> groups;
+  int confusions = 0;
+
+  ~IntersectionFilter()
+  {
+    for (Entry& entry : entries)
+      Drop(entry);
+  }
+
+  static void Drop(Entry& entry)
+  {
+    entry.keep = false;
+    if (entry.curve)
+      entry.curve->Release();
+    entry.curve = nullptr;
+  }
+
+  int AddEntry(const Entry& entry)
+  {
+    if (entry.curve)
+      entry.curve->AddRef();
+    entries.push_back(entry);
+    return static_cast<int>(entries.size()) - 1;
+  }
+
+  void Sort()
+  {
+    order.resize(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int i, int j) { return entries[i].Position() < entries[j].Position(); });
+  }
+
+  void AddToGroup(VyrQelTopVertex* vertex, int index)
+  {
+    for (auto& [grouped, members] : groups)
+      if (grouped == vertex)
+      {
+        members.push_back(index);
+        return;
+      }
+    groups.push_back({vertex, {index}});
+  }
+};
+}  // namespace
+
+HRESULT VyrQelTopCurveExplicitation::FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
+                                                         VyrQelListOfTopologicalObject& ownerFaces,
+                                                         const double* ownerRanges, VyrQelMapPtrToPtr& edgeFaces,
+                                                         VyrQelArrayOfPtr& intersections)
+{
+  VyrQelTopGlobalSpecifications* specifications = _Manager ? _Manager->GetMeshSpecs() : nullptr;
+  if (!_Path || !_Manager || !specifications)
+    return E_FAIL;
+  bool anyRecord = false;
+  for (void* item : intersections)
+    if (item && static_cast<VyrQelTessCurveInt*>(item)->GetNbInt() > 0)
+      anyRecord = true;
+  if (!anyRecord)
+    return S_OK;
+
+  const double topologySize = specifications->GetMaxSize();
+  const double resolution = specifications->GetGeomTolerance();
+  const double epsA = kVertexToleranceShare * _VertexTolerance;
+  const double lenTol = topologySize > 10.0 * resolution ? 10.0 * resolution : 0.01 * topologySize;
+  const double epsD = kScaledEpsilon * specifications->GetScaleFactor();
+  const double pathLength = Geometry::Length(_Path);
+  const bool externalPath = _ExternalEdge != nullptr;
+  const bool print = Geometry::Print();
+
+  // The vertices marked here are those that a crossing comes close to without lying at them.
+  _Manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);
+  const VyrScopeExit releaseKey([this] { _Manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex); });
+
+  IntersectionFilter filter;
+  try
+  {
+    // Classification of every record.
+    for (void* item : intersections)
+    {
+      auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
+      VyrQelTessCurve* first = nullptr;
+      VyrQelTessCurve* second = nullptr;
+      void* support = nullptr;
+      TessCurveIntersectionType type = TessCurvePointIntersection;
+      if (!meeting)
+        continue;
+      meeting->GetData(first, second, support, type);
+      if (first != _Path || !support)
+        continue;
+      auto* object = static_cast<VyrQelTopologicalObject*>(support);
+      VyrQelTopVertex* objectStart = nullptr;
+      VyrQelTopVertex* objectEnd = nullptr;
+      VyrQelTopEdge* edge = nullptr;
+      if (object->GetDimension() == VyrQelTopologicalDimension::Edge)
+      {
+        edge = static_cast<VyrQelTopEdge*>(object);
+        edge->GetCurrentVertices(objectStart, objectEnd);
+        if (!objectStart)
+          continue;
+      }
+      else
+      {
+        objectStart = objectEnd = static_cast<VyrQelTopVertex*>(object);
+      }
+      const double metLength = Geometry::Length(second);
+
+      for (int i = 1; i <= meeting->GetNbInt(); ++i)
+      {
+        Entry entry;
+        entry.object = object;
+        entry.curve = second;
+        entry.type = type;
+        if (FAILED(meeting->GetInt(i, entry.a, entry.b, entry.distance, entry.orientation, entry.kind)))
+          continue;
+        double* a = entry.a;
+        double* b = entry.b;
+
+        if (type == TessCurvePointIntersection)
+        {
+          if (externalPath)
+          {
+            if (entry.kind == 2)
+              entry.distance = (Geometry::PointAt(_Path, a[2]) - Geometry::PointAt(second, b[2])).Norm();
+            if (edge && !edge->IsActive() && entry.distance > kFalseCrossingRatio * _IntersectionTolerance &&
+                (a[0] < epsD || pathLength - a[1] < epsD || b[0] < epsD || metLength - b[1] < epsD))
+            {
+              if (print)
+                Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse "
+                                  "intersection avec edge = %u, path [%f, %f], topo [%f, %f], dist = %f\n",
+                                  object->GetTag(), a[0], a[1], b[0], b[1], entry.distance);
+              continue;
+            }
+          }
+          VyrQelTopVertex* attached = nullptr;
+          double alongCurve = 0.0;
+          if (b[2] > metLength - _VertexTolerance && metLength - b[2] < b[2])
+          {
+            attached = objectEnd;
+            alongCurve = metLength - b[2];
+          }
+          else if (b[2] < _VertexTolerance)
+          {
+            attached = objectStart;
+            alongCurve = b[2];
+          }
+          if (attached && !(attached->GetDegree(0) > 1 && attached->IsActive() && attached->IsExternal()))
+            attached = nullptr;
+          entry.startSide = entry.endSide = attached;
+          const int index = filter.AddEntry(entry);
+          if (attached)
+          {
+            filter.AddToGroup(attached, index);
+            if (alongCurve > epsD && alongCurve < lenTol)
+              attached->SetCurrentKey();
+          }
+          continue;
+        }
+
+        // A confusion.
+        const auto chordCosine = [&] {
+          return Geometry::Cosine(Geometry::PointAt(_Path, a[1]) - Geometry::PointAt(_Path, a[0]),
+                                  Geometry::PointAt(second, b[1]) - Geometry::PointAt(second, b[0]));
+        };
+        double cosine = chordCosine();
+        double pathSpan = a[1] - a[0];
+        double metSpan = b[1] - b[0];
+        if (std::abs(cosine) < kMinimumCosine || pathSpan < epsA || metSpan < epsA)
+          continue;
+        if (std::abs(cosine) < kAlignedCosine)
+        {
+          if (metLength < kShortCurveRatio * topologySize &&
+              _Path->GetTurningAngle(epsD * epsD) > std::numbers::pi / 3.0)
+          {
+            double startDistance = DBL_MAX;
+            double endDistance = DBL_MAX;
+            const double onStart = Geometry::Project(_Path, Geometry::PointAt(second, b[0]), startDistance);
+            const double onEnd = Geometry::Project(_Path, Geometry::PointAt(second, b[1]), endDistance);
+            bool corrected = false;
+            if (startDistance < epsD)
+            {
+              a[cosine > 0.0 ? 0 : 1] = onStart;
+              corrected = true;
+            }
+            if (endDistance < epsD)
+            {
+              a[cosine > 0.0 ? 1 : 0] = onEnd;
+              corrected = true;
+            }
+            if (corrected)
+            {
+              pathSpan = a[1] - a[0];
+              Print()->TraPrint("FilterPathIntersections : Confusion corrig\xe9" "e pour l'edge %u, cos = %f, "
+                                "lpath = %f, lcurve = %f \n",
+                                object->GetTag(), cosine, pathSpan, metSpan);
+              cosine = chordCosine();
+            }
+          }
+          if (std::abs(cosine) < kAlignedCosine)
+          {
+            const VyrMathVector metStart = Geometry::PointAt(second, b[0]);
+            const VyrMathVector metEnd = Geometry::PointAt(second, b[1]);
+            const VyrMathVector pathStart = Geometry::PointAt(_Path, a[0]);
+            const VyrMathVector pathEnd = Geometry::PointAt(_Path, a[1]);
+            const double gap = cosine > 0.0
+                                   ? std::max((metStart - pathStart).Norm(), (metEnd - pathEnd).Norm())
+                                   : std::max((metStart - pathEnd).Norm(), (metEnd - pathStart).Norm());
+            const double shorter = std::min(pathSpan, metSpan);
+            if (shorter <= 0.0 || gap * std::abs(cosine) / shorter > kGapRatio)
+              continue;
+          }
+        }
+        if (externalPath && edge && !edge->IsActive() && std::abs(cosine) < kInactiveAlignedCosine)
+          continue;
+
+        const bool longFreeStraight = edge && edge->IsFree() && meeting->IsStraight(i) &&
+                                      std::max(pathSpan, metSpan) > kLongFreeEdgeRatio * topologySize;
+        if (!longFreeStraight)
+        {
+          const bool startAtEdgeEnd = cosine > 0.0 ? b[0] < epsA : b[1] > metLength - epsA;
+          const bool endAtEdgeEnd = cosine > 0.0 ? b[1] > metLength - epsA : b[0] < epsA;
+          const bool startSideOk = a[0] < epsA || startAtEdgeEnd;
+          const bool endSideOk = a[1] > pathLength - epsA || endAtEdgeEnd;
+          if (!startSideOk || !endSideOk)
+            continue;
+        }
+
+        entry.orientation = cosine < 0.0 ? -1 : 1;
+        const bool atEdgeStart = b[0] < epsA;
+        const bool atEdgeEnd = b[1] > metLength - epsA;
+        if (entry.orientation > 0)
+        {
+          entry.startSide = atEdgeStart ? objectStart : nullptr;
+          entry.endSide = atEdgeEnd ? objectEnd : nullptr;
+        }
+        else
+        {
+          entry.startSide = atEdgeEnd ? objectEnd : nullptr;
+          entry.endSide = atEdgeStart ? objectStart : nullptr;
+        }
+        if (std::abs(cosine) > kAlignedCosine)
+        {
+          double distance = 0.0;
+          double coordinates[3];
+          if (entry.startSide)
+          {
+            entry.startSide->GetCurrentCoor(coordinates);
+            a[0] = Geometry::Project(_Path, VyrMathVector(coordinates), distance);
+          }
+          if (entry.endSide)
+          {
+            entry.endSide->GetCurrentCoor(coordinates);
+            a[1] = Geometry::Project(_Path, VyrMathVector(coordinates), distance);
+          }
+          const int startSlot = entry.orientation > 0 ? 0 : 1;
+          if (a[0] < epsA)
+          {
+            const double onEdge = Geometry::Project(second, Geometry::PointAt(_Path, 0.0), distance);
+            if (startSlot == 0 ? onEdge < b[1] : onEdge > b[0])
+              b[startSlot] = onEdge;
+          }
+          if (a[1] > pathLength - epsA)
+          {
+            const double onEdge = Geometry::Project(second, Geometry::PointAt(_Path, pathLength), distance);
+            if (startSlot == 0 ? onEdge > b[0] : onEdge < b[1])
+              b[1 - startSlot] = onEdge;
+          }
+          if (std::abs(a[1] - a[0]) < 0.01 * epsA)
+          {
+            if (print)
+              Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse confusion "
+                                "path [%f, %f], topo [%f, %f] \n",
+                                a[0], a[1], b[0], b[1]);
+            continue;
+          }
+        }
+        VyrQelTopVertex* edgeAtPathStart = entry.orientation > 0 ? objectStart : objectEnd;
+        VyrQelTopVertex* edgeAtPathEnd = entry.orientation > 0 ? objectEnd : objectStart;
+        if (start && a[0] < epsA && edgeAtPathStart != start)
+          continue;
+        if (end && a[1] > pathLength - epsA && edgeAtPathEnd != end)
+          continue;
+        if (a[1] - a[0] < epsA || b[1] - b[0] < epsA)
+          continue;
+        ComputeConfusionDistance(entry, b[0], b[1], _Path, entry.confusionDistance);
+        filter.AddEntry(entry);
+        ++filter.confusions;
+      }
+    }
+    for (void* item : intersections)
+      delete static_cast<VyrQelTessCurveInt*>(item);
+    intersections.RemoveAll();
+
+    if (filter.confusions > 0)
+    {
+      VYR_TRY(ResolveOverlappingConfusions(filter.entries, epsA));
+      JoinTouchingConfusions(filter.entries, epsA);
+      // Crossings inside a confusion belong to it.
+      filter.Sort();
+      for (const Entry& confusion : filter.entries)
+        if (confusion.keep && confusion.IsConfusion())
+          for (Entry& crossing : filter.entries)
+            if (crossing.keep && !crossing.IsConfusion() && crossing.a[2] >= confusion.a[0] - epsA &&
+                crossing.a[2] <= confusion.a[1] + epsA)
+              IntersectionFilter::Drop(crossing);
+    }
+
+    filter.Sort();
+    // Several crossings at one vertex: the nearest stays.
+    for (auto& [vertex, members] : filter.groups)
+    {
+      std::vector<int> kept;
+      for (int index : members)
+        if (filter.entries[index].keep && filter.entries[index].startSide)
+          kept.push_back(index);
+      if (kept.size() < 2)
+        continue;
+      int winner = kept.front();
+      for (int index : kept)
+        if (filter.entries[index].distance < filter.entries[winner].distance)
+          winner = index;
+      if (vertex->HasCurrentKey())
+      {
+        for (int index : kept)
+          if (index != winner)
+            IntersectionFilter::Drop(filter.entries[index]);
+        continue;
+      }
+      std::size_t remaining = kept.size();
+      for (int index : kept)
+      {
+        if (remaining <= 1)
+          break;
+        Entry& entry = filter.entries[index];
+        VyrQelTopVertex* objectStart = nullptr;
+        VyrQelTopVertex* objectEnd = nullptr;
+        if (VyrQelTopEdge* edge = entry.Edge())
+          edge->GetCurrentVertices(objectStart, objectEnd);
+        const double metLength = entry.CurveLength();
+        const bool exactly = (vertex == objectStart && entry.b[2] < epsD) ||
+                             (vertex == objectEnd && entry.b[2] > metLength - epsD);
+        if (exactly)
+        {
+          IntersectionFilter::Drop(entry);
+          --remaining;
+        }
+      }
+    }
+
+    // Crossings of an edge outside the stretch of the path that runs in the edge's faces.
+    if (ownerFaces.Size() > 0 && ownerRanges)
+      for (Entry& entry : filter.entries)
+      {
+        if (!entry.keep || entry.IsConfusion())
+          continue;
+        void* value = nullptr;
+        if (edgeFaces.Lookup(entry.object, value) < 0 || !value)
+          continue;
+        const double widen = 0.5 * _IntersectionTolerance;
+        bool inside = false;
+        for (VyrQelTopologicalObject* face : *static_cast<VyrQelListOfTopologicalObject*>(value))
+        {
+          const int position = ownerFaces.Locate(face);
+          if (position <= 0)
+            continue;
+          const double low = ownerRanges[2 * (position - 1)] - widen;
+          const double high = ownerRanges[2 * (position - 1) + 1] + widen;
+          if (entry.a[2] >= low && entry.a[2] <= high)
+            inside = true;
+        }
+        if (!inside)
+        {
+          if (print)
+            Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Suppression une intersection en "
+                              "dehors des abscisses limites edge = %u, abscPath = %g \n",
+                              entry.object->GetTag(), entry.a[2]);
+          IntersectionFilter::Drop(entry);
+        }
+      }
+
+    // Two crossings of one edge close together, along it: the path only grazes the edge.
+    if (_Manager->GetTopologyVersion() > kCloseCrossingsVersion && externalPath && filter.confusions == 0 &&
+        filter.entries.size() >= 2)
+    {
+      std::vector<int> kept;
+      for (int index : filter.order)
+        if (filter.entries[index].keep)
+          kept.push_back(index);
+      const double close = kCloseCrossingsRatio * topologySize;
+      for (std::size_t k = 0; k + 1 < kept.size(); ++k)
+      {
+        Entry& current = filter.entries[kept[k]];
+        const Entry& next = filter.entries[kept[k + 1]];
+        if (current.object != next.object || std::abs(current.b[2] - next.b[2]) >= close ||
+            std::abs(current.a[2] - next.a[2]) >= close)
+          continue;
+        const VyrMathVector onEdge = Geometry::PointAt(current.curve, next.b[2]) - Geometry::PointAt(current.curve, current.b[2]);
+        const VyrMathVector onPath = Geometry::PointAt(_Path, next.a[2]) - Geometry::PointAt(_Path, current.a[2]);
+        if (Geometry::Cosine(onEdge, onPath) <= kSameWayCosine)
+          continue;
+        double tangent[3] = {0.0, 0.0, 0.0};
+        if (FAILED(_Path->GetTangent(current.a[0], tangent, kTangentStep, 0)))
+          continue;
+        if (std::abs(Geometry::Cosine(VyrMathVector(tangent), onEdge)) >= kAcrossCosine)
+          continue;
+        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Traitement de 2 intersections proches "
+                          "pour l'edge : curPath  [%f, %f], nextPath [%f, %f], curTopo [%f, %f], nextTopo [%f, %f] \n",
+                          current.a[0], current.a[1], next.a[0], next.a[1], current.b[0], current.b[1], next.b[0],
+                          next.b[1]);
+        IntersectionFilter::Drop(current);
+      }
+    }
+
+    // The result, in path order.
+    filter.Sort();
+    for (int index : filter.order)
+    {
+      const Entry& entry = filter.entries[index];
+      if (!entry.keep)
+        continue;
+      auto meeting = std::make_unique<VyrQelTessCurveInt>();
+      VYR_TRY(meeting->Initialize(_Path, entry.curve, entry.object, static_cast<TessCurveIntersectionType>(entry.type)));
+      VYR_TRY(meeting->Append(entry.a[0], entry.a[1], entry.a[2], entry.b[0], entry.b[1], entry.b[2], entry.distance,
+                              entry.orientation, entry.kind));
+      VyrQelTessCurveInt* raw = meeting.release();
+      if (FAILED(intersections.Append(raw)))
+      {
+        delete raw;
+        return E_FAIL;
+      }
+    }
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+namespace
+{
+std::vector<int> SortedOrder(const std::vector<Entry>& entries)
+{
+  std::vector<int> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&entries](int i, int j) { return entries[i].Position() < entries[j].Position(); });
+  return order;
+}
+
+bool ShareAttachedVertex(const Entry& first, const Entry& second)
+{
+  for (VyrQelTopVertex* vertex : {first.startSide, first.endSide})
+    if (vertex && (vertex == second.startSide || vertex == second.endSide))
+      return true;
+  return false;
+}
+
+int CountConfusions(const std::vector<Entry>& entries)
+{
+  return static_cast<int>(
+      std::count_if(entries.begin(), entries.end(), [](const Entry& entry) { return entry.keep && entry.IsConfusion(); }));
+}
+}  // namespace
+
+void VyrQelTopCurveExplicitation::SplitConfusion(std::vector<FilterEntry>& entries, int index, double at)
+{
+  FilterEntry first = entries[static_cast<std::size_t>(index)];
+  FilterEntry second = first;
+  const double metAt = first.MetAbscissa(at);
+  first.a[1] = second.a[0] = at;
+  first.endSide = nullptr;
+  second.startSide = nullptr;
+  if (first.orientation >= 0)
+    first.b[1] = second.b[0] = metAt;
+  else
+    first.b[0] = second.b[1] = metAt;
+  for (FilterEntry* part : {&first, &second})
+  {
+    part->a[2] = 0.5 * (part->a[0] + part->a[1]);
+    part->b[2] = 0.5 * (part->b[0] + part->b[1]);
+    part->keep = true;
+    if (part->curve)
+      part->curve->AddRef();
+    ComputeConfusionDistance(*part, part->b[0], part->b[1], _Path, part->confusionDistance);
+  }
+  FilterEntry& old = entries[static_cast<std::size_t>(index)];
+  old.keep = false;
+  if (old.curve)
+    old.curve->Release();
+  old.curve = nullptr;
+  // Room grows the way the work arrays always have: twice their size and two.
+  if (entries.size() + 2 > entries.capacity())
+    entries.reserve(2 * entries.size() + 2);
+  entries.push_back(first);
+  entries.push_back(second);
+}
+
+HRESULT VyrQelTopCurveExplicitation::ResolveOverlappingConfusions(std::vector<FilterEntry>& entries, double epsA)
+{
+  const double topologySize = _Manager->GetMeshSpecs()->GetMaxSize();
+  const double tolerance = _VertexTolerance;
+  const int maximumPasses = static_cast<int>(kResolutionPassesPerConfusion * CountConfusions(entries));
+  const auto drop = [](FilterEntry& entry) {
+    entry.keep = false;
+    if (entry.curve)
+      entry.curve->Release();
+    entry.curve = nullptr;
+  };
+
+  for (int pass = 0;; ++pass)
+  {
+    if (pass >= maximumPasses)
+    {
+      if (Geometry::Print())
+        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Nombre d'it\xe9rations d\xe9pass\xe9s ( %i ) \n",
+                          pass);
+      return E_FAIL;
+    }
+    const std::vector<int> order = SortedOrder(entries);
+    bool split = false;
+    for (std::size_t i = 0; i < order.size() && !split; ++i)
+    {
+      const int first = order[i];
+      for (std::size_t j = i + 1; j < order.size() && !split; ++j)
+      {
+        FilterEntry& current = entries[static_cast<std::size_t>(first)];
+        if (!current.keep || !current.IsConfusion())
+          break;
+        const int second = order[j];
+        FilterEntry& next = entries[static_cast<std::size_t>(second)];
+        if (!next.keep || !next.IsConfusion())
+          continue;
+        if (next.a[0] >= current.a[1] + epsA)
+          break;
+        const double low = std::max(current.a[0], next.a[0]);
+        const double high = std::min(current.a[1], next.a[1]);
+        if (high - low <= epsA || ShareAttachedVertex(current, next))
+          continue;
+
+        double currentDistance = 0.0;
+        double nextDistance = 0.0;
+        ComputeConfusionDistance(current, current.MetAbscissa(low), current.MetAbscissa(high), _Path,
+                                 currentDistance);
+        ComputeConfusionDistance(next, next.MetAbscissa(low), next.MetAbscissa(high), _Path, nextDistance);
+        const double currentLength = current.a[1] - current.a[0];
+        const double nextLength = next.a[1] - next.a[0];
+        // A long confusion wins over a much shorter one.
+        if (currentLength > topologySize && nextLength < topologySize && nextLength < 0.5 * currentLength)
+          currentDistance = 0.0;
+        if (nextLength > topologySize && currentLength < topologySize && currentLength < 0.5 * nextLength)
+          nextDistance = 0.0;
+
+        const bool startTogether = std::abs(next.a[0] - current.a[0]) <= tolerance;
+        if (startTogether && next.a[1] < current.a[1] - tolerance)
+        {
+          SplitConfusion(entries, first, entries[static_cast<std::size_t>(second)].a[1]);
+          split = true;
+        }
+        else if (startTogether && next.a[1] > current.a[1] + tolerance)
+        {
+          SplitConfusion(entries, second, entries[static_cast<std::size_t>(first)].a[1]);
+          split = true;
+        }
+        else if (startTogether)
+        {
+          VyrQelTopEdge* currentEdge = current.Edge();
+          VyrQelTopEdge* nextEdge = next.Edge();
+          const bool currentActive = currentEdge && currentEdge->IsActive();
+          const bool nextActive = nextEdge && nextEdge->IsActive();
+          const bool currentDouble = currentEdge && currentEdge->IsDouble();
+          const bool nextDouble = nextEdge && nextEdge->IsDouble();
+          if (currentActive != nextActive)
+            drop(currentActive ? next : current);
+          else if (currentDouble != nextDouble)
+            drop(currentDouble ? current : next);
+          else if (nextDistance < currentDistance)
+            drop(current);
+          else if (currentDistance < nextDistance)
+            drop(next);
+          else
+            drop(current);
+        }
+        else if (next.a[0] > current.a[0] + tolerance)
+        {
+          if (next.a[1] >= current.a[1] - tolerance || nextDistance <= currentDistance)
+          {
+            SplitConfusion(entries, first, entries[static_cast<std::size_t>(second)].a[0]);
+            split = true;
+          }
+          else
+          {
+            drop(next);
+          }
+        }
+        else
+        {
+          if (Geometry::Print())
+            Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Confusion non trait\xe9" "e cur [%f, %f], "
+                              "next [%f, %f] \n",
+                              current.a[0], current.a[1], next.a[0], next.a[1]);
+          drop(current);
+          drop(next);
+        }
+      }
+    }
+    if (!split)
+      return S_OK;
+  }
+}
+
+void VyrQelTopCurveExplicitation::JoinTouchingConfusions(std::vector<FilterEntry>& entries, double epsA)
+{
+  const std::vector<int> order = SortedOrder(entries);
+  int previous = -1;
+  for (int index : order)
+  {
+    FilterEntry& next = entries[static_cast<std::size_t>(index)];
+    if (!next.keep || !next.IsConfusion())
+      continue;
+    if (previous < 0)
+    {
+      previous = index;
+      continue;
+    }
+    FilterEntry& current = entries[static_cast<std::size_t>(previous)];
+    if (next.a[0] >= current.a[1] + epsA)
+    {
+      previous = index;
+      continue;
+    }
+    if (current.object != next.object)
+    {
+      // Two edges meet: the confusions meet halfway.
+      const double middle = 0.5 * (current.a[1] + next.a[0]);
+      current.a[1] = next.a[0] = middle;
+      previous = index;
+      continue;
+    }
+    VyrQelTopVertex* objectStart = nullptr;
+    VyrQelTopVertex* objectEnd = nullptr;
+    if (VyrQelTopEdge* edge = current.Edge())
+      edge->GetCurrentVertices(objectStart, objectEnd);
+    if (objectStart && objectStart == objectEnd)
+    {
+      // On a closed edge only contiguous pieces of the edge are one confusion.
+      const double gap = current.orientation >= 0 ? std::abs(next.b[0] - current.b[1]) : std::abs(current.b[0] - next.b[1]);
+      if (gap >= _ConfusionTolerance)
+      {
+        previous = index;
+        continue;
+      }
+    }
+    if (Geometry::Print())
+      Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Concatenation de confusion orient = %i, "
+                        "curPath  [%f, %f], nextPath [%f, %f], curTopo [%f, %f], nextTopo [%f, %f]  \n",
+                        current.orientation, current.a[0], current.a[1], next.a[0], next.a[1], current.b[0],
+                        current.b[1], next.b[0], next.b[1]);
+    current.a[1] = next.a[1];
+    current.b[0] = std::min(current.b[0], next.b[0]);
+    current.b[1] = std::max(current.b[1], next.b[1]);
+    current.a[2] = 0.5 * (current.a[0] + current.a[1]);
+    current.b[2] = 0.5 * (current.b[0] + current.b[1]);
+    current.endSide = next.endSide;
+    // Pieces of one curve are already that curve; distinct curves are chained in path order.
+    if (current.curve && next.curve && current.curve != next.curve)
+    {
+      VyrQelTessCurve* const parts[2] = {current.orientation >= 0 ? current.curve : next.curve,
+                                          current.orientation >= 0 ? next.curve : current.curve};
+      const int orientations[2] = {1, 1};
+      auto* joined = new VyrQelTessCurve(2, parts, orientations);
+      current.curve->Release();
+      current.curve = joined;
+    }
+    next.keep = false;
+    if (next.curve)
+      next.curve->Release();
+    next.curve = nullptr;
+  }
+}

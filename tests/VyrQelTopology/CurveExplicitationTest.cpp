@@ -1,0 +1,171 @@
+// The meetings of a path with the topology of the 100 x 50 plate: crossings of its edges, a crossing
+// at a corner shared by two edges, and confusions along an edge, kept or filtered.
+#include "TopologyFixture.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
+#include "VyrQelTopCurveExplicitation.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// Opens the search of meetings to the test.
+class Explicitation : public VyrQelTopCurveExplicitation
+{
+public:
+  using VyrQelTopCurveExplicitation::ComputeIntersections;
+  using VyrQelTopCurveExplicitation::VyrQelTopCurveExplicitation;
+};
+
+struct Meeting
+{
+  VyrQelTopologicalObject* object;
+  int type;
+  double a[3];
+  double b[3];
+  int orientation;
+};
+
+class PlateMeetings : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(plate.initialized, S_OK);
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&plate.topology);
+    ASSERT_EQ(load->Execute(), S_OK);
+    plate.manager->GetMeshSpecs()->LoadParameters();
+    size = plate.manager->GetMeshSpecs()->GetMaxSize();
+    ASSERT_GT(size, 0.0);
+    ExpectTopologySound(*plate.manager);
+  }
+
+  // The meetings of the straight path from one point to another.
+  std::vector<Meeting> Meet(const double from[3], const double to[3], double intersection, double confusion,
+                            unsigned char externalPath, HRESULT& result)
+  {
+    const std::vector<double> points = {from[0], from[1], from[2], to[0], to[1], to[2]};
+    return Meet(points, intersection, confusion, externalPath, result);
+  }
+
+  // The meetings of a polyline path (three coordinates a point).
+  std::vector<Meeting> Meet(const std::vector<double>& points, double intersection, double confusion,
+                            unsigned char externalPath, HRESULT& result)
+  {
+    VyrQelTessCurve* path =
+        new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
+    VyrQelTopVertex* vertex = plate.manager->GetFirstVertex();
+    Explicitation explicitation(plate.manager.get(), 0);
+    EXPECT_EQ(explicitation.SetPath(path, vertex, vertex, nullptr, 0.005 * size, intersection, confusion, nullptr, 0, 0),
+              S_OK);
+    path->Release();
+    VyrQelArrayOfPtr found;
+    result = explicitation.ComputeIntersections(nullptr, nullptr, externalPath, 0, found);
+    std::vector<Meeting> meetings;
+    for (void* item : found)
+    {
+      auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
+      EXPECT_EQ(meeting->GetNbInt(), 1);
+      VyrQelTessCurve* first = nullptr;
+      VyrQelTessCurve* second = nullptr;
+      void* object = nullptr;
+      TessCurveIntersectionType type = TessCurvePointIntersection;
+      meeting->GetData(first, second, object, type);
+      Meeting m{static_cast<VyrQelTopologicalObject*>(object), type, {}, {}, 0};
+      double distance = 0.0;
+      int kind = 0;
+      meeting->GetInt(1, m.a, m.b, distance, m.orientation, kind);
+      meetings.push_back(m);
+      delete meeting;
+    }
+    return meetings;
+  }
+
+  VyrTestTopologyOf plate{VyrTestBodies::Plate()};
+  double size = 0.0;
+};
+}  // namespace
+
+TEST_F(PlateMeetings, APathAcrossAnEdgeCrossesItOnce)
+{
+  const double from[3] = {30.0, 25.0, 0.0};
+  const double to[3] = {30.0, 70.0, 0.0};
+  HRESULT result = E_FAIL;
+  const std::vector<Meeting> meetings = Meet(from, to, 0.005 * size, 0.0, 0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 1u);
+  const Meeting& crossing = meetings.front();
+  EXPECT_EQ(crossing.type, TessCurvePointIntersection);
+  ASSERT_NE(crossing.object, nullptr);
+  EXPECT_EQ(crossing.object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  // The path reaches y = 50 after 25; the edge y = 50 runs 100 long, met 30 from one end.
+  EXPECT_NEAR(crossing.a[2], 25.0, 1e-3);
+  EXPECT_NEAR(std::min(crossing.b[2], 100.0 - crossing.b[2]), 30.0, 1e-3);
+  ExpectTopologySound(*plate.manager);
+}
+
+TEST_F(PlateMeetings, APathThroughACornerMeetsItOnce)
+{
+  // Through the corner (0, 0), which the bottom and the left edge share.
+  const double from[3] = {-10.0, -10.0, 0.0};
+  const double to[3] = {10.0, 10.0, 0.0};
+  HRESULT result = E_FAIL;
+  const std::vector<Meeting> meetings = Meet(from, to, 0.005 * size, 0.0, 0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 1u);
+  EXPECT_NEAR(meetings.front().a[2], std::hypot(10.0, 10.0), 1e-3);
+}
+
+TEST_F(PlateMeetings, NothingToSearchWithoutTolerances)
+{
+  const double from[3] = {30.0, 25.0, 0.0};
+  const double to[3] = {30.0, 70.0, 0.0};
+  HRESULT result = E_FAIL;
+  EXPECT_TRUE(Meet(from, to, 0.0, 0.0, 0, result).empty());
+  EXPECT_EQ(result, S_FALSE);
+}
+
+TEST_F(PlateMeetings, AConfusionAlongAWholeEdgeStaysAndOneInsideItGoes)
+{
+  const double offset = 0.001 * size;
+  const double confusion = 5.0 * 0.005 * size;
+  {
+    SCOPED_TRACE("along the whole bottom edge");
+    const double from[3] = {0.0, offset, 0.0};
+    const double to[3] = {100.0, offset, 0.0};
+    HRESULT result = E_FAIL;
+    const std::vector<Meeting> meetings = Meet(from, to, 0.005 * size, confusion, 1, result);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(meetings.size(), 1u);
+    const Meeting& along = meetings.front();
+    EXPECT_EQ(along.type, TessCurveConfusion);
+    EXPECT_NEAR(along.a[0], 0.0, 0.01);
+    EXPECT_NEAR(along.a[1], 100.0, 0.01);
+    EXPECT_NEAR(along.b[1] - along.b[0], 100.0, 0.01);
+  }
+  {
+    // The path comes from inside the plate, runs along the edge for less than seven topology sizes
+    // and goes back: the stretch along lies strictly inside both curves and is no confusion.
+    SCOPED_TRACE("a short stretch inside the bottom edge");
+    const double along = 3.0 * size;
+    const std::vector<double> points = {40.0, 10.0, 0.0, 42.0, offset, 0.0, 42.0 + along, offset, 0.0,
+                                        44.0 + along, 10.0, 0.0};
+    HRESULT result = E_FAIL;
+    const std::vector<Meeting> meetings = Meet(points, 0.005 * size, confusion, 1, result);
+    ASSERT_EQ(result, S_OK);
+    for (const Meeting& meeting : meetings)
+      EXPECT_NE(meeting.type, TessCurveConfusion);
+  }
+  ExpectTopologySound(*plate.manager);
+}
+

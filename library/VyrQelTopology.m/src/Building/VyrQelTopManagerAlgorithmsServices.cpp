@@ -7,12 +7,3 @@ unsigned char VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(Vy
   VYR_NOT_YET("washer conditions of holes");
   return 0;
 }
-
-HRESULT
-VyrQelTopManagerAlgorithmsServices::ActiveEdgeLinkedToAcuteAngle(VyrQelTopManagerAlgorithms* algorithms,
-                                                                 double maxAngle)
-{
-  if (!algorithms || maxAngle < 0.0 || maxAngle > 46.0)
-    return E_INVALIDARG;
-  return VYR_NOT_YET("edges at acute angles");
-}

@@ -14,6 +14,8 @@ public:
   // Sheets, in the plane z = 0 unless said otherwise.
   // A rectangle [0, width] × [0, height].
   static VyrBody_var Rectangle(double width, double height);
+  // The same rectangle cut into columns × rows equal rectangular faces that share their edges.
+  static VyrBody_var RectangleGrid(double width, double height, int columns, int rows);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
   // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner
@@ -30,6 +32,9 @@ public:
   static VyrBody_var Box(double dx, double dy, double dz);
   // The ball of `radius` about the origin.
   static VyrBody_var Sphere(double radius);
+  // The solid swept by a convex polygon of the plane z = 0 (at least three corners, in turn) along
+  // z up to `height`.
+  static VyrBody_var Prism(const std::vector<std::array<double, 3>>& base, double height);
 
   // Wires: the segments between consecutive points, one edge each.
   static VyrBody_var Polyline(const std::vector<std::array<double, 3>>& points);

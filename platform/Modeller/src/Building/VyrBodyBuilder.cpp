@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <GC_MakeCircle.hxx>
@@ -69,6 +70,30 @@ VyrBody_var VyrBodyBuilder::Rectangle(double width, double height)
     return nullptr;
   return Guarded([&] {
     return Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleGrid(double width, double height, int columns, int rows)
+{
+  if (!(width > 0.0 && height > 0.0 && columns > 0 && rows > 0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    const double dx = width / columns;
+    const double dy = height / rows;
+    for (int i = 0; i < columns; ++i)
+      for (int j = 0; j < rows; ++j)
+      {
+        const double x0 = i * dx;
+        const double x1 = i + 1 == columns ? width : (i + 1) * dx;
+        const double y0 = j * dy;
+        const double y1 = j + 1 == rows ? height : (j + 1) * dy;
+        builder.Add(compound,
+                    Polygon({gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0), gp_Pnt(x0, y1, 0)}));
+      }
+    return compound;
   });
 }
 
@@ -143,6 +168,20 @@ VyrBody_var VyrBodyBuilder::Sphere(double radius)
   if (!(radius > 0.0))
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeSphere(radius).Solid(); });
+}
+
+VyrBody_var VyrBodyBuilder::Prism(const std::vector<std::array<double, 3>>& base, double height)
+{
+  if (base.size() < 3 || !(height > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const std::array<double, 3>& corner : base)
+      polygon.Add(gp_Pnt(corner[0], corner[1], 0.0));
+    polygon.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, height)).Shape();
+  });
 }
 
 VyrBody_var VyrBodyBuilder::Polyline(const std::vector<std::array<double, 3>>& points)

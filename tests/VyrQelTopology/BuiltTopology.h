@@ -1,0 +1,57 @@
+// A topology built as far as its domains: a body loaded by the load operator, the algorithm layer
+// with its modifier and operators, the global specifications read, and one domain per face. Every
+// further edit of a test runs through the modifier.
+#pragma once
+
+#include "TopologyFixture.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperatorLoad.h"
+
+class VyrTestTopologyWithAlgorithms : public VyrTestTopology
+{
+public:
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
+  VyrQelTopManagerAlgorithms* algorithms = nullptr;
+};
+
+struct VyrTestBuiltTopology
+{
+  explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0) : base(body)
+  {
+    if (FAILED(base.initialized))
+      return;
+    topology.SetManager(base.manager.get());
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&base.topology);
+    if (FAILED(load->Execute()))
+      return;
+    VyrQelTopGlobalSpecifications* specifications = base.manager->GetMeshSpecs();
+    if (!specifications)
+      return;
+    specifications->LoadParameters();
+    if (meshSize > 0.0)
+      specifications->SetMeshSizes(meshSize, 0.1 * meshSize, 1.5 * meshSize);
+    if (FAILED(algorithms.Initialize(&topology)))
+      return;
+    topology.algorithms = &algorithms;
+    modifier = algorithms.GetModifier();
+    if (!modifier || FAILED(modifier->InitOperators()))
+      return;
+    built = modifier->CreateDomainsFromFaces();
+  }
+
+  VyrQelTopManager& Manager() { return *base.manager; }
+  int Active(VyrQelTopologicalDimension dimension) const
+  {
+    return base.manager->GetNumberOfActiveTopologicalObjects(dimension);
+  }
+
+  VyrTestTopologyOf base;
+  VyrTestTopologyWithAlgorithms topology;
+  VyrQelTopManagerAlgorithms algorithms;
+  VyrQelTopModifier* modifier = nullptr;
+  HRESULT built = E_FAIL;
+};

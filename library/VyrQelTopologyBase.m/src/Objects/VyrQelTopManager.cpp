@@ -413,12 +413,8 @@ Edge* WithConnexComponent(Edge* edge, const Source* source)
 VyrQelTopEdgeCut* VyrQelTopManager::CreateEdgeCut(VyrQelTopEdge* parent, int status, VyrQelTopVertex* start,
                                                   VyrQelTopVertex* end)
 {
-  static_cast<void>(parent);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  VYR_NOT_YET("kind VyrQelTopEdgeCut");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeCut(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(parent), _FirstEdge, _LastEdge, _NumberOfEdges), parent);
 }
 
 VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQelTopEdge* second, int mergeStatus,

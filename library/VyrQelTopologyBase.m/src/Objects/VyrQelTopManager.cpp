@@ -309,6 +309,36 @@ void VyrQelTopManager::Remove()
 // When its kind refuses the arguments, its number leaves the map and the object is released: the
 // chains and counts stay as they were.
 
+namespace
+{
+// An edge's constructor has already entered it in the edge lists of its vertices and taken a
+// reference of each; a refused edge leaves them again, so that no vertex keeps a released edge.
+void UnlinkRefused(VyrQelTopologicalObject* object)
+{
+  if (object->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return;
+  auto* edge = static_cast<VyrQelTopEdge*>(object);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  for (VyrQelTopVertex* vertex : {start, end})
+    if (vertex)
+      vertex->DeleteEdge(edge);
+  // The references go last: the vertices stay alive while their state is set back.
+  if (start)
+    start->AddRef();
+  if (end)
+    end->AddRef();
+  edge->SetVertices(nullptr, nullptr);
+  for (VyrQelTopVertex* vertex : {start, end})
+    if (vertex)
+    {
+      vertex->SetTopologicalState();
+      vertex->Release();
+    }
+}
+}  // namespace
+
 template <class Kind, class Head>
 Kind* VyrQelTopManager::Adopt(Kind* object, HRESULT initialised, Head*& first, Head*& last, int& count)
 {
@@ -318,6 +348,7 @@ Kind* VyrQelTopManager::Adopt(Kind* object, HRESULT initialised, Head*& first, H
     if (VyrQelTopologicalObject* next = object->GetNext())
       next->SetPrev(nullptr);
     object->SetNext(nullptr);
+    UnlinkRefused(object);
     RemoveFromStreamNumberMap(object);
     object->Release();
     return nullptr;

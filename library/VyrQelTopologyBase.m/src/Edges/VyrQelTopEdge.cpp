@@ -57,6 +57,18 @@ VyrQelTopEdge::VyrQelTopEdge(VyrQelTopEdge* next, VyrQelTopManager* manager, int
 
 VyrQelTopEdge::~VyrQelTopEdge()
 {
+  // An edge released without Remove (a suppressed one, held by the manager's unchained list until
+  // the manager goes) still holds its vertices: they leave it and get their references back.
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetVertices(start, end);
+  if (start || end)
+  {
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex)
+        vertex->DeleteEdge(this);
+    SetVertices(nullptr, nullptr);
+  }
   for (VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
     use->SetEdge(nullptr);
   _CurveOnSupport = nullptr;

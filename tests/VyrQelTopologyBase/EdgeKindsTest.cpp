@@ -3,7 +3,9 @@
 #include "LoadedBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeMerge.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrTopologyValidator.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -65,6 +69,35 @@ CutPieces Cut(VyrQelTopManager& manager, VyrQelTopEdge* edge, double ratio)
   return cut;
 }
 
+// Curves made by a test outlive the topology that lies on them.
+struct CurveRelease
+{
+  void operator()(VyrQelTessCurve* curve) const { curve->Release(); }
+};
+using OwnCurve = std::unique_ptr<VyrQelTessCurve, CurveRelease>;
+
+// The copy of a curve, in its order or backwards.
+OwnCurve CopyOf(const VyrQelTessCurve& curve, bool backwards)
+{
+  return OwnCurve(new VyrQelTessCurve(curve.GetNumberOfPoints(), curve.GetCoordinates(), backwards ? -1 : 1, nullptr));
+}
+
+constexpr auto kFirst = static_cast<int>(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry);
+constexpr auto kSecond = static_cast<int>(VyrQelTopEdgeMergeStatus::SecondCarriesGeometry);
+constexpr auto kAverage = static_cast<int>(VyrQelTopEdgeMergeStatus::AverageOfParents);
+constexpr auto kSameSense = static_cast<std::uint32_t>(VyrQelTopEdgeMergeStatus::SecondInSameSense);
+
+// The half circle of the plate's hole with the lowest stream number: a curved edge with two vertices.
+VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
+{
+  VyrQelTopEdgeTopo* chosen = nullptr;
+  for (const auto& [cadEdge, edge] : plate.edges)
+    if (!chosen || edge->GetLengthOnTess() < chosen->GetLengthOnTess() ||
+        (edge->GetLengthOnTess() == chosen->GetLengthOnTess() && edge->GetTag() < chosen->GetTag()))
+      chosen = edge;
+  return chosen;
+}
+
 // The references that a vertex holds now: one taken and given back at once.
 std::uint32_t References(VyrQelTopVertex* vertex)
 {
@@ -88,6 +121,9 @@ TEST(EdgeKinds, ARefusedEdgeLeavesItsVerticesAsTheyWere)
   const std::uint32_t endReferences = References(end);
 
   EXPECT_EQ(box.manager->CreateEdgeCut(nullptr, 0, start, end), nullptr);
+  EXPECT_EQ(box.manager->CreateEdgeMerge(edge, nullptr, kFirst, 0, start, end), nullptr);
+  EXPECT_EQ(box.manager->CreateEdgeMerge(nullptr, edge, kFirst, 0, start, end), nullptr);
+  EXPECT_EQ(edge->GetChild(), nullptr);
 
   EXPECT_EQ(box.manager->GetNumberOfEdge(), edges);
   EXPECT_EQ(start->GetNumberOfChildren(), startEdges);
@@ -186,4 +222,209 @@ TEST(EdgeKinds, APieceCutAgainMapsThroughBothCuts)
   EXPECT_EQ(inner.first->GetParentEdges(parents), S_OK);
   EXPECT_GE(VyrQelTopLists::Find(&parents, root), 0);
   ExpectTopologySound(*box.manager);
+}
+
+// A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
+// carries the geometry, or their average, the merge edge measures, places and turns as the first
+// parent does, and its positions climb into the parent that carries the geometry.
+TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
+{
+  for (const bool reversed : {false, true})
+    for (const int mode : {kFirst, kSecond, kAverage})
+    {
+      SCOPED_TRACE(std::string(reversed ? "twin reversed" : "twin in the same sense") + ", mode " +
+                   std::to_string(mode));
+      OwnCurve twinCurve;
+      LoadedBox plate(VyrTestBodies::PlateWithHole());
+      ASSERT_TRUE(plate.Built());
+      VyrQelTopEdgeTopo* first = HalfCircle(plate);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      first->GetVertices(start, end);
+      twinCurve = CopyOf(*first->GetCurveOnSupport(), reversed);
+      VyrQelTopEdgeTopo* second =
+        plate.manager->CreateEdgeTopo(twinCurve.get(), reversed ? end : start, reversed ? start : end);
+      ASSERT_NE(second, nullptr);
+      first->SetConstraint();
+      VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, mode, 0, start, end);
+      ASSERT_NE(merge, nullptr);
+      EXPECT_EQ((merge->GetMergeStatus() & kSameSense) != 0, !reversed);
+      EXPECT_TRUE(merge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)));
+      EXPECT_TRUE(merge->IsConstraint());
+      EXPECT_EQ(first->GetChild(), merge);
+      EXPECT_EQ(second->GetChild(), merge);
+      merge->StoreTessellation(0);
+      ASSERT_NE(merge->GetCurveOnSupport(), nullptr);
+
+      const double length = first->GetLengthOnTess();
+      EXPECT_NEAR(merge->GetLengthOnTess(), length, 1e-3 * length);
+      EXPECT_NEAR(merge->GetLength(0), length, 1e-3 * length);
+      for (const double ratio : {0.2, 0.5, 0.85})
+      {
+        SCOPED_TRACE(ratio);
+        const Located onMerge = At(merge, ratio * merge->GetLengthOnTess());
+        const Located onFirst = At(first, ratio * length);
+        ExpectSameTriple(onMerge.xyz, onFirst.xyz, 2e-3 * length);
+        ExpectSameTriple(onMerge.tangent, onFirst.tangent, 2e-2);
+
+        double onFirstParent = -1.0;
+        double onSecondParent = -1.0;
+        merge->GetParentAbscissas(ratio * merge->GetLengthOnTess(), onFirstParent, onSecondParent);
+        EXPECT_NEAR(onFirstParent, ratio * length, 1e-6 * length);
+        EXPECT_NEAR(onSecondParent, (reversed ? 1.0 - ratio : ratio) * second->GetLengthOnTess(), 1e-6 * length);
+
+        VyrQelTopEdge* ancestor = nullptr;
+        VyrQelTopEdge* spec = nullptr;
+        double onAncestor = -1.0;
+        EXPECT_EQ(merge->GetAncestorEdge(ratio * merge->GetLengthOnTess(), ancestor, onAncestor, spec, 0, nullptr),
+                  S_OK);
+        EXPECT_EQ(ancestor, mode == kSecond ? static_cast<VyrQelTopEdge*>(second) : first);
+        EXPECT_NEAR(onAncestor, mode == kSecond ? onSecondParent : onFirstParent, 1e-6 * length);
+
+        // The relative position goes to the parent that carries the geometry unchanged.
+        // (The twin lies on no CAD edge, so that its own answer is a failure, passed on as it is.)
+        double located[3];
+        const HRESULT answered = merge->LocatePointUseGeometry(ratio, located);
+        double expected[3];
+        HRESULT wanted = S_OK;
+        if (mode == kAverage)
+          std::copy(onMerge.xyz, onMerge.xyz + 3, expected);
+        else
+          wanted = (mode == kSecond ? static_cast<VyrQelTopEdge*>(second) : static_cast<VyrQelTopEdge*>(first))
+                     ->LocatePointUseGeometry(ratio, expected);
+        EXPECT_EQ(answered, wanted);
+        if (SUCCEEDED(wanted))
+          ExpectSameTriple(located, expected, 2e-3 * length);
+      }
+      double outside = 0.0;
+      VyrQelTopEdge* spec = nullptr;
+      EXPECT_EQ(merge->GetLinkedObject(2.0 * length, 0, outside, spec), merge);
+      VyrQelTopEdge* ancestor = first;
+      EXPECT_EQ(merge->GetAncestorEdge(2.0 * length, ancestor, outside, spec, 0, nullptr), S_OK);
+      EXPECT_EQ(ancestor, nullptr);
+      if (mode == kAverage)
+      {
+        double linked = -1.0;
+        EXPECT_EQ(merge->GetLinkedObject(0.5 * length, 1, linked, spec), merge);
+        EXPECT_NEAR(linked, 0.5 * length, 1e-12);
+      }
+
+      // The geometric tangent at the start: the first parent's, whichever parent gives it.
+      double wanted[3];
+      double tangent[3];
+      if (SUCCEEDED(first->GetGeomTangent(start, wanted)) && SUCCEEDED(second->GetGeomTangent(start, tangent)))
+      {
+        EXPECT_EQ(merge->GetGeomTangent(start, tangent), S_OK);
+        ExpectSameTriple(tangent, wanted, 2e-2);
+      }
+      VyrQelListOfTopologicalObject faces(1);
+      EXPECT_EQ(merge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0), S_OK);
+      ExpectTopologySound(*plate.manager);
+
+      EXPECT_EQ(merge->Suppress(), S_OK);
+      EXPECT_EQ(first->GetChild(), nullptr);
+      EXPECT_EQ(second->GetChild(), nullptr);
+      ExpectTopologySound(*plate.manager);
+      EXPECT_EQ(merge->Restore(), S_OK);
+      EXPECT_EQ(first->GetChild(), merge);
+      EXPECT_EQ(second->GetChild(), merge);
+      ExpectTopologySound(*plate.manager);
+    }
+}
+
+// Two edges closed on one vertex (the whole circle of the hole): their sense is told by their tangents
+// at half length.
+TEST(EdgeKinds, MergeOfClosedEdgesTakesItsSenseFromTheTangents)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "same sense");
+    OwnCurve circle;
+    OwnCurve twin;
+    LoadedBox plate(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(plate.Built());
+    VyrQelTopEdgeTopo* half = HalfCircle(plate);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    half->GetVertices(start, end);
+    VyrQelTopEdgeTopo* other = nullptr;
+    for (const auto& [cadEdge, edge] : plate.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
+        other = edge;
+    }
+    ASSERT_NE(other, nullptr);
+    VyrQelTopVertex* otherStart = nullptr;
+    VyrQelTopVertex* otherEnd = nullptr;
+    other->GetVertices(otherStart, otherEnd);
+    VyrQelTessCurve* halves[2] = {half->GetCurveOnSupport(), other->GetCurveOnSupport()};
+    const int senses[2] = {1, otherStart == end ? 1 : -1};
+    circle = OwnCurve(new VyrQelTessCurve(2, halves, senses));
+    twin = CopyOf(*circle, reversed);
+    VyrQelTopEdgeTopo* loop = plate.manager->CreateEdgeTopo(circle.get(), start, start);
+    VyrQelTopEdgeTopo* twinLoop = plate.manager->CreateEdgeTopo(twin.get(), start, start);
+    ASSERT_NE(twinLoop, nullptr);
+    EXPECT_NEAR(loop->GetLengthOnTess(), 20.0 * M_PI, 0.02 * 20.0 * M_PI);
+    VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(loop, twinLoop, kAverage, 0, start, start);
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ((merge->GetMergeStatus() & kSameSense) != 0, !reversed);
+    merge->StoreTessellation(0);
+    const double length = loop->GetLengthOnTess();
+    EXPECT_NEAR(merge->GetLengthOnTess(), length, 2e-3 * length);
+    const Located onMerge = At(merge, 0.3 * merge->GetLengthOnTess());
+    const Located onLoop = At(loop, 0.3 * length);
+    ExpectSameTriple(onMerge.xyz, onLoop.xyz, 2e-3 * length);
+    ExpectTopologySound(*plate.manager);
+  }
+}
+
+// Parents of different lengths (the twin a coarser polyline of the same arc): each parent position is
+// scaled by that parent's own length. A cut in the middle is possible, one at an end takes the vertex.
+TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "same sense");
+    OwnCurve coarse;
+    LoadedBox plate(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(plate.Built());
+    VyrQelTopEdgeTopo* first = HalfCircle(plate);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    first->GetVertices(start, end);
+    const VyrQelTessCurve& fine = *first->GetCurveOnSupport();
+    std::vector<float> kept;
+    const int count = fine.GetNumberOfPoints();
+    ASSERT_GE(count, 5);
+    for (int i = 0; i < count; ++i)
+      if (i % 2 == 0 || i == count - 1)
+        kept.insert(kept.end(), fine.GetCoordinates() + 3 * i, fine.GetCoordinates() + 3 * i + 3);
+    coarse = OwnCurve(new VyrQelTessCurve(static_cast<int>(kept.size() / 3), kept.data(), reversed ? -1 : 1, nullptr));
+    VyrQelTopEdgeTopo* second =
+      plate.manager->CreateEdgeTopo(coarse.get(), reversed ? end : start, reversed ? start : end);
+    VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, kFirst, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    merge->StoreTessellation(0);
+    const double lengthFirst = first->GetLengthOnTess();
+    const double lengthSecond = second->GetLengthOnTess();
+    ASSERT_GT(std::fabs(lengthFirst - lengthSecond), 1e-6 * lengthFirst);
+    double onFirst = -1.0;
+    double onSecond = -1.0;
+    merge->GetParentAbscissas(0.25 * merge->GetLengthOnTess(), onFirst, onSecond);
+    EXPECT_NEAR(onFirst, 0.25 * lengthFirst, 1e-9 * lengthFirst);
+    EXPECT_NEAR(onSecond, (reversed ? 0.75 : 0.25) * lengthSecond, 1e-9 * lengthSecond);
+
+    VyrQelTopVertex* vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), 0);
+    vertex = nullptr;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1e-6, 1e-3, vertex), 1);
+    EXPECT_EQ(vertex, start);
+    vertex = nullptr;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1.0 - 1e-6, 1e-3, vertex), 2);
+    EXPECT_EQ(vertex, end);
+    ExpectTopologySound(*plate.manager);
+  }
 }

@@ -451,14 +451,10 @@ VyrQelTopEdgeCut* VyrQelTopManager::CreateEdgeCut(VyrQelTopEdge* parent, int sta
 VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQelTopEdge* second, int mergeStatus,
                                                       int status, VyrQelTopVertex* start, VyrQelTopVertex* end)
 {
-  static_cast<void>(first);
-  static_cast<void>(second);
-  static_cast<void>(mergeStatus);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  VYR_NOT_YET("kind VyrQelTopEdgeMerge");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeMerge(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(first, second, mergeStatus), _FirstEdge, _LastEdge,
+                                   _NumberOfEdges),
+                             first);
 }
 
 VyrQelTopEdgeOnFace* VyrQelTopManager::CreateEdgeOnFace(VyrQelTopFace* face, int status, VyrQelTopVertex* start,

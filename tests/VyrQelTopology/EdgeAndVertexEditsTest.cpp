@@ -16,26 +16,18 @@
 
 namespace
 {
-// A test topology that also hands out manager algorithms with their modifier.
-class TopologyWithAlgorithms : public VyrTestTopology
-{
-public:
-  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
-  VyrQelTopManagerAlgorithms* algorithms = nullptr;
-};
-
 struct LoadedPlate
 {
   LoadedPlate() : base(VyrTestBodies::Plate())
   {
-    topology.SetManager(base.manager.get());
     VyrHandle<VyrQelTopOperatorLoad> load;
     load.Attach(new VyrQelTopOperatorLoad());
     load->SetTopology(&base.topology);
     loaded = load->Execute();
     // The modifier is made before the global specifications are asked for.
+    // The operators reach them through the topology that the manager answers.
     algorithms.Initialize(&topology);
-    topology.algorithms = &algorithms;
+    topology.SetAlgorithms(&algorithms);
   }
 
   VyrHandle<VyrQelTopOperCutEdge> Cut(VyrQelTopEdge* edge, double abscissa)
@@ -48,7 +40,7 @@ struct LoadedPlate
   }
 
   VyrTestTopologyOf base;
-  TopologyWithAlgorithms topology;
+  VyrTestTopology& topology = base.topology;
   VyrQelTopManagerAlgorithms algorithms;
   HRESULT loaded = E_FAIL;
 };

@@ -41,7 +41,7 @@ public:
   }
   VyrQelTopologicalObject* GetDomain(const double[3], VyrFace*) const override { return nullptr; }
   VyrQelTopManager* GetTopologyManager() const override { return _Manager; }
-  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return nullptr; }
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return _Algorithms; }
   VyrQelTopologySpecManager* GetSpecificationManager() const override { return nullptr; }
   bool BuildMeshabilityBasedTop() const override { return false; }
   void SetBuildMeshabilityBasedTop(bool) override {}
@@ -50,9 +50,12 @@ public:
   HRESULT ManageEmptyCompositeLaminate() override { return S_OK; }
 
   void SetManager(VyrQelTopManager* manager) { _Manager = manager; }
+  // Manager algorithms for the operators that need them (none by default).
+  void SetAlgorithms(VyrQelTopManagerAlgorithms* algorithms) { _Algorithms = algorithms; }
 
 private:
   VyrQelTopManager* _Manager = nullptr;
+  VyrQelTopManagerAlgorithms* _Algorithms = nullptr;
 };
 
 // A body, its support and a manager on them; the topology component lives as long as the fixture.

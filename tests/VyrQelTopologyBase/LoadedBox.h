@@ -71,7 +71,10 @@ class LoadedBox
 {
 public:
   // finishSupport false leaves the support open to face suppression, as the load leaves it.
-  explicit LoadedBox(bool finishSupport = true)
+  explicit LoadedBox(bool finishSupport = true) : LoadedBox(VyrTestBodies::Box(), finishSupport) {}
+
+  // Any other body of the test support, laid the same way; a face takes the first loop of its edges.
+  explicit LoadedBox(VyrBody_var shape, bool finishSupport = true) : body(shape)
   {
     VyrQelPath* built = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), built)))
@@ -134,8 +137,9 @@ public:
     // As the load does, the vertices are placed on the faces around them.
     for (auto& [cadVertex, vertex] : vertices)
       vertex->ComputeTessCoor(0.0, 0);
-    built_ = manager->GetNumberOfVertex() == 8 && manager->GetNumberOfEdge() == 12 &&
-             manager->GetNumberOfFace() == 6;
+    built_ = manager->GetNumberOfVertex() == body->GetNumberOfCells(0) &&
+             manager->GetNumberOfEdge() == body->GetNumberOfCells(1) &&
+             manager->GetNumberOfFace() == body->GetNumberOfCells(2);
   }
 
   ~LoadedBox()
@@ -170,7 +174,7 @@ public:
   VyrEdge* CadEdge(int i) const { return static_cast<VyrEdge*>(body->GetCell(1, i)); }
   VyrFace* CadFace(int i) const { return static_cast<VyrFace*>(body->GetCell(2, i)); }
 
-  VyrBody_var body = VyrTestBodies::Box();
+  VyrBody_var body;
   std::unique_ptr<VyrQelTessSupport> support = std::make_unique<VyrQelTessSupport>();
   ManagerOnlyTopology topology;
   VyrQelTopManager* manager = new VyrQelTopManager();

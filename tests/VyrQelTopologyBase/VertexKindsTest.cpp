@@ -1,7 +1,10 @@
-// The vertices made by cutting an edge and by merging two vertices answer from what they were made of.
+// The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
+// what they were made of.
 #include "LoadedBox.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopVertexCut.h"
+#include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexMerge.h"
 #include "VyrTopologyValidator.h"
 
@@ -147,4 +150,61 @@ TEST(VertexKinds, MergeOfConstraintAndUnconstraintIsUnconstraint)
   ASSERT_NE(merge, nullptr);
   EXPECT_TRUE(merge->IsUnconstraint());
   EXPECT_FALSE(merge->IsConstraint());
+}
+
+// An edge of the box cut at 0.4 into two pieces that map their positions back onto it.
+TEST(VertexKinds, CutEdgePiecesMapOntoTheirParent)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertexCut* cut = box.manager->CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdgeCut* first = box.manager->CreateEdgeCut(edge, 0, start, cut);
+  VyrQelTopEdgeCut* second = box.manager->CreateEdgeCut(edge, 0, cut, end);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(box.manager->CreateEdgeCut(nullptr, 0, start, cut), nullptr);
+  edge->SetChild(first);
+  VyrQelTopLists::Append(*edge->GetHChildren(), second);
+  first->StoreTessellation(0);
+  second->StoreTessellation(0);
+  const double length = edge->GetLengthOnTess();
+  EXPECT_NEAR(first->GetLengthOnTess(), 0.4 * length, 1e-9);
+  EXPECT_NEAR(second->GetLengthOnTess(), 0.6 * length, 1e-9);
+  EXPECT_TRUE(first->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Cut)));
+  EXPECT_EQ(first->GetBrother(), second);
+  EXPECT_EQ(second->GetBrother(), first);
+  VyrQelTopEdge* brother = nullptr;
+  EXPECT_EQ(second->GetVertexCut(brother), cut);
+  EXPECT_EQ(brother, first);
+  EXPECT_EQ(first->GetEdgeTopo(), edge);
+
+  // Down: the root's position at the cut is the second piece's start.
+  double onPiece = -1.0;
+  EXPECT_EQ(edge->GetComponent(first->GetLengthOnTess(), onPiece, nullptr), second);
+  EXPECT_NEAR(onPiece, 0.0, 1e-12);
+  // Up: a position on the second piece lands past the first piece on the root.
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* spec = nullptr;
+  double onRoot = -1.0;
+  EXPECT_EQ(second->GetAncestorEdge(1.0, ancestor, onRoot, spec, 0, nullptr), S_OK);
+  EXPECT_EQ(ancestor, edge);
+  EXPECT_NEAR(onRoot, first->GetLengthOnTess() + 1.0, 1e-9);
+  double linked = -1.0;
+  EXPECT_EQ(second->GetLinkedObject(1.0, 0, linked, spec), edge->GetLinkedObject(onRoot, 0, linked, spec));
+  EXPECT_EQ(second->GetLinkedObject(second->GetLengthOnTess() + 1.0, 0, linked, spec), nullptr);
+
+  // Undo takes the second piece first, redo the first piece first.
+  EXPECT_EQ(first->Suppress(), E_FAIL);
+  EXPECT_EQ(second->Suppress(), S_OK);
+  EXPECT_EQ(first->Suppress(), S_OK);
+  EXPECT_EQ(second->Restore(), E_FAIL);
+  EXPECT_EQ(first->Restore(), S_OK);
+  EXPECT_EQ(second->Restore(), S_OK);
+  EXPECT_EQ(first->GetBrother(), second);
+  ExpectTopologySound(*box.manager);
 }

@@ -79,6 +79,7 @@ public:
   void SetNextRadial(VyrQelTopEdgeUse* next) { _NextRadial = next; }
   VyrQelTopEdgeUse* GetChild() const { return _FirstChild; }
   void SetChild(VyrQelTopEdgeUse* child) { _FirstChild = child; }
+  VyrQelTopEdgeUse* GetSecondChild() const { return _SecondChild; }
   void SetSecondChild(VyrQelTopEdgeUse* child) { _SecondChild = child; }
   // Null unless the in-wire flag is set.
   VyrQelTopEdgeUseWire* GetEdgeUseWire() const;

@@ -57,8 +57,23 @@ VyrQelTopEdge::VyrQelTopEdge(VyrQelTopEdge* next, VyrQelTopManager* manager, int
 
 VyrQelTopEdge::~VyrQelTopEdge()
 {
+  // An edge released without Remove (a suppressed one, held by the manager's unchained list until
+  // the manager goes) still holds its vertices and its curve: the vertices leave it and get their
+  // references back, the curve is released.
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetVertices(start, end);
+  if (start || end)
+  {
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex)
+        vertex->DeleteEdge(this);
+    SetVertices(nullptr, nullptr);
+  }
   for (VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
     use->SetEdge(nullptr);
+  if (_CurveOnSupport)
+    _CurveOnSupport->Release();  // still held when Remove did not run
   _CurveOnSupport = nullptr;
   _FirstUse = nullptr;
   _ExternalLinks.release();  // Remove has released the links and emptied the list

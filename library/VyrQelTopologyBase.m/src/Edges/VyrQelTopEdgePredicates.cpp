@@ -16,6 +16,8 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr std::uint64_t kNotActiveSourceBit = 0x10000;
@@ -305,4 +307,128 @@ void VyrQelTopEdge::Dump() const
                    tagOf(DomainOf(use)));
   print.TraPrint("First child : %u\n", tagOf(GetChild()));
   print.TraPrint("\nCheck edge return code: %d \n", static_cast<int>(Check()));
+}
+
+// -- Cut checks --------------------------------------------------------------------------------------------
+
+namespace
+{
+enum CutAnswer : short
+{
+  kCutNullEdge = -1,
+  kCutNoNativeVertex = -11,
+  kCutNoCurrentVertex = -12,
+  kUseStartVertex = 1,
+  kUseEndVertex = 2,
+};
+constexpr double kSnappingCosine = -0.2;  // with a positive tolerance
+constexpr double kLowestCosine = -2.0;
+constexpr double kEndRatio = 1e-5;        // a relative abscissa this near an end is the end
+
+double Distance3(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The cosine at p between p->current and p->native; kLowestCosine when p lies on the current vertex.
+double CosineAt(const double* p, const double* current, const double* native, double tolerance)
+{
+  const double toCurrent = Distance3(p, current);
+  const double toNative = Distance3(p, native);
+  if (toCurrent <= tolerance || toCurrent == 0.0 || toNative == 0.0)
+    return kLowestCosine;
+  double dot = 0.0;
+  for (int k = 0; k < 3; ++k)
+    dot += (current[k] - p[k]) * (native[k] - p[k]);
+  return dot / (toCurrent * toNative);
+}
+}  // namespace
+
+short VyrQelTopEdge::IsCutEdgeOrBetterPossible(VyrQelTopEdge* edge, double ratio, double tolerance,
+                                               VyrQelTopVertex*& vertex)
+{
+  if (!edge)
+    return kCutNullEdge;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  if (!start || !end)
+    return kCutNoNativeVertex;
+  VyrQelTopVertex* currentStart = nullptr;
+  VyrQelTopVertex* currentEnd = nullptr;
+  edge->GetCurrentVertices(currentStart, currentEnd);
+  if (!currentStart || !currentEnd)
+    return kCutNoCurrentVertex;
+  if (vertex && (vertex == start || vertex == currentStart))
+  {
+    vertex = currentStart;
+    return kUseStartVertex;
+  }
+  if (vertex && (vertex == end || vertex == currentEnd))
+  {
+    vertex = currentEnd;
+    return kUseEndVertex;
+  }
+
+  if (ratio >= 0.0)
+  {
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+    if (curve)
+    {
+      double p[3];
+      int segment = 0;
+      curve->GetCoorOnTess(ratio * edge->GetLengthOnTess(), segment, p);
+      double a[3];
+      double b[3];
+      start->GetCoor(a);
+      end->GetCoor(b);
+      const double d1 = Distance3(p, a);
+      const double d2 = Distance3(p, b);
+      const bool nearStart = d1 <= tolerance;
+      const bool nearEnd = d2 <= tolerance;
+      short answer = 0;
+      if (nearStart && nearEnd)
+        answer = d1 < d2 ? kUseStartVertex : kUseEndVertex;
+      else if (nearStart)
+        answer = kUseStartVertex;
+      else if (nearEnd)
+        answer = kUseEndVertex;
+
+      // A vertex merged away: snap to the vertex that stands for it when the cut lies beyond it.
+      const double snapping = tolerance > 0.0 ? kSnappingCosine : kLowestCosine;
+      if (answer == 0 && currentStart != start)
+      {
+        double current[3];
+        currentStart->GetCoor(current);
+        if (CosineAt(p, current, a, tolerance) < snapping)
+          answer = kUseStartVertex;
+      }
+      if (answer == 0 && currentEnd != end)
+      {
+        double current[3];
+        currentEnd->GetCoor(current);
+        if (CosineAt(p, current, b, tolerance) < snapping)
+          answer = kUseEndVertex;
+      }
+      if (answer == 0 && std::fabs(ratio) < kEndRatio)
+        answer = kUseStartVertex;
+      if (answer == 0 && std::fabs(ratio - 1.0) < kEndRatio)
+        answer = kUseEndVertex;
+      if (answer != 0)
+      {
+        vertex = answer == kUseStartVertex ? currentStart : currentEnd;
+        return answer;
+      }
+    }
+    else if (std::fabs(ratio) < kEndRatio || std::fabs(ratio - 1.0) < kEndRatio)
+    {
+      vertex = std::fabs(ratio) < kEndRatio ? currentStart : currentEnd;
+      return std::fabs(ratio) < kEndRatio ? kUseStartVertex : kUseEndVertex;
+    }
+  }
+  const short verified = edge->VerifyCutEdge(ratio, tolerance, vertex);
+  if (verified != 0)
+    VyrQelTraceServices::_Print->TraPrint("CutEdgePossible : VerifyCutEdge edge tag %u renvoie ier %i\n",
+                                          edge->GetTag(), static_cast<int>(verified));
+  return verified;
 }

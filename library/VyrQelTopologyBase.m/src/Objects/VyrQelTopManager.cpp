@@ -309,6 +309,36 @@ void VyrQelTopManager::Remove()
 // When its kind refuses the arguments, its number leaves the map and the object is released: the
 // chains and counts stay as they were.
 
+namespace
+{
+// An edge's constructor has already entered it in the edge lists of its vertices and taken a
+// reference of each; a refused edge leaves them again, so that no vertex keeps a released edge.
+void UnlinkRefused(VyrQelTopologicalObject* object)
+{
+  if (object->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return;
+  auto* edge = static_cast<VyrQelTopEdge*>(object);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  for (VyrQelTopVertex* vertex : {start, end})
+    if (vertex)
+      vertex->DeleteEdge(edge);
+  // The references go last: the vertices stay alive while their state is set back.
+  if (start)
+    start->AddRef();
+  if (end)
+    end->AddRef();
+  edge->SetVertices(nullptr, nullptr);
+  for (VyrQelTopVertex* vertex : {start, end})
+    if (vertex)
+    {
+      vertex->SetTopologicalState();
+      vertex->Release();
+    }
+}
+}  // namespace
+
 template <class Kind, class Head>
 Kind* VyrQelTopManager::Adopt(Kind* object, HRESULT initialised, Head*& first, Head*& last, int& count)
 {
@@ -318,6 +348,7 @@ Kind* VyrQelTopManager::Adopt(Kind* object, HRESULT initialised, Head*& first, H
     if (VyrQelTopologicalObject* next = object->GetNext())
       next->SetPrev(nullptr);
     object->SetNext(nullptr);
+    UnlinkRefused(object);
     RemoveFromStreamNumberMap(object);
     object->Release();
     return nullptr;
@@ -413,25 +444,17 @@ Edge* WithConnexComponent(Edge* edge, const Source* source)
 VyrQelTopEdgeCut* VyrQelTopManager::CreateEdgeCut(VyrQelTopEdge* parent, int status, VyrQelTopVertex* start,
                                                   VyrQelTopVertex* end)
 {
-  static_cast<void>(parent);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  VYR_NOT_YET("kind VyrQelTopEdgeCut");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeCut(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(parent), _FirstEdge, _LastEdge, _NumberOfEdges), parent);
 }
 
 VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQelTopEdge* second, int mergeStatus,
                                                       int status, VyrQelTopVertex* start, VyrQelTopVertex* end)
 {
-  static_cast<void>(first);
-  static_cast<void>(second);
-  static_cast<void>(mergeStatus);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  VYR_NOT_YET("kind VyrQelTopEdgeMerge");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeMerge(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(first, second, mergeStatus), _FirstEdge, _LastEdge,
+                                   _NumberOfEdges),
+                             first);
 }
 
 VyrQelTopEdgeOnFace* VyrQelTopManager::CreateEdgeOnFace(VyrQelTopFace* face, int status, VyrQelTopVertex* start,

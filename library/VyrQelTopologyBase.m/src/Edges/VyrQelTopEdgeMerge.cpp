@@ -1,0 +1,840 @@
+// The edge that sews two coincident edges: geometry comes from the parent that carries it, or from the
+// average of both parents' curves; positions and history climb into the parents.
+#include "VyrQelTopEdgeMerge.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+VYR_DEFINE_CLASS(VyrQelTopEdgeMerge, VyrQelTopEdge);
+VYR_DEFINE_POOL(VyrQelTopEdgeMerge);
+
+namespace
+{
+constexpr double kShortLength = 1e-10;     // a merge edge shorter than this maps every position to 0
+constexpr double kOppositeDot = 1e-10;     // tangent products within this of 0 decide no sense
+constexpr double kSmallestNorm = 1e-6;     // of a summed tangent
+constexpr double kGapOfScale = 0.001;      // gaps to the vertices below this fraction of the scale are kept
+constexpr double kTangentStepRatio = 0.1;  // of a closed parent's length, for its tangent at half length
+constexpr double kWithinQuarterSquared = 0.0625;  // a located point moved by more than a quarter of the length
+constexpr double kLargestCosine = -0.5;    // a straightened end turns by at most 120 degrees
+constexpr int kInsertedPerEnd = 3;
+constexpr double kInsertedFractions[kInsertedPerEnd] = {0.25, 0.5, 0.75};
+constexpr int kRecordsOfCoordinates = 3;
+constexpr int kMissingParent = -10;
+
+using Point = std::vector<double>;  // three coordinates
+
+bool Has(std::uint32_t status, VyrQelTopEdgeMergeStatus bit) { return (status & static_cast<std::uint32_t>(bit)) != 0; }
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+void Push(std::vector<double>& points, const double* xyz) { points.insert(points.end(), xyz, xyz + 3); }
+
+// The inserted points from a towards b.
+void PushBetween(std::vector<double>& points, const double* a, const double* b)
+{
+  for (const double f : kInsertedFractions)
+  {
+    const double xyz[3] = {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+    Push(points, xyz);
+  }
+}
+
+// The point at which an end of the merge edge is drawn: the current vertex's for an external edge.
+void EndPoint(const VyrQelTopVertex* vertex, bool external, double xyz[3])
+{
+  if (external)
+    vertex->GetCurrentCoor(xyz);
+  else
+    vertex->GetCoor(xyz);
+}
+
+// The points of a curve as doubles, in its order or backwards.
+std::vector<double> PointsOf(const VyrQelTessCurve& curve, bool backwards)
+{
+  const int count = curve.GetNumberOfPoints();
+  const float* coordinates = curve.GetCoordinates();
+  std::vector<double> points(3 * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+  {
+    const int from = backwards ? count - 1 - i : i;
+    for (int k = 0; k < 3; ++k)
+      points[3 * static_cast<std::size_t>(i) + k] = coordinates[3 * from + k];
+  }
+  return points;
+}
+
+// The inner points of a curve (without its ends); a curve of two points gives both.
+std::vector<double> InnerPoints(const VyrQelTessCurve& curve, bool backwards)
+{
+  std::vector<double> points = PointsOf(curve, backwards);
+  if (points.size() > 6)
+    points = std::vector<double>(points.begin() + 3, points.end() - 3);
+  return points;
+}
+
+// A polyline with its cumulative lengths, 0 at its first point.
+struct Polyline
+{
+  explicit Polyline(std::vector<double> xyz) : points(std::move(xyz))
+  {
+    const int count = Count();
+    lengths.assign(static_cast<std::size_t>(count), 0.0);
+    for (int i = 1; i < count; ++i)
+      lengths[i] = lengths[i - 1] + Distance(At(i - 1), At(i));
+  }
+  int Count() const { return static_cast<int>(points.size() / 3); }
+  const double* At(int i) const { return points.data() + 3 * static_cast<std::size_t>(i); }
+  double Total() const { return lengths.empty() ? 0.0 : lengths.back(); }
+
+  // The point at normalised length u, in the segment found by stepping back from index.
+  void PointAt(double u, int index, double xyz[3]) const
+  {
+    const int last = Count() - 1;
+    if (index >= last)
+    {
+      std::copy(At(last), At(last) + 3, xyz);
+      return;
+    }
+    const double total = Total();
+    int k = std::max(index, 1);
+    while (k > 1 && lengths[k - 1] > u * total)
+      --k;
+    const double segment = lengths[k] - lengths[k - 1];
+    double factor = 0.5;
+    if (total > kShortLength)
+      factor = segment < kShortLength * total ? 0.0 : (u * total - lengths[k - 1]) / segment;
+    factor = std::clamp(factor, 0.0, 1.0);
+    for (int c = 0; c < 3; ++c)
+      xyz[c] = At(k - 1)[c] + factor * (At(k)[c] - At(k - 1)[c]);
+  }
+
+  std::vector<double> points;
+  std::vector<double> lengths;
+};
+
+void PushMiddle(std::vector<double>& points, const double* a, const double* b)
+{
+  const double xyz[3] = {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  Push(points, xyz);
+}
+
+// The midpoints of the inner points of both curves walked together by normalised length.
+void PushAveragedBody(std::vector<double>& points, const Polyline& a, const Polyline& b)
+{
+  const int lastA = a.Count() - 1;
+  const int lastB = b.Count() - 1;
+  const double totalA = a.Total();
+  const double totalB = b.Total();
+  int i = 1;
+  int j = 1;
+  double other[3];
+  while (i < lastA || j < lastB)
+  {
+    if (j >= lastB)
+    {
+      PushMiddle(points, a.At(i++), b.At(lastB));
+      continue;
+    }
+    if (i >= lastA)
+    {
+      PushMiddle(points, a.At(lastA), b.At(j++));
+      continue;
+    }
+    const double onA = a.lengths[i] * totalB;
+    const double onB = b.lengths[j] * totalA;
+    if (onA <= onB)
+    {
+      b.PointAt(totalA > kShortLength ? a.lengths[i] / totalA : 0.5, j, other);
+      PushMiddle(points, a.At(i), other);
+      if (onA == onB)
+        ++j;
+      ++i;
+    }
+    else
+    {
+      a.PointAt(totalB > kShortLength ? b.lengths[j] / totalB : 0.5, i, other);
+      PushMiddle(points, other, b.At(j));
+      ++j;
+    }
+  }
+}
+
+// One end of the averaged points straightened towards its vertex: from body point `from`, walking by
+// `step`, at most to `limit`; vertex is point 0 or the last point, the inserted points lie between.
+void StraightenEnd(std::vector<double>& points, int vertex, int from, int step, int limit, double gap,
+                   double minimumGap, bool walkMayEnd)
+{
+  double* p = points.data();
+  double sum = 0.0;
+  int reachedMinimum = -1;
+  int found = -1;
+  double target[3];
+  int i = from;
+  for (; step > 0 ? i + step <= limit : i + step >= limit; i += step)
+  {
+    const double* a = p + 3 * i;
+    const double* b = p + 3 * (i + step);
+    const double segment = Distance(a, b);
+    const double before = sum;
+    sum += segment;
+    if (reachedMinimum < 0 && sum > minimumGap)
+      reachedMinimum = i + step;
+    if (sum > gap)
+    {
+      found = i + step;
+      const double fraction = segment <= kShortLength ? 1.0 : (gap - before) / segment;
+      for (int k = 0; k < 3; ++k)
+        target[k] = a[k] + fraction * (b[k] - a[k]);
+      break;
+    }
+  }
+  if (found < 0 && walkMayEnd && i != from)
+  {
+    found = i;
+    std::copy(p + 3 * i, p + 3 * i + 3, target);
+  }
+  if (found < 0 || reachedMinimum < 0)
+    return;
+  const double* origin = p + 3 * from;
+  const double u[3] = {p[3 * reachedMinimum] - origin[0], p[3 * reachedMinimum + 1] - origin[1],
+                       p[3 * reachedMinimum + 2] - origin[2]};
+  const double v[3] = {p[3 * vertex] - origin[0], p[3 * vertex + 1] - origin[1], p[3 * vertex + 2] - origin[2]};
+  const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+  const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (lu < kShortLength || lv < kShortLength || (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (lu * lv) < kLargestCosine)
+    return;
+  for (int k = from; k != found; k += step)
+    std::copy(target, target + 3, p + 3 * k);
+  for (int q = 1; q <= kInsertedPerEnd; ++q)
+  {
+    const double f = static_cast<double>(q) / (kInsertedPerEnd + 1);
+    for (int c = 0; c < 3; ++c)
+      p[3 * (vertex + step * q) + c] = p[3 * vertex + c] + f * (target[c] - p[3 * vertex + c]);
+  }
+}
+
+// Every point located on the support by one 2D point that walks from the vertex's point.
+void LocateAll(std::vector<double>& located, const std::vector<double>& raw, const VyrQelTopVertex& vertex,
+               bool backwards, double limitSquared, bool& movedTooFar)
+{
+  movedTooFar = false;
+  located = raw;
+  VyrQel2DPointOnSupport walker(*vertex.GetPointOnSupport());
+  const int count = static_cast<int>(raw.size() / 3);
+  for (int n = 0; n < count; ++n)
+  {
+    const int i = backwards ? count - 1 - n : n;
+    walker.SetCoordinates(raw.data() + 3 * i);
+    walker.LocateOnSupport(nullptr, 0);
+    double xyz[3];
+    walker.GetCoordinates(xyz);
+    const double moved = Distance(xyz, raw.data() + 3 * i);
+    if (moved * moved > limitSquared)
+      movedTooFar = true;
+    std::copy(xyz, xyz + 3, located.begin() + 3 * i);
+  }
+}
+}  // namespace
+
+VyrQelTopEdgeMerge::VyrQelTopEdgeMerge(VyrQelTopEdge* next, VyrQelTopManager* manager, int initialStatus,
+                                       VyrQelTopVertex* start, VyrQelTopVertex* end)
+  : VyrQelTopEdge(next, manager, initialStatus, start, end)
+{
+}
+
+VyrQelTopEdgeMerge::~VyrQelTopEdgeMerge() = default;
+
+HRESULT VyrQelTopEdgeMerge::Init(VyrQelTopEdge* first, VyrQelTopEdge* second, int mergeStatus)
+{
+  if (!first || !second)
+    return E_FAIL;
+  SetParentEdge(first);
+  VyrQelTopLists::Append(*GetParentEdgeList(), second);
+  _MergeStatus = static_cast<std::uint32_t>(mergeStatus);
+  for (VyrQelTopEdge* parent : {first, second})
+  {
+    parent->SetNotExternal();
+    parent->SetChild(this);
+  }
+  if (first->IsConstraint() || second->IsConstraint())
+    SetConstraint();
+  if (first->IsUnconstraint() || second->IsUnconstraint())
+    SetUnconstraint();
+  SetOrientation();
+  return S_OK;
+}
+
+VyrQelTopEdge* VyrQelTopEdgeMerge::GetReferenceParent() const
+{
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry))
+    return GetParentEdge(0);
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondCarriesGeometry) &&
+      VyrQelTopLists::Count(GetParentEdgeList()) >= 2)
+    return GetParentEdge(1);
+  return nullptr;
+}
+
+void VyrQelTopEdgeMerge::SetOrientation()
+{
+  VyrQelTopEdge* first = GetParentEdge(0);
+  VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  if (!first || !second)
+    return;
+  VyrQelTopVertex* a0 = nullptr;
+  VyrQelTopVertex* b0 = nullptr;
+  first->GetCurrentVertices(a0, b0);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!a0 || !b0 || start != a0 || end != b0)
+    return;
+  VyrQelTopVertex* a1 = nullptr;
+  VyrQelTopVertex* b1 = nullptr;
+  second->GetCurrentVertices(a1, b1);
+  if (!a1 || !b1)
+    return;
+  const auto sameSense = static_cast<std::uint32_t>(VyrQelTopEdgeMergeStatus::SecondInSameSense);
+  if (a0 == b0 && a1 == b1 && a0 == a1)
+  {
+    // Both closed on one vertex: the tangents at half length tell the sense.
+    double t0[3];
+    double t1[3];
+    const double l0 = first->GetLengthOnTess();
+    const double l1 = second->GetLengthOnTess();
+    if (SUCCEEDED(first->GetTangentOnTess(l0 / 2.0, t0, l0 * kTangentStepRatio, 0)) &&
+        SUCCEEDED(second->GetTangentOnTess(l1 / 2.0, t1, l1 * kTangentStepRatio, 0)))
+    {
+      const double dot = t0[0] * t1[0] + t0[1] * t1[1] + t0[2] * t1[2];
+      if (dot > kOppositeDot)
+      {
+        _MergeStatus |= sameSense;
+        return;
+      }
+      if (dot < -kOppositeDot)
+      {
+        _MergeStatus &= ~sameSense;
+        return;
+      }
+    }
+  }
+  else if (a1 == b0 && b1 == a0)
+  {
+    _MergeStatus &= ~sameSense;
+    return;
+  }
+  else if (a1 == a0 && b1 == b0)
+  {
+    _MergeStatus |= sameSense;
+    return;
+  }
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.TraPrint("ERROR Orientation in EdgeMerge : %u\n", GetTag());
+  print.TraPrint("EdgeFather %u : extremites %u %u\n", second->GetTag(), a1->GetTag(), b1->GetTag());
+  print.TraPrint("EdgeMother %u : extremites %u %u\n", first->GetTag(), a0->GetTag(), b0->GetTag());
+  VYR_QEL_LOG_ERROR("\"Invalid orientation\"", E_FAIL);
+}
+
+// Each parent position is scaled by the length of the parent it is given to.
+HRESULT VyrQelTopEdgeMerge::GetParentAbscissas(double abscissa, double& firstAbscissa, double& secondAbscissa) const
+{
+  firstAbscissa = abscissa;
+  secondAbscissa = abscissa;
+  const VyrQelTopEdge* first = GetParentEdge(0);
+  const VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  if (!first || !second || abscissa < 0.0)
+    return S_OK;
+  const double length = GetLengthOnTess();
+  const double ratio = length < kShortLength ? 0.0 : abscissa / length;
+  const double onSecond = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondInSameSense) ? ratio : 1.0 - ratio;
+  const double firstLength = std::max(0.0, first->GetLengthOnTess());
+  const double secondLength = std::max(0.0, second->GetLengthOnTess());
+  firstAbscissa = std::clamp(ratio * firstLength, 0.0, firstLength);
+  secondAbscissa = std::clamp(onSecond * secondLength, 0.0, secondLength);
+  return S_OK;
+}
+
+// -- Connectivity --------------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopEdgeMerge::GetConnected(VyrQelTopologicalDimension dimension, VyrQelListOfTopologicalObject& objects,
+                                         int filter, int ignored) const
+{
+  if (dimension != VyrQelTopologicalDimension::Face)
+    return VyrQelTopEdge::GetConnected(dimension, objects, filter, ignored);
+  for (int i = 0; i < 2 && i < VyrQelTopLists::Count(GetParentEdgeList()); ++i)
+    if (const VyrQelTopEdge* parent = GetParentEdge(i))
+      parent->GetConnected(VyrQelTopologicalDimension::Face, objects, filter, 0);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeMerge::GetInternalVertices(VyrQelListOfTopologicalObject& vertices, int mode) const
+{
+  const VyrQelTopEdge* first = GetParentEdge(0);
+  if (!first)
+    return E_FAIL;
+  VYR_TRY(first->GetInternalVertices(vertices, mode));
+  const VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  return second ? second->GetInternalVertices(vertices, mode) : E_FAIL;
+}
+
+VyrQelTopEdge* VyrQelTopEdgeMerge::IsInternalVertex(VyrQelTopVertex* vertex, short mode, double* ratio) const
+{
+  for (int i = 0; i < 2 && i < VyrQelTopLists::Count(GetParentEdgeList()); ++i)
+  {
+    VyrQelTopEdge* parent = GetParentEdge(i);
+    double found = 0.0;
+    if (parent && parent->IsInternalVertex(vertex, mode, &found))
+    {
+      if (ratio)
+        *ratio = found;
+      return parent;
+    }
+  }
+  return nullptr;
+}
+
+unsigned char VyrQelTopEdgeMerge::IsEdgeType(int kind) const
+{
+  return kind == static_cast<int>(VyrQelTopEdgeKind::Merge);
+}
+
+HRESULT VyrQelTopEdgeMerge::GetParentEdges(VyrQelListOfTopologicalObject& edges) const
+{
+  if (const VyrQelTopEdge* reference = GetReferenceParent())
+    reference->GetParentEdges(edges);
+  return S_OK;
+}
+
+// -- Delegated geometry --------------------------------------------------------------------------------------
+
+double VyrQelTopEdgeMerge::GetLength(unsigned char onGeometry) const
+{
+  const VyrQelTopEdge* reference = GetReferenceParent();
+  return reference ? reference->GetLength(onGeometry) : GetLengthOnTess();
+}
+
+HRESULT VyrQelTopEdgeMerge::GetTangent(const VyrQelTopVertex* vertex, double* tangent, unsigned char onGeometry) const
+{
+  const VyrQelTopEdge* reference = GetReferenceParent();
+  return reference ? reference->GetTangent(vertex, tangent, onGeometry) : GetTangentOnTess(vertex, tangent, -1.0, 0);
+}
+
+HRESULT VyrQelTopEdgeMerge::GetTangentOnGeom(double ratio, double* tangent) const
+{
+  return GetTangentOnTess(GetLengthOnTess() * ratio, tangent, -1.0, 0);
+}
+
+HRESULT VyrQelTopEdgeMerge::GetDistanceUseGeometry(const double* point, double& distance) const
+{
+  const VyrQelTopEdge* reference = GetReferenceParent();
+  return reference ? reference->GetDistanceUseGeometry(point, distance) : GetDistanceUseTesselation(point, distance);
+}
+
+HRESULT VyrQelTopEdgeMerge::GetMaterialAngle(int samples, double& minimum, double& maximum, double& mean,
+                                             unsigned char onGeometry, VyrQelTopologicalObject* object) const
+{
+  if (const VyrQelTopEdge* reference = GetReferenceParent())
+    return reference->GetMaterialAngle(samples, minimum, maximum, mean, onGeometry, object);
+  return GetMaterialAngleOnTess(samples, minimum, maximum, mean, object);
+}
+
+HRESULT VyrQelTopEdgeMerge::LocatePointUseGeometry(double ratio, double* xyz) const
+{
+  if (const VyrQelTopEdge* reference = GetReferenceParent())
+    return reference->LocatePointUseGeometry(ratio, xyz);
+  const double length = GetLengthOnTess();
+  VyrQel2DPointOnSupport point;
+  LocatePoint(std::min(length, length * ratio), &point);
+  point.GetCoordinates(xyz);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeMerge::GetSupports(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const
+{
+  if (const VyrQelTopEdge* reference = GetReferenceParent())
+    reference->GetSupports(paths, cells);
+  for (int i = 0; i < VyrQelTopLists::Count(GetExternalLink()); ++i)
+    if (auto* linked = static_cast<VyrQelTopEdge*>(VyrQelTopLists::At(*GetExternalLink(), i)))
+      linked->GetSupports(paths, cells);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeMerge::GetGeomTangent(const VyrQelTopVertex* vertex, double* tangent) const
+{
+  tangent[0] = tangent[1] = tangent[2] = 0.0;
+  if (!vertex)
+    return E_FAIL;
+  VyrQelTopEdge* first = GetParentEdge(0);
+  VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  if (!first || !second)
+  {
+    VyrQelTraceServices::_Print->TraPrint("VyrQelTopEdgeMerge::GetGeomTangent : No parentEdge Found: vt=%u, ed=%u\n",
+                                          vertex->GetTag(), GetTag());
+    return E_FAIL;
+  }
+  const double sign = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondInSameSense) ? 1.0 : -1.0;
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry))
+    return first->GetGeomTangent(vertex, tangent);
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondCarriesGeometry))
+  {
+    VYR_TRY(second->GetGeomTangent(vertex, tangent));
+    for (int k = 0; k < 3; ++k)
+      tangent[k] *= sign;
+    return S_OK;
+  }
+  double onFirst[3];
+  double onSecond[3];
+  VYR_TRY(first->GetGeomTangent(vertex, onFirst));
+  VYR_TRY(second->GetGeomTangent(vertex, onSecond));
+  const double sum[3] = {onFirst[0] + sign * onSecond[0], onFirst[1] + sign * onSecond[1],
+                         onFirst[2] + sign * onSecond[2]};
+  const double norm = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+  if (norm <= kSmallestNorm)
+  {
+    VyrQelTraceServices::_Print->TraPrint(
+      "VyrQelTopEdgeMerge::GetGeomTangent : norm to small norm=%f : vt=%u, ed=%u\n", norm, vertex->GetTag(), GetTag());
+    return E_FAIL;
+  }
+  for (int k = 0; k < 3; ++k)
+    tangent[k] = sum[k] / norm;
+  return S_OK;
+}
+
+// -- History -------------------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopEdgeMerge::GetAncestorEdge(double abscissa, VyrQelTopEdge*& ancestor, double& ancestorAbscissa,
+                                            VyrQelTopEdge*& specEdge, int wantSpecEdge,
+                                            VyrQelListOfTopologicalObject* specEdges) const
+{
+  const VyrQelTopEdge* first = GetParentEdge(0);
+  const VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  if (abscissa < 0.0 || abscissa > GetLengthOnTess() || !first || !second)
+  {
+    ancestor = nullptr;
+    ancestorAbscissa = abscissa;
+    specEdge = nullptr;
+    return S_OK;
+  }
+  const bool fromSpec = HasStatus(VyrQelTopEdgeStatus::FromSpecExternal) != 0;
+  if (wantSpecEdge)
+  {
+    specEdge = nullptr;
+    if (fromSpec)
+    {
+      specEdge = const_cast<VyrQelTopEdgeMerge*>(this);
+      wantSpecEdge = 0;
+    }
+  }
+  if (specEdges && fromSpec)
+    VyrQelTopLists::Append(*specEdges, this);
+  double onFirst = 0.0;
+  double onSecond = 0.0;
+  GetParentAbscissas(abscissa, onFirst, onSecond);
+  const bool toSecond = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondCarriesGeometry);
+  const VyrQelTopEdge* parent = toSecond ? second : first;
+  const double mapped = std::clamp(toSecond ? onSecond : onFirst, 0.0, std::max(0.0, parent->GetLengthOnTess()));
+  return parent->GetAncestorEdge(mapped, ancestor, ancestorAbscissa, specEdge, wantSpecEdge, specEdges);
+}
+
+VyrQelTopEdge* VyrQelTopEdgeMerge::GetLinkedObject(double abscissa, unsigned char flag, double& linkedAbscissa,
+                                                   VyrQelTopEdge*& specEdge) const
+{
+  linkedAbscissa = -1.0;
+  if (!specEdge && HasStatus(VyrQelTopEdgeStatus::FromSpecExternal))
+    specEdge = const_cast<VyrQelTopEdgeMerge*>(this);
+  if (abscissa < 0.0 || abscissa > GetLengthOnTess())
+    return const_cast<VyrQelTopEdgeMerge*>(this);
+  double onFirst = 0.0;
+  double onSecond = 0.0;
+  GetParentAbscissas(abscissa, onFirst, onSecond);
+  const VyrQelTopEdge* parent = nullptr;
+  double mapped = 0.0;
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondCarriesGeometry))
+  {
+    parent = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+    mapped = onSecond;
+  }
+  else if (!Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry) && flag)
+  {
+    linkedAbscissa = abscissa;
+    return const_cast<VyrQelTopEdgeMerge*>(this);
+  }
+  else
+  {
+    parent = GetParentEdge(0);
+    mapped = onFirst;
+  }
+  if (!parent)
+    return nullptr;
+  mapped = std::clamp(mapped, 0.0, std::max(0.0, parent->GetLengthOnTess()));
+  return parent->GetLinkedObject(mapped, flag, linkedAbscissa, specEdge);
+}
+
+HRESULT VyrQelTopEdgeMerge::GetSupports(int mode, VyrQelArrayOfPtr& records, VyrQelTopGeometryLimitStatus& status,
+                                        unsigned char flag) const
+{
+  records.RemoveAll();
+  status = static_cast<VyrQelTopGeometryLimitStatus>(0);
+  if (const VyrQelTopEdge* reference = GetReferenceParent())
+    return reference->GetSupports(mode, records, status, flag);
+  if (mode < kRecordsOfCoordinates || flag)
+  {
+    records.Append(new VyrQelTopGeometryData(nullptr, nullptr, 1, GetTag(), -1.0));
+    return S_OK;
+  }
+  VyrQelTopGeometryData* lasts[2] = {nullptr, nullptr};
+  for (int p = 0; p < 2 && p < VyrQelTopLists::Count(GetParentEdgeList()); ++p)
+  {
+    const VyrQelTopEdge* parent = GetParentEdge(p);
+    if (!parent)
+      continue;
+    VyrQelArrayOfPtr found;
+    VyrQelTopGeometryLimitStatus parentStatus{};
+    parent->GetSupports(mode, found, parentStatus, 0);
+    for (int i = 1; i <= found.Size(); ++i)
+      records.Append(found[i]);
+    lasts[p] = found.Size() > 0 ? static_cast<VyrQelTopGeometryData*>(found.GetLast()) : nullptr;
+  }
+  if (lasts[0] && lasts[1])
+  {
+    records.Append(new VyrQelTopGeometryData(lasts, 1, -1.0));
+    return S_OK;
+  }
+  for (int i = 1; i <= records.Size(); ++i)
+    delete static_cast<VyrQelTopGeometryData*>(records[i]);
+  records.RemoveAll();
+  if (const VyrQelTessCurve* curve = GetCurveOnSupport())
+  {
+    double xyz[3];
+    int segment = 0;
+    curve->GetCoorOnTess(GetLengthOnTess() / 2.0, segment, xyz);
+    records.Append(new VyrQelTopGeometryData(xyz, 1, 0u));
+  }
+  return S_OK;
+}
+
+// Both parents are tested; an answer of a second parent of opposite sense has its ends exchanged.
+short VyrQelTopEdgeMerge::VerifyCutEdge(double ratio, double tolerance, VyrQelTopVertex*& vertex)
+{
+  VyrQelTopEdge* first = GetParentEdge(0);
+  VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  if (!first || !second)
+    return kMissingParent;
+  double onFirst = ratio;
+  double onSecond = ratio;
+  double found = 0.0;
+  if (vertex)
+  {
+    const VyrQelTopEdge* holder = IsInternalVertex(vertex, 0, &found);
+    if (holder == first)
+    {
+      onFirst = -1.0;
+      onSecond = found;
+    }
+    else if (holder == second)
+    {
+      onSecond = -1.0;
+      onFirst = found;
+    }
+  }
+  const bool sameSense = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondInSameSense);
+  if (!sameSense && onSecond >= 0.0)
+    onSecond = 1.0 - onSecond;
+  VyrQelTopVertex* atFirst = nullptr;
+  const short onFirstAnswer = VyrQelTopEdge::IsCutEdgeOrBetterPossible(first, onFirst, tolerance, atFirst);
+  if (onFirstAnswer != 0)
+  {
+    vertex = atFirst;
+    return onFirstAnswer;
+  }
+  VyrQelTopVertex* atSecond = nullptr;
+  const short onSecondAnswer = VyrQelTopEdge::IsCutEdgeOrBetterPossible(second, onSecond, tolerance, atSecond);
+  if (onSecondAnswer == 0)
+    return 0;
+  vertex = atSecond;
+  if (sameSense)
+    return onSecondAnswer;
+  // The ends of the second parent are the other way round; error codes pass as they are.
+  if (onSecondAnswer == 1)
+    return 2;
+  if (onSecondAnswer == 2)
+    return 1;
+  return onSecondAnswer;
+}
+
+// -- Curve on support ----------------------------------------------------------------------------------------
+
+VyrQelTessCurve* VyrQelTopEdgeMerge::ComputeTessellation(unsigned char)
+{
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetVertices(start, end);
+  if (!specifications || !start || !end || VyrQelTopLists::Count(GetParentEdgeList()) != 2)
+    return nullptr;
+  const VyrQelTopEdge* first = GetParentEdge(0);
+  const VyrQelTopEdge* second = GetParentEdge(1);
+  if (!first || !second || !first->GetCurveOnSupport() || !second->GetCurveOnSupport())
+    return nullptr;
+  const double scale = specifications->GetScaleFactor();
+  const double minimumGap = kGapOfScale * scale;
+  const bool external = HasStatus(VyrQelTopStatus::External) != 0;
+  const bool sameSense = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondInSameSense);
+  double startPoint[3];
+  double endPoint[3];
+  EndPoint(start, external, startPoint);
+  EndPoint(end, external, endPoint);
+
+  if (Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry) ||
+      Has(_MergeStatus, VyrQelTopEdgeMergeStatus::SecondCarriesGeometry))
+  {
+    const bool onFirst = Has(_MergeStatus, VyrQelTopEdgeMergeStatus::FirstCarriesGeometry);
+    const VyrQelTessCurve& curve = *(onFirst ? first : second)->GetCurveOnSupport();
+    // A second parent of opposite sense is laid in its own order, from the end point.
+    const bool reversed = !onFirst && !sameSense;
+    const double* from = reversed ? endPoint : startPoint;
+    const double* to = reversed ? startPoint : endPoint;
+    const std::vector<double> all = PointsOf(curve, false);
+    const int count = static_cast<int>(all.size() / 3);
+    std::vector<double> points;
+    points.reserve(all.size() + 3 * (2 * kInsertedPerEnd + 2));
+    Push(points, from);
+    const double startGap = Distance(from, all.data());
+    if (startGap > minimumGap)
+      PushBetween(points, from, all.data());
+    const int firstInner = static_cast<int>(points.size() / 3) + 1;
+    for (int i = 1; i + 1 < count; ++i)
+      Push(points, all.data() + 3 * i);
+    const int lastInner = static_cast<int>(points.size() / 3);
+    const double* last = points.data() + points.size() - 3;
+    const double endGap = Distance(last, to);
+    if (endGap > minimumGap)
+    {
+      const double lastInnerPoint[3] = {last[0], last[1], last[2]};
+      PushBetween(points, lastInnerPoint, to);
+    }
+    Push(points, to);
+    const int pointCount = static_cast<int>(points.size() / 3);
+    VyrQelTopEdge::ModifyTessellationOnEntremities(this, points.data(), pointCount, kInsertedPerEnd, firstInner,
+                                                   lastInner, startGap, endGap, 0, scale, minimumGap, 0);
+    return new VyrQelTessCurve(pointCount, points.data(), reversed ? -1 : 1, nullptr);
+  }
+  if (!Has(_MergeStatus, VyrQelTopEdgeMergeStatus::AverageOfParents))
+    return nullptr;  // no parent carries the geometry and none is to be averaged
+
+  const Polyline a(InnerPoints(*first->GetCurveOnSupport(), false));
+  const Polyline b(InnerPoints(*second->GetCurveOnSupport(), !sameSense));
+  if (a.Count() < 1 || b.Count() < 1)
+    return nullptr;
+  std::vector<double> points;
+  points.reserve(3 * static_cast<std::size_t>(a.Count() + b.Count() + 2 * kInsertedPerEnd + 4));
+  Push(points, startPoint);
+  double middle[3];
+  for (int k = 0; k < 3; ++k)
+    middle[k] = 0.5 * (a.At(0)[k] + b.At(0)[k]);
+  const double startGap = Distance(startPoint, middle);
+  if (startGap > minimumGap)
+    PushBetween(points, startPoint, middle);
+  const int firstBody = static_cast<int>(points.size() / 3);
+  Push(points, middle);
+  PushAveragedBody(points, a, b);
+  for (int k = 0; k < 3; ++k)
+    middle[k] = 0.5 * (a.At(a.Count() - 1)[k] + b.At(b.Count() - 1)[k]);
+  Push(points, middle);
+  const int lastBody = static_cast<int>(points.size() / 3) - 1;
+  const double endGap = Distance(middle, endPoint);
+  if (endGap > minimumGap)
+    PushBetween(points, middle, endPoint);
+  Push(points, endPoint);
+
+  const int count = static_cast<int>(points.size() / 3);
+  const int twoThirds = 2 * count / 3;
+  VyrQelTopVertex* currentStart = nullptr;
+  VyrQelTopVertex* currentEnd = nullptr;
+  GetCurrentVertices(currentStart, currentEnd);
+  const bool distinctEnds = currentStart != currentEnd;
+  if (startGap > minimumGap)
+    StraightenEnd(points, 0, firstBody, 1, std::min(lastBody, twoThirds), startGap, minimumGap, distinctEnds);
+  if (endGap > minimumGap)
+    StraightenEnd(points, count - 1, lastBody, -1, std::max(firstBody, count - 1 - twoThirds), endGap, minimumGap,
+                  distinctEnds);
+
+  // Onto the support; a point pulled far away restarts the location from the other end.
+  const double mean = 0.5 * (first->GetLengthOnTess() + second->GetLengthOnTess());
+  std::vector<double> located;
+  bool movedTooFar = false;
+  LocateAll(located, points, *start, false, mean * mean * kWithinQuarterSquared, movedTooFar);
+  if (movedTooFar && specifications->GetMaxSize() < mean)
+  {
+    VyrQelTraceServices::_Print->TraPrint("Correction de la tessellation sur edge Tag = %d\n", GetTag());
+    LocateAll(located, points, *end, true, mean * mean * kWithinQuarterSquared, movedTooFar);
+  }
+  return new VyrQelTessCurve(count, located.data(), 1, nullptr);
+}
+
+void VyrQelTopEdgeMerge::StoreTessellation(unsigned char recursive)
+{
+  if (recursive == 1)
+    for (int i = 0; i < 2 && i < VyrQelTopLists::Count(GetParentEdgeList()); ++i)
+      if (VyrQelTopEdge* parent = GetParentEdge(i))
+        parent->StoreTessellation(1);
+  VyrQelTopEdge::StoreTessellation(1);
+}
+
+// -- Undo and redo, dump -------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopEdgeMerge::Suppress()
+{
+  for (int i = 0; i < 2 && i < VyrQelTopLists::Count(GetParentEdgeList()); ++i)
+    if (VyrQelTopEdge* parent = GetParentEdge(i))
+      parent->SetChild(nullptr);
+  return VyrQelTopEdge::Suppress();
+}
+
+HRESULT VyrQelTopEdgeMerge::Restore()
+{
+  for (int i = 0; i < 2 && i < VyrQelTopLists::Count(GetParentEdgeList()); ++i)
+    if (VyrQelTopEdge* parent = GetParentEdge(i))
+      parent->SetChild(this);
+  return VyrQelTopEdge::Restore();
+}
+
+void VyrQelTopEdgeMerge::SizeOf(unsigned& allocated, unsigned& used) const
+{
+  VyrQelTopEdge::SizeOf(allocated, used);
+  allocated += sizeof(_MergeStatus);
+  used += sizeof(_MergeStatus);
+}
+
+void VyrQelTopEdgeMerge::Dump() const
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.TraPrint(" \n******* Begin EdgeMerge dump ***********\n");
+  VyrQelTopEdge::Dump();
+  const VyrQelTopEdge* first = GetParentEdge(0);
+  const VyrQelTopEdge* second = VyrQelTopLists::Count(GetParentEdgeList()) >= 2 ? GetParentEdge(1) : nullptr;
+  print.TraPrint("edges Father/Mother : %u/%u)\n", second ? second->GetTag() : 0u, first ? first->GetTag() : 0u);
+  print.TraPrint("StatusMerge %i \n", static_cast<int>(_MergeStatus));
+  print.TraPrint(" \n******* End   EdgeMerge dump ***********\n");
+}

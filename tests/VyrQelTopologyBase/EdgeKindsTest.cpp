@@ -1,0 +1,430 @@
+// The edges made from other edges (pieces of a cut, sewn edges, wires) answer as the edges they come
+// from: length, point at an abscissa and tangent; and an edge that the manager refuses leaves no trace.
+#include "LoadedBox.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeMerge.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Located
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  double tangent[3] = {0.0, 0.0, 0.0};
+};
+
+Located At(const VyrQelTopEdge* edge, double abscissa)
+{
+  Located located;
+  VyrQel2DPointOnSupport point;
+  EXPECT_EQ(edge->LocatePoint(abscissa, &point), S_OK);
+  point.GetCoordinates(located.xyz);
+  EXPECT_EQ(edge->GetTangentOnTess(abscissa, located.tangent, -1.0, 0), S_OK);
+  return located;
+}
+
+void ExpectSameTriple(const double a[3], const double b[3], double tolerance)
+{
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(a[k], b[k], tolerance) << "coordinate " << k;
+}
+
+struct CutPieces
+{
+  VyrQelTopVertexCut* vertex = nullptr;
+  VyrQelTopEdgeCut* first = nullptr;
+  VyrQelTopEdgeCut* second = nullptr;
+};
+
+// What the cut operation does: a cut vertex at ratio, two pieces registered as the parent's children.
+CutPieces Cut(VyrQelTopManager& manager, VyrQelTopEdge* edge, double ratio)
+{
+  CutPieces cut;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  cut.vertex = manager.CreateVertexCut(edge, ratio, 1);
+  if (!cut.vertex)
+    return cut;
+  cut.first = manager.CreateEdgeCut(edge, 0, start, cut.vertex);
+  cut.second = manager.CreateEdgeCut(edge, 0, cut.vertex, end);
+  if (!cut.first || !cut.second)
+    return cut;
+  edge->SetChild(cut.first);
+  VyrQelTopLists::Append(*edge->GetHChildren(), cut.second);
+  cut.first->StoreTessellation(0);
+  cut.second->StoreTessellation(0);
+  return cut;
+}
+
+// Curves made by a test outlive the topology that lies on them.
+struct CurveRelease
+{
+  void operator()(VyrQelTessCurve* curve) const { curve->Release(); }
+};
+using OwnCurve = std::unique_ptr<VyrQelTessCurve, CurveRelease>;
+
+// The copy of a curve, in its order or backwards.
+OwnCurve CopyOf(const VyrQelTessCurve& curve, bool backwards)
+{
+  return OwnCurve(new VyrQelTessCurve(curve.GetNumberOfPoints(), curve.GetCoordinates(), backwards ? -1 : 1, nullptr));
+}
+
+constexpr auto kFirst = static_cast<int>(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry);
+constexpr auto kSecond = static_cast<int>(VyrQelTopEdgeMergeStatus::SecondCarriesGeometry);
+constexpr auto kAverage = static_cast<int>(VyrQelTopEdgeMergeStatus::AverageOfParents);
+constexpr auto kSameSense = static_cast<std::uint32_t>(VyrQelTopEdgeMergeStatus::SecondInSameSense);
+
+// The half circle of the plate's hole with the lowest stream number: a curved edge with two vertices.
+VyrQelTopEdgeTopo* HalfCircle(LoadedBox& plate)
+{
+  VyrQelTopEdgeTopo* chosen = nullptr;
+  for (const auto& [cadEdge, edge] : plate.edges)
+    if (!chosen || edge->GetLengthOnTess() < chosen->GetLengthOnTess() ||
+        (edge->GetLengthOnTess() == chosen->GetLengthOnTess() && edge->GetTag() < chosen->GetTag()))
+      chosen = edge;
+  return chosen;
+}
+
+// The references that a vertex holds now: one taken and given back at once.
+std::uint32_t References(VyrQelTopVertex* vertex)
+{
+  vertex->AddRef();
+  return vertex->Release();
+}
+}  // namespace
+
+TEST(EdgeKinds, ARefusedEdgeLeavesItsVerticesAsTheyWere)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  const int edges = box.manager->GetNumberOfEdge();
+  const int startEdges = start->GetNumberOfChildren();
+  const int endEdges = end->GetNumberOfChildren();
+  const std::uint32_t startReferences = References(start);
+  const std::uint32_t endReferences = References(end);
+
+  EXPECT_EQ(box.manager->CreateEdgeCut(nullptr, 0, start, end), nullptr);
+  EXPECT_EQ(box.manager->CreateEdgeMerge(edge, nullptr, kFirst, 0, start, end), nullptr);
+  EXPECT_EQ(box.manager->CreateEdgeMerge(nullptr, edge, kFirst, 0, start, end), nullptr);
+  EXPECT_EQ(edge->GetChild(), nullptr);
+
+  EXPECT_EQ(box.manager->GetNumberOfEdge(), edges);
+  EXPECT_EQ(start->GetNumberOfChildren(), startEdges);
+  EXPECT_EQ(end->GetNumberOfChildren(), endEdges);
+  EXPECT_EQ(References(start), startReferences);
+  EXPECT_EQ(References(end), endReferences);
+  EXPECT_TRUE(start->IsActive());
+  ExpectTopologySound(*box.manager);
+}
+
+// On straight edges of the box and on the two half circles of a hole (whose chain closes on itself),
+// each piece measures its share of the parent, and a point and a tangent on a piece are those of the
+// parent at the mapped abscissa.
+TEST(EdgeKinds, CutPiecesAnswerAsTheirParent)
+{
+  for (const bool hole : {false, true})
+  {
+    SCOPED_TRACE(hole ? "half circle of a hole" : "edge of the box");
+    LoadedBox body(hole ? VyrTestBodies::PlateWithHole() : VyrTestBodies::Box());
+    ASSERT_TRUE(body.Built());
+    VyrQelTopEdgeTopo* parent = nullptr;
+    for (const auto& [cadEdge, edge] : body.edges)
+      if (!parent || (hole && edge->GetLengthOnTess() < parent->GetLengthOnTess()))
+        parent = edge;
+    ASSERT_NE(parent, nullptr);
+    const double length = parent->GetLengthOnTess();
+    if (hole)
+    {
+      EXPECT_NEAR(length, 10.0 * M_PI, 0.02 * length);
+    }
+
+    for (const double ratio : {0.3, 0.5})
+    {
+      SCOPED_TRACE(ratio);
+      CutPieces cut = Cut(*body.manager, parent, ratio);
+      ASSERT_NE(cut.second, nullptr);
+      const double first = cut.first->GetLengthOnTess();
+      const double second = cut.second->GetLengthOnTess();
+      EXPECT_NEAR(first + second, length, 1e-6 * length);
+      EXPECT_NEAR(first, ratio * length, 0.01 * length);
+      EXPECT_DOUBLE_EQ(cut.first->GetLength(1), first);
+
+      for (const double onPiece : {0.25, 0.6})
+      {
+        const Located piece = At(cut.second, onPiece * second);
+        const Located whole = At(parent, first + onPiece * second);
+        ExpectSameTriple(piece.xyz, whole.xyz, 1e-3 * length);
+        ExpectSameTriple(piece.tangent, whole.tangent, 1e-2);
+        double onRoot = -1.0;
+        VyrQelTopEdge* ancestor = nullptr;
+        VyrQelTopEdge* spec = nullptr;
+        EXPECT_EQ(cut.second->GetAncestorEdge(onPiece * second, ancestor, onRoot, spec, 0, nullptr), S_OK);
+        EXPECT_EQ(ancestor, parent);
+        EXPECT_NEAR(onRoot, first + onPiece * second, 1e-6 * length);
+      }
+      // At the cut, the geometric tangent of either piece is the parent's there.
+      double atCut[3] = {0.0, 0.0, 0.0};
+      EXPECT_EQ(cut.first->GetGeomTangent(cut.vertex, atCut), S_OK);
+      ExpectSameTriple(atCut, At(parent, first).tangent, 1e-2);
+      double relative[3] = {0.0, 0.0, 0.0};
+      EXPECT_EQ(cut.second->LocatePointUseGeometry(0.5, relative), S_OK);
+      ExpectSameTriple(relative, At(parent, first + 0.5 * second).xyz, 1e-3 * length);
+      ExpectTopologySound(*body.manager);
+
+      EXPECT_EQ(cut.second->Suppress(), S_OK);
+      EXPECT_EQ(cut.first->Suppress(), S_OK);
+      ExpectTopologySound(*body.manager);
+    }
+  }
+}
+
+// A piece cut again: a position on the grandchild climbs through both cuts to the root.
+TEST(EdgeKinds, APieceCutAgainMapsThroughBothCuts)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* root = box.edges[box.CadEdge(3)];
+  const double length = root->GetLengthOnTess();
+  CutPieces outer = Cut(*box.manager, root, 0.5);
+  ASSERT_NE(outer.second, nullptr);
+  CutPieces inner = Cut(*box.manager, outer.second, 0.5);
+  ASSERT_NE(inner.second, nullptr);
+  EXPECT_NEAR(inner.second->GetLengthOnTess(), 0.25 * length, 1e-6 * length);
+  EXPECT_EQ(inner.second->GetEdgeTopo(), root);
+
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* spec = nullptr;
+  double onRoot = -1.0;
+  EXPECT_EQ(inner.second->GetAncestorEdge(0.1 * length, ancestor, onRoot, spec, 0, nullptr), S_OK);
+  EXPECT_EQ(ancestor, root);
+  EXPECT_NEAR(onRoot, 0.85 * length, 1e-6 * length);
+  double onComponent = -1.0;
+  EXPECT_EQ(root->GetComponent(0.85 * length, onComponent, nullptr), inner.second);
+  EXPECT_NEAR(onComponent, 0.1 * length, 1e-6 * length);
+  VyrQelListOfTopologicalObject parents(1);
+  EXPECT_EQ(inner.first->GetParentEdges(parents), S_OK);
+  EXPECT_GE(VyrQelTopLists::Find(&parents, root), 0);
+  ExpectTopologySound(*box.manager);
+}
+
+// A half circle sewn with its twin, laid in the same sense or the other way round: whichever parent
+// carries the geometry, or their average, the merge edge measures, places and turns as the first
+// parent does, and its positions climb into the parent that carries the geometry.
+TEST(EdgeKinds, MergeEdgeAnswersAsItsParents)
+{
+  for (const bool reversed : {false, true})
+    for (const int mode : {kFirst, kSecond, kAverage})
+    {
+      SCOPED_TRACE(std::string(reversed ? "twin reversed" : "twin in the same sense") + ", mode " +
+                   std::to_string(mode));
+      OwnCurve twinCurve;
+      LoadedBox plate(VyrTestBodies::PlateWithHole());
+      ASSERT_TRUE(plate.Built());
+      VyrQelTopEdgeTopo* first = HalfCircle(plate);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      first->GetVertices(start, end);
+      twinCurve = CopyOf(*first->GetCurveOnSupport(), reversed);
+      VyrQelTopEdgeTopo* second =
+        plate.manager->CreateEdgeTopo(twinCurve.get(), reversed ? end : start, reversed ? start : end);
+      ASSERT_NE(second, nullptr);
+      first->SetConstraint();
+      VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, mode, 0, start, end);
+      ASSERT_NE(merge, nullptr);
+      EXPECT_EQ((merge->GetMergeStatus() & kSameSense) != 0, !reversed);
+      EXPECT_TRUE(merge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)));
+      EXPECT_TRUE(merge->IsConstraint());
+      EXPECT_EQ(first->GetChild(), merge);
+      EXPECT_EQ(second->GetChild(), merge);
+      merge->StoreTessellation(0);
+      ASSERT_NE(merge->GetCurveOnSupport(), nullptr);
+
+      const double length = first->GetLengthOnTess();
+      EXPECT_NEAR(merge->GetLengthOnTess(), length, 1e-3 * length);
+      EXPECT_NEAR(merge->GetLength(0), length, 1e-3 * length);
+      for (const double ratio : {0.2, 0.5, 0.85})
+      {
+        SCOPED_TRACE(ratio);
+        const Located onMerge = At(merge, ratio * merge->GetLengthOnTess());
+        const Located onFirst = At(first, ratio * length);
+        ExpectSameTriple(onMerge.xyz, onFirst.xyz, 2e-3 * length);
+        ExpectSameTriple(onMerge.tangent, onFirst.tangent, 2e-2);
+
+        double onFirstParent = -1.0;
+        double onSecondParent = -1.0;
+        merge->GetParentAbscissas(ratio * merge->GetLengthOnTess(), onFirstParent, onSecondParent);
+        EXPECT_NEAR(onFirstParent, ratio * length, 1e-6 * length);
+        EXPECT_NEAR(onSecondParent, (reversed ? 1.0 - ratio : ratio) * second->GetLengthOnTess(), 1e-6 * length);
+
+        VyrQelTopEdge* ancestor = nullptr;
+        VyrQelTopEdge* spec = nullptr;
+        double onAncestor = -1.0;
+        EXPECT_EQ(merge->GetAncestorEdge(ratio * merge->GetLengthOnTess(), ancestor, onAncestor, spec, 0, nullptr),
+                  S_OK);
+        EXPECT_EQ(ancestor, mode == kSecond ? static_cast<VyrQelTopEdge*>(second) : first);
+        EXPECT_NEAR(onAncestor, mode == kSecond ? onSecondParent : onFirstParent, 1e-6 * length);
+
+        // The relative position goes to the parent that carries the geometry unchanged.
+        // (The twin lies on no CAD edge, so that its own answer is a failure, passed on as it is.)
+        double located[3];
+        const HRESULT answered = merge->LocatePointUseGeometry(ratio, located);
+        double expected[3];
+        HRESULT wanted = S_OK;
+        if (mode == kAverage)
+          std::copy(onMerge.xyz, onMerge.xyz + 3, expected);
+        else
+          wanted = (mode == kSecond ? static_cast<VyrQelTopEdge*>(second) : static_cast<VyrQelTopEdge*>(first))
+                     ->LocatePointUseGeometry(ratio, expected);
+        EXPECT_EQ(answered, wanted);
+        if (SUCCEEDED(wanted))
+          ExpectSameTriple(located, expected, 2e-3 * length);
+      }
+      double outside = 0.0;
+      VyrQelTopEdge* spec = nullptr;
+      EXPECT_EQ(merge->GetLinkedObject(2.0 * length, 0, outside, spec), merge);
+      VyrQelTopEdge* ancestor = first;
+      EXPECT_EQ(merge->GetAncestorEdge(2.0 * length, ancestor, outside, spec, 0, nullptr), S_OK);
+      EXPECT_EQ(ancestor, nullptr);
+      if (mode == kAverage)
+      {
+        double linked = -1.0;
+        EXPECT_EQ(merge->GetLinkedObject(0.5 * length, 1, linked, spec), merge);
+        EXPECT_NEAR(linked, 0.5 * length, 1e-12);
+      }
+
+      // The geometric tangent at the start: the first parent's, whichever parent gives it.
+      double wanted[3];
+      double tangent[3];
+      if (SUCCEEDED(first->GetGeomTangent(start, wanted)) && SUCCEEDED(second->GetGeomTangent(start, tangent)))
+      {
+        EXPECT_EQ(merge->GetGeomTangent(start, tangent), S_OK);
+        ExpectSameTriple(tangent, wanted, 2e-2);
+      }
+      VyrQelListOfTopologicalObject faces(1);
+      EXPECT_EQ(merge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0), S_OK);
+      ExpectTopologySound(*plate.manager);
+
+      EXPECT_EQ(merge->Suppress(), S_OK);
+      EXPECT_EQ(first->GetChild(), nullptr);
+      EXPECT_EQ(second->GetChild(), nullptr);
+      ExpectTopologySound(*plate.manager);
+      EXPECT_EQ(merge->Restore(), S_OK);
+      EXPECT_EQ(first->GetChild(), merge);
+      EXPECT_EQ(second->GetChild(), merge);
+      ExpectTopologySound(*plate.manager);
+    }
+}
+
+// Two edges closed on one vertex (the whole circle of the hole): their sense is told by their tangents
+// at half length.
+TEST(EdgeKinds, MergeOfClosedEdgesTakesItsSenseFromTheTangents)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "same sense");
+    OwnCurve circle;
+    OwnCurve twin;
+    LoadedBox plate(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(plate.Built());
+    VyrQelTopEdgeTopo* half = HalfCircle(plate);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    half->GetVertices(start, end);
+    VyrQelTopEdgeTopo* other = nullptr;
+    for (const auto& [cadEdge, edge] : plate.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetVertices(a, b);
+      if (edge != half && ((a == end && b == start) || (a == start && b == end)))
+        other = edge;
+    }
+    ASSERT_NE(other, nullptr);
+    VyrQelTopVertex* otherStart = nullptr;
+    VyrQelTopVertex* otherEnd = nullptr;
+    other->GetVertices(otherStart, otherEnd);
+    VyrQelTessCurve* halves[2] = {half->GetCurveOnSupport(), other->GetCurveOnSupport()};
+    const int senses[2] = {1, otherStart == end ? 1 : -1};
+    circle = OwnCurve(new VyrQelTessCurve(2, halves, senses));
+    twin = CopyOf(*circle, reversed);
+    VyrQelTopEdgeTopo* loop = plate.manager->CreateEdgeTopo(circle.get(), start, start);
+    VyrQelTopEdgeTopo* twinLoop = plate.manager->CreateEdgeTopo(twin.get(), start, start);
+    ASSERT_NE(twinLoop, nullptr);
+    EXPECT_NEAR(loop->GetLengthOnTess(), 20.0 * M_PI, 0.02 * 20.0 * M_PI);
+    VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(loop, twinLoop, kAverage, 0, start, start);
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ((merge->GetMergeStatus() & kSameSense) != 0, !reversed);
+    merge->StoreTessellation(0);
+    const double length = loop->GetLengthOnTess();
+    EXPECT_NEAR(merge->GetLengthOnTess(), length, 2e-3 * length);
+    const Located onMerge = At(merge, 0.3 * merge->GetLengthOnTess());
+    const Located onLoop = At(loop, 0.3 * length);
+    ExpectSameTriple(onMerge.xyz, onLoop.xyz, 2e-3 * length);
+    ExpectTopologySound(*plate.manager);
+  }
+}
+
+// Parents of different lengths (the twin a coarser polyline of the same arc): each parent position is
+// scaled by that parent's own length. A cut in the middle is possible, one at an end takes the vertex.
+TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "reversed" : "same sense");
+    OwnCurve coarse;
+    LoadedBox plate(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(plate.Built());
+    VyrQelTopEdgeTopo* first = HalfCircle(plate);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    first->GetVertices(start, end);
+    const VyrQelTessCurve& fine = *first->GetCurveOnSupport();
+    std::vector<float> kept;
+    const int count = fine.GetNumberOfPoints();
+    ASSERT_GE(count, 5);
+    for (int i = 0; i < count; ++i)
+      if (i % 2 == 0 || i == count - 1)
+        kept.insert(kept.end(), fine.GetCoordinates() + 3 * i, fine.GetCoordinates() + 3 * i + 3);
+    coarse = OwnCurve(new VyrQelTessCurve(static_cast<int>(kept.size() / 3), kept.data(), reversed ? -1 : 1, nullptr));
+    VyrQelTopEdgeTopo* second =
+      plate.manager->CreateEdgeTopo(coarse.get(), reversed ? end : start, reversed ? start : end);
+    VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, second, kFirst, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    merge->StoreTessellation(0);
+    const double lengthFirst = first->GetLengthOnTess();
+    const double lengthSecond = second->GetLengthOnTess();
+    ASSERT_GT(std::fabs(lengthFirst - lengthSecond), 1e-6 * lengthFirst);
+    double onFirst = -1.0;
+    double onSecond = -1.0;
+    merge->GetParentAbscissas(0.25 * merge->GetLengthOnTess(), onFirst, onSecond);
+    EXPECT_NEAR(onFirst, 0.25 * lengthFirst, 1e-9 * lengthFirst);
+    EXPECT_NEAR(onSecond, (reversed ? 0.75 : 0.25) * lengthSecond, 1e-9 * lengthSecond);
+
+    VyrQelTopVertex* vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), 0);
+    vertex = nullptr;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1e-6, 1e-3, vertex), 1);
+    EXPECT_EQ(vertex, start);
+    vertex = nullptr;
+    EXPECT_EQ(VyrQelTopEdge::IsCutEdgeOrBetterPossible(merge, 1.0 - 1e-6, 1e-3, vertex), 2);
+    EXPECT_EQ(vertex, end);
+    ExpectTopologySound(*plate.manager);
+  }
+}

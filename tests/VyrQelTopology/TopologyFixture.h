@@ -59,9 +59,12 @@ private:
 };
 
 // A body, its support and a manager on them; the topology component lives as long as the fixture.
+// Without updateEdges the support stays as its building left it, open to repairs such as the filling
+// of holes, as the load pipeline finds it.
 struct VyrTestTopologyOf
 {
-  explicit VyrTestTopologyOf(VyrBody_var body, double sag = 0.05, double step = 5.0) : body(body)
+  explicit VyrTestTopologyOf(VyrBody_var body, double sag = 0.05, double step = 5.0, bool updateEdges = true)
+    : body(body)
   {
     support = std::make_unique<VyrQelTessSupport>();
     VyrQelPath* path = nullptr;
@@ -73,7 +76,8 @@ struct VyrTestTopologyOf
     definition->Release();
     if (FAILED(support->SetParameters(0.0, sag, sag * 10.0, 0, step, 3.14159265358979323846 / 4.0)))
       return;
-    support->UpdateEdges();
+    if (updateEdges)
+      support->UpdateEdges();
     manager = std::make_unique<VyrQelTopManager>();
     topology.SetManager(manager.get());
     initialized = manager->Initialize(&topology, nullptr, support.get());

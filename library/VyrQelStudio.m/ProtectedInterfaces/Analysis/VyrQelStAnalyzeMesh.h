@@ -23,6 +23,13 @@ public:
   using IntFigures = std::map<VyrString, std::int32_t>;
   using DoubleFigures = std::map<VyrString, double>;
 
+  // An instance only stands in the trace census while it lives; every analysis is static.
+  explicit VyrQelStAnalyzeMesh(VyrIQelStudio* studio);
+  ~VyrQelStAnalyzeMesh();
+  VyrQelStAnalyzeMesh(const VyrQelStAnalyzeMesh&) = delete;
+  VyrQelStAnalyzeMesh& operator=(const VyrQelStAnalyzeMesh&) = delete;
+  VyrIQelStudio* GetStudio() const { return _Studio; }
+
   static HRESULT AnalyzeMesh(VyrIQelStPartition* partition, int& nbTrias, int& nbQuads, int& nbBad, double& worst,
                              double& average, double& regularity, double& lambda, double* regularitySum = nullptr,
                              double* weightedRegularity = nullptr, double* weightedSum = nullptr);
@@ -55,4 +62,7 @@ public:
                                      double targetSize);
   static HRESULT ComputeMeshFlowKPIs(VyrQelStListOfObjects& faces, IntFigures& counts, DoubleFigures& ratios,
                                      double targetSize);
+
+private:
+  VyrIQelStudio* _Studio = nullptr;
 };

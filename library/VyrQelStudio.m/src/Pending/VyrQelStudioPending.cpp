@@ -24,7 +24,6 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioSubsetManager.h"
-#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStTools.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -663,23 +662,4 @@ HRESULT VyrQelStudioBoundaryMesh::SetNodes(int, VyrQelStNode* const*, VyrQel2DPo
 HRESULT VyrQelStudioBoundaryMesh::SetNodeIndices(int, const int*)
 {
   return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetNodeIndices");
-}
-
-HRESULT SortObjectsByDomains(VyrIQelStudio*, VyrQelStListOfObjects&, int& count, int*& starts, unsigned char,
-                             unsigned char)
-{
-  count = 0;
-  starts = nullptr;
-  return VYR_NOT_YET("SortObjectsByDomains");
-}
-
-HRESULT VyrQelStAnalyzeMesh::AnalyzeMesh(VyrIQelStPartition*, int&, int&, int&, double&, double&, double&, double&,
-                                         double*, double*, double*)
-{
-  return VYR_NOT_YET("VyrQelStAnalyzeMesh::AnalyzeMesh");
-}
-
-HRESULT VyrQelStAnalyzeMesh::ComputeDelta(VyrIQelStudio*, VyrIQelStPartition*, int, double&, int)
-{
-  return VYR_NOT_YET("VyrQelStAnalyzeMesh::ComputeDelta");
 }

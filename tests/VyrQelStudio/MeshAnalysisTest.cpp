@@ -1,0 +1,245 @@
+// The mesh analysis on small studio meshes: counts, ratings, edge-size deviation, angle deviation,
+// closeness of defects and the mesh-flow key figures, against what geometry says of them.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelStAnalyzeMesh.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// In warning above 120 degrees, in error above 150.
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+struct Analysis
+{
+  int trias = -1;
+  int quads = -1;
+  int bad = -1;
+  double worst = -1.0;
+  double average = -2.0;
+  double regularity = -1.0;
+  double lambda = -1.0;
+};
+}  // namespace
+
+TEST(MeshAnalysis, APerfectGridCountsItsQuadranglesAndDeviatesOnlyFromAnotherSize)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+
+  struct Case
+  {
+    double meshSize;
+    double lambda;  // every edge has length 1: |min(1, t) / max(1, t) - 1|
+  };
+  for (const Case& c : {Case{1.0, 0.0}, Case{2.0, 0.5}, Case{0.5, 0.5}})
+  {
+    SCOPED_TRACE(c.meshSize);
+    test.studio->SetMeshSize(c.meshSize);
+    for (int form = 0; form < 2; ++form)
+    {
+      Analysis a;
+      double regularitySum = -1.0;
+      const HRESULT analysed =
+          form == 0 ? VyrQelStAnalyzeMesh::AnalyzeMesh(face, a.trias, a.quads, a.bad, a.worst, a.average,
+                                                       a.regularity, a.lambda, &regularitySum)
+                    : VyrQelStAnalyzeMesh::AnalyzeMesh(test.studio, a.trias, a.quads, a.bad, a.worst, a.average,
+                                                       a.regularity, a.lambda, &regularitySum);
+      ASSERT_EQ(analysed, S_OK);
+      EXPECT_EQ(a.trias, 0);
+      EXPECT_EQ(a.quads, 6);
+      EXPECT_EQ(a.bad, 0);
+      EXPECT_EQ(a.regularity, 0.0);
+      EXPECT_EQ(regularitySum, 0.0);
+      EXPECT_NEAR(a.lambda, c.lambda, 1e-12);
+      EXPECT_GE(a.average, 0.0);
+    }
+
+    int edges = 0;
+    int below = 0;
+    int above = 0;
+    double mean = 0.0;
+    double lambda = 0.0;
+    ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshLambda(test.studio, c.meshSize, 1.5, 0.9, edges, below, above, mean,
+                                                     lambda),
+              S_OK);
+    EXPECT_EQ(edges, 17);  // 3 x 3 + 2 x 4
+    EXPECT_EQ(below, 17);
+    EXPECT_EQ(above, 17);
+    EXPECT_NEAR(mean, 1.0, 1e-12);
+    EXPECT_NEAR(lambda, c.lambda, 1e-12);
+  }
+}
+
+TEST(MeshAnalysis, RefusesBadInputAndReadsAnEmptyPartitionAsNoElement)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* empty = test.AddFacePartition(1);
+  Analysis a;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::AnalyzeMesh(empty, a.trias, a.quads, a.bad, a.worst, a.average, a.regularity,
+                                             a.lambda),
+            S_OK);
+  EXPECT_EQ(a.trias, 0);
+  EXPECT_EQ(a.quads, 0);
+  EXPECT_EQ(a.worst, 0.0);
+  EXPECT_EQ(a.average, -1.0);
+  EXPECT_EQ(VyrQelStAnalyzeMesh::AnalyzeMesh(static_cast<VyrIQelStPartition*>(nullptr), a.trias, a.quads, a.bad,
+                                             a.worst, a.average, a.regularity, a.lambda),
+            E_INVALIDARG);
+
+  int edges = -1;
+  int below = -1;
+  int above = -1;
+  double mean = -1.0;
+  double lambda = -1.0;
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshLambda(test.studio, 0.0, 0.0, 1.0, edges, below, above, mean, lambda),
+            E_INVALIDARG);
+  EXPECT_EQ(edges + below + above, 0);
+  EXPECT_EQ(mean + lambda, 0.0);
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshLambda(test.studio, 1.0, 0.0, 1.0, edges, below, above, mean, lambda),
+            S_FALSE);  // no edge
+
+  double delta = -1.0;
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 0, delta, 0), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(nullptr, nullptr, 1, delta, 0), E_INVALIDARG);
+
+  // No face: both maps stay as they were.
+  VyrQelStAnalyzeMesh::IntFigures counts{{VyrString("Kept"), 7}};
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, counts, ratios, 1.0), S_FALSE);
+  EXPECT_EQ(counts.size(), 1u);
+  EXPECT_TRUE(ratios.empty());
+  VyrQelStListOfObjects none(1);
+  EXPECT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(none, counts, ratios, 1.0), E_INVALIDARG);
+}
+
+TEST(MeshAnalysis, AnglesFarFromRightAnglesRaiseOmicron)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<double>> corners;
+    double omicron;
+  };
+  const double h = std::sqrt(3.0) / 2.0;
+  const Case cases[] = {
+      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.0},
+      // Every angle 60 degrees: (1 - 60/90)^2 = 1/9.
+      {"equilateral triangle", {{0, 0}, {1, 0}, {0.5, h}}, 1.0 / 3.0},
+      // 45, 90, 45: terms 1/4, 0, 1/4.
+      {"right isosceles triangle", {{0, 0}, {1, 0}, {0, 1}}, std::sqrt(0.5 / 3.0)},
+      // A rhombus of 60 and 120 degrees: 180 - 120 = 60 on the obtuse corners too.
+      {"skewed quadrangle", {{0, 0}, {1, 0}, {1.5, h}, {0.5, h}}, 1.0 / 3.0},
+      // A sliver of angles near 0, 0 and 180: terms near 1.
+      {"sliver", {{0, 0}, {1, 0}, {0.5, 1e-6}}, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes;
+    for (const std::vector<double>& p : c.corners)
+      nodes.push_back(test.AddNode(face, p[0], p[1]));
+    ASSERT_NE(test.AddFace(face, nodes), nullptr);
+    double omicron = -1.0;
+    ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeOmicron(test.studio, nullptr, omicron), S_OK);
+    EXPECT_NEAR(omicron, c.omicron, 1e-5);
+    ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeOmicron(test.studio, face, omicron), S_OK);
+    EXPECT_NEAR(omicron, c.omicron, 1e-5);
+  }
+}
+
+TEST(MeshAnalysis, TwoTrianglesTouchingEachOtherAreOneLayerApart)
+{
+  // A unit square split along its diagonal: every node of a triangle sees the other triangle at
+  // one layer, so each defect has a defect neighbour.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* n0 = test.AddNode(face, 0, 0);
+  VyrQelStNode* n1 = test.AddNode(face, 1, 0);
+  VyrQelStNode* n2 = test.AddNode(face, 1, 1);
+  VyrQelStNode* n3 = test.AddNode(face, 0, 1);
+  // Elements are what the mesh exports.
+  test.AddFace(face, {n0, n1, n2})->Exportable(1);
+  test.AddFace(face, {n0, n2, n3})->Exportable(1);
+  double delta = -1.0;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(test.studio, nullptr, 1, delta, 1), S_OK);
+  EXPECT_NEAR(delta, 1.0, 1e-12);
+
+  // A perfect grid has no defect at all.
+  VyrTestStudio grid;
+  VyrQelExtIStPartition2D* gridFace = grid.AddFacePartition(1);
+  grid.MakeQuadGrid(gridFace, 3, 3);
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(grid.studio, nullptr, 3, delta, 0), S_OK);
+  EXPECT_EQ(delta, 0.0);
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeDelta(grid.studio, gridFace, 3, delta, 1), S_OK);
+  EXPECT_EQ(delta, 0.0);
+}
+
+TEST(MeshAnalysis, TheKeyFiguresOfAPerfectGridArePerfect)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 2);
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(test.studio, counts, ratios, 1.0), S_OK);
+  EXPECT_EQ(counts[VyrString("NbNode")], 12);
+  EXPECT_EQ(counts[VyrString("NbEdge")], 17);
+  EXPECT_EQ(counts[VyrString("NbElem")], 6);
+  EXPECT_EQ(counts[VyrString("NbTria")], 0);
+  EXPECT_EQ(counts[VyrString("NbQuad")], 6);
+  EXPECT_EQ(counts[VyrString("NbBad")], 0);
+  for (const char* key : {"% Bad", "% PoorSize", "% Distorded", "% Tria", "% SharedTria", "% RotatingQuad",
+                          "% Irregular", "Sigma", "Lambda", "Delta", "Omicron"})
+  {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(ratios.count(VyrString(key)), 1u);
+    EXPECT_NEAR(ratios[VyrString(key)], 0.0, 1e-12);
+  }
+
+  // Twice the target: every edge is poor in size, lambda 0.5; the list form agrees.
+  VyrQelStListOfObjects faces(10);
+  face->GetComposition(VyrQelStTypeFace, faces);
+  ASSERT_EQ(VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(faces, counts, ratios, 2.0), S_OK);
+  EXPECT_EQ(counts[VyrString("NbNode")], 12);
+  EXPECT_EQ(counts[VyrString("NbEdge")], 17);
+  EXPECT_NEAR(ratios[VyrString("% PoorSize")], 100.0, 1e-5);
+  EXPECT_NEAR(ratios[VyrString("Lambda")], 0.5, 1e-12);
+  EXPECT_EQ(ratios[VyrString("Delta")], 0.0);
+}
+
+TEST(MeshAnalysis, AnInstanceStandsInTheCensusWhileItLives)
+{
+  VyrTestStudio test;
+  const int before = VyrQelTraceServices::GetCensusCount("VyrQelStAnalyzeMesh");
+  {
+    VyrQelStAnalyzeMesh analysis(test.studio);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelStAnalyzeMesh"), before + 1);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelStAnalyzeMesh"), before);
+}

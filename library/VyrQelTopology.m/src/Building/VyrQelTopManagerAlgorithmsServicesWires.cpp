@@ -50,7 +50,8 @@ struct EdgeSet
   {
     if (!vertex)
       return;
-    const int index = vertices.FindOrAdd(vertex);
+    vertices.FindOrAdd(vertex);  // answers whether it added, not where
+    const int index = vertices.Find(vertex);
     if (index >= static_cast<int>(degrees.size()))
       degrees.resize(static_cast<std::size_t>(index) + 1, 0);
     ++degrees[static_cast<std::size_t>(index)];

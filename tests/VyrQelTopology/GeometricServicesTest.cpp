@@ -1,0 +1,153 @@
+// The geometric services of the manager algorithms: one polyline per chain of free edges, the
+// coincidence of a polyline with others, points attached to an edge's partition and vertices near
+// a vertex.
+#include "LoadedTopology.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double LengthOf(const VyrQelTessCurve* curve) { return curve->GetLength(curve->GetNumberOfPoints() - 1); }
+
+// A polyline through points, sampled every millimetre along each straight piece.
+VyrQelTessCurve* Polyline(const std::vector<std::array<double, 3>>& corners)
+{
+  std::vector<double> xyz;
+  for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+    for (int k = 0; k < 10; ++k)
+      for (int c = 0; c < 3; ++c)
+        xyz.push_back(corners[i][c] + (corners[i + 1][c] - corners[i][c]) * k / 10.0);
+  for (int c = 0; c < 3; ++c)
+    xyz.push_back(corners.back()[c]);
+  return new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+}
+}  // namespace
+
+TEST(GeometricServices, EachChainOfFreeEdgesBecomesOnePolyline)
+{
+  VyrLoadedTopology plate(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge = plate.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edges.Append(edge);
+  int count = 0;
+  VyrQelTessCurve** curves = nullptr;
+  ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(edges, count, curves), S_OK);
+  ASSERT_EQ(count, 2);
+  std::vector<double> lengths = {LengthOf(curves[0]), LengthOf(curves[1])};
+  std::sort(lengths.begin(), lengths.end());
+  // The hole's circle, tessellated inside it, and the plate's perimeter.
+  EXPECT_NEAR(lengths[0], 20.0 * kPi, 0.01 * 20.0 * kPi);
+  EXPECT_NEAR(lengths[1], 320.0, 1e-6 * 320.0);
+  // A polyline runs on through its parts: its ends meet on a closed chain.
+  for (int i = 0; i < count; ++i)
+  {
+    double start[3];
+    double end[3];
+    curves[i]->GetCoordinatesAt(0, start);
+    curves[i]->GetCoordinatesAt(curves[i]->GetNumberOfPoints() - 1, end);
+    EXPECT_NEAR(std::hypot(start[0] - end[0], start[1] - end[1], start[2] - end[2]), 0.0, 1e-4);
+    curves[i]->Release();
+  }
+  delete[] curves;
+
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(none, count, curves), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(curves, nullptr);
+}
+
+TEST(GeometricServices, ACurveIsCoincidentWhenItLiesAlongAnother)
+{
+  VyrQelTessCurve* boundary = Polyline({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}});
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> points;
+    bool coincident;
+  };
+  const Case cases[] = {
+      {"along a piece", {{10, 0.2, 0}, {60, 0.2, 0}}, true},
+      {"round the corner", {{80, 0, 0}, {100, 0, 0}, {100, 30, 0}}, true},
+      {"parallel beyond the tolerance", {{10, 5, 0}, {60, 5, 0}}, false},
+      {"along, then away", {{50, 0, 0}, {90, 0, 0}, {90, 40, 0}}, false},
+      {"across", {{50, -20, 0}, {50, 20, 0}}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTessCurve* curve = Polyline(c.points);
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(curve, 1, &boundary, 1.0, 1.0) != 0,
+              c.coincident);
+    curve->Release();
+  }
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(nullptr, 1, &boundary, 1.0, 1.0), 0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(boundary, 0, &boundary, 1.0, 1.0), 0);
+  boundary->Release();
+}
+
+TEST(GeometricServices, VerticesNearAVertexAreStrictlyCloserThanTheDistance)
+{
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopManager* manager = box.Manager();
+  VyrQelTopVertex* origin = nullptr;
+  for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1], xyz[2]) < 1e-6)
+      origin = vertex;
+  }
+  ASSERT_NE(origin, nullptr);
+  VyrQelListOfTopologicalObject near(1);
+  // No grid yet.
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(origin, 15.0, 0, near), E_FAIL);
+  ASSERT_NE(manager->CreateGrid(5.0), nullptr);
+  manager->InsertOrRemoveTopObjectsInGrid(VyrQelTopologicalDimension::Vertex, 1);
+
+  // The box's corners lie 10, 20, 22.4, 30 ... from the origin.
+  const std::pair<double, int> cases[] = {{10.0, 0}, {10.5, 1}, {21.0, 2}, {23.0, 3}, {40.0, 7}};
+  for (const auto& [distance, count] : cases)
+  {
+    SCOPED_TRACE(distance);
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(origin, distance, 0, near), S_OK);
+    EXPECT_EQ(near.Size(), count);
+    EXPECT_FALSE(near.Contains(origin));
+  }
+  // A mask that no vertex carries.
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(
+                origin, 40.0, Mask(VyrQelTopStatus::Guiding), near),
+            S_OK);
+  EXPECT_EQ(near.Size(), 0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(origin, 0.0, 0, near), E_FAIL);
+
+  int found = 0;
+  void** objects = nullptr;
+  const double point[3] = {10.0, 20.0, 30.0};
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesAroundPoint(manager, point, 1.0, found, objects), S_OK);
+  EXPECT_GE(found, 1);
+  std::free(objects);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetVerticesAroundPoint(manager, point, -1.0, found, objects),
+            E_FAIL);
+  manager->ReleaseGrid();
+
+  // Points for an edge without studio partition are refused; none asked is nothing to do.
+  VyrQelTopEdge* edge = manager->GetFirstEdge();
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 1, point), E_FAIL);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(edge, 0, point), S_OK);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Create1DSubGeometries(nullptr, 1, point), E_FAIL);
+  ExpectTopologySound(*manager);
+}

@@ -164,6 +164,9 @@ public:
   // Locks. meshSize a length; faceAngleLimit in degrees; a negative limit switches its test off.
   static int IsNeededToLock(VyrQelTopEdge* edge, double meshSize, double faceAngleLimit, double ratioLimit,
                             unsigned char equalAlongTest);
+  // The lock test with the limits of the options: -1 when it does not apply, 0 for a candidate
+  // edge, 1 when the edge must stay (it then carries the lock mark). reason receives the lock reason.
+  int ApplyLockTest(VyrQelTopEdge* edge, int& reason);
   bool IsValidEdgeForInactivation(VyrQelTopEdge* edge, int& reason);
   bool IsValidDomain(VyrQelTopDomain* domain, int& locked);
   void LockEntitiesToExclude(VyrQelListOfTopologicalObject* exclusions, int& nbDomains, int& nbEdges,

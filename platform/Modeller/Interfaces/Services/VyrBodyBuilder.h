@@ -16,6 +16,8 @@ public:
   static VyrBody_var Rectangle(double width, double height);
   // The same rectangle cut into columns × rows equal rectangular faces that share their edges.
   static VyrBody_var RectangleGrid(double width, double height, int columns, int rows);
+  // A plane face bounded by the closed polygon through the corners (at least three, in order).
+  static VyrBody_var PolygonSheet(const std::vector<std::array<double, 3>>& corners);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
   // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner

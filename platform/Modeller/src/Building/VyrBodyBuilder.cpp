@@ -218,3 +218,16 @@ VyrBody_var VyrBodyBuilder::LineAndArc(const std::array<double, 3>& start, doubl
     return Together({line, arc});
   });
 }
+
+VyrBody_var VyrBodyBuilder::PolygonSheet(const std::vector<std::array<double, 3>>& corners)
+{
+  if (corners.size() < 3)
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const std::array<double, 3>& corner : corners)
+      polygon.Add(gp_Pnt(corner[0], corner[1], corner[2]));
+    polygon.Close();
+    return BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
+  });
+}

@@ -1,0 +1,179 @@
+// The grouping's quality model on plane sheets: a domain's boundary sampled at the mesh size gives
+// the enclosed area and the length in mesh sizes, and the quality 4 pi A / L^2 (capped by the area
+// for domains smaller than an element); contour caches are reused until reset.
+#include "GroupingFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopGrouping.h"
+#include "VyrQelTopGroupingServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace
+{
+using std::numbers::pi;
+
+struct Shape
+{
+  const char* name;
+  VyrBody_var (*build)();
+  double area;
+  double perimeter;
+  int corners;
+};
+
+// Sides are whole mesh sizes, so that the samples fall on the corners.
+const Shape kShapes[] = {
+    {"square", [] { return VyrBodyBuilder::Rectangle(10.0, 10.0); }, 100.0, 40.0, 4},
+    {"long thin", [] { return VyrBodyBuilder::Rectangle(100.0, 5.0); }, 500.0, 210.0, 4},
+    {"L-shaped",
+     [] {
+       return VyrBodyBuilder::PolygonSheet(
+           {{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}});
+     },
+     300.0, 80.0, 6},
+};
+
+VyrQelTopDomainContour* OnlyContour(VyrQelTopDomain* domain)
+{
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  return contours.Size() == 1 ? static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0)) : nullptr;
+}
+}  // namespace
+
+TEST(GroupingQuality, SampledContourAndQualityOfPlaneShapes)
+{
+  constexpr double meshSize = 1.0;
+  for (const Shape& shape : kShapes)
+  {
+    SCOPED_TRACE(shape.name);
+    VyrTestDomainsOf sheet(shape.build(), meshSize);
+    ASSERT_TRUE(sheet.built);
+    ASSERT_EQ(sheet.ActiveDomains().size(), 1u);
+    VyrQelTopDomain* domain = sheet.ActiveDomains().front();
+    VyrQelTopDomainContour* contour = OnlyContour(domain);
+    ASSERT_NE(contour, nullptr);
+
+    // One sample every mesh size, starting at each corner.
+    int capacity = 0;
+    int nbPoints = 0;
+    double* points = nullptr;
+    double* normals = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    ASSERT_EQ(VyrQelTopGrouping::ComputeSamplingOnDomainContour(contour, meshSize, capacity, nbPoints, points,
+                                                                normals, angles, -1.0, 0),
+              S_OK);
+    EXPECT_EQ(nbPoints, static_cast<int>(shape.perimeter / meshSize));
+    EXPECT_GE(capacity, nbPoints);
+    for (int i = 0; i < nbPoints; ++i)
+    {
+      EXPECT_NEAR(points[3 * i + 2], 0.0, 1e-9);
+      EXPECT_NEAR(std::abs(normals[3 * i + 2]), 1.0, 1e-6);
+    }
+    std::free(points);
+    std::free(normals);
+    EXPECT_EQ(angles.GetCount(), shape.corners);
+
+    VyrQelTopGrouping grouping(&sheet.algorithms);
+    int corners = 0;
+    double termA = 0.0;
+    double termB = 0.0;
+    double middle[3] = {};
+    ASSERT_EQ(grouping.GetOrComputeContourQuality(contour, meshSize, nbPoints, corners, termA, termB, middle), S_OK);
+    EXPECT_NEAR(termA, shape.area / (meshSize * meshSize), 1e-6 * shape.area);
+    EXPECT_NEAR(termB, shape.perimeter / meshSize, 1e-6 * shape.perimeter);
+    EXPECT_EQ(corners, shape.corners);
+
+    const double expected = 4.0 * pi * shape.area / (shape.perimeter * shape.perimeter);
+    double quality = -1.0;
+    ASSERT_EQ(VyrQelTopGroupingServices::ComputeDomainQuality(domain, corners, quality), S_OK);
+    EXPECT_NEAR(quality, expected, 1e-6);
+    EXPECT_EQ(corners, shape.corners);
+  }
+}
+
+TEST(GroupingQuality, ContourCacheIsReusedUntilReset)
+{
+  constexpr double meshSize = 1.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::Rectangle(10.0, 10.0), meshSize);
+  ASSERT_TRUE(sheet.built);
+  VyrQelTopDomainContour* contour = OnlyContour(sheet.ActiveDomains().front());
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  int points = 0;
+  int corners = 0;
+  double termA = 0.0;
+  double termB = 0.0;
+  ASSERT_EQ(grouping.GetOrComputeContourQuality(contour, meshSize, points, corners, termA, termB, nullptr), S_OK);
+  EXPECT_EQ(contour->GetIntQuality(0), 40);
+  EXPECT_NEAR(contour->GetDbleQuality(0), 100.0, 1e-6);
+
+  // Any field away from its reset value makes the cache valid: it is answered as it stands, even at
+  // another mesh size.
+  contour->ResetQuality();
+  contour->SetIntQuality(1, 7);
+  ASSERT_EQ(grouping.GetOrComputeContourQuality(contour, 2.0, points, corners, termA, termB, nullptr), S_OK);
+  EXPECT_EQ(points, -1);
+  EXPECT_EQ(corners, 7);
+
+  // Reset, the contour is sampled again at the size asked.
+  VyrQelListOfTopologicalObject impacted;
+  impacted.Append(contour);
+  grouping.ResetImpactedContourQuality(impacted);
+  EXPECT_EQ(impacted.Size(), 0);
+  EXPECT_EQ(contour->GetIntQuality(0), -1);
+  ASSERT_EQ(grouping.GetOrComputeContourQuality(contour, 2.0, points, corners, termA, termB, nullptr), S_OK);
+  EXPECT_EQ(points, 20);
+  EXPECT_NEAR(termA, 25.0, 1e-6);
+  EXPECT_NEAR(termB, 20.0, 1e-6);
+
+  // An inactive contour has no quality.
+  contour->SetNotActive();
+  EXPECT_EQ(grouping.GetOrComputeContourQuality(contour, meshSize, points, corners, termA, termB, nullptr), E_FAIL);
+  contour->SetActive();
+}
+
+TEST(GroupingQuality, SimulatedUnionOfTwoSquaresIsTheRectangle)
+{
+  constexpr double meshSize = 1.0;
+  VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), meshSize);
+  ASSERT_TRUE(sheet.built);
+  ASSERT_EQ(sheet.ActiveDomains().size(), 2u);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopDomain* domains[2] = {sheet.ActiveDomains()[0], sheet.ActiveDomains()[1]};
+
+  VyrQelListOfTopologicalObject removed;
+  removed.Append(shared);
+  VyrQelListOfTopologicalObject smooth;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  shared->GetCurrentVertices(start, end);
+  smooth.Append(start);
+  smooth.Append(end);
+  VyrQelListOfTopologicalObject touched;
+  unsigned char planar = 0;
+  std::unique_ptr<VyrQelTopGroupingDomain> simulated(VyrQelTopGrouping::ComputeSimulatedConfiguration(
+      domains, VyrQelTopGroupingDomain::UnionOfDomains, meshSize, 1.5 * meshSize, 30.0, removed, smooth, touched,
+      planar));
+  ASSERT_NE(simulated, nullptr);
+  EXPECT_EQ(planar, 1);
+  EXPECT_EQ(touched.Size(), 2);
+  ASSERT_EQ(simulated->GetContours().Size(), 1);
+
+  int corners = -1;
+  double quality = -1.0;
+  ASSERT_EQ(simulated->ComputeQuality(false, true, corners, quality), S_OK);
+  EXPECT_NEAR(quality, 4.0 * pi * 200.0 / (60.0 * 60.0), 1e-6);
+  EXPECT_EQ(corners, 4);
+  // Nothing of the topology changed.
+  EXPECT_TRUE(shared->IsActive());
+  ExpectTopologySound(*sheet.manager());
+}

@@ -1,14 +1,7 @@
-// Stubs of the edge's cut checks until they are written: each logs that it is missing and proposes
-// no existing vertex.
+// Stub of the edge's search of its nearest internal vertex until it is written: it logs that it is
+// missing and finds none.
 #include "VyrQelTopEdge.h"
 #include "VyrResult.h"
-
-short VyrQelTopEdge::IsCutEdgeOrBetterPossible(VyrQelTopEdge*, double, double, VyrQelTopVertex*& vertex)
-{
-  vertex = nullptr;
-  VYR_NOT_YET("edge cut checks");
-  return 0;
-}
 
 VyrQelTopVertex* VyrQelTopEdge::SearchNearestInternalVertex(double, double& distance, double*, double&) const
 {

@@ -22,6 +22,7 @@ class VyrQelTopDomain;
 class VyrQelTopEdge;
 class VyrQelTopEdgeExternal;
 class VyrQelTopManager;
+class VyrQelTopModifier;
 class VyrQelTopSplitStep;
 class VyrQelTopVertex;
 class VyrQelTopVertexExternal;
@@ -50,7 +51,9 @@ public:
   const VyrQelMapOfTopologicalObject& GetResult() const { return _Result; }
 
 protected:
-  HRESULT ExplicitVertex(VyrQelTopVertexExternal* vertex, VyrQelTopVertex*& explicitVertex);
+  // The topological vertex that stands for an external end vertex, found or made where the vertex
+  // lies on the topology (near hint, an edge that the path runs along there); false when none.
+  bool ExplicitVertex(VyrQelTopVertexExternal* vertex, VyrQelTopEdge* hint, VyrQelTopVertex*& explicitVertex);
   // The meetings of the path with the topology, filtered and sorted along the path: one
   // VyrQelTessCurveInt per meeting, owned by the caller. S_FALSE when both the intersection and the
   // confusion tolerance are 0 or less; on a failure the array is emptied.
@@ -70,6 +73,7 @@ protected:
   VyrQelTopDomain* _Domain = nullptr;
   VyrQelTopEdgeExternal* _ExternalEdge = nullptr;
   VyrQelTopAreaManagerSimplification* _AreaManager = nullptr;
+  VyrQelTopModifier* _Modifier = nullptr;  // of the manager algorithms, found by ExplicitPath
   unsigned char _UpdateAreas = 0;
   unsigned char _WideConfusion = 0;
   unsigned char _LocateOnFaces = 0;
@@ -88,6 +92,15 @@ private:
   // The raw crossings and confusions with the candidate edges and the isolated vertices.
   HRESULT CollectMeetings(unsigned char externalPath, VyrQelArrayOfPtr& intersections);
   double CrossingTolerance(VyrQelTopEdge* edge) const;
+  // The stages of ExplicitPath after the meetings; each answers whether it succeeded.
+  bool ExplicitEnds(VyrQelArrayOfPtr& intersections, VyrQelTopVertexExternal* const externalEnds[2],
+                    double endTolerance, VyrQelTopVertex*& start, VyrQelTopVertex*& end);
+  bool MoveToCurrentEdges(VyrQelArrayOfPtr& intersections);
+  bool CutChain(VyrQelArrayOfPtr& intersections, VyrQelTopVertex* start, VyrQelTopVertex* end,
+                VyrQelTopSplitStep*& chain);
+  // Through the thin-area edits when they must stay up to date, else through the modifier.
+  HRESULT ActivateVertexOf(VyrQelTopVertex* vertex);
+  HRESULT ActivateEdgeOf(VyrQelTopEdge* edge);
   HRESULT FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
                               VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges,
                               VyrQelMapPtrToPtr& edgeFaces, VyrQelArrayOfPtr& intersections);

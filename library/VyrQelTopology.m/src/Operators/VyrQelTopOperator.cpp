@@ -360,3 +360,13 @@ VyrQelTopologicalObject* VyrQelTopOperator::UnStreamTopObject()
         static_cast<int>(number), IsA());
   return object;
 }
+
+bool VyrQelTopOperator::UnStreamCount(std::uint32_t bytesPerItem, int& count)
+{
+  count = 0;
+  std::uint32_t read = 0;
+  if (!_ReadArchive || !_ReadArchive->ReadCount(bytesPerItem, read) || read > 0x7FFFFFFFu)
+    return false;
+  count = static_cast<int>(read);
+  return true;
+}

@@ -85,6 +85,9 @@ public:
   unsigned UnStreamUnsignedInt();
   double UnStreamDouble();
   VyrQelTopologicalObject* UnStreamTopObject();
+  // A count of items that follow, each at least bytesPerItem bytes of the record: false (count 0)
+  // when it is missing, negative or more than the record can hold.
+  bool UnStreamCount(std::uint32_t bytesPerItem, int& count);
 
 protected:
   explicit VyrQelTopOperator(std::uint32_t operatorNumber);

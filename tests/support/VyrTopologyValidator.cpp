@@ -187,7 +187,8 @@ private:
       }
       if (!HasChild(*vertex, &edge))
         Problem(&edge, "ends at " + Name(vertex) + ", which does not list it among its edges");
-      if (edge.IsActive() && !vertex->IsActive())
+      // The components of a wire end at its inner vertices, which the wire has made inactive.
+      if (edge.IsActive() && !vertex->IsActive() && !edge.IsInWire())
         Problem(&edge, "is active but ends at " + Name(vertex) + ", which is not");
     }
 

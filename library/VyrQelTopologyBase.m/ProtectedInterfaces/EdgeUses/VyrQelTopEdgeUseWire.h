@@ -20,6 +20,8 @@ public:
   int ReplaceComponent(VyrQelTopEdgeUse* old, VyrQelTopEdgeUse* replacement, VyrQelTopEdgeUse* extra);
   // 0 when sound; 1, 3 or -1 otherwise.
   int Check();
+  // The number of entries of the array of gathered uses (some may be null).
+  int GetNumberOfComponentUses() const;
   // The use of component gathered by this wire use.
   VyrQelTopEdgeUse* GetInnerEdgeUse(VyrQelTopEdge* component) const;
 

@@ -498,11 +498,11 @@ VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurv
 
 VyrQelTopEdgeWire* VyrQelTopManager::CreateEdgeWire(int status, VyrQelTopEdge* first, short orientation)
 {
-  static_cast<void>(status);
-  static_cast<void>(first);
-  static_cast<void>(orientation);
-  VYR_NOT_YET("kind VyrQelTopEdgeWire");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeWire(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), nullptr,
+                                     nullptr);
+  return WithConnexComponent(Adopt(edge, edge->Init(status, first, orientation), _FirstEdge, _LastEdge,
+                                   _NumberOfEdges),
+                             first);
 }
 
 VyrQelTopFace* VyrQelTopManager::CreateFace(VyrQelTessFace* tessFace, int status, short orientation)

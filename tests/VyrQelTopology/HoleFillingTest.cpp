@@ -1,6 +1,11 @@
 // Operator 010 gives the hole faces of the hole contours a tessellation of their own and brings the
 // support up to date.
+#include "LoadedTopology.h"
 #include "TopologyFixture.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopOperFillHole.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
@@ -101,4 +106,31 @@ TEST(HoleFilling, WithoutHolesOnlyTheSupportIsUpdated)
   EXPECT_EQ(topology.manager->GetNumberOfFace(), faces);
   EXPECT_EQ(topology.support->GetBuildState(), VyrQelTessBuildState::Finished);
   ExpectTopologySound(*topology.manager);
+}
+
+TEST(FaceWithHole, RefusesFacesThatDoNotBoundExactlyTwoWires)
+{
+  VyrLoadedTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.loaded, S_OK);
+  VyrQelTopManager* manager = plate.Manager();
+  VyrHandle<VyrQelTopOperFillHole> fill;
+  fill.Attach(new VyrQelTopOperFillHole());
+  fill->SetTopology(&plate.topology);
+
+  // No face at all is refused by the check.
+  fill->SetFaces(VyrQelListOfTopologicalObject());
+  EXPECT_EQ(fill->Execute(), E_FAIL);
+
+  // One plate bounds one wire: nothing is made and nothing recorded.
+  VyrQelListOfTopologicalObject faces;
+  faces.Append(manager->GetFirstFace());
+  fill->SetFaces(faces);
+  const int count = manager->GetNumberOfFace();
+  const unsigned records = manager->GetOperatorManager()->GetRecordCount();
+  EXPECT_EQ(fill->Execute(), E_FAIL);
+  EXPECT_EQ(fill->GetCreatedFace(), nullptr);
+  EXPECT_EQ(manager->GetNumberOfFace(), count);
+  EXPECT_EQ(manager->GetOperatorManager()->GetRecordCount(), records);
+  EXPECT_NE(manager->GetFirstFace()->GetTessFace(), nullptr);
+  ExpectTopologySound(*manager);
 }

@@ -372,3 +372,13 @@ VyrQelTessFace* VyrQelTessSupport::FillHole(int nbPoints, const double* points, 
     return zipped;
   return nullptr;
 }
+
+int VyrQelTessSupport::FillHoleBetweenBoundaries(VyrQelTessTriangleEdge&, VyrQelTessTriangleEdge&, VyrQelTessFace*& face,
+                                                 int)
+{
+  // The bridge of two triangles between the boundaries needs room in the first triangle's face, as
+  // the fill by points with two corners does.
+  face = nullptr;
+  VYR_NOT_YET("FillHoleBetweenBoundaries");
+  return kFailed;
+}

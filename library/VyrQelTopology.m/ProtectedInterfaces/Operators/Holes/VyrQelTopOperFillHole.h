@@ -9,7 +9,10 @@
 #include <memory>
 
 class VyrQelListOfTopologicalObject;
+class VyrQelTessFace;
 class VyrQelTopFace;
+class VyrQelTopSkin;
+class VyrQelTopWire;
 
 class VyrQelTopOperFillHole : public VyrQelTopOperator
 {
@@ -28,6 +31,11 @@ public:
   HRESULT Run() override;
 
 private:
+  // The face on the ring's new tessellation, between the rim fill (fill1) and the outer fill (fill2);
+  // each fill is suppressed and cleared here once it has served.
+  HRESULT BuildFaceWithHole(VyrQelTopSkin& skin, VyrQelTopWire* rim, VyrQelTopWire* outer, VyrQelTessFace*& fill1,
+                            VyrQelTessFace*& fill2);
+
   std::unique_ptr<VyrQelListOfTopologicalObject> _Faces;
   VyrQelTopFace* _CreatedFace = nullptr;
   int _NumberOfFaces = 0;

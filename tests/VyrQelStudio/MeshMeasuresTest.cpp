@@ -1,0 +1,246 @@
+// Quality and size measures, local configurations and the reports of small studio meshes, against
+// what their geometry says.
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrMathVector.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
+#include "VyrTestStudio.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+void MakeElements(VyrIQelStPartition* partition)
+{
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    face->Exportable(1);
+}
+
+VyrQelStListOfObjects AllFaces(VyrIQelStPartition* partition)
+{
+  VyrQelStListOfObjects faces(10);
+  partition->GetComposition(VyrQelStTypeFace, faces);
+  return faces;
+}
+}  // namespace
+
+TEST(MeshMeasures, EdgeLengthsOfAUnitGrid)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 1);
+  int count = -1;
+  EXPECT_EQ(VyrQelStEdgesBelowLength(test.studio, 0.0, count), E_INVALIDARG);
+  ASSERT_EQ(VyrQelStEdgesBelowLength(test.studio, 1.0, count), S_OK);
+  EXPECT_EQ(count, 0);  // an edge as long as the length is not below it
+  ASSERT_EQ(VyrQelStEdgesBelowLength(test.studio, 1.5, count), S_OK);
+  EXPECT_EQ(count, 7);
+
+  VyrQelStListOfPartitions partitions(1);
+  double mean = -1.0;
+  double minimum = -1.0;
+  double maximum = -1.0;
+  EXPECT_EQ(VyrQelStComputeSizes(partitions, mean, minimum, maximum), E_INVALIDARG);
+  partitions.Add(face);
+  ASSERT_EQ(VyrQelStComputeSizes(partitions, mean, minimum, maximum), S_OK);
+  EXPECT_DOUBLE_EQ(mean, 1.0);
+  EXPECT_DOUBLE_EQ(minimum, 1.0);
+  EXPECT_DOUBLE_EQ(maximum, 1.0);
+}
+
+TEST(MeshMeasures, QuadrangleValidityByMaximumAngleAndWarp)
+{
+  struct Case
+  {
+    const char* name;
+    double corners[4][3];
+    bool invalid;
+  };
+  // The angle at the second corner of the dented square is 180 - 2 atan(t).
+  const double t179_5 = std::tan(0.25 * M_PI / 180.0);
+  const double t178 = std::tan(1.0 * M_PI / 180.0);
+  const Case cases[] = {
+      {"unit square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false},
+      {"178 degrees", {{0, 0, 0}, {1, -t178, 0}, {2, 0, 0}, {1, 1, 0}}, false},
+      {"179.5 degrees", {{0, 0, 0}, {1, -t179_5, 0}, {2, 0, 0}, {1, 1, 0}}, true},
+      {"folded over its diagonal", {{0, 0, 0}, {1, 0, 0}, {1, 1, 5}, {0, 1, 0}}, true},
+  };
+  VyrIQelConnectivity* qd4 = VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4);
+  ASSERT_NE(qd4, nullptr);
+  std::unique_ptr<VyrQelGeometricalEngine> engine(qd4->CreateGeometricalEngine());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const double* coordinates[4] = {c.corners[0], c.corners[1], c.corners[2], c.corners[3]};
+    ASSERT_EQ(engine->Init(coordinates), S_OK);
+    unsigned char invalid = 2;
+    ASSERT_EQ(CheckQuadValidity(engine.get(), invalid), S_OK);
+    EXPECT_EQ(invalid != 0, c.invalid);
+  }
+  unsigned char invalid = 0;
+  EXPECT_EQ(CheckQuadValidity(nullptr, invalid), E_INVALIDARG);
+}
+
+TEST(MeshMeasures, LowElementsAreThoseBelowTheMinimumSize)
+{
+  VyrTestStudio test;
+  test.studio->SetMinMeshSize(0.5);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 2, 1);
+  // A flat quadrangle of height 0.2 on top of the grid's second square.
+  VyrQelStNode* a = test.AddNode(face, 1.0, 1.2);
+  VyrQelStNode* b = test.AddNode(face, 2.0, 1.2);
+  VyrQelStFace* low = test.AddFace(face, {grid[4], grid[5], b, a});
+  ASSERT_NE(low, nullptr);
+
+  VyrQelStListOfPartitions partitions(1);
+  VyrQelStListOfObjects faces(1);
+  std::vector<double> worst(4, -1.0);
+  ASSERT_EQ(VyrQelStBadHeightElements(test.studio, partitions, faces, worst.data()), S_OK);
+  ASSERT_EQ(faces.GetNumberOf(), 1);
+  EXPECT_EQ(faces[0], low);
+  ASSERT_EQ(partitions.GetNumberOf(), 1);
+  EXPECT_NEAR(worst[0], 0.2, 1e-9);
+  EXPECT_EQ(VyrQelStBadHeightElements(nullptr, partitions, faces, worst.data()), E_UNEXPECTED);
+
+  VyrMathVector normal;
+  ASSERT_EQ(VyrQelStGetFaceNormal(low, normal), S_OK);
+  EXPECT_NEAR(normal.GetZ(), 1.0, 1e-12);
+  EXPECT_EQ(VyrQelStGetFaceNormal(nullptr, normal), E_INVALIDARG);
+}
+
+TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  auto* square = static_cast<VyrQelStFace*>(face->GetFirst(VyrQelStTypeFace));
+  double quality = -1.0;
+  ASSERT_EQ(VyrQelStComputeMeshQuality(square, set, quality, nullptr, 0), S_OK);
+  EXPECT_GE(quality, 0.0);
+  EXPECT_EQ(VyrQelStComputeMeshQuality(square, nullptr, quality, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(quality, 0.0);
+  EXPECT_EQ(VyrQelStComputeMeshQuality(face, set), S_OK);
+  EXPECT_EQ(VyrQelStComputeMeshQuality(test.studio, set), S_OK);
+}
+
+TEST(LocalConfigurations, APerfectGridHasNoIrregularityAndNoTriangle)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
+  int count = -1;
+  ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, nodes[5], count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(VyrQelStComputeLocalIrregularityCount(nullptr, count), E_INVALIDARG);
+
+  VyrQelStListOfObjects faces = AllFaces(face);
+  VyrQelStListOfObjects triangles(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, triangles, 1), S_OK);
+  EXPECT_EQ(triangles.GetNumberOf(), 0);
+}
+
+TEST(LocalConfigurations, TwoTrianglesInAQuadMeshMakeAnEvenPatch)
+{
+  // A 3 x 3 grid whose centre square is cut along its diagonal.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(test.AddNode(face, i, j));
+  std::vector<VyrQelStFace*> trias;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+    {
+      VyrQelStNode* a = n[j * 4 + i];
+      VyrQelStNode* b = n[j * 4 + i + 1];
+      VyrQelStNode* c = n[(j + 1) * 4 + i + 1];
+      VyrQelStNode* d = n[(j + 1) * 4 + i];
+      if (i == 1 && j == 1)
+      {
+        trias.push_back(test.AddFace(face, {a, b, c}));
+        trias.push_back(test.AddFace(face, {a, c, d}));
+      }
+      else
+        test.AddFace(face, {a, b, c, d});
+    }
+  MakeElements(face);
+  VyrQelStListOfObjects faces = AllFaces(face);
+
+  VyrQelStListOfObjects found(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 0), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 2);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
+  EXPECT_TRUE(found.IsIn(trias[0]));
+  EXPECT_TRUE(found.IsIn(trias[1]));
+
+  // The diagonal's ends carry five faces for an ideal four: one each.
+  int count = 0;
+  ASSERT_EQ(VyrQelStComputeLocalIrregularityCount(face, count), S_OK);
+  EXPECT_EQ(count, 2);
+}
+
+TEST(LocalConfigurations, ALoneTriangleInItsPartitionGivesNoPatch)
+{
+  VyrTestStudio test;
+  VyrQelStListOfObjects faces(2);
+  for (unsigned int tag = 1; tag <= 2; ++tag)
+  {
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(tag);
+    const double x = 3.0 * tag;
+    VyrQelStFace* tria = test.AddFace(face, {test.AddNode(face, x, 0), test.AddNode(face, x + 1, 0),
+                                             test.AddNode(face, x, 1)});
+    tria->Exportable(1);
+    faces.Add(tria);
+  }
+  VyrQelStListOfObjects found(1);
+  ASSERT_EQ(VyrQelStFindTrias(test.studio, faces, found, 1), S_OK);
+  EXPECT_EQ(found.GetNumberOf(), 0);
+}
+
+TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  using Report = HRESULT (*)(VyrIQelStudio*);
+  const Report reports[] = {
+      VyrQelStBadElementsFreedomHistogram, VyrQelStTriasFreedomHistogram, VyrQelStMeshDistortionHistogram,
+      VyrQelStNodesRegularityHistogram,    VyrQelStCheckNodesPosition,
+  };
+  for (Report report : reports)
+  {
+    EXPECT_EQ(report(nullptr), E_INVALIDARG);
+    EXPECT_EQ(report(test.studio), S_OK);
+  }
+  EXPECT_EQ(VyrQelStNodesDegreesHistogram(test.studio, 1), S_OK);
+  EXPECT_EQ(VyrQelStEdgesLengthHistogram(test.studio, 1.0, 0.5), S_OK);
+  EXPECT_EQ(VyrQelStEdgesLengthHistogram(test.studio, 0.0, 0.5), S_FALSE);
+  EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(test.studio, 1.0), S_OK);
+  EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(nullptr, 1.0), E_INVALIDARG);
+}

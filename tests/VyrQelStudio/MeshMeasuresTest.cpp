@@ -244,3 +244,64 @@ TEST(MeshReports, RefuseANullStudioAndReportOnAGrid)
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(test.studio, 1.0), S_OK);
   EXPECT_EQ(VyrQelStDumpMeshFlowKPIs(nullptr, 1.0), E_INVALIDARG);
 }
+
+TEST(FollowUp, AStudioWithoutFacesHasNothingToFollow)
+{
+  VyrTestStudio test;
+  test.AddFacePartition(1);
+  double rms = -1.0;
+  double smallest = -1.0;
+  double worst = -1.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(test.studio, VyrQelStFollowUpCentreNormal, rms, smallest, worst), S_OK);
+  EXPECT_EQ(rms, 0.0);
+  EXPECT_EQ(smallest, 1.0);
+  EXPECT_EQ(worst, 0.0);
+  EXPECT_EQ(VyrQelStFollowUpComputeCriterion(nullptr, VyrQelStFollowUpCentreNormal, rms, smallest, worst),
+            E_INVALIDARG);
+  double value = -1.0;
+  EXPECT_EQ(VyrQelStFollowUpComputeCriterion(static_cast<VyrQelStFace*>(nullptr), VyrQelStFollowUpNodeNormals, value),
+            E_INVALIDARG);
+  EXPECT_EQ(value, 0.0);
+}
+
+TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* regular = test.AddFacePartition(1);
+  test.MakeQuadGrid(regular, 2, 2);
+  VyrQelExtIStPartition2D* split = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(split, 5, 0);
+  VyrQelStNode* b = test.AddNode(split, 6, 0);
+  VyrQelStNode* c = test.AddNode(split, 6, 1);
+  VyrQelStNode* d = test.AddNode(split, 5, 1);
+  test.AddFace(split, {a, b, c});
+  test.AddFace(split, {a, c, d});
+
+  VyrQelStListOfPartitions* partitions = nullptr;
+  double* values = nullptr;
+  ASSERT_EQ(VyrQelStPartitionsComputeCriterion(VyrQelStudioPartitionRegularity, test.studio, partitions, values),
+            S_OK);
+  std::unique_ptr<VyrQelStListOfPartitions> releaseList(partitions);
+  std::unique_ptr<double[]> releaseValues(values);
+  ASSERT_EQ(partitions->GetNumberOf(), 2);
+  // Sorted decreasing: the split square's corners are off their ideal degree, the grid is not.
+  EXPECT_EQ((*partitions)[0], static_cast<VyrIQelStPartition*>(split));
+  EXPECT_GT(values[0], 0.0);
+  EXPECT_EQ(values[1], 0.0);
+
+  // Without a mesh size no contour angle is measured.
+  double* angles = nullptr;
+  ASSERT_TRUE(SUCCEEDED(
+      VyrQelStPartitionsComputeCriterion(VyrQelStudioPartitionSmallestContourAngle, test.studio, partitions, angles)));
+  std::unique_ptr<double[]> releaseAngles(angles);
+  EXPECT_EQ(partitions->GetNumberOf(), 0);
+
+  double* none = nullptr;
+  EXPECT_EQ(VyrQelStPartitionsComputeCriterion(static_cast<VyrQelStudioPartitionCriterion>(9), test.studio,
+                                               partitions, none),
+            E_INVALIDARG);
+  delete[] none;
+  EXPECT_EQ(VyrQelStPartitionsCriterionStats(static_cast<VyrQelStudioPartitionCriterion>(9), test.studio),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStPartitionsCriterionStats(VyrQelStudioPartitionRegularity, test.studio), S_OK);
+}

@@ -22,3 +22,18 @@ HRESULT VyrQelStSplitEdge::SplitForSag(VyrIQelStPartition*, double, double, doub
   VYR_NOT_YET("VyrQelStSplitEdge::SplitForSag");
   return S_FALSE;
 }
+
+HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStPartition*, int& examined, int& count, VyrQelStQualityEvaluator*,
+                                            VyrQelStSplitEdge*)
+{
+  examined = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitForGeometry");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStudio*, int& examined, int& count)
+{
+  examined = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitForGeometry");
+  return S_FALSE;
+}

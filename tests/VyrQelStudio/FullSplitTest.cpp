@@ -1,0 +1,151 @@
+// The full split into quadrangles: a face of n corners gives n quadrangles, the mesh stays sound
+// and keeps its area, and a split that cannot be made leaves the partition empty.
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+int CountFaces(VyrIQelStPartition* partition, int corners)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    if (face->GetNbOfFathers() == corners)
+      ++count;
+  return count;
+}
+
+// An nx x ny grid of unit squares in a face partition bounded by one edge partition that holds
+// the boundary nodes and edges, so that the face partition reads as fully meshed.
+VyrQelExtIStPartition2D* BoundedGrid(VyrTestStudio& test, int nx, int ny, std::vector<VyrQelStNode*>& nodes)
+{
+  auto* loop = new VyrQelExtIStPartition1D();
+  loop->SetTag(1);
+  loop->Initialize(test.studio, 0, nullptr, nullptr);
+  loop->Release();
+  VyrIQelStPartition* fathers[1] = {loop};
+  int orientations[1] = {1};
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(2);
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  auto onBoundary = [&](int i, int j) { return i == 0 || j == 0 || i == nx || j == ny; };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      nodes.push_back(test.AddNode(onBoundary(i, j) ? static_cast<VyrQelExtIStPartition*>(loop) : face, i, j));
+  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  auto edge = [&](int i, int j, int k, int l) {
+    const bool boundary = (i == k && (i == 0 || i == nx)) || (j == l && (j == 0 || j == ny));
+    test.EdgeBetween(boundary ? static_cast<VyrQelExtIStPartition*>(loop) : face, at(i, j), at(k, l));
+  };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+    {
+      if (i < nx)
+        edge(i, j, i + 1, j);
+      if (j < ny)
+        edge(i, j, i, j + 1);
+    }
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+    {
+      VyrQelStNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+      VyrQelStEdge* sides[4];
+      for (int k = 0; k < 4; ++k)
+      {
+        VyrQelStObject* pair[2] = {corners[k], corners[(k + 1) % 4]};
+        sides[k] = VyrQelStEdge::Find(2, pair, nullptr);
+      }
+      VyrQelStFace* made = nullptr;
+      face->CreateFace(4, sides, made);
+    }
+  return face;
+}
+
+// A node at the middle of each boundary edge, made in the bounding partition.
+void BoundaryMiddles(VyrTestStudio& test, VyrIQelStPartition* face, VyrQelStListOfObjects& nodes,
+                     VyrQelStListOfObjects& edges)
+{
+  unsigned int n = 0;
+  static_cast<void>(test);
+  auto* loop = static_cast<VyrQelExtIStPartition*>(face->GetFathers(n)[0]);
+  for (VyrQelStObject* edge = loop->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+  {
+    VyrQelPointOnSupport* work = loop->GetWorkPoint();
+    ASSERT_TRUE(work && edge->ComputePosition(work, 0));
+    VyrQelStNode* middle = nullptr;
+    ASSERT_EQ(loop->CreateNode(work, middle), S_OK);
+    edges.Add(edge);
+    nodes.Add(middle);
+  }
+}
+
+void ExpectSound(VyrTestStudio& test)
+{
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+}
+}  // namespace
+
+TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
+{
+  struct Case
+  {
+    const char* name;
+    bool studioForm;
+  };
+  for (const Case& c : {Case{"partition", false}, Case{"studio", true}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    std::vector<VyrQelStNode*> nodes;
+    VyrQelExtIStPartition2D* face = BoundedGrid(test, 2, 1, nodes);
+    ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    // A partition alone is split at the middles its boundary already has.
+    VyrQelStListOfObjects given(10);
+    VyrQelStListOfObjects boundary(10);
+    if (!c.studioForm)
+      BoundaryMiddles(test, face, given, boundary);
+    const HRESULT split = c.studioForm ? VyrQelStFullSplit(test.studio, 0)
+                                       : VyrQelStFullSplit(face, &given, &boundary, nullptr);
+    ASSERT_EQ(split, S_OK);
+    EXPECT_EQ(CountFaces(face, 4), 8);
+    // Two centres and the middle of the inner edge; the boundary middles are the loop's.
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 3);
+    face->SetMeshState(VyrQelStMeshToCompute);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    ExpectSound(test);
+  }
+
+  // A triangle gives three quadrangles.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.AddFace(face, {test.AddNode(face, 0, 0), test.AddNode(face, 1, 0), test.AddNode(face, 0, 1)});
+  ASSERT_EQ(VyrQelStFullSplit(test.studio, 0), S_OK);
+  EXPECT_EQ(CountFaces(face, 3), 0);
+  EXPECT_EQ(CountFaces(face, 4), 3);
+  ExpectSound(test);
+}
+
+TEST(FullSplit, ListsOfDifferentLengthsEmptyThePartition)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStListOfObjects nodes(1);
+  nodes.Add(grid[0]);
+  VyrQelStListOfObjects objects(1);
+  EXPECT_EQ(VyrQelStFullSplit(face, &nodes, &objects, nullptr), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStPartition*>(nullptr), nullptr, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStudio*>(nullptr), 0), E_INVALIDARG);
+}

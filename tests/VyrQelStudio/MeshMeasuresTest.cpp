@@ -3,12 +3,16 @@
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrMathVector.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
 
@@ -35,6 +39,22 @@ void MakeElements(VyrIQelStPartition* partition)
 {
   for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     face->Exportable(1);
+}
+
+// A face on the edges that already join its nodes, in whatever partition they lie.
+VyrQelStFace* FaceOnExistingEdges(VyrTestStudio& test, VyrQelExtIStPartition* partition,
+                                  const std::vector<VyrQelStNode*>& nodes)
+{
+  std::vector<VyrQelStEdge*> edges;
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+  {
+    VyrQelStObject* pair[2] = {nodes[k], nodes[(k + 1) % nodes.size()]};
+    VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr);
+    edges.push_back(edge ? edge : test.EdgeBetween(partition, nodes[k], nodes[(k + 1) % nodes.size()]));
+  }
+  VyrQelStFace* face = nullptr;
+  partition->CreateFace(static_cast<int>(edges.size()), edges.data(), face);
+  return face;
 }
 
 VyrQelStListOfObjects AllFaces(VyrIQelStPartition* partition)
@@ -86,7 +106,7 @@ TEST(MeshMeasures, QuadrangleValidityByMaximumAngleAndWarp)
       {"179.5 degrees", {{0, 0, 0}, {1, -t179_5, 0}, {2, 0, 0}, {1, 1, 0}}, true},
       {"folded over its diagonal", {{0, 0, 0}, {1, 0, 0}, {1, 1, 5}, {0, 1, 0}}, true},
   };
-  VyrIQelConnectivity* qd4 = VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4);
+  VyrIQelConnectivity* qd4 = VyrQelConnectivityServices::GetConnectivity("QD4");
   ASSERT_NE(qd4, nullptr);
   std::unique_ptr<VyrQelGeometricalEngine> engine(qd4->CreateGeometricalEngine());
   for (const Case& c : cases)
@@ -304,4 +324,33 @@ TEST(PartitionCriteria, RegularGridsRankFirstAndBadKindsAreRefused)
   EXPECT_EQ(VyrQelStPartitionsCriterionStats(static_cast<VyrQelStudioPartitionCriterion>(9), test.studio),
             E_INVALIDARG);
   EXPECT_EQ(VyrQelStPartitionsCriterionStats(VyrQelStudioPartitionRegularity, test.studio), S_OK);
+}
+
+TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNodes)
+{
+  VyrTestStudio test;
+  VyrQelStListOfObjects frozen(1);
+  EXPECT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(nullptr, frozen), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_FALSE);  // no mesh sizes
+
+  test.studio->SetMeshSizes(1.0, 0.5, 2.0);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(1);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(edge, 0.0, 0.0);
+  VyrQelStNode* b = test.AddNode(edge, 0.2, 0.0);
+  test.EdgeBetween(edge, a, b);
+  VyrQelStNode* c = test.AddNode(face, 0.1, 1.0);
+  VyrQelStNode* d = test.AddNode(face, 1.1, 1.0);
+  VyrQelStFace* pinned = FaceOnExistingEdges(test, face, {a, b, c});
+  VyrQelStFace* free = FaceOnExistingEdges(test, face, {b, d, c});
+  MakeElements(face);
+  ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
+  EXPECT_TRUE(pinned->IsFrozen());
+  EXPECT_FALSE(free->IsFrozen());
+  EXPECT_TRUE(c->IsFrozen());
+  EXPECT_FALSE(d->IsFrozen());
+  EXPECT_EQ(frozen.GetNumberOf(), 4);  // the triangle and its three nodes
 }

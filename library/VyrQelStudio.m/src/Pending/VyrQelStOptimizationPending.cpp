@@ -4,18 +4,14 @@
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrResult.h"
-
-HRESULT VyrQelStSmooth::FreezeNodesByConstraints(VyrIQelStudio*, VyrQelStListOfObjects&)
-{
-  VYR_NOT_YET("VyrQelStSmooth::FreezeNodesByConstraints");
-  return S_FALSE;
-}
 
 HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition*, int& count, int& merged, const VyrQelStQualityFilter*, int)
 {
@@ -134,4 +130,17 @@ HRESULT VyrQelStRemoveIrregularTrias(VyrIQelStPartition*, int& attempted, int& e
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStRemoveIrregularTrias");
   return S_FALSE;
+}
+
+// The split operator is not written yet: a split asked of it changes nothing.
+VyrQelStSplit::VyrQelStSplit(VyrIQelStudio*, VyrQelStOperatorMode) {}
+
+VyrQelStSplit::~VyrQelStSplit() = default;
+
+void VyrQelStSplit::SetObject(VyrQelStFace*) {}
+
+HRESULT VyrQelStSplit::Execute(int& count, VyrQelStStack*)
+{
+  count = 0;
+  return VYR_NOT_YET("VyrQelStSplit::Execute");
 }

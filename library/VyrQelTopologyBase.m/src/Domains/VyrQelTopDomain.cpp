@@ -11,6 +11,7 @@
 #include "VyrQelTopDomainUse.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopManager.h"
@@ -554,6 +555,94 @@ short VyrQelTopDomain::Check() const
   if (IsActive() && activeContours == 0)
     return 99;
   return 0;
+}
+
+int VyrQelTopDomain::CheckValidity(unsigned char trace) const
+{
+  const auto report = [trace](const char* format, unsigned edge, unsigned domain) {
+    if (trace)
+      VyrQelTraceServices::_Print->TraPrint(format, edge, domain);
+  };
+  // The domain of a use's contour, when it is active.
+  const auto activeDomainOf = [](const VyrQelTopEdgeUse* use) -> const VyrQelTopDomain* {
+    const VyrQelTopDomainContour* contour = use ? use->GetContour() : nullptr;
+    const VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
+    return domain && domain->IsActive() ? domain : nullptr;
+  };
+  const int external = Mask(VyrQelTopStatus::External);
+  int code = 0;
+  for (int i = 0; i < GetNumberOfParents(); ++i)
+  {
+    const VyrQelTopDomainContour* contour = GetDomainContour(i);
+    for (int k = 0; contour && k < contour->GetNumberOfComponents(); ++k)
+    {
+      const VyrQelTopEdgeUse* component = contour->GetComponentAt(k);
+      VyrQelTopEdge* edge = component ? component->GetEdge() : nullptr;
+      if (!edge)
+        continue;
+      VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+      edge->GetCurrentVertices(ends[0], ends[1]);
+      VyrQelListOfTopologicalObject domains(1);
+      if (!edge->IsActive() && edge->HasStatus(VyrQelTopStatus::External))
+        edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, 1, 0);
+      for (VyrQelTopVertex* vertex : ends)
+      {
+        if (!vertex)
+          continue;
+        const bool externalVertex = vertex->HasStatus(VyrQelTopStatus::External) != 0;
+        VyrQelListOfTopologicalObject edges;
+        VyrQelTopEdge* wire = nullptr;
+        if (externalVertex && vertex->GetDegree(0) <= 1)
+          vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, external, 0);
+        else if (!externalVertex && vertex->IsInWire())
+        {
+          wire = vertex->GetCurrentEdgeWire();
+          if (wire && wire->HasStatus(VyrQelTopEdgeStatus::Free))
+            edges.Append(wire);
+        }
+        for (VyrQelTopologicalObject* object : edges)
+        {
+          auto* other = static_cast<VyrQelTopEdge*>(object);
+          if (!other || other == edge)
+            continue;
+          for (const VyrQelTopEdgeUse* use = other->GetFirstUse(); use; use = use->GetNextRadial())
+          {
+            const VyrQelTopDomain* domain = activeDomainOf(use);
+            if (!domain || domain == this)
+              continue;
+            if (externalVertex)
+            {
+              code = 1;
+              report("VyrQelTopDomain::CheckValidity: edge non connecte au domaine par les vertex de degre <= 1: edge "
+                     "= %u ,domain = %u \n",
+                     other->GetTag(), GetTag());
+            }
+            else
+            {
+              code = 2;
+              report("VyrQelTopDomain::CheckValidity: free edge non connecte au domaine : edge = %u ,domain = %u \n",
+                     other->GetTag(), GetTag());
+            }
+          }
+        }
+        if (wire && wire->IsActive() && domains.Size() > 0)
+        {
+          const VyrQelTopologicalObject* first = domains.GetFastAt(0);
+          bool seen = false;
+          for (const VyrQelTopEdgeUse* use = wire->GetFirstUse(); use && !seen; use = use->GetNextRadial())
+            seen = activeDomainOf(use) == first;
+          if (!seen)
+          {
+            code = 3;
+            report("VyrQelTopDomain::CheckValidity: domaine d'une edge non active non vu des edges actives "
+                   "connectes: edge = %u ,domain = %u \n",
+                   wire->GetTag(), first->GetTag());
+          }
+        }
+      }
+    }
+  }
+  return code;
 }
 
 HRESULT VyrQelTopDomain::Suppress()

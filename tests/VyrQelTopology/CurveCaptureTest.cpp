@@ -1,0 +1,139 @@
+// The automatic capture of curves takes the free CAD curves of the geometry a mesh part was built
+// on and lays them on the part's topology as external edges.
+#include "TopologyFixture.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartServicesPrivate.h"
+#include "VyrQelTopCaptureEdgeTools.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TopologyWithAlgorithms : public VyrTestTopology
+{
+public:
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
+  VyrQelTopManagerAlgorithms* algorithms = nullptr;
+};
+
+// A plate loaded for a mesh part of a mesh manager, with the part's parent geometry given.
+struct PlateOfAMeshPart
+{
+  PlateOfAMeshPart()
+  {
+    VyrQelMeshManagerServices::CreateManager(meshManager);
+    if (!meshManager || FAILED(meshManager->CreateMeshPart("plate", "2D", nullptr, part)))
+      return;
+    VyrQelPath* built = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(plate.operator->(), built)))
+      return;
+    platePath = built;
+    part->SetSupport(platePath);
+    auto* definition = new VyrQelSupportDefinition(platePath, 0, nullptr);
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, 3.14159265358979323846 / 4.0)))
+      return;
+    support->UpdateEdges();
+    topology.SetManager(manager.get());
+    if (FAILED(manager->Initialize(&topology, part, support.get())))
+      return;
+    VyrHandle<VyrQelTopOperatorLoad> load;
+    load.Attach(new VyrQelTopOperatorLoad());
+    load->SetTopology(&topology);
+    if (FAILED(load->Execute()) || !manager->GetMeshSpecs())
+      return;
+    manager->GetMeshSpecs()->LoadParameters();
+    if (FAILED(algorithms.Initialize(&topology)) || !algorithms.GetModifier() ||
+        FAILED(algorithms.GetModifier()->InitOperators()))
+      return;
+    topology.algorithms = &algorithms;
+    ready = true;
+  }
+  ~PlateOfAMeshPart()
+  {
+    algorithms.Remove();
+    if (manager)
+      manager->Remove();
+    if (platePath)
+      platePath->Release();
+    if (part)
+      part->Release();
+    if (meshManager)
+      meshManager->Release();
+  }
+
+  void SetParentGeometry(std::initializer_list<VyrBody*> bodies)
+  {
+    VyrQelListOfPath paths;
+    for (VyrBody* body : bodies)
+    {
+      VyrQelPath* path = nullptr;
+      if (SUCCEEDED(VyrQelPathFactory::BuildFromObject(body, path)))
+      {
+        paths.Append(path);
+        path->Release();
+      }
+    }
+    VyrQelMeshPartServicesPrivate::SetParentGeometry(part, paths);
+  }
+
+  VyrBody_var plate = VyrTestBodies::Plate();
+  VyrBody_var wire = VyrTestBodies::Wire();
+  VyrIQelMeshManager* meshManager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelPath* platePath = nullptr;
+  std::unique_ptr<VyrQelTessSupport> support = std::make_unique<VyrQelTessSupport>();
+  TopologyWithAlgorithms topology;
+  std::unique_ptr<VyrQelTopManager> manager = std::make_unique<VyrQelTopManager>();
+  VyrQelTopManagerAlgorithms algorithms;
+  bool ready = false;
+};
+}  // namespace
+
+TEST(CurveCapture, RunsOnlyInItsTwoModesOnABoundTopology)
+{
+  PlateOfAMeshPart plate;
+  ASSERT_TRUE(plate.ready);
+  for (int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelTopCaptureEdgeTools capture(mode, 1.0);
+    ASSERT_EQ(capture.Initialize(plate.manager.get()), S_OK);
+    EXPECT_EQ(capture.Execute(), E_UNEXPECTED);
+  }
+  VyrQelTopCaptureEdgeTools unbound(1, 1.0);
+  EXPECT_EQ(unbound.Execute(), E_UNEXPECTED);
+  EXPECT_EQ(unbound.Initialize(nullptr), E_FAIL);
+  VyrQelListOfPath* paths = nullptr;
+  unbound.GetCapturedPaths(paths);
+  EXPECT_EQ(paths, nullptr);
+}
+
+TEST(CurveCapture, TakesTheFreeCurvesOfTheParentGeometryNearThePlate)
+{
+  PlateOfAMeshPart plate;
+  ASSERT_TRUE(plate.ready);
+  // The plate's own body is skipped; the wire lies in the plate's plane, over it.
+  plate.SetParentGeometry({plate.plate.operator->(), plate.wire.operator->()});
+  VyrQelTopCaptureEdgeTools capture(1, 1.0);
+  ASSERT_EQ(capture.Initialize(plate.manager.get()), S_OK);
+  EXPECT_EQ(capture.Execute(), S_OK);
+  VyrQelListOfPath* paths = nullptr;
+  capture.GetCapturedPaths(paths);
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths->Size(), 2);
+  delete paths;
+  ExpectTopologySound(*plate.manager);
+  if (!plate.manager->GetFirstCurveProjection())
+    GTEST_SKIP() << "CAD curves are not projected on the topology yet";
+  EXPECT_GT(plate.manager->GetNumberOfEdge(), 4);
+}

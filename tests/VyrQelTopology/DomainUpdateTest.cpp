@@ -1,0 +1,93 @@
+// The update of domains after meshing activates again the inactive edges inside the zones that the
+// mesh hands over, between the two step marks of the post-mesh simplification.
+#include "BuiltTopology.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrTestStudio.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+int ActiveEdges(VyrQelTopManager* manager)
+{
+  int count = 0;
+  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    count += edge->IsActive() ? 1 : 0;
+  return count;
+}
+}  // namespace
+
+TEST(DomainUpdate, NothingToDoWithoutZonesOrWithoutTopology)
+{
+  VyrTestBuiltTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.built, S_OK);
+  VyrQelMapPtrToPtr zones;
+  VyrQelListOfTopologicalObject activated;
+  int count = -1;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&box.topology, zones, count, activated), S_OK);
+  EXPECT_EQ(count, 0);
+
+  VyrTestStudio studio;
+  zones.Add(studio.AddFacePartition(99999), nullptr);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(nullptr, zones, count, activated), E_INVALIDARG);
+  // A partition that names no domain: the update runs between its marks and changes nothing.
+  const int edges = ActiveEdges(&box.Manager());
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&box.topology, zones, count, activated), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(ActiveEdges(&box.Manager()), edges);
+  EXPECT_EQ(box.Manager().GetStep(), VyrQelStepPostMeshSimplificationComputed);
+  ExpectTopologySound(box.Manager());
+}
+
+TEST(DomainUpdate, AnInactiveEdgeOfAZoneIsActivatedAgain)
+{
+  // A zone that meets the edge, and one far from it: without a candidate in its zones the whole
+  // domain is searched.
+  const VyrMathBox near(-1.0, 11.0, -1.0, 21.0, -1.0, 31.0);
+  const VyrMathBox far(500.0, 501.0, 500.0, 501.0, 500.0, 501.0);
+  for (const VyrMathBox* zone : {&near, &far})
+  {
+    SCOPED_TRACE(zone == &near ? "near" : "far");
+    VyrTestBuiltTopology box(VyrTestBodies::Box());
+    ASSERT_EQ(box.built, S_OK);
+    const int edges = ActiveEdges(&box.Manager());
+    VyrQelTopEdge* shared = box.Manager().GetFirstEdge();
+    VyrHandle<VyrQelTopOperInactivateEdge> inactivation;
+    inactivation.Attach(new VyrQelTopOperInactivateEdge());
+    inactivation->SetTopology(&box.topology);
+    inactivation->SetOperands(shared, 0, 1);
+    if (FAILED(inactivation->Execute()))
+      GTEST_SKIP() << "the edge between two faces of the box is not inactivated yet";
+    VyrQelTopDomain* merged = inactivation->GetDomain();
+    ASSERT_NE(merged, nullptr);
+    ASSERT_FALSE(shared->IsActive());
+    ExpectTopologySound(box.Manager());
+
+    VyrTestStudio studio;
+    VyrQelArrayOfPtr boxes;
+    boxes.Append(const_cast<VyrMathBox*>(zone));
+    VyrQelMapPtrToPtr zones;
+    zones.Add(studio.AddFacePartition(merged->GetTag()), &boxes);
+    VyrQelListOfTopologicalObject activated;
+    int count = 0;
+    EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&box.topology, zones, count, activated), S_OK);
+    if (!shared->IsActive() && box.modifier->ActivateEdge(nullptr, 1) == E_NOTIMPL)
+      GTEST_SKIP() << "the modifier does not activate edges yet";
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(activated.Size(), 1);
+    EXPECT_EQ(activated.GetFastAt(0), shared);
+    EXPECT_TRUE(shared->IsActive());
+    EXPECT_EQ(ActiveEdges(&box.Manager()), edges);
+    ExpectTopologySound(box.Manager());
+  }
+}

@@ -1,6 +1,9 @@
 // The recognised features of one topology, held by its algorithm layer.
 #pragma once
 
+#include <cstdint>
+
+class VyrQelTopFeature;
 class VyrQelTopManagerAlgorithms;
 
 class VyrQelTopFeatureManager
@@ -12,6 +15,9 @@ public:
   VyrQelTopFeatureManager& operator=(const VyrQelTopFeatureManager&) = delete;
 
   VyrQelTopManagerAlgorithms* GetAlgorithms() const { return _Algorithms; }
+  // The first recognised feature of a type (a bit of the feature types), the others following it
+  // through GetNext; null when there is none.
+  VyrQelTopFeature* GetFirstFeature(std::uint32_t type) const;
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

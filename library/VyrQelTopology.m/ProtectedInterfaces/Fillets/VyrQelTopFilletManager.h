@@ -4,9 +4,13 @@
 
 #include "VyrResult.h"
 
+class VyrQelHashPTab;
 class VyrQelListOfTopologicalObject;
 class VyrQelTopEdge;
+class VyrQelTopFace;
+class VyrQelTopFillet;
 class VyrQelTopManagerAlgorithms;
+class VyrQelTopShape;
 
 class VyrQelTopFilletManager
 {
@@ -25,6 +29,12 @@ public:
   // The boundary edges of every fillet, each with its fillet's largest angle (radians): two arrays
   // from malloc that the caller frees, null with count 0 when there is none.
   HRESULT GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges, int& count, double*& angles, int mode);
+  // The table of all fillets (the manager's), null when there is none.
+  VyrQelHashPTab* GetAllFillets(int& count) const;
+  // The fillet that holds the face, or null.
+  VyrQelTopFillet* GetFilletFromFace(const VyrQelTopFace* face) const;
+  // The fillet shape that holds the face (null when none).
+  HRESULT GetShapeFromFace(const VyrQelTopFace* face, VyrQelTopShape*& shape) const;
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

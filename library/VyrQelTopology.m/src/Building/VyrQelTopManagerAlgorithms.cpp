@@ -583,10 +583,3 @@ HRESULT VyrQelTopManagerAlgorithms::UpdateEdgeExtremities(VyrQelListOfTopologica
   }
   return failures ? E_FAIL : S_OK;
 }
-
-HRESULT VyrQelTopManagerAlgorithms::ActivateSuitcaseFacesEdgesInFilletExtremity(VyrQelTopFace**, int)
-{
-  return VYR_NOT_YET("suitcase faces at fillet ends");
-}
-
-HRESULT VyrQelTopManagerAlgorithms::RemoveDegeneratedDomains() { return VYR_NOT_YET("degenerated domains"); }

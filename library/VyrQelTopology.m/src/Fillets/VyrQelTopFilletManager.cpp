@@ -36,3 +36,23 @@ HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges
   VYR_NOT_YET("fillet handling");
   return S_OK;
 }
+
+VyrQelHashPTab* VyrQelTopFilletManager::GetAllFillets(int& count) const
+{
+  count = 0;
+  VYR_NOT_YET("fillet handling");
+  return nullptr;
+}
+
+VyrQelTopFillet* VyrQelTopFilletManager::GetFilletFromFace(const VyrQelTopFace*) const
+{
+  VYR_NOT_YET("fillet handling");
+  return nullptr;
+}
+
+HRESULT VyrQelTopFilletManager::GetShapeFromFace(const VyrQelTopFace*, VyrQelTopShape*& shape) const
+{
+  shape = nullptr;
+  VYR_NOT_YET("fillet handling");
+  return S_OK;
+}

@@ -1,6 +1,8 @@
 // Simulated edge inactivation: the records of the domain that an inactivation would make, the
 // search of the edges that go with an edge, the comparison of the qualities before and after, the
 // choice of the best edge and the edits that apply it.
+#include "VyrMathConstants.h"
+#include "VyrQel1DQualityServices.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
@@ -12,14 +14,83 @@
 #include "VyrQelTopGroupingDomain.h"
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <cmath>
 #include <memory>
 
 namespace
 {
+constexpr int kMaxEntries = 20;  // domains in a configuration before or after an inactivation
+constexpr int kLockMark = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
+constexpr int kProperEdge = static_cast<int>(VyrQelTopStatus::Active) | static_cast<int>(VyrQelTopStatus::External) |
+                            static_cast<int>(VyrQelTopEdgeStatus::Double);
+constexpr int kFourCorners = 4;
+
+bool IsLocked(const VyrQelTopologicalObject* object) { return object->HasStatus(kLockMark) != 0; }
+
+int DegreeOf(const VyrQelTopVertex* vertex) { return vertex ? vertex->GetDegree(0) : 0; }
+
+// One configuration of domains: a quality, a weight and a corner count for each.
+struct Configuration
+{
+  bool Add(double quality, int corners)
+  {
+    if (count >= kMaxEntries)
+      return false;
+    qualities[count] = quality;
+    weights[count] = 1.0;
+    this->corners[count] = corners;
+    ++count;
+    return true;
+  }
+  int count = 0;
+  double qualities[kMaxEntries] = {};
+  double weights[kMaxEntries] = {};
+  int corners[kMaxEntries] = {};
+};
+
+// The vertices at the ends of the edges to go that keep exactly two other edges which may be
+// joined: the inactivation smooths them away.
+void CollectInactivableVertices(VyrQelTopManager* manager, const VyrQelListOfTopologicalObject& edges,
+                                VyrQelListOfTopologicalObject& vertices)
+{
+  const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    if (edge)
+      edge->GetCurrentVertices(start, end);
+    if (!start || !end || start == end)
+      continue;
+    for (VyrQelTopVertex* vertex : {start, end})
+    {
+      if (vertex->HasCurrentKey(vertexKey.Key()))
+        continue;
+      vertex->SetCurrentKey(vertexKey.Key());
+      VyrQelListOfTopologicalObject around;
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
+      for (VyrQelTopologicalObject* gone : edges)
+        while (around.RemoveValue(gone) == S_OK)
+          ;
+      if (around.Size() == 2 &&
+          VyrQelTopModifier::IsGeometricallyInactivable(vertex, static_cast<VyrQelTopEdge*>(around.GetFastAt(0)),
+                                                        static_cast<VyrQelTopEdge*>(around.GetFastAt(1))))
+        vertices.Append(vertex);
+    }
+  }
+}
+
+const char* YesOrNo(bool value) { return value ? "TRUE" : "FALSE"; }
+
 VyrQelTopVertex* EndOf(const VyrQelTopEdgeUse* use)
 {
   VyrQelTopVertex* start = nullptr;
@@ -165,4 +236,732 @@ VyrQelTopGroupingDomain* VyrQelTopGrouping::ComputeSimulatedConfiguration(
   }
   planar = onPlane ? 1 : 0;
   return record.release();
+}
+
+// ---- Candidates and the edges that go with an edge -------------------------------------------------
+
+void VyrQelTopGrouping::SearchAllInactivableEdgesOfDomain(VyrQelTopDomain* domain,
+                                                          VyrQelListOfTopologicalObject& candidates)
+{
+  candidates.RemoveAll();
+  if (!domain)
+    return;
+  if (!domain->IsActive() || IsLocked(domain))
+  {
+    VYR_QEL_LOG_ERROR("\"Not valid domain\"", E_FAIL);
+    return;
+  }
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+      int reason = 0;
+      if (edge && !IsLocked(edge) && ApplyLockTest(edge, reason) == 0 && candidates.Locate(edge) == 0)
+        candidates.Append(edge);
+    }
+  }
+}
+
+HRESULT VyrQelTopGrouping::SearchEdgesToInactivate(VyrQelTopEdge* edge, VyrQelTopDomain* domains[2],
+                                                   VyrQelListOfTopologicalObject& edges)
+{
+  edges.RemoveAll();
+  if (!edge || !edge->GetTopManager())
+    return E_FAIL;
+  if (!domains || !domains[0] || !domains[1])
+    return VYR_QEL_LOG_ERROR("\"Invalid null domain\"", E_FAIL);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+
+  // A locked edge, or one that the lock test locks or cannot judge.
+  auto keeps = [this](VyrQelTopEdge* candidate) {
+    int reason = 0;
+    return IsLocked(candidate) || ApplyLockTest(candidate, reason) != 0;
+  };
+
+  if (DegreeOf(start) >= 3 && DegreeOf(end) >= 3)
+  {
+    if (!keeps(edge))
+      edges.Append(edge);
+  }
+  else
+  {
+    VyrQelListOfTopologicalObject common;
+    domains[0]->GetCommonObjects(domains[1], VyrQelTopologicalDimension::Edge, common, 0);
+    if (common.Size() == 0)
+    {
+      VyrQelTraceServices::_Print->TraPrint("None connected edges between domains: %u and %u from edge: %u\n",
+                                            domains[0]->GetTag(), domains[1]->GetTag(), edge->GetTag());
+      return VYR_QEL_LOG_ERROR("\"None Connected edges between domains\"", E_FAIL);
+    }
+    bool found = false;
+    for (VyrQelTopologicalObject* object : common)
+    {
+      auto* candidate = static_cast<VyrQelTopEdge*>(object);
+      if (!candidate)
+        continue;
+      if (candidate == edge)
+        found = true;
+      VyrQelTopVertex* first = nullptr;
+      VyrQelTopVertex* second = nullptr;
+      candidate->GetCurrentVertices(first, second);
+      if (keeps(candidate))
+      {
+        // A kept edge inside a chain of degree-2 vertices holds the whole chain.
+        if (first != second && (DegreeOf(first) == 2 || DegreeOf(second) == 2))
+          return S_FALSE;
+        continue;
+      }
+      // Each edge is judged by its own end vertices.
+      if (candidate != edge && DegreeOf(first) > 2 && DegreeOf(second) > 2)
+        continue;
+      edges.Append(candidate);
+    }
+    if (!found)
+      return VYR_QEL_LOG_ERROR("\"Initial edge no found\"", E_FAIL);
+  }
+
+  if (edges.Size() == 0)
+    return S_FALSE;
+  if (const unsigned short component = edge->GetConnexComponent())
+  {
+    // A whole connected component is never removed.
+    int activeInComponent = 0;
+    bool otherRemains = false;
+    for (VyrQelTopEdge* other = edge->GetTopManager()->GetFirstEdge(); other; other = other->GetNext())
+    {
+      if (!other->IsActive() || other->GetConnexComponent() != component)
+        continue;
+      ++activeInComponent;
+      if (other != edge && edges.Locate(other) == 0)
+        otherRemains = true;
+    }
+    if (!otherRemains)
+      return S_FALSE;
+    for (int i = 0; i < 2; ++i)
+    {
+      VyrQelTopDomain* domain = domains[i];
+      if (i == 1 && domain == domains[0])
+        break;
+      VyrQelListOfTopologicalObject contours;
+      domain->GetActiveContours(contours);
+      if (contours.Size() != 1)
+        continue;
+      const int uses = static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0))->GetNumberOfComponents();
+      if (uses == edges.Size() && uses == activeInComponent)
+      {
+        VyrQelTraceServices::_Print->TraPrint(
+            "Cannot inactivate all edges of connex component (nbedges=%d) in domain:%u\n", edges.Size(),
+            domain->GetTag());
+        break;
+      }
+    }
+  }
+  return S_OK;
+}
+
+// ---- Simulation ----------------------------------------------------------------------------------
+
+HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& edges,
+                                                    unsigned char recompute,
+                                                    VyrQelListOfTopologicalObject& sharingDomains,
+                                                    VyrQelListOfTopologicalObject& impactedDomains,
+                                                    VyrQelListOfTopologicalObject& impactedContours, double& gain,
+                                                    unsigned char& better)
+{
+  better = 0;
+  gain = -1.0;
+  edges.RemoveAll();
+  sharingDomains.RemoveAll();
+  impactedDomains.RemoveAll();
+  impactedContours.RemoveAll();
+  VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
+  if (!manager || !_Algorithms)
+    return E_FAIL;
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  if (_Verbose >= 1)
+    print.TraPrint("\n\nBegin to simulate inactivation for edge %u\n\n", edge->GetTag());
+
+  // Before: the domains on both sides of the edge.
+  Configuration before;
+  Configuration after;
+  int contourCounts[kMaxEntries] = {};
+  VYR_TRY(ComputeSharingDomainsFromEdge(edge, sharingDomains, recompute, before.qualities, before.weights,
+                                        before.corners, contourCounts, kMaxEntries));
+  const int nbSharing = sharingDomains.Size();
+  if (nbSharing != 1 && nbSharing != 2)
+  {
+    print.TraPrint("Number of domains sharing edge %u: %d\n", edge->GetTag(), nbSharing);
+    return VYR_QEL_LOG_ERROR("\"Invalid number of shared domains for edge\"", E_FAIL);
+  }
+  before.count = nbSharing;
+  VyrQelTopDomain* sides[2] = {static_cast<VyrQelTopDomain*>(sharingDomains.GetFastAt(0)),
+                               static_cast<VyrQelTopDomain*>(sharingDomains.GetFastAt(nbSharing - 1))};
+
+  const HRESULT searched = SearchEdgesToInactivate(edge, sides, edges);
+  if (FAILED(searched) || searched == S_FALSE)
+    return searched;
+
+  VyrQelListOfTopologicalObject vertices;
+  CollectInactivableVertices(manager, edges, vertices);
+
+  // Impacted: the other domains around the vertices that go.
+  VyrQelListOfTopologicalObject around(1);
+  for (VyrQelTopologicalObject* vertex : vertices)
+    vertex->GetConnected(VyrQelTopologicalDimension::Domain, around, 0, 0);
+  for (VyrQelTopologicalObject* domain : around)
+    if (domain && domain != sides[0] && domain != sides[1] && impactedDomains.Locate(domain) == 0)
+      impactedDomains.Append(domain);
+  const bool useImpacted = HasCStatus(VyrQelTopGroupingOption::UseImpactedDomains);
+  if (useImpacted)
+    for (VyrQelTopologicalObject* object : impactedDomains)
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      if (!domain->IsActive())
+        continue;
+      if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
+        return VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+      if (!before.Add(domain->GetDbleQuality(), domain->GetIntQuality()))
+        return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+    }
+
+  // After: the union, once for each domain it replaces.
+  unsigned char planar = 0;
+  {
+    std::unique_ptr<VyrQelTopGroupingDomain> simulated(
+        ComputeSimulatedConfiguration(sides, VyrQelTopGroupingDomain::UnionOfDomains, _MeshSize, _MaxMeshSize,
+                                      _CornerAngle, edges, vertices, impactedContours, planar));
+    if (!simulated)
+      return E_FAIL;
+    if (!(_AngleBetweenFaces > 0.0))
+      planar = 0;
+    int corners = -1;
+    double quality = -1.0;
+    VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
+                                      corners, quality));
+    if (quality < 0.0)
+      return VYR_QEL_LOG_ERROR("\"Invalid simulated domain quality\"", E_FAIL);
+    if (_Verbose >= 1)
+      print.TraPrint("SimulateEdgeInactivation: Quality new simulated domain before edge %u inactivation: "
+                     "nbVertices=%d, quality=%f\n",
+                     edge->GetTag(), corners, quality);
+    for (int i = 0; i < nbSharing; ++i)
+      after.Add(quality, corners);
+  }
+
+  if (useImpacted)
+  {
+    VyrQelListOfTopologicalObject kept;
+    for (VyrQelTopologicalObject* object : impactedDomains)
+    {
+      auto* domain = static_cast<VyrQelTopDomain*>(object);
+      if (!domain->IsActive())
+        continue;
+      kept.Append(domain);
+      int corners = -1;
+      double quality = -1.0;
+      VYR_TRY(SimulateQualityOnImpactedDomain(domain, vertices, impactedContours, corners, quality));
+      if (_Verbose >= 1)
+        print.TraPrint("SimulateEdgeInactivation: Simulated Quality impactedDomain:%u, oldQuality=%f, qualityI=%f, "
+                       "nbVerticesI=%d\n",
+                       domain->GetTag(), domain->GetDbleQuality(), quality, corners);
+      if (!after.Add(quality, corners))
+        return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+    }
+    impactedDomains = kept;
+  }
+
+  // The decision.
+  double meanBefore = -1.0;
+  double meanAfter = -1.0;
+  const int criterion = VyrQel1DQualityServices::QualityCriterion(
+      before.count, before.qualities, before.weights, after.count, after.qualities, after.weights, meanBefore,
+      meanAfter);
+  gain = meanAfter;
+  const bool qualityCriterion = HasCStatus(VyrQelTopGroupingOption::UseQualityCriterion);
+  const bool verticesCriterion = HasCStatus(VyrQelTopGroupingOption::UseVerticesCriterion);
+  bool decided = false;
+  if (qualityCriterion)
+  {
+    if (criterion < 0)
+    {
+      print.TraPrint("QualityCriterion computation failed\n");
+      return E_FAIL;
+    }
+    decided = criterion != 1;
+  }
+  if (!decided)
+  {
+    if (qualityCriterion || verticesCriterion)
+    {
+      const int vertex = verticesCriterion ? VyrQel1DQualityServices::VerticesCriterion(
+                                                 before.count, before.corners, after.count, after.corners)
+                                           : 1;
+      if (vertex < 0)
+      {
+        print.TraPrint("VerticesCriterion computation failed\n");
+        return E_FAIL;
+      }
+      if (vertex == 1)
+      {
+        // Two four-sided domains, one of them with holes, are better kept apart.
+        const int first = before.corners[0];
+        const int second = before.count > 1 ? before.corners[1] : before.corners[0];
+        const int contoursA = contourCounts[0];
+        const int contoursB = nbSharing > 1 ? contourCounts[1] : -1;
+        const bool fourSidedWithHole = first == kFourCorners && second == kFourCorners &&
+                                       ((contoursA == 1 && contoursB > 1) || (contoursB == 1 && contoursA > 1));
+        better = fourSidedWithHole ? 0 : 1;
+      }
+    }
+    else
+      better = 1;
+    static const VyrSwitch planeDomains("VyrQelGroupingPlaneDomains");
+    if (planeDomains.IsOn() && !better && planar && meanAfter > meanBefore)
+      better = 1;
+  }
+
+  if (_Verbose >= 1)
+  {
+    PrintSimulationQuality(edge, nbSharing, sharingDomains, edges, vertices, impactedDomains);
+    print.TraPrint("Number of domains configuration before inactivation: %d\n", before.count);
+    print.TraPrint("Mean quality before inactivation                   : %f\n", meanBefore);
+    print.TraPrint("Number of domains configuration after inactivation : %d\n",
+                   nbSharing == 2 ? after.count - 1 : after.count);
+    print.TraPrint("Mean quality simulation after  inactivation        : %f\n", meanAfter);
+    print.TraPrint("Better quality configuration                       : %s\n", YesOrNo(better != 0));
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* domain,
+                                                           const VyrQelListOfTopologicalObject& smoothVertices,
+                                                           VyrQelListOfTopologicalObject& touchedContours,
+                                                           int& nbCorners, double& quality)
+{
+  nbCorners = 0;
+  quality = 0.0;
+  if (!domain || !_Algorithms)
+    return E_FAIL;
+  if (smoothVertices.Size() == 0)
+  {
+    if (domain->GetDbleQuality() < 0.0 || domain->GetIntQuality() < 0)
+      return VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+    nbCorners = domain->GetIntQuality();
+    quality = domain->GetDbleQuality();
+    return S_OK;
+  }
+  VyrQelTopDomain* alone[2] = {domain, domain};
+  unsigned char planar = 0;
+  VyrQelListOfTopologicalObject none;
+  std::unique_ptr<VyrQelTopGroupingDomain> simulated(
+      ComputeSimulatedConfiguration(alone, VyrQelTopGroupingDomain::VerticesInactivated, _MeshSize, _MaxMeshSize,
+                                    _CornerAngle, none, smoothVertices, touchedContours, planar));
+  if (!simulated)
+    return E_FAIL;
+  VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
+                                    nbCorners, quality));
+  if (quality < 0.0)
+    return VYR_QEL_LOG_ERROR("\"Invalid simulated domain quality\"", E_FAIL);
+  return S_OK;
+}
+
+void VyrQelTopGrouping::PrintSimulationQuality(VyrQelTopEdge* edge, int nbSharing,
+                                               const VyrQelListOfTopologicalObject& sharingDomains,
+                                               const VyrQelListOfTopologicalObject& edges,
+                                               const VyrQelListOfTopologicalObject& vertices,
+                                               const VyrQelListOfTopologicalObject& impactedDomains) const
+{
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  print.TraPrint("\nSummary of edge inactivation simulation : %u\n", edge ? edge->GetTag() : 0u);
+  auto domainAt = [&](int i) { return static_cast<const VyrQelTopDomain*>(sharingDomains.GetFastAt(i)); };
+  for (int i = 0; i < nbSharing && i < sharingDomains.Size(); ++i)
+    if (domainAt(i)->GetDbleQuality() < 0.0)
+      VYR_QEL_LOG_ERROR("\"Invalid domain quality\"", E_FAIL);
+  if (nbSharing == 2 && sharingDomains.Size() >= 2)
+    print.TraPrint("Number of domain(s) sharing edge              : 2 (%u, (%u, %.5f)) (%u, (%u, %.5f))\n",
+                   domainAt(0)->GetTag(), static_cast<unsigned>(domainAt(0)->GetIntQuality()),
+                   domainAt(0)->GetDbleQuality(), domainAt(1)->GetTag(),
+                   static_cast<unsigned>(domainAt(1)->GetIntQuality()), domainAt(1)->GetDbleQuality());
+  else if (sharingDomains.Size() >= 1)
+    print.TraPrint("Number of domain(s) sharing edge              : 1 (%u, (%u, %.5f))\n", domainAt(0)->GetTag(),
+                   static_cast<unsigned>(domainAt(0)->GetIntQuality()), domainAt(0)->GetDbleQuality());
+  // Tags listed as (a, b, c) or (a).
+  auto printTags = [&](const VyrQelListOfTopologicalObject& objects) {
+    const int n = objects.Size();
+    for (int i = 0; i < n; ++i)
+    {
+      const unsigned tag = objects.GetFastAt(i) ? objects.GetFastAt(i)->GetTag() : 0u;
+      if (n == 1)
+        print.TraPrint("(%u)\n", tag);
+      else if (i == 0)
+        print.TraPrint("(%u, ", tag);
+      else if (i == n - 1)
+        print.TraPrint("%u)\n", tag);
+      else
+        print.TraPrint("%u, ", tag);
+    }
+  };
+  printTags(edges);
+  printTags(vertices);
+  printTags(impactedDomains);
+}
+
+// ---- The best edge and its application -------------------------------------------------------------
+
+HRESULT VyrQelTopGrouping::SimulateBestQuality(const VyrQelListOfTopologicalObject& candidates,
+                                               unsigned char recompute, VyrQelTopEdge*& best, double& bestGain,
+                                               VyrQelListOfTopologicalObject& edges,
+                                               VyrQelListOfTopologicalObject& sharingDomains,
+                                               VyrQelListOfTopologicalObject& impactedDomains,
+                                               VyrQelListOfTopologicalObject& impactedContours)
+{
+  best = nullptr;
+  bestGain = 0.0;
+  edges.RemoveAll();
+  sharingDomains.RemoveAll();
+  impactedDomains.RemoveAll();
+  impactedContours.RemoveAll();
+  for (VyrQelTopologicalObject* object : candidates)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge)
+      continue;
+    if (!edge->HasStatus(kProperEdge) || IsLocked(edge))
+    {
+      VyrQelTraceServices::_Print->TraPrint("SimulateQualityAndInactivateEdges: Edge=%u Has not good status\n",
+                                            edge->GetTag());
+      continue;
+    }
+    VyrQelListOfTopologicalObject going;
+    VyrQelListOfTopologicalObject sharing;
+    VyrQelListOfTopologicalObject impacted;
+    VyrQelListOfTopologicalObject contours;
+    double gain = -1.0;
+    unsigned char better = 0;
+    if (FAILED(SimulateEdgeInactivation(edge, going, recompute, sharing, impacted, contours, gain, better)))
+    {
+      if (_CheckFlag > 1)
+        return VYR_QEL_LOG_ERROR("\"SimulateEdgeInactivation failed\"", E_FAIL);
+      VyrQelTraceServices::_Print->TraPrint("SimulateEdgeInactivation return E_FAIL for edge %u\n", edge->GetTag());
+      continue;
+    }
+    if (better && gain > bestGain)
+    {
+      best = edge;
+      bestGain = gain;
+      edges = going;
+      sharingDomains = sharing;
+      impactedDomains = impacted;
+      impactedContours = contours;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopGrouping::SimulateQualityAndInactivateEdges(VyrQelListOfTopologicalObject& candidates,
+                                                             int& nbInactivated, VyrQelTopDomain* treated)
+{
+  nbInactivated = 0;
+  VyrQelTopEdge* best = nullptr;
+  double gain = 0.0;
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  VYR_TRY(SimulateBestQuality(candidates, 0, best, gain, edges, sharing, impacted, contours));
+  if (!best && treated)
+  {
+    treated->SetToExclude(1);
+    while (_DomainsToTreat.RemoveValue(treated) == S_OK)
+      ;
+  }
+  ResetImpactedContourQuality(contours);
+  VyrQelListOfTopologicalObject newDomains;
+  if (best)
+  {
+    VYR_TRY(InactivateEdges(edges, sharing, newDomains, nbInactivated));
+  }
+  else if (_Verbose == 1)
+  {
+    VyrQelTraceServices::_Print->TraPrint("Number of tested edges                              : %d\n",
+                                          candidates.Size());
+    VyrQelTraceServices::_Print->TraPrint("Impossible to increase quality for domain           : %u\n",
+                                          treated ? treated->GetTag() : 0u);
+  }
+  if (newDomains.Size() > 0)
+  {
+    const HRESULT updated = UpdateDomainsQuality(newDomains, impacted, &sharing);
+    if (FAILED(updated))
+    {
+      VyrQelTraceServices::_Print->TraPrint("Failed to update domains quality after inactivation of edge: %u\n",
+                                            best ? best->GetTag() : 0u);
+      VyrQelTraceServices::_Print->TraPrint("Number of inactivated edges                                : %d\n",
+                                            nbInactivated);
+      return updated;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopGrouping::CheckLocalConfiguration(const VyrQelListOfTopologicalObject& twoEdges,
+                                                   VyrQelListOfTopologicalObject& edges)
+{
+  edges.RemoveAll();
+  if (_Status != Initialised || twoEdges.Size() != 2)
+    return E_FAIL;
+  int reasons[2] = {VyrQelLockNotApplicable, VyrQelLockNotApplicable};
+  int active = 0;
+  bool allPositive = true;
+  const double faceAngleLimit = HasCStatus(VyrQelTopGroupingOption::UseAngleBetweenFaces) ? _AngleBetweenFaces : -1.0;
+  const bool useRatio = HasCStatus(VyrQelTopGroupingOption::UseCurvatureDiscontinuity) ||
+                        HasCStatus(VyrQelTopGroupingOption::LockCurvatureInversion) ||
+                        HasCStatus(VyrQelTopGroupingOption::LockSmallCurvatureRadius);
+  for (VyrQelTopologicalObject* object : twoEdges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge || !edge->IsActive())
+      continue;
+    const int reason = IsNeededToLock(edge, _MeshSize, faceAngleLimit, useRatio ? _CurvatureRatio : -1.0, 1);
+    if (active < 2)
+      reasons[active] = reason;
+    ++active;
+    if (reason <= 0)
+      allPositive = false;
+  }
+  if (active == 0)
+    return E_FAIL;
+
+  // The curvature reasons that hold both edges are relaxed for this check and its search.
+  const std::uint32_t saved = _Options;
+  if (allPositive)
+  {
+    const bool inversions = (reasons[0] == VyrQelLockCurvatureInversion &&
+                             (reasons[1] == VyrQelLockCurvatureInversion ||
+                              reasons[1] == VyrQelLockCurvatureDiscontinuity)) ||
+                            (reasons[0] == VyrQelLockCurvatureDiscontinuity &&
+                             reasons[1] == VyrQelLockCurvatureInversion);
+    if (inversions)
+      RemoveCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::LockCurvatureInversion));
+    if (reasons[0] == VyrQelLockCurvatureDiscontinuity && reasons[1] == VyrQelLockCurvatureDiscontinuity)
+      RemoveCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseCurvatureDiscontinuity));
+    bool allLocked = true;
+    for (VyrQelTopologicalObject* object : twoEdges)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      if (!edge || !edge->IsActive())
+        continue;
+      int reason = 0;
+      if (!IsLocked(edge) && ApplyLockTest(edge, reason) != 1)
+        allLocked = false;
+    }
+    if (allLocked)
+    {
+      _Options = saved;
+      return 1;
+    }
+  }
+
+  VyrQelTopEdge* best = nullptr;
+  double gain = 0.0;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  const HRESULT result = SimulateBestQuality(twoEdges, 1, best, gain, edges, sharing, impacted, contours);
+  _Options = saved;
+  if (FAILED(result))
+    edges.RemoveAll();
+  return result;
+}
+
+HRESULT VyrQelTopGrouping::InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& inactivated)
+{
+  inactivated.RemoveAll();
+  if (!edge)
+    return E_FAIL;
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  int reason = 0;
+  if (!IsValidEdgeForInactivation(edge, reason))
+  {
+    if (reason > 0)
+      print.TraPrint("Edge: %u LOCKED, no valid for inactivation \n", edge->GetTag());
+    else
+      print.TraPrint("Edge: %u no valid for inactivation \n", edge->GetTag());
+    return E_FAIL;
+  }
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  double gain = -1.0;
+  unsigned char better = 0;
+  if (FAILED(SimulateEdgeInactivation(edge, edges, 0, sharing, impacted, contours, gain, better)))
+    return E_FAIL;
+  if (!better)
+  {
+    print.TraPrint("Lower quality for edge inactivation           : %u\n", edge->GetTag());
+    print.TraPrint("Number of inactivated edges                          : %d\n", 0);
+    return S_OK;
+  }
+  VyrQelListOfTopologicalObject newDomains;
+  int count = 0;
+  VYR_TRY(InactivateEdges(edges, sharing, newDomains, count));
+  ResetImpactedContourQuality(contours);
+  inactivated.Append(edges);
+  if (newDomains.Size() > 0)
+  {
+    const HRESULT updated = UpdateDomainsQuality(newDomains, impacted, &sharing);
+    if (FAILED(updated))
+    {
+      print.TraPrint("Failed to update domains quality after inactivation of edge: %u\n", edge->GetTag());
+      print.TraPrint("Total number of inactivated edges                          : %d\n", count);
+      return updated;
+    }
+  }
+  print.TraPrint("Number of inactivated edges                          : %d\n", count);
+  return S_OK;
+}
+
+HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& edges,
+                                           const VyrQelListOfTopologicalObject& sharingDomains,
+                                           VyrQelListOfTopologicalObject& newDomains, int& nbInactivated)
+{
+  static_cast<void>(sharingDomains);
+  nbInactivated = 0;
+  newDomains.RemoveAll();
+  VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
+  if (!modifier || !_TopManager)
+    return E_FAIL;
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  if (_Verbose == 1)
+    print.TraPrint("Number of connected edges to inactivate       : %d\n", edges.Size());
+  int toGo = 0;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge)
+      continue;
+    if (!edge->HasStatus(kProperEdge))
+    {
+      print.TraPrint("curEdge=%u to inactivate with invalid status\n", edge->GetTag());
+      continue;
+    }
+    ++toGo;
+    VyrQelTopDomain* domain = nullptr;
+    VyrQelListOfTopologicalObject created;
+    if (FAILED(modifier->InactivateEdge(edge, domain, 1, 1, &created)))
+    {
+      print.TraPrint("Failed to inactivate edge                     : %u\n", edge->GetTag());
+      return E_FAIL;
+    }
+    if (_EdgesToBrowse.Locate(edge) == 0)
+      _EdgesToBrowse.Append(edge);
+    ++nbInactivated;
+    int activeCreated = 0;
+    for (VyrQelTopologicalObject* made : created)
+      if (made && made->IsActive())
+      {
+        newDomains.Append(made);
+        ++activeCreated;
+      }
+    if (_Verbose == 1)
+    {
+      print.TraPrint("Edge Inactivated                              : %u\n", edge->GetTag());
+      print.TraPrint("Number of new created domains                 : %d\nDomains= ", created.Size());
+      for (int i = 0; i < created.Size(); ++i)
+      {
+        const VyrQelTopologicalObject* made = created.GetFastAt(i);
+        const unsigned tag = made ? made->GetTag() : 0u;
+        const char state = made && made->IsActive() ? 'A' : 'I';
+        print.TraPrint(i + 1 < created.Size() ? "%u (%c), " : "%u (%c)\n", tag, state);
+      }
+      print.TraPrint("Number of new created active domains          : %d\n", activeCreated);
+    }
+  }
+  // Domains made by one inactivation may be swallowed by the next.
+  VyrQelListOfTopologicalObject standing;
+  for (VyrQelTopologicalObject* made : newDomains)
+    if (made && made->IsActive() && standing.Locate(made) == 0)
+      standing.Append(made);
+  newDomains = standing;
+  if (_Verbose == 1)
+  {
+    print.TraPrint("Total number of inactivated edges             : %u\n", static_cast<unsigned>(nbInactivated));
+    print.TraPrint("Total number of new created domains           : %d\n", newDomains.Size());
+  }
+  if (nbInactivated != toGo)
+    print.TraPrint("nbEdgesToInactivate=%d, NbInacivatedEdges : %d\n", toGo, nbInactivated);
+  return S_OK;
+}
+
+HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObject& edges, int& nbInactivated)
+{
+  nbInactivated = 0;
+  VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
+  if (!modifier)
+    return E_FAIL;
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  int failures = 0;
+  VyrQelListOfTopologicalObject vertices;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge)
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex && vertices.Locate(vertex) == 0)
+        vertices.Append(vertex);
+    if (!edge->HasStatus(kProperEdge))
+    {
+      print.TraPrint("curEdge=%u to inactivate with invalid status\n", edge->GetTag());
+      ++failures;
+      continue;
+    }
+    VyrQelTopDomain* domain = nullptr;
+    if (FAILED(modifier->InactivateEdge(edge, domain, 0, 1, nullptr)))
+    {
+      print.TraPrint("Failed to inactivate edge                     : %u\n", edge->GetTag());
+      return VYR_QEL_LOG_ERROR("\"Failed to inactivate edge\"", E_FAIL);
+    }
+    if (_EdgesToBrowse.Locate(edge) == 0)
+      _EdgesToBrowse.Append(edge);
+    ++nbInactivated;
+  }
+
+  // The vertices left between two edges that continue each other go as well. The angle rule takes
+  // the cosine of the angle between curves.
+  const double cosLimit = std::cos(_AngleBetweenCurves * VyrPI / 180.0);
+  int vertexCount = 0;
+  for (VyrQelTopologicalObject* object : vertices)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(object);
+    if (!VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 0, 1) ||
+        VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, cosLimit, 0.0) <= 0)
+      continue;
+    VyrQelTopEdgeWire* wire = nullptr;
+    if (FAILED(modifier->InactivateVertex(vertex, wire, 1, nullptr)))
+      print.TraPrint("VyrQelTopGrouping::InactivateVertices : Failed to inactivate vertex Vt %u\n", vertex->GetTag());
+    else
+      ++vertexCount;
+  }
+  print.TraPrint("Inactivation Step:\n");
+  print.TraPrint("Total number of edges to inactivate       : %d\n", edges.Size());
+  print.TraPrint("Total number of inactivated edges         : %d\n", nbInactivated);
+  print.TraPrint("Total number of inactivated vertices      : %d\n", vertexCount);
+  if (failures > 0)
+  {
+    print.TraPrint("nbEdgesFailToInactivate=%d\n", failures);
+    return VYR_QEL_LOG_ERROR("\"Edges inactivation failed for at least one edge\"", E_FAIL);
+  }
+  return S_OK;
 }

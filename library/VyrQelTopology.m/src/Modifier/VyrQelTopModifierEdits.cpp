@@ -80,24 +80,6 @@ int VyrQelTopModifier::CheckVertexForInactivation(VyrQelTopVertex*, std::uint8_t
   return int{};
 }
 
-std::uint8_t VyrQelTopModifier::IsGeometricallyInactivable(VyrQelTopEdge*)
-{
-  VYR_NOT_YET("topology edits");
-  return std::uint8_t{};
-}
-
-std::uint8_t VyrQelTopModifier::IsGeometricallyInactivable(VyrQelTopVertex*, VyrQelTopEdge*, VyrQelTopEdge*)
-{
-  VYR_NOT_YET("topology edits");
-  return std::uint8_t{};
-}
-
-std::uint8_t VyrQelTopModifier::IsTopologicallyInactivable(VyrQelTopEdge*)
-{
-  VYR_NOT_YET("topology edits");
-  return std::uint8_t{};
-}
-
 HRESULT VyrQelTopModifier::ConcateEdge(double, double, int&, double, std::int16_t, std::uint8_t, std::uint8_t,
                                        VyrQelHashPTab*)
 {

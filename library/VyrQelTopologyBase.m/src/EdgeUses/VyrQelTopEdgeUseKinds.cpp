@@ -5,7 +5,24 @@
 #include "VyrQelTopEdgeUseOnTess.h"
 #include "VyrQelTopEdgeUseTopo.h"
 
+#include "VyrBody.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrPCurve.h"
+#include "VyrPvqTopTools.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelPathServices.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrSurParam.h"
+#include "VyrSurface.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopEdgeMerge.h"
@@ -19,7 +36,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 VYR_DEFINE_POOL(VyrQelTopEdgeUseCut);
 VYR_DEFINE_POOL(VyrQelTopEdgeUseMerge);
@@ -431,8 +451,167 @@ void VyrQelTopEdgeUseTopo::SizeOf(unsigned& allocated, unsigned& used) const
   used += kOwnFields;
 }
 
-HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int, float*& normals)
+namespace
+{
+constexpr double kCurvatureFlatRadius = 1e10;
+constexpr double kProjectionTolerance = 0.01;  // of the mesh size
+
+// Radii of largest and smallest magnitude (signed) and their mean, signed or of magnitudes.
+void Aggregate(const std::vector<float>& radii, bool signedMean, float& maximum, float& minimum, float& average)
+{
+  maximum = minimum = radii.front();
+  double sum = 0.0;
+  for (float r : radii)
+  {
+    if (std::fabs(r) > std::fabs(maximum))
+      maximum = r;
+    if (std::fabs(r) < std::fabs(minimum))
+      minimum = r;
+    sum += signedMean ? r : std::fabs(r);
+  }
+  average = static_cast<float>(sum / static_cast<double>(radii.size()));
+}
+
+bool SameSigns(const std::vector<float>& radii)
+{
+  for (float r : radii)
+    if ((r < 0.0f) != (radii.front() < 0.0f))
+      return false;
+  return true;
+}
+}  // namespace
+
+HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
 {
   normals = nullptr;
-  return VYR_NOT_YET("curvature of a face along a use");
+  if (samples < 1 || IsFlagged(VyrQelTopEdgeUseFlag::CurvatureDataComputed) > 0)
+    return S_OK;
+  VyrQelTopEdge* edge = GetEdge();
+  VyrQelTopManager* manager = edge ? edge->GetTopManager() : nullptr;
+  if (!manager)
+    return E_FAIL;
+  // Radii keep their signs when the faces are oriented alike, on a closed or manifold sheet.
+  const bool signedMean = manager->GetNumberOfFreeOrNonManifoldEdges(1) == 0;
+
+  VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  const double meshSize = specifications ? specifications->GetMaxSize() : 0.0;
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  VyrQelPath* path = support && support->GetSupportDefinition() ? support->GetSupportDefinition()->GetSupport() : nullptr;
+  VyrBody* body = nullptr;
+  if (path)
+    VyrQelPathServices::GetBody(path, body);
+  if (!(meshSize > 0.0) || !support || !body)
+    return E_FAIL;
+  const double* frame = support->GetTransformationCoefficients();
+
+  normals = static_cast<float*>(std::malloc(3 * sizeof(float) * static_cast<std::size_t>(samples)));
+  if (!normals)
+    return E_OUTOFMEMORY;
+  std::vector<float> perRadii(static_cast<std::size_t>(samples), static_cast<float>(kCurvatureFlatRadius));
+  std::vector<float> parRadii(static_cast<std::size_t>(samples), static_cast<float>(kCurvatureFlatRadius));
+  const double length = edge->GetLengthOnTess();
+
+  // The normal of the support at the sample, for faces without a CAD face of their own.
+  auto supportNormal = [&](int i, double t) -> HRESULT {
+    double normal[3] = {0.0, 0.0, 0.0};
+    const double abscissa = IsPositive() ? t * length : (1.0 - t) * length;
+    VYR_TRY(GetNormalOnTess(abscissa, normal, nullptr));
+    for (int k = 0; k < 3; ++k)
+      normals[3 * i + k] = static_cast<float>(normal[k]);
+    return S_OK;
+  };
+  auto position = [samples](int i) { return static_cast<double>(i + 1) / static_cast<double>(samples + 1); };
+
+  const bool holeFace = _Face && (_Face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) ||
+                                  _Face->HasStatus(VyrQelTopFaceStatus::CreatedInHole));
+  if (holeFace && _Face->GetTessFace() && edge->GetCurveOnSupport())
+  {
+    for (int i = 0; i < samples; ++i)
+      if (FAILED(supportNormal(i, position(i))))
+        for (int k = 0; k < 3; ++k)
+          normals[3 * i + k] = 0.0f;
+    _MaxPerRadius = _MinPerRadius = _AvgPerRadius = static_cast<float>(kCurvatureFlatRadius);
+    _MaxParRadius = _MinParRadius = _AvgParRadius = static_cast<float>(kCurvatureFlatRadius);
+    SetFlag(VyrQelTopEdgeUseFlag::PerRadiiConsistent);
+    SetFlag(VyrQelTopEdgeUseFlag::ParRadiiConsistent);
+    SetFlag(VyrQelTopEdgeUseFlag::CurvatureDataComputed);
+    return S_OK;
+  }
+
+  // The CAD edge under the use, its curve and its ends in the use's direction.
+  auto* cadEdge = dynamic_cast<VyrEdge*>(edge->GetVyrCell(0.5 * length));
+  VyrFace* cadFace = _Face ? _Face->GetVyrFace() : nullptr;
+  VyrCurve* curve = cadEdge ? cadEdge->GetCurve() : nullptr;
+  short faceSense = 1;
+  const VyrSurface* surface = cadFace ? cadFace->GetSurface(&faceSense) : nullptr;
+  if (!curve || !cadFace || !surface)
+  {
+    std::free(normals);
+    normals = nullptr;
+    return E_FAIL;
+  }
+  VyrCrvLimits limits;
+  cadEdge->GetLimits(limits);
+  VyrCrvParam from = limits.GetLow();
+  VyrCrvParam to = limits.GetHigh();
+  if (!IsPositive())
+    std::swap(from, to);
+
+  if (!VyrPvqTopTools::IsAWdnExactTopology(cadFace))
+  {
+    // Without exact geometry the face gives no radii: the support gives the normals.
+    for (int i = 0; i < samples; ++i)
+      if (FAILED(supportNormal(i, position(i))))
+        for (int k = 0; k < 3; ++k)
+          normals[3 * i + k] = 0.0f;
+  }
+  else
+  {
+    VyrPCurve* pcurve = _PCurve ? _PCurve : cadEdge->GetPCurve(cadFace);
+    if (!pcurve)
+    {
+      std::free(normals);
+      normals = nullptr;
+      return E_FAIL;
+    }
+    const short orientation = faceSense;
+    for (int i = 0; i < samples; ++i)
+    {
+      VyrCrvParam parameter;
+      parameter.SetParam(position(i), from, to);
+      VyrMathPoint onCurve;
+      curve->EvalPoint(parameter, onCurve);
+      VyrSurParam onSurface;
+      pcurve->Eval(parameter, onSurface);
+      double xyz[3];
+      surface->EvalPoint(onSurface, xyz);
+      // A p-curve that strays from the curve is replaced by the point's own place on the surface.
+      if ((VyrMathPoint(xyz) - onCurve).Norm() > kProjectionTolerance * meshSize)
+      {
+        const VyrSurParam start = onSurface;
+        surface->GetParam(onCurve.Data(), onSurface, start);
+      }
+      VyrMathVector tangent;
+      curve->EvalFirstDerivative(parameter, tangent);
+      double direction[3];
+      tangent.Normalized().GetCoord(direction);
+      float par = static_cast<float>(kCurvatureFlatRadius);
+      float per = static_cast<float>(kCurvatureFlatRadius);
+      _Face->EvaluateCurvatures(surface, orientation, onSurface, const_cast<double*>(frame), direction,
+                                normals + 3 * i, par, per);
+      parRadii[static_cast<std::size_t>(i)] = par;
+      perRadii[static_cast<std::size_t>(i)] = per;
+    }
+  }
+
+  SetFlag(VyrQelTopEdgeUseFlag::PerRadiiConsistent);
+  SetFlag(VyrQelTopEdgeUseFlag::ParRadiiConsistent);
+  if (!SameSigns(perRadii))
+    SetNotFlag(VyrQelTopEdgeUseFlag::PerRadiiConsistent);
+  if (!SameSigns(parRadii))
+    SetNotFlag(VyrQelTopEdgeUseFlag::ParRadiiConsistent);
+  Aggregate(perRadii, signedMean, _MaxPerRadius, _MinPerRadius, _AvgPerRadius);
+  Aggregate(parRadii, signedMean, _MaxParRadius, _MinParRadius, _AvgParRadius);
+  SetFlag(VyrQelTopEdgeUseFlag::CurvatureDataComputed);
+  return S_OK;
 }

@@ -191,10 +191,8 @@ VyrQelTopContour* VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(c
     {
       edge->SetCurrentKey();
       marked.push_back(edge);
-      if (edge->IsDouble())
-        ++doubles;
     }
-    else if (edge->IsDouble())
+    if (edge->IsDouble())
       ++doubles;
     else if (VyrQelTopFaceContour* contour = edge->IsInHoleContour(1))
     {

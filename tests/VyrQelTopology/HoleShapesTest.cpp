@@ -10,6 +10,8 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopWire.h"
 #include "VyrRawColldouble.h"
 #include "VyrTopologyValidator.h"
@@ -458,4 +460,56 @@ TEST(HoleWashers, APlainHoleHasNoRadialEdgesAndIsNoFlangeHole)
   // A contour's own analysis comes back as it is.
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(hole), hole->Get2DHoleProperties());
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(nullptr), nullptr);
+}
+
+TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)
+{
+  // An L-shaped hole: its contour turns the other way at its inner corner.
+  HoleTopology topology(VyrBodyBuilder::RectangleWithPolygonHole(
+      100.0, 60.0, {{{30, 20}}, {{70, 20}}, {{70, 30}}, {{45, 30}}, {{45, 45}}, {{30, 45}}}));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  EXPECT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusNotConvex));
+  EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusConvex));
+  EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusShapeDone));
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  // Its sides are still known: six straight ones.
+  EXPECT_EQ(properties->GetNumberOfLineSides(), 6);
+  EXPECT_NEAR(properties->GetTotalLineLength(), 2.0 * (40.0 + 25.0), 1e-6);
+  double diameter = 0.0;
+  EXPECT_FALSE(properties->IsCircular(diameter));
+  EXPECT_FALSE(properties->IsRectangular());
+}
+
+TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+{
+  HoleTopology topology(RectangularHole());
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopOperatorManager* store = topology.loaded.Manager()->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  VyrQelTopOperStream* last = store->GetFirstRecord();
+  while (last && last->GetNext())
+    last = last->GetNext();
+  ASSERT_NE(last, nullptr);
+  // The operator number and the record version, each one item of 4 bytes after its length.
+  const std::vector<unsigned char> record(last->GetBytes(), last->GetBytes() + last->GetLength());
+  const std::vector<unsigned char> expected = {4, 0, 0, 0, 12, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(record, expected);
+
+  // The plate's outer boundary is analysed as an external contour: its four sides, no shape.
+  const VyrQelListOfTopologicalObject* outer = topology.loaded.Manager()->GetExternalContours();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->Size(), 1);
+  auto* boundary = static_cast<VyrQelTopFaceContour*>(outer->GetFastAt(0));
+  Properties* properties = boundary->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->IsHole(), 0);
+  EXPECT_EQ(properties->GetNumberOfLineSides(), 4);
+  EXPECT_NEAR(properties->GetTotalLineLength(), 320.0, 1e-6);
+  EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(boundary), properties);
 }

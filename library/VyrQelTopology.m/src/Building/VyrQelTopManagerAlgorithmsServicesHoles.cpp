@@ -324,6 +324,11 @@ HRESULT VyrQelTopManagerAlgorithmsServices::OptimizeSquareHole(VyrQelTopFaceCont
   if (properties->HasStatus(VyrQelTop2DHoleProperties::HoleStatusNotConvex) ||
       properties->GetShape() != VyrQelTop2DHoleProperties::HoleShapeRectangular)
     return E_FAIL;
-  static_cast<void>(properties->ComputeRectangleCorners(nbCorners, abscissas));
+  // Corners of a failed computation are no corners.
+  if (FAILED(properties->ComputeRectangleCorners(nbCorners, abscissas)))
+  {
+    nbCorners = 0;
+    abscissas.RemoveAll();
+  }
   return S_OK;
 }

@@ -20,6 +20,10 @@ public:
   static VyrBody_var PolygonSheet(const std::vector<std::array<double, 3>>& corners);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
+  // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
+  // rectangle), one straight edge a side.
+  static VyrBody_var RectangleWithPolygonHole(double width, double height,
+                                              const std::vector<std::array<double, 2>>& corners);
   // RectangleWithHole cut in two faces along y = height / 2: the hole's two half circles end on the
   // two straight cuts that run from it to the sides of the rectangle.
   static VyrBody_var HalvedRectangleWithHole(double width, double height, double radius);

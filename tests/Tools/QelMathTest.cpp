@@ -93,10 +93,13 @@ TEST(QelMathPlane, MeanPlaneOfATiltedCircle)
   double diameter = 0;
   ASSERT_EQ(VyrQelMath::ContourDiameter(12, points.data(), diameter, 1e-4), S_OK);
   EXPECT_NEAR(diameter, 20.0, 1e-9);
-  // An arc of a quarter turn still gives its circle's diameter.
+  // Of a quarter circle, the chord between its ends; of a slot 40 long, its length.
   const std::vector<double> arc = {10, 0, 0, 10 * std::cos(0.5), 10 * std::sin(0.5), 0, 0, 10, 0};
   ASSERT_EQ(VyrQelMath::ContourDiameter(3, arc.data(), diameter, 1e-4), S_OK);
-  EXPECT_NEAR(diameter, 20.0, 1e-9);
+  EXPECT_NEAR(diameter, 10.0 * std::sqrt(2.0), 1e-9);
+  const std::vector<double> slot = {-15, -5, 0, 15, -5, 0, 20, 0, 0, 15, 5, 0, -15, 5, 0, -20, 0, 0};
+  ASSERT_EQ(VyrQelMath::ContourDiameter(6, slot.data(), diameter, 1e-4), S_OK);
+  EXPECT_NEAR(diameter, 40.0, 1e-9);
 
   int inPlane = -1;
   ASSERT_EQ(VyrQelMath::IsInPlane(12, points.data(), inPlane, 1e-6), S_OK);

@@ -170,8 +170,9 @@ public:
   // The largest distance between two of n points, with their indices i < j; -1.0 for fewer than 2.
   static double Diameter(int n, const double* points, int& i, int& j);
   static double Diameter(int n, const double* points);
-  // The diameter of the circle that best fits a contour of n points (least squares in its mean
-  // plane); E_FAIL when the points are aligned within the tolerance, E_INVALIDARG for fewer than 3.
+  // The diameter of a contour of n points: the largest distance between two of them (the length of
+  // a slot, the diameter of a round hole); E_FAIL when the points are aligned within the tolerance,
+  // E_INVALIDARG for fewer than 3.
   static HRESULT ContourDiameter(int n, const double* points, double& diameter, double tolerance);
   // The extents of n points along their principal directions, largest first (d1 >= d2 >= d3).
   // E_INVALIDARG for no point.

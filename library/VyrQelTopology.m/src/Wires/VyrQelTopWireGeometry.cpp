@@ -18,6 +18,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -553,9 +554,11 @@ HRESULT VyrQelTopWire::GetRadii(int& count, double*& radii, double*& points) con
     double* ratios = nullptr;
     double* edgePoints = nullptr;
     const HRESULT computed = edge->ComputeRadii(edgeCount, edgeRadii, ratios, edgePoints, 0);
-    const std::unique_ptr<double[]> ownRadii(edgeRadii);
-    const std::unique_ptr<double[]> ownRatios(ratios);
-    const std::unique_ptr<double[]> ownPoints(edgePoints);
+    // The edge's arrays come from malloc.
+    const auto release = [](double* array) { std::free(array); };
+    const std::unique_ptr<double, decltype(release)> ownRadii(edgeRadii, release);
+    const std::unique_ptr<double, decltype(release)> ownRatios(ratios, release);
+    const std::unique_ptr<double, decltype(release)> ownPoints(edgePoints, release);
     if (FAILED(computed) || !edgeRadii || !edgePoints)
       continue;
     for (int j = 0; j < edgeCount; ++j)

@@ -6,9 +6,9 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopFaceContour.h"
 
-// The composite data of a mesh part, the meshability analysis and the analysis of 2D holes are not
-// part of the library yet: nothing can hand one to the data model, so those objects are null in
-// practice and each of their calls answers "none".
+// The composite data of a mesh part and the meshability analysis are not part of the library yet:
+// nothing can hand one to the data model, so those objects are null in practice and each of their
+// calls answers "none".
 
 namespace VyrQelTopOutside
 {
@@ -90,9 +90,3 @@ unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, Vyr
   return 1;
 }
 }  // namespace VyrQelTopOutside
-
-void VyrQelTopHolePropertiesDeleter::operator()(VyrQelTop2DHoleProperties* properties) const
-{
-  if (properties)
-    VYR_NOT_YET("analysis of 2D holes");
-}

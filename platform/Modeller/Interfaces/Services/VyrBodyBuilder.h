@@ -20,6 +20,19 @@ public:
   static VyrBody_var PolygonSheet(const std::vector<std::array<double, 3>>& corners);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
+  // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
+  // rectangle), one straight edge a side.
+  static VyrBody_var RectangleWithPolygonHole(double width, double height,
+                                              const std::vector<std::array<double, 2>>& corners);
+  // RectangleWithHole cut in two faces along y = height / 2: the hole's two half circles end on the
+  // two straight cuts that run from it to the sides of the rectangle.
+  static VyrBody_var HalvedRectangleWithHole(double width, double height, double radius);
+  // The same with a hole at its centre shaped as a rectangle holeLength along x by holeWidth along y
+  // whose corners are rounded by cornerRadius: 0 gives four straight sides, half the hole's width a
+  // slot with round ends (two straight sides and two half circles), anything between four straight
+  // sides and four quarter circles.
+  static VyrBody_var RectangleWithRoundedHole(double width, double height, double holeLength, double holeWidth,
+                                              double cornerRadius);
   // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner
   // radius `bendRadius` about an axis along y, then leg 2 rising along z; all `width` wide in y.
   static VyrBody_var BentSheet(double leg1, double leg2, double width, double bendRadius);

@@ -26,6 +26,9 @@ public:
   // The length of an edge and the area of a face, on their exact geometry; -1 for null.
   static double GetLength(const VyrEdge* edge, VyrSoftwareConfiguration* configuration);
   static double GetWetArea(const VyrFace* face, VyrSoftwareConfiguration* configuration);
+  // The diameter of the circle that an edge's curve lies on: -1 with S_FALSE when the curve is no
+  // circle, E_FAIL for a null edge or an edge without curve.
+  static HRESULT IsInCircle(const VyrEdge* edge, VyrSoftwareConfiguration* configuration, double& diameter);
 
   // Of a body: the lowest and highest dimension of its domains (3 lump, 2 shell, 1 wire) and its
   // number of domains. E_FAIL, with 0, 0, 0, for null.

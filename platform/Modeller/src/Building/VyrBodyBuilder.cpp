@@ -10,6 +10,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeCircle.hxx>
 #include <Geom_Circle.hxx>
 #include <Standard_Failure.hxx>
@@ -106,6 +107,139 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
         Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
     const gp_Circ circle(gp_Ax2(gp_Pnt(0.5 * width, 0.5 * height, 0), gp_Dir(0, 0, 1)), radius);
     TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+    hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace face(outer);
+    face.Add(hole);
+    return face.Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithPolygonHole(double width, double height,
+                                                     const std::vector<std::array<double, 2>>& corners)
+{
+  if (!(width > 0.0 && height > 0.0) || corners.size() < 3)
+    return nullptr;
+  for (const auto& corner : corners)
+    if (!(corner[0] > 0.0 && corner[0] < width && corner[1] > 0.0 && corner[1] < height))
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    TopoDS_Face outer =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& corner : corners)
+      polygon.Add(gp_Pnt(corner[0], corner[1], 0));
+    polygon.Close();
+    TopoDS_Wire hole = polygon.Wire();
+    double twiceArea = 0.0;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+    {
+      const auto& a = corners[i];
+      const auto& b = corners[(i + 1) % corners.size()];
+      twiceArea += a[0] * b[1] - b[0] * a[1];
+    }
+    if (twiceArea > 0.0)
+      hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace face(outer);
+    face.Add(hole);
+    return face.Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::HalvedRectangleWithHole(double width, double height, double radius)
+{
+  if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double cx = 0.5 * width;
+    const double cy = 0.5 * height;
+    const gp_Pnt right(cx + radius, cy, 0);
+    const gp_Pnt left(cx - radius, cy, 0);
+    // Each half: its three straight sides, the cut to the hole, the half circle, the cut away.
+    const auto half = [&](double far, const gp_Pnt& through) {
+      BRepBuilderAPI_MakeWire wire;
+      const bool below = far < cy;
+      const gp_Pnt a(0, cy, 0);
+      const gp_Pnt b(0, far, 0);
+      const gp_Pnt c(width, far, 0);
+      const gp_Pnt d(width, cy, 0);
+      const gp_Pnt first = below ? right : left;
+      const gp_Pnt last = below ? left : right;
+      if (below)
+      {
+        wire.Add(BRepBuilderAPI_MakeEdge(b, c).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(c, d).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(d, first).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(first, through, last).Value()).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(last, a).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+      }
+      else
+      {
+        wire.Add(BRepBuilderAPI_MakeEdge(a, first).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(first, through, last).Value()).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(last, d).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(d, c).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(c, b).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(b, a).Edge());
+      }
+      return BRepBuilderAPI_MakeFace(wire.Wire(), /*onlyPlane=*/true).Face();
+    };
+    return Together({half(0.0, gp_Pnt(cx, cy - radius, 0)), half(height, gp_Pnt(cx, cy + radius, 0))});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithRoundedHole(double width, double height, double holeLength,
+                                                     double holeWidth, double cornerRadius)
+{
+  const double r = cornerRadius;
+  if (!(width > 0.0 && height > 0.0 && holeLength > 0.0 && holeWidth > 0.0 && r >= 0.0 &&
+        2.0 * r <= holeWidth && holeWidth <= holeLength && holeLength < width && holeWidth < height))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    TopoDS_Face outer =
+        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+    const double x0 = 0.5 * (width - holeLength);
+    const double x1 = x0 + holeLength;
+    const double y0 = 0.5 * (height - holeWidth);
+    const double y1 = y0 + holeWidth;
+    // Counter-clockwise from the bottom side; a side of no length (the round ends of a slot) is left out.
+    BRepBuilderAPI_MakeWire wire;
+    const auto line = [&wire](const gp_Pnt& a, const gp_Pnt& b) {
+      if (a.Distance(b) > 1e-9)
+        wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+    };
+    const auto arc = [&wire, r](double cx, double cy, double from) {
+      if (r <= 0.0)
+        return;
+      const gp_Circ circle(gp_Ax2(gp_Pnt(cx, cy, 0), gp_Dir(0, 0, 1)), r);
+      wire.Add(BRepBuilderAPI_MakeEdge(circle, from, from + 0.5 * M_PI).Edge());
+    };
+    const bool slot = 2.0 * r >= holeWidth - 1e-9;
+    line(gp_Pnt(x0 + r, y0, 0), gp_Pnt(x1 - r, y0, 0));
+    if (slot)
+    {
+      const gp_Circ end(gp_Ax2(gp_Pnt(x1 - r, 0.5 * (y0 + y1), 0), gp_Dir(0, 0, 1)), r);
+      wire.Add(BRepBuilderAPI_MakeEdge(end, -0.5 * M_PI, 0.5 * M_PI).Edge());
+    }
+    else
+    {
+      arc(x1 - r, y0 + r, -0.5 * M_PI);
+      line(gp_Pnt(x1, y0 + r, 0), gp_Pnt(x1, y1 - r, 0));
+      arc(x1 - r, y1 - r, 0.0);
+    }
+    line(gp_Pnt(x1 - r, y1, 0), gp_Pnt(x0 + r, y1, 0));
+    if (slot)
+    {
+      const gp_Circ end(gp_Ax2(gp_Pnt(x0 + r, 0.5 * (y0 + y1), 0), gp_Dir(0, 0, 1)), r);
+      wire.Add(BRepBuilderAPI_MakeEdge(end, 0.5 * M_PI, 1.5 * M_PI).Edge());
+    }
+    else
+    {
+      arc(x0 + r, y1 - r, 0.5 * M_PI);
+      line(gp_Pnt(x0, y1 - r, 0), gp_Pnt(x0, y0 + r, 0));
+      arc(x0 + r, y0 + r, M_PI);
+    }
+    TopoDS_Wire hole = wire.Wire();
     hole.Reverse();  // a hole turns against the outer boundary
     BRepBuilderAPI_MakeFace face(outer);
     face.Add(hole);

@@ -2,6 +2,7 @@
 
 #include "VyrBody.h"
 #include "VyrCellShape.h"
+#include "VyrCurve.h"
 #include "VyrDomain.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
@@ -81,6 +82,21 @@ double VyrQelWdnServices::GetLength(const VyrEdge* edge, VyrSoftwareConfiguratio
   {
     return -1.0;
   }
+}
+
+HRESULT VyrQelWdnServices::IsInCircle(const VyrEdge* edge, VyrSoftwareConfiguration*, double& diameter)
+{
+  diameter = -1.0;
+  const VyrCurve* curve = edge ? edge->GetCurve() : nullptr;
+  if (!curve)
+    return E_FAIL;
+  double centre[3];
+  double axis[3];
+  double radius = 0.0;
+  if (!curve->GetCircle(centre, axis, radius))
+    return S_FALSE;
+  diameter = 2.0 * radius;
+  return S_OK;
 }
 
 double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfiguration*)

@@ -73,33 +73,18 @@ HRESULT VyrQelMath::ContourDiameter(int n, const double* points, double& diamete
   double flatness = 0.0;
   if (FAILED(ComputeMeanPlane(n, points, nullptr, plane, &flatness)))
     return E_FAIL;
-  // Plane coordinates in the mean plane's orthonormal directions.
+  // The spread across the principal direction, in the mean plane.
   const VyrMathVector u = plane.GetFirstDirection().Normalized();
   const VyrMathVector v = (plane.GetNormal() ^ u).Normalized();
   const VyrMathVector origin = plane.GetOrigin().AsVector();
   double width = 0.0;
-  Eigen::MatrixXd a(n, 3);
-  Eigen::VectorXd b(n);
   for (int k = 0; k < n; ++k)
-  {
-    const VyrMathVector d = Vec(points + 3 * k) - origin;
-    const double x = d * u, y = d * v;
-    width = std::max(width, std::abs(y));
-    // x^2 + y^2 + D x + E y + F = 0 for a circle: solve for (D, E, F) in the least-squares sense.
-    a(k, 0) = x;
-    a(k, 1) = y;
-    a(k, 2) = 1.0;
-    b(k) = -(x * x + y * y);
-  }
+    width = std::max(width, std::abs((Vec(points + 3 * k) - origin) * v));
   // Aligned points: their spread across the principal direction is negligible.
   const double length = Diameter(n, points);
   if (!(length > 0.0) || width <= tolerance * length)
     return E_FAIL;
-  const Eigen::Vector3d solution = a.colPivHouseholderQr().solve(b);
-  const double radius2 = solution[0] * solution[0] / 4.0 + solution[1] * solution[1] / 4.0 - solution[2];
-  if (!(radius2 > 0.0) || !std::isfinite(radius2))
-    return E_FAIL;
-  diameter = 2.0 * std::sqrt(radius2);
+  diameter = length;
   return S_OK;
 }
 

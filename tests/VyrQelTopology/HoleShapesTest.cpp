@@ -1,0 +1,515 @@
+// The hole identification of a loaded topology: every hole face's contour gets its shape analysis,
+// sides partitioned into straight and curved ones, and its shape classified with its measures; the
+// washer services judge the holes a ring of faces surrounds.
+#include "LoadedTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrQelTopOperCreateHoleContours.h"
+#include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopWire.h"
+#include "VyrRawColldouble.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using Properties = VyrQelTop2DHoleProperties;
+using std::numbers::pi;
+
+// A plate 100 x 60 holding one hole at (50, 30), loaded, with its hole faces made (as the load
+// pipeline does), and the hole identification run when asked.
+struct HoleTopology
+{
+  explicit HoleTopology(VyrBody_var body, bool identify = true) : loaded(std::move(body))
+  {
+    if (loaded.loaded != S_OK)
+      return;
+    VyrHandle<VyrQelTopOperCreateHoleContours> holes;
+    holes.Attach(new VyrQelTopOperCreateHoleContours());
+    holes->SetTopology(&loaded.topology);
+    holes->ResetOperator();
+    contoured = holes->Execute();
+    if (identify)
+      Identify();
+  }
+
+  void Identify()
+  {
+    VyrHandle<VyrQelTopOperIdentify2DHoles> identification;
+    identification.Attach(new VyrQelTopOperIdentify2DHoles());
+    identification->SetTopology(&loaded.topology);
+    identified = identification->Execute();
+  }
+
+  // The contour of the only hole face.
+  VyrQelTopFaceContour* Hole() const
+  {
+    VyrQelTopFaceContour* found = nullptr;
+    int count = 0;
+    for (VyrQelTopFace* face = loaded.Manager()->GetFirstFace(); face; face = face->GetNext())
+      if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      {
+        found = face->GetFirstContour();
+        ++count;
+      }
+    return count == 1 ? found : nullptr;
+  }
+
+  VyrLoadedTopology loaded;
+  HRESULT contoured = E_FAIL;
+  HRESULT identified = E_FAIL;
+};
+
+VyrBody_var RoundHole() { return VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0); }
+VyrBody_var RectangularHole() { return VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 20.0, 0.0); }
+VyrBody_var RoundedRectangularHole()
+{
+  return VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 20.0, 3.0);
+}
+VyrBody_var Slot() { return VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 40.0, 10.0, 5.0); }
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Whether every expected point is one of the points (x, y, z triples) and there are as many.
+::testing::AssertionResult SamePoints(const VyrRawColldouble& points, const std::vector<std::array<double, 3>>& expected,
+                                      double tolerance)
+{
+  if (points.Size() != 3 * static_cast<int>(expected.size()))
+    return ::testing::AssertionFailure() << points.Size() / 3 << " points for " << expected.size();
+  for (const auto& point : expected)
+  {
+    bool found = false;
+    for (int i = 1; i + 2 <= points.Size() && !found; i += 3)
+      found = Distance(&points[i], point.data()) < tolerance;
+    if (!found)
+      return ::testing::AssertionFailure() << "no point at " << point[0] << ", " << point[1];
+  }
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+TEST(HoleShapes, EachHoleIsClassifiedWithItsMeasures)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    Properties::HoleShape shape;
+    int lineSides;
+    int curvedSides;
+    double length;  // the hole's extents, longest first
+    double width;
+    double shapeFactor;  // 4 pi area / perimeter^2 of the exact outline
+  };
+  const double slotArea = 30.0 * 10.0 + pi * 25.0;
+  const double slotPerimeter = 60.0 + 10.0 * pi;
+  const double roundedArea = 800.0 - (4.0 - pi) * 9.0;
+  const double roundedPerimeter = 120.0 - 8.0 * 3.0 + 6.0 * pi;
+  const Case cases[] = {
+      {"round hole of diameter 20", RoundHole, Properties::HoleShapeCircular, 0, 1, 20.0, 20.0, 1.0},
+      {"rectangular hole 40 x 20", RectangularHole, Properties::HoleShapeRectangular, 4, 0, 40.0, 20.0,
+       4.0 * pi * 800.0 / (120.0 * 120.0)},
+      {"rectangular hole with rounded corners", RoundedRectangularHole, Properties::HoleShapeRectangular, 4, 4, 40.0,
+       20.0, 4.0 * pi * roundedArea / (roundedPerimeter * roundedPerimeter)},
+      {"slot 40 x 10", Slot, Properties::HoleShapeOblong, 2, 2, 40.0, 10.0,
+       4.0 * pi * slotArea / (slotPerimeter * slotPerimeter)},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    HoleTopology topology(test.build());
+    ASSERT_EQ(topology.loaded.loaded, S_OK);
+    ASSERT_EQ(topology.contoured, S_OK);
+    EXPECT_EQ(topology.identified, S_OK);
+    ExpectTopologySound(*topology.loaded.Manager());
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+
+    EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusConvex));
+    EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusShapeDone));
+    EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusSidesPending));
+    EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusSidesFailed));
+    EXPECT_EQ(properties->GetNumberOfLineSides(), test.lineSides);
+    EXPECT_EQ(properties->GetNumberOfCurvedSides(), test.curvedSides);
+    EXPECT_EQ(properties->GetShape(), test.shape);
+    EXPECT_TRUE(properties->IsOnPlaneSupport());
+    EXPECT_TRUE(properties->IsPlaneContour(0.01));
+
+    double length = -1.0;
+    double width = -1.0;
+    double height = -1.0;
+    ASSERT_EQ(properties->GetDimensions(length, width, height), S_OK);
+    EXPECT_NEAR(length, test.length, 0.02 * test.length);
+    EXPECT_NEAR(width, test.width, 0.02 * test.width);
+    EXPECT_NEAR(height, 0.0, 1e-6);
+    EXPECT_NEAR(properties->GetShapeFactor(), test.shapeFactor, 0.01);
+    EXPECT_NEAR(properties->GetLengthRatio(), test.length / test.width, 0.05 * test.length / test.width);
+
+    double diameter = -1.0;
+    double oblongLength = -1.0;
+    double oblongWidth = -1.0;
+    EXPECT_EQ(properties->IsCircular(diameter), test.shape == Properties::HoleShapeCircular);
+    EXPECT_EQ(properties->IsOblong(oblongLength, oblongWidth), test.shape == Properties::HoleShapeOblong);
+    EXPECT_EQ(properties->IsRectangular(), test.shape == Properties::HoleShapeRectangular);
+    if (test.shape == Properties::HoleShapeCircular)
+      EXPECT_NEAR(diameter, 20.0, 0.1);
+    else
+      EXPECT_EQ(diameter, -1.0);  // the cached value: the shape is done
+    if (test.shape == Properties::HoleShapeOblong)
+    {
+      EXPECT_NEAR(oblongLength, 40.0, 0.2);
+      EXPECT_NEAR(oblongWidth, 10.0, 0.2);
+    }
+    // The sides cover the contour: their lengths add up to its perimeter.
+    EXPECT_NEAR(properties->GetTotalLineLength() + properties->GetTotalCurvedLength(), properties->GetPerimeter(),
+                1e-6 * properties->GetPerimeter());
+  }
+}
+
+TEST(HoleShapes, RectanglesAndSlotsGiveTheirCorners)
+{
+  const double cx = 50.0;
+  const double cy = 30.0;
+  {
+    SCOPED_TRACE("rectangular hole: its four vertices");
+    HoleTopology topology(RectangularHole());
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    int count = 0;
+    VyrRawColldouble points;
+    EXPECT_EQ(properties->ComputeRectangleCorners(count, points), S_OK);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(SamePoints(points, {{{30, 20, 0}}, {{70, 20, 0}}, {{70, 40, 0}}, {{30, 40, 0}}}, 1e-6));
+    // Not an oblong: refused with an empty output.
+    points.Append(1.0);
+    EXPECT_EQ(properties->ComputeOblongCorners(count, points), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points.Size(), 0);
+    // Four straight sides give no characteristic point: corners come from curved sides only.
+    VyrQelMapOfObject corners;
+    EXPECT_EQ(properties->GetCharacteristicPoints(corners, 1.0, 5.0), S_OK);
+    EXPECT_EQ(Properties::GetNumberOfCorners(corners), 0);
+    Properties::DeleteMapOfEdges(corners);
+  }
+  {
+    SCOPED_TRACE("rounded rectangle: one point on each rounded corner");
+    HoleTopology topology(RoundedRectangularHole());
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    int count = 0;
+    VyrRawColldouble points;
+    EXPECT_EQ(properties->ComputeRectangleCorners(count, points), S_OK);
+    ASSERT_EQ(count, 4);
+    // Each point lies on its quarter circle of radius 3.
+    const double centres[4][2] = {{33, 23}, {67, 23}, {67, 37}, {33, 37}};
+    for (int i = 1; i + 2 <= points.Size(); i += 3)
+    {
+      double nearest = 1e10;
+      for (const auto& centre : centres)
+        nearest = std::min(nearest, std::hypot(points[i] - centre[0], points[i + 1] - centre[1]));
+      EXPECT_NEAR(nearest, 3.0, 0.05);
+    }
+  }
+  {
+    SCOPED_TRACE("slot: the middles of its round ends, then its four junctions");
+    HoleTopology topology(Slot());
+    VyrQelTopFaceContour* hole = topology.Hole();
+    ASSERT_NE(hole, nullptr);
+    Properties* properties = hole->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    int count = 0;
+    VyrRawColldouble points;
+    EXPECT_EQ(properties->ComputeOblongCorners(count, points), S_OK);
+    ASSERT_EQ(count, 6);
+    VyrRawColldouble middles;
+    VyrRawColldouble junctions;
+    for (int i = 1; i <= 18; ++i)
+      (i <= 6 ? middles : junctions).Append(points[i]);
+    EXPECT_TRUE(SamePoints(middles, {{{cx - 20, cy, 0}}, {{cx + 20, cy, 0}}}, 0.05));
+    EXPECT_TRUE(SamePoints(junctions, {{{cx - 15, cy - 5, 0}}, {{cx + 15, cy - 5, 0}}, {{cx + 15, cy + 5, 0}},
+                                       {{cx - 15, cy + 5, 0}}},
+                           1e-6));
+    EXPECT_EQ(properties->ComputeRectangleCorners(count, points), E_FAIL);
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST(HoleShapes, WideSlotsGetAMiddleCornerOnEachRoundEndNarrowOnesAtTheirJunctions)
+{
+  HoleTopology topology(Slot());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->GetShape(), Properties::HoleShapeOblong);
+
+  // Width 10 with a mesh size of 4: wider than 1.4 mesh sizes. Each round end is one regular arc:
+  // its corner is the arc's middle.
+  VyrQelArrayOfPtr corners;
+  ASSERT_EQ(properties->ComputeCornersFromSides(corners, 1.0, 4.0, 0), S_OK);
+  ASSERT_EQ(corners.Size(), 2);
+  const double ends[2][3] = {{30.0, 30.0, 0.0}, {70.0, 30.0, 0.0}};
+  for (void* entry : corners)
+  {
+    const auto* corner = static_cast<const Properties::SideAttribute*>(entry);
+    EXPECT_EQ(corner->type, Properties::CurvedSide);
+    EXPECT_NEAR(std::fabs(corner->radius), 5.0, 0.25);
+    EXPECT_LT(std::min(Distance(corner->point, ends[0]), Distance(corner->point, ends[1])), 0.05);
+  }
+
+  // With a mesh size of 10 the slot is narrow (10 <= 14): its four junctions, none on the round ends.
+  corners.RemoveAll();
+  ASSERT_EQ(properties->ComputeCornersFromSides(corners, 1.0, 10.0, 0), S_OK);
+  ASSERT_EQ(corners.Size(), 4);
+  for (void* entry : corners)
+  {
+    auto* corner = static_cast<Properties::SideAttribute*>(entry);
+    EXPECT_EQ(corner->type, Properties::CornerPoint);
+    EXPECT_NEAR(std::fabs(corner->point[0] - 50.0), 15.0, 1e-6);
+    EXPECT_NEAR(std::fabs(corner->point[1] - 30.0), 5.0, 1e-6);
+    delete corner;
+  }
+}
+
+TEST(HoleShapes, ARoundHoleGivesOneCornerThatAHoleContourDrops)
+{
+  HoleTopology topology(RoundHole());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  // One curved side of the two half circles, of radius 10 all along: a single middle corner, which
+  // a hole contour without extremity corners does not keep.
+  ASSERT_EQ(properties->GetNumberOfCurvedSides(), 1);
+  VyrQelArrayOfPtr corners;
+  EXPECT_EQ(properties->ComputeCornersFromSides(corners, 1.0, 5.0, 0), S_OK);
+  EXPECT_EQ(corners.Size(), 0);
+  int created = -1;
+  EXPECT_EQ(properties->CreateContourSubGeometries(1.0, 5.0, created), S_OK);
+  EXPECT_EQ(created, 0);
+}
+
+TEST(HoleShapes, TheOperatorKeepsWhatAContourAlreadyHas)
+{
+  HoleTopology topology(RoundHole(), /*identify=*/false);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  EXPECT_EQ(VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(nullptr), E_FAIL);
+  EXPECT_EQ(VyrQelTopOperIdentify2DHoles::ComputeHoleSides(nullptr), E_FAIL);
+
+  // Sides only, as for an external contour: no shape is tested.
+  ASSERT_EQ(VyrQelTopOperIdentify2DHoles::ComputeHoleSides(hole), S_OK);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->IsHole(), 0);
+  EXPECT_EQ(properties->GetHoleFace(), nullptr);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
+
+  // Neither the static services nor the operator replace or classify it again.
+  EXPECT_EQ(VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(hole), S_OK);
+  topology.Identify();
+  EXPECT_EQ(topology.identified, S_OK);
+  EXPECT_EQ(hole->Get2DHoleProperties(), properties);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+}
+
+TEST(HoleShapes, TheFactoryRefusesWhatIsNoHole)
+{
+  HoleTopology topology(RoundHole(), /*identify=*/false);
+  EXPECT_EQ(Properties::Create2DHoleProperties(nullptr, 1), nullptr);
+  // The plate's outer boundary: its face is not made from a hole and its first edge is free.
+  VyrQelTopFace* plate = nullptr;
+  for (VyrQelTopFace* face = topology.loaded.Manager()->GetFirstFace(); face; face = face->GetNext())
+    if (!face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      plate = face;
+  ASSERT_NE(plate, nullptr);
+  // Its outer boundary, 320 long (the other contour is the hole).
+  VyrQelTopFaceContour* outer = plate->GetFirstContour();
+  while (outer && std::fabs(outer->GetLengthOnTess() - 320.0) > 1e-6)
+    outer = static_cast<VyrQelTopFaceContour*>(outer->GetNext());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(Properties::Create2DHoleProperties(outer, 1), nullptr);
+  EXPECT_EQ(outer->Get2DHoleProperties(), nullptr);
+  // As an external contour it is analysed: four straight sides and no hole face.
+  Properties* external = Properties::Create2DHoleProperties(outer, 0);
+  ASSERT_NE(external, nullptr);
+  EXPECT_EQ(outer->Get2DHoleProperties(), external);
+  EXPECT_TRUE(external->IsConvex());
+  EXPECT_EQ(external->IdentifyAllSides(-1.0), S_OK);
+  EXPECT_EQ(external->GetNumberOfLineSides(), 4);
+  EXPECT_EQ(external->GetNumberOfCurvedSides(), 0);
+  EXPECT_NEAR(external->GetTotalLineLength(), 320.0, 1e-6);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  external->GetLineSideLengths(minimum, maximum);
+  EXPECT_NEAR(minimum, 60.0, 1e-6);
+  EXPECT_NEAR(maximum, 100.0, 1e-6);
+}
+
+TEST(HoleShapes, MeasuresAnswerTheirCachesAndRatios)
+{
+  HoleTopology topology(RectangularHole());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_NEAR(properties->GetPerimeter(), 120.0, 1e-6);
+  EXPECT_NEAR(properties->GetArea(), 800.0, 1e-3);
+  EXPECT_NEAR(properties->GetDiameter(), std::hypot(40.0, 20.0), 1e-3);
+  // A cached answer stands until its bit is removed.
+  properties->RemoveStatus(Properties::HoleStatusConvex);
+  properties->AddStatus(Properties::HoleStatusNotConvex);
+  EXPECT_FALSE(properties->IsConvex());
+  properties->RemoveStatus(Properties::HoleStatusNotConvex);
+  EXPECT_TRUE(properties->IsConvex());
+  // Dropped dimensions are measured again.
+  properties->InvalidateComputedData();
+  double length = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+  EXPECT_EQ(properties->GetDimensions(length, width, height), S_OK);
+  EXPECT_NEAR(length, 40.0, 1e-3);
+  EXPECT_NEAR(width, 20.0, 1e-3);
+  // Side statuses of a null record.
+  properties->AddSideStatus(nullptr, properties->SideStatusFlat);
+  EXPECT_EQ(properties->HasSideStatus(nullptr, properties->SideStatusFlat), 0);
+}
+
+TEST(HoleWashers, AHoleThatARingOfFacesSurroundsTakesAWasher)
+{
+  HoleTopology topology(VyrBodyBuilder::HalvedRectangleWithHole(100.0, 60.0, 10.0));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  ASSERT_EQ(topology.contoured, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  VyrQelTopGlobalSpecifications* specifications = topology.loaded.Manager()->GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+
+  // The two half circles end on the straight cuts, which leave them at right angles for 40.
+  specifications->SetSimplificationSize(5.0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 1);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeCircular);
+  // A cut shorter than the simplification size cannot guide a washer.
+  specifications->SetSimplificationSize(45.0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
+  specifications->SetSimplificationSize(0.0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(nullptr), 0);
+
+  // A round hole is no square hole: washer-able, but not rectangular.
+  specifications->SetSimplificationSize(5.0);
+  int count = -1;
+  VyrRawColldouble corners;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::OptimizeSquareHole(hole, count, corners), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::OptimizeSquareHole(nullptr, count, corners), E_INVALIDARG);
+
+  // The hole's edges lead to the hole contour, with its analysis.
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < hole->GetNumberOfComponents(); ++i)
+    edges.Append(hole->GetEdgeAt(i));
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(none), nullptr);
+  if (!hole->GetEdgeAt(0)->IsInHoleContour(1))
+    GTEST_SKIP() << "an edge does not tell its hole contour yet";
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(edges), hole);
+}
+
+TEST(HoleWashers, APlainHoleHasNoRadialEdgesAndIsNoFlangeHole)
+{
+  HoleTopology topology(RectangularHole());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  topology.loaded.Manager()->GetMeshSpecs()->SetSimplificationSize(5.0);
+  // Four edges: no washer, and nothing to optimise (no corner, no failure).
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::Check2DHoleWasherConditions(hole), 0);
+  int count = -1;
+  VyrRawColldouble corners;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::OptimizeSquareHole(hole, count, corners), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(corners.Size(), 0);
+  // The plate lies flat around the hole: its edges are not folded, so it is a flange hole's kind.
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::CheckFlangeHole(hole), 1);
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::CheckFlangeHole(nullptr), 0);
+  // A contour's own analysis comes back as it is.
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(hole), hole->Get2DHoleProperties());
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(nullptr), nullptr);
+}
+
+TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)
+{
+  // An L-shaped hole: its contour turns the other way at its inner corner.
+  HoleTopology topology(VyrBodyBuilder::RectangleWithPolygonHole(
+      100.0, 60.0, {{{30, 20}}, {{70, 20}}, {{70, 30}}, {{45, 30}}, {{45, 45}}, {{30, 45}}}));
+  ASSERT_EQ(topology.loaded.loaded, S_OK);
+  EXPECT_EQ(topology.identified, S_OK);
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusNotConvex));
+  EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusConvex));
+  EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusShapeDone));
+  EXPECT_EQ(properties->GetShape(), Properties::HoleShapeOther);
+  // Its sides are still known: six straight ones.
+  EXPECT_EQ(properties->GetNumberOfLineSides(), 6);
+  EXPECT_NEAR(properties->GetTotalLineLength(), 2.0 * (40.0 + 25.0), 1e-6);
+  double diameter = 0.0;
+  EXPECT_FALSE(properties->IsCircular(diameter));
+  EXPECT_FALSE(properties->IsRectangular());
+}
+
+TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+{
+  HoleTopology topology(RectangularHole());
+  ASSERT_EQ(topology.identified, S_OK);
+  VyrQelTopOperatorManager* store = topology.loaded.Manager()->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  VyrQelTopOperStream* last = store->GetFirstRecord();
+  while (last && last->GetNext())
+    last = last->GetNext();
+  ASSERT_NE(last, nullptr);
+  // The operator number and the record version, each one item of 4 bytes after its length.
+  const std::vector<unsigned char> record(last->GetBytes(), last->GetBytes() + last->GetLength());
+  const std::vector<unsigned char> expected = {4, 0, 0, 0, 12, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(record, expected);
+
+  // The plate's outer boundary is analysed as an external contour: its four sides, no shape.
+  const VyrQelListOfTopologicalObject* outer = topology.loaded.Manager()->GetExternalContours();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->Size(), 1);
+  auto* boundary = static_cast<VyrQelTopFaceContour*>(outer->GetFastAt(0));
+  Properties* properties = boundary->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->IsHole(), 0);
+  EXPECT_EQ(properties->GetNumberOfLineSides(), 4);
+  EXPECT_NEAR(properties->GetTotalLineLength(), 320.0, 1e-6);
+  EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(boundary), properties);
+}

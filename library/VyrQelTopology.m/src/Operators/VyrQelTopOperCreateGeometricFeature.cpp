@@ -349,7 +349,10 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
     return E_FAIL;
   int numberOfPoints = 0;
   int numberOfCurves = 0;
-  if (!UnStreamCount(kPointBytes, numberOfPoints) || !UnStreamCount(sizeof(std::int32_t), numberOfCurves))
+  // Points and curves follow only from the version that records them.
+  const bool withPoints = version >= kPointsVersion;
+  if (!UnStreamCount(withPoints ? kPointBytes : 0u, numberOfPoints) ||
+      !UnStreamCount(withPoints ? sizeof(std::int32_t) : 0u, numberOfCurves))
     return E_FAIL;
 
   int tag = -1;
@@ -360,7 +363,7 @@ HRESULT VyrQelTopOperCreateGeometricFeature::UnStream()
   VyrRawColldouble curves;
   if (version >= kTagVersion)
     tag = UnStreamInt();
-  if (version >= kPointsVersion)
+  if (withPoints)
   {
     if (version == kPointsVersion && shape == kCorruptedShapeOfVersion3)
     {

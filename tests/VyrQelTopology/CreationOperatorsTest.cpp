@@ -338,3 +338,24 @@ TEST_F(BuiltPlate, AnOldFeatureRecordReplaysWithItsTagsAlone)
   refused.Attach(new VyrQelTopOperCreateGeometricFeature());
   EXPECT_EQ(refused->InitFromStream(&withRules, &badReader), E_FAIL);
 }
+
+TEST_F(BuiltPlate, TheModifierPlacesAVertexOnTheDomainAndHasNoExternalVertexToBind)
+{
+  const double at[3] = {70.0, 25.0, 0.0};
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(plate.modifier->CreateVertexOnFace(Domain(), at, vertex, domain), S_OK);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_EQ(domain, Domain());
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  EXPECT_NEAR(std::hypot(xyz[0] - at[0], xyz[1] - at[1], xyz[2] - at[2]), 0.0, 1e-6);
+  EXPECT_EQ(plate.modifier->CreateVertexOnFace(nullptr, at, vertex, domain), E_INVALIDARG);
+  EXPECT_EQ(vertex, nullptr);
+
+  // The plate's own vertices are explicit: nothing to bind, nothing recorded.
+  const std::uint32_t records = Store().GetRecordCount();
+  EXPECT_EQ(plate.modifier->ExplicitVertices(), S_OK);
+  EXPECT_EQ(Store().GetRecordCount(), records);
+  ExpectTopologySound(plate.Manager());
+}

@@ -1,6 +1,12 @@
 // The meetings of a path with the topology of the 100 x 50 plate: crossings of its edges, a crossing
 // at a corner shared by two edges, and confusions along an edge, kept or filtered.
+#include "BuiltTopology.h"
 #include "TopologyFixture.h"
+#include "VyrMathBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
@@ -169,3 +175,106 @@ TEST_F(PlateMeetings, AConfusionAlongAWholeEdgeStaysAndOneInsideItGoes)
   ExpectTopologySound(*plate.manager);
 }
 
+
+namespace
+{
+VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y, double z)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-3)
+      return vertex;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(CurveExplicitation, APathHeldInADomainThatLeavesItMakesNothing)
+{
+  // The L-bracket: a flat leg in z = 0 up to x = 40, a bend, a leg rising in x = 45. A path from a
+  // corner of the flat leg to the top of the rising one, held in the flat leg's domain, crosses the
+  // edge that the flat leg shares with the bend.
+  VyrTestBuiltTopology bracket(VyrTestBodies::LBracket());
+  ASSERT_EQ(bracket.built, S_OK);
+  bracket.base.topology.SetAlgorithms(&bracket.algorithms);
+  VyrQelTopManager& manager = bracket.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 45.0, 20.0, 35.0);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  VyrQelTopDomain* flat = nullptr;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsIn(start) >= 0 && !flat && domain->IsActive())
+    {
+      VyrMathBox box;
+      domain->Get3DBoundingBox(box, 0.0);
+      if (box.GetSize(2) < 1e-3)
+        flat = domain;
+    }
+  ASSERT_NE(flat, nullptr);
+  const double size = manager.GetMeshSpecs()->GetMaxSize();
+  const double points[9] = {0.0, 0.0, 0.0, 42.0, 10.0, 0.0, 45.0, 20.0, 35.0};
+  VyrQelTessCurve* path = new VyrQelTessCurve(3, points, 1, nullptr);
+  const int edges = manager.GetNumberOfEdge();
+  const int vertices = manager.GetNumberOfVertex();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  VyrQelTopCurveExplicitation explicitation(&manager, 0);
+  ASSERT_EQ(explicitation.SetPath(path, start, end, flat, 0.005 * size, 0.005 * size, 0.05 * size, nullptr, 0, 0),
+            S_OK);
+  path->Release();
+  EXPECT_EQ(explicitation.ExplicitPath(), S_OK);
+  EXPECT_EQ(explicitation.GetResult().GetCount(), 0);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(manager.GetNumberOfVertex(), vertices);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  ExpectTopologySound(manager);
+
+  // The ends must be consistent: a vertex-to-vertex path names both.
+  EXPECT_EQ(explicitation.SetPath(nullptr, start, end, nullptr, 1.0, 1.0, 1.0, nullptr, 0, 0), E_INVALIDARG);
+}
+
+TEST(CurveExplicitation, ATopologyWithoutExternalEdgesHasNothingToExplicitOrClean)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  VyrQelTopExternalCurveExplicitation explicitation(&manager, 0);
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(explicitation.SetExternalEdges(nullptr), 0);
+  VyrQelListOfTopologicalObject made;
+  made.VyrQelArrayOfPtr::Append(manager.GetFirstEdge());
+  EXPECT_EQ(explicitation.ExplicitExternalEdges(&made), S_OK);
+  EXPECT_EQ(made.Size(), 0);
+  EXPECT_EQ(explicitation.SetExternalEdge(nullptr), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(&manager, 1.0), S_OK);
+  EXPECT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  ExpectTopologySound(manager);
+
+  // Without the algorithm layer nothing can be recorded.
+  VyrQelTopExternalCurveExplicitation orphan(nullptr, 0);
+  EXPECT_EQ(orphan.ExplicitExternalEdges(nullptr), E_UNEXPECTED);
+}
+
+TEST(CurveExplicitation, TheIntersectionToleranceFollowsTheTopologySize)
+{
+  struct Case
+  {
+    double size, low, high;
+  };
+  const Case cases[] = {{2e6, 1.0, 10.0}, {1e4, 0.1, 1.0}, {100.0, 0.01, 0.1}, {0.5, 1e-4, 0.01},
+                        {1e-3, 1e-6, 1e-4}, {1e-5, 1e-7, 1e-6}};
+  for (const Case& c : cases)
+  {
+    double low = 0.0;
+    double high = 0.0;
+    VyrQelTopExternalCurveExplicitation::GetIntersectionToleranceRange(c.size, low, high);
+    EXPECT_EQ(low, c.low) << c.size;
+    EXPECT_EQ(high, c.high) << c.size;
+  }
+}

@@ -148,7 +148,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       if (!crossed->IsExternal() || crossed->IsFlagged(VyrQelTopStatus::Removed) > 0)
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec edge =%u non externe ou "
-                          "d\xe9truit \n",
+                          "détruit \n",
                           TagOf(crossed));
         return E_FAIL;
       }
@@ -165,7 +165,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       if (!vertex->IsExternal() || !vertex->IsExplicit())
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec vertex =%u non externe ou "
-                          "non explicit\xe9\n",
+                          "non explicité\n",
                           TagOf(vertex));
         return E_FAIL;
       }
@@ -365,7 +365,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
   {
     VyrQelTopVertex* vertex = step->GetVertex();
     if (!vertex || !vertex->IsExplicit() || !vertex->IsExternal())
-      return fail("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep sans vertex/vertex non explicit\xe9/vertex "
+      return fail("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep sans vertex/vertex non explicité/vertex "
                   "non externe \n");
     VyrQelTopEdge* confusion = step->GetConfusionEdge();
     VyrQelTopSplitStep* next = step->GetNext();
@@ -377,7 +377,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
     if (!confusion->IsActive())
     {
       if (Geometry::Print())
-        Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion non active supprim\xe9"
+        Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion non active supprimé"
                           "e =%u  \n",
                           TagOf(confusion));
       step->SetConfusionEdge(nullptr);
@@ -590,7 +590,7 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
         if (cosine > kOutwardCosine)
         {
           if (print)
-            Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connect\xe9 \xe0 une "
+            Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connecté à une "
                               "edge trop petite, pvertex = %u -> vtxo = %u, pscal = %f \n",
                               TagOf(vertex), TagOf(other), cosine);
           continue;
@@ -609,7 +609,7 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     if (!best)
       continue;
     if (print)
-      Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Modification du vertex connect\xe9 \xe0 une edge "
+      Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Modification du vertex connecté à une edge "
                         "trop petite, pvertex = %u -> vertex = %u, dist = %f \n",
                         TagOf(vertex), TagOf(best), bestLength);
     step->SetVertex(best);
@@ -642,12 +642,12 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     if (print)
     {
       if (atStart)
-        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxDeb : Modification du vertex connect\xe9 "
-                          "\xe0 une edge trop petite, Vtxd = %u -> vtxDeb = %u \n",
+        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxDeb : Modification du vertex connecté "
+                          "à une edge trop petite, Vtxd = %u -> vtxDeb = %u \n",
                           TagOf(vertex), TagOf(replacement));
       else
-        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxFin : Modification du vertex connect\xe9 "
-                          "\xe0 une edge trop petite, Vtxf = %u -> vtxFin = %u \n",
+        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxFin : Modification du vertex connecté "
+                          "à une edge trop petite, Vtxf = %u -> vtxFin = %u \n",
                           TagOf(vertex), TagOf(replacement));
     }
     endStep->SetVertex(replacement);
@@ -756,7 +756,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllEdges(VyrQelTopManager* manager, V
       if (!domain)
       {
         if (domains.Size() > 1)
-          Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllEdges : Pas de domain trouv\xe9 entre les vertex "
+          Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllEdges : Pas de domain trouvé entre les vertex "
                             "vtxd =%u, vtxf =%u\n",
                             TagOf(from), TagOf(to));
         else

@@ -252,40 +252,6 @@ HRESULT VyrQelTopModifier::CreateExternalEdgesFromGuide(int, std::uint32_t, VyrE
   return VYR_NOT_YET("topology edits");
 }
 
-HRESULT VyrQelTopModifier::CreateVertexExternal(int, std::uint32_t, int, VyrVertex*, VyrQelPath*, double,
-                                                std::int16_t, VyrQelTopVertexExternal*&, int)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::CreateVertexOnFace(VyrQelTopDomain*, const double /*point*/[], VyrQelTopVertex*&,
-                                              VyrQelTopDomain*&)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::CreateExplicitVertex(VyrQelTopVertexExternal*, VyrQelTopVertex*&)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal*, double)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal*, VyrQelTopVertex*)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::ExplicitEdgeExternal(VyrQelTopEdgeExternal*, const VyrQelListOfTopologicalObject&)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::ExplicitVertices() { return VYR_NOT_YET("topology edits"); }
-
 HRESULT VyrQelTopModifier::ComputePath2(VyrQelTopVertex*, VyrQelTopVertex*, int,
                                         VyrQelListOfTopologicalObject*, const double /*reals*/[],
                                         const int /*integers*/[], double, std::uint8_t, VyrQelTopDomain*&,

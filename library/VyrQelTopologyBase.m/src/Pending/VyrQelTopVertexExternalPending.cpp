@@ -24,3 +24,12 @@ int VyrQelTopVertexExternal::GetGeometricDegree() const
   VYR_NOT_YET("kind VyrQelTopVertexExternal");
   return 0;
 }
+
+void VyrQelTopVertexExternal::LocateOnTopology(double, double coordinates[3], VyrQelTopVertex*& vertex,
+                                               VyrQelTopEdge*& edge)
+{
+  GetCoor(coordinates);
+  vertex = nullptr;
+  edge = nullptr;
+  VYR_NOT_YET("kind VyrQelTopVertexExternal");
+}

@@ -5,11 +5,14 @@
 // room or the data are refused.
 #pragma once
 
+#include "VyrListPtr.h"
 #include "VyrQelTopOperator.h"
 #include "VyrRawColldouble.h"
 #include "VyrRawCollint.h"
 
+class VyrBaseUnknown;
 class VyrQelGeometricFeature;
+class VyrQelPointOnSupport;
 class VyrQelRulesSet;
 enum VyrQelGeometricFeatureShape : int;
 
@@ -39,14 +42,15 @@ public:
   HRESULT InternalCheck() override;
   HRESULT Run() override;
 
-  // A new feature with these data (one reference for the caller); null when a setter fails. tag
-  // null: none.
+  // A new feature with these data (one reference for the caller); null when a setter fails. Points
+  // and curves are those of the support (the feature keeps clones of the points and references the
+  // curves); tag null: none.
   static VyrQelGeometricFeature* CreateFeature(VyrQelGeometricFeatureShape shape, int count,
                                                const double* parameters, const VyrRawCollint* topologyTags,
                                                const VyrRawCollint* geometryTags, const double* supportValues,
-                                               const VyrRawColldouble* points, const VyrRawCollint* pointTags,
-                                               const VyrRawColldouble* curves, const VyrRawCollint* curveTags,
-                                               const int* tag);
+                                               const VyrListPtr<VyrQelPointOnSupport>* points,
+                                               const VyrRawCollint* pointTags, const VyrListPtr<VyrBaseUnknown>* curves,
+                                               const VyrRawCollint* curveTags, const int* tag);
 
 private:
   VyrQelRulesSet* _RulesSet = nullptr;

@@ -1,0 +1,361 @@
+// The creation operators on the 100 x 50 plate built as far as its domain: a vertex placed on the
+// domain and a geometric feature with points and curves, each checked, run and recorded; the
+// feature's records of an old version replayed; data that do not fit refused.
+#include "BuiltTopology.h"
+#include "VyrMarshal.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopOperCreateVertexOnFace.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The topology component of the built plate, with a rule set as a mesh part would give.
+class TopologyWithRules : public VyrTestTopologyWithAlgorithms
+{
+public:
+  VyrQelRulesSet* GetRulesSet() override { return rules.Get(); }
+  VyrHandle<VyrQelRulesSet> rules;
+};
+
+template <class Operator>
+VyrHandle<Operator> Bound(VyrIQelTopology* topology)
+{
+  VyrHandle<Operator> oper;
+  oper.Attach(new Operator());
+  oper->SetTopology(topology);
+  return oper;
+}
+
+// A reader over the last record of the store, past its operator number and record version.
+struct LastRecord
+{
+  explicit LastRecord(const VyrQelTopOperatorManager& store)
+  {
+    const VyrQelTopOperStream* record = store.GetLastRecord();
+    if (!record)
+      return;
+    bytes.assign(record->GetBytes(), record->GetBytes() + record->GetLength());
+    reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    reader.ReadInt32(number);
+    reader.ReadInt32(version);
+  }
+  int Int()
+  {
+    std::int32_t value = -99;
+    EXPECT_TRUE(reader.ReadInt32(value));
+    return value;
+  }
+  double Double()
+  {
+    double value = -99.0;
+    EXPECT_TRUE(reader.ReadDouble(value));
+    return value;
+  }
+
+  std::vector<unsigned char> bytes;
+  VyrMarshal reader{VyrMarshalMode::Read};
+  std::int32_t number = -1;
+  std::int32_t version = -1;
+};
+
+class BuiltPlate : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(plate.built, S_OK);
+    ASSERT_EQ(plate.Manager().GetNumberOfDomain(), 1);
+    withRules.SetManager(&plate.Manager());
+    withRules.algorithms = &plate.algorithms;
+    withRules.rules.Attach(new VyrQelRulesSet());
+    ExpectTopologySound(plate.Manager());
+  }
+
+  VyrQelTopDomain* Domain() { return plate.Manager().GetFirstDomain(); }
+  VyrQelTopOperatorManager& Store() { return *plate.Manager().GetOperatorManager(); }
+
+  VyrTestBuiltTopology plate{VyrTestBodies::Plate()};
+  TopologyWithRules withRules;
+};
+}  // namespace
+
+TEST_F(BuiltPlate, AVertexOnTheDomainStandsAtItsCoordinatesAndIsRecorded)
+{
+  const double at[3] = {30.0, 20.0, 0.0};
+  for (int newDomain : {0, 1})
+  {
+    SCOPED_TRACE(newDomain);
+    VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+    VyrQelTopDomain* domain = Domain();
+    create->SetOperands(domain, at, newDomain);
+    const std::uint32_t records = Store().GetRecordCount();
+    ASSERT_EQ(create->Execute(), S_OK);
+    VyrQelTopVertex* vertex = create->GetCreatedVertex();
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_TRUE(vertex->IsExternal());
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    EXPECT_NEAR(std::hypot(xyz[0] - at[0], xyz[1] - at[1], xyz[2] - at[2]), 0.0, 1e-6);
+    // With the option the vertex gets a domain of its own, made from the operand, which it
+    // replaces; the modifier then adds the vertex to it. Without, the topology stays sound.
+    ASSERT_NE(create->GetResultDomain(), nullptr);
+    EXPECT_EQ(create->GetResultDomain() != domain, newDomain == 1);
+    EXPECT_TRUE(create->GetResultDomain()->IsActive());
+    EXPECT_EQ(domain->IsActive() != 0, newDomain == 0);
+    if (newDomain == 0)
+    {
+      ExpectTopologySound(plate.Manager());
+    }
+
+    ASSERT_EQ(Store().GetRecordCount(), records + 1);
+    LastRecord record(Store());
+    EXPECT_EQ(record.number, 84);
+    EXPECT_EQ(record.version, 0);
+    std::uint32_t domainNumber = 0;
+    ASSERT_TRUE(record.reader.ReadUInt32(domainNumber));
+    EXPECT_EQ(domainNumber, domain->GetTag());
+    EXPECT_EQ(record.Int(), newDomain);
+    for (double coordinate : at)
+      EXPECT_EQ(record.Double(), coordinate);
+  }
+}
+
+TEST_F(BuiltPlate, AVertexNeedsADomainWithFaces)
+{
+  VyrHandle<VyrQelTopOperCreateVertexOnFace> create = Bound<VyrQelTopOperCreateVertexOnFace>(&plate.topology);
+  const double at[3] = {30.0, 20.0, 0.0};
+  const int vertices = plate.Manager().GetNumberOfVertex();
+  create->SetOperands(nullptr, at, 0);
+  EXPECT_EQ(create->Execute(), E_FAIL);
+  EXPECT_EQ(plate.Manager().GetNumberOfVertex(), vertices);
+}
+
+TEST_F(BuiltPlate, AFeatureKeepsItsPointsAndCurvesAndRecordsThem)
+{
+  VyrQelTopVertex* first = plate.Manager().GetFirstVertex();
+  VyrQelTopVertex* second = first->GetNext();
+  double p[3];
+  double q[3];
+  first->GetCurrentCoor(p);
+  second->GetCurrentCoor(q);
+  const double pairs[4] = {8.0, 12.0, 1.0, 2.0};
+  const VyrRawCollint topologyTags{static_cast<int>(Domain()->GetTag())};
+  const VyrRawCollint geometryTags{7};
+  const double support[3] = {1.0, 2.0, 3.0};
+  const VyrRawColldouble points{p[0], p[1], p[2], q[0], q[1], q[2]};
+  const VyrRawCollint pointTags{static_cast<int>(first->GetTag()), static_cast<int>(second->GetTag())};
+  // Two curves of 3 and 2 points across the plate: 15 coordinates.
+  const VyrRawCollint curveCounts{3, 2};
+  const VyrRawColldouble curves{10.0, 10.0, 0.0, 20.0, 10.0, 0.0, 30.0, 10.0, 0.0,
+                                40.0, 30.0, 0.0, 60.0, 30.0, 0.0};
+  const VyrRawCollint curveTags{1, 2};
+
+  VyrHandle<VyrQelTopOperCreateGeometricFeature> feature =
+      Bound<VyrQelTopOperCreateGeometricFeature>(&withRules);
+  ASSERT_EQ(feature->SetOperands(VyrQelShapeHole, 2, pairs, &topologyTags, &geometryTags, support, &points, &pointTags,
+                                 &curveCounts, &curves, &curveTags, 42, 1),
+            S_OK);
+  ASSERT_EQ(feature->Execute(), S_OK);
+  VyrQelGeometricFeature* made = feature->GetFeature();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetShape(), VyrQelShapeHole);
+  EXPECT_EQ(made->GetTag(), 42);
+  double pair[2];
+  ASSERT_EQ(made->GetGeometricParameter(1, pair), S_OK);
+  EXPECT_EQ(pair[0], 1.0);
+  EXPECT_EQ(pair[1], 2.0);
+
+  VyrListPtr<VyrQelPointOnSupport> kept;
+  VyrRawCollint keptTags;
+  ASSERT_EQ(made->GetPoints(kept, keptTags, 0), S_OK);
+  ASSERT_EQ(kept.Size(), 2);
+  for (int k = 1; k <= 2; ++k)
+  {
+    const double* at = kept[k]->GetCoordinates();
+    EXPECT_NEAR(std::hypot(at[0] - points[3 * k - 2], at[1] - points[3 * k - 1], at[2] - points[3 * k]), 0.0, 1e-9);
+  }
+  VyrListPtr<VyrBaseUnknown> keptCurves;
+  VyrRawCollint keptCurveTags;
+  ASSERT_EQ(made->GetCurves(keptCurves, keptCurveTags), S_OK);
+  ASSERT_EQ(keptCurves.Size(), 2);
+  VyrQelTessCurve* secondCurve = nullptr;
+  ASSERT_EQ(static_cast<VyrQelTessGeometryCurve*>(keptCurves[2])->GetTessCurve(secondCurve), S_OK);
+  ASSERT_NE(secondCurve, nullptr);
+  // The second curve is made of coordinates 10 to 15: from (40, 30) to (60, 30).
+  EXPECT_EQ(secondCurve->GetNumberOfPoints(), 2);
+  EXPECT_NEAR(secondCurve->GetLength(-1), 20.0, 1e-5);
+  double start[3];
+  secondCurve->GetCoordinatesAt(0, start);
+  EXPECT_NEAR(start[0], 40.0, 1e-5);
+
+  // The manager finds the feature again by its supports.
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  plate.Manager().GetStreamedGeometricFeatures(VyrQelShapeHole, streamed);
+  EXPECT_EQ(streamed.Size(), 1);
+  ExpectTopologySound(plate.Manager());
+
+  // The record, at version 4.
+  LastRecord record(Store());
+  EXPECT_EQ(record.number, 90);
+  EXPECT_EQ(record.version, 4);
+  EXPECT_EQ(record.Int(), VyrQelShapeHole);
+  EXPECT_EQ(record.Int(), 2);
+  for (double value : pairs)
+    EXPECT_EQ(record.Double(), value);
+  EXPECT_EQ(record.Int(), 1);
+  EXPECT_EQ(record.Int(), topologyTags[1]);
+  EXPECT_EQ(record.Int(), 1);
+  EXPECT_EQ(record.Int(), 7);
+  EXPECT_EQ(record.Int(), 2);
+  EXPECT_EQ(record.Int(), pointTags[1]);
+  EXPECT_EQ(record.Int(), pointTags[2]);
+  EXPECT_EQ(record.Int(), 2);
+  EXPECT_EQ(record.Int(), 1);
+  EXPECT_EQ(record.Int(), 2);
+  EXPECT_EQ(record.Int(), 2);  // points
+  EXPECT_EQ(record.Int(), 2);  // curves
+  EXPECT_EQ(record.Int(), 42);
+  EXPECT_EQ(record.Int(), 1);  // support values follow
+  for (double value : support)
+    EXPECT_EQ(record.Double(), value);
+  for (int i = 1; i <= points.Size(); ++i)
+    EXPECT_EQ(record.Double(), points[i]);
+  int coordinate = 1;
+  for (int c = 1; c <= 2; ++c)
+  {
+    EXPECT_EQ(record.Int(), curveCounts[c]);
+    for (int k = 0; k < 3 * curveCounts[c]; ++k)
+      EXPECT_EQ(record.Double(), curves[coordinate++]);
+  }
+  EXPECT_LT(record.reader.ReadNextLength(), 0);
+}
+
+TEST_F(BuiltPlate, AFeatureRefusesDataThatDoNotFit)
+{
+  const double pairs[8] = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0};
+  const VyrRawCollint tags{static_cast<int>(Domain()->GetTag())};
+  const VyrRawColldouble seven{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
+  const VyrRawColldouble onePoint{1.0, 2.0, 3.0};
+  const VyrRawCollint twoTags{1, 2};
+  const VyrRawCollint counts{3};
+  const VyrRawColldouble twoCurvePoints{0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+  struct Case
+  {
+    const char* name;
+    int count;
+    const VyrRawColldouble* points;
+    const VyrRawCollint* pointTags;
+    const VyrRawCollint* curveCounts;
+    const VyrRawColldouble* curves;
+  };
+  const Case cases[] = {
+      {"four parameter pairs", 4, nullptr, nullptr, nullptr, nullptr},
+      {"coordinates not in threes", 1, &seven, nullptr, nullptr, nullptr},
+      {"a point for two tags", 1, &onePoint, &twoTags, nullptr, nullptr},
+      {"a curve of three points with two", 1, nullptr, nullptr, &counts, &twoCurvePoints},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<VyrQelTopOperCreateGeometricFeature> feature =
+        Bound<VyrQelTopOperCreateGeometricFeature>(&withRules);
+    EXPECT_EQ(feature->SetOperands(VyrQelShapeHole, c.count, pairs, &tags, nullptr, nullptr, c.points, c.pointTags,
+                                   c.curveCounts, c.curves, nullptr, -1, 1),
+              E_INVALIDARG);
+  }
+
+  // A support that is no current object fails the check and records nothing.
+  const VyrRawCollint inactive{static_cast<int>(plate.Manager().GetFirstVertex()->GetTag())};
+  plate.Manager().GetFirstVertex()->SetNotFlag(VyrQelTopStatus::External);
+  VyrHandle<VyrQelTopOperCreateGeometricFeature> feature = Bound<VyrQelTopOperCreateGeometricFeature>(&withRules);
+  ASSERT_EQ(feature->SetOperands(VyrQelShapeHole, 1, pairs, &inactive, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, -1, 1),
+            S_OK);
+  const std::uint32_t records = Store().GetRecordCount();
+  EXPECT_EQ(feature->Execute(), E_FAIL);
+  EXPECT_EQ(Store().GetRecordCount(), records);
+  plate.Manager().GetFirstVertex()->SetFlag(VyrQelTopStatus::External);
+}
+
+TEST_F(BuiltPlate, AnOldFeatureRecordReplaysWithItsTagsAlone)
+{
+  // A record of version 0: shape, one pair, one support, two point tags, no curve tags, two
+  // points and no curve counted, and nothing after.
+  VyrMarshal writer(VyrMarshalMode::Write);
+  writer.WriteInt32(VyrQelShapeBead);
+  writer.WriteInt32(1);
+  writer.WriteDouble(4.0);
+  writer.WriteDouble(6.0);
+  writer.WriteInt32(1);
+  writer.WriteInt32(static_cast<int>(Domain()->GetTag()));
+  writer.WriteInt32(2);
+  writer.WriteInt32(static_cast<int>(plate.Manager().GetFirstVertex()->GetTag()));
+  writer.WriteInt32(static_cast<int>(plate.Manager().GetFirstVertex()->GetNext()->GetTag()));
+  writer.WriteInt32(0);
+  writer.WriteInt32(2);
+  writer.WriteInt32(0);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(writer.GetData()), S_OK);
+
+  VyrHandle<VyrQelTopOperCreateGeometricFeature> feature;
+  feature.Attach(new VyrQelTopOperCreateGeometricFeature());
+  ASSERT_EQ(feature->InitFromStream(&withRules, &reader), S_OK);
+  EXPECT_EQ(feature->GetRecordVersion(), 0);
+  ASSERT_EQ(feature->Execute(), S_OK);
+  VyrQelGeometricFeature* made = feature->GetFeature();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetShape(), VyrQelShapeBead);
+  EXPECT_EQ(made->GetTag(), -1);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  made->GetPoints(points, pointTags, 0);
+  EXPECT_EQ(points.Size(), 0);
+  EXPECT_EQ(pointTags.Size(), 2);
+
+  // A record whose parameter count does not fit the three pairs is refused.
+  VyrMarshal bad(VyrMarshalMode::Write);
+  bad.WriteInt32(VyrQelShapeBead);
+  bad.WriteInt32(4);
+  VyrMarshal badReader(VyrMarshalMode::Read);
+  ASSERT_EQ(badReader.OpenMemoryBuffer(bad.GetData()), S_OK);
+  VyrHandle<VyrQelTopOperCreateGeometricFeature> refused;
+  refused.Attach(new VyrQelTopOperCreateGeometricFeature());
+  EXPECT_EQ(refused->InitFromStream(&withRules, &badReader), E_FAIL);
+}
+
+TEST_F(BuiltPlate, TheModifierPlacesAVertexOnTheDomainAndHasNoExternalVertexToBind)
+{
+  const double at[3] = {70.0, 25.0, 0.0};
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(plate.modifier->CreateVertexOnFace(Domain(), at, vertex, domain), S_OK);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_EQ(domain, Domain());
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  EXPECT_NEAR(std::hypot(xyz[0] - at[0], xyz[1] - at[1], xyz[2] - at[2]), 0.0, 1e-6);
+  EXPECT_EQ(plate.modifier->CreateVertexOnFace(nullptr, at, vertex, domain), E_INVALIDARG);
+  EXPECT_EQ(vertex, nullptr);
+
+  // The plate's own vertices are explicit: nothing to bind, nothing recorded.
+  const std::uint32_t records = Store().GetRecordCount();
+  EXPECT_EQ(plate.modifier->ExplicitVertices(), S_OK);
+  EXPECT_EQ(Store().GetRecordCount(), records);
+  ExpectTopologySound(plate.Manager());
+}

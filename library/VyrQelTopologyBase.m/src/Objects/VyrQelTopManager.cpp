@@ -486,14 +486,9 @@ VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurv
                                                             VyrQelTessCurve* curve, unsigned char creationFlag,
                                                             int sourceNumber)
 {
-  static_cast<void>(projection);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  static_cast<void>(creationFlag);
-  static_cast<void>(sourceNumber);
-  VYR_NOT_YET("kind VyrQelTopEdgeExternal");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeExternal(_FirstEdge, this, creationFlag ? kExternalCreatedByCapture : kActiveExternal,
+                                         start, end);
+  return Adopt(edge, edge->Init(projection, curve, sourceNumber), _FirstEdge, _LastEdge, _NumberOfEdges);
 }
 
 VyrQelTopEdgeWire* VyrQelTopManager::CreateEdgeWire(int status, VyrQelTopEdge* first, short orientation)
@@ -535,12 +530,8 @@ VyrQelTopRegion* VyrQelTopManager::CreateRegion(VyrQelTopVolume* volume, int sta
 VyrQelTopProjectCurve* VyrQelTopManager::CreateCurveProjection(VyrEdge* cadEdge, VyrQelPath* path, int mode,
                                                                double tolerance)
 {
-  static_cast<void>(cadEdge);
-  static_cast<void>(path);
-  static_cast<void>(mode);
-  static_cast<void>(tolerance);
-  VYR_NOT_YET("projections of CAD curves");
-  return nullptr;
+  _FirstCurveProjection = new VyrQelTopProjectCurve(_FirstCurveProjection, this, mode, cadEdge, path, tolerance);
+  return _FirstCurveProjection;
 }
 
 // -- Stream numbers ----------------------------------------------------------------------------------

@@ -460,25 +460,15 @@ VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQ
 VyrQelTopEdgeOnFace* VyrQelTopManager::CreateEdgeOnFace(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  static_cast<void>(face);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  VYR_NOT_YET("kind VyrQelTopEdgeOnFace");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeOnFace(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
 }
 
 VyrQelTopEdgeOnTess* VyrQelTopManager::CreateEdgeOnTess(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  static_cast<void>(face);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  VYR_NOT_YET("kind VyrQelTopEdgeOnTess");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeOnTess(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
 }
 
 VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurve* projection,

@@ -4,6 +4,7 @@
 #include "VyrBody.h"
 #include "VyrEdge.h"
 #include "VyrFillDictionary.h"
+#include "VyrQelTopBuildCurveBetweenVertices.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"

@@ -460,25 +460,15 @@ VyrQelTopEdgeMerge* VyrQelTopManager::CreateEdgeMerge(VyrQelTopEdge* first, VyrQ
 VyrQelTopEdgeOnFace* VyrQelTopManager::CreateEdgeOnFace(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  static_cast<void>(face);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  VYR_NOT_YET("kind VyrQelTopEdgeOnFace");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeOnFace(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
 }
 
 VyrQelTopEdgeOnTess* VyrQelTopManager::CreateEdgeOnTess(VyrQelTopFace* face, int status, VyrQelTopVertex* start,
                                                         VyrQelTopVertex* end, VyrQelTessCurve* curve)
 {
-  static_cast<void>(face);
-  static_cast<void>(status);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  VYR_NOT_YET("kind VyrQelTopEdgeOnTess");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeOnTess(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::External)), start, end);
+  return WithConnexComponent(Adopt(edge, edge->Init(face, curve), _FirstEdge, _LastEdge, _NumberOfEdges), face);
 }
 
 VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurve* projection,
@@ -486,14 +476,9 @@ VyrQelTopEdgeExternal* VyrQelTopManager::CreateEdgeExternal(VyrQelTopProjectCurv
                                                             VyrQelTessCurve* curve, unsigned char creationFlag,
                                                             int sourceNumber)
 {
-  static_cast<void>(projection);
-  static_cast<void>(start);
-  static_cast<void>(end);
-  static_cast<void>(curve);
-  static_cast<void>(creationFlag);
-  static_cast<void>(sourceNumber);
-  VYR_NOT_YET("kind VyrQelTopEdgeExternal");
-  return nullptr;
+  auto* edge = new VyrQelTopEdgeExternal(_FirstEdge, this, creationFlag ? kExternalCreatedByCapture : kActiveExternal,
+                                         start, end);
+  return Adopt(edge, edge->Init(projection, curve, sourceNumber), _FirstEdge, _LastEdge, _NumberOfEdges);
 }
 
 VyrQelTopEdgeWire* VyrQelTopManager::CreateEdgeWire(int status, VyrQelTopEdge* first, short orientation)
@@ -535,12 +520,8 @@ VyrQelTopRegion* VyrQelTopManager::CreateRegion(VyrQelTopVolume* volume, int sta
 VyrQelTopProjectCurve* VyrQelTopManager::CreateCurveProjection(VyrEdge* cadEdge, VyrQelPath* path, int mode,
                                                                double tolerance)
 {
-  static_cast<void>(cadEdge);
-  static_cast<void>(path);
-  static_cast<void>(mode);
-  static_cast<void>(tolerance);
-  VYR_NOT_YET("projections of CAD curves");
-  return nullptr;
+  _FirstCurveProjection = new VyrQelTopProjectCurve(_FirstCurveProjection, this, mode, cadEdge, path, tolerance);
+  return _FirstCurveProjection;
 }
 
 // -- Stream numbers ----------------------------------------------------------------------------------

@@ -79,9 +79,9 @@ TEST(AcuteAngles, ActivatesTheWayOutOfAFoldedCornerNarrowerThanTheLimit)
     VyrQelTopEdge* up = EdgeUpFromTheCorner(manager);
     ASSERT_NE(up, nullptr);
     VyrQelTopDomain* merged = nullptr;
+    if (wedge.modifier->ActivateEdge(up, 0) == E_NOTIMPL)
+      GTEST_SKIP() << "the modifier activates no edge yet";
     const HRESULT inactivated = wedge.modifier->InactivateEdge(up, merged, 0, 1, nullptr);
-    if (inactivated == E_NOTIMPL)
-      GTEST_SKIP() << "the modifier inactivates no edge yet";
     ASSERT_EQ(inactivated, S_OK);
     ExpectTopologySound(manager);
     ASSERT_FALSE(up->IsActive());

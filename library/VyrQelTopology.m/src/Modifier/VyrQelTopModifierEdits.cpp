@@ -1,9 +1,25 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopPrint.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrSysLogAbend.h"
+#include "VyrTrace.h"
 
-// Activation and inactivation, cut, merge and collapse, and the creation of edges and vertices are
-// not built yet: each logs that it is missing and answers a failure.
+#include <cmath>
+
+// The inactivation of edges and vertices through their operators. Activation, cut, merge and
+// collapse, and the creation of edges and vertices are not built yet: each logs that it is missing
+// and answers a failure.
 
 HRESULT VyrQelTopModifier::ActivateEdge(VyrQelTopEdge*, int) { return VYR_NOT_YET("topology edits"); }
 
@@ -24,22 +40,135 @@ HRESULT VyrQelTopModifier::ModifyDomainActivity(VyrQelTopDomain*, std::uint8_t)
   return VYR_NOT_YET("topology edits");
 }
 
-HRESULT VyrQelTopModifier::InactivateEdge(VyrQelTopEdge*, VyrQelTopDomain*&, int, std::uint8_t,
-                                          VyrQelListOfTopologicalObject*)
+namespace
 {
-  return VYR_NOT_YET("topology edits");
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
+
+// The cosine of the angle between curves under which a vertex between two edges may go.
+double CosineOfCurvesAngle(const VyrQelTopManager* manager)
+{
+  return std::cos(manager->GetMeshSpecs()->GetMaxVertexTangencyAngle());
 }
 
-HRESULT VyrQelTopModifier::InactivateVertex(VyrQelTopVertex*, VyrQelTopEdgeWire*&, int,
-                                            VyrQelListOfTopologicalObject*)
+void AppendOnce(VyrQelListOfTopologicalObject* list, VyrQelTopologicalObject* object)
 {
-  return VYR_NOT_YET("topology edits");
+  if (list && object && !(list->IsUnique() && list->Contains(object)))
+    list->Append(object);
+}
+}  // namespace
+
+HRESULT VyrQelTopModifier::InactivateEdge(VyrQelTopEdge* edge, VyrQelTopDomain*& domain, int extremities,
+                                          std::uint8_t check, VyrQelListOfTopologicalObject* domains)
+{
+  domain = nullptr;
+  if (domains)
+    domains->RemoveAll();
+  if (!edge)
+  {
+    VyrSysLogAbend("Invalid TopEdge");
+    return E_INVALIDARG;
+  }
+  if (!edge->GetTopManager() || !_OperInactivateEdge)
+    return E_UNEXPECTED;
+  if (!edge->IsActive())
+    return S_FALSE;
+  _OperInactivateEdge->SetOperands(edge, InactivationUndoFlag(), check == 1 ? 1 : 0);
+  HRESULT result = _OperInactivateEdge->Check();
+  if (FAILED(result))
+    return result;
+  result = _OperInactivateEdge->Execute();
+  if (FAILED(result))
+    return result;
+  domain = _OperInactivateEdge->GetDomain();
+  AppendOnce(domains, domain);
+  if (extremities && FAILED(InactivateEdgeExtremities(edge, domains, 0, 0, 0)))
+    Print()->TraPrint("InactivateEdgeExtremities %u KO\n", edge->GetTag());
+  return result;
 }
 
-HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge*, VyrQelListOfTopologicalObject*,
-                                                     std::uint8_t, int, std::uint8_t)
+HRESULT VyrQelTopModifier::InactivateVertex(VyrQelTopVertex* vertex, VyrQelTopEdgeWire*& wire,
+                                            int skipGeometricTest, VyrQelListOfTopologicalObject* created)
 {
-  return VYR_NOT_YET("topology edits");
+  wire = nullptr;
+  if (!vertex)
+  {
+    VyrSysLogAbend("invalid Vertex");
+    return E_INVALIDARG;
+  }
+  VyrQelTopManager* manager = vertex->GetTopManager();
+  if (!manager || !_OperInactivateVertex || !manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  if (!vertex->IsActive())
+    return S_OK;
+  _OperInactivateVertex->SetOperands(vertex, InactivationUndoFlag());
+  const HRESULT checked = _OperInactivateVertex->Check();
+  if (FAILED(checked))
+    return checked;
+  if (!skipGeometricTest && manager->GetStep() != VyrQelStepRemoveGuidesRunning)
+  {
+    const int geometric =
+        VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, CosineOfCurvesAngle(manager), 0.0);
+    if (geometric <= 0)
+    {
+      if (VyrQelTopPrint::Get())
+        Print()->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", vertex->GetTag(), geometric);
+      return E_FAIL;
+    }
+  }
+  const HRESULT result = _OperInactivateVertex->Execute();
+  wire = _OperInactivateVertex->GetResultEdge();
+  if (FAILED(result))
+    return result;
+  if (result == S_FALSE)
+    return wire ? S_FALSE : S_OK;
+  AppendOnce(created, wire);
+  return S_OK;
+}
+
+HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge* edge, VyrQelListOfTopologicalObject* created,
+                                                     std::uint8_t clearList, int skipGeometricTest,
+                                                     std::uint8_t relaxed)
+{
+  if (created && clearList == 1)
+    created->RemoveAll();
+  if (!edge)
+  {
+    VyrSysLogAbend("Invalid Edge");
+    return E_INVALIDARG;
+  }
+  VyrQelTopManager* manager = GetTopManager();
+  if (!_Algorithms || !manager)
+    return E_UNEXPECTED;
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  edge->GetCurrentVertices(ends[0], ends[1]);
+  if (!ends[0] || !ends[1])
+    return E_FAIL;
+  constexpr int kCreatedFromExternalEdge = 0x4000;
+  const int level = relaxed ? 2 : 1;
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelTopVertex* vertex = ends[i];
+    const VyrQelTopologicalObject* external = manager->GetVertexExternal(vertex);
+    if ((external && external->HasStatus(kCreatedFromExternalEdge) && vertex->GetDegree(0) == 0) ||
+        !VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 1, level))
+      continue;
+    if (!vertex->IsActive() || !_OperInactivateVertex || !manager->GetMeshSpecs())
+      continue;
+    _OperInactivateVertex->SetOperands(vertex, InactivationUndoFlag());
+    if (FAILED(_OperInactivateVertex->Check()))
+      continue;
+    if (!skipGeometricTest && manager->GetStep() != VyrQelStepRemoveGuidesRunning &&
+        VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, CosineOfCurvesAngle(manager), 0.0) <= 0)
+    {
+      if (i == 1)
+        return S_OK;
+      continue;
+    }
+    const HRESULT result = _OperInactivateVertex->Execute();
+    if (SUCCEEDED(result) && result != S_FALSE)
+      AppendOnce(created, _OperInactivateVertex->GetResultEdge());
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelTopModifier::InactivateHole(VyrQelTopFaceContour*) { return VYR_NOT_YET("topology edits"); }

@@ -1,11 +1,13 @@
 // The angles of an edge: between its faces and across its material.
 #include "VyrQelTopEdge.h"
 
+#include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -266,4 +268,75 @@ HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* 
   for (int i = 0; i < 3; ++i)
     result[i] = d[i] / distance;
   return S_OK;
+}
+
+int VyrQelTopEdge::Get3DAngle(double fromAbscissa, double toAbscissa, double& angle) const
+{
+  constexpr double kStraight = 180.0;
+  constexpr double kUndecided = 360.0;
+  constexpr int kWidenings = 5;
+  angle = 0.0;
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const double length = GetLengthOnTess();
+  if (!_CurveOnSupport || !specifications || length <= DBL_EPSILON || fromAbscissa < 0.0 ||
+      toAbscissa > length || _CurveOnSupport->GetNumberOfPoints() < 2)
+    return -1;
+  if (_CurveOnSupport->GetNumberOfPoints() == 2)
+  {
+    angle = kStraight;
+    return 2;
+  }
+  // Too few points between the abscissas: widen the range a little at a time.
+  double* xyz = nullptr;
+  int count = 0;
+  for (int attempt = 0; attempt < kWidenings; ++attempt)
+  {
+    delete[] xyz;
+    xyz = nullptr;
+    count = _CurveOnSupport->GetCoordinates(fromAbscissa, toAbscissa, xyz, specifications->GetScaleFactor(),
+                                            -1.0);
+    if (count >= 3)
+      break;
+    fromAbscissa = std::max(0.0, 0.9 * fromAbscissa);
+    toAbscissa = std::min(length, 1.1 * toAbscissa);
+  }
+  if (count < 2)
+  {
+    delete[] xyz;
+    VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "Invalid number of points", E_FAIL);
+    return -1;
+  }
+  if (count == 2)
+  {
+    delete[] xyz;
+    angle = kStraight;
+    return 1;
+  }
+  VyrQelTopEdgeUseIterator uses(const_cast<VyrQelTopEdge*>(this), 1, nullptr);
+  VyrQelTopEdgeUse* first = uses.Next();
+  double sum = 0.0;
+  int taken = 0;
+  for (int i = 0; first && i + 2 < count; ++i)
+  {
+    // The normal of the first active use's face at the inner point's place along the range.
+    const double at = fromAbscissa + (toAbscissa - fromAbscissa) * (i + 1) / (count - 1);
+    double normal[3];
+    if (FAILED(first->GetNormalOnTess(at, normal, nullptr)))
+      continue;
+    const double value =
+        VyrQelMath::GetAngle(xyz + 3 * (i + 1), xyz + 3 * i, xyz + 3 * (i + 2), normal, 1e-6);
+    if (value == kUndecided)
+      continue;
+    sum += value;
+    ++taken;
+  }
+  delete[] xyz;
+  if (taken == 0)
+  {
+    angle = kStraight;
+    return 2;
+  }
+  angle = sum / taken;
+  return 0;
 }

@@ -1,6 +1,7 @@
 // Operators of the optimisation passes that are not written yet. The optimisation runs through
 // them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
 #include "VyrQelStCombine.h"
+#include "VyrQelStCondensation.h"
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
@@ -143,4 +144,9 @@ HRESULT VyrQelStSplit::Execute(int& count, VyrQelStStack*)
 {
   count = 0;
   return VYR_NOT_YET("VyrQelStSplit::Execute");
+}
+
+HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects&, double, int)
+{
+  return VYR_NOT_YET("VyrQelStCondensation::CondenseNodes");
 }

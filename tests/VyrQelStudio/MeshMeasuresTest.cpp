@@ -429,3 +429,14 @@ TEST(IrregularTriangles, ATriangleOnAnEdgePartitionHasTheBoundaryBit)
   ASSERT_EQ(VyrQelStIsIrregularTypeCD(a, onBoundary, 1), S_OK);
   EXPECT_EQ(onBoundary, 1);
 }
+
+TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int remeshed = -1;
+  ASSERT_EQ(VyrQelStRemeshAroundTrias(face, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 0);
+  EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
+}

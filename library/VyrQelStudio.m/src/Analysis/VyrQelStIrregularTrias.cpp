@@ -6,6 +6,8 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStMesherType.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTools.h"
 
@@ -206,5 +208,27 @@ HRESULT VyrQelStIsOverconnectedTria(VyrQelStNode* node, int& count, unsigned cha
     count = triangles;
   else if (triangles >= 2)
     count = triangles - 1;
+  return S_OK;
+}
+
+HRESULT VyrQelStRemeshAroundTrias(VyrIQelStPartition* partition, int& remeshed)
+{
+  remeshed = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  if (studio->GetEditingMode())
+    return S_OK;
+  VyrQelStListOfObjects faces(20);
+  VYR_TRY(partition->GetComposition(VyrQelStTypeFace, faces));
+  VyrQelStListOfObjects patches(20);
+  VYR_TRY(VyrQelStFindTrias(studio, faces, patches, 1));
+  if (patches.GetNumberOf() == 0)
+    return S_OK;
+  // The quadrangle-only front mesher remeshes the patches.
+  VyrQelStMesherType type = VyrQelStMesherTypeQuadOnly;
+  VYR_TRY(VyrQelStMeshEditingServices::RemeshElements(studio, patches, studio->GetMeshSize(), &type, remeshed));
   return S_OK;
 }

@@ -8,3 +8,10 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElements(VyrIQelStudio*, VyrQelList
 {
   return VYR_NOT_YET("VyrQelStMeshEditingServices::OptimizeElements");
 }
+
+HRESULT VyrQelStMeshEditingServices::RemeshElements(VyrIQelStudio*, VyrQelStListOfObjects&, double,
+                                                    VyrQelStMesherType*, int& remeshed)
+{
+  remeshed = 0;
+  return VYR_NOT_YET("VyrQelStMeshEditingServices::RemeshElements");
+}

@@ -14,6 +14,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
+#include "VyrQelStTopologicalCleanUp.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
@@ -439,4 +440,35 @@ TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
   ASSERT_EQ(VyrQelStRemeshAroundTrias(face, remeshed), S_OK);
   EXPECT_EQ(remeshed, 0);
   EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
+}
+
+TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int counts[5] = {-1, -1, -1, -1, -1};
+  test.studio->SetSimplexOnly(1);
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(test.studio, counts[0], counts[1], counts[2], counts[3],
+                                                    counts[4], 0, 1),
+            S_FALSE);
+  for (int count : counts)
+    EXPECT_EQ(count, 0);
+  int computed = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(test.studio, computed, executed, 1), S_FALSE);
+  EXPECT_EQ(computed + executed, 0);
+  EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(static_cast<VyrIQelStudio*>(nullptr), computed, executed, 0),
+            E_INVALIDARG);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(5);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(edge, counts[0], counts[1], counts[2], counts[3], counts[4], 0,
+                                                    0),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(static_cast<VyrQelStNode*>(nullptr), 0), E_INVALIDARG);
+  VyrQelStTopologicalCleanUp* kept = new VyrQelStTopologicalCleanUp(test.studio);
+  EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
+  EXPECT_EQ(kept, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -471,4 +473,35 @@ TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
   VyrQelStTopologicalCleanUp* kept = new VyrQelStTopologicalCleanUp(test.studio);
   EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
   EXPECT_EQ(kept, nullptr);
+}
+
+TEST(IrregularTriangles, TheRemovalTriesTheMergeOfTwoTrianglesAndKeepsTheMeshSound)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  face->SetTopoOptimizable(1, 0);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(test.AddNode(face, i, j));
+  test.AddFace(face, {n[0], n[1], n[5], n[4]});
+  test.AddFace(face, {n[1], n[2], n[6]});
+  test.AddFace(face, {n[1], n[6], n[5]});
+  test.AddFace(face, {n[2], n[3], n[7], n[6]});
+  MakeElements(face);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  int attempted = 0;
+  int executed = 0;
+  ASSERT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, &bad, 0), S_OK);
+  EXPECT_GE(attempted, 1);
+  // Either both triangles went into one square or both stay.
+  int triangles = 0;
+  for (VyrQelStObject* each = face->GetFirst(VyrQelStTypeFace); each; each = each->GetNext())
+    triangles += each->GetNbOfFathers() == 3 ? 1 : 0;
+  EXPECT_EQ(triangles, executed > 0 ? 0 : 2);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+  EXPECT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, nullptr, 0), E_INVALIDARG);
 }

@@ -126,11 +126,54 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted,
   return S_FALSE;
 }
 
-HRESULT VyrQelStRemoveIrregularTrias(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
+// The combine, swap and split-edge operators are not written yet: they change nothing.
+VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
+
+VyrQelStCombine::~VyrQelStCombine() = default;
+
+void VyrQelStCombine::SetTripleMode(int) {}
+
+HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& next, VyrQelStCombine*, int& attempted,
+                                             int& executed, const VyrQelStQualityFilter*, int, VyrQelStStack*,
+                                             unsigned char)
+{
+  next = nullptr;
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
+  return S_FALSE;
+}
+
+VyrQelStSwap::VyrQelStSwap(VyrIQelStudio*, VyrQelStOperatorMode) {}
+
+VyrQelStSwap::~VyrQelStSwap() = default;
+
+HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrQelStObject*, VyrQelStObject*& next, VyrQelStSwap*, int& tried,
+                                                int& swapped, const VyrQelStQualityFilter*, int, VyrQelStStack*,
+                                                unsigned char)
+{
+  next = nullptr;
+  tried = swapped = 0;
+  VYR_NOT_YET("VyrQelStSwap::SwapForRemoveIrrTriangles");
+  return S_FALSE;
+}
+
+VyrQelStSplitEdge::VyrQelStSplitEdge(VyrIQelStudio*, VyrQelStOperatorMode) {}
+
+VyrQelStSplitEdge::~VyrQelStSplitEdge() = default;
+
+HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, VyrQelStNode*, VyrQelStSplitEdge*, VyrQelStMerge*,
+                                              VyrQelStCondensation*, int& attempted, int& count,
+                                              const VyrQelStQualityFilter*, int, int, int)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
+  return S_FALSE;
+}
+
+HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& executed, VyrQelStEdge*)
 {
   attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStRemoveIrregularTrias");
-  return S_FALSE;
+  return VYR_NOT_YET("SplitEdgeAroundOverconnectedNode");
 }
 
 // The split operator is not written yet: a split asked of it changes nothing.

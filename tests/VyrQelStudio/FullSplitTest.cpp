@@ -5,6 +5,7 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
@@ -148,4 +149,22 @@ TEST(FullSplit, ListsOfDifferentLengthsEmptyThePartition)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
   EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStPartition*>(nullptr), nullptr, nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(VyrQelStFullSplit(static_cast<VyrIQelStudio*>(nullptr), 0), E_INVALIDARG);
+}
+
+TEST(MeshFixes, AQuadOnlyMeshNeedsNoFixAndAPathNeedsTwoEdges)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  VyrQelStListOfPartitions remeshed(1);
+  int count = -1;
+  EXPECT_EQ(VyrQelStFixQuadOnlyMesh(test.studio, remeshed, count, 1), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(VyrQelStFixQuadOnlyMesh(nullptr, remeshed, count, 1), E_INVALIDARG);
+
+  auto* edge = static_cast<VyrQelStEdge*>(face->GetFirst(VyrQelStTypeEdge));
+  EXPECT_EQ(VyrQelStCondenseNodes(edge, edge, 0.1, 0, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStCondenseNodes(nullptr, edge, 0.1, 0, 1), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStFixBadElements(nullptr, 0), E_INVALIDARG);
 }

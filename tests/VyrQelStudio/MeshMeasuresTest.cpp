@@ -11,14 +11,17 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
+#include "VyrQelStTopologicalCleanUp.h"
 #include "VyrTestStudio.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -353,4 +356,152 @@ TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNod
   EXPECT_TRUE(c->IsFrozen());
   EXPECT_FALSE(d->IsFrozen());
   EXPECT_EQ(frozen.GetNumberOf(), 4);  // the triangle and its three nodes
+}
+
+TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
+{
+  // Two triangles splitting the middle square of a 3 x 1 strip: inside the surface, they share an
+  // edge; two of their nodes each see both.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(test.AddNode(face, i, j));
+  VyrQelStFace* square = test.AddFace(face, {n[0], n[1], n[5], n[4]});
+  VyrQelStFace* first = test.AddFace(face, {n[1], n[2], n[6]});
+  VyrQelStFace* second = test.AddFace(face, {n[1], n[6], n[5]});
+  test.AddFace(face, {n[2], n[3], n[7], n[6]});
+  MakeElements(face);
+
+  int count = -1;
+  int type = -1;
+  VyrQelStListOfObjects objects(4);
+  ASSERT_EQ(VyrQelStTriasRegularity(square, count, type, objects), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(objects.GetNumberOf(), 0);
+  for (VyrQelStFace* triangle : {first, second})
+  {
+    ASSERT_EQ(VyrQelStTriasRegularity(triangle, count, type, objects), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(type, 4);
+  }
+  VyrQelStListOfObjects irregular(2);
+  ASSERT_EQ(VyrQelStTriasRegularity(face, irregular), S_OK);
+  EXPECT_EQ(irregular.GetNumberOf(), 2);
+  int nbIrregular = 0;
+  ASSERT_EQ(VyrQelStTriasRegularity(test.studio, nbIrregular), S_OK);
+  EXPECT_EQ(nbIrregular, 2);
+  EXPECT_EQ(VyrQelStTriasRegularity(static_cast<VyrQelStFace*>(nullptr), count, type, objects), E_INVALIDARG);
+
+  // The node of the diagonal sees both triangles; the count adds up across calls.
+  int seen = 0;
+  ASSERT_EQ(VyrQelStIsOverconnectedTria(n[1], seen, 1), S_OK);
+  EXPECT_EQ(seen, 2);
+  ASSERT_EQ(VyrQelStIsOverconnectedTria(n[1], seen, 0), S_OK);
+  EXPECT_EQ(seen, 1);
+  int total = 0;
+  VyrQelStIsOnIrregularTriangle(n[1], total, 0, 1);
+  VyrQelStIsOnIrregularTriangle(n[1], total, 0, 1);
+  EXPECT_EQ(total, 2);
+  int boundary = -1;
+  ASSERT_EQ(VyrQelStIsIrregularTypeCD(n[1], boundary, 1), S_OK);
+  EXPECT_EQ(boundary, 0);  // no edge partition in this studio
+}
+
+TEST(IrregularTriangles, ATriangleOnAnEdgePartitionHasTheBoundaryBit)
+{
+  VyrTestStudio test;
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(1);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(edge, 0, 0);
+  VyrQelStNode* b = test.AddNode(edge, 1, 0);
+  test.EdgeBetween(edge, a, b);
+  VyrQelStFace* triangle = FaceOnExistingEdges(test, face, {a, b, test.AddNode(face, 0.5, 1)});
+  MakeElements(face);
+  int count = 0;
+  int type = 0;
+  VyrQelStListOfObjects objects(4);
+  ASSERT_EQ(VyrQelStTriasRegularity(triangle, count, type, objects), S_OK);
+  EXPECT_EQ(type & 1, 1);
+  EXPECT_EQ(count, 2);  // its two nodes on the edge
+  int onBoundary = 0;
+  ASSERT_EQ(VyrQelStIsIrregularTypeCD(a, onBoundary, 1), S_OK);
+  EXPECT_EQ(onBoundary, 1);
+}
+
+TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int remeshed = -1;
+  ASSERT_EQ(VyrQelStRemeshAroundTrias(face, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 0);
+  EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
+}
+
+TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int counts[5] = {-1, -1, -1, -1, -1};
+  test.studio->SetSimplexOnly(1);
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(test.studio, counts[0], counts[1], counts[2], counts[3],
+                                                    counts[4], 0, 1),
+            S_FALSE);
+  for (int count : counts)
+    EXPECT_EQ(count, 0);
+  int computed = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(test.studio, computed, executed, 1), S_FALSE);
+  EXPECT_EQ(computed + executed, 0);
+  EXPECT_EQ(VyrQelStOptimizeStructuredIrregularities(static_cast<VyrIQelStudio*>(nullptr), computed, executed, 0),
+            E_INVALIDARG);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(5);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(edge, counts[0], counts[1], counts[2], counts[3], counts[4], 0,
+                                                    0),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStAnalyseStructuredIrregularities(static_cast<VyrQelStNode*>(nullptr), 0), E_INVALIDARG);
+  VyrQelStTopologicalCleanUp* kept = new VyrQelStTopologicalCleanUp(test.studio);
+  EXPECT_EQ(VyrQelStDeleteStructuredIrregularities(kept), S_OK);
+  EXPECT_EQ(kept, nullptr);
+}
+
+TEST(IrregularTriangles, TheRemovalTriesTheMergeOfTwoTrianglesAndKeepsTheMeshSound)
+{
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  test.studio->SetCriteriaSet(set);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  face->SetTopoOptimizable(1, 0);
+  std::vector<VyrQelStNode*> n;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+      n.push_back(test.AddNode(face, i, j));
+  test.AddFace(face, {n[0], n[1], n[5], n[4]});
+  test.AddFace(face, {n[1], n[2], n[6]});
+  test.AddFace(face, {n[1], n[6], n[5]});
+  test.AddFace(face, {n[2], n[3], n[7], n[6]});
+  MakeElements(face);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  int attempted = 0;
+  int executed = 0;
+  ASSERT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, &bad, 0), S_OK);
+  EXPECT_GE(attempted, 1);
+  // Either both triangles went into one square or both stay.
+  int triangles = 0;
+  for (VyrQelStObject* each = face->GetFirst(VyrQelStTypeFace); each; each = each->GetNext())
+    triangles += each->GetNbOfFathers() == 3 ? 1 : 0;
+  EXPECT_EQ(triangles, executed > 0 ? 0 : 2);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+  EXPECT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, nullptr, 0), E_INVALIDARG);
 }

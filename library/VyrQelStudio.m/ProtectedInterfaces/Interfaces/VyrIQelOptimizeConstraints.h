@@ -4,6 +4,7 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrHandle.h"
+#include "VyrRawCollint.h"
 
 extern const IID IID_VyrIQelOptimizeConstraints;
 
@@ -12,7 +13,9 @@ class VyrIQelOptimizeConstraints : public VyrBaseUnknown
   VYR_DECLARE_INTERFACE(VyrIQelOptimizeConstraints)
 
 public:
-  virtual HRESULT OptimizeConstraints() = 0;
+  // Inactivates the vertices and edges whose tags are listed (step 0 after a mesh) so that the
+  // domains around them merge; `count` receives the number of entities inactivated.
+  virtual HRESULT OptimizeConstraints(int step, VyrRawCollint& tags, int& count) = 0;
   virtual HRESULT RemoveGuides() = 0;
   virtual HRESULT UpdateTopology() = 0;
 };

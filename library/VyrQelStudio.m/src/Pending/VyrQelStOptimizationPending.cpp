@@ -1,6 +1,7 @@
 // Operators of the optimisation passes that are not written yet. The optimisation runs through
 // them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
 #include "VyrQelStCombine.h"
+#include "VyrQelStCondensation.h"
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
@@ -125,11 +126,54 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted,
   return S_FALSE;
 }
 
-HRESULT VyrQelStRemoveIrregularTrias(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
+// The combine, swap and split-edge operators are not written yet: they change nothing.
+VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
+
+VyrQelStCombine::~VyrQelStCombine() = default;
+
+void VyrQelStCombine::SetTripleMode(int) {}
+
+HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& next, VyrQelStCombine*, int& attempted,
+                                             int& executed, const VyrQelStQualityFilter*, int, VyrQelStStack*,
+                                             unsigned char)
+{
+  next = nullptr;
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
+  return S_FALSE;
+}
+
+VyrQelStSwap::VyrQelStSwap(VyrIQelStudio*, VyrQelStOperatorMode) {}
+
+VyrQelStSwap::~VyrQelStSwap() = default;
+
+HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrQelStObject*, VyrQelStObject*& next, VyrQelStSwap*, int& tried,
+                                                int& swapped, const VyrQelStQualityFilter*, int, VyrQelStStack*,
+                                                unsigned char)
+{
+  next = nullptr;
+  tried = swapped = 0;
+  VYR_NOT_YET("VyrQelStSwap::SwapForRemoveIrrTriangles");
+  return S_FALSE;
+}
+
+VyrQelStSplitEdge::VyrQelStSplitEdge(VyrIQelStudio*, VyrQelStOperatorMode) {}
+
+VyrQelStSplitEdge::~VyrQelStSplitEdge() = default;
+
+HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, VyrQelStNode*, VyrQelStSplitEdge*, VyrQelStMerge*,
+                                              VyrQelStCondensation*, int& attempted, int& count,
+                                              const VyrQelStQualityFilter*, int, int, int)
+{
+  attempted = count = 0;
+  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
+  return S_FALSE;
+}
+
+HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& executed, VyrQelStEdge*)
 {
   attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStRemoveIrregularTrias");
-  return S_FALSE;
+  return VYR_NOT_YET("SplitEdgeAroundOverconnectedNode");
 }
 
 // The split operator is not written yet: a split asked of it changes nothing.
@@ -143,4 +187,54 @@ HRESULT VyrQelStSplit::Execute(int& count, VyrQelStStack*)
 {
   count = 0;
   return VYR_NOT_YET("VyrQelStSplit::Execute");
+}
+
+HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects&, double, int)
+{
+  return VYR_NOT_YET("VyrQelStCondensation::CondenseNodes");
+}
+
+// The topological clean-up is not written yet: it finds no irregular domain and changes nothing.
+VyrQelStTopologicalCleanUp::VyrQelStTopologicalCleanUp(VyrIQelStudio* studio) : _Studio(studio) {}
+
+VyrQelStTopologicalCleanUp::~VyrQelStTopologicalCleanUp() = default;
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizePartition(VyrIQelStPartition*, int& attempted, int& executed,
+                                                      const VyrQelStQualityFilter*, int, int, VyrQelStStack*)
+{
+  attempted = executed = 0;
+  VYR_NOT_YET("VyrQelStTopologicalCleanUp::OptimizePartition");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalyseNode(VyrQelStNode*, int& nbDomains, int& regular, int& irregular,
+                                                int& cannotClean, int, int)
+{
+  nbDomains = regular = irregular = cannotClean = 0;
+  return VYR_NOT_YET("VyrQelStTopologicalCleanUp::AnalyseNode");
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalyseFace(VyrQelStFace*, VyrQelStTopologicalCleanUp*&, int, int)
+{
+  return VYR_NOT_YET("VyrQelStTopologicalCleanUp::AnalyseFace");
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalysePartition(VyrIQelStPartition*, int& nbDomains, int& regular,
+                                                     int& irregular, int& cannotClean, int& optimisable, int, int)
+{
+  nbDomains = regular = irregular = cannotClean = optimisable = 0;
+  VYR_NOT_YET("VyrQelStTopologicalCleanUp::AnalysePartition");
+  return S_FALSE;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizeNode(VyrQelStNode*, const VyrQelStQualityFilter*, int, int)
+{
+  return VYR_NOT_YET("VyrQelStTopologicalCleanUp::OptimizeNode");
+}
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizeFace(VyrQelStFace*, VyrQelStTopologicalCleanUp*&, int& attempted,
+                                                 int& executed, const VyrQelStQualityFilter*, int, int)
+{
+  attempted = executed = 0;
+  return VYR_NOT_YET("VyrQelStTopologicalCleanUp::OptimizeFace");
 }

@@ -1,0 +1,28 @@
+// Services of studios built on existing meshes: the elements a quality filter selects as host
+// entities, and the shortest path of edges between two objects of a studio. Only the members
+// that the studio's tools call are declared yet.
+#pragma once
+
+#include "VyrResult.h"
+
+class VyrIQelCriteriaSet;
+class VyrIQelStudio;
+class VyrQelListOfFEEntities;
+class VyrQelStEdge;
+class VyrQelStListOfObjects;
+class VyrQelStObject;
+struct VyrQelStQualityFilter;
+
+class VyrQelStudioOfMeshServices
+{
+public:
+  // Keeps in (or, for a list that maps to no studio object, fills) the entity list the elements
+  // that the filter selects with the criteria set.
+  static HRESULT AddElements(VyrIQelStudio* studio, VyrQelListOfFEEntities& elements, VyrIQelCriteriaSet* criteriaSet,
+                             const VyrQelStQualityFilter* filter);
+  // The edges of the cheapest path from the start edge to the target (node, edge or face),
+  // avoiding `avoided` when given; the list stays empty when there is no path. E_INVALIDARG for a
+  // null or equal start and target. The cost is a length in millimetres.
+  static HRESULT ComputeShortestEdgePath(VyrQelStEdge* start, VyrQelStObject* target, VyrQelStObject* avoided,
+                                         VyrQelStListOfObjects& edges, double& cost);
+};

@@ -1,0 +1,111 @@
+// A four-sided patch gridded from its contour: the inner points are where transfinite interpolation
+// puts them, the cells are quadrangles, and a doubled contour node makes a triangle.
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStStructuredDomain.h"
+#include "VyrTestStudio.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The contour of the rectangle [0, nx] x [0, ny] through its integer points, counter-clockwise from
+// the origin; `doubled` repeats one contour entry.
+VyrQelStListOfObjects Contour(VyrTestStudio& test, VyrQelExtIStPartition* face, int nx, int ny)
+{
+  std::vector<std::array<double, 2>> points;
+  for (int i = 0; i < nx; ++i)
+    points.push_back({double(i), 0.0});
+  for (int j = 0; j < ny; ++j)
+    points.push_back({double(nx), double(j)});
+  for (int i = nx; i > 0; --i)
+    points.push_back({double(i), double(ny)});
+  for (int j = ny; j > 0; --j)
+    points.push_back({0.0, double(j)});
+  VyrQelStListOfObjects contour(10);
+  for (std::size_t k = 0; k < points.size(); ++k)
+  {
+    VyrQelStNode* node = test.AddNode(face, points[k][0], points[k][1]);
+    contour.Add(node);
+  }
+  return contour;
+}
+
+int CountFaces(VyrIQelStPartition* partition, int corners)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == corners ? 1 : 0;
+  return count;
+}
+}  // namespace
+
+TEST(StructuredDomain, ARectangleBecomesAGridOfUnitSquares)
+{
+  struct Case
+  {
+    int nx;
+    int ny;
+  };
+  for (const Case& c : {Case{2, 2}, Case{3, 2}, Case{1, 3}})
+  {
+    SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny));
+    VyrTestStudio test;
+    test.studio->SetMeshSize(1.0);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStListOfObjects contour = Contour(test, face, c.nx, c.ny);
+    const int corners[5] = {0, c.nx, c.nx + c.ny, 2 * c.nx + c.ny, 2 * (c.nx + c.ny)};
+    VyrQelStStructuredDomain domain;
+    ASSERT_EQ(domain.SetBoundary(contour, corners, face->GetWorkPoint()), S_OK);
+    ASSERT_EQ(domain.Mesh(face, 0), S_OK);
+    EXPECT_EQ(CountFaces(face, 4), c.nx * c.ny);
+    EXPECT_EQ(CountFaces(face, 3), 0);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), (c.nx + 1) * (c.ny + 1));
+    // Inner nodes stand on the integer points.
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+      EXPECT_NEAR(xyz[0], std::round(xyz[0]), 1e-9);
+      EXPECT_NEAR(xyz[1], std::round(xyz[1]), 1e-9);
+    }
+    for (const std::string& fault : VyrValidateStudio(*test.studio))
+      ADD_FAILURE() << fault;
+  }
+}
+
+TEST(StructuredDomain, ADoubledContourNodeMakesATriangleBesideIt)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // The contour of the 2 x 2 square without its node (1, 0): the corner (2, 0) stands twice.
+  VyrQelStListOfObjects square = Contour(test, face, 2, 2);
+  VyrQelStListOfObjects contour(8);
+  for (int k = 0; k < square.GetNumberOf(); ++k)
+    contour.Add(square[k == 1 ? 2 : k]);
+  VyrQelStObject::Remove(square[1]);
+  const int corners[5] = {0, 2, 4, 6, 8};
+  VyrQelStStructuredDomain domain;
+  ASSERT_EQ(domain.SetBoundary(contour, corners, face->GetWorkPoint()), S_OK);
+  ASSERT_EQ(domain.Mesh(face, 1), S_OK);
+  EXPECT_EQ(CountFaces(face, 3), 1);
+  EXPECT_EQ(CountFaces(face, 4), 3);
+}
+
+TEST(StructuredDomain, OppositeSidesMustMatch)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStListOfObjects contour = Contour(test, face, 2, 2);
+  const int corners[5] = {0, 3, 4, 6, 8};
+  VyrQelStStructuredDomain domain;
+  EXPECT_EQ(domain.SetBoundary(contour, corners, face->GetWorkPoint()), E_INVALIDARG);
+  VyrQelStListOfObjects empty(1);
+  const int square[5] = {0, 2, 4, 6, 8};
+  EXPECT_EQ(domain.SetBoundary(empty, square, face->GetWorkPoint()), E_INVALIDARG);
+  EXPECT_EQ(domain.Mesh(nullptr, 0), E_INVALIDARG);
+}

@@ -1,0 +1,95 @@
+// The sub-geometry engine on strips recorded in a small studio: rectangles are rated against the
+// mesh size, and good ones that share a side partition are grouped.
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSubGeometry.h"
+#include "VyrQelStSubGeometryEngine.h"
+#include "VyrQelStSubGeometrySet.h"
+#include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
+#include "VyrTestStudio.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+VyrQelExtIStPartition1D* AddEdgePartition(VyrTestStudio& test, unsigned int tag)
+{
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(tag);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  return edge;
+}
+
+// A rectangle strip of the given corners between the sides, recorded on the face partition.
+void AddStrip(VyrIQelStPartition* face, const std::array<std::array<double, 3>, 4>& corners,
+              const std::array<VyrIQelStPartition*, 4>& sides)
+{
+  VyrQelList<VyrQelPointOnSupport> points;
+  for (const auto& corner : corners)
+  {
+    auto* point = new VyrQel0DPointOnSupport();
+    point->SetCoordinates(corner.data());
+    points.Append(point);
+  }
+  VyrRawCollint indices{0, 1, 2, 3};
+  VyrQelStListOfPartitions partitions(4);
+  for (VyrIQelStPartition* side : sides)
+    partitions.Add(side);
+  auto* strip = new VyrQelStSubGeometry();
+  ASSERT_EQ(strip->SetGeometries(4, indices, points, partitions), S_OK);
+  ASSERT_EQ(strip->ConnectToPartition(face), S_OK);
+}
+}  // namespace
+
+TEST(SubGeometryEngine, AStudioWithoutStripsHasNoSet)
+{
+  VyrTestStudio test;
+  test.AddFacePartition(1);
+  const int before = VyrQelTraceServices::GetCensusCount("VyrQelStSubGeometryEngine");
+  {
+    VyrQelStSubGeometryEngine engine(test.studio);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelStSubGeometryEngine"), before + 1);
+    ASSERT_EQ(engine.Compute(2), S_OK);
+    EXPECT_EQ(engine.GetSubGeometrySet(0), nullptr);
+    EXPECT_EQ(engine.Dump(), S_OK);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelStSubGeometryEngine"), before);
+  VyrQelStSubGeometryEngine alone(nullptr);
+  EXPECT_EQ(alone.Compute(2), E_UNEXPECTED);
+}
+
+TEST(SubGeometryEngine, GoodRectanglesAreGroupedAndANarrowOneIsLeftOut)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSize(1.0);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrIQelStPartition*> e;
+  for (unsigned int tag = 10; tag < 17; ++tag)
+    e.push_back(AddEdgePartition(test, tag));
+
+  VyrQelStSubGeometryEngine engine(test.studio);
+  // 1 wide and 0.5 high: every criterion holds.
+  AddStrip(face, {{{0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}, {0, 0.5, 0}}}, {e[0], e[1], e[2], e[3]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  VyrQelStSubGeometrySet* set = engine.GetSubGeometrySet(0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->_Members.Size(), 1);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+
+  // 0.5 wide and 3 high: too narrow, too high and too long for a mesh size of 1.
+  AddStrip(face, {{{5, 0, 0}, {5.5, 0, 0}, {5.5, 3, 0}, {5, 3, 0}}}, {e[4], e[5], e[6], e[5]});
+  ASSERT_EQ(engine.Compute(2), S_OK);
+  ASSERT_NE(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.GetSubGeometrySet(0)->_Members.Size(), 1);
+  EXPECT_EQ(engine.GetSubGeometrySet(1), nullptr);
+
+  // Only points are rated in mode 0: no rectangle, no set.
+  ASSERT_EQ(engine.Compute(0), S_OK);
+  EXPECT_EQ(engine.GetSubGeometrySet(0), nullptr);
+  EXPECT_EQ(engine.Dump(), S_OK);
+}

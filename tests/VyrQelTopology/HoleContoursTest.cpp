@@ -13,12 +13,15 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -203,4 +206,77 @@ TEST(HoleContours, CrackDetectionAppliesOnlyWhereSheetsCanHaveSlits)
     EXPECT_EQ(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()), test.applicable);
   }
   EXPECT_FALSE(VyrQelTopInternalCracks::IsApplicable(nullptr));
+}
+
+TEST(InternalCracks, AMicroHoleCountsAsACrackUnlessHolesAreSuppressed)
+{
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 0.05));
+  ASSERT_TRUE(Loaded(topology));
+  VyrQelTopGlobalSpecifications* specifications = topology.manager->GetMeshSpecs();
+  const double size = specifications->GetMaxSize();
+  ASSERT_GT(size * size * 0.01, 3.14159265358979323846 * 0.0025);  // the hole is below a hundredth of T²
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+  // Round: never a crack as a hole contour, whatever its size.
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(hole));
+  // Too few edges to measure a gap across.
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeMinimalGap(hole), std::numeric_limits<double>::max());
+
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < hole->GetNumberOfComponents(); ++i)
+    edges.Append(hole->GetEdgeAt(i));
+  VyrQelTopWire* wire = VyrQelTopWire::CreateWire(edges);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  specifications->SetSuppressHoles(1);
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  delete wire;
+}
+
+TEST(InternalCracks, ALensOfTwoEqualLipsDropsOneLipFirstAndIsClosedAfter)
+{
+  VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(Loaded(topology));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  // The hole's circle is two half circles between the same two vertices.
+  VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+  ASSERT_EQ(hole->GetNumberOfComponents(), 2);
+  VyrQelTopEdge* first = hole->GetEdgeAt(0);
+  VyrQelTopEdge* second = hole->GetEdgeAt(1);
+  VyrQelTopVertex* tip = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  first->GetCurrentVertices(tip, other);
+
+  VyrQelTopPositionOnEdge cut;
+  VyrQelTopVertex* far1 = nullptr;
+  VyrQelTopVertex* far2 = nullptr;
+  const double tolerance = 0.1;
+  // At the first step the longer lip of the lens is to be inactivated: 6 for the first, 7 for the second.
+  const short drop =
+      VyrQelTopInternalCracks::ComputeSewStep(faces[0], tip, tip, first, second, tolerance, cut, far2, far1, 0);
+  ASSERT_TRUE(drop == 6 || drop == 7);
+  VyrQelTopEdge* dropped = drop == 6 ? first : second;
+  VyrQelTopEdge* kept = drop == 6 ? second : first;
+  EXPECT_GE(dropped->GetLengthOnTess(), kept->GetLengthOnTess());
+  EXPECT_EQ(far1, other);
+  EXPECT_EQ(far2, other);
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeSewStep(faces[0], tip, tip, first, second, tolerance, cut, far2, far1, 1),
+            3);
+  // A vertex at neither end of the lips.
+  VyrQelTopVertex* away = nullptr;
+  for (VyrQelTopVertex* vertex = topology.manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex != tip && vertex != other)
+      away = vertex;
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeSewStep(faces[0], away, away, first, second, tolerance, cut, far2, far1, 0),
+            -1);
+  EXPECT_EQ(far1, nullptr);
+  EXPECT_EQ(cut.GetEdge(), nullptr);
 }

@@ -280,3 +280,34 @@ TEST(InternalCracks, ALensOfTwoEqualLipsDropsOneLipFirstAndIsClosedAfter)
   EXPECT_EQ(far1, nullptr);
   EXPECT_EQ(cut.GetEdge(), nullptr);
 }
+
+TEST(InternalCracks, ASlitBetweenTwoFacesIsACrackToSewAndNoTrueHole)
+{
+  // A slit 20 long and at most 0.05 wide between the two faces of a 100 × 40 sheet.
+  VyrTestTopologyOf topology(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05));
+  ASSERT_TRUE(Loaded(topology));
+  ASSERT_EQ(topology.manager->GetNumberOfFace(), 2);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  ExpectTopologySound(*topology.manager);
+
+  // Only the sheet's outer boundary counts as a true hole; the slit gets a hole face flagged to sew.
+  EXPECT_EQ(topology.manager->GetNumberOfHoles(), 1);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_TRUE(faces[0]->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport));
+  EXPECT_FALSE(faces[0]->IsActive());  // the sewing of every crack is not asked for
+  VyrQelTopFaceContour* slit = faces[0]->GetFirstContour();
+  EXPECT_NEAR(slit->GetLengthOnTess(), 40.0, 0.01);
+  EXPECT_NEAR(slit->ComputeFilledArea(), 0.5, 0.01);
+  EXPECT_TRUE(VyrQelTopInternalCracks::TouchesSeveralFaces(slit));
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsContourInternalCrack(slit));
+  // The sheet's outer boundary is no slit.
+  const VyrQelListOfTopologicalObject* outer = topology.manager->GetExternalContours();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->Size(), 1);
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(static_cast<VyrQelTopFaceContour*>(outer->GetAt(0))));
+}
+

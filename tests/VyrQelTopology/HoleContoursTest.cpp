@@ -3,6 +3,8 @@
 // holes.
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrMarshal.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -311,3 +314,32 @@ TEST(InternalCracks, ASlitBetweenTwoFacesIsACrackToSewAndNoTrueHole)
   EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(static_cast<VyrQelTopFaceContour*>(outer->GetAt(0))));
 }
 
+
+TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
+{
+  // A stream older than record versions replays operator 023 at version 0: one scan of the free
+  // edges, and each sheet's longest loop dropped instead of kept as an external contour.
+  VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(Loaded(topology));
+  VyrQelTopOperatorManager* store = topology.manager->GetOperatorManager();
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  store->SetReplayTable(replay.Get());
+  const std::uint32_t nothing = 0;
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(&nothing, static_cast<std::int64_t>(sizeof nothing)), S_OK);
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes;
+  holes.Attach(new VyrQelTopOperCreateHoleContours());
+  ASSERT_EQ(holes->InitFromStream(&topology.topology, &archive), S_OK);
+  EXPECT_EQ(holes->GetRecordVersion(), 0);
+  EXPECT_EQ(holes->Execute(), S_OK);
+  store->SetReplayTable(nullptr);
+  ExpectTopologySound(*topology.manager);
+
+  EXPECT_EQ(topology.manager->GetNumberOfHoles(), 2);
+  EXPECT_EQ(holes->GetNumberOfHoles(), 1);
+  EXPECT_EQ(topology.manager->GetExternalContours(), nullptr);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_NEAR(faces[0]->GetFirstContour()->GetLengthOnTess(), 20.0 * 3.14159265358979323846, 0.5);
+}

@@ -3,6 +3,8 @@
 // holes.
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrMarshal.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
@@ -13,12 +15,16 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -203,4 +209,137 @@ TEST(HoleContours, CrackDetectionAppliesOnlyWhereSheetsCanHaveSlits)
     EXPECT_EQ(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()), test.applicable);
   }
   EXPECT_FALSE(VyrQelTopInternalCracks::IsApplicable(nullptr));
+}
+
+TEST(InternalCracks, AMicroHoleCountsAsACrackUnlessHolesAreSuppressed)
+{
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 0.05));
+  ASSERT_TRUE(Loaded(topology));
+  VyrQelTopGlobalSpecifications* specifications = topology.manager->GetMeshSpecs();
+  const double size = specifications->GetMaxSize();
+  ASSERT_GT(size * size * 0.01, 3.14159265358979323846 * 0.0025);  // the hole is below a hundredth of T²
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+  // Round: never a crack as a hole contour, whatever its size.
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(hole));
+  // Too few edges to measure a gap across.
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeMinimalGap(hole), std::numeric_limits<double>::max());
+
+  VyrQelListOfTopologicalObject edges;
+  for (int i = 0; i < hole->GetNumberOfComponents(); ++i)
+    edges.Append(hole->GetEdgeAt(i));
+  VyrQelTopWire* wire = VyrQelTopWire::CreateWire(edges);
+  ASSERT_NE(wire, nullptr);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  specifications->SetSuppressHoles(1);
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsInternalCrack(wire));
+  delete wire;
+}
+
+TEST(InternalCracks, ALensOfTwoEqualLipsDropsOneLipFirstAndIsClosedAfter)
+{
+  VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(Loaded(topology));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  // The hole's circle is two half circles between the same two vertices.
+  VyrQelTopFaceContour* hole = faces[0]->GetFirstContour();
+  ASSERT_EQ(hole->GetNumberOfComponents(), 2);
+  VyrQelTopEdge* first = hole->GetEdgeAt(0);
+  VyrQelTopEdge* second = hole->GetEdgeAt(1);
+  VyrQelTopVertex* tip = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  first->GetCurrentVertices(tip, other);
+
+  VyrQelTopPositionOnEdge cut;
+  VyrQelTopVertex* far1 = nullptr;
+  VyrQelTopVertex* far2 = nullptr;
+  const double tolerance = 0.1;
+  // At the first step the longer lip of the lens is to be inactivated: 6 for the first, 7 for the second.
+  const short drop =
+      VyrQelTopInternalCracks::ComputeSewStep(faces[0], tip, tip, first, second, tolerance, cut, far2, far1, 0);
+  ASSERT_TRUE(drop == 6 || drop == 7);
+  VyrQelTopEdge* dropped = drop == 6 ? first : second;
+  VyrQelTopEdge* kept = drop == 6 ? second : first;
+  EXPECT_GE(dropped->GetLengthOnTess(), kept->GetLengthOnTess());
+  EXPECT_EQ(far1, other);
+  EXPECT_EQ(far2, other);
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeSewStep(faces[0], tip, tip, first, second, tolerance, cut, far2, far1, 1),
+            3);
+  // A vertex at neither end of the lips.
+  VyrQelTopVertex* away = nullptr;
+  for (VyrQelTopVertex* vertex = topology.manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex != tip && vertex != other)
+      away = vertex;
+  EXPECT_EQ(VyrQelTopInternalCracks::ComputeSewStep(faces[0], away, away, first, second, tolerance, cut, far2, far1, 0),
+            -1);
+  EXPECT_EQ(far1, nullptr);
+  EXPECT_EQ(cut.GetEdge(), nullptr);
+}
+
+TEST(InternalCracks, ASlitBetweenTwoFacesIsACrackToSewAndNoTrueHole)
+{
+  // A slit 20 long and at most 0.05 wide between the two faces of a 100 × 40 sheet.
+  VyrTestTopologyOf topology(VyrBodyBuilder::SlitSheet(100.0, 40.0, 20.0, 0.05));
+  ASSERT_TRUE(Loaded(topology));
+  ASSERT_EQ(topology.manager->GetNumberOfFace(), 2);
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsApplicable(topology.manager.get()));
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  ExpectTopologySound(*topology.manager);
+
+  // Only the sheet's outer boundary counts as a true hole; the slit gets a hole face flagged to sew.
+  EXPECT_EQ(topology.manager->GetNumberOfHoles(), 1);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_TRUE(faces[0]->HasStatus(VyrQelTopFaceStatus::ToSewOnTessSupport));
+  EXPECT_FALSE(faces[0]->IsActive());  // the sewing of every crack is not asked for
+  VyrQelTopFaceContour* slit = faces[0]->GetFirstContour();
+  EXPECT_NEAR(slit->GetLengthOnTess(), 40.0, 0.01);
+  EXPECT_NEAR(slit->ComputeFilledArea(), 0.5, 0.01);
+  EXPECT_TRUE(VyrQelTopInternalCracks::TouchesSeveralFaces(slit));
+  EXPECT_TRUE(VyrQelTopInternalCracks::IsContourInternalCrack(slit));
+  // The sheet's outer boundary is no slit.
+  const VyrQelListOfTopologicalObject* outer = topology.manager->GetExternalContours();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->Size(), 1);
+  EXPECT_FALSE(VyrQelTopInternalCracks::IsContourInternalCrack(static_cast<VyrQelTopFaceContour*>(outer->GetAt(0))));
+}
+
+
+TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
+{
+  // A stream older than record versions replays operator 023 at version 0: one scan of the free
+  // edges, and each sheet's longest loop dropped instead of kept as an external contour.
+  VyrTestTopologyOf topology(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(Loaded(topology));
+  VyrQelTopOperatorManager* store = topology.manager->GetOperatorManager();
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  store->SetReplayTable(replay.Get());
+  const std::uint32_t nothing = 0;
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(&nothing, static_cast<std::int64_t>(sizeof nothing)), S_OK);
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes;
+  holes.Attach(new VyrQelTopOperCreateHoleContours());
+  ASSERT_EQ(holes->InitFromStream(&topology.topology, &archive), S_OK);
+  EXPECT_EQ(holes->GetRecordVersion(), 0);
+  EXPECT_EQ(holes->Execute(), S_OK);
+  store->SetReplayTable(nullptr);
+  ExpectTopologySound(*topology.manager);
+
+  EXPECT_EQ(topology.manager->GetNumberOfHoles(), 2);
+  EXPECT_EQ(holes->GetNumberOfHoles(), 1);
+  EXPECT_EQ(topology.manager->GetExternalContours(), nullptr);
+  std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_NEAR(faces[0]->GetFirstContour()->GetLengthOnTess(), 20.0 * 3.14159265358979323846, 0.5);
 }

@@ -297,7 +297,9 @@ HRESULT VyrQelTopOperUpdateGeomSupport::UnStream()
 
 HRESULT VyrQelTopOperUpdateGeomSupport::InternalCheck() { return S_OK; }
 
-HRESULT VyrQelTopOperUpdateGeomSupport::Run()
+HRESULT VyrQelTopOperUpdateGeomSupport::Run() { return TesselateHoles(); }
+
+HRESULT VyrQelTopOperUpdateGeomSupport::TesselateHoles()
 {
   VyrQelTopManager* manager = GetTopologyManager();
   if (!manager)

@@ -41,6 +41,10 @@ public:
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);
+  // A rectangle [0, width] × [0, height] made of two faces that meet along x = width / 2, except
+  // along a slit of `slitLength` centred on that line: there the right face bulges away by `gap` at
+  // the middle of the slit, leaving a thin hole of area slitLength × gap / 2 between the two faces.
+  static VyrBody_var SlitSheet(double width, double height, double slitLength, double gap);
 
   // Solids.
   // The box [0, dx] × [0, dy] × [0, dz].

@@ -290,6 +290,23 @@ VyrBody_var VyrBodyBuilder::TJunction(double length, double height, double width
   });
 }
 
+VyrBody_var VyrBodyBuilder::SlitSheet(double width, double height, double slitLength, double gap)
+{
+  if (!(width > 0.0 && height > 0.0 && slitLength > 0.0 && slitLength < height && gap > 0.0 && gap < 0.5 * width))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double x = 0.5 * width;
+    const double y0 = 0.5 * (height - slitLength);
+    const double y1 = y0 + slitLength;
+    const TopoDS_Face left = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(x, 0, 0), gp_Pnt(x, y0, 0), gp_Pnt(x, y1, 0),
+                                      gp_Pnt(x, height, 0), gp_Pnt(0, height, 0)});
+    const TopoDS_Face right =
+        Polygon({gp_Pnt(x, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(x, height, 0),
+                 gp_Pnt(x, y1, 0), gp_Pnt(x + gap, 0.5 * height, 0), gp_Pnt(x, y0, 0)});
+    return Together({left, right});
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Box(double dx, double dy, double dz)
 {
   if (!(dx > 0.0 && dy > 0.0 && dz > 0.0))

@@ -17,4 +17,7 @@ public:
   HRESULT UnStream() override;
   HRESULT InternalCheck() override;
   HRESULT Run() override;
+
+private:
+  HRESULT TesselateHoles();
 };

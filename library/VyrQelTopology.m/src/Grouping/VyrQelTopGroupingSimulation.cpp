@@ -856,10 +856,10 @@ HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& 
     ++toGo;
     VyrQelTopDomain* domain = nullptr;
     VyrQelListOfTopologicalObject created;
-    if (FAILED(modifier->InactivateEdge(edge, domain, 1, 1, &created)))
+    if (const HRESULT inactivated = modifier->InactivateEdge(edge, domain, 1, 1, &created); FAILED(inactivated))
     {
       print.TraPrint("Failed to inactivate edge                     : %u\n", edge->GetTag());
-      return E_FAIL;
+      return inactivated;
     }
     if (_EdgesToBrowse.Locate(edge) == 0)
       _EdgesToBrowse.Append(edge);

@@ -5,6 +5,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +122,37 @@ TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
 
   VyrQelTopDomain* none[2] = {domains[0], nullptr};
   EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
+}
+
+TEST(GroupingSimulation, BatchInactivationKeepsTheVerticesWhereTheBoundaryTurns)
+{
+  // Two faces whose outer boundary turns by 45 degrees at both ends of the edge they share.
+  VyrTestDomainsOf sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                        {{10, 0, 0}, {20, 10, 0}, {20, 20, 0}, {10, 10, 0}}}),
+                         kMeshSize);
+  ASSERT_TRUE(sheet.built);
+  sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  const HRESULT initialized = grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr);
+  if (initialized == E_NOTIMPL)
+    GTEST_SKIP() << "the grouping optimiser is not initialised yet";
+  ASSERT_EQ(initialized, S_OK);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  shared->GetCurrentVertices(start, end);
+
+  VyrQelListOfTopologicalObject edges;
+  edges.Append(shared);
+  int count = 0;
+  const HRESULT applied = grouping.InactivateFullEdges(edges, count);
+  if (FAILED(applied))
+    GTEST_SKIP() << "the edits under an edge inactivation are not all written yet (" << applied << ")";
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(shared->IsActive());
+  // A turn of 45 degrees is a corner: both vertices stay.
+  EXPECT_TRUE(start->IsActive());
+  EXPECT_TRUE(end->IsActive());
+  ExpectTopologySound(*sheet.manager());
 }

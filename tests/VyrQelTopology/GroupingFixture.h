@@ -23,14 +23,27 @@ public:
 struct VyrTestDomainsOf
 {
   // meshSize also serves as the largest size (1.5 of it) and the smallest (a tenth).
-  VyrTestDomainsOf(VyrBody_var body, double meshSize) : base(body, 0.01, meshSize)
+  VyrTestDomainsOf(VyrBody_var sheetBody, double meshSize) : body(sheetBody)
   {
-    if (FAILED(base.initialized))
+    if (!body)
       return;
-    topology.SetManager(base.manager.get());
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.01, 0.1, 0, meshSize, 3.14159265358979323846 / 4.0)))
+      return;
+    support->UpdateEdges();
+    // The manager's own topology hands out the algorithm layer, as the operators ask it for it.
+    topology.SetManager(managerObject.get());
+    if (FAILED(managerObject->Initialize(&topology, nullptr, support.get())))
+      return;
     VyrHandle<VyrQelTopOperatorLoad> load;
     load.Attach(new VyrQelTopOperatorLoad());
-    load->SetTopology(&base.topology);
+    load->SetTopology(&topology);
     if (FAILED(load->Execute()))
       return;
     algorithms.Initialize(&topology);
@@ -40,8 +53,17 @@ struct VyrTestDomainsOf
     manager()->GetMeshSpecs()->SetMeshSizes(meshSize, 0.1 * meshSize, 1.5 * meshSize);
     built = SUCCEEDED(algorithms.GetModifier()->CreateDomainsFromFaces());
   }
+  ~VyrTestDomainsOf()
+  {
+    algorithms.Remove();
+    topology.algorithms = nullptr;
+    if (managerObject)
+      managerObject->Remove();
+  }
+  VyrTestDomainsOf(const VyrTestDomainsOf&) = delete;
+  VyrTestDomainsOf& operator=(const VyrTestDomainsOf&) = delete;
 
-  VyrQelTopManager* manager() const { return base.manager.get(); }
+  VyrQelTopManager* manager() const { return managerObject.get(); }
   std::vector<VyrQelTopDomain*> ActiveDomains() const
   {
     std::vector<VyrQelTopDomain*> domains;
@@ -60,7 +82,9 @@ struct VyrTestDomainsOf
     return edges;
   }
 
-  VyrTestTopologyOf base;
+  VyrBody_var body;
+  std::unique_ptr<VyrQelTessSupport> support = std::make_unique<VyrQelTessSupport>();
+  std::unique_ptr<VyrQelTopManager> managerObject = std::make_unique<VyrQelTopManager>();
   VyrTestTopologyWithAlgorithms topology;
   VyrQelTopManagerAlgorithms algorithms;
   bool built = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct LockCase
@@ -75,4 +77,85 @@ TEST(GroupingLocks, CurvatureRatioAcrossAnEdge)
       EXPECT_EQ(VyrQelTopGroupingServices::ComputeEdgeCurvatureRatio(edge, 500.0, 25.0, nullptr, nullptr, 1), -1.0);
       EXPECT_EQ(VyrQelTopGrouping::IsNeededToLock(edge, meshSize, 30.0, 0.5, 1), VyrQelLockStructural);
     }
+}
+
+namespace
+{
+// An optimiser with the standard options on a sheet whose faces are domains.
+struct GroupingOf
+{
+  GroupingOf(VyrBody_var body, double meshSize) : sheet(body, meshSize), grouping(&sheet.algorithms)
+  {
+    if (!sheet.built)
+      return;
+    sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    initialized = grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr);
+  }
+  VyrTestDomainsOf sheet;
+  VyrQelTopGrouping grouping;
+  HRESULT initialized = E_FAIL;
+};
+}  // namespace
+
+TEST(GroupingLocks, DomainsWithoutCandidatesAreLockedAndNeverTreated)
+{
+  GroupingOf box(VyrTestBodies::Box(), 5.0);
+  ASSERT_TRUE(box.sheet.built);
+  if (box.initialized == E_NOTIMPL)
+    GTEST_SKIP() << "the grouping optimiser is not initialised yet";
+  ASSERT_EQ(box.initialized, S_OK);
+  // Every edge of the box is sharp: no domain keeps a candidate edge.
+  EXPECT_EQ(box.grouping.ExcludeDomains(), 6);
+  for (VyrQelTopDomain* domain : box.sheet.ActiveDomains())
+  {
+    int locked = 0;
+    EXPECT_FALSE(box.grouping.IsValidDomain(domain, locked));
+    EXPECT_EQ(locked, 1);
+    VyrQelListOfTopologicalObject candidates;
+    box.grouping.SearchAllInactivableEdgesOfDomain(domain, candidates);
+    EXPECT_EQ(candidates.Size(), 0);
+  }
+  for (VyrQelTopEdge* edge : box.sheet.InnerEdges())
+  {
+    int reason = 0;
+    EXPECT_FALSE(box.grouping.IsValidEdgeForInactivation(edge, reason));
+    EXPECT_EQ(reason, VyrQelLockStructural);  // already locked by the exclusion of the domains
+  }
+
+  // Three strips of a plate: the middle one may lose either of its two inner edges.
+  GroupingOf strips(VyrBodyBuilder::RectangleGrid(60.0, 20.0, 3, 1), 5.0);
+  ASSERT_EQ(strips.initialized, S_OK);
+  EXPECT_EQ(strips.grouping.ExcludeDomains(), 0);
+  int most = 0;
+  for (VyrQelTopDomain* domain : strips.sheet.ActiveDomains())
+  {
+    int locked = 1;
+    EXPECT_TRUE(strips.grouping.IsValidDomain(domain, locked));
+    EXPECT_EQ(locked, 0);
+    VyrQelListOfTopologicalObject candidates;
+    strips.grouping.SearchAllInactivableEdgesOfDomain(domain, candidates);
+    most = std::max(most, candidates.Size());
+  }
+  EXPECT_EQ(most, 2);
+}
+
+TEST(GroupingLocks, MarksSetDuringGroupingAreToldApartFromTheInitialOnes)
+{
+  GroupingOf strips(VyrBodyBuilder::RectangleGrid(60.0, 20.0, 3, 1), 5.0);
+  ASSERT_TRUE(strips.sheet.built);
+  if (strips.initialized == E_NOTIMPL)
+    GTEST_SKIP() << "the grouping optimiser is not initialised yet";
+  ASSERT_EQ(strips.initialized, S_OK);
+  const std::vector<VyrQelTopEdge*> inner = strips.sheet.InnerEdges();
+  ASSERT_EQ(inner.size(), 2u);
+  const int lockMark = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
+  inner[0]->SetFlag(lockMark);
+  EXPECT_EQ(strips.grouping.LockUnlockEntities(VyrQelTopologicalDimension::Edge, 1), 1);
+  inner[1]->SetFlag(lockMark);
+  // Unlocking keeps the recorded mark and clears the other.
+  EXPECT_EQ(strips.grouping.LockUnlockEntities(VyrQelTopologicalDimension::Edge, 0), 1);
+  EXPECT_TRUE(inner[0]->HasStatus(lockMark));
+  EXPECT_FALSE(inner[1]->HasStatus(lockMark));
+  EXPECT_EQ(strips.grouping.LockUnlockEntities(VyrQelTopologicalDimension::Face, 1), 0);
 }

@@ -173,6 +173,23 @@ TEST(GroupingQuality, SimulatedUnionOfTwoSquaresIsTheRectangle)
   ASSERT_EQ(simulated->ComputeQuality(false, true, corners, quality), S_OK);
   EXPECT_NEAR(quality, 4.0 * pi * 200.0 / (60.0 * 60.0), 1e-6);
   EXPECT_EQ(corners, 4);
+  // The domains on the sides of an edge, into arrays of one entry: the inner edge has two.
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  for (VyrQelTopDomain* domain : domains)
+  {
+    domain->SetDbleQuality(4.0 * pi * 100.0 / (40.0 * 40.0));
+    domain->SetIntQuality(4);
+  }
+  VyrQelListOfTopologicalObject sides;
+  double qualities[1];
+  double weights[1];
+  int cornerCounts[1];
+  int contourCounts[1];
+  EXPECT_EQ(grouping.ComputeSharingDomainsFromEdge(shared, sides, 0, qualities, weights, cornerCounts, contourCounts, 1),
+            E_FAIL);
+  EXPECT_EQ(sides.Size(), 1);
+  EXPECT_EQ(contourCounts[0], 1);
+
   // Nothing of the topology changed.
   EXPECT_TRUE(shared->IsActive());
   ExpectTopologySound(*sheet.manager());

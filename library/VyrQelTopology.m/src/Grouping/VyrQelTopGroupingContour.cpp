@@ -130,8 +130,12 @@ HRESULT VyrQelTopGroupingContour::BuildCurves(unsigned key)
   _CurveStarts = new std::int32_t[static_cast<std::size_t>(n) + 1];
   int count = 0;
   _CurveStarts[0] = 0;
+  const auto curveOf = [this](int i) {
+    const VyrQelTopEdgeUse* use = UseAt(_EdgeUses, i);
+    return use ? use->GetWorkAsInt() : -1;
+  };
   for (int i = 1; i < n; ++i)
-    if (UseAt(_EdgeUses, i)->GetWorkAsInt() != UseAt(_EdgeUses, i - 1)->GetWorkAsInt())
+    if (curveOf(i) != curveOf(i - 1))
       _CurveStarts[++count] = i;
   _CurveStarts[++count] = n;
   _NumberOfCurves = n > 0 ? count : 0;
@@ -201,6 +205,8 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
       while (holder < n - 1 && cumulated[static_cast<std::size_t>(holder) + 1] < s)
         ++holder;
       VyrQelTopEdgeUse* use = UseAt(_EdgeUses, holder);
+      if (!use)
+        return E_FAIL;
       double abscissa = s - cumulated[static_cast<std::size_t>(holder)];
       if (!use->IsPositive())
         abscissa = LengthOf(use) - abscissa;

@@ -414,7 +414,10 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
 {
   if (!edge || maxEntries < 1)
     return E_FAIL;
-  contourCounts[0] = contourCounts[1] = -1;
+  // Room for maxEntries entries: a single entry leaves no second count to reset.
+  contourCounts[0] = -1;
+  if (maxEntries > 1)
+    contourCounts[1] = -1;
   std::unique_ptr<VyrQelTopBoundedIterator> bounded(
       edge->CreateTopBoundedIterator(VyrQelTopologicalDimension::Domain, nullptr));
   if (!bounded)

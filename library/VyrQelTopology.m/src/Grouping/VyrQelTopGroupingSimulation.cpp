@@ -89,8 +89,6 @@ void CollectInactivableVertices(VyrQelTopManager* manager, const VyrQelListOfTop
   }
 }
 
-const char* YesOrNo(bool value) { return value ? "TRUE" : "FALSE"; }
-
 VyrQelTopVertex* EndOf(const VyrQelTopEdgeUse* use)
 {
   VyrQelTopVertex* start = nullptr;
@@ -536,7 +534,8 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
     print.TraPrint("Number of domains configuration after inactivation : %d\n",
                    nbSharing == 2 ? after.count - 1 : after.count);
     print.TraPrint("Mean quality simulation after  inactivation        : %f\n", meanAfter);
-    print.TraPrint("Better quality configuration                       : %s\n", YesOrNo(better != 0));
+    print.TraPrint(better ? "Better quality configuration                       : TRUE\n"
+                          : "Better quality configuration                       : FALSE\n");
   }
   return S_OK;
 }
@@ -856,10 +855,10 @@ HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& 
     ++toGo;
     VyrQelTopDomain* domain = nullptr;
     VyrQelListOfTopologicalObject created;
-    if (FAILED(modifier->InactivateEdge(edge, domain, 1, 1, &created)))
+    if (const HRESULT inactivated = modifier->InactivateEdge(edge, domain, 1, 1, &created); FAILED(inactivated))
     {
       print.TraPrint("Failed to inactivate edge                     : %u\n", edge->GetTag());
-      return E_FAIL;
+      return inactivated;
     }
     if (_EdgesToBrowse.Locate(edge) == 0)
       _EdgesToBrowse.Append(edge);

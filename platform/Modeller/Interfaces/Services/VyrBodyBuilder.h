@@ -18,6 +18,8 @@ public:
   static VyrBody_var RectangleGrid(double width, double height, int columns, int rows);
   // A plane face bounded by the closed polygon through the corners (at least three, in order).
   static VyrBody_var PolygonSheet(const std::vector<std::array<double, 3>>& corners);
+  // One plane face for each polygon, sewn along the sides they share.
+  static VyrBody_var PolygonSheets(const std::vector<std::vector<std::array<double, 3>>>& faces);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
   // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the

@@ -382,3 +382,26 @@ VyrBody_var VyrBodyBuilder::PolygonSheet(const std::vector<std::array<double, 3>
     return BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
   });
 }
+
+VyrBody_var VyrBodyBuilder::PolygonSheets(const std::vector<std::vector<std::array<double, 3>>>& faces)
+{
+  if (faces.empty())
+    return nullptr;
+  for (const std::vector<std::array<double, 3>>& corners : faces)
+    if (corners.size() < 3)
+      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (const std::vector<std::array<double, 3>>& corners : faces)
+    {
+      BRepBuilderAPI_MakePolygon polygon;
+      for (const std::array<double, 3>& corner : corners)
+        polygon.Add(gp_Pnt(corner[0], corner[1], corner[2]));
+      polygon.Close();
+      builder.Add(compound, BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face());
+    }
+    return compound;
+  });
+}

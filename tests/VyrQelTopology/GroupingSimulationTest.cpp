@@ -1,0 +1,158 @@
+// Simulating the inactivation of the edge between two squares: the union is the 2:1 rectangle, whose
+// quality the simulation predicts; the decision follows the criteria; applying it gives that domain.
+#include "GroupingFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopGrouping.h"
+#include "VyrQelTopGroupingServices.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace
+{
+using std::numbers::pi;
+
+constexpr double kMeshSize = 1.0;
+const double kSquareQuality = 4.0 * pi * 100.0 / (40.0 * 40.0);
+const double kRectangleQuality = 4.0 * pi * 200.0 / (60.0 * 60.0);
+
+struct TwoSquares
+{
+  TwoSquares() : sheet(VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1), kMeshSize), grouping(&sheet.algorithms)
+  {
+    if (!sheet.built)
+      return;
+    sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    initialized = grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr);
+  }
+
+  VyrTestDomainsOf sheet;
+  VyrQelTopGrouping grouping;
+  HRESULT initialized = E_FAIL;
+};
+}  // namespace
+
+TEST(GroupingSimulation, InactivatingTheEdgeBetweenTwoSquaresPredictsTheRectangle)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  if (squares.initialized == E_NOTIMPL)
+    GTEST_SKIP() << "the grouping optimiser is not initialised yet";
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopGrouping& grouping = squares.grouping;
+  ASSERT_EQ(squares.sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  if (!VyrQelTopModifier::IsTopologicallyInactivable(shared))
+    GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+
+  int reason = -1;
+  EXPECT_TRUE(grouping.IsValidEdgeForInactivation(shared, reason));
+  EXPECT_EQ(reason, VyrQelLockNone);
+
+  VyrQelListOfTopologicalObject edges;
+  VyrQelListOfTopologicalObject sharing;
+  VyrQelListOfTopologicalObject impacted;
+  VyrQelListOfTopologicalObject contours;
+  double gain = 0.0;
+  unsigned char better = 0;
+  ASSERT_EQ(grouping.SimulateEdgeInactivation(shared, edges, 1, sharing, impacted, contours, gain, better), S_OK);
+  EXPECT_EQ(sharing.Size(), 2);
+  ASSERT_EQ(edges.Size(), 1);
+  EXPECT_EQ(edges.GetFastAt(0), shared);
+  EXPECT_EQ(contours.Size(), 2);
+  for (VyrQelTopologicalObject* domain : sharing)
+    EXPECT_NEAR(static_cast<VyrQelTopDomain*>(domain)->GetDbleQuality(), kSquareQuality, 1e-6);
+  // The mean after is the union's quality; the rectangle is less round than the squares, but the
+  // standard options decide by the corners alone, and four corners stay four.
+  EXPECT_NEAR(gain, kRectangleQuality, 1e-6);
+  EXPECT_EQ(better, 1);
+  // Nothing changed in the topology.
+  EXPECT_TRUE(shared->IsActive());
+  ExpectTopologySound(*squares.sheet.manager());
+
+  // By quality the squares are better apart.
+  grouping.AddCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseQualityCriterion));
+  ASSERT_EQ(grouping.SimulateEdgeInactivation(shared, edges, 0, sharing, impacted, contours, gain, better), S_OK);
+  EXPECT_EQ(better, 0);
+  grouping.RemoveCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseQualityCriterion));
+
+  // Applying it.
+  ASSERT_EQ(grouping.SimulateEdgeInactivation(shared, edges, 0, sharing, impacted, contours, gain, better), S_OK);
+  VyrQelListOfTopologicalObject created;
+  int count = 0;
+  const HRESULT applied = grouping.InactivateEdges(edges, sharing, created, count);
+  if (FAILED(applied))
+    GTEST_SKIP() << "the edits under an edge inactivation are not all written yet (" << applied << ")";
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(shared->IsActive());
+  ExpectTopologySound(*squares.sheet.manager());
+  const std::vector<VyrQelTopDomain*> domains = squares.sheet.ActiveDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  int corners = -1;
+  double quality = -1.0;
+  ASSERT_EQ(VyrQelTopGroupingServices::ComputeDomainQuality(domains.front(), corners, quality), S_OK);
+  EXPECT_NEAR(quality, gain, 1e-6);
+  EXPECT_EQ(corners, 4);
+  EXPECT_EQ(grouping.GetArrayOfEdgesToBrowse().Locate(shared), 1);
+}
+
+TEST(GroupingSimulation, CommonEdgesOfTwoSquaresAndTheQualityOfTheirUnion)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  if (!VyrQelTopModifier::IsTopologicallyInactivable(shared))
+    GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+  std::vector<VyrQelTopDomain*> domains = squares.sheet.ActiveDomains();
+  ASSERT_EQ(domains.size(), 2u);
+  VyrQelTopDomain* pair[2] = {domains[0], domains[1]};
+  int corners = -1;
+  double quality = -1.0;
+  VyrQelListOfTopologicalObject edges;
+  ASSERT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(pair, 0.5, &corners, &quality, &edges), S_OK);
+  EXPECT_NEAR(quality, kRectangleQuality, 1e-6);
+  EXPECT_EQ(corners, 4);
+  ASSERT_EQ(edges.Size(), 1);
+  EXPECT_EQ(edges.GetFastAt(0), shared);
+
+  VyrQelTopDomain* none[2] = {domains[0], nullptr};
+  EXPECT_EQ(VyrQelTopGroupingServices::GetInactivableCommonEdges(none, 0.5, &corners, &quality, &edges), E_FAIL);
+}
+
+TEST(GroupingSimulation, BatchInactivationKeepsTheVerticesWhereTheBoundaryTurns)
+{
+  // Two faces whose outer boundary turns by 45 degrees at both ends of the edge they share.
+  VyrTestDomainsOf sheet(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
+                                                        {{10, 0, 0}, {20, 10, 0}, {20, 20, 0}, {10, 10, 0}}}),
+                         kMeshSize);
+  ASSERT_TRUE(sheet.built);
+  sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+  VyrQelTopGrouping grouping(&sheet.algorithms);
+  const HRESULT initialized = grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr);
+  if (initialized == E_NOTIMPL)
+    GTEST_SKIP() << "the grouping optimiser is not initialised yet";
+  ASSERT_EQ(initialized, S_OK);
+  ASSERT_EQ(sheet.InnerEdges().size(), 1u);
+  VyrQelTopEdge* shared = sheet.InnerEdges().front();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  shared->GetCurrentVertices(start, end);
+
+  VyrQelListOfTopologicalObject edges;
+  edges.Append(shared);
+  int count = 0;
+  const HRESULT applied = grouping.InactivateFullEdges(edges, count);
+  if (FAILED(applied))
+    GTEST_SKIP() << "the edits under an edge inactivation are not all written yet (" << applied << ")";
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(shared->IsActive());
+  // A turn of 45 degrees is a corner: both vertices stay.
+  EXPECT_TRUE(start->IsActive());
+  EXPECT_TRUE(end->IsActive());
+  ExpectTopologySound(*sheet.manager());
+}

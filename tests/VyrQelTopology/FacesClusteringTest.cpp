@@ -69,15 +69,6 @@ int CountCutEdges(VyrQelTopManager* manager)
   return cut;
 }
 
-// Whether every edge of two faces knows the angle between them.
-bool AnglesBetweenFacesAreMeasured(VyrQelTopManager* manager)
-{
-  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
-    if (edge->GetDegree(1) == 2 && edge->GetAngleBetweenFaces() < 0.0)
-      return false;
-  return true;
-}
-
 HRESULT Cluster(VyrLoadedTopology& loaded, VyrQelListOfTopologicalObject& edges, unsigned char borderMode,
                 double angle = kThirtyDegrees)
 {
@@ -107,13 +98,28 @@ TEST(FacesClustering, GivesTheClustersAndCutEdgesOfSmallBodies)
     VyrLoadedTopology loaded(c.build());
     ASSERT_EQ(loaded.loaded, S_OK);
     ASSERT_EQ(loaded.Manager()->GetNumberOfFace(), c.faces);
-    if (!AnglesBetweenFacesAreMeasured(loaded.Manager()))
-      GTEST_SKIP() << "the angles between the faces of an edge are not measured yet";
     VyrQelListOfTopologicalObject edges = AllEdges(loaded.Manager());
     EXPECT_EQ(Cluster(loaded, edges, 1), S_OK);
     EXPECT_EQ(CountClusters(loaded.Manager()), c.clusters);
     EXPECT_EQ(CountCutEdges(loaded.Manager()), c.cutEdges);
     ExpectTopologySound(*loaded.Manager());
+  }
+}
+
+TEST(FacesClustering, MeasuresTheAngleBetweenTheFacesOfEachEdge)
+{
+  // A box's faces meet square; the halves of a tube run on into each other.
+  const std::pair<VyrBody_var (*)(), double> cases[] = {{VyrTestBodies::Box, kPi / 2.0}, {VyrTestBodies::Tube, 0.0}};
+  for (const auto& [build, angle] : cases)
+  {
+    VyrLoadedTopology loaded(build());
+    ASSERT_EQ(loaded.loaded, S_OK);
+    for (VyrQelTopEdge* edge = loaded.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->GetDegree(1) == 2)
+      {
+        SCOPED_TRACE(edge->GetTag());
+        EXPECT_NEAR(edge->GetAngleBetweenFaces(), angle, 1e-3);
+      }
   }
 }
 

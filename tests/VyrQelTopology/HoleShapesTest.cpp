@@ -485,9 +485,10 @@ TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)
   EXPECT_FALSE(properties->IsRectangular());
 }
 
-TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+namespace
 {
-  HoleTopology topology(RectangularHole());
+void CheckRecordAndBoundary(HoleTopology& topology)
+{
   ASSERT_EQ(topology.identified, S_OK);
   VyrQelTopOperatorManager* store = topology.loaded.Manager()->GetOperatorManager();
   ASSERT_NE(store, nullptr);
@@ -512,4 +513,16 @@ TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
   EXPECT_NEAR(properties->GetTotalLineLength(), 320.0, 1e-6);
   EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(boundary), properties);
+}
+}  // namespace
+
+TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+{
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties");
+  auto topology = std::make_unique<HoleTopology>(RectangularHole());
+  CheckRecordAndBoundary(*topology);
+  // The hole and the outer boundary each hold one analysis, which goes with its contour.
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties"), census + 2);
+  topology.reset();
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties"), census);
 }

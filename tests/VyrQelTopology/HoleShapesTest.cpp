@@ -526,3 +526,34 @@ TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
   topology.reset();
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties"), census);
 }
+
+TEST(HoleShapes, SubGeometriesKeepTheCornersThatTheMeshSizesLeave)
+{
+  // A wide slot: one corner in the middle of each round end of radius 5, 7 from the ends of its edge.
+  struct Case
+  {
+    const char* name;
+    double minimum;
+    double size;
+    int points;
+  };
+  const Case cases[] = {
+      {"both round ends keep their middle", 1.0, 4.0, 2},
+      {"a radius above 2.5 mesh sizes is too large to matter", 1.0, 1.5, 0},
+      {"a corner closer than 1.2 minimum sizes to a vertex goes", 6.0, 5.0, 0},
+  };
+  HoleTopology topology(Slot());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    int points = -1;
+    EXPECT_EQ(properties->CreateContourSubGeometries(test.minimum, test.size, points), S_OK);
+    EXPECT_EQ(points, test.points);
+  }
+  VyrQelMapOfObject corners;
+  EXPECT_EQ(properties->ComputeCornersHeuristic(corners, -1.0, 4.0, 0), E_FAIL);
+}

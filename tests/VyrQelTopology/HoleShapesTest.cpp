@@ -485,9 +485,10 @@ TEST(HoleShapes, AConcaveHoleIsIdentifiedWithoutShape)
   EXPECT_FALSE(properties->IsRectangular());
 }
 
-TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+namespace
 {
-  HoleTopology topology(RectangularHole());
+void CheckRecordAndBoundary(HoleTopology& topology)
+{
   ASSERT_EQ(topology.identified, S_OK);
   VyrQelTopOperatorManager* store = topology.loaded.Manager()->GetOperatorManager();
   ASSERT_NE(store, nullptr);
@@ -512,4 +513,47 @@ TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
   EXPECT_NEAR(properties->GetTotalLineLength(), 320.0, 1e-6);
   EXPECT_FALSE(properties->HasStatus(Properties::HoleStatusShapeDone));
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GetExternalContourProperty(boundary), properties);
+}
+}  // namespace
+
+TEST(HoleShapes, TheOperatorRecordsItsVersionAndAnalysesTheOuterBoundaries)
+{
+  const int census = VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties");
+  auto topology = std::make_unique<HoleTopology>(RectangularHole());
+  CheckRecordAndBoundary(*topology);
+  // The hole and the outer boundary each hold one analysis, which goes with its contour.
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties"), census + 2);
+  topology.reset();
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTop2DHoleProperties"), census);
+}
+
+TEST(HoleShapes, SubGeometriesKeepTheCornersThatTheMeshSizesLeave)
+{
+  // A wide slot: one corner in the middle of each round end of radius 5, 7 from the ends of its edge.
+  struct Case
+  {
+    const char* name;
+    double minimum;
+    double size;
+    int points;
+  };
+  const Case cases[] = {
+      {"both round ends keep their middle", 1.0, 4.0, 2},
+      {"a radius above 2.5 mesh sizes is too large to matter", 1.0, 1.5, 0},
+      {"a corner closer than 1.2 minimum sizes to a vertex goes", 6.0, 5.0, 0},
+  };
+  HoleTopology topology(Slot());
+  VyrQelTopFaceContour* hole = topology.Hole();
+  ASSERT_NE(hole, nullptr);
+  Properties* properties = hole->Get2DHoleProperties();
+  ASSERT_NE(properties, nullptr);
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    int points = -1;
+    EXPECT_EQ(properties->CreateContourSubGeometries(test.minimum, test.size, points), S_OK);
+    EXPECT_EQ(points, test.points);
+  }
+  VyrQelMapOfObject corners;
+  EXPECT_EQ(properties->ComputeCornersHeuristic(corners, -1.0, 4.0, 0), E_FAIL);
 }

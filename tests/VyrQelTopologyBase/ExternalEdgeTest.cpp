@@ -5,6 +5,9 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopEdgeOnTess.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopListAccess.h"
@@ -169,6 +172,7 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   // Explicit: its current edges are those of its explicitation edges.
   external->ExplicitationEdges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(onPlate));
   onPlate->AddRef();
+  onPlate->AddExternalLink(external);
   external->SetFlag(VyrQelTopEdgeExternalStatus::Explicit);
   EXPECT_NE(external->IsExplicit(), 0);
   VyrQelListOfTopologicalObject current(1);
@@ -188,4 +192,147 @@ TEST(ExternalEdge, AnswersThroughItsProjectionAndItsExplicitation)
   external->RemoveExternalEdge();
   EXPECT_EQ(external->ExplicitationEdges().Size(), 0);
   EXPECT_FALSE(external->IsActive());
+}
+
+namespace
+{
+// Two opposite corners of the plate and the CAD face.
+struct Diagonal
+{
+  explicit Diagonal(LoadedBox& plate)
+  {
+    face = plate.faces.begin()->second;
+    for (const auto& [cadVertex, vertex] : plate.vertices)
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (xyz[0] < 1.0 && xyz[1] < 1.0)
+        start = vertex;
+      if (xyz[0] > 99.0 && xyz[1] > 49.0)
+        end = vertex;
+    }
+  }
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+};
+}  // namespace
+
+// An edge drawn across the plate on a curve of its own measures and places as that curve does, lies on
+// the plate's CAD face, and takes its supports from its vertices unless another edge joins them too.
+TEST(EdgeOnFace, AnswersOnItsOwnCurve)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  Diagonal diagonal(plate);
+  ASSERT_NE(diagonal.start, nullptr);
+  ASSERT_NE(diagonal.end, nullptr);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {100.0, 50.0, 0.0};
+  const double length = std::sqrt(100.0 * 100.0 + 50.0 * 50.0);
+  EXPECT_EQ(plate.manager->CreateEdgeOnFace(nullptr, 0, diagonal.start, diagonal.end, Segment(a, b, 11)), nullptr);
+  VyrQelTopEdgeOnFace* edge =
+    plate.manager->CreateEdgeOnFace(diagonal.face, 0, diagonal.start, diagonal.end, Segment(a, b, 11));
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeOnTess* onTess =
+    plate.manager->CreateEdgeOnTess(diagonal.face, 0, diagonal.start, diagonal.end, Segment(a, b, 6));
+  ASSERT_NE(onTess, nullptr);
+  for (VyrQelTopEdge* drawn : {static_cast<VyrQelTopEdge*>(edge), static_cast<VyrQelTopEdge*>(onTess)})
+  {
+    EXPECT_TRUE(drawn->IsExternal());
+    drawn->StoreTessellation(0);
+    EXPECT_NEAR(drawn->GetLengthOnTess(), length, 1e-6 * length);
+    EXPECT_NEAR(drawn->GetLength(1), length, 1e-6 * length);
+    double xyz[3];
+    EXPECT_EQ(drawn->LocatePointUseGeometry(0.5, xyz), S_OK);
+    EXPECT_NEAR(xyz[0], 50.0, 1e-6);
+    EXPECT_NEAR(xyz[1], 25.0, 1e-6);
+    double tangent[3];
+    EXPECT_EQ(drawn->GetTangentOnGeom(0.3, tangent), S_OK);
+    EXPECT_NEAR(tangent[0], 100.0 / length, 1e-6);
+    EXPECT_NEAR(tangent[1], 50.0 / length, 1e-6);
+    EXPECT_EQ(drawn->GetVyrCell(0.5 * length), plate.CadFace(1));
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    EXPECT_EQ(drawn->GetLinkedCell(0.5 * length, cell, path), S_OK);
+    EXPECT_EQ(cell, plate.CadFace(1));
+  }
+  EXPECT_TRUE(edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)));
+  EXPECT_TRUE(onTess->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnTess)));
+  EXPECT_EQ(edge->GetVyrCell(-1.0), nullptr);
+  EXPECT_EQ(onTess->GetVyrCell(-1.0), plate.CadFace(1));
+
+  // Two edges on the face join the corners: the vertices do not tell them apart, the middle of the
+  // curve does; with one edge on the face (and one on the tessellation) the vertices do.
+  VyrQelTopEdgeOnFace* twin =
+    plate.manager->CreateEdgeOnFace(diagonal.face, 0, diagonal.start, diagonal.end, Segment(a, b, 3));
+  ASSERT_NE(twin, nullptr);
+  twin->StoreTessellation(0);
+  VyrQelArrayOfPtr records;
+  VyrQelTopGeometryLimitStatus status = static_cast<VyrQelTopGeometryLimitStatus>(3);
+  EXPECT_EQ(edge->GetSupports(3, records, status, 0), S_OK);
+  ASSERT_EQ(records.Size(), 1);
+  const auto* middle = static_cast<VyrQelTopGeometryData*>(records[1]);
+  EXPECT_TRUE(middle->IsCoordinates());
+  EXPECT_NEAR(middle->GetCoordinates()[0], 50.0, 1e-6);
+  delete middle;
+  records.RemoveAll();
+  EXPECT_EQ(twin->Suppress(), S_OK);
+  EXPECT_EQ(edge->GetSupports(3, records, status, 0), S_OK);
+  EXPECT_GE(records.Size(), 3);  // both vertices' records and the pair of their last ones
+  for (void* record : records)
+    delete static_cast<VyrQelTopGeometryData*>(record);
+  EXPECT_EQ(twin->Restore(), S_OK);
+  ExpectTopologySound(*plate.manager);
+}
+
+// An edge on the plate third in its external edge's explicitation, after edges of lengths 100 and 50:
+// its position 1 climbs to the external edge at 151, clamped to that edge's length; without the bit
+// of an edge from an external spec it does not climb.
+TEST(EdgeOnFace, ClimbsIntoTheExternalEdgeItExplicits)
+{
+  LoadedBox plate(VyrTestBodies::Plate());
+  ASSERT_TRUE(plate.Built());
+  Diagonal diagonal(plate);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {100.0, 50.0, 0.0};
+  VyrQelTopEdgeOnFace* edge =
+    plate.manager->CreateEdgeOnFace(diagonal.face, 0, diagonal.start, diagonal.end, Segment(a, b, 11));
+  ASSERT_NE(edge, nullptr);
+  edge->StoreTessellation(0);
+  VyrQelTopProjectCurve* projection = plate.manager->CreateCurveProjection(plate.CadEdge(1), plate.path, 0, 0.1);
+  VyrQelTopEdgeExternal* external =
+    plate.manager->CreateEdgeExternal(projection, diagonal.start, diagonal.end, Segment(a, b, 11), 0, 1);
+  ASSERT_NE(external, nullptr);
+  std::vector<VyrQelTopEdge*> before;
+  for (const double wanted : {100.0, 50.0})
+    for (const auto& [cadEdge, side] : plate.edges)
+      if (std::fabs(side->GetLengthOnTess() - wanted) < 1e-6 && before.size() < (wanted > 75.0 ? 1u : 2u))
+        before.push_back(side);
+  ASSERT_EQ(before.size(), 2u);
+  for (VyrQelTopEdge* explicitation : {before[0], before[1], static_cast<VyrQelTopEdge*>(edge)})
+  {
+    // As the explicitation does: the list references the edge, the edge links back to the external edge.
+    external->ExplicitationEdges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(explicitation));
+    explicitation->AddRef();
+    explicitation->AddExternalLink(external);
+  }
+  external->SetFlag(VyrQelTopEdgeExternalStatus::Explicit);
+
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* spec = nullptr;
+  double onAncestor = -1.0;
+  EXPECT_EQ(edge->GetAncestorEdge(1.0, ancestor, onAncestor, spec, 0, nullptr), S_OK);
+  EXPECT_EQ(ancestor, edge);  // not an edge from an external spec
+  edge->SetFlag(VyrQelTopEdgeStatus::FromSpecExternal);
+  VyrQelTopEdgeExternal* found = nullptr;
+  double onExternal = -1.0;
+  EXPECT_EQ(edge->GetExternalEdgeAbscissa(1.0, found, onExternal), S_OK);
+  EXPECT_EQ(found, external);
+  EXPECT_NEAR(onExternal, external->GetLengthOnTess(), 1e-9);  // 151 lies beyond its length
+  EXPECT_EQ(edge->GetAncestorEdge(1.0, ancestor, onAncestor, spec, 1, nullptr), S_OK);
+  EXPECT_EQ(ancestor, external);
+  EXPECT_EQ(spec, edge);
+  external->RemoveExternalEdge();
+  EXPECT_EQ(VyrQelTopLists::Count(edge->GetExternalLink()), 0);
 }

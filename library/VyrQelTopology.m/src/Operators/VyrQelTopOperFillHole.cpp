@@ -231,13 +231,15 @@ HRESULT BuildInnerContour(VyrQelTopManager* manager, VyrQelTessSupport* support,
     copied->GetCoordinatesAt(copied->GetNumberOfPoints() - 1, last);
     VyrQelTopVertex* newStart = newVertexOf(start, first);
     VyrQelTopVertex* newEnd = start == end ? newStart : newVertexOf(end, last);
-    VyrQelTopEdgeOnTess* created =
-        newStart && newEnd ? manager->CreateEdgeOnTess(face, 1, newStart, newEnd, copied) : nullptr;
-    if (!created)
+    if (!newStart || !newEnd)
     {
       copied->Release();
       return E_FAIL;
     }
+    // The new edge takes over the copied curve, also when it refuses it.
+    VyrQelTopEdgeOnTess* created = manager->CreateEdgeOnTess(face, 1, newStart, newEnd, copied);
+    if (!created)
+      return E_FAIL;
     VyrQelTopEdgeUse* use =
         VyrQelTopEdgeUseOnTess::Create(created, static_cast<unsigned short>(Orientation(skinUse)), face);
     if (!use || contour->AddComponents(&use, 1, 0) < 0)

@@ -100,7 +100,9 @@ public:
                                                   double maxMeshSize, double cornerAngle,
                                                   const VyrQelListOfTopologicalObject& removedEdges,
                                                   const VyrQelListOfTopologicalObject& smoothVertices);
-  // Sample points (three doubles each, allocated for the caller) along a contour at the mesh size.
+  // Sample points and normals (three doubles each) along a contour at the mesh size, appended to the
+  // arrays; a capacity below 1 allocates them. The arrays come from malloc: the caller frees them
+  // with free, as it does the contour starts of DomainSampling.
   static HRESULT ComputeSamplingOnDomainContour(VyrQelTopDomainContour* contour, double meshSize,
                                                 int& capacity, int& nbPoints, double*& points,
                                                 double*& normals, VyrQelMapOfTopologicalObject& cornerAngles,

@@ -30,6 +30,7 @@ public:
               const VyrQelListOfTopologicalObject& removedEdges,
               const VyrQelListOfTopologicalObject& smoothVertices);
   HRESULT ComputeQuality(bool recompute, bool countCornersByAngle, int& nbCorners, double& quality);
+  // The samples of the simulated contours; the arrays come from malloc and the caller frees them.
   HRESULT Sampling(int& nbPoints, double*& points, double*& normals, int& nbContours, int*& contourStarts);
   void VisualizeQuality(std::uint32_t flags, void* object);
 

@@ -289,6 +289,7 @@ private:
   QueueEntry* _Queue = nullptr;
   VyrQelTopDomain** _QueueDomains = nullptr;
   std::int32_t _QueueLength = 0;
+  std::int32_t _QueueCursor = 0;  // the next entry GetWorstDomain(1) reads
   VyrQelListOfTopologicalObject _DomainsToTreat;
   std::uint32_t _Options = 0;
   std::int32_t _Mode = 0;

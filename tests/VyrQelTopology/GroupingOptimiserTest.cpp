@@ -1,0 +1,117 @@
+// The grouping optimiser on small bodies: the strips of a plate become one domain, a box keeps its
+// twelve edges, and excluded domains are left alone. The validator runs after every step.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGrouping.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kLockMark = 0x40;
+
+// Runs the optimiser as the topology build does, with the validator after each step.
+void Group(VyrTestBuiltTopology& built, int mode, VyrQelListOfTopologicalObject* exclusions = nullptr)
+{
+  VyrQelTopGrouping grouping(&built.algorithms);
+  ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, exclusions), S_OK);
+  ExpectTopologySound(built.Manager());
+  ASSERT_EQ(grouping.Preprocess(), S_OK);
+  ExpectTopologySound(built.Manager());
+  ASSERT_EQ(grouping.Compute(mode), S_OK);
+  ExpectTopologySound(built.Manager());
+  ASSERT_EQ(grouping.PostProcess(), S_OK);
+  ExpectTopologySound(built.Manager());
+}
+
+int CountLocked(VyrQelTopManager& manager)
+{
+  int locked = 0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    locked += domain->HasStatus(kLockMark) ? 1 : 0;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    locked += edge->HasStatus(kLockMark) ? 1 : 0;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    locked += vertex->HasStatus(kLockMark) ? 1 : 0;
+  return locked;
+}
+
+bool IsCorner(const VyrQelTopVertex* vertex, double width, double height)
+{
+  double p[3];
+  vertex->GetCurrentCoor(p);
+  const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+  return (near(p[0], 0.0) || near(p[0], width)) && (near(p[1], 0.0) || near(p[1], height));
+}
+}  // namespace
+
+TEST(GroupingOptimiser, MakesOneDomainOfAPlateCutInStripsAndKeepsItsCorners)
+{
+  constexpr double kWidth = 100.0;
+  constexpr double kHeight = 50.0;
+  for (const int mode : {VyrQelTopGrouping::OneEdgeAtATime, VyrQelTopGrouping::BatchBySimulation})
+  {
+    SCOPED_TRACE(mode);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(kWidth, kHeight, 5, 1), 10.0);
+    ASSERT_EQ(plate.built, S_OK);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 5);
+    Group(plate, mode);
+    VyrQelTopManager& manager = plate.Manager();
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+    // The four corners of the plate stay where the boundary turns.
+    int corners = 0;
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && IsCorner(vertex, kWidth, kHeight))
+        ++corners;
+    EXPECT_EQ(corners, 4);
+    // The grouping's lock marks go with it.
+    EXPECT_EQ(CountLocked(manager), 0);
+  }
+}
+
+TEST(GroupingOptimiser, KeepsTheTwelveEdgesOfABox)
+{
+  VyrTestBuiltTopology box(VyrTestBodies::Box(), 5.0);
+  ASSERT_EQ(box.built, S_OK);
+  ASSERT_EQ(box.Active(VyrQelTopologicalDimension::Edge), 12);
+  Group(box, VyrQelTopGrouping::OneEdgeAtATime);
+  EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Edge), 12);
+  EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Domain), 6);
+  EXPECT_EQ(CountLocked(box.Manager()), 0);
+}
+
+TEST(GroupingOptimiser, LeavesExcludedDomainsAsTheyAre)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 5, 1), 10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelListOfTopologicalObject all;
+  for (VyrQelTopDomain* domain = plate.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+    all.Append(domain);
+  {
+    VyrQelTopGrouping grouping(&plate.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, &all), S_OK);
+    EXPECT_EQ(grouping.GetStatus(), VyrQelTopGrouping::NothingToOptimise);
+    EXPECT_EQ(grouping.Preprocess(), S_OK);
+    EXPECT_EQ(grouping.Compute(VyrQelTopGrouping::OneEdgeAtATime), S_OK);
+    ExpectTopologySound(plate.Manager());
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 5);
+  }
+  EXPECT_EQ(CountLocked(plate.Manager()), 0);
+
+  // Before Preprocess nothing may be computed, and a mode of 0 is refused.
+  VyrQelTopGrouping early(&plate.algorithms);
+  ASSERT_EQ(early.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+  EXPECT_EQ(early.Compute(VyrQelTopGrouping::OneEdgeAtATime), E_FAIL);
+  ASSERT_EQ(early.Preprocess(), S_OK);
+  EXPECT_EQ(early.Compute(0), E_FAIL);
+  VyrQelTopGrouping orphan(nullptr);
+  EXPECT_EQ(orphan.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), E_FAIL);
+}

@@ -16,6 +16,17 @@
 namespace
 {
 constexpr int kLockMark = 0x40;
+constexpr double kAngleBetweenFaces = 20.0;  // degrees: a sharper edge between faces stays
+
+// A body with a domain on each face and the sizes and angles that the grouping reads.
+struct Built : VyrTestBuiltTopology
+{
+  Built(VyrBody_var body, double meshSize) : VyrTestBuiltTopology(body, meshSize)
+  {
+    if (VyrQelTopGlobalSpecifications* specifications = Manager().GetMeshSpecs())
+      specifications->SetDebugAngleBetweenFaces(kAngleBetweenFaces);
+  }
+};
 
 // Runs the optimiser as the topology build does, with the validator after each step.
 void Group(VyrTestBuiltTopology& built, int mode, VyrQelListOfTopologicalObject* exclusions = nullptr)
@@ -60,7 +71,7 @@ TEST(GroupingOptimiser, MakesOneDomainOfAPlateCutInStripsAndKeepsItsCorners)
   for (const int mode : {VyrQelTopGrouping::OneEdgeAtATime, VyrQelTopGrouping::BatchBySimulation})
   {
     SCOPED_TRACE(mode);
-    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(kWidth, kHeight, 5, 1), 10.0);
+    Built plate(VyrBodyBuilder::RectangleGrid(kWidth, kHeight, 5, 1), 10.0);
     ASSERT_EQ(plate.built, S_OK);
     ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 5);
     Group(plate, mode);
@@ -79,7 +90,7 @@ TEST(GroupingOptimiser, MakesOneDomainOfAPlateCutInStripsAndKeepsItsCorners)
 
 TEST(GroupingOptimiser, KeepsTheTwelveEdgesOfABox)
 {
-  VyrTestBuiltTopology box(VyrTestBodies::Box(), 5.0);
+  Built box(VyrTestBodies::Box(), 5.0);
   ASSERT_EQ(box.built, S_OK);
   ASSERT_EQ(box.Active(VyrQelTopologicalDimension::Edge), 12);
   Group(box, VyrQelTopGrouping::OneEdgeAtATime);
@@ -90,7 +101,7 @@ TEST(GroupingOptimiser, KeepsTheTwelveEdgesOfABox)
 
 TEST(GroupingOptimiser, LeavesExcludedDomainsAsTheyAre)
 {
-  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 5, 1), 10.0);
+  Built plate(VyrBodyBuilder::RectangleGrid(100.0, 50.0, 5, 1), 10.0);
   ASSERT_EQ(plate.built, S_OK);
   VyrQelListOfTopologicalObject all;
   for (VyrQelTopDomain* domain = plate.Manager().GetFirstDomain(); domain; domain = domain->GetNext())

@@ -132,45 +132,6 @@ void VyrQelTopGrouping::DumpQualityCriterion(int nBefore, const double* qualitie
                        weightsAfter[i]);
 }
 
-void VyrQelTopGrouping::PrintSimulationQuality(VyrQelTopEdge* edge, int nbSharing,
-                                               const VyrQelListOfTopologicalObject& sharingDomains,
-                                               const VyrQelListOfTopologicalObject& edges,
-                                               const VyrQelListOfTopologicalObject& vertices,
-                                               const VyrQelListOfTopologicalObject& impactedDomains) const
-{
-  VYR_GROUPING_PRINT("\nSummary of edge inactivation simulation : %u\n", edge ? edge->GetTag() : 0u);
-  VYR_GROUPING_PRINT("Number of sharing domains              : %d\n", nbSharing);
-  for (const VyrQelTopologicalObject* object : sharingDomains)
-  {
-    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
-    if (!domain)
-      continue;
-    if (domain->GetDbleQuality() < 0.0)
-      Log("Invalid domain quality", E_FAIL);
-    VYR_GROUPING_PRINT("   Sharing domain %u quality=%f corners=%d\n", domain->GetTag(),
-                       domain->GetDbleQuality(), domain->GetIntQuality());
-  }
-  VYR_GROUPING_PRINT("Number of edges to inactivate          : %d\n", edges.Size());
-  for (const VyrQelTopologicalObject* object : edges)
-    if (object)
-      VYR_GROUPING_PRINT("   Edge %u\n", object->GetTag());
-  VYR_GROUPING_PRINT("Number of vertices to inactivate       : %d\n", vertices.Size());
-  for (const VyrQelTopologicalObject* object : vertices)
-    if (object)
-      VYR_GROUPING_PRINT("   Vertex %u\n", object->GetTag());
-  VYR_GROUPING_PRINT("Number of impacted domains             : %d\n", impactedDomains.Size());
-  for (const VyrQelTopologicalObject* object : impactedDomains)
-  {
-    const auto* domain = static_cast<const VyrQelTopDomain*>(object);
-    if (!domain)
-      continue;
-    if (domain->GetDbleQuality() < 0.0)
-      Log("Invalid domain quality", E_FAIL);
-    VYR_GROUPING_PRINT("   Impacted domain %u quality=%f corners=%d\n", domain->GetTag(),
-                       domain->GetDbleQuality(), domain->GetIntQuality());
-  }
-}
-
 int VyrQelTopGrouping::FinalCheckForDebug()
 {
   if (!_TopManager)

@@ -1,6 +1,10 @@
 // The corners of the element that a geometrical engine holds, read once, and the measures the
 // criteria take of them. A surface element is its one face; a volume element lists its faces, each
 // by its corners in the connectivity's order.
+//
+// The measures that give several values hand back a buffer of the shape, valid until the same
+// measure is asked again; a shape loaded again keeps its buffers, so that rating allocates nothing
+// once a shape has seen an element of each kind.
 #pragma once
 
 #include "VyrMathVector.h"
@@ -23,7 +27,8 @@ public:
   bool IsTriangle() const { return _dimension == 2 && _corners.size() == 3; }
   bool IsQuadrangle() const { return _dimension == 2 && _corners.size() == 4; }
   // The faces, each a list of corner indices (a surface element has one).
-  const std::vector<std::vector<int>>& Faces() const { return _faces; }
+  int FaceCount() const { return _faceCount; }
+  const std::vector<int>& Face(int face) const { return _faces[static_cast<std::size_t>(face)]; }
 
   // The normal of a face, of length twice its area (the quadrangle's from its diagonals).
   VyrMathVector FaceNormal(int face) const;
@@ -32,15 +37,15 @@ public:
 
   // The interior angle in degrees at each corner of a face, reflex (above 180) where the corner
   // turns against the face's normal.
-  std::vector<double> FaceAngles(int face) const;
+  const std::vector<double>& FaceAngles(int face) const;
   // At each corner of a face: the cross product of its two sides, next ^ previous, along the face's
   // unit normal (twice the corner triangle's signed area).
-  std::vector<double> CornerDeterminants(int face) const;
+  const std::vector<double>& CornerDeterminants(int face) const;
   // The unit normal of each corner of a face (from its two sides).
-  std::vector<VyrMathVector> CornerNormals(int face) const;
+  const std::vector<VyrMathVector>& CornerNormals(int face) const;
 
   // Lengths of the edges between corners, by the connectivity's edge table.
-  std::vector<double> EdgeLengths() const;
+  const std::vector<double>& EdgeLengths() const;
   // The edges as pairs of corner indices.
   const std::vector<std::pair<int, int>>& Edges() const { return _edges; }
   // For each side of a surface element, the largest distance of the other corners from its line;
@@ -51,7 +56,7 @@ public:
   // The triple products at the corners of a volume element whose corners have three edges each
   // (tetrahedron, wedge, hexahedron), along the outward-inward convention of its connectivity (positive
   // for a valid element). Empty for other elements.
-  std::vector<double> VolumeCornerDeterminants() const;
+  const std::vector<double>& VolumeCornerDeterminants() const;
 
 private:
   const VyrIQelConnectivity* _connectivity = nullptr;
@@ -59,4 +64,10 @@ private:
   std::vector<VyrMathVector> _corners;
   std::vector<std::vector<int>> _faces;
   std::vector<std::pair<int, int>> _edges;
+  int _faceCount = 0;
+  mutable std::vector<double> _angles;
+  mutable std::vector<double> _determinants;
+  mutable std::vector<VyrMathVector> _normals;
+  mutable std::vector<double> _lengths;
+  mutable std::vector<double> _volumeDeterminants;
 };

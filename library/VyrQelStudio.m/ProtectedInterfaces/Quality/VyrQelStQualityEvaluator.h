@@ -27,8 +27,6 @@ class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrMathBox;
 class VyrQelGeometricalEngine;
-class VyrQelHashBPTab;
-class VyrQelHashPTab;
 class VyrQelPointOnSupport;
 class VyrQelStListOfObjects;
 class VyrQelStNode;
@@ -188,6 +186,8 @@ protected:
   void ComputeCaracteristicLength(const QENode* node);
   HRESULT ComputeNormal(VyrIQelStudio* studio, VyrIQelStPartition* partition, const double coordinates[3],
                         double normal[3], const QENode* node);
+  void IndexNode(int index);
+  void IndexEdge(int index);
 
 private:
   SmoothInfo _SmoothInfo;
@@ -196,8 +196,10 @@ private:
   double _CaracteristicLength = -1.0;
   VyrIQelStudio* _Studio = nullptr;
   VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // referenced
-  std::unique_ptr<VyrQelHashPTab> _NodeHash;
-  std::unique_ptr<VyrQelHashBPTab> _EdgeHash;
+  // Open-addressing indexes of the node and edge tables (entry: table index, -1 free). They keep
+  // their size across Init, so that reloading a set of the same size allocates nothing.
+  std::vector<std::int32_t> _NodeSlots;
+  std::vector<std::int32_t> _EdgeSlots;
   std::vector<QENode> _Nodes;
   std::vector<QEEdge> _Edges;
   std::vector<VyrQelStQEElement> _Elements;

@@ -13,8 +13,6 @@
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelGeometricalEnginePub.h"
-#include "VyrQelHashBPTab.h"
-#include "VyrQelHashPTab.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStFace.h"
@@ -55,6 +53,26 @@ bool SamePair(const VyrQelStQualityEvaluator::QEEdge& edge, const VyrQelStNode* 
          (edge._Nodes[0] == second && edge._Nodes[1] == first);
 }
 
+std::size_t PointerHash(const void* pointer)
+{
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pointer) >> 3) * 0x9E3779B97F4A7C15ull);
+}
+
+// The same for both orders of the pair: an edge is found from either end.
+std::size_t PairHash(const void* first, const void* second) { return PointerHash(first) ^ PointerHash(second); }
+
+// The slot of `hash` in a power-of-two table where `matches` holds, or the free slot that ends the
+// probe.
+template <typename Matches>
+std::size_t Probe(const std::vector<std::int32_t>& slots, std::size_t hash, Matches matches)
+{
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots[at] >= 0 && !matches(slots[at]))
+    at = (at + 1) & mask;
+  return at;
+}
+
 VyrIQelConnectivity* Connectivity(const char* name)
 {
   return VyrQelConnectivityServices::GetConnectivity(name);
@@ -64,8 +82,8 @@ VyrIQelConnectivity* Connectivity(const char* name)
 VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
     : _WorkList(std::make_unique<VyrQelStListOfObjects>(10)),
       _Studio(studio),
-      _NodeHash(std::make_unique<VyrQelHashPTab>(10, 112)),
-      _EdgeHash(std::make_unique<VyrQelHashBPTab>(10))
+      _NodeSlots(),
+      _EdgeSlots()
 {
   if (!_Studio)
   {
@@ -113,8 +131,8 @@ HRESULT VyrQelStQualityEvaluator::Init()
   _Infos._Regularity = 0.0;
   _Infos._RegularitySum = 0.0;
   _OrientationCheck = -1;
-  _NodeHash->Reset();
-  _EdgeHash->Reset();
+  std::fill(_NodeSlots.begin(), _NodeSlots.end(), -1);
+  std::fill(_EdgeSlots.begin(), _EdgeSlots.end(), -1);
   return S_OK;
 }
 
@@ -303,7 +321,9 @@ int VyrQelStQualityEvaluator::Find(const VyrQelStNode* node) const
         return i;
     return -1;
   }
-  return _NodeHash->Find(node);
+  const std::size_t at =
+      Probe(_NodeSlots, PointerHash(node), [&](std::int32_t index) { return _Nodes[index]._Node == node; });
+  return _NodeSlots[at];
 }
 
 int VyrQelStQualityEvaluator::Find(const VyrQelStNode* first, const VyrQelStNode* second) const
@@ -317,7 +337,40 @@ int VyrQelStQualityEvaluator::Find(const VyrQelStNode* first, const VyrQelStNode
         return i;
     return -1;
   }
-  return _EdgeHash->Find(first, second);
+  const std::size_t at = Probe(_EdgeSlots, PairHash(first, second),
+                               [&](std::int32_t index) { return SamePair(_Edges[index], first, second); });
+  return _EdgeSlots[at];
+}
+
+// Enters the table entries from `first` on in an index kept at most half full. The index is
+// rebuilt, larger, only when a set larger than any before is loaded; otherwise it keeps its size.
+void VyrQelStQualityEvaluator::IndexNode(int first)
+{
+  if (2 * static_cast<std::size_t>(_NbNodes) >= _NodeSlots.size())
+  {
+    std::size_t size = std::max<std::size_t>(_NodeSlots.size(), 64);
+    while (size <= 2 * static_cast<std::size_t>(_NbNodes))
+      size *= 2;
+    _NodeSlots.assign(size, -1);
+    first = 0;
+  }
+  for (int i = first; i < _NbNodes; ++i)
+    _NodeSlots[Probe(_NodeSlots, PointerHash(_Nodes[i]._Node), [](std::int32_t) { return false; })] = i;
+}
+
+void VyrQelStQualityEvaluator::IndexEdge(int first)
+{
+  if (2 * static_cast<std::size_t>(_NbEdges) >= _EdgeSlots.size())
+  {
+    std::size_t size = std::max<std::size_t>(_EdgeSlots.size(), 64);
+    while (size <= 2 * static_cast<std::size_t>(_NbEdges))
+      size *= 2;
+    _EdgeSlots.assign(size, -1);
+    first = 0;
+  }
+  for (int i = first; i < _NbEdges; ++i)
+    _EdgeSlots[Probe(_EdgeSlots, PairHash(_Edges[i]._Nodes[0], _Edges[i]._Nodes[1]),
+                     [](std::int32_t) { return false; })] = i;
 }
 
 int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* node, int& index)
@@ -326,8 +379,6 @@ int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* node, int& index)
   if (index >= 0)
     return 0;
   index = _NbNodes;
-  if (_NbNodes >= kHashThreshold)
-    _NodeHash->FindOrAdd(node);
   return 1;
 }
 
@@ -337,8 +388,6 @@ int VyrQelStQualityEvaluator::FindOrAdd(VyrQelStNode* first, VyrQelStNode* secon
   if (index >= 0)
     return 0;
   index = _NbEdges;
-  if (_NbEdges >= kHashThreshold)
-    _EdgeHash->FindOrAdd(first, second);
   return 1;
 }
 
@@ -365,9 +414,8 @@ int VyrQelStQualityEvaluator::AddNode(VyrQelStNode* node, int localIndex)
     record._Average = 0.0;
     record._Fixed = (node->IsFrozen() || partition->IsFrozen() || !partition->IsSmoothable()) ? 1 : 0;
     ++_NbNodes;
-    if (_NbNodes == kHashThreshold)
-      for (int i = 0; i < _NbNodes; ++i)
-        _NodeHash->FindOrAdd(_Nodes[i]._Node);
+    if (_NbNodes >= kHashThreshold)
+      IndexNode(_NbNodes == kHashThreshold ? 0 : index);
   }
 
   QENode& record = _Nodes[index];
@@ -402,9 +450,8 @@ int VyrQelStQualityEvaluator::AddEdge(VyrQelStNode* first, VyrQelStNode* second)
   edge._Nodes[0] = first;
   edge._Nodes[1] = second;
   ++_NbEdges;
-  if (_NbEdges == kHashThreshold)
-    for (int i = 0; i < _NbEdges; ++i)
-      _EdgeHash->FindOrAdd(_Edges[i]._Nodes[0], _Edges[i]._Nodes[1]);
+  if (_NbEdges >= kHashThreshold)
+    IndexEdge(_NbEdges == kHashThreshold ? 0 : index);
   return index;
 }
 

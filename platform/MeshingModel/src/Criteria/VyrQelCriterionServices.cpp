@@ -61,15 +61,20 @@ struct CriterionRow
 double Largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
-// Every interior angle of every face.
-std::vector<double> AllAngles(const VyrQelElementShape& shape)
+// Every interior angle of every face, in a buffer kept from one element to the next; empty for an
+// element with a degenerate face.
+const std::vector<double>& AllAngles(const VyrQelElementShape& shape)
 {
-  std::vector<double> angles;
-  for (int face = 0; face < static_cast<int>(shape.Faces().size()); ++face)
+  thread_local std::vector<double> angles;
+  angles.clear();
+  for (int face = 0; face < shape.FaceCount(); ++face)
   {
     if (shape.FaceNormal(face).Norm() < kDegenerate)
-      return {};
-    const std::vector<double> faceAngles = shape.FaceAngles(face);
+    {
+      angles.clear();
+      return angles;
+    }
+    const std::vector<double>& faceAngles = shape.FaceAngles(face);
     angles.insert(angles.end(), faceAngles.begin(), faceAngles.end());
   }
   return angles;
@@ -77,7 +82,7 @@ std::vector<double> AllAngles(const VyrQelElementShape& shape)
 
 HRESULT MinAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const std::vector<double> angles = AllAngles(shape);
+  const std::vector<double>& angles = AllAngles(shape);
   if (angles.empty())
     return E_FAIL;
   value = Smallest(angles);
@@ -86,7 +91,7 @@ HRESULT MinAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, doub
 
 HRESULT MaxAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const std::vector<double> angles = AllAngles(shape);
+  const std::vector<double>& angles = AllAngles(shape);
   if (angles.empty())
     return E_FAIL;
   value = Largest(angles);
@@ -98,11 +103,11 @@ HRESULT MaxAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, doub
 HRESULT Distortion(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
   value = 0.0;
-  for (int face = 0; face < static_cast<int>(shape.Faces().size()); ++face)
+  for (int face = 0; face < shape.FaceCount(); ++face)
   {
     if (shape.FaceNormal(face).Norm() < kDegenerate)
       return E_FAIL;
-    const double regular = 180.0 - 360.0 / static_cast<double>(shape.Faces()[static_cast<std::size_t>(face)].size());
+    const double regular = 180.0 - 360.0 / static_cast<double>(shape.Face(face).size());
     for (const double angle : shape.FaceAngles(face))
       value = std::max(value, std::abs(angle - regular));
   }
@@ -142,7 +147,7 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
 HRESULT AspectRatio(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
   const double height = shape.SmallestHeight();
-  const std::vector<double> lengths = shape.EdgeLengths();
+  const std::vector<double>& lengths = shape.EdgeLengths();
   if (height < kDegenerate || lengths.empty())
     return E_FAIL;
   value = Largest(lengths) / height * (shape.IsTriangle() ? std::sqrt(3.0) / 2.0 : 1.0);
@@ -153,7 +158,7 @@ HRESULT AspectRatio(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, d
 // quadrangle's shortest side against its longest diagonal; 1 for the regular shapes.
 HRESULT Stretch(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const std::vector<double> lengths = shape.EdgeLengths();
+  const std::vector<double>& lengths = shape.EdgeLengths();
   if (lengths.empty())
     return E_FAIL;
   if (shape.IsTriangle())
@@ -216,7 +221,7 @@ HRESULT Taper(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double&
   const double area = shape.Area();
   if (area < kDegenerate)
     return E_FAIL;
-  const std::vector<double> corners = shape.CornerDeterminants(0);  // twice each corner triangle
+  const std::vector<double>& corners = shape.CornerDeterminants(0);  // twice each corner triangle
   value = 1.0 - Smallest(corners) / area;  // the four corner triangles cover the element twice
   return S_OK;
 }
@@ -320,7 +325,7 @@ HRESULT MinHeight(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engi
 
 HRESULT MinLength(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const std::vector<double> lengths = shape.EdgeLengths();
+  const std::vector<double>& lengths = shape.EdgeLengths();
   if (lengths.empty())
     return E_FAIL;
   value = Smallest(lengths);
@@ -329,7 +334,7 @@ HRESULT MinLength(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
 
 HRESULT MaxLength(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  const std::vector<double> lengths = shape.EdgeLengths();
+  const std::vector<double>& lengths = shape.EdgeLengths();
   if (lengths.empty())
     return E_FAIL;
   value = Largest(lengths);
@@ -340,7 +345,7 @@ HRESULT MaxLength(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
 // signed form keeps the sign of the orientation.
 HRESULT ShapeFactorWithSign(const VyrQelElementShape& shape, bool signedValue, double& value)
 {
-  const std::vector<double> lengths = shape.EdgeLengths();
+  const std::vector<double>& lengths = shape.EdgeLengths();
   double squares = 0.0;
   for (const double length : lengths)
     squares += length * length;
@@ -438,7 +443,7 @@ HRESULT NodeDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& 
   std::vector<VyrMathVector> geometry;
   if (!GeometryNormals(engine, shape.CornerCount(), geometry))
     return E_FAIL;
-  const std::vector<VyrMathVector> corners = shape.CornerNormals(0);
+  const std::vector<VyrMathVector>& corners = shape.CornerNormals(0);
   value = 0.0;
   for (std::size_t corner = 0; corner < corners.size(); ++corner)
   {
@@ -532,7 +537,8 @@ public:
 
   HRESULT Evaluate(VyrQelGeometricalEngine& engine, double& value) const override
   {
-    VyrQelElementShape shape;
+    // One shape a thread, loaded again for every element: its buffers are kept.
+    thread_local VyrQelElementShape shape;
     if (!shape.Load(engine))
       return E_INVALIDARG;
     if (!IsAvailable(shape.Connectivity()))

@@ -22,16 +22,14 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
 {
   _connectivity = engine.GetConnectivity();
   _corners.clear();
-  _faces.clear();
   _edges.clear();
+  _faceCount = 0;
   if (!_connectivity || !engine.IsLoaded())
     return false;
-
   _dimension = _connectivity->GetDimension();
   const int corners = _connectivity->GetNumberOfCornerNodes();
   for (int node = 0; node < corners; ++node)
     _corners.emplace_back(engine.GetCoordinates(node));
-
   for (int edge = 0; edge < _connectivity->GetNumberOfEdges(); ++edge)
   {
     int count = 0;
@@ -39,13 +37,19 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
     if (SUCCEEDED(_connectivity->GetEdgeNodes(edge, count, nodes)) && count >= 2)
       _edges.emplace_back(nodes[0], nodes[count - 1]);
   }
-
+  // The face lists are refilled in place: their storage stays from one element to the next.
+  auto nextFace = [this]() -> std::vector<int>& {
+    if (static_cast<int>(_faces.size()) <= _faceCount)
+      _faces.emplace_back();
+    std::vector<int>& face = _faces[static_cast<std::size_t>(_faceCount++)];
+    face.clear();
+    return face;
+  };
   if (_dimension == 2)
   {
-    std::vector<int> face(static_cast<std::size_t>(corners));
+    std::vector<int>& face = nextFace();
     for (int node = 0; node < corners; ++node)
-      face[static_cast<std::size_t>(node)] = node;
-    _faces.push_back(face);
+      face.push_back(node);
   }
   else if (_dimension == 3)
   {
@@ -56,7 +60,7 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
       if (FAILED(_connectivity->GetFaceNodes(index, count, nodes)))
         continue;
       const int faceCorners = std::min(count, FaceCornerCount(*_connectivity, index));
-      _faces.emplace_back(nodes, nodes + faceCorners);
+      nextFace().assign(nodes, nodes + faceCorners);
     }
   }
   return true;
@@ -72,12 +76,13 @@ VyrMathVector VyrQelElementShape::FaceNormal(int face) const
   return {};
 }
 
-std::vector<double> VyrQelElementShape::FaceAngles(int face) const
+const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
 {
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const VyrMathVector normal = FaceNormal(face);
   const int count = static_cast<int>(nodes.size());
-  std::vector<double> angles;
+  std::vector<double>& angles = _angles;
+  angles.clear();
   for (int i = 0; i < count; ++i)
   {
     const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
@@ -91,12 +96,13 @@ std::vector<double> VyrQelElementShape::FaceAngles(int face) const
   return angles;
 }
 
-std::vector<double> VyrQelElementShape::CornerDeterminants(int face) const
+const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) const
 {
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const VyrMathVector unit = FaceNormal(face).Normalized();
   const int count = static_cast<int>(nodes.size());
-  std::vector<double> determinants;
+  std::vector<double>& determinants = _determinants;
+  determinants.clear();
   for (int i = 0; i < count; ++i)
   {
     const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
@@ -107,11 +113,12 @@ std::vector<double> VyrQelElementShape::CornerDeterminants(int face) const
   return determinants;
 }
 
-std::vector<VyrMathVector> VyrQelElementShape::CornerNormals(int face) const
+const std::vector<VyrMathVector>& VyrQelElementShape::CornerNormals(int face) const
 {
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const int count = static_cast<int>(nodes.size());
-  std::vector<VyrMathVector> normals;
+  std::vector<VyrMathVector>& normals = _normals;
+  normals.clear();
   for (int i = 0; i < count; ++i)
   {
     const VyrMathVector& here = Corner(nodes[static_cast<std::size_t>(i)]);
@@ -122,9 +129,10 @@ std::vector<VyrMathVector> VyrQelElementShape::CornerNormals(int face) const
   return normals;
 }
 
-std::vector<double> VyrQelElementShape::EdgeLengths() const
+const std::vector<double>& VyrQelElementShape::EdgeLengths() const
 {
-  std::vector<double> lengths;
+  std::vector<double>& lengths = _lengths;
+  lengths.clear();
   for (const auto& [first, last] : _edges)
     if (first < CornerCount() && last < CornerCount())
       lengths.push_back((Corner(last) - Corner(first)).Norm());
@@ -159,9 +167,10 @@ double VyrQelElementShape::TetraVolume(int a, int b, int c, int d) const
   return ((Corner(b) - Corner(a)) ^ (Corner(c) - Corner(a))) * (Corner(d) - Corner(a)) / 6.0;
 }
 
-std::vector<double> VyrQelElementShape::VolumeCornerDeterminants() const
+const std::vector<double>& VyrQelElementShape::VolumeCornerDeterminants() const
 {
-  std::vector<double> determinants;
+  std::vector<double>& determinants = _volumeDeterminants;
+  determinants.clear();
   if (_dimension != 3)
     return determinants;
   for (int corner = 0; corner < CornerCount(); ++corner)
@@ -175,11 +184,15 @@ std::vector<double> VyrQelElementShape::VolumeCornerDeterminants() const
         neighbours.push_back(first);
     }
     if (neighbours.size() != 3)
-      return {};  // a pyramid's apex: no corner frame
+    {
+      determinants.clear();  // a pyramid's apex: no corner frame
+      return determinants;
+    }
     // A face through the corner gives its two neighbours in counterclockwise order seen from
     // outside; the third neighbour then points inside.
-    for (const std::vector<int>& face : _faces)
+    for (int index = 0; index < _faceCount; ++index)
     {
+      const std::vector<int>& face = _faces[static_cast<std::size_t>(index)];
       const auto at = std::find(face.begin(), face.end(), corner);
       if (at == face.end())
         continue;
@@ -191,7 +204,10 @@ std::vector<double> VyrQelElementShape::VolumeCornerDeterminants() const
         if (neighbour != next && neighbour != previous)
           inner = neighbour;
       if (inner < 0)
-        return {};
+      {
+        determinants.clear();
+        return determinants;
+      }
       const VyrMathVector& here = Corner(corner);
       const VyrMathVector outward = (Corner(next) - here) ^ (Corner(previous) - here);
       determinants.push_back(-(outward * (Corner(inner) - here)));

@@ -48,6 +48,7 @@ struct Shape
   std::vector<std::vector<double>> corners;
   double minAngle;  // degrees, from the geometry
   double maxAngle;
+  double distortion;  // the largest departure from 60 (triangle) or 90 (quadrangle) degrees
 };
 
 const double kCos70 = std::cos(70.0 * M_PI / 180.0);
@@ -57,9 +58,10 @@ const double kSliverAngle = std::atan(0.02) * 180.0 / M_PI;  // the base angles 
 std::vector<Shape> Shapes()
 {
   return {
-      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 90.0, 90.0},
-      {"skewed quadrangle", {{0, 0}, {1, 0}, {1.0 + kCos70, kSin70}, {kCos70, kSin70}}, 70.0, 110.0},
-      {"sliver", {{0, 0}, {1, 0}, {0.5, 0.01}}, kSliverAngle, 180.0 - 2.0 * kSliverAngle},
+      {"unit square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 90.0, 90.0, 0.0},
+      {"skewed quadrangle", {{0, 0}, {1, 0}, {1.0 + kCos70, kSin70}, {kCos70, kSin70}}, 70.0, 110.0, 20.0},
+      {"sliver", {{0, 0}, {1, 0}, {0.5, 0.01}}, kSliverAngle, 180.0 - 2.0 * kSliverAngle,
+       120.0 - 2.0 * kSliverAngle},
   };
 }
 
@@ -81,8 +83,12 @@ TEST(Criteria, AnglesOfKnownShapesAreTheirGeometry)
 {
   VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
   VyrIQelCriterion* maxAngle = VyrQelCriterionServices::GetCriterion("MaxAngle");
+  VyrIQelCriterion* distortion = VyrQelCriterionServices::GetCriterion("Distorsion");
+  VyrIQelCriterion* warp = VyrQelCriterionServices::GetCriterion("WarpAngle");
   ASSERT_NE(minAngle, nullptr);
   ASSERT_NE(maxAngle, nullptr);
+  ASSERT_NE(distortion, nullptr);
+  ASSERT_NE(warp, nullptr);
   for (const Shape& shape : Shapes())
   {
     SCOPED_TRACE(shape.name);
@@ -101,6 +107,10 @@ TEST(Criteria, AnglesOfKnownShapesAreTheirGeometry)
     EXPECT_NEAR(value, shape.minAngle, 1e-6);
     ASSERT_EQ(maxAngle->Evaluate(*engine, value), S_OK);
     EXPECT_NEAR(value, shape.maxAngle, 1e-6);
+    ASSERT_EQ(distortion->Evaluate(*engine, value), S_OK);
+    EXPECT_NEAR(value, shape.distortion, 1e-6);
+    ASSERT_EQ(warp->Evaluate(*engine, value), S_OK);
+    EXPECT_NEAR(value, 0.0, 1e-9);  // every shape is flat
   }
 }
 
@@ -114,7 +124,7 @@ TEST(Criteria, TheEvaluatorFlagsEachShapeByItsLimits)
   // Square and rhombus of 70 and 110 degrees good; sliver in error; a degenerate
   // triangle (three aligned nodes) has angles of 0 and 180: in error too.
   std::vector<Shape> shapes = Shapes();
-  shapes.push_back({"degenerate triangle", {{0, 0}, {1, 0}, {2, 0}}, 0.0, 180.0});
+  shapes.push_back({"degenerate triangle", {{0, 0}, {1, 0}, {2, 0}}, 0.0, 180.0, 120.0});
   const Expected expected[] = {{0, 0}, {0, 0}, {1, 0}, {1, 0}};
   VyrIQelCriteriaSet_var set = AngleSet();
   for (std::size_t i = 0; i < shapes.size(); ++i)

@@ -29,6 +29,8 @@ std::atomic<int> allocations{0};
 }  // namespace
 
 // Every allocation of this test program passes here; only those made while counting are counted.
+// The sanitizer build keeps its own allocator, and the count is not taken there.
+#if !defined(VYR_SANITIZE)
 void* operator new(std::size_t size)
 {
   if (counting.load(std::memory_order_relaxed))
@@ -39,6 +41,8 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+#endif
 
 namespace
 {
@@ -150,6 +154,9 @@ TEST(Criteria, TheEvaluatorFlagsEachShapeByItsLimits)
 
 TEST(QualityEvaluator, RatingALoadedSetAgainAllocatesNothing)
 {
+#if defined(VYR_SANITIZE)
+  GTEST_SKIP() << "the sanitizer build counts no allocation";
+#endif
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   test.MakeQuadGrid(face, 3, 3);

@@ -409,15 +409,9 @@ VyrQelTopVertexExternal* VyrQelTopManager::CreateVertexExternal(int flags, VyrCe
                                                                 double tolerance, short status, int reserved,
                                                                 int externalNumber)
 {
-  static_cast<void>(flags);
-  static_cast<void>(cell);
-  static_cast<void>(path);
-  static_cast<void>(tolerance);
-  static_cast<void>(status);
-  static_cast<void>(reserved);
-  static_cast<void>(externalNumber);
-  VYR_NOT_YET("kind VyrQelTopVertexExternal");
-  return nullptr;
+  auto* vertex = new VyrQelTopVertexExternal(_FirstVertex, this, StatusOr(status, kActiveExternal));
+  return static_cast<VyrQelTopVertexExternal*>(
+    AdoptVertex(vertex, vertex->Init(flags, reserved, path, cell, tolerance, externalNumber)));
 }
 
 VyrQelTopEdgeTopo* VyrQelTopManager::CreateEdgeTopo(VyrQelTessCurve* curve, VyrQelTopVertex* start,

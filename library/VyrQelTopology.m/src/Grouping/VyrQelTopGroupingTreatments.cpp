@@ -2,14 +2,20 @@
 // contours, edges between coplanar domains, edges that guide a curved 1D direction, slanted edges
 // and the edges around the washers of holes.
 
+#include "VyrIQelRule.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelList.h"
 #include "VyrQelMapOfObject.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingTrace.h"
 #include "VyrQelTopManager.h"
@@ -653,22 +659,348 @@ int VyrQelTopGrouping::SlantedEdges(VyrQelTopEdge* edge)
 
 // --- Washers ----------------------------------------------------------------------------------------
 
+namespace
+{
+constexpr int kFree = 0x800;
+constexpr int kFaceFromHole = 0x2000;
+constexpr int kFaceCollapsed = 0x1000;
+constexpr int kFaceSewn = 0x4000;
+constexpr int kFaceToSew = 0x8000;
+constexpr int kInternalEdgeContour = 0x400000;
+constexpr int kCleanedHole = 0x800000;
+constexpr int kNotConvex = 0x2;
+constexpr double kMaxRadialLength = 3.0;  // mesh sizes
+constexpr double kMinRadialAngle = 70.0;  // degrees
+constexpr double kMaxRadialAngle = 110.0;
+
+// The washer rules of the topology: diameter ranges and widths.
+struct WasherRules
+{
+  int count = 0;
+  double* minimum = nullptr;
+  double* maximum = nullptr;
+  double* width = nullptr;
+  ~WasherRules()
+  {
+    delete[] minimum;
+    delete[] maximum;
+    delete[] width;
+  }
+  // The last rule whose range holds the diameter, or -1.
+  int Find(double diameter) const
+  {
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+      if (minimum[i] <= diameter && diameter <= maximum[i])
+        found = i;
+    return found;
+  }
+};
+
+bool ReadWasherRules(VyrQelTopManagerAlgorithms* algorithms, WasherRules& rules)
+{
+  VyrQelList<VyrIQelRule> found;
+  if (!algorithms || algorithms->HasWasherRules(found) <= 0)
+    return false;
+  return SUCCEEDED(algorithms->GetHoleWasherRules(rules.count, rules.minimum, rules.maximum, rules.width)) &&
+         rules.count > 0;
+}
+
+double DegreesAt(const VyrQelTopVertex* vertex, VyrQelTopEdge* first, VyrQelTopEdge* second)
+{
+  const double angle = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
+  return angle < 0.0 ? -1.0 : Degrees(angle);
+}
+
+// Whether a vertex lies on the contour of some hole.
+bool IsOnHoleContour(const VyrQelTopVertex* vertex)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  return std::any_of(edges.begin(), edges.end(), [](const VyrQelTopologicalObject* edge) {
+    return edge && static_cast<const VyrQelTopEdge*>(edge)->IsInHoleContour(0);
+  });
+}
+
+// Whether every edge of a domain contour lies on a hole contour.
+bool IsHoleDomainContour(const VyrQelTopDomainContour* contour)
+{
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    const VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+    if (!edge || !edge->IsInHoleContour(0))
+      return false;
+  }
+  return contour->GetNumberOfComponents() > 0;
+}
+}  // namespace
+
 HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
 {
-  if (!_Algorithms || _ClosedSurface)
+  WasherRules rules;
+  if (!_TopManager || _ClosedSurface || !ReadWasherRules(_Algorithms, rules))
     return S_OK;
-  VyrQelList<VyrIQelRule> rules;
-  if (_Algorithms->HasWasherRules(rules) <= 0)
-    return S_OK;
-  return VYR_NOT_YET("edges near the washers of holes");
+
+  VyrQelListOfTopologicalObject candidates(1);
+  for (VyrQelTopEdge* hole : AllEdges(_TopManager))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    hole->GetCurrentVertices(start, end);
+    if (!start || start != end || !hole->HasStatus(kFree))
+      continue;
+    VyrQelTopFaceContour* holeContour = hole->IsInHoleContour(0);
+    VyrQelTop2DHoleProperties* properties = holeContour ? holeContour->Get2DHoleProperties() : nullptr;
+    if (!properties || properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeRectangular)
+      continue;
+    const VyrQelTopologicalObject* holeFace = holeContour->GetParentAt(0);
+    if (holeFace && (holeFace->HasStatus(kFaceCollapsed) || holeFace->HasStatus(kFaceSewn)))
+      continue;
+    const double diameter = properties->GetDiameter();
+    if (diameter <= 0.0)
+      continue;
+    if (properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeOblong ||
+        properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeOther)
+    {
+      double length = 0.0;
+      double width = 0.0;
+      double height = 0.0;
+      properties->GetDimensions(length, width, height);
+      if (width == 0.0 || length / width > 2.0)
+        continue;
+    }
+    const int rule = rules.Find(diameter);
+    if (rule < 0)
+      continue;
+    const double washerWidth = rules.width[rule];
+
+    // The one active domain around the hole and the washer's outer contour.
+    VyrQelListOfTopologicalObject domains(1);
+    hole->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0x1, 0);
+    if (domains.Size() != 1)
+      continue;
+    auto* domain = static_cast<VyrQelTopDomain*>(domains.GetFastAt(0));
+    VyrQelListOfTopologicalObject contours;
+    domain->GetActiveContours(contours);
+    VyrQelTopDomainContour* outer = nullptr;
+    int others = 0;
+    for (VyrQelTopologicalObject* object : contours)
+    {
+      auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+      if (!contour || contour->IsEdgeIn(hole, 0) >= 0 || IsHoleDomainContour(contour))
+        continue;
+      outer = contour;
+      ++others;
+    }
+    if (others != 1 || outer->GetNumberOfComponents() <= 1)
+      continue;
+
+    VyrQelTessCurve* holeCurve = hole->GetCurveOnSupport();
+    if (!holeCurve)
+      continue;
+    _TopManager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
+    std::vector<VyrQelTopVertex*> near;
+    for (int i = 0; i < outer->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = outer->GetComponentAt(i);
+      if (!use || !use->GetEdge())
+        continue;
+      use->GetEdge()->SetCurrentKey();
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      use->GetCurrentVertices(from, to);
+      if (!from)
+        continue;
+      double xyz[3];
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = 0.0;
+      from->GetCurrentCoor(xyz);
+      holeCurve->ClosestPoint(xyz, closest, abscissa, distance);
+      if (distance < washerWidth + _MeshSize)
+        near.push_back(from);
+    }
+    for (VyrQelTopVertex* vertex : near)
+    {
+      VyrQelListOfTopologicalObject connected(1);
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+      if (connected.Size() != 3)
+        continue;
+      VyrQelTopEdge* alongContour[2] = {nullptr, nullptr};
+      VyrQelTopEdge* radial = nullptr;
+      int along = 0;
+      for (VyrQelTopologicalObject* object : connected)
+      {
+        auto* edge = static_cast<VyrQelTopEdge*>(object);
+        if (edge->HasCurrentKey() && along < 2)
+          alongContour[along++] = edge;
+        else
+          radial = edge;
+      }
+      if (along != 2 || !radial || IsLocked(radial))
+        continue;
+      int reason = 0;
+      if (ApplyLockTest(radial, reason) != 0)
+        continue;
+      VyrQelMapOfObject fillets;
+      _Algorithms->IsInFilletSide(radial, 3, fillets, 1, 0, 0);
+      if (fillets.GetCount() > 0)
+        continue;
+      const double length = radial->GetLengthOnTess();
+      if (length > kMaxRadialLength * _MeshSize)
+      {
+        VYR_GROUPING_PRINT(
+            "VyrQelTopGrouping::InactivateEdgesNearWashers edge too long edg=%u, len=%f (MeshSize= %f, "
+            "MaxMeshSize= %f)\n",
+            radial->GetTag(), length, _MeshSize, _MaxMeshSize);
+        continue;
+      }
+      const double contourAngle = DegreesAt(vertex, alongContour[0], alongContour[1]);
+      if (contourAngle >= 0.0 && contourAngle < 180.0 - _AngleBetweenCurves)
+      {
+        VYR_GROUPING_PRINT(
+            "VyrQelTopGrouping::InactivateEdgesNearWashers: suppress edge of inactivation edg=%u\n",
+            radial->GetTag());
+        continue;
+      }
+      const double smallest =
+          std::min(DegreesAt(vertex, radial, alongContour[0]), DegreesAt(vertex, radial, alongContour[1]));
+      if (!(smallest > kMinRadialAngle && smallest < kMaxRadialAngle))
+      {
+        VYR_GROUPING_PRINT(
+            "VyrQelTopGrouping::InactivateEdgesNearWashers Angle min at vertex %u and edg %u: %f\n",
+            vertex->GetTag(), radial->GetTag(), smallest);
+        continue;
+      }
+      candidates.Append(radial);
+    }
+    _TopManager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
+  }
+
+  // Only the quality criterion decides, and every domain may be tried again.
+  const std::uint32_t options = _Options;
+  AddCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseQualityCriterion));
+  RemoveCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseVerticesCriterion));
+  ResetExludedDomains();
+  bool failed = false;
+  int total = 0;
+  for (VyrQelTopologicalObject* object : candidates)
+  {
+    auto* radial = static_cast<VyrQelTopEdge*>(object);
+    if (!radial->HasStatus(kActiveExternalDouble))
+      continue;
+    VyrQelListOfTopologicalObject single;
+    single.Append(radial);
+    int count = 0;
+    if (FAILED(SimulateQualityAndInactivateEdges(single, count, nullptr)))
+    {
+      failed = true;
+      continue;
+    }
+    if (count > 0)
+      VYR_GROUPING_TOP_PRINT("Edge inactivated: %u\n", radial->GetTag());
+    total += count;
+  }
+  _Options = options;
+  if (failed)
+  {
+    VYR_GROUPING_PRINT("InactivateEdgesNearWashers: failed to inactivate edges linked to washer\n");
+    return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "Failed to inactivate edges linked to washer",
+                                            E_FAIL);
+  }
+  VYR_GROUPING_PRINT("Total number of edges inactivated near washer: %d\n", total);
+  return S_OK;
 }
 
 HRESULT VyrQelTopGrouping::InactivateEdgesLinkedToWashers()
 {
-  if (!_Algorithms || _ClosedSurface)
+  WasherRules rules;
+  VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
+  if (!_TopManager || !modifier || _ClosedSurface || !ReadWasherRules(_Algorithms, rules))
     return S_OK;
-  VyrQelList<VyrIQelRule> rules;
-  if (_Algorithms->HasWasherRules(rules) <= 0)
-    return S_OK;
-  return VYR_NOT_YET("edges linked to the washers of holes");
+
+  bool uncharacterised = false;
+  int total = 0;
+  for (VyrQelTopologicalObject* object = _TopManager->GetFirstFace(); object; object = object->GetNext())
+  {
+    auto* face = static_cast<VyrQelTopFace*>(object);
+    if (!face->HasStatus(kFaceFromHole) || face->HasStatus(kFaceSewn) || face->HasStatus(kFaceToSew))
+      continue;
+    VyrQelTopFaceContour* contour = face->GetFirstContour();
+    if (!contour || contour->HasStatus(kInternalEdgeContour) || contour->HasStatus(kCleanedHole))
+      continue;
+    VyrQelTop2DHoleProperties* properties = contour->Get2DHoleProperties();
+    if (!properties)
+    {
+      VyrQelTraceServices::QelLogError(__FILE__, __LINE__, " hole not characterized", E_FAIL);
+      uncharacterised = true;
+      continue;
+    }
+    if (properties->HasStatus(kNotConvex) ||
+        properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeOther)
+      continue;
+    const double diameter = properties->GetDiameter();
+    if (diameter <= 0.0 ||
+        (properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeCircular && rules.Find(diameter) < 0))
+      continue;
+
+    // The edges leaving the hole contour at its active vertices.
+    VyrQelListOfTopologicalObject own(1);
+    VyrQelListOfTopologicalObject vertices(1);
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdge* edge = contour->GetEdgeAt(i);
+      if (!edge)
+        continue;
+      own.Append(edge);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && vertex->IsActive())
+          vertices.Append(vertex);
+    }
+    VyrQelListOfTopologicalObject edges(1);
+    for (VyrQelTopologicalObject* vertex : vertices)
+    {
+      VyrQelListOfTopologicalObject connected(1);
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+      for (VyrQelTopologicalObject* edge : connected)
+        if (edge && !own.Contains(edge))
+          edges.Append(edge);
+    }
+    for (VyrQelTopologicalObject* object : edges)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      int reason = 0;
+      if (ApplyLockTest(edge, reason) == 1)
+        continue;
+      VyrQelMapOfObject fillets;
+      _Algorithms->IsInFilletSide(edge, 3, fillets, 1, 0, 0);
+      if (fillets.GetCount() > 0)
+      {
+        VYR_GROUPING_PRINT("InactivateEdgesLinkedToWashers: edge isinFillet:%u\n", edge->GetTag());
+        continue;
+      }
+      if (!edge->HasStatus(kActiveExternalDouble))
+        continue;
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!start || !end)
+        continue;
+      const bool startOn = vertices.Contains(start) || IsOnHoleContour(start);
+      const bool endOn = vertices.Contains(end) || IsOnHoleContour(end);
+      const bool offAndBranching = (!vertices.Contains(start) && start->GetDegree(0) >= 3) ||
+                                   (!vertices.Contains(end) && end->GetDegree(0) >= 3);
+      if (!(startOn && endOn) && !offAndBranching)
+        continue;
+      VyrQelTopDomain* merged = nullptr;
+      VyrQelListOfTopologicalObject created(1);
+      if (SUCCEEDED(modifier->InactivateEdge(edge, merged, 1, 1, &created)))
+        ++total;
+    }
+  }
+  VYR_GROUPING_PRINT("Number of inactivated edges connected to holes: %d\n", total);
+  return uncharacterised ? E_FAIL : S_OK;
 }

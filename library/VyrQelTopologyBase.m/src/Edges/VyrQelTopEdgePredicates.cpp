@@ -8,6 +8,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopOutsideLinks.h"
@@ -186,6 +187,44 @@ unsigned char VyrQelTopEdge::IsInCleanedHole() const
     return !face->HasStatus(VyrQelTopFaceStatus::Collapsed) && !sewAll ? 1 : 0;
   }
   return 0;
+}
+
+VyrQelTopFaceContour* VyrQelTopEdge::IsInHoleContour(unsigned char strict) const
+{
+  if (strict == 1 && (!IsActive() || !IsExternal() || !IsFree()))
+    return nullptr;
+  // Every component must lie on one and the same face that fills a hole.
+  VyrQelTopFace* hole = nullptr;
+  for (int i = 0; i < GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdge* component = nullptr;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    int orientation = 0;
+    if (FAILED(GetComponentAt(i, component, first, second, orientation)) || !component)
+      return nullptr;
+    const double middle = 0.5 * component->GetLengthOnTess();
+    bool counted = false;
+    for (VyrQelTopEdgeUse* use = component->GetFirstUse(); use; use = use->GetNextRadial())
+    {
+      VyrQelTopEdgeUse* local = nullptr;
+      double localAbscissa = 0.0;
+      VyrQelTopFace* face = use->GetFace(middle, local, localAbscissa);
+      if (!face || !face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) ||
+          face->HasStatus(VyrQelTopFaceStatus::Collapsed) || (strict == 1 && face->IsActive()))
+        continue;
+      if (hole && face != hole)
+        return nullptr;
+      hole = face;
+      counted = true;
+    }
+    if (!counted)
+      return nullptr;
+  }
+  VyrQelTopFaceContour* contour = hole ? hole->GetFirstContour() : nullptr;
+  if (!contour || contour->HasStatus(VyrQelTopFaceContourStatus::EdgeAR))
+    return nullptr;
+  return contour;
 }
 
 VyrQelTopFaceContour* VyrQelTopEdge::GetHoleContourContaining() const

@@ -4,12 +4,6 @@
 #include "VyrQelTopEdge.h"
 #include "VyrResult.h"
 
-VyrQelTopFaceContour* VyrQelTopEdge::IsInHoleContour(unsigned char) const
-{
-  VYR_NOT_YET("VyrQelTopEdge::IsInHoleContour");
-  return nullptr;
-}
-
 double VyrQelTopContour::GetOffsetLength(double, int) const
 {
   VYR_NOT_YET("VyrQelTopContour::GetOffsetLength");

@@ -2,6 +2,9 @@
 // domain and a geometric feature with points and curves, each checked, run and recorded; the
 // feature's records of an old version replayed; data that do not fit refused.
 #include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrEdge.h"
 #include "VyrMarshal.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -11,6 +14,9 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopOperCreateExternalEdge.h"
 #include "VyrQelTopOperCreateGeometricFeature.h"
 #include "VyrQelTopOperCreateVertexOnFace.h"
 #include "VyrQelTopOperStream.h"
@@ -357,5 +363,74 @@ TEST_F(BuiltPlate, TheModifierPlacesAVertexOnTheDomainAndHasNoExternalVertexToBi
   const std::uint32_t records = Store().GetRecordCount();
   EXPECT_EQ(plate.modifier->ExplicitVertices(), S_OK);
   EXPECT_EQ(Store().GetRecordCount(), records);
+  ExpectTopologySound(plate.Manager());
+}
+
+TEST_F(BuiltPlate, AnOutsideCurveBecomesAnExternalEdgeThatIsRecordedAndExplicited)
+{
+  // The plate's diagonal, drawn on another body.
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {100.0, 50.0, 0.0}});
+  VyrCell* cell = outside->GetCell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-3)
+      start = vertex;
+    if (std::hypot(xyz[0] - 100.0, xyz[1] - 50.0) < 1e-3)
+      end = vertex;
+  }
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+
+  VyrHandle<VyrQelTopOperCreateExternalEdge> create = Bound<VyrQelTopOperCreateExternalEdge>(&plate.topology);
+  create->SetOperands(start, end, static_cast<VyrEdge*>(cell), path, nullptr, 1, 0, 0, 1e20);
+  path->Release();
+  const std::uint32_t records = Store().GetRecordCount();
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopEdgeExternal* external = create->GetCreatedEdge();
+  ASSERT_NE(external, nullptr);
+  EXPECT_FALSE(external->IsExplicit());
+  ASSERT_NE(external->GetGeomTessellation(), nullptr);
+  EXPECT_NEAR(external->GetGeomTessellation()->GetLength(-1), std::hypot(100.0, 50.0), 0.01);
+  ASSERT_EQ(Store().GetRecordCount(), records + 1);
+  {
+    LastRecord record(Store());
+    EXPECT_EQ(record.number, 87);
+    EXPECT_EQ(record.version, 1);
+    EXPECT_EQ(record.Int(), 1);
+    EXPECT_EQ(record.Int(), static_cast<int>(cell->GetTag()));
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    ASSERT_TRUE(record.reader.ReadUInt32(first));
+    ASSERT_TRUE(record.reader.ReadUInt32(second));
+    EXPECT_EQ(first, start->GetTag());
+    EXPECT_EQ(second, end->GetTag());
+  }
+
+  // The explicitation runs along it and records what it made; where no edge can be laid yet the
+  // external edge is still recorded as explicited, with its own flags set.
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopExternalCurveExplicitation explicitation(&plate.Manager(), 0);
+  VyrQelListOfTopologicalObject made;
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(&made), S_OK);
+  EXPECT_TRUE(external->IsExplicit());
+  EXPECT_FALSE(external->IsExternal());
+  LastRecord record(Store());
+  EXPECT_EQ(record.number, 82);
+  std::uint32_t number = 0;
+  ASSERT_TRUE(record.reader.ReadUInt32(number));
+  EXPECT_EQ(number, external->GetTag());
+  EXPECT_EQ(record.Int(), made.Size());
+  // Explicit now, it is no candidate any more.
+  const std::uint32_t after = Store().GetRecordCount();
+  ASSERT_EQ(explicitation.ExplicitExternalEdges(nullptr), S_OK);
+  EXPECT_EQ(Store().GetRecordCount(), after);
+  EXPECT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(&plate.Manager(), 1.0), S_OK);
   ExpectTopologySound(plate.Manager());
 }

@@ -108,10 +108,10 @@ HRESULT VyrQelTopOperCreateExternalEdge::InternalCheck()
     const double sag = std::sqrt(support->GetSag2());
     const std::unique_ptr<VyrQelTessCurveSol> solutions(
         support->Project(_Path, _Edge, _MaxProjectionDistance, 2.0 * sag, 0));
+    // The solution hands out its curve with a reference for the operator.
     VyrQelTessCurve* projected = solutions ? solutions->GetCurve(1) : nullptr;
     if (!projected)
       return refuse("Pas de CurveOnSupport issue de la projection  \n");
-    projected->AddRef();
     _Curve = projected;
   }
   return S_OK;

@@ -2,6 +2,9 @@
 
 #include "VyrBaseUnknown.h"
 #include "VyrQelExtITopology.h"
+
+#include "VyrIQelCompositeDataInfo.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -178,5 +181,13 @@ HRESULT VyrQelExtITopology::ManageEmptyCompositeLaminate()
   if (!algorithms || !GetMeshPart())
     return E_UNEXPECTED;
   algorithms->RemoveDegeneratedDomains();
-  return VYR_NOT_YET("empty cells of a composite laminate");
+  VyrBaseUnknown* component = GetMeshPart()->GetComponent("Topology");
+  if (!component)
+    return E_FAIL;
+  VyrRawCollPV emptyCells;
+  if (VyrIQelCompositeDataInfo_var info(component); info && info->IsCompositeData())
+    info->GetCompositeEntries(emptyCells);
+  if (emptyCells.Size() == 0)
+    return S_OK;
+  return algorithms->ManageEmptyCompositeLaminate(emptyCells);
 }

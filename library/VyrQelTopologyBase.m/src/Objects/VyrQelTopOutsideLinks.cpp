@@ -1,14 +1,15 @@
 #include "VyrQelTopOutsideLinks.h"
 
+#include "VyrIQelCompositeDataInfo.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopFaceContour.h"
 
-// The composite data of a mesh part and the meshability analysis are not part of the library yet:
-// nothing can hand one to the data model, so those objects are null in practice and each of their
-// calls answers "none".
+// The meshability analysis is not part of the library yet: nothing can hand one to the data model,
+// so it is null in practice and each of its calls answers "none". The composite data come from the
+// host, through the mesh part's "Topology" component.
 
 namespace VyrQelTopOutside
 {
@@ -57,9 +58,8 @@ void RemoveDuplicates(VyrQelStListOfPartitions& partitions) { partitions.RemoveD
 
 bool IsCompositeData(VyrBaseUnknown* component)
 {
-  if (component)
-    VYR_NOT_YET("composite data of a mesh part");
-  return false;
+  VyrIQelCompositeDataInfo_var info(component);
+  return info && info->IsCompositeData();
 }
 
 bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability)

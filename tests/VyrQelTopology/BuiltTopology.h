@@ -9,11 +9,14 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorLoad.h"
 
+// A test topology that also hands out its algorithm layer and, when given, a rule set.
 class VyrTestTopologyWithAlgorithms : public VyrTestTopology
 {
 public:
   VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
+  VyrQelRulesSet* GetRulesSet() override { return rules; }
   VyrQelTopManagerAlgorithms* algorithms = nullptr;
+  VyrQelRulesSet* rules = nullptr;  // not owned
 };
 
 struct VyrTestBuiltTopology

@@ -2,6 +2,7 @@
 // mesh sizes set for the grouping's quality measures.
 #pragma once
 
+#include "BuiltTopology.h"
 #include "TopologyFixture.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -13,12 +14,6 @@
 
 #include <vector>
 
-class VyrTestTopologyWithAlgorithms : public VyrTestTopology
-{
-public:
-  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return algorithms; }
-  VyrQelTopManagerAlgorithms* algorithms = nullptr;
-};
 
 struct VyrTestDomainsOf
 {

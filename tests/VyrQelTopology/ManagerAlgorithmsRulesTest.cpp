@@ -1,5 +1,6 @@
 // The rule queries of the algorithm layer over the rule set of a topology.
 
+#include "BuiltTopology.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
@@ -139,4 +140,65 @@ TEST(ManagerAlgorithmsRules, TakeUserAndVolatileFilletRulesElseTheDefaultOnes)
   delete[] layers;
   EXPECT_EQ(algorithms.HasDefaultFilletRules(found), 1);
   EXPECT_EQ(algorithms.HasVolatileFilletRules(found), 2);
+}
+
+namespace
+{
+// A washer rule (declared with the rule services' tests) on holes of a diameter range.
+void AddWasherRule(VyrQelRulesSet& rules, const unsigned char flags[2], const double diameters[2], int rows,
+                   double first, double second)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(1);
+  selection->SetParameterRange(0, flags, diameters);
+  rule->SetSelection(selection.Get());
+  rule->SetParameter("NbRows", 1, &rows);
+  rule->SetParameter("Heigth1", 1, &first);
+  rule->SetParameter("Heigth2", 1, &second);
+  rules.AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+TEST(ManagerAlgorithmsRules, WasherRulesGiveTheirDiameterRangesAndTheHeightOfTheirRows)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  plate.topology.rules = rules.Get();
+  plate.Manager().GetMeshSpecs()->SetMeshSizes(5.0, 2.0, 7.5);
+
+  const unsigned char upperOnly[2] = {0, 1};
+  const unsigned char both[2] = {1, 1};
+  const unsigned char none[2] = {0, 0};
+  const double small[2] = {0.0, 12.0};
+  const double large[2] = {12.0, 30.0};
+  AddWasherRule(*rules, upperOnly, small, 2, 0.0, 1.5);  // a height of 0 is the minimum mesh size
+  AddWasherRule(*rules, none, large, 1, 1.0, 1.0);       // no range: not a washer rule
+  AddWasherRule(*rules, both, large, 0, 1.0, 1.0);       // no rows: no height
+
+  int nb = 0;
+  double* minimum = nullptr;
+  double* maximum = nullptr;
+  double* heights = nullptr;
+  ASSERT_EQ(plate.algorithms.GetHoleWasherRules(nb, minimum, maximum, heights), S_OK);
+  ASSERT_EQ(nb, 2);
+  EXPECT_EQ(minimum[0], 0.0);
+  EXPECT_EQ(maximum[0], 12.0);
+  EXPECT_DOUBLE_EQ(heights[0], 2.0 + 1.5);
+  EXPECT_EQ(minimum[1], 12.0);
+  EXPECT_EQ(maximum[1], 30.0);
+  EXPECT_EQ(heights[1], 0.0);
+  delete[] minimum;
+  delete[] maximum;
+  delete[] heights;
+
+  plate.topology.rules = nullptr;
+  EXPECT_EQ(plate.algorithms.GetHoleWasherRules(nb, minimum, maximum, heights), E_FAIL);
+  EXPECT_EQ(nb, 0);
 }

@@ -62,13 +62,18 @@ class VyrEQelTestMeshingRule : public VyrQelExtIRule
 public:
   VyrEQelTestMeshingRule()
   {
-    SetParameterCount(3);
+    SetParameterCount(7);
     AddParameterInfos(ParameterInfos(0), "MaxDeviationFromBoundary", VyrQelRuleParameterType::Length, false, true,
                       0, nullptr);
     AddParameterInfos(ParameterInfos(1), "MaxDeviationFromSurface", VyrQelRuleParameterType::Length, false, true,
                       0, nullptr);
     AddParameterInfos(ParameterInfos(2), "MaxDeviationFromConstraint", VyrQelRuleParameterType::Length, false,
                       true, 0, nullptr);
+    // The rows of a washer around a hole.
+    AddParameterInfos(ParameterInfos(3), "NbRows", VyrQelRuleParameterType::Integer, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(4), "Heigth1", VyrQelRuleParameterType::Length, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(5), "Heigth2", VyrQelRuleParameterType::Length, false, false, 0, nullptr);
+    AddParameterInfos(ParameterInfos(6), "Heigth3", VyrQelRuleParameterType::Length, false, false, 0, nullptr);
   }
 };
 

@@ -600,7 +600,7 @@ int VyrQelTopGrouping::SlantedEdges(VyrQelTopEdge* edge)
     for (VyrQelTopEdgeUse* use = visited->GetFirstUse(); use; use = use->GetNextRadial())
     {
       VyrQelTopDomainContour* contour = use->GetContour();
-      VyrQelTopologicalObject* domain = contour ? contour->GetParentAt(0) : nullptr;
+      VyrQelTopologicalObject* domain = contour ? contour->GetDomain() : nullptr;
       if (!domain || IsLocked(domain))
         return -1;
       VyrQelTopVertex* start = nullptr;
@@ -753,7 +753,7 @@ HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
     VyrQelTop2DHoleProperties* properties = holeContour ? holeContour->Get2DHoleProperties() : nullptr;
     if (!properties || properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeRectangular)
       continue;
-    const VyrQelTopologicalObject* holeFace = holeContour->GetParentAt(0);
+    const VyrQelTopologicalObject* holeFace = holeContour->GetFace();
     if (holeFace && (holeFace->HasStatus(kFaceCollapsed) || holeFace->HasStatus(kFaceSewn)))
       continue;
     const double diameter = properties->GetDiameter();

@@ -120,6 +120,30 @@ TEST_F(PlateMeetings, APathAcrossAnEdgeCrossesItOnce)
   ExpectTopologySound(*plate.manager);
 }
 
+TEST_F(PlateMeetings, ACurvedPathOutAndBackCrossesTheEdgeTwiceInPathOrder)
+{
+  // A half circle of radius 20 about (50, 45): it leaves the plate through y = 50 and comes back.
+  std::vector<double> points;
+  constexpr int kSegments = 64;
+  for (int i = 0; i <= kSegments; ++i)
+  {
+    const double angle = 3.14159265358979323846 * i / kSegments;
+    points.insert(points.end(), {50.0 - 20.0 * std::cos(angle), 45.0 + 20.0 * std::sin(angle), 0.0});
+  }
+  HRESULT result = E_FAIL;
+  const std::vector<Meeting> meetings = Meet(points, 0.005 * size, 0.0, 0, result);
+  ASSERT_EQ(result, S_OK);
+  ASSERT_EQ(meetings.size(), 2u);
+  EXPECT_EQ(meetings[0].object, meetings[1].object);
+  EXPECT_LT(meetings[0].a[2], meetings[1].a[2]);
+  // Where y = 50: sin(angle) = 1/4, at x = 50 -+ 20 cos(asin(1/4)).
+  const double half = 20.0 * std::sqrt(1.0 - 1.0 / 16.0);
+  const double along[2] = {50.0 - half, 50.0 + half};
+  for (int k = 0; k < 2; ++k)
+    EXPECT_NEAR(std::min(meetings[k].b[2], 100.0 - meetings[k].b[2]), std::min(along[k], 100.0 - along[k]), 0.05);
+  ExpectTopologySound(*plate.manager);
+}
+
 TEST_F(PlateMeetings, APathThroughACornerMeetsItOnce)
 {
   // Through the corner (0, 0), which the bottom and the left edge share.

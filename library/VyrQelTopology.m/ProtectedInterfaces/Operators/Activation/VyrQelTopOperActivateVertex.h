@@ -29,6 +29,9 @@ public:
   static bool IsTopologicallyActivable(VyrQelTopVertex* vertex, int fullCheck, int unconstraintCheck);
 
 private:
+  // The activation itself, with the split of the vertex's wire.
+  HRESULT Activate();
+
   VyrQelTopVertex* _Vertex = nullptr;
   VyrQelTopEdge* _FirstEdge = nullptr;
   VyrQelTopEdge* _SecondEdge = nullptr;

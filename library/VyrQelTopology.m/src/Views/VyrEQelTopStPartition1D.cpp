@@ -13,6 +13,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopOperIdentify2DHoles.h"
+#include "VyrRawColldouble.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -194,10 +197,11 @@ bool VyrEQelTopStPartition1D::IsCircularContour()
     return false;
   if (edge->GetStatus() & kFree)
   {
-    if (!edge->IsInHoleContour(1))
-      return false;
-    VYR_NOT_YET("shape of the 2D hole of a hole contour");
-    return false;
+    const VyrQelTopFaceContour* hole = edge->IsInHoleContour(1);
+    const VyrQelTop2DHoleProperties* properties = hole ? hole->Get2DHoleProperties() : nullptr;
+    if (properties && properties->GetShape() == VyrQelTop2DHoleProperties::HoleShapeCircular)
+      _CircularContour = Yes;
+    return _CircularContour == Yes;
   }
   if (!(edge->GetStatus() & kDouble))
     return false;
@@ -250,10 +254,33 @@ bool VyrEQelTopStPartition1D::IsOblongContour(int& nbPoints, double (*points)[3]
     return false;
   if (!(edge->GetStatus() & kFree) && !(edge->GetStatus() & kDouble))
     return false;
-  if ((edge->GetStatus() & kFree) ? !edge->IsInHoleContour(1) : !edge->IsAFaceContour())
+  VyrQelTopFaceContour* contour = nullptr;
+  if (edge->GetStatus() & kFree)
+    contour = edge->IsInHoleContour(1);
+  else
+  {
+    contour = edge->IsAFaceContour();
+    if (contour)
+      VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(contour);
+  }
+  VyrQelTop2DHoleProperties* properties = contour ? contour->Get2DHoleProperties() : nullptr;
+  if (!properties || properties->GetShape() != VyrQelTop2DHoleProperties::HoleShapeOblong)
     return false;
-  VYR_NOT_YET("oblong corners of the 2D hole of a hole contour");
-  return false;
+  _OblongContour = Yes;
+  int corners = 0;
+  VyrRawColldouble coordinates;
+  properties->ComputeOblongCorners(corners, coordinates);
+  constexpr int kOblongCorners = 6;
+  if (corners != kOblongCorners || coordinates.Size() != 3 * kOblongCorners)
+  {
+    _OblongContour = No;
+    return false;
+  }
+  nbPoints = kOblongCorners;
+  if (points)
+    for (int i = 0; i < 3 * kOblongCorners; ++i)
+      points[i / 3][i % 3] = coordinates[i + 1];
+  return true;
 }
 
 int VyrEQelTopStPartition1D::IsOnPlanarSupportAroundHoleContour(int n, double a, double b)

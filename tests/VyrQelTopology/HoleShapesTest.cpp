@@ -436,8 +436,7 @@ TEST(HoleWashers, AHoleThatARingOfFacesSurroundsTakesAWasher)
     edges.Append(hole->GetEdgeAt(i));
   VyrQelListOfTopologicalObject none;
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(none), nullptr);
-  if (!hole->GetEdgeAt(0)->IsInHoleContour(1))
-    GTEST_SKIP() << "an edge does not tell its hole contour yet";
+  EXPECT_EQ(hole->GetEdgeAt(0)->IsInHoleContour(1), hole);
   EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::IsAValidContourForWasher(edges), hole);
 }
 

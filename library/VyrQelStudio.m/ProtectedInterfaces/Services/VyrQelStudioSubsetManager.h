@@ -7,6 +7,7 @@
 #include "VyrBaseUnknown.h"
 
 class VyrIQelStudio;
+class VyrQelGeometricFeature;
 class VyrQelStListOfPartitions;
 
 class VyrQelStudioSubsetManager : public VyrBaseUnknown
@@ -22,6 +23,13 @@ public:
 
   // Attaches the manager to the studio and creates its work studio. E_INVALIDARG for null.
   HRESULT Initialize(VyrIQelStudio* studio);
+  // Adds a fillet feature to partition the work studio for (one reference kept). E_INVALIDARG for
+  // null, S_FALSE when it is there already.
+  HRESULT AddGeometricFeature(VyrQelGeometricFeature* feature);
+  // Partitions the work studio for the features added.
+  HRESULT Update();
+  // Empties the work studio and the subset, keeping both studios.
+  HRESULT Reset();
   // The work studio, without a reference, or null before `Initialize`.
   VyrIQelStudio* GetWorkStudio() const { return _workStudio; }
 

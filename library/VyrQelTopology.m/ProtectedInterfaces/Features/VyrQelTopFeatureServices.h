@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class VyrQelListOfTopologicalObject;
+class VyrQelTopDomain;
 class VyrQelTopManagerAlgorithms;
 
 // The feature types, as masks of bits.
@@ -34,4 +36,6 @@ public:
   static HRESULT Process3DHolesRemoval(VyrQelTopManagerAlgorithms* algorithms);
   static HRESULT ProcessLogosRemoval(VyrQelTopManagerAlgorithms* algorithms);
   static HRESULT ProcessFlangeHolesRemoval(VyrQelTopManagerAlgorithms* algorithms);
+  // Appends the feature-rib domains of the domain.
+  static HRESULT GetFeatureRibDomains(VyrQelTopDomain* domain, VyrQelListOfTopologicalObject& ribs);
 };

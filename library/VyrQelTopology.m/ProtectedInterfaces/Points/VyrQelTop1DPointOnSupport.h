@@ -8,7 +8,10 @@
 
 #include <cstddef>
 
+class VyrQelTessCurve;
+class VyrQelTessFace;
 class VyrQelTopEdge;
+class VyrQelTopManager;
 
 class VyrQelTop1DPointOnSupport : public VyrQel2DPointOnSupport
 {
@@ -59,6 +62,14 @@ public:
   int GetIndex() const { return _Index; }
 
 protected:
+  VyrQelTopManager* Manager() const;
+  VyrQelTessCurve* Curve() const;
+  // The coordinates of the curve at the abscissa; requires a curve.
+  void MoveToCurve();
+  // Puts the point on the support at its coordinates: through the edge on a topology without faces,
+  // else from startFace (may be null). Returns 1; requires a manager.
+  int LocateAtAbscissa(VyrQelTessFace* startFace);
+
   double _Abscissa = -1.0;
   VyrQelTopEdge* _Edge = nullptr;
   int _Index = -1;

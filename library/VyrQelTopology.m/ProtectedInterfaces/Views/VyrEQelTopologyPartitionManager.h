@@ -21,6 +21,8 @@ class VyrQelTopEdge;
 class VyrQelTopManager;
 class VyrQelTopRegion;
 class VyrQelTopVertex;
+class VyrQelTopologicalObject;
+class VyrQelArrayOfPtr;
 
 class VyrEQelTopologyPartitionManager : public VyrIQelStPartitionManager
 {
@@ -44,21 +46,37 @@ public:
   VyrEQelTopologyPartitionManager();
   ~VyrEQelTopologyPartitionManager() override;
 
-  // VyrIQelStPartitionManager
-  HRESULT Initialize(VyrIQelStudio* studio);
+  // VyrIQelStPartitionManager. The studio's names of the slots are the left ones; each forwards to
+  // the operation of this class that does the work.
+  HRESULT SetStudio(VyrIQelStudio* studio) override { return Initialize(studio); }
   VyrIQelStudio* GetStudio() override { return _Studio; }
   HRESULT Invalidate() override;
-  HRESULT Update();
   HRESULT SynchronizePartitions() override;
-  void DeactivateSynchronization() { _Synchronization = 0; }
-  void ActivateSynchronization() { _Synchronization = 1; }
+  HRESULT CreatePartitions() override { return Update(); }
+  void Deactivate() override { DeactivateSynchronization(); }
+  void Activate() override { ActivateSynchronization(); }
   HRESULT Remove() override;
   void SetMode(int mode) override;
   VyrIQelStPartition* GetPartition(unsigned tag) override;
-  HRESULT UpdateGeometricFeatures();
-  void SetFeaturesState(int state);
+  HRESULT UpdateSubsets() override { return UpdateGeometricFeatures(); }
+  HRESULT ResetSubsets(int state) override
+  {
+    SetFeaturesState(state);
+    return S_OK;
+  }
   void GetNumberOfMissingPartitions(unsigned& count) override;
   unsigned GetNewTag(unsigned tag) override;
+
+  // Binds the manager to the studio and to the topology manager of its component. S_FALSE when a
+  // studio is bound already, E_FAIL for none or without topology manager.
+  HRESULT Initialize(VyrIQelStudio* studio);
+  // Brings partitions, phase-2 rules, strips and points up to date; S_FALSE when nothing was left
+  // to do.
+  HRESULT Update();
+  void DeactivateSynchronization() { _Synchronization = 0; }
+  void ActivateSynchronization() { _Synchronization = 1; }
+  HRESULT UpdateGeometricFeatures();
+  void SetFeaturesState(int state);
 
   // The creation pass without removal. E_UNEXPECTED without studio or manager, E_FAIL when a
   // creation fails.
@@ -72,6 +90,13 @@ public:
 private:
   HRESULT RemoveObsoletePartitions(unsigned& visited);
   HRESULT CreateMissingPartitions(VyrQelMapUIntToPtr* map);
+  // The removal, creation and orphan passes and the ordering of the studio's partitions; the state
+  // becomes 1. S_OK without work while the topology is not computed.
+  HRESULT Synchronize();
+  bool IsRetained(VyrQelTopVertex* vertex);
+  bool IsValid(VyrQelTopologicalObject* object, VyrIQelStPartition* partition, int filter, bool regions);
+  HRESULT SetFathersSupportFaces(VyrIQelStPartition* partition);
+  void CollectTessFaces(VyrQelTopologicalObject* object, VyrQelArrayOfPtr& faces);
 
   VyrQelListOfTopologicalObject _WorkList{1};
   VyrIQelStudio* _Studio = nullptr;         // referenced

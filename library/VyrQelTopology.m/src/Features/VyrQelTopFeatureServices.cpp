@@ -33,3 +33,9 @@ HRESULT VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(VyrQelTopManagerAlgo
   VYR_NOT_YET("feature recognition");
   return S_OK;
 }
+
+HRESULT VyrQelTopFeatureServices::GetFeatureRibDomains(VyrQelTopDomain*, VyrQelListOfTopologicalObject&)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}

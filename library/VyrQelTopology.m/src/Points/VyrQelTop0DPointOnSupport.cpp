@@ -2,7 +2,10 @@
 // geometry and coordinates.
 #include "VyrQelTop0DPointOnSupport.h"
 
+#include "VyrMathVector.h"
 #include "VyrMemoryPool.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 
@@ -77,4 +80,58 @@ void VyrQelTop0DPointOnSupport::GetGeometry(VyrQelPath*& path, VyrCell*& cell) c
   cell = nullptr;
   if (_Vertex)
     _Vertex->GetGeometry(cell, path);
+}
+
+HRESULT VyrQelTop0DPointOnSupport::LocateOnSupport(double* distance, int)
+{
+  if (!_Vertex)
+    return E_UNEXPECTED;
+  ResetProjection();
+  const VyrQel2DPointOnSupport* location = _Vertex->GetPointOnSupport();
+  if (distance)
+    *distance = (VyrMathVector(GetCoordinates()) - VyrMathVector(location->GetCoordinates())).Norm();
+  if (location->Is2DPointOnSupport())
+    VyrQel2DPointOnSupport::operator=(*location);
+  double xyz[3];
+  _Vertex->GetGeometricCoor(xyz);
+  VyrQelPointOnSupport::SetCoordinates(xyz);
+  return S_OK;
+}
+
+int VyrQelTop0DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport* other, int side)
+{
+  if (!other)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
+    return 0;
+  }
+  if (other->GetSupportDimension() != 1)
+    return 1;
+  _Edge = static_cast<const VyrQelTop1DPointOnSupport*>(other)->GetEdge();
+  if (!_Vertex)
+    return 0;
+  if (!_Edge)
+    return 1;
+  VyrQelTopVertex* current = _Vertex->GetCurrentVertex();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  bool atEnd = side >= 0;
+  if (start != end)
+  {
+    if (current == start)
+      atEnd = false;
+    else if (current == end)
+      atEnd = true;
+  }
+  if (!atEnd)
+  {
+    _Abscissa = 0.0;
+    return 1;
+  }
+  const VyrQelTessCurve* curve = _Edge->GetCurveOnSupport();
+  if (!curve)
+    return 0;
+  _Abscissa = curve->GetNumberOfPoints() > 0 ? curve->GetLength(curve->GetNumberOfPoints() - 1) : 0.0;
+  return 1;
 }

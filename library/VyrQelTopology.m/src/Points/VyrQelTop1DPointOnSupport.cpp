@@ -1,13 +1,28 @@
 // A point on support bound to a topological edge at an abscissa along its tessellated curve.
 #include "VyrQelTop1DPointOnSupport.h"
 
+#include "VyrMathVector.h"
 #include "VyrMemoryPool.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTolerance.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -91,4 +106,390 @@ void VyrQelTop1DPointOnSupport::Dump() const
       "VyrQelTop1DPointOnSupport :%u  IsLocatedOnSupport:%d  TopEdge:%x  Abs:%f  Coor:%f %f %f\n",
       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), IsLocatedOnSupport(), _Edge ? _Edge->GetTag() : 0u,
       _Abscissa, xyz[0], xyz[1], xyz[2]);
+}
+
+// -- Where the edge lies ------------------------------------------------------------------------------
+
+namespace
+{
+constexpr double kZeroDirection = 2.220446049250313e-16;
+constexpr double kChordMatchRatio = 0.01;  // of the reference size
+constexpr int kChordMatchPasses = 4;
+
+// The length of the curve: its last cumulated length.
+double CurveLength(const VyrQelTessCurve& curve)
+{
+  return curve.GetNumberOfPoints() > 0 ? curve.GetLength(curve.GetNumberOfPoints() - 1) : 0.0;
+}
+
+bool IsClosedEdge(const VyrQelTopEdge& edge)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge.GetCurrentVertices(start, end);
+  return start && start == end;
+}
+
+// A wire topology has no faces, hence no triangles to locate on.
+bool HasFaces(const VyrQelTopManager& manager) { return manager.GetFirstFace() != nullptr; }
+
+// The tessellated face of the first use of edge whose face at abscissa is active; merge and external
+// edges give none.
+VyrQelTessFace* StartFace(VyrQelTopEdge& edge, double abscissa)
+{
+  if (edge.IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Merge)) ||
+      edge.IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+    return nullptr;
+  VyrQelTopEdgeUseIterator uses(&edge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+  {
+    VyrQelTopEdgeUse* local = nullptr;
+    double localAbscissa = 0.0;
+    if (const VyrQelTopFace* face = use->GetFace(abscissa, local, localAbscissa); face && face->IsActive())
+      return face->GetTessFace();
+  }
+  return nullptr;
+}
+
+double Distance(const double a[3], const double b[3])
+{
+  return (VyrMathVector(a) - VyrMathVector(b)).Norm();
+}
+}  // namespace
+
+VyrQelTopManager* VyrQelTop1DPointOnSupport::Manager() const { return _Edge ? _Edge->GetTopManager() : nullptr; }
+
+VyrQelTessCurve* VyrQelTop1DPointOnSupport::Curve() const { return _Edge ? _Edge->GetCurveOnSupport() : nullptr; }
+
+void VyrQelTop1DPointOnSupport::MoveToCurve()
+{
+  double xyz[3];
+  int segment = 0;
+  Curve()->GetCoorOnTess(_Abscissa, segment, xyz);
+  VyrQelPointOnSupport::SetCoordinates(xyz);
+}
+
+HRESULT VyrQelTop1DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* other, double& distance,
+                                                   double* sag) const
+{
+  distance = 0.0;
+  const VyrQelTessCurve* curve = Curve();
+  const auto* point = other && other->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(other)
+                                                           : nullptr;
+  if (!_Edge || !point || point->_Edge != _Edge || point->_Abscissa < 0.0 || !curve)
+    return E_UNEXPECTED;
+  const double from = _Abscissa;
+  double to = point->_Abscissa;
+  if (to < from)
+  {
+    if (!IsClosedEdge(*_Edge))
+      return E_FAIL;
+    to += CurveLength(*curve);
+  }
+  distance = to - from;
+  return sag ? curve->ComputeSag(from, point->_Abscissa, *sag) : S_OK;
+}
+
+HRESULT VyrQelTop1DPointOnSupport::LocateOnSupport(double* distance, int mode)
+{
+  if (!_Edge)
+    return E_UNEXPECTED;
+  ResetProjection();
+  const VyrQelTessCurve* curve = Curve();
+  double projected[3] = {0.0, 0.0, 0.0};
+  double away = 0.0;
+  if (curve)
+    curve->ClosestPoint(GetCoordinates(), projected, _Abscissa, away);
+  VyrQelTessSupport* support = GetSupport();
+  if (support && support->IsOutsideGeometry())
+    return VyrQel2DPointOnSupport::LocateOnSupport(distance, mode);
+  if (curve)
+  {
+    if (distance)
+      *distance = away;
+    VyrQelPointOnSupport::SetCoordinates(projected);
+  }
+  if (mode < 0)
+    return S_OK;
+  const VyrQelTopManager* manager = Manager();
+  if (!manager)
+    return E_FAIL;
+  if (!HasFaces(*manager))
+    return S_OK;
+  if (support && support->IsGridActive() && support->GetGrid())
+    LocateOnSupportFromGrid(nullptr, support->GetGrid(), 0, nullptr);
+  else
+    VyrQel2DPointOnSupport::LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr), mode, 0, nullptr);
+  return S_OK;
+}
+
+HRESULT VyrQelTop1DPointOnSupport::LocateOn2DSupport(double* xyz, double abscissa, int mode)
+{
+  if (!xyz)
+    return E_INVALIDARG;
+  if (!_Edge)
+    return E_UNEXPECTED;
+  _Abscissa = abscissa;
+  VyrQelPointOnSupport::SetCoordinates(xyz);
+  const VyrQelTopManager* manager = Manager();
+  if (!manager)
+    return E_FAIL;
+  if (!HasFaces(*manager))
+    return S_OK;
+  return VyrQel2DPointOnSupport::LocateOnSupport(static_cast<VyrQelTessFace*>(nullptr), mode, 0, nullptr);
+}
+
+HRESULT VyrQelTop1DPointOnSupport::LocateNearsSegments(const double p1[3], const double p2[3], double& distance)
+{
+  distance = DBL_MAX;
+  const VyrQelTessCurve* curve = Curve();
+  if (!_Edge || !curve)
+    return E_UNEXPECTED;
+  const int n = curve->GetNumberOfPoints();
+  std::vector<double> points(static_cast<std::size_t>(3 * n));
+  for (int i = 0; i < n; ++i)
+    curve->GetCoordinatesAt(i, &points[static_cast<std::size_t>(3 * i)]);
+  const double segment = Distance(p1, p2);
+  const HRESULT found = VyrQelMath::EdgeCurveDistance(p1, p2, n, points.data(), 0.0, CurveLength(*curve), segment,
+                                                      _Abscissa, distance);
+  if (FAILED(found))
+    return found;
+  ResetProjection();
+  MoveToCurve();
+  return S_OK;
+}
+
+int VyrQelTop1DPointOnSupport::LocateAtAbscissa(VyrQelTessFace* startFace)
+{
+  VyrQelTopManager* manager = Manager();
+  if (!HasFaces(*manager))
+  {
+    _Edge->LocatePoint(_Abscissa, this);
+    return 1;
+  }
+  VyrQel2DPointOnSupport::LocateOnSupport(startFace, 1, 0, nullptr);
+  return 1;
+}
+
+int VyrQelTop1DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport*, int side)
+{
+  if (side == 0 || !_Edge)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
+    return 0;
+  }
+  if (!Manager())
+    return 0;
+  ResetProjection();
+  if (const VyrQelTessCurve* curve = Curve())
+  {
+    _Abscissa = side < 0 ? 0.0 : CurveLength(*curve);
+    MoveToCurve();
+  }
+  return LocateAtAbscissa(HasFaces(*Manager()) ? StartFace(*_Edge, _Abscissa) : nullptr);
+}
+
+int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, const VyrQelPointOnSupport* p2,
+                                               const VyrQelPointOnSupport* reference, double coef, int check)
+{
+  if (!p1 || !p2 || !_Edge)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
+    return -1;
+  }
+  if (!Manager())
+    return -1;
+  // A vertex point first goes to the end of this edge it stands at.
+  if (p1->Is0DPointOnSupport())
+    const_cast<VyrQelPointOnSupport*>(p1)->SetBoundaryPosition(this, -1);
+  if (p2->Is0DPointOnSupport())
+    const_cast<VyrQelPointOnSupport*>(p2)->SetBoundaryPosition(this, +1);
+  const auto* first = p1->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(p1) : nullptr;
+  const auto* second = p2->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(p2) : nullptr;
+  if (!first || !second || first->_Edge != _Edge || second->_Edge != _Edge)
+    return -2;
+  const VyrQelTessCurve* curve = Curve();
+  if (!curve)
+    return -1;
+  ResetProjection();
+
+  const double a1 = first->_Abscissa;
+  const double a2 = second->_Abscissa;
+  const double length = CurveLength(*curve);
+  const bool closed = IsClosedEdge(*_Edge);
+  double step = (a2 - a1) * coef;
+  // The position reached the other way round the curve, offered to the check below.
+  double alternative = (length - a1 + a2) * coef;
+  if (a2 <= a1)
+  {
+    if (closed)
+    {
+      step = (length - a1 + a2) * coef;
+      alternative = (a2 - a1) * coef;
+    }
+    else
+    {
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTop1DPointOnSupport::PositionBetween Support:%d Invalid Points: %f %f Length:%f\n",
+          static_cast<int>(_Edge->GetTag()), a1, a2, length);
+      alternative = step;
+    }
+  }
+  _Abscissa = a1 + step;
+  double other = a1 + alternative;
+  if (_Abscissa > length)
+    _Abscissa -= length;
+  if (other > length)
+    other -= length;
+
+  if (check && other != _Abscissa)
+  {
+    const VyrMathVector straight =
+        (1.0 - coef) * VyrMathVector(p1->GetCoordinates()) + coef * VyrMathVector(p2->GetCoordinates());
+    double chosenPoint[3];
+    double otherPoint[3];
+    int segment = 0;
+    curve->GetCoorOnTess(_Abscissa, segment, chosenPoint);
+    curve->GetCoorOnTess(other, segment, otherPoint);
+    if (Distance(otherPoint, straight.Data()) < Distance(chosenPoint, straight.Data()))
+    {
+      VyrQelTraceServices::_Print->TraPrint(
+          "VyrQelTop1DPointOnSupport::PositionBetween Support=%d Inversion d'abscisse= %f %f , coef=%f, "
+          "Length=%f, _Absc=%f, absc=%f\n",
+          static_cast<int>(_Edge->GetTag()), a1, a2, coef, length, _Abscissa, other);
+      _Abscissa = other;
+    }
+  }
+
+  VyrQelTessSupport* support = GetSupport();
+  if (support && support->IsOutsideGeometry())
+    return VyrQel2DPointOnSupport::PositionBetween(p1, p2, coef, 0);
+  MoveToCurve();
+  if (!HasFaces(*Manager()))
+    return LocateAtAbscissa(nullptr);
+  if (!reference)
+  {
+    if (VyrQelTessFace* face = StartFace(*_Edge, _Abscissa))
+      return LocateAtAbscissa(face);
+    reference = p1;
+  }
+  CopyLocation(reference, 1);
+  return LocateAtAbscissa(nullptr);
+}
+
+int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, const VyrQelPointOnSupport* p2,
+                                               double coef, int check)
+{
+  if (!p1 || !p2 || !_Edge)
+  {
+    VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
+    return -1;
+  }
+  return PositionBetween(p1, p2, nullptr, coef, check);
+}
+
+double VyrQelTop1DPointOnSupport::Displace(const double direction[3], double distance, double* out,
+                                           VyrQelPointOnSupport::DistanceMode mode)
+{
+  const VyrMathVector along(direction);
+  const VyrQelTessCurve* curve = Curve();
+  VyrQelTopManager* manager = Manager();
+  const double norm = along.Norm();
+  if (!_Edge || norm <= kZeroDirection || !curve || !manager || !manager->GetTessSupport())
+    return 0.0;
+  const double reference = VyrTolerance::ConvertScaleCategoryToScale(manager->GetTessSupport()->GetScale());
+
+  VyrMathVector tangent;
+  EvalDirection(tangent.Data());
+  const double cosine = (tangent * along) / norm;
+  double moved = cosine * distance;
+  ResetProjection();
+  const double before[3] = {X(), Y(), Z()};
+  const double start = _Abscissa;
+  _Abscissa += moved;
+
+  const double length = CurveLength(*curve);
+  const bool closed = IsClosedEdge(*_Edge);
+  if (moved > 0.0 && _Abscissa > length)
+  {
+    if (closed)
+      _Abscissa -= length;
+    else
+    {
+      _Abscissa = length;
+      moved = length - start;
+    }
+  }
+  else if (moved < 0.0 && _Abscissa < 0.0)
+  {
+    if (closed)
+      _Abscissa += length;
+    else
+    {
+      _Abscissa = 0.0;
+      moved = -start;
+    }
+  }
+
+  VyrQelTessSupport* support = GetSupport();
+  if (support && support->IsOutsideGeometry())
+    return VyrQel2DPointOnSupport::Displace(direction, distance, out, mode);
+  MoveToCurve();
+  double chord = Distance(before, GetCoordinates());
+  if (mode == VyrQelPointOnSupport::Straight)
+    for (int pass = 0; pass < kChordMatchPasses && std::fabs(moved - chord * cosine) > kChordMatchRatio * reference;
+         ++pass)
+    {
+      _Abscissa += moved - chord * cosine;
+      MoveToCurve();
+      chord = Distance(before, GetCoordinates());
+    }
+  LocateAtAbscissa(nullptr);
+  return mode == VyrQelPointOnSupport::Straight ? chord : moved;
+}
+
+HRESULT VyrQelTop1DPointOnSupport::GetGeometries(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells) const
+{
+  if (!_Edge)
+    return E_FAIL;
+  VyrQelTopEdge* ancestor = nullptr;
+  VyrQelTopEdge* specEdge = nullptr;
+  double ancestorAbscissa = 0.0;
+  VyrQelListOfTopologicalObject collected(1);
+  _Edge->GetAncestorEdge(_Abscissa, ancestor, ancestorAbscissa, specEdge, 1, &collected);
+  if (!ancestor)
+    return E_FAIL;
+  VyrCell* cell = ancestor->GetVyrCell(ancestorAbscissa);
+  if (!cell)
+    return S_FALSE;
+  VyrQelPath* path = ancestor->GetSupport();
+  if (!path)
+    return E_FAIL;
+  cells.Append(cell);
+  paths.Append(path);
+
+  // The external edges linked to the edges made from an external specification on the way.
+  std::vector<const VyrQelTopologicalObject*> taken = {ancestor};
+  for (int i = 0; i < collected.Size(); ++i)
+  {
+    const auto* edge = static_cast<const VyrQelTopEdge*>(collected.GetFastAt(i));
+    if (!edge || edge->GetDimension() != VyrQelTopologicalDimension::Edge ||
+        !edge->HasStatus(VyrQelTopEdgeStatus::FromSpecExternal) || !edge->GetExternalLink())
+      continue;
+    const VyrQelListOfTopologicalObject& links = *edge->GetExternalLink();
+    for (int j = 0; j < links.Size(); ++j)
+    {
+      const auto* external = static_cast<const VyrQelTopEdge*>(links.GetFastAt(j));
+      if (!external || std::find(taken.begin(), taken.end(), external) != taken.end())
+        continue;
+      VyrCell* externalCell = external->GetVyrCell(0.0);
+      VyrQelPath* externalPath = external->GetSupport();
+      if (!externalCell || !externalPath)
+        continue;
+      cells.Append(externalCell);
+      paths.Append(externalPath);
+      taken.push_back(external);
+    }
+  }
+  return S_OK;
 }

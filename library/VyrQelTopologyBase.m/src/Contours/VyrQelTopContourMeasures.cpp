@@ -2,6 +2,7 @@
 #include "VyrQelTopContour.h"
 
 #include "VyrMathPlane.h"
+#include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -433,4 +434,102 @@ double VyrQelTopContour::FindMinAngle(VyrQelTopVertex*& vertex, VyrQelTopEdgeUse
     next = leaving;
   }
   return smallest;
+}
+
+namespace
+{
+constexpr int kMinOffsetPointsPerEdge = 3;
+constexpr double kOffsetRatioOfLength = 0.01;   // of the contour's length, for a default offset
+constexpr double kMatDirStepRatio = 0.01;       // of the edge's length
+constexpr double kCornerDirectionMinNorm = 1e-8;
+constexpr double kFlatCornerAngle = 1e-8;       // radians
+constexpr double kCornerOffsetCap = 5.0;        // times the offset
+
+// How far the corner point at vertex moves: the plain offset, unless the two edges fold back on each
+// other, where the point goes out to a capped distance.
+double CornerDistance(const VyrQelTopVertex& vertex, VyrQelTopEdge* edge, VyrQelTopEdge* next, double offset)
+{
+  const double angle = vertex.GetAngle(edge, next, -1.0, 0, 0, 0);
+  if (angle >= kFlatCornerAngle)
+    return offset;
+  const double sine = std::sin(0.5 * angle);
+  const double capped = kCornerOffsetCap * offset;
+  return sine > 0.0 ? std::min(capped, offset / sine) : capped;
+}
+}  // namespace
+
+double VyrQelTopContour::GetOffsetLength(double offset, int pointsPerEdge) const
+{
+  const int n = std::max(pointsPerEdge, kMinOffsetPointsPerEdge);
+  const int count = GetNumberOfComponents();
+  if (offset < 0.0)
+  {
+    double sum = 0.0;
+    double shortest = std::numeric_limits<double>::max();
+    for (int i = 0; i < count; ++i)
+      if (const VyrQelTopEdge* edge = GetEdgeAt(i))
+      {
+        sum += edge->GetLengthOnTess();
+        shortest = std::min(shortest, edge->GetLengthOnTess());
+      }
+    offset = std::min(kOffsetRatioOfLength * sum, shortest / (n + 2));
+  }
+
+  std::vector<VyrMathVector> moved;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelTopEdgeUse* use = GetComponentAt(i);
+    VyrQelTopEdgeUse* next = GetNextComponentAt(i);
+    VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+    VyrQelTopEdge* nextEdge = next ? next->GetEdge() : nullptr;
+    const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+    if (!curve || !nextEdge)
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    VyrQelTopVertex* nextStart = nullptr;
+    VyrQelTopVertex* nextEnd = nullptr;
+    use->GetCurrentVertices(start, end);
+    next->GetCurrentVertices(nextStart, nextEnd);
+    if (!start || !end || !nextStart || !nextEnd)
+      continue;
+    if (end != nextStart)
+    {
+      // A broken chain: this use's points are left out of the measure.
+      VyrQelTraceServices::_Print->TraPrint("vtxdN == vtxf\n");
+      continue;
+    }
+    const double length = edge->GetLengthOnTess();
+    const double step = kMatDirStepRatio * length;
+    const bool positive = use->IsPositive() > 0;
+    for (int k = 1; k <= n + 1; ++k)
+    {
+      const double ratio = static_cast<double>(positive ? k : n + 1 - k) / (n + 1);
+      const double abscissa = std::clamp(ratio * length, 0.0, length);
+      VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+      curve->LocatePoint(&point, abscissa, nullptr);
+      point.LocateOnSupport(nullptr, 0);
+      VyrMathVector direction;
+      use->GetMatDirOnTess(abscissa, step, direction.Data(), nullptr);
+      double distance = offset;
+      if (k == n + 1)
+      {
+        const double nextLength = nextEdge->GetLengthOnTess();
+        VyrMathVector nextDirection;
+        next->GetMatDirOnTess(next->IsPositive() > 0 ? 0.0 : nextLength, kMatDirStepRatio * nextLength,
+                              nextDirection.Data(), nullptr);
+        direction += nextDirection;
+        if (direction.Norm() > kCornerDirectionMinNorm)
+          direction.Normalize();
+        distance = CornerDistance(*end, edge, nextEdge, offset);
+      }
+      point.Displace(direction.Data(), distance, nullptr, VyrQelPointOnSupport::Straight);
+      moved.emplace_back(point.GetCoordinates());
+    }
+  }
+
+  double length = 0.0;
+  for (std::size_t i = 0; i < moved.size(); ++i)
+    length += (moved[(i + 1) % moved.size()] - moved[i]).Norm();
+  return length;
 }

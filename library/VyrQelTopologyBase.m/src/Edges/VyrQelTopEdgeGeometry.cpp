@@ -16,10 +16,14 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrTolerance.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -277,5 +281,110 @@ HRESULT VyrQelTopEdge::GetDistanceUseTesselation(const double* point, double& di
   double closest[3];
   double abscissa = 0.0;
   _CurveOnSupport->ClosestPoint(point, closest, abscissa, distance);
+  return S_OK;
+}
+
+namespace
+{
+// The parent edge whose curve passes strictly closest to point, and the abscissa of that closest point.
+VyrQelTopEdge* ClosestParent(const std::vector<VyrQelTopEdge*>& parents, const double point[3], double& abscissa)
+{
+  VyrQelTopEdge* closest = nullptr;
+  double best = DBL_MAX;
+  for (VyrQelTopEdge* parent : parents)
+  {
+    const VyrQelTessCurve* curve = parent->GetCurveOnSupport();
+    if (!curve)
+      continue;
+    double projection[3];
+    double s = 0.0;
+    double distance = DBL_MAX;
+    curve->ClosestPoint(point, projection, s, distance);
+    if (distance < best)
+    {
+      best = distance;
+      closest = parent;
+      abscissa = s;
+    }
+  }
+  return closest;
+}
+}  // namespace
+
+HRESULT VyrQelTopEdge::GetBasicTessCurves(int& count, VyrQelTessCurve**& curves) const
+{
+  count = 0;
+  curves = nullptr;
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetVertices(start, end);
+  if (!support || !start || !end || !_CurveOnSupport)
+    return E_FAIL;
+  const double length = GetLengthOnTess();
+
+  // The parents that lie on CAD geometry.
+  VyrQelListOfTopologicalObject parentList(0);
+  GetParentEdges(parentList);
+  parentList.RemoveDuplicate();
+  std::vector<VyrQelTopEdge*> parents;
+  for (int i = 0; i < VyrQelTopLists::Count(&parentList); ++i)
+  {
+    auto* parent = static_cast<VyrQelTopEdge*>(VyrQelTopLists::At(parentList, i));
+    if (parent && (parent->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::Topo)) ||
+                   parent->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)) ||
+                   parent->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnTess))))
+      parents.push_back(parent);
+  }
+
+  // The cuts: both ends and where the internal vertices fall on the curve.
+  std::vector<double> cuts = {0.0, length};
+  VyrQelListOfTopologicalObject internals(0);
+  GetInternalVertices(internals, 0);
+  internals.RemoveDuplicate();
+  for (int i = 0; i < VyrQelTopLists::Count(&internals); ++i)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(VyrQelTopLists::At(internals, i));
+    if (!vertex || vertex == start || vertex == end)
+      continue;
+    double xyz[3];
+    vertex->GetPointOnSupport()->GetCoordinates(xyz);
+    double projection[3];
+    double s = 0.0;
+    double distance = DBL_MAX;
+    _CurveOnSupport->ClosestPoint(xyz, projection, s, distance);
+    if (s > 0.0 && s < length)
+      cuts.push_back(s);
+  }
+  std::stable_sort(cuts.begin(), cuts.end());
+
+  const double scale = VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
+  std::vector<VyrQelTessCurve*> pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+  {
+    double middle[3];
+    int segment = 0;
+    _CurveOnSupport->GetCoorOnTess(0.5 * (cuts[i] + cuts[i + 1]), segment, middle);
+    double parentAbscissa = 0.0;
+    VyrEdge* cadEdge = nullptr;
+    if (const VyrQelTopEdge* parent = ClosestParent(parents, middle, parentAbscissa))
+      cadEdge = dynamic_cast<VyrEdge*>(parent->GetVyrCell(parentAbscissa));
+    double* xyz = nullptr;
+    const int n = _CurveOnSupport->GetCoordinates(cuts[i], cuts[i + 1], xyz, scale, 0.0);
+    const std::unique_ptr<double[]> owned(xyz);
+    if (n >= 2)
+      pieces.push_back(new VyrQelTessCurve(n, xyz, 1, cadEdge));
+  }
+
+  curves = new (std::nothrow) VyrQelTessCurve*[std::max<std::size_t>(pieces.size(), 1)];
+  if (!curves)
+  {
+    for (VyrQelTessCurve* piece : pieces)
+      piece->Release();
+    return E_OUTOFMEMORY;
+  }
+  std::copy(pieces.begin(), pieces.end(), curves);
+  count = static_cast<int>(pieces.size());
   return S_OK;
 }

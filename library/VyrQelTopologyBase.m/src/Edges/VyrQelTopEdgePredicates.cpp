@@ -17,7 +17,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -470,4 +472,57 @@ short VyrQelTopEdge::IsCutEdgeOrBetterPossible(VyrQelTopEdge* edge, double ratio
     VyrQelTraceServices::_Print->TraPrint("CutEdgePossible : VerifyCutEdge edge tag %u renvoie ier %i\n",
                                           edge->GetTag(), static_cast<int>(verified));
   return verified;
+}
+
+namespace
+{
+// The face of a use at the middle of the component that carries it.
+VyrQelTopFace* FaceAtMiddle(const VyrQelTopEdgeUse& use, const VyrQelTopEdge& component)
+{
+  VyrQelTopEdgeUse* local = nullptr;
+  double localAbscissa = 0.0;
+  return use.GetFace(0.5 * component.GetLengthOnTess(), local, localAbscissa);
+}
+
+// Whether the contour's current external edges, each once, are exactly edge.
+bool IsContourOfEdgeAlone(const VyrQelTopFaceContour& contour, const VyrQelTopEdge* edge)
+{
+  VyrQelListOfTopologicalObject edges(1);
+  contour.GetCurrentEdges(2, edges);
+  return VyrQelTopLists::Count(&edges) == 1 && VyrQelTopLists::At(edges, 0) == edge;
+}
+}  // namespace
+
+VyrQelTopFaceContour* VyrQelTopEdge::IsAFaceContour() const
+{
+  if (!IsLoop() || !IsDouble())
+    return nullptr;
+  // The faces of the uses of every component; the first face seen and that of the second use.
+  std::vector<VyrQelTopFace*> faces;
+  const int components = GetNumberOfComponents();
+  for (int i = 0; i < components; ++i)
+  {
+    VyrQelTopEdge* component = nullptr;
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    int orientation = 0;
+    GetComponentAt(i, component, first, second, orientation);
+    if (!component)
+      continue;
+    for (const VyrQelTopEdgeUse* use = component->GetFirstUse(); use; use = use->GetNextRadial())
+      if (VyrQelTopFace* face = FaceAtMiddle(*use, *component);
+          face && !face->HasStatus(VyrQelTopFaceStatus::Collapsed))
+        faces.push_back(face);
+  }
+  VyrQelTopFace* candidates[2] = {faces.empty() ? nullptr : faces[0], faces.size() < 2 ? nullptr : faces[1]};
+  for (VyrQelTopFace* face : candidates)
+  {
+    if (!face || std::count(faces.begin(), faces.end(), face) != components)
+      continue;
+    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+      if (contour->IsActive() && !contour->IsAnEdgeAR() && IsContourOfEdgeAlone(*contour, this))
+        return contour;
+  }
+  return nullptr;
 }

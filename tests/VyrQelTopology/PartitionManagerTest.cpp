@@ -1,0 +1,270 @@
+// The studio partitions of a topology: one per active domain, edge and vertex, linked to the
+// partitions of their boundaries in the boundaries' orientations; obsolete and orphan partitions go
+// at the next synchronisation; an edge partition checks that its nodes run along its edge.
+#include "BuiltTopology.h"
+#include "VyrEQelTopStPartition1D.h"
+#include "VyrEQelTopologyPartitionManager.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelStPartition.h"
+#include "VyrObject.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTop1DPointOnSupport.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A topology component answering a test manager, on a late type that the partition manager extends.
+class VyrTestPartitionsTopology : public VyrTestTopology
+{
+  VYR_DECLARE_CLASS(VyrTestPartitionsTopology)
+};
+
+VYR_DEFINE_EXTENSION(VyrTestPartitionsTopology, VyrIQelTopology, "VyrTestPartitionsTopologyObj");
+VYR_REGISTER_BOA(VyrIQelTopology, VyrTestPartitionsTopology);
+
+namespace
+{
+// A built topology, a studio of dimension 2 on its support, and the topology's partition manager
+// given to the studio.
+struct StudioOnTopology
+{
+  explicit StudioOnTopology(VyrBody_var body) : built(body, 5.0)
+  {
+    if (FAILED(built.built))
+      return;
+    built.Manager().SetStep(VyrQelStepTopologyComputed);
+    host = new VyrObject("VyrTestPartitionsTopologyObj", "VyrQelTopology_Memory");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
+      return;
+    static_cast<VyrTestPartitionsTopology*>(topology)->SetManager(&built.Manager());
+    VyrIQelStPartitionManager* asked = nullptr;
+    if (FAILED(host->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) || !asked)
+      return;
+    partitions = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked);
+    studio.studio->SetDimension(2);
+    studio.studio->SetGeomSupport(built.base.support.get());
+    ready = partitions && SUCCEEDED(studio.studio->SetPartitionManager(asked));
+    asked->Release();
+  }
+  ~StudioOnTopology()
+  {
+    studio.studio->SetPartitionManager(nullptr);
+    if (topology)
+      topology->Release();
+    if (host)
+      host->Release();
+  }
+
+  VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
+  {
+    return studio.studio->GetPartition(object->GetTag());
+  }
+  unsigned Count(int dimension) { return studio.studio->GetNumberOfPartitions(dimension); }
+
+  VyrTestBuiltTopology built;
+  VyrTestStudio studio;
+  VyrBaseUnknown* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  VyrEQelTopologyPartitionManager* partitions = nullptr;
+  bool ready = false;
+};
+
+int ActiveExternal(VyrQelTopManager& manager, int dimension)
+{
+  int count = 0;
+  if (dimension == 1)
+  {
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      count += edge->IsActive() && edge->IsExternal() ? 1 : 0;
+  }
+  else
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      count += vertex->IsActive() && vertex->IsExternal() ? 1 : 0;
+  return count;
+}
+
+// Every edge partition goes from its start vertex's partition (-1) to its end vertex's (+1); the
+// domain's edge fathers, each taken in its orientation, form closed loops: every vertex is left as
+// often as it is reached.
+void ExpectChainedFathers(StudioOnTopology& fixture, VyrQelTopDomain* domain, unsigned expectedEdges)
+{
+  VyrIQelStPartition* face = fixture.PartitionOf(domain);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->GetDimension(), 2);
+  unsigned count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  EXPECT_EQ(count, expectedEdges);
+  std::map<unsigned, int> balance;
+  for (unsigned i = 0; i < count; ++i)
+  {
+    ASSERT_NE(fathers[i], nullptr);
+    ASSERT_EQ(fathers[i]->GetDimension(), 1);
+    const auto* edge =
+        static_cast<VyrQelTopEdge*>(fixture.built.Manager().GetObjectFromStreamNumber(fathers[i]->GetTag()));
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    unsigned ends = 0;
+    VyrIQelStPartition** vertices = fathers[i]->GetFathers(ends);
+    ASSERT_EQ(ends, 2u);
+    EXPECT_EQ(vertices[0]->GetTag(), start->GetTag());
+    EXPECT_EQ(vertices[1]->GetTag(), end->GetTag());
+    EXPECT_EQ(fathers[i]->GetFatherOrientation(0), -1);
+    EXPECT_EQ(fathers[i]->GetFatherOrientation(1), 1);
+    const int orientation = face->GetFatherOrientation(i);
+    ASSERT_TRUE(orientation == 1 || orientation == -1);
+    --balance[(orientation > 0 ? start : end)->GetTag()];
+    ++balance[(orientation > 0 ? end : start)->GetTag()];
+  }
+  for (const auto& [tag, left] : balance)
+    EXPECT_EQ(left, 0) << "vertex " << tag;
+}
+
+TEST(PartitionManager, MakesOnePartitionPerDomainEdgeAndVertexLinkedInOrder)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    unsigned edges;
+  };
+  for (const Case& test : {Case{"plate", VyrTestBodies::Plate, 4}, Case{"plate with a hole", VyrTestBodies::PlateWithHole, 6}})
+  {
+    SCOPED_TRACE(test.name);
+    StudioOnTopology fixture(test.body());
+    ASSERT_TRUE(fixture.ready);
+    ASSERT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
+    VyrQelTopManager& manager = fixture.built.Manager();
+    EXPECT_EQ(fixture.Count(2), 1u);
+    EXPECT_EQ(static_cast<int>(fixture.Count(1)), ActiveExternal(manager, 1));
+    EXPECT_EQ(static_cast<int>(fixture.Count(0)), ActiveExternal(manager, 0));
+    EXPECT_EQ(fixture.Count(1), test.edges);
+    ExpectChainedFathers(fixture, manager.GetFirstDomain(), test.edges);
+    // Created once: asking again finds the same partitions.
+    EXPECT_EQ(fixture.partitions->CreatePartition2D(manager.GetFirstDomain()), fixture.PartitionOf(manager.GetFirstDomain()));
+    EXPECT_EQ(fixture.partitions->UpdatePartitions(nullptr), S_OK);
+    EXPECT_EQ(fixture.Count(1), test.edges);
+  }
+}
+
+TEST(PartitionManager, SynchronisationRemovesThePartitionsOfAnInactivatedEdgeAndOrphans)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  ASSERT_EQ(fixture.partitions->SynchronizePartitions(), S_OK);
+  VyrQelTopManager& manager = fixture.built.Manager();
+  ASSERT_EQ(fixture.Count(1), 4u);
+  // Synchronised: nothing more to do until the topology changes.
+  EXPECT_EQ(fixture.partitions->SynchronizePartitions(), S_FALSE);
+
+  // A partition that stands for no topological object goes.
+  fixture.studio.AddFacePartition(987654u);
+  ASSERT_NE(fixture.studio.studio->GetPartition(987654u), nullptr);
+
+  VyrQelTopEdge* edge = manager.GetFirstEdge();
+  const unsigned tag = edge->GetTag();
+  ASSERT_NE(fixture.studio.studio->GetPartition(tag), nullptr);
+  edge->SetNotActive();
+  fixture.partitions->Invalidate();
+  ASSERT_EQ(fixture.partitions->SynchronizePartitions(), S_OK);
+  EXPECT_EQ(fixture.studio.studio->GetPartition(tag), nullptr);
+  EXPECT_EQ(fixture.studio.studio->GetPartition(987654u), nullptr);
+  EXPECT_EQ(fixture.Count(1), 3u);
+  // The domain's partition was made again on the three edges left.
+  VyrIQelStPartition* face = fixture.PartitionOf(manager.GetFirstDomain());
+  ASSERT_NE(face, nullptr);
+  unsigned count = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(count);
+  EXPECT_EQ(count, 3u);
+  for (unsigned i = 0; i < count; ++i)
+    EXPECT_NE(fathers[i]->GetTag(), tag);
+}
+
+TEST(PartitionManager, WithoutStudioNothingIsMade)
+{
+  VyrEQelTopologyPartitionManager lone;
+  EXPECT_EQ(lone.UpdatePartitions(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(lone.SynchronizePartitions(), E_UNEXPECTED);
+  EXPECT_EQ(lone.GetPartition(1u), nullptr);
+  unsigned missing = 7;
+  lone.GetNumberOfMissingPartitions(missing);
+  EXPECT_EQ(missing, 0u);
+  EXPECT_EQ(lone.Initialize(nullptr), E_FAIL);
+}
+
+// An edge partition with nodes at the given abscissas along its edge.
+struct EdgePartitionWithNodes
+{
+  EdgePartitionWithNodes(StudioOnTopology& fixture, const std::vector<double>& abscissas)
+  {
+    edge = fixture.built.Manager().GetFirstEdge();
+    partition = dynamic_cast<VyrEQelTopStPartition1D*>(fixture.partitions->CreatePartition1D(edge));
+    if (!partition)
+      return;
+    for (double abscissa : abscissas)
+    {
+      VyrQelTop1DPointOnSupport point(edge, fixture.built.base.support.get());
+      point.SetAbscissa(abscissa);
+      VyrQelStNode* node = nullptr;
+      partition->CreateNode(&point, node);
+    }
+  }
+  VyrQelTopEdge* edge = nullptr;
+  VyrEQelTopStPartition1D* partition = nullptr;
+};
+
+TEST(PartitionManager, AnEdgePartitionRefusesRepeatedNodesAndNodesPastItsEnd)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  const double length = fixture.built.Manager().GetFirstEdge()->GetLengthOnTess();
+  ASSERT_GT(length, 0.0);
+  struct Case
+  {
+    const char* name;
+    std::vector<double> abscissas;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a repeated abscissa", {0.0, 0.0, length}, "Mesh invalid, distance between node:0.000000"},
+      {"a node past the end", {0.0, 1.01 * length}, "Derniere abscisse curviligne non croissante"},
+  };
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    StudioOnTopology one(VyrTestBodies::Plate());
+    ASSERT_TRUE(one.ready);
+    EdgePartitionWithNodes edge(one, test.abscissas);
+    ASSERT_NE(edge.partition, nullptr);
+    print->ClearCapture();
+    EXPECT_EQ(edge.partition->CheckMesh(0), 1);
+    EXPECT_NE(print->GetCapture().find(test.message), std::string::npos) << print->GetCapture();
+  }
+  print->ClearCapture();
+  print->SetActive(wasActive);
+}
+
+TEST(PartitionManager, AnEdgePartitionTakesNodesInOrderAlongItsEdge)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  const double length = fixture.built.Manager().GetFirstEdge()->GetLengthOnTess();
+  EdgePartitionWithNodes edge(fixture, {0.0, 0.5 * length, length});
+  ASSERT_NE(edge.partition, nullptr);
+  EXPECT_EQ(edge.partition->CheckMesh(0), edge.partition->VyrQelExtIStPartition1D::CheckMesh(0));
+}
+}  // namespace

@@ -1,0 +1,123 @@
+// The map from the tags of a saved topology to the objects of the replayed one: a table made from a
+// loaded plate finds every vertex, edge and domain again under its own tag, and refuses what no longer
+// matches.
+#include "TopologyFixture.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopObjectStreamtData.h"
+#include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopologyStreamResult.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+VyrQelTopObjectStreamtData* Record(std::int32_t kind, std::uint32_t tag, const std::vector<std::uint32_t>& bounds,
+                                   const std::vector<double>& points, double measure = 0.0)
+{
+  auto* record = new VyrQelTopObjectStreamtData();
+  record->kind = kind;
+  record->oldTag = tag;
+  record->numberOfBoundingTags = static_cast<std::int32_t>(bounds.size());
+  if (!bounds.empty())
+  {
+    record->boundingTags = new std::uint32_t[bounds.size()];
+    std::copy(bounds.begin(), bounds.end(), record->boundingTags);
+  }
+  record->numberOfPoints = static_cast<std::int32_t>(points.size() / 3);
+  if (!points.empty())
+  {
+    record->points = new double[points.size()];
+    std::copy(points.begin(), points.end(), record->points);
+  }
+  record->measure = measure;
+  return record;
+}
+
+// The points at a quarter, half and three quarters of an edge's curve.
+std::vector<double> Samples(const VyrQelTopEdge& edge)
+{
+  std::vector<double> points;
+  for (const double f : {0.25, 0.5, 0.75})
+  {
+    double xyz[3];
+    int segment = 0;
+    edge.GetCurveOnSupport()->GetCoorOnTess(f * edge.GetLengthOnTess(), segment, xyz);
+    points.insert(points.end(), xyz, xyz + 3);
+  }
+  return points;
+}
+}  // namespace
+
+TEST(StreamResult, EveryObjectOfAnUnchangedTopologyComesBackUnderItsTag)
+{
+  VyrTestTopologyOf base(VyrTestBodies::Plate());
+  VyrHandle<VyrQelTopOperatorLoad> load;
+  load.Attach(new VyrQelTopOperatorLoad());
+  load->SetTopology(&base.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  VyrQelTopManager& manager = *base.manager;
+  VyrQelTopologyStreamResult result(&manager);
+  EXPECT_EQ(result.Add(nullptr), E_INVALIDARG);
+
+  std::vector<std::uint32_t> tags;
+  for (auto* vertex = static_cast<VyrQelTopVertex*>(manager.GetFirstVertex()); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    result.Add(Record(VyrQelTopObjectStreamtData::Vertex, vertex->GetTag(), {}, {xyz[0], xyz[1], xyz[2]}));
+    tags.push_back(vertex->GetTag());
+  }
+  std::uint32_t longer = 0;
+  for (auto* edge = static_cast<VyrQelTopEdge*>(manager.GetFirstEdge()); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    result.Add(Record(VyrQelTopObjectStreamtData::Edge, edge->GetTag(), {start->GetTag(), end->GetTag()},
+                      Samples(*edge), edge->GetLengthOnTess()));
+    tags.push_back(edge->GetTag());
+    longer = edge->GetTag();
+  }
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    result.Add(Record(VyrQelTopObjectStreamtData::Domain, domain->GetTag(), {}, {}));
+    tags.push_back(domain->GetTag());
+  }
+  // A kind that the table does not know.
+  result.Add(Record(4, 9999, {}, {}));
+  result.SetNumberOfObjects(static_cast<std::uint32_t>(manager.GetNumberOfVertex()),
+                            static_cast<std::uint32_t>(manager.GetNumberOfEdge()),
+                            static_cast<std::uint32_t>(manager.GetNumberOfDomain()), 0);
+  EXPECT_FALSE(result.IsUpdated());
+  EXPECT_EQ(result.UpdateMap(), S_OK);
+  EXPECT_TRUE(result.IsUpdated());
+  for (const std::uint32_t tag : tags)
+    EXPECT_EQ(result.GetNewTag(tag), tag) << "tag " << tag;
+  EXPECT_EQ(result.GetNewTag(9999), 0u);
+  EXPECT_EQ(result.GetNewTag(123456), 0u);
+  EXPECT_EQ(result.GetNumberOfEdges(), static_cast<std::uint32_t>(manager.GetNumberOfEdge()));
+
+  // An edge whose stored length differs by more than a thousandth is not taken for it.
+  if (manager.GetTopologyVersion() >= 5)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(manager.GetObjectFromStreamNumber(longer));
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    result.Add(Record(VyrQelTopObjectStreamtData::Edge, 8888, {start->GetTag(), end->GetTag()}, Samples(*edge),
+                      1.01 * edge->GetLengthOnTess()));
+    EXPECT_EQ(result.UpdateMap(), S_OK);
+    EXPECT_EQ(result.GetNewTag(8888), 0u);
+    EXPECT_EQ(result.GetNewTag(longer), longer);
+  }
+  result.Reset();
+  EXPECT_FALSE(result.IsUpdated());
+  EXPECT_EQ(result.GetNewTag(tags.front()), 0u);
+}

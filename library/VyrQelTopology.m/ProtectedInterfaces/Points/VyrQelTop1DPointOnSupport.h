@@ -11,7 +11,10 @@
 class VyrQelTessCurve;
 class VyrQelTessFace;
 class VyrQelTopEdge;
+class VyrQelTopGeometryData;
 class VyrQelTopManager;
+template <class T>
+class VyrQelList;
 
 class VyrQelTop1DPointOnSupport : public VyrQel2DPointOnSupport
 {
@@ -69,6 +72,12 @@ protected:
   // Puts the point on the support at its coordinates: through the edge on a topology without faces,
   // else from startFace (may be null). Returns 1; requires a manager.
   int LocateAtAbscissa(VyrQelTessFace* startFace);
+  // Marks the point projected, so that a projection is not tried again.
+  void MarkProjected() { VyrQel2DPointOnSupport::ProjectOnGeometry(-1.0, nullptr); }
+  // Snaps the point onto the first of the geometry records (which it deletes) that lies within the
+  // tolerance, or onto the support's CAD face; a vertex point first tries the meeting of two curves.
+  HRESULT ProjectOnRecords(VyrQelTessSupport& support, VyrQelList<VyrQelTopGeometryData>& records, double tolerance,
+                           VyrQelCUV* cuv, bool vertexPoint);
 
   double _Abscissa = -1.0;
   VyrQelTopEdge* _Edge = nullptr;

@@ -2,6 +2,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
+#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -522,12 +523,13 @@ HRESULT VyrQelTopOperInactivateEdge::CopyPartitions(VyrQelTopDomain* domain, Vyr
   if (!partitionManager)
     return E_FAIL;
 
-  // The partitions are brought up to date through the interface; the topology's own partition
-  // manager is not built yet, so its map-less update is not called here.
+  // The partitions are brought up to date before the mesh is copied into them.
   VyrIQelStPartitionManager* asked = nullptr;
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
     return E_FAIL;
+  if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
+    own->UpdatePartitions(nullptr);
   asked->Release();
 
   if (!partitionManager->GetStudio())

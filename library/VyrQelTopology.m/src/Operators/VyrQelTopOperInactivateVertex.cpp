@@ -18,6 +18,7 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopEdge.h"
 #include "VyrIQelStPartition.h"
+#include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrMathVector.h"
@@ -933,12 +934,13 @@ void VyrQelTopOperInactivateVertex::CopyPartitions(VyrQelTopVertex* vertex, VyrQ
   if (!partitionManager)
     return;
 
-  // The partitions are brought up to date through the interface; the topology's own partition
-  // manager is not built yet, so its map-less update is not called here.
+  // The partitions are brought up to date before the mesh is copied into them.
   VyrIQelStPartitionManager* asked = nullptr;
   if (FAILED(partitionManager->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) ||
       !asked)
     return;
+  if (auto* own = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked))
+    own->UpdatePartitions(nullptr);
   asked->Release();
 
   VyrIQelStPartition* target = resultEdge->GetTag() != 0 ? manager->GetPartitionFromTag(resultEdge->GetTag()) : nullptr;

@@ -4,7 +4,11 @@
 
 #include "VyrMathVector.h"
 #include "VyrMemoryPool.h"
+#include "VyrQelList.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -134,4 +138,29 @@ int VyrQelTop0DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport* o
     return 0;
   _Abscissa = curve->GetNumberOfPoints() > 0 ? curve->GetLength(curve->GetNumberOfPoints() - 1) : 0.0;
   return 1;
+}
+
+HRESULT VyrQelTop0DPointOnSupport::ProjectOnGeometry(double tolerance, VyrQelCUV* cuv)
+{
+  VyrQelTessSupport* support = GetSupport();
+  if ((support && support->IsOutsideGeometry()) || IsProjectedOnSupport())
+    return S_FALSE;
+  MarkProjected();
+  if (tolerance < 0.0)
+    return E_INVALIDARG;
+  if (!_Vertex)
+    return E_FAIL;
+  if (_Vertex->HasStatus(VyrQelTopVertexStatus::NotProjected))
+    return S_OK;
+  VyrQelTopManager* manager = _Vertex->GetTopManager();
+  if (!manager || !manager->GetTessSupport())
+    return E_FAIL;
+  VyrQelList<VyrQelTopGeometryData> records;
+  if (FAILED(_Vertex->GetGeometries(records)))
+  {
+    for (int i = 0; i < records.Size(); ++i)
+      delete records[i];
+    return E_FAIL;
+  }
+  return ProjectOnRecords(*manager->GetTessSupport(), records, tolerance, cuv, true);
 }

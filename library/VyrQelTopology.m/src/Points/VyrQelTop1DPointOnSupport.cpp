@@ -1,21 +1,30 @@
 // A point on support bound to a topological edge at an abscissa along its tessellated curve.
 #include "VyrQelTop1DPointOnSupport.h"
 
+#include "VyrCrvLimits.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrMemoryPool.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelCUV.h"
+#include "VyrQelList.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopGeometryData.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSurLimits.h"
 #include "VyrTolerance.h"
+#include "VyrVertex.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -492,4 +501,187 @@ HRESULT VyrQelTop1DPointOnSupport::GetGeometries(VyrQelListOfPath& paths, VyrLis
     }
   }
   return S_OK;
+}
+
+// -- Projection on the CAD geometry ---------------------------------------------------------------------
+
+namespace
+{
+constexpr double kUnboundedTolerance = 1e100;
+
+bool IsCurveRecord(const VyrQelTopGeometryData& record) { return record.GetCell() && record.GetDimension() == 1; }
+bool IsFaceRecord(const VyrQelTopGeometryData& record) { return record.GetCell() && record.GetDimension() == 2; }
+
+// The path of a record as the distance queries take it: only external records bring theirs.
+VyrQelPath* PathOf(const VyrQelTopGeometryData& record)
+{
+  return record.IsGeometryExternal() ? record.GetSupport() : nullptr;
+}
+
+// A vertex between an external curve and another curve: the middle of their closest points, when it
+// lies within the tolerance of xyz.
+bool ProjectBetweenCurves(const VyrQelList<VyrQelTopGeometryData>& records, const VyrQelTessSupport& support,
+                          double tolerance, double xyz[3])
+{
+  for (int i = 0; i < records.Size(); ++i)
+  {
+    const VyrQelTopGeometryData* first = records[i];
+    if (!IsCurveRecord(*first) || !first->IsGeometryExternal())
+      continue;
+    for (int j = i + 1; j < records.Size(); ++j)
+    {
+      const VyrQelTopGeometryData* second = records[j];
+      if (!IsCurveRecord(*second))
+        continue;
+      auto* firstEdge = dynamic_cast<VyrEdge*>(first->GetCell());
+      auto* secondEdge = dynamic_cast<VyrEdge*>(second->GetCell());
+      VyrCurve* firstCurve = firstEdge ? firstEdge->GetCurve() : nullptr;
+      VyrCurve* secondCurve = secondEdge ? secondEdge->GetCurve() : nullptr;
+      if (!firstCurve || !secondCurve || (firstCurve == secondCurve && first->GetSupport() == second->GetSupport()))
+        continue;
+      double a[3];
+      double b[3];
+      double distance = DBL_MAX;
+      double bound = tolerance;
+      if (FAILED(support.DistanceCurveCurve(firstCurve, secondCurve, PathOf(*first), PathOf(*second), a, b, distance,
+                                            &bound)))
+        continue;
+      const VyrMathVector middle = 0.5 * (VyrMathVector(a) + VyrMathVector(b));
+      if ((middle - VyrMathVector(xyz)).Norm() <= tolerance)
+      {
+        middle.GetCoord(xyz);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The first record, in order, whose cell lies within the tolerance of xyz, which moves there.
+const VyrQelTopGeometryData* ProjectOnFirstRecord(const VyrQelList<VyrQelTopGeometryData>& records,
+                                                  const VyrQelTessSupport& support, double tolerance, bool curvesAndFaces,
+                                                  double xyz[3], VyrQelCUV* cuv)
+{
+  const VyrMathPoint point(xyz);
+  for (int i = 0; i < records.Size(); ++i)
+  {
+    const VyrQelTopGeometryData* record = records[i];
+    VyrCell* cell = record->GetCell();
+    if (!cell || (curvesAndFaces && record->GetDimension() == 0))
+      continue;
+    double closest[3] = {0.0, 0.0, 0.0};
+    double distance = DBL_MAX;
+    double parameter = 0.0;
+    VyrQelUV uv{-1.0, -1.0};
+    HRESULT measured = E_FAIL;
+    if (auto* vertex = dynamic_cast<VyrVertex*>(cell))
+      measured = support.DistancePointVertex(point, vertex, PathOf(*record), closest, distance);
+    else if (auto* edge = dynamic_cast<VyrEdge*>(cell); edge && edge->GetCurve())
+    {
+      VyrCrvLimits limits;
+      edge->GetLimits(limits);
+      measured = support.DistancePointCurve(point, edge, PathOf(*record), closest, distance, nullptr, nullptr, &limits,
+                                            &parameter);
+      uv = VyrQelUV{parameter, -1.0};
+    }
+    else if (auto* face = dynamic_cast<VyrFace*>(cell); face && face->GetSurface())
+    {
+      VyrSurLimits limits;
+      face->GetLimits(limits);
+      measured = support.DistancePointSurface(point, face->GetSurface(), closest, distance, nullptr, nullptr, &limits,
+                                              &uv);
+    }
+    if (FAILED(measured) || distance >= tolerance)
+      continue;
+    std::copy(closest, closest + 3, xyz);
+    if (cuv)
+    {
+      cuv->cell = cell;
+      cuv->uv = uv;
+    }
+    return record;
+  }
+  return nullptr;
+}
+
+void DeleteRecords(VyrQelList<VyrQelTopGeometryData>& records)
+{
+  for (int i = 0; i < records.Size(); ++i)
+    delete records[i];
+  records.RemoveAll();
+}
+}  // namespace
+
+HRESULT VyrQelTop1DPointOnSupport::ProjectOnRecords(VyrQelTessSupport& tessSupport,
+                                                    VyrQelList<VyrQelTopGeometryData>& records, double tolerance,
+                                                    VyrQelCUV* cuv, bool vertexPoint)
+{
+  VyrQelTessSupport* support = &tessSupport;
+  VyrQelTopGeometryData::SortGeometries(records);
+  int vertices = 0;
+  int externalVertices = 0;
+  int curves = 0;
+  int externalCurves = 0;
+  int faces = 0;
+  int externalFaces = 0;
+  VyrQelTopGeometryData::GeometriesInfos(records, vertices, externalVertices, curves, externalCurves, faces,
+                                         externalFaces);
+  const bool ownFaces = faces > externalFaces;
+
+  double xyz[3] = {X(), Y(), Z()};
+  bool found = false;
+  bool reproject = false;
+  if (vertexPoint && vertices == 0 && curves >= 2 && externalCurves >= 1 &&
+      ProjectBetweenCurves(records, *support, tolerance, xyz))
+  {
+    found = true;
+    reproject = true;
+  }
+  if (!found)
+    if (const VyrQelTopGeometryData* winner =
+            ProjectOnFirstRecord(records, *support, tolerance, !vertexPoint, xyz, cuv))
+    {
+      found = true;
+      reproject = ownFaces && winner->IsGeometryExternal() && winner->GetDimension() < 2;
+    }
+  if (found)
+    VyrQelPointOnSupport::SetCoordinates(xyz);
+
+  if (!found || reproject)
+  {
+    const VyrQelTopGeometryData* lastFace = nullptr;
+    for (int i = 0; i < records.Size(); ++i)
+      if (IsFaceRecord(*records[i]) && !records[i]->IsGeometryExternal())
+        lastFace = records[i];
+    if (lastFace)
+      VyrQel2DPointOnSupport::LocateOnSupport(support->GetTessFace(dynamic_cast<VyrFace*>(lastFace->GetCell())), 0, 0,
+                                              nullptr);
+    else if (!found)
+      LocateOnSupport(nullptr, 0);
+    found = VyrQel2DPointOnSupport::ProjectOnGeometry(reproject ? kUnboundedTolerance : tolerance, cuv) == S_OK;
+  }
+  DeleteRecords(records);
+  return found ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelTop1DPointOnSupport::ProjectOnGeometry(double tolerance, VyrQelCUV* cuv)
+{
+  VyrQelTessSupport* support = GetSupport();
+  if ((support && support->IsOutsideGeometry()) || IsProjectedOnSupport())
+    return S_FALSE;
+  MarkProjected();
+  if (tolerance < 0.0)
+    return E_INVALIDARG;
+  if (!_Edge)
+    return E_FAIL;
+  VyrQelTopManager* manager = Manager();
+  if (!manager || !manager->GetTessSupport())
+    return E_FAIL;
+  VyrQelList<VyrQelTopGeometryData> records;
+  if (FAILED(_Edge->GetGeometries(_Abscissa, records)))
+  {
+    DeleteRecords(records);
+    return E_FAIL;
+  }
+  return ProjectOnRecords(*manager->GetTessSupport(), records, tolerance, cuv, false);
 }

@@ -11,6 +11,7 @@
 #include "VyrPvqTopMathEvalToolKit.h"
 #include "VyrPvqTopTools.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelList.h"
 #include "VyrFace.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -246,4 +247,36 @@ HRESULT VyrQelTopEdge::CheckCurvatureContinuity2(unsigned char& continuous, VyrQ
   face1 = face2 = nullptr;
   smallRadiiRatio = largeRadiiRatio = minAngle1 = maxAngle1 = minAngle2 = maxAngle2 = DBL_MAX;
   return E_NOTIMPL;
+}
+
+HRESULT VyrQelTopEdge::GetGeometries(double abscissa, VyrQelList<VyrQelTopGeometryData>& records) const
+{
+  VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return E_FAIL;
+  double linkedAbscissa = -1.0;
+  VyrQelTopEdge* specEdge = nullptr;
+  if (const VyrQelTopEdge* linked = GetLinkedObject(abscissa, 1, linkedAbscissa, specEdge))
+  {
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    linked->GetLinkedCell(linkedAbscissa, cell, path);
+    if (cell && path)
+      records.Append(new VyrQelTopGeometryData(cell, path, 1, 0u, -1.0));
+  }
+  if (specEdge)
+    if (const VyrQelTopEdgeExternal* external = manager->GetEdgeExternal(specEdge))
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      external->GetLinkedCell(0.0, cell, path);
+      if (cell && path)
+      {
+        auto* record = new VyrQelTopGeometryData(cell, path, 1, 0u, -1.0);
+        record->SetGeometryExternal(true);
+        record->SetProjId(external->GetSourceNumber());
+        records.Append(record);
+      }
+    }
+  return records.Size() > 0 ? S_OK : E_FAIL;
 }

@@ -1,0 +1,171 @@
+// Points on the edges and vertices of a topology: they measure, interpolate and move along their edge,
+// stop at the ends of an open edge, and snap onto the CAD edge under them once.
+#include "BuiltTopology.h"
+#include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTop0DPointOnSupport.h"
+#include "VyrQelTop1DPointOnSupport.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+struct PlateEdge
+{
+  PlateEdge() : built(VyrTestBodies::Plate(), 5.0)
+  {
+    edge = built.Manager().GetFirstEdge();
+    if (edge)
+      length = edge->GetLengthOnTess();
+  }
+  // A point of the edge at abscissa, on the support.
+  VyrQelTop1DPointOnSupport At(double abscissa)
+  {
+    VyrQelTop1DPointOnSupport point(edge, built.base.support.get());
+    double xyz[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, xyz);
+    point.LocateOn2DSupport(xyz, abscissa, 0);
+    return point;
+  }
+  VyrMathVector End(bool atEnd)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    double xyz[3];
+    (atEnd ? end : start)->GetGeometricCoor(xyz);
+    return VyrMathVector(xyz);
+  }
+
+  VyrTestBuiltTopology built;
+  VyrQelTopEdge* edge = nullptr;
+  double length = 0.0;
+};
+
+TEST(PointOnTopologicalEdge, MeasuresAndInterpolatesForwardAlongAnOpenEdge)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  ASSERT_GT(plate.length, 0.0);
+  const double length = plate.length;
+  VyrQelTop1DPointOnSupport first = plate.At(0.2 * length);
+  VyrQelTop1DPointOnSupport second = plate.At(0.8 * length);
+
+  double distance = -1.0;
+  EXPECT_EQ(first.ComputeDistance(&second, distance, nullptr), S_OK);
+  EXPECT_NEAR(distance, 0.6 * length, 1e-9 * length);
+  // Backwards on an open edge there is no way.
+  EXPECT_EQ(second.ComputeDistance(&first, distance, nullptr), E_FAIL);
+
+  // Half way: on a straight edge, the middle of the two points.
+  VyrQelTop1DPointOnSupport middle(plate.edge, plate.built.base.support.get());
+  EXPECT_EQ(middle.PositionBetween(&first, &second, 0.5, 0), 1);
+  EXPECT_NEAR(middle.GetAbscissa(), 0.5 * length, 1e-9 * length);
+  const VyrMathVector expected = 0.5 * (plate.End(false) + plate.End(true));
+  EXPECT_NEAR((VyrMathVector(middle.GetCoordinates()) - expected).Norm(), 0.0, 1e-6 * length);
+
+  // From the later point to the earlier one the open edge is walked backwards, with a trace.
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  EXPECT_EQ(middle.PositionBetween(&second, &first, 0.75, 0), 1);
+  const std::string text = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_NEAR(middle.GetAbscissa(), 0.35 * length, 1e-9 * length);
+  EXPECT_NE(text.find("Invalid Points"), std::string::npos) << text;
+}
+
+TEST(PointOnTopologicalEdge, RefusesPointsOfAnotherEdgeAndOfTheBareSupport)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTop1DPointOnSupport point = plate.At(0.5 * plate.length);
+  auto* other = static_cast<VyrQelTopEdge*>(plate.edge->GetNext());
+  ASSERT_NE(other, nullptr);
+  VyrQelTop1DPointOnSupport stranger(other, plate.built.base.support.get());
+  stranger.SetAbscissa(0.0);
+  EXPECT_EQ(point.PositionBetween(&stranger, &point, 0.5, 0), -2);
+  EXPECT_NEAR(point.GetAbscissa(), 0.5 * plate.length, 1e-12);
+  double distance = 0.0;
+  EXPECT_EQ(point.ComputeDistance(&stranger, distance, nullptr), E_UNEXPECTED);
+
+  VyrQel2DPointOnSupport bare(plate.built.base.support.get(), point.GetCoordinates());
+  EXPECT_EQ(point.Copy(&bare), E_INVALIDARG);
+  EXPECT_EQ(point.GetEdge(), plate.edge);
+}
+
+TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  const double length = plate.length;
+  VyrQelTop1DPointOnSupport point = plate.At(0.5 * length);
+  double tangent[3];
+  point.EvalDirection(tangent);
+  const double moved = point.Displace(tangent, 2.0 * length, nullptr, VyrQelPointOnSupport::Geodesic);
+  EXPECT_NEAR(moved, 0.5 * length, 1e-9 * length);
+  EXPECT_NEAR(point.GetAbscissa(), length, 1e-9 * length);
+  EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - plate.End(true)).Norm(), 0.0, 1e-6 * length);
+
+  // Across the edge nothing moves.
+  const double across[3] = {0.0, 0.0, 1.0};
+  VyrQelTop1DPointOnSupport still = plate.At(0.5 * length);
+  EXPECT_NEAR(still.Displace(across, 10.0, nullptr, VyrQelPointOnSupport::Geodesic), 0.0, 1e-9);
+  EXPECT_NEAR(still.GetAbscissa(), 0.5 * length, 1e-9 * length);
+}
+
+TEST(PointOnTopologicalEdge, ProjectsOnceOntoTheCadEdge)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTop1DPointOnSupport point = plate.At(0.3 * plate.length);
+  EXPECT_EQ(point.ProjectOnGeometry(0.1, nullptr), S_OK);
+  EXPECT_TRUE(point.IsProjectedOnSupport());
+  EXPECT_EQ(point.ProjectOnGeometry(0.1, nullptr), S_FALSE);
+
+  VyrQelTop1DPointOnSupport refused = plate.At(0.3 * plate.length);
+  EXPECT_EQ(refused.ProjectOnGeometry(-1.0, nullptr), E_INVALIDARG);
+  EXPECT_TRUE(refused.IsProjectedOnSupport());
+}
+
+TEST(PointOnTopologicalVertex, StaysAtItsVertexAndTakesTheEndOfAnEdge)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  VyrQelTop0DPointOnSupport point(end, plate.built.base.support.get());
+  EXPECT_EQ(point.GetEdge(), nullptr);
+  EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - plate.End(true)).Norm(), 0.0, 1e-9);
+  const double along[3] = {1.0, 0.0, 0.0};
+  EXPECT_EQ(point.Displace(along, 5.0, nullptr, VyrQelPointOnSupport::Geodesic), 0.0);
+
+  VyrQelTop1DPointOnSupport onEdge = plate.At(0.5 * plate.length);
+  EXPECT_EQ(point.SetBoundaryPosition(&onEdge, -1), 1);
+  EXPECT_EQ(point.GetEdge(), plate.edge);
+  // The vertex is the edge's end, whatever side was asked.
+  EXPECT_NEAR(point.GetAbscissa(), plate.length, 1e-9 * plate.length);
+  EXPECT_EQ(point.SetBoundaryPosition(nullptr, 1), 0);
+
+  // Between the vertex at the start and a point of the edge.
+  VyrQelTop0DPointOnSupport first(start, plate.built.base.support.get());
+  VyrQelTop1DPointOnSupport between(plate.edge, plate.built.base.support.get());
+  EXPECT_EQ(between.PositionBetween(&first, &onEdge, 0.5, 0), 1);
+  EXPECT_NEAR(between.GetAbscissa(), 0.25 * plate.length, 1e-9 * plate.length);
+}
+}  // namespace

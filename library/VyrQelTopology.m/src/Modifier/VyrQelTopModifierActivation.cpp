@@ -622,14 +622,8 @@ HRESULT VyrQelTopModifier::InactivateInternalEdge(VyrQelTopEdge* edge, VyrQelTop
 {
   if (!areaManager || !edge || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->IsConstraint())
     return E_FAIL;
-  // The angles between the faces along the edge, sampled as the area simplification measures them.
-  constexpr int kSamples = 10;
-  double minimum = 0.0;
-  double maximum = 0.0;
-  double mean = 0.0;
-  if (FAILED(edge->GetAngleBetweenFaces(kSamples, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0)))
-    return E_FAIL;
-  mean *= 180.0 / std::numbers::pi;
+  // The angle between the faces along the edge, in degrees, against the smallest one asked.
+  const double mean = edge->GetAngleBetweenFaces() * 180.0 / std::numbers::pi;
   if (minimumAngle > mean)
     return E_FAIL;
   return InactivateEdge(edge, domain, extremities != 0 ? 1 : 0, 1, nullptr);

@@ -10,6 +10,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
@@ -81,8 +82,16 @@ TEST(DomainUpdate, AnInactiveEdgeOfAZoneIsActivatedAgain)
     VyrQelListOfTopologicalObject activated;
     int count = 0;
     EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::UpdateDomains(&box.topology, zones, count, activated), S_OK);
-    if (!shared->IsActive() && box.modifier->ActivateEdge(nullptr, 1) == E_NOTIMPL)
-      GTEST_SKIP() << "the modifier does not activate edges yet";
+    if (!shared->IsActive())
+    {
+      // The activation operator's own check tells whether it is built, without changing anything.
+      VyrHandle<VyrQelTopOperActivateEdge> activation;
+      activation.Attach(new VyrQelTopOperActivateEdge());
+      activation->SetTopology(&box.topology);
+      activation->SetEdge(shared, 0);
+      if (activation->InternalCheck() == E_NOTIMPL)
+        GTEST_SKIP() << "edges are not activated yet";
+    }
     EXPECT_EQ(count, 1);
     ASSERT_EQ(activated.Size(), 1);
     EXPECT_EQ(activated.GetFastAt(0), shared);

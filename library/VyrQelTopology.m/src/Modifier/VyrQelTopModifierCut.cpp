@@ -1,0 +1,1210 @@
+// Cutting edges, merging edges and vertices, and collapsing edges, through their operators; the
+// OrBetter and Better forms first reuse or activate an existing vertex, cut both edges at each
+// other's internal vertices, or merge two vertices through their shortest common edge.
+#include "VyrMathVector.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopOperCutEdge.h"
+#include "VyrQelTopOperInactivateVertex.h"
+#include "VyrQelTopOperMergeEdge.h"
+#include "VyrQelTopOperMergeVertex.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopPrint.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrResult.h"
+#include "VyrSysLogAbend.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
+
+constexpr int kActiveVertex = Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External);
+// Edges shorter than this share of the model scale are not cut.
+constexpr double kShortEdgeShare = 1e-5;
+
+bool InWire(const VyrQelTopVertex* vertex) { return vertex && vertex->HasStatus(VyrQelTopVertexStatus::InWire); }
+
+// Whether one of the edge's uses lies in the domain.
+bool HasUseIn(VyrQelTopEdge* edge, VyrQelTopDomain* domain)
+{
+  for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+    if (use->GetDomain() == domain)
+      return true;
+  return false;
+}
+
+// An edge whose first use's domain is active and, when a domain is given, with a use in it.
+bool CountsForMerge(VyrQelTopEdge* edge, VyrQelTopDomain* domain)
+{
+  VyrQelTopEdgeUse* first = edge->GetFirstUse();
+  VyrQelTopDomain* own = first ? first->GetDomain() : nullptr;
+  return own && own->IsActive() && (!domain || HasUseIn(edge, domain));
+}
+
+// The end vertices of an edge go when their topology and geometry allow it, first then second;
+// the answers are not used.
+void InactivateEndsAfterMerge(VyrQelTopModifier& modifier, VyrQelTopEdge* edge, VyrQelTopOperInactivateVertex* oper,
+                              int undoFlag)
+{
+  VyrQelTopManager* manager = modifier.GetTopManager();
+  if (!modifier.GetAlgorithms() || !manager)
+  {
+    Print()->TraPrint("InactivateEdgeExtremities %u KO\n", edge ? edge->GetTag() : 0U);
+    return;
+  }
+  if (!edge || !oper || !manager->GetMeshSpecs())
+    return;
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  edge->GetCurrentVertices(ends[0], ends[1]);
+  const double cosLimit = std::cos(manager->GetMeshSpecs()->GetMaxVertexTangencyAngle());
+  for (VyrQelTopVertex* vertex : ends)
+  {
+    if (!vertex || !vertex->IsActive() || !VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 1, 1))
+      continue;
+    oper->SetOperands(vertex, undoFlag);
+    if (FAILED(oper->Check()))
+      continue;
+    if (manager->GetStep() != VyrQelStepRemoveGuidesRunning)
+    {
+      const int geometric = VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, cosLimit, 0.0);
+      if (geometric <= 0)
+      {
+        if (VyrQelTopPrint::Get())
+          Print()->TraPrint(" vt %u ->IsGeometricallyInactivable renvoie %i\n", vertex->GetTag(), geometric);
+        continue;
+      }
+    }
+    oper->Execute();
+  }
+}
+}  // namespace
+
+// ---- Cuts -------------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopModifier::CutEdgeNew(VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex*& vertex,
+                                      VyrQelTopEdge*& first, VyrQelTopEdge*& second, int& kind)
+{
+  vertex = nullptr;
+  first = second = nullptr;
+  kind = 0;
+  if (!edge)
+  {
+    VyrSysLogAbend("Invalid EdgeToCut");
+    return E_INVALIDARG;
+  }
+  VyrQelTopManager* manager = edge->GetTopManager();
+  if (!manager || !_OperCutEdge)
+    return E_UNEXPECTED;
+  const unsigned tag = edge->GetTag();
+  const bool hold = manager->IsUndoActive();
+  if (hold)
+    edge->AddRef();
+  _OperCutEdge->SetOperands(edge, abscissa, UndoFlag());
+  HRESULT result = _OperCutEdge->Check();
+  if (SUCCEEDED(result))
+    result = _OperCutEdge->Execute();
+  if (hold)
+    edge->Release();
+  if (FAILED(result))
+  {
+    Print()->TraPrint("Edge %u -> Cut KO \n", tag);
+    return result;
+  }
+  vertex = _OperCutEdge->GetCutVertex();
+  first = _OperCutEdge->GetFirstEdge();
+  second = _OperCutEdge->GetSecondEdge();
+  kind = static_cast<int>(_OperCutEdge->GetNewVertexFlag());
+  return vertex && first && second ? result : E_FAIL;
+}
+
+std::int16_t VyrQelTopModifier::CutEdgeOrBetter(VyrQelTopEdge* edge, double relativeAbscissa, double tolerance,
+                                                VyrQelTopVertex*& vertex, VyrQelTopEdge*& first,
+                                                VyrQelTopEdge*& second, int& kind)
+{
+  first = second = nullptr;
+  kind = 0;
+  if (!edge)
+  {
+    VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
+    return -66;
+  }
+  vertex = nullptr;
+  const short code = VyrQelTopEdge::IsCutEdgeOrBetterPossible(edge, relativeAbscissa, tolerance, vertex);
+  if (code != 0)
+  {
+    if (!InWire(vertex))
+    {
+      if (VyrQelTopPrint::Get())
+        Print()->TraPrint("CutEdgeOrBetter : IsCutOrBetterPossible Edge  %u cutPossible = %i\n", edge->GetTag(),
+                          code);
+      if (vertex)
+      {
+        kind = ExistingVertex;
+        first = edge;
+      }
+      return code;
+    }
+    kind = VertexActivated;
+    if (SUCCEEDED(ActivateVertex(vertex, first, second)))
+      return 0;
+    if (VyrQelTopPrint::Get())
+      Print()->TraPrint(" CutEdgeOrBetter ActivateVertex KO %u; ier=%i\n", vertex->GetTag(), 77);
+    return 77;
+  }
+  const short checked = edge->Check();
+  if (checked != 0)
+  {
+    Print()->TraPrint("CutEdgeOrBetter : Check Edge %u; ier=%i\n", edge->GetTag(), checked);
+    return checked;
+  }
+  if (edge->HasStatus(VyrQelTopEdgeStatus::Collapsed))
+  {
+    Print()->TraPrint("edge %u collapsed\n", edge->GetTag());
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (start && start == end)
+    {
+      vertex = start;
+      kind = ExistingVertex;
+      return 0;
+    }
+    Print()->TraPrint("ERREUR Edge %u declare Collapsed et ne l'est pas !!!\n", edge->GetTag());
+    return -5;
+  }
+  if (!vertex)
+  {
+    if (SUCCEEDED(CutEdgeNew(edge, relativeAbscissa * edge->GetLengthOnTess(), vertex, first, second, kind)))
+      return 0;
+    Print()->TraPrint(" CutEdgeOrBetter CutEdge KO %u; ier=%i\n", edge->GetTag(), 79);
+    return 79;
+  }
+  kind = VertexActivated;
+  if (vertex->HasStatus(kActiveVertex))
+    return 0;
+  if (SUCCEEDED(ActivateVertex(vertex, first, second)))
+    return 0;
+  Print()->TraPrint(" CutEdgeOrBetter ActivateVertex KO %u; ier=%i\n", vertex->GetTag(), 78);
+  return 78;
+}
+
+std::int16_t VyrQelTopModifier::CutEdgeOrBetter(VyrQelTopPositionOnEdge* position, double tolerance,
+                                                VyrQelTopVertex*& vertex, VyrQelTopEdge*& first,
+                                                VyrQelTopEdge*& second, int& kind)
+{
+  VyrQelTopEdge* edge = position ? position->GetEdge() : nullptr;
+  if (!edge)
+    return -55;
+  const double length = edge->GetLengthOnTess();
+  const double relative = length > 0.0 ? position->GetAbscissa() / length : 0.0;
+  return CutEdgeOrBetter(edge, relative, tolerance, vertex, first, second, kind);
+}
+
+std::int16_t VyrQelTopModifier::CutEdge(VyrQelTopEdge* edge, const double point[3], VyrQelTopVertex*& vertex,
+                                        VyrQelTopEdge*& first, VyrQelTopEdge*& second, int& kind)
+{
+  vertex = nullptr;
+  first = nullptr;
+  kind = 0;
+  if (!edge || !edge->HasStatus(VyrQelTopStatus::External))
+    return -1;
+  VyrQelTopManager* manager = GetTopManager();
+  if (!_Algorithms || !manager)
+    return -3;
+  const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!specifications)
+    return -5;
+  const double scale = specifications->GetScaleFactor();
+  const double length = edge->GetLengthOnTess();
+  if (length < scale * kShortEdgeShare)
+    return -6;
+  double abscissa = 0.0;
+  if (const VyrQelTessCurve* curve = edge->GetCurveOnSupport())
+  {
+    double closest[3] = {0.0, 0.0, 0.0};
+    double distance = 0.0;
+    curve->ClosestPoint(point, closest, abscissa, distance);
+  }
+  abscissa = std::min(abscissa, length);
+  VyrQelTopPositionOnEdge position(edge, abscissa, nullptr);
+  return CutEdgeOrBetter(&position, scale * kShortEdgeShare, vertex, first, second, kind);
+}
+
+// ---- Edge merges ------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopModifier::MergeEdge(VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
+                                     VyrQelTopDomain* domain, VyrQelTopEdge*& merged)
+{
+  merged = nullptr;
+  if (!first || !second)
+  {
+    VyrSysLogAbend("Invalid EdgeMother and/or EdgeFather");
+    return E_INVALIDARG;
+  }
+  VyrQelTopManager* manager = first->GetTopManager();
+  if (!manager || !_OperMergeEdge)
+    return E_UNEXPECTED;
+  _OperMergeEdge->SetOperands(first, second, domain, mode, UndoFlag());
+  const HRESULT checked = _OperMergeEdge->Check();
+  if (FAILED(checked))
+    return checked;
+  const HRESULT result = _OperMergeEdge->Execute();
+  merged = _OperMergeEdge->GetMergeEdge();
+  if (FAILED(result) || !merged)
+  {
+    Print()->TraPrint("VyrQelTopModifier::MergeEdge  VyrQelTopOperMergeEdge -> Execute() KO \n");
+    return result;
+  }
+  if (!manager->Concatenate())
+    return S_OK;
+  InactivateEndsAfterMerge(*this, merged, _OperInactivateVertex, InactivationUndoFlag());
+  return S_OK;
+}
+
+HRESULT VyrQelTopModifier::MergeEdgeOrBetter(VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
+                                             VyrQelTopDomain* domain, std::int16_t& status, VyrQelTopEdge*& merged)
+{
+  merged = nullptr;
+  if (!first || !second)
+    return E_FAIL;
+  const std::int16_t answer = VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(first, second, mode, domain);
+  if (answer < 0)
+  {
+    Print()->TraPrint("MergeEdgeOrBetter %u %u not possible %i \n", first->GetTag(), second->GetTag(), answer);
+    return E_FAIL;
+  }
+  status = 0;
+  const HRESULT result = MergeEdgeBetter(first, second, mode, domain, status, merged);
+  if (FAILED(result))
+  {
+    Print()->TraPrint("MergeEdgeOrBetter : MergeEdge KO\n");
+    return result;
+  }
+  return S_OK;
+}
+
+namespace
+{
+// One chain of edge uses of a contour leaving the pivot vertex in a direction.
+struct Chain
+{
+  VyrQelTopEdgeUse* start = nullptr;  // the use that leaves the pivot
+  int direction = 1;                  // 1: following uses; otherwise preceding ones
+};
+
+VyrQelTopEdgeUse* Step(const Chain& chain, VyrQelTopEdgeUse* use)
+{
+  return chain.direction == 1 ? use->GetNextInContour() : use->GetPrevInContour();
+}
+
+// The vertex of use that lies away from the pivot when the chain is walked in its direction.
+VyrQelTopVertex* FarVertex(const Chain& chain, VyrQelTopEdgeUse* use)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+  return chain.direction == 1 ? end : start;
+}
+
+void LogFailure(const char* text) { VYR_QEL_LOG_ERROR(text, E_FAIL); }
+
+// Restores the manager's concatenation state when the merge loop leaves.
+class ConcatenationGuard
+{
+public:
+  explicit ConcatenationGuard(VyrQelTopManager* manager) : _Manager(manager), _Was(manager->Concatenate() != 0)
+  {
+    _Manager->DoNotConcatenation();
+  }
+  ~ConcatenationGuard() { Restore(); }
+  ConcatenationGuard(const ConcatenationGuard&) = delete;
+  ConcatenationGuard& operator=(const ConcatenationGuard&) = delete;
+  void Restore()
+  {
+    if (_Was)
+      _Manager->DoConcatenation();
+    else
+      _Manager->DoNotConcatenation();
+  }
+  bool WasOn() const { return _Was; }
+
+private:
+  VyrQelTopManager* _Manager;
+  bool _Was;
+};
+}  // namespace
+
+HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
+                                           VyrQelTopDomain* domain, std::int16_t& status, VyrQelTopEdge*& merged)
+{
+  (void)status;
+  merged = nullptr;
+  if (!first || !second || !domain)
+    return E_INVALIDARG;
+  VyrQelTopManager* manager = first->GetTopManager();
+  if (!manager || !manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  const double scale = manager->GetMeshSpecs()->GetScaleFactor();
+  const double geometrySize = manager->GetMeshSpecs()->GetMaxSize();
+
+  VyrQelListOfTopologicalObject internals(1);
+  VyrQelListOfTopologicalObject firstInternals;
+  VyrQelListOfTopologicalObject secondInternals;
+  first->GetInternalVertices(firstInternals, 0);
+  second->GetInternalVertices(secondInternals, 0);
+  for (VyrQelTopologicalObject* vertex : firstInternals)
+    if (!internals.Contains(vertex))
+      internals.Append(vertex);
+  for (VyrQelTopologicalObject* vertex : secondInternals)
+    if (!internals.Contains(vertex))
+      internals.Append(vertex);
+  const int n = internals.Size();
+  if (n == 0)
+  {
+    if (FAILED(MergeEdge(first, second, mode, domain, merged)))
+    {
+      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO\n");
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+  VyrQelTopVertex* ends1[2] = {nullptr, nullptr};
+  VyrQelTopVertex* ends2[2] = {nullptr, nullptr};
+  first->GetCurrentVertices(ends1[0], ends1[1]);
+  second->GetCurrentVertices(ends2[0], ends2[1]);
+  if (!ends1[0] || !ends1[1] || !ends2[0] || !ends2[1])
+  {
+    Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO \n");
+    return E_FAIL;
+  }
+  VyrQelTopVertex* pivot = ends1[0];
+  VyrQelTopVertex* far = ends1[1];
+  if (ends2[1] == far)
+    std::swap(pivot, far);
+
+  for (int i = 0; i < n; ++i)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(internals.GetAt(i));
+    VyrQelTopVertex* current = vertex ? vertex->GetCurrentVertex() : nullptr;
+    VyrQelTopEdge* a = nullptr;
+    VyrQelTopEdge* b = nullptr;
+    if (!current || FAILED(ActivateVertex(current, a, b)))
+    {
+      Print()->TraPrint("MergeEdgeBetter: Pb Activate Vertex : %d \n", i);
+      return E_FAIL;
+    }
+  }
+
+  // The domain contour that holds both chains.
+  VyrQelTopVertex* x = firstInternals.Size() > 0 ? static_cast<VyrQelTopVertex*>(firstInternals.GetAt(0)) : nullptr;
+  VyrQelTopVertex* y = secondInternals.Size() > 0 ? static_cast<VyrQelTopVertex*>(secondInternals.GetAt(0)) : nullptr;
+  if (x)
+    x = x->GetCurrentVertex();
+  if (y)
+    y = y->GetCurrentVertex();
+  VyrQelListOfTopologicalObject candidates;
+  if (x && y)
+    x->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+  else if (x)
+    x->GetCommonObjects(second, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+  else if (y)
+    y->GetCommonObjects(first, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+  VyrQelTopDomainContour* contour = nullptr;
+  for (VyrQelTopologicalObject* object : candidates)
+  {
+    auto* candidate = static_cast<VyrQelTopDomain*>(object);
+    if (!candidate || !candidate->IsActive() || candidate->GetNumberOfActiveContour() != 1)
+      continue;
+    for (int c = 0; c < candidate->GetNumberOfContour() && !contour; ++c)
+    {
+      VyrQelTopDomainContour* own = candidate->GetDomainContour(c);
+      if (own && own->IsActive() && (candidates.Size() < 2 || own->GetNumberOfComponents() == n + 2))
+        contour = own;
+    }
+    if (contour)
+      break;
+  }
+  if (!contour && first->GetDegree(0) == 1 && second->GetDegree(0) == 1 && domain->GetNumberOfContour() > 0)
+    contour = domain->GetDomainContour(0);
+  if (!contour)
+  {
+    Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
+    return E_FAIL;
+  }
+
+  Chain chains[2];
+  VyrQelTopEdgeUse* prevUse = nullptr;
+  int prevDirection = 0;
+  if (FAILED(contour->InitializePathFromVertex(pivot, chains[0].start, chains[0].direction, prevUse, prevDirection)))
+    chains[0].start = nullptr;
+  chains[1].start = prevUse;
+  chains[1].direction = prevDirection;
+  if (!chains[0].start)
+  {
+    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
+    return E_FAIL;
+  }
+  if (!chains[1].start)
+  {
+    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( prevEdgeUse = NULL ) \"");
+    return E_FAIL;
+  }
+
+  // The cumulative lengths from the pivot of the internal vertices met along each chain.
+  std::vector<double> abscissas[2];
+  double lengths[2] = {0.0, 0.0};
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelTopEdgeUse* use = chains[k].start;
+    for (int guard = 0; use && guard < contour->GetNumberOfComponents(); ++guard)
+    {
+      lengths[k] += use->GetEdge()->GetLengthOnTess();
+      VyrQelTopVertex* end = FarVertex(chains[k], use);
+      if (end == far)
+        break;
+      abscissas[k].push_back(lengths[k] == 0.0 ? scale * 1e-10 : lengths[k]);
+      use = Step(chains[k], use);
+    }
+  }
+  const double mean = 0.5 * (lengths[0] + lengths[1]);
+  if (lengths[0] <= 0.0 || lengths[1] <= 0.0)
+  {
+    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
+    return E_FAIL;
+  }
+  // Signed positions on the mean length: positive for chain 1's vertices, negative for chain 2's.
+  std::vector<double> positions;
+  std::size_t i1 = 0;
+  std::size_t i2 = 0;
+  while (i1 < abscissas[0].size() && i2 < abscissas[1].size())
+  {
+    const double a1 = abscissas[0][i1];
+    const double a2 = abscissas[1][i2];
+    if (a2 / lengths[1] <= a1 / lengths[0])
+    {
+      positions.push_back(-a2 * mean / lengths[1]);
+      ++i2;
+    }
+    else
+    {
+      positions.push_back(a1 * mean / lengths[0]);
+      ++i1;
+    }
+  }
+  for (; i1 < abscissas[0].size(); ++i1)
+    positions.push_back(abscissas[0][i1] * mean / lengths[0]);
+  for (; i2 < abscissas[1].size(); ++i2)
+    positions.push_back(-abscissas[1][i2] * mean / lengths[1]);
+  const double pairing = std::min(geometrySize, mean / 10.0);
+  for (std::size_t i = 0; i + 1 < positions.size(); ++i)
+  {
+    if (positions[i] * positions[i + 1] < 0.0 &&
+        std::fabs(std::fabs(positions[i]) - std::fabs(positions[i + 1])) < pairing)
+    {
+      positions[i] = positions[i + 1] = 0.0;
+      ++i;
+    }
+  }
+
+  // The cuts of each chain at the other chain's vertices.
+  for (double position : positions)
+  {
+    if (position == 0.0)
+      continue;
+    const int k = position > 0.0 ? 1 : 0;  // the chain that is cut
+    double target = std::fabs(position) * lengths[k] / mean;
+    double total = 0.0;
+    for (VyrQelTopEdgeUse* use = chains[k].start; use; use = Step(chains[k], use))
+    {
+      total += use->GetEdge()->GetLengthOnTess();
+      if (FarVertex(chains[k], use) == far)
+        break;
+    }
+    if (target > total)
+    {
+      Print()->TraPrint("MergeEdgeBetter: Troncature de l abscisse\n");
+      target = total;
+    }
+    VyrQelTopEdgeUse* use = chains[k].start;
+    double cumulated = 0.0;
+    for (; use; use = Step(chains[k], use))
+    {
+      cumulated += use->GetEdge()->GetLengthOnTess();
+      if (cumulated >= target || FarVertex(chains[k], use) == far)
+        break;
+    }
+    if (!use)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
+      return E_FAIL;
+    }
+    VyrQelTopEdge* edge = use->GetEdge();
+    const double length = edge->GetLengthOnTess();
+    const bool oriented = use->IsFlagged(0x1) > 0;
+    const bool forwards = chains[k].direction == 1;
+    double relative = (oriented == forwards) ? (length - (cumulated - target)) / length : (cumulated - target) / length;
+    const bool firstUse = use == chains[k].start;
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* e1 = nullptr;
+    VyrQelTopEdge* e2 = nullptr;
+    int kind = 0;
+    for (;;)
+    {
+      const std::int16_t code = CutEdgeOrBetter(edge, relative, -1e-10 * scale, vertex, e1, e2, kind);
+      if (code == 0)
+        break;
+      if ((code == 1 || code == 2) && !InWire(vertex))
+      {
+        Print()->TraPrint("MergeEdgeBetter : ECHEC SUR LE CUT = %d \n", code);
+        relative += code == 1 ? 0.001 : -0.001;
+        if (relative > 0.0 && relative < 1.0)
+          continue;
+        LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
+        return E_FAIL;
+      }
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( Cut_KO = 0 ) \"");
+      return E_FAIL;
+    }
+    if (firstUse && vertex)
+    {
+      // The chain's first use was cut: its place goes to the new use that leaves the pivot.
+      VyrQelTopEdgeUse* use0 = nullptr;
+      int direction0 = 0;
+      VyrQelTopEdgeUse* prev0 = nullptr;
+      int prevDirection0 = 0;
+      if (SUCCEEDED(contour->InitializePathFromVertex(pivot, use0, direction0, prev0, prevDirection0)))
+      {
+        for (VyrQelTopEdgeUse* candidate : {use0, prev0})
+        {
+          if (!candidate)
+            continue;
+          const Chain probe{candidate, candidate == use0 ? direction0 : prevDirection0};
+          if (candidate->GetEdge() == e1 || candidate->GetEdge() == e2)
+            chains[k] = probe;
+        }
+      }
+    }
+  }
+
+  // The merges, step by step along both chains.
+  ConcatenationGuard concatenation(manager);
+  std::vector<VyrQelTopVertex*> remembered;
+  VyrQelTopEdgeUse* uses[2] = {chains[0].start, chains[1].start};
+  for (;;)
+  {
+    if (!uses[0])
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse1 = NULL ) \"");
+      return E_FAIL;
+    }
+    if (!uses[1])
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse2 = NULL ) \"");
+      return E_FAIL;
+    }
+    VyrQelTopDomain* dom1 = uses[0]->GetDomain();
+    VyrQelTopDomain* dom2 = uses[1]->GetDomain();
+    if (!dom1)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom1 = NULL ) \"");
+      return E_FAIL;
+    }
+    if (!dom2)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom2 = NULL ) \"");
+      return E_FAIL;
+    }
+    if (dom1 != dom2)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom1 != dom2 ) \"");
+      return E_FAIL;
+    }
+    VyrQelTopVertex* v1 = FarVertex(chains[0], uses[0]);
+    VyrQelTopVertex* v2 = FarVertex(chains[1], uses[1]);
+    const bool stop1 = v1 == far;
+    const bool stop2 = v2 == far;
+    if (stop1 != stop2)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( stop1 et !stop2 ou !stop et stop2 ) \"");
+      return E_FAIL;
+    }
+    VyrQelTopEdgeUse* next[2] = {stop1 ? nullptr : Step(chains[0], uses[0]),
+                                 stop2 ? nullptr : Step(chains[1], uses[1])};
+    if (!stop1)
+    {
+      if (!v1 || !v2)
+      {
+        LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge1 = NULL ou vertexMerge2 = NULL ) \"");
+        return E_FAIL;
+      }
+      VyrQelTopVertex* mergedVertex = nullptr;
+      if (FAILED(MergeVertexOrBetter(v1, v2, 0, dom1, nullptr, nullptr, mergedVertex, 1)))
+      {
+        Print()->TraPrint("MergeEdgeBetter : MergeVertex KO\n");
+        return E_FAIL;
+      }
+      if (!mergedVertex)
+      {
+        LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge = NULL ) \"");
+        return E_FAIL;
+      }
+      remembered.push_back(mergedVertex);
+    }
+    VyrQelTopEdge* mergedEdge = nullptr;
+    if (FAILED(MergeEdge(uses[0]->GetEdge(), uses[1]->GetEdge(), 0, nullptr, mergedEdge)))
+    {
+      Print()->TraPrint("MergeEdgeBetter : MergeEdge KO\n");
+      return E_FAIL;
+    }
+    if (!mergedEdge)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( edgeMerge = NULL ) \"");
+      return E_FAIL;
+    }
+    merged = mergedEdge;
+    if (stop1)
+      break;
+    uses[0] = next[0];
+    uses[1] = next[1];
+  }
+
+  HRESULT result = S_OK;
+  if (!remembered.empty())
+  {
+    for (VyrQelTopVertex* vertex : remembered)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      result = InactivateVertex(vertex, wire, 1, nullptr);
+      if (FAILED(result))
+        break;
+    }
+    merged = remembered.front()->GetCurrentEdgeWire();
+  }
+  concatenation.Restore();
+  if (concatenation.WasOn() && merged)
+    InactivateEndsAfterMerge(*this, merged, _OperInactivateVertex, InactivationUndoFlag());
+  return result;
+}
+
+// ---- Vertex merges ----------------------------------------------------------------------------------
+
+HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* second, std::int16_t mode,
+                                       VyrQelTopDomain* domain, VyrQelTopVertex*& merged)
+{
+  merged = nullptr;
+  if (!first || !second)
+    return E_FAIL;
+  if (first == second)
+  {
+    merged = first;
+    return E_FAIL;
+  }
+  const bool external1 = first->HasStatus(VyrQelTopStatus::External);
+  const bool external2 = second->HasStatus(VyrQelTopStatus::External);
+  if (external1 != external2)
+    return E_FAIL;
+  if (InWire(first))
+  {
+    Print()->TraPrint("PAS DE MERGE : mother %u in Wire \n", first->GetTag());
+    return -5;
+  }
+  if (InWire(second))
+  {
+    Print()->TraPrint("PAS DE MERGE : father %u in Wire \n", second->GetTag());
+    return -6;
+  }
+  if (first->GetNumberOfChildren() > 0)
+  {
+    Print()->TraPrint("PAS DE MERGE : mother %u HasChild \n", first->GetTag());
+    return -5;
+  }
+  if (second->GetNumberOfChildren() > 0)
+  {
+    Print()->TraPrint("PAS DE MERGE : father %u HasChild \n", second->GetTag());
+    return -6;
+  }
+  VyrQelListOfTopologicalObject common;
+  const HRESULT listed = first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
+  if (FAILED(listed))
+    return listed;
+  VyrQelTopEdge* support = nullptr;
+  if (common.Size() > 0)
+  {
+    Print()->TraPrint("New Merge Vertices %u et %u : %i CommonEdge(s) \n", first->GetTag(), second->GetTag(),
+                      common.Size());
+    double lightest = -1.0;
+    for (VyrQelTopologicalObject* object : common)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      if (!edge || !CountsForMerge(edge, domain) || edge->IsInCleanedHole())
+        continue;
+      const bool free = edge->GetDegree(0) == 1;
+      if (free && support && lightest == 0.0)
+        return E_FAIL;
+      const double weight = free ? 0.0 : edge->GetLengthOnTess();
+      if (!support || weight < lightest)
+      {
+        support = edge;
+        lightest = weight;
+      }
+    }
+  }
+  const bool created = support == nullptr;
+  if (created)
+  {
+    Print()->TraPrint("New MergeVertex %u %u : create EdgeSupport \n", first->GetTag(), second->GetTag());
+    VyrQelListOfTopologicalObject made;
+    VyrQelMapOfTopologicalObject madeMap;
+    VyrQelTessCurve* curve = nullptr;
+    const HRESULT made_ = CreateEdgeBetweenVertices(nullptr, first, second, 0, nullptr, nullptr, nullptr, 1, made,
+                                                    madeMap, curve, -1.0, 1);
+    if (curve)
+      curve->Release();
+    if (SUCCEEDED(made_) && made.Size() > 0)
+    {
+      support = static_cast<VyrQelTopEdge*>(made.GetAt(0));
+      Print()->TraPrint("Edge Bidon créé %u pour le merge de Vt %u et %u\n", support->GetTag(), first->GetTag(),
+                        second->GetTag());
+    }
+    else
+    {
+      Print()->TraPrint("CreateEdgeOnFace KO %u for merge de Vt %u et %u KO\n",
+                        made.Size() > 0 ? made.GetAt(0)->GetTag() : 0U, first->GetTag(), second->GetTag());
+      return E_FAIL;
+    }
+  }
+  if (external1 || external2)
+  {
+    const HRESULT activated = ActivateEdge(support, 0);
+    if (FAILED(activated))
+    {
+      Print()->TraPrint("ActivateEdge KO supportEdgeForMerge (%u) KO\n", support->GetTag());
+      return activated;
+    }
+  }
+  int action = 0;
+  MakeEdgeCollapsable(support, action);
+  const HRESULT collapsed = CollapseEdge(support, merged, created ? mode : 0);
+  if (FAILED(collapsed))
+  {
+    Print()->TraPrint("CollapseEdge KO edge(%u)\n", support ? support->GetTag() : 0U);
+    return collapsed;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopModifier::MergeVertexGeom(VyrQelTopVertex* first, VyrQelTopVertex* second, std::int16_t mode,
+                                           VyrQelTopDomain* domain, VyrQelTopEdgeUse* firstUse,
+                                           VyrQelTopEdgeUse* secondUse, VyrQelTopVertex*& merged)
+{
+  merged = nullptr;
+  if (!first || !second || !domain || !_OperMergeVertex)
+    return E_FAIL;
+  if (!first->GetTopManager())
+    return E_UNEXPECTED;
+  _OperMergeVertex->SetOperands(first, second, domain, firstUse, secondUse, mode, UndoFlag());
+  const HRESULT checked = _OperMergeVertex->Check();
+  if (FAILED(checked))
+    return checked;
+  const HRESULT result = _OperMergeVertex->Execute();
+  merged = _OperMergeVertex->GetMergeVertex();
+  return FAILED(result) || !merged ? E_FAIL : S_OK;
+}
+
+HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex* first, VyrQelTopVertex* second, std::int16_t mode,
+                                               VyrQelTopDomain* domain, VyrQelTopEdgeUse* firstUse,
+                                               VyrQelTopEdgeUse* secondUse, VyrQelTopVertex*& merged, std::int16_t)
+{
+  if (!first || !second)
+    return E_FAIL;
+  VyrQelTopManager* manager = first->GetTopManager();
+  if (!manager || !manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  merged = nullptr;
+  if (first == second)
+  {
+    merged = first;
+    return E_FAIL;
+  }
+  VyrQelListOfTopologicalObject common;
+  const HRESULT listed = first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
+  if (FAILED(listed))
+    return listed;
+  double a[3];
+  double b[3];
+  first->GetCurrentCoor(a);
+  second->GetCurrentCoor(b);
+  const double distance = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                    (a[2] - b[2]) * (a[2] - b[2]));
+  const double geometrySize = manager->GetMeshSpecs()->GetMaxSize();
+  bool collapse = false;
+  bool counted = false;
+  for (VyrQelTopologicalObject* object : common)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge || !CountsForMerge(edge, domain))
+      continue;
+    counted = true;
+    const double length = edge->GetLengthOnTess();
+    if (!edge->IsInCleanedHole() && length < 4.0 * distance)
+    {
+      collapse = true;
+      break;
+    }
+    if (length >= 4.0 * distance && length < 2.0 * geometrySize)
+      Print()->TraPrint("Edge commun trop grand :Merge des vertices %u et %u\n", first->GetTag(), second->GetTag());
+  }
+  if (!counted)
+  {
+    VyrQelListOfTopologicalObject faces1;
+    VyrQelListOfTopologicalObject faces2;
+    VyrQelListOfTopologicalObject commonFaces;
+    first->GetConnected(VyrQelTopologicalDimension::Face, faces1, 0, 0);
+    second->GetConnected(VyrQelTopologicalDimension::Face, faces2, 0, 0);
+    if (faces1.Size() > 0 && faces2.Size() > 0)
+    {
+      first->GetCommonObjects(second, VyrQelTopologicalDimension::Face, commonFaces, 0, nullptr);
+      if (commonFaces.Size() != 1)
+      {
+        Print()->TraPrint("Merge des vertices %u et %u\n", first->GetTag(), second->GetTag());
+        Print()->TraPrint("Curieux : Pas d'edge commun entre les 2 vertices ");
+        Print()->TraPrint("Et %i face(s) communes\n", commonFaces.Size());
+      }
+    }
+  }
+  if (collapse)
+  {
+    const HRESULT result = MergeVertex(first, second, mode, domain, merged);
+    if (FAILED(result))
+    {
+      Print()->TraPrint("MergeVertexBetter (avec split de domain) KO %d \n", static_cast<int>(result));
+      return result;
+    }
+    Print()->TraPrint("MergeVertexBetter OK \n");
+    return S_OK;
+  }
+  const HRESULT result = MergeVertexGeom(first, second, mode, domain, firstUse, secondUse, merged);
+  if (FAILED(result))
+  {
+    Print()->TraPrint("MergeVertexGeom KO %d \n", static_cast<int>(result));
+    return result;
+  }
+  return S_OK;
+}
+
+namespace
+{
+// A passage of a vertex through a domain contour: the use arriving at it and the one following.
+struct Passage
+{
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopEdgeUse* arriving = nullptr;
+  VyrQelTopEdgeUse* following = nullptr;
+};
+
+// The side of a passage, (n x u) . d, where u joins a point of the arriving edge to a point of the
+// following edge near the vertex, n sums the normals of the two uses at the vertex and d runs
+// from the father to the mother. E_FAIL when a use or an edge is missing.
+HRESULT PassageSide(const Passage& passage, VyrQelTopVertex* vertex, double geometrySize, const double d[3],
+                    double& side)
+{
+  side = 0.0;
+  if (!passage.arriving || !passage.following)
+  {
+    VYR_QEL_LOG_ERROR("\"DefineEdgeUseForMergeVertex ( edgeUse = NULL ) \"", E_FAIL);
+    return E_FAIL;
+  }
+  VyrQelTopEdge* arrivingEdge = passage.arriving->GetEdge();
+  VyrQelTopEdge* followingEdge = passage.following->GetEdge();
+  if (!arrivingEdge || !followingEdge || !arrivingEdge->GetCurveOnSupport() || !followingEdge->GetCurveOnSupport())
+  {
+    VYR_QEL_LOG_ERROR("\"DefineEdgeUseForMergeVertex ( edge = NULL ) \"", E_FAIL);
+    return E_FAIL;
+  }
+  auto pointAt = [geometrySize](VyrQelTopEdge* edge, bool nearStart, double point[3]) {
+    const double length = edge->GetLengthOnTess();
+    const double abscissa = length <= geometrySize ? 0.5 * length : (nearStart ? geometrySize : length - geometrySize);
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, point);
+  };
+  double p[3];
+  double q[3];
+  pointAt(arrivingEdge, passage.arriving->IsFlagged(0x1) <= 0, p);
+  pointAt(followingEdge, passage.following->IsFlagged(0x1) > 0, q);
+  const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+  double n1[3] = {0.0, 0.0, 0.0};
+  double n2[3] = {0.0, 0.0, 0.0};
+  passage.arriving->GetNormalOnTess(vertex, n1, nullptr);
+  passage.following->GetNormalOnTess(vertex, n2, nullptr);
+  const double n[3] = {n1[0] + n2[0], n1[1] + n2[1], n1[2] + n2[2]};
+  const double c[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+  side = c[0] * d[0] + c[1] * d[1] + c[2] * d[2];
+  return S_OK;
+}
+}  // namespace
+
+HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain* domain, VyrQelTopEdgeUse* firstUse,
+                                                       VyrQelTopEdgeUse* secondUse, std::int16_t countOnly,
+                                                       VyrQelTopVertex* first, VyrQelTopVertex* second,
+                                                       VyrQelTopEdgeUse* uses[8],
+                                                       VyrQelTopDomainContour* contours[4], int& motherCount,
+                                                       int& fatherCount)
+{
+  motherCount = fatherCount = 0;
+  for (int i = 0; i < 4; ++i)
+    contours[i] = nullptr;
+  VyrQelTopManager* manager = GetTopManager();
+  if (!_Algorithms || !manager || !manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  if (firstUse && secondUse)
+  {
+    if (!countOnly)
+    {
+      contours[0] = firstUse->GetContour();
+      uses[0] = firstUse;
+      uses[1] = firstUse->GetNextInContour();
+      contours[2] = secondUse->GetContour();
+      uses[4] = secondUse;
+      uses[5] = secondUse->GetNextInContour();
+    }
+    motherCount = fatherCount = 1;
+    return S_OK;
+  }
+  if (!domain || !first || !second)
+    return E_FAIL;
+  bool acceptInactive = false;
+  if (!domain->IsActive() && domain->GetNumberOfContour() == 1)
+  {
+    VyrQelTopDomainContour* only = domain->GetDomainContour(0);
+    acceptInactive = only != nullptr;
+    for (int i = 0; only && i < only->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = only->GetComponentAt(i);
+      if (!use || !use->GetEdge() || use->GetEdge()->GetDegree(0) != 1)
+        acceptInactive = false;
+    }
+  }
+  Passage mothers[2];
+  Passage fathers[2];
+  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+    if (!contour || (!contour->IsActive() && !acceptInactive))
+      continue;
+    for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      if (!use)
+        continue;
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      use->GetCurrentVertices(start, end);
+      const Passage passage{contour, use, contour->GetNextComponentAt(i)};
+      if (end == second)
+      {
+        if (fatherCount < 2)
+          fathers[fatherCount] = passage;
+        ++fatherCount;
+      }
+      else if (end == first)
+      {
+        if (motherCount < 2)
+          mothers[motherCount] = passage;
+        ++motherCount;
+      }
+    }
+  }
+  if (countOnly)
+  {
+    if (motherCount >= 3 || fatherCount >= 3)
+    {
+      Print()->TraPrint("MergeVertex, configuration topologique non traitee NbFather, NbMother=  %i %i \n",
+                        fatherCount, motherCount);
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+  const double geometrySize = manager->GetMeshSpecs()->GetMaxSize();
+  double m[3];
+  double f[3];
+  first->GetCurrentCoor(m);
+  second->GetCurrentCoor(f);
+  const double d[3] = {m[0] - f[0], m[1] - f[1], m[2] - f[2]};
+  if (fatherCount == 2)
+  {
+    double side = 0.0;
+    if (FAILED(PassageSide(fathers[0], second, geometrySize, d, side)))
+      return E_FAIL;
+    if (side < 0.0)
+      fathers[0] = fathers[1];
+    fatherCount = 1;
+  }
+  if (motherCount == 2)
+  {
+    double side = 0.0;
+    if (FAILED(PassageSide(mothers[0], first, geometrySize, d, side)))
+      return E_FAIL;
+    if (side > 0.0)
+      mothers[0] = mothers[1];
+    motherCount = 1;
+  }
+  for (int k = 0; k < 2; ++k)
+  {
+    contours[k] = mothers[k].contour;
+    uses[2 * k] = mothers[k].arriving;
+    uses[2 * k + 1] = mothers[k].following;
+    contours[2 + k] = fathers[k].contour;
+    uses[4 + 2 * k] = fathers[k].arriving;
+    uses[4 + 2 * k + 1] = fathers[k].following;
+  }
+  return S_OK;
+}
+
+// ---- Collapses --------------------------------------------------------------------------------------
+
+std::int16_t VyrQelTopModifier::MakeEdgeCollapsable(VyrQelTopEdge*& edge, int& action)
+{
+  if (!edge)
+    return -4;
+  if (!edge->IsActive())
+    return -2;
+  if (!edge->HasStatus(VyrQelTopStatus::External))
+    return -3;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end)
+    return -6;
+  VyrQelListOfTopologicalObject common;
+  start->GetCommonObjects(end, VyrQelTopologicalDimension::Edge, common, 3, nullptr);
+  if (common.Size() == 1)
+  {
+    if (common.GetAt(0) == edge)
+      return 0;
+    Print()->TraPrint("MakeEdgeCollapsable: 1 common Edge Tag %u != %u", common.GetAt(0)->GetTag(), edge->GetTag());
+    return -5;
+  }
+  const double length = edge->GetLengthOnTess();
+  const int count = common.Size();
+  for (int i = 0; i < count; ++i)
+  {
+    auto* other = static_cast<VyrQelTopEdge*>(common.GetAt(i));
+    if (!other || other == edge)
+      continue;
+    const double otherLength = other->GetLengthOnTess();
+    if (otherLength >= 4.0 * length && otherLength > length)
+    {
+      Print()->TraPrint("Collapse Edge  %u n'est pas le plus court !!\n", edge->GetTag());
+      return 94;
+    }
+    if (otherLength < 4.0 * length && other->GetDegree(0) == 1)
+    {
+      if (!(count == 2 && edge->GetDegree(0) == 1))
+      {
+        Print()->TraPrint("MakeEdgeCollapsable edge(%u) KO ed %u Free !\n", edge->GetTag(), other->GetTag());
+        return 10;
+      }
+      std::int16_t mode = 0;
+      VyrQelTopDomain* domain = nullptr;
+      if (VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(edge, other, mode, domain) < 0 || !domain)
+      {
+        Print()->TraPrint("MakeEdgeCollapsable edge(%u) KO pas de domain commun !\n", edge->GetTag());
+        return 7;
+      }
+      VyrQelTopEdge* mother = edge;
+      edge = nullptr;
+      std::int16_t status = 0;
+      VyrQelTopEdge* merged = nullptr;
+      if (FAILED(MergeEdgeBetter(mother, other, mode, domain, status, merged)))
+      {
+        Print()->TraPrint("MergeEdge %i eme edge(%u) KO\n", i, other->GetTag());
+        return -10;
+      }
+      edge = merged;
+      action = 4;
+      return 0;
+    }
+    if (otherLength < 4.0 * length)
+    {
+      Print()->TraPrint("MakeEdgeCollapsable Collapse %i edge(%u) \n", i, other->GetTag());
+      VyrQelTopVertex* vertex = nullptr;
+      const HRESULT collapsed = CollapseEdge(other, vertex, 0);
+      action = 5;
+      if (FAILED(collapsed))
+      {
+        Print()->TraPrint("CollapseEdge %i eme edge(%u) renvoie %i\n", i, other->GetTag(), -15);
+        return -15;
+      }
+    }
+  }
+  return 0;
+}
+
+HRESULT VyrQelTopModifier::CollapseEdge(VyrQelTopEdge* edge, VyrQelTopVertex*& vertex, std::int16_t mode)
+{
+  vertex = nullptr;
+  if (!edge)
+  {
+    VyrSysLogAbend("Invalid EdgeToCollapse");
+    return E_INVALIDARG;
+  }
+  if (!_Algorithms || !GetTopManager() || !_OperCollapseEdge)
+    return E_UNEXPECTED;
+  if (edge->HasStatus(VyrQelTopEdgeStatus::Collapsed))
+    return S_FALSE;
+  _OperCollapseEdge->SetEdge(edge, mode, UndoFlag());
+  const HRESULT checked = _OperCollapseEdge->Check();
+  if (FAILED(checked))
+    return checked;
+  const HRESULT result = _OperCollapseEdge->Execute();
+  vertex = _OperCollapseEdge->GetResultVertex();
+  return SUCCEEDED(result) && vertex ? result : E_FAIL;
+}
+
+HRESULT VyrQelTopModifier::CollapseNullEdge()
+{
+  VyrQelTopManager* manager = GetTopManager();
+  if (!_Algorithms || !manager)
+    return E_INVALIDARG;
+  VyrQelTopEdge* next = nullptr;
+  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = next)
+  {
+    next = static_cast<VyrQelTopEdge*>(edge->GetNext());
+    if (!edge->HasStatus(VyrQelTopStatus::External))
+      continue;
+    const double length = edge->GetLengthOnTess();
+    if (length + 1.0 != 1.0)
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!start || !end)
+      continue;
+    VyrQelTopVertex* vertex = nullptr;
+    if (SUCCEEDED(CollapseEdge(edge, vertex, 0)))
+      Print()->TraPrint("Collapse nul length edge =%u(%u, %u), len=%e\n", edge->GetTag(), start->GetTag(),
+                        end->GetTag(), length);
+    else
+      Print()->TraPrint(" Failed to collapse edge =%u(%u, %u), len=%e\n", edge->GetTag(), start->GetTag(),
+                        end->GetTag(), length);
+  }
+  return S_OK;
+}

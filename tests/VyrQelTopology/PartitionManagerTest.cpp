@@ -103,6 +103,7 @@ void ExpectChainedFathers(StudioOnTopology& fixture, VyrQelTopDomain* domain, un
   unsigned count = 0;
   VyrIQelStPartition** fathers = face->GetFathers(count);
   EXPECT_EQ(count, expectedEdges);
+  EXPECT_EQ(face->GetBase(), domain);
   std::map<unsigned, int> balance;
   for (unsigned i = 0; i < count; ++i)
   {

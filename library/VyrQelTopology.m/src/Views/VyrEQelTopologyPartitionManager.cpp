@@ -92,7 +92,7 @@ Partition* MakePartition(VyrQelTopManager* manager, VyrQelTopologicalObject* obj
   if (!partition)
     return nullptr;
   partition->SetTopManager(manager);
-  partition->SetBase(nullptr);
+  partition->SetBase(object);
   partition->SetTag(object->GetTag());
   return partition;
 }

@@ -200,7 +200,8 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
   if (_Infos._NbPolygonNodes == 4)
     return S_OK;
 
-  const double length = _Edge->Direction(nullptr);
+  double direction[3] = {0.0, 0.0, 0.0};
+  const double length = _Edge->Direction(direction);
   const double point[3] = {x, y, z};
   const VyrQelStNode* const* p = _Infos._Polygon;
   if (_Infos._NbPolygonNodes == 6)

@@ -81,6 +81,9 @@ public:
                                            const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack);
 
 private:
+  // Loads a combination with its neighbours into the smoothing evaluator and smooths its free nodes.
+  void SmoothCombination(int combination, const VyrQelStQualityFilter* filter);
+
   double _Ratio = 1.01;
   double _OrientationThreshold = 0.03;
   VyrQelStNode* _NodesA[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -90,6 +93,7 @@ private:
   std::unique_ptr<VyrQelStQualityEvaluator> _Evaluator;
   std::unique_ptr<VyrQelStQualityEvaluator> _SmoothEvaluator;
   int _Smoothed = 0;
+  int _SmoothedCombination = -1;
   double _RegularityGain = 0.0;
   std::unique_ptr<VyrQelStListOfObjects> _ToBeDeleted;
   std::unique_ptr<VyrQelStListOfObjects> _EdgeFaces;

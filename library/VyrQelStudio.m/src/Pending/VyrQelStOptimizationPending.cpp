@@ -49,27 +49,6 @@ HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition*, int& attempted, 
   return S_FALSE;
 }
 
-HRESULT VyrQelStSwap::Swaps(VyrIQelStPartition*, int& tried, int& swapped, unsigned char)
-{
-  tried = swapped = 0;
-  VYR_NOT_YET("VyrQelStSwap::Swaps");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition*, int& tried, int& swapped, const VyrQelStQualityFilter*, VyrIQelCriteriaSet*)
-{
-  tried = swapped = 0;
-  VYR_NOT_YET("VyrQelStSwap::SwapForGeometry");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSwap::SwapForRegularity(VyrIQelStPartition*, int& tried, int& swapped, const VyrQelStQualityFilter*, int, VyrQelStListOfObjects*)
-{
-  tried = swapped = 0;
-  VYR_NOT_YET("VyrQelStSwap::SwapForRegularity");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio*, bool, bool, int& attempted, int& executed)
 {
   attempted = executed = 0;
@@ -126,7 +105,7 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted,
   return S_FALSE;
 }
 
-// The combine, swap and split-edge operators are not written yet: they change nothing.
+// The combine and split-edge operators are not written yet: they change nothing.
 VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
 
 VyrQelStCombine::~VyrQelStCombine() = default;
@@ -140,20 +119,6 @@ HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& nex
   next = nullptr;
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
-  return S_FALSE;
-}
-
-VyrQelStSwap::VyrQelStSwap(VyrIQelStudio*, VyrQelStOperatorMode) {}
-
-VyrQelStSwap::~VyrQelStSwap() = default;
-
-HRESULT VyrQelStSwap::SwapForRemoveIrrTriangles(VyrQelStObject*, VyrQelStObject*& next, VyrQelStSwap*, int& tried,
-                                                int& swapped, const VyrQelStQualityFilter*, int, VyrQelStStack*,
-                                                unsigned char)
-{
-  next = nullptr;
-  tried = swapped = 0;
-  VYR_NOT_YET("VyrQelStSwap::SwapForRemoveIrrTriangles");
   return S_FALSE;
 }
 

@@ -1,0 +1,342 @@
+// The swap operator on small patches: the diagonal of two triangles turned when it improves them and
+// kept when it would spoil them, the checks that refuse a swap, the polygons of larger pairs, and
+// the batch that rids a partition of a bad element.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
+#include "VyrQelStSwap.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The maximum angle: in warning above 120 degrees, in error above 150.
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set),
+            S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+// Meshers make their faces exportable; the operators see only those.
+void Export(VyrQelExtIStPartition* partition)
+{
+  for (VyrQelStObject* f = partition->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    f->Exportable(1);
+}
+
+VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
+{
+  VyrQelStObject* ends[2] = {first, second};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+// A flat kite a(0,0) b(1,-0.2) c(2,0) d(1,0.2) cut along a-c (long: two triangles with an angle of
+// about 157 degrees, in error) or along b-d (short: its largest angles are about 79 degrees).
+struct Kite
+{
+  explicit Kite(bool longDiagonal)
+  {
+    set = MaxAngleSet();
+    test.studio->SetCriteriaSet(set);
+    face = test.AddFacePartition(1);
+    a = test.AddNode(face, 0, 0);
+    b = test.AddNode(face, 1, -0.2);
+    c = test.AddNode(face, 2, 0);
+    d = test.AddNode(face, 1, 0.2);
+    if (longDiagonal)
+    {
+      test.AddFace(face, {a, b, c});
+      test.AddFace(face, {a, c, d});
+      diagonal = test.EdgeBetween(face, a, c);
+    }
+    else
+    {
+      test.AddFace(face, {a, b, d});
+      test.AddFace(face, {b, c, d});
+      diagonal = test.EdgeBetween(face, b, d);
+    }
+    Export(face);
+  }
+
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set;
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrQelStNode* a = nullptr;
+  VyrQelStNode* b = nullptr;
+  VyrQelStNode* c = nullptr;
+  VyrQelStNode* d = nullptr;
+  VyrQelStEdge* diagonal = nullptr;
+};
+
+int BadElements(VyrIQelStudio* studio, VyrQelExtIStPartition* partition)
+{
+  VyrQelStQualityEvaluator evaluator(studio);
+  evaluator.SetCriteriaSet(studio->GetCriteriaSet());
+  evaluator.Init();
+  for (VyrQelStObject* f = partition->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    evaluator.AddElement(f);
+  evaluator.Evaluate();
+  return evaluator.GetInfos()->_NbBad;
+}
+}  // namespace
+
+TEST(Swap, TurnsTheDiagonalOfTwoFlatTrianglesAndStacksTheirOuterEdges)
+{
+  Kite kite(true);
+  ASSERT_NE(kite.diagonal, nullptr);
+  EXPECT_EQ(BadElements(kite.test.studio, kite.face), 2);
+
+  VyrQelStSwap swap(kite.test.studio, VyrQelStOperatorModeOptimization);
+  swap.SetObject(kite.diagonal);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(swap.GetInfos()._NbPolygonNodes, 4);
+  EXPECT_EQ(swap.GetInfos()._Combination, 1);  // two triangles have one other diagonal
+  ASSERT_EQ(swap.GeometricalStatus(0, 0, 1, nullptr, 0), VyrQelStOpValid);
+  VyrQelStListOfObjects* deleted = swap.GetObjectsToBeDeleted();
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_EQ(deleted->GetNumberOf(), 3);  // the two faces and the edge
+
+  VyrQelStStack* stack = nullptr;
+  ASSERT_EQ(kite.test.studio->CreateStack(stack), S_OK);
+  std::unique_ptr<VyrQelStStack> owned(stack);
+  stack->PushTop(kite.diagonal);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, stack), S_OK);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(swap.Execute(done, stack), S_FALSE);  // once per object
+  EXPECT_EQ(done, 0);
+
+  VyrQelStEdge* turned = swap.GetInfos()._NewEdge;
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(turned, Joining(kite.b, kite.d));
+  VyrQelStObject* ends[2] = {kite.a, kite.c};
+  EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
+  EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeFace), 2);
+  EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeEdge), 5);
+  for (VyrQelStObject* f = kite.face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    EXPECT_TRUE(f->IsExported());
+  EXPECT_EQ(BadElements(kite.test.studio, kite.face), 0);
+  // The four outer edges are stacked again, the new diagonal is not, the old one left the stack.
+  int stacked = 0;
+  for (int i = 0; i < stack->GetNumberOfObjects(); ++i)
+    stacked += (*stack)[i] ? 1 : 0;
+  EXPECT_EQ(stacked, 4);
+  EXPECT_FALSE(stack->IsIn(turned));
+  for (VyrQelStNode* n : {kite.a, kite.c})
+    for (VyrQelStNode* m : {kite.b, kite.d})
+      EXPECT_TRUE(stack->IsIn(Joining(n, m)));
+  ExpectSound(*kite.test.studio);
+}
+
+TEST(Swap, KeepsADiagonalWhoseSwapWouldSpoilTheTriangles)
+{
+  Kite kite(false);
+  VyrQelStSwap swap(kite.test.studio, VyrQelStOperatorModeOptimization);
+  swap.SetObject(kite.diagonal);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(swap.GeometricalStatus(0, 0, 1, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(swap.QualityStatus(0), 0);
+  // Execute does not judge: it turns the chosen diagonal of a valid pair. The batch asks first.
+  int tried = 0;
+  int swapped = 0;
+  ASSERT_EQ(VyrQelStSwap::Swaps(kite.face, tried, swapped, 0), S_OK);
+  EXPECT_EQ(swapped, 0);
+  EXPECT_NE(Joining(kite.b, kite.d), nullptr);
+  ExpectSound(*kite.test.studio);
+}
+
+TEST(Swap, RefusesWhatItMayNotTurn)
+{
+  Kite kite(true);
+  VyrQelStSwap optimise(kite.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStSwap edit(kite.test.studio, VyrQelStOperatorModeEdition);
+
+  // A boundary edge has one face; no edge at all is refused too.
+  optimise.SetObject(kite.test.EdgeBetween(kite.face, kite.a, kite.b));
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  optimise.SetObject(nullptr);
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  int done = -1;
+  EXPECT_EQ(optimise.Execute(done, nullptr), S_FALSE);
+  EXPECT_EQ(done, 0);
+
+  // A frozen face stops the optimisation, not the edition.
+  short n = 0;
+  kite.diagonal->GetSons(n)[0]->Freeze(0);
+  optimise.SetObject(kite.diagonal);
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  edit.SetObject(kite.diagonal);
+  EXPECT_EQ(edit.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  kite.diagonal->GetSons(n)[0]->UnFreeze();
+
+  // The other diagonal already stands: turning would make it twice.
+  kite.test.EdgeBetween(kite.face, kite.b, kite.d);
+  VyrQelStObject* ends[2] = {kite.b, kite.d};
+  ASSERT_NE(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
+  optimise.SetObject(kite.diagonal);
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeFace), 2);
+}
+
+TEST(Swap, APairOfSquaresTurnsOnAnImposedNodeAndNotOntoItsOwnEdge)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  Export(face);
+  VyrQelStEdge* middle = test.EdgeBetween(face, nodes[1], nodes[4]);
+  VyrQelStSwap swap(test.studio, VyrQelStOperatorModeEdition);
+  swap.SetObject(middle);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(swap.GetInfos()._NbPolygonNodes, 6);
+  const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
+
+  // P0 and P3 are the edge's own ends: imposing one of them asks for the edge that stands.
+  for (int i : {0, 3})
+  {
+    swap.SetObject(middle);
+    swap.TopologicalStatus();
+    VyrQelStNode* imposed = infos._Polygon[i];
+    swap.SetObject(middle);
+    swap.SetSwaper(imposed);
+    EXPECT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyInvalid) << i;
+  }
+  swap.SetObject(middle);
+  swap.TopologicalStatus();
+  VyrQelStNode* imposed = infos._Polygon[1];
+  swap.SetObject(middle);
+  swap.SetSwaper(imposed);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(infos._Combination, 1);
+  VyrQelStNode* diagonal[2] = {nullptr, nullptr};
+  ASSERT_EQ(VyrQelStSwap::GetSwapNodes(1, 6, infos._Polygon, diagonal), S_OK);
+  EXPECT_EQ(VyrQelStSwap::GetSwapNodes(1, 7, infos._Polygon, diagonal), E_FAIL);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  ASSERT_EQ(done, 1);
+  VyrQelStObject* ends[2] = {imposed, infos._Polygon[4]};
+  EXPECT_EQ(infos._NewEdge, VyrQelStEdge::Find(2, ends, nullptr));
+  EXPECT_NE(infos._NewEdge, nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
+  ExpectSound(*test.studio);
+}
+
+TEST(Swap, ATriangleBesideASquareMovesAcrossItOnAPoint)
+{
+  // The unit square (0,0)-(1,1) and the triangle above it, apex (0.5, 2).
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 0, 1);
+  VyrQelStNode* apex = test.AddNode(face, 0.5, 2);
+  test.AddFace(face, {a, b, c, d});
+  test.AddFace(face, {d, c, apex});
+  Export(face);
+  VyrQelStEdge* shared = test.EdgeBetween(face, c, d);
+  VyrQelStSwap swap(test.studio, VyrQelStOperatorModeEdition);
+  swap.SetObject(shared);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
+  ASSERT_EQ(infos._NbPolygonNodes, 5);
+  EXPECT_EQ(infos._Polygon[0], apex);
+
+  // The reference node is the edge's end that is P1; a point at 0.6 of the edge's length from it
+  // imposes P3, and exactly a quarter imposes P2.
+  struct Case
+  {
+    double fraction;
+    int expected;
+  };
+  for (const Case& one : {Case{0.6, 3}, Case{0.25, 2}})
+  {
+    swap.SetObject(shared);
+    swap.TopologicalStatus();
+    VyrQelStNode* reference = shared->GetStartNode() == infos._Polygon[1] ? shared->GetStartNode()
+                                                                          : shared->GetEndNode();
+    const double* at = reference->GetCoordinates();
+    ASSERT_EQ(swap.SetSwaper(at[0], at[1] - one.fraction, at[2]), S_OK);
+    EXPECT_EQ(swap.GetInfos()._Status, VyrQelStOpNotComputed);
+    ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    EXPECT_EQ(infos._Combination, one.expected) << one.fraction;
+  }
+
+  // Imposing the far corner of the square: the triangle moves down onto it.
+  swap.SetObject(shared);
+  swap.SetSwaper(a);
+  ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  ASSERT_EQ(done, 1);
+  int triangles = 0;
+  int quads = 0;
+  for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+  {
+    triangles += f->GetNbOfFathers() == 3 ? 1 : 0;
+    quads += f->GetNbOfFathers() == 4 ? 1 : 0;
+    if (f->GetNbOfFathers() == 3)
+    {
+      VyrQelStListOfObjects composition(10);
+      f->GetComposition(composition);
+      EXPECT_TRUE(composition.IsIn(a));
+      EXPECT_FALSE(composition.IsIn(apex));
+    }
+  }
+  EXPECT_EQ(triangles, 1);
+  EXPECT_EQ(quads, 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 6);
+  ExpectSound(*test.studio);
+}
+
+TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
+{
+  // Without a filter the analysis selects nothing and nothing is examined.
+  {
+    Kite kite(true);
+    int tried = -1;
+    int swapped = -1;
+    ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, nullptr, kite.set), S_OK);
+    EXPECT_EQ(tried, 0);
+    EXPECT_EQ(swapped, 0);
+    EXPECT_EQ(VyrQelStSwap::SwapForGeometry(nullptr, tried, swapped, nullptr, nullptr), E_INVALIDARG);
+  }
+  Kite kite(true);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  int tried = 0;
+  int swapped = 0;
+  ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
+  EXPECT_GE(tried, 1);
+  EXPECT_EQ(swapped, 1);
+  EXPECT_EQ(BadElements(kite.test.studio, kite.face), 0);
+  EXPECT_NE(Joining(kite.b, kite.d), nullptr);
+  EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeEdge), 5);
+  ExpectSound(*kite.test.studio);
+  // The good pair that results is left alone by a second run.
+  ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
+  EXPECT_EQ(swapped, 0);
+}

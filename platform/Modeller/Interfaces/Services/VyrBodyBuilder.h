@@ -26,6 +26,9 @@ public:
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,
                                               const std::vector<std::array<double, 2>>& corners);
+  // The same with a second face filling the hole: an insert whose edges bound both faces.
+  static VyrBody_var RectangleWithInsert(double width, double height,
+                                         const std::vector<std::array<double, 2>>& corners);
   // RectangleWithHole cut in two faces along y = height / 2: the hole's two half circles end on the
   // two straight cuts that run from it to the sides of the rectangle.
   static VyrBody_var HalvedRectangleWithHole(double width, double height, double radius);

@@ -114,34 +114,64 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
   });
 }
 
+namespace
+{
+bool InsideRectangle(double width, double height, const std::vector<std::array<double, 2>>& corners)
+{
+  if (!(width > 0.0 && height > 0.0) || corners.size() < 3)
+    return false;
+  for (const auto& corner : corners)
+    if (!(corner[0] > 0.0 && corner[0] < width && corner[1] > 0.0 && corner[1] < height))
+      return false;
+  return true;
+}
+
+TopoDS_Wire PolygonWire(const std::vector<std::array<double, 2>>& corners)
+{
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const auto& corner : corners)
+    polygon.Add(gp_Pnt(corner[0], corner[1], 0));
+  polygon.Close();
+  return polygon.Wire();
+}
+
+// The rectangle with the polygon as a hole.
+TopoDS_Face HoledRectangle(double width, double height, const std::vector<std::array<double, 2>>& corners)
+{
+  TopoDS_Face outer =
+      Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
+  TopoDS_Wire hole = PolygonWire(corners);
+  double twiceArea = 0.0;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+  {
+    const auto& a = corners[i];
+    const auto& b = corners[(i + 1) % corners.size()];
+    twiceArea += a[0] * b[1] - b[0] * a[1];
+  }
+  if (twiceArea > 0.0)
+    hole.Reverse();  // a hole turns against the outer boundary
+  BRepBuilderAPI_MakeFace face(outer);
+  face.Add(hole);
+  return face.Face();
+}
+}  // namespace
+
 VyrBody_var VyrBodyBuilder::RectangleWithPolygonHole(double width, double height,
                                                      const std::vector<std::array<double, 2>>& corners)
 {
-  if (!(width > 0.0 && height > 0.0) || corners.size() < 3)
+  if (!InsideRectangle(width, height, corners))
     return nullptr;
-  for (const auto& corner : corners)
-    if (!(corner[0] > 0.0 && corner[0] < width && corner[1] > 0.0 && corner[1] < height))
-      return nullptr;
+  return Guarded([&]() -> TopoDS_Shape { return HoledRectangle(width, height, corners); });
+}
+
+VyrBody_var VyrBodyBuilder::RectangleWithInsert(double width, double height,
+                                                const std::vector<std::array<double, 2>>& corners)
+{
+  if (!InsideRectangle(width, height, corners))
+    return nullptr;
   return Guarded([&]() -> TopoDS_Shape {
-    TopoDS_Face outer =
-        Polygon({gp_Pnt(0, 0, 0), gp_Pnt(width, 0, 0), gp_Pnt(width, height, 0), gp_Pnt(0, height, 0)});
-    BRepBuilderAPI_MakePolygon polygon;
-    for (const auto& corner : corners)
-      polygon.Add(gp_Pnt(corner[0], corner[1], 0));
-    polygon.Close();
-    TopoDS_Wire hole = polygon.Wire();
-    double twiceArea = 0.0;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-    {
-      const auto& a = corners[i];
-      const auto& b = corners[(i + 1) % corners.size()];
-      twiceArea += a[0] * b[1] - b[0] * a[1];
-    }
-    if (twiceArea > 0.0)
-      hole.Reverse();  // a hole turns against the outer boundary
-    BRepBuilderAPI_MakeFace face(outer);
-    face.Add(hole);
-    return face.Face();
+    const TopoDS_Face insert = BRepBuilderAPI_MakeFace(PolygonWire(corners), /*onlyPlane=*/true).Face();
+    return Together({HoledRectangle(width, height, corners), insert});
   });
 }
 

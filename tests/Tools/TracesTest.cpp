@@ -15,6 +15,18 @@ struct Counted
   ~Counted() { VyrQelTraceServices::RegisterObject(2, this, "TestCounted"); }
 };
 
+// A class and its base that both count the object, as the studio's partitions and specs do.
+struct CountedBase
+{
+  CountedBase() { VyrQelTraceServices::RegisterObject(1, this, "TestCountedBase"); }
+  virtual ~CountedBase() { VyrQelTraceServices::RegisterObject(2, this, "TestCountedBase"); }
+};
+struct CountedDerived : CountedBase
+{
+  CountedDerived() { VyrQelTraceServices::RegisterObject(1, this, "TestCountedDerived"); }
+  ~CountedDerived() override { VyrQelTraceServices::RegisterObject(2, this, "TestCountedDerived"); }
+};
+
 int formatted = 0;
 const char* CountFormatting()
 {
@@ -38,6 +50,19 @@ TEST(Census, ReturnsToItsStart)
   EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
   int unregistered = 0;
   VyrQelTraceServices::RegisterObject(2, &unregistered, "TestCounted");  // logged, ignored
+  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
+}
+
+TEST(Census, AnObjectCountedByItsClassAndItsBaseLeavesBothCounts)
+{
+  const int total = VyrQelTraceServices::GetCensusTotal();
+  {
+    CountedDerived object;
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedBase"), 1);
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedDerived"), 1);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedBase"), 0);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedDerived"), 0);
   EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
 }
 

@@ -68,7 +68,9 @@ const bool channelsFromEnvironment = [] {
 struct Census
 {
   std::map<std::string, int> counts;                   // by class name, for a repeatable dump
-  std::unordered_map<const void*, std::string> names;  // live object to its class name
+  // The live objects, each under every class name it registered: a class and its base may both
+  // count the same object, which then stands once under each name.
+  std::set<std::pair<const void*, std::string>> names;
 };
 
 Census& TheCensus()
@@ -143,28 +145,23 @@ void VyrQelTraceServices::RegisterObject(int kind, const void* object, const cha
   if (!object || (kind != 1 && kind != 2))
     return;
   Census& census = TheCensus();
+  const std::pair<const void*, std::string> key(object, className ? className : "");
   if (kind == 1)
   {
-    const std::string name = className ? className : "";
-    const auto [where, added] = census.names.emplace(object, name);
-    if (!added)
-    {
-      // An address reused without its unregistration: the earlier object is taken as gone.
-      if (--census.counts[where->second] == 0)
-        census.counts.erase(where->second);
-      where->second = name;
-    }
-    ++census.counts[name];
+    // An address reused under the same name without its unregistration: the earlier object is taken
+    // as gone, so the count does not grow.
+    if (census.names.insert(key).second)
+      ++census.counts[key.second];
     return;
   }
-  const auto where = census.names.find(object);
+  const auto where = census.names.find(key);
   if (where == census.names.end())
   {
     QelLogError(__FILE__, __LINE__, "\"Unregistering an object that is not registered\"", E_UNEXPECTED);
     return;
   }
-  if (--census.counts[where->second] == 0)
-    census.counts.erase(where->second);
+  if (--census.counts[key.second] == 0)
+    census.counts.erase(key.second);
   census.names.erase(where);
 }
 

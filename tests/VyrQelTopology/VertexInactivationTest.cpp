@@ -215,7 +215,8 @@ TEST(VertexInactivation, TheOperatorJoinsTwoTangentEdgesIntoOneWire)
   EXPECT_FALSE(junction->IsActive());
   EXPECT_TRUE(junction->IsInWire());
   EXPECT_EQ(joined->GetNumberOfComponents(), 2);
-  EXPECT_NEAR(joined->GetLengthOnTess(), length, 1e-9 * length);
+  // The tessellation holds its points in single precision.
+  EXPECT_NEAR(joined->GetLengthOnTess(), length, 1e-6 * length);
   EXPECT_EQ(wire.VertexOfDegree(2), nullptr);
   ExpectTopologySound(*wire.Manager());
 }

@@ -59,6 +59,16 @@ void AppendOnce(VyrQelListOfTopologicalObject* list, VyrQelTopologicalObject* ob
     list->Append(object);
 }
 
+// The objects that the last vertex inactivation changed go to the list.
+void AppendChanged(VyrQelListOfTopologicalObject* list, const VyrQelTopOperInactivateVertex* oper)
+{
+  const VyrQelListOfTopologicalObject* changed = list ? oper->GetDomains() : nullptr;
+  if (!changed)
+    return;
+  for (VyrQelTopologicalObject* object : *changed)
+    AppendOnce(list, object);
+}
+
 // The face that fills a hole: the first face that its contour lists.
 VyrQelTopFace* HoleFace(const VyrQelTopFaceContour* contour)
 {
@@ -243,7 +253,7 @@ HRESULT VyrQelTopModifier::InactivateVertex(VyrQelTopVertex* vertex, VyrQelTopEd
     return result;
   if (result == S_FALSE)
     return wire ? S_FALSE : S_OK;
-  AppendOnce(created, wire);
+  AppendChanged(created, _OperInactivateVertex);
   return S_OK;
 }
 
@@ -286,8 +296,8 @@ HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge* edge, VyrQel
       continue;
     }
     const HRESULT result = _OperInactivateVertex->Execute();
-    if (SUCCEEDED(result) && result != S_FALSE)
-      AppendOnce(created, _OperInactivateVertex->GetResultEdge());
+    if (SUCCEEDED(result) && result != S_FALSE && _OperInactivateVertex->GetResultEdge())
+      AppendChanged(created, _OperInactivateVertex);
   }
   return S_OK;
 }

@@ -69,17 +69,6 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFaceFromCoor(VyrQelTopVertex*, VyrQelTopV
   return VYR_NOT_YET("topology edits");
 }
 
-HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObject&, std::int16_t, int,
-                                                    VyrQelTopEdgeWire*&)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
-HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge*, VyrQelTopVertex*, VyrQelTopEdgeWire*, int)
-{
-  return VYR_NOT_YET("topology edits");
-}
-
 HRESULT VyrQelTopModifier::CreateExternalEdgesFromBoundaries(int, double, int, const VyrQelTopConstructData&,
                                                              const VyrQelTopWireData&, VyrQelArrayOfPtr&)
 {

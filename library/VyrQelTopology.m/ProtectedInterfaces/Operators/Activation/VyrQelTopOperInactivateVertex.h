@@ -41,6 +41,8 @@ public:
 
   void SetOperands(VyrQelTopVertex* vertex, int undoFlag);
   VyrQelTopEdgeWire* GetResultEdge() const { return _ResultEdge; }
+  // The domain copies made for undo by the last run: the objects it changed.
+  const VyrQelListOfTopologicalObject* GetDomains() const { return _Domains.get(); }
 
   void Stream() override;
   HRESULT UnStream() override;

@@ -5,13 +5,19 @@
 #include "VyrMarshal.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopOperActivateVertex.h"
+#include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -176,4 +182,99 @@ TEST(ActivateEdge, RefusesWhatTheSimplificationMustKeepAndChangesNothing)
   VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.plate.topology);
   activate->SetEdge(nullptr, 0);
   EXPECT_EQ(activate->Check(), E_FAIL);
+}
+
+TEST(ActivateVertex, AVertexOutsideAnyWireOnlyChangesItsStatus)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* vertex = manager.GetFirstVertex();
+  ASSERT_NE(vertex, nullptr);
+  ASSERT_EQ(vertex->GetCurrentEdgeWire(), nullptr);
+  vertex->SetNotActive();
+  vertex->SetNotFlag(VyrQelTopStatus::External);
+  const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+
+  VyrHandle<VyrQelTopOperActivateVertex> activate = Bound<VyrQelTopOperActivateVertex>(&plate.topology);
+  activate->SetVertex(vertex, 0);
+  ASSERT_EQ(activate->Check(), S_OK);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(vertex->IsActive());
+  EXPECT_TRUE(vertex->HasStatus(VyrQelTopStatus::External));
+  EXPECT_EQ(activate->GetFirstEdge(), nullptr);
+  EXPECT_EQ(activate->GetSecondEdge(), nullptr);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices + 1);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+
+  // Vertex, then undo flag.
+  const std::vector<unsigned char> bytes = LastRecord(manager);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+  std::int32_t value = 0;
+  std::uint32_t tag = 0;
+  ASSERT_TRUE(reader.ReadInt32(value) && reader.ReadInt32(value) && reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, vertex->GetTag());
+
+  // A frozen vertex or none is refused.
+  activate->SetVertex(nullptr, 0);
+  EXPECT_EQ(activate->Check(), E_FAIL);
+  // While the simplification runs, an unconstrained vertex stays as it is.
+  VyrQelTopVertex* other = static_cast<VyrQelTopVertex*>(vertex->GetNext());
+  ASSERT_NE(other, nullptr);
+  other->SetFlag(VyrQelTopStatus::Unconstraint);
+  manager.SetStep(VyrQelStepSimplificationRunning);
+  EXPECT_FALSE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(other, 0, 1));
+  EXPECT_TRUE(VyrQelTopOperActivateVertex::IsTopologicallyActivable(other, 0, 0));
+}
+
+TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
+{
+  // A square whose right side is cut one millimetre above its lower corner.
+  VyrTestBuiltTopology sheet(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}}),
+      5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopEdge* shortEdge = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - 1.0) < 1e-6)
+      shortEdge = edge;
+  ASSERT_NE(shortEdge, nullptr);
+  const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  EXPECT_TRUE(VyrQelTopOperCollapseEdge::IsGeometricallyCollapsable(shortEdge));
+
+  // The lower end is a corner, the upper end lies on a straight side: the corner stays.
+  std::int16_t status = VyrQelTopOperCollapseEdge::NotDecided;
+  ASSERT_TRUE(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 1));
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  shortEdge->GetCurrentVertices(first, second);
+  ASSERT_NE(first, nullptr);
+  VyrQelTopVertex* corner = first->GetPointOnSupport()->GetCoordinates()[1] < 0.5 ? first : second;
+  EXPECT_EQ(status, corner == first ? VyrQelTopOperCollapseEdge::KeepFirst : VyrQelTopOperCollapseEdge::KeepSecond);
+
+  VyrHandle<VyrQelTopOperCollapseEdge> collapse = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+  collapse->SetEdge(shortEdge, VyrQelTopOperCollapseEdge::NotDecided, 0);
+  ASSERT_EQ(collapse->Check(), S_OK);
+  ASSERT_EQ(collapse->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  VyrQelTopVertex* result = collapse->GetResultVertex();
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(shortEdge->HasStatus(VyrQelTopEdgeStatus::Collapsed));
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges - 1);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices - 1);
+  const double* at = result->GetPointOnSupport()->GetCoordinates();
+  EXPECT_NEAR(at[0], 30.0, 1e-6);
+  EXPECT_NEAR(at[1], 0.0, 1e-6);
+
+  // A merge status that means nothing is refused.
+  VyrHandle<VyrQelTopOperCollapseEdge> refused = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
+  refused->SetEdge(shortEdge, 3, 0);
+  EXPECT_EQ(refused->Check(), E_FAIL);
 }

@@ -60,6 +60,16 @@ bool HasParent(const VyrQelTopologicalObject& object, const VyrQelTopologicalObj
   return false;
 }
 
+// A vertex that merged others takes over their edges, which keep the merged vertices as their ends.
+bool EndsAtMerged(const VyrQelTopEdge& edge, const VyrQelTopVertex& vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge.GetVertices(start, end);
+  return (start && start != &vertex && start->GetCurrentVertex() == &vertex) ||
+         (end && end != &vertex && end->GetCurrentVertex() == &vertex);
+}
+
 bool HasChild(const VyrQelTopologicalObject& object, const VyrQelTopologicalObject* child)
 {
   for (int i = 0; i < object.GetNumberOfChildren(); ++i)
@@ -168,7 +178,7 @@ private:
         continue;
       if (edge->GetDimension() != VyrQelTopologicalDimension::Edge)
         Problem(&vertex, "lists " + Name(edge) + " among its edges");
-      else if (!HasParent(*edge, &vertex))
+      else if (!HasParent(*edge, &vertex) && !EndsAtMerged(static_cast<const VyrQelTopEdge&>(*edge), vertex))
         Problem(&vertex, "lists " + Name(edge) + " among its edges, which does not end at it");
     }
   }

@@ -8,6 +8,10 @@
 #include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopOperInactivateHole.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
@@ -19,24 +23,92 @@
 VYR_DEFINE_EXTENSION(VyrQelTopOperActivateHole, VyrQelTopOperator, "VyrQelTopOperator034");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperActivateHole);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+namespace
+{
+constexpr int kStepMinimum = 10;
+constexpr int kStepMaximum = 100;
+}  // namespace
 
 VyrQelTopOperActivateHole::VyrQelTopOperActivateHole() : VyrQelTopOperator(34)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperActivateHole::SetHole(VyrQelTopFaceContour*, int) { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperActivateHole::SetHole(VyrQelTopFaceContour* hole, int undoFlag)
+{
+  _Hole = hole;
+  _UndoFlag = undoFlag;
+  Reset();
+}
 
-void VyrQelTopOperActivateHole::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperActivateHole::Stream()
+{
+  StreamOperatorVersion();
+  StreamTopObject(_Hole);
+  StreamInt(&_UndoFlag);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Ho%9u MaxOp%9u\n", IsA(), _Hole ? _Hole->GetTag() : 0u,
+                                         GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperActivateHole::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperActivateHole::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* object = UnStreamTopObject();
+  const int undoFlag = UnStreamInt();
+  if (!object || object->GetTopManager() != GetTopologyManager() ||
+      object->GetDimension() != VyrQelTopologicalDimension::FaceContour)
+    return E_FAIL;
+  SetHole(static_cast<VyrQelTopFaceContour*>(object), undoFlag);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Ho%9u MaxOp%9u\n", IsA(), _Hole->GetTag(),
+                                         GetMaxStreamNumber());
+  return S_OK;
+}
 
-HRESULT VyrQelTopOperActivateHole::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperActivateHole::InternalCheck()
+{
+  if (FAILED(CheckStep(kStepMinimum, kStepMaximum)))
+    return E_FAIL;
+  if (!_Hole)
+  {
+    VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperActivateHole :  No Hole !\n");
+    return E_INVALIDARG;
+  }
+  if (_Hole->GetTag() == 0 || _Hole->GetNumberOfComponents() == 0)
+    return E_FAIL;
+  if (!_Hole->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
+    return E_FAIL;
+  VyrQelTopFace* face = _Hole->GetFace();
+  if (!face || !face->IsActive() || VyrQelTopOperInactivateHole::IsInActivable(face))
+    return S_OK;
+  VyrQelTraceServices::_Print->TraPrint("face %u ->IsInActivable() renvoie FALSE\n", face->GetTag());
+  return E_FAIL;
+}
 
-HRESULT VyrQelTopOperActivateHole::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperActivateHole::Run()
+{
+  if (!_Hole)
+    return E_FAIL;
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  manager->RegisterObjectModification(_Hole, -1);
+  _Hole->SetActivation(1);
+  _Hole->SetNotFlag(VyrQelTopFaceContourStatus::HoleCleaned);
+  if (VyrQelTopFace* face = _Hole->GetFace())
+  {
+    if (!face->GetTessFace() && !face->HasStatus(VyrQelTopFaceStatus::SewnOnTessSupport))
+      return E_FAIL;
+    // The hole operator switches the face and its domain back on, under this undo flag.
+    VyrHandle<VyrQelTopOperInactivateHole> faceSwitch;
+    faceSwitch.Attach(new VyrQelTopOperInactivateHole());
+    faceSwitch->SetOperands(nullptr, _UndoFlag);
+    if (FAILED(faceSwitch->ActivateFace(face)))
+      return E_FAIL;
+  }
+  _Hole->SetModified();
+  return S_OK;
+}
 
 bool VyrQelTopOperActivateHole::IsFaceActivable(VyrQelTopFace* face)
 {

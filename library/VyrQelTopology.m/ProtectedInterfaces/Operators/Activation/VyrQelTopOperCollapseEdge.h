@@ -42,6 +42,9 @@ public:
   static bool IsGeometricallyCollapsable(VyrQelTopEdge* edge);
 
 private:
+  // Merges the end vertices and takes the edge out of its contours.
+  HRESULT Collapse();
+
   VyrQelTopEdge* _Edge = nullptr;
   VyrQelTopVertex* _ResultVertex = nullptr;
   int _UndoFlag = 0;

@@ -268,8 +268,9 @@ HRESULT VyrQelStCaptureSpecManager::CheckNodes(VyrIQelStSpec* spec, VyrQelHashPT
 
   int edgeCount = 0;
   VyrQelEdge* edges = nullptr;
-  VYR_TRY(GetEdges(spec, edgeCount, edges));
+  const HRESULT read = GetEdges(spec, edgeCount, edges);
   const std::unique_ptr<VyrQelEdge[]> ownedEdges(edges);
+  VYR_TRY(read);
   HRESULT queried = S_OK;
   for (int i = 0; i < edgeCount; ++i)
   {
@@ -284,8 +285,9 @@ HRESULT VyrQelStCaptureSpecManager::CheckNodes(VyrIQelStSpec* spec, VyrQelHashPT
 
   int nodeCount = 0;
   VyrQelNode** internal = nullptr;
-  VYR_TRY(GetNodes(spec, nodeCount, internal));
+  const HRESULT listed = GetNodes(spec, nodeCount, internal);
   const std::unique_ptr<VyrQelNode*[]> ownedNodes(internal);
+  VYR_TRY(listed);
   for (int i = 0; i < nodeCount; ++i)
     if (internal[i] && !isEnd(internal[i]) && FAILED(claim(internal[i], owner)))
       return E_OUTOFMEMORY;

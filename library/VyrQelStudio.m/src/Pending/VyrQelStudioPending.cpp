@@ -6,7 +6,6 @@
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelStBoxAroundHoleManager.h"
-#include "VyrQelStCaptureSpecManager.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
 #include "VyrQelStFilletSpecManager.h"
@@ -176,87 +175,6 @@ double VyrQelStBoxAroundHoleManager::GetHoleLayerSize(const VyrQelStHoleBox&) co
 {
   VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetHoleLayerSize");
   return 0;
-}
-
-VyrQelStCaptureSpecManager::VyrQelStCaptureSpecManager(VyrQelStSpecsManager*)
-{
-  VYR_NOT_YET("VyrQelStCaptureSpecManager::VyrQelStCaptureSpecManager");
-}
-
-VyrQelStCaptureSpecManager::~VyrQelStCaptureSpecManager()
-{
-  VYR_NOT_YET("VyrQelStCaptureSpecManager::~VyrQelStCaptureSpecManager");
-}
-
-HRESULT VyrQelStCaptureSpecManager::CheckMeshSizes(VyrIQelStudio*)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckMeshSizes");
-}
-
-HRESULT VyrQelStCaptureSpecManager::RegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::RegisterSpec");
-}
-
-HRESULT VyrQelStCaptureSpecManager::UnRegisterSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::UnRegisterSpec");
-}
-
-void VyrQelStCaptureSpecManager::Reset()
-{
-  VYR_NOT_YET("VyrQelStCaptureSpecManager::Reset");
-}
-
-HRESULT VyrQelStCaptureSpecManager::CheckAllCapture(VyrQelList<VyrIQelStSpec>&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckAllCapture");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetNodesPartitionsTab(VyrQelHashPTab*&, VyrQelStListOfPartitions*&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetNodesPartitionsTab");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrQelListOfMeshPart*&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetCapturedMeshParts");
-}
-
-bool VyrQelStCaptureSpecManager::IsCaptureSpec(VyrIQelStSpec*)
-{
-  VYR_NOT_YET("VyrQelStCaptureSpecManager::IsCaptureSpec");
-  return false;
-}
-
-HRESULT VyrQelStCaptureSpecManager::CheckNodes(VyrIQelStSpec*, VyrQelHashPTab*, VyrQelStListOfPartitions*, VyrQelList<VyrIQelStSpec>&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::CheckNodes");
-}
-
-HRESULT VyrQelStCaptureSpecManager::ComputeNodesPartitionsTab()
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::ComputeNodesPartitionsTab");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrIQelStSpec*, VyrQelListOfMeshPart&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetCapturedMeshParts");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetEdges(VyrIQelStSpec*, int&, VyrQelEdge*&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetEdges");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetNodes(VyrIQelStSpec*, int&, VyrQelNode**&)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetNodes");
-}
-
-HRESULT VyrQelStCaptureSpecManager::GetVertices(VyrIQelStSpec*, VyrIQelStPartition**, VyrQelNode**)
-{
-  return VYR_NOT_YET("VyrQelStCaptureSpecManager::GetVertices");
 }
 
 VyrQelStCopyAnalysis::VyrQelStCopyAnalysis()

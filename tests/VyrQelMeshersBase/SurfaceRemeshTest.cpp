@@ -1,0 +1,81 @@
+// The surface mesher's cleaning of failed meshes: the unmeshed face partitions are emptied and
+// counted, the meshed ones are left alone, and the remeshing steps stop where nothing can be done.
+#include "VyrIQelStPartition.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelSurfaceMesherADP.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class RemeshMesher : public VyrQelSurfaceMesherADP
+{
+public:
+  void Attach(VyrIQelStudio* studio) { _studio = studio; }
+};
+
+// A default spec of no kind the remeshing knows.
+class OtherSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
+
+int FaceCount(VyrIQelStPartition* partition)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    ++count;
+  return count;
+}
+}  // namespace
+
+TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsWithoutAKnownDefault)
+{
+  VyrTestStudio test;
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+  specs->Release();  // the studio keeps it
+  VyrQelExtIStPartition2D* good = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* failedFace = test.AddFacePartition(2);
+  test.MakeQuadGrid(good, 2, 2);
+  test.MakeQuadGrid(failedFace, 2, 1);
+  good->SetMeshState(VyrQelStMeshMeshed);
+
+  auto* mesher = new RemeshMesher();
+  VyrQelStListOfPartitions failed(10);
+  int count = -1;
+  EXPECT_EQ(mesher->CleanInvalidMeshes(failed, count, 1), E_FAIL);  // no studio
+  EXPECT_EQ(mesher->ReMeshFailedDomains(0), E_UNEXPECTED);
+  mesher->Attach(test.studio);
+
+  // The default spec in place is of no remeshing kind: nothing is tried, nothing is checked.
+  auto* other = new OtherSpec();
+  ASSERT_EQ(specs->SetDefaultSpec(other), S_OK);
+  other->Release();
+  EXPECT_EQ(mesher->ReMeshFailedDomains(0), S_FALSE);
+  EXPECT_EQ(mesher->CheckMesh(), S_FALSE);
+  EXPECT_EQ(mesher->UnconstrainInvalidMeshes(failed, count), S_OK);
+  EXPECT_EQ(count, 0);
+
+  ASSERT_EQ(mesher->CleanInvalidMeshes(failed, count, 1), S_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(failed.GetNumberOf(), 1);
+  EXPECT_EQ(failed[0], static_cast<VyrIQelStPartition*>(failedFace));
+  EXPECT_EQ(FaceCount(failedFace), 0);
+  EXPECT_EQ(FaceCount(good), 4);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+
+  // A quadrangles-only cleaning below parity mode 2 is the plain cleaning.
+  VyrQelStListOfPartitions before(10);
+  EXPECT_EQ(mesher->CleanInvalidQuadOnlyMeshes(before, failed, count, 0), S_OK);
+  EXPECT_EQ(count, 1);
+  mesher->Attach(nullptr);
+  mesher->Release();
+  test.studio->Remove();
+}

@@ -269,3 +269,26 @@ TEST(PartitionManager, AnEdgePartitionTakesNodesInOrderAlongItsEdge)
   EXPECT_EQ(edge.partition->CheckMesh(0), edge.partition->VyrQelExtIStPartition1D::CheckMesh(0));
 }
 }  // namespace
+
+namespace
+{
+TEST(PartitionManager, AnEdgePartitionsCentreIsHalfWayAlongItsEdge)
+{
+  StudioOnTopology fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  VyrQelTopEdge* edge = fixture.built.Manager().GetFirstEdge();
+  auto* partition = dynamic_cast<VyrEQelTopStPartition1D*>(fixture.partitions->CreatePartition1D(edge));
+  ASSERT_NE(partition, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  double a[3];
+  double b[3];
+  start->GetGeometricCoor(a);
+  end->GetGeometricCoor(b);
+  double centre[3] = {-1.0, -1.0, -1.0};
+  EXPECT_EQ(partition->EstimateCenter(centre), S_OK);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(centre[i], 0.5 * (a[i] + b[i]), 1e-6 * edge->GetLengthOnTess());
+}
+}  // namespace

@@ -2,6 +2,7 @@
 // stop at the ends of an open edge, and snap onto the CAD edge under them once.
 #include "BuiltTopology.h"
 #include "VyrMathVector.h"
+#include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTop0DPointOnSupport.h"
@@ -104,6 +105,14 @@ TEST(PointOnTopologicalEdge, RefusesPointsOfAnotherEdgeAndOfTheBareSupport)
   VyrQel2DPointOnSupport bare(plate.built.base.support.get(), point.GetCoordinates());
   EXPECT_EQ(point.Copy(&bare), E_INVALIDARG);
   EXPECT_EQ(point.GetEdge(), plate.edge);
+  // A point on a bare curve has the dimension of an edge point but no edge to give.
+  VyrQel1DPointOnSupport onCurve(plate.edge->GetCurveOnSupport(), 0.0);
+  ASSERT_EQ(onCurve.GetSupportDimension(), 1);
+  EXPECT_EQ(point.Copy(&onCurve), E_INVALIDARG);
+  EXPECT_EQ(point.GetEdge(), plate.edge);
+  VyrQelTop0DPointOnSupport vertexPoint(nullptr, plate.built.base.support.get());
+  EXPECT_EQ(vertexPoint.SetBoundaryPosition(&onCurve, 1), 1);
+  EXPECT_EQ(vertexPoint.GetEdge(), nullptr);
 }
 
 TEST(PointOnTopologicalEdge, MovesAlongItsEdgeAndStopsAtTheEnd)

@@ -3,6 +3,7 @@
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartitionManager.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelError.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -189,7 +190,12 @@ HRESULT VyrEQelTopology::Simplify()
       return result;
   }
   ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
-  VYR_NOT_YET("synchronisation of the studio partitions after the simplification");
+  // The studio's partitions follow the simplified topology.
+  VyrIQelStPartitionManager* partitions = nullptr;
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
+    return E_FAIL;
+  partitions->SynchronizePartitions();
+  partitions->Release();
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The simplification driver of the topology components.
 
 #include "VyrBaseUnknown.h"
+#include "VyrIQelStPartitionManager.h"
 #include "VyrQelExtITopology.h"
 
 #include "VyrIQelCompositeDataInfo.h"
@@ -103,9 +104,12 @@ HRESULT VyrQelExtITopology::Simplify()
   }
   ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
 
-  // The studio's partitions follow the simplified topology once the studio's partition manager
-  // answers on the component; until then the partitions are left as they are.
-  VYR_NOT_YET("synchronisation of the studio partitions after the simplification");
+  // The studio's partitions follow the simplified topology.
+  VyrIQelStPartitionManager* partitions = nullptr;
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
+    return E_FAIL;
+  partitions->SynchronizePartitions();
+  partitions->Release();
   return result;
 }
 

@@ -43,10 +43,11 @@ VyrQelTop0DPointOnSupport::~VyrQelTop0DPointOnSupport() { _Vertex = nullptr; }
 
 HRESULT VyrQelTop0DPointOnSupport::Copy(const VyrQelPointOnSupport* other)
 {
-  if (!other || other->GetSupportDimension() != 0)
+  const auto* point = dynamic_cast<const VyrQelTop0DPointOnSupport*>(other);
+  if (!other || other->GetSupportDimension() != 0 || !point)
     return VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
   VYR_TRY(VyrQelTop1DPointOnSupport::Copy(other));
-  _Vertex = static_cast<const VyrQelTop0DPointOnSupport*>(other)->_Vertex;
+  _Vertex = point->_Vertex;
   return S_OK;
 }
 
@@ -109,9 +110,10 @@ int VyrQelTop0DPointOnSupport::SetBoundaryPosition(const VyrQelPointOnSupport* o
     VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid argument\"", E_INVALIDARG);
     return 0;
   }
-  if (other->GetSupportDimension() != 1)
+  const auto* point = dynamic_cast<const VyrQelTop1DPointOnSupport*>(other);
+  if (other->GetSupportDimension() != 1 || !point)
     return 1;
-  _Edge = static_cast<const VyrQelTop1DPointOnSupport*>(other)->GetEdge();
+  _Edge = point->GetEdge();
   if (!_Vertex)
     return 0;
   if (!_Edge)

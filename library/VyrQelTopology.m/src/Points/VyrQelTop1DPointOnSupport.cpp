@@ -66,9 +66,10 @@ VyrQelTop1DPointOnSupport::~VyrQelTop1DPointOnSupport() { _Edge = nullptr; }
 
 HRESULT VyrQelTop1DPointOnSupport::Copy(const VyrQelPointOnSupport* other)
 {
-  if (!other || other->GetSupportDimension() >= 2)
+  // Points of the bare support's curves and vertices have low dimensions too but no edge to copy.
+  const auto* point = dynamic_cast<const VyrQelTop1DPointOnSupport*>(other);
+  if (!other || other->GetSupportDimension() >= 2 || !point)
     return VyrQelTraceServices::QelLogError(kSource, __LINE__, "\"Invalid Argument\"", E_INVALIDARG);
-  const auto* point = static_cast<const VyrQelTop1DPointOnSupport*>(other);
   VyrQel2DPointOnSupport::operator=(*point);
   _Abscissa = point->_Abscissa;
   _Edge = point->_Edge;
@@ -183,8 +184,7 @@ HRESULT VyrQelTop1DPointOnSupport::ComputeDistance(const VyrQelPointOnSupport* o
 {
   distance = 0.0;
   const VyrQelTessCurve* curve = Curve();
-  const auto* point = other && other->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(other)
-                                                           : nullptr;
+  const auto* point = dynamic_cast<const VyrQelTop1DPointOnSupport*>(other);
   if (!_Edge || !point || point->_Edge != _Edge || point->_Abscissa < 0.0 || !curve)
     return E_UNEXPECTED;
   const double from = _Abscissa;
@@ -313,8 +313,8 @@ int VyrQelTop1DPointOnSupport::PositionBetween(const VyrQelPointOnSupport* p1, c
     const_cast<VyrQelPointOnSupport*>(p1)->SetBoundaryPosition(this, -1);
   if (p2->Is0DPointOnSupport())
     const_cast<VyrQelPointOnSupport*>(p2)->SetBoundaryPosition(this, +1);
-  const auto* first = p1->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(p1) : nullptr;
-  const auto* second = p2->Is1DPointOnSupport() ? static_cast<const VyrQelTop1DPointOnSupport*>(p2) : nullptr;
+  const auto* first = dynamic_cast<const VyrQelTop1DPointOnSupport*>(p1);
+  const auto* second = dynamic_cast<const VyrQelTop1DPointOnSupport*>(p2);
   if (!first || !second || first->_Edge != _Edge || second->_Edge != _Edge)
     return -2;
   const VyrQelTessCurve* curve = Curve();

@@ -2,13 +2,6 @@
 // meshes passes through them, so they leave the boundary as it is (nothing split, S_FALSE).
 #include "VyrQelStSplitEdge.h"
 
-HRESULT VyrQelStSplitEdge::SplitForParity(VyrIQelStPartition*, short& count, int)
-{
-  count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForParity");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStPartition*, int& examined, int& count, VyrQelStQualityEvaluator*,
                                             VyrQelStSplitEdge*)
 {

@@ -1,14 +1,19 @@
 // The split-edge operator on small patches: a node at the middle of an edge, the faces rebuilt on it
 // from triangles or as a quadrangle and a triangle, and what it refuses.
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitEdge.h"
+#include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -163,4 +168,65 @@ TEST(SplitEdge, SagSplitsNeedALimitAndLeaveMeshedEdgesAlone)
   EXPECT_EQ(VyrQelStSplitEdge::SplitForSag(face, 1e-9, 1e-9, 0.0, count), S_OK);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+}
+
+TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
+{
+  // An edge partition on a half circle of radius 1 from (-1, 0) over (0, 1) to (1, 0), bounded by
+  // two vertex partitions, with one studio edge, the chord, between its ends.
+  VyrTestStudio test;
+  const auto vertex = [&](unsigned int tag, double x) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    VyrQel0DPointOnSupport point;
+    const double xyz[3] = {x, 0.0, 0.0};
+    point.SetCoordinates(xyz);
+    VyrQelStNode* node = nullptr;
+    made->CreateNode(&point, node);
+    return std::make_pair(made, node);
+  };
+  auto [left, start] = vertex(1, -1.0);
+  auto [right, end] = vertex(2, 1.0);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  std::vector<double> xyz;
+  const int nbPoints = 65;
+  for (int i = 0; i < nbPoints; ++i)
+  {
+    const double angle = M_PI * (1.0 - static_cast<double>(i) / (nbPoints - 1));
+    xyz.insert(xyz.end(), {std::cos(angle), std::sin(angle), 0.0});
+  }
+  auto* curve = new VyrQelTessCurve(nbPoints, xyz.data(), 1, nullptr);
+  auto* arc = new VyrQelExtIStPartition1D();
+  arc->SetTag(3);
+  VyrIQelStPartition* ends[2] = {left, right};
+  int orientations[2] = {1, 1};
+  arc->Initialize(test.studio, 2, ends, orientations);
+  arc->SetGeometry(curve);
+  curve->Release();
+  arc->Release();
+  arc->SetTopoOptimizable(1, 0);
+  ASSERT_NE(test.EdgeBetween(arc, start, end), nullptr);
+
+  int count = -1;
+  // The sag of the chord is the radius, 1; a limit of 1.5 keeps it, as does a minimum size of half
+  // the arc's length (twice it is not below the support length).
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 1.5, 0.0, 0.0, count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.5 * M_PI, count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.0, count), S_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 2);
+  ASSERT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 1);
+  const double* top = static_cast<VyrQelStNode*>(arc->GetFirst(VyrQelStTypeNode))->GetCoordinates();
+  EXPECT_NEAR(top[0], 0.0, 1e-6);
+  EXPECT_NEAR(top[1], 1.0, 1e-3);
+  // The relative limit: the halves' sag over their length is about 0.21.
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.0, 0.1, 0.0, count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
+  ExpectSound(*test.studio);
 }

@@ -122,10 +122,6 @@ HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& nex
   return S_FALSE;
 }
 
-VyrQelStSplitEdge::VyrQelStSplitEdge(VyrIQelStudio*, VyrQelStOperatorMode) {}
-
-VyrQelStSplitEdge::~VyrQelStSplitEdge() = default;
-
 HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, VyrQelStNode*, VyrQelStSplitEdge*, VyrQelStMerge*,
                                               VyrQelStCondensation*, int& attempted, int& count,
                                               const VyrQelStQualityFilter*, int, int, int)

@@ -2,27 +2,6 @@
 // meshes passes through them, so they leave the boundary as it is (nothing split, S_FALSE).
 #include "VyrQelStSplitEdge.h"
 
-HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition*, double, int& count)
-{
-  count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForInterference");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitForParity(VyrIQelStPartition*, short& count, int)
-{
-  count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForParity");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitForSag(VyrIQelStPartition*, double, double, double, int& count)
-{
-  count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForSag");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplitEdge::SplitForGeometry(VyrIQelStPartition*, int& examined, int& count, VyrQelStQualityEvaluator*,
                                             VyrQelStSplitEdge*)
 {

@@ -1,0 +1,232 @@
+// The split-edge operator on small patches: a node at the middle of an edge, the faces rebuilt on it
+// from triangles or as a quadrangle and a triangle, and what it refuses.
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSplitEdge.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
+{
+  VyrQelStObject* ends[2] = {first, second};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+}  // namespace
+
+TEST(SplitEdge, ABoundaryEdgeOfATriangleGetsItsMiddleNode)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  test.AddFace(face, {a, b, c});
+  VyrQelStEdge* bottom = test.EdgeBetween(face, a, b);
+  bottom->Exportable(1);
+
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(bottom, nullptr);
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(split.GetInfos()._NbFaces, 1);
+  EXPECT_EQ(split.GetInfos()._NbNewElements[0], 2);
+  EXPECT_TRUE(split.WillBeDeleted(bottom));
+  EXPECT_TRUE(split.WillBeDeleted(face->GetFirst(VyrQelStTypeFace)));
+  EXPECT_FALSE(split.WillBeDeleted(test.EdgeBetween(face, b, c)));
+  ASSERT_EQ(split.Execute(), S_OK);
+
+  VyrQelStNode* middle = split.GetInfos()._NewNode;
+  ASSERT_NE(middle, nullptr);
+  const double* at = middle->GetCoordinates();
+  EXPECT_NEAR(at[0], 1.0, 1e-12);
+  EXPECT_NEAR(at[1], 0.0, 1e-12);
+  EXPECT_EQ(CountFaces(face, 3), 2);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(Joining(a, b), nullptr);
+  ASSERT_NE(Joining(a, middle), nullptr);
+  ASSERT_NE(Joining(middle, b), nullptr);
+  EXPECT_TRUE(Joining(a, middle)->IsExported());  // the halves keep the edge's export
+  EXPECT_NE(Joining(c, middle), nullptr);
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, AnInnerEdgeOfTwoSquaresGivesSixTrianglesOrAQuadAndATriangleEach)
+{
+  struct Case
+  {
+    std::uint32_t mode;
+    int triangles;
+    int quads;
+  };
+  for (const Case& one : {Case{VyrQelStSplitEdge::TriangleSplit, 6, 0}, Case{VyrQelStSplitEdge::QuadSplit, 2, 2}})
+  {
+    SCOPED_TRACE(one.mode);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+    VyrQelStEdge* inner = test.EdgeBetween(face, nodes[1], nodes[4]);
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+    split.SetObject(inner, nullptr);
+    split.SplitMode = one.mode;
+    ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    ASSERT_EQ(split.Execute(), S_OK);
+    EXPECT_EQ(CountFaces(face, 3), one.triangles);
+    EXPECT_EQ(CountFaces(face, 4), one.quads);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 7);
+    ExpectSound(*test.studio);
+  }
+}
+
+TEST(SplitEdge, APreferredNodeTakesTheTriangleOfAQuadSplit)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  for (VyrQelStNode* preferred : {nodes[0], nodes[1]})
+  {
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+    split.SetObject(bottom, nullptr);
+    split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+    split.PreferredNode = preferred;
+    ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    const int side = split.GetInfos()._Sides[0];
+    // The quadrangle runs (0, 1, 3, 2): its edge 0 starts at node 0, so node 0 gives side 0.
+    EXPECT_EQ(side, preferred == nodes[0] ? 0 : 1);
+    bool inTriangle = false;
+    for (int k = 0; k < 2; ++k)
+      inTriangle = inTriangle || split.GetInfos()._Triangles[0][0][k] == preferred;
+    EXPECT_TRUE(inTriangle);
+    split.ResetPoint();
+  }
+  // Nothing was executed: the pre-created nodes went away again.
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  bottom->Freeze(0);
+  VyrQelStSplitEdge optimise(test.studio, VyrQelStOperatorModeOptimization);
+  optimise.SetObject(bottom, nullptr);
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(optimise.Execute(), E_FAIL);
+  EXPECT_EQ(optimise.GetObjectsToBeDeleted(), nullptr);
+  {
+    VyrQelStSplitEdge edit(test.studio, VyrQelStOperatorModeEdition);
+    edit.SetObject(bottom, nullptr);
+    EXPECT_EQ(edit.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  }  // its pre-created node leaves with it
+  optimise.SetObject(nullptr, nullptr);
+  EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, SagSplitsNeedALimitAndLeaveMeshedEdgesAlone)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForSag(face, 0.0, -1.0, 0.0, count), S_FALSE);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForSag(nullptr, 1.0, 0.0, 0.0, count), E_INVALIDARG);
+  // Every edge here carries a face: nothing is split whatever the limit.
+  face->SetTopoOptimizable(1, 0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForSag(face, 1e-9, 1e-9, 0.0, count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
+}
+
+TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
+{
+  // An edge partition on a half circle of radius 1 from (-1, 0) over (0, 1) to (1, 0), bounded by
+  // two vertex partitions, with one studio edge, the chord, between its ends.
+  VyrTestStudio test;
+  const auto vertex = [&](unsigned int tag, double x) {
+    auto* made = new VyrQelExtIStPartition0D();
+    made->SetTag(tag);
+    made->Initialize(test.studio, 0, nullptr, nullptr);
+    made->Release();
+    VyrQel0DPointOnSupport point;
+    const double xyz[3] = {x, 0.0, 0.0};
+    point.SetCoordinates(xyz);
+    VyrQelStNode* node = nullptr;
+    made->CreateNode(&point, node);
+    return std::make_pair(made, node);
+  };
+  auto [left, start] = vertex(1, -1.0);
+  auto [right, end] = vertex(2, 1.0);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  std::vector<double> xyz;
+  const int nbPoints = 65;
+  for (int i = 0; i < nbPoints; ++i)
+  {
+    const double angle = M_PI * (1.0 - static_cast<double>(i) / (nbPoints - 1));
+    xyz.insert(xyz.end(), {std::cos(angle), std::sin(angle), 0.0});
+  }
+  auto* curve = new VyrQelTessCurve(nbPoints, xyz.data(), 1, nullptr);
+  auto* arc = new VyrQelExtIStPartition1D();
+  arc->SetTag(3);
+  VyrIQelStPartition* ends[2] = {left, right};
+  int orientations[2] = {1, 1};
+  arc->Initialize(test.studio, 2, ends, orientations);
+  arc->SetGeometry(curve);
+  curve->Release();
+  arc->Release();
+  arc->SetTopoOptimizable(1, 0);
+  ASSERT_NE(test.EdgeBetween(arc, start, end), nullptr);
+
+  int count = -1;
+  // The sag of the chord is the radius, 1; a limit of 1.5 keeps it, as does a minimum size of half
+  // the arc's length (twice it is not below the support length).
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 1.5, 0.0, 0.0, count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.5 * M_PI, count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.5, 0.0, 0.0, count), S_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 2);
+  ASSERT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 1);
+  const double* top = static_cast<VyrQelStNode*>(arc->GetFirst(VyrQelStTypeNode))->GetCoordinates();
+  EXPECT_NEAR(top[0], 0.0, 1e-6);
+  EXPECT_NEAR(top[1], 1.0, 1e-3);
+  // The relative limit: the halves' sag over their length is about 0.21.
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.0, 0.1, 0.0, count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
+  ExpectSound(*test.studio);
+}

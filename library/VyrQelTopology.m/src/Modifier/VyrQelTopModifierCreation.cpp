@@ -30,6 +30,7 @@
 #include "VyrQelTopCurveExplicitation.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <algorithm>
 #include <new>
@@ -44,7 +45,8 @@ bool IsNullCurve(const VyrQelTessCurve* curve, double limit)
 {
   if (!curve || curve->GetNumberOfPoints() >= 2)
     return false;
-  Print()->TraPrint("CurveOnSupport %p de longueur NULLE ! (lim %f ) \n", static_cast<const void*>(curve), limit);
+  Print()->TraPrint("CurveOnSupport %x de longueur NULLE ! (lim %f ) \n",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(curve)), limit);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "VyrResult.h"
 #include "VyrTrace.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -135,7 +136,8 @@ HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge* edge, VyrQelTopVertex* v
     VyrQelTopDomainContour* contour = use->GetContour();
     if (!contour)
     {
-      Print()->TraPrint("edgeUseWire %p sans contour == Not Externe ", static_cast<void*>(use));
+      Print()->TraPrint("edgeUseWire %x sans contour == Not Externe ",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(use)));
       return E_FAIL;
     }
     if (!NeighbourUse(use, edge))

@@ -20,6 +20,7 @@ class VyrQelStListOfObjects;
 class VyrQelStNode;
 class VyrQelStQualityEvaluator;
 class VyrQelStStack;
+struct VyrQelStQEInfo;
 struct VyrQelStQualityFilter;
 
 class VyrQelStSplit
@@ -76,6 +77,21 @@ public:
                                     const VyrQelStQualityFilter* filter, int smoothing);
 
 private:
+  // Adds every element around the quad's nodes, the quad excepted.
+  HRESULT AddNeighbours(VyrQelStQualityEvaluator* evaluator);
+  // The plain sum of squared regularity deviations, the quad's nodes aiming at their node angles.
+  HRESULT RegularityMeasure(VyrQelStQualityEvaluator* evaluator, double& measure);
+  HRESULT SimulatedOrientation(int diagonal, double& measure);
+  HRESULT SimulatedQuality(int diagonal, const VyrQelStQEInfo*& infos);
+  // Smooths the diagonal's simulation with its neighbours; accepted when neither triangle is selected.
+  HRESULT SmoothDiagonal(int diagonal, const VyrQelStQualityFilter* filter, int& accepted);
+  // 1 when the quad fills a strip too narrow to split, 0 when that cannot be judged, -1 to go on.
+  int NarrowStripRule(const VyrQelStQEInfo* infos);
+  // One quad of the partition form: the acceptability tests, the check and the split (forced along
+  // the first free diagonal when the check refuses); the counters grow.
+  HRESULT SplitOneOfPartition(VyrQelStFace* quad, VyrIQelStPartition* partition, const VyrQelStQualityFilter* filter,
+                              int smoothing, unsigned char force, int& attempted, int& executed);
+  // One face of the studio form.
   static HRESULT SplitQuad(VyrQelStSplit* split, VyrQelStFace* face, int& attempted, int& executed,
                            const VyrQelStQualityFilter* filter, int smoothing, VyrQelStStack* stack,
                            unsigned char invalidQuads);

@@ -77,20 +77,6 @@ HRESULT VyrQelStCombine::Combines(VyrIQelStPartition*, int& attempted, int& exec
   return S_FALSE;
 }
 
-HRESULT VyrQelStSplit::SplitQuads(VyrIQelStudio*, int& attempted, int& executed, const VyrQelStQualityFilter*, int, unsigned char)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStSplit::SplitQuads");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplit::SplitQuads(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int, unsigned char)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStSplit::SplitQuads");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition*, int& treated, int& executed, const VyrQelStQualityFilter*, int)
 {
   treated = executed = 0;
@@ -135,19 +121,6 @@ HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, in
 {
   attempted = executed = 0;
   return VYR_NOT_YET("SplitEdgeAroundOverconnectedNode");
-}
-
-// The split operator is not written yet: a split asked of it changes nothing.
-VyrQelStSplit::VyrQelStSplit(VyrIQelStudio*, VyrQelStOperatorMode) {}
-
-VyrQelStSplit::~VyrQelStSplit() = default;
-
-void VyrQelStSplit::SetObject(VyrQelStFace*) {}
-
-HRESULT VyrQelStSplit::Execute(int& count, VyrQelStStack*)
-{
-  count = 0;
-  return VYR_NOT_YET("VyrQelStSplit::Execute");
 }
 
 HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects&, double, int)

@@ -1,0 +1,257 @@
+// The split-quadrangle operator and its batches on small patches: the better diagonal is taken, a
+// folded split is refused, frozen and foreign objects are left, and undo gives the patch back.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStSplit.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+// In warning above 120 degrees, in error above 150.
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+int Euler(VyrQelExtIStPartition* partition)
+{
+  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
+         partition->GetNumberOf(VyrQelStTypeFace);
+}
+
+bool Joined(VyrQelStNode* a, VyrQelStNode* b)
+{
+  VyrQelStObject* ends[2] = {a, b};
+  return VyrQelStEdge::Find(2, ends, nullptr) != nullptr;
+}
+
+// A studio with the max-angle criteria set and one face partition.
+struct Patch
+{
+  Patch()
+  {
+    set = MaxAngleSet();
+    test.studio->SetCriteriaSet(set);
+    test.studio->SetCriteriaSetForShape(set);
+    face = test.AddFacePartition(1);
+  }
+
+  VyrQelStNode* Node(double x, double y) { return test.AddNode(face, x, y); }
+  VyrQelStFace* Quad(const std::array<VyrQelStNode*, 4>& nodes)
+  {
+    VyrQelStFace* quad = test.AddFace(face, {nodes[0], nodes[1], nodes[2], nodes[3]});
+    quad->Exportable(1);
+    return quad;
+  }
+
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+}  // namespace
+
+TEST(SplitQuad, TakesTheDiagonalThatAvoidsTheFlatCorner)
+{
+  Patch patch;
+  // The corner at d is almost flat: the diagonal a-c would leave a sliver, b-d two good triangles.
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(2, 2);
+  VyrQelStNode* d = patch.Node(1, 1.1);
+  VyrQelStFace* quad = patch.Quad({a, b, c, d});
+
+  VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(quad);
+  EXPECT_EQ(split.IsValidForSplit(&kBad, 0, 0), 0);  // the quad itself is bad
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(split.GeometricalStatus(0, 1, 1, &kBad, 0), VyrQelStOpValid);
+  EXPECT_EQ(split.GetInfos()._Diagonal, 1);
+
+  double orientation = -1.0;
+  double maxAngle = -1.0;
+  ASSERT_EQ(VyrQelStSplit::CheckSplitValidty(&split, orientation, maxAngle), S_OK);
+  EXPECT_NEAR(orientation, 0.0, 1e-9);  // both triangles face the same way
+  EXPECT_GT(maxAngle, 60.0);
+  EXPECT_LT(maxAngle, 120.0);
+
+  int count = 0;
+  ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(split.GetInfos()._NewTriangles[0], nullptr);
+  EXPECT_NE(split.GetInfos()._NewTriangles[1], nullptr);
+  EXPECT_TRUE(Joined(b, d));
+  EXPECT_FALSE(Joined(a, c));
+  EXPECT_EQ(CountFaces(patch.face, 3), 2);
+  EXPECT_EQ(CountFaces(patch.face, 4), 0);
+  EXPECT_EQ(Euler(patch.face), 1);
+  ExpectSound(*patch.test.studio);
+}
+
+TEST(SplitQuad, RefusesTheDiagonalThatFoldsAndTakesTheOther)
+{
+  Patch patch;
+  // A dart with its reflex corner at b: the diagonal a-c gives two triangles facing apart.
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 1);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(2, 3);
+  VyrQelStFace* quad = patch.Quad({a, b, c, d});
+
+  VyrQelStSplit split(patch.test.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(quad);
+  split.SetSpliter(a);  // forces the diagonal through a
+  EXPECT_EQ(split.GeometricalStatus(0, 1, 0, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeFace), 1);
+
+  // The flag form chooses by regularity or quality; orientation alone only drops the folded one.
+  split.SetObject(quad);
+  EXPECT_EQ(split.GeometricalStatus(0, 1, 0, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  split.SetObject(quad);
+  ASSERT_EQ(split.GeometricalStatus(0, 1, 1, nullptr, 0), VyrQelStOpValid);
+  EXPECT_EQ(split.GetInfos()._Diagonal, 1);
+  const int levels[3] = {1, 0, 0};
+  split.SetObject(quad);
+  ASSERT_EQ(split.GeometricalStatus(levels, nullptr, 0), VyrQelStOpValid);
+  EXPECT_EQ(split.GetInfos()._Diagonal, 1);
+  int count = 0;
+  ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+  EXPECT_TRUE(Joined(b, d));
+  ExpectSound(*patch.test.studio);
+}
+
+TEST(SplitQuad, TopologicalRefusals)
+{
+  Patch patch;
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(1, 0);
+  VyrQelStNode* c = patch.Node(1, 1);
+  VyrQelStNode* d = patch.Node(0, 1);
+  VyrQelStNode* e = patch.Node(2, 0);
+  VyrQelStFace* quad = patch.Quad({a, b, c, d});
+  VyrQelStFace* triangle = patch.test.AddFace(patch.face, {b, e, c});
+  triangle->Exportable(1);
+
+  VyrQelStSplit optimisation(patch.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStSplit edition(patch.test.studio, VyrQelStOperatorModeEdition);
+
+  optimisation.SetObject(triangle);
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+
+  optimisation.SetObject(quad);
+  optimisation.SetSpliter(e);  // not a node of the quad
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  optimisation.SetObject(quad);
+  optimisation.SetSpliter(d);
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  EXPECT_EQ(optimisation.GetInfos()._Diagonal, 1);
+
+  quad->Freeze(0);
+  optimisation.SetObject(quad);
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  edition.SetObject(quad);
+  EXPECT_EQ(edition.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  quad->UnFreeze();
+
+  quad->Exportable(0);
+  optimisation.SetObject(quad);
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+  int count = -1;
+  EXPECT_EQ(optimisation.Execute(count, nullptr), S_FALSE);
+  EXPECT_EQ(count, 0);
+  quad->Exportable(1);
+
+  // Once a diagonal exists as an edge, only the other one is free.
+  ASSERT_NE(patch.test.EdgeBetween(patch.face, b, d), nullptr);
+  optimisation.SetObject(quad);
+  ASSERT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(optimisation.GeometricalStatus(0, 0, 1, nullptr, 0), VyrQelStOpValid);
+  EXPECT_EQ(optimisation.GetInfos()._Diagonal, 0);
+  ASSERT_NE(patch.test.EdgeBetween(patch.face, a, c), nullptr);
+  optimisation.SetObject(quad);
+  EXPECT_EQ(optimisation.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+}
+
+TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
+{
+  VyrQelMementoServices::ClearHistory();
+  Patch patch;
+  // Two quads side by side; the right one has an almost flat corner at d.
+  VyrQelStNode* a = patch.Node(0, 0);
+  VyrQelStNode* b = patch.Node(2, 0);
+  VyrQelStNode* c = patch.Node(4, 0);
+  VyrQelStNode* d = patch.Node(3.05, 1.05);
+  VyrQelStNode* f = patch.Node(2, 2);
+  VyrQelStNode* g = patch.Node(0, 2);
+  patch.Quad({a, b, f, g});
+  patch.Quad({b, c, d, f});
+  // Every node is on the patch's boundary: no smoothing may help the flat corner.
+  for (VyrQelStNode* node : {a, b, c, d, f, g})
+    node->Freeze(0);
+  ExpectSound(*patch.test.studio);
+  const int nodes = patch.face->GetNumberOf(VyrQelStTypeNode);
+  const int edges = patch.face->GetNumberOf(VyrQelStTypeEdge);
+
+  ASSERT_EQ(patch.test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, &kBad, 0, 0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(attempted, 2);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(CountFaces(patch.face, 4), 1);
+  EXPECT_EQ(CountFaces(patch.face, 3), 2);
+  EXPECT_TRUE(Joined(b, d));
+  EXPECT_FALSE(Joined(c, f));
+  EXPECT_EQ(Euler(patch.face), 1);
+  ExpectSound(*patch.test.studio);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(CountFaces(patch.face, 4), 2);
+  EXPECT_EQ(CountFaces(patch.face, 3), 0);
+  EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), nodes);
+  EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_FALSE(Joined(b, d));
+  ExpectSound(*patch.test.studio);
+  patch.test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+
+  // The studio form leaves nothing more to split; a missing filter is refused.
+  ASSERT_EQ(VyrQelStSplit::SplitQuads(patch.test.studio, attempted, executed, &kBad, 0, 0), S_OK);
+  EXPECT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, nullptr, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(attempted, 0);
+}

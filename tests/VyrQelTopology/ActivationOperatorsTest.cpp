@@ -9,6 +9,11 @@
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateVertex.h"
 #include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopOperCreateEdgeCoor.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFace.h"
+#include "VyrRawColldouble.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
@@ -277,4 +282,62 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
   VyrHandle<VyrQelTopOperCollapseEdge> refused = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
   refused->SetEdge(shortEdge, 3, 0);
   EXPECT_EQ(refused->Check(), E_FAIL);
+}
+
+TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomainInTwo)
+{
+  // A square with a vertex in the middle of its lower and upper sides.
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
+                                                           {15.0, 0.0, 0.0},
+                                                           {30.0, 0.0, 0.0},
+                                                           {30.0, 30.0, 0.0},
+                                                           {15.0, 30.0, 0.0},
+                                                           {0.0, 30.0, 0.0}}),
+                             5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopVertex* low = nullptr;
+  VyrQelTopVertex* high = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (std::abs(xyz[0] - 15.0) < 1e-6)
+      (xyz[1] < 1.0 ? low : high) = vertex;
+  }
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  VyrQelTopFace* face = manager.GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  const int edges = manager.GetNumberOfEdge();
+
+  // Too few coordinates for a point are refused.
+  VyrHandle<VyrQelTopOperCreateEdgeCoor> refused = Bound<VyrQelTopOperCreateEdgeCoor>(&sheet.topology);
+  refused->SetOperands(low, high, face, low, high, VyrRawColldouble{15.0, 0.0, 0.0, 15.0, 30.0}, 0);
+  EXPECT_EQ(refused->Check(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+
+  VyrHandle<VyrQelTopOperCreateEdgeCoor> create = Bound<VyrQelTopOperCreateEdgeCoor>(&sheet.topology);
+  create->SetOperands(low, high, face, low, high, VyrRawColldouble{15.0, 0.0, 0.0, 15.0, 30.0, 0.0}, 0);
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  VyrQelTopEdgeOnFace* created = create->GetCreatedEdge();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 1);
+  EXPECT_NEAR(created->GetLengthOnTess(), 30.0, 1e-6);
+  EXPECT_FALSE(created->IsActive() && created->GetFirstUse()->GetContour()->IsActive());
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  created->SetNotActive();
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&sheet.topology);
+  activate->SetEdge(created, 0);
+  ASSERT_EQ(activate->Check(), S_OK);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_NE(activate->GetFirstDomain(), nullptr);
+  EXPECT_NE(activate->GetFirstDomain(), activate->GetSecondDomain());
 }

@@ -10,6 +10,14 @@
 #include "VyrQelTopOperActivateVertex.h"
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopProjectCurve.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrEdge.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFace.h"
@@ -340,4 +348,63 @@ TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomai
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
   ASSERT_NE(activate->GetFirstDomain(), nullptr);
   EXPECT_NE(activate->GetFirstDomain(), activate->GetSecondDomain());
+}
+
+TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjection)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  // A segment drawn on another body, over the three strips.
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  auto* cell = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(cell, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  const int edges = manager.GetNumberOfEdge();
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
+      Bound<VyrQelTopOperCreateExtEdgesFromVyrEdge>(&plate.topology);
+  create->SetOperands(cell, path, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+  path->Release();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_NE(create->GetProjectCurve(), nullptr);
+  const VyrQelListOfTopologicalObject& made = create->GetCreatedEdges();
+  ASSERT_GE(made.Size(), 1);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + made.Size());
+  double length = 0.0;
+  for (VyrQelTopologicalObject* object : made)
+  {
+    auto* external = static_cast<VyrQelTopEdge*>(object);
+    EXPECT_FALSE(external->GetFirstUse());  // in no domain yet
+    length += external->GetLengthOnTess();
+  }
+  EXPECT_NEAR(length, std::hypot(70.0, 20.0), 0.05);
+  EXPECT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(&manager, cell, create->GetProjectCurve()->GetPath()),
+            create->GetProjectCurve());
+
+  // Identifier, shape tag and the CAD edge's tag, so that a replay finds the edge again.
+  ASSERT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  const std::vector<unsigned char> bytes = LastRecord(manager);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 65);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 11);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 7);
+  std::uint32_t tag = 0;
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, 0u);
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, cell->GetPersistentTag());
+
+  // Without an identifier of the specification nothing is projected.
+  create->SetOperands(cell, path, nullptr, 1e20, 0, 0, 0, 0, VyrQelTopConstructData(), VyrQelTopWireData());
+  EXPECT_EQ(create->Check(), E_FAIL);
 }

@@ -9,6 +9,19 @@
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateVertex.h"
 #include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopOperCreateEdgeCoor.h"
+#include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopProjectCurve.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrEdge.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFace.h"
+#include "VyrRawColldouble.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTopOperStream.h"
@@ -277,4 +290,121 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
   VyrHandle<VyrQelTopOperCollapseEdge> refused = Bound<VyrQelTopOperCollapseEdge>(&sheet.topology);
   refused->SetEdge(shortEdge, 3, 0);
   EXPECT_EQ(refused->Check(), E_FAIL);
+}
+
+TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomainInTwo)
+{
+  // A square with a vertex in the middle of its lower and upper sides.
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
+                                                           {15.0, 0.0, 0.0},
+                                                           {30.0, 0.0, 0.0},
+                                                           {30.0, 30.0, 0.0},
+                                                           {15.0, 30.0, 0.0},
+                                                           {0.0, 30.0, 0.0}}),
+                             5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopVertex* low = nullptr;
+  VyrQelTopVertex* high = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (std::abs(xyz[0] - 15.0) < 1e-6)
+      (xyz[1] < 1.0 ? low : high) = vertex;
+  }
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  VyrQelTopFace* face = manager.GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  const int edges = manager.GetNumberOfEdge();
+
+  // Too few coordinates for a point are refused.
+  VyrHandle<VyrQelTopOperCreateEdgeCoor> refused = Bound<VyrQelTopOperCreateEdgeCoor>(&sheet.topology);
+  refused->SetOperands(low, high, face, low, high, VyrRawColldouble{15.0, 0.0, 0.0, 15.0, 30.0}, 0);
+  EXPECT_EQ(refused->Check(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+
+  VyrHandle<VyrQelTopOperCreateEdgeCoor> create = Bound<VyrQelTopOperCreateEdgeCoor>(&sheet.topology);
+  create->SetOperands(low, high, face, low, high, VyrRawColldouble{15.0, 0.0, 0.0, 15.0, 30.0, 0.0}, 0);
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  VyrQelTopEdgeOnFace* created = create->GetCreatedEdge();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 1);
+  EXPECT_NEAR(created->GetLengthOnTess(), 30.0, 1e-6);
+  EXPECT_FALSE(created->IsActive() && created->GetFirstUse()->GetContour()->IsActive());
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  created->SetNotActive();
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&sheet.topology);
+  activate->SetEdge(created, 0);
+  ASSERT_EQ(activate->Check(), S_OK);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_NE(activate->GetFirstDomain(), nullptr);
+  EXPECT_NE(activate->GetFirstDomain(), activate->GetSecondDomain());
+}
+
+TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjection)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  // A segment drawn on another body, over the three strips.
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  auto* cell = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(cell, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  const int edges = manager.GetNumberOfEdge();
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromVyrEdge> create =
+      Bound<VyrQelTopOperCreateExtEdgesFromVyrEdge>(&plate.topology);
+  create->SetOperands(cell, path, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+  path->Release();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_NE(create->GetProjectCurve(), nullptr);
+  const VyrQelListOfTopologicalObject& made = create->GetCreatedEdges();
+  ASSERT_GE(made.Size(), 1);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + made.Size());
+  double length = 0.0;
+  for (VyrQelTopologicalObject* object : made)
+  {
+    auto* external = static_cast<VyrQelTopEdge*>(object);
+    EXPECT_FALSE(external->GetFirstUse());  // in no domain yet
+    length += external->GetLengthOnTess();
+  }
+  EXPECT_NEAR(length, std::hypot(70.0, 20.0), 0.05);
+  EXPECT_EQ(VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(&manager, cell, create->GetProjectCurve()->GetPath()),
+            create->GetProjectCurve());
+
+  // Identifier, shape tag and the CAD edge's tag, so that a replay finds the edge again.
+  ASSERT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  const std::vector<unsigned char> bytes = LastRecord(manager);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 65);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 11);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 7);
+  std::uint32_t tag = 0;
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, 0u);
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, cell->GetPersistentTag());
+
+  // Without an identifier of the specification nothing is projected.
+  create->SetOperands(cell, path, nullptr, 1e20, 0, 0, 0, 0, VyrQelTopConstructData(), VyrQelTopWireData());
+  EXPECT_EQ(create->Check(), E_FAIL);
 }

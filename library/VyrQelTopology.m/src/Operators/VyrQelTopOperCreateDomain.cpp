@@ -151,8 +151,8 @@ HRESULT VyrQelTopOperCreateDomain::Run()
           VyrQelTopEdgeUse* next = uses[k]->GetNextInContour();
           if (!next || next->GetContour() == uses[j]->GetContour() || !uses[j]->GetContour())
             continue;
-          // The contour of use j is to take in the other contour between use j and the next use.
-          VYR_NOT_YET("contours that touch at a vertex");
+          // The contour of use j takes in the other contour between use j and the next use.
+          uses[j]->GetContour()->Include(next->GetContour(), uses[j], next);
           VyrQelTraceServices::_Print->TraPrint("Traitement d'une face possedant des vertex partag\xe9s par "
                                                 "plusieurs contours: Face = %i Domain %i \n",
                                                 static_cast<int>(_Face->GetTag()),

@@ -9,26 +9,236 @@
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopActivateEdgeAlgorithms.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopEdgeUseOnFace.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopPrint.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
 
 #include <memory>
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+namespace
+{
+constexpr double kLocationToleranceOfSize = 0.005;  // of the topology size
+constexpr unsigned kActivationSizeHint = 100;
 
-VyrQelTopOperCreateEdge::VyrQelTopOperCreateEdge(std::uint32_t operatorNumber)
-    : VyrQelTopOperator(operatorNumber)
+VyrQelTopDomain* SingleDomain(const VyrQelListOfTopologicalObject& domains)
+{
+  return domains.Size() == 1 ? static_cast<VyrQelTopDomain*>(domains.GetFastAt(0)) : nullptr;
+}
+
+bool HasPoints(const VyrQelTessCurve* curve) { return curve && curve->GetNumberOfPoints() > 0; }
+}  // namespace
+
+VyrQelTopOperCreateEdge::VyrQelTopOperCreateEdge(std::uint32_t operatorNumber) : VyrQelTopOperator(operatorNumber)
 {
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-VyrQelTopOperCreateEdge::~VyrQelTopOperCreateEdge() = default;
-
-void VyrQelTopOperCreateEdge::SetOperands(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*, int)
+VyrQelTopOperCreateEdge::~VyrQelTopOperCreateEdge()
 {
-  VYR_NOT_YET("topology operators");
+  if (_Curve)
+    _Curve->Release();
 }
 
-HRESULT VyrQelTopOperCreateEdge::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateEdge::SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face,
+                                          int newDomain)
+{
+  _FirstVertex = first;
+  _SecondVertex = second;
+  _Face = face;
+  _NewDomain = newDomain;
+  if (_Curve)
+    _Curve->Release();
+  _Curve = nullptr;
+  _CreatedEdge = nullptr;
+  _Domain = nullptr;
+  Reset();
+}
 
-HRESULT VyrQelTopOperCreateEdge::Run() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateEdge::InternalCheck()
+{
+  if (!_FirstVertex || !_SecondVertex)
+  {
+    VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperCreateEdge::InternalCheck: vertex KO %u %u\n",
+                                          _FirstVertex ? _FirstVertex->GetTag() : 0u,
+                                          _SecondVertex ? _SecondVertex->GetTag() : 0u);
+    return E_INVALIDARG;
+  }
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager || !manager->GetMeshSpecs() || _FirstVertex->GetTag() == 0 || _SecondVertex->GetTag() == 0)
+    return E_FAIL;
+  const double tolerance = kLocationToleranceOfSize * manager->GetMeshSpecs()->GetMaxSize();
+  if (!_Face)
+  {
+    VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperCreateEdge::InternalCheck: NULL suppFace\n");
+    return E_FAIL;
+  }
+  if (_Face->GetTag() == 0)
+    return E_FAIL;
+
+  auto dropCurve = [this] {
+    VyrQelTraceServices::_Print->TraPrint("*** ERROR *** CurveOnSupport de longueur NULLE !  \n");
+    if (_Curve)
+      _Curve->Release();
+    _Curve = nullptr;
+    return E_FAIL;
+  };
+  if (_CurveAfterDomain == 0)
+  {
+    if (_Curve)
+      _Curve->Release();
+    _Curve = GetRelimCurve();
+    if (!_Curve)
+    {
+      VyrQelTraceServices::_Print->TraPrint("SupportFace %u, vt1 %u, vt2 %u -> GetRelimCurve KO !\n", _Face->GetTag(),
+                                            _FirstVertex->GetTag(), _SecondVertex->GetTag());
+      return E_FAIL;
+    }
+    if (!HasPoints(_Curve))
+      return dropCurve();
+  }
+
+  if (!_Domain)
+  {
+    const char* const failed = "VyrQelTopOperCreateEdge::InternalCheck:Determination Domain entre vt %u et vt %u KO\n";
+    VyrQelListOfTopologicalObject onFace(1);
+    if (GetRecordVersion() == 0)
+    {
+      _FirstVertex->GetCommonObjects(_SecondVertex, VyrQelTopologicalDimension::Domain, onFace, 0, _Face);
+      _Domain = SingleDomain(onFace);
+      if (!_Domain)
+      {
+        VyrQelTraceServices::_Print->TraPrint(failed, _FirstVertex->GetTag(), _SecondVertex->GetTag());
+        return E_FAIL;
+      }
+    }
+    else
+    {
+      VyrQelListOfTopologicalObject common(1);
+      _FirstVertex->GetCommonObjects(_SecondVertex, VyrQelTopologicalDimension::Domain, common, 0, nullptr);
+      _Domain = SingleDomain(common);
+      if (!_Domain)
+      {
+        VyrQel2DPointOnSupport point(*_FirstVertex->GetPointOnSupport());
+        double xyz[3] = {0.0, 0.0, 0.0};
+        if (_Curve)
+        {
+          int segment = 0;
+          _Curve->GetCoorOnTess(0.5 * _Curve->GetLength(_Curve->GetNumberOfPoints() - 1), segment, xyz);
+        }
+        else
+        {
+          double a[3];
+          double b[3];
+          _FirstVertex->GetCoor(a);
+          _SecondVertex->GetCoor(b);
+          for (int i = 0; i < 3; ++i)
+            xyz[i] = 0.5 * (a[i] + b[i]);
+        }
+        point.SetCoordinates(xyz);
+        point.LocateOnSupport(nullptr, 0);
+        VyrQelTopDomain* located = nullptr;
+        if (point.GetTessFace() && point.GetTessFace() == _Face->GetTessFace())
+        {
+          VyrQelTopActivateEdgeAlgorithms search(kActivationSizeHint);
+          if (search.Initialize(manager) < 0 || search.FindDomain(&point, tolerance, located) < 0)
+            located = nullptr;
+        }
+        _FirstVertex->GetCommonObjects(_SecondVertex, VyrQelTopologicalDimension::Domain, onFace, 0, _Face);
+        VyrQelTopDomain* shared = SingleDomain(onFace);
+        if (located)
+        {
+          if (shared && shared != located)
+            VyrQelTraceServices::_Print->TraPrint(
+                "VyrQelTopOperCreateEdge::InternalCheck : GetCommonObjects (domain = %u) ne donne pas le m\xeame "
+                "r\xe9sultat que FindDomain (_Domain = %u) entre les vertex vt1 =%u, vt2 =%u\n",
+                shared->GetTag(), located->GetTag(), _FirstVertex->GetTag(), _SecondVertex->GetTag());
+          _Domain = located;
+        }
+        else
+          _Domain = shared;
+        if (!_Domain)
+        {
+          VyrQelTraceServices::_Print->TraPrint(failed, _FirstVertex->GetTag(), _SecondVertex->GetTag());
+          return E_FAIL;
+        }
+      }
+    }
+  }
+
+  if (_CurveAfterDomain != 0)
+  {
+    if (_Curve)
+      _Curve->Release();
+    _Curve = GetRelimCurve();
+    if (!_Curve)
+    {
+      VyrQelTraceServices::_Print->TraPrint("SupportFace %u, vt1 %u, vt2 %u ->Path KO !\n", _Face->GetTag(),
+                                            _FirstVertex->GetTag(), _SecondVertex->GetTag());
+      return E_FAIL;
+    }
+  }
+  return HasPoints(_Curve) ? S_OK : dropCurve();
+}
+
+HRESULT VyrQelTopOperCreateEdge::Run()
+{
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!_FirstVertex || !_SecondVertex || !_Face || !_Curve || !manager)
+    return E_FAIL;
+  _CreatedEdge = manager->CreateEdgeOnFace(_Face, 0, _FirstVertex, _SecondVertex, _Curve);
+  if (!_CreatedEdge)
+  {
+    VyrQelTraceServices::_Print->TraPrint("CreateEdge KO\n");
+    return E_FAIL;
+  }
+  _Curve = nullptr;  // the edge holds the curve's reference now
+  VyrQelTopEdgeUse* forward = VyrQelTopEdgeUseOnFace::Create(_CreatedEdge, 1);
+  VyrQelTopEdgeUse* backward = VyrQelTopEdgeUseOnFace::Create(_CreatedEdge, static_cast<unsigned short>(-1));
+  _CreatedEdge->SetFlag(VyrQelTopEdgeStatus::Double);
+  _CreatedEdge->SetFlag(VyrQelTopStatus::Modified);
+  manager->InvalidatePartitionManager();
+  _Face->AddInternalEdge(_CreatedEdge);
+  manager->RegisterObjectCreation(_CreatedEdge, -1);
+  if (!_Domain)
+    return E_FAIL;
+  if (_NewDomain == 1)
+  {
+    unsigned char removed = 0;
+    VyrQelTopDomain* copy = _Domain->CreateDomainFrom(removed);
+    if (!copy)
+      return E_FAIL;
+    manager->RegisterObjectCreation(copy, -1);
+    _Domain = copy;
+  }
+  VyrQelTopDomainContour* contour = _Domain->CreateContour(0);
+  if (!contour || !forward || !backward)
+    return E_FAIL;
+  VyrQelTopEdgeUse* uses[2] = {forward, backward};
+  contour->AddComponents(uses, 2);
+  contour->SetNotActive();
+  if (VyrQelTopPrint::Get())
+    VyrQelTraceServices::_Print->TraPrint("Creation EdgeOnFace : %u ds domain %u (fac %u)\n", _CreatedEdge->GetTag(),
+                                          _Domain->GetTag(), _Face->GetTag());
+  const short checked = contour->Check();
+  if (checked == 0)
+  {
+    _CreatedEdge->StoreTessellation(1);
+    return S_OK;
+  }
+  VyrQelTraceServices::_Print->TraPrint("Check Contour %u ier = %i \n", contour->GetTag(), checked);
+  contour->Dump();
+  _Domain->Dump();
+  return E_FAIL;
+}

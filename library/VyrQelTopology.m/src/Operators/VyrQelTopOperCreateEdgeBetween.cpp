@@ -17,29 +17,38 @@
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateEdgeBetween, VyrQelTopOperCreateEdge, "VyrQelTopOperator061");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateEdgeBetween);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
 VyrQelTopOperCreateEdgeBetween::VyrQelTopOperCreateEdgeBetween() : VyrQelTopOperCreateEdge(61)
 {
   SetRecordVersions(0, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateEdgeBetween::SetOperands(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*,
-                                                 VyrQelTopDomain*,
-                                                 VyrQelTopologicalObject* const /*objects*/[], int,
-                                                 const int /*integers*/[], const double /*reals*/[], int)
+void VyrQelTopOperCreateEdgeBetween::SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face,
+                                                 VyrQelTopDomain* domain, VyrQelTopologicalObject* const objects[4],
+                                                 int count, const int integers[2], const double reals[2],
+                                                 int newDomain)
 {
-  VYR_NOT_YET("topology operators");
+  VyrQelTopOperCreateEdge::SetOperands(first, second, face, newDomain);
+  _Domain = domain;
+  _Count = count;
+  for (int i = 0; i < 4; ++i)
+    _Objects[i] = objects ? objects[i] : nullptr;
+  for (int i = 0; i < 2; ++i)
+  {
+    _Integers[i] = integers ? integers[i] : 0;
+    _Reals[i] = reals ? reals[i] : 0.0;
+  }
 }
 
-void VyrQelTopOperCreateEdgeBetween::Stream() { VYR_NOT_YET("topology operators"); }
+// Accepts every edit: the common run then finds no curve and creates nothing.
+HRESULT VyrQelTopOperCreateEdgeBetween::InternalCheck() { return S_OK; }
 
-HRESULT VyrQelTopOperCreateEdgeBetween::UnStream() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateEdgeBetween::Stream() { StreamOperatorVersion(); }
 
-VyrQelTessCurve* VyrQelTopOperCreateEdgeBetween::GetRelimCurve()
+HRESULT VyrQelTopOperCreateEdgeBetween::UnStream()
 {
-  VYR_NOT_YET("topology operators");
-  return nullptr;
+  UnStreamOperatorVersion(4);
+  return S_OK;
 }
+
+VyrQelTessCurve* VyrQelTopOperCreateEdgeBetween::GetRelimCurve() { return nullptr; }

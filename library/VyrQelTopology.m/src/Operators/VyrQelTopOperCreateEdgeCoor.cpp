@@ -10,37 +10,147 @@
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
+#include "VyrQelTessCurveServices.h"
 
 #include <memory>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateEdgeCoor, VyrQelTopOperCreateEdge, "VyrQelTopOperator062");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateEdgeCoor);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+
+namespace
+{
+// The part of curve between the projections of the two vertices; takes over curve's reference.
+VyrQelTessCurve* CutBetween(VyrQelTessCurve* curve, VyrQelTopVertex* first, VyrQelTopVertex* second)
+{
+  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
+  const double far = 0.001 * length;
+  const VyrQelTopVertex* const ends[2] = {first, second};
+  const char* const traces[2] = {"project vt1 %u : dist %f abs %f length %f\n",
+                                 "project vt2 %u : dist %f abs %f length %f\n"};
+  for (int end = 0; end < 2; ++end)
+  {
+    double xyz[3];
+    ends[end]->GetCoor(xyz);
+    double closest[3];
+    double abscissa = 0.0;
+    double distance = 0.0;
+    curve->ClosestPoint(xyz, closest, abscissa, distance);
+    if (distance > far)
+      VyrQelTraceServices::_Print->TraPrint(traces[end], ends[end]->GetTag(), distance, abscissa, length);
+    VyrQelTessCurve* before = nullptr;
+    VyrQelTessCurve* after = nullptr;
+    curve->Split(abscissa, before, after);
+    VyrQelTessCurve* kept = end == 0 ? after : before;
+    VyrQelTessCurve* dropped = end == 0 ? before : after;
+    if (dropped)
+      dropped->Release();
+    if (kept)
+    {
+      curve->Release();
+      curve = kept;
+    }
+  }
+  return curve;
+}
+}  // namespace
 
 VyrQelTopOperCreateEdgeCoor::VyrQelTopOperCreateEdgeCoor() : VyrQelTopOperCreateEdge(62)
 {
   SetRecordVersions(1, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateEdgeCoor::SetOperands(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*,
-                                              VyrQelTopVertex*, VyrQelTopVertex*, const VyrRawColldouble&,
-                                              int)
+void VyrQelTopOperCreateEdgeCoor::SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face,
+                                              VyrQelTopVertex* start, VyrQelTopVertex* end,
+                                              const VyrRawColldouble& coordinates, int newDomain)
 {
-  VYR_NOT_YET("topology operators");
+  VyrQelTopOperCreateEdge::SetOperands(first, second, face, newDomain);
+  _StartVertex = start;
+  _EndVertex = end;
+  _Coordinates = coordinates;
+  _CoordinateCount = coordinates.Size();
 }
 
-HRESULT VyrQelTopOperCreateEdgeCoor::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateEdgeCoor::InternalCheck()
+{
+  const HRESULT common = VyrQelTopOperCreateEdge::InternalCheck();
+  if (FAILED(common))
+    return common;
+  if (_CoordinateCount < 3 || _CoordinateCount % 3 != 0)
+    return E_FAIL;
+  return common;
+}
 
-void VyrQelTopOperCreateEdgeCoor::Stream() { VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateEdgeCoor::Stream()
+{
+  if (!_FirstVertex || !_SecondVertex || !_Face || !_StartVertex || !_EndVertex || !_CreatedEdge ||
+      _CoordinateCount < 3 || _CoordinateCount % 3 != 0)
+    return;
+  StreamOperatorVersion();
+  StreamTopObject(_FirstVertex);
+  StreamTopObject(_SecondVertex);
+  StreamTopObject(_Face);
+  StreamTopObject(_StartVertex);
+  StreamTopObject(_EndVertex);
+  StreamInt(&_CoordinateCount);
+  for (int i = 1; i <= _CoordinateCount; ++i)
+    StreamDouble(&_Coordinates[i]);
+  StreamInt(&_NewDomain);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Vt%9u Vt%9u VtDeb%9u VtFin%9u Fa%9u EdC%9u MaxOp%9u\n", IsA(),
+                                         _FirstVertex->GetTag(), _SecondVertex->GetTag(), _StartVertex->GetTag(),
+                                         _EndVertex->GetTag(), _Face->GetTag(), _CreatedEdge->GetTag(),
+                                         GetMaxStreamNumber());
+}
 
-HRESULT VyrQelTopOperCreateEdgeCoor::UnStream() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateEdgeCoor::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* first = UnStreamTopObject();
+  VyrQelTopologicalObject* second = UnStreamTopObject();
+  VyrQelTopologicalObject* face = UnStreamTopObject();
+  VyrQelTopologicalObject* start = UnStreamTopObject();
+  VyrQelTopologicalObject* end = UnStreamTopObject();
+  // The count is bounded by what the record still holds.
+  int count = 0;
+  const bool counted = UnStreamCount(sizeof(double), count);
+  VyrRawColldouble coordinates(count);
+  for (int i = 0; i < count; ++i)
+    coordinates.Append(UnStreamDouble());
+  const int newDomain = UnStreamInt();
+  if (!counted || !first || first->GetTopManager() != GetTopologyManager() ||
+      first->GetDimension() != VyrQelTopologicalDimension::Vertex || !second ||
+      second->GetDimension() != VyrQelTopologicalDimension::Vertex || !face ||
+      face->GetDimension() != VyrQelTopologicalDimension::Face || !start ||
+      start->GetDimension() != VyrQelTopologicalDimension::Vertex || !end ||
+      end->GetDimension() != VyrQelTopologicalDimension::Vertex)
+    return E_FAIL;
+  SetOperands(static_cast<VyrQelTopVertex*>(first), static_cast<VyrQelTopVertex*>(second),
+              static_cast<VyrQelTopFace*>(face), static_cast<VyrQelTopVertex*>(start),
+              static_cast<VyrQelTopVertex*>(end), coordinates, newDomain);
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Vt%9u Vt%9u VtDeb%9u VtFin%9u Fa%9u MaxOp%9u\n", IsA(),
+                                         first->GetTag(), second->GetTag(), start->GetTag(), end->GetTag(),
+                                         face->GetTag(), GetMaxStreamNumber());
+  return S_OK;
+}
 
 VyrQelTessCurve* VyrQelTopOperCreateEdgeCoor::GetRelimCurve()
 {
-  VYR_NOT_YET("topology operators");
-  return nullptr;
+  if (!_FirstVertex || !_SecondVertex || !_StartVertex || !_EndVertex)
+    return nullptr;
+  VyrQel2DPointOnSupport start(*_StartVertex->GetPointOnSupport());
+  VyrQel2DPointOnSupport end(*_EndVertex->GetPointOnSupport());
+  VyrQelTessCurve* curve = VyrQelTessCurveServices::CreateCurveFromCoordinates(&start, &end, _Coordinates);
+  return curve ? CutBetween(curve, _FirstVertex, _SecondVertex) : nullptr;
 }

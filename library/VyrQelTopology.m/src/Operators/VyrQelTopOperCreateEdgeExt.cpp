@@ -10,36 +10,125 @@
 #include "VyrQelTopBodyTable.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeOnFace.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
 
 #include <memory>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateEdgeExt, VyrQelTopOperCreateEdge, "VyrQelTopOperator026");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateEdgeExt);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
+
+namespace
+{
+// The part of curve between the projections of the two vertices; takes over curve's reference.
+VyrQelTessCurve* CutBetween(VyrQelTessCurve* curve, VyrQelTopVertex* first, VyrQelTopVertex* second)
+{
+  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
+  const double far = 0.001 * length;
+  const VyrQelTopVertex* const ends[2] = {first, second};
+  const char* const traces[2] = {"project vt1 %u : dist %f abs %f length %f\n",
+                                 "project vt2 %u : dist %f abs %f length %f\n"};
+  for (int end = 0; end < 2; ++end)
+  {
+    double xyz[3];
+    ends[end]->GetCoor(xyz);
+    double closest[3];
+    double abscissa = 0.0;
+    double distance = 0.0;
+    curve->ClosestPoint(xyz, closest, abscissa, distance);
+    if (distance > far)
+      VyrQelTraceServices::_Print->TraPrint(traces[end], ends[end]->GetTag(), distance, abscissa, length);
+    VyrQelTessCurve* before = nullptr;
+    VyrQelTessCurve* after = nullptr;
+    curve->Split(abscissa, before, after);
+    VyrQelTessCurve* kept = end == 0 ? after : before;
+    VyrQelTessCurve* dropped = end == 0 ? before : after;
+    if (dropped)
+      dropped->Release();
+    if (kept)
+    {
+      curve->Release();
+      curve = kept;
+    }
+  }
+  return curve;
+}
+}  // namespace
 
 VyrQelTopOperCreateEdgeExt::VyrQelTopOperCreateEdgeExt() : VyrQelTopOperCreateEdge(26)
 {
   SetRecordVersions(1, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-void VyrQelTopOperCreateEdgeExt::SetOperands(VyrQelTopVertex*, VyrQelTopVertex*, VyrQelTopFace*, int,
-                                             VyrQelTopEdgeExternal*)
+void VyrQelTopOperCreateEdgeExt::SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face,
+                                             int newDomain, VyrQelTopEdgeExternal* external)
 {
-  VYR_NOT_YET("topology operators");
+  VyrQelTopOperCreateEdge::SetOperands(first, second, face, newDomain);
+  _External = external;
 }
 
-HRESULT VyrQelTopOperCreateEdgeExt::InternalCheck() { return VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateEdgeExt::InternalCheck() { return VyrQelTopOperCreateEdge::InternalCheck(); }
 
-void VyrQelTopOperCreateEdgeExt::Stream() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateEdgeExt::Run()
+{
+  const HRESULT done = VyrQelTopOperCreateEdge::Run();
+  if (SUCCEEDED(done) && _CreatedEdge)
+    _CreatedEdge->SetParentEdge(_External);
+  return done;
+}
 
-HRESULT VyrQelTopOperCreateEdgeExt::UnStream() { return VYR_NOT_YET("topology operators"); }
+void VyrQelTopOperCreateEdgeExt::Stream()
+{
+  if (!_FirstVertex || !_SecondVertex || !_Face || !_External || !_CreatedEdge)
+    return;
+  StreamOperatorVersion();
+  StreamTopObject(_FirstVertex);
+  StreamTopObject(_SecondVertex);
+  StreamTopObject(_Face);
+  StreamTopObject(_External);
+  StreamInt(&_NewDomain);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Vt%9u Vt%9u Fa%9u Ed%9u EdC%9u MaxOp%9u\n", IsA(),
+                                         _FirstVertex->GetTag(), _SecondVertex->GetTag(), _Face->GetTag(),
+                                         _External->GetTag(), _CreatedEdge->GetTag(), GetMaxStreamNumber());
+}
+
+HRESULT VyrQelTopOperCreateEdgeExt::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  VyrQelTopologicalObject* first = UnStreamTopObject();
+  VyrQelTopologicalObject* second = UnStreamTopObject();
+  VyrQelTopologicalObject* face = UnStreamTopObject();
+  VyrQelTopologicalObject* external = UnStreamTopObject();
+  const int newDomain = UnStreamInt();
+  if (!first || first->GetTopManager() != GetTopologyManager() ||
+      first->GetDimension() != VyrQelTopologicalDimension::Vertex || !second ||
+      second->GetDimension() != VyrQelTopologicalDimension::Vertex || !face ||
+      face->GetDimension() != VyrQelTopologicalDimension::Face || !external ||
+      external->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  SetOperands(static_cast<VyrQelTopVertex*>(first), static_cast<VyrQelTopVertex*>(second),
+              static_cast<VyrQelTopFace*>(face), newDomain, static_cast<VyrQelTopEdgeExternal*>(external));
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream %-40s Vt%9u Vt%9u Fa%9u MaxOp%9u\n", IsA(), first->GetTag(),
+                                         second->GetTag(), face->GetTag(), GetMaxStreamNumber());
+  return S_OK;
+}
 
 VyrQelTessCurve* VyrQelTopOperCreateEdgeExt::GetRelimCurve()
 {
-  VYR_NOT_YET("topology operators");
-  return nullptr;
+  if (!_FirstVertex || !_SecondVertex || !_Face || _FirstVertex == _SecondVertex || !_External)
+    return nullptr;
+  VyrQelTessCurve* stored = _External->GetCurveOnSupport();
+  VyrQelTessCurve* curve = stored ? stored->Clone() : nullptr;
+  return curve ? CutBetween(curve, _FirstVertex, _SecondVertex) : nullptr;
 }

@@ -12,19 +12,117 @@
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrResult.h"
 
+#include "VyrEQelTopologyStream.h"
+#include "VyrEdge.h"
+#include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelPath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrQelTopManagerServices.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrQelTopWireData.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSysLogAbend.h"
+#include "VyrTrace.h"
+#include "VyrVertex.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateExtEdgesFromVyrEdge, VyrQelTopOperator, "VyrQelTopOperator065");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateExtEdgesFromVyrEdge);
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
-VyrQelTopOperCreateExtEdgesFromVyrEdge::VyrQelTopOperCreateExtEdgesFromVyrEdge() : VyrQelTopOperator(65)
+namespace
 {
-  _CreatedEdges = std::make_unique<VyrQelListOfTopologicalObject>();
-  SetRecordVersions(11, 0);
-  Reset();
-  VYR_NOT_YET("topology operators");
+constexpr double kNoTolerance = 1e20;
+constexpr double kLocationToleranceOfSize = 0.15;
+constexpr double kFineLocationToleranceOfSize = 0.025;
+constexpr double kReuseToleranceOfSize = 0.03;
+constexpr double kCoincidenceOfScale = 0.001;
+constexpr double kFreeBoundaryDivisor = 15.0;
+constexpr double kInnerRatio = 0.2;
+constexpr double kAlongCosine = 0.707;
+constexpr double kFoldBackCosine = 0.99;
+constexpr int kStepTopologyDefinition = 10;
+
+VyrMathVector Point(const double* xyz) { return {xyz[0], xyz[1], xyz[2]}; }
+
+double LengthOf(const VyrQelTessCurve* curve) { return curve->GetLength(curve->GetNumberOfPoints() - 1); }
+
+VyrMathVector CurveEnd(const VyrQelTessCurve* curve, bool atEnd)
+{
+  double xyz[3];
+  curve->GetCoordinatesAt(atEnd ? curve->GetNumberOfPoints() - 1 : 0, xyz);
+  return Point(xyz);
+}
+
+VyrMathVector VertexPoint(const VyrQelTopVertex* vertex)
+{
+  double xyz[3];
+  vertex->GetCoor(xyz);
+  return Point(xyz);
+}
+
+void ReleaseSolution(VyrQelArrayOfPtr* solution)
+{
+  if (!solution)
+    return;
+  for (void* curve : *solution)
+    if (curve)
+      static_cast<VyrQelTessCurve*>(curve)->Release();
+  delete solution;
+}
+
+// Whether a joining path folds back on itself: two consecutive segments nearly opposite.
+bool FoldsBack(const VyrQelTessCurve* path)
+{
+  double* xyz = nullptr;
+  const int n = path->GetCompactedCoordinates(xyz, nullptr);
+  const std::unique_ptr<double[]> owned(xyz);
+  for (int i = 1; i + 1 < n; ++i)
+  {
+    const VyrMathVector back = Point(&xyz[3 * (i - 1)]) - Point(&xyz[3 * i]);
+    const VyrMathVector ahead = Point(&xyz[3 * (i + 1)]) - Point(&xyz[3 * i]);
+    const double a = back.Norm();
+    const double b = ahead.Norm();
+    if (a > DBL_EPSILON && b > DBL_EPSILON && (back * ahead) / (a * b) > kFoldBackCosine)
+      return true;
+  }
+  return false;
+}
+
+// The path on the support that joins the vertex to the curve end.
+VyrQelTessCurve* JoiningPath(const VyrQelTopVertex* vertex, const VyrQelTessCurve* curve, bool atEnd,
+                             VyrQelTessSupport* support)
+{
+  VyrQel2DPointOnSupport q(*vertex->GetPointOnSupport());
+  if (q.GetCoordinates()[0] == -1.0)
+    return nullptr;
+  q.LocateOnSupport(nullptr, 0, 0, nullptr);
+  VyrQel2DPointOnSupport end(support, q.GetCoordinates());
+  double xyz[3];
+  curve->GetCoordinatesAt(atEnd ? curve->GetNumberOfPoints() - 1 : 0, xyz);
+  end.SetCoordinates(xyz);
+  end.LocateOnSupport(nullptr, 0, 0, nullptr);
+  return atEnd ? end.ComputePath(&q, nullptr) : q.ComputePath(&end, nullptr);
+}
+}  // namespace
+
+VyrQelTopOperCreateExtEdgesFromVyrEdge::VyrQelTopOperCreateExtEdgesFromVyrEdge()
+    : VyrQelTopOperCreateExtEdgesFromVyrEdge(65)
+{
 }
 
 VyrQelTopOperCreateExtEdgesFromVyrEdge::VyrQelTopOperCreateExtEdgesFromVyrEdge(std::uint32_t operatorNumber)
@@ -33,55 +131,784 @@ VyrQelTopOperCreateExtEdgesFromVyrEdge::VyrQelTopOperCreateExtEdgesFromVyrEdge(s
   _CreatedEdges = std::make_unique<VyrQelListOfTopologicalObject>();
   SetRecordVersions(11, 0);
   Reset();
-  VYR_NOT_YET("topology operators");
 }
 
-VyrQelTopOperCreateExtEdgesFromVyrEdge::~VyrQelTopOperCreateExtEdgesFromVyrEdge() = default;
+VyrQelTopOperCreateExtEdgesFromVyrEdge::~VyrQelTopOperCreateExtEdgesFromVyrEdge() { ClearInputs(); }
 
-void VyrQelTopOperCreateExtEdgesFromVyrEdge::SetOperands(VyrEdge*, VyrQelPath*, VyrQelArrayOfPtr*, double,
-                                                         int, std::uint32_t, unsigned char, int,
-                                                         const VyrQelTopConstructData&,
-                                                         const VyrQelTopWireData&)
+void VyrQelTopOperCreateExtEdgesFromVyrEdge::ClearInputs()
 {
-  VYR_NOT_YET("topology operators");
+  if (_Edge)
+    _Edge->Release();
+  if (_Path)
+    _Path->Release();
+  _Edge = nullptr;
+  _Path = nullptr;
+  for (int i = 1; i <= _WireCells.Size(); ++i)
+    if (_WireCells[i])
+      _WireCells[i]->Release();
+  _WireCells.RemoveAll();
+  _WireCellPaths.RemoveAll();
+  _WireCellIntegers.RemoveAll();
+  _WireCellShapeTags.RemoveAll();
+  _WireCellTags.RemoveAll();
+  _WireCellCount = 0;
+  for (void* solution : _Projections)
+    ReleaseSolution(static_cast<VyrQelArrayOfPtr*>(solution));
+  _Projections.RemoveAll();
 }
 
-void VyrQelTopOperCreateExtEdgesFromVyrEdge::Stream() { VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UnStream() { return VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck() { return VYR_NOT_YET("topology operators"); }
-
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::Run() { return VYR_NOT_YET("topology operators"); }
-
-VyrQelTopProjectCurve* VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(VyrQelTopManager*, VyrEdge*,
-                                                                               VyrQelPath*)
+void VyrQelTopOperCreateExtEdgesFromVyrEdge::SetOperands(VyrEdge* edge, VyrQelPath* path,
+                                                         VyrQelArrayOfPtr* projections, double projectionTolerance,
+                                                         int identifier, std::uint32_t shapeTag, unsigned char flag,
+                                                         int projectionOption, const VyrQelTopConstructData& construct,
+                                                         const VyrQelTopWireData& wire)
 {
-  VYR_NOT_YET("topology operators");
+  if (edge)
+    edge->AddRef();
+  if (path)
+    path->AddRef();
+  ClearInputs();
+  _Edge = edge;
+  _Path = path;
+  if (projections)
+    for (void* item : *projections)
+    {
+      auto* given = static_cast<VyrQelArrayOfPtr*>(item);
+      if (!given || given->Size() == 0)
+        continue;
+      auto* copy = new VyrQelArrayOfPtr(given->Size(), 1);
+      for (void* curve : *given)
+        if (curve && copy->Append(curve) == S_OK)
+          static_cast<VyrQelTessCurve*>(curve)->AddRef();
+      _Projections.Append(copy);
+    }
+  _Identifier = identifier;
+  _ShapeTag = shapeTag;
+  _ProjectionTolerance = projectionTolerance;
+  _ProjectionOption = projectionOption;
+  _SecondReal = construct.secondReal;
+  _ThirdReal = construct.thirdReal;
+  for (int i = 0; i < 4; ++i)
+    _Options[i] = construct.options[i];
+  _Captured = flag == 1 ? 1 : 0;
+  _EdgeTag = 0;
+  _ProjectCurve = nullptr;
+  _CreatedEdges->RemoveAll();
+  for (int i = 1; i <= wire.cells.Size(); ++i)
+  {
+    VyrCell* cell = wire.cells[i];
+    if (cell)
+      cell->AddRef();
+    _WireCells.Append(cell);
+    _WireCellTags.Append(cell ? static_cast<int>(cell->GetPersistentTag()) : 0);
+  }
+  _WireCellPaths = wire.cellPaths;
+  _WireCellShapeTags = wire.cellShapeTags;
+  _WireCellIntegers = wire.cellIntegers;
+  _WireCellCount = wire.cellCount;
+  Reset();
+}
+
+VyrQelTopProjectCurve* VyrQelTopOperCreateExtEdgesFromVyrEdge::GetProjectCurve(VyrQelTopManager* manager,
+                                                                               VyrEdge* edge, VyrQelPath* path)
+{
+  if (!manager)
+    return nullptr;
+  for (VyrQelTopProjectCurve* projection = manager->GetFirstCurveProjection(); projection;
+       projection = projection->GetNext())
+    if (projection->IsSameProjection(edge, path))
+      return projection;
   return nullptr;
 }
 
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(VyrQelTopManager*, VyrQelArrayOfPtr*, int,
-                                                                    double, VyrEdge*, VyrQelPath*, int, bool,
-                                                                    int, VyrQelTopProjectCurve*&, int&,
-                                                                    VyrQelListOfTopologicalObject&)
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck()
 {
-  return VYR_NOT_YET("topology operators");
+  if (!_Edge)
+  {
+    VyrQelTraceServices::_Print->TraPrint("no _ZurEdge\n");
+    return E_FAIL;
+  }
+  if (!_Path)
+  {
+    VyrQelTraceServices::_Print->TraPrint("no _Support\n");
+    return E_FAIL;
+  }
+  if (_Identifier == 0)
+  {
+    VyrQelTraceServices::_Print->TraPrint("no IdOfSpec\n");
+    return E_FAIL;
+  }
+  _EdgeTag = _Edge->GetPersistentTag();
+  if (_EdgeTag == 0)
+  {
+    VyrQelTraceServices::_Print->TraPrint("no _PersistentTag\n");
+    return E_FAIL;
+  }
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_FAIL;
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  if (!support)
+    return E_UNEXPECTED;
+  VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!specifications)
+    return E_FAIL;
+  if (_Projections.Size() > 0)
+    return S_OK;
+
+  const HRESULT projected =
+      VyrQelTopProjectCurve::Project(support, _Edge, _Path, nullptr, _ProjectionTolerance, _Captured > 0 ? 1 : 0,
+                                     _Projections, _ProjectionOption, GetRecordVersion() >= 11 ? 2 : 0);
+  if (projected < 0 || _Projections.Size() == 0)
+  {
+    VyrQelTraceServices::_Print->TraPrint("Pas de CurveOnSupport issue de la projection  \n");
+    return E_FAIL;
+  }
+  if (!_Captured)
+    return S_OK;
+
+  // An automatic capture keeps no projection that only repeats a free boundary of the support.
+  VyrQelListOfTopologicalObject boundary;
+  VyrQelTopManagerServices::GetSupportEdges(manager, boundary, 0, 1);
+  int count = 0;
+  VyrQelTessCurve** freeCurves = nullptr;
+  if (FAILED(VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(boundary, count, freeCurves)) ||
+      count == 0)
+  {
+    delete[] freeCurves;
+    return S_OK;
+  }
+  const bool keepSingle = IsUnStreamActive() && _Projections.Size() == 1 &&
+                          static_cast<VyrQelArrayOfPtr*>(_Projections[1])->Size() == 1;
+  for (void* item : _Projections)
+  {
+    auto* solution = static_cast<VyrQelArrayOfPtr*>(item);
+    if (!solution || keepSingle)
+      continue;
+    for (int i = solution->Size(); i >= 1; --i)
+    {
+      auto* curve = static_cast<VyrQelTessCurve*>((*solution)[i]);
+      if (!curve || !VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(
+                        curve, count, freeCurves, specifications->GetMaxSize() / kFreeBoundaryDivisor,
+                        specifications->GetScaleFactor()))
+        continue;
+      VyrQelTraceServices::_Print->TraPrint("VyrQelTopOperCreateExtEdgesFromVyrEdge: Suppression d'une projection bord "
+                                            "libre (capture automatique) pour la ZurEdge %u\n",
+                                            _EdgeTag);
+      curve->Release();
+      solution->RemovePosition(i);
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    if (freeCurves[i])
+      freeCurves[i]->Release();
+  delete[] freeCurves;
+  return S_OK;
 }
 
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(VyrEdge*, VyrVertex*, VyrVertex*,
-                                                                  VyrQelPath*, VyrQelTopManager*, bool,
-                                                                  VyrQelTessCurve*, VyrQelTessCurve*, double,
-                                                                  int, VyrQelTopVertexExternal*&,
-                                                                  VyrQelTopVertexExternal*&)
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::Run()
 {
-  return VYR_NOT_YET("topology operators");
+  HRESULT result = S_OK;
+  int counter = 0;
+  for (void* solution : _Projections)
+    result = CreateExternalEdges(GetTopologyManager(), static_cast<VyrQelArrayOfPtr*>(solution), _Projections.Size(),
+                                 _ProjectionTolerance, _Edge, _Path, _Identifier, _Captured > 0, GetRecordVersion(),
+                                 _ProjectCurve, counter, *_CreatedEdges);
+  return result;
 }
 
-HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(VyrQelTopVertex*, VyrQelTopVertex*, double,
-                                                                VyrQelTessCurve*, int, int&)
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
+    VyrQelTopManager* manager, VyrQelArrayOfPtr* solution, int solutionCount, double projectionTolerance,
+    VyrEdge* edge, VyrQelPath* path, int identifier, bool captured, int recordVersion,
+    VyrQelTopProjectCurve*& projection, int& edgeCounter, VyrQelListOfTopologicalObject& created)
 {
-  return VYR_NOT_YET("topology operators");
+  if (!manager || !edge || !path || !solution || solutionCount == 0)
+  {
+    VyrSysLogAbend("Invalid arguments");
+    return E_INVALIDARG;
+  }
+  VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!manager->GetTessSupport() || !specifications)
+    return E_UNEXPECTED;
+  const int count = solution->Size();
+  if (count < 1)
+    return E_FAIL;
+  VyrVertex* cadStart = edge->GetVertex(0);
+  VyrVertex* cadEnd = edge->GetVertex(1);
+  if (!cadStart || !cadEnd)
+    return E_UNEXPECTED;
+
+  const double size = specifications->GetMaxSize();
+  double tolerance = kLocationToleranceOfSize * size;
+  auto* firstCurve = static_cast<VyrQelTessCurve*>((*solution)[1]);
+  auto* lastCurve = static_cast<VyrQelTessCurve*>((*solution)[count]);
+  if (recordVersion >= 9 && count > 1 && firstCurve)
+  {
+    double middle[3];
+    int segment = 0;
+    firstCurve->GetCoorOnTess(0.5 * LengthOf(firstCurve), segment, middle);
+    bool inner = true;
+    for (int i = 2; i <= count; ++i)
+    {
+      auto* other = static_cast<VyrQelTessCurve*>((*solution)[i]);
+      if (!other)
+        continue;
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = 0.0;
+      other->ClosestPoint(middle, closest, abscissa, distance);
+      const double length = LengthOf(other);
+      if (abscissa < kInnerRatio * length || abscissa > (1.0 - kInnerRatio) * length)
+      {
+        VyrQelTraceServices::_Print->TraPrint(
+            "VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges:Smaller tolerance\n");
+        inner = false;
+      }
+    }
+    if (inner)
+      tolerance = kFineLocationToleranceOfSize * size;
+  }
+
+  VyrQelTopVertexExternal* located[2] = {nullptr, nullptr};
+  const HRESULT extremities = LocateExtremities(edge, cadStart, cadEnd, path, manager, captured, firstCurve, lastCurve,
+                                                tolerance * tolerance, solutionCount, located[0], located[1]);
+  if (extremities < 0)
+    return extremities;
+  if (!projection)
+  {
+    projection = manager->CreateCurveProjection(edge, path, captured ? 1 : 0, projectionTolerance);
+    if (!projection)
+      return E_FAIL;
+  }
+
+  auto newVertex = [&](VyrCell* on) -> VyrQelTopVertexExternal* {
+    VyrQelTopVertexExternal* vertex = manager->CreateVertexExternal(identifier, on, path, kNoTolerance, 0, 0, 0);
+    if (vertex)
+      manager->RegisterObjectCreation(vertex, -1);
+    else
+      VyrQelTraceServices::_Print->TraPrint("Failed to create external vertex\n");
+    return vertex;
+  };
+  for (int i = 1; i <= count; ++i)
+  {
+    auto* curve = static_cast<VyrQelTessCurve*>((*solution)[i]);
+    if (!curve)
+      continue;
+    VyrQelTopVertexExternal* start = i == 1 ? located[0] : nullptr;
+    if (!start)
+      start = newVertex(i == 1 ? static_cast<VyrCell*>(cadStart) : static_cast<VyrCell*>(edge));
+    VyrQelTopVertexExternal* end = i == count ? located[1] : nullptr;
+    if (!end)
+      end = newVertex(i == count ? static_cast<VyrCell*>(cadEnd) : static_cast<VyrCell*>(edge));
+    if (!start || !end)
+    {
+      curve->Release();
+      continue;
+    }
+
+    // The curve is fitted to its two vertices on a copy.
+    VyrQelTessCurve* fitted = curve->Clone();
+    int status = 0;
+    bool changed = false;
+    if (fitted)
+      UpdateTessCurve(start, end, specifications->GetScaleFactor(), fitted, recordVersion, status, &changed);
+    VyrQelTessCurve* used = curve;
+    if (fitted && !changed)
+      fitted->Release();
+    else if (fitted && (status == 0 || status == 3))
+    {
+      curve->Release();
+      used = fitted;
+    }
+    else if (fitted)
+    {
+      // The cut at one end left nothing: that vertex may move to the end of its other edge.
+      VyrQelTopVertexExternal* moved = status == 1 ? start : end;
+      bool kept = false;
+      VyrQelListOfTopologicalObject around(1);
+      if (moved->GetDegree(2) == 1 && !moved->IsExplicit())
+        moved->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
+      auto* other = around.Size() == 1 ? static_cast<VyrQelTopEdge*>(around.GetFastAt(0)) : nullptr;
+      if (other && other->GetCurveOnSupport() && recordVersion >= 4 &&
+          other->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::External)))
+      {
+        auto placeAt = [&](const VyrQelTessCurve* on, bool atEnd) {
+          VyrQel2DPointOnSupport point(*moved->GetPointOnSupport());
+          on->LocatePoint(&point, atEnd ? LengthOf(on) : 0.0, nullptr);
+          moved->SetPosition(point);
+        };
+        placeAt(curve, status != 1);
+        VyrQelTessCurve* otherFitted = other->GetCurveOnSupport()->Clone();
+        VyrQelTopVertex* otherStart = nullptr;
+        VyrQelTopVertex* otherEnd = nullptr;
+        other->GetCurrentVertices(otherStart, otherEnd);
+        int otherStatus = 0;
+        bool otherChanged = false;
+        if (otherFitted)
+          UpdateTessCurve(otherStart, otherEnd, specifications->GetScaleFactor(), otherFitted, recordVersion,
+                          otherStatus, &otherChanged);
+        const bool atOtherEnd = otherEnd == moved;
+        if (otherFitted)
+          placeAt(otherFitted, atOtherEnd);
+        if (otherFitted && otherChanged && otherStatus == 0)
+        {
+          VyrQelTraceServices::_Print->TraPrint(
+              "VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges:Modification de l'edge existante edge=%u \n",
+              other->GetTag());
+          fitted->Release();
+          auto* external = static_cast<VyrQelTopEdgeExternal*>(other);
+          external->SetTessCurve(otherFitted);
+          if (VyrQelTessCurve* tessellation = otherFitted->Clone())
+            external->SetTessellation(tessellation, 1);
+          placeAt(otherFitted, atOtherEnd);
+          kept = true;
+        }
+        else if (otherFitted)
+          otherFitted->Release();
+      }
+      if (!kept)
+      {
+        curve->Release();
+        used = fitted;
+      }
+    }
+
+    ++edgeCounter;
+    VyrQelTopEdgeExternal* made =
+        manager->CreateEdgeExternal(projection, start, end, used, captured ? 1 : 0, edgeCounter);
+    if (!made)
+    {
+      VyrQelTraceServices::_Print->TraPrint("Failed to create external edge\n");
+      used->Release();
+      continue;
+    }
+    if (!created.Contains(made))
+      created.Append(made);
+    if (!projection->IsDead() && !projection->Edges().Contains(made))
+      projection->Edges().VyrQelArrayOfPtr::Append(made);
+    manager->RegisterObjectCreation(made, -1);
+  }
+  // The curves passed to the edges; the solution no longer holds them.
+  solution->RemoveAll();
+  if (created.Size() == 0)
+    return E_FAIL;
+
+  for (VyrQelTopologicalObject* object : created)
+  {
+    auto* made = static_cast<VyrQelTopEdge*>(object);
+    VyrQelTessCurve* curve = made->GetCurveOnSupport();
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    made->GetVertices(first, second);
+    if (!curve || !first || !second)
+      continue;
+    VyrQelTopVertex* const ends[2] = {first, second};
+    for (int end = 0; end < 2; ++end)
+    {
+      if (ends[end]->GetDegree(2) != 1 || !ends[end]->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
+        continue;
+      auto* vertex = static_cast<VyrQelTopVertexExternal*>(ends[end]);
+      const double at = end == 0 ? 0.0 : LengthOf(curve);
+      VyrQel2DPointOnSupport point(*vertex->GetPointOnSupport());
+      if (recordVersion >= 3 && made->HasStatus(VyrQelTopEdgeExternalStatus::CreationFlag))
+      {
+        double xyz[3];
+        int segment = 0;
+        curve->GetCoorOnTess(at, segment, xyz);
+        point.SetCoordinates(xyz);
+        point.ResetLocation(manager->GetTessSupport());
+        point.LocateOnSupport(nullptr, 3);
+      }
+      else
+      {
+        curve->LocatePoint(&point, at, nullptr);
+        point.LocateOnSupport(nullptr, 1);
+      }
+      vertex->SetPosition(point);
+    }
+  }
+  return extremities;
 }
 
-void VyrQelTopOperCreateExtEdgesFromVyrEdge::ClearInputs() { VYR_NOT_YET("topology operators"); }
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
+    VyrEdge* edge, VyrVertex* start, VyrVertex* end, VyrQelPath* path, VyrQelTopManager* manager, bool captured,
+    VyrQelTessCurve* firstCurve, VyrQelTessCurve* lastCurve, double squaredTolerance, int solutionCount,
+    VyrQelTopVertexExternal*& startVertex, VyrQelTopVertexExternal*& endVertex)
+{
+  startVertex = nullptr;
+  endVertex = nullptr;
+  if (!edge || !start || !end || !path || !manager || !firstCurve || !lastCurve)
+    return E_INVALIDARG;
+  if (!manager->GetTessSupport())
+    return E_FAIL;
+  VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!specifications)
+    return E_UNEXPECTED;
+  const double reuse = kReuseToleranceOfSize * specifications->GetMaxSize();
+  const double reuse2 = reuse * reuse;
+  const double coincident = specifications->GetScaleFactor() * kCoincidenceOfScale;
+  const double coincident2 = coincident * coincident;
+
+  double a[3];
+  double b[3];
+  manager->GetVertexCoordinates(start, path, a);
+  manager->GetVertexCoordinates(end, path, b);
+  const VyrMathVector p1 = CurveEnd(firstCurve, false);
+  const VyrMathVector p2 = CurveEnd(lastCurve, true);
+  if ((p1 - p2).SquareNorm() == 0.0)
+  {
+    VyrQelTraceServices::_Print->TraPrint(
+        "VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities:VyrEdge %u en boucle !!!: Length= %e, Point = %f, "
+        "%f, %f\n",
+        edge->GetPersistentTag(), LengthOf(lastCurve), p1.GetX(), p1.GetY(), p1.GetZ());
+    return E_FAIL;
+  }
+
+  // The vertices of earlier projections at the same CAD vertices.
+  for (VyrQelTopProjectCurve* projection = manager->GetFirstCurveProjection(); projection;
+       projection = projection->GetNext())
+  {
+    VyrEdge* other = projection->GetVyrEdge();
+    VyrVertex* otherStart = other ? other->GetVertex(0) : nullptr;
+    VyrVertex* otherEnd = other ? other->GetVertex(1) : nullptr;
+    if (!otherStart || !otherEnd)
+      continue;
+    VyrQelListOfTopologicalObject edges;
+    projection->GetEdges(edges);
+    for (VyrQelTopologicalObject* object : edges)
+    {
+      VyrQelTopVertex* first = nullptr;
+      VyrQelTopVertex* second = nullptr;
+      static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+      if (!first || !second)
+        continue;
+      auto pick = [&](VyrVertex* cad, const VyrMathVector& at, VyrQelTopVertexExternal*& found) {
+        if (found)
+          return;
+        VyrQelTopVertex* candidate = cad == otherStart ? first : cad == otherEnd ? second : nullptr;
+        if (candidate && (VertexPoint(candidate) - at).SquareNorm() <= squaredTolerance &&
+            candidate->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
+          found = static_cast<VyrQelTopVertexExternal*>(candidate);
+      };
+      pick(start, p1, startVertex);
+      pick(end, p2, endVertex);
+      if (startVertex && endVertex)
+        return S_OK;
+    }
+  }
+
+  // Otherwise the external vertices that lie on the ends.
+  VyrQelListOfTopologicalObject candidates(1);
+  for (VyrQelTopProjectCurve* projection = manager->GetFirstCurveProjection(); projection;
+       projection = projection->GetNext())
+  {
+    VyrQelListOfTopologicalObject edges;
+    projection->GetEdges(edges);
+    for (VyrQelTopologicalObject* object : edges)
+    {
+      if (!captured && object->HasStatus(VyrQelTopEdgeExternalStatus::CreationFlag))
+        continue;
+      VyrQelTopVertex* first = nullptr;
+      VyrQelTopVertex* second = nullptr;
+      static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+      for (VyrQelTopVertex* vertex : {first, second})
+        if (vertex && !candidates.Contains(vertex))
+          candidates.Append(vertex);
+    }
+  }
+  if (static_cast<int>(manager->GetStep()) != kStepTopologyDefinition)
+    for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+      if (vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)) &&
+          vertex->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge) && !candidates.Contains(vertex))
+        candidates.Append(vertex);
+
+  const bool hadStart = startVertex != nullptr;
+  const bool hadEnd = endVertex != nullptr;
+  for (VyrQelTopologicalObject* object : candidates)
+  {
+    if (startVertex && endVertex)
+      break;
+    auto* vertex = static_cast<VyrQelTopVertex*>(object);
+    if (!vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
+      continue;
+    auto match = [&](VyrVertex* cad, const double* cadXyz, const VyrMathVector& at) {
+      const double d2 = (VertexPoint(vertex) - at).SquareNorm();
+      double g2 = DBL_MAX;
+      VyrVertex* own = vertex->GetVyrVertex();
+      if (solutionCount == 1 && d2 <= reuse2 && own && own != cad)
+      {
+        double geometric[3];
+        vertex->GetCoorFromGeom(geometric);
+        g2 = (Point(geometric) - Point(cadXyz)).SquareNorm();
+      }
+      return d2 < coincident2 || g2 < coincident2;
+    };
+    if (!startVertex && match(start, a, p1))
+      startVertex = static_cast<VyrQelTopVertexExternal*>(vertex);
+    else if (!endVertex && match(end, b, p2))
+      endVertex = static_cast<VyrQelTopVertexExternal*>(vertex);
+  }
+  if (startVertex && startVertex == endVertex && start != end && (!hadStart || !hadEnd))
+  {
+    if (!hadStart)
+      startVertex = nullptr;
+    if (!hadEnd)
+      endVertex = nullptr;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve(VyrQelTopVertex* start, VyrQelTopVertex* end,
+                                                                double scale, VyrQelTessCurve* curve,
+                                                                int recordVersion, int& status, bool* changed)
+{
+  if (changed)
+    *changed = false;
+  status = 0;
+  if (!start || !end || !curve)
+    return E_INVALIDARG;
+  VyrQelTopManager* manager = start->GetTopManager();
+  VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  const double coincident = scale * kCoincidenceOfScale;
+  VyrQelTessCurve* work = curve->Clone();
+  if (!work)
+    return E_OUTOFMEMORY;
+  bool modified = false;
+  VyrQelTessCurve* paths[2] = {nullptr, nullptr};
+  VyrQelTopVertex* const ends[2] = {start, end};
+  for (int side = 0; side < 2; ++side)
+  {
+    VyrQelTopVertex* vertex = ends[side];
+    const bool atEnd = side == 1;
+    if (vertex->GetDegree(2) == 0 || !support)
+      continue;
+    const double dist = (VertexPoint(vertex) - CurveEnd(work, atEnd)).Norm();
+    if (dist <= coincident)
+      continue;
+    if (vertex->GetPointOnSupport()->GetCoordinates()[0] == -1.0)
+      continue;
+    bool join = recordVersion == 0;
+    if (!join)
+    {
+      const double length = LengthOf(work);
+      double ahead[3];
+      int segment = 0;
+      work->GetCoorOnTess(std::clamp(atEnd ? length - dist : dist, 0.0, length), segment, ahead);
+      const VyrMathVector from = CurveEnd(work, atEnd);
+      const VyrMathVector toVertex = VertexPoint(vertex) - from;
+      const VyrMathVector toAhead = Point(ahead) - from;
+      const double norms = toVertex.Norm() * toAhead.Norm();
+      join = norms <= 0.0 || (toVertex * toAhead) / norms <= kAlongCosine;
+      if (!join)
+      {
+        double xyz[3];
+        vertex->GetCoor(xyz);
+        double closest[3];
+        double abscissa = 0.0;
+        double gap = 0.0;
+        if (atEnd)
+          work->ClosestPoint(xyz, std::max(length - 2.0 * dist, 0.0), length, closest, abscissa, gap);
+        else
+          work->ClosestPoint(xyz, 0.0, std::min(2.0 * dist, length), closest, abscissa, gap);
+        VyrQelTessCurve* before = nullptr;
+        VyrQelTessCurve* after = nullptr;
+        work->Split(abscissa, before, after);
+        VyrQelTessCurve* kept = atEnd ? before : after;
+        VyrQelTessCurve* dropped = atEnd ? after : before;
+        if (dropped)
+          dropped->Release();
+        if (kept)
+        {
+          work->Release();
+          work = kept;
+          modified = true;
+        }
+        else
+          status += atEnd ? 2 : 1;
+        VyrQelTraceServices::_Print->TraPrint(
+            "VyrQelTopOperCreateExtEdgesFromVyrEdge::UpdateTessCurve:Traitement de la curve entre vtxd=%u et vtxf=%u, "
+            "dist=%f \n",
+            start->GetTag(), end->GetTag(), dist);
+        if (work->GetNumberOfPoints() == 0)
+        {
+          work->Release();
+          return E_FAIL;
+        }
+        join = (VertexPoint(vertex) - CurveEnd(work, atEnd)).Norm() > coincident;
+      }
+    }
+    if (join)
+    {
+      paths[side] = JoiningPath(vertex, work, atEnd, support);
+      if (paths[side] && FoldsBack(paths[side]))
+      {
+        paths[side]->Release();
+        paths[side] = nullptr;
+      }
+    }
+  }
+  if (paths[0] || paths[1])
+  {
+    std::vector<VyrQelTessCurve*> parts;
+    if (paths[0])
+      parts.push_back(paths[0]);
+    parts.push_back(work);
+    if (paths[1])
+      parts.push_back(paths[1]);
+    const std::vector<int> orientations(parts.size(), 1);
+    auto* joined = new VyrQelTessCurve(static_cast<int>(parts.size()), parts.data(), orientations.data());
+    for (VyrQelTessCurve* part : parts)
+      part->Release();
+    work = joined;
+    modified = true;
+  }
+  if (modified)
+    *curve = *work;
+  work->Release();
+  if (changed)
+    *changed = modified;
+  return S_OK;
+}
+
+void VyrQelTopOperCreateExtEdgesFromVyrEdge::Stream()
+{
+  StreamOperatorVersion();
+  StreamInt(&_Identifier);
+  StreamUnsignedInt(&_ShapeTag);
+  StreamUnsignedInt(&_EdgeTag);
+  StreamShort(&_Captured);
+  StreamDouble(&_ProjectionTolerance);
+  const short option = static_cast<short>(_ProjectionOption);
+  StreamShort(&option);
+  StreamInt(&_Options[1]);
+  StreamInt(&_Options[2]);
+  StreamInt(&_Options[3]);
+  StreamDouble(&_SecondReal);
+  StreamDouble(&_ThirdReal);
+  const int cells = _WireCells.Size();
+  StreamInt(&cells);
+  for (int i = 1; i <= cells; ++i)
+  {
+    const int tag = i <= _WireCellTags.Size() ? _WireCellTags[i] : 0;
+    const int shape = i <= _WireCellShapeTags.Size() ? _WireCellShapeTags[i] : 0;
+    const int integer = i <= _WireCellIntegers.Size() ? _WireCellIntegers[i] : 0;
+    StreamInt(&tag);
+    StreamInt(&shape);
+    StreamInt(&integer);
+  }
+  StreamInt(&_Options[0]);
+  VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s ID%9u TagShape%9u TagEdge%9u\n", IsA(),
+                                         static_cast<unsigned>(std::abs(_Identifier)), _ShapeTag, _EdgeTag);
+  for (VyrQelTopologicalObject* object : *_CreatedEdges)
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+    if (first && second)
+      VyrQelTraceServices::_MshRef->TraPrint("         ExtVt1%9u ExtVt2%9u ExtEd%9u, \n", first->GetTag(),
+                                             second->GetTag(), object->GetTag());
+  }
+  VyrQelTraceServices::_MshRef->TraPrint("         StCap%6i MaxOp%9u\n", _Captured, GetMaxStreamNumber());
+}
+
+HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::UnStream()
+{
+  UnStreamOperatorVersion(4);
+  const int version = GetRecordVersion();
+  const int identifier = UnStreamInt();
+  if (identifier == 0)
+    return E_FAIL;
+  VyrQelTopOperatorManager* store = GetTopologyManager() ? GetTopologyManager()->GetOperatorManager() : nullptr;
+  VyrEQelTopologyStream* replay = store ? store->GetReplayTable() : nullptr;
+  const std::uint32_t shapeTag = replay && replay->GetFormatVersion() >= 2 ? UnStreamUnsignedInt() : 0u;
+  const std::uint32_t edgeTag = UnStreamUnsignedInt();
+  if (edgeTag == 0 || edgeTag == 0xFFFFFFFFu)
+    return E_FAIL;
+  const short captured = UnStreamShort();
+  const double tolerance = UnStreamDouble();
+  const int option = version >= 2 ? UnStreamShort() : 1;
+  if (!store)
+    return E_UNEXPECTED;
+  VyrQelTopBodyTable* bodies = store->GetBodyTable();
+  if (!bodies)
+    return E_FAIL;
+
+  auto findEdge = [&](std::uint32_t cellTag, std::uint32_t bodyTag, VyrCell*& cell, VyrQelPath*& path) {
+    cell = nullptr;
+    path = nullptr;
+    const HRESULT found = bodies->FindCell(identifier, bodyTag, cellTag, cell, path);
+    if (FAILED(found) || !cell || !cell->IsAKindOf("VyrEdge") || !path)
+    {
+      VyrQelTraceServices::_Print->TraPrint("Impossible de retrouver VyrEdge From Card %d Tag %d, vyrEdge %p support %p\n",
+                                            identifier, static_cast<int>(cellTag), static_cast<void*>(cell),
+                                            static_cast<void*>(path));
+      if (cell)
+        cell->Release();
+      if (path)
+        path->Release();
+      cell = nullptr;
+      path = nullptr;
+      return false;
+    }
+    return true;
+  };
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  if (!findEdge(edgeTag, shapeTag, cell, path))
+    return E_UNEXPECTED;
+
+  VyrQelTopConstructData construct;
+  if (version >= 4)
+    construct.options[1] = UnStreamInt();
+  if (version >= 5)
+  {
+    construct.options[2] = UnStreamInt();
+    construct.options[3] = UnStreamInt();
+    construct.secondReal = UnStreamDouble();
+    construct.thirdReal = UnStreamDouble();
+  }
+  VyrQelTopWireData wire;
+  bool wireFound = true;
+  if (version >= 6)
+  {
+    int cells = 0;
+    // Three integers a cell: the count is bounded by what the record holds.
+    UnStreamCount(3 * sizeof(std::int32_t), cells);
+    for (int i = 0; i < cells && wireFound; ++i)
+    {
+      const std::uint32_t cellTag = UnStreamUnsignedInt();
+      const int cellShape = UnStreamInt();
+      const int integer = UnStreamInt();
+      wire.cellShapeTags.Append(cellShape);
+      wire.cellIntegers.Append(integer);
+      VyrCell* wireCell = nullptr;
+      VyrQelPath* wirePath = nullptr;
+      wireFound = findEdge(cellTag, static_cast<std::uint32_t>(cellShape), wireCell, wirePath);
+      if (wireFound)
+      {
+        wire.cells.Append(wireCell);
+        wire.cellPaths.Append(wirePath);
+      }
+    }
+    wire.cellCount = wire.cells.Size();
+  }
+  if (version >= 7)
+    construct.options[0] = UnStreamInt();
+
+  if (wireFound)
+    SetOperands(static_cast<VyrEdge*>(cell), path, nullptr, tolerance, identifier, shapeTag,
+                captured >= 1 ? 1 : 0, option, construct, wire);
+  cell->Release();
+  path->Release();
+  for (int i = 1; i <= wire.cells.Size(); ++i)
+    wire.cells[i]->Release();
+  for (VyrQelPath* wirePath : wire.cellPaths)
+    wirePath->Release();
+  if (!wireFound)
+    return E_UNEXPECTED;
+  VyrQelTraceServices::_MshRef->TraPrint("UnStream   %-40s ID%9u TagShape%9u TagEdge%9u StCap%6i MaxOp%9u \n", IsA(),
+                                         static_cast<unsigned>(std::abs(identifier)), shapeTag, edgeTag, _Captured,
+                                         GetMaxStreamNumber());
+  return S_OK;
+}

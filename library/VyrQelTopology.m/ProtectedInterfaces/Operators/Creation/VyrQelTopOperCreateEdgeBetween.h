@@ -17,6 +17,7 @@ public:
   void SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face,
                    VyrQelTopDomain* domain, VyrQelTopologicalObject* const objects[4], int count,
                    const int integers[2], const double reals[2], int newDomain);
+  HRESULT InternalCheck() override;
   void Stream() override;
   HRESULT UnStream() override;
   VyrQelTessCurve* GetRelimCurve() override;

@@ -16,6 +16,8 @@ public:
   void SetOperands(VyrQelTopVertex* first, VyrQelTopVertex* second, VyrQelTopFace* face, int newDomain,
                    VyrQelTopEdgeExternal* external);
   HRESULT InternalCheck() override;
+  // The common run; the external edge becomes the parent of the created edge.
+  HRESULT Run() override;
   void Stream() override;
   HRESULT UnStream() override;
   VyrQelTessCurve* GetRelimCurve() override;

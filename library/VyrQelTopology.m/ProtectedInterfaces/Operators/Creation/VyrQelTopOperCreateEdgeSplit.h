@@ -9,6 +9,8 @@ class VyrQelTopOperCreateEdgeSplit : public VyrQelTopOperCreateEdge
 
 public:
   VyrQelTopOperCreateEdgeSplit();
+  // The common check, then two different vertices.
+  HRESULT InternalCheck() override;
 
   void Stream() override;
   HRESULT UnStream() override;

@@ -67,8 +67,9 @@ public:
                                    VyrQelTopVertexExternal*& endVertex);
   // Fits curve between the two vertices (closest points, split); status 0 and 3 keep the adjusted
   // curve, 1 and 2 say that the cut at the start or the end left no curve.
+  // changed, when given, tells whether the curve was adjusted.
   static HRESULT UpdateTessCurve(VyrQelTopVertex* start, VyrQelTopVertex* end, double scale,
-                                 VyrQelTessCurve* curve, int recordVersion, int& status);
+                                 VyrQelTessCurve* curve, int recordVersion, int& status, bool* changed = nullptr);
 
 protected:
   // For operator 066.

@@ -21,31 +21,10 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition*, int& count, int& merg
   return S_FALSE;
 }
 
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, int& attempted, int& count, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdgesFE(VyrIQelStPartition*, int& attempted, int& count, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdgesFE");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& count)
 {
   attempted = count = 0;
   VYR_NOT_YET("VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition*, int& attempted, int& count, const VyrQelStQualityFilter*, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForQuality");
   return S_FALSE;
 }
 
@@ -105,15 +84,6 @@ HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& nex
   next = nullptr;
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, VyrQelStNode*, VyrQelStSplitEdge*, VyrQelStMerge*,
-                                              VyrQelStCondensation*, int& attempted, int& count,
-                                              const VyrQelStQualityFilter*, int, int, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
   return S_FALSE;
 }
 

@@ -7,6 +7,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
@@ -229,4 +230,32 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   EXPECT_EQ(count, 2);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
   ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, TheQualityAndBoundaryBatchesLeaveWhatTheyMayNotTouch)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  int attempted = -1;
+  int count = -1;
+  // Quadrangles: the shape splits are for triangle-only partitions.
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(face, attempted, count, nullptr, 0), S_FALSE);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(nullptr, attempted, count, nullptr, 0), E_INVALIDARG);
+  // Without a criteria set the shapes cannot be rated.
+  face->SetSimplexOnly(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(face, attempted, count, nullptr, 0), E_FAIL);
+
+  // The boundary splits work on an edge partition bounding one face partition, never on a face
+  // partition, and not where triangles are forbidden.
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(face, attempted, count, &bad, 1, 0, 0), S_OK);
+  EXPECT_EQ(count, 0);
+  face->SetSimplexOnly(0);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(face, attempted, count, &bad, 1, 0, 0), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(nullptr, attempted, count, -1), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 12);
 }

@@ -381,3 +381,151 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, Vyr
   }
   return S_OK;
 }
+
+namespace
+{
+constexpr int kOverconnected = 6;
+
+bool BetweenTwoQuads(const VyrQelStObject* edge)
+{
+  if (!edge || edge->GetNbOfSons() != 2)
+    return false;
+  short n = 0;
+  VyrQelStObject** faces = edge->GetSons(n);
+  return faces[0] && faces[1] && faces[0]->GetNbOfFathers() == 4 && faces[1]->GetNbOfFathers() == 4;
+}
+
+bool BetweenTwoTriangles(const VyrQelStObject* edge)
+{
+  if (!edge || edge->GetNbOfSons() != 2)
+    return false;
+  short n = 0;
+  VyrQelStObject** faces = edge->GetSons(n);
+  return faces[0] && faces[1] && faces[0]->GetNbOfFathers() == 3 && faces[1]->GetNbOfFathers() == 3;
+}
+
+// Sorts a list by its values; a list of fewer than two entries is in order.
+HRESULT SortBy(VyrQelStListOfObjects& list, std::vector<double>& values)
+{
+  if (list.GetNumberOf() < 2)
+    return S_OK;
+  return list.Sort(list.GetNumberOf(), values.data());
+}
+}  // namespace
+
+HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count, int& merged,
+                                      const VyrQelStQualityFilter* filter, int smoothing)
+{
+  count = 0;
+  merged = 0;
+  if (!partition)
+    return E_INVALIDARG;
+  if (partition->IsNoSimplex())
+    return S_FALSE;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);
+  split.SplitMode = QuadSplit;
+  VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects nodes(10);
+  VYR_TRY(partition->GetComposition(VyrQelStTypeNode, nodes));
+
+  for (VyrQelStObject* object : nodes)
+  {
+    auto* node = static_cast<VyrQelStNode*>(object);
+    short nbEdges = 0;
+    VyrQelStObject** edges = node->GetSons(nbEdges);
+    if (nbEdges < kOverconnected)
+      continue;
+    VyrQelStListOfObjects candidates(10);
+    for (int i = 0; edges && i < nbEdges; ++i)
+      if (edges[i] && edges[i]->GetDimension() == 1 && BetweenTwoQuads(edges[i]))
+        candidates.Add(edges[i]);
+    if (candidates.GetNumberOf() == 0)
+      continue;
+
+    VyrQelStListOfObjects kept(10);
+    std::vector<double> regularities;
+    for (VyrQelStObject* candidate : candidates)
+    {
+      split.SetObject(static_cast<VyrQelStEdge*>(candidate), nullptr);
+      split.PreferredNode = node;
+      if (split.GeometricalStatus(1, 1, 0, nullptr, 0) != VyrQelStOpValid)
+        continue;
+      kept.Add(candidate);
+      regularities.push_back(split._Evaluator ? split._Evaluator->GetInfos()->_RegularitySum : 0.0);
+    }
+    split.ResetPoint();
+    VYR_TRY(SortBy(kept, regularities));
+
+    VyrQelStListOfObjects newEdges(10);
+    VyrQelStListOfObjects toMerge(10);
+    for (VyrQelStObject* candidate : kept)
+    {
+      if (!BetweenTwoQuads(candidate))
+        continue;
+      split.SetObject(static_cast<VyrQelStEdge*>(candidate), nullptr);
+      split.PreferredNode = node;
+      if (split.TopologicalStatus() >= VyrQelStOpTopologicallyValid && SUCCEEDED(split.Execute()))
+        ++count;
+      VyrQelStNode* latest = split.GetInfos()._NewNode;
+      VyrQelStObject* ends[2] = {node, latest};
+      VyrQelStEdge* atNode = latest ? VyrQelStEdge::Find(2, ends, nullptr) : nullptr;
+      if (!atNode)
+        continue;
+      newEdges.Add(atNode);
+      short nbFaces = 0;
+      VyrQelStObject** faces = atNode->GetSons(nbFaces);
+      for (int f = 0; faces && f < nbFaces; ++f)
+      {
+        short m = 0;
+        VyrQelStObject** faceEdges = faces[f]->GetFathers(m);
+        for (int e = 0; faceEdges && e < m; ++e)
+          toMerge.Add(faceEdges[e]);
+      }
+    }
+    toMerge.RemoveDuplicates();
+
+    VyrQelStListOfObjects mergeable(10);
+    std::vector<double> mergeRegularities;
+    for (VyrQelStObject* edge : toMerge)
+    {
+      merge.SetObject(static_cast<VyrQelStEdge*>(edge));
+      if (merge.GeometricalStatus(1, 0, 0, nullptr, 0) != VyrQelStOpValid)
+        continue;
+      mergeable.Add(edge);
+      const VyrQelStQualityEvaluator* evaluator = merge.GetInfos()._Evaluator;
+      mergeRegularities.push_back(evaluator ? evaluator->GetInfos()->_RegularitySum : 0.0);
+    }
+    VYR_TRY(SortBy(mergeable, mergeRegularities));
+    for (VyrQelStObject* edge : mergeable)
+    {
+      // An earlier merge may have taken this edge's faces: the merge then finds no pair.
+      if (!BetweenTwoTriangles(edge))
+        continue;
+      merge.SetObject(static_cast<VyrQelStEdge*>(edge));
+      if (merge.GeometricalStatus(1, 1, 1, filter, smoothing) != VyrQelStOpValid)
+        continue;
+      newEdges.Remove(edge);
+      int done = 0;
+      VYR_TRY(merge.Execute(done, nullptr));
+      merged += done;
+    }
+
+    for (VyrQelStObject* edgeObject : newEdges)
+    {
+      if (!BetweenTwoTriangles(edgeObject))
+        continue;
+      auto* edge = static_cast<VyrQelStEdge*>(edgeObject);
+      VyrQelStNode* other = edge->GetStartNode() == node ? edge->GetEndNode() : edge->GetStartNode();
+      condensation.SetNodes(other, node);
+      if (merged > 0)
+        condensation.GeometricalStatus(0, 1, 1, filter, smoothing);
+      int done = 0;
+      VYR_TRY(condensation.Execute(done, nullptr));
+    }
+  }
+  return S_OK;
+}

@@ -14,13 +14,6 @@
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrResult.h"
 
-HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition*, int& count, int& merged, const VyrQelStQualityFilter*, int)
-{
-  count = merged = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitEdges");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& count)
 {
   attempted = count = 0;

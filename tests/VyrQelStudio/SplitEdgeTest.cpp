@@ -259,3 +259,47 @@ TEST(SplitEdge, TheQualityAndBoundaryBatchesLeaveWhatTheyMayNotTouch)
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 12);
 }
+
+TEST(SplitEdge, TheEditingSplitLeavesATriangleAtTheChosenEndOrNothing)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  bottom->Freeze(0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitAndMerge(test.studio, bottom, nodes[1], VyrQelStOperatorModeOptimization),
+            nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitAndMerge(test.studio, nullptr, nodes[1], VyrQelStOperatorModeEdition), nullptr);
+
+  VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(test.studio, bottom, nodes[1], VyrQelStOperatorModeEdition);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_EQ(CountFaces(face, 3), 1);
+  EXPECT_EQ(CountFaces(face, 4), 1);
+  for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    if (f->GetNbOfFathers() == 3)
+    {
+      VyrQelStListOfObjects corners(10);
+      f->GetComposition(corners);
+      EXPECT_TRUE(corners.IsIn(nodes[1]));
+      EXPECT_TRUE(corners.IsIn(middle));
+    }
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, TheOverConnectionSplitsLeaveRegularQuadrangles)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 3);
+  int count = -1;
+  int merged = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitEdges(face, count, merged, nullptr, 0), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(merged, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 9);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(face, count, merged, nullptr, 0), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(nullptr, count, merged, nullptr, 0), E_INVALIDARG);
+}

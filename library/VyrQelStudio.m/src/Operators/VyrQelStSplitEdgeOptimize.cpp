@@ -1,5 +1,6 @@
-// The edge splits of the partition optimisation: the longest edge of badly shaped triangles, and
-// the boundary edges next to triangles of a quad-dominant mesh.
+// The edge splits of the partition optimisation: the longest edge of badly shaped triangles, the
+// boundary edges next to triangles of a quad-dominant mesh, the edges at over-connected nodes, and
+// the quad-dominant split of the mesh editing.
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriterion.h"
 #include "VyrIQelStPartition.h"
@@ -528,4 +529,43 @@ HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition* partition, int& count,
     }
   }
   return S_OK;
+}
+
+VyrQelStNode* VyrQelStSplitEdge::SplitAndMerge(VyrIQelStudio* studio, VyrQelStEdge* edge, VyrQelStNode* preferred,
+                                               VyrQelStOperatorMode mode)
+{
+  if (!edge)
+    return nullptr;
+  VyrQelStListOfObjects candidates(10);
+  short nbFaces = 0;
+  VyrQelStObject** faces = edge->GetSons(nbFaces);
+  for (int f = 0; faces && f < nbFaces; ++f)
+  {
+    short m = 0;
+    VyrQelStObject** faceEdges = faces[f] ? faces[f]->GetFathers(m) : nullptr;
+    for (int e = 0; faceEdges && e < m; ++e)
+      if (faceEdges[e] && faceEdges[e] != edge)
+        candidates.FindOrAdd(faceEdges[e]);
+  }
+
+  VyrQelStSplitEdge split(studio, mode);
+  split.SplitMode = QuadSplit;
+  split.SetObject(edge, nullptr);
+  split.PreferredNode = preferred;
+  if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid || FAILED(split.Execute()))
+    return nullptr;
+  VyrQelStNode* node = split.GetInfos()._NewNode;
+
+  VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  for (VyrQelStObject* candidate : candidates)
+  {
+    merge.SetObject(static_cast<VyrQelStEdge*>(candidate));
+    if (merge.GeometricalStatus(0, 1, 1, &bad, 1) != VyrQelStOpValid)
+      continue;
+    int done = 0;
+    if (FAILED(merge.Execute(done, nullptr)))
+      return nullptr;
+  }
+  return node;
 }

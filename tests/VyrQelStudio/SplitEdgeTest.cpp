@@ -7,6 +7,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
@@ -302,4 +303,40 @@ TEST(SplitEdge, TheOverConnectionSplitsLeaveRegularQuadrangles)
   face->SetNoSimplex(1);
   EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(face, count, merged, nullptr, 0), S_FALSE);
   EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(nullptr, count, merged, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(SplitEdge, AHubOfSixTrianglesIsOverConnectedAndARegularGridIsNot)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  face->SetTopoOptimizable(1, 0);
+  VyrQelStNode* hub = test.AddNode(face, 0, 0);
+  std::vector<VyrQelStNode*> rim;
+  for (int k = 0; k < 6; ++k)
+    rim.push_back(test.AddNode(face, std::cos(k * M_PI / 3), std::sin(k * M_PI / 3)));
+  for (int k = 0; k < 6; ++k)
+    test.AddFace(face, {hub, rim[k], rim[(k + 1) % 6]});
+  VyrQelStListOfObjects edges(10);
+  VyrQelStNode* node = nullptr;
+  VyrQelStQualityEvaluator* unused = nullptr;
+  EXPECT_TRUE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], hub), unused, edges,
+                                                                  node));
+  EXPECT_EQ(node, hub);
+  EXPECT_EQ(edges.GetNumberOf(), 6);
+  EXPECT_FALSE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], rim[1]), unused,
+                                                                   edges, node));
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+
+  VyrQelStListOfObjects none(10);
+  double regularity = 0.0;
+  EXPECT_EQ(VyrQelStSplitEdge::RegularityAroundNode(test.studio, none, regularity), E_INVALIDARG);
+  EXPECT_EQ(regularity, -1.0);
+
+  VyrTestStudio grid;
+  VyrQelExtIStPartition2D* squares = grid.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = grid.MakeQuadGrid(squares, 2, 2);
+  VyrQelStListOfObjects centre(10);
+  centre.Add(nodes[4]);
+  ASSERT_EQ(VyrQelStSplitEdge::RegularityAroundNode(grid.studio, centre, regularity), S_OK);
+  EXPECT_NEAR(regularity, 0.0, 1e-12);
 }

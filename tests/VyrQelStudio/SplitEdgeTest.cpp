@@ -340,3 +340,20 @@ TEST(SplitEdge, AHubOfSixTrianglesIsOverConnectedAndARegularGridIsNot)
   ASSERT_EQ(VyrQelStSplitEdge::RegularityAroundNode(grid.studio, centre, regularity), S_OK);
   EXPECT_NEAR(regularity, 0.0, 1e-12);
 }
+
+TEST(SplitEdge, TheGeometrySplitsWorkOnFacePartitionsOnly)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int examined = -1;
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(static_cast<VyrIQelStPartition*>(nullptr), examined, count, nullptr,
+                                                nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(static_cast<VyrIQelStudio*>(nullptr), examined, count), E_INVALIDARG);
+  // Free points have no support to deviate from: nothing is split.
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(test.studio, examined, count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+}

@@ -63,7 +63,7 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted,
   return S_FALSE;
 }
 
-// The combine and split-edge operators are not written yet: they change nothing.
+// The combine operator is not written yet: it changes nothing.
 VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
 
 VyrQelStCombine::~VyrQelStCombine() = default;

@@ -7,6 +7,8 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
@@ -229,4 +231,129 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   EXPECT_EQ(count, 2);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
   ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, TheQualityAndBoundaryBatchesLeaveWhatTheyMayNotTouch)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  int attempted = -1;
+  int count = -1;
+  // Quadrangles: the shape splits are for triangle-only partitions.
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(face, attempted, count, nullptr, 0), S_FALSE);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(nullptr, attempted, count, nullptr, 0), E_INVALIDARG);
+  // Without a criteria set the shapes cannot be rated.
+  face->SetSimplexOnly(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForQuality(face, attempted, count, nullptr, 0), E_FAIL);
+
+  // The boundary splits work on an edge partition bounding one face partition, never on a face
+  // partition, and not where triangles are forbidden.
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(face, attempted, count, &bad, 1, 0, 0), S_OK);
+  EXPECT_EQ(count, 0);
+  face->SetSimplexOnly(0);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(face, attempted, count, &bad, 1, 0, 0), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitBoundaryEdges(nullptr, attempted, count, -1), E_FAIL);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 12);
+}
+
+TEST(SplitEdge, TheEditingSplitLeavesATriangleAtTheChosenEndOrNothing)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* bottom = test.EdgeBetween(face, nodes[0], nodes[1]);
+  bottom->Freeze(0);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitAndMerge(test.studio, bottom, nodes[1], VyrQelStOperatorModeOptimization),
+            nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitAndMerge(test.studio, nullptr, nodes[1], VyrQelStOperatorModeEdition), nullptr);
+
+  VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(test.studio, bottom, nodes[1], VyrQelStOperatorModeEdition);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_EQ(CountFaces(face, 3), 1);
+  EXPECT_EQ(CountFaces(face, 4), 1);
+  for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
+    if (f->GetNbOfFathers() == 3)
+    {
+      VyrQelStListOfObjects corners(10);
+      f->GetComposition(corners);
+      EXPECT_TRUE(corners.IsIn(nodes[1]));
+      EXPECT_TRUE(corners.IsIn(middle));
+    }
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, TheOverConnectionSplitsLeaveRegularQuadrangles)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 3, 3);
+  int count = -1;
+  int merged = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitEdges(face, count, merged, nullptr, 0), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(merged, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 9);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(face, count, merged, nullptr, 0), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdges(nullptr, count, merged, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(SplitEdge, AHubOfSixTrianglesIsOverConnectedAndARegularGridIsNot)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  face->SetTopoOptimizable(1, 0);
+  VyrQelStNode* hub = test.AddNode(face, 0, 0);
+  std::vector<VyrQelStNode*> rim;
+  for (int k = 0; k < 6; ++k)
+    rim.push_back(test.AddNode(face, std::cos(k * M_PI / 3), std::sin(k * M_PI / 3)));
+  for (int k = 0; k < 6; ++k)
+    test.AddFace(face, {hub, rim[k], rim[(k + 1) % 6]});
+  VyrQelStListOfObjects edges(10);
+  VyrQelStNode* node = nullptr;
+  VyrQelStQualityEvaluator* unused = nullptr;
+  EXPECT_TRUE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], hub), unused, edges,
+                                                                  node));
+  EXPECT_EQ(node, hub);
+  EXPECT_EQ(edges.GetNumberOf(), 6);
+  EXPECT_FALSE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], rim[1]), unused,
+                                                                   edges, node));
+  EXPECT_EQ(edges.GetNumberOf(), 0);
+
+  VyrQelStListOfObjects none(10);
+  double regularity = 0.0;
+  EXPECT_EQ(VyrQelStSplitEdge::RegularityAroundNode(test.studio, none, regularity), E_INVALIDARG);
+  EXPECT_EQ(regularity, -1.0);
+
+  VyrTestStudio grid;
+  VyrQelExtIStPartition2D* squares = grid.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = grid.MakeQuadGrid(squares, 2, 2);
+  VyrQelStListOfObjects centre(10);
+  centre.Add(nodes[4]);
+  ASSERT_EQ(VyrQelStSplitEdge::RegularityAroundNode(grid.studio, centre, regularity), S_OK);
+  EXPECT_NEAR(regularity, 0.0, 1e-12);
+}
+
+TEST(SplitEdge, TheGeometrySplitsWorkOnFacePartitionsOnly)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int examined = -1;
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(static_cast<VyrIQelStPartition*>(nullptr), examined, count, nullptr,
+                                                nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForGeometry(static_cast<VyrIQelStudio*>(nullptr), examined, count), E_INVALIDARG);
+  // Free points have no support to deviate from: nothing is split.
+  ASSERT_EQ(VyrQelStSplitEdge::SplitForGeometry(test.studio, examined, count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
 }

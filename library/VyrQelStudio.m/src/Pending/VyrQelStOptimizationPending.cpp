@@ -14,38 +14,10 @@
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrResult.h"
 
-HRESULT VyrQelStSplitEdge::SplitEdges(VyrIQelStPartition*, int& count, int& merged, const VyrQelStQualityFilter*, int)
-{
-  count = merged = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitEdges");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, int& attempted, int& count, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdgesFE(VyrIQelStPartition*, int& attempted, int& count, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdgesFE");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& count)
 {
   attempted = count = 0;
   VYR_NOT_YET("VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition*, int& attempted, int& count, const VyrQelStQualityFilter*, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitForQuality");
   return S_FALSE;
 }
 
@@ -91,7 +63,7 @@ HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted,
   return S_FALSE;
 }
 
-// The combine and split-edge operators are not written yet: they change nothing.
+// The combine operator is not written yet: it changes nothing.
 VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
 
 VyrQelStCombine::~VyrQelStCombine() = default;
@@ -105,15 +77,6 @@ HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& nex
   next = nullptr;
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition*, VyrQelStNode*, VyrQelStSplitEdge*, VyrQelStMerge*,
-                                              VyrQelStCondensation*, int& attempted, int& count,
-                                              const VyrQelStQualityFilter*, int, int, int)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitBoundaryEdges");
   return S_FALSE;
 }
 

@@ -11,6 +11,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,23 @@ TEST(ModifierEdits, AnEdgeAndAVertexOfAPlateCutInTwoGoAndComeBack)
   EXPECT_TRUE(end->IsActive());
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
   EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices);
+}
+
+TEST(ModifierEdits, EveryEdgeOfABoxMergesItsTwoFaces)
+{
+  for (int index = 0; index < 12; ++index)
+  {
+    SCOPED_TRACE(index);
+    VyrTestBuiltTopology box(VyrTestBodies::Box());
+    ASSERT_EQ(box.built, S_OK);
+    VyrQelTopEdge* edge = box.Manager().GetFirstEdge();
+    for (int i = 0; edge && i < index; ++i)
+      edge = static_cast<VyrQelTopEdge*>(edge->GetNext());
+    ASSERT_NE(edge, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(box.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+    ExpectTopologySound(box.Manager());
+    EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Domain), 5);
+    EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Edge), 11);
+  }
 }

@@ -11,6 +11,7 @@
 #include "VyrQelTopOperCollapseEdge.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
+#include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopWireData.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -407,4 +408,53 @@ TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjecti
   // Without an identifier of the specification nothing is projected.
   create->SetOperands(cell, path, nullptr, 1e20, 0, 0, 0, 0, VyrQelTopConstructData(), VyrQelTopWireData());
   EXPECT_EQ(create->Check(), E_FAIL);
+}
+
+TEST(CreateExternalEdgesFromBoundaries, WithoutSupportNothingIsMadeAndWithoutDistanceTheCheckFails)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const int edges = manager.GetNumberOfEdge();
+
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromBoundaries> create =
+      Bound<VyrQelTopOperCreateExtEdgesFromBoundaries>(&plate.topology);
+  create->SetOperands(1e20, 3, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  ASSERT_EQ(create->Check(), S_OK);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(create->GetCreatedEdges().Size(), 0);
+  ASSERT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  {
+    // Identifier, tolerance, option, no support.
+    const std::vector<unsigned char> bytes = LastRecord(manager);
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+    std::int32_t value = 0;
+    ASSERT_TRUE(reader.ReadInt32(value) && value == 67);
+    ASSERT_TRUE(reader.ReadInt32(value) && value == 11);
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, 3);
+    double tolerance = 0.0;
+    ASSERT_TRUE(reader.ReadDouble(tolerance));
+    EXPECT_EQ(tolerance, 1e20);
+    std::int16_t option = 0;
+    ASSERT_TRUE(reader.ReadInt16(option));
+    EXPECT_EQ(option, 1);
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, 0);
+  }
+
+  // A support without a positive distance to look within is refused.
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(plate.base.body.operator->(), path), S_OK);
+  VyrQelTopConstructData construct;
+  construct.supportCount = 1;
+  construct.supportPaths[0] = path;
+  construct.supportShapeTags[0] = 1;
+  create->SetOperands(1e20, 3, 1, construct, VyrQelTopWireData());
+  EXPECT_EQ(create->Check(), E_FAIL);
+  path->Release();
 }

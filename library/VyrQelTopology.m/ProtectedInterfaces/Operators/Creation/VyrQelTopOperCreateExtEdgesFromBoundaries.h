@@ -42,6 +42,8 @@ public:
 
 private:
   void ClearInputs();
+  // The cell groups of the check: one entry for every wire cell, null when it has no projection.
+  HRESULT PrepareGroups();
 
   double _MaxDistance = -1.0;
   int _SupportCount = 0;

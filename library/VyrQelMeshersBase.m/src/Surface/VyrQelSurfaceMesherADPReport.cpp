@@ -1,6 +1,60 @@
-// The surface mesher's report, warnings and statistics. Not written yet: the global mesh passes here
-// on every request, so nothing is reported beyond the summary.
+// The surface mesher's report, warnings and statistics: the short report shown to the user is
+// written; the geometric warnings, the statistics tables and the spec results are not yet, so a
+// request reports nothing beyond its summary and its report.
 #include "VyrQelSurfaceMesherADP.h"
+
+#include "VyrHandle.h"
+#include "VyrIQelAdvancedMesherErrorsManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelStudio.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelUnitsServices.h"
+#include "VyrUnicodeString.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr const char* kReportCatalog = "VyrQelStudioError";
+constexpr std::size_t kLineSize = 80;  // a longer line is cut to 79 characters
+
+VyrUnicodeString Message(const char* key, const VyrUnicodeString* parameter = nullptr)
+{
+  if (parameter)
+    return VyrMsgCatalog::BuildMessage(kReportCatalog, key, std::span<const VyrUnicodeString>(parameter, 1));
+  return VyrMsgCatalog::BuildMessage(kReportCatalog, key);
+}
+
+// A catalog message used as a format, in a line of at most 79 characters.
+template <class... Values>
+VyrUnicodeString FormatLine(const VyrUnicodeString& format, Values... values)
+{
+  char line[kLineSize] = {};
+  if constexpr (sizeof...(Values) == 0)
+    std::snprintf(line, sizeof line, "%s", format.ConvertToChar());
+  else
+  {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    std::snprintf(line, sizeof line, format.ConvertToChar(), values...);
+#pragma GCC diagnostic pop
+  }
+  return VyrUnicodeString(line);
+}
+
+// "\n" and the message of a count, the count being both its parameter and its format's number.
+void AppendCountLine(VyrUnicodeString& report, const char* key, int count)
+{
+  const VyrUnicodeString number(std::to_string(count).c_str());
+  report += "\n";
+  report += FormatLine(Message(key, &number), count);
+}
+}  // namespace
 
 HRESULT VyrQelSurfaceMesherADP::DisplayAlgoError()
 {
@@ -14,11 +68,72 @@ HRESULT VyrQelSurfaceMesherADP::DumpStatistics(int)
   return S_OK;
 }
 
-HRESULT VyrQelSurfaceMesherADP::GetMeshReport(VyrUnicodeString&, int& failedDomains, int& hasFailures)
+HRESULT VyrQelSurfaceMesherADP::GetMeshReport(VyrUnicodeString& report, int& failedDomains, int& hasFailures)
 {
   failedDomains = 0;
   hasFailures = 0;
-  return VYR_NOT_YET("mesh report of the surface mesher");
+  if (!_studio || !_meshPart)
+    return E_FAIL;
+  const int nodes = static_cast<int>(_studio->GetNumberOf(0));
+  const int faces = static_cast<int>(_studio->GetNumberOf(2));
+  VyrQelStListOfPartitions unmeshed(10);
+  _studio->GetUnMeshed(unmeshed);
+  failedDomains = unmeshed.GetNumberOf();
+
+  VyrHandle<VyrIQelParameterAccess> access(static_cast<VyrBaseUnknown*>(this));
+  if (!access)
+    return E_FAIL;
+  double size = 0.0;
+  access->GetParameter("MeshSizeValue", size);
+  VyrUnicodeString unit("mm");
+  double converted = size;
+  VyrQelUnitsServices::ConvertValueWithMagnitude("Length", size, 1, 1, unit, converted, _meshPart);
+  const VyrUnicodeString sizeLine = FormatLine(Message("Size"), converted, unit.ConvertToChar());
+
+  int shape = 1;
+  access->GetParameter("ElementShape", shape);
+  if (shape == 2 || shape == 3 || shape == 4 || shape == 6 || shape == 7)
+    report = VyrUnicodeString("Frontal quadrangle");
+  else if (shape == 1)
+    report = VyrUnicodeString("Frontal triangle");
+  report += sizeLine;
+
+  AppendCountLine(report, "NbCreatedNodes", nodes);
+  AppendCountLine(report, "NbCreatedElements", faces);
+  VyrHandle<VyrIQelAdvancedMesherErrorsManager> errors(static_cast<VyrBaseUnknown*>(_studio));
+  if (errors)
+  {
+    struct Warning
+    {
+      int type;
+      const char* one;
+      const char* many;
+    };
+    for (const Warning& warning : {Warning{5, "OneSeedViolation", "NbSeedViolations"},
+                                   Warning{4, "OneTriangle", "NbTriangles"}})
+    {
+      VyrQelArrayOfPtr records;
+      errors->GetErrors(warning.type, records);
+      if (records.Size() == 1)
+      {
+        report += "\n";
+        report += FormatLine(Message(warning.one));
+      }
+      else if (records.Size() > 1)
+        AppendCountLine(report, warning.many, records.Size());
+    }
+  }
+  if (failedDomains == 0)
+  {
+    report += "\n";
+    report += FormatLine(Message("MeshOK"));
+  }
+  else
+  {
+    hasFailures = 1;
+    AppendCountLine(report, "NbDomainsFailed", failedDomains);
+  }
+  return S_OK;
 }
 
 void VyrQelSurfaceMesherADP::WriteMeshMethodStats(int) { VYR_NOT_YET("mesh method statistics"); }

@@ -70,8 +70,8 @@ public:
   // Interference cleaning.
   HRESULT RemeshDomainsOfIntersectingElements(double tolerance, int count, VyrQelElement**& elements,
                                               int& remeshed);
-  // For each partition, a new array of boxes around its elements among `elements`; the caller frees
-  // the arrays.
+  // For each partition, the boxes around its elements among `elements`, in a new
+  // std::vector<VyrMathBox> that the caller deletes.
   HRESULT GetListOfPartitionsBoundingBox(int count, VyrQelElement** elements, VyrQelMapPtrToPtr& boxes);
 
   const VyrQelStMesherParameters& GetParameters() const { return _parameters; }

@@ -78,13 +78,15 @@ public:
 
 protected:
   HRESULT CreateSizeMap();
+  // Counts, shares of domains and shares of area of the methods that meshed the domains, in the
+  // "Meshers" statistics table.
+  void WriteMeshMethodStats(int numberOfDomains);
 
 private:
   // The interference step of the global mesh: cleaning, remeshing of the domains around what still
   // intersects (with `cleaning`, of the invalid meshes too) and a last cleaning after a remesh.
   HRESULT CleanInterferencesAndRemesh(VyrQelStListOfPartitions& failed, int& count, bool cleaning);
   HRESULT DumpStatistics(int failedDomains);
-  void WriteMeshMethodStats(int numberOfDomains);
   HRESULT WriteSpecResult();
 
 protected:

@@ -1,6 +1,6 @@
-// The surface mesher's report, warnings and statistics: the short report shown to the user is
-// written; the geometric warnings, the statistics tables and the spec results are not yet, so a
-// request reports nothing beyond its summary and its report.
+// The surface mesher's report, warnings and statistics: the short report shown to the user and the
+// table of the methods that meshed each domain are written; the geometric warnings, the other
+// statistics tables and the spec results are not yet.
 #include "VyrQelSurfaceMesherADP.h"
 
 #include "VyrHandle.h"
@@ -10,11 +10,20 @@
 #include "VyrIQelStudio.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQelList.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
+#include "VyrString.h"
 #include "VyrQelUnitsServices.h"
 #include "VyrUnicodeString.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace
@@ -136,7 +145,66 @@ HRESULT VyrQelSurfaceMesherADP::GetMeshReport(VyrUnicodeString& report, int& fai
   return S_OK;
 }
 
-void VyrQelSurfaceMesherADP::WriteMeshMethodStats(int) { VYR_NOT_YET("mesh method statistics"); }
+void VyrQelSurfaceMesherADP::WriteMeshMethodStats(int numberOfDomains)
+{
+  if (numberOfDomains <= 0 || !_studio)
+    return;
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  const bool active = stats && stats->IsActive();
+  if (active)
+    stats->AddColumnAttrValue("Meshers", 1, "NbDom", numberOfDomains, "SUM", "", 0, false);
+  auto* studio = dynamic_cast<VyrQelStudioBase*>(_studio->GetImpl());
+  const VyrRawCollint* tags = studio ? studio->GetDomainTags() : nullptr;
+  const VyrQelList<VyrString>* infos = _studio->GetDomainsInfos();
+  if (!tags || !infos)
+    return;
+
+  // The methods a domain may have been meshed with; the first four also count their area.
+  static constexpr const char* kMethods[] = {"Frontal", "NewFrontal", "InstantMesh", "Planyx", "Mapped",
+                                             "MappedFree", "Fillet", "Flange", "Bead", "HalfBead",
+                                             "Disc", "Dart"};
+  static constexpr const char* kAreaNames[] = {"%AreaFrontal", "%AreaNewFrontal", "%AreaInstantMeh",
+                                               "%AreaPlanyx"};
+  constexpr int kMethodCount = static_cast<int>(std::size(kMethods));
+  constexpr int kAreaMethods = static_cast<int>(std::size(kAreaNames));
+  int counts[kMethodCount] = {};
+  double areas[kAreaMethods] = {};
+  double total = 0.0;
+  for (int i = 1; i <= tags->Size() && i <= infos->Size(); ++i)
+  {
+    VyrIQelStPartition* partition = _studio->GetPartition(static_cast<unsigned int>((*tags)[i]));
+    if (!partition)
+      continue;
+    double area = 0.0;
+    partition->ComputeMeshArea(area);
+    total += area;
+    const VyrString* method = (*infos)[i - 1];
+    if (partition->GetMeshState() != VyrQelStMeshMeshed || !method)
+      continue;
+    for (int m = 0; m < kMethodCount; ++m)
+      if (*method == VyrString(kMethods[m]))
+      {
+        ++counts[m];
+        if (m < kAreaMethods)
+          areas[m] += area;
+        break;
+      }
+  }
+  if (!active)
+    return;
+  int column = 2;
+  for (int m = 0; m < kMethodCount; ++m)
+  {
+    stats->AddColumnAttrValue("Meshers", column++, kMethods[m], counts[m], "SUM", "", 1, false);
+    const std::string share = std::string("%") + kMethods[m];
+    stats->AddColumnAttrValue("Meshers", column++, share.c_str(), counts[m] * 100.0 / numberOfDomains,
+                              "AVERAGE", "NbDom", 1, false);
+    if (m < kAreaMethods)
+      stats->AddColumnAttrValue("Meshers", column++, kAreaNames[m], total > 0.0 ? areas[m] / total * 100.0 : 0.0,
+                                "AVERAGE", "NbDom", 1, false);
+  }
+  stats->AddColumnAttrValue("Meshers", column, "totArea", total, "AVERAGE", "NbDom", 1, false);
+}
 
 HRESULT VyrQelSurfaceMesherADP::WriteSpecResult()
 {

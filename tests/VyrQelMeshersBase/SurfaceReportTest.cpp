@@ -60,6 +60,9 @@ TEST(SurfaceReport, MethodStatisticsCountTheMeshedDomainsAndTheirShareOfTheArea)
   EXPECT_DOUBLE_EQ(Column(30), 10.0);  // totArea, after the eight other methods
   EXPECT_EQ(VyrQelTraceServices::_Stats->GetMaxColumnNumber("Meshers"), 30);
 
+  // Without a mesh part there is no feature whose warnings could be shown.
+  EXPECT_EQ(mesher->DisplayAlgoError(), E_FAIL);
+
   // No domain, no statistics.
   VyrQelTraceServices::_Stats->Reset();
   mesher->MethodStats(0);

@@ -1,9 +1,16 @@
-// The surface mesher's report, warnings and statistics: the short report shown to the user and the
-// table of the methods that meshed each domain are written; the geometric warnings, the other
-// statistics tables and the spec results are not yet.
+// The surface mesher's report, warnings and statistics: the short report shown to the user, the
+// geometric warnings of the mesher's algorithm and the table of the methods that meshed each
+// domain are written; the other statistics tables and the spec results are not yet.
 #include "VyrQelSurfaceMesherADP.h"
 
+#include "VyrEQelAdvancedMesherErrorsManager.h"
 #include "VyrHandle.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelGeomError.h"
+#include "VyrQelStEdge.h"
+#include "VyrSwitch.h"
 #include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
@@ -22,7 +29,10 @@
 #include "VyrQelUnitsServices.h"
 #include "VyrUnicodeString.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
+#include <vector>
 #include <iterator>
 #include <string>
 
@@ -67,7 +77,91 @@ void AppendCountLine(VyrUnicodeString& report, const char* key, int count)
 
 HRESULT VyrQelSurfaceMesherADP::DisplayAlgoError()
 {
-  VYR_NOT_YET("geometric warnings of the surface mesher");
+  if (!_meshPart || !_studio)
+    return E_FAIL;
+  VyrBaseUnknown* feature = nullptr;
+  if (FAILED(GetFeature(VyrString("Mesh"), feature)) || !feature)
+    return E_FAIL;
+  const bool sweep = feature->IsAKindOf("VyrQelSweepRulesMesher");
+  if (!sweep && !feature->IsAKindOf("VyrQelSurfQuadMesher"))
+    return S_OK;
+  const VyrHandle<VyrIQelAdvancedMesherErrorsManager> errors(feature);
+  static const VyrSwitch withoutWarnings("VyrQelWithoutAlgoWarning");
+  if (!errors || withoutWarnings.IsOn())
+    return S_OK;
+
+  double smallest = 0.0;
+  double largest = 0.0;
+  bool anyEdge = false;
+  VyrQelStListOfPartitions partitions(10);
+  _studio->GetAllPartitions(partitions);
+  for (VyrIQelStPartition* partition : partitions)
+    for (VyrQelStObject* object = partition ? partition->GetFirst(VyrQelStTypeEdge) : nullptr; object;
+         object = object->GetNext())
+    {
+      double direction[3];
+      const double length = static_cast<VyrQelStEdge*>(object)->Direction(direction);
+      smallest = anyEdge ? std::min(smallest, length) : length;
+      largest = anyEdge ? std::max(largest, length) : length;
+      anyEdge = true;
+    }
+  if (!anyEdge)
+    return S_OK;
+  VyrUnicodeString smallestText;
+  VyrUnicodeString largestText;
+  VyrQelUnitsServices::ShowValueWithMagnitude("Length", smallest, 1, smallestText, _meshPart, 0);
+  VyrQelUnitsServices::ShowValueWithMagnitude("Length", largest, 1, largestText, _meshPart, 0);
+
+  struct Warning
+  {
+    int type;
+    int number;
+  };
+  const Warning warnings[] = {{2, 10}, {3, 11}, {4, sweep ? 13 : 12}, {5, sweep ? 15 : 14}};
+  for (const Warning& warning : warnings)
+  {
+    VyrQelArrayOfPtr records;
+    errors->GetErrors(warning.type, records);
+    if (records.Size() == 0)
+      continue;
+    std::vector<VyrMathPoint> positions;
+    try
+    {
+      positions.reserve(static_cast<std::size_t>(records.Size()));
+    }
+    catch (const std::bad_alloc&)
+    {
+      return E_OUTOFMEMORY;
+    }
+    VyrMathBox zone;
+    zone.SetToEmpty();
+    for (int i = 1; i <= records.Size(); ++i)
+    {
+      const auto* record = static_cast<const VyrQelAdvancedMesherError*>(records[i]);
+      if (!record)
+        continue;
+      positions.emplace_back(record->Position);
+      zone.AddInside(record->Position);
+      if (VyrIQelStPartition* partition = _studio->GetPartition(static_cast<unsigned int>(record->Id)))
+      {
+        VyrMathBox box;
+        if (SUCCEEDED(partition->ComputeBox(box)) && !box.IsEmpty())
+          zone.AddInside(box);
+      }
+    }
+    auto* error = new VyrQelGeomError(warning.number, "StudioERR_", "VyrQelStudioError", 3,
+                                      2.0 * zone.GetDiagonal(), positions);
+    if (warning.type == 2 || warning.type == 3)
+      error->SetNLSDiagnosticParams(1, warning.type == 2 ? smallestText : largestText);
+    else
+    {
+      error->SetIntegers({records.Size()});
+      error->SetNLSDiagnosticParams(1, VyrUnicodeString(std::to_string(records.Size()).c_str()));
+    }
+    VyrError* list[1] = {error};
+    VyrQelErrorServices::CreateErrors("", _meshPart, 1, list, 1);
+    error->Release();
+  }
   return S_OK;
 }
 

@@ -65,8 +65,11 @@ TEST(Catalogs, EveryKeyHasASentenceThatTheCatalogGives)
     SCOPED_TRACE(entry.Catalog + " " + entry.Key);
     EXPECT_TRUE(seen.insert(entry.Catalog + "/" + entry.Key).second) << "given twice";
     EXPECT_FALSE(entry.Text.empty());
-    // An error or a warning says what is wrong and what to try: at least two sentences.
-    const bool reports = entry.Catalog.ends_with("Error") || entry.Catalog.ends_with("Errors") || entry.Catalog.ends_with("Cmd");
+    // An error or a warning says what is wrong and what to try: at least two sentences. Their keys
+    // carry a number; a key without one is a line of a mesh report ("NbCreatedNodes").
+    const bool reports = (entry.Catalog.ends_with("Error") || entry.Catalog.ends_with("Errors") ||
+                          entry.Catalog.ends_with("Cmd")) &&
+                         entry.Key.find('_') != std::string::npos;
     if (reports && entry.Key.find("PHMERR_015") != 0)
     {
       EXPECT_GE(std::count(entry.Text.begin(), entry.Text.end(), '.'), 2);

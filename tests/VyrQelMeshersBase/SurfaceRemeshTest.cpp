@@ -1,6 +1,16 @@
 // The surface mesher's cleaning of failed meshes: the unmeshed face partitions are emptied and
-// counted, the meshed ones are left alone, and the remeshing steps stop where nothing can be done.
+// counted, the meshed ones are left alone, and the remeshing steps stop where nothing can be done;
+// the boxes around interfering elements go to their partitions.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrMathBox.h"
+#include "VyrQelElement.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStListOfPartitions.h"
@@ -9,6 +19,8 @@
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -78,4 +90,57 @@ TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsW
   mesher->Attach(nullptr);
   mesher->Release();
   test.studio->Remove();
+}
+
+TEST(SurfaceInterferences, BoxesGoToThePartitionOfEachElementAndTheRemeshNeedsElementsAndATriangleDefault)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* part = nullptr;
+  manager->CreateMeshPart("plate", "2D", nullptr, part);
+  part->AddRef();
+  {
+    VyrTestStudio test(new VyrQelStudioOfMesh(manager), part);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    test.MakeQuadGrid(face, 3, 2);
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+    ASSERT_EQ(test.studio->Export(0), S_OK);
+    std::vector<VyrQelElement*> elements;
+    for (VyrQelMeshDomain* domain = manager->GetMesh()->GetFirstDomain(); domain; domain = domain->GetNext())
+      for (VyrQelElement* element : domain->GetElements())
+        elements.push_back(element);
+    ASSERT_EQ(elements.size(), 6u);
+    elements.push_back(nullptr);  // skipped
+
+    auto* mesher = new RemeshMesher();
+    VyrQelMapPtrToPtr boxes;
+    EXPECT_EQ(mesher->GetListOfPartitionsBoundingBox(0, nullptr, boxes), S_OK);
+    EXPECT_EQ(mesher->GetListOfPartitionsBoundingBox(1, elements.data(), boxes), E_FAIL);  // no studio
+    mesher->Attach(test.studio);
+    ASSERT_EQ(mesher->GetListOfPartitionsBoundingBox(int(elements.size()), elements.data(), boxes), S_OK);
+    ASSERT_EQ(boxes.Count(), 1);
+    void* held = nullptr;
+    ASSERT_GE(boxes.Lookup(static_cast<VyrIQelStPartition*>(face), held), 0);
+    auto* list = static_cast<std::vector<VyrMathBox>*>(held);
+    EXPECT_EQ(list->size(), 6u);
+    delete list;
+
+    // Nothing to remesh without elements; without a specs manager nothing can be remeshed.
+    VyrQelElement** none = nullptr;
+    int remeshed = -1;
+    EXPECT_EQ(mesher->RemeshDomainsOfIntersectingElements(0.0, 0, none, remeshed), E_INVALIDARG);
+    EXPECT_EQ(remeshed, 0);
+    // Without a feature the cleaning has no parameters to read.
+    int count = -1;
+    VyrQelElement** left = nullptr;
+    EXPECT_EQ(mesher->CleanInterferences(0.0, count, left, 1, 10), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(left, nullptr);
+    mesher->Attach(nullptr);
+    mesher->Release();
+    test.studio->Remove();
+  }
+  part->Release();
+  manager->Release();
 }

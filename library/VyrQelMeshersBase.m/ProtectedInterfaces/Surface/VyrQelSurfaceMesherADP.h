@@ -70,21 +70,23 @@ public:
   // Interference cleaning.
   HRESULT RemeshDomainsOfIntersectingElements(double tolerance, int count, VyrQelElement**& elements,
                                               int& remeshed);
-  // For each partition, a new array of boxes around its elements among `elements`; the caller frees
-  // the arrays.
+  // For each partition, the boxes around its elements among `elements`, in a new
+  // std::vector<VyrMathBox> that the caller deletes.
   HRESULT GetListOfPartitionsBoundingBox(int count, VyrQelElement** elements, VyrQelMapPtrToPtr& boxes);
 
   const VyrQelStMesherParameters& GetParameters() const { return _parameters; }
 
 protected:
   HRESULT CreateSizeMap();
+  // Counts, shares of domains and shares of area of the methods that meshed the domains, in the
+  // "Meshers" statistics table.
+  void WriteMeshMethodStats(int numberOfDomains);
 
 private:
   // The interference step of the global mesh: cleaning, remeshing of the domains around what still
   // intersects (with `cleaning`, of the invalid meshes too) and a last cleaning after a remesh.
   HRESULT CleanInterferencesAndRemesh(VyrQelStListOfPartitions& failed, int& count, bool cleaning);
   HRESULT DumpStatistics(int failedDomains);
-  void WriteMeshMethodStats(int numberOfDomains);
   HRESULT WriteSpecResult();
 
 protected:

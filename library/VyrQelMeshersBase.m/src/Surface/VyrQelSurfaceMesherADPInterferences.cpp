@@ -1,24 +1,214 @@
-// Cleaning of interferences between elements. Not written yet: the global mesh passes here on every
-// request, so no element is found interfering.
+// Cleaning of interferences between elements: the local repair of small groups of interfering
+// triangles, then the remeshing of the partitions around what still intersects with smaller sizes
+// imposed at its nodes, and the boxes around those elements where the topology may change.
+//
+// The local repair needs the interference checker, which is not built yet: the cleaning finds no
+// interfering element, so the remeshing that follows it never starts.
 #include "VyrQelSurfaceMesherADP.h"
 
+#include "VyrHandle.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrIQelSizeMap.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrMathBox.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelNode.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr int kTriangles = 1;
+constexpr int kRemeshPasses = 2;
+constexpr int kRemeshGroupSize = 100;
+constexpr int kMaxIterations = 7;
+constexpr int kLastNodeIteration = 3;
+constexpr double kDefaultRemeshSpeed = 1.2;
+
+bool IsTriangleDefault(VyrIQelStSpec* spec)
+{
+  VyrBaseUnknown* impl = spec ? spec->GetImpl() : nullptr;
+  return impl && (impl->IsAKindOf("VyrQelStudioFrontTriaSpecObj") || impl->IsAKindOf("VyrQelStBestMeshSpecTriaObj"));
+}
+}  // namespace
 
 HRESULT VyrQelSurfaceMesherADP::CleanInterferences(double, int& count, VyrQelElement**& elements, int, int)
 {
-  VYR_NOT_YET("interference cleaning");
   count = 0;
   elements = nullptr;
+  static const VyrSwitch noCleaning("VyrQelNoCleanInterferences");
+  if (noCleaning.IsOn())
+    return S_FALSE;
+  const VyrHandle<VyrIQelParameterAccess> access(static_cast<VyrBaseUnknown*>(this));
+  if (!access)
+    return E_FAIL;
+  int shape = kTriangles;
+  access->GetParameter("ElementShape", shape);
+  // Local repair works on triangle meshes only.
+  if (shape != kTriangles)
+    return S_OK;
+  VYR_NOT_YET("local repair of interfering elements: the interference checker is not built");
   return S_OK;
 }
 
-HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double, int, VyrQelElement**&, int& remeshed)
+HRESULT VyrQelSurfaceMesherADP::GetListOfPartitionsBoundingBox(int count, VyrQelElement** elements,
+                                                               VyrQelMapPtrToPtr& boxes)
 {
-  remeshed = 0;
-  return VYR_NOT_YET("remeshing of the domains of intersecting elements");
+  if (count <= 0)
+    return S_OK;
+  if (!elements || !_studio)
+    return E_FAIL;
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelElement* element = elements[i];
+    VyrQelMeshDomain* domain = element ? element->GetMeshDomain() : nullptr;
+    VyrIQelStPartition* partition = domain ? _studio->FindStPartition(domain) : nullptr;
+    if (!partition)
+      continue;
+    VyrMathBox box;
+    if (FAILED(VyrQelElementServices::ComputeElementBox(element, box)))
+      continue;
+    void* held = nullptr;
+    if (boxes.Lookup(partition, held) < 0)
+    {
+      held = new (std::nothrow) std::vector<VyrMathBox>();
+      if (!held)
+        return E_OUTOFMEMORY;
+      boxes.Add(partition, held);
+    }
+    static_cast<std::vector<VyrMathBox>*>(held)->push_back(box);
+  }
+  return S_OK;
 }
 
-HRESULT VyrQelSurfaceMesherADP::GetListOfPartitionsBoundingBox(int, VyrQelElement**, VyrQelMapPtrToPtr&)
+HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double tolerance, int count,
+                                                                    VyrQelElement**& elements, int& remeshed)
 {
-  return VYR_NOT_YET("boxes of the partitions of intersecting elements");
+  remeshed = 0;
+  if (!_studio || count < 1 || !elements)
+    return E_INVALIDARG;
+  const double minSize = _studio->GetMinMeshSize(1);
+  const double meshSize = _studio->GetMeshSize();
+  double localSize = meshSize * 0.5;
+  if (localSize < minSize)
+    return S_FALSE;
+  VyrQelStSpecsManager* specs = _studio->GetSpecManager();
+  if (!specs)
+    return E_FAIL;
+  VyrIQelStSpec* defaultSpec = specs->GetDefaultSpec();
+  if (!IsTriangleDefault(defaultSpec))
+    return S_FALSE;
+
+  // The map in place comes back at the end; the remesh imposes its sizes on a map of its own.
+  const VyrHandle<VyrIQelSizeMap> kept(_studio->GetSizeMap());
+  const VyrQelStMesherParameters& p = _parameters;
+  auto* made = new (std::nothrow)
+      VyrQelTessSizeMap(_studio->GetGeomSupport(), minSize, meshSize, p.AbsoluteSag ? p.AbsoluteSagValue : 0.0,
+                        p.ProportionalSag ? p.ProportionalSagValue : 0.0);
+  if (!made)
+    return E_FAIL;
+  VyrHandle<VyrIQelSizeMap> map;
+  map.Attach(made);
+  map->SetSizeImposed(1);
+  map->SetTransitionSpeed(p.SizeProgression && p.SizeProgressionValue > 1.0 ? p.SizeProgressionValue
+                                                                             : kDefaultRemeshSpeed);
+  _studio->SetSizeMap(map.Get());
+
+  VyrQelStListOfPartitions setAside(10);
+  HRESULT cleaned = S_OK;
+  for (int it = 0;; ++it)
+  {
+    if (it <= kLastNodeIteration)
+    {
+      VyrQelStListOfPartitions toRemesh(10);
+      for (int e = 0; e < count; ++e)
+      {
+        VyrQelElement* element = elements[e];
+        if (!element)
+          continue;
+        for (int n = 0; n < element->GetNumberOfNodes(); ++n)
+        {
+          VyrQelStNode* node = _studio->FindStNode(static_cast<void*>(element->GetNode(n)));
+          VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
+          if (!partition)
+            continue;
+          if (!partition->GetActiveSpec())
+            toRemesh.Add(partition);
+          if (auto* point = dynamic_cast<VyrQel2DPointOnSupport*>(node->GetPosition()))
+            map->SetSizeOnPoint(point, localSize, -1.0);
+          VyrQelStListOfObjects linked;
+          node->GetLinkedNodes(linked);
+          for (VyrQelStObject* other : linked)
+          {
+            VyrIQelStPartition* otherPartition = other ? other->GetPartition() : nullptr;
+            if (otherPartition && !otherPartition->GetActiveSpec() &&
+                otherPartition->GetDimension() != partition->GetDimension())
+              toRemesh.Add(otherPartition);
+          }
+        }
+      }
+      toRemesh.RemoveDuplicates();
+      if (it == kLastNodeIteration)
+        for (VyrIQelStPartition* partition : toRemesh)
+          if (partition && partition->GetDimension() == 2)
+            setAside.Add(partition);
+      for (VyrIQelStPartition* partition : toRemesh)
+        if (partition)
+          partition->Empty(0);
+    }
+    else
+    {
+      for (VyrIQelStPartition* partition : setAside)
+        if (partition)
+          partition->Empty(0);
+      if (it == kLastNodeIteration + 1)
+        localSize = meshSize * 0.5;
+      defaultSpec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &localSize);
+    }
+
+    specs->UpdateMesh(_meshPart, 0);
+    VyrQelStListOfPartitions failed(10);
+    _studio->GetUnMeshed(failed);
+    int failedCount = 0;
+    for (VyrIQelStPartition* partition : failed)
+      if (partition)
+      {
+        partition->EmptyWithSpec(1, 1, 0);
+        if (partition->GetDimension() == 2)
+          ++failedCount;
+      }
+    if (failedCount > 0 && VyrQelTraceServices::_Print)
+      VyrQelTraceServices::_Print->TraPrint("\nMesh failed for %d domains\n", failedCount);
+    if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
+      stats->SumColumnAttrValue("SURFACE_CRITICAL", 4, "NbRattrap", failedCount > 0 ? 1 : 0, "SUM", "", 1);
+    _studio->Export(0);
+    ++remeshed;
+
+    localSize = std::max(localSize * 0.5, minSize);
+    delete[] elements;
+    elements = nullptr;
+    count = 0;
+    cleaned = CleanInterferences(tolerance, count, elements, kRemeshPasses, kRemeshGroupSize);
+    if (!(it + 1 < kMaxIterations && SUCCEEDED(cleaned) && count > 0 && elements))
+      break;
+  }
+  _studio->SetSizeMap(kept.Get());
+  return cleaned;
 }

@@ -1,7 +1,6 @@
 // Operators of the optimisation passes that are not written yet. The optimisation runs through
 // them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
 #include "VyrQelStCondensation.h"
-#include "VyrQelStMoveTriangle.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStListOfObjects.h"
@@ -38,13 +37,6 @@ HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition*, int& treated, int
 {
   treated = executed = 0;
   VYR_NOT_YET("VyrQelStSplit::SplitRotatingQuads");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStMoveTriangle::MoveTriangles");
   return S_FALSE;
 }
 

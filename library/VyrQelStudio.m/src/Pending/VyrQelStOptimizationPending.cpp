@@ -5,7 +5,6 @@
 #include "VyrQelStSmooth.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStQualityEvaluator.h"
-#include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
@@ -30,13 +29,6 @@ HRESULT VyrQelStTopologicalCleanUp::CleanUpPartition(VyrIQelStPartition*, int& a
 {
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStTopologicalCleanUp::CleanUpPartition");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition*, int& treated, int& executed, const VyrQelStQualityFilter*, int)
-{
-  treated = executed = 0;
-  VYR_NOT_YET("VyrQelStSplit::SplitRotatingQuads");
   return S_FALSE;
 }
 

@@ -255,3 +255,43 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   EXPECT_EQ(VyrQelStSplit::SplitQuads(patch.face, attempted, executed, nullptr, 0, 0), E_INVALIDARG);
   EXPECT_EQ(attempted, 0);
 }
+
+TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
+{
+  {
+    Patch patch;
+    patch.test.MakeQuadGrid(patch.face, 3, 3);
+    int treated = -1;
+    int executed = -1;
+    // Inner nodes of a grid have four quadrangles, boundary nodes fewer than three.
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 1), S_OK);
+    EXPECT_EQ(treated, 0);
+    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(CountFaces(patch.face, 4), 9);
+    EXPECT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, nullptr, 1), E_INVALIDARG);
+  }
+  {
+    // Four quadrangles in a hexagon: the two inner nodes have three quadrangles each.
+    Patch patch;
+    VyrQelStNode* a = patch.Node(-1.5, 0);
+    VyrQelStNode* b = patch.Node(-0.75, 1.3);
+    VyrQelStNode* c = patch.Node(0.75, 1.3);
+    VyrQelStNode* d = patch.Node(1.5, 0);
+    VyrQelStNode* e = patch.Node(0.75, -1.3);
+    VyrQelStNode* f = patch.Node(-0.75, -1.3);
+    VyrQelStNode* left = patch.Node(-0.5, 0);
+    VyrQelStNode* right = patch.Node(0.5, 0);
+    patch.Quad({left, right, c, b});
+    patch.Quad({right, left, f, e});
+    patch.Quad({left, b, a, f});
+    patch.Quad({right, e, d, c});
+    int treated = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 0), S_OK);
+    // Once one inner node is split around, the other one touches a triangle and is left.
+    EXPECT_EQ(treated, executed == 1 ? 1 : 2);
+    EXPECT_EQ(CountFaces(patch.face, 3), 2 * executed);
+    EXPECT_EQ(Euler(patch.face), 1);
+    ExpectSound(*patch.test.studio);
+  }
+}

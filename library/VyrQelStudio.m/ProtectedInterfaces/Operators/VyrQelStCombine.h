@@ -55,6 +55,16 @@ public:
                                      int smoothing, VyrQelStStack* stack, unsigned char regularity);
 
 private:
+  void RemoveCentre();
+  // The hexagon of four quadrangles around the edge, and of a quadrangle with two triangles.
+  bool ReadEdgeHexagon();
+  bool ReadFaceHexagon();
+  // The new elements of a diagonal (or around the centre node), with their neighbours if asked.
+  HRESULT LoadConfiguration(VyrQelStQualityEvaluator* evaluator, int diagonal, int neighbours);
+  HRESULT AddNeighbours(VyrQelStQualityEvaluator* evaluator);
+  // The hexagon's nodes (and the centre node) aim at their computed angles; the plain regularity sum.
+  HRESULT RegularitySum(VyrQelStQualityEvaluator* evaluator, double& sum);
+
   OpStatus _Status = VyrQelStOpNotComputed;
   std::unique_ptr<VyrQelStQualityEvaluator> _Evaluator;
   VyrQelStObject* _Object = nullptr;

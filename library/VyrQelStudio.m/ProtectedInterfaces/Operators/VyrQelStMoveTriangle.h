@@ -78,6 +78,13 @@ public:
                                const VyrQelStQualityFilter* filter, int smoothing);
 
 private:
+  // Sets up the move of the triangle across `edge` into `quad` with `pivot` kept: the gain is the
+  // target distance sum (capped), the preferred node the quad's node opposite the one left behind;
+  // with a swap, the swap is set on the edge with that node.
+  bool PrepareMove(VyrQelStEdge* edge, VyrQelStFace* quad, VyrQelStNode* pivot, int cap, VyrQelStSwap* swap,
+                   double& gain, VyrQelStNode*& preferred);
+  HRESULT RunSwap(VyrQelStSwap* swap, int& count, VyrQelStStack* stack);
+
   Candidate _Candidates[kMaxCandidates];
   double _Scores[kMaxCandidates] = {};
   int _NbCandidates = 0;

@@ -23,6 +23,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,11 +48,17 @@ double OrientationMeasure(const double* normals)
   return 0.5 - 0.5 * dot;
 }
 
+// The objects are shown by the low bits of their addresses, in octal.
+unsigned int Shown(const void* object)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object));
+}
+
 void WriteInvalidExecute(int status, const void* face, const void* spliter, int diagonal, const void* partition)
 {
   if (VyrTrace* print = VyrQelTraceServices::_Print)
-    print->TraPrint("Split execute PbStatus: %d Qua:%p Node:%p NuSplit:%d Partition:%p\n", status, face, spliter,
-                    diagonal, partition);
+    print->TraPrint("Split execute PbStatus: %d Qua:%o Node:%o NuSplit:%d Partition:%o\n", status, Shown(face),
+                    Shown(spliter), diagonal, Shown(partition));
 }
 }  // namespace
 

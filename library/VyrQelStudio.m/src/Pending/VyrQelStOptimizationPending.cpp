@@ -1,13 +1,10 @@
 // Operators of the optimisation passes that are not written yet. The optimisation runs through
 // them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
-#include "VyrQelStCombine.h"
 #include "VyrQelStCondensation.h"
-#include "VyrQelStMoveTriangle.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStQualityEvaluator.h"
-#include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
@@ -32,51 +29,6 @@ HRESULT VyrQelStTopologicalCleanUp::CleanUpPartition(VyrIQelStPartition*, int& a
 {
   attempted = executed = 0;
   VYR_NOT_YET("VyrQelStTopologicalCleanUp::CleanUpPartition");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStCombine::CombineElements(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStCombine::CombineElements");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStCombine::Combines(VyrIQelStPartition*, int& attempted, int& executed, int, VyrQelStStack*)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStCombine::Combines");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStSplit::SplitRotatingQuads(VyrIQelStPartition*, int& treated, int& executed, const VyrQelStQualityFilter*, int)
-{
-  treated = executed = 0;
-  VYR_NOT_YET("VyrQelStSplit::SplitRotatingQuads");
-  return S_FALSE;
-}
-
-HRESULT VyrQelStMoveTriangle::MoveTriangles(VyrIQelStPartition*, int& attempted, int& executed, const VyrQelStQualityFilter*, int)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStMoveTriangle::MoveTriangles");
-  return S_FALSE;
-}
-
-// The combine operator is not written yet: it changes nothing.
-VyrQelStCombine::VyrQelStCombine(VyrIQelStudio*) {}
-
-VyrQelStCombine::~VyrQelStCombine() = default;
-
-void VyrQelStCombine::SetTripleMode(int) {}
-
-HRESULT VyrQelStCombine::CombineAroundObject(VyrQelStFace*, VyrQelStObject*& next, VyrQelStCombine*, int& attempted,
-                                             int& executed, const VyrQelStQualityFilter*, int, VyrQelStStack*,
-                                             unsigned char)
-{
-  next = nullptr;
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStCombine::CombineAroundObject");
   return S_FALSE;
 }
 

@@ -1,0 +1,166 @@
+// The combine operator on small patches: four quadrangles around an edge, and a quadrangle with two
+// triangles, refilled with fewer quadrangles; patches that may not change are left as they are.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelStCombine.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+VyrIQelCriteriaSet_var MaxAngleSet()
+{
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {150.0};
+  const double warnings[] = {120.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+int Euler(VyrQelExtIStPartition* partition)
+{
+  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
+         partition->GetNumberOf(VyrQelStTypeFace);
+}
+
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+struct Patch
+{
+  Patch()
+  {
+    set = MaxAngleSet();
+    test.studio->SetCriteriaSet(set);
+    face = test.AddFacePartition(1);
+  }
+  VyrQelStNode* Node(double x, double y) { return test.AddNode(face, x, y); }
+  VyrQelStFace* Face(const std::vector<VyrQelStNode*>& nodes)
+  {
+    VyrQelStFace* made = test.AddFace(face, nodes);
+    made->Exportable(1);
+    return made;
+  }
+
+  VyrTestStudio test;
+  VyrIQelCriteriaSet_var set;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+// A hexagon around an inner edge whose two nodes have three edges each, filled by four quadrangles.
+struct EdgePatch : Patch
+{
+  EdgePatch()
+  {
+    VyrQelStNode* a = Node(-1.5, 0);
+    VyrQelStNode* b = Node(-0.75, 1.3);
+    VyrQelStNode* c = Node(0.75, 1.3);
+    VyrQelStNode* d = Node(1.5, 0);
+    VyrQelStNode* e = Node(0.75, -1.3);
+    VyrQelStNode* f = Node(-0.75, -1.3);
+    left = Node(-0.5, 0);
+    right = Node(0.5, 0);
+    Face({left, right, c, b});
+    Face({right, left, f, e});
+    Face({left, b, a, f});
+    Face({right, e, d, c});
+    edge = test.EdgeBetween(face, left, right);
+  }
+  VyrQelStNode* left = nullptr;
+  VyrQelStNode* right = nullptr;
+  VyrQelStEdge* edge = nullptr;
+};
+}  // namespace
+
+TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
+{
+  for (int triple : {0, 1})
+  {
+    SCOPED_TRACE(triple);
+    EdgePatch patch;
+    ASSERT_NE(patch.edge, nullptr);
+    ExpectSound(*patch.test.studio);
+    VyrQelStCombine combine(patch.test.studio);
+    combine.SetTripleMode(triple);
+    combine.SetObject(patch.edge);
+    ASSERT_EQ(combine.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    // The test studio has no support to orient against, so the quality test alone decides.
+    ASSERT_EQ(combine.GeometricalStatus(0, 0, 1, &kBad, 0), VyrQelStOpValid);
+    int count = 0;
+    ASSERT_EQ(combine.Execute(count, nullptr), S_OK);
+    EXPECT_EQ(count, 1);
+    // The edge and its two nodes are gone; a centre node stands in their place in the triple mode.
+    EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), triple ? 7 : 6);
+    EXPECT_EQ(CountFaces(patch.face, 4), triple ? 3 : 2);
+    EXPECT_EQ(CountFaces(patch.face, 3), 0);
+    EXPECT_EQ(Euler(patch.face), 1);
+    ExpectSound(*patch.test.studio);
+  }
+}
+
+TEST(Combine, AQuadrangleWithTwoTrianglesOnAdjacentSidesKeepsItsLowDegreeCorners)
+{
+  Patch patch;
+  VyrQelStNode* q0 = patch.Node(0, 0);
+  VyrQelStNode* q1 = patch.Node(1, 0);
+  VyrQelStNode* q2 = patch.Node(1, 1);
+  VyrQelStNode* q3 = patch.Node(0, 1);
+  VyrQelStNode* below = patch.Node(0.5, -0.6);
+  VyrQelStNode* beside = patch.Node(1.6, 0.5);
+  VyrQelStFace* quad = patch.Face({q0, q1, q2, q3});
+  patch.Face({q1, q0, below});
+  patch.Face({q2, q1, beside});
+
+  // The cut through q1 and q3 would leave the corners q0 and q2 with three edges only: refused.
+  VyrQelStCombine combine(patch.test.studio);
+  VyrQelStObject* next = nullptr;
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStCombine::CombineAroundObject(quad, next, &combine, attempted, executed, &kBad, 0, nullptr, 0),
+            S_FALSE);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), 6);
+  EXPECT_EQ(CountFaces(patch.face, 4), 1);
+  EXPECT_EQ(CountFaces(patch.face, 3), 2);
+  EXPECT_EQ(Euler(patch.face), 1);
+  ExpectSound(*patch.test.studio);
+}
+
+TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
+{
+  Patch patch;
+  patch.test.MakeQuadGrid(patch.face, 3, 3);
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStCombine::CombineElements(patch.face, attempted, executed, &kBad, 1), S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  ASSERT_EQ(VyrQelStCombine::Combines(patch.face, attempted, executed, 0, nullptr), S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(CountFaces(patch.face, 4), 9);
+  ExpectSound(*patch.test.studio);
+}

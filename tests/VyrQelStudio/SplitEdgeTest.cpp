@@ -357,3 +357,19 @@ TEST(SplitEdge, TheGeometrySplitsWorkOnFacePartitionsOnly)
   EXPECT_EQ(count, 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
 }
+
+TEST(SplitEdge, TheOverConnectedNodeTreatmentLeavesARegularGridAlone)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  int attempted = -1;
+  int count = -1;
+  ASSERT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(face, attempted, count), S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(face, attempted, count), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(nullptr, attempted, count), E_INVALIDARG);
+}

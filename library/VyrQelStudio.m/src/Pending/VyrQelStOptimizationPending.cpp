@@ -11,13 +11,6 @@
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrResult.h"
 
-HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& count)
-{
-  attempted = count = 0;
-  VYR_NOT_YET("VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode");
-  return S_FALSE;
-}
-
 HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio*, bool, bool, int& attempted, int& executed)
 {
   attempted = executed = 0;

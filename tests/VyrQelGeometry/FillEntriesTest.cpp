@@ -53,6 +53,8 @@ struct Annulus
     support.Ready(12, 10, 12);
     frame = support.Face(0);
     island = support.Face(1);
+    frame->ComputeBox();
+    island->ComputeBox();
   }
 };
 

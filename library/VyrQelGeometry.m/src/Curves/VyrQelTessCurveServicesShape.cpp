@@ -92,10 +92,9 @@ HRESULT MakeShape(VyrQelTessCurve* curve, int side, const std::vector<double>& c
   made->SetOrientation(orientation);
   made->InitializeAbscissas(cuts.front());
   for (std::size_t j = 1; j < cuts.size(); ++j)
-  {
     made->AddAbscissas(static_cast<int>(j), cuts[j]);
-    made->AddShapeType(codes[j - 1]);
-  }
+  for (int code : codes)
+    made->AddShapeType(code);
   made->SetType(type);
   shape = made;
   return S_OK;

@@ -118,7 +118,11 @@ public:
   // Deletes the boundary edge's triangle and moves the later boundary edges of its chain one slot
   // down with their triangles; a null or broken chain is fatal.
   void DeleteTriangle(VyrQelTessBoundaryEdge* edge);
-  // Grows both arrays by one and hands out the new records (the node's content is the caller's).
+  // Makes room for that many more nodes and triangles, moving an array only when it is too small;
+  // the rings and the triangles' nodes follow, pointers held elsewhere into a moved array go stale.
+  void Grow(int extraNodes, int extraTriangles);
+  // Grows both arrays by one and hands out the new, cleared records (the node's content is the
+  // caller's).
   void Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle);
 
   // The triangle with a side running from node j to node i (positions in the node array), with that

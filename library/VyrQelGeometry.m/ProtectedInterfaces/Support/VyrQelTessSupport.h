@@ -364,6 +364,9 @@ protected:
   int CanSuppressEdge(VyrQelTessBoundaryEdge*& start, int& count, int mode);
   int FindHole(int nbEdges, VyrEdge** edges, VyrQelTessFace*& face);
   int FindHole(int nbEdges, VyrEdge** edges, short* orientations, VyrQelTessBoundaryEdge*& ring);
+  // The fill by points between two corners: a bridge of two triangles across the gap between their
+  // boundary positions, then the loop it leaves.
+  VyrQelTessFace* FillHoleByCorners(int nbPoints, const double* points, const int corners[2]);
   void ComputeTriangleParams(VyrQelTessBoundaryEdge* edge);
   void ComputeNormal(VyrQelTessBoundaryEdge* start);
   VyrQelTessBoundaryEdge* SplitEdge(VyrQelTessBoundaryEdge* edge, double distance,

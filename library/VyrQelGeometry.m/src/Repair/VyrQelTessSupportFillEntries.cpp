@@ -14,6 +14,9 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -333,12 +336,7 @@ VyrQelTessFace* VyrQelTessSupport::FillHole(int nbPoints, const double* points, 
     return nullptr;
   }
   if (corners && corners[0] >= 0 && corners[1] >= 0)
-  {
-    // Two corners: a bridge of two triangles across the gap between their boundary positions,
-    // then the loop it leaves. Not built yet: the bridge needs room in the first triangle's face.
-    VYR_NOT_YET("FillHole by points with two corners");
-    return nullptr;
-  }
+    return FillHoleByCorners(nbPoints, points, corners);
   // The boundary positions of the points, each new one a boundary edge of the ring.
   VyrQelTessBoundaryEdge* ring = nullptr;
   VyrQelTessTriangle* lastTriangle = nullptr;
@@ -373,12 +371,186 @@ VyrQelTessFace* VyrQelTessSupport::FillHole(int nbPoints, const double* points, 
   return nullptr;
 }
 
-int VyrQelTessSupport::FillHoleBetweenBoundaries(VyrQelTessTriangleEdge&, VyrQelTessTriangleEdge&, VyrQelTessFace*& face,
-                                                 int)
+VyrQelTessFace* VyrQelTessSupport::FillHoleByCorners(int nbPoints, const double* points, const int corners[2])
 {
-  // The bridge of two triangles between the boundaries needs room in the first triangle's face, as
-  // the fill by points with two corners does.
+  // A corner index outside the points would read past them.
+  if (corners[0] >= nbPoints || corners[1] >= nbPoints)
+  {
+    Log(__LINE__, "\"Invalid state\"");
+    return nullptr;
+  }
+  VyrQelTessTriangle* found[2] = {nullptr, nullptr};
+  int sides[2] = {0, 0};
+  int count = 0;
+  for (int c = 0; c < 2; ++c)
+  {
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3];
+    GetLocalCoordinates(points + 3 * corners[c], &location, nullptr, 0, projection, 0);
+    if (!location.triangle)
+    {
+      Log(__LINE__, "\"Invalid NULL ctri\"");
+      continue;
+    }
+    int sideNumber = 0;
+    if (VyrQelTessTriangle* triangle = GetPositionOnBoundary(&location, sideNumber))
+    {
+      found[count] = triangle;
+      sides[count] = sideNumber;
+      ++count;
+    }
+  }
+  // Two corners on one boundary position would give a bridge of flat triangles.
+  if (count != 2 || (found[0] == found[1] && sides[0] == sides[1]))
+    return nullptr;
+
+  // Room for the bridge in the first triangle's face; the records may move, so they are kept by index.
+  VyrQelTessFace* first = found[0]->face;
+  VyrQelTessFace* second = found[1]->face;
+  const auto index1 = found[0] - first->GetTriangles();
+  const auto index2 = found[1] - second->GetTriangles();
+  first->Grow(0, 2);
+  VyrQelTessTriangle* t1 = first->GetTriangles() + index1;
+  VyrQelTessTriangle* t2 = second->GetTriangles() + index2;
+  const int e1 = sides[0];
+  const int e2 = sides[1];
+  VyrQelTessNode* a1 = t1->nodes[e1 % 3];
+  VyrQelTessNode* b1 = t1->nodes[e1 - 1];
+  VyrQelTessNode* a2 = t2->nodes[e2 % 3];
+  VyrQelTessNode* b2 = t2->nodes[e2 - 1];
+  VyrQelTessTriangle* x = first->AddTriangle();
+  VyrQelTessTriangle* y = first->AddTriangle();
+  if (!x || !y)
+    return nullptr;
+  const VyrQelTessNode* corners1[3] = {a1, b1, a2};
+  const VyrQelTessNode* corners2[3] = {a2, b2, a1};
+  for (auto [triangle, nodes] : {std::pair{x, corners1}, std::pair{y, corners2}})
+  {
+    *triangle = VyrQelTessTriangle{};
+    triangle->face = first;
+    for (int k = 0; k < 3; ++k)
+      triangle->nodes[k] = const_cast<VyrQelTessNode*>(nodes[k]);
+    triangle->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::HoleFill);
+  }
+  _numberOfTriangles += 2;
+  x->AddInAdjacency(0, t1, e1 - 1);
+  y->AddInAdjacency(0, t2, e2 - 1);
+  x->AddInAdjacency(2, y, 2);
+  first->ComputeBox();
+
+  // The rest of the loop, through the middle of the bridge's free side from b2 to a1.
+  float middle[3];
+  for (int k = 0; k < 3; ++k)
+    middle[k] = 0.5f * (a1->xyz[k] + b2->xyz[k]);
+  const double point[3] = {middle[0], middle[1], middle[2]};
+  VyrQelTessFace* zipped = nullptr;
+  return FillZip(point, zipped, 0) == kDone ? zipped : nullptr;
+}
+
+int VyrQelTessSupport::FillHoleBetweenBoundaries(VyrQelTessTriangleEdge& first, VyrQelTessTriangleEdge& second,
+                                                 VyrQelTessFace*& face, int extraNodes)
+{
   face = nullptr;
-  VYR_NOT_YET("FillHoleBetweenBoundaries");
-  return kFailed;
+  const int i = first.side;
+  const int j = second.side;
+  if (!first.triangle || !first.triangle->face || i < 0 || i > 2 || !second.triangle || !second.triangle->face ||
+      j < 0 || j > 2)
+    return kFailed;
+
+  // The faces' records may move while the bridge is built and the loop filled: they are kept by index.
+  VyrQelTessFace* face1 = first.triangle->face;
+  VyrQelTessFace* face2 = second.triangle->face;
+  const auto index1 = first.triangle - face1->GetTriangles();
+  const auto index2 = second.triangle - face2->GetTriangles();
+  auto t1 = [&] { return face1->GetTriangles() + index1; };
+  auto t2 = [&] { return face2->GetTriangles() + index2; };
+
+  // The bridge A = (T1 i', T1 i, T2 j), B = (T2 j', T2 j, T1 i), with nodes of its own, in a face.
+  auto build = [&](VyrQelTessFace* target, VyrQelTessTriangle*& a, VyrQelTessTriangle*& b) {
+    target->Grow(6, 2);
+    a = target->AddTriangle();
+    if (!a)
+    {
+      Log(__LINE__, "\"Invalid NULL newtri1\"");
+      return false;
+    }
+    b = target->AddTriangle();
+    if (!b)
+    {
+      Log(__LINE__, "\"Invalid NULL newtri2\"");
+      return false;
+    }
+    VyrQelTessTriangle* s1 = t1();
+    VyrQelTessTriangle* s2 = t2();
+    const VyrQelTessNode* sources[2][3] = {{s1->nodes[(i + 1) % 3], s1->nodes[i], s2->nodes[j]},
+                                           {s2->nodes[(j + 1) % 3], s2->nodes[j], s1->nodes[i]}};
+    VyrQelTessTriangle* bridge[2] = {a, b};
+    for (int t = 0; t < 2; ++t)
+    {
+      *bridge[t] = VyrQelTessTriangle{};
+      bridge[t]->face = target;
+      bridge[t]->mark = static_cast<std::int32_t>(VyrQelTessTriangleMark::HoleFill);
+      for (int k = 0; k < 3; ++k)
+      {
+        VyrQelTessNode* copy = target->AddNode();
+        *copy = *sources[t][k];
+        copy->uv[0] = 0.0f;
+        copy->uv[1] = 0.0f;
+        bridge[t]->nodes[k] = copy;
+      }
+    }
+    _numberOfTriangles += 2;
+    a->AddInAdjacency(0, s1, i);
+    b->AddInAdjacency(0, s2, j);
+    a->AddInAdjacency(1, b, 1);
+    return true;
+  };
+
+  VyrQelTessTriangle* a = nullptr;
+  VyrQelTessTriangle* b = nullptr;
+  if (!build(face1, a, b))
+    return kInvalidData;
+  const auto indexA = a - face1->GetTriangles();
+  const auto indexB = b - face1->GetTriangles();
+  face1->ComputeBox();
+  const double p[3] = {t1()->nodes[i]->xyz[0], t1()->nodes[i]->xyz[1], t1()->nodes[i]->xyz[2]};
+  VyrQelTessFace* filling = nullptr;
+  const int zipped = FillZip(p, filling, extraNodes);
+
+  // The filling face's records may move for the second bridge: room is made before noting them.
+  if (filling)
+    filling->Grow(6, 2);
+  a = face1->GetTriangles() + indexA;
+  b = face1->GetTriangles() + indexB;
+  int codeA = -1;
+  int codeB = -1;
+  VyrQelTessTriangle* acrossA = a->GetNextAnEdgeInAdjacency(2, &codeA);
+  VyrQelTessTriangle* acrossB = b->GetNextAnEdgeInAdjacency(2, &codeB);
+  face1->DeleteTriangle(static_cast<int>(std::max(indexA, indexB)));
+  face1->DeleteTriangle(static_cast<int>(std::min(indexA, indexB)));
+  _numberOfTriangles -= 2;
+
+  if (zipped != kDone || !filling)
+  {
+    if (filling)
+      SuppressFace(filling);
+    return zipped;
+  }
+  if (!acrossA || !acrossB || codeA < 0 || codeA > 2 || codeB < 0 || codeB > 2)
+  {
+    SuppressFace(filling);
+    return kFailed;
+  }
+  if (!build(filling, a, b))
+  {
+    SuppressFace(filling);
+    return kInvalidData;
+  }
+  a->AddInAdjacency(2, acrossA, codeA);
+  b->AddInAdjacency(2, acrossB, codeB);
+  filling->ComputeNormals();
+  filling->ComputeBox();
+  filling->SetFace(face2->GetFace(true));
+  face = filling;
+  return kDone;
 }

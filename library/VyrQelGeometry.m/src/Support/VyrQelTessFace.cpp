@@ -666,39 +666,72 @@ void VyrQelTessFace::DeleteTriangle(VyrQelTessBoundaryEdge* edge)
   }
 }
 
+void VyrQelTessFace::Grow(int extraNodes, int extraTriangles)
+{
+  const int nodeCount = _numberOfNodes + std::max(extraNodes, 0);
+  const int triangleCount = _numberOfTriangles + std::max(extraTriangles, 0);
+  const bool moveNodes = nodeCount > _nodeCapacity;
+  const bool moveTriangles = triangleCount > _triangleCapacity;
+  if (!moveNodes && !moveTriangles)
+    return;
+  ReleaseNodesToTrias();
+  VyrQelTessNode* nodes = _nodes;
+  if (moveNodes)
+  {
+    nodes = new VyrQelTessNode[nodeCount]();
+    if (_numberOfNodes > 0)
+      std::memcpy(nodes, _nodes, sizeof(VyrQelTessNode) * static_cast<std::size_t>(_numberOfNodes));
+  }
+  auto moveNode = [this, nodes](VyrQelTessNode*& n) {
+    if (n >= _nodes && n < _nodes + _numberOfNodes)
+      n = nodes + (n - _nodes);
+  };
+  if (moveTriangles)
+  {
+    auto* triangles = new VyrQelTessTriangle[triangleCount]();
+    for (int t = 0; t < _numberOfTriangles; ++t)
+    {
+      VyrQelTessTriangle* old = &_triangles[t];
+      VyrQelTessTriangle* copy = &triangles[t];
+      const SavedLinks saved = SaveAndUnlink(old);
+      *copy = *old;
+      for (VyrQelTessNode*& n : copy->nodes)
+        moveNode(n);
+      // Neighbours inside this face that were moved already point into the new array.
+      SavedLinks moved = saved;
+      for (VyrQelTessTriangle*& neighbour : moved.neighbours)
+        if (neighbour >= _triangles && neighbour < _triangles + t)
+          neighbour = triangles + (neighbour - _triangles);
+      Relink(copy, moved, old);
+    }
+    delete[] _triangles;
+    _triangles = triangles;
+    _triangleCapacity = triangleCount;
+  }
+  else
+  {
+    for (int t = 0; t < _numberOfTriangles; ++t)
+      for (VyrQelTessNode*& n : _triangles[t].nodes)
+        moveNode(n);
+  }
+  if (moveNodes)
+  {
+    delete[] _nodes;
+    _nodes = nodes;
+    _nodeCapacity = nodeCount;
+  }
+  // The support's search grid holds the old triangle records: it is built again.
+  if (moveTriangles && _support && _support->GetGrid())
+    _support->CreateGrid();
+}
+
 void VyrQelTessFace::Extend(VyrQelTessNode*& node, VyrQelTessTriangle*& triangle)
 {
-  ReleaseNodesToTrias();
-  auto* nodes = new VyrQelTessNode[_numberOfNodes + 1]();
-  auto* triangles = new VyrQelTessTriangle[_numberOfTriangles + 1]();
-  if (_numberOfNodes > 0)
-    std::memcpy(nodes, _nodes, sizeof(VyrQelTessNode) * static_cast<std::size_t>(_numberOfNodes));
-  for (int t = 0; t < _numberOfTriangles; ++t)
-  {
-    VyrQelTessTriangle* old = &_triangles[t];
-    VyrQelTessTriangle* copy = &triangles[t];
-    const SavedLinks saved = SaveAndUnlink(old);
-    *copy = *old;
-    for (VyrQelTessNode*& n : copy->nodes)
-      if (n >= _nodes && n < _nodes + _numberOfNodes)
-        n = nodes + (n - _nodes);
-    // Neighbours inside this face that were moved already point into the new array.
-    SavedLinks moved = saved;
-    for (VyrQelTessTriangle*& neighbour : moved.neighbours)
-      if (neighbour >= _triangles && neighbour < _triangles + t)
-        neighbour = triangles + (neighbour - _triangles);
-    Relink(copy, moved, old);
-  }
-  delete[] _nodes;
-  delete[] _triangles;
-  _nodes = nodes;
-  _triangles = triangles;
-  ++_numberOfNodes;
-  ++_numberOfTriangles;
-  _nodeCapacity = _numberOfNodes;
-  _triangleCapacity = _numberOfTriangles;
-  node = &_nodes[_numberOfNodes - 1];
-  triangle = &_triangles[_numberOfTriangles - 1];
+  Grow(1, 1);
+  node = AddNode();
+  triangle = AddTriangle();
+  *node = VyrQelTessNode{};
+  *triangle = VyrQelTessTriangle{};
 }
 
 // -- Lookups --------------------------------------------------------------------------------------------------

@@ -1,0 +1,144 @@
+// The shape of a curve on the plate: lines are straight, arcs and circles turn to one side, and the
+// side argument decides the sign.
+#include "GeometryFixtures.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveServices.h"
+#include "VyrQelTessCurveShape.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct Shape
+{
+  HRESULT result = E_FAIL;
+  std::vector<double> abscissas;
+  std::vector<int> codes;
+  int type = -1;
+  VyrQelTessCurve* curve = nullptr;
+};
+
+Shape ShapeOf(VyrQelTessSupport* support, const std::vector<double>& xyz, int side, double size)
+{
+  auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+  Shape out;
+  VyrQelTessCurveShape* shape = nullptr;
+  out.result = VyrQelTessCurveServices::ComputeShape(curve, side, support, size, shape);
+  if (shape)
+  {
+    VyrRawColldouble abscissas;
+    VyrRawCollint codes;
+    shape->GetAbscissas(abscissas);
+    shape->GetShapeType(codes);
+    for (int i = 1; i <= abscissas.Size(); ++i)
+      out.abscissas.push_back(abscissas[i]);
+    for (int i = 1; i <= codes.Size(); ++i)
+      out.codes.push_back(codes[i]);
+    shape->GetType(out.type);
+    VyrQelTessCurve* described = nullptr;
+    shape->GetCurve(described);
+    out.curve = described == curve ? curve : nullptr;
+    delete shape;
+  }
+  curve->Release();
+  return out;
+}
+
+// Points of an arc of the circle of centre (cx, cy) in z = 0 from angle a0 to a1, every step radians.
+void Arc(std::vector<double>& xyz, double cx, double cy, double r, double a0, double a1, double step)
+{
+  const int n = static_cast<int>(std::lround(std::fabs(a1 - a0) / step));
+  for (int i = 0; i <= n; ++i)
+  {
+    const double a = a0 + (a1 - a0) * i / n;
+    xyz.insert(xyz.end(), {cx + r * std::cos(a), cy + r * std::sin(a), 0.0});
+  }
+}
+
+double PolylineLength(const std::vector<double>& xyz)
+{
+  double length = 0.0;
+  for (std::size_t i = 3; i < xyz.size(); i += 3)
+    length += std::hypot(xyz[i] - xyz[i - 3], xyz[i + 1] - xyz[i - 2], xyz[i + 2] - xyz[i - 1]);
+  return length;
+}
+}  // namespace
+
+TEST(CurveShape, LinesArcsAndCirclesOnThePlate)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTessSupport* support = plate.support.get();
+  const double step = kPi / 18.0;
+
+  // A line is one straight part.
+  Shape line = ShapeOf(support, {10, 10, 0, 60, 10, 0}, 1, 10.0);
+  ASSERT_EQ(line.result, S_OK);
+  ASSERT_EQ(line.abscissas.size(), 2u);
+  EXPECT_DOUBLE_EQ(line.abscissas[0], 0.0);
+  EXPECT_NEAR(line.abscissas[1], 50.0, 1e-9);
+  EXPECT_EQ(line.codes, std::vector<int>{0});
+  EXPECT_EQ(line.type, 0);
+
+  // A half circle is one curved part; the other side gives the other sign.
+  std::vector<double> half;
+  Arc(half, 50, 25, 20, 0.0, kPi, step);
+  Shape left = ShapeOf(support, half, 1, 10.0);
+  Shape right = ShapeOf(support, half, -1, 10.0);
+  ASSERT_EQ(left.result, S_OK);
+  ASSERT_EQ(right.result, S_OK);
+  ASSERT_EQ(left.codes.size(), 1u);
+  ASSERT_EQ(right.codes.size(), 1u);
+  EXPECT_EQ(std::abs(left.codes[0]), 1);
+  EXPECT_EQ(right.codes[0], -left.codes[0]);
+  EXPECT_EQ(left.type, 1);
+  EXPECT_NEAR(left.abscissas.back(), PolylineLength(half), 1e-6);
+
+  // A long straight edge then a quarter arc: cut where the arc starts.
+  std::vector<double> bend{10, 5, 0};
+  Arc(bend, 50, 25, 20, -kPi / 2.0, 0.0, step);
+  Shape both = ShapeOf(support, bend, 1, 10.0);
+  ASSERT_EQ(both.result, S_OK);
+  ASSERT_EQ(both.abscissas.size(), 3u);
+  EXPECT_NEAR(both.abscissas[1], 40.0, 1e-6);
+  EXPECT_NEAR(both.abscissas[2], PolylineLength(bend), 1e-6);
+  ASSERT_EQ(both.codes.size(), 2u);
+  EXPECT_EQ(both.codes[0], 0);
+  EXPECT_EQ(both.codes[1], left.codes[0]);  // turning left, as the half circle does
+  EXPECT_EQ(both.type, 1);
+
+  // A closed circle turns all the way round: one curved part over its whole length.
+  std::vector<double> circle;
+  Arc(circle, 50, 25, 20, 0.0, 2.0 * kPi, step);
+  Shape round = ShapeOf(support, circle, 1, 10.0);
+  ASSERT_EQ(round.result, S_OK);
+  ASSERT_EQ(round.codes.size(), 1u);
+  EXPECT_EQ(round.codes[0], left.codes[0]);
+  EXPECT_NEAR(round.abscissas.back(), PolylineLength(circle), 1e-6);
+}
+
+TEST(CurveShape, NoLengthAndBadArguments)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  Shape point = ShapeOf(plate.support.get(), {5, 5, 0, 5, 5, 0}, 1, 10.0);
+  ASSERT_EQ(point.result, S_OK);
+  EXPECT_EQ(point.abscissas, std::vector<double>{0.0});
+  EXPECT_EQ(point.codes, std::vector<int>{1});
+  EXPECT_EQ(point.type, 1);
+  EXPECT_NE(point.curve, nullptr);  // made on the given curve
+
+  EXPECT_EQ(ShapeOf(plate.support.get(), {5, 5, 0}, 1, 10.0).result, E_UNEXPECTED);
+  EXPECT_EQ(ShapeOf(nullptr, {5, 5, 0, 6, 5, 0}, 1, 10.0).result, E_INVALIDARG);
+  VyrQelTessCurveShape* shape = reinterpret_cast<VyrQelTessCurveShape*>(1);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeShape(nullptr, 1, plate.support.get(), 10.0, shape), E_INVALIDARG);
+  EXPECT_EQ(shape, nullptr);
+}

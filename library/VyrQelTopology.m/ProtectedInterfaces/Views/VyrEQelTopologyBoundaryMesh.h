@@ -8,15 +8,19 @@
 
 #include "VyrIQelBoundaryMesh.h"
 
+#include "VyrQel2DPointOnSupport.h"
+
 #include <cstdint>
+#include <vector>
 
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrMathBox;
-class VyrQel2DPointOnSupport;
 class VyrQelStEdge;
 class VyrQelStNode;
+class VyrEQelTopologyPartitionManager;
 class VyrQelTopDomain;
+class VyrQelTopVertex;
 class VyrQelTopManager;
 
 class VyrEQelTopologyBoundaryMesh : public VyrIQelBoundaryMesh
@@ -44,21 +48,28 @@ public:
   void GetNodeLayers(int& count, int*& layerCounts, double*& layerSizes) override;
 
 private:
+  struct Visit;
   void FreeTables();
+  int GetBoundaryMesh();
+  int ComputeSizeAlloc(int& contours, int& nodeBound, int& segmentBound);
+  int CheckDegenerateContour(int uses, int vertices, int ownNodes);
+  void ClearNodeNumbers();
+  void AddIsolatedVertices();
+  VyrQelStNode* GetOrCreateMeshNode(VyrEQelTopologyPartitionManager* partitions, VyrQelTopVertex* vertex);
 
-  double* _ContourLayerSizes = nullptr;     // kMaxLayers per contour
-  double* _NodeLayerSizes = nullptr;        // kMaxLayers per contour node
+  std::vector<double> _ContourLayerSizes;   // kMaxLayers per contour
+  std::vector<double> _NodeLayerSizes;      // kMaxLayers per contour node
   VyrQelTopManager* _TopManager = nullptr;  // referenced
   VyrQelTopDomain* _Domain = nullptr;
   VyrIQelStudio* _Studio = nullptr;  // referenced
   VyrIQelStPartition* _Partition = nullptr;
-  VyrQelStNode** _Nodes = nullptr;
-  VyrQel2DPointOnSupport* _NodePoints = nullptr;
-  VyrQelStEdge** _Edges = nullptr;
-  std::int32_t* _NodeIndices = nullptr;
-  std::int32_t* _ContourSizes = nullptr;
-  std::int32_t* _ContourLayerCounts = nullptr;
-  std::int32_t* _NodeLayerCounts = nullptr;
+  std::vector<VyrQelStNode*> _Nodes;
+  std::vector<VyrQel2DPointOnSupport> _NodePoints;
+  std::vector<VyrQelStEdge*> _Edges;
+  std::vector<std::int32_t> _NodeIndices;
+  std::vector<std::int32_t> _ContourSizes;
+  std::vector<std::int32_t> _ContourLayerCounts;
+  std::vector<std::int32_t> _NodeLayerCounts;
   std::int32_t _NumberOfNodes = 0;
   std::int32_t _NumberOfEdges = 0;
   std::int32_t _NumberOfContours = 0;

@@ -1,0 +1,530 @@
+// The boundary of a domain's face partition as the surface generators read it: the studio nodes of
+// the domain's active contours in the order of their edge uses, their points on the support, the
+// size of each contour, then the nodes of the isolated vertices.
+
+#include "VyrEQelTopologyBoundaryMesh.h"
+
+#include "VyrEQelTopologyPartitionManager.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
+#include "VyrMathBox.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+VYR_DEFINE_EXTENSION(VyrEQelTopologyBoundaryMesh, VyrIQelBoundaryMesh, "VyrQelTopology", "VyrQelTopologyObj",
+                     "VyrQelTopology_Memory");
+VYR_REGISTER_BOA(VyrIQelBoundaryMesh, VyrEQelTopologyBoundaryMesh);
+
+namespace
+{
+constexpr int kEdgeCollapsed = 0x10000;
+constexpr int kActive = 0x1;
+constexpr int kExternal = 0x2;
+constexpr int kNotNumbered = -1;
+
+HRESULT Log(const char* text, HRESULT hr = E_FAIL)
+{
+  return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, text, hr);
+}
+
+template <class... Args>
+void Trace(const char* format, Args... args)
+{
+  if (VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive())
+    VyrQelTraceServices::_Print->TraPrint(format, args...);
+}
+
+// The active contours of a domain, from its last component to its first.
+std::vector<VyrQelTopDomainContour*> ActiveContours(const VyrQelTopDomain* domain)
+{
+  std::vector<VyrQelTopDomainContour*> contours;
+  for (int i = domain->GetNumberOfParents() - 1; i >= 0; --i)
+    if (VyrQelTopDomainContour* contour = domain->GetDomainContour(i); contour && contour->IsActive())
+      contours.push_back(contour);
+  return contours;
+}
+
+// The uses of a contour's components, null entries left out.
+std::vector<VyrQelTopEdgeUse*> UsesOf(const VyrQelTopDomainContour* contour)
+{
+  std::vector<VyrQelTopEdgeUse*> uses;
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+    if (VyrQelTopEdgeUse* use = contour->GetComponentAt(i))
+      uses.push_back(use);
+  return uses;
+}
+
+// The nodes of an edge's partition, vertex nodes included, in the direction of the use.
+bool WalkedNodes(VyrIQelStPartition* partition, const VyrQelTopEdgeUse* use, std::vector<VyrQelStNode*>& walked)
+{
+  walked.clear();
+  VyrQelStListOfObjects nodes;
+  if (!partition || FAILED(VyrQelExtIStPartition1D::GetAllNodes(partition, nodes)) || nodes.GetNumberOf() < 1)
+    return false;
+  for (int i = 0; i < nodes.GetNumberOf(); ++i)
+    walked.push_back(static_cast<VyrQelStNode*>(nodes[i]));
+  if (!use->IsPositive())
+    std::reverse(walked.begin(), walked.end());
+  return true;
+}
+
+VyrIQelStPartition* EdgePartition(VyrQelTopManager* manager, const VyrQelTopEdge* edge)
+{
+  return manager && edge ? manager->GetPartitionFromTag(*edge->GetStreamNumber()) : nullptr;
+}
+
+bool IsVertexComponent(VyrQelTopologicalObject* object)
+{
+  return dynamic_cast<VyrQelTopVertex*>(object) != nullptr;
+}
+}  // namespace
+
+// One visit of a node by a contour, in a circular list of the contour's visits.
+struct VyrEQelTopologyBoundaryMesh::Visit
+{
+  VyrQelStNode* node = nullptr;
+  int previous = -1;
+  int next = -1;
+  VyrQel2DPointOnSupport position;
+};
+
+VyrEQelTopologyBoundaryMesh::VyrEQelTopologyBoundaryMesh() = default;
+
+VyrEQelTopologyBoundaryMesh::~VyrEQelTopologyBoundaryMesh()
+{
+  Reset();
+  FreeTables();
+}
+
+HRESULT VyrEQelTopologyBoundaryMesh::SetStudio(VyrIQelStudio* studio)
+{
+  if (!studio)
+    return E_INVALIDARG;
+  studio->AddRef();
+  if (_Studio)
+    _Studio->Release();
+  _Studio = studio;
+
+  VyrIQelTopology* topology = nullptr;
+  if (FAILED(QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
+    return E_FAIL;
+  VyrQelTopManager* manager = topology->GetTopologyManager();
+  topology->Release();
+  if (_TopManager)
+    _TopManager->Release();
+  _TopManager = manager;
+  if (!_TopManager)
+    return Log("\"Failed to find topology manager\"");
+  _TopManager->AddRef();
+  return S_OK;
+}
+
+HRESULT VyrEQelTopologyBoundaryMesh::Reset()
+{
+  if (_Studio)
+    _Studio->Release();
+  _Studio = nullptr;
+  if (_TopManager)
+    _TopManager->Release();
+  _TopManager = nullptr;
+  return S_OK;
+}
+
+void VyrEQelTopologyBoundaryMesh::FreeTables()
+{
+  _ContourLayerSizes.clear();
+  _NodeLayerSizes.clear();
+  _Nodes.clear();
+  _NodePoints.clear();
+  _Edges.clear();
+  _NodeIndices.clear();
+  _ContourSizes.clear();
+  _ContourLayerCounts.clear();
+  _NodeLayerCounts.clear();
+  _NumberOfNodes = _NumberOfEdges = _NumberOfContours = _NumberOfContourNodes = 0;
+  _Computed = 0;
+}
+
+HRESULT VyrEQelTopologyBoundaryMesh::Compute(unsigned tag, int& status)
+{
+  status = 0;
+  FreeTables();
+  _Domain = nullptr;
+  _Partition = nullptr;
+
+  if (_TopManager)
+  {
+    _Domain = dynamic_cast<VyrQelTopDomain*>(_TopManager->GetObjectFromStreamNumber(tag));
+    if (!_Domain)
+      return E_FAIL;
+  }
+  if (_Studio)
+  {
+    _Partition = _Studio->GetPartition(tag);
+    if (!_Partition || _Partition->GetDimension() != 2)
+      return E_FAIL;
+  }
+  if (!_Domain || !_Partition)
+    return E_FAIL;
+
+  status = GetBoundaryMesh();
+  return status == 0 ? S_OK : E_FAIL;
+}
+
+VyrIQelStPartition* VyrEQelTopologyBoundaryMesh::GetPartition()
+{
+  if (_Domain)
+  {
+    VyrQelTopManager* manager = _Domain->GetTopManager();
+    return manager ? manager->GetPartitionFromTag(*_Domain->GetStreamNumber()) : nullptr;
+  }
+  return _Partition;
+}
+
+void VyrEQelTopologyBoundaryMesh::ComputeBox(VyrMathBox& box)
+{
+  VyrMathBox nodes;
+  nodes.SetToEmpty();
+  for (int i = 0; i < _NumberOfNodes; ++i)
+    if (_Nodes[i])
+      nodes.AddInside(_Nodes[i]->GetCoordinates());
+  if (!nodes.IsEmpty())
+    box = nodes;
+}
+
+void VyrEQelTopologyBoundaryMesh::GetNodes(int& count, VyrQelStNode**& nodes, VyrQel2DPointOnSupport*& points)
+{
+  count = _NumberOfNodes;
+  nodes = _Nodes.data();
+  points = _NodePoints.data();
+}
+
+void VyrEQelTopologyBoundaryMesh::GetContours(int& count, int*& sizes)
+{
+  count = _NumberOfContours;
+  sizes = _ContourSizes.data();
+}
+
+void VyrEQelTopologyBoundaryMesh::GetContourNodeIndices(int& count, int*& indices)
+{
+  count = _NumberOfContourNodes;
+  indices = _NodeIndices.data();
+}
+
+void VyrEQelTopologyBoundaryMesh::GetContourLayers(int& count, int*& layerCounts, double*& layerSizes)
+{
+  count = _NumberOfContours;
+  layerCounts = _ContourLayerCounts.data();
+  layerSizes = _ContourLayerSizes.data();
+}
+
+void VyrEQelTopologyBoundaryMesh::GetNodeLayers(int& count, int*& layerCounts, double*& layerSizes)
+{
+  count = _NumberOfContourNodes;
+  layerCounts = _NodeLayerCounts.data();
+  layerSizes = _NodeLayerSizes.data();
+}
+
+// -- Computation -------------------------------------------------------------------------------------
+
+void VyrEQelTopologyBoundaryMesh::ClearNodeNumbers()
+{
+  std::vector<VyrQelStNode*> walked;
+  for (VyrQelTopDomainContour* contour : ActiveContours(_Domain))
+    for (VyrQelTopEdgeUse* use : UsesOf(contour))
+      if (WalkedNodes(EdgePartition(_TopManager, use->GetEdge()), use, walked))
+        for (VyrQelStNode* node : walked)
+          if (node)
+            node->SetWorkIndex(kNotNumbered);
+}
+
+int VyrEQelTopologyBoundaryMesh::ComputeSizeAlloc(int& contours, int& nodeBound, int& segmentBound)
+{
+  contours = nodeBound = segmentBound = 0;
+  if (!_Domain)
+    return 1;
+  ClearNodeNumbers();
+
+  int uses = 0;
+  int vertexNumbers = 0;
+  int ownNodes = 0;
+  int isolated = 0;
+  for (int i = 0; i < _Domain->GetNumberOfParents(); ++i)
+  {
+    VyrQelTopologicalObject* component = _Domain->GetParentAt(i);
+    if (VyrQelTopDomainContour* contour = _Domain->GetDomainContour(i))
+    {
+      if (!contour->IsActive())
+        continue;
+      ++contours;
+      for (VyrQelTopEdgeUse* use : UsesOf(contour))
+      {
+        ++uses;
+        VyrQelTopEdge* edge = use->GetEdge();
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        if (edge)
+          use->GetCurrentVertices(start, end);
+        VyrIQelStPartition* partition = EdgePartition(_TopManager, edge);
+        std::vector<VyrQelStNode*> walked;
+        if (!start || !end || !WalkedNodes(partition, use, walked) || !walked.front())
+        {
+          Log("\"VyrEQelTopologyBoundaryMesh::ComputeSizeAlloc ( firstNode = NULL) \"");
+          return -101;
+        }
+        if (walked.front()->GetWorkIndex() == kNotNumbered)
+          walked.front()->SetWorkIndex(vertexNumbers++);
+        const int own = partition->GetNumberOf(0);
+        ownNodes += own;
+        nodeBound += 2 + own;
+        segmentBound += own + 1;
+      }
+    }
+    else if (component && IsVertexComponent(component))
+      ++isolated;
+  }
+  if (contours == 0)
+  {
+    _Domain->Dump();
+    return 11;
+  }
+  if (contours == 1 && ((uses <= 2 && ownNodes <= 2) || (uses <= 3 && ownNodes == 0)))
+    if (const int degenerate = CheckDegenerateContour(uses, vertexNumbers, ownNodes))
+      return degenerate;
+  nodeBound += isolated;
+  return 0;
+}
+
+// A single contour too small to bound a face: one use with at most one own node, two uses without own
+// node, or two or three uses whose nodes fall together.
+int VyrEQelTopologyBoundaryMesh::CheckDegenerateContour(int uses, int vertices, int ownNodes)
+{
+  if (!_TopManager)
+    return 10;
+  if (uses == 1 && ownNodes == 0)
+    return 12;
+  if (uses == 1 && ownNodes == 1)
+    return 13;
+  if (uses == 2 && ownNodes == 0)
+    return 14;
+  if (ownNodes == 0 && uses != 3)
+  {
+    Trace("\n 00> NbEdgeuse, NbVertex, NbNodes : %d/%d/%d \n", uses, vertices, ownNodes);
+    return 20;
+  }
+  if (uses == 3 && ownNodes == 0 && vertices <= 2)
+  {
+    Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
+    return 14;
+  }
+  return 0;
+}
+
+int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
+{
+  if (!_Studio)
+    return 1;
+
+  if (_Domain->GetNumberOfActiveContour() == 0)
+  {
+    VYR_NOT_YET("start contour of a closed domain");
+    return 1;
+  }
+
+  int contourCount = 0;
+  int nodeBound = 0;
+  int segmentBound = 0;
+  if (ComputeSizeAlloc(contourCount, nodeBound, segmentBound) != 0)
+    return 1;
+  ClearNodeNumbers();
+  const std::vector<VyrQelTopDomainContour*> contours = ActiveContours(_Domain);
+
+  // First pass: number the nodes and count their visits.
+  std::vector<int> visitCounts;
+  std::vector<VyrQelStNode*> walked;
+  for (VyrQelTopDomainContour* contour : contours)
+    for (VyrQelTopEdgeUse* use : UsesOf(contour))
+    {
+      VyrQelTopEdge* edge = use->GetEdge();
+      if (!edge || (edge->GetStatus() & kEdgeCollapsed))
+        continue;
+      VyrIQelStPartition* partition = EdgePartition(_TopManager, edge);
+      if (!WalkedNodes(partition, use, walked))
+        continue;
+      for (std::size_t k = 0; k + 1 < walked.size(); ++k)
+      {
+        VyrQelStNode* node = walked[k];
+        if (node->GetWorkIndex() == kNotNumbered)
+        {
+          node->SetWorkIndex(static_cast<int>(visitCounts.size()));
+          visitCounts.push_back(0);
+        }
+        ++visitCounts[node->GetWorkIndex()];
+        VyrQelStObject* ends[2] = {walked[k], walked[k + 1]};
+        if (!VyrQelStEdge::Find(2, ends, nullptr))
+          return 2;
+      }
+    }
+
+  // Second pass: the visit records, a circular list per contour.
+  std::vector<int> blockStart(visitCounts.size() + 1, 0);
+  for (std::size_t i = 0; i < visitCounts.size(); ++i)
+    blockStart[i + 1] = blockStart[i] + visitCounts[i];
+  std::vector<int> filled(visitCounts.size(), 0);
+  std::vector<Visit> visits(blockStart.back());
+  for (VyrQelTopDomainContour* contour : contours)
+  {
+    int first = -1;
+    int previous = -1;
+    for (VyrQelTopEdgeUse* use : UsesOf(contour))
+    {
+      VyrQelTopEdge* edge = use->GetEdge();
+      if (!edge || (edge->GetStatus() & kEdgeCollapsed))
+        continue;
+      if (!WalkedNodes(EdgePartition(_TopManager, edge), use, walked))
+        continue;
+      for (std::size_t k = 0; k + 1 < walked.size(); ++k)
+      {
+        VyrQelStNode* node = walked[k];
+        const int number = node->GetWorkIndex();
+        const int record = blockStart[number] + filled[number]++;
+        auto* position = dynamic_cast<VyrQel2DPointOnSupport*>(node->GetPosition());
+        if (!position)
+        {
+          Log("\"VyrEQelTopologyBoundaryMesh::GetBoundaryMesh ( location = NULL) \"");
+          return -102;
+        }
+        node->TrackerCheck();
+        Visit& visit = visits[record];
+        visit.node = node;
+        visit.position = *position;
+        visit.previous = previous;
+        if (previous >= 0)
+          visits[previous].next = record;
+        else
+          first = record;
+        previous = record;
+      }
+    }
+    if (first >= 0)
+    {
+      visits[previous].next = first;
+      visits[first].previous = previous;
+    }
+  }
+
+  // Assembly: contour after contour, following the circular lists.
+  _Nodes.reserve(nodeBound);
+  _NodePoints.reserve(nodeBound);
+  _Edges.reserve(segmentBound);
+  for (std::size_t i = 0; i < visits.size(); ++i)
+  {
+    if (!visits[i].node)
+      continue;
+    if (visits[visits[i].next].next == static_cast<int>(i))
+      Trace(" Boundary Mesh Contour \340 2 Noeuds \n");
+    const int begin = static_cast<int>(_Nodes.size());
+    int record = static_cast<int>(i);
+    do
+    {
+      Visit& visit = visits[record];
+      _NodeIndices.push_back(static_cast<int>(_Nodes.size()));
+      _Nodes.push_back(visit.node);
+      _NodePoints.push_back(visit.position);
+      _NodeLayerCounts.push_back(0);
+      _NodeLayerSizes.insert(_NodeLayerSizes.end(), kMaxLayers, 0.0);
+      visit.node = nullptr;
+      record = visit.next;
+    } while (record != static_cast<int>(i));
+    const int end = static_cast<int>(_Nodes.size());
+    for (int k = begin; k < end; ++k)
+    {
+      const bool closing = k + 1 == end;
+      VyrQelStObject* ends[2] = {_Nodes[k], _Nodes[closing ? begin : k + 1]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      if (!edge)
+      {
+        _Nodes[k]->Dump();
+        Log(closing ? "\"edge not found2\"" : "\"edge not found1\"");
+        return -99;
+      }
+      _Edges.push_back(edge);
+    }
+    _ContourSizes.push_back(end - begin);
+    _ContourLayerCounts.push_back(0);
+    _ContourLayerSizes.insert(_ContourLayerSizes.end(), kMaxLayers, 0.0);
+  }
+
+  _NumberOfNodes = _NumberOfContourNodes = static_cast<int>(_Nodes.size());
+  _NumberOfEdges = static_cast<int>(_Edges.size());
+  _NumberOfContours = static_cast<int>(_ContourSizes.size());
+  _Computed = 1;
+
+  AddIsolatedVertices();
+  return _Computed ? 0 : -99;
+}
+
+// The nodes of the domain's active external vertices of degree 0, after the contour nodes.
+void VyrEQelTopologyBoundaryMesh::AddIsolatedVertices()
+{
+  bool hasVertex = false;
+  for (int i = 0; i < _Domain->GetNumberOfParents(); ++i)
+    hasVertex = hasVertex || IsVertexComponent(_Domain->GetParentAt(i));
+  if (!hasVertex)
+    return;
+  if (_NumberOfContourNodes == 0)
+  {
+    FreeTables();
+    return;
+  }
+  auto* partitions = _TopManager ? dynamic_cast<VyrEQelTopologyPartitionManager*>(_TopManager->GetPartitionManager())
+                                 : nullptr;
+  for (int i = 0; i < _Domain->GetNumberOfParents(); ++i)
+  {
+    auto* vertex = dynamic_cast<VyrQelTopVertex*>(_Domain->GetParentAt(i));
+    if (!vertex || (vertex->GetStatus() & (kActive | kExternal)) != (kActive | kExternal) || vertex->GetDegree(0) != 0)
+      continue;
+    _Nodes.push_back(GetOrCreateMeshNode(partitions, vertex));
+    _NodePoints.push_back(*vertex->GetPointOnSupport());
+    ++_NumberOfNodes;
+  }
+}
+
+VyrQelStNode* VyrEQelTopologyBoundaryMesh::GetOrCreateMeshNode(VyrEQelTopologyPartitionManager* partitions,
+                                                             VyrQelTopVertex* vertex)
+{
+  VyrIQelStPartition* partition = partitions ? partitions->CreatePartition0D(vertex) : nullptr;
+  if (!partition)
+    return nullptr;
+  auto* node = static_cast<VyrQelStNode*>(partition->GetFirst(0));
+  if (!node)
+  {
+    Trace("VyrQelBoundaryMesh::GetOrCreateMeshNode -> Creation d'un noeud \n");
+    VyrQel2DPointOnSupport point(*vertex->GetPointOnSupport());
+    VyrQelStNode* created = nullptr;
+    if (FAILED(partition->CreateNode(&point, created)) || !created)
+      return nullptr;
+    return created;
+  }
+  node->TrackerCheck();
+  if (VyrQelPointOnSupport* position = node->GetPosition())
+    position->LocateOnSupport(nullptr, 1);
+  return node;
+}

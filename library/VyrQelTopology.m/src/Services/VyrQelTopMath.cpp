@@ -19,6 +19,8 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopVertex.h"
+#include "VyrMathVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,10 +33,12 @@ namespace
 constexpr double kHoleDiameterTolerance = 0.0001;
 constexpr double kRadiusCap = 1e10;           // radii across an edge use beyond it count as flat
 constexpr double kNormalDistanceFactor = 1.2;  // of the chord that the radius gives at half the angle
+constexpr double kEps = 2.220446049250313e-16;
+constexpr double kShortTangent = 1e-6;
 }  // namespace
 
 // Not built yet (each logs that it is missing and answers a failure or nothing found): the
-// discretization with point records of a contour, the widths of a domain, the edge tangents, normals and angles, the
+// discretization with point records of a contour, the widths of a domain, the
 // vertices in a box, aligned and prolonging edges, lens and direct-path tests.
 
 VyrQelTopMath::~VyrQelTopMath() = default;
@@ -171,22 +175,81 @@ HRESULT VyrQelTopMath::GetEdgeDistToComputeNormal(const VyrQelTopEdge* edge, dou
   return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge*, VyrQelTopVertex*, double, double /*tangent*/[])
+HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double size, double tangent[])
 {
-  return VYR_NOT_YET("topology services");
+  if (!edge || !vertex)
+    return E_INVALIDARG;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end || (vertex != start && vertex != end))
+    return E_FAIL;
+  // A tangent that could not be computed is no direction: the caller hears of the failure
+  // rather than receiving a zero vector as an answer.
+  const HRESULT computed = edge->GetTangentOnTess(vertex, tangent, size / 10.0, 0);
+  if (FAILED(computed))
+    return computed;
+  // Pointing out of the edge through the vertex.
+  const bool reverse = vertex == start || VyrMathVector(tangent).Norm() < kShortTangent;
+  if (reverse)
+    for (int i = 0; i < 3; ++i)
+      tangent[i] = -tangent[i];
+  return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetEdgePlaneNormals(VyrQelTopEdge*, VyrQelTopVertex*, double /*firstNormal*/[],
-                                           double /*secondNormal*/[])
+HRESULT VyrQelTopMath::GetEdgePlaneNormals(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double firstNormal[],
+                                           double secondNormal[])
 {
-  return VYR_NOT_YET("topology services");
+  if (!edge || !vertex || !firstNormal || !secondNormal)
+    return E_INVALIDARG;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end || start == end || (vertex != start && vertex != end))
+    return E_INVALIDARG;
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  for (double* normal : {firstNormal, secondNormal})
+  {
+    const VyrQelTopEdgeUse* use = uses.Next();
+    if (!use || FAILED(use->GetNormalOnTess(vertex, normal, nullptr)) ||
+        VyrMathVector(normal).SquareNorm() < kEps)
+      return E_FAIL;
+  }
+  return S_OK;
 }
 
-double VyrQelTopMath::GetAngleBetween2Edges(VyrQelTopEdge*, VyrQelTopVertex*, VyrQelTopEdge*,
-                                            VyrQelTopVertex*, double)
+double VyrQelTopMath::GetAngleBetween2Edges(VyrQelTopEdge* firstEdge, VyrQelTopVertex* firstVertex,
+                                            VyrQelTopEdge* secondEdge, VyrQelTopVertex* secondVertex,
+                                            double distance)
 {
-  VYR_NOT_YET("topology services");
-  return -1.0;
+  if (!firstEdge || !firstVertex || !secondEdge || !secondVertex)
+    return -1.0;
+  // At which end of its edge each vertex lies: 0 at the start, 1 at the end.
+  const auto endOf = [](const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (vertex == start)
+      return 0;
+    return vertex == end ? 1 : -1;
+  };
+  const int firstEnd = endOf(firstEdge, firstVertex);
+  const int secondEnd = endOf(secondEdge, secondVertex);
+  if (firstEnd < 0 || secondEnd < 0)
+    return -1.0;
+  double t1[3];
+  double t2[3];
+  const auto unknown = [](const VyrQelTopEdge* edge) {
+    return edge->GetLengthOnTess() + 1.0 == 1.0 ? std::numbers::pi : -1.0;
+  };
+  if (FAILED(firstEdge->GetTangentOnTess(firstVertex, t1, distance, 0)))
+    return unknown(firstEdge);
+  if (FAILED(secondEdge->GetTangentOnTess(secondVertex, t2, distance, 0)))
+    return unknown(secondEdge);
+  double d = VyrMathVector(t1) * VyrMathVector(t2);
+  if (firstEnd == secondEnd)
+    d = -d;
+  return std::acos(std::clamp(d, -1.0, 1.0));
 }
 
 HRESULT VyrQelTopMath::GetVerticesInBox(VyrQelTopVertex*, const double /*direction*/[], double, double,

@@ -6,6 +6,8 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelThinArea.h"
 #include "VyrQelThinAreaEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopComp.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -202,4 +206,127 @@ TEST(PointChains, TheCoordinatesOfAContourMatchItsPointRecords)
   delete[] coordinates;
   FreeRing(component);
   ExpectTopologySound(plate.Manager());
+}
+
+TEST(PointChains, WidthsAndThinAreasOfAPlate)
+{
+  // A 100 by 50 plate: across its length the domain is 50 wide, across its width 100.
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  int count = 0;
+  int numberOfComponents = 0;
+  double* coordinates = nullptr;
+  double* widths = nullptr;
+  VyrQelTopComp** components = nullptr;
+  ASSERT_EQ(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths, components),
+            S_OK);
+  ASSERT_EQ(numberOfComponents, 1);
+  ASSERT_NE(components[0], nullptr);
+  ASSERT_GE(count, 4);
+  double narrowest = 1e300;
+  for (int i = 0; i < count; ++i)
+  {
+    EXPECT_TRUE(std::fabs(widths[i] - 50.0) < 1e-6 || std::fabs(widths[i] - 100.0) < 1e-6) << widths[i];
+    narrowest = std::min(narrowest, widths[i]);
+  }
+  EXPECT_NEAR(narrowest, 50.0, 1e-6);
+  // Every point found its projection, which now lies in the chain too.
+  EXPECT_EQ(components[0]->numberOfPoints, 2 * count);
+  EXPECT_EQ(RingLength(*components[0]), 2 * count);
+
+  // With a simplification size above the plate's width its length is one thin area.
+  manager.GetMeshSpecs()->SetSimplificationSize(60.0);
+  EXPECT_EQ(VyrQelTopPointServices::SuppressUselessPoints(&manager, components, numberOfComponents), S_OK);
+  EXPECT_EQ(VyrQelTopPointServices::ReorderPointsInComp(&manager, components, numberOfComponents), S_OK);
+  int numberOfAreas = 0;
+  ASSERT_EQ(VyrQelTopPointServices::SetTags2(&manager, components, numberOfComponents, numberOfAreas), S_OK);
+  ASSERT_GE(numberOfAreas, 1);
+  VyrQelThinArea** areas = nullptr;
+  ASSERT_EQ(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas), S_OK);
+  for (int i = 0; i < numberOfAreas; ++i)
+  {
+    ASSERT_NE(areas[i], nullptr);
+    EXPECT_GE(areas[i]->numberOfPoints, 1);
+    EXPECT_LE(areas[i]->numberOfPoints, kVyrQelThinAreaRoom);
+    EXPECT_EQ(areas[i]->points[0]->areaTag, i + 1);
+    delete[] areas[i]->points;
+    delete areas[i];
+  }
+  delete[] areas;
+  // The segments still hold the points that the clean-up freed: only their ring is walked.
+  VyrQelTopComp* component = components[0];
+  component->lastSegment->next = nullptr;
+  for (VyrQelThinAreaEdge* segment = component->firstSegment; segment;)
+    delete std::exchange(segment, segment->next);
+  component->lastPoint->next = nullptr;
+  for (VyrQelTopPoint* point = component->firstPoint; point;)
+    delete std::exchange(point, point->next);
+  delete component;
+  delete[] components;
+  delete[] coordinates;
+  delete[] widths;
+
+  // Without a domain, and with nothing to tag.
+  EXPECT_EQ(VyrQelTopPointServices::ComputeWidths2(nullptr, count, numberOfComponents, coordinates, widths, components),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopPointServices::BuildThinArea(nullptr, 0, 0, areas), S_FALSE);
+  EXPECT_EQ(areas, nullptr);
+  ExpectTopologySound(manager);
+}
+
+TEST(PointChains, TheEndOfAThinAreaIsPlacedWhereTheWidthReachesTheSize)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate());
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(4.0);
+  // Parallel sides 2 apart at (a, c) and 6 apart at (b, d): the size 4 is reached half way.
+  VyrQelTopComp component;
+  VyrListPtrVyrQelTopPoint points;
+  VyrQelTopPoint* b = NewPoint(10.0, -2.0, &component);
+  VyrQelTopPoint* a = NewPoint(0.0, 0.0, &component);
+  VyrQelTopPoint* c = NewPoint(0.0, 2.0, &component);
+  VyrQelTopPoint* d = NewPoint(10.0, 4.0, &component);
+  for (VyrQelTopPoint* point : {b, a, c, d})
+    points.Append(point);
+  VyrQelTopComp* chained = &component;
+  ASSERT_EQ(VyrQelTopPointServices::ChainPointsInContour(chained, points), S_OK);
+  a->areaTag = c->areaTag = 1;
+
+  double p[3];
+  double q[3];
+  int found = 0;
+  ASSERT_EQ(VyrQelTopPointServices::SearchExtremityByIteration(&manager, a, b, c, d, p, q, found), S_OK);
+  EXPECT_EQ(found, 1);
+  EXPECT_GT(std::hypot(q[0] - p[0], q[1] - p[1]), 4.0);
+
+  VyrQelTopPoint* newP = nullptr;
+  VyrQelTopPoint* newQ = nullptr;
+  ASSERT_EQ(VyrQelTopPointServices::SearchExtremity(&manager, a, b, c, d, newP, newQ), S_OK);
+  ASSERT_NE(newP, nullptr);
+  ASSERT_NE(newQ, nullptr);
+  EXPECT_NEAR(newP->coordinates[0], 5.0, 1e-12);
+  EXPECT_NEAR(newP->coordinates[1], -1.0, 1e-12);
+  EXPECT_NEAR(newQ->coordinates[0], 5.0, 1e-12);
+  EXPECT_NEAR(newQ->coordinates[1], 3.0, 1e-12);
+  EXPECT_EQ(newP->areaTag, 1);
+  EXPECT_EQ(newP->number, -1);
+  EXPECT_EQ(b->next, newP);
+  EXPECT_EQ(newP->next, a);
+  EXPECT_EQ(c->next, newQ);
+  EXPECT_EQ(newQ->next, d);
+  EXPECT_EQ(component.lastPoint, d);
+  EXPECT_EQ(component.numberOfPoints, 6);
+
+  // A pair already wider than the size is left alone.
+  manager.GetMeshSpecs()->SetSimplificationSize(1.0);
+  EXPECT_EQ(VyrQelTopPointServices::SearchExtremity(&manager, a, b, c, d, newP, newQ), S_FALSE);
+  EXPECT_EQ(newP, nullptr);
+  component.lastPoint->next = nullptr;
+  for (VyrQelTopPoint* point = component.firstPoint; point;)
+    delete std::exchange(point, point->next);
+  ExpectTopologySound(manager);
 }

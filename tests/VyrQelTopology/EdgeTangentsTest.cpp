@@ -7,9 +7,8 @@
 #include "VyrQelTopMath.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 namespace
@@ -73,7 +72,8 @@ TEST(EdgeTangents, AnglesBetweenEdgesAndNormalsOfTheirSides)
 
   // An edge continues itself straight from one end to the other; it folds back onto itself at one end.
   EXPECT_NEAR(VyrQelTopMath::GetAngleBetween2Edges(edge, end, edge, start, distance), 0.0, 1e-9);
-  EXPECT_NEAR(VyrQelTopMath::GetAngleBetween2Edges(edge, start, edge, start, distance), std::numbers::pi, 1e-9);
+  EXPECT_NEAR(VyrQelTopMath::GetAngleBetween2Edges(edge, start, edge, start, distance), std::numbers::pi,
+              1e-9);
 
   // Every other edge at the start meets the edge at a right angle.
   int perpendicular = 0;

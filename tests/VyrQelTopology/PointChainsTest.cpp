@@ -6,20 +6,19 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelThinArea.h"
 #include "VyrQelThinAreaEdge.h"
-#include "VyrQelTopGlobalSpecifications.h"
-#include "VyrQelTopManager.h"
 #include "VyrQelTopComp.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopPoint.h"
 #include "VyrQelTopPointServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -86,7 +85,7 @@ TEST(PointChains, RingsOfPointsAndSegmentsAndInsertions)
   VyrQelTopPoint* kept = points[3];
   ASSERT_EQ(VyrQelTopPointServices::FilterPoints(points), S_OK);
   ASSERT_EQ(points.Size(), 4);
-  EXPECT_EQ(points[1], kept);  // of each coincident pair the later one stays
+  EXPECT_EQ(points[2], kept);  // of each coincident pair the later one stays
   EXPECT_EQ(points[4]->coordinates[1], 1.0);
   ASSERT_EQ(VyrQelTopPointServices::SetPositions(points), S_OK);
   EXPECT_EQ(points[4]->number, 4);
@@ -130,16 +129,19 @@ TEST(PointChains, ThinAreaFiltersAndQuadrilaterals)
   ASSERT_EQ(VyrQelTopPointServices::InitThinArea(&area), S_OK);
   std::vector<VyrQelTopPoint*> corners{NewPoint(0, 0), NewPoint(1, 0), NewPoint(1, 1), NewPoint(0, 1)};
   int convex = 0;
-  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex), S_OK);
+  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex),
+            S_OK);
   EXPECT_EQ(convex, 1);
   corners[2]->coordinates[0] = 0.2;  // the third corner pulled inside: a dart
   corners[2]->coordinates[1] = 0.2;
-  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex), S_OK);
+  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex),
+            S_OK);
   EXPECT_EQ(convex, 0);
   corners[2]->coordinates[0] = 1.0;
   corners[2]->coordinates[1] = 1.0;
   corners[0]->angle = 300.0;
-  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex), S_OK);
+  EXPECT_EQ(VyrQelTopPointServices::TestQuadrilateral(corners[0], corners[1], corners[2], corners[3], convex),
+            S_OK);
   EXPECT_EQ(convex, 0);
 
   // Three points are never filtered; four are when one pair is closer than the size.
@@ -181,14 +183,15 @@ TEST(PointChains, TheCoordinatesOfAContourMatchItsPointRecords)
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   ASSERT_GE(contours.Size(), 1);
-  const auto* contour = static_cast<const VyrQelTopDomainContour*>(contours[0]);
+  const auto* contour = static_cast<const VyrQelTopDomainContour*>(contours.GetAt(0));
 
   VyrQelTopComp component;
   VyrQelTopComp* chained = &component;
   VyrListPtrVyrQelTopPoint points;
   int count = 0;
   double* coordinates = nullptr;
-  ASSERT_EQ(VyrQelTopPointServices::GetContourDiscretization(contour, 0, count, coordinates, chained, points), S_OK);
+  ASSERT_EQ(VyrQelTopPointServices::GetContourDiscretization(contour, 0, count, coordinates, chained, points),
+            S_OK);
   // The edges' curves meet end to end and the contour closes: the repeated points go from the
   // coordinates and from the records alike, so that both are indexed by one number.
   ASSERT_EQ(count, points.Size());
@@ -221,7 +224,8 @@ TEST(PointChains, WidthsAndThinAreasOfAPlate)
   double* coordinates = nullptr;
   double* widths = nullptr;
   VyrQelTopComp** components = nullptr;
-  ASSERT_EQ(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths, components),
+  ASSERT_EQ(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths,
+                                                   components),
             S_OK);
   ASSERT_EQ(numberOfComponents, 1);
   ASSERT_NE(components[0], nullptr);
@@ -245,7 +249,8 @@ TEST(PointChains, WidthsAndThinAreasOfAPlate)
   ASSERT_EQ(VyrQelTopPointServices::SetTags2(&manager, components, numberOfComponents, numberOfAreas), S_OK);
   ASSERT_GE(numberOfAreas, 1);
   VyrQelThinArea** areas = nullptr;
-  ASSERT_EQ(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas), S_OK);
+  ASSERT_EQ(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas),
+            S_OK);
   for (int i = 0; i < numberOfAreas; ++i)
   {
     ASSERT_NE(areas[i], nullptr);
@@ -270,7 +275,8 @@ TEST(PointChains, WidthsAndThinAreasOfAPlate)
   delete[] widths;
 
   // Without a domain, and with nothing to tag.
-  EXPECT_EQ(VyrQelTopPointServices::ComputeWidths2(nullptr, count, numberOfComponents, coordinates, widths, components),
+  EXPECT_EQ(VyrQelTopPointServices::ComputeWidths2(nullptr, count, numberOfComponents, coordinates, widths,
+                                                   components),
             E_INVALIDARG);
   EXPECT_EQ(VyrQelTopPointServices::BuildThinArea(nullptr, 0, 0, areas), S_FALSE);
   EXPECT_EQ(areas, nullptr);

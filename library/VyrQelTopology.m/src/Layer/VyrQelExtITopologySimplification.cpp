@@ -1,14 +1,13 @@
 // The simplification driver of the topology components.
 
 #include "VyrBaseUnknown.h"
-#include "VyrIQelStPartitionManager.h"
-#include "VyrQelExtITopology.h"
-
 #include "VyrIQelCompositeDataInfo.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrQelTimer.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrQelExtITopology.h"
 #include "VyrQelThinArea.h"
 #include "VyrQelThinAreaEdge.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopComp.h"
 #include "VyrQelTopDomain.h"
@@ -113,7 +112,8 @@ HRESULT VyrQelExtITopology::Simplify()
 
   // The studio's partitions follow the simplified topology.
   VyrIQelStPartitionManager* partitions = nullptr;
-  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
+      !partitions)
     return E_FAIL;
   partitions->SynchronizePartitions();
   partitions->Release();
@@ -198,7 +198,8 @@ HRESULT VyrQelExtITopology::NewThinAreaCode()
     int numberOfAreas = 0;
     if (FAILED(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths,
                                                       components)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de calcul de Widths sur le domaine %d\n", domain->GetTag());
+      VyrQelTraceServices::_Print->TraPrint(" Echec de calcul de Widths sur le domaine %d\n",
+                                            domain->GetTag());
     if (FAILED(VyrQelTopPointServices::SuppressUselessPoints(manager, components, numberOfComponents)))
       VyrQelTraceServices::_Print->TraPrint(" Echec de suppression des points\n");
     if (FAILED(VyrQelTopPointServices::ReorderPointsInComp(manager, components, numberOfComponents)))

@@ -2,25 +2,24 @@
 
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
-
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopBodyTable.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
-#include "VyrMathVector.h"
+#include "VyrQelTopologyStreamResult.h"
+#include "VyrResult.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +30,7 @@
 namespace
 {
 constexpr double kHoleDiameterTolerance = 0.0001;
-constexpr double kRadiusCap = 1e10;           // radii across an edge use beyond it count as flat
+constexpr double kRadiusCap = 1e10;            // radii across an edge use beyond it count as flat
 constexpr double kNormalDistanceFactor = 1.2;  // of the chord that the radius gives at half the angle
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kShortTangent = 1e-6;
@@ -64,7 +63,8 @@ HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour*, i
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count, double*& coordinates)
+HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count,
+                                               double*& coordinates)
 {
   count = 0;
   coordinates = nullptr;
@@ -136,7 +136,8 @@ HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, doub
     const float* xyz = curve->GetCoordinates();
     points.insert(points.end(), xyz, xyz + 3 * curve->GetNumberOfPoints());
   }
-  return VyrQelMath::ContourDiameter(static_cast<int>(points.size() / 3), points.data(), diameter, kHoleDiameterTolerance);
+  return VyrQelMath::ContourDiameter(static_cast<int>(points.size() / 3), points.data(), diameter,
+                                     kHoleDiameterTolerance);
 }
 
 HRESULT VyrQelTopMath::GetDistToComputeNormalTol(const VyrQelTopEdgeUse* use, double size, double angle,
@@ -148,7 +149,8 @@ HRESULT VyrQelTopMath::GetDistToComputeNormalTol(const VyrQelTopEdgeUse* use, do
   double radius = 0.0;
   double average = 0.0;
   unsigned char consistent = 0;
-  if (FAILED(const_cast<VyrQelTopEdgeUse*>(use)->GetPerRadii(minimum, radius, average, consistent, 1, kRadiusCap)))
+  if (FAILED(const_cast<VyrQelTopEdgeUse*>(use)->GetPerRadii(minimum, radius, average, consistent, 1,
+                                                             kRadiusCap)))
     return E_FAIL;
   const double halfCosine = std::cos(0.5 * angle * std::numbers::pi / 180.0);
   const double limit = size / (2.0 * halfCosine);
@@ -175,7 +177,8 @@ HRESULT VyrQelTopMath::GetEdgeDistToComputeNormal(const VyrQelTopEdge* edge, dou
   return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double size, double tangent[])
+HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double size,
+                                      double tangent[])
 {
   if (!edge || !vertex)
     return E_INVALIDARG;

@@ -1,38 +1,36 @@
 #include "VyrQelTopPointServices.h"
 
+#include "VyrFatalError.h"
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
+#include "VyrQelMath.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelThinArea.h"
+#include "VyrQelThinAreaEdge.h"
 #include "VyrQelTopBodyTable.h"
+#include "VyrQelTopComp.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopMath.h"
+#include "VyrQelTopPoint.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrResult.h"
 
-#include <memory>
-
-#include "VyrFatalError.h"
-#include "VyrMathVector.h"
-#include "VyrQelMath.h"
-#include "VyrQelTessCurve.h"
-#include "VyrQelThinArea.h"
-#include "VyrQelThinAreaEdge.h"
-#include "VyrQelTopComp.h"
-#include "VyrQelTopDomainContour.h"
-#include "VyrQelTopEdge.h"
-#include "VyrQelTopEdgeUse.h"
-#include "VyrQelTopMath.h"
-#include "VyrQelTopPoint.h"
-#include "VyrQel2DPointOnSupport.h"
-#include "VyrQelTopDomain.h"
-#include "VyrQelTopGlobalSpecifications.h"
-#include "VyrQelTopManager.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -42,11 +40,11 @@ constexpr double kEps = 2.220446049250313e-16;
 constexpr double kReflexAngle = 270.0;  // beyond it a corner of a quadrilateral makes it concave
 constexpr double kSharpCorner = 75.0;   // degrees; a sharper corner is its own partner at width 0
 constexpr double kAngleTolerance = 1e-6;
-constexpr double kNearStart = 0.01;     // a projection closer to a segment's end copies that end
+constexpr double kNearStart = 0.01;  // a projection closer to a segment's end copies that end
 constexpr double kNearEnd = 0.99;
 constexpr int kWideningSteps = 20;
-constexpr int kSamples = 250;           // along the sides beyond a thin area's end
-constexpr double kParallel = 0.01;      // of 1 - cosine between the widths at an end
+constexpr int kSamples = 250;       // along the sides beyond a thin area's end
+constexpr double kParallel = 0.01;  // of 1 - cosine between the widths at an end
 
 // A broken chain is our own fault and stops the process.
 [[noreturn]] void BrokenChain() { VyrFatalErrorSimple("0.", "VyrQelTopPointServices", __LINE__); }
@@ -97,7 +95,8 @@ HRESULT VyrQelTopPointServices::CheckComp(const VyrQelTopComp*, int& valid)
 }
 
 HRESULT VyrQelTopPointServices::AreInSameComp(const VyrQelTopPoint* first, const VyrQelTopPoint* second,
-                                              const VyrQelTopPoint* third, const VyrQelTopPoint* fourth, int& same)
+                                              const VyrQelTopPoint* third, const VyrQelTopPoint* fourth,
+                                              int& same)
 {
   same = 1;
   if (!first || !second || !third || !fourth)
@@ -116,7 +115,8 @@ HRESULT VyrQelTopPointServices::SetPositions(VyrListPtrVyrQelTopPoint& points)
   return S_OK;
 }
 
-HRESULT VyrQelTopPointServices::ChainPointsInContour(VyrQelTopComp*& component, VyrListPtrVyrQelTopPoint& points)
+HRESULT VyrQelTopPointServices::ChainPointsInContour(VyrQelTopComp*& component,
+                                                     VyrListPtrVyrQelTopPoint& points)
 {
   if (!component)
     return E_INVALIDARG;
@@ -194,13 +194,13 @@ HRESULT VyrQelTopPointServices::FilterPoints(VyrListPtrVyrQelTopPoint& points)
     }
   }
   while (points.RemoveValue(nullptr) > 0)
-  {
-  }
+  {}
   return S_OK;
 }
 
-HRESULT VyrQelTopPointServices::GetContourDiscretization(const VyrQelTopDomainContour* contour, int, int& count,
-                                                         double*& coordinates, VyrQelTopComp*& component,
+HRESULT VyrQelTopPointServices::GetContourDiscretization(const VyrQelTopDomainContour* contour, int,
+                                                         int& count, double*& coordinates,
+                                                         VyrQelTopComp*& component,
                                                          VyrListPtrVyrQelTopPoint& points)
 {
   points.RemoveAll();
@@ -283,8 +283,9 @@ HRESULT VyrQelTopPointServices::InsertEdge(VyrQelTopPoint* point, VyrQelThinArea
   return S_OK;
 }
 
-HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, int& count, int& numberOfComponents,
-                                               double*& coordinates, double*& widths, VyrQelTopComp**& components)
+HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, int& count,
+                                               int& numberOfComponents, double*& coordinates, double*& widths,
+                                               VyrQelTopComp**& components)
 {
   count = 0;
   numberOfComponents = 0;
@@ -327,8 +328,8 @@ HRESULT VyrQelTopPointServices::ComputeWidths2(const VyrQelTopDomain* domain, in
     VyrListPtrVyrQelTopPoint points;
     int n = 0;
     double* xyz = nullptr;
-    const HRESULT hr = GetContourDiscretization(static_cast<const VyrQelTopDomainContour*>(contours[i]), 0, n, xyz,
-                                                component, points);
+    const HRESULT hr = GetContourDiscretization(static_cast<const VyrQelTopDomainContour*>(contours.GetAt(i)),
+                                                0, n, xyz, component, points);
     if (FAILED(hr) || n < 1 || !component->firstPoint)
     {
       for (VyrQelTopPoint* point : points)
@@ -368,7 +369,8 @@ void DirectionAt(VyrQelTessSupport* support, const double xyz[3], double directi
 // The angle of a place seen from a point, measured from the point's bisector, in (-180, 180].
 double SideAngle(const VyrQelTopPoint* point, const double bisectorEnd[3], const double place[3])
 {
-  const double angle = VyrQelMath::GetAngle(point->coordinates, bisectorEnd, place, point->normal, kAngleTolerance);
+  const double angle =
+      VyrQelMath::GetAngle(point->coordinates, bisectorEnd, place, point->normal, kAngleTolerance);
   return angle > 180.0 ? angle - 360.0 : angle;
 }
 }  // namespace
@@ -835,7 +837,8 @@ HRESULT VyrQelTopPointServices::FilterThinArea(VyrQelThinArea* area, double size
 }
 
 HRESULT VyrQelTopPointServices::TestQuadrilateral(const VyrQelTopPoint* a, const VyrQelTopPoint* b,
-                                                  const VyrQelTopPoint* c, const VyrQelTopPoint* d, int& convex)
+                                                  const VyrQelTopPoint* c, const VyrQelTopPoint* d,
+                                                  int& convex)
 {
   convex = 0;
   if (!a || !b || !c || !d)
@@ -958,9 +961,9 @@ HRESULT VyrQelTopPointServices::SearchQuadrilateral(VyrQelTopManager* manager, V
   return S_FALSE;
 }
 
-HRESULT VyrQelTopPointServices::SearchExtremity(VyrQelTopManager* manager, VyrQelTopPoint* a, VyrQelTopPoint* b,
-                                                VyrQelTopPoint* c, VyrQelTopPoint* d, VyrQelTopPoint*& newP,
-                                                VyrQelTopPoint*& newQ)
+HRESULT VyrQelTopPointServices::SearchExtremity(VyrQelTopManager* manager, VyrQelTopPoint* a,
+                                                VyrQelTopPoint* b, VyrQelTopPoint* c, VyrQelTopPoint* d,
+                                                VyrQelTopPoint*& newP, VyrQelTopPoint*& newQ)
 {
   newP = nullptr;
   newQ = nullptr;
@@ -1006,8 +1009,9 @@ HRESULT VyrQelTopPointServices::SearchExtremity(VyrQelTopManager* manager, VyrQe
 }
 
 HRESULT VyrQelTopPointServices::SearchExtremityByIteration(VyrQelTopManager* manager, VyrQelTopPoint* a,
-                                                           VyrQelTopPoint* b, VyrQelTopPoint* c, VyrQelTopPoint* d,
-                                                           double p[], double q[], int& found)
+                                                           VyrQelTopPoint* b, VyrQelTopPoint* c,
+                                                           VyrQelTopPoint* d, double p[], double q[],
+                                                           int& found)
 {
   found = 0;
   if (!a || !b || !c || !d || !p || !q)

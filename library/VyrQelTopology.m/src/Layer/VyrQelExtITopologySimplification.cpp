@@ -1,10 +1,11 @@
 // The simplification driver of the topology components.
 
 #include "VyrBaseUnknown.h"
-#include "VyrIQelCompositeDataInfo.h"
-#include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrQelExtITopology.h"
+
+#include "VyrIQelCompositeDataInfo.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrQelThinArea.h"
 #include "VyrQelThinAreaEdge.h"
 #include "VyrQelTimer.h"
@@ -112,8 +113,7 @@ HRESULT VyrQelExtITopology::Simplify()
 
   // The studio's partitions follow the simplified topology.
   VyrIQelStPartitionManager* partitions = nullptr;
-  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
-      !partitions)
+  if (FAILED(QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) || !partitions)
     return E_FAIL;
   partitions->SynchronizePartitions();
   partitions->Release();

@@ -6,18 +6,25 @@
 
 #include "VyrIQelCompositeDataInfo.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelThinArea.h"
+#include "VyrQelThinAreaEdge.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopComp.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopPoint.h"
+#include "VyrQelTopPointServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -175,7 +182,61 @@ HRESULT VyrQelExtITopology::NewThinAreaCode()
   static const VyrSwitch newThinArea("VyrQelNewThinArea");
   if (!newThinArea.IsOn())
     return S_OK;
-  VYR_NOT_YET("widths of the thin areas of each domain");
+  // The thin areas found on the chains of points are only traced: everything is freed after each domain.
+  VyrQelTopManager* manager = GetTopologyManager();
+  for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    int count = 0;
+    int numberOfComponents = 0;
+    double* coordinates = nullptr;
+    double* widths = nullptr;
+    VyrQelTopComp** components = nullptr;
+    VyrQelThinArea** areas = nullptr;
+    int numberOfAreas = 0;
+    if (FAILED(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths,
+                                                      components)))
+      VyrQelTraceServices::_Print->TraPrint(" Echec de calcul de Widths sur le domaine %d\n",
+                                            domain->GetTag());
+    if (FAILED(VyrQelTopPointServices::SuppressUselessPoints(manager, components, numberOfComponents)))
+      VyrQelTraceServices::_Print->TraPrint(" Echec de suppression des points\n");
+    if (FAILED(VyrQelTopPointServices::ReorderPointsInComp(manager, components, numberOfComponents)))
+      VyrQelTraceServices::_Print->TraPrint(" Echec de Reorder des points\n");
+    if (FAILED(VyrQelTopPointServices::SetTags2(manager, components, numberOfComponents, numberOfAreas)))
+      VyrQelTraceServices::_Print->TraPrint(" Echec de Reorder de SetTags2\n");
+    if (FAILED(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas)))
+      VyrQelTraceServices::_Print->TraPrint(" Echec de BuildThinArea\n");
+    for (int i = 0; areas && i < numberOfAreas; ++i)
+      if (areas[i] && FAILED(VyrQelTopPointServices::SetExactExtremity(manager, areas[i])))
+        VyrQelTraceServices::_Print->TraPrint(" Echec de SetExactExtremity\n");
+    for (int i = 0; areas && i < numberOfAreas; ++i)
+      if (areas[i])
+      {
+        delete[] areas[i]->points;
+        delete areas[i];
+      }
+    delete[] areas;
+    for (int i = 0; components && i < numberOfComponents; ++i)
+    {
+      VyrQelTopComp* component = components[i];
+      if (!component)
+        continue;
+      if (component->lastSegment)
+        component->lastSegment->next = nullptr;
+      for (VyrQelThinAreaEdge* segment = component->firstSegment; segment;)
+        delete std::exchange(segment, segment->next);
+      if (component->lastPoint)
+        component->lastPoint->next = nullptr;
+      for (VyrQelTopPoint* point = component->firstPoint; point;)
+        delete std::exchange(point, point->next);
+      delete component;
+    }
+    delete[] components;
+    delete[] coordinates;
+    delete[] widths;
+  }
   return S_OK;
 }
 

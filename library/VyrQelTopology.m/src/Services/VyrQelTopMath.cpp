@@ -2,23 +2,24 @@
 
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
-#include "VyrQelTessSupport.h"
-#include "VyrQelTopBodyTable.h"
-#include "VyrQelTopPositionOnEdge.h"
-#include "VyrQelTopologyStreamResult.h"
-#include "VyrResult.h"
-
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopBodyTable.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopologyStreamResult.h"
+#include "VyrResult.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +30,14 @@
 namespace
 {
 constexpr double kHoleDiameterTolerance = 0.0001;
-constexpr double kRadiusCap = 1e10;           // radii across an edge use beyond it count as flat
+constexpr double kRadiusCap = 1e10;            // radii across an edge use beyond it count as flat
 constexpr double kNormalDistanceFactor = 1.2;  // of the chord that the radius gives at half the angle
+constexpr double kEps = 2.220446049250313e-16;
+constexpr double kShortTangent = 1e-6;
 }  // namespace
 
 // Not built yet (each logs that it is missing and answers a failure or nothing found): the
-// discretization with point records of a contour, the widths of a domain, the edge tangents, normals and angles, the
+// discretization with point records of a contour, the widths of a domain, the
 // vertices in a box, aligned and prolonging edges, lens and direct-path tests.
 
 VyrQelTopMath::~VyrQelTopMath() = default;
@@ -60,7 +63,8 @@ HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour*, i
   return VYR_NOT_YET("topology services");
 }
 
-HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count, double*& coordinates)
+HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count,
+                                               double*& coordinates)
 {
   count = 0;
   coordinates = nullptr;
@@ -132,7 +136,8 @@ HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, doub
     const float* xyz = curve->GetCoordinates();
     points.insert(points.end(), xyz, xyz + 3 * curve->GetNumberOfPoints());
   }
-  return VyrQelMath::ContourDiameter(static_cast<int>(points.size() / 3), points.data(), diameter, kHoleDiameterTolerance);
+  return VyrQelMath::ContourDiameter(static_cast<int>(points.size() / 3), points.data(), diameter,
+                                     kHoleDiameterTolerance);
 }
 
 HRESULT VyrQelTopMath::GetDistToComputeNormalTol(const VyrQelTopEdgeUse* use, double size, double angle,
@@ -144,7 +149,8 @@ HRESULT VyrQelTopMath::GetDistToComputeNormalTol(const VyrQelTopEdgeUse* use, do
   double radius = 0.0;
   double average = 0.0;
   unsigned char consistent = 0;
-  if (FAILED(const_cast<VyrQelTopEdgeUse*>(use)->GetPerRadii(minimum, radius, average, consistent, 1, kRadiusCap)))
+  if (FAILED(const_cast<VyrQelTopEdgeUse*>(use)->GetPerRadii(minimum, radius, average, consistent, 1,
+                                                             kRadiusCap)))
     return E_FAIL;
   const double halfCosine = std::cos(0.5 * angle * std::numbers::pi / 180.0);
   const double limit = size / (2.0 * halfCosine);
@@ -171,22 +177,82 @@ HRESULT VyrQelTopMath::GetEdgeDistToComputeNormal(const VyrQelTopEdge* edge, dou
   return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge*, VyrQelTopVertex*, double, double /*tangent*/[])
+HRESULT VyrQelTopMath::GetEdgeTangent(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double size,
+                                      double tangent[])
 {
-  return VYR_NOT_YET("topology services");
+  if (!edge || !vertex)
+    return E_INVALIDARG;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end || (vertex != start && vertex != end))
+    return E_FAIL;
+  // A tangent that could not be computed is no direction: the caller hears of the failure
+  // rather than receiving a zero vector as an answer.
+  const HRESULT computed = edge->GetTangentOnTess(vertex, tangent, size / 10.0, 0);
+  if (FAILED(computed))
+    return computed;
+  // Pointing out of the edge through the vertex.
+  const bool reverse = vertex == start || VyrMathVector(tangent).Norm() < kShortTangent;
+  if (reverse)
+    for (int i = 0; i < 3; ++i)
+      tangent[i] = -tangent[i];
+  return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetEdgePlaneNormals(VyrQelTopEdge*, VyrQelTopVertex*, double /*firstNormal*/[],
-                                           double /*secondNormal*/[])
+HRESULT VyrQelTopMath::GetEdgePlaneNormals(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, double firstNormal[],
+                                           double secondNormal[])
 {
-  return VYR_NOT_YET("topology services");
+  if (!edge || !vertex || !firstNormal || !secondNormal)
+    return E_INVALIDARG;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end || start == end || (vertex != start && vertex != end))
+    return E_INVALIDARG;
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  for (double* normal : {firstNormal, secondNormal})
+  {
+    const VyrQelTopEdgeUse* use = uses.Next();
+    if (!use || FAILED(use->GetNormalOnTess(vertex, normal, nullptr)) ||
+        VyrMathVector(normal).SquareNorm() < kEps)
+      return E_FAIL;
+  }
+  return S_OK;
 }
 
-double VyrQelTopMath::GetAngleBetween2Edges(VyrQelTopEdge*, VyrQelTopVertex*, VyrQelTopEdge*,
-                                            VyrQelTopVertex*, double)
+double VyrQelTopMath::GetAngleBetween2Edges(VyrQelTopEdge* firstEdge, VyrQelTopVertex* firstVertex,
+                                            VyrQelTopEdge* secondEdge, VyrQelTopVertex* secondVertex,
+                                            double distance)
 {
-  VYR_NOT_YET("topology services");
-  return -1.0;
+  if (!firstEdge || !firstVertex || !secondEdge || !secondVertex)
+    return -1.0;
+  // At which end of its edge each vertex lies: 0 at the start, 1 at the end.
+  const auto endOf = [](const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (vertex == start)
+      return 0;
+    return vertex == end ? 1 : -1;
+  };
+  const int firstEnd = endOf(firstEdge, firstVertex);
+  const int secondEnd = endOf(secondEdge, secondVertex);
+  if (firstEnd < 0 || secondEnd < 0)
+    return -1.0;
+  double t1[3];
+  double t2[3];
+  const auto unknown = [](const VyrQelTopEdge* edge) {
+    return edge->GetLengthOnTess() + 1.0 == 1.0 ? std::numbers::pi : -1.0;
+  };
+  if (FAILED(firstEdge->GetTangentOnTess(firstVertex, t1, distance, 0)))
+    return unknown(firstEdge);
+  if (FAILED(secondEdge->GetTangentOnTess(secondVertex, t2, distance, 0)))
+    return unknown(secondEdge);
+  double d = VyrMathVector(t1) * VyrMathVector(t2);
+  if (firstEnd == secondEnd)
+    d = -d;
+  return std::acos(std::clamp(d, -1.0, 1.0));
 }
 
 HRESULT VyrQelTopMath::GetVerticesInBox(VyrQelTopVertex*, const double /*direction*/[], double, double,

@@ -373,3 +373,46 @@ TEST(SplitEdge, TheOverConnectedNodeTreatmentLeavesARegularGridAlone)
   EXPECT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(face, attempted, count), S_FALSE);
   EXPECT_EQ(VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(nullptr, attempted, count), E_INVALIDARG);
 }
+
+TEST(SplitEdge, TwoCloseParallelBoundaryEdgesInterfereAboveTheMinimumSize)
+{
+  struct Case
+  {
+    double minSize;
+    int splits;
+  };
+  // At 7 the second edge is split first; the second pass then finds the first edge (10) against a
+  // half (5) of the second still too close, and splits it too. At 7.1 neither is long enough.
+  for (const Case& one : {Case{7.0, 1}, Case{7.1, 0}})
+  {
+    SCOPED_TRACE(one.minSize);
+    // A face partition bounded by two edge partitions, each with one edge of length 10, 0.9 apart.
+    VyrTestStudio test;
+    VyrQelExtIStPartition1D* sides[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+      sides[k] = new VyrQelExtIStPartition1D();
+      sides[k]->SetTag(static_cast<unsigned int>(k + 1));
+      sides[k]->Initialize(test.studio, 0, nullptr, nullptr);
+      sides[k]->Release();
+      sides[k]->SetTopoOptimizable(1, 0);
+      VyrQelStNode* a = test.AddNode(sides[k], 0, 0.9 * k);
+      VyrQelStNode* b = test.AddNode(sides[k], 10, 0.9 * k);
+      ASSERT_NE(test.EdgeBetween(sides[k], a, b), nullptr);
+    }
+    VyrIQelStPartition* fathers[2] = {sides[0], sides[1]};
+    int orientations[2] = {1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(3);
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+
+    int count = -1;
+    ASSERT_EQ(VyrQelStSplitEdge::SplitForInterference(face, one.minSize, count), S_OK);
+    EXPECT_EQ(count, 2 * one.splits);
+    EXPECT_EQ(sides[0]->GetNumberOf(VyrQelStTypeEdge), 1 + one.splits);
+    EXPECT_EQ(sides[1]->GetNumberOf(VyrQelStTypeEdge), 1 + one.splits);
+  }
+  int count = -1;
+  EXPECT_EQ(VyrQelStSplitEdge::SplitForInterference(nullptr, 1.0, count), E_UNEXPECTED);
+}

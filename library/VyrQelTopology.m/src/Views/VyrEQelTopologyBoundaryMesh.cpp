@@ -21,6 +21,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -386,21 +387,72 @@ int VyrEQelTopologyBoundaryMesh::CheckDegenerateContour(int uses, int vertices, 
 {
   if (!_TopManager)
     return 10;
+  const VyrQelTopGlobalSpecifications* specs = _TopManager->GetMeshSpecs();
+  if (!specs)
+    return -11;
   if (uses == 1 && ownNodes == 0)
     return 12;
   if (uses == 1 && ownNodes == 1)
     return 13;
   if (uses == 2 && ownNodes == 0)
     return 14;
-  if (ownNodes == 0 && uses != 3)
+  const std::vector<VyrQelTopDomainContour*> contours = ActiveContours(_Domain);
+  if (contours.empty())
+    return 19;
+  const double scale = specs->GetScaleFactor();
+  const double tolerance = scale * scale * 1e-10;
+  const auto coincide = [tolerance](const double* a, const double* b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz < tolerance;
+  };
+
+  // The first own node of each edge, in contour order.
+  std::vector<VyrIQelStPartition*> partitions;
+  std::vector<const double*> own;
+  for (VyrQelTopEdgeUse* use : UsesOf(contours.front()))
+  {
+    VyrIQelStPartition* partition = EdgePartition(_TopManager, use->GetEdge());
+    partitions.push_back(partition);
+    if (VyrQelStObject* first = partition ? partition->GetFirst(0) : nullptr)
+      own.push_back(static_cast<VyrQelStNode*>(first)->GetCoordinates());
+  }
+  if (partitions.empty() || (own.empty() && uses != 3))
   {
     Trace("\n 00> NbEdgeuse, NbVertex, NbNodes : %d/%d/%d \n", uses, vertices, ownNodes);
     return 20;
   }
-  if (uses == 3 && ownNodes == 0 && vertices <= 2)
+
+  // The end nodes: those of the first edge, else of the second.
+  std::vector<VyrQelStNode*> ends;
+  const auto endsOf = [this](VyrQelTopEdgeUse* use, VyrIQelStPartition* partition, std::vector<VyrQelStNode*>& found) {
+    std::vector<VyrQelStNode*> walked;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    use->GetCurrentVertices(start, end);
+    if (!start || !end || !WalkedNodes(partition, use, walked) || walked.front() == walked.back())
+      return false;
+    found = {walked.front(), walked.back()};
+    return true;
+  };
+  const std::vector<VyrQelTopEdgeUse*> contourUses = UsesOf(contours.front());
+  if (!endsOf(contourUses[0], partitions[0], ends) &&
+      !(uses > 1 && contourUses.size() > 1 && endsOf(contourUses[1], partitions[1], ends)))
+    return 22;
+
+  if (uses == 2 && ownNodes == 1 && !own.empty() &&
+      (coincide(own[0], ends[0]->GetCoordinates()) || coincide(own[0], ends[1]->GetCoordinates())))
+    return 16;
+  if (uses == 2 && ownNodes == 2 && own.size() >= 2 && coincide(own[0], own[1]))
+    return 17;
+  if (uses == 3 && ownNodes == 0 && contourUses.size() >= 3)
   {
-    Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
-    return 14;
+    std::vector<VyrQelStNode*> third;
+    if (!endsOf(contourUses[2], partitions[2], third) ||
+        ((third[0] == ends[0] || third[0] == ends[1]) && (third[1] == ends[0] || third[1] == ends[1])))
+    {
+      Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
+      return 14;
+    }
   }
   return 0;
 }

@@ -11,9 +11,11 @@
 #include "VyrQel2DPointOnSupport.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class VyrIQelStPartition;
+class VyrIQelStSpec;
 class VyrIQelStudio;
 class VyrMathBox;
 class VyrQelStEdge;
@@ -54,6 +56,8 @@ private:
   int ComputeSizeAlloc(int& contours, int& nodeBound, int& segmentBound);
   int CheckDegenerateContour(int uses, int vertices, int ownNodes);
   void ClearNodeNumbers();
+  static void AttachBoundaryLayers(const std::vector<VyrQelStNode*>& walked,
+                                   std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs);
   void AddIsolatedVertices();
   VyrQelStNode* GetOrCreateMeshNode(VyrEQelTopologyPartitionManager* partitions, VyrQelTopVertex* vertex);
 

@@ -8,6 +8,8 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrUnicodeString.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathBox.h"
@@ -19,12 +21,15 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <unordered_map>
 
 #include <cmath>
 
@@ -88,6 +93,51 @@ bool WalkedNodes(VyrIQelStPartition* partition, const VyrQelTopEdgeUse* use, std
 VyrIQelStPartition* EdgePartition(VyrQelTopManager* manager, const VyrQelTopEdge* edge)
 {
   return manager && edge ? manager->GetPartitionFromTag(*edge->GetStreamNumber()) : nullptr;
+}
+
+bool IsKindOfAny(VyrIQelStSpec* spec, std::initializer_list<const char*> kinds)
+{
+  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
+  if (!implementation)
+    return false;
+  for (const char* kind : kinds)
+    if (implementation->IsAKindOf(kind))
+      return true;
+  return false;
+}
+
+int NumberOfLayerSizes(VyrIQelStSpec* spec)
+{
+  int count = 0;
+  if (!spec || FAILED(spec->GetNumberOfValues(VyrUnicodeString("SizeLayers"), count)))
+    return 0;
+  return count;
+}
+
+// The boundary-layer specification of the partition of an edge, when it asks for layer sizes.
+VyrIQelStSpec* BoundaryLayerSpec(const VyrQelStEdge* edge)
+{
+  VyrIQelStPartition* partition = edge ? edge->GetPartition() : nullptr;
+  VyrIQelStSpec* spec = partition ? partition->GetActiveSpec() : nullptr;
+  if (!IsKindOfAny(spec, {"VyrQelStudioBoundaryLayerSpec", "VyrQelStudioBoundaryLayerSpecObj",
+                          "VyrQelStudioBoundaryLayerSpec_Memory", "VyrQelExternalCurveWeldLocalSpec"}))
+    return nullptr;
+  return NumberOfLayerSizes(spec) >= 1 ? spec : nullptr;
+}
+
+// At most `kMaxLayers` of the spec's layer sizes go to `sizes`; their number is returned, -1 when the
+// values cannot be read.
+int ReadLayerSizes(VyrIQelStSpec* spec, double* sizes)
+{
+  const int count = NumberOfLayerSizes(spec);
+  if (count < 1)
+    return 0;
+  std::vector<double> values(static_cast<std::size_t>(count), 0.0);
+  if (FAILED(spec->GetLocalSpecification(VyrUnicodeString("SizeLayers"), count, values.data())))
+    return 0;
+  const int kept = std::min(count, VyrEQelTopologyBoundaryMesh::kMaxLayers);
+  std::copy_n(values.begin(), kept, sizes);
+  return kept;
 }
 
 bool IsVertexComponent(VyrQelTopologicalObject* object)
@@ -242,6 +292,25 @@ void VyrEQelTopologyBoundaryMesh::GetNodeLayers(int& count, int*& layerCounts, d
   layerSizes = _NodeLayerSizes.data();
 }
 
+// A boundary-layer spec on the partition of a use's last segment reaches every node of the use; a node
+// that has one already keeps it unless the new one asks for more layer sizes.
+void VyrEQelTopologyBoundaryMesh::AttachBoundaryLayers(const std::vector<VyrQelStNode*>& walked,
+                                                       std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs)
+{
+  if (walked.size() < 2)
+    return;
+  VyrQelStObject* last[2] = {walked[walked.size() - 2], walked.back()};
+  VyrIQelStSpec* spec = BoundaryLayerSpec(VyrQelStEdge::Find(2, last, nullptr));
+  if (!spec)
+    return;
+  for (const VyrQelStNode* node : walked)
+  {
+    VyrIQelStSpec*& held = specs[node];
+    if (!held || (held != spec && NumberOfLayerSizes(spec) > NumberOfLayerSizes(held)))
+      held = spec;
+  }
+}
+
 // -- Computation -------------------------------------------------------------------------------------
 
 void VyrEQelTopologyBoundaryMesh::ClearNodeNumbers()
@@ -318,21 +387,72 @@ int VyrEQelTopologyBoundaryMesh::CheckDegenerateContour(int uses, int vertices, 
 {
   if (!_TopManager)
     return 10;
+  const VyrQelTopGlobalSpecifications* specs = _TopManager->GetMeshSpecs();
+  if (!specs)
+    return -11;
   if (uses == 1 && ownNodes == 0)
     return 12;
   if (uses == 1 && ownNodes == 1)
     return 13;
   if (uses == 2 && ownNodes == 0)
     return 14;
-  if (ownNodes == 0 && uses != 3)
+  const std::vector<VyrQelTopDomainContour*> contours = ActiveContours(_Domain);
+  if (contours.empty())
+    return 19;
+  const double scale = specs->GetScaleFactor();
+  const double tolerance = scale * scale * 1e-10;
+  const auto coincide = [tolerance](const double* a, const double* b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz < tolerance;
+  };
+
+  // The first own node of each edge, in contour order.
+  std::vector<VyrIQelStPartition*> partitions;
+  std::vector<const double*> own;
+  for (VyrQelTopEdgeUse* use : UsesOf(contours.front()))
+  {
+    VyrIQelStPartition* partition = EdgePartition(_TopManager, use->GetEdge());
+    partitions.push_back(partition);
+    if (VyrQelStObject* first = partition ? partition->GetFirst(0) : nullptr)
+      own.push_back(static_cast<VyrQelStNode*>(first)->GetCoordinates());
+  }
+  if (partitions.empty() || (own.empty() && uses != 3))
   {
     Trace("\n 00> NbEdgeuse, NbVertex, NbNodes : %d/%d/%d \n", uses, vertices, ownNodes);
     return 20;
   }
-  if (uses == 3 && ownNodes == 0 && vertices <= 2)
+
+  // The end nodes: those of the first edge, else of the second.
+  std::vector<VyrQelStNode*> ends;
+  const auto endsOf = [this](VyrQelTopEdgeUse* use, VyrIQelStPartition* partition, std::vector<VyrQelStNode*>& found) {
+    std::vector<VyrQelStNode*> walked;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    use->GetCurrentVertices(start, end);
+    if (!start || !end || !WalkedNodes(partition, use, walked) || walked.front() == walked.back())
+      return false;
+    found = {walked.front(), walked.back()};
+    return true;
+  };
+  const std::vector<VyrQelTopEdgeUse*> contourUses = UsesOf(contours.front());
+  if (!endsOf(contourUses[0], partitions[0], ends) &&
+      !(uses > 1 && contourUses.size() > 1 && endsOf(contourUses[1], partitions[1], ends)))
+    return 22;
+
+  if (uses == 2 && ownNodes == 1 && !own.empty() &&
+      (coincide(own[0], ends[0]->GetCoordinates()) || coincide(own[0], ends[1]->GetCoordinates())))
+    return 16;
+  if (uses == 2 && ownNodes == 2 && own.size() >= 2 && coincide(own[0], own[1]))
+    return 17;
+  if (uses == 3 && ownNodes == 0 && contourUses.size() >= 3)
   {
-    Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
-    return 14;
+    std::vector<VyrQelStNode*> third;
+    if (!endsOf(contourUses[2], partitions[2], third) ||
+        ((third[0] == ends[0] || third[0] == ends[1]) && (third[1] == ends[0] || third[1] == ends[1])))
+    {
+      Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
+      return 14;
+    }
   }
   return 0;
 }
@@ -358,6 +478,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
 
   // First pass: number the nodes and count their visits.
   std::vector<int> visitCounts;
+  std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*> layerSpecs;
   std::vector<VyrQelStNode*> walked;
   for (VyrQelTopDomainContour* contour : contours)
     for (VyrQelTopEdgeUse* use : UsesOf(contour))
@@ -381,6 +502,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
         if (!VyrQelStEdge::Find(2, ends, nullptr))
           return 2;
       }
+      AttachBoundaryLayers(walked, layerSpecs);
     }
 
   // Second pass: the visit records, a circular list per contour.
@@ -450,6 +572,8 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
       _NodePoints.push_back(visit.position);
       _NodeLayerCounts.push_back(0);
       _NodeLayerSizes.insert(_NodeLayerSizes.end(), kMaxLayers, 0.0);
+      if (const auto spec = layerSpecs.find(visit.node); spec != layerSpecs.end())
+        _NodeLayerCounts.back() = ReadLayerSizes(spec->second, &_NodeLayerSizes[_NodeLayerSizes.size() - kMaxLayers]);
       visit.node = nullptr;
       record = visit.next;
     } while (record != static_cast<int>(i));
@@ -470,6 +594,12 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
     _ContourSizes.push_back(end - begin);
     _ContourLayerCounts.push_back(0);
     _ContourLayerSizes.insert(_ContourLayerSizes.end(), kMaxLayers, 0.0);
+    // A hole's contour takes the layer sizes of the hole spec on its last edge.
+    VyrIQelStPartition* last = _Edges.back()->GetPartition();
+    VyrIQelStSpec* hole = last ? last->GetActiveSpec() : nullptr;
+    if (IsKindOfAny(hole, {"VyrQelStudioHoleSpec", "VyrQelStudioHoleSpecObj", "VyrQelStudioHoleSpec_Memory"}) &&
+        VyrQelExtIStPartition1D::IsHoleDomain(last, _Partition))
+      _ContourLayerCounts.back() = ReadLayerSizes(hole, &_ContourLayerSizes[_ContourLayerSizes.size() - kMaxLayers]);
   }
 
   _NumberOfNodes = _NumberOfContourNodes = static_cast<int>(_Nodes.size());

@@ -1,0 +1,206 @@
+// The boundary mesh of a domain: the nodes of its contours in the order of their edge uses, one
+// contour per active contour, the index table counting through them, and a refusal without the face
+// partition.
+#include "BuiltTopology.h"
+#include "VyrEQelTopologyPartitionManager.h"
+#include "VyrIQelBoundaryMesh.h"
+#include "VyrIQelStPartition.h"
+#include "VyrMathBox.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTop1DPointOnSupport.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+// A built topology whose partitions are made in a studio, every vertex with a node and every edge
+// with one node half-way and the studio edges between its nodes: a boundary meshed in 1D.
+struct MeshedBoundary
+{
+  explicit MeshedBoundary(VyrBody_var body) : built(body, 5.0)
+  {
+    if (FAILED(built.built))
+      return;
+    built.Manager().SetStep(VyrQelStepTopologyComputed);
+    host = new VyrObject("VyrTestPartitionsTopologyObj", "VyrQelTopology_Memory");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
+      return;
+    static_cast<VyrTestTopology*>(topology)->SetManager(&built.Manager());
+    VyrIQelStPartitionManager* asked = nullptr;
+    if (FAILED(host->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) || !asked)
+      return;
+    partitions = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked);
+    studio.studio->SetDimension(2);
+    studio.studio->SetGeomSupport(built.base.support.get());
+    const bool bound = partitions && SUCCEEDED(studio.studio->SetPartitionManager(asked));
+    asked->Release();
+    if (!bound || FAILED(partitions->UpdatePartitions(nullptr)))
+      return;
+    VyrQelTopManager& manager = built.Manager();
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && vertex->IsExternal())
+        if (VyrIQelStPartition* partition = partitions->CreatePartition0D(vertex))
+        {
+          VyrQel2DPointOnSupport point(*vertex->GetPointOnSupport());
+          VyrQelStNode* node = nullptr;
+          if (FAILED(partition->CreateNode(&point, node)) || !node)
+            return;
+        }
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      if (!edge->IsActive() || !edge->IsExternal())
+        continue;
+      VyrIQelStPartition* partition = partitions->CreatePartition1D(edge);
+      if (!partition)
+        return;
+      VyrQelTop1DPointOnSupport point(edge, built.base.support.get());
+      point.SetAbscissa(0.5 * edge->GetLengthOnTess());
+      if (FAILED(edge->LocatePoint(0.5 * edge->GetLengthOnTess(), &point)))
+        return;
+      VyrQelStNode* node = nullptr;
+      if (FAILED(partition->CreateNode(&point, node)) || !node)
+        return;
+      VyrQelStListOfObjects nodes;
+      if (FAILED(VyrQelExtIStPartition1D::GetAllNodes(partition, nodes)) || nodes.GetNumberOf() != 3)
+        return;
+      auto* edgePartition = dynamic_cast<VyrQelExtIStPartition*>(partition);
+      for (int i = 1; i < nodes.GetNumberOf(); ++i)
+        if (!studio.EdgeBetween(edgePartition, static_cast<VyrQelStNode*>(nodes[i - 1]),
+                                        static_cast<VyrQelStNode*>(nodes[i])))
+          return;
+    }
+    if (FAILED(host->QueryInterface(IID_VyrIQelBoundaryMesh, reinterpret_cast<void**>(&boundary))) || !boundary)
+      return;
+    ready = SUCCEEDED(boundary->SetStudio(studio.studio));
+  }
+  ~MeshedBoundary()
+  {
+    if (boundary)
+    {
+      boundary->Reset();
+      boundary->Release();
+    }
+    studio.studio->SetPartitionManager(nullptr);
+    if (topology)
+      topology->Release();
+    if (host)
+      host->Release();
+  }
+
+  VyrTestBuiltTopology built;
+  VyrTestStudio studio;
+  VyrBaseUnknown* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  VyrEQelTopologyPartitionManager* partitions = nullptr;
+  VyrIQelBoundaryMesh* boundary = nullptr;
+  bool ready = false;
+};
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+}  // namespace
+
+TEST(BoundaryMesh, GivesEachContourItsNodesInOrderAndCountsThroughThem)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+  };
+  for (const Case& test : {Case{"plate", VyrTestBodies::Plate}, Case{"plate with a hole", VyrTestBodies::PlateWithHole}})
+  {
+    SCOPED_TRACE(test.name);
+    MeshedBoundary fixture(test.body());
+    ASSERT_TRUE(fixture.ready);
+    VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    int status = -1;
+    ASSERT_EQ(fixture.boundary->Compute(domain->GetTag(), status), S_OK);
+    EXPECT_EQ(status, 0);
+
+    // Every edge brings its start vertex and its middle node: two nodes an edge.
+    const int contours = domain->GetNumberOfActiveContour();
+    int nodeCount = 0;
+    VyrQelStNode** nodes = nullptr;
+    VyrQel2DPointOnSupport* points = nullptr;
+    fixture.boundary->GetNodes(nodeCount, nodes, points);
+    int contourCount = 0;
+    int* sizes = nullptr;
+    fixture.boundary->GetContours(contourCount, sizes);
+    ASSERT_EQ(contourCount, contours);
+    int edges = 0;
+    for (VyrQelTopEdge* edge = fixture.built.Manager().GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      edges += edge->IsActive() && edge->IsExternal() ? 1 : 0;
+    EXPECT_EQ(nodeCount, 2 * edges);
+    EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), nodeCount);
+    EXPECT_EQ(std::accumulate(sizes, sizes + contourCount, 0), nodeCount);
+
+    int indexCount = 0;
+    int* indices = nullptr;
+    fixture.boundary->GetContourNodeIndices(indexCount, indices);
+    ASSERT_EQ(indexCount, nodeCount);
+    for (int i = 0; i < indexCount; ++i)
+      EXPECT_EQ(indices[i], i);
+
+    // Consecutive nodes of a contour, the last with the first, are never farther apart than an edge,
+    // and every node is met once.
+    double longest = 0.0;
+    for (VyrQelTopEdge* edge = fixture.built.Manager().GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      longest = std::max(longest, edge->GetLengthOnTess());
+    int start = 0;
+    for (int c = 0; c < contourCount; ++c)
+    {
+      for (int k = 0; k < sizes[c]; ++k)
+      {
+        const int next = start + (k + 1) % sizes[c];
+        EXPECT_LT(Distance(nodes[start + k]->GetCoordinates(), nodes[next]->GetCoordinates()), 0.5 * longest + 1e-6);
+        EXPECT_NE(nodes[start + k], nodes[next]);
+      }
+      start += sizes[c];
+    }
+
+    // The box of the nodes is the box of the boundary.
+    VyrMathBox box;
+    fixture.boundary->ComputeBox(box);
+    VyrMathBox expected;
+    domain->Get3DBoundingBox(expected, 0.0);
+    EXPECT_NEAR(box.GetDiagonal(), expected.GetDiagonal(), 1e-6 * expected.GetDiagonal());
+
+    int layers = 0;
+    int* layerCounts = nullptr;
+    double* layerSizes = nullptr;
+    fixture.boundary->GetContourLayers(layers, layerCounts, layerSizes);
+    EXPECT_EQ(layers, contourCount);
+    fixture.boundary->GetNodeLayers(layers, layerCounts, layerSizes);
+    EXPECT_EQ(layers, nodeCount);
+  }
+}
+
+TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)
+{
+  MeshedBoundary fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  const unsigned edgeTag = fixture.built.Manager().GetFirstEdge()->GetTag();
+  int status = -1;
+  EXPECT_EQ(fixture.boundary->Compute(edgeTag, status), E_FAIL);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), 0);
+  EXPECT_EQ(fixture.boundary->SetStudio(nullptr), E_INVALIDARG);
+}

@@ -96,6 +96,8 @@ private:
   HRESULT UpdatePHMMeshabilityFromTags(const VyrRawCollint& meshability, const VyrRawCollint& interfaces);
   HRESULT UpdateMeshabilityOfRegions();
   void ReleaseLists();
+  // The common end of Undo and Redo: packing, tessellation, meshability and display.
+  HRESULT Finish(bool undone);
 
   VyrQelTopManager* _Manager = nullptr;  // one reference
   ObjectEntry* _Modified = nullptr;

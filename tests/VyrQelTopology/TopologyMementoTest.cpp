@@ -1,0 +1,158 @@
+// The undo step of topology edits: created, modified and deleted objects and the specifications
+// registered in a step, through undo, redo and undo again.
+#include "TopologyFixture.h"
+#include "VyrIQelTopologySpecification.h"
+#include "VyrQelList.h"
+#include "VyrQelTopVertexTopo.h"
+#include "VyrQelTopologyMemento.h"
+#include "VyrQelTopologySpecManager.h"
+#include "VyrTopologyValidator.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class PlainSpecification : public VyrIQelTopologySpecification
+{
+public:
+  HRESULT Apply() override { return S_OK; }
+  void SetCreationNumber(unsigned) override {}
+  HRESULT GetCreationNumber(unsigned& number) override
+  {
+    number = 0;
+    return S_OK;
+  }
+  bool IsValidSelection(int, VyrBaseUnknown**) override { return true; }
+  void OnUnregister() override {}
+  void OnRegister() override {}
+  HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject&) override { return S_OK; }
+  HRESULT PostApply() override { return S_OK; }
+  HRESULT RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>&) override { return S_OK; }
+};
+
+// A test topology that hands out its specification registry.
+class TopologyWithRegistry : public VyrTestTopology
+{
+public:
+  VyrQelTopologySpecManager* GetSpecificationManager() const override { return registry; }
+  VyrQelTopologySpecManager* registry = nullptr;
+};
+
+struct PlateWithRegistry
+{
+  PlateWithRegistry()
+  {
+    support = std::make_unique<VyrQelTessSupport>();
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, 3.14159265358979323846 / 4.0)))
+      return;
+    support->UpdateEdges();
+    manager = std::make_unique<VyrQelTopManager>();
+    topology.SetManager(manager.get());
+    topology.registry = &registry;
+    if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
+      return;
+    initialized = registry.Initialize(manager.get());
+  }
+  ~PlateWithRegistry()
+  {
+    if (manager)
+      manager->Remove();
+  }
+
+  int Listed()
+  {
+    VyrQelList<VyrIQelTopologySpecification> listed;
+    registry.GetListOfSpec(listed);
+    return listed.Size();
+  }
+
+  VyrBody_var body = VyrTestBodies::Plate();
+  std::unique_ptr<VyrQelTessSupport> support;
+  TopologyWithRegistry topology;
+  VyrQelTopologySpecManager registry;
+  std::unique_ptr<VyrQelTopManager> manager;
+  HRESULT initialized = E_FAIL;
+};
+}  // namespace
+
+TEST(TopologyMemento, ASpecificationRegisteredInAStepComesBackWithEachRedo)
+{
+  PlateWithRegistry plate;
+  ASSERT_EQ(plate.initialized, S_OK);
+  PlainSpecification specification;
+  auto* memento = new VyrQelTopologyMemento(&plate.topology, plate.manager.get());
+  // What the registry does while it records: registers and tells the step.
+  ASSERT_EQ(plate.registry.Register(&specification, 0), S_OK);
+  ASSERT_EQ(memento->RegisterSpecification(&specification), S_OK);
+  EXPECT_EQ(memento->RegisterSpecification(nullptr), E_INVALIDARG);
+  ASSERT_EQ(memento->Compact(), S_OK);
+  ASSERT_EQ(plate.Listed(), 1);
+
+  ASSERT_EQ(memento->Undo(), S_OK);
+  EXPECT_TRUE(memento->IsUndone());
+  EXPECT_EQ(plate.Listed(), 0);
+  EXPECT_EQ(memento->Undo(), E_FAIL);  // already undone
+  ASSERT_EQ(memento->Redo(), S_OK);
+  EXPECT_EQ(plate.Listed(), 1);
+  EXPECT_EQ(memento->Redo(), E_FAIL);  // not undone
+  ASSERT_EQ(memento->Undo(), S_OK);
+  EXPECT_EQ(plate.Listed(), 0);
+  ASSERT_EQ(memento->Redo(), S_OK);
+  EXPECT_EQ(plate.Listed(), 1);
+  delete memento;
+  // The step's reference went with it; the registry keeps its own.
+  EXPECT_EQ(specification.AddRef(), 3u);
+  specification.Release();
+  plate.registry.UnRegister(&specification, 0);
+}
+
+TEST(TopologyMemento, CreatedAndModifiedObjectsGoAndComeBack)
+{
+  PlateWithRegistry plate;
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTopManager& manager = *plate.manager;
+  double here[3] = {1.0, 2.0, 0.0};
+  auto* first = static_cast<VyrVertex*>(plate.body->GetCell(0, 1));
+  auto* second = static_cast<VyrVertex*>(plate.body->GetCell(0, 2));
+  VyrQelTopVertexTopo* kept = manager.CreateVertexTopo(first, here);
+  ASSERT_NE(kept, nullptr);
+  const int before = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+
+  auto* memento = new VyrQelTopologyMemento(&plate.topology, &manager);
+  double there[3] = {3.0, 2.0, 0.0};
+  VyrQelTopVertexTopo* created = manager.CreateVertexTopo(second, there);
+  ASSERT_NE(created, nullptr);
+  ASSERT_EQ(memento->RegisterObjectCreation(created), S_OK);
+  const int oldStatus = kept->GetStatus();
+  ASSERT_EQ(memento->RegisterObjectModification(kept, -1), S_OK);
+  EXPECT_EQ(memento->RegisterObjectModification(kept, -1), S_OK);  // recorded once
+  kept->SetFlag(VyrQelTopStatus::Frozen);
+  const int newStatus = kept->GetStatus();
+  ASSERT_EQ(memento->Compact(), S_OK);
+  EXPECT_EQ(created->IsInCurrentTransaction(), VyrQelTopologicalObject::NotInTransaction);
+  const int after = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(after, before + 1);
+
+  for (int round = 0; round < 2; ++round)
+  {
+    ASSERT_EQ(memento->Undo(), S_OK);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), before);
+    EXPECT_EQ(kept->GetStatus() & ~0x4, oldStatus & ~0x4);
+    ExpectTopologySound(manager);
+    ASSERT_EQ(memento->Redo(), S_OK);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), after);
+    EXPECT_EQ(kept->GetStatus() & ~0x4, newStatus & ~0x4);
+    ExpectTopologySound(manager);
+  }
+  EXPECT_EQ(memento->RegisterObjectCreation(nullptr), E_FAIL);
+  delete memento;
+  ExpectTopologySound(manager);
+}

@@ -1,0 +1,204 @@
+// The empty cells of a composite laminate: the domain that a cell's boundary bounds, found as it stands
+// or merged from the domains inside it, is switched off. The host's composite data come from a small
+// component, its cells from the CAD edges of a plate cut into three faces.
+#include "GroupingFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
+#include "VyrIQelCompositeDataInfo.h"
+#include "VyrIQelCompositeEntry.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrPvqTopMathEvalToolKit.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// One cell of the laminate, bounded by CAD edges; it counts how often it is asked.
+class TestCell : public VyrIQelCompositeEntry
+{
+public:
+  TestCell(std::vector<VyrEdge*> edges, bool toTreat) : _Edges(std::move(edges)), _ToTreat(toTreat) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelCompositeEntry)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelCompositeEntry*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  bool IsToTreat() override
+  {
+    ++asked;
+    return _ToTreat;
+  }
+  HRESULT GetObjects(VyrListValVyrBaseUnknown_var& objects) override
+  {
+    ++fetched;
+    for (VyrEdge* edge : _Edges)
+      objects.Append(VyrBaseUnknown_var(edge));
+    return S_OK;
+  }
+  int asked = 0;
+  int fetched = 0;
+
+private:
+  std::vector<VyrEdge*> _Edges;
+  bool _ToTreat;
+};
+
+// The composite data of a mesh part: its cells, each handed out with a reference for the caller.
+class TestCompositeData : public VyrIQelCompositeDataInfo
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelCompositeDataInfo)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelCompositeDataInfo*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  bool IsCompositeData() override { return true; }
+  HRESULT GetCompositeEntries(VyrRawCollPV& entries) override
+  {
+    for (TestCell* cell : cells)
+    {
+      cell->AddRef();
+      entries.Append(static_cast<VyrIQelCompositeEntry*>(cell));
+    }
+    return S_OK;
+  }
+  std::vector<TestCell*> cells;
+};
+
+// A 90 x 30 plate in three 30 x 30 faces, one domain each.
+struct ThreeFacePlate
+{
+  ThreeFacePlate() : domains(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 10.0) {}
+
+  // The CAD edges on the boundary of the rectangle [x0, x1] x [0, 30].
+  std::vector<VyrEdge*> BoundaryOf(double x0, double x1) const
+  {
+    VyrListPtrVyrCell cells;
+    domains.body->GetAllCells(cells, 1);
+    const VyrPvqTopMathEvalToolKit evaluator(nullptr);
+    std::vector<VyrEdge*> edges;
+    for (int i = 1; i <= cells.Size(); ++i)
+    {
+      auto* edge = static_cast<VyrEdge*>(cells[i]);
+      double middle[3];
+      if (FAILED(evaluator.EvalPoint(edge, 0.5, middle)))
+        continue;
+      const double x = middle[0];
+      const double y = middle[1];
+      const bool inside = x > x0 - 1e-6 && x < x1 + 1e-6;
+      const bool onSide = std::abs(x - x0) < 1e-6 || std::abs(x - x1) < 1e-6 || std::abs(y) < 1e-6 ||
+                          std::abs(y - 30.0) < 1e-6;
+      if (inside && onSide)
+        edges.push_back(edge);
+    }
+    return edges;
+  }
+
+  // Hands the host's cells to the algorithm layer, as the topology component does.
+  long Treat(TestCompositeData& data)
+  {
+    VyrRawCollPV entries;
+    VyrBaseUnknown* component = &data;
+    if (VyrIQelCompositeDataInfo_var info(component); info && info->IsCompositeData())
+      info->GetCompositeEntries(entries);
+    return domains.algorithms.ManageEmptyCompositeLaminate(entries);
+  }
+
+  int ActiveEdges() const
+  {
+    int count = 0;
+    for (VyrQelTopEdge* edge = domains.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      count += edge->IsActive() ? 1 : 0;
+    return count;
+  }
+
+  VyrTestDomainsOf domains;
+};
+}  // namespace
+
+TEST(EmptyLaminateCells, ACellOnOneDomainSwitchesItOffWithoutTouchingEdges)
+{
+  ThreeFacePlate plate;
+  ASSERT_TRUE(plate.domains.built);
+  ASSERT_EQ(plate.domains.ActiveDomains().size(), 3u);
+  const std::vector<VyrEdge*> boundary = plate.BoundaryOf(0.0, 30.0);
+  ASSERT_EQ(boundary.size(), 4u);
+  const int edgesBefore = plate.ActiveEdges();
+
+  TestCompositeData data;
+  TestCell cell(boundary, true);
+  data.cells = {&cell};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+
+  EXPECT_EQ(cell.fetched, 1);  // settled in the first pass
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore);
+  const std::vector<VyrQelTopDomain*> active = plate.domains.ActiveDomains();
+  EXPECT_EQ(active.size(), 2u);
+  ExpectTopologySound(*plate.domains.manager());
+  EXPECT_EQ(cell.AddRef(), 2u);  // the entry's reference was given back
+  cell.Release();
+}
+
+TEST(EmptyLaminateCells, ACellAcrossTwoDomainsMergesThemAndSwitchesTheResultOff)
+{
+  ThreeFacePlate plate;
+  ASSERT_TRUE(plate.domains.built);
+  const std::vector<VyrEdge*> boundary = plate.BoundaryOf(30.0, 90.0);
+  ASSERT_EQ(boundary.size(), 6u);
+  const int edgesBefore = plate.ActiveEdges();
+
+  TestCompositeData data;
+  TestCell cell(boundary, true);
+  data.cells = {&cell};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+
+  // The edge between the two faces is inactivated; the first face keeps its domain.
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore - 1);
+  const std::vector<VyrQelTopDomain*> active = plate.domains.ActiveDomains();
+  ASSERT_EQ(active.size(), 1u);
+  int inactiveOfBothFaces = 0;
+  for (VyrQelTopDomain* domain = plate.domains.manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (!domain->IsActive() && domain->GetNumberOfFaces(1) == 2)
+      ++inactiveOfBothFaces;
+  EXPECT_EQ(inactiveOfBothFaces, 1);
+  ExpectTopologySound(*plate.domains.manager());
+}
+
+TEST(EmptyLaminateCells, ACellNotToTreatCausesNoPassAndUnsettledCellsStillGiveSuccess)
+{
+  ThreeFacePlate plate;
+  ASSERT_TRUE(plate.domains.built);
+  const int edgesBefore = plate.ActiveEdges();
+  TestCompositeData data;
+  TestCell skipped(plate.BoundaryOf(0.0, 30.0), false);
+  data.cells = {&skipped};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+  EXPECT_EQ(skipped.asked, 1);
+  EXPECT_EQ(skipped.fetched, 0);
+  EXPECT_EQ(plate.domains.ActiveDomains().size(), 3u);
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore);
+  ExpectTopologySound(*plate.domains.manager());
+
+  // A cell with no boundary is never settled: every one of the ten passes tries it again.
+  TestCompositeData lost;
+  TestCell empty({}, true);
+  lost.cells = {&empty};
+  EXPECT_EQ(plate.Treat(lost), S_OK);
+  EXPECT_EQ(empty.fetched, 10);
+  EXPECT_EQ(plate.domains.ActiveDomains().size(), 3u);
+  ExpectTopologySound(*plate.domains.manager());
+}

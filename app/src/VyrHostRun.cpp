@@ -324,6 +324,9 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   // body, with the rules as the part's text.
   VyrIQelMeshManager* manager = nullptr;
   VyrQelMeshManagerServices::CreateManager(manager);
+  // The analysis object that owns the mesh manager: the mesh's associativity is written under it.
+  auto* analysis = new VyrObject("VyrHostAnalysis");
+  manager->SetFeature(analysis);
   // Every mesher feature of the host is a topology mesher held in memory: it keeps its local
   // specifications as a mesher object does.
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
@@ -439,7 +442,9 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
 
   VyrQelErrorServices::ClearReportedErrors();
   part->Release();
+  manager->SetFeature(nullptr);
   manager->Release();
+  analysis->Release();
   feature->Release();
   return code;
 }

@@ -17,6 +17,7 @@
 #include "VyrPvqTopTools.h"
 #include "VyrQelList.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -256,11 +257,13 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
     return E_UNEXPECTED;
 
   bool exact = true;
-  if (VyrQelPath* support = GetSupport(); support && GetSupportDefinition())
+  if (VyrQelPath* support = GetSupport())
   {
+    // The support path comes with a reference of ours.
     VyrBody* body = nullptr;
-    if (SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
+    if (GetSupportDefinition() && SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
       exact = VyrPvqTopTools::IsAWdnExactTopology(body);
+    support->Release();
   }
 
   VyrQelStListOfPartitions failed(10);

@@ -27,6 +27,7 @@
 #include "VyrQelStSplit.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrSwitch.h"
@@ -259,10 +260,13 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
   bool exact = true;
   if (VyrQelPath* support = GetSupport())
   {
-    // The support path comes with a reference of ours.
+    // The support path and its definition both come with a reference of ours.
+    VyrQelSupportDefinition* definition = GetSupportDefinition();
     VyrBody* body = nullptr;
-    if (GetSupportDefinition() && SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
+    if (definition && SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
       exact = VyrPvqTopTools::IsAWdnExactTopology(body);
+    if (definition)
+      definition->Release();
     support->Release();
   }
 

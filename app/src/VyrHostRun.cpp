@@ -15,6 +15,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelEQCManager.h"
 #include "VyrQelElement.h"
@@ -323,8 +324,19 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
   // body, with the rules as the part's text.
   VyrIQelMeshManager* manager = nullptr;
   VyrQelMeshManagerServices::CreateManager(manager);
+  // The analysis object that owns the mesh manager: the mesh's associativity is written under it.
+  auto* analysis = new VyrObject("VyrHostAnalysis");
+  manager->SetFeature(analysis);
+  // Every mesher feature of the host is a topology mesher held in memory: it keeps its local
+  // specifications as a mesher object does.
+  VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   if (options.Command == VyrHostCommand::Beam)
     VyrHostBeamMesher::DeclareLateTypes();
+  else
+  {
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+  }
   auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
   VyrIQelMeshPart* part = nullptr;
   manager->CreateMeshPart(FileName(options.Input), VyrHostRules::PartKind(options.Command), feature, part);
@@ -430,7 +442,9 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
 
   VyrQelErrorServices::ClearReportedErrors();
   part->Release();
+  manager->SetFeature(nullptr);
   manager->Release();
+  analysis->Release();
   feature->Release();
   return code;
 }

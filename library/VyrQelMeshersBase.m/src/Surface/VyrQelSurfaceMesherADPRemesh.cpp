@@ -17,6 +17,7 @@
 #include "VyrPvqTopTools.h"
 #include "VyrQelList.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfPartitions.h"
@@ -26,6 +27,7 @@
 #include "VyrQelStSplit.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrSwitch.h"
@@ -256,11 +258,16 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
     return E_UNEXPECTED;
 
   bool exact = true;
-  if (VyrQelPath* support = GetSupport(); support && GetSupportDefinition())
+  if (VyrQelPath* support = GetSupport())
   {
+    // The support path and its definition both come with a reference of ours.
+    VyrQelSupportDefinition* definition = GetSupportDefinition();
     VyrBody* body = nullptr;
-    if (SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
+    if (definition && SUCCEEDED(VyrQelPathServices::GetBody(support, body)) && body)
       exact = VyrPvqTopTools::IsAWdnExactTopology(body);
+    if (definition)
+      definition->Release();
+    support->Release();
   }
 
   VyrQelStListOfPartitions failed(10);

@@ -242,6 +242,7 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   if (!configuration)
     return E_FAIL;
   const std::vector<char> bytes = configuration->Stream();
+  configuration->Release();
   archive.WriteInt32(static_cast<std::int32_t>(bytes.size()));
   if (!bytes.empty())
     archive.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

@@ -194,3 +194,44 @@ TEST(GroupingQuality, SimulatedUnionOfTwoSquaresIsTheRectangle)
   EXPECT_TRUE(shared->IsActive());
   ExpectTopologySound(*sheet.manager());
 }
+
+// The tube's wall is loaded as two half cylinders. The normal of a boundary sample is the support's
+// normal at that sample: along the arc ends it turns with the wall, so the samples of a half cylinder
+// enclose its projected area (2 r by the length) and the domain is rated above zero.
+TEST(GroupingQuality, HalfCylinderSamplesCarryTheWallNormalWhereTheyLie)
+{
+  constexpr double meshSize = 5.0;
+  VyrTestDomainsOf tube(VyrBodyBuilder::Tube(10.0, 40.0), meshSize);
+  ASSERT_TRUE(tube.built);
+  ASSERT_EQ(tube.ActiveDomains().size(), 2u);
+  for (VyrQelTopDomain* domain : tube.ActiveDomains())
+  {
+    int nbPoints = 0;
+    int nbContours = 0;
+    double* points = nullptr;
+    double* normals = nullptr;
+    int* contourStarts = nullptr;
+    VyrQelMapOfTopologicalObject angles(1);
+    ASSERT_EQ(VyrQelTopGrouping::DomainSampling(domain, meshSize, nbPoints, points, normals, nbContours,
+                                                contourStarts, angles),
+              S_OK);
+    for (int i = 0; i < nbPoints; ++i)
+    {
+      // Radial, unit and in the plane of the section, wherever the sample lies.
+      const double* p = points + 3 * i;
+      const double* n = normals + 3 * i;
+      const double radial = (p[0] * n[0] + p[1] * n[1]) / 10.0;
+      EXPECT_NEAR(std::abs(radial), 1.0, 1e-3) << "sample " << i;
+      EXPECT_NEAR(n[2], 0.0, 1e-9) << "sample " << i;
+    }
+    std::free(points);
+    std::free(normals);
+    std::free(contourStarts);
+
+    int corners = -1;
+    double quality = -1.0;
+    ASSERT_EQ(VyrQelTopGroupingServices::ComputeDomainQuality(domain, corners, quality), S_OK);
+    EXPECT_GT(quality, 0.1);
+    EXPECT_EQ(corners, 4);
+  }
+}

@@ -90,7 +90,13 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnTess(double abscissa, double* normal, VyrQe
   _Edge->GetCurrentVertices(start, end);
   if (!start)
     return E_FAIL;
+  // The point starts from the first vertex's location and is moved to the abscissa before it is
+  // located, so that the normal is the support's there and not at the vertex.
+  double xyz[3];
+  int segment = 0;
+  _Edge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, xyz);
   VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+  point.SetCoordinates(xyz);
   VYR_TRY(_Edge->GetPointOnSupportFromUse(&point, const_cast<VyrQelTopEdgeUse*>(this), abscissa));
   VYR_TRY(point.EvalDirection(normal));
   Scale(normal, sign);

@@ -103,7 +103,7 @@ public:
                                   VyrQelTopVertex* cutVertex, double referenceAbscissa, double tolerance);
   HRESULT UpdatePositionOnEdgeMerge(VyrQelTopEdge* first, VyrQelTopEdge* second, VyrQelTopEdge* merged,
                                     double tolerance);
-  HRESULT UpdatePositionOnEdgeCollapse(VyrQelTopVertex* collapsed, double tolerance);
+  HRESULT UpdatePositionOnEdgeCollapse(VyrQelTopEdge* collapsed, double tolerance);
   HRESULT UpdatePositionOnVertexMerge(VyrQelTopVertex* first, VyrQelTopVertex* second, double tolerance);
   // Before the two edges at vertex are joined: keeps what the update after the edit needs.
   HRESULT UpdatePositionBeforeVertexInactivation(VyrQelTopEdge* first, VyrQelTopEdge* second,
@@ -136,6 +136,10 @@ public:
   void Invalidate();
 
 private:
+  // The rescale of a kind-1 update onto the vertex w that an edge collapse or a vertex merge left;
+  // S_FALSE (only the vertex refreshed) for any other pending kind.
+  HRESULT RescaleOntoVertex(VyrQelTopVertex* w, double tolerance);
+
   union Param
   {
     double asDouble;

@@ -41,6 +41,20 @@ TEST(OneDimensionalQuality, CompactDomainsAreBetter)
   // The same square smaller than one element at mesh size 20 is worse than at mesh size 1.
   EXPECT_NEAR(quality(Rectangle(10, 10, 5), 20.0), VyrPI / 4 * 0.25, 1e-12);
 
+  // A ring round a tube, its normals radial: they cancel out, and the ring still encloses its disc.
+  {
+    std::vector<double> ring;
+    std::vector<double> radial;
+    for (int k = 0; k < 36; ++k)
+    {
+      const double t = 2.0 * VyrPI * k / 36;
+      ring.insert(ring.end(), {10.0 * std::cos(t), 10.0 * std::sin(t), 0.0});
+      radial.insert(radial.end(), {std::cos(t), std::sin(t), 0.0});
+    }
+    double a = 0, b = 0;
+    ASSERT_EQ(VyrQel1DQualityServices::ContourQuality(36, ring.data(), radial.data(), 1.0, a, b), S_OK);
+    EXPECT_NEAR(a, 18.0 * 100.0 * std::sin(2.0 * VyrPI / 36), 1e-9);
+  }
   // Two contours of a domain: a square with a square hole adds both lengths.
   std::vector<double> domain = Rectangle(10, 10, 5);
   const std::vector<double> hole = Rectangle(2, 2, 1);

@@ -27,7 +27,9 @@ HRESULT VyrQel1DQualityServices::ContourQuality(int nbPoints, const double* poin
     area += (p - first) ^ (q - first);
     length += (q - p).Norm();
   }
-  if (normal.Normalize() != 0)
+  // Normals that cancel out (a ring round a tube, whose normals turn all the way round) give no
+  // direction of their own; the polyline's own vector area then says which way it faces.
+  if (normal.Norm() <= 1e-6 * nbPoints || normal.Normalize() != 0)
     normal = area.Normalized();
   termA = std::abs(area * normal) / 2.0 / (meshSize * meshSize);
   termB = length / meshSize;

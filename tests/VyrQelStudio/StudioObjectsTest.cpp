@@ -207,6 +207,24 @@ TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
   delete again;
 }
 
+TEST(StudioStacks, AnObjectRemovedWhileListedIsNotHandedOutAfterwards)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 1, 1);
+  VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace);
+  VyrQelStObject* edge = face->GetFirst(VyrQelStTypeEdge);
+  ASSERT_NE(quad, nullptr);
+  ASSERT_NE(edge, nullptr);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  EXPECT_EQ(stack->PushTop(quad), 1);
+  // Removing the edge takes the quadrangle built on it along; the stack must forget it.
+  EXPECT_EQ(VyrQelStObject::Remove(edge), S_OK);
+  EXPECT_EQ(stack->PopTop(), nullptr);
+}
+
 TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
 {
   VyrTestStudio test;

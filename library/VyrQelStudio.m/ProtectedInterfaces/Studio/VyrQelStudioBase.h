@@ -307,6 +307,11 @@ public:
   // Stack slots, for the stacks.
   void LockStack(VyrQelStStack* stack, int slot);
   void FreeStack(int slot);
+  // The stack that holds a slot, or null.
+  VyrQelStStack* GetStackOwner(int slot) const
+  {
+    return slot >= 0 && slot < kVyrQelStNbStacks ? _StackOwners[slot] : nullptr;
+  }
   int GetFreeStackSlot() const;
   VyrQelStStack* GetStack() const { return _Stack; }
 

@@ -636,7 +636,18 @@ void VyrQelStObject::Remove()
     if (VyrQelStVisu* visu = studio->GetVisu())
       visu->EraseObject(this);
   if (_Flags & static_cast<std::uint16_t>(VyrQelStObjectFlag::StackBits))
+  {
     VYR_QEL_LOG_ERROR("\"Remove of VyrQelStObject in a Stack\"", E_FAIL);
+    // The object is going: a stack that still lists it must not hand it out afterwards.
+    for (int slot = 0; slot < kVyrQelStNbStacks; ++slot)
+      if (IsInStack(slot))
+      {
+        if (VyrQelStStack* stack = studio ? studio->GetStackOwner(slot) : nullptr)
+          stack->Remove(this);
+        else
+          ClearStackBit(slot);
+      }
+  }
   for (;;)
   {
     short n = 0;

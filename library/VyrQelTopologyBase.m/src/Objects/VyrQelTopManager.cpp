@@ -41,6 +41,7 @@
 #include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPrint.h"
+#include "VyrQelTopologyMemento.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
@@ -917,8 +918,8 @@ HRESULT VyrQelTopManager::UpdateRegions(VyrQelTopDomain* domain, VyrQelTopDomain
 {
   if (!domain)
     return E_INVALIDARG;
-  if (GetCurrentMemento())
-    VYR_NOT_YET("regions of a domain saved for undo");
+  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
+    memento->SaveDomainRegions(domain);
   VyrQelTopRegion* regions[2] = {nullptr, nullptr};
   const int count = domain->GetRegions(regions);
   for (int r = 0; r < count; ++r)

@@ -4,6 +4,8 @@
 #include "VyrIQelMementoFactory.h"
 #include "VyrQelTopologyMemento.h"
 
+#include <cstdint>
+
 namespace
 {
 // Puts a status word in place for the time of a recording and the saved one back afterwards,
@@ -45,9 +47,10 @@ HRESULT VyrQelTopManager::SetMementoFactory(VyrIQelMementoFactory* factory)
 
 VyrQelTopologyMemento* VyrQelTopManager::GetCurrentMemento()
 {
-  if (_MementoFactory && _MementoFactory->GetCurrentMemento())
-    VYR_NOT_YET("undo records of the topology");
-  return nullptr;
+  if (!_MementoFactory)
+    return nullptr;
+  // The factory of a topology builds topology mementos only; anything else is not ours to fill.
+  return dynamic_cast<VyrQelTopologyMemento*>(_MementoFactory->GetCurrentMemento());
 }
 
 unsigned char VyrQelTopManager::IsUndoActive() { return _MementoFactory || _ForcedUndoContext ? 1 : 0; }
@@ -71,7 +74,7 @@ HRESULT VyrQelTopManager::RegisterObjectCreation(VyrQelTopologicalObject* object
   case VyrQelTopologicalDimension::Domain: object->SetNotActive(); break;
   default: break;
   }
-  VYR_NOT_YET("undo records of the topology");
+  memento->RegisterObjectCreation(object);
   return S_OK;
 }
 
@@ -83,7 +86,7 @@ HRESULT VyrQelTopManager::RegisterObjectModification(VyrQelTopologicalObject* ob
   if (!memento)
     return S_FALSE;
   const StatusForRecording recording(*object, status);
-  VYR_NOT_YET("undo records of the topology");
+  memento->RegisterObjectModification(object, -1);
   return S_OK;
 }
 
@@ -93,10 +96,10 @@ HRESULT VyrQelTopManager::RegisterObjectDeletion(VyrQelTopologicalObject* object
   deleted = 0;
   if (!object)
     return E_FAIL;
-  if (GetCurrentMemento())
+  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
   {
     StatusForRecording recording(*object, status);
-    VYR_NOT_YET("undo records of the topology");
+    memento->RegisterObjectDeletion(object, deleted);
     // An object deleted at once is gone; without a given status the word was never replaced.
     if (deleted || status < 0)
       recording.Keep();
@@ -113,20 +116,20 @@ HRESULT VyrQelTopManager::RegisterObjectDeletion(VyrQelTopologicalObject* object
 }
 
 HRESULT VyrQelTopManager::RegisterStream(VyrQelTopOperStream* precedingRecord, VyrQelTopOperStream* firstRecord,
-                                         int)
+                                         int recordCount)
 {
   if (!precedingRecord)
     return S_OK;
   if (!firstRecord)
     return E_FAIL;
-  if (GetCurrentMemento())
-    VYR_NOT_YET("undo records of the topology");
+  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
+    memento->RegisterStream(precedingRecord, firstRecord, static_cast<std::uint32_t>(recordCount));
   return S_OK;
 }
 
-HRESULT VyrQelTopManager::RegisterStreamNumber(unsigned)
+HRESULT VyrQelTopManager::RegisterStreamNumber(unsigned number)
 {
-  if (GetCurrentMemento())
-    VYR_NOT_YET("undo records of the topology");
+  if (VyrQelTopologyMemento* memento = GetCurrentMemento())
+    memento->RegisterStreamNumber(number);
   return S_OK;
 }

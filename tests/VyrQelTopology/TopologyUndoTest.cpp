@@ -1,0 +1,187 @@
+// Undo and redo of topology edits made through the modifier while undo is active: the edits of a
+// step reach the step's memento through the topology manager, and undo, redo and undo again give
+// back the topology exactly as it was before and after the step.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelMementoFactory.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopologyMemento.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+
+namespace
+{
+// What a topology is made of, object by object: the status word (without the bit that marks an
+// object as touched by an edit) of every chained vertex, edge and domain, by stream number; and the
+// operator store's record count, last record and highest stream number.
+struct Snapshot
+{
+  std::map<std::tuple<int, unsigned>, int> statuses;
+  std::uint32_t records = 0;
+  std::uint32_t maxStreamNumber = 0;
+  const void* lastRecord = nullptr;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+template <class Object>
+void Take(Snapshot& snapshot, int kind, Object* first)
+{
+  constexpr int kModified = 0x4;
+  for (VyrQelTopologicalObject* object = first; object; object = object->GetNext())
+    snapshot.statuses[{kind, *object->GetStreamNumber()}] = object->GetStatus() & ~kModified;
+}
+
+Snapshot Take(VyrQelTopManager& manager)
+{
+  Snapshot snapshot;
+  Take(snapshot, 0, manager.GetFirstVertex());
+  Take(snapshot, 1, manager.GetFirstEdge());
+  Take(snapshot, 2, manager.GetFirstDomain());
+  if (VyrQelTopOperatorManager* store = manager.GetOperatorManager())
+  {
+    snapshot.records = store->GetRecordCount();
+    snapshot.maxStreamNumber = store->GetMaxStreamNumber();
+    snapshot.lastRecord = store->GetLastRecord();
+  }
+  return snapshot;
+}
+
+// An active edge between the two faces of the plate (two uses).
+VyrQelTopEdge* InnerEdge(VyrQelTopManager& manager)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      return edge;
+  return nullptr;
+}
+
+// An active edge on the boundary of the plate (one use) other than the given one.
+VyrQelTopEdge* BoundaryEdge(VyrQelTopManager& manager)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      return edge;
+  return nullptr;
+}
+
+// The plate's memento factory on the manager for the time of a test, and an empty history.
+struct UndoActive
+{
+  explicit UndoActive(VyrTestBuiltTopology& plate) : manager(plate.Manager())
+  {
+    VyrQelMementoServices::ClearHistory();
+    factory = VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &plate.topology);
+    manager.SetMementoFactory(factory);
+  }
+  ~UndoActive()
+  {
+    VyrQelMementoServices::ClearHistory();
+    manager.SetMementoFactory(nullptr);
+    if (factory)
+      factory->Release();
+  }
+  UndoActive(const UndoActive&) = delete;
+  UndoActive& operator=(const UndoActive&) = delete;
+
+  VyrQelTopManager& manager;
+  VyrIQelMementoFactory* factory = nullptr;
+};
+}  // namespace
+
+TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  // The cut operator reaches the modifier through the manager's own topology.
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  const UndoActive undo(plate);
+  ASSERT_TRUE(manager.IsUndoActive());
+  EXPECT_EQ(manager.GetCurrentMemento(), nullptr);  // no step open
+
+  const Snapshot before = Take(manager);
+  const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+  const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
+  ASSERT_EQ(domains, 2);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_NE(manager.GetCurrentMemento(), nullptr);
+  // A cut in the middle of a boundary edge creates a vertex and two edges.
+  VyrQelTopEdge* boundary = BoundaryEdge(manager);
+  ASSERT_NE(boundary, nullptr);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int kind = 0;
+  ASSERT_EQ(plate.modifier->CutEdgeOrBetter(boundary, 0.5, 1e-3, vertex, first, second, kind), 0);
+  ASSERT_NE(vertex, nullptr);
+  // The inner edge goes: the two domains merge into one.
+  VyrQelTopEdge* inner = InnerEdge(manager);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  const Snapshot after = Take(manager);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ASSERT_NE(after, before);
+  EXPECT_GT(after.records, before.records);
+  EXPECT_GT(after.maxStreamNumber, before.maxStreamNumber);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_TRUE(inner->IsActive());
+
+  ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), after);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+
+  // The edits can be made again on the restored topology, and undone in their turn.
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+}
+
+TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* inner = InnerEdge(manager);
+  ASSERT_NE(inner, nullptr);
+  // No factory: nothing to tell.
+  EXPECT_EQ(manager.RegisterObjectModification(inner, -1), S_FALSE);
+  EXPECT_EQ(manager.RegisterObjectCreation(nullptr, -1), E_FAIL);
+  const UndoActive undo(plate);
+  // A factory but no open step: still nothing recorded, and no history left behind.
+  EXPECT_EQ(manager.RegisterObjectModification(inner, -1), S_FALSE);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  EXPECT_EQ(VyrQelMementoServices::GetNumberOfUndoSteps(), 0);
+  EXPECT_EQ(VyrQelMementoServices::Undo(), S_FALSE);
+  ExpectTopologySound(manager);
+}

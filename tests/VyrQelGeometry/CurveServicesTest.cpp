@@ -4,6 +4,7 @@
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrTestBodies.h"
 
@@ -376,4 +377,186 @@ TEST_F(CurveServices, AbscissasOfPointsAlongALine)
   two.Append(owned[0].get());
   two.Append(owned[1].get());
   EXPECT_EQ(VyrQelTessCurveServices::ComputeAbscissas(line.get(), two, count, abscissas, nullptr), E_FAIL);
+}
+
+namespace
+{
+std::vector<VyrMathVector> Points(const VyrRawColldouble& xyz)
+{
+  std::vector<VyrMathVector> points;
+  for (int i = 1; i + 2 <= xyz.Size(); i += 3)
+    points.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
+  return points;
+}
+
+double DistanceTo(const VyrQelTessCurve* curve, const VyrMathVector& p)
+{
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  curve->ClosestPoint(p.Data(), closest, s, d);
+  return d;
+}
+}  // namespace
+
+TEST_F(CurveServices, PathsAlongALineAndACircleKeepTheirDistance)
+{
+  // Beside a line the path is the parallel at the offset.
+  Curve line = Polyline({0, 30, 0, 100, 30, 0});
+  VyrQel2DPointOnSupport a = OnPlate(Support(), 20, 20);
+  VyrQel2DPointOnSupport b = OnPlate(Support(), 80, 20);
+  VyrRawColldouble xyz;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&a, &b, line.get(), 10.0, 0, xyz), S_OK);
+  std::vector<VyrMathVector> path = Points(xyz);
+  ASSERT_GE(path.size(), 2u);
+  EXPECT_LE(path.size(), 101u);
+  EXPECT_NEAR((path.front() - VyrMathVector(20, 20, 0)).Norm(), 0.0, 1e-9);
+  EXPECT_NEAR((path.back() - VyrMathVector(80, 20, 0)).Norm(), 0.0, 1e-9);
+  for (const VyrMathVector& p : path)
+    EXPECT_NEAR(DistanceTo(line.get(), p), 10.0, 1e-4);
+
+  // Round a closed circle of radius 15 at 5 from it: on the circle of radius 20.
+  Curve circle = Circle(50, 25, 15, 90);
+  VyrQel2DPointOnSupport c = OnPlate(Support(), 70, 25);
+  VyrQel2DPointOnSupport d = OnPlate(Support(), 50, 45);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&c, &d, circle.get(), 5.0, 1, xyz), S_OK);
+  path = Points(xyz);
+  ASSERT_GE(path.size(), 3u);
+  for (const VyrMathVector& p : path)
+    EXPECT_NEAR((p - VyrMathVector(50, 25, 0)).Norm(), 20.0, 0.05);
+  // It goes the short way, counter-clockwise, through the first quadrant.
+  for (const VyrMathVector& p : path)
+  {
+    EXPECT_GE(p[0], 50.0 - 0.05);
+    EXPECT_GE(p[1], 25.0 - 0.05);
+  }
+
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&a, &b, line.get(), 0.0, 0, xyz), E_INVALIDARG);
+  EXPECT_EQ(xyz.Size(), 0);
+}
+
+TEST_F(CurveServices, PushAwayFromAShortCurve)
+{
+  Curve line = Polyline({10, 20, 0, 90, 20, 0});
+  Curve obstacle = Polyline({40, 22, 0, 60, 22, 0});
+  // Push away from the obstacle, which lies towards +y.
+  const double away = (Normal() ^ VyrMathVector(1, 0, 0))[1] > 0.0 ? -5.0 : 5.0;
+  int count = 0;
+  double* xyz = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), obstacle.get(), 2.0, away,
+                                                                       count, xyz),
+            S_OK);
+  std::unique_ptr<double[]> owned(xyz);
+  ASSERT_EQ(count, 40);
+  int pushed = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector p(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    EXPECT_GE(DistanceTo(obstacle.get(), p), 5.0 - 1e-6) << i;
+    if (std::fabs(p[1] - 20.0) > 1e-6)
+      ++pushed;
+    else
+      EXPECT_NEAR(p[0], 10.0 + 80.0 * i / (count - 1), 1e-4);
+  }
+  EXPECT_GT(pushed, 10);
+
+  // Far from it, nothing moves.
+  Curve far = Polyline({40, 45, 0, 60, 45, 0});
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), far.get(), 2.0, away,
+                                                                       count, xyz),
+            S_OK);
+  std::unique_ptr<double[]> unchanged(xyz);
+  for (int i = 0; i < count; ++i)
+    EXPECT_NEAR(xyz[3 * i + 1], 20.0, 1e-6);
+
+  // Pushing towards the obstacle cannot clear it.
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), obstacle.get(), 2.0, -away,
+                                                                       count, xyz),
+            E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(xyz, nullptr);
+}
+
+TEST_F(CurveServices, DetoursAroundTheEndAndSquareToALine)
+{
+  Curve line = Polyline({20, 25, 0, 60, 25, 0});
+  VyrQel2DPointOnSupport below = OnPlate(Support(), 45, 10);
+  VyrQel2DPointOnSupport above = OnPlate(Support(), 45, 40);
+  for (int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    VyrRawColldouble xyz;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetDeviationFromCurve(Support(), &below, &above, line.get(), 5.0, mode, xyz),
+              S_OK);
+    const std::vector<VyrMathVector> path = Points(xyz);
+    ASSERT_EQ(path.size(), 4u);
+    const double x = mode == 2 ? 65.0 : 60.0;  // beyond the nearer end, or beside it
+    EXPECT_NEAR((path[1] - VyrMathVector(x, 20, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((path[2] - VyrMathVector(x, 30, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((path[3] - VyrMathVector(45, 40, 0)).Norm(), 0.0, 1e-9);
+  }
+  VyrRawColldouble xyz;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetOrthogonalFromCurve(Support(), &below, &above, line.get(), 5.0, xyz), S_OK);
+  const std::vector<VyrMathVector> path = Points(xyz);
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_NEAR((path[1] - VyrMathVector(45, 15, 0)).Norm(), 0.0, 1e-6);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetOrthogonalFromCurve(Support(), &below, nullptr, line.get(), 5.0, xyz),
+            E_INVALIDARG);
+}
+
+TEST_F(CurveServices, CrossingsWithTheOffsetOfALine)
+{
+  Curve c1 = Polyline({0, 25, 0, 100, 25, 0});
+  struct Case
+  {
+    const char* name;
+    std::vector<double> c2;
+    std::vector<double> crossings;  // abscissas on c2
+    int side;
+    int orientation;
+    int outside;
+  };
+  const std::vector<Case> cases = {
+    {"across", {50, 10, 0, 50, 40, 0}, {10.0, 20.0}, 0, -1, 0},
+    {"farther along", {10, 40, 0, 90, 40, 0}, {}, -1, 1, 0},
+    {"within against", {90, 27, 0, 10, 27, 0}, {}, 1, -1, 0},
+    {"beyond the end", {110, 25, 0, 150, 25, 0}, {}, -1, -1, 1},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Curve c2 = Polyline(test.c2);
+    VyrQelTessCurveInt result;
+    ASSERT_EQ(result.Initialize(c1.get(), c2.get(), Support(), TessCurvePointIntersection), S_OK);
+    int side = 9;
+    int orientation = 9;
+    int outside = 9;
+    double parallel = 0.5;
+    double angle = 5.0;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), c1.get(), c2.get(), 5.0, result, side,
+                                                                           orientation, outside, &parallel, &angle),
+              S_OK);
+    ASSERT_EQ(result.GetNbInt(), static_cast<int>(test.crossings.size()));
+    for (int i = 1; i <= result.GetNbInt(); ++i)
+    {
+      double a1[3];
+      double a2[3];
+      double distance = 0.0;
+      int k1 = 0;
+      int k2 = 0;
+      result.GetInt(i, a1, a2, distance, k1, k2);
+      EXPECT_NEAR(a2[2], test.crossings[static_cast<std::size_t>(i - 1)], 0.05);
+      EXPECT_NEAR(distance, 5.0, 0.05);
+    }
+    EXPECT_EQ(side, test.side);
+    EXPECT_EQ(orientation, test.orientation);
+    EXPECT_EQ(outside, test.outside);
+    // Parallel curves at 2 or 15 from c1 never come within 0.5 of the offset; the crossing line
+    // does so only near its crossings.
+    if (test.crossings.empty())
+      EXPECT_EQ(parallel, 0.0);
+    else
+      EXPECT_LT(parallel, 2.0 / 30.0);
+    result.Remove();
+  }
 }

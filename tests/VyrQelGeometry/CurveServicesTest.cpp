@@ -1,0 +1,562 @@
+// Curves between points, balanced positions and offsets on the plate, measured on lines and
+// circles whose answers are known from geometry.
+#include "GeometryFixtures.h"
+#include "VyrQel1DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
+#include "VyrQelTessCurveServices.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+struct CurveRelease
+{
+  void operator()(VyrQelTessCurve* curve) const
+  {
+    if (curve)
+      curve->Release();
+  }
+};
+using Curve = std::unique_ptr<VyrQelTessCurve, CurveRelease>;
+
+Curve Polyline(const std::vector<double>& xyz)
+{
+  return Curve(new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr));
+}
+
+// A circle of radius r about (cx, cy) in z = 0, counter-clockwise by n segments, closed.
+Curve Circle(double cx, double cy, double r, int n)
+{
+  std::vector<double> xyz;
+  for (int i = 0; i <= n; ++i)
+  {
+    const double angle = 2.0 * kPi * i / n;
+    xyz.insert(xyz.end(), {cx + r * std::cos(angle), cy + r * std::sin(angle), 0.0});
+  }
+  Curve curve = Polyline(xyz);
+  curve->SetClose();
+  return curve;
+}
+
+VyrMathVector At(const VyrQelTessCurve* curve, double s)
+{
+  int segment = 0;
+  double xyz[3];
+  curve->GetCoorOnTess(s, segment, xyz);
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+VyrMathVector PointOf(const VyrQelTessCurve* curve, int i)
+{
+  double xyz[3];
+  curve->GetCoordinatesAt(i, xyz);
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+// A point located on the plate.
+VyrQel2DPointOnSupport OnPlate(VyrQelTessSupport* support, double x, double y)
+{
+  const double xyz[3] = {x, y, 0.0};
+  VyrQel2DPointOnSupport point(support, xyz);
+  point.LocateOnSupport(nullptr, 0);
+  return point;
+}
+
+class CurveServices : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    _plate = Build(VyrTestBodies::Plate(), 0.1);
+    ASSERT_EQ(_plate.built, S_OK);
+  }
+  VyrQelTessSupport* Support() { return _plate.support.get(); }
+
+  // The plate's normal, whichever way its faces turn.
+  VyrMathVector Normal()
+  {
+    VyrQel2DPointOnSupport point = OnPlate(Support(), 50, 25);
+    double n[3];
+    point.EvalDirection(n);
+    return VyrMathVector(n[0], n[1], n[2]).Normalized();
+  }
+
+  BuiltSupport _plate;
+};
+}  // namespace
+
+TEST_F(CurveServices, CurveBetweenTwoPointsOfThePlateIsTheirSegment)
+{
+  VyrQel2DPointOnSupport a = OnPlate(Support(), 10, 10);
+  VyrQel2DPointOnSupport b = OnPlate(Support(), 60, 30);
+  for (int check : {0, 1})
+  {
+    VyrQelTessCurve* between = nullptr;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(Support(), &a, &b, between, check), S_OK);
+    ASSERT_NE(between, nullptr);
+    Curve owned(between);
+    EXPECT_NEAR(between->GetLength(-1), std::hypot(50.0, 20.0), 1e-3);
+    EXPECT_NEAR((PointOf(between, 0) - VyrMathVector(10, 10, 0)).Norm(), 0.0, 1e-4);
+    EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(60, 30, 0)).Norm(), 0.0, 1e-4);
+  }
+
+  // Two points at one place: every candidate is refused when the length is checked.
+  VyrQelTessCurve* none = nullptr;
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(Support(), &a, &a, none, 1), S_OK);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(nullptr, &a, &b, none, 0), E_INVALIDARG);
+}
+
+TEST_F(CurveServices, MarchesMidwayBetweenAGuideAndAnAnchorOrTwoGuides)
+{
+  // The midpoints of a line y = 10 and the point (50, 40) lie on y = 25.
+  Curve guide = Polyline({10, 10, 0, 90, 10, 0});
+  VyrQel2DPointOnSupport anchor = OnPlate(Support(), 50, 40);
+  VyrQel2DPointOnSupport start = OnPlate(Support(), 30, 25);
+  VyrQel2DPointOnSupport end = OnPlate(Support(), 70, 25);
+  Curve march(VyrQelTessCurveServices::CreateCurveBetween(Support(), &start, &end, guide.get(), &anchor, 0.5, 0.5));
+  ASSERT_NE(march, nullptr);
+  EXPECT_NEAR(march->GetLength(-1), 40.0, 1e-3);
+  for (int i = 0; i < march->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR(PointOf(march.get(), i)[1], 25.0, 1e-3) << i;
+
+  // Between two parallel guides the middle line is the mean of them.
+  Curve upper = Polyline({10, 40, 0, 90, 40, 0});
+  VyrQel2DPointOnSupport left = OnPlate(Support(), 10, 25);
+  VyrQel2DPointOnSupport right = OnPlate(Support(), 90, 25);
+  Curve middle(VyrQelTessCurveServices::CreateCurveBetween(Support(), &left, &right, guide.get(), upper.get(), 0.5, 0.5));
+  ASSERT_NE(middle, nullptr);
+  EXPECT_NEAR(middle->GetLength(-1), 80.0, 1e-2);
+  for (int i = 0; i < middle->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR(PointOf(middle.get(), i)[1], 25.0, 1e-3) << i;
+
+  // Ratios outside [0, 1] and guides of no length are refused.
+  EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &start, &end, guide.get(), &anchor, 1.5, 0.5), nullptr);
+  Curve dot = Polyline({20, 20, 0, 20, 20, 0});
+  EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &start, &end, dot.get(), &anchor, 0.5, 0.5), nullptr);
+  EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &left, &right, guide.get(), dot.get(), 0.5, 0.5), nullptr);
+}
+
+TEST(CurveBalancing, AChordBetweenOpposedLinesEndsSquareToThem)
+{
+  // c2 runs against c1: the chord is balanced when it is square to both, 30 long.
+  Curve c1 = Polyline({0, 10, 0, 100, 10, 0});
+  Curve c2 = Polyline({100, 40, 0, 0, 40, 0});
+  double s1 = 30.0;
+  double s2 = 50.0;  // the point x = 50
+  double distance = 0.0;
+  double a1 = -1.0;
+  double a2 = -1.0;
+  ASSERT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 0, 0, distance, &a1, &a2),
+            S_OK);
+  const double x1 = At(c1.get(), s1)[0];
+  const double x2 = At(c2.get(), s2)[0];
+  EXPECT_NEAR(x1, x2, 0.5);
+  EXPECT_NEAR(distance, (At(c1.get(), s1) - At(c2.get(), s2)).Norm(), 1e-9);
+  EXPECT_GE(distance, 30.0 - 1e-9);
+  EXPECT_LT(distance, std::hypot(20.0, 30.0));
+  EXPECT_NEAR(a1, a2, 0.05);
+
+  // With the first abscissa fixed only the second one moves, towards x = 30.
+  s1 = 30.0;
+  s2 = 50.0;
+  ASSERT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 1, 0, distance, nullptr, nullptr),
+            S_OK);
+  EXPECT_DOUBLE_EQ(s1, 30.0);
+  EXPECT_LT(std::fabs(At(c2.get(), s2)[0] - 30.0), 20.0);
+
+  // Both fixed is refused, with the distance already at its largest.
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 1.0, 1e-6, 0.5, 1, 1, distance, nullptr, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(distance, DBL_MAX);
+  double outside = 200.0;
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), outside, s2, 1.0, 1e-6, 0.5, 0, 0, distance, nullptr, nullptr),
+            E_INVALIDARG);
+}
+
+TEST(CurveBalancing, AnyChordOfACircleIsBalancedAlready)
+{
+  // Between two vertices of a regular polygon the chord makes equal angles at both ends; across
+  // the start too, where s1 - h wraps to the end of the closed curve.
+  Curve circle = Circle(0, 0, 10, 72);
+  const double length = circle->GetLength(-1);
+  for (int vertex : {0, 14})
+    for (int apart : {36, 29})
+    {
+      const double start = length * vertex / 72.0;
+      double s1 = start;
+      double s2 = length * (vertex + apart) / 72.0;
+      double distance = 0.0;
+      ASSERT_EQ(VyrQelTessCurveServices::OptimizePosition(circle.get(), s1, s2, 0.5, 1e-3, 0.5, distance, nullptr, nullptr),
+                S_OK);
+      EXPECT_NEAR(s1, start, 1e-3);
+      EXPECT_NEAR(s2, length * (vertex + apart) / 72.0, 1e-3);
+      EXPECT_NEAR(distance, 2.0 * 10.0 * std::sin(kPi * apart / 72.0), 1e-4);
+    }
+}
+
+TEST(CurveBalancing, CoincidentPointsKeepTheirAbscissas)
+{
+  // One abscissa twice, and two curves that meet: the chord has no direction.
+  Curve circle = Circle(0, 0, 10, 72);
+  double s1 = 5.0;
+  double s2 = 5.0;
+  double distance = -1.0;
+  double a1 = -1.0;
+  double a2 = -1.0;
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(circle.get(), s1, s2, 0.5, 1e-6, 0.5, distance, &a1, &a2), S_FALSE);
+  EXPECT_EQ(s1, 5.0);
+  EXPECT_EQ(s2, 5.0);
+  EXPECT_EQ(distance, 0.0);
+  EXPECT_FALSE(std::isnan(a1) || std::isnan(a2));
+
+  Curve c1 = Polyline({0, 0, 0, 10, 0, 0});
+  Curve c2 = Polyline({10, 0, 0, 10, 10, 0});
+  s1 = 10.0;
+  s2 = 0.0;
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(c1.get(), c2.get(), s1, s2, 0.5, 1e-6, 0.5, 0, 0, distance, &a1, &a2),
+            S_FALSE);
+  EXPECT_EQ(s1, 10.0);
+  EXPECT_EQ(s2, 0.0);
+  EXPECT_EQ(distance, 0.0);
+
+  // A curve of no length: its only chord is a point.
+  Curve dot = Polyline({3, 3, 0, 3, 3, 0});
+  s1 = s2 = 0.0;
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(dot.get(), s1, s2, 0.5, 1e-6, 0.5, distance, nullptr, nullptr), S_FALSE);
+  Curve single = Polyline({3, 3, 0});
+  EXPECT_EQ(VyrQelTessCurveServices::OptimizePosition(single.get(), s1, s2, 0.5, 1e-6, 0.5, distance, nullptr, nullptr), E_FAIL);
+}
+
+TEST_F(CurveServices, OffsetOfALineLiesBesideItOnTheSideAsked)
+{
+  Curve line = Polyline({20, 20, 0, 40, 20, 0, 80, 20, 0});
+  // Side > 0 is the side of N x T.
+  const VyrMathVector aside = (Normal() ^ VyrMathVector(1, 0, 0)) * 5.0;
+  for (int side : {1, -1})
+  {
+    SCOPED_TRACE(side);
+    for (int mode : {0, 1})
+    {
+      unsigned char reversed = 9;
+      VyrQelTessCurve* offset = nullptr;
+      ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), line.get(), side, 5.0, nullptr, nullptr, 0,
+                                                            reversed, offset, mode, 0.0),
+                S_OK);
+      Curve owned(offset);
+      EXPECT_EQ(reversed, 0);
+      EXPECT_NEAR(offset->GetLength(-1), 60.0, 1e-3);
+      const VyrMathVector first = PointOf(offset, 0);
+      const VyrMathVector last = PointOf(offset, offset->GetNumberOfPoints() - 1);
+      EXPECT_NEAR((first - (VyrMathVector(20, 20, 0) + aside * side)).Norm(), 0.0, 1e-3);
+      EXPECT_NEAR((last - (VyrMathVector(80, 20, 0) + aside * side)).Norm(), 0.0, 1e-3);
+    }
+  }
+}
+
+TEST_F(CurveServices, OffsetOfACircleIsAConcentricCircle)
+{
+  Curve circle = Circle(50, 25, 15, 72);
+  const double polygon = 72.0 * 2.0 * std::sin(kPi / 72.0);  // perimeter of the unit polygon
+  const bool inwardFirst = Normal()[2] > 0.0;                 // z ^ (counter-clockwise tangent) points in
+  for (int side : {1, -1})
+  {
+    SCOPED_TRACE(side);
+    unsigned char reversed = 0;
+    VyrQelTessCurve* offset = nullptr;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), circle.get(), side, 5.0, nullptr, nullptr, 0,
+                                                          reversed, offset, 1, 0.0),
+              S_OK);
+    Curve owned(offset);
+    const double radius = (side > 0) == inwardFirst ? 10.0 : 20.0;
+    for (int i = 0; i < offset->GetNumberOfPoints(); ++i)
+      EXPECT_NEAR((PointOf(offset, i) - VyrMathVector(50, 25, 0)).Norm(), radius, 0.05) << i;
+    EXPECT_NEAR(offset->GetLength(-1), radius * polygon, 0.1);
+    // Closed: the offset comes back to its start.
+    EXPECT_NEAR((PointOf(offset, 0) - PointOf(offset, offset->GetNumberOfPoints() - 1)).Norm(), 0.0, 1e-3);
+  }
+}
+
+TEST_F(CurveServices, OffsetRefusalsAndCurvesWithoutLength)
+{
+  Curve line = Polyline({20, 20, 0, 80, 20, 0});
+  unsigned char reversed = 0;
+  VyrQelTessCurve* offset = reinterpret_cast<VyrQelTessCurve*>(&reversed);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), line.get(), 1, 0.0, nullptr, nullptr, 0, reversed,
+                                                        offset, 0, 0.0),
+            E_INVALIDARG);
+  EXPECT_EQ(offset, nullptr);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), line.get(), 1, 5.0, line.get(), nullptr, 0, reversed,
+                                                        offset, 0, 0.0),
+            E_INVALIDARG);
+  Curve dot = Polyline({30, 30, 0, 30, 30, 0});
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), dot.get(), 1, 5.0, nullptr, nullptr, 0, reversed,
+                                                        offset, 0, 0.0),
+            S_FALSE);
+  EXPECT_EQ(offset, nullptr);
+
+  double result[3];
+  double normal[3] = {0, 0, 0};
+  double distance = 5.0;
+  VyrQel2DPointOnSupport work(Support(), nullptr);
+  const double p[3] = {50, 25, 0};
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetPoint(p, nullptr, nullptr, &work, 1, 0.001, nullptr, nullptr, 0,
+                                                        distance, result, normal, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(result[0], DBL_MAX);
+}
+
+TEST_F(CurveServices, OffsetBeyondALimitCurve)
+{
+  // The limit lies 20 away; an offset of 15 stops 5 short of it and turns back when allowed.
+  Curve line = Polyline({20, 10, 0, 80, 10, 0});
+  Curve limit = Polyline({0, 30, 0, 100, 30, 0});
+  const double towardsLimit = (Normal() ^ VyrMathVector(1, 0, 0))[1] > 0.0 ? 1 : -1;
+  for (unsigned char allow : {0, 1})
+  {
+    SCOPED_TRACE(allow);
+    unsigned char reversed = 0;
+    VyrQelTessCurve* offset = nullptr;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), line.get(), static_cast<int>(towardsLimit), 15.0,
+                                                          limit.get(), Support(), allow, reversed, offset, 0, 0.0),
+              S_OK);
+    Curve owned(offset);
+    EXPECT_EQ(reversed, allow ? 0 : 1);
+    for (int i = 0; i < offset->GetNumberOfPoints(); ++i)
+      EXPECT_NEAR(PointOf(offset, i)[1], 5.0, 1e-3) << i;
+  }
+}
+
+TEST_F(CurveServices, AbscissasOfPointsAlongALine)
+{
+  Curve line = Polyline({0, 20, 0, 100, 20, 0});
+  const double xs[4] = {0, 75, 25, 100};
+  std::vector<std::unique_ptr<VyrQel2DPointOnSupport>> owned;
+  VyrQelList<VyrQelPointOnSupport> points;
+  for (double x : xs)
+  {
+    const double xyz[3] = {x, 20, 0};
+    owned.push_back(std::make_unique<VyrQel2DPointOnSupport>(Support(), xyz));
+    points.Append(owned.back().get());
+  }
+  int count = 0;
+  double* abscissas = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeAbscissas(line.get(), points, count, abscissas, nullptr), S_OK);
+  std::unique_ptr<double[]> values(abscissas);
+  ASSERT_EQ(count, 4);
+  const double expected[4] = {0.0, 0.25, 0.75, 1.0};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(abscissas[i], expected[i], 1e-6);
+
+  // Offset by 0 the points stay on the line.
+  VyrQel2DPointOnSupport reference(Support(), nullptr);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetAbscissas(line.get(), points, &reference, 0.0, count, abscissas, nullptr),
+            S_OK);
+  std::unique_ptr<double[]> offsetValues(abscissas);
+  ASSERT_EQ(count, 4);
+  EXPECT_NEAR(abscissas[1], 0.25, 1e-6);
+  EXPECT_NEAR(abscissas[2], 0.75, 1e-6);
+
+  // No length, or fewer than 3 points: refused.
+  Curve dot = Polyline({5, 5, 0, 5, 5, 0});
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeAbscissas(dot.get(), points, count, abscissas, nullptr), E_FAIL);
+  EXPECT_EQ(abscissas, nullptr);
+  VyrQelList<VyrQelPointOnSupport> two;
+  two.Append(owned[0].get());
+  two.Append(owned[1].get());
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeAbscissas(line.get(), two, count, abscissas, nullptr), E_FAIL);
+}
+
+namespace
+{
+std::vector<VyrMathVector> Points(const VyrRawColldouble& xyz)
+{
+  std::vector<VyrMathVector> points;
+  for (int i = 1; i + 2 <= xyz.Size(); i += 3)
+    points.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
+  return points;
+}
+
+double DistanceTo(const VyrQelTessCurve* curve, const VyrMathVector& p)
+{
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  curve->ClosestPoint(p.Data(), closest, s, d);
+  return d;
+}
+}  // namespace
+
+TEST_F(CurveServices, PathsAlongALineAndACircleKeepTheirDistance)
+{
+  // Beside a line the path is the parallel at the offset.
+  Curve line = Polyline({0, 30, 0, 100, 30, 0});
+  VyrQel2DPointOnSupport a = OnPlate(Support(), 20, 20);
+  VyrQel2DPointOnSupport b = OnPlate(Support(), 80, 20);
+  VyrRawColldouble xyz;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&a, &b, line.get(), 10.0, 0, xyz), S_OK);
+  std::vector<VyrMathVector> path = Points(xyz);
+  ASSERT_GE(path.size(), 2u);
+  EXPECT_LE(path.size(), 101u);
+  EXPECT_NEAR((path.front() - VyrMathVector(20, 20, 0)).Norm(), 0.0, 1e-9);
+  EXPECT_NEAR((path.back() - VyrMathVector(80, 20, 0)).Norm(), 0.0, 1e-9);
+  for (const VyrMathVector& p : path)
+    EXPECT_NEAR(DistanceTo(line.get(), p), 10.0, 1e-4);
+
+  // Round a closed circle of radius 15 at 5 from it: on the circle of radius 20.
+  Curve circle = Circle(50, 25, 15, 90);
+  VyrQel2DPointOnSupport c = OnPlate(Support(), 70, 25);
+  VyrQel2DPointOnSupport d = OnPlate(Support(), 50, 45);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&c, &d, circle.get(), 5.0, 1, xyz), S_OK);
+  path = Points(xyz);
+  ASSERT_GE(path.size(), 3u);
+  for (const VyrMathVector& p : path)
+    EXPECT_NEAR((p - VyrMathVector(50, 25, 0)).Norm(), 20.0, 0.05);
+  // It goes the short way, counter-clockwise, through the first quadrant.
+  for (const VyrMathVector& p : path)
+  {
+    EXPECT_GE(p[0], 50.0 - 0.05);
+    EXPECT_GE(p[1], 25.0 - 0.05);
+  }
+
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(&a, &b, line.get(), 0.0, 0, xyz), E_INVALIDARG);
+  EXPECT_EQ(xyz.Size(), 0);
+}
+
+TEST_F(CurveServices, PushAwayFromAShortCurve)
+{
+  Curve line = Polyline({10, 20, 0, 90, 20, 0});
+  Curve obstacle = Polyline({40, 22, 0, 60, 22, 0});
+  // Push away from the obstacle, which lies towards +y.
+  const double away = (Normal() ^ VyrMathVector(1, 0, 0))[1] > 0.0 ? -5.0 : 5.0;
+  int count = 0;
+  double* xyz = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), obstacle.get(), 2.0, away,
+                                                                       count, xyz),
+            S_OK);
+  std::unique_ptr<double[]> owned(xyz);
+  ASSERT_EQ(count, 40);
+  int pushed = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    const VyrMathVector p(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    EXPECT_GE(DistanceTo(obstacle.get(), p), 5.0 - 1e-6) << i;
+    if (std::fabs(p[1] - 20.0) > 1e-6)
+      ++pushed;
+    else
+      EXPECT_NEAR(p[0], 10.0 + 80.0 * i / (count - 1), 1e-4);
+  }
+  EXPECT_GT(pushed, 10);
+
+  // Far from it, nothing moves.
+  Curve far = Polyline({40, 45, 0, 60, 45, 0});
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), far.get(), 2.0, away,
+                                                                       count, xyz),
+            S_OK);
+  std::unique_ptr<double[]> unchanged(xyz);
+  for (int i = 0; i < count; ++i)
+    EXPECT_NEAR(xyz[3 * i + 1], 20.0, 1e-6);
+
+  // Pushing towards the obstacle cannot clear it.
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCoordinatesFromCurve(Support(), line.get(), obstacle.get(), 2.0, -away,
+                                                                       count, xyz),
+            E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(xyz, nullptr);
+}
+
+TEST_F(CurveServices, DetoursAroundTheEndAndSquareToALine)
+{
+  Curve line = Polyline({20, 25, 0, 60, 25, 0});
+  VyrQel2DPointOnSupport below = OnPlate(Support(), 45, 10);
+  VyrQel2DPointOnSupport above = OnPlate(Support(), 45, 40);
+  for (int mode : {0, 2})
+  {
+    SCOPED_TRACE(mode);
+    VyrRawColldouble xyz;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetDeviationFromCurve(Support(), &below, &above, line.get(), 5.0, mode, xyz),
+              S_OK);
+    const std::vector<VyrMathVector> path = Points(xyz);
+    ASSERT_EQ(path.size(), 4u);
+    const double x = mode == 2 ? 65.0 : 60.0;  // beyond the nearer end, or beside it
+    EXPECT_NEAR((path[1] - VyrMathVector(x, 20, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((path[2] - VyrMathVector(x, 30, 0)).Norm(), 0.0, 1e-6);
+    EXPECT_NEAR((path[3] - VyrMathVector(45, 40, 0)).Norm(), 0.0, 1e-9);
+  }
+  VyrRawColldouble xyz;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetOrthogonalFromCurve(Support(), &below, &above, line.get(), 5.0, xyz), S_OK);
+  const std::vector<VyrMathVector> path = Points(xyz);
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_NEAR((path[1] - VyrMathVector(45, 15, 0)).Norm(), 0.0, 1e-6);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetOrthogonalFromCurve(Support(), &below, nullptr, line.get(), 5.0, xyz),
+            E_INVALIDARG);
+}
+
+TEST_F(CurveServices, CrossingsWithTheOffsetOfALine)
+{
+  Curve c1 = Polyline({0, 25, 0, 100, 25, 0});
+  struct Case
+  {
+    const char* name;
+    std::vector<double> c2;
+    std::vector<double> crossings;  // abscissas on c2
+    int side;
+    int orientation;
+    int outside;
+  };
+  const std::vector<Case> cases = {
+    {"across", {50, 10, 0, 50, 40, 0}, {10.0, 20.0}, 0, -1, 0},
+    {"farther along", {10, 40, 0, 90, 40, 0}, {}, -1, 1, 0},
+    {"within against", {90, 27, 0, 10, 27, 0}, {}, 1, -1, 0},
+    {"beyond the end", {110, 25, 0, 150, 25, 0}, {}, -1, -1, 1},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Curve c2 = Polyline(test.c2);
+    VyrQelTessCurveInt result;
+    ASSERT_EQ(result.Initialize(c1.get(), c2.get(), Support(), TessCurvePointIntersection), S_OK);
+    int side = 9;
+    int orientation = 9;
+    int outside = 9;
+    double parallel = 0.5;
+    double angle = 5.0;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), c1.get(), c2.get(), 5.0, result, side,
+                                                                           orientation, outside, &parallel, &angle),
+              S_OK);
+    ASSERT_EQ(result.GetNbInt(), static_cast<int>(test.crossings.size()));
+    for (int i = 1; i <= result.GetNbInt(); ++i)
+    {
+      double a1[3];
+      double a2[3];
+      double distance = 0.0;
+      int k1 = 0;
+      int k2 = 0;
+      result.GetInt(i, a1, a2, distance, k1, k2);
+      EXPECT_NEAR(a2[2], test.crossings[static_cast<std::size_t>(i - 1)], 0.05);
+      EXPECT_NEAR(distance, 5.0, 0.05);
+    }
+    EXPECT_EQ(side, test.side);
+    EXPECT_EQ(orientation, test.orientation);
+    EXPECT_EQ(outside, test.outside);
+    // Parallel curves at 2 or 15 from c1 never come within 0.5 of the offset; the crossing line
+    // does so only near its crossings.
+    if (test.crossings.empty())
+      EXPECT_EQ(parallel, 0.0);
+    else
+      EXPECT_LT(parallel, 2.0 / 30.0);
+    result.Remove();
+  }
+}

@@ -43,12 +43,13 @@ protected:
     std::string err;
   };
   static Ran Run(VyrHostCommand command, const std::string& input, double size, const std::string& output,
-                 std::vector<std::pair<std::string, std::string>> settings = {})
+                 std::vector<std::pair<std::string, std::string>> settings = {}, int order = 1)
   {
     VyrHostOptions options;
     options.Command = command;
     options.Input = input;
     options.Size = size;
+    options.Order = order;
     options.Output = output;
     options.Settings = std::move(settings);
     std::ostringstream out;
@@ -136,4 +137,39 @@ TEST_F(HostRun, WritesWhatWasMeshedAndSaysWhetherItIsAll)
   }
   EXPECT_EQ(VyrHostResultName(E_NOTIMPL), "E_NOTIMPL");
   EXPECT_EQ(VyrHostResultName(static_cast<HRESULT>(0x80001234u)), "0x80001234");
+}
+
+// The count that follows a line's name in the summary, or -1.
+int Count(const std::string& out, const std::string& name)
+{
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(name + " ", 0) == 0)
+      return std::stoi(line.substr(name.size()));
+  return -1;
+}
+
+TEST_F(HostRun, AFrameGivesConnectedBeamsLinearAndQuadratic)
+{
+  // Two straight members, 30 and 20 long, meeting at a corner: at size 5, 6 + 4 beams whose nodes
+  // are shared, the corner's too; a quadratic beam adds its middle node.
+  struct Case
+  {
+    int order;
+    int nodes;
+  };
+  for (const Case& c : {Case{1, 11}, Case{2, 21}})
+  {
+    SCOPED_TRACE(c.order);
+    const std::string output = Path("frame.vtu");
+    const Ran ran = Run(VyrHostCommand::Beam, Path("wire.step"), 5, output, {}, c.order);
+    EXPECT_EQ(ran.code, kExitMeshed) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(Count(ran.out, "beams"), 10) << ran.out;
+    EXPECT_EQ(Count(ran.out, "nodes"), c.nodes) << ran.out;
+    std::ifstream file(output);
+    const std::string grid((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(grid.find("NumberOfCells=\"10\""), std::string::npos);
+    std::filesystem::remove(output);
+  }
 }

@@ -179,6 +179,32 @@ TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited
   ExpectSound(studio);
 }
 
+TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANewOne)
+{
+  // The frame clears the part's mesh after the topology's partitions took their domains.
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* face = mesh.test.AddFacePartition(1);
+  auto* cleared = static_cast<VyrQelMeshDomain*>(face->GetExported());
+  ASSERT_NE(cleared, nullptr);
+  ASSERT_EQ(host.part->Clear(1), S_OK);
+  EXPECT_FALSE(cleared->IsAlive());
+
+  mesh.test.MakeQuadGrid(face, 3, 2);
+  MarkExportable(face);
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 12);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 6);
+  auto* domain = static_cast<VyrQelMeshDomain*>(face->GetExported());
+  ASSERT_NE(domain, nullptr);
+  EXPECT_TRUE(domain->IsAlive());
+  EXPECT_EQ(domain->GetMeshPart(), host.part);
+  EXPECT_EQ(domain->GetNumberOfElements(), 6);
+  EXPECT_EQ(static_cast<int>(*face->GetPExportedTag()), domain->GetTag());
+  ExpectSound(studio);
+}
+
 TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
 {
   // Quadrangles of a volume partition in a 3D part: their partition's points are free points.

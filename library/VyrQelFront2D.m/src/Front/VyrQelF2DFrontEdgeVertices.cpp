@@ -178,20 +178,6 @@ double NodeLayerSize(VyrQelF2DFrontNode* node, int level, double meshSize)
 }
 }  // namespace
 
-int VyrQelF2DFrontEdge::PlacePoint(VyrQelF2DPoint* p, const VyrQelF2DPoint* q, const double direction[3],
-                                   double distance)
-{
-  if (!p)
-    return 1;
-  if (q && q != p)
-  {
-    p->Copy(q);
-    p->UpdateNormal();
-  }
-  Move(p, VyrMathVector(direction[0], direction[1], direction[2]), distance);
-  return 0;
-}
-
 bool VyrQelF2DFrontEdge::IsInCandidates(int count, VyrQelF2DTriangle** triangles) const
 {
   for (int i = 0; i < count; ++i)

@@ -50,11 +50,6 @@ int VyrQelF2DHolesMeshFlowOptimizer::RemoveImposedElementsOfNode(VyrQelF2DFrontN
   return VYR_NOT_YET("VyrQelF2DHolesMeshFlowOptimizer::RemoveImposedElementsOfNode");
 }
 
-int VyrQelF2DFrontEdge::ComputeLayeredVertices(int&, VyrQelF2DPoint*, VyrQelF2DPoint*, double)
-{
-  return VYR_NOT_YET("VyrQelF2DFrontEdge::ComputeLayeredVertices");
-}
-
 HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,
                                                 VyrQelExtIStSpec*, int& status)
 {

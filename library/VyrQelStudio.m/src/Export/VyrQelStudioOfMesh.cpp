@@ -192,7 +192,13 @@ VyrQelMeshDomain* VyrQelStudioOfMesh::GetMeshDomain(VyrIQelStPartition* partitio
   if (!partition)
     return nullptr;
   if (VyrQelMeshDomain* domain = DomainOf(partition))
-    return domain;
+  {
+    if (domain->IsAlive())
+      return domain;
+    // The part's mesh was cleared after the partition took its domain: elements created in the dead
+    // domain would be refused, so the partition takes a new one.
+    ResetExported(partition);
+  }
   if (!_Mesh)
     return nullptr;
   VyrQelMeshDomain* domain = nullptr;

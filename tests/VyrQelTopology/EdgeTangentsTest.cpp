@@ -1,7 +1,8 @@
 // Tangents, side normals and angles of edges at their vertices, on a loaded box whose corners meet
-// three perpendicular edges.
+// three perpendicular edges; the vertices ahead of a corner and the edges aligned beyond one.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "VyrMathVector.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopMath.h"
@@ -109,4 +110,64 @@ TEST(EdgeTangents, AnglesBetweenEdgesAndNormalsOfTheirSides)
   EXPECT_EQ(VyrQelTopMath::GetEdgePlaneNormals(edge, away, first, second), E_INVALIDARG);
   EXPECT_EQ(VyrQelTopMath::GetEdgePlaneNormals(edge, start, nullptr, second), E_INVALIDARG);
   ExpectTopologySound(*box.manager);
+}
+
+namespace
+{
+VyrQelTopVertex* CornerAt(LoadedBox& box, double x, double y, double z)
+{
+  for (const auto& [cadVertex, vertex] : box.vertices)
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-9)
+      return vertex;
+  }
+  return nullptr;
+}
+}  // namespace
+
+// From the box's corner at the origin towards the opposite corner, every other corner lies ahead;
+// of two joined by an edge only the nearer stays, which leaves the three neighbours. Along an edge
+// the box holds its far end; the edge prolonging an edge beyond the box is none.
+TEST(EdgeTangents, VerticesAheadOfACornerAndTheEdgeAlignedBeyondIt)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  for (VyrQelTopVertex* vertex = box.manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    vertex->SetActive();
+  VyrQelTopVertex* origin = CornerAt(box, 0.0, 0.0, 0.0);
+  ASSERT_NE(origin, nullptr);
+  const double diagonal[3] = {1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0)};
+  VyrQelListOfTopologicalObject ahead;
+  ASSERT_EQ(VyrQelTopMath::GetVerticesInBox(origin, diagonal, 0.5, 25.0, ahead), S_OK);
+  EXPECT_EQ(ahead.Size(), 3);
+  for (VyrQelTopVertex* neighbour :
+       {CornerAt(box, 10.0, 0.0, 0.0), CornerAt(box, 0.0, 20.0, 0.0), CornerAt(box, 0.0, 0.0, 30.0)})
+    EXPECT_GE(ahead.Locate(neighbour), 1);
+
+  const double alongX[3] = {1.0, 0.0, 0.0};
+  ASSERT_EQ(VyrQelTopMath::GetVerticesInBox(origin, alongX, std::cos(std::numbers::pi / 12.0), 12.0, ahead), S_OK);
+  ASSERT_EQ(ahead.Size(), 1);
+  EXPECT_EQ(ahead.GetFastAt(0), CornerAt(box, 10.0, 0.0, 0.0));
+  EXPECT_EQ(VyrQelTopMath::GetVerticesInBox(origin, alongX, 0.5, 0.0, ahead), E_FAIL);
+
+  // Beyond the edge from the origin to (10, 0, 0) nothing goes on along x.
+  VyrQelTopVertex* far = CornerAt(box, 10.0, 0.0, 0.0);
+  VyrQelTopEdge* edge = nullptr;
+  for (const auto& [cadEdge, each] : box.edges)
+  {
+    VyrQelTopVertex* a = nullptr;
+    VyrQelTopVertex* b = nullptr;
+    each->GetCurrentVertices(a, b);
+    if ((a == origin && b == far) || (a == far && b == origin))
+      edge = each;
+  }
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopVertex* found = origin;
+  VyrQelTopEdge* aligned = edge;
+  EXPECT_EQ(VyrQelTopMath::GetAlignedEdge(far, edge, 12.0, found, aligned), S_OK);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(aligned, nullptr);
+  EXPECT_EQ(VyrQelTopMath::GetAlignedEdge(CornerAt(box, 0.0, 20.0, 0.0), edge, 12.0, found, aligned), E_FAIL);
 }

@@ -1,11 +1,23 @@
-// Positions on areas carried across an edge collapse and a vertex merge: the checks that come
-// before any change.
+// Positions on areas carried across the edits of the topology: cuts and merges of edges, vertex
+// inactivations, collapses and vertex merges.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeMerge.h"
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopEdgeUseMerge.h"
+#include "VyrQelTopEdgeUseTopo.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopVertexCut.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 TEST(PositionUpdates, ACollapseOrMergeThatDoesNotFitLeavesThePositionAlone)
 {
@@ -33,4 +45,222 @@ TEST(PositionUpdates, ACollapseOrMergeThatDoesNotFitLeavesThePositionAlone)
   EXPECT_EQ(position.GetAbscissa(), before);
   EXPECT_EQ(position.GetEdge(), edge);
   ExpectTopologySound(*box.manager);
+}
+
+namespace
+{
+// The pieces of an edge cut at ratio, each with a cut use under the parent's use: what the cut
+// operator leaves.
+struct CutEdge
+{
+  CutEdge(VyrQelTopManager& manager, VyrQelTopEdgeUse* parentUse, double ratio)
+  {
+    VyrQelTopEdge* edge = parentUse->GetEdge();
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    vertex = manager.CreateVertexCut(edge, ratio, 1);
+    if (!vertex)
+      return;
+    first = manager.CreateEdgeCut(edge, 0, start, vertex);
+    second = manager.CreateEdgeCut(edge, 0, vertex, end);
+    if (!first || !second)
+      return;
+    edge->SetChild(first);
+    edge->GetHChildren()->Append(second);
+    edge->SetNotExternal();  // the pieces stand for it now
+    first->StoreTessellation(0);
+    second->StoreTessellation(0);
+    const unsigned short sense = parentUse->IsPositive() ? 1 : 0;
+    uses[0] = VyrQelTopEdgeUseCut::Create(nullptr, first, sense, parentUse);
+    uses[1] = VyrQelTopEdgeUseCut::Create(nullptr, second, sense, parentUse);
+  }
+  ~CutEdge()
+  {
+    for (VyrQelTopEdgeUse* use : uses)
+      if (use)
+        use->Release();
+  }
+  CutEdge(const CutEdge&) = delete;
+  CutEdge& operator=(const CutEdge&) = delete;
+
+  VyrQelTopVertexCut* vertex = nullptr;
+  VyrQelTopEdgeCut* first = nullptr;
+  VyrQelTopEdgeCut* second = nullptr;
+  VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
+};
+
+VyrQelTopEdgeUse* UseOf(LoadedBox& box, const VyrQelTopEdge* edge)
+{
+  for (VyrQelTopEdgeUse* use : box.uses)
+    if (use->GetEdge() == edge)
+      return use;
+  return nullptr;
+}
+}  // namespace
+
+// An edge of length 10 cut at 4: a position at 5 goes to 1 on the second piece, which keeps the
+// side; one within the tolerance of the cut takes the cut vertex; pieces that do not reach the cut
+// vertex are refused.
+TEST(PositionUpdates, ACutCarriesThePositionOntoThePieceThatHoldsIt)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = nullptr;
+  for (const auto& [cadEdge, each] : box.edges)
+    if (std::fabs(each->GetLengthOnTess() - 10.0) < 1e-9)
+      edge = each;
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* use = UseOf(box, edge);
+  ASSERT_NE(use, nullptr);
+  CutEdge cut(*box.manager, use, 0.4);
+  ASSERT_NE(cut.uses[1], nullptr);
+  const double l1 = cut.first->GetLengthOnTess();
+  ASSERT_NEAR(l1, 4.0, 1e-6);
+
+  VyrQelTopPositionOnArea position(use, 5.0, nullptr, 0);
+  EXPECT_EQ(position.UpdatePositionOnEdgeCut(l1, cut.first, cut.second, cut.vertex, 7.0, 1e-6), S_OK);
+  EXPECT_EQ(position.GetEdge(), cut.second);
+  EXPECT_NEAR(position.GetAbscissa(), 5.0 - l1, 1e-9);
+  EXPECT_EQ(position.GetEdgeUse(), cut.uses[1]);
+  EXPECT_EQ(position.GetVertex(), nullptr);
+
+  VyrQelTopPositionOnArea atCut(use, l1 + 1e-7, nullptr, 0);
+  EXPECT_EQ(atCut.UpdatePositionOnEdgeCut(l1, cut.first, cut.second, cut.vertex, 1.0, 1e-6), S_OK);
+  EXPECT_EQ(atCut.GetEdge(), cut.first);
+  EXPECT_EQ(atCut.GetVertex(), cut.vertex);
+  EXPECT_NEAR(atCut.GetAbscissa(), l1, 1e-6);
+  EXPECT_EQ(atCut.GetEdgeUse(), cut.uses[0]);
+
+  // Two pieces that do not both end at the cut vertex.
+  VyrQelTopPositionOnArea refused(use, 5.0, nullptr, 0);
+  EXPECT_EQ(refused.UpdatePositionOnEdgeCut(l1, cut.first, edge, cut.vertex, 7.0, 1e-6), E_UNEXPECTED);
+  EXPECT_EQ(refused.GetEdge(), edge);
+  EXPECT_DOUBLE_EQ(refused.GetAbscissa(), 5.0);
+  ExpectTopologySound(*box.manager);
+}
+
+// Two half circles of a hole merged into one edge: a position on the twin that runs the other way
+// lands at the mirrored abscissa, on the use of the merged edge that keeps its side.
+TEST(PositionUpdates, AMergeRescalesThePositionOntoTheMergedEdge)
+{
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* first = nullptr;
+  for (const auto& [cadEdge, edge] : plate.edges)
+    if (!first || edge->GetLengthOnTess() < first->GetLengthOnTess())
+      first = edge;
+  ASSERT_NE(first, nullptr);
+  VyrQelTopEdgeUse* firstUse = VyrQelTopEdgeUseTopo::Create(nullptr, first, 1, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  first->GetVertices(start, end);
+  // The twin: the same points backwards.
+  const VyrQelTessCurve* curve = first->GetCurveOnSupport();
+  std::vector<double> points;
+  for (int i = curve->GetNumberOfPoints() - 1; i >= 0; --i)
+  {
+    double xyz[3];
+    curve->GetCoordinatesAt(i, xyz);
+    points.insert(points.end(), xyz, xyz + 3);
+  }
+  VyrQelTessCurve* twinCurve =
+      new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr);
+  VyrQelTopEdgeTopo* twin = plate.manager->CreateEdgeTopo(twinCurve, end, start);
+  ASSERT_NE(twin, nullptr);
+  VyrQelTopEdgeUse* twinUse = VyrQelTopEdgeUseTopo::Create(nullptr, twin, firstUse->IsPositive() ? 0 : 1, nullptr);
+  VyrQelTopEdgeMerge* merged = plate.manager->CreateEdgeMerge(
+      first, twin, static_cast<int>(VyrQelTopEdgeMergeStatus::FirstCarriesGeometry), 0, start, end);
+  ASSERT_NE(merged, nullptr);
+  merged->StoreTessellation(0);
+  VyrQelTopEdgeUse* mergedUses[2] = {VyrQelTopEdgeUseMerge::Create(firstUse, merged, 1),
+                                     VyrQelTopEdgeUseMerge::Create(twinUse, merged, 0)};
+  first->SetNotExternal();
+  twin->SetNotExternal();
+  merged->SetExternal();
+
+  const double lk = twin->GetLengthOnTess();
+  const double lm = merged->GetLengthOnTess();
+  VyrQelTopPositionOnArea onTwin(twinUse, 0.25 * lk, nullptr, 0);
+  EXPECT_EQ(onTwin.UpdatePositionOnEdgeMerge(first, twin, merged, 1e-6), S_OK);
+  EXPECT_EQ(onTwin.GetEdge(), merged);
+  EXPECT_NEAR(onTwin.GetAbscissa(), 0.75 * lm, 1e-9 * lm);
+  ASSERT_NE(onTwin.GetEdgeUse(), nullptr);
+  EXPECT_NE(onTwin.GetEdgeUse()->IsPositive() != 0, twinUse->IsPositive() != 0);
+
+  VyrQelTopPositionOnArea onFirst(firstUse, 0.25 * first->GetLengthOnTess(), start, 0);
+  EXPECT_EQ(onFirst.UpdatePositionOnEdgeMerge(first, twin, merged, 1e-6), S_OK);
+  EXPECT_DOUBLE_EQ(onFirst.GetAbscissa(), 0.0);  // at its vertex, which stays
+  EXPECT_EQ(onFirst.GetVertex(), start);
+  EXPECT_EQ(onFirst.GetEdgeUse() ? onFirst.GetEdgeUse()->IsPositive() != 0 : false, firstUse->IsPositive() != 0);
+
+  // The merged edge must be the external one.
+  VyrQelTopPositionOnArea refused(firstUse, 1.0, nullptr, 0);
+  EXPECT_EQ(refused.UpdatePositionOnEdgeMerge(first, twin, first, 1e-6), E_UNEXPECTED);
+  for (VyrQelTopEdgeUse* use : mergedUses)
+    use->Release();
+  twinUse->Release();
+  firstUse->Release();
+  twinCurve->Release();
+}
+
+// A position on a segment whose end vertex is inactivated, joining it with an arc: the point kept
+// before the edit lands at the same place on the joined edge; the update after the edit alone fails.
+TEST(PositionUpdates, AVertexInactivationKeepsThePlaceOnTheJoinedEdge)
+{
+  LoadedBox body(VyrTestBodies::Wire());
+  ASSERT_TRUE(body.Built());
+  VyrQelTopEdgeTopo* segment = nullptr;
+  VyrQelTopEdgeTopo* arc = nullptr;
+  for (const auto& [cadEdge, edge] : body.edges)
+    (std::fabs(edge->GetLengthOnTess() - 50.0) < 0.5 ? segment : arc) = edge;
+  ASSERT_NE(segment, nullptr);
+  ASSERT_NE(arc, nullptr);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  segment->GetVertices(a, b);
+  VyrQelTopVertex* c = nullptr;
+  VyrQelTopVertex* d = nullptr;
+  arc->GetVertices(c, d);
+  VyrQelTopVertex* junction = (a == c || a == d) ? a : b;
+  VyrQelTopVertex* far = junction == a ? b : a;
+  VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(nullptr, segment, 1, nullptr);
+  const double fromFar = 30.0;
+  const double abscissa = far == a ? fromFar : segment->GetLengthOnTess() - fromFar;
+  VyrQelTopPositionOnArea position(use, abscissa, nullptr, 0);
+  VyrQelTopPositionOnArea skipped(use, abscissa, nullptr, 0);
+
+  EXPECT_EQ(position.UpdatePositionBeforeVertexInactivation(segment, arc, junction), S_OK);
+  EXPECT_TRUE(position.IsCached());
+  VyrQelTopEdgeWire* joined = body.manager->CreateEdgeWire(0, segment, far == a ? 1 : -1);
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(joined->AddEdge(arc, nullptr), 0);
+  joined->StoreTessellation(0);
+
+  EXPECT_EQ(skipped.UpdatePositionOnVertexInactivation(segment, arc, junction, joined, 1e-6), E_FAIL);
+  EXPECT_EQ(position.UpdatePositionOnVertexInactivation(segment, arc, junction, joined, 1e-6), S_OK);
+  EXPECT_EQ(position.GetEdge(), joined);
+  EXPECT_NEAR(position.GetAbscissa(), fromFar, 1e-6 * joined->GetLengthOnTess());
+  EXPECT_EQ(position.GetVertex(), nullptr);
+  use->Release();
+}
+
+// The saved length of a collapse or merge of vertices rides in the param slot; a read of another
+// kind is an error that answers 0.
+TEST(PositionUpdates, TheParamSlotHoldsOneValueOfOneKind)
+{
+  VyrQelTopPositionOnArea position(nullptr, 0.0, nullptr, 0);
+  EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::NoParam);
+  position.SetParamAsDouble(2.5);
+  EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::DoubleParam);
+  EXPECT_DOUBLE_EQ(position.GetParamAsDouble(), 2.5);
+  EXPECT_EQ(position.GetParamAsInt(), 0);
+  position.SetParamAsInt(7);
+  EXPECT_EQ(position.GetParamAsInt(), 7);
+  EXPECT_DOUBLE_EQ(position.GetParamAsDouble(), 0.0);
+  position.ClearParam();
+  EXPECT_EQ(position.GetParamKind(), VyrQelTopPositionOnArea::NoParam);
+  position.SetFixed(0x4 | 0x1);
+  position.SetFixed(0x2);
+  EXPECT_EQ(position.IsFixed(0x7, false), 0x4 | 0x2);
 }

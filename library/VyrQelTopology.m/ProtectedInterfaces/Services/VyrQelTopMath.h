@@ -97,9 +97,9 @@ public:
                                        VyrQelTopAreaOperOnEdge* edgeOperator, double size);
   // The lens thickness of a two-edged domain, 0.0, or -1.0 when it is no lens.
   static double IsALens(const VyrQelTopDomain* domain);
-  // Whether the symmetric path between the vertices crosses no blocking edge.
-  static bool IsDirectPath(VyrQelTopVertex* first, VyrQelTopVertex* second, const double point[3],
-                           double tolerance);
+  // Whether the symmetric path between the vertices crosses no blocking edge; point receives the
+  // second vertex, or the point where the path crosses the edge at which the walk stopped.
+  static bool IsDirectPath(VyrQelTopVertex* first, VyrQelTopVertex* second, double point[3], double tolerance);
 
 private:
   static HRESULT GetProjectionPlaneNormal(VyrQelTopEdge* first, VyrQelTopEdge* second,

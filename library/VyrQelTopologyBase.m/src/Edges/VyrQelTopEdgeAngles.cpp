@@ -1,6 +1,7 @@
 // The angles of an edge: between its faces and across its material.
 #include "VyrQelTopEdge.h"
 
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessFace.h"
@@ -339,4 +340,125 @@ int VyrQelTopEdge::Get3DAngle(double fromAbscissa, double toAbscissa, double& an
   }
   angle = sum / taken;
   return 0;
+}
+
+HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double& maximum, double& mean,
+                                            double displacement, unsigned char direction, double* fromAbscissa,
+                                            double* toAbscissa, unsigned char debug) const
+{
+  minimum = kTwoPi;
+  maximum = 0.0;
+  mean = kTwoPi;
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  // The visual debug interface belongs to the host; without it the debug drawing cannot run.
+  if (!specifications || debug)
+    return E_FAIL;
+  VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
+  if (TwoActiveUses(const_cast<VyrQelTopEdge*>(this), uses[0], uses[1]) == E_NOTIMPL)
+    return VYR_QEL_LOG_ERROR("\"Not usable for non manifold topology\"", E_NOTIMPL);
+  if (!uses[1])
+    return E_FAIL;
+  if (!_CurveOnSupport)
+    return E_UNEXPECTED;
+  const double length = GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+    return E_FAIL;
+  double low = fromAbscissa ? *fromAbscissa : 0.0;
+  double high = toAbscissa ? *toAbscissa : length;
+  if (low > high)
+    std::swap(low, high);
+  low = std::clamp(low, 0.0, length);
+  high = std::clamp(high, 0.0, length);
+  if (high - low < 1e-6 * specifications->GetScaleFactor())
+    return E_FAIL;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return E_FAIL;
+
+  const double halfSize = 0.5 * specifications->GetMaxSize();
+  int count = halfSize > 0.0 ? 1 + static_cast<int>((high - low) / halfSize) : samples;
+  count = std::max(std::min(count, samples), 3);
+  mean = 0.0;
+  const bool displaced = displacement > DBL_EPSILON;
+  const double step = length / 100.0;
+  double sum = 0.0;
+  int taken = 0;
+  for (int k = 1; k <= count; ++k)
+  {
+    const double abscissa = std::clamp(low + k * (high - low) / (count + 1), low, high);
+    double p[3];
+    int segment = 0;
+    _CurveOnSupport->GetCoorOnTess(abscissa, segment, p);
+    double tangent[3] = {0.0, 0.0, 0.0};
+    if ((displaced || direction) && FAILED(GetTangentOnTess(abscissa, tangent, step, 0)))
+      continue;
+    double vectors[2][3];
+    bool measured = true;
+    for (int side = 0; side < 2 && measured; ++side)
+    {
+      VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+      point.SetCoordinates(p);
+      double normal[3];
+      if (FAILED(GetPointOnSupportFromUse(&point, uses[side], abscissa)) || FAILED(point.EvalDirection(normal)))
+      {
+        measured = false;
+        break;
+      }
+      double* vector = vectors[side];
+      if (!displaced && !direction)
+      {
+        std::copy(normal, normal + 3, vector);
+        continue;
+      }
+      // The material direction: across the edge into the face.
+      const double sign = uses[side]->IsPositive() ? 1.0 : -1.0;
+      double material[3] = {sign * (tangent[1] * normal[2] - tangent[2] * normal[1]),
+                            sign * (tangent[2] * normal[0] - tangent[0] * normal[2]),
+                            sign * (tangent[0] * normal[1] - tangent[1] * normal[0])};
+      const double norm = std::sqrt(Dot(material, material));
+      if (norm + 1.0 == 1.0)
+      {
+        measured = false;
+        break;
+      }
+      for (double& component : material)
+        component /= norm;
+      if (!displaced)
+      {
+        std::copy(material, material + 3, vector);
+        continue;
+      }
+      point.Displace(material, displacement, nullptr, VyrQelPointOnSupport::Geodesic);
+      if (!direction)
+      {
+        if (FAILED(point.EvalDirection(vector)))
+          measured = false;
+        continue;
+      }
+      const double* moved = point.GetCoordinates();
+      double towards[3] = {moved[0] - p[0], moved[1] - p[1], moved[2] - p[2]};
+      const double away = std::sqrt(Dot(towards, towards));
+      if (away + 1.0 == 1.0)
+      {
+        measured = false;
+        break;
+      }
+      for (int i = 0; i < 3; ++i)
+        vector[i] = towards[i] / away;
+    }
+    if (!measured)
+      continue;
+    const double angle = std::acos(std::clamp(Dot(vectors[0], vectors[1]), -1.0, 1.0));
+    minimum = std::min(minimum, angle);
+    maximum = std::max(maximum, angle);
+    sum += angle;
+    ++taken;
+  }
+  if (taken == 0)
+    return E_FAIL;
+  mean = sum / taken;
+  return S_OK;
 }

@@ -5,14 +5,17 @@
 #include "VyrFace.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGeometryData.h"
 #include "VyrQelTopGeometryLimitStatus.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopOutsideLinks.h"
 #include "VyrQelTopManager.h"
@@ -35,6 +38,36 @@ VyrQelTopVertexExternal* ExternalOf(const VyrQelTopVertex* vertex)
 }
 
 const char* Flag(bool on, const char* yes, const char* no) { return on ? yes : no; }
+
+constexpr double kEndOffset = 1e-10;  // of the edge's length: an abscissa just inside the edge
+
+// Appends the record of a linked cell (cell dimension, no tag, no abscissa), flagged external with
+// its number when number >= 0; answers whether the cell is a face.
+bool AppendRecord(VyrQelList<VyrQelTopGeometryData>& records, VyrCell* cell, VyrQelPath* path, int number)
+{
+  if (!cell || !path)
+    return false;
+  auto* record = new VyrQelTopGeometryData(cell, path, cell->GetDimension(), 0u, -1.0);
+  if (number >= 0)
+  {
+    record->SetGeometryExternal(true);
+    record->SetProjId(number);
+  }
+  records.Append(record);
+  return cell->GetDimension() == 2;
+}
+
+// The record of an external edge's cell at its start, once per key.
+bool AppendExternalEdge(VyrQelList<VyrQelTopGeometryData>& records, VyrQelTopEdgeExternal* external)
+{
+  if (!external || external->HasCurrentKey())
+    return false;
+  external->SetCurrentKey();
+  VyrCell* cell = nullptr;
+  VyrQelPath* path = nullptr;
+  external->GetLinkedCell(0.0, cell, path);
+  return AppendRecord(records, cell, path, external->GetSourceNumber());
+}
 }  // namespace
 
 // -- CAD geometry ------------------------------------------------------------------------------------
@@ -130,6 +163,80 @@ short VyrQelTopVertex::IsValidVextexExplicitation() const
 }
 
 // -- Geometry records ---------------------------------------------------------------------------------------
+
+HRESULT VyrQelTopVertex::GetGeometries(VyrQelList<VyrQelTopGeometryData>& records) const
+{
+  VyrQelTopManager* manager = GetTopManager();
+  if (!manager || manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
+    return E_FAIL;
+  const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
+  const int before = records.Size();
+  bool faceFound = false;
+
+  // What carries the vertex in the initial topology: a vertex, or an edge at an abscissa.
+  VyrQelTopEdge* edge = nullptr;
+  double abscissa = -1.0;
+  VyrQelTopVertex* explicitation = nullptr;
+  VyrQelTopEdge* specEdge = nullptr;
+  if (const VyrQelTopVertex* linked = GetLinkedObject(1, edge, abscissa, explicitation, specEdge))
+  {
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    linked->GetLinkedCell(cell, path);
+    faceFound |= AppendRecord(records, cell, path, -1);
+  }
+  if (explicitation)
+    if (const VyrQelTopVertexExternal* external = manager->GetVertexExternal(explicitation))
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      external->GetLinkedCell(cell, path);
+      faceFound |= AppendRecord(records, cell, path, static_cast<int>(external->GetExternalNumber()));
+    }
+  if (edge)
+  {
+    VyrCell* cell = nullptr;
+    VyrQelPath* path = nullptr;
+    edge->GetLinkedCell(abscissa, cell, path);
+    edge->SetCurrentKey();
+    faceFound |= AppendRecord(records, cell, path, -1);
+  }
+  if (specEdge)
+    faceFound |= AppendExternalEdge(records, manager->GetEdgeExternal(specEdge));
+
+  // The ancestors of the incident external edges just inside their end at this vertex; a face is
+  // taken only when none was found yet.
+  const VyrQelTopVertex* current = GetCurrentVertex();
+  for (int i = 0; i < GetNumberOfChildren(); ++i)
+  {
+    const VyrQelTopEdge* incident = GetChildrenAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    if (incident)
+      incident->GetVertices(start, end);
+    if (!incident || !incident->IsExternal() || !start || !end)
+      continue;
+    const double length = incident->GetLengthOnTess();
+    const double at = end->GetCurrentVertex() == current ? length - length * kEndOffset : length * kEndOffset;
+    double linkedAbscissa = -1.0;
+    VyrQelTopEdge* external = nullptr;
+    VyrQelTopEdge* ancestor = incident->GetLinkedObject(at, 1, linkedAbscissa, external);
+    if (ancestor && !ancestor->HasCurrentKey())
+    {
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      ancestor->GetLinkedCell(linkedAbscissa, cell, path);
+      if (cell && path && !(cell->GetDimension() == 2 && faceFound))
+      {
+        ancestor->SetCurrentKey();
+        faceFound |= AppendRecord(records, cell, path, -1);
+      }
+    }
+    if (external)
+      faceFound |= AppendExternalEdge(records, manager->GetEdgeExternal(external));
+  }
+  return records.Size() > before ? S_OK : E_FAIL;
+}
 
 HRESULT VyrQelTopVertex::GetSupportVertex(int mode, VyrQelTopGeometryData*& record) const
 {

@@ -1,0 +1,88 @@
+// A domain whose faces do not all list it is reported broken, whatever the face's place; and the
+// uses of a cut edge take a position on the geometry as a fraction of the edge.
+#include "LoadedBox.h"
+#include "VyrMathVector.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopEdgeUseCut.h"
+#include "VyrQelTopListAccess.h"
+#include "VyrQelTopVertexCut.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Every face of a domain must list the domain: the first face as much as the others.
+TEST(DomainCheck, AFaceThatDoesNotListTheDomainIsAFailureAtAnyPlace)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* first = box.faces[box.CadFace(1)];
+  VyrQelTopFace* second = box.faces[box.CadFace(2)];
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(first, contour);
+  ASSERT_NE(domain, nullptr);
+  domain->AddFace(second);
+  ASSERT_EQ(domain->Check(), 0);
+
+  for (VyrQelTopFace* face : {second, first})
+  {
+    SCOPED_TRACE(face == first ? "the first face" : "the second face");
+    face->RemoveDomain(domain);
+    EXPECT_NE(domain->Check(), 0);
+    EXPECT_LT(domain->Check(), 0);
+    face->AddDomain(domain);
+    EXPECT_EQ(domain->Check(), 0);
+  }
+}
+
+// The quarter cylinder of the bracket's bend: its arc is cut in two, and a use of a piece asked at
+// a fraction of the piece answers the normal and material direction found at that length along it,
+// not at the fraction read as a length.
+TEST(EdgeUseOnGeometry, ACutUseTakesTheRatioAsAFractionOfItsEdge)
+{
+  LoadedBox bracket(VyrTestBodies::LBracket());
+  ASSERT_TRUE(bracket.Built());
+  // The arc of the bend's inner side: radius 5, length 5π/2.
+  VyrQelTopEdgeUse* arcUse = nullptr;
+  for (VyrQelTopEdgeUse* use : bracket.uses)
+    if (std::fabs(use->GetEdge()->GetLengthOnTess() - 2.5 * M_PI) < 0.05)
+      arcUse = use;
+  ASSERT_NE(arcUse, nullptr);
+  VyrQelTopEdge* arc = arcUse->GetEdge();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  arc->GetVertices(start, end);
+  VyrQelTopVertexCut* vertex = bracket.manager->CreateVertexCut(arc, 0.5, 1);
+  ASSERT_NE(vertex, nullptr);
+  VyrQelTopEdgeCut* piece = bracket.manager->CreateEdgeCut(arc, 0, start, vertex);
+  VyrQelTopEdgeCut* other = bracket.manager->CreateEdgeCut(arc, 0, vertex, end);
+  ASSERT_NE(other, nullptr);
+  arc->SetChild(piece);
+  VyrQelTopLists::Append(*arc->GetHChildren(), other);
+  piece->StoreTessellation(0);
+  other->StoreTessellation(0);
+  VyrQelTopEdgeUseCut* use = VyrQelTopEdgeUseCut::Create(nullptr, piece, arcUse->IsPositive() ? 1 : 0, arcUse);
+  ASSERT_NE(use, nullptr);
+
+  const double length = piece->GetLengthOnTess();
+  for (const double ratio : {0.25, 0.75})
+  {
+    SCOPED_TRACE(ratio);
+    double onGeometry[3];
+    double atLength[3];
+    double atRatioAsLength[3];
+    ASSERT_EQ(use->GetNormalOnGeom(ratio, onGeometry, nullptr), S_OK);
+    ASSERT_EQ(use->GetNormalOnTess(ratio * length, atLength, nullptr), S_OK);
+    ASSERT_EQ(use->GetNormalOnTess(ratio, atRatioAsLength, nullptr), S_OK);
+    EXPECT_GT(VyrMathVector(onGeometry) * VyrMathVector(atLength), 0.9999);
+    // On a radius of 5 the two places lie a tenth of a radian apart and more.
+    EXPECT_LT(VyrMathVector(onGeometry) * VyrMathVector(atRatioAsLength), std::cos(0.1));
+
+    ASSERT_EQ(use->GetMatDirOnGeom(ratio, onGeometry, nullptr), S_OK);
+    ASSERT_EQ(use->GetMatDirOnTess(ratio * length, length / 100.0, atLength, nullptr), S_OK);
+    EXPECT_GT(VyrMathVector(onGeometry) * VyrMathVector(atLength), 0.9999);
+  }
+  use->Release();
+}

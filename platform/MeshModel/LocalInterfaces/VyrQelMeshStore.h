@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VyrIQelMesh.h"
+#include "VyrQelMeshEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,8 @@ public:
   int GetLastNodeTag() const override { return static_cast<int>(_nodesByTag.size()) - 1; }
 
   HRESULT ClearMeshPart(VyrIQelMeshPart* part) override;
+  HRESULT AddListener(VyrIQelMeshListener* listener) override;
+  HRESULT RemoveListener(VyrIQelMeshListener* listener) override;
 
   // Whether the part has any node or element in the mesh.
   bool HasMesh(const VyrIQelMeshPart* part) const;
@@ -68,6 +71,7 @@ public:
   void FreeWork(int type) { _workTaken[type] = false; }
 
 private:
+  void Tell(VyrQelElement* element, VyrQelMeshEvent event);
   void Unlink(VyrQelElement* element);
   void FreeElement(VyrQelElement* element);
   void FreeNode(VyrQelNode* node);
@@ -86,6 +90,7 @@ private:
   VyrMemoryPool* _nodePool;
   VyrMemoryPool* _elementPool;
   std::array<VyrMemoryPool*, 28> _blockPools{};  // by node count: the node array and its links
+  std::vector<VyrIQelMeshListener*> _listeners;  // borrowed
   static constexpr int kWorkSlots = 5;
   std::array<bool, kWorkSlots> _workTaken{};
 };

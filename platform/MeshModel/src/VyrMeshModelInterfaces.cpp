@@ -4,6 +4,7 @@
 #include "VyrIQelAssociativityPrivate.h"
 #include "VyrIQelFullAssociativity.h"
 #include "VyrIQelMesh.h"
+#include "VyrIQelMeshListener.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPartFactory.h"
@@ -39,3 +40,4 @@ VYR_DEFINE_INTERFACE(VyrIQelTie, "{5C1E8A43-7B2D-4F9E-A6C1-3D8B0E27F415}");
 VYR_DEFINE_INTERFACE(VyrIQelStreamListener, "{3B7D0E52-61A4-4C8F-9E27-85D1F0A4C6B3}");
 VYR_DEFINE_INTERFACE(VyrIQelMesherFeature, "{A46F2C19-D3E8-4B75-8F02-6C91E5B7D430}");
 VYR_DEFINE_INTERFACE(VyrIQelVirtualBox, "{C18B4F2E-7A03-4D96-B5E1-9F36A2D8C750}");
+VYR_DEFINE_INTERFACE(VyrIQelMeshListener, "{6D2F8B14-93C7-4E0A-B5D1-27E4A9C60F83}");

@@ -22,6 +22,45 @@ double CosineOf(double degrees)
   return std::cos(degrees * kPi / 180.0);
 }
 
+// Squared distance of a point to the segment [a, b].
+double PointSegment2(const double* point, const double* a, const double* b)
+{
+  double t = 0.0;
+  double u = 0.0;
+  double foot[3];
+  double d2 = kLargest;
+  VyrQelMath::ProjectPointOnSegment(a, b, point, 0.0, t, u, foot, d2);
+  return d2;
+}
+
+// The squared distance of two triangle edges. Edges of neighbouring elements that meet at a shared
+// node (the same corner array) are not in contact there: they are measured from their other ends,
+// so that only a fold back onto each other brings them together. The same edge is never close.
+double SideDistance2(const double* p0, const double* p1, const double* q0, const double* q1)
+{
+  const bool first = p0 == q0 || p0 == q1;
+  const bool second = p1 == q0 || p1 == q1;
+  if (first && second)
+    return kLargest;
+  if (first || second)
+  {
+    const double* freeP = first ? p1 : p0;
+    const double* freeQ = (q0 == p0 || q0 == p1) ? q1 : q0;
+    return std::min(PointSegment2(freeP, q0, q1), PointSegment2(freeQ, p0, p1));
+  }
+  return VyrQelMath::EdgeEdgeDistance2(p0, p1, q0, q1, 1e-6);
+}
+
+// Whether the edge starts or ends at a corner of the triangle: it can then meet the triangle's plane
+// only at that corner, which is no crossing.
+bool LeavesCorner(const double* const* corners, const double* e0, const double* e1)
+{
+  for (int i = 0; i < 3; ++i)
+    if (corners[i] == e0 || corners[i] == e1)
+      return true;
+  return false;
+}
+
 bool BoxesOverlap(const float* a, const float* b)
 {
   for (int k = 0; k < 3; ++k)
@@ -66,17 +105,19 @@ int VyrQelBasicTria::InterBasicTria(VyrQelBasicTria* other, double tolerance, in
   if (BoxesOverlap(_box, other->_box))
   {
     for (int i = 0; i < 3; ++i)
-      if (VyrQelMath::TriaInterEdge(p[0], p[1], p[2], q[i], q[(i + 1) % 3], _normal))
+      if (!LeavesCorner(p, q[i], q[(i + 1) % 3]) &&
+          VyrQelMath::TriaInterEdge(p[0], p[1], p[2], q[i], q[(i + 1) % 3], _normal))
         return 2;
     for (int i = 0; i < 3; ++i)
-      if (VyrQelMath::TriaInterEdge(q[0], q[1], q[2], p[i], p[(i + 1) % 3], other->_normal))
+      if (!LeavesCorner(q, p[i], p[(i + 1) % 3]) &&
+          VyrQelMath::TriaInterEdge(q[0], q[1], q[2], p[i], p[(i + 1) % 3], other->_normal))
         return 2;
   }
   double sides[9];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
     {
-      sides[3 * i + j] = VyrQelMath::EdgeEdgeDistance2(p[i], p[(i + 1) % 3], q[j], q[(j + 1) % 3], 1e-6);
+      sides[3 * i + j] = SideDistance2(p[i], p[(i + 1) % 3], q[j], q[(j + 1) % 3]);
       if (sides[3 * i + j] < 1e-12)
         return 2;
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class VyrIQelConnectivity;
+class VyrIQelMeshListener;
 class VyrIQelMeshPart;
 class VyrQelElement;
 class VyrQelMeshDomain;
@@ -68,4 +69,11 @@ public:
   // uses (domains still referenced elsewhere stay alive, empty and out of the chain). S_FALSE when
   // there was nothing to delete.
   virtual HRESULT ClearMeshPart(VyrIQelMeshPart* part) = 0;
+
+  // Listeners hear of every element created, changed (`NodesMoved`, `ElementChanged`) or deleted
+  // (also by `ClearMeshPart`), and of every node moved by `SetCoordinates`, in the order the listeners
+  // were added; `EndBatch` asks each of them to `Update`. No reference is held. E_INVALIDARG for a null listener; S_FALSE when the listener was
+  // there already (added) or not there (removed).
+  virtual HRESULT AddListener(VyrIQelMeshListener* listener) = 0;
+  virtual HRESULT RemoveListener(VyrIQelMeshListener* listener) = 0;
 };

@@ -51,6 +51,9 @@ public:
   // The integer mark that checkers and services put on elements (see `VyrQelWorkAccess`).
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }
+  // The pointer mark of the same services (see `VyrQelWorkAccess`); null unless one sets it.
+  void* GetWorkPointer() const { return _workPointer; }
+  void SetWorkPointer(void* value) { _workPointer = value; }
 
   // The next element in the linked-element chain of the node at local position `index` (the node's
   // first position in the element).
@@ -72,6 +75,7 @@ private:
   VyrQelNode** _nodes = nullptr;  // _nodeCount node pointers, then _nodeCount next-use links
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
+  void* _workPointer = nullptr;
   std::uint32_t _domainIndex = 0;  // position in its domain's element list
   std::uint8_t _nodeCount = 0;
   std::uint8_t _faceMask = 0;

@@ -28,6 +28,10 @@ public:
   static HRESULT SetInterference(VyrQelElement* element, int state);
   static int GetInterference(const VyrQelElement* element);
 
+  // The work mark of the element's mesh part (`VyrQelWorkAccess`, slot `VyrQelMeshPartWork`); 0 for a
+  // null element.
+  static int GetPartWork(const VyrQelElement* element);
+
   // The dimension of the element's connectivity; -1 for a null element or one without connectivity.
   static int GetElementDimension(const VyrQelElement* element);
 

@@ -38,6 +38,9 @@ public:
   // The integer mark that checkers and services put on nodes (see `VyrQelWorkAccess`).
   int GetWork() const { return _work; }
   void SetWork(int value) { _work = value; }
+  // The pointer mark of the same services (see `VyrQelWorkAccess`); null unless one sets it.
+  void* GetWorkPointer() const { return _workPointer; }
+  void SetWorkPointer(void* value) { _workPointer = value; }
 
 private:
   friend class VyrQelMeshStore;
@@ -48,4 +51,5 @@ private:
   VyrQelElement* _firstUse = nullptr;  // head of the chain of linked elements, oldest first
   std::int32_t _tag = 0;
   std::int32_t _work = 0;
+  void* _workPointer = nullptr;
 };

@@ -29,6 +29,8 @@ public:
 
   // Sets the mark of every entity of the slot's kind.
   HRESULT InitializeAsInt(int value);
+  // Sets the pointer mark of every node or element (E_UNEXPECTED for the mesh-part slot).
+  HRESULT InitializeAsPointer(void* value);
 
   int GetWork(const VyrQelNode* node) const;
   int GetWork(const VyrQelElement* element) const;

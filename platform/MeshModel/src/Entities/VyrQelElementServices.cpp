@@ -1,5 +1,6 @@
 #include "VyrQelElementServices.h"
 
+#include "VyrEQelMeshPart.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrMathBox.h"
 #include "VyrQelElement.h"
@@ -35,6 +36,12 @@ HRESULT VyrQelElementServices::SetInterference(VyrQelElement* element, int state
 int VyrQelElementServices::GetInterference(const VyrQelElement* element)
 {
   return element ? element->GetInterference() : 0;
+}
+
+int VyrQelElementServices::GetPartWork(const VyrQelElement* element)
+{
+  const auto* part = element ? dynamic_cast<const VyrEQelMeshPart*>(element->GetMeshPart()) : nullptr;
+  return part ? part->GetWork() : 0;
 }
 
 int VyrQelElementServices::GetElementDimension(const VyrQelElement* element)

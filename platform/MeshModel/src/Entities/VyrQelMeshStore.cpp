@@ -2,6 +2,7 @@
 
 #include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelMeshListener.h"
 #include "VyrMemoryPool.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshDomain.h"
@@ -127,6 +128,12 @@ HRESULT VyrQelMeshStore::SetCoordinates(VyrQelNode* node, const double xyz[3])
   if (!Contains(node) || !xyz)
     return E_INVALIDARG;
   std::copy(xyz, xyz + 3, node->_coordinates);
+  if (_listeners.empty())
+    return S_OK;
+  // A listener may remove itself while it hears: walk a copy.
+  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
+  for (VyrIQelMeshListener* listener : listeners)
+    listener->ReceiveDoEvent(node, VyrQelMeshEventChanged);
   return S_OK;
 }
 
@@ -192,6 +199,38 @@ HRESULT VyrQelMeshStore::CreateElement(VyrQelMeshDomain* domain, VyrIQelConnecti
   ++domain->_stamp;
   ++_elementCount;
   element = made;
+  Tell(made, VyrQelMeshEventAppeared);
+  return S_OK;
+}
+
+void VyrQelMeshStore::Tell(VyrQelElement* element, VyrQelMeshEvent event)
+{
+  if (_listeners.empty())
+    return;
+  // A listener may remove itself while it hears: walk a copy.
+  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
+  for (VyrIQelMeshListener* listener : listeners)
+    listener->ReceiveDoEvent(element, event);
+}
+
+HRESULT VyrQelMeshStore::AddListener(VyrIQelMeshListener* listener)
+{
+  if (!listener)
+    return E_INVALIDARG;
+  if (std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end())
+    return S_FALSE;
+  _listeners.push_back(listener);
+  return S_OK;
+}
+
+HRESULT VyrQelMeshStore::RemoveListener(VyrIQelMeshListener* listener)
+{
+  if (!listener)
+    return E_INVALIDARG;
+  const auto found = std::find(_listeners.begin(), _listeners.end(), listener);
+  if (found == _listeners.end())
+    return S_FALSE;
+  _listeners.erase(found);
   return S_OK;
 }
 
@@ -229,6 +268,7 @@ HRESULT VyrQelMeshStore::DeleteElement(VyrQelElement* element)
 {
   if (!element || !element->_domain || element->_domain->_mesh != this)
     return E_INVALIDARG;
+  Tell(element, VyrQelMeshEventDisappeared);
   Unlink(element);
   VyrQelMeshDomain* domain = element->_domain;
   auto& elements = domain->_elements;
@@ -247,6 +287,7 @@ HRESULT VyrQelMeshStore::NodesMoved(VyrQelElement* element)
   if (!element)
     return E_INVALIDARG;
   ++_changeStamp;
+  Tell(element, VyrQelMeshEventChanged);
   return S_OK;
 }
 
@@ -255,6 +296,7 @@ HRESULT VyrQelMeshStore::ElementChanged(VyrQelElement* element)
   if (!element)
     return E_INVALIDARG;
   ++_changeStamp;
+  Tell(element, VyrQelMeshEventChanged);
   return S_OK;
 }
 
@@ -267,6 +309,9 @@ HRESULT VyrQelMeshStore::NotifyChanges()
 HRESULT VyrQelMeshStore::EndBatch()
 {
   ++_batchStamp;
+  const std::vector<VyrIQelMeshListener*> listeners = _listeners;
+  for (VyrIQelMeshListener* listener : listeners)
+    listener->Update();
   return S_OK;
 }
 
@@ -280,6 +325,12 @@ HRESULT VyrQelMeshStore::ClearMeshPart(VyrIQelMeshPart* part)
     VyrQelMeshDomain* next = domain->_next;
     if (domain->_meshPart == part)
     {
+      if (!_listeners.empty())
+      {
+        const std::vector<VyrQelElement*> leaving = domain->_elements;
+        for (VyrQelElement* element : leaving)
+          Tell(element, VyrQelMeshEventDisappeared);
+      }
       for (VyrQelElement* element : domain->_elements)
       {
         Unlink(element);

@@ -55,6 +55,28 @@ HRESULT VyrQelWorkAccess::InitializeAsInt(int value)
   return E_UNEXPECTED;
 }
 
+HRESULT VyrQelWorkAccess::InitializeAsPointer(void* value)
+{
+  if (!_reserved)
+    return E_UNEXPECTED;
+  VyrQelMeshStore* store = StoreOf(_mesh);
+  switch (_type)
+  {
+  case VyrQelNodeWork:
+    for (int tag = 1; tag <= store->GetLastNodeTag(); ++tag)
+      if (VyrQelNode* node = store->FindNode(tag))
+        node->SetWorkPointer(value);
+    return S_OK;
+  case VyrQelElementWork:
+    for (VyrQelElement* element : VyrQelMeshElementIter(store))
+      element->SetWorkPointer(value);
+    return S_OK;
+  case VyrQelMeshPartWork:
+    break;
+  }
+  return E_UNEXPECTED;
+}
+
 int VyrQelWorkAccess::GetWork(const VyrQelNode* node) const { return node ? node->GetWork() : 0; }
 
 int VyrQelWorkAccess::GetWork(const VyrQelElement* element) const { return element ? element->GetWork() : 0; }

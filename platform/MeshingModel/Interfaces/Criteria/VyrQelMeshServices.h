@@ -1,4 +1,4 @@
-// The criteria set that judges the elements of a host mesh.
+// The criteria set that judges the elements of a host mesh, and the listeners of its changes.
 //
 // A mesh is judged by the set given to it, or else by the default analysis set: every shell and
 // solid criterion with its usual limits for the element types it measures.
@@ -8,6 +8,7 @@
 
 class VyrIQelCriteriaSet;
 class VyrIQelMesh;
+class VyrIQelMeshListener;
 
 class VyrQelMeshServices
 {
@@ -20,4 +21,9 @@ public:
   static HRESULT SetCriteriaSet(VyrIQelMesh* mesh, VyrIQelCriteriaSet* set);
   // The default analysis set (borrowed), made once.
   static VyrIQelCriteriaSet* GetDefaultCriteriaSet();
+
+  // Registers a listener of the mesh's changes, and takes it off again (`VyrIQelMesh::AddListener`).
+  // E_INVALIDARG for a null mesh or listener.
+  static HRESULT AddListener(VyrIQelMesh* mesh, VyrIQelMeshListener* listener);
+  static HRESULT RemoveListener(VyrIQelMesh* mesh, VyrIQelMeshListener* listener);
 };

@@ -100,3 +100,17 @@ HRESULT VyrQelMeshServices::SetCriteriaSet(VyrIQelMesh* mesh, VyrIQelCriteriaSet
     object->Release();
   return S_OK;
 }
+
+HRESULT VyrQelMeshServices::AddListener(VyrIQelMesh* mesh, VyrIQelMeshListener* listener)
+{
+  if (!mesh || !listener)
+    return E_INVALIDARG;
+  return mesh->AddListener(listener);
+}
+
+HRESULT VyrQelMeshServices::RemoveListener(VyrIQelMesh* mesh, VyrIQelMeshListener* listener)
+{
+  if (!mesh || !listener)
+    return E_INVALIDARG;
+  return mesh->RemoveListener(listener);
+}

@@ -1,0 +1,425 @@
+// The interference checker's construction, options, selection of the checked parts, sizes and
+// search grid, and its emptying.
+#include "VyrQelInterferenceChecker.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathTransformation.h"
+#include "VyrQelBasicTria.h"
+#include "VyrQelCheckerServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelEventsServices.h"
+#include "VyrQelFreeFaces.h"
+#include "VyrQelGrid.h"
+#include "VyrQelInterferenceZone.h"
+#include "VyrQelInterferencePointPool.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelManagerBasicTria.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMeshElementIter.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelPath.h"
+#include "VyrQelWorkAccess.h"
+#include "VyrSwitch.h"
+
+#include <new>
+
+VYR_DEFINE_CLASS(VyrQelInterferenceChecker, VyrIQelMeshListener);
+VYR_REGISTER_BOA(VyrIQelMeshListener, VyrQelInterferenceChecker);
+
+namespace
+{
+constexpr int kWorked = 1;
+constexpr int kReported = 2;
+constexpr int kThicknessSolid = 3;
+constexpr int kMaxGridCells = 16777216;
+constexpr double kEpsilonRatio = 1e-6;
+
+int CountElements(VyrIQelMeshPart* part)
+{
+  int count = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    if (element)
+      ++count;
+  return count;
+}
+}  // namespace
+
+VyrQelInterferenceChecker::VyrQelInterferenceChecker(int nbManagers, VyrIQelMeshManager* const* managers,
+                                                     const VyrQelListOfPath* placements)
+    : _nbManagers(nbManagers > 0 && managers ? nbManagers : 0)
+{
+  static const VyrSwitch verboseOff("VyrQelInterferenceCheckVerboseOFF");
+  static const VyrSwitch linearized("VyrQelLinearizedInterferenceCheck");
+  static const VyrSwitch sharedFace("VyrQelSharedFaceCheck");
+  static const VyrSwitch newPenetrationOff("VyrQelNewPenetrationCheckOFF");
+  static const VyrSwitch selfIntersections("VyrQelComputeSelfIntersectionsON");
+  if (verboseOff.IsOn())
+    _verbose = 0;
+  if (linearized.IsOn())
+    _linearizedCheck = 1;
+  if (sharedFace.IsOn())
+    _sharedFaceCheck = 1;
+  if (newPenetrationOff.IsOn())
+    _newPenetrationCheck = 0;
+  if (selfIntersections.IsOn())
+    _autoIntersection = 1;
+  VyrQelCheckerServices::ResetBox(_previousBox);
+  VyrQelCheckerServices::ResetBox(_newBox);
+
+  // The tessellation buffers grow to the largest element once and are reused.
+  _tessellation.points.reserve(3 * 3 * VyrQelElement::kMaxNodes);
+  _tessellation.triangles.reserve(3 * 2 * VyrQelElement::kMaxNodes);
+  _pointNodes.reserve(3 * VyrQelElement::kMaxNodes);
+
+  _managers.assign(static_cast<std::size_t>(_nbManagers) + 1, nullptr);
+  _placements.assign(static_cast<std::size_t>(_nbManagers) + 1, nullptr);
+  for (int i = 0; i < _nbManagers; ++i)
+  {
+    VyrIQelMeshManager* manager = managers[i];
+    _managers[static_cast<std::size_t>(i)] = manager;
+    if (manager)
+      manager->AddRef();
+    if (!placements || i >= placements->Size())
+      continue;
+    const VyrQelPath* path = (*placements)[i + 1];
+    if (!path)
+      continue;
+    auto placement = std::make_unique<VyrMathTransformation>();
+    if (SUCCEEDED(path->GetTransformation(*placement)) && !placement->IsIdentity())
+      _placements[static_cast<std::size_t>(i)] = placement.release();
+  }
+}
+
+VyrQelInterferenceChecker::~VyrQelInterferenceChecker()
+{
+  Empty();
+  for (VyrMathTransformation* placement : _placements)
+    delete placement;
+  for (VyrIQelMeshManager* manager : _managers)
+    if (manager)
+      manager->Release();
+}
+
+void VyrQelInterferenceChecker::SetMap(VyrQelMapPtrToPtr* map)
+{
+  if (map)
+    _referenceMap = map;
+}
+
+int VyrQelInterferenceChecker::IsPossible()
+{
+  for (int i = 0; i < _nbManagers; ++i)
+  {
+    VyrIQelMeshManager* manager = _managers[static_cast<std::size_t>(i)];
+    VyrIQelMesh* mesh = manager ? manager->GetMesh() : nullptr;
+    for (VyrQelWorkType slot : {VyrQelMeshPartWork, VyrQelElementWork, VyrQelNodeWork})
+      if (!VyrQelWorkAccess::IsAvailable(mesh, slot))
+        return 0;
+  }
+  return 1;
+}
+
+VyrIQelMeshPart* VyrQelInterferenceChecker::GetReferenceMeshPart(VyrIQelMeshPart* part)
+{
+  if (!_referenceMap || !part)
+    return nullptr;
+  VyrIQelMesh* mesh = part->GetMesh();
+  void* found = nullptr;
+  if (!mesh || _referenceMap->Lookup(mesh, found) < 0 || !found)
+    return nullptr;
+  VyrIQelMeshManager* referenceManager = VyrQelMeshManagerServices::GetManagerFrom(static_cast<VyrBaseUnknown*>(found));
+  VyrIQelMeshManager* ownManager = part->GetMeshManager();
+  if (!referenceManager || !ownManager)
+    return nullptr;
+  VyrQelListOfMeshPart own;
+  VyrQelListOfMeshPart reference;
+  ownManager->GetMeshParts(own);
+  referenceManager->GetMeshParts(reference);
+  const int position = own.Locate(part);
+  if (own.Size() != reference.Size() || position < 1)
+    return nullptr;
+  return reference[position];
+}
+
+VyrIQelMeshPart* VyrQelInterferenceChecker::ReferenceOrSelf(VyrIQelMeshPart* part)
+{
+  VyrIQelMeshPart* reference = GetReferenceMeshPart(part);
+  return reference ? reference : part;
+}
+
+VyrQelWorkAccess* VyrQelInterferenceChecker::PartAccess(VyrIQelMesh* mesh) const
+{
+  for (std::size_t i = 0; i < _workMeshes.size(); ++i)
+    if (_workMeshes[i] == mesh)
+      return _works[3 * i].get();
+  return nullptr;
+}
+
+bool VyrQelInterferenceChecker::PassesConnections(VyrIQelMeshPart* part) const
+{
+  const bool connection = part && part->IsATypeOf("Connection");
+  if (_connections == 1)
+    return !connection;
+  if (_connections == 2)
+    return connection;
+  return true;
+}
+
+VyrMathTransformation* VyrQelInterferenceChecker::TransformationOf(VyrIQelMesh* mesh)
+{
+  for (std::size_t i = 0; i < _meshes.size(); ++i)
+    if (_meshes[i] == mesh)
+      return i < _placements.size() ? _placements[i] : nullptr;
+  return nullptr;
+}
+
+// The work mark of every part of mesh `meshIndex`, the checked-part lists and the element counts.
+int VyrQelInterferenceChecker::SelectParts(int meshIndex, VyrQelListOfMeshPart& importParts)
+{
+  VyrIQelMesh* mesh = _meshes[static_cast<std::size_t>(meshIndex)];
+  VyrIQelMeshManager* manager = meshIndex < _nbManagers ? _managers[static_cast<std::size_t>(meshIndex)] : nullptr;
+  VyrQelListOfMeshPart parts;
+  if (manager)
+    manager->GetMeshParts(parts);
+  const VyrMathTransformation* placement = _placements[static_cast<std::size_t>(meshIndex)];
+  VyrQelWorkAccess* access = PartAccess(mesh);
+  if (!access)
+    return 0;
+  std::vector<int> works;
+  VyrQelListOfMeshPart selected;
+  for (VyrIQelMeshPart* part : parts)
+  {
+    VyrIQelMeshPart* reference = ReferenceOrSelf(part);
+    int work = access->GetWork(part);
+    if (work == kWorked)
+    {
+      // Every part of this host is active: the activity test has nothing to remove.
+      if (!PassesConnections(part))
+        work = 0;
+      if (work == kWorked)
+      {
+        const int count = CountElements(part);
+        _nbElements += count;
+        _totalElements += count;
+        int shown = 1;
+        if (!_shownOnly || FAILED(VyrQelEventsServices::GetShowMode(reference, nullptr, shown)) || shown == 1)
+          work = kReported;
+        VyrBaseUnknown* mesher = part->GetMesher();
+        if (mesher && mesher->IsAKindOf("VyrQelZKTImportMesher") && importParts.AppendUnique(part))
+          if (VyrIQelMeshPart* solid = Get3DMeshPart(part))
+          {
+            importParts.AppendUnique(solid);
+            solid->Release();
+          }
+      }
+    }
+    else if (work == kThicknessSolid)
+      _totalElements += CountElements(part);
+    works.push_back(work);
+    if (work == kWorked || work == kReported)
+    {
+      _checkedParts.Append(part);
+      _checkedPlacements.Append(placement ? new VyrMathTransformation(*placement) : nullptr);
+      _referenceParts.Append(reference);
+      _checkedWorks.Append(work);
+    }
+    if (work >= kWorked && work <= kThicknessSolid)
+      selected.Append(part);
+  }
+  if (!selected.IsEmpty())
+    VyrQelFreeFaces::ComputeGlobal(selected, 0);
+  for (std::size_t k = 0; k < works.size(); ++k)
+    access->SetWork(parts[static_cast<int>(k) + 1], works[k]);
+  return 0;
+}
+
+int VyrQelInterferenceChecker::Initialize(int nbParts, VyrIQelMeshPart* const* parts)
+{
+  Empty();
+  if (!IsPossible())
+    return -1;
+  _nbElements = 0;
+  _totalElements = 0;
+
+  const bool allParts = nbParts == 0 || !parts;
+  for (int i = 0; i < _nbManagers; ++i)
+  {
+    VyrIQelMeshManager* manager = _managers[static_cast<std::size_t>(i)];
+    VyrIQelMesh* mesh = manager ? manager->GetMesh() : nullptr;
+    _meshes.push_back(mesh);
+    if (mesh)
+      mesh->AddRef();
+    bool seen = false;
+    for (int j = 0; j < i; ++j)
+      seen = seen || _meshes[static_cast<std::size_t>(j)] == mesh;
+    if (!mesh || seen)
+      continue;
+    _workMeshes.push_back(mesh);
+    for (VyrQelWorkType slot : {VyrQelMeshPartWork, VyrQelElementWork, VyrQelNodeWork})
+      _works.push_back(std::make_unique<VyrQelWorkAccess>(mesh, slot));
+    const std::size_t first = _works.size() - 3;
+    _works[first]->InitializeAsInt(allParts ? kWorked : 0);
+    _works[first + 1]->InitializeAsPointer(nullptr);
+    _works[first + 2]->InitializeAsPointer(nullptr);
+  }
+  if (!allParts)
+    for (int k = 0; k < nbParts; ++k)
+      if (VyrIQelMeshPart* part = parts[k])
+      {
+        _partsGiven.Append(part);
+        if (VyrQelWorkAccess* access = PartAccess(part->GetMesh()))
+          access->SetWork(part, kWorked);
+      }
+
+  if (_thicknessCheck)
+    CreateThicknessMesh(_newPenetrationCheck ? 0 : 1);
+
+  for (int i = 0; i < static_cast<int>(_meshes.size()); ++i)
+    if (_meshes[static_cast<std::size_t>(i)])
+      SelectParts(i, _importParts);
+  if (_nbElements < 1)
+    return -1;
+
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double average = 0.0;
+  VyrQelCheckerServices::GetMeshSizes(static_cast<int>(_meshes.size()), _meshes.data(), minimum, maximum, average,
+                                      2, 1);
+  if (!(0.0 <= minimum && minimum <= average && average <= maximum))
+    return -1;
+  _minSize = minimum;
+  _cellSize = average;
+  if (_newPenetrationCheck && _thicknessCheck)
+    return 0;
+
+  static const VyrSwitch gridRatio("VyrQeGridSizeRatio");
+  if (gridRatio.IsOn())
+    _cellSize *= gridRatio.DoubleValue(1.0);
+  _epsilon = _cellSize * kEpsilonRatio;
+
+  double box[6];
+  VyrQelCheckerServices::GetMeshBox(static_cast<int>(_meshes.size()), _meshes.data(), box, _placements.data());
+  for (int k = 0; k < 3; ++k)
+  {
+    box[k] -= 2.0 * maximum;
+    box[k + 3] += 2.0 * maximum;
+  }
+  double sizes[3] = {_cellSize, _cellSize, _cellSize};
+  _grid = std::make_unique<VyrQelGrid>(box, sizes, kMaxGridCells);
+
+  VyrQelCheckerServices::ResetBox(_previousBox);
+  VyrQelCheckerServices::ResetBox(_newBox);
+  _pointBuckets.assign(static_cast<std::size_t>(_totalElements), nullptr);
+  _triangleBuckets.assign(static_cast<std::size_t>(_totalElements), nullptr);
+  _trianglePool = std::make_unique<VyrQelManagerBasicTria>();
+  _pointPool = std::make_unique<VyrQelInterferencePointPool>();
+
+  if (_sharedFaceCheck)
+    _sharedFaceMode = 2;
+  else if (_thicknessCheck)
+    _sharedFaceMode = 1;
+  static const VyrSwitch withoutSharedFaces("VyrQelWithoutSharedFaceCheck");
+  if (withoutSharedFaces.IsOn())
+    _sharedFaceMode = 0;
+  if (_sharedFaceMode == 0)
+    return 0;
+  _sharedFacePool = true;
+  return SizeSharedFaceTable();
+}
+
+int VyrQelInterferenceChecker::SizeSharedFaceTable()
+{
+  long long count = 0;
+  for (VyrIQelMesh* mesh : _meshes)
+  {
+    if (!mesh)
+      continue;
+    for (VyrQelElement* element : VyrQelMeshElementIter(mesh))
+    {
+      const int work = VyrQelElementServices::GetPartWork(element);
+      if (work <= 0 || (_sharedFaceMode == 1 && work != kThicknessSolid))
+        continue;
+      const VyrIQelConnectivity* connectivity = element->GetConnectivity();
+      if (!connectivity || connectivity->GetDimension() != 3)
+        continue;
+      // The host's mask marks the hidden faces: the others are free.
+      const unsigned mask = element->GetFaceMask();
+      for (int f = 0; f < connectivity->GetNumberOfFaces() && f < 6; ++f)
+        if (!(mask & (1u << f)))
+          ++count;
+    }
+    count /= 2;
+  }
+  if (count < 1)
+    return 0;
+  try
+  {
+    _sharedFaces.assign(static_cast<std::size_t>(count), {});
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  return 0;
+}
+
+void VyrQelInterferenceChecker::Empty()
+{
+  _pointBuckets.clear();
+  _triangleBuckets.clear();
+  _grid.reset();
+  ResetComputation();
+  for (VyrIQelMesh* mesh : _meshes)
+    if (mesh)
+      mesh->Release();
+  _meshes.clear();
+  _works.clear();
+  _workMeshes.clear();
+  _partsGiven.RemoveAll();
+  _importParts.RemoveAll();
+  _checkedParts.RemoveAll();
+  _referenceParts.RemoveAll();
+  for (int i = 1; i <= _checkedPlacements.Size(); ++i)
+    delete _checkedPlacements[i];
+  _checkedPlacements = VyrListPtrVyrMathTransformation();
+  _checkedWorks = VyrRawCollint();
+  _trianglePool.reset();
+  _pointPool.reset();
+  _sharedFaces.clear();
+  _sharedFacePool = false;
+  _eventMesh = nullptr;
+  _eventPlacement = nullptr;
+  // Thickness meshes beyond the managers' own would go with the thickness model.
+  _placements.resize(static_cast<std::size_t>(_nbManagers) + 1);
+}
+
+// -- Thickness mesh ----------------------------------------------------------------------------------
+
+HRESULT VyrQelInterferenceChecker::CreateThicknessMesh(int)
+{
+  return VYR_NOT_YET("thickness check of shells: the layer meshers are not built");
+}
+
+int VyrQelInterferenceChecker::GetShellElements(VyrQelElement* element, VyrQelElement** shells)
+{
+  // Without a thickness model no solid stands for shells.
+  (void)element;
+  (void)shells;
+  return 0;
+}
+
+VyrIQelMesh* VyrQelInterferenceChecker::Get3DMesh(VyrIQelMesh*)
+{
+  return nullptr;
+}
+
+VyrIQelMeshPart* VyrQelInterferenceChecker::Get3DMeshPart(VyrIQelMeshPart*)
+{
+  return nullptr;
+}

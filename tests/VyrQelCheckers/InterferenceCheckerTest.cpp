@@ -1,0 +1,586 @@
+// The interference checker on small host meshes: crossing sheets intersect, a sound mesh does not,
+// sheets closer than the clearance interfere, placed instances meet, and edits followed as a mesh
+// listener bring the result up to date.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
+#include "VyrMathLine.h"
+#include "VyrMathTransformation.h"
+#include "VyrQelCheckerServices.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelElementServices.h"
+#include "VyrQelEventsServices.h"
+#include "VyrQelInterferenceChecker.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelWorkAccess.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+// Host meshes built in code: sheets of quadrangles or triangles in mesh parts of one manager.
+struct HostMeshes
+{
+  HostMeshes() { VyrQelMeshManagerServices::CreateManager(manager); }
+  ~HostMeshes()
+  {
+    for (VyrQelMeshDomain* domain : domains)
+      domain->Release();
+    for (VyrIQelMeshPart* part : parts)
+      part->Release();
+    manager->Release();
+  }
+  HostMeshes(const HostMeshes&) = delete;
+  HostMeshes& operator=(const HostMeshes&) = delete;
+
+  VyrIQelMesh* Mesh() { return manager->GetMesh(); }
+
+  VyrIQelMeshPart* AddPart(const char* name, const char* kind = "2D")
+  {
+    VyrIQelMeshPart* part = nullptr;
+    manager->CreateMeshPart(name, kind, nullptr, part);
+    VyrQelMeshDomain* domain = nullptr;
+    Mesh()->CreateDomain(part, domain);
+    parts.push_back(part);
+    domains.push_back(domain);
+    return part;
+  }
+
+  // An n x m sheet of quadrangles (or of two triangles each) at origin + i u + j v.
+  std::vector<VyrQelElement*> AddSheet(VyrIQelMeshPart* part, Point origin, Point u, Point v, int n, int m,
+                                       bool triangles = false)
+  {
+    VyrQelMeshDomain* domain = domains[static_cast<std::size_t>(IndexOf(part))];
+    std::vector<VyrQelNode*> nodes;
+    for (int j = 0; j <= m; ++j)
+      for (int i = 0; i <= n; ++i)
+      {
+        const double xyz[3] = {origin[0] + i * u[0] + j * v[0], origin[1] + i * u[1] + j * v[1],
+                               origin[2] + i * u[2] + j * v[2]};
+        VyrQelNode* node = nullptr;
+        Mesh()->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    std::vector<VyrQelElement*> made;
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < n; ++i)
+      {
+        VyrQelElement* element = nullptr;
+        if (triangles)
+        {
+          VyrQelNode* first[3] = {at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+          VyrQelNode* second[3] = {at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, first, element);
+          made.push_back(element);
+          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR3"), 3, second, element);
+          made.push_back(element);
+        }
+        else
+        {
+          VyrQelNode* corners[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+          Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
+          made.push_back(element);
+        }
+      }
+    return made;
+  }
+
+  // A unit hexahedron with its lowest corner at `low`, on new nodes.
+  VyrQelElement* AddCube(VyrIQelMeshPart* part, Point low, std::vector<VyrQelNode*>* reuse = nullptr)
+  {
+    VyrQelMeshDomain* domain = domains[static_cast<std::size_t>(IndexOf(part))];
+    const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    VyrQelNode* nodes[8];
+    for (int c = 0; c < 8; ++c)
+    {
+      const double xyz[3] = {low[0] + corners[c][0], low[1] + corners[c][1], low[2] + corners[c][2]};
+      nodes[c] = nullptr;
+      if (reuse)
+        for (VyrQelNode* known : *reuse)
+          if (std::fabs(known->GetCoordinates()[0] - xyz[0]) + std::fabs(known->GetCoordinates()[1] - xyz[1]) +
+                  std::fabs(known->GetCoordinates()[2] - xyz[2]) <
+              1e-12)
+            nodes[c] = known;
+      if (!nodes[c])
+      {
+        Mesh()->CreateNode(part, xyz, nodes[c]);
+        if (reuse)
+          reuse->push_back(nodes[c]);
+      }
+    }
+    VyrQelElement* element = nullptr;
+    Mesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("HE8"), 8, nodes, element);
+    return element;
+  }
+
+  int IndexOf(VyrIQelMeshPart* part) const
+  {
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (parts[i] == part)
+        return static_cast<int>(i);
+    return -1;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  std::vector<VyrIQelMeshPart*> parts;
+  std::vector<VyrQelMeshDomain*> domains;
+};
+
+// A checker on the manager's one mesh, quiet.
+std::unique_ptr<VyrQelInterferenceChecker> MakeChecker(HostMeshes& host, double clearance = 0.0)
+{
+  VyrIQelMeshManager* managers[1] = {host.manager};
+  auto checker = std::make_unique<VyrQelInterferenceChecker>(1, managers, nullptr);
+  checker->SetVerboseMode(0);
+  checker->SetDistance(clearance);
+  return checker;
+}
+
+std::set<VyrQelElement*> Listed(VyrQelInterferenceChecker& checker, int kind)
+{
+  int count = 0;
+  VyrQelElement** elements = nullptr;
+  EXPECT_EQ(checker.GetIntersectionElements(count, elements, kind), S_OK);
+  std::set<VyrQelElement*> listed(elements, elements + count);
+  delete[] elements;
+  return listed;
+}
+
+struct ZoneLists
+{
+  int reported = 0;
+  std::vector<std::vector<VyrQelElement*>> zones;
+};
+
+ZoneLists Zones(VyrQelInterferenceChecker& checker)
+{
+  ZoneLists lists;
+  int nbZones = 0;
+  int* counts = nullptr;
+  VyrQelElement*** elements = nullptr;
+  unsigned int** numbers = nullptr;
+  EXPECT_EQ(checker.GetIntersectionElements(lists.reported, nbZones, counts, elements, numbers), S_OK);
+  for (int z = 0; z < nbZones; ++z)
+  {
+    lists.zones.emplace_back(elements[z], elements[z] + counts[z]);
+    for (int e = 0; e < counts[z]; ++e)
+      EXPECT_EQ(numbers[z][e], static_cast<unsigned>(elements[z][e]->GetTag()));
+    delete[] elements[z];
+    delete[] numbers[z];
+  }
+  delete[] counts;
+  delete[] elements;
+  delete[] numbers;
+  return lists;
+}
+
+// A flat 2 x 2 sheet in z = 0 and a vertical 2 x 2 sheet in x = 1.5 that cuts it: the two elements of
+// the flat sheet between x = 1 and 2, and the two of the vertical sheet that straddle z = 0, intersect.
+struct CrossingSheets : HostMeshes
+{
+  explicit CrossingSheets(bool triangles = false)
+  {
+    flatPart = AddPart("flat");
+    standingPart = AddPart("standing");
+    flat = AddSheet(flatPart, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2, triangles);
+    standing = AddSheet(standingPart, {1.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 2, 2, triangles);
+  }
+  std::set<VyrQelElement*> Expected() const
+  {
+    std::set<VyrQelElement*> expected;
+    for (VyrQelElement* element : flat)
+      if (Low(element, 0) >= 1.0 - 1e-12)
+        expected.insert(element);
+    for (VyrQelElement* element : standing)
+      if (Low(element, 2) < 0.0)
+        expected.insert(element);
+    return expected;
+  }
+  static double Low(const VyrQelElement* element, int axis)
+  {
+    double box[6];
+    VyrQelElementServices::ComputeElementBox(element, box);
+    return box[axis];
+  }
+  VyrIQelMeshPart* flatPart = nullptr;
+  VyrIQelMeshPart* standingPart = nullptr;
+  std::vector<VyrQelElement*> flat;
+  std::vector<VyrQelElement*> standing;
+};
+}  // namespace
+
+TEST(InterferenceChecker, CrossingSheetsAreReportedAsIntersecting)
+{
+  for (const bool triangles : {false, true})
+  {
+    SCOPED_TRACE(triangles ? "triangles" : "quadrangles");
+    CrossingSheets host(triangles);
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->IsPossible(), 1);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    EXPECT_EQ(checker->GetNumberOfElements(), static_cast<int>(host.flat.size() + host.standing.size()));
+    EXPECT_NEAR(checker->GetMinSize(), 1.0, 1e-12);
+    ASSERT_EQ(checker->Check(), S_OK);
+
+    const std::set<VyrQelElement*> expected = host.Expected();
+    EXPECT_EQ(checker->GetNbIntersectionElements(), static_cast<int>(expected.size()));
+    EXPECT_EQ(checker->GetNbInterferenceElements(), 0);
+    EXPECT_EQ(Listed(*checker, 2), expected);
+    EXPECT_EQ(Listed(*checker, 5), expected);
+    EXPECT_TRUE(Listed(*checker, 1).empty());
+    EXPECT_TRUE(Listed(*checker, 6).empty());
+    for (VyrQelElement* element : expected)
+      EXPECT_EQ(VyrQelElementServices::GetInterference(element), 3);
+
+    // One crossing, one zone holding every intersecting element.
+    const ZoneLists zones = Zones(*checker);
+    EXPECT_EQ(zones.reported, static_cast<int>(expected.size()));
+    ASSERT_EQ(zones.zones.size(), 1u);
+    EXPECT_EQ(std::set<VyrQelElement*>(zones.zones[0].begin(), zones.zones[0].end()), expected);
+  }
+}
+
+TEST(InterferenceChecker, ASoundMeshIsNotReported)
+{
+  // Neighbours share edges and corners, a closed box of sheets meets itself only along its edges.
+  HostMeshes host;
+  VyrIQelMeshPart* part = host.AddPart("plate");
+  host.AddSheet(part, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 4, 3);
+  host.AddSheet(host.AddPart("triangles"), {0, 0, 2}, {0.5, 0, 0}, {0, 0.5, 0}, 4, 4, true);
+  for (const double clearance : {0.0, 0.2})
+  {
+    SCOPED_TRACE(clearance);
+    auto checker = MakeChecker(host, clearance);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+    EXPECT_EQ(checker->GetNbInterferenceElements(), 0);
+    EXPECT_EQ(checker->GetNbPenetrationElements(), 0);
+    EXPECT_TRUE(Listed(*checker, 5).empty());
+    EXPECT_TRUE(Zones(*checker).zones.empty());
+  }
+}
+
+TEST(InterferenceChecker, SheetsCloserThanTheClearanceInterfere)
+{
+  HostMeshes host;
+  const auto lower = host.AddSheet(host.AddPart("lower"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  const auto upper = host.AddSheet(host.AddPart("upper"), {0.25, 0.25, 0.1}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  struct Case
+  {
+    double clearance;
+    int interferences;
+  };
+  for (const Case& c : {Case{0.05, 0}, Case{0.2, 8}})
+  {
+    SCOPED_TRACE(c.clearance);
+    auto checker = MakeChecker(host, c.clearance);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+    EXPECT_EQ(checker->GetNbInterferenceElements(), c.interferences);
+    EXPECT_EQ(static_cast<int>(Listed(*checker, 1).size()), c.interferences);
+  }
+}
+
+TEST(InterferenceChecker, TwoCrossingsFarApartMakeTwoZones)
+{
+  HostMeshes host;
+  host.AddSheet(host.AddPart("a"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  host.AddSheet(host.AddPart("b"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+  host.AddSheet(host.AddPart("c"), {10, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  host.AddSheet(host.AddPart("d"), {10.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+  const ZoneLists zones = Zones(*checker);
+  ASSERT_EQ(zones.zones.size(), 2u);
+  EXPECT_EQ(zones.zones[0].size(), 2u);
+  EXPECT_EQ(zones.zones[1].size(), 2u);
+
+  int nbZones = 0;
+  int nbBoxes = 0;
+  double* boxes = nullptr;
+  VyrMathBox** objects = nullptr;
+  checker->BuildZones(nbZones, boxes, nbBoxes, objects);
+  ASSERT_EQ(nbZones, 2);
+  EXPECT_NEAR(boxes[0], 0.0, 1e-12);
+  EXPECT_NEAR(boxes[3], 1.0, 1e-12);
+  EXPECT_NEAR(boxes[6], 10.0, 1e-12);
+  for (int i = 0; i < nbBoxes; ++i)
+    delete objects[i];
+  delete[] objects;
+  delete[] boxes;
+}
+
+TEST(InterferenceChecker, OnlyTheGivenPartsAreCheckedAndHiddenPartsAreObstacles)
+{
+  CrossingSheets host;
+  VyrIQelMeshPart* other = host.AddPart("far");
+  host.AddSheet(other, {20, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1);
+  {
+    // The flat sheet alone is sound.
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->Initialize(1, &host.flatPart), 0);
+    EXPECT_EQ(checker->GetNumberOfElements(), static_cast<int>(host.flat.size()));
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  }
+  VyrQelEventsServices::SetShowMode(host.standingPart, 0);
+  {
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    // Every crossing element gets its state and is counted, but the hidden sheet is not reported.
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+    const ZoneLists zones = Zones(*checker);
+    ASSERT_EQ(zones.zones.size(), 1u);
+    EXPECT_EQ(zones.zones[0].size(), 2u);
+    for (VyrQelElement* element : zones.zones[0])
+      EXPECT_EQ(element->GetMeshPart(), host.flatPart);
+  }
+  VyrQelEventsServices::SetShowMode(host.standingPart, 1);
+}
+
+TEST(InterferenceChecker, ConnectionsAreSelectedByTheOption)
+{
+  HostMeshes host;
+  host.AddSheet(host.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1);
+  host.AddSheet(host.AddPart("weld", "Connection"), {0.5, 0, -0.5}, {0, 1, 0}, {0, 0, 1}, 1, 1);
+  struct Case
+  {
+    short connections;
+    int elements;
+    int intersections;
+  };
+  for (const Case& c : {Case{0, 3, 2}, Case{1, 2, 0}, Case{2, 1, 0}})
+  {
+    SCOPED_TRACE(c.connections);
+    auto checker = MakeChecker(host);
+    checker->SetConnections(c.connections);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    EXPECT_EQ(checker->GetNumberOfElements(), c.elements);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), c.intersections);
+  }
+}
+
+TEST(InterferenceChecker, RefusesWhatCannotBeChecked)
+{
+  HostMeshes host;
+  VyrIQelMeshPart* bars = host.AddPart("bars", "1D");
+  const double a[3] = {0, 0, 0};
+  const double b[3] = {1, 0, 0};
+  VyrQelNode* nodes[2] = {nullptr, nullptr};
+  host.Mesh()->CreateNode(bars, a, nodes[0]);
+  host.Mesh()->CreateNode(bars, b, nodes[1]);
+  VyrQelElement* bar = nullptr;
+  host.Mesh()->CreateElement(host.domains[0], VyrQelConnectivityServices::GetConnectivity("BAR"), 2, nodes, bar);
+  auto checker = MakeChecker(host);
+  // Bars only: no edge of dimension 2 is measured, so the sizes are out of order.
+  EXPECT_EQ(checker->Initialize(0, nullptr), -1);
+  EXPECT_EQ(checker->Check(), S_OK);
+
+  VyrQelWorkAccess taken(host.Mesh(), VyrQelNodeWork);
+  EXPECT_EQ(checker->IsPossible(), 0);
+  EXPECT_EQ(checker->Initialize(0, nullptr), -1);
+}
+
+TEST(InterferenceChecker, SolidsSharingFacesAreSoundAndOverlappingSolidsIntersect)
+{
+  HostMeshes host;
+  VyrIQelMeshPart* part = host.AddPart("bricks", "3D");
+  std::vector<VyrQelNode*> shared;
+  host.AddCube(part, {0, 0, 0}, &shared);
+  host.AddCube(part, {1, 0, 0}, &shared);
+  host.AddCube(part, {0, 1, 0}, &shared);
+  {
+    auto checker = MakeChecker(host);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  }
+  VyrQelElement* intruder = host.AddCube(host.AddPart("intruder", "3D"), {1.5, 0.25, 0.25});
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  EXPECT_EQ(VyrQelElementServices::GetInterference(intruder), 3);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 2);
+}
+
+TEST(InterferenceChecker, PlacedInstancesOfOneMeshAreCheckedAgainstEachOther)
+{
+  HostMeshes host;
+  const auto sheet = host.AddSheet(host.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2);
+  // The second instance stands up: turned a quarter about the line y = 1.5, z = 0, along x.
+  VyrQelListOfPath placements;
+  auto* still = new VyrQelPath();
+  auto* turned = new VyrQelPath();
+  const VyrMathTransformation quarter(std::acos(0.0), VyrMathLine(VyrMathPoint(0, 1.5, 0), VyrMathVector(1, 0, 0)));
+  turned->SetTransformation(VyrMathTransformation(VyrMathVector(0.5, 0, 0)) * quarter);
+  placements.Append(still);
+  placements.Append(turned);
+  still->Release();
+  turned->Release();
+  VyrIQelMeshManager* managers[2] = {host.manager, host.manager};
+  VyrQelInterferenceChecker checker(2, managers, &placements);
+  checker.SetVerboseMode(0);
+  ASSERT_EQ(checker.Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker.Check(), S_OK);
+  // The standing copy, half an element along x, cuts the plate along y = 1.5: the copy of the first
+  // element between y = 1 and 2 crosses the second, so both are intersecting (an element is never
+  // compared with its own copy).
+  std::set<VyrQelElement*> expected;
+  for (VyrQelElement* element : sheet)
+    if (CrossingSheets::Low(element, 1) >= 1.0 - 1e-12)
+      expected.insert(element);
+  EXPECT_EQ(Listed(checker, 2), expected);
+  EXPECT_EQ(checker.GetNbIntersectionElements(), static_cast<int>(expected.size()));
+}
+
+TEST(InterferenceChecker, FollowsEditsAsAMeshListener)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  ASSERT_EQ(checker->GetNbIntersectionElements(), 4);
+  ASSERT_EQ(VyrQelMeshServices::AddListener(host.Mesh(), checker.get()), S_OK);
+  // The first update recomputes everything and starts the incremental state.
+  host.Mesh()->EndBatch();
+  ASSERT_EQ(checker->IsListening(), 1);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+
+  // The standing sheet moves up out of the flat one.
+  std::set<VyrQelNode*> moved;
+  for (VyrQelElement* element : host.standing)
+    for (int n = 0; n < element->GetNumberOfNodes(); ++n)
+      moved.insert(element->GetNode(n));
+  for (VyrQelNode* node : moved)
+  {
+    const double* xyz = node->GetCoordinates();
+    const double up[3] = {xyz[0], xyz[1], xyz[2] + 1.0};
+    host.Mesh()->SetCoordinates(node, up);
+  }
+  for (VyrQelElement* element : host.standing)
+    host.Mesh()->NodesMoved(element);
+  host.Mesh()->EndBatch();
+  EXPECT_EQ(checker->IsListening(), 1);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  for (VyrQelElement* element : host.flat)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+
+  // A new element through the flat sheet intersects it again; deleting it clears the sheet again.
+  VyrQelNode* nodes[3];
+  const double corners[3][3] = {{0.5, 0.5, -0.5}, {0.5, 1.5, -0.5}, {0.5, 1.0, 0.5}};
+  for (int c = 0; c < 3; ++c)
+    host.Mesh()->CreateNode(host.standingPart, corners[c], nodes[c]);
+  VyrQelElement* pin = nullptr;
+  host.Mesh()->CreateElement(host.domains[1], VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes, pin);
+  host.Mesh()->EndBatch();
+  EXPECT_EQ(VyrQelElementServices::GetInterference(pin), 3);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 3);  // the pin and the two flat elements it pierces
+  host.Mesh()->DeleteElement(pin);
+  host.Mesh()->EndBatch();
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  EXPECT_EQ(checker->IsListening(), 1);
+
+  // Undoing a deletion brings the element back; the host would restore it first.
+  EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_OK);
+  EXPECT_EQ(VyrQelMeshServices::RemoveListener(host.Mesh(), checker.get()), S_FALSE);
+}
+
+TEST(InterferenceChecker, ResetComputationClearsEveryState)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  checker->ResetComputation();
+  for (VyrQelElement* element : host.flat)
+    EXPECT_EQ(VyrQelElementServices::GetInterference(element), 0);
+  // Check recomputes everything.
+  ASSERT_EQ(checker->Check(), S_OK);
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+}
+
+TEST(CheckerServices, BoxesGrowUniteAndOverlap)
+{
+  double box[6];
+  VyrQelCheckerServices::ResetBox(box);
+  EXPECT_EQ(box[0], std::numeric_limits<double>::max());
+  EXPECT_EQ(box[3], -std::numeric_limits<double>::max());
+  const double p[3] = {1, 2, 3};
+  VyrQelCheckerServices::UpdateBox(box, p, 0.5);
+  EXPECT_EQ(box[0], 0.5);
+  EXPECT_EQ(box[5], 3.5);
+
+  const double a[6] = {0, 0, 0, 1, 1, 1};
+  struct Case
+  {
+    double b[6];
+    int overlap;
+  };
+  const Case cases[] = {{{1, 0, 0, 2, 1, 1}, 1},       // a face
+                        {{1, 1, 1, 2, 2, 2}, 1},       // a corner
+                        {{1.1, 0, 0, 2, 1, 1}, 0},     // a gap in x
+                        {{0, 0, 1.001, 1, 1, 2}, 0}};  // a gap in z
+  for (const Case& c : cases)
+    EXPECT_EQ(VyrQelCheckerServices::InterBoxes(a, c.b), c.overlap);
+  double b[6] = {2, -1, 0, 3, 0.5, 0.5};
+  VyrQelCheckerServices::AddBoxes(a, b, b);
+  EXPECT_EQ(b[0], 0.0);
+  EXPECT_EQ(b[1], -1.0);
+  EXPECT_EQ(b[3], 3.0);
+  EXPECT_EQ(b[4], 1.0);
+
+  VyrMathBox* none = nullptr;
+  VyrQelCheckerServices::UpdateBox(none, p, 1.0);
+  EXPECT_EQ(none, nullptr);
+  float nodeBox[6];
+  EXPECT_EQ(VyrQelCheckerServices::GetNodeBox(nullptr, nodeBox), E_INVALIDARG);
+}
+
+TEST(CheckerServices, MeshBoxAndEdgeSizes)
+{
+  HostMeshes host;
+  host.AddSheet(host.AddPart("plate"), {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, 3, 1);
+  VyrIQelMesh* meshes[2] = {host.Mesh(), host.Mesh()};
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double average = 0.0;
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshSizes(1, meshes, minimum, maximum, average, 2, 0), S_OK);
+  // Three 1 x 2 quadrangles: each measures 1, 2, 1, 2.
+  EXPECT_DOUBLE_EQ(minimum, 1.0);
+  EXPECT_DOUBLE_EQ(maximum, 2.0);
+  EXPECT_DOUBLE_EQ(average, 1.5);
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshSizes(1, meshes, minimum, maximum, average, 3, 0), S_OK);
+  EXPECT_EQ(minimum, std::numeric_limits<double>::max());
+  EXPECT_EQ(average, 0.0);
+  EXPECT_EQ(VyrQelCheckerServices::GetMeshSizes(0, meshes, minimum, maximum, average, 2, 0), E_INVALIDARG);
+
+  double box[6];
+  const VyrMathTransformation shift(VyrMathVector(10, 0, 0));
+  VyrMathTransformation* placements[2] = {nullptr, const_cast<VyrMathTransformation*>(&shift)};
+  ASSERT_EQ(VyrQelCheckerServices::GetMeshBox(2, meshes, box, placements), S_OK);
+  EXPECT_DOUBLE_EQ(box[0], 0.0);
+  EXPECT_DOUBLE_EQ(box[3], 13.0);
+  EXPECT_DOUBLE_EQ(box[4], 2.0);
+  EXPECT_EQ(VyrQelCheckerServices::GetMeshBox(0, meshes, box), E_INVALIDARG);
+}

@@ -85,21 +85,35 @@ TEST(QelMathContacts, DistanceBetweenConcentricCirclesAndAlongALine)
   EXPECT_EQ(r[3], -1.0);
 
   // A line of length 10 and its part from 2 to 6 lifted by 0.05: the lifted part lies within 0.1 of
-  // the line over its whole length, and the line only from 2 - 0.0866 to 6 + 0.0866.
+  // the line over its whole length, and the line only from 2 - 0.0866 to 6 + 0.0866; the curves are
+  // 0.05 apart, first at the lifted part's start.
   const double line[] = {0, 0, 0, 10, 0, 0};
   const double lifted[] = {2, 0.05, 0, 6, 0.05, 0};
   const double tolerance = 0.1;
-  const double far = VyrQelMath::CurveCurveDistance(2, line, 0.0, -1.0, 2, lifted, 0.0, -1.0, tolerance, r[0], r[1],
-                                                    r[2], r[3], r[4], r[5]);
-  EXPECT_NEAR(far, std::hypot(4.0, 0.05), 1e-12);  // the line's end
+  const double near = VyrQelMath::CurveCurveDistance(2, line, 0.0, -1.0, 2, lifted, 0.0, -1.0, tolerance, r[0], r[1],
+                                                     r[2], r[3], r[4], r[5]);
+  EXPECT_NEAR(near, 0.05, 1e-12);
   EXPECT_NEAR(r[0], 2.0, tolerance);
+  EXPECT_NEAR(r[1], 2.0, 1e-12);
   EXPECT_NEAR(r[2], 6.0, tolerance);
   EXPECT_NEAR(r[3], 0.0, 1e-12);
+  EXPECT_NEAR(r[4], 0.0, 1e-12);
   EXPECT_NEAR(r[5], 4.0, 1e-12);
-  // The same line restricted to 2 .. 6 is within 0.05.
-  EXPECT_NEAR(VyrQelMath::CurveCurveDistance(2, line, 2.0, 6.0, 2, lifted, 0.0, -1.0, tolerance, r[0], r[1], r[2],
+  // Away from the lifted part nothing is within tolerance, and the gap is the way to its end.
+  EXPECT_NEAR(VyrQelMath::CurveCurveDistance(2, line, 7.0, 10.0, 2, lifted, 0.0, -1.0, tolerance, r[0], r[1], r[2],
                                              r[3], r[4], r[5]),
-              0.05, 1e-12);
+              std::hypot(1.0, 0.05), 1e-12);
+  EXPECT_EQ(r[0], -1.0);
+  EXPECT_NEAR(r[1], 7.0, 1e-12);
+  // Two segments that cross meet at the crossing, however long they are against the tolerance.
+  const double across[] = {5.0, -50.0, 0.0, 5.0, 50.0, 0.0};
+  EXPECT_NEAR(VyrQelMath::CurveCurveDistance(2, line, 0.0, -1.0, 2, across, 0.0, -1.0, 0.001, r[0], r[1], r[2],
+                                             r[3], r[4], r[5]),
+              0.0, 1e-12);
+  EXPECT_NEAR(r[1], 5.0, 1e-9);
+  EXPECT_NEAR(r[4], 50.0, 1e-9);
+  EXPECT_NEAR(r[0], 5.0, 1e-3);
+  EXPECT_NEAR(r[2], 5.0, 1e-3);
   EXPECT_EQ(VyrQelMath::CurveCurveDistance(1, line, 0.0, -1.0, 2, lifted, 0.0, -1.0, tolerance, r[0], r[1], r[2], r[3],
                                            r[4], r[5]),
             -1.0);

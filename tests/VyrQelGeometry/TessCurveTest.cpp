@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -368,13 +369,17 @@ TEST(TessCurve, DistanceBetweenConcentricCircles)
   double r[6];
   const double d = inner->DistanceToCurve(outer.get(), 0.0, -1.0, 0.0, -1.0, 0.01, r[0], r[1], r[2], r[3], r[4], r[5]);
   EXPECT_NEAR(d, 0.5, 2e-3);
-  // Half of the outer circle against a line along its diameter: its top is the farthest point.
+  // Half of the outer circle against a line along its diameter: they meet at the diameter's ends,
+  // and from a quarter of the circle on, its nearest point to the line is where it ends.
   Curve diameter = Segment(-5.5, 0.0, 5.5, 0.0);
   const double half = 0.5 * outer->GetLength(-1);
-  const double top = diameter->DistanceToCurve(outer.get(), 0.0, 11.0, 0.0, half, 0.01, r[0], r[1], r[2], r[3],
-                                               r[4], r[5]);
-  EXPECT_NEAR(top, 5.5, 1e-6);
-  EXPECT_NEAR(r[4], 0.5 * half, 0.01 * half);
+  EXPECT_NEAR(diameter->DistanceToCurve(outer.get(), 0.0, 11.0, 0.0, half, 0.01, r[0], r[1], r[2], r[3], r[4], r[5]),
+              0.0, 1e-6);
+  const double quarter = 0.5 * half;
+  const double lowest = diameter->DistanceToCurve(outer.get(), 0.0, 11.0, 0.1 * quarter, 0.9 * quarter, 0.01, r[0],
+                                                  r[1], r[2], r[3], r[4], r[5]);
+  EXPECT_NEAR(lowest, 5.5 * std::sin(0.1 * std::numbers::pi / 2.0), 2e-3);
+  EXPECT_NEAR(r[4], 0.1 * quarter, 1e-6);
   EXPECT_EQ(inner->DistanceToCurve(nullptr, 0.0, 1.0, 0.0, 1.0, 0.01, r[0], r[1], r[2], r[3], r[4], r[5]), -1.0);
 }
 

@@ -140,13 +140,15 @@ public:
   static double SegmentSegmentConfusion(const double a1[3], const double b1[3], const double a2[3],
                                         const double b2[3], double tolerance, unsigned char flag, double& o1,
                                         double& o2, double& o3, double& o4, double& o5, double& o6, int& kind);
-  // The distance between two polylines over abscissa ranges: the largest distance from a point of
-  // either range to the other range (measured at the vertices and at points at most `tolerance`
-  // apart along each segment, at most 64 a segment). A range runs from `from` to `to` (clamped to
-  // the polyline); a negative `to` runs to the polyline's end. The part of the first range within
-  // tolerance of the second runs from r1 to r3, and the first range's farthest point is at r2; r4,
-  // r5, r6 are the same on the second polyline. r1 = r3 = -1 (r4 = r6 = -1) when no point of a range
-  // is within tolerance. -1.0 for fewer than 2 points, null arrays or an empty range.
+  // The distance between two polylines over abscissa ranges: the smallest distance between them,
+  // segment against segment, reached at r2 on the first range and r5 on the second. A range runs
+  // from `from` to `to` (clamped to the polyline); a negative `to` runs to the polyline's end. The
+  // part of the first range within tolerance of the second runs from r1 to r3 (sampled at the
+  // vertices and at points at most `tolerance` apart along each segment, at most 64 a segment, and
+  // holding the closest point when that is within tolerance); r4 and r6 are the same on the second
+  // polyline. r1 = r3 = -1 (r4 = r6 = -1) when no point of a range is within tolerance. -1.0 for
+  // fewer than 2 points, null arrays or an empty range. The largest distance is the business of
+  // MostDistantPointOnCurve.
   static double CurveCurveDistance(int n1, const double* points1, double from1, double to1, int n2,
                                    const double* points2, double from2, double to2, double tolerance, double& r1,
                                    double& r2, double& r3, double& r4, double& r5, double& r6);

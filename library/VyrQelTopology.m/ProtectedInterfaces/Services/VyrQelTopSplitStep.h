@@ -92,6 +92,14 @@ public:
   void SetNext(VyrQelTopSplitStep* next) { _Next = next; }
 
 private:
+  // Whether a step of the chain from this one already starts where a cut of component at abscissa
+  // would put a new one.
+  bool IsInconsistent(const VyrQelTopEdge* component, double abscissa, double half) const;
+  // For a curve that runs along edge up to its end: the curve and edge abscissas of the edge's far
+  // end, where the step is to be cut again; false when the step is accepted as it is.
+  bool RecutAlongEdge(VyrQelTopEdge* edge, int configuration, double tolerance, double eps, double length,
+                      double& curveAbscissa, double& edgeAbscissa) const;
+
   double _Abscissa = -1.0;            // on the crossed edge
   VyrQelTessCurve* _Curve = nullptr;  // one reference
   VyrQelTopVertex* _Vertex = nullptr;

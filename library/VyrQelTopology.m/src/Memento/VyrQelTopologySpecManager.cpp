@@ -5,6 +5,8 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelEventsServices.h"
+#include "VyrQelTopExternalCurveExplicitation.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTraceServices.h"
@@ -12,6 +14,8 @@
 namespace
 {
 constexpr int kModifyTarget = 3;
+constexpr double kCurveCleaningRatio = 0.002;  // of the mesh size
+constexpr double kWeldCleaningRatio = 0.16;
 }  // namespace
 
 VyrQelTopologySpecManager::VyrQelTopologySpecManager()
@@ -94,12 +98,18 @@ void VyrQelTopologySpecManager::GetListOfSpec(VyrQelList<VyrIQelTopologySpecific
 
 HRESULT VyrQelTopologySpecManager::Update(int reset)
 {
-  if (!_Manager || !_Manager->GetMeshSpecs())
+  VyrQelTopGlobalSpecifications* specifications = _Manager ? _Manager->GetMeshSpecs() : nullptr;
+  if (!specifications)
     return E_UNEXPECTED;
+  double size = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  specifications->GetMeshSizes(size, minSize, maxSize);
   if (_Specifications.Size() > 0 && !_Manager->GetMeshPart())
     return E_UNEXPECTED;
   int failures = 0;
   int curves = 0;
+  int welds = 0;
   for (VyrIQelTopologySpecification* specification : _Specifications)
   {
     VyrIQelLocalSpecificationPrivate_var local(specification);
@@ -108,10 +118,13 @@ HRESULT VyrQelTopologySpecManager::Update(int reset)
       ++failures;
       continue;
     }
-    VyrBaseUnknown* implementation = specification->GetImpl();
-    if (implementation && (implementation->IsAKindOf("VyrQelExternalCurveLocalSpec") ||
-                           implementation->IsAKindOf("VyrQelExternalCurveWeldLocalSpec")))
-      ++curves;
+    if (VyrBaseUnknown* implementation = specification->GetImpl())
+    {
+      if (implementation->IsAKindOf("VyrQelExternalCurveLocalSpec"))
+        ++curves;
+      if (implementation->IsAKindOf("VyrQelExternalCurveWeldLocalSpec"))
+        ++welds;
+    }
     if (reset != 0)
       local->SetUpToDate(0);
     if (local->IsUpToDate())
@@ -127,8 +140,14 @@ HRESULT VyrQelTopologySpecManager::Update(int reset)
     if (local && local->IsUpToDate())
       specification->PostApply();
   }
-  // The explicitation of external curves is to be cleaned once curve specifications were applied.
-  if (curves > 0)
-    VYR_NOT_YET("clean-up of the external curve explicitation");
+  // Curve specifications leave their explicitation to be cleaned: finely for plain curves, at the
+  // element size for welds.
+  if (curves > 0 || welds > 0)
+  {
+    double tolerance = kCurveCleaningRatio * size;
+    if (welds > 0)
+      tolerance = _Manager->IsSimplificationRequested() ? minSize : kWeldCleaningRatio * size;
+    VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(_Manager, tolerance);
+  }
   return failures > 0 ? E_FAIL : S_OK;
 }

@@ -88,12 +88,6 @@ short VyrQelTopologyServices::IsPointOutsideNew(const VyrQelTopDomain*, const Vy
   return short{};
 }
 
-VyrIQelTopology* VyrQelTopologyServices::CreateMemoryTopology(VyrQelPath*, double, VyrIQelTessSupport*&)
-{
-  VYR_NOT_YET("topology services");
-  return nullptr;
-}
-
 HRESULT VyrQelTopologyServices::GetDistance(const VyrQelTopVertex*, const VyrQelTopWire*, double&)
 {
   return VYR_NOT_YET("topology services");

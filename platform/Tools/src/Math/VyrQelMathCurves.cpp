@@ -110,21 +110,12 @@ double DistanceToRange(const VyrMathVector& p, const Range& range)
   return best;
 }
 
-// The largest distance from `from` to `to`, where it is reached, and the extent of the part of
-// `from` within tolerance of `to`.
-double DirectedDistance(const Range& from, const Range& to, double tolerance, double& first, double& farthest,
-                        double& last)
+// The extent of the part of `from` within tolerance of `to`, sampled at most `tolerance` apart.
+void CloseStretch(const Range& from, const Range& to, double tolerance, double& first, double& last)
 {
-  double largest = -1.0;
-  first = last = farthest = -1.0;
+  first = last = -1.0;
   const auto measure = [&](const VyrMathVector& p, double s) {
-    const double d = DistanceToRange(p, to);
-    if (d > largest)
-    {
-      largest = d;
-      farthest = s;
-    }
-    if (d <= tolerance)
+    if (DistanceToRange(p, to) <= tolerance)
     {
       if (first < 0.0)
         first = s;
@@ -144,7 +135,41 @@ double DirectedDistance(const Range& from, const Range& to, double tolerance, do
     }
   }
   measure(from.points.back(), from.abscissas.back());
-  return largest;
+}
+
+// The smallest distance between two ranges, segment against segment, and where on each it is
+// reached (the first such pair along the first range).
+double ClosestPair(const Range& first, const Range& second, double& onFirst, double& onSecond)
+{
+  double best = -1.0;
+  double a1[3], b1[3], a2[3], b2[3], c1[3], c2[3];
+  for (std::size_t i = 0; i + 1 < first.points.size(); ++i)
+  {
+    first.points[i].GetCoord(a1);
+    first.points[i + 1].GetCoord(b1);
+    for (std::size_t j = 0; j + 1 < second.points.size(); ++j)
+    {
+      second.points[j].GetCoord(a2);
+      second.points[j + 1].GetCoord(b2);
+      const double d2 = VyrQelMath::EdgeEdgeDistance2(a1, b1, a2, b2, 0.0, c1, c2);
+      if (best < 0.0 || d2 < best)
+      {
+        best = d2;
+        onFirst = first.abscissas[i] + (Vec(c1) - first.points[i]).Norm();
+        onSecond = second.abscissas[j] + (Vec(c2) - second.points[j]).Norm();
+      }
+    }
+  }
+  return best < 0.0 ? -1.0 : std::sqrt(best);
+}
+
+// A closest point within tolerance belongs to the close stretch.
+void IncludeClosest(double distance, double tolerance, double closest, double& first, double& last)
+{
+  if (distance < 0.0 || distance > tolerance)
+    return;
+  first = first < 0.0 ? closest : std::min(first, closest);
+  last = last < 0.0 ? closest : std::max(last, closest);
 }
 }  // namespace
 
@@ -194,7 +219,10 @@ double VyrQelMath::CurveCurveDistance(int n1, const double* points1, double from
   if (n1 < 2 || n2 < 2 || !points1 || !points2 || !CutRange(n1, points1, from1, to1, first) ||
       !CutRange(n2, points2, from2, to2, second))
     return -1.0;
-  const double d1 = DirectedDistance(first, second, tolerance, r1, r2, r3);
-  const double d2 = DirectedDistance(second, first, tolerance, r4, r5, r6);
-  return std::max(d1, d2);
+  CloseStretch(first, second, tolerance, r1, r3);
+  CloseStretch(second, first, tolerance, r4, r6);
+  const double distance = ClosestPair(first, second, r2, r5);
+  IncludeClosest(distance, tolerance, r2, r1, r3);
+  IncludeClosest(distance, tolerance, r5, r4, r6);
+  return distance;
 }

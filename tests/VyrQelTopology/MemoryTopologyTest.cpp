@@ -1,0 +1,50 @@
+// A topology of the partition hex mesher's kind made in memory for a body: a box gets its six
+// faces once that kind of topology exists; a wire gets none.
+#include "VyrBodyBuilder.h"
+#include "VyrIQelTessSupport.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+TEST(MemoryTopology, AWireIsRefused)
+{
+  VyrIQelTessSupport* support = nullptr;
+  const std::vector<std::array<double, 3>> points = {{0.0, 0.0, 0.0}, {10.0, 0.0, 0.0}, {10.0, 5.0, 0.0}};
+  VyrBody_var wire = VyrBodyBuilder::Polyline(points);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(wire.operator->(), path), S_OK);
+  EXPECT_EQ(VyrQelTopologyServices::CreateMemoryTopology(path, 5.0, support), nullptr);
+  EXPECT_EQ(support, nullptr);
+  EXPECT_EQ(VyrQelTopologyServices::CreateMemoryTopology(nullptr, 5.0, support), nullptr);
+  path->Release();
+}
+
+TEST(MemoryTopology, ABoxIsLoadedWithItsSixFaces)
+{
+  VyrBody_var box = VyrTestBodies::Box();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(box.operator->(), path), S_OK);
+  VyrIQelTessSupport* support = nullptr;
+  VyrIQelTopology* topology = VyrQelTopologyServices::CreateMemoryTopology(path, 5.0, support);
+  path->Release();
+  if (!topology)
+    GTEST_SKIP() << "no topology of the partition hex mesher's kind is registered yet";
+  ASSERT_NE(support, nullptr);
+  EXPECT_NE(support->GetSupport(), nullptr);
+  VyrQelTopManager* manager = topology->GetTopologyManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetSupportDimension(), 3);
+  EXPECT_EQ(manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Face), 6);
+  topology->Remove();
+  topology->Release();
+  support->Release();
+}

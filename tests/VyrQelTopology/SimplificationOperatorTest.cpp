@@ -1,0 +1,152 @@
+// The base of the simplification operators: its sizes, its cut within an edge's length, and the
+// laying of an edge between two vertices through an existing inactive edge, on a plate of two faces.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopSimplificationOperator.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The base with nothing of its own to do.
+class PlainOperator : public VyrQelTopSimplificationOperator
+{
+public:
+  HRESULT Reset(VyrQelTopologicalObject*, VyrQelListOfTopologicalObject* impacted) override
+  {
+    _Impacted = impacted;
+    return S_OK;
+  }
+  HRESULT GetMetric(VyrQelTopologicalObject*, double& metric) override
+  {
+    metric = 0.0;
+    return S_OK;
+  }
+  HRESULT Execute() override { return S_OK; }
+  VyrQelTopologicalObject* GetCurrentObject() const override { return nullptr; }
+
+  double MinSize() const { return _MinSize; }
+  double MeshSize() const { return _MeshSize; }
+  double MaxSize() const { return _MaxSize; }
+};
+
+VyrQelTopEdge* EdgeWithUses(VyrQelTopManager& manager, int uses)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == uses)
+      return edge;
+  return nullptr;
+}
+
+struct Plate
+{
+  Plate() : built(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0)
+  {
+    // The edits reach the modifier through the manager's own topology.
+    built.base.topology.SetAlgorithms(&built.algorithms);
+  }
+  VyrTestBuiltTopology built;
+};
+}  // namespace
+
+TEST(SimplificationOperator, InitTakesTheSizesOnceAndCutsStayWithinTheEdge)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  PlainOperator simplification;
+  EXPECT_EQ(simplification.Init(nullptr, nullptr), E_FAIL);
+  ASSERT_EQ(simplification.Init(&plate.built.algorithms, nullptr), S_OK);
+  VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+  EXPECT_EQ(simplification.MinSize(), specifications->GetSimplificationSize());
+  EXPECT_DOUBLE_EQ(simplification.MaxSize(), 1.5 * simplification.MeshSize());
+  const double first = simplification.MinSize();
+  specifications->SetSimplificationSize(first + 1.0);
+  ASSERT_EQ(simplification.Init(&plate.built.algorithms, nullptr), S_OK);
+  EXPECT_EQ(simplification.MinSize(), first);  // the sizes of the first call stay
+
+  VyrQelTopEdge* boundary = EdgeWithUses(manager, 1);
+  ASSERT_NE(boundary, nullptr);
+  const double length = boundary->GetLengthOnTess();
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* parts[2] = {nullptr, nullptr};
+  VyrQelListOfTopologicalObject impacted(1);
+  EXPECT_EQ(simplification.CutEdge(nullptr, 1.0, vertex, parts, &impacted), E_INVALIDARG);
+  EXPECT_EQ(simplification.CutEdge(boundary, length + 1.0, vertex, parts, &impacted), E_INVALIDARG);
+  EXPECT_EQ(simplification.CutEdge(boundary, -1.0, vertex, parts, &impacted), E_INVALIDARG);
+  // At the very end the end vertex serves: nothing is cut, the edge is handed back.
+  const int vertices = plate.built.Active(VyrQelTopologicalDimension::Vertex);
+  ASSERT_EQ(simplification.CutEdge(boundary, length, vertex, parts, &impacted), S_OK);
+  EXPECT_NE(vertex, nullptr);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  // In the middle a vertex is made, and both halves are impacted.
+  impacted.RemoveAll();
+  ASSERT_EQ(simplification.CutEdge(boundary, 0.5 * length, vertex, parts, &impacted), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_NE(parts[0], nullptr);
+  ASSERT_NE(parts[1], nullptr);
+  EXPECT_NEAR(parts[0]->GetLengthOnTess() + parts[1]->GetLengthOnTess(), length, 1e-6 * length);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Vertex), vertices + 1);
+  EXPECT_TRUE(impacted.Contains(parts[0]));
+  EXPECT_TRUE(impacted.Contains(parts[1]));
+}
+
+TEST(SimplificationOperator, AnInactiveEdgeBetweenTwoVerticesIsActivatedRatherThanAPathLaid)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopEdge* inner = EdgeWithUses(manager, 2);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  inner->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(end, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.built.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 1);
+  ASSERT_TRUE(start->IsActive());
+
+  // The inner edge joins the two vertices and is no longer than their distance: it is the answer.
+  VyrQelListOfTopologicalObject common;
+  bool found = false;
+  VyrQelTopSimplificationOperator::SearchCommonEdge(start, end, nullptr, common, found);
+  EXPECT_TRUE(found);
+  ASSERT_EQ(common.Size(), 1);
+  EXPECT_EQ(common.GetAt(0), inner);
+  // Excluded, it is not.
+  VyrQelTopSimplificationOperator::SearchCommonEdge(start, end, inner, common, found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(common.Size(), 0);
+
+  VyrQelTopVertex* pair[2] = {start, end};
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelListOfTopologicalObject impacted(1);
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(pair, nullptr, 0.1, created, &impacted), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(inner->IsActive());
+  ASSERT_EQ(created.Size(), 1);
+  EXPECT_EQ(created.GetAt(0), inner);
+  EXPECT_TRUE(impacted.Contains(inner));
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  // Once active it is taken as it is.
+  ASSERT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(pair, nullptr, 0.1, created, nullptr), S_OK);
+  EXPECT_EQ(created.Size(), 1);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), 2);
+  // Bad pairs are refused; the domain between two vertices of one domain is that domain.
+  VyrQelTopVertex* same[2] = {start, start};
+  EXPECT_EQ(VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(same, nullptr, 0.1, created, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(nullptr, end), nullptr);
+  EXPECT_FALSE(VyrQelTopSimplificationOperator::IsMonoContourLoop(inner));
+}

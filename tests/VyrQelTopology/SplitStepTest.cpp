@@ -1,0 +1,182 @@
+// Split paths: chains of steps cut along a curve, validated against the domains of a plate of two
+// faces, and the crossed edge cut to give a step its start vertex.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopSplitStep.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+VyrQelTessCurve* Segment(const double from[3], const double to[3])
+{
+  const double xyz[6] = {from[0], from[1], from[2], to[0], to[1], to[2]};
+  return new VyrQelTessCurve(2, xyz, 1, nullptr);
+}
+
+VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - x, xyz[1] - y) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
+
+// Deletes a chain the way its users do: the steps after the first, then the first with its curve.
+void Destroy(VyrQelTopSplitStep* first)
+{
+  first->RemoveSteps();
+  if (first->GetCurve())
+    first->GetCurve()->Release();
+  delete first;
+}
+
+struct Plate
+{
+  Plate() : built(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0)
+  {
+    built.base.topology.SetAlgorithms(&built.algorithms);
+  }
+  VyrTestBuiltTopology built;
+};
+}  // namespace
+
+TEST(SplitStep, ACutSplitsTheCurveAndInsertsAStepAndTheEndsGiveDegenerateParts)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* middle = VertexAt(manager, 30.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 0.0);
+  ASSERT_TRUE(start && middle && end);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 0.0, 0.0};
+
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  EXPECT_EQ(path->GetNbSteps(), 2);
+  EXPECT_DOUBLE_EQ(path->GetLength(), 60.0);
+  EXPECT_EQ(path->Check(), VyrQelTopSplitStep::WellFormed);
+  EXPECT_EQ(path->GetAbscissa(), -1.0);
+  EXPECT_EQ(path->GetNext()->GetAbscissa(), 1.0);
+
+  // In the middle: two pieces that keep the length, the new step on the vertex.
+  ASSERT_EQ(path->Cut(30.0, nullptr, -1.0, middle), 0);
+  ASSERT_EQ(path->GetNbSteps(), 3);
+  EXPECT_NEAR(path->GetCurve()->GetLength(-1), 30.0, 1e-5);
+  EXPECT_EQ(path->GetNext()->GetVertex(), middle);
+  EXPECT_EQ(path->GetNext()->GetAbscissa(), 1.0);
+  EXPECT_NEAR(path->GetLength(), 60.0, 1e-5);
+
+  // At the start: this step keeps no curve and the new one takes it whole.
+  VyrQelTopSplitStep* second = path->GetNext();
+  VyrQelTessCurve* whole = second->GetCurve();
+  EXPECT_EQ(second->Cut(0.0, nullptr, -1.0, middle), 1);
+  EXPECT_EQ(second->GetCurve(), nullptr);
+  EXPECT_EQ(second->GetNext()->GetCurve(), whole);
+  // Beyond the end: the new step gets no curve.
+  VyrQelTopSplitStep* third = second->GetNext();
+  EXPECT_EQ(third->Cut(100.0, nullptr, -1.0, end), 2);
+  EXPECT_EQ(third->GetCurve(), whole);
+  EXPECT_EQ(third->GetNext()->GetCurve(), nullptr);
+  // Without curve nothing can be cut.
+  EXPECT_EQ(second->Cut(1.0, nullptr, -1.0, middle), -36);
+  EXPECT_EQ(path->GetNbSteps(), 5);
+  path->RemoveStep(second);
+  EXPECT_EQ(path->GetNbSteps(), 4);
+  Destroy(path);
+
+  // A chain whose last step starts on an edge has no end vertex.
+  auto* open = new VyrQelTopSplitStep(Segment(a, b), start, nullptr, -1.0);
+  EXPECT_EQ(open->Check(), VyrQelTopSplitStep::NoEndVertex);
+  EXPECT_EQ(open->GetNbSteps(), 1);
+  Destroy(open);
+}
+
+TEST(SplitStep, ADiagonalThroughTwoDomainsIsCutWhereItCrossesTheirCommonEdgeWhichThenGetsAVertex)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  ASSERT_TRUE(start && end);
+  VyrQelTopEdge* inner = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      inner = edge;
+  ASSERT_NE(inner, nullptr);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 30.0, 0.0};
+  const double length = std::hypot(60.0, 30.0);
+  const double tolerance = 0.5;
+
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  ASSERT_EQ(path->ValidatePathInDomains(tolerance, 1), 0);
+  ASSERT_EQ(path->GetNbSteps(), 3);
+  EXPECT_NEAR(path->GetLength(), length, 1e-4);
+  const VyrQelTopSplitStep* crossing = path->GetNext();
+  ASSERT_EQ(crossing->GetCrossedEdge(), inner);
+  EXPECT_EQ(crossing->GetVertex(), nullptr);
+  EXPECT_NEAR(crossing->GetAbscissa(), 15.0, tolerance);  // the crossing is half-way up the edge
+  EXPECT_NEAR(path->GetCurve()->GetLength(-1), 0.5 * length, tolerance);
+  // Valid as it stands: a second validation changes nothing.
+  ASSERT_EQ(path->ValidatePathInDomains(tolerance, 1), 0);
+  EXPECT_EQ(path->GetNbSteps(), 3);
+
+  // Both domains hold the crossing step's ends.
+  VyrQelListOfTopologicalObject domains;
+  ASSERT_EQ(crossing->GetConnectedDomains(tolerance, domains), 0);
+  domains.RemoveDuplicate();
+  EXPECT_EQ(domains.Size(), 2);
+
+  // The crossed edge is cut there: the step starts on a new vertex, in the middle of the edge.
+  const int vertices = plate.built.Active(VyrQelTopologicalDimension::Vertex);
+  VyrQelTopVertex* made = nullptr;
+  VyrQelTopSplitStep* step = path->GetNext();
+  ASSERT_EQ(step->CreateStartVertex(plate.built.modifier, tolerance, inner, step->GetAbscissa(), made, start, end), 0);
+  ExpectTopologySound(manager);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(step->GetVertex(), made);
+  double xyz[3];
+  made->GetCurrentCoor(xyz);
+  EXPECT_NEAR(xyz[0], 30.0, 1e-6);
+  EXPECT_NEAR(xyz[1], 15.0, tolerance);
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Vertex), vertices + 1);
+  // A step that has its vertex is not cut again.
+  EXPECT_EQ(step->CreateStartVertex(plate.built.modifier, tolerance, inner, 15.0, made, start, end), -57);
+  EXPECT_EQ(step->CreateStartVertex(nullptr, tolerance, inner, 15.0, made, start, end), -54);
+  Destroy(path);
+}
+
+TEST(SplitStep, AStraightPathInsideOneDomainStaysAsItIs)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 30.0, 30.0);
+  ASSERT_TRUE(start && end);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {30.0, 30.0, 0.0};
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  // Its ends touch the domain's edges, which does not count; nothing lies across it.
+  EXPECT_EQ(path->ValidatePathInDomains(0.5, 0), 0);
+  EXPECT_EQ(path->GetNbSteps(), 2);
+  EXPECT_NEAR(path->GetLength(), std::hypot(30.0, 30.0), 1e-4);
+  EXPECT_EQ(path->ValidatePath(nullptr, 0.5, 1, 1, 1), 0);
+  Destroy(path);
+}

@@ -11,6 +11,7 @@
 #include "VyrResult.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class VyrIQelStPartition;
@@ -18,6 +19,7 @@ class VyrIQelStudio;
 class VyrQelStFace;
 class VyrQelStListOfObjects;
 class VyrQelStNode;
+class VyrQelStObject;
 class VyrQelStQualityEvaluator;
 class VyrQelStStack;
 struct VyrQelStCleanUpDomain;
@@ -29,7 +31,7 @@ public:
   // Remeshing methods.
   enum Method : int
   {
-    SideBalancing = 0,
+    BalancedSides = 0,
     Mapped = 1,
     MapFree = 2,
     Automatic = 3,
@@ -74,13 +76,33 @@ public:
   int ValidateDomain(int checkRegularity, int checkQuality, const VyrQelStQualityFilter* filter, int smoothing);
   HRESULT ExecuteDomain(VyrQelStStack* stack);
   VyrQelStCleanUpDomain* FindDomainOfFace(VyrQelStFace* face, int& index);
-  VyrQelStCleanUpDomain* FindDomainOfFaceForEdit(VyrQelStFace* face, int& index);
+  // Adds the face to its domain, or takes it out when it was in it, and analyses the domain again.
+  HRESULT FindDomainOfFaceForEdit(VyrQelStFace* face, VyrQelStCleanUpDomain*& record, int& index);
   void CountDomainFaces(VyrQelStCleanUpDomain* record, int& regular, int& irregular, int& cannotClean, int show,
                         int label);
   static void ClearDomainRecord(VyrQelStCleanUpDomain* record);
 
+  int GetState() const { return _State; }
+  int GetIrregularitySum() const { return _IrregularitySum; }
+  int GetMovedNodes() const { return _MovedNodes; }
+  const std::vector<VyrQelStCleanUpDomain*>& GetDomains() const { return _Domains; }
+
 private:
   void FreeDomains();
+  int SideBalancing();
+  HRESULT BuildMappedDomain(VyrQelStListOfObjects& collapsed, VyrQelStListOfObjects& split,
+                            std::vector<std::pair<VyrQelStObject*, int>>& doubled);
+  HRESULT LocalRemesh(int checkTriangles, int checkContour);
+  HRESULT WorkPartition(VyrIQelStPartition*& work);
+  HRESULT ImportInWorkStudio(VyrQelStObject* object, VyrQelStObject*& copy);
+  HRESULT FillEvaluator(int smoothing);
+  HRESULT ExportSolution(VyrQelStStack* stack);
+  void ShowRejected();
+  void ShowDomain(VyrQelStCleanUpDomain* record, int colour, int label);
+  void EraseDomain(VyrQelStCleanUpDomain* record);
+  bool IsLocked(VyrQelStObject* node) const;
+  bool HasOuterTriangle(VyrQelStObject* node) const;
+  HRESULT SeededDomains(VyrQelStNode* node, std::vector<VyrQelStCleanUpDomain*>& records);
 
   VyrQelStStructuredDomain _Mapped;
   VyrQelStEngineNodeAngle _Angles;
@@ -107,5 +129,7 @@ private:
   int _CornerIndex[5] = {0, 0, 0, 0, 0};
   int _NbSides = 0;
   int _TraceGrid = 0;
-  int _Method = SideBalancing;
+  int _Method = BalancedSides;
+  VyrIQelStPartition* _WorkPartition = nullptr;  // the work counterpart of the partition
+  int _NbTriangles = 0;                          // triangles of the current domain
 };

@@ -1,0 +1,1138 @@
+// The topological clean-up, first half: the entry points, the detection of irregular patches
+// (domains) in a face partition, their analysis into corners and kinds, and their refinement.
+// Preparing, rating and committing a new mesh for a domain is in VyrQelStTopologicalCleanUpMesh.
+#include "VyrQelStTopologicalCleanUp.h"
+
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelMath.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStAnalyzeMesh.h"
+#include "VyrQelStCleanUpDomain.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelStVisu.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+const char* const kClassName = "VyrQelStTopologicalCleanUp";
+constexpr int kMaxAttempts = 4;
+constexpr int kMaxWalk = 5;
+constexpr int kMaxReflexCorners = 6;
+constexpr int kWholePartitionMaxFaces = 20;
+constexpr double kGetAngleTolerance = 1e-6;
+
+// Colours of the visualisation hook.
+constexpr int kReflexCorner = 243;
+constexpr int kCannotClean = 244;
+constexpr int kCanClean = 245;
+constexpr int kEqualSides = 246;
+constexpr int kIrregular = 247;
+constexpr int kRejected = 248;
+
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+bool CleanAllDomains()
+{
+  static const VyrSwitch cleanAll("VyrQelCleanAllDomain");
+  return cleanAll.IsOn();
+}
+
+bool NoRemeshElements()
+{
+  static const VyrSwitch noRemesh("VyrQelNoUseRemeshElements");
+  return noRemesh.IsOn();
+}
+
+struct StackDeleter
+{
+  void operator()(VyrQelStStack* stack) const { delete stack; }
+};
+
+// The faces of `list` (or all faces when null) that `edge` bounds.
+int FacesOn(const VyrQelStObject* edge, const VyrQelStListOfObjects* list)
+{
+  short n = 0;
+  VyrQelStObject** sons = edge->GetSons(n);
+  int count = 0;
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == 2 && (!list || list->IsIn(sons[i])))
+      ++count;
+  return count;
+}
+
+// An edge that bounds exactly one face (of the list when given), or a node with such an edge.
+bool IsOnFreeBoundary(const VyrQelStObject* object, const VyrQelStListOfObjects* list)
+{
+  if (object->GetDimension() == 1)
+    return FacesOn(object, list) == 1;
+  short n = 0;
+  VyrQelStObject** sons = object->GetSons(n);
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == 1 && FacesOn(sons[i], list) == 1)
+      return true;
+  return false;
+}
+
+int Irregularity(VyrQelStNode* node, VyrQelStEngineNodeAngle* angles)
+{
+  int irregularity = 0;
+  VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, angles, nullptr);
+  return irregularity;
+}
+
+bool NearAngle(double angle, double target, double tolerance) { return std::abs(angle - target) <= tolerance; }
+}  // namespace
+
+VyrQelStCleanUpDomain::VyrQelStCleanUpDomain()
+    : _Faces(std::make_unique<VyrQelStListOfObjects>(10)), _Contour(std::make_unique<VyrQelStListOfObjects>(10))
+{
+}
+
+VyrQelStCleanUpDomain::~VyrQelStCleanUpDomain() = default;
+
+void VyrQelStTopologicalCleanUp::ClearDomainRecord(VyrQelStCleanUpDomain* record)
+{
+  if (!record)
+    return;
+  record->_Faces->Reset();
+  record->_Contour->Reset();
+  record->_NbCorners = 0;
+  std::fill(std::begin(record->_CornerPositions), std::end(record->_CornerPositions), 0);
+  std::fill(std::begin(record->_CornerAngles), std::end(record->_CornerAngles), 0.0);
+  record->_Kind = 0;
+}
+
+VyrQelStTopologicalCleanUp::VyrQelStTopologicalCleanUp(VyrIQelStudio* studio)
+    : _Faces(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Contour(std::make_unique<VyrQelStListOfObjects>(10)),
+      _InnerNodes(std::make_unique<VyrQelStListOfObjects>(10)),
+      _InnerEdges(std::make_unique<VyrQelStListOfObjects>(10)),
+      _NewBoundary(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Studio(studio)
+{
+  VyrQelTraceServices::RegisterObject(1, this, kClassName);
+}
+
+VyrQelStTopologicalCleanUp::~VyrQelStTopologicalCleanUp()
+{
+  VyrQelTraceServices::RegisterObject(2, this, kClassName);
+  _Evaluator.reset();
+  if (_WorkStudio)
+  {
+    _WorkStudio->Remove();
+    _WorkStudio->Release();
+    _WorkStudio = nullptr;
+  }
+  FreeDomains();
+}
+
+void VyrQelStTopologicalCleanUp::FreeDomains()
+{
+  for (VyrQelStCleanUpDomain* record : _Domains)
+    delete record;
+  _Domains.clear();
+}
+
+bool VyrQelStTopologicalCleanUp::IsLocked(VyrQelStObject* node) const
+{
+  if (node->IsFrozen())
+    return true;
+  VyrQelStListOfObjects around(10);
+  node->GetAllElements(around);
+  for (VyrQelStObject* face : around)
+    if (face->GetDimension() == 2 && !_Faces->IsIn(face) && face->IsFrozen())
+      return true;
+  return false;
+}
+
+bool VyrQelStTopologicalCleanUp::HasOuterTriangle(VyrQelStObject* node) const
+{
+  VyrQelStListOfObjects around(10);
+  node->GetAllElements(around);
+  for (VyrQelStObject* face : around)
+    if (face->GetDimension() == 2 && face->GetNbOfFathers() == 3 && !_Faces->IsIn(face))
+      return true;
+  return false;
+}
+
+// ---- Entry points ------------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::CleanUpPartition(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                     int level)
+{
+  attempted = executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return S_OK;
+
+  const int regularity = studio->GetOptimizeRegularity();
+  std::unique_ptr<VyrQelStStack, StackDeleter> stack;
+  if (level == 0 && regularity >= 1)
+  {
+    VyrQelStStack* created = nullptr;
+    studio->CreateStack(created);
+    if (!created)
+      return E_OUTOFMEMORY;
+    stack.reset(created);
+  }
+  const VyrQelStQualityFilter filter = kBad;
+
+  VyrIQelStPartition* support = partition->GetSupport(partition);
+  const bool wholeAllowed =
+      support && support != partition && partition->GetNumberOf(2) <= support->GetNumberOf(2);
+
+  HRESULT result = S_OK;
+  VyrQelStTopologicalCleanUp cleanUp(studio);
+  if (CleanAllDomains() && wholeAllowed)
+  {
+    int a = 0;
+    int e = 0;
+    result = cleanUp.CleanDomains(partition, a, e, &filter, 0, 1, 0, nullptr);
+    attempted += a;
+    executed += e;
+  }
+  if (SUCCEEDED(result))
+  {
+    int a = 0;
+    int e = 0;
+    result = cleanUp.CleanDomains(partition, a, e, &filter, 1, 0, regularity, stack.get());
+    attempted += a;
+    executed += e;
+  }
+  stack.reset();
+  if (FAILED(result))
+    return result;
+
+  if (NoRemeshElements())
+    return S_OK;
+  if (level < 2 || studio->GetEditingMode() || studio->GetSupport(partition) != partition)
+    return S_OK;
+  int a = 0;
+  int e = 0;
+  result = cleanUp.RemeshDomains(partition, a, e, &filter, 1, regularity, 1, 1);
+  attempted += a;
+  executed += e;
+  return FAILED(result) ? result : S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizePartition(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                      const VyrQelStQualityFilter* filter, int smoothing,
+                                                      int weighting, VyrQelStStack* stack)
+{
+  attempted = executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStPartition* support = partition->GetSupport(partition);
+  const bool wholeAllowed =
+      support && support != partition && partition->GetNumberOf(2) <= support->GetNumberOf(2);
+  if (CleanAllDomains() && wholeAllowed)
+  {
+    int a = 0;
+    int e = 0;
+    const HRESULT whole = CleanDomains(partition, a, e, filter, 0, 1, 0, nullptr);
+    attempted += a;
+    executed += e;
+    if (FAILED(whole))
+      return whole;
+  }
+  int a = 0;
+  int e = 0;
+  const HRESULT result = CleanDomains(partition, a, e, filter, smoothing, 0, weighting, stack);
+  attempted += a;
+  executed += e;
+  return result;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::CleanDomains(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                 const VyrQelStQualityFilter* filter, int smoothing,
+                                                 int wholePartition, int weighting, VyrQelStStack* stack)
+{
+  attempted = executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return S_OK;
+  VyrQelStTopologicalCleanUp local(studio);
+  VYR_TRY(local.InitWorkStudio());
+  local._Weighting = weighting;
+  local._Method = _Method;
+
+  int count = 0;
+  VyrQelStCleanUpDomain** records = nullptr;
+  VYR_TRY(local.DetectDomains(partition, count, records, nullptr, nullptr, wholePartition));
+  if (count == 0 && !stack)
+    return S_OK;
+  if (!wholePartition)
+    VYR_TRY(local.RefineDomains(count, records));
+
+  const std::vector<VyrQelStCleanUpDomain*> domains(local._Domains);
+  for (VyrQelStCleanUpDomain* record : domains)
+  {
+    local.SetCurrentDomain(record);
+    if (local.EvaluateDomain(1, 1) >= 2)
+    {
+      ++attempted;
+      if (local.ValidateDomain(0, 1, filter, smoothing) == 4)
+      {
+        const HRESULT done = local.ExecuteDomain(nullptr);
+        ++executed;
+        if (FAILED(done))
+          return done;
+      }
+    }
+    ClearDomainRecord(record);
+  }
+
+  for (int sweep = 0; stack && sweep < 2; ++sweep)
+  {
+    int executedInSweep = 0;
+    for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      stack->PushTop(node);
+    while (stack->GetNumberOfObjects() > 0)
+    {
+      auto* node = static_cast<VyrQelStNode*>(stack->PopBottom());
+      if (!node || node->GetPartition() != partition || Irregularity(node, nullptr) == 0)
+        continue;
+      std::vector<VyrQelStCleanUpDomain*> seeded;
+      if (FAILED(local.SeededDomains(node, seeded)))
+        continue;
+      for (VyrQelStCleanUpDomain* record : seeded)
+      {
+        local.SetCurrentDomain(record);
+        if (local.EvaluateDomain(1, 1) < 2)
+          continue;
+        ++attempted;
+        if (local.ValidateDomain(0, 1, filter, smoothing) != 4)
+          continue;
+        const HRESULT done = local.ExecuteDomain(stack);
+        if (FAILED(done))
+          break;
+        ++executed;
+        ++executedInSweep;
+      }
+      for (VyrQelStCleanUpDomain* record : seeded)
+        delete record;
+    }
+    if (executedInSweep == 0)
+      break;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::SeededDomains(VyrQelStNode* node, std::vector<VyrQelStCleanUpDomain*>& records)
+{
+  records.clear();
+  VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
+  if (!partition)
+    return E_INVALIDARG;
+  VyrQelStListOfObjects seeds(1);
+  seeds.Add(node);
+  int count = 0;
+  VyrQelStCleanUpDomain** found = nullptr;
+  const HRESULT result = DetectDomains(partition, count, found, &seeds, nullptr, 0);
+  for (int i = 0; found && i < count; ++i)
+    records.push_back(found[i]);
+  delete[] found;
+  return result;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalyseNode(VyrQelStNode* node, int& nbDomains, int& regular, int& irregular,
+                                                int& cannotClean, int show, int weighting)
+{
+  nbDomains = regular = irregular = cannotClean = 0;
+  if (!node || !node->GetPartition())
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = node->GetPartition()->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  VyrQelStTopologicalCleanUp cleanUp(studio);
+  cleanUp._Weighting = weighting;
+  VYR_TRY(cleanUp.InitWorkStudio());
+  std::vector<VyrQelStCleanUpDomain*> records;
+  const HRESULT result = cleanUp.SeededDomains(node, records);
+  nbDomains = static_cast<int>(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
+  {
+    cleanUp.SetCurrentDomain(records[i]);
+    cleanUp.EvaluateDomain(1, 1);
+    int r = 0;
+    int ir = 0;
+    int c = 0;
+    cleanUp.CountDomainFaces(records[i], r, ir, c, show, static_cast<int>(i));
+    regular += r;
+    irregular += ir;
+    cannotClean += c;
+  }
+  for (VyrQelStCleanUpDomain* record : records)
+    delete record;
+  return FAILED(result) ? result : S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalyseFace(VyrQelStFace* face, VyrQelStTopologicalCleanUp*& cleanUp, int show,
+                                                int weighting)
+{
+  if (!face)
+    return E_INVALIDARG;
+  if (!cleanUp)
+  {
+    VyrIQelStPartition* partition = face->GetPartition();
+    VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
+    if (!studio)
+      return E_FAIL;
+    cleanUp = new (std::nothrow) VyrQelStTopologicalCleanUp(studio);
+    if (!cleanUp)
+      return E_OUTOFMEMORY;
+    cleanUp->_Weighting = weighting;
+  }
+  VyrQelStCleanUpDomain* record = nullptr;
+  int index = -1;
+  const HRESULT found = cleanUp->FindDomainOfFaceForEdit(face, record, index);
+  if (FAILED(found))
+    return found;
+  if (!record)
+    return S_FALSE;
+  cleanUp->SetCurrentDomain(record);
+  cleanUp->EvaluateDomain(1, 1);
+  if (show && cleanUp->_Studio && cleanUp->_Studio->GetVisu())
+  {
+    int colour = kIrregular;
+    if (record->_Kind == 1)
+      colour = cleanUp->_State == 2 ? kCanClean : kCannotClean;
+    else if (record->_Kind == 2)
+      colour = kEqualSides;
+    cleanUp->ShowDomain(record, colour, index);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalysePartition(VyrIQelStPartition* partition, int& nbDomains, int& regular,
+                                                     int& irregular, int& cannotClean, int& optimisable, int show,
+                                                     int weighting)
+{
+  nbDomains = regular = irregular = cannotClean = optimisable = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  VyrQelStTopologicalCleanUp cleanUp(studio);
+  cleanUp._Weighting = weighting;
+  VYR_TRY(cleanUp.InitWorkStudio());
+  int count = 0;
+  VyrQelStCleanUpDomain** records = nullptr;
+  VYR_TRY(cleanUp.DetectDomains(partition, count, records, nullptr, nullptr, 0));
+  VYR_TRY(cleanUp.RefineDomains(count, records));
+  const std::vector<VyrQelStCleanUpDomain*> domains(cleanUp._Domains);
+  nbDomains = static_cast<int>(domains.size());
+  for (std::size_t i = 0; i < domains.size(); ++i)
+  {
+    VyrQelStCleanUpDomain* record = domains[i];
+    cleanUp.SetCurrentDomain(record);
+    const int state = cleanUp.EvaluateDomain(1, 1);
+    int r = 0;
+    int ir = 0;
+    int c = 0;
+    cleanUp.CountDomainFaces(record, r, ir, c, show, static_cast<int>(i));
+    regular += r;
+    irregular += ir;
+    cannotClean += c;
+    if (state >= 2 && cleanUp.ValidateDomain(0, 1, &kBad, 1) == 4)
+      optimisable += record->_Faces->GetNumberOf();
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizeNode(VyrQelStNode* node, const VyrQelStQualityFilter* filter,
+                                                 int smoothing, int weighting)
+{
+  if (!node || !node->GetPartition())
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = node->GetPartition()->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  VyrQelStTopologicalCleanUp cleanUp(studio);
+  cleanUp._Weighting = weighting;
+  VYR_TRY(cleanUp.InitWorkStudio());
+  std::vector<VyrQelStCleanUpDomain*> records;
+  HRESULT result = cleanUp.SeededDomains(node, records);
+  if (SUCCEEDED(result))
+    result = S_OK;
+  for (VyrQelStCleanUpDomain* record : records)
+  {
+    cleanUp.SetCurrentDomain(record);
+    if (cleanUp.EvaluateDomain(1, 1) < 2)
+      continue;
+    if (cleanUp.ValidateDomain(0, 1, filter, smoothing) == 4)
+    {
+      const HRESULT done = cleanUp.ExecuteDomain(nullptr);
+      if (FAILED(done))
+      {
+        result = done;
+        break;
+      }
+    }
+    else
+      cleanUp.ShowRejected();
+  }
+  for (VyrQelStCleanUpDomain* record : records)
+    delete record;
+  return result;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::OptimizeFace(VyrQelStFace* face, VyrQelStTopologicalCleanUp*& cleanUp,
+                                                 int& attempted, int& executed, const VyrQelStQualityFilter* filter,
+                                                 int smoothing, int weighting)
+{
+  attempted = executed = 0;
+  if (!face)
+    return E_INVALIDARG;
+  if (!cleanUp)
+  {
+    VyrIQelStPartition* partition = face->GetPartition();
+    VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
+    if (!studio)
+      return E_FAIL;
+    cleanUp = new (std::nothrow) VyrQelStTopologicalCleanUp(studio);
+    if (!cleanUp)
+      return E_OUTOFMEMORY;
+  }
+  cleanUp->_Weighting = weighting;
+  cleanUp->_TraceGrid = 0;
+  int index = -1;
+  VyrQelStCleanUpDomain* record = cleanUp->FindDomainOfFace(face, index);
+  if (!record)
+    return S_FALSE;
+  if (record->_Faces->IsIn(face))
+  {
+    ++attempted;
+    cleanUp->SetCurrentDomain(record);
+    cleanUp->_TraceGrid = 1;
+    if (cleanUp->EvaluateDomain(1, 1) >= 2 && cleanUp->ValidateDomain(0, 1, filter, smoothing) == 4)
+    {
+      cleanUp->EraseDomain(record);
+      ClearDomainRecord(record);
+      VYR_TRY(cleanUp->ExecuteDomain(nullptr));
+      ++executed;
+    }
+  }
+  if (executed == 0)
+    cleanUp->ShowRejected();
+  return S_OK;
+}
+
+// ---- Visualisation -----------------------------------------------------------------------------
+
+void VyrQelStTopologicalCleanUp::ShowDomain(VyrQelStCleanUpDomain* record, int colour, int label)
+{
+  VyrQelStVisu* visu = _Studio ? _Studio->GetVisu() : nullptr;
+  if (!visu || !record)
+    return;
+  for (VyrQelStObject* face : *record->_Faces)
+    visu->ShowObject(face, colour, label, 0, 0);
+  for (int k = 0; k < record->_NbCorners; ++k)
+  {
+    const int position = record->_CornerPositions[k];
+    if (position < 0 || position >= record->_Contour->GetNumberOf())
+      continue;
+    const int cornerColour = record->_CornerAngles[k] > 180.0 ? kReflexCorner : kCanClean;
+    visu->ShowObject((*record->_Contour)[position], cornerColour, -1, 0, 0);
+  }
+}
+
+void VyrQelStTopologicalCleanUp::EraseDomain(VyrQelStCleanUpDomain* record)
+{
+  VyrQelStVisu* visu = _Studio ? _Studio->GetVisu() : nullptr;
+  if (!visu || !record)
+    return;
+  for (VyrQelStObject* face : *record->_Faces)
+    visu->EraseObject(face);
+  for (int k = 0; k < record->_NbCorners; ++k)
+    if (record->_CornerPositions[k] >= 0 && record->_CornerPositions[k] < record->_Contour->GetNumberOf())
+      visu->EraseObject((*record->_Contour)[record->_CornerPositions[k]]);
+}
+
+void VyrQelStTopologicalCleanUp::ShowRejected()
+{
+  VyrQelStVisu* visu = _Studio ? _Studio->GetVisu() : nullptr;
+  if (!visu || !_WorkPartition)
+    return;
+  for (VyrQelStObject* face = _WorkPartition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    visu->ShowObject(face, kRejected, -1, 0, 0);
+}
+
+void VyrQelStTopologicalCleanUp::CountDomainFaces(VyrQelStCleanUpDomain* record, int& regular, int& irregular,
+                                                  int& cannotClean, int show, int label)
+{
+  regular = irregular = cannotClean = 0;
+  if (!record || !_Partition || !_Studio)
+    return;
+  const int n = record->_Faces->GetNumberOf();
+  int colour = kIrregular;
+  if (record->_Kind == 0)
+    irregular = n;
+  else if (record->_Kind == 1)
+  {
+    if (_State == 2)
+    {
+      regular = n;
+      colour = kCanClean;
+    }
+    else
+    {
+      cannotClean = n;
+      colour = kCannotClean;
+    }
+  }
+  else
+  {
+    regular = n;
+    colour = kEqualSides;
+  }
+  if (show)
+    ShowDomain(record, colour, label);
+}
+
+// ---- Detection ---------------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::ComputeContourAngles(VyrQelStListOfObjects& contour, std::vector<double>& angles)
+{
+  angles.clear();
+  const int n = contour.GetNumberOf();
+  for (int i = 0; i < n; ++i)
+  {
+    auto* node = static_cast<VyrQelStNode*>(contour[i]);
+    const auto* previous = static_cast<VyrQelStNode*>(contour[(i + n - 1) % n]);
+    const auto* next = static_cast<VyrQelStNode*>(contour[(i + 1) % n]);
+    const VyrQelPointOnSupport* position = node->GetPosition();
+    if (!position)
+      return E_UNEXPECTED;
+    double normal[3] = {0.0, 0.0, 0.0};
+    HRESULT evaluated = E_FAIL;
+    if (position->GetSupportDimension() == 2)
+      evaluated = position->EvalDirection(normal);
+    else
+    {
+      VyrQelPointOnSupport* work = _Partition ? _Partition->GetWorkPoint() : nullptr;
+      if (!work)
+        return E_OUTOFMEMORY;
+      double xyz[3];
+      node->GetCoordinates(xyz);
+      work->SetCoordinates(xyz);
+      if (SUCCEEDED(work->LocateOnSupport(nullptr, 1)))
+        evaluated = work->EvalDirection(normal);
+    }
+    if (FAILED(evaluated))
+      return E_FAIL;
+    const double reversed[3] = {-normal[0], -normal[1], -normal[2]};
+    double here[3];
+    double before[3];
+    double after[3];
+    node->GetCoordinates(here);
+    previous->GetCoordinates(before);
+    next->GetCoordinates(after);
+    angles.push_back(VyrQelMath::GetAngle(here, before, after, reversed, kGetAngleTolerance));
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::AnalyseDomain(VyrQelStCleanUpDomain* record, VyrQelStListOfObjects& pool,
+                                                  int grow, int strict)
+{
+  if (!record)
+    return E_INVALIDARG;
+  if (!_Partition || _Partition->GetDimension() != 2)
+    return E_FAIL;
+  const double tolerance = _AngleTolerance;
+  const double upper = (strict ? 190.0 : 180.0) + tolerance;
+  const double lower = 90.0 - tolerance;
+  std::vector<double> angles;
+  std::unordered_set<const VyrQelStObject*> handled;
+  int convex = 0;
+  int reflex = 0;
+  bool forbidden = false;
+
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
+  {
+    VyrQelStListOfObjects& contour = *record->_Contour;
+    VYR_TRY(ComputeContourAngles(contour, angles));
+    record->_NbCorners = 0;
+    record->_Kind = 0;
+    convex = reflex = 0;
+    forbidden = false;
+    std::vector<int> reflexPositions;
+    for (int p = 0; p < contour.GetNumberOf(); ++p)
+    {
+      const double a = angles[static_cast<std::size_t>(p)];
+      if (NearAngle(a, 90.0, tolerance) || NearAngle(a, 270.0, tolerance))
+      {
+        record->_CornerPositions[record->_NbCorners] = p;
+        record->_CornerAngles[record->_NbCorners] = a;
+        ++record->_NbCorners;
+        if (NearAngle(a, 90.0, tolerance))
+          ++convex;
+        else
+        {
+          ++reflex;
+          reflexPositions.push_back(p);
+        }
+      }
+      if (a < lower || a > upper)
+        forbidden = true;
+      if (record->_NbCorners == VyrQelStCleanUpDomain::kMaxCorners)
+        break;
+    }
+    if (convex == 4 && reflex == 0)
+      break;
+    if (reflex >= kMaxReflexCorners || attempt + 1 >= kMaxAttempts || !grow)
+      break;
+
+    // Grow the patch around each reflex corner not handled yet, by the larger of the forward and
+    // backward walks.
+    bool grew = false;
+    const int n = contour.GetNumberOf();
+    for (int position : reflexPositions)
+    {
+      VyrQelStObject* corner = contour[position];
+      if (handled.count(corner))
+        continue;
+      handled.insert(corner);
+      VyrQelStListOfObjects walks[2] = {VyrQelStListOfObjects(10), VyrQelStListOfObjects(10)};
+      for (int direction = 0; direction < 2; ++direction)
+      {
+        VyrQelStListOfObjects& candidates = walks[direction];
+        VyrQelStObject* previous = corner;
+        for (int k = 1; k <= kMaxWalk; ++k)
+        {
+          const int step = direction == 0 ? k : -k;
+          const int at = ((position + step) % n + n) % n;
+          VyrQelStObject* node = contour[at];
+          const double a = angles[static_cast<std::size_t>(at)];
+          VyrQelStListOfObjects faces(10);
+          const bool stop = NearAngle(a, 90.0, tolerance) || NearAngle(a, 270.0, tolerance);
+          if (stop)
+          {
+            static_cast<VyrQelStNode*>(previous)->GetCommonFaces(static_cast<VyrQelStNode*>(node), faces, nullptr);
+            if (NearAngle(a, 270.0, tolerance))
+              handled.insert(node);
+          }
+          else
+            previous->GetAllElements(faces);
+          for (VyrQelStObject* face : faces)
+            if (face->GetDimension() == 2 && face->GetPartition() == _Partition && !face->IsFrozen() &&
+                !record->_Faces->IsIn(face) && !pool.IsIn(face) && !candidates.IsIn(face))
+              candidates.Add(face);
+          if (stop)
+            break;
+          previous = node;
+        }
+      }
+      VyrQelStListOfObjects& larger = walks[1].GetNumberOf() > walks[0].GetNumberOf() ? walks[1] : walks[0];
+      if (larger.GetNumberOf() == 0)
+        continue;
+      record->_Faces->Add(larger);
+      pool.Add(larger);
+      grew = true;
+    }
+    if (!grew)
+      break;
+    record->_Contour->Reset();
+    int count = 0;
+    int* starts = nullptr;
+    const HRESULT contoured = VyrQelStComputeContours(_Studio, *record->_Faces, *record->_Contour, count, starts, 0, 0);
+    const int first = starts && count >= 1 ? starts[0] : 0;
+    const int last = starts && count >= 1 ? starts[1] : 0;
+    delete[] starts;
+    if (FAILED(contoured) || count != 1)
+      break;
+    if (first != 0 || last != record->_Contour->GetNumberOf())
+    {
+      VyrQelStListOfObjects one(10);
+      one.Add(*record->_Contour, first, last - first);
+      *record->_Contour = one;
+    }
+  }
+
+  // Five or more convex corners: the largest angles are dropped when the fifth smallest is not
+  // below a right angle.
+  if (convex != 4 && convex >= 5 && !forbidden && strict)
+  {
+    std::vector<double> increasing(record->_CornerAngles, record->_CornerAngles + record->_NbCorners);
+    std::stable_sort(increasing.begin(), increasing.end());
+    if (increasing.size() >= 5 && increasing[4] >= 90.0)
+    {
+      const double limit = increasing[3];
+      int kept = 0;
+      for (int k = 0; k < record->_NbCorners; ++k)
+      {
+        if (record->_CornerAngles[k] > limit)
+          continue;
+        if (!(*record->_Contour)[record->_CornerPositions[k]])
+          return E_FAIL;
+        record->_CornerPositions[kept] = record->_CornerPositions[k];
+        record->_CornerAngles[kept] = record->_CornerAngles[k];
+        ++kept;
+      }
+      record->_NbCorners = kept;
+      convex = kept;
+    }
+  }
+  if (convex != 4 || forbidden || record->_NbCorners != 4)
+    return S_OK;
+  record->_Kind = 1;
+  const int* p = record->_CornerPositions;
+  const int n = record->_Contour->GetNumberOf();
+  if (p[1] - p[0] == p[3] - p[2] && p[2] - p[1] == p[0] - p[3] + n)
+    record->_Kind = 2;
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition, int& count,
+                                                  VyrQelStCleanUpDomain**& records, VyrQelStListOfObjects* seeds,
+                                                  VyrQelStListOfObjects* excluded, int wholePartition)
+{
+  count = 0;
+  records = nullptr;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (!seeds)
+    FreeDomains();
+  _Partition = partition;
+  _Angles.Compute(partition);
+
+  VyrQelStListOfObjects allNodes(10);
+  if (!seeds)
+    partition->GetComposition(VyrQelStTypeNode, allNodes);
+  const VyrQelStListOfObjects& seedList = seeds ? *seeds : allNodes;
+
+  // Candidate nodes: irregular ones close to other irregular nodes or to the free boundary.
+  VyrQelStListOfObjects candidates(10);
+  VyrQelStListOfObjects layers(10);
+  VyrQelStListOfObjects linked(10);
+  for (VyrQelStObject* object : seedList)
+  {
+    auto* seed = static_cast<VyrQelStNode*>(object);
+    if (candidates.IsIn(seed) || IsLocked(seed))
+      continue;
+    if (Irregularity(seed, &_Angles) == 0)
+      continue;
+    if (wholePartition)
+    {
+      candidates.Add(seed);
+      continue;
+    }
+    layers.Reset();
+    seed->GetLayerNodes(2, layers, nullptr, 0, nullptr);
+    bool near = false;
+    for (VyrQelStObject* layer : layers)
+      if (layer != seed && layer->GetSupportDimension() >= 2 &&
+          Irregularity(static_cast<VyrQelStNode*>(layer), &_Angles) != 0)
+      {
+        near = true;
+        candidates.FindOrAdd(layer);
+      }
+    if (!near)
+    {
+      linked.Reset();
+      seed->GetLinkedNodes(linked);
+      for (VyrQelStObject* other : linked)
+        if (IsOnFreeBoundary(other, nullptr))
+        {
+          near = true;
+          break;
+        }
+    }
+    if (near)
+      candidates.FindOrAdd(seed);
+  }
+
+  // Nodes beside triangles join the candidates next to them.
+  VyrQelStListOfObjects added(10);
+  for (VyrQelStObject* object : seedList)
+  {
+    auto* seed = static_cast<VyrQelStNode*>(object);
+    if (candidates.IsIn(seed) || !HasOuterTriangle(seed) || IsLocked(seed))
+      continue;
+    if (wholePartition)
+    {
+      added.FindOrAdd(seed);
+      continue;
+    }
+    layers.Reset();
+    seed->GetLayerNodes(2, layers, nullptr, 0, nullptr);
+    bool skip = false;
+    for (VyrQelStObject* layer : layers)
+      if (layer != seed && layer->GetSupportDimension() >= 2 && candidates.IsIn(layer))
+      {
+        skip = true;
+        break;
+      }
+    if (skip)
+      continue;
+    linked.Reset();
+    seed->GetLinkedNodes(linked);
+    for (VyrQelStObject* other : linked)
+      if (candidates.IsIn(other) || IsOnFreeBoundary(other, nullptr))
+      {
+        added.FindOrAdd(seed);
+        break;
+      }
+  }
+  candidates.Add(added);
+
+  // The faces of the candidates, in connected groups.
+  VyrQelStListOfObjects faces(10);
+  VyrQelStListOfObjects around(10);
+  for (VyrQelStObject* candidate : candidates)
+  {
+    around.Reset();
+    static_cast<VyrQelStNode*>(candidate)->GetLinkedFaces(around, partition);
+    for (VyrQelStObject* face : around)
+      if (face->GetPartition() == partition && !face->IsFrozen() && !(excluded && excluded->IsIn(face)) &&
+          !faces.IsIn(face))
+        faces.Add(face);
+  }
+  if (faces.GetNumberOf() == 0)
+    return S_OK;
+  if (wholePartition)
+  {
+    faces.Reset();
+    partition->GetComposition(VyrQelStTypeFace, faces);
+    if (faces.GetNumberOf() > kWholePartitionMaxFaces)
+      return S_OK;
+  }
+
+  VyrQelStListOfObjects pool(faces);
+  if (excluded)
+    pool.Add(*excluded);
+  int nbGroups = 0;
+  int* groupStarts = nullptr;
+  VYR_TRY(SortObjectsByDomains(_Studio, faces, nbGroups, groupStarts, 1, 0));
+  std::unique_ptr<int[]> ownedStarts(groupStarts);
+  std::vector<VyrQelStCleanUpDomain*> found;
+  for (int g = 0; g < nbGroups; ++g)
+  {
+    VyrQelStListOfObjects group(10);
+    group.Add(faces, groupStarts[g], groupStarts[g + 1] - groupStarts[g]);
+    VyrQelStListOfObjects contour(10);
+    int nbContours = 0;
+    int* contourStarts = nullptr;
+    const HRESULT contoured = VyrQelStComputeContours(_Studio, group, contour, nbContours, contourStarts, 0, 0);
+    std::unique_ptr<int[]> ownedContourStarts(contourStarts);
+    if (FAILED(contoured) || nbContours != 1)
+    {
+      if (VyrQelStVisu* visu = _Studio->GetVisu())
+        for (VyrQelStObject* face : group)
+          visu->ShowObject(face, kRejected, -1, 0, 0);
+      continue;
+    }
+    auto record = std::make_unique<VyrQelStCleanUpDomain>();
+    record->_Faces->Add(group);
+    record->_Contour->Add(contour, contourStarts[0], contourStarts[1] - contourStarts[0]);
+    if (FAILED(AnalyseDomain(record.get(), pool, wholePartition ? 0 : 1, 0)))
+      continue;
+    found.push_back(record.release());
+  }
+
+  count = static_cast<int>(found.size());
+  if (seeds)
+  {
+    records = new VyrQelStCleanUpDomain*[found.size() + 1];
+    std::copy(found.begin(), found.end(), records);
+  }
+  else
+  {
+    _Domains = found;
+    records = _Domains.data();
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::RefineDomains(int& count, VyrQelStCleanUpDomain**& records)
+{
+  VyrQelStListOfObjects pool(10);
+  for (VyrQelStCleanUpDomain* record : _Domains)
+    pool.Add(*record->_Faces);
+
+  std::vector<VyrQelStCleanUpDomain*> created;
+  const std::vector<VyrQelStCleanUpDomain*> domains(_Domains);
+  for (VyrQelStCleanUpDomain* record : domains)
+  {
+    if (record->_Kind != 0)
+      continue;
+    // Inner irregular nodes of the record.
+    VyrQelStListOfObjects inner(10);
+    VyrQelStListOfObjects nodes(10);
+    for (VyrQelStObject* face : *record->_Faces)
+    {
+      nodes.Reset();
+      face->GetComposition(nodes);
+      for (VyrQelStObject* node : nodes)
+        if (!record->_Contour->IsIn(node) && node->GetSupportDimension() > 1 && !inner.IsIn(node) &&
+            Irregularity(static_cast<VyrQelStNode*>(node), &_Angles) != 0)
+          inner.Add(node);
+    }
+    if (inner.GetNumberOf() < 2)
+      continue;
+
+    for (VyrQelStObject* face : *record->_Faces)
+      pool.Remove(face);
+    std::vector<VyrQelStCleanUpDomain*> candidates;
+    for (VyrQelStObject* node : inner)
+    {
+      VyrIQelStPartition* partition = node->GetPartition();
+      if (!partition)
+        return E_INVALIDARG;
+      VyrQelStListOfObjects seeds(1);
+      seeds.Add(node);
+      int found = 0;
+      VyrQelStCleanUpDomain** seeded = nullptr;
+      DetectDomains(partition, found, seeded, &seeds, &pool, 0);
+      for (int i = 0; i < found; ++i)
+      {
+        VyrQelStCleanUpDomain* candidate = seeded[i];
+        bool repeated = false;
+        for (VyrQelStCleanUpDomain* other : candidates)
+          if (other->_Faces->GetNumberOf() == candidate->_Faces->GetNumberOf())
+          {
+            VyrQelStListOfObjects common(*other->_Faces);
+            common &= *candidate->_Faces;
+            repeated = repeated || common.GetNumberOf() == other->_Faces->GetNumberOf();
+          }
+        int state = 0;
+        if (!repeated)
+        {
+          SetCurrentDomain(candidate);
+          state = EvaluateDomain(1, 1);
+        }
+        if (!repeated && state >= 2)
+          candidates.push_back(candidate);
+        else
+          delete candidate;
+      }
+      delete[] seeded;
+    }
+    _Faces->Reset();
+    _State = 0;
+
+    // The largest candidates that share no face with those kept before.
+    VyrQelStListOfObjects used(10);
+    std::vector<VyrQelStCleanUpDomain*> kept;
+    while (!candidates.empty())
+    {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < candidates.size(); ++i)
+        if (candidates[i]->_Faces->GetNumberOf() > candidates[best]->_Faces->GetNumberOf())
+          best = i;
+      VyrQelStCleanUpDomain* chosen = candidates[best];
+      candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+      used.Add(*chosen->_Faces);
+      kept.push_back(chosen);
+      for (std::size_t i = 0; i < candidates.size();)
+      {
+        bool shares = false;
+        for (VyrQelStObject* face : *candidates[i]->_Faces)
+          shares = shares || used.IsIn(face);
+        if (shares)
+        {
+          delete candidates[i];
+          candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+          ++i;
+      }
+    }
+    if (!kept.empty())
+    {
+      for (VyrQelStObject* face : used)
+        record->_Faces->Remove(face);
+      record->_Contour->Reset();
+      record->_NbCorners = 0;
+      record->_Kind = 0;
+    }
+    else
+      VYR_TRY(AnalyseDomain(record, pool, 1, 1));
+    pool.Add(*record->_Faces);
+    created.insert(created.end(), kept.begin(), kept.end());
+  }
+  _Domains.insert(_Domains.end(), created.begin(), created.end());
+  count = static_cast<int>(_Domains.size());
+  records = _Domains.data();
+  return S_OK;
+}
+
+VyrQelStCleanUpDomain* VyrQelStTopologicalCleanUp::FindDomainOfFace(VyrQelStFace* face, int& index)
+{
+  index = -1;
+  if (!face)
+    return nullptr;
+  VyrIQelStPartition* partition = face->GetPartition();
+  if (partition != _Partition)
+  {
+    int count = 0;
+    VyrQelStCleanUpDomain** records = nullptr;
+    if (FAILED(InitWorkStudio()) || FAILED(DetectDomains(partition, count, records, nullptr, nullptr, 0)) ||
+        FAILED(RefineDomains(count, records)))
+      return nullptr;
+  }
+  for (std::size_t i = 0; i < _Domains.size(); ++i)
+    if (_Domains[i]->_Faces->IsIn(face))
+    {
+      index = static_cast<int>(i);
+      return _Domains[i];
+    }
+  for (std::size_t i = 0; i < _Domains.size(); ++i)
+    for (VyrQelStObject* other : *_Domains[i]->_Faces)
+      if (other->IsABrother(face))
+      {
+        index = static_cast<int>(i);
+        return _Domains[i];
+      }
+  return nullptr;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::FindDomainOfFaceForEdit(VyrQelStFace* face, VyrQelStCleanUpDomain*& record,
+                                                            int& index)
+{
+  record = nullptr;
+  index = -1;
+  if (!face)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  record = FindDomainOfFace(face, index);
+  if (!record)
+    return S_FALSE;
+  EraseDomain(record);
+  if (record->_Faces->IsIn(face))
+    record->_Faces->Remove(face);
+  else
+    record->_Faces->Add(face);
+  record->_Contour->Reset();
+  int count = 0;
+  int* starts = nullptr;
+  VyrQelStComputeContours(_Studio, *record->_Faces, *record->_Contour, count, starts, 0, 0);
+  delete[] starts;
+  VyrQelStListOfObjects pool(10);
+  return AnalyseDomain(record, pool, 0, 1);
+}

@@ -1,0 +1,980 @@
+// The topological clean-up, second half: a domain is judged (can it be cleaned), a new mesh is
+// prepared for it in the work studio (balanced sides meshed as a mapped grid, or a local
+// remeshing), rated, and committed to the studio.
+//
+// The commit exports the new mesh before it takes the old faces away, and takes the new mesh back
+// when a face of it could not be made, so that a failed commit leaves the domain as it was.
+#include "VyrQelStTopologicalCleanUp.h"
+
+#include "VyrFatalError.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrMathBox.h"
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStAnalyzeMesh.h"
+#include "VyrQelStCleanUpDomain.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStMesherType.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStStack.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelStVisu.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+#include "VyrSwitch.h"
+#include "VyrUnicodeString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kRemeshBudget = 500000;  // faces times domains
+constexpr double kDeviationLimit = 0.2;
+constexpr double kLambdaSlack = 1.1;
+constexpr int kSmoothingIterations = 4;
+constexpr int kExecutedKind = 5;
+constexpr int kRejected = 248;
+
+bool VerboseRemesh()
+{
+  static const VyrSwitch verbose("VyrQelVerboseKWB");
+  return verbose.IsOn();
+}
+
+bool NoThreshold()
+{
+  static const VyrSwitch noThreshold("VyrQelNoUseThreshKWB");
+  return noThreshold.IsOn();
+}
+
+int FacesOn(const VyrQelStObject* edge, const VyrQelStListOfObjects* list)
+{
+  short n = 0;
+  VyrQelStObject** sons = edge->GetSons(n);
+  int count = 0;
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == 2 && (!list || list->IsIn(sons[i])))
+      ++count;
+  return count;
+}
+
+bool IsOnFreeBoundary(const VyrQelStObject* object, const VyrQelStListOfObjects* list)
+{
+  if (object->GetDimension() == 1)
+    return FacesOn(object, list) == 1;
+  short n = 0;
+  VyrQelStObject** sons = object->GetSons(n);
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == 1 && FacesOn(sons[i], list) == 1)
+      return true;
+  return false;
+}
+
+VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
+{
+  VyrQelStObject* ends[2] = {a, b};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+
+// An edge or node partition the balancing may change.
+bool IsEditable(const VyrIQelStPartition* partition, int excludedDimension)
+{
+  return partition && partition->GetDimension() != excludedDimension && partition->IsTopoOpimizable() &&
+         !partition->IsFrozen() && !partition->IsADisc(0);
+}
+
+int Irregularity(VyrQelStNode* node, VyrQelStEngineNodeAngle* angles, int* weight = nullptr)
+{
+  int irregularity = 0;
+  VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, angles, weight);
+  return irregularity;
+}
+
+int TriangleIrregularity(VyrQelStObject* face)
+{
+  int count = 0;
+  int type = 0;
+  VyrQelStListOfObjects objects(10);
+  VyrQelStTriasRegularity(static_cast<VyrQelStFace*>(face), count, type, objects);
+  return count;
+}
+
+// The internal tags of the nodes and edges of the partitions, in order.
+std::vector<unsigned int> BoundaryTags(const VyrQelStListOfPartitions& partitions)
+{
+  std::vector<unsigned int> tags;
+  for (VyrIQelStPartition* partition : partitions)
+    for (int type : {VyrQelStTypeNode, VyrQelStTypeEdge})
+      for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+        tags.push_back(object->GetInternalTag());
+  return tags;
+}
+}  // namespace
+
+HRESULT VyrQelStTopologicalCleanUp::InitWorkStudio()
+{
+  if (_WorkStudio)
+    return S_FALSE;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrQelStListOfPartitions none;
+  VyrIQelStudio* work = nullptr;
+  const HRESULT built = VyrQelStServices::BuildWorkStudio(_Studio, none, work);
+  if (!work)
+    return FAILED(built) ? built : E_FAIL;
+  _WorkStudio = work;
+  _Evaluator = std::make_unique<VyrQelStQualityEvaluator>(_WorkStudio);
+  return S_OK;
+}
+
+void VyrQelStTopologicalCleanUp::SetCurrentDomain(VyrQelStCleanUpDomain* record)
+{
+  _State = 0;
+  _MeanLength = _Lambda = 0.0;
+  _Smoothed = _MovedNodes = _RemainingIrregularity = _Structured = _IrregularitySum = _NbTriangles = 0;
+  _Faces->Reset();
+  _Contour->Reset();
+  _InnerNodes->Reset();
+  _InnerEdges->Reset();
+  _NewBoundary->Reset();
+  std::fill(std::begin(_CornerIndex), std::end(_CornerIndex), 0);
+  _NbSides = 0;
+  if (!record)
+    return;
+  _Faces->Add(*record->_Faces);
+  _Structured = record->_Kind;
+  const int n = record->_Contour->GetNumberOf();
+  if (record->_Kind != 0 && record->_NbCorners == 4)
+  {
+    const int first = record->_CornerPositions[0];
+    _Contour->Add(*record->_Contour, first, n - first);
+    _Contour->Add(*record->_Contour, 0, first);
+    for (int k = 0; k < 4; ++k)
+      _CornerIndex[k] = record->_CornerPositions[k] - first;
+    _CornerIndex[4] = n;
+    _NbSides = 4;
+  }
+  else
+    _Contour->Add(*record->_Contour);
+}
+
+// ---- Evaluation --------------------------------------------------------------------------------
+
+int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkContour)
+{
+  if (_State > 0)
+    return _State;
+  _State = 1;
+  if (!_Partition || _Partition->IsFrozen() || !_Partition->IsTopoOpimizable() || !_Partition->IsSmoothable() ||
+      !_Studio)
+    return _State;
+  if (_Structured == 0 && _Method != Automatic)
+    return _State;
+
+  for (VyrQelStObject* face : *_Faces)
+    if (!face || face->IsFrozen() || !face->IsExported() || face->GetPartition() != _Partition)
+      return _State;
+  VyrIQelStPartition* checked = nullptr;
+  for (VyrQelStObject* node : *_Contour)
+  {
+    if (!node || !node->IsExported())
+      return _State;
+    VyrIQelStPartition* partition = node->GetPartition();
+    if (!partition || partition->GetDimension() >= 2 || partition == checked)
+      continue;
+    checked = partition;
+    VyrQelStListOfPartitions sons;
+    partition->GetAllSons(sons);
+    for (VyrIQelStPartition* son : sons)
+      if (son->GetDimension() == 2 && son->GetMeshState() != VyrQelStMeshMeshed)
+        return _State;
+  }
+
+  // Inner nodes and edges, in face order.
+  int triangles = 0;
+  VyrQelStListOfObjects nodes(10);
+  VyrQelStListOfObjects edges(10);
+  for (VyrQelStObject* face : *_Faces)
+  {
+    nodes.Reset();
+    face->GetComposition(nodes);
+    if (nodes.GetNumberOf() == 3)
+      ++triangles;
+    for (VyrQelStObject* node : nodes)
+    {
+      if (_Contour->IsIn(node) || _InnerNodes->IsIn(node))
+        continue;
+      if (node->GetSupportDimension() < 2)
+        return _State;
+      _InnerNodes->Add(node);
+      int weight = 0;
+      const int irregularity = Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      if (irregularity != 0)
+        _IrregularitySum += _Weighting == 0 || weight == 0 ? irregularity * irregularity
+                                                           : weight * irregularity * irregularity;
+    }
+    edges.Reset();
+    face->GetEdges(edges);
+    for (VyrQelStObject* edge : edges)
+      if (!_InnerEdges->IsIn(edge) && FacesOn(edge, _Faces.get()) >= 2)
+      {
+        if (edge->GetSupportDimension() < 2)
+          return _State;
+        _InnerEdges->Add(edge);
+      }
+  }
+  _NbTriangles = triangles;
+
+  int nbEdges = 0;
+  int below = 0;
+  int above = 0;
+  VyrQelStAnalyzeMesh::ComputeMeshLambda(*_InnerEdges, _Studio->GetMeshSize(), _Studio->GetMinMeshSize(1),
+                                         _Studio->GetMaxMeshSize(1), nbEdges, below, above, _MeanLength, _Lambda,
+                                         _Studio->GetSizeMap());
+
+  if (_Structured != 0 && _Method != Automatic)
+  {
+    const int* c = _CornerIndex;
+    const int sides[4] = {c[1] - c[0], c[2] - c[1], c[3] - c[2], c[4] - c[3]};
+    if ((sides[0] == 1 && sides[2] == 1) || (sides[1] == 1 && sides[3] == 1))
+      return _State;
+    if (_Method == BalancedSides)
+      return SideBalancing();
+  }
+  if (SUCCEEDED(LocalRemesh(checkTriangles, checkContour)))
+    _State = 2;
+  return _State;
+}
+
+int VyrQelStTopologicalCleanUp::SideBalancing()
+{
+  const int triangles = _NbTriangles;
+  const int n = _CornerIndex[4];
+  int sides[4];
+  for (int k = 0; k < 4; ++k)
+    sides[k] = _CornerIndex[k + 1] - _CornerIndex[k];
+  int start = 0;
+  for (int k = 1; k < 4; ++k)
+    if (sides[k] < sides[start])
+      start = k;
+
+  std::vector<std::pair<VyrQelStObject*, int>> doubled;
+  const auto isDoubled = [&doubled](VyrQelStObject* node) {
+    return std::any_of(doubled.begin(), doubled.end(), [node](const auto& entry) { return entry.first == node; });
+  };
+  VyrQelStListOfObjects split(10);
+  VyrQelStListOfObjects collapsed(10);
+  const auto balanced = [&sides] { return sides[0] == sides[2] && sides[1] == sides[3]; };
+  const auto node = [this, n](int p) { return (*_Contour)[((p % n) + n) % n]; };
+
+  // Whether a node may be doubled: free of the outer boundary, no triangle around it outside the
+  // domain, not doubled yet, and regular.
+  const auto canDouble = [&](VyrQelStObject* a) {
+    bool boundaryOk = a->GetSupportDimension() >= 2;
+    if (!boundaryOk)
+    {
+      bool hasBoundaryEdge = false;
+      short count = 0;
+      VyrQelStObject** sons = a->GetSons(count);
+      for (int i = 0; sons && i < count; ++i)
+        if (sons[i] && sons[i]->GetDimension() == 1 && sons[i]->GetSupportDimension() < 2)
+        {
+          hasBoundaryEdge = true;
+          if (FacesOn(sons[i], _Faces.get()) != 1)
+            boundaryOk = true;
+        }
+      boundaryOk = boundaryOk || !hasBoundaryEdge;
+    }
+    return boundaryOk && !HasOuterTriangle(a) && !isDoubled(a) &&
+           Irregularity(static_cast<VyrQelStNode*>(a), nullptr) == 0;
+  };
+
+  for (int pass = 0; pass < 3 && !balanced(); ++pass)
+    for (int visit = 0; visit < 4; ++visit)
+    {
+      const int i = (start + visit) % 4;
+      const int j = (i + 2) % 4;
+      const auto acts = [&] { return pass == 1 ? sides[i] > sides[j] : sides[i] < sides[j]; };
+      if (!acts())
+        continue;
+      const int first = _CornerIndex[i];
+      const int end = _CornerIndex[i + 1];
+      for (int p = first; p < end && acts(); ++p)
+      {
+        VyrQelStObject* a = node(p);
+        VyrQelStObject* b = node(p + 1);
+        if (pass == 0)
+        {
+          VyrQelStEdge* edge = Joining(a, b);
+          VyrIQelStPartition* partition = edge ? edge->GetPartition() : nullptr;
+          if (edge && !edge->IsFrozen() && IsOnFreeBoundary(edge, _Faces.get()) && IsEditable(partition, 2) &&
+              !split.IsIn(edge))
+          {
+            split.Add(edge);
+            ++sides[i];
+          }
+        }
+        else if (pass == 1)
+        {
+          if (p + 1 == end || b->IsFrozen() || b->GetSupportDimension() >= 2 || collapsed.IsIn(b) ||
+              !IsEditable(b->GetPartition(), 0))
+            continue;
+          int boundaryEdges = 0;
+          bool allOnOneFace = true;
+          short count = 0;
+          VyrQelStObject** sons = b->GetSons(count);
+          for (int k = 0; sons && k < count; ++k)
+            if (sons[k] && sons[k]->GetDimension() == 1 && sons[k]->GetSupportDimension() < 2)
+            {
+              ++boundaryEdges;
+              allOnOneFace = allOnOneFace && FacesOn(sons[k], _Faces.get()) == 1;
+            }
+          if (boundaryEdges == 0 || !allOnOneFace)
+            continue;
+          collapsed.Add(b);
+          --sides[i];
+        }
+        else if (canDouble(a))
+        {
+          doubled.push_back({a, i});
+          ++sides[i];
+        }
+      }
+      if (pass == 2 && acts())
+      {
+        VyrQelStObject* corner = node(end);
+        if (!IsOnFreeBoundary(corner, nullptr) && canDouble(corner))
+        {
+          doubled.push_back({corner, i});
+          ++sides[i];
+        }
+      }
+    }
+
+  _MovedNodes = static_cast<int>(doubled.size());
+  _RemainingIrregularity = _IrregularitySum - _MovedNodes;
+  if (balanced() && _MovedNodes <= _IrregularitySum &&
+      (_MovedNodes != _IrregularitySum || _MovedNodes < triangles) &&
+      (_MovedNodes == 0 || !_Partition->IsNoSimplex()) && SUCCEEDED(BuildMappedDomain(collapsed, split, doubled)))
+    _State = 2;
+  return _State;
+}
+
+// ---- The work studio ---------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::WorkPartition(VyrIQelStPartition*& work)
+{
+  work = _WorkStudio->FindStPartition(_Partition);
+  if (work)
+    return S_FALSE;
+  const HRESULT made = _WorkStudio->Import(_Partition, work, 1, 0, nullptr);
+  if (FAILED(made) || !work)
+    return FAILED(made) ? made : E_FAIL;
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::ImportInWorkStudio(VyrQelStObject* object, VyrQelStObject*& copy)
+{
+  copy = nullptr;
+  if (!object || !_WorkStudio)
+    return E_UNEXPECTED;
+  short n = 0;
+  VyrQelStObject** fathers = object->GetDimension() > 0 ? object->GetFathers(n) : nullptr;
+  for (int i = 0; fathers && i < n; ++i)
+  {
+    VyrQelStObject* fatherCopy = nullptr;
+    VYR_TRY(ImportInWorkStudio(fathers[i], fatherCopy));
+  }
+  VyrIQelStPartition* partition = object->GetPartition();
+  VyrIQelStPartition* work = partition ? _WorkStudio->FindStPartition(partition) : nullptr;
+  if (!work && partition)
+    _WorkStudio->Import(partition, work, 1, 0, nullptr);
+  if (!work)
+    return E_UNEXPECTED;
+  const HRESULT imported = work->Import(object, copy);
+  return copy ? S_OK : (FAILED(imported) ? imported : E_FAIL);
+}
+
+HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& collapsed, VyrQelStListOfObjects& split,
+                                                      std::vector<std::pair<VyrQelStObject*, int>>& doubled)
+{
+  if (!_WorkStudio)
+    return E_UNEXPECTED;
+  _WorkStudio->Empty(0);
+  _NewBoundary->Reset();
+  VyrIQelStPartition* work = nullptr;
+  VYR_TRY(WorkPartition(work));
+  _WorkPartition = work;
+  const auto sideOf = [&doubled](VyrQelStObject* node) {
+    for (const auto& [doubledNode, side] : doubled)
+      if (doubledNode == node)
+        return side;
+    return -1;
+  };
+  const int n = _CornerIndex[4];
+  const auto at = [this, n](int p) { return (*_Contour)[((p % n) + n) % n]; };
+  const auto append = [this](VyrQelStObject* object) -> HRESULT {
+    VyrQelStObject* copy = nullptr;
+    VYR_TRY(ImportInWorkStudio(object, copy));
+    return _NewBoundary->Add(copy);
+  };
+  const auto exportable = [](VyrQelStObject* object) {
+    if (object)
+      object->Exportable(1);
+  };
+
+  for (int k = 0; k < 4; ++k)
+  {
+    int last = -1;
+    int next = -1;
+    for (int p = _CornerIndex[k]; p < _CornerIndex[k + 1]; ++p)
+    {
+      VyrQelStObject* a = at(p);
+      VyrQelStObject* b = at(p + 1);
+      VyrQelStEdge* edge = Joining(a, b);
+      VyrIQelStPartition* edgeWork = edge ? _WorkStudio->FindStPartition(edge->GetPartition()) : nullptr;
+      if (!edge)
+        continue;
+      if (!edgeWork)
+        _WorkStudio->Import(edge->GetPartition(), edgeWork, 1, 0, nullptr);
+      if (!edgeWork)
+        continue;
+      if (!collapsed.IsIn(a))
+        last = p;
+      if (!collapsed.IsIn(b))
+        next = p + 1;
+      if (last < 0 || next < 0 || last == next)
+        continue;
+      VyrQelStObject* kept = at(last);
+      VYR_TRY(append(kept));
+      if (sideOf(kept) == k)
+        VYR_TRY(append(kept));
+      VyrQelStObject* other = at(next);
+      VyrQelStEdge* joining = Joining(kept, other);
+      if (!joining)
+      {
+        // A collapsed node lay between: a new edge bridges it, along the side's edge.
+        VyrQelStObject* first = nullptr;
+        VyrQelStObject* second = nullptr;
+        VYR_TRY(ImportInWorkStudio(kept, first));
+        VYR_TRY(ImportInWorkStudio(other, second));
+        const bool forward = edge->GetStartNode() == a;
+        VyrQelStNode* ends[2] = {static_cast<VyrQelStNode*>(forward ? first : second),
+                                 static_cast<VyrQelStNode*>(forward ? second : first)};
+        VyrQelStEdge* bridge = nullptr;
+        VYR_TRY(edgeWork->CreateEdge(2, ends, bridge));
+        exportable(bridge);
+      }
+      else if (split.IsIn(joining))
+      {
+        VyrQelStObject* first = nullptr;
+        VyrQelStObject* second = nullptr;
+        VYR_TRY(ImportInWorkStudio(joining->GetStartNode(), first));
+        VYR_TRY(ImportInWorkStudio(joining->GetEndNode(), second));
+        VyrIQelStPartition* splitWork = _WorkStudio->FindStPartition(joining->GetPartition());
+        if (!splitWork)
+          return E_UNEXPECTED;
+        VyrQelPointOnSupport* point = splitWork->GetWorkPoint();
+        if (!point)
+          return E_OUTOFMEMORY;
+        joining->ComputePosition(point, 0);
+        VyrQelStNode* middle = nullptr;
+        VYR_TRY(splitWork->CreateNode(point, middle));
+        if (!middle)
+          return E_FAIL;
+        exportable(middle);
+        _NewBoundary->Add(middle);
+        VyrQelStNode* firstHalf[2] = {static_cast<VyrQelStNode*>(first), middle};
+        VyrQelStNode* secondHalf[2] = {middle, static_cast<VyrQelStNode*>(second)};
+        VyrQelStEdge* made = nullptr;
+        VYR_TRY(splitWork->CreateEdge(2, firstHalf, made));
+        exportable(made);
+        VYR_TRY(splitWork->CreateEdge(2, secondHalf, made));
+        exportable(made);
+      }
+      else
+      {
+        VyrQelStObject* copy = nullptr;
+        VYR_TRY(ImportInWorkStudio(joining, copy));
+      }
+      last = next = -1;
+    }
+    VyrQelStObject* endCorner = at(_CornerIndex[k + 1]);
+    if (sideOf(endCorner) == k)
+      VYR_TRY(append(endCorner));
+  }
+
+  // The corners in the new boundary.
+  const int count = _NewBoundary->GetNumberOf();
+  int q[5] = {0, 0, 0, 0, count};
+  for (int k = 0; k < 4; ++k)
+  {
+    VyrQelStNode* corner = _WorkStudio->FindStNode(static_cast<void*>(at(_CornerIndex[k])));
+    const int position = corner ? _NewBoundary->Find(corner) : -1;
+    if (position < 0)
+      return E_UNEXPECTED;
+    q[k] = position + (sideOf(at(_CornerIndex[k])) == (k + 3) % 4 ? 1 : 0);
+  }
+  if (q[1] - q[0] != q[3] - q[2] || q[2] - q[1] != q[4] - q[3] + q[0])
+    return E_UNEXPECTED;
+
+  _WorkStudio->ActivateSupport(work);
+  VYR_TRY(_Mapped.SetBoundary(*_NewBoundary, q, work->GetWorkPoint()));
+  VYR_TRY(_Mapped.Mesh(work, _TraceGrid));
+  return _NewBoundary->RemoveDuplicates();
+}
+
+HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkContour)
+{
+  if (!_WorkStudio)
+    return E_UNEXPECTED;
+  _WorkStudio->Empty(0);
+  VyrIQelStPartition* work = nullptr;
+  const HRESULT made = WorkPartition(work);
+  if (FAILED(made))
+    return made;
+  _WorkPartition = work;
+  VyrQelStListOfPartitions fathers;
+  work->GetAllFathers(fathers);
+  fathers.SortByDimension();
+  if (made == S_OK)
+    for (VyrIQelStPartition* father : fathers)
+      if (father->GetDimension() != 2)
+        father->Freeze();
+  for (VyrIQelStPartition* father : fathers)
+    if (auto* main = static_cast<VyrIQelStPartition*>(father->GetExported()))
+      if (auto* extended = dynamic_cast<VyrQelExtIStPartition*>(father->GetImpl()))
+        extended->ImportFromPartition(main);
+  if (auto* extended = dynamic_cast<VyrQelExtIStPartition*>(work->GetImpl()))
+    VYR_TRY(extended->ImportFromPartition(_Partition));
+
+  // The domain's faces and the others.
+  VyrQelStListOfObjects domainFaces(10);
+  VyrQelStListOfObjects otherFaces(10);
+  for (VyrQelStObject* face = work->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    (_Faces->IsIn(static_cast<VyrQelStObject*>(face->GetExported())) ? domainFaces : otherFaces).Add(face);
+  int trianglesBefore = 0;
+  if (checkTriangles)
+    for (VyrQelStObject* face : domainFaces)
+      if (face->GetNbOfFathers() == 3)
+        trianglesBefore += TriangleIrregularity(face);
+
+  VyrQelStListOfPartitions boundary;
+  for (VyrIQelStPartition* father : fathers)
+    if (father->GetDimension() != 2)
+      boundary.Add(father);
+  const std::vector<unsigned int> tagsBefore = BoundaryTags(boundary);
+
+  VyrQelStMesherType type = VyrQelStMesherTypeAuto;
+  if (_Method == Mapped)
+    type = VyrQelStMesherTypeMap;
+  else if (_Method == MapFree)
+    type = VyrQelStMesherTypeMapFree;
+  else if (_Method != Automatic)
+    VyrQelTraceServices::_Print->TraPut("Invalid remeshing method, set to VyrQelStMesherTypeAuto.\n");
+  if (type == VyrQelStMesherTypeAuto && !NoThreshold())
+  {
+    VyrQelStSpecsManager* specs = _WorkStudio->GetSpecManager();
+    if (VyrIQelStSpec* spec = specs ? specs->GetDefaultSpec() : nullptr)
+    {
+      const int threshold = _IrregularitySum;
+      spec->SetLocalSpecification(VyrUnicodeString("SigmaSqrdThreshKWB"), 1, &threshold);
+    }
+  }
+
+  _WorkStudio->ActivateSupport(work);
+  int remeshed = 0;
+  VYR_TRY(VyrQelStMeshEditingServices::RemeshElements(_WorkStudio, domainFaces, _WorkStudio->GetMeshSize(), &type,
+                                                       remeshed));
+  if (!remeshed || work->GetMeshState() != VyrQelStMeshMeshed)
+    return E_FAIL;
+  if (BoundaryTags(boundary) != tagsBefore)
+  {
+    VyrQelTraceServices::_Print->TraPut("Objects (nodes or edges) were created on the boundaries during Local "
+                                        "Remesh even if it's forbiden -> Remeshing canceled.\n");
+    return E_FAIL;
+  }
+
+  if (checkContour)
+  {
+    int sumBefore = 0;
+    int sumAfter = 0;
+    int badBefore = 0;
+    int badAfter = 0;
+    for (VyrQelStObject* node : *_Contour)
+    {
+      VyrQelStNode* copy = _WorkStudio->FindStNode(static_cast<void*>(node));
+      if (!copy)
+        continue;
+      int weight = 0;
+      int weightAfter = 0;
+      const int before = Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      const int after = Irregularity(copy, nullptr, &weightAfter);
+      sumBefore += _Weighting && weight ? weight * before * before : before * before;
+      sumAfter += _Weighting && weightAfter ? weightAfter * after * after : after * after;
+      badBefore += std::abs(before) >= 2 ? 1 : 0;
+      badAfter += std::abs(after) >= 2 ? 1 : 0;
+    }
+    if (sumAfter > sumBefore || badAfter > badBefore)
+      return E_FAIL;
+  }
+  if (checkTriangles)
+  {
+    int trianglesAfter = 0;
+    for (VyrQelStObject* face = work->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      if (face->GetNbOfFathers() == 3 && !otherFaces.IsIn(face))
+        trianglesAfter += TriangleIrregularity(face);
+    if (trianglesAfter > trianglesBefore)
+      return E_FAIL;
+  }
+
+  // Only the new mesh of the domain stays in the work partition.
+  VyrQelStListOfObjects fathersOfOthers(10);
+  otherFaces.GetAllFathers(fathersOfOthers);
+  for (VyrQelStObject* face : otherFaces)
+    VyrQelStObject::Remove(face);
+  fathersOfOthers.SortByDimension();
+  for (int i = fathersOfOthers.GetNumberOf() - 1; i >= 0; --i)
+    if (fathersOfOthers[i]->GetNbOfSons() == 0 && fathersOfOthers[i]->GetPartition() == work)
+      VyrQelStObject::Remove(fathersOfOthers[i]);
+  return S_OK;
+}
+
+// ---- Validation --------------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::FillEvaluator(int smoothing)
+{
+  VYR_TRY(_Evaluator->Init());
+  for (VyrQelStObject* face = _WorkPartition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    VYR_TRY(_Evaluator->AddElement(face));
+  if (!smoothing)
+    return S_OK;
+  VyrQelStListOfObjects around(10);
+  VyrQelStListOfObjects added(10);
+  VyrQelStListOfObjects nodes(10);
+  for (VyrQelStObject* node : *_Contour)
+  {
+    around.Reset();
+    node->GetAllElements(around);
+    for (VyrQelStObject* element : around)
+    {
+      if (element->GetDimension() != 2 || _Faces->IsIn(element) || added.IsIn(element))
+        continue;
+      added.Add(element);
+      nodes.Reset();
+      element->GetComposition(nodes);
+      std::vector<VyrQelStNode*> mapped;
+      for (VyrQelStObject* elementNode : nodes)
+      {
+        VyrQelStNode* copy = _WorkStudio->FindStNode(static_cast<void*>(elementNode));
+        mapped.push_back(copy ? copy : static_cast<VyrQelStNode*>(elementNode));
+      }
+      _Evaluator->AddElement(element->GetConnectivity(), static_cast<int>(mapped.size()), mapped.data(),
+                             element->GetPartition());
+    }
+  }
+  return S_OK;
+}
+
+int VyrQelStTopologicalCleanUp::ValidateDomain(int checkRegularity, int checkQuality,
+                                               const VyrQelStQualityFilter* filter, int smoothing)
+{
+  if (_State == 0 && EvaluateDomain(1, 1) < 2)
+    return _State;
+  if (_State < 2)
+    return _State;
+  if (_State != 2)
+    return _State;
+  _State = 3;
+  if (!filter || !_WorkStudio || !_Partition || !_Studio || !_WorkPartition || !_Evaluator)
+    return _State;
+  const int faceCount = _WorkPartition->GetNumberOf(VyrQelStTypeFace);
+
+  const auto sizesAndLambda = [&]() {
+    int edges = 0;
+    VyrQelStQualityEvaluator::QEEdge* records = _Evaluator->GetQEEdges(edges);
+    for (int i = 0; records && i < edges; ++i)
+    {
+      VyrQelStObject* ends[2] = {records[i]._Nodes[0], records[i]._Nodes[1]};
+      if (ends[0] && ends[1] && VyrQelStEdge::Find(2, ends, _WorkPartition))
+        _Evaluator->SetSize(&records[i], _Studio->GetMeshSize());
+    }
+    _Evaluator->ComputeLambda();
+    const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
+    return !(infos && infos->_SizeDeviation > kDeviationLimit && infos->_SizeDeviation > kLambdaSlack * _Lambda);
+  };
+
+  if (checkRegularity)
+  {
+    if (FAILED(FillEvaluator(smoothing)) || FAILED(_Evaluator->Evaluate()))
+      return _State;
+    const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
+    if (!infos)
+      return _State;
+    if (!VyrQelStQualityEvaluator::IsSelected(faceCount, infos->_Elements, filter))
+    {
+      int count = 0;
+      VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
+      for (int i = 0; records && i < count; ++i)
+      {
+        VyrQelStNode* node = records[i]._Node;
+        bool contourCopy = false;
+        for (VyrQelStObject* contourNode : *_Contour)
+          contourCopy = contourCopy || _WorkStudio->FindStNode(static_cast<void*>(contourNode)) == node;
+        double angle = -1.0;
+        if (node && !contourCopy)
+          _Evaluator->ComputeAngle(&records[i], angle);
+        _Evaluator->SetAngle(&records[i], angle);
+      }
+      _Evaluator->ComputeRegularity(0);
+      if (_IrregularitySum < _Evaluator->GetInfos()->_RegularitySum)
+        return _State;
+    }
+  }
+
+  if (checkQuality)
+  {
+    if (FAILED(FillEvaluator(smoothing)) || FAILED(_Evaluator->Evaluate()))
+      return _State;
+    const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
+    if (!infos)
+      return _State;
+    if (!VyrQelStQualityEvaluator::IsSelected(faceCount, infos->_Elements, filter))
+    {
+      _State = 4;
+      if (!sizesAndLambda())
+        _State = 3;
+      return _State;
+    }
+  }
+
+  if (smoothing)
+  {
+    VyrQelStListOfObjects candidates(10);
+    for (VyrQelStObject* node = _WorkPartition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      candidates.Add(node);
+    candidates.Add(*_NewBoundary);
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
+    for (VyrQelStObject* object : candidates)
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      if (node->IsFrozen() || !node->GetPosition())
+        continue;
+      const int index = _Evaluator->Find(node);
+      VyrIQelStPartition* own = node->GetPartition();
+      auto* origin = own ? static_cast<VyrIQelStPartition*>(own->GetExported()) : nullptr;
+      if (index < 0 || !records || !origin || origin->GetDimension() <= 0 || !origin->IsSmoothable() ||
+          origin->IsFrozen())
+        continue;
+      _Evaluator->SetPoint(&records[index], node->GetPosition());
+    }
+    _Evaluator->Smooth(filter, kSmoothingIterations);
+    _Smoothed = 1;
+    _Evaluator->Evaluate();
+    const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
+    if (!infos || VyrQelStQualityEvaluator::IsSelected(faceCount, infos->_Elements, filter))
+      return _State;
+    _State = 4;
+    if (!sizesAndLambda())
+      _State = 3;
+  }
+  return _State;
+}
+
+// ---- Execution ---------------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::ExportSolution(VyrQelStStack* stack)
+{
+  // The work objects that stand for studio objects already; the others are new.
+  std::vector<VyrQelStObject*> created;
+  for (VyrIQelStPartition* partition = _WorkStudio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int type : {VyrQelStTypeNode, VyrQelStTypeEdge, VyrQelStTypeFace})
+      for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+        if (!object->GetExported())
+          created.push_back(object);
+
+  if (_Smoothed)
+  {
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
+    VyrQelStListOfObjects moved(10);
+    for (VyrQelStObject* node = _WorkPartition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      moved.Add(node);
+    moved.Add(*_NewBoundary);
+    for (VyrQelStObject* object : moved)
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      const int index = _Evaluator->Find(node);
+      if (node->IsFrozen() || !node->GetPosition() || index < 0 || !records || !records[index]._Moved ||
+          !records[index]._Point)
+        continue;
+      node->SetPosition(records[index]._Point);
+    }
+  }
+
+  // The new mesh first, beside the old one.
+  const HRESULT exported = _WorkStudio->Export(1);
+  bool complete = SUCCEEDED(exported);
+  for (VyrQelStObject* face = _WorkPartition->GetFirst(VyrQelStTypeFace); complete && face; face = face->GetNext())
+    complete = face->GetExported() != nullptr;
+  if (!complete)
+  {
+    // Take back what the export made, sons first, so that the old faces stay as they were.
+    std::vector<VyrQelStObject*> made;
+    for (VyrQelStObject* object : created)
+      if (auto* counterpart = static_cast<VyrQelStObject*>(object->GetExported()))
+      {
+        made.push_back(counterpart);
+        object->SetExported(nullptr);
+      }
+    std::stable_sort(made.begin(), made.end(),
+                     [](const VyrQelStObject* a, const VyrQelStObject* b) { return a->GetDimension() > b->GetDimension(); });
+    for (VyrQelStObject* object : made)
+      if (object->GetNbOfSons() == 0)
+      {
+        if (stack)
+          stack->Remove(object);
+        VyrQelStObject::Remove(object);
+      }
+    return E_FAIL;
+  }
+
+  // Then the old faces go, with their fathers that no new face uses.
+  VyrQelStListOfObjects kept(10);
+  for (VyrQelStObject* face = _WorkPartition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    kept.Add(static_cast<VyrQelStObject*>(face->GetExported()));
+  VyrQelStListOfObjects fathers(10);
+  for (VyrQelStObject* face : *_Faces)
+    if (!kept.IsIn(face))
+      face->GetAllFathers(fathers);
+  fathers.RemoveDuplicates();
+  for (VyrQelStObject* face : *_Faces)
+  {
+    if (kept.IsIn(face))
+      continue;
+    if (stack)
+      stack->Remove(face);
+    VyrQelStObject::Remove(face);
+  }
+  fathers.SortByDimension();
+  for (int i = fathers.GetNumberOf() - 1; i >= 0; --i)
+  {
+    VyrQelStObject* father = fathers[i];
+    if (father->GetNbOfSons() != 0)
+      continue;
+    if (stack)
+      stack->Remove(father);
+    VyrQelStObject::Remove(father);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStTopologicalCleanUp::ExecuteDomain(VyrQelStStack* stack)
+{
+  if (_State < 2)
+    return S_FALSE;
+  if (!_WorkStudio || !_WorkPartition)
+    return E_FAIL;
+  VYR_TRY(ExportSolution(stack));
+  if (_Partition->GetMeshState() != VyrQelStMeshMeshed && _Partition->GetNumberOfFathers() != 0)
+    VyrFatalErrorSimple("VyrQelStTopologicalCleanUp", __FILE__, __LINE__);
+
+  VyrQelDebugger* debugger = _Studio->GetDebugger();
+  if (!debugger)
+    return S_OK;
+  VyrQelDebugEvent record;
+  debugger->Poll(record);
+  if (record.BoxRequest)
+  {
+    record.Box1.SetToEmpty();
+    for (VyrQelStObject* face = _WorkPartition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      double low[3];
+      double high[3];
+      face->GetBox(low, high);
+      record.Box1.AddInside(low);
+      record.Box1.AddInside(high);
+    }
+  }
+  record.Kind = kExecutedKind;
+  record.Name = "CleanUp";
+  record.Tag = _Partition->GetTag();
+  debugger->Notify(record);
+  debugger->Poll(record);
+  return record.StopRequest ? E_FAIL : S_OK;
+}
+
+// ---- Remeshing pass ----------------------------------------------------------------------------
+
+HRESULT VyrQelStTopologicalCleanUp::RemeshDomains(VyrIQelStPartition* partition, int& attempted, int& executed,
+                                                  const VyrQelStQualityFilter* filter, int smoothing, int weighting,
+                                                  int checkTriangles, int checkContour)
+{
+  attempted = executed = 0;
+  if (!partition || partition->GetDimension() != 2)
+    return E_INVALIDARG;
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return S_OK;
+  VyrQelStTopologicalCleanUp local(studio);
+  VYR_TRY(local.InitWorkStudio());
+  local._Weighting = weighting;
+  int count = 0;
+  VyrQelStCleanUpDomain** records = nullptr;
+  VYR_TRY(local.DetectDomains(partition, count, records, nullptr, nullptr, 0));
+  if (count == 0)
+    return S_OK;
+  if (static_cast<long long>(partition->GetNumberOf(VyrQelStTypeFace)) * count > kRemeshBudget)
+    return S_FALSE;
+
+  const std::vector<VyrQelStCleanUpDomain*> domains(local._Domains);
+  for (VyrQelStCleanUpDomain* record : domains)
+  {
+    local.SetCurrentDomain(record);
+    for (int method : {MapFree, Automatic})
+    {
+      local._Method = method;
+      local._State = 0;
+      const int evaluated = local.EvaluateDomain(checkTriangles, checkContour);
+      if (evaluated >= 2)
+        ++attempted;
+      if (evaluated < 2 || local.ValidateDomain(1, 1, filter, smoothing) != 4)
+        continue;
+      const HRESULT done = local.ExecuteDomain(nullptr);
+      ++executed;
+      ClearDomainRecord(record);
+      if (VerboseRemesh())
+      {
+        const char* line = "*** Meshing method used: VyrQelStMesherTypeAuto (default when out of scope).\n";
+        if (method == Mapped)
+          line = "*** Meshing method used: VyrQelStMesherTypeMap.\n";
+        else if (method == MapFree)
+          line = "*** Meshing method used: VyrQelStMesherTypeMapFree.\n";
+        else if (method == Automatic)
+          line = "*** Meshing method used: VyrQelStMesherTypeAuto.\n";
+        VyrQelTraceServices::_Print->TraPut(line);
+      }
+      if (FAILED(done))
+        return E_FAIL;
+      break;
+    }
+  }
+  return S_OK;
+}

@@ -61,7 +61,8 @@ TEST(Body, BoxHasOneLumpOfSixOutwardFaces)
   EXPECT_EQ(lump->GetCell(1), box->GetCell(3, 1));
   EXPECT_EQ(lump->GetCell(2), nullptr);
 
-  // Each face's normal, turned by its orientation in the volume, points away from the centre.
+  // Each face's normal, turned by its orientation in the volume, points towards the centre: a face
+  // stands in its volume with orientation -1 when its normal points out of it.
   std::unique_ptr<VyrBoundaryIterator> faces(box->GetCell(3, 1)->CreateBoundaryIterator());
   int count = 0;
   VyrOrientation orientation = VyrOrientationUnknown;
@@ -77,7 +78,7 @@ TEST(Body, BoxHasOneLumpOfSixOutwardFaces)
     ASSERT_TRUE(surface->EvalNormal(middle, normal));
     const double outward =
         (point[0] - 5) * normal[0] + (point[1] - 10) * normal[1] + (point[2] - 15) * normal[2];
-    EXPECT_GT(outward * static_cast<int>(orientation), 0.0);
+    EXPECT_LT(outward * static_cast<int>(orientation), 0.0);
     ++count;
   }
   EXPECT_EQ(count, 6);

@@ -718,7 +718,7 @@ TEST(CellDatabase, EntryPointsWalkAndNameTheRecords)
   InitGeomFortran(nullptr);
 }
 
-TEST(CellDatabase, NormalsPointOneWayOverAShellAndIntoASolid)
+TEST(CellDatabase, NormalsPointOneWayOverAShellAndOutOfASolid)
 {
   {
     Loaded box(VyrTestBodies::Box());
@@ -730,8 +730,8 @@ TEST(CellDatabase, NormalsPointOneWayOverAShellAndIntoASolid)
       VyrQelXYZ at{}, normal{};
       box.operators.Eval(face, middle, at);
       box.operators.EvalNormal(face, middle, normal);
-      // One millimetre along the normal from a face's centre lies inside [0,10]x[0,20]x[0,30].
-      const double x = at.x + normal.x, y = at.y + normal.y, z = at.z + normal.z;
+      // One millimetre against the normal from a face's centre lies inside [0,10]x[0,20]x[0,30].
+      const double x = at.x - normal.x, y = at.y - normal.y, z = at.z - normal.z;
       EXPECT_TRUE(x > 0 && x < 10 && y > 0 && y < 20 && z > 0 && z < 30) << x << " " << y << " " << z;
     }
   }

@@ -197,11 +197,7 @@ TEST(ModifierEdits, AnEdgeAndAVertexOfAPlateCutInTwoGoAndComeBack)
   // One end comes back: the wire through it splits into the two edges beside it.
   VyrQelTopEdge* first = nullptr;
   VyrQelTopEdge* second = nullptr;
-  const HRESULT activated = plate.modifier->ActivateVertex(start, first, second);
-  // The activation operator looks for the wire only through a vertex that has parents.
-  if (activated == E_UNEXPECTED && start->GetNumberOfParents() == 0)
-    GTEST_SKIP() << "the wire through a vertex without parents is not split yet";
-  ASSERT_EQ(activated, S_OK);
+  ASSERT_EQ(plate.modifier->ActivateVertex(start, first, second), S_OK);
   ExpectTopologySound(manager);
   EXPECT_TRUE(start->IsActive());
   EXPECT_NE(first, nullptr);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -230,16 +231,25 @@ TEST(PointChains, WidthsAndThinAreasOfAPlate)
   ASSERT_EQ(numberOfComponents, 1);
   ASSERT_NE(components[0], nullptr);
   ASSERT_GE(count, 4);
+  // The four corners look into the plate along their bisector and see no side across it: they keep no
+  // width. Every other point sees the opposite side, 50 or 100 away.
   double narrowest = 1e300;
+  int unmatched = 0;
   for (int i = 0; i < count; ++i)
   {
+    if (widths[i] == std::numeric_limits<double>::max())
+    {
+      ++unmatched;
+      continue;
+    }
     EXPECT_TRUE(std::fabs(widths[i] - 50.0) < 1e-6 || std::fabs(widths[i] - 100.0) < 1e-6) << widths[i];
     narrowest = std::min(narrowest, widths[i]);
   }
+  EXPECT_EQ(unmatched, 4);
   EXPECT_NEAR(narrowest, 50.0, 1e-6);
-  // Every point found its projection, which now lies in the chain too.
-  EXPECT_EQ(components[0]->numberOfPoints, 2 * count);
-  EXPECT_EQ(RingLength(*components[0]), 2 * count);
+  // Every other point found its projection, which now lies in the chain too.
+  EXPECT_EQ(components[0]->numberOfPoints, 2 * count - unmatched);
+  EXPECT_EQ(RingLength(*components[0]), 2 * count - unmatched);
 
   // With a simplification size above the plate's width its length is one thin area.
   manager.GetMeshSpecs()->SetSimplificationSize(60.0);

@@ -20,4 +20,7 @@ struct VyrBodyAccess
   // The cell of a shape of the body (any orientation), null when the shape is no cell of it.
   static void ShapeBox(const TopoDS_Shape& shape, VyrMathBox& box);
   static VyrCell* CellOf(const VyrBody& body, const TopoDS_Shape& shape);
+  // Whether a face first appears in the body turned against its surface: its normal, and the
+  // tessellation of it, are then the surface's normal reversed.
+  static bool AppearsReversed(const VyrBody& body, const VyrCell& face);
 };

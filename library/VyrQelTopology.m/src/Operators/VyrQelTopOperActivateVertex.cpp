@@ -202,7 +202,7 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
   if (_UndoFlag == 1)
     manager->RegisterObjectModification(_Vertex, -1);
 
-  VyrQelTopEdgeWire* wire = _Vertex->GetNumberOfParents() > 0 ? _Vertex->GetCurrentEdgeWire() : nullptr;
+  VyrQelTopEdgeWire* wire = _Vertex->GetCurrentEdgeWire();
   if (wire)
   {
     if (!_Vertex->IsInWire())

@@ -12,6 +12,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseCut.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -46,9 +47,11 @@ VyrQelTopManagerAlgorithms* AlgorithmsOf(VyrQelTopManager* manager)
 }
 
 // The use of edge that was cut out of parent, among the uses of edge that lie in an active domain
-// or in no domain contour yet.
+// or in no domain contour yet. A piece of a wire split at an activated vertex is no cut child: its
+// use keeps the wire's use as its first child instead, and stands for that use all the same.
 VyrQelTopEdgeUse* ChildUseOf(VyrQelTopEdge* edge, const VyrQelTopEdgeUse* parent)
 {
+  VyrQelTopEdgeUse* piece = nullptr;
   for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
   {
     VyrQelTopDomain* domain = use->GetDomain();
@@ -56,8 +59,15 @@ VyrQelTopEdgeUse* ChildUseOf(VyrQelTopEdge* edge, const VyrQelTopEdgeUse* parent
       continue;
     if (use->GetParentAt(0) == parent)
       return use;
+    if (!piece && use->GetChild() == parent)
+      piece = use;
   }
-  return nullptr;
+  // A released component of a wire whose use lies on no active domain keeps no child link: the wire's
+  // use still gathers it.
+  if (!piece && parent)
+    if (const auto* wireUse = dynamic_cast<const VyrQelTopEdgeUseWire*>(parent))
+      piece = wireUse->GetInnerEdgeUse(edge);
+  return piece;
 }
 
 void CopyInheritedBits(const VyrQelTopEdge* from, VyrQelTopEdge* to)

@@ -410,8 +410,10 @@ HRESULT VyrQelTopPointServices::Widths2(int count, const double* coordinates, Vy
         const VyrMathVector normal(point->normal);
         point->angle = VyrQelMath::GetAngle(point->coordinates, point->next->coordinates,
                                             point->previous->coordinates, point->normal, kAngleTolerance);
-        VyrMathVector before = (At(point) - At(point->previous)) ^ normal;
-        VyrMathVector after = (At(point->next) - At(point)) ^ normal;
+        // Contours run with their material on the left about the support normal, so the normal
+        // crossed with the way in and the way out points into the domain.
+        VyrMathVector before = normal ^ (At(point) - At(point->previous));
+        VyrMathVector after = normal ^ (At(point->next) - At(point));
         if (before.Norm() > 0.0)
           before *= 1.0 / before.Norm();
         if (after.Norm() > 0.0)

@@ -1,6 +1,7 @@
 #include "VyrTessellateBodyBuilderStatic.h"
 
 #include "VyrBody.h"
+#include "VyrBodyAccess.h"
 #include "VyrBoundaryIterator.h"
 #include "VyrCellShape.h"
 #include "VyrEdge.h"
@@ -524,7 +525,10 @@ private:
     }
     else
       RefineInside(face, mesh);
-    result.SetFace(&face, MakeSurface(face, mesh), std::move(lines), 1);
+    // A face that appears turned against its surface is tessellated as it appears: normals reversed
+    // and triangles wound the other way, with orientation -1.
+    const bool reversed = VyrBodyAccess::AppearsReversed(_body, face);
+    result.SetFace(&face, MakeSurface(face, mesh, reversed), std::move(lines), reversed ? -1 : 1);
     return S_OK;
   }
 
@@ -742,7 +746,7 @@ private:
     return middle.Distance(gp_Pnt(flat));
   }
 
-  std::unique_ptr<VyrIPolySurface> MakeSurface(const VyrFace& face, const FaceMesh& mesh) const
+  std::unique_ptr<VyrIPolySurface> MakeSurface(const VyrFace& face, const FaceMesh& mesh, bool reversed) const
   {
     auto polyMesh = VyrPolyMeshImpl::New();
     auto positions = std::make_unique<VyrPolyVertexLayer>(3);
@@ -782,11 +786,17 @@ private:
             for (int i = 0; i < 3; ++i)
               normal[i] = around[v].Coord(i + 1) / length;
         }
+        if (reversed)
+          for (double& coordinate : normal)
+            coordinate = -coordinate;
         normals->Append(normal);
       }
     }
     for (const std::array<int, 3>& corners : mesh.triangles)
-      polyMesh->AddTriangle(corners[0] + 1, corners[1] + 1, corners[2] + 1);
+      if (reversed)
+        polyMesh->AddTriangle(corners[0] + 1, corners[2] + 1, corners[1] + 1);
+      else
+        polyMesh->AddTriangle(corners[0] + 1, corners[1] + 1, corners[2] + 1);
     return std::make_unique<VyrIPolySurface>(std::move(polyMesh), std::move(positions), std::move(normals),
                                              std::move(uvs));
   }

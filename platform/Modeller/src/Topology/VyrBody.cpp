@@ -50,6 +50,14 @@ VyrOrientation OrientationOf(const TopoDS_Shape& shape)
   return shape.Orientation() == TopAbs_REVERSED ? VyrOrientationReversed : VyrOrientationSame;
 }
 
+// A face's orientation in its volume or shell, as the modeller reports it: Reversed when the face
+// stands in the body as its surface stands (so a solid's outer side is where the normal points),
+// Same when it is turned over. This is the kernel's sign negated.
+VyrOrientation FaceOrientationOf(const TopoDS_Shape& shape)
+{
+  return shape.Orientation() == TopAbs_REVERSED ? VyrOrientationSame : VyrOrientationReversed;
+}
+
 // Union-find over indices, for the connected pieces of shells and wires.
 struct Pieces
 {
@@ -80,7 +88,8 @@ struct VyrBody::Cells
   std::vector<VyrHandle<VyrCell>> cells[4];
   std::vector<VyrCell*> byTag;  // index tag - 1
   TopTools_IndexedDataMapOfShapeListOfShape
-      ancestors[3];  // of vertices (edges), edges (faces), faces (solids)
+      ancestors[3];                // of vertices (edges), edges (faces), faces (solids)
+  std::vector<bool> faceReversed;  // by face index - 1: the face first appears against its surface
 };
 
 VyrBody::VyrBody() : _cells(std::make_unique<Cells>()) {}
@@ -141,6 +150,15 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
     for (int i = 1; i <= all[dimension].Extent(); ++i)
       cells.shapes[dimension].Add(all[dimension](i).Oriented(TopAbs_FORWARD));
 
+  cells.faceReversed.assign(static_cast<std::size_t>(cells.shapes[2].Extent()), false);
+  {
+    TopTools_IndexedMapOfShape seen;
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+      if (AddNew(seen, face.Current().Oriented(TopAbs_FORWARD)))
+        if (const int index = cells.shapes[2].FindIndex(face.Current().Oriented(TopAbs_FORWARD)); index > 0)
+          cells.faceReversed[static_cast<std::size_t>(index - 1)] =
+              face.Current().Orientation() == TopAbs_REVERSED;
+  }
   TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, cells.ancestors[0]);
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, cells.ancestors[1]);
   TopExp::MapShapesAndAncestors(shape, TopAbs_FACE, TopAbs_SOLID, cells.ancestors[2]);
@@ -209,7 +227,8 @@ VyrHandle<VyrBody> VyrBody::Create(const VyrCellShape& input)
     {
       const int index = cells.shapes[dimension].FindIndex(members[m]);
       byRoot[pieces.Find(static_cast<int>(m))].push_back(
-          {cells.cells[dimension][index - 1].Get(), OrientationOf(members[m])});
+          {cells.cells[dimension][index - 1].Get(),
+           dimension == 2 ? FaceOrientationOf(members[m]) : OrientationOf(members[m])});
     }
     for (auto& piece : byRoot)
       if (!piece.empty())
@@ -360,13 +379,21 @@ std::vector<VyrBoundaryIterator::Item> VyrBodyAccess::Boundary(const VyrBody& bo
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
       if (AddNew(seen, face.Current().Oriented(TopAbs_FORWARD)))
         if (VyrCell* found = CellOf(body, face.Current()))
-          items.push_back({found, OrientationOf(face.Current()), false});
+          items.push_back({found, FaceOrientationOf(face.Current()), false});
     break;
   }
   default:
     break;
   }
   return items;
+}
+
+bool VyrBodyAccess::AppearsReversed(const VyrBody& body, const VyrCell& face)
+{
+  if (face.GetDimension() != 2)
+    return false;
+  const int index = body._cells->shapes[2].FindIndex(face.GetShape().shape.Oriented(TopAbs_FORWARD));
+  return index > 0 && body._cells->faceReversed[static_cast<std::size_t>(index - 1)];
 }
 
 void VyrBodyAccess::BorderCells(const VyrBody& body, const VyrCell& cell, int dimension,

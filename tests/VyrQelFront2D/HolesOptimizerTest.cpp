@@ -297,3 +297,24 @@ TEST(F2DHolesOptimizer, AnElementFarFromTheFrontIsHandedAsItStands)
   EXPECT_EQ(candidate->EdgeBC, nullptr);
   EXPECT_EQ(imposed, 1);
 }
+
+TEST(F2DFrontHoles, ALoopIsNonPlanarWhenMostOfItsNormalsLeanOffItsPlane)
+{
+  Optimizer made;
+  VyrQelF2DFrontComp* hole = made.HoleLoop();
+  ASSERT_NE(hole, nullptr);
+  EXPECT_FALSE(made.front.IsNonPlanarComp(hole));
+  // Two of four leaning are not more than half; three are.
+  VyrQelF2DFrontEdge* edge = hole->FirstEdge;
+  for (int k = 0; k < 3; ++k, edge = edge->Next)
+  {
+    VyrQelF2DPoint* point = edge->Start->Point;
+    point->Normal[0] = 1.0;
+    point->Normal[2] = 0.0;
+    EXPECT_EQ(made.front.IsNonPlanarComp(hole), k == 2);
+  }
+  EXPECT_FALSE(made.front.IsNonPlanarComp(nullptr));
+
+  // Without a studio partition the front has nothing to optimise around.
+  EXPECT_EQ(made.front.OptimizeHoles(nullptr, &made.mesh, &made.grid, 1.0), 1);
+}

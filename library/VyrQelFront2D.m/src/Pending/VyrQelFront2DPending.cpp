@@ -8,9 +8,13 @@
 #include "VyrQelF2DFront.h"
 #include "VyrResult.h"
 
-int VyrQelF2DFront::OptimizeHoles(VyrQelExtIStPartition*, VyrQelF2DMesh*, VyrQelF2DGrid*, double)
+HRESULT VyrQelF2DFront::AnalyseOblongHole(VyrQelF2DFrontComp*, int, const double*, double, double,
+                                          VyrQelF2DFrontEdge* anchors[2], int& ringParameter, int& drop)
 {
-  return VYR_NOT_YET("VyrQelF2DFront::OptimizeHoles");
+  anchors[0] = anchors[1] = nullptr;
+  ringParameter = -1;
+  drop = -1;
+  return VYR_NOT_YET("oblong hole washer");
 }
 
 HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,

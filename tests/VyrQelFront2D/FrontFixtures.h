@@ -5,13 +5,36 @@
 #include "VyrQelF2DFront.h"
 #include "VyrQelF2DGrid.h"
 #include "VyrQelF2DPoint.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace FrontFixtures
 {
+// The support of the 100 x 50 plate in z = 0 (normal +z); null when it cannot be made.
+inline std::unique_ptr<VyrQelTessSupport> PlateSupport()
+{
+  auto support = std::make_unique<VyrQelTessSupport>();
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Plate().operator->(), path)))
+    return nullptr;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support->SetSupport(definition);
+  definition->Release();
+  if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0)))
+    return nullptr;
+  support->UpdateEdges();
+  return support;
+}
+
 // Boundary loops in the plane z = 0, `perSide` edges a side: an outer loop counterclockwise and
 // inner loops walked clockwise.
 struct Boundary

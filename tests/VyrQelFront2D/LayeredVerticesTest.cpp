@@ -1,16 +1,12 @@
 // The layered placement of the new corners of a quadrangle on the plate: sharp corners close on the
 // next nodes, a straight front rises by the mesh size, and a sharp corner at the border lowers its
 // row; the circle construction and the move that the support's border stops.
+#include "FrontFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DFrontComp.h"
 #include "VyrQelF2DFrontEdge.h"
 #include "VyrQelF2DFrontNode.h"
 #include "VyrQelF2DPoint.h"
-#include "VyrQelPath.h"
-#include "VyrQelPathFactory.h"
-#include "VyrQelSupportDefinition.h"
-#include "VyrQelTessSupport.h"
-#include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +20,7 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSize = 10.0;
 
-std::unique_ptr<VyrQelTessSupport> PlateSupport()
-{
-  auto support = std::make_unique<VyrQelTessSupport>();
-  VyrQelPath* path = nullptr;
-  if (FAILED(VyrQelPathFactory::BuildFromObject(VyrTestBodies::Plate().operator->(), path)))
-    return nullptr;
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  support->SetSupport(definition);
-  definition->Release();
-  if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 0.0, kPi / 4.0)))
-    return nullptr;
-  support->UpdateEdges();
-  return support;
-}
+using FrontFixtures::PlateSupport;
 
 // An open chain of front nodes on the plate and the edges between them; the edge A-B is edge
 // `middle`, with two edges before and after it. The plate lies in z = 0 with its normal +z, so an

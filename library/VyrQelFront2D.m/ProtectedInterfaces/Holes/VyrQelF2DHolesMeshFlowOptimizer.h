@@ -50,13 +50,23 @@ public:
   VyrQelF2DHolesMeshFlowOptimizer(const VyrQelF2DHolesMeshFlowOptimizer&) = delete;
   VyrQelF2DHolesMeshFlowOptimizer& operator=(const VyrQelF2DHolesMeshFlowOptimizer&) = delete;
 
+  // Keeps the mesher's structures and the studio's mesh sizes; E_INVALIDARG for a missing argument,
+  // E_FAIL when the front has no loop or the partition no studio.
   HRESULT Init(VyrQelExtIStPartition2D* partition, VyrQelF2DFront* front, VyrQelF2DMesh* mesh,
                VyrQelF2DGrid* grid);
+  // Records a hole loop for the mesh flow: its start nodes take the descriptor's tag, and its
+  // positions are the nodes pushed outward by `offset`.
   HRESULT AddHoleDescriptor(VyrQelF2DFrontComp* loop, VyrQelF2DFrontEdge* firstEdge, int type, double offset,
                             VyrQelF2DFrontEdge* anchor0, VyrQelF2DFrontEdge* anchor1, int shapeParameter);
   // `imposed` is 1 when at least one element is imposed afterwards.
   int ComputeImposedElements(int& imposed);
+  // Builds, tests and matches one washer per run of hole nodes and creates their outer nodes; 0, or 1
+  // when it is refused.
   int BuildHoles(int runCount, const int* offsets, VyrQelF2DFrontNode** nodes);
+  // The descriptor index that a node's tag names, or -1.
+  int DescriptorOf(const VyrQelF2DFrontNode* node) const;
+  // Takes a node that no element uses off the grid, the front and the mesh, and deletes it.
+  void DestroyNode(VyrQelF2DFrontNode* node);
 
   int CreateImposedElements(VyrQelF2DHole* washer, int count, VyrQelF2DFrontNode** table);
   // 0 when the quadrangle may be imposed, else the refusal code.
@@ -79,7 +89,11 @@ public:
   std::vector<std::unique_ptr<VyrQelF2DImposedElement>> ImposedElements;
   std::vector<std::unique_ptr<VyrQelF2DHoleDescriptor>> Descriptors;
   int DescriptorCapacity = 0;
+  // One entry per accepted run: its washer (null for a hole type without shape), the index of its
+  // descriptor, and the side matched with another washer (-1 when none).
   std::vector<std::unique_ptr<VyrQelF2DHole>> Washers;
+  std::vector<int> WasherDescriptors;
+  std::vector<int> MatchedSides;
   VyrQelExtIStPartition2D* Partition = nullptr;
   VyrQelF2DFront* Front = nullptr;
   VyrQelF2DMesh* Mesh = nullptr;

@@ -738,3 +738,35 @@ TEST(CurveWidth, SidesOfAClosedContourAtItsDiameter)
   Curve open = Polyline(Arc(0, 0, 10, 0.0, kPi, 12));
   EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(open.get(), 1.0, minimum, maximum, mean, side1, side2), E_FAIL);
 }
+
+TEST_F(CurveServices, CrossingsWithTheOffsetOfACircle)
+{
+  // The offsets at 3 of a circle of radius 10 are the circles of radius 7 and 13; a diameter line
+  // crosses them at 7 and 13 from the centre on each side.
+  Curve circle = Circle(50, 25, 10, 90);
+  Curve line = Polyline({30, 25, 0, 70, 25, 0});
+  VyrQelTessCurveInt result;
+  ASSERT_EQ(result.Initialize(circle.get(), line.get(), Support(), TessCurvePointIntersection), S_OK);
+  int side = 9;
+  int orientation = 9;
+  int outside = 9;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), circle.get(), line.get(), 3.0, result,
+                                                                         side, orientation, outside, nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(result.GetNbInt(), 4);
+  const double expected[4] = {7.0, 13.0, 27.0, 33.0};
+  for (int i = 1; i <= 4; ++i)
+  {
+    double a1[3];
+    double a2[3];
+    double distance = 0.0;
+    int k1 = 0;
+    int k2 = 0;
+    result.GetInt(i, a1, a2, distance, k1, k2);
+    EXPECT_NEAR(a2[2], expected[i - 1], 0.05);
+    EXPECT_NEAR(distance, 3.0, 0.05);
+  }
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(outside, 0);
+  result.Remove();
+}

@@ -770,3 +770,36 @@ TEST_F(CurveServices, CrossingsWithTheOffsetOfACircle)
   EXPECT_EQ(outside, 0);
   result.Remove();
 }
+
+TEST_F(CurveServices, CurvesWithoutPointsOrLengthAreRefusedCleanly)
+{
+  // A curve of one point and a curve of a repeated point: no length to measure anything on.
+  Curve single = Polyline({30, 30, 0});
+  Curve dot = Polyline({30, 30, 0, 30, 30, 0});
+  Curve line = Polyline({20, 20, 0, 80, 20, 0});
+  for (VyrQelTessCurve* curve : {single.get(), dot.get()})
+  {
+    double peak[3] = {-1, -1, -1};
+    EXPECT_TRUE(SUCCEEDED(VyrQelTessCurveServices::ComputePeakPoint(Support(), curve, peak, 10.0)));
+    EXPECT_NEAR((Peak(peak) - VyrMathVector(30, 30, 0)).Norm(), 0.0, 1e-6);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(curve, 1, nullptr, line.get(), 1, nullptr, 1.0, 0, minimum, maximum, mean),
+              E_FAIL);
+    VyrQelTessCurve* side1 = nullptr;
+    VyrQelTessCurve* side2 = nullptr;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(curve, 1.0, minimum, maximum, mean, side1, side2), E_FAIL);
+    VyrQelTessCurveInt result;
+    int side = 0;
+    int orientation = 0;
+    int outside = 0;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), line.get(), curve, 2.0, result, side,
+                                                                           orientation, outside, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.GetNbInt(), 0);
+    VyrQel2DPointOnSupport a = OnPlate(Support(), 20, 10);
+    VyrQel2DPointOnSupport b = OnPlate(Support(), 80, 10);
+    EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &a, &b, curve, &a, 0.5, 0.5), nullptr);
+  }
+}

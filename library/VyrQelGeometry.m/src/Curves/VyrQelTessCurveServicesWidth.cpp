@@ -45,14 +45,14 @@ VyrMathVector ToVector(const double* xyz)
 VyrMathVector PointAt(const VyrQelTessCurve* curve, double s)
 {
   int segment = 0;
-  double xyz[3];
+  double xyz[3] = {0.0, 0.0, 0.0};
   curve->GetCoorOnTess(s, segment, xyz);
   return ToVector(xyz);
 }
 
 double Project(const VyrQelTessCurve* curve, const VyrMathVector& p)
 {
-  double closest[3];
+  double closest[3] = {0.0, 0.0, 0.0};
   double s = 0.0;
   double d = 0.0;
   curve->ClosestPoint(p.Data(), closest, s, d);

@@ -337,7 +337,7 @@ HRESULT VyrQelTessCurveServices::ComputeCurveBetween(VyrQelTessSupport* support,
   auto accept = [&](VyrQelTessCurve* candidate) {
     if (!candidate)
       return false;
-    if (check != 0 && !(Length(candidate) / chord <= kLongestAccepted))
+    if (check != 0 && !(Length(candidate) <= kLongestAccepted * chord))
     {
       candidate->Release();
       return false;

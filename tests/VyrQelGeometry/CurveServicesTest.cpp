@@ -116,8 +116,7 @@ TEST_F(CurveServices, CurveBetweenTwoPointsOfThePlateIsTheirSegment)
   VyrQelTessCurve* none = nullptr;
   EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(Support(), &a, &a, none, 1), S_OK);
   Curve point(none);
-  if (none)
-    EXPECT_EQ(none->GetLength(-1), 0.0);
+  EXPECT_EQ(none ? none->GetLength(-1) : 0.0, 0.0);
   EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(nullptr, &a, &b, none, 0), E_INVALIDARG);
   EXPECT_EQ(none, nullptr);
 }

@@ -112,11 +112,13 @@ TEST_F(CurveServices, CurveBetweenTwoPointsOfThePlateIsTheirSegment)
     EXPECT_NEAR((PointOf(between, between->GetNumberOfPoints() - 1) - VyrMathVector(60, 30, 0)).Norm(), 0.0, 1e-4);
   }
 
-  // Two points at one place: every candidate is refused when the length is checked.
+  // Two points at one place: every candidate of some length is refused when the length is checked.
   VyrQelTessCurve* none = nullptr;
   EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(Support(), &a, &a, none, 1), S_OK);
-  EXPECT_EQ(none, nullptr);
+  Curve point(none);
+  EXPECT_EQ(none ? none->GetLength(-1) : 0.0, 0.0);
   EXPECT_EQ(VyrQelTessCurveServices::ComputeCurveBetween(nullptr, &a, &b, none, 0), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(CurveServices, MarchesMidwayBetweenAGuideAndAnAnchorOrTwoGuides)
@@ -558,5 +560,248 @@ TEST_F(CurveServices, CrossingsWithTheOffsetOfALine)
     else
       EXPECT_LT(parallel, 2.0 / 30.0);
     result.Remove();
+  }
+}
+
+namespace
+{
+// An arc of the circle of centre (cx, cy) in z = 0 from angle a0 to a1 by n segments.
+std::vector<double> Arc(double cx, double cy, double r, double a0, double a1, int n)
+{
+  std::vector<double> xyz;
+  for (int i = 0; i <= n; ++i)
+  {
+    const double a = a0 + (a1 - a0) * i / n;
+    xyz.insert(xyz.end(), {cx + r * std::cos(a), cy + r * std::sin(a), 0.0});
+  }
+  return xyz;
+}
+
+VyrMathVector Peak(const double* xyz)
+{
+  return {xyz[0], xyz[1], xyz[2]};
+}
+}  // namespace
+
+TEST_F(CurveServices, PeakOfABulgeIsItsApex)
+{
+  double peak[3] = {0, 0, 0};
+  // A straight segment is its own chord: the peak is its middle.
+  Curve line = Polyline({20, 20, 0, 80, 20, 0});
+  ASSERT_EQ(VyrQelTessCurveServices::ComputePeakPoint(Support(), line.get(), peak, 100.0), S_OK);
+  EXPECT_NEAR((Peak(peak) - VyrMathVector(50, 20, 0)).Norm(), 0.0, 1e-5);
+
+  // A half circle and a hairpin peak at their apex; a closed circle at half its length.
+  Curve half = Polyline(Arc(50, 10, 20, 0.0, kPi, 36));
+  std::vector<double> hairpin{20, 20, 0};
+  const std::vector<double> bend = Arc(60, 25, 5, -kPi / 2.0, kPi / 2.0, 18);
+  hairpin.insert(hairpin.end(), bend.begin(), bend.end());
+  hairpin.insert(hairpin.end(), {20, 30, 0});
+  Curve pin = Polyline(hairpin);
+  for (bool mostDistant : {false, true})
+  {
+    SCOPED_TRACE(mostDistant);
+    auto compute = [&](VyrQelTessCurve* curve, double maxDistance) {
+      return mostDistant ? VyrQelTessCurveServices::ComputePeakPointMostDistant(Support(), curve, peak, maxDistance, 0.0)
+                         : VyrQelTessCurveServices::ComputePeakPoint(Support(), curve, peak, maxDistance);
+    };
+    ASSERT_EQ(compute(half.get(), 100.0), S_OK);
+    EXPECT_NEAR((Peak(peak) - VyrMathVector(50, 30, 0)).Norm(), 0.0, 0.05);
+    ASSERT_EQ(compute(pin.get(), 100.0), S_OK);
+    EXPECT_NEAR((Peak(peak) - VyrMathVector(65, 25, 0)).Norm(), 0.0, 0.05);
+    // A chord longer than allowed fails the balancing.
+    EXPECT_EQ(compute(pin.get(), 5.0), E_FAIL);
+  }
+  Curve circle = Circle(50, 25, 10, 36);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputePeakPoint(Support(), circle.get(), peak, 100.0), S_OK);
+  EXPECT_NEAR((Peak(peak) - VyrMathVector(40, 25, 0)).Norm(), 0.0, 1e-4);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputePeakPoint(nullptr, circle.get(), peak, 100.0), E_FAIL);
+}
+
+TEST_F(CurveServices, TipsOfAnElongatedContour)
+{
+  // A slot: two sides 60 long, 10 apart, closed by half circles whose tips are (15, 25) and (85, 25).
+  std::vector<double> slot;
+  const std::vector<double> right = Arc(80, 25, 5, -kPi / 2.0, kPi / 2.0, 18);
+  const std::vector<double> left = Arc(20, 25, 5, kPi / 2.0, 1.5 * kPi, 18);
+  slot.insert(slot.end(), right.begin(), right.end());
+  slot.insert(slot.end(), left.begin(), left.end());
+  slot.insert(slot.end(), {right[0], right[1], right[2]});
+  Curve contour = Polyline(slot);
+  contour->SetClose();
+  double peaks[6] = {-1, -1, -1, -1, -1, -1};
+  ASSERT_EQ(VyrQelTessCurveServices::ComputePeakPoints(Support(), contour.get(), peaks, 20.0, 0.0), S_OK);
+  VyrMathVector a = Peak(peaks);
+  VyrMathVector b = Peak(peaks + 3);
+  if (a[0] > b[0])
+    std::swap(a, b);
+  EXPECT_NEAR((a - VyrMathVector(15, 25, 0)).Norm(), 0.0, 0.1);
+  EXPECT_NEAR((b - VyrMathVector(85, 25, 0)).Norm(), 0.0, 0.1);
+
+  // Sides farther apart than allowed face nothing: the peaks stay unwritten.
+  double untouched[6] = {-1, -1, -1, -1, -1, -1};
+  ASSERT_EQ(VyrQelTessCurveServices::ComputePeakPoints(Support(), contour.get(), untouched, 5.0, 0.0), S_OK);
+  EXPECT_EQ(untouched[0], -1.0);
+  Curve single = Polyline({10, 10, 0});
+  ASSERT_EQ(VyrQelTessCurveServices::ComputePeakPoints(Support(), single.get(), untouched, 5.0, 0.0), S_OK);
+  EXPECT_EQ(untouched[0], -1.0);
+}
+
+TEST(CurveWidth, BetweenParallelLinesAndConcentricCircles)
+{
+  Curve lower = Polyline({20, 20, 0, 80, 20, 0});
+  Curve upper = Polyline({20, 30, 0, 80, 30, 0});
+  Curve upperBack = Polyline({80, 30, 0, 20, 30, 0});
+  for (int o2 : {1, -1})
+  {
+    SCOPED_TRACE(o2);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    VyrRawColldouble points1;
+    VyrRawColldouble points2;
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeWidth(lower.get(), 1, nullptr, o2 == 1 ? upper.get() : upperBack.get(), o2,
+                                                    nullptr, 2.0, 0, minimum, maximum, mean, points1, points2),
+              S_OK);
+    EXPECT_NEAR(minimum, 10.0, 1e-5);
+    EXPECT_NEAR(maximum, 10.0, 1e-5);
+    EXPECT_NEAR(mean, 10.0, 1e-5);
+    EXPECT_EQ(points1.Size(), points2.Size());
+    EXPECT_GE(points1.Size(), 3 * 30);
+    for (int i = 1; i + 2 <= points1.Size(); i += 3)
+      EXPECT_NEAR(points1[i], points2[i], 1e-4);  // straight across
+  }
+
+  // A longer second line: the walk adapts and keeps the pairs nearly square.
+  Curve wider = Polyline({19, 30, 0, 81, 30, 0});
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeWidth(lower.get(), 1, nullptr, wider.get(), 1, nullptr, 2.0, 0, minimum,
+                                                  maximum, mean),
+            S_OK);
+  EXPECT_GE(minimum, 10.0 - 1e-5);
+  EXPECT_LE(maximum, std::hypot(10.0, 1.0) + 1e-5);
+  EXPECT_LT(mean, 10.01);
+
+  // Two concentric circles are a ring of width 5; a clockwise one walked backwards runs with the other.
+  Curve inner = Circle(0, 0, 10, 72);
+  Curve outer = Circle(0, 0, 15, 72);
+  Curve clockwise = Polyline(Arc(0, 0, 15, 0.0, -2.0 * kPi, 72));
+  clockwise->SetClose();
+  const double sag = 15.0 * (1.0 - std::cos(kPi / 72.0));
+  for (int o2 : {1, -1})
+  {
+    SCOPED_TRACE(o2);
+    ASSERT_EQ(VyrQelTessCurveServices::ComputeWidth(inner.get(), 1, nullptr, o2 == 1 ? outer.get() : clockwise.get(), o2,
+                                                    nullptr, 1.0, 1, minimum, maximum, mean),
+              S_OK);
+    EXPECT_NEAR(minimum, 5.0, sag + 1e-4);
+    EXPECT_NEAR(maximum, 5.0, sag + 0.5);
+    EXPECT_NEAR(mean, 5.0, sag + 0.1);
+  }
+
+  // Refusals: an orientation of 0, a step of 0, a curve of no length.
+  Curve dot = Polyline({5, 5, 0, 5, 5, 0});
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(lower.get(), 0, nullptr, upper.get(), 1, nullptr, 2.0, 0, minimum,
+                                                  maximum, mean),
+            E_INVALIDARG);
+  EXPECT_EQ(minimum, DBL_MAX);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(lower.get(), 1, nullptr, upper.get(), 1, nullptr, 0.0, 0, minimum,
+                                                  maximum, mean),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(lower.get(), 1, nullptr, dot.get(), 1, nullptr, 2.0, 0, minimum,
+                                                  maximum, mean),
+            E_FAIL);
+}
+
+TEST(CurveWidth, SidesOfAClosedContourAtItsDiameter)
+{
+  // A regular 9-gon: its diameter joins vertices 4 apart, leaving sides of 3 and 4 points.
+  Curve nonagon = Circle(0, 0, 10, 9);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  VyrQelTessCurve* side1 = nullptr;
+  VyrQelTessCurve* side2 = nullptr;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeWidth(nonagon.get(), 1.0, minimum, maximum, mean, side1, side2), S_OK);
+  Curve one(side1);
+  Curve two(side2);
+  ASSERT_NE(side1, nullptr);
+  ASSERT_NE(side2, nullptr);
+  EXPECT_EQ(side1->GetNumberOfPoints() + side2->GetNumberOfPoints(), 7);
+  EXPECT_EQ(std::min(side1->GetNumberOfPoints(), side2->GetNumberOfPoints()), 3);
+  EXPECT_EQ(minimum, 0.0);
+
+  // Five points are too few; an open curve is refused.
+  Curve pentagon = Circle(0, 0, 10, 5);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(pentagon.get(), 1.0, minimum, maximum, mean, side1, side2), E_FAIL);
+  EXPECT_EQ(side1, nullptr);
+  Curve open = Polyline(Arc(0, 0, 10, 0.0, kPi, 12));
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(open.get(), 1.0, minimum, maximum, mean, side1, side2), E_FAIL);
+}
+
+TEST_F(CurveServices, CrossingsWithTheOffsetOfACircle)
+{
+  // The offsets at 3 of a circle of radius 10 are the circles of radius 7 and 13; a diameter line
+  // crosses them at 7 and 13 from the centre on each side.
+  Curve circle = Circle(50, 25, 10, 90);
+  Curve line = Polyline({30, 25, 0, 70, 25, 0});
+  VyrQelTessCurveInt result;
+  ASSERT_EQ(result.Initialize(circle.get(), line.get(), Support(), TessCurvePointIntersection), S_OK);
+  int side = 9;
+  int orientation = 9;
+  int outside = 9;
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), circle.get(), line.get(), 3.0, result,
+                                                                         side, orientation, outside, nullptr, nullptr),
+            S_OK);
+  ASSERT_EQ(result.GetNbInt(), 4);
+  const double expected[4] = {7.0, 13.0, 27.0, 33.0};
+  for (int i = 1; i <= 4; ++i)
+  {
+    double a1[3];
+    double a2[3];
+    double distance = 0.0;
+    int k1 = 0;
+    int k2 = 0;
+    result.GetInt(i, a1, a2, distance, k1, k2);
+    EXPECT_NEAR(a2[2], expected[i - 1], 0.05);
+    EXPECT_NEAR(distance, 3.0, 0.05);
+  }
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(outside, 0);
+  result.Remove();
+}
+
+TEST_F(CurveServices, CurvesWithoutPointsOrLengthAreRefusedCleanly)
+{
+  // A curve of one point and a curve of a repeated point: no length to measure anything on.
+  Curve single = Polyline({30, 30, 0});
+  Curve dot = Polyline({30, 30, 0, 30, 30, 0});
+  Curve line = Polyline({20, 20, 0, 80, 20, 0});
+  for (VyrQelTessCurve* curve : {single.get(), dot.get()})
+  {
+    double peak[3] = {-1, -1, -1};
+    EXPECT_TRUE(SUCCEEDED(VyrQelTessCurveServices::ComputePeakPoint(Support(), curve, peak, 10.0)));
+    EXPECT_NEAR((Peak(peak) - VyrMathVector(30, 30, 0)).Norm(), 0.0, 1e-6);
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(curve, 1, nullptr, line.get(), 1, nullptr, 1.0, 0, minimum, maximum, mean),
+              E_FAIL);
+    VyrQelTessCurve* side1 = nullptr;
+    VyrQelTessCurve* side2 = nullptr;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeWidth(curve, 1.0, minimum, maximum, mean, side1, side2), E_FAIL);
+    VyrQelTessCurveInt result;
+    int side = 0;
+    int orientation = 0;
+    int outside = 0;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeIntersectionsWithOffsetCurve(Support(), line.get(), curve, 2.0, result, side,
+                                                                           orientation, outside, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result.GetNbInt(), 0);
+    VyrQel2DPointOnSupport a = OnPlate(Support(), 20, 10);
+    VyrQel2DPointOnSupport b = OnPlate(Support(), 80, 10);
+    EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &a, &b, curve, &a, 0.5, 0.5), nullptr);
   }
 }

@@ -48,7 +48,22 @@ public:
   HRESULT GetGeometries(VyrQelListOfPath& paths, VyrListPtrVyrCell& cells, int& count, int& status);
 
 private:
+  struct Search;
+
   void ResetObject();
+  void ClearGeometry();
+  HRESULT ComputeFEObject();
+  HRESULT ComputeObjectBox();
+  // The corners of piece i of the object.
+  HRESULT GetFEObjectAt(int i, int& count, double points[4][3]) const;
+  int NumberOfCorners() const;
+  HRESULT AddGeometries(VyrQelPointOnSupport* point, const void* geometry, int step, Search& search);
+  HRESULT AddGeometriesFrom1DFEObject(Search& search);
+  HRESULT AddGeometriesFrom2DFEObject(Search& search);
+  HRESULT AddGeometriesFromOwners(VyrQelTessCurve* curve, double w1, double w2, VyrQelPointOnSupport* point,
+                                  int step, Search& search);
+  HRESULT AddGeometriesFrom2DFEObjectCenter(VyrQelPointOnSupport* point, double tolerance, Search& search);
+  bool IsCovered(VyrQelPointOnSupport* point, VyrQelTessFace* face, double tolerance) const;
 
   VyrQelTessFace** _faces = nullptr;
   VyrQelTessCurve** _curves = nullptr;

@@ -5,9 +5,15 @@
 // Built once: a build refuses a support that already has a definition.
 #pragma once
 
+#include "VyrQelElementTessellation.h"
 #include "VyrQelTessSupport.h"
 
+#include <vector>
+
+class VyrIQelMesh;
 class VyrIQelStudio;
+class VyrQelElement;
+class VyrQelMeshDomain;
 class VyrQelMapPtrToInt;
 class VyrQelMapPtrToPtr;
 class VyrQelNode;
@@ -40,21 +46,20 @@ public:
                             int floatCount, int* match);
 
 private:
-  void ReleaseScratch();
-  void GrowScratch(int points, int triangles);
+  struct Groups;
 
-  float* _points = nullptr;
-  float* _pointsCopy = nullptr;
-  int* _triangleIndices = nullptr;
-  int* _fanIndices = nullptr;
-  int* _fanLengths = nullptr;
-  int* _tessellationWork = nullptr;
+  HRESULT CreateIndexMaps(int nodes, int elements);
+  void ReleaseMaps();
+  // One tess face per group of elements, nodes numbered by mesh node, then the support stitched.
+  HRESULT BuildFaces(Groups& groups);
+  HRESULT Finish(double twiceArea);
+
+  // The tessellation of one element, reused from element to element; it grows to the largest.
+  VyrQelElementTessellation _scratch;
   VyrQelMapPtrToInt* _nodeFaceIndex = nullptr;
   VyrQelMapPtrToInt* _nodeNodeIndex = nullptr;
   VyrQelMapPtrToInt* _elementNodeIndex = nullptr;
   VyrQelMapPtrToInt* _elementTriangleIndex = nullptr;
   VyrQelMapPtrToInt* _elementFaceIndex = nullptr;
   VyrQelMapPtrToPtr* _nodeTessNode = nullptr;
-  int _scratchPoints = 0;
-  int _scratchTriangles = 0;
 };

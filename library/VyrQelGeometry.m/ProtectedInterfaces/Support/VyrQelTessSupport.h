@@ -275,6 +275,7 @@ protected:
   friend class VyrQelTessCurve;
   friend class VyrQelTessCurveServices;
   friend class VyrQelFullAssociativity;
+  friend class VyrQelTessMPSupport;
 
   // -- Building ----------------------------------------------------------------------------------------
   void BuildTransformation(VyrQelPath* path);

@@ -41,14 +41,14 @@ double Length(const VyrQelTessCurve* curve)
 VyrMathVector PointAt(const VyrQelTessCurve* curve, double s)
 {
   int segment = 0;
-  double xyz[3];
+  double xyz[3] = {0.0, 0.0, 0.0};
   curve->GetCoorOnTess(s, segment, xyz);
   return ToVector(xyz);
 }
 
 VyrMathVector PointAt(const VyrQelTessCurve* curve, double s, int& segment)
 {
-  double xyz[3];
+  double xyz[3] = {0.0, 0.0, 0.0};
   curve->GetCoorOnTess(s, segment, xyz);
   return ToVector(xyz);
 }
@@ -56,7 +56,7 @@ VyrMathVector PointAt(const VyrQelTessCurve* curve, double s, int& segment)
 // The abscissa of the closest point of p on the whole curve.
 double Project(const VyrQelTessCurve* curve, const VyrMathVector& p, VyrMathVector* closest = nullptr)
 {
-  double foot[3];
+  double foot[3] = {0.0, 0.0, 0.0};
   double s = 0.0;
   double d = 0.0;
   curve->ClosestPoint(p.Data(), foot, s, d);
@@ -337,7 +337,7 @@ HRESULT VyrQelTessCurveServices::ComputeCurveBetween(VyrQelTessSupport* support,
   auto accept = [&](VyrQelTessCurve* candidate) {
     if (!candidate)
       return false;
-    if (check != 0 && !(Length(candidate) / chord <= kLongestAccepted))
+    if (check != 0 && !(Length(candidate) <= kLongestAccepted * chord))
     {
       candidate->Release();
       return false;

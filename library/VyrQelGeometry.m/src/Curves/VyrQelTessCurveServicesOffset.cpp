@@ -328,7 +328,7 @@ HRESULT VyrQelTessCurveServices::ComputeOffsetPoint(const double* p, const doubl
   // Against a limit curve only what lies beyond it remains to be offset.
   if (limitCurve && limitPoint)
   {
-    double closest[3];
+    double closest[3] = {0.0, 0.0, 0.0};
     double s = 0.0;
     double d0 = 0.0;
     limitCurve->ClosestPoint(p, closest, s, d0);

@@ -63,7 +63,7 @@ VyrMathVector DirectionOf(const VyrQelPointOnSupport& point)
 VyrMathVector PointAt(const VyrQelTessCurve* curve, double s)
 {
   int segment = 0;
-  double xyz[3];
+  double xyz[3] = {0.0, 0.0, 0.0};
   curve->GetCoorOnTess(s, segment, xyz);
   return ToVector(xyz);
 }
@@ -84,7 +84,7 @@ struct Foot
 
 Foot Closest(const VyrQelTessCurve* curve, const VyrMathVector& p, double s0, double s1)
 {
-  double closest[3];
+  double closest[3] = {0.0, 0.0, 0.0};
   Foot foot;
   curve->ClosestPoint(p.Data(), s0, s1, closest, foot.s, foot.d);
   foot.point = ToVector(closest);
@@ -93,7 +93,7 @@ Foot Closest(const VyrQelTessCurve* curve, const VyrMathVector& p, double s0, do
 
 Foot Closest(const VyrQelTessCurve* curve, const VyrMathVector& p)
 {
-  double closest[3];
+  double closest[3] = {0.0, 0.0, 0.0};
   Foot foot;
   curve->ClosestPoint(p.Data(), closest, foot.s, foot.d);
   foot.point = ToVector(closest);

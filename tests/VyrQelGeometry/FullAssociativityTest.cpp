@@ -1,0 +1,223 @@
+// The geometry under finished objects: nodes, triangles and quadrangles on the faces of a box, and
+// bars along chains of curves.
+#include "GeometryFixtures.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrQel1DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelFullAssociativity.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace GeometryFixtures;
+
+namespace
+{
+struct Outcome
+{
+  HRESULT result = E_FAIL;
+  int count = -1;
+  int status = -1;
+  std::set<VyrCell*> cells;
+};
+
+class BoxAssociativity : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    _box = Build(VyrTestBodies::Box(), 0.1);
+    ASSERT_EQ(_box.built, S_OK);
+    int count = 0;
+    VyrQelTessFace** faces = _box.support->GetAllFaces(count);
+    ASSERT_EQ(count, 6);
+    _surface = new VyrQelTessSurface(_box.support.get());
+    ASSERT_EQ(_surface->SetTessFaces(count, faces), S_OK);
+    ASSERT_EQ(_associativity.Initialize(_box.support.get(), 2.0), S_OK);
+  }
+  void TearDown() override
+  {
+    if (_surface)
+      _surface->Release();
+  }
+
+  std::unique_ptr<VyrQel2DPointOnSupport> Located(double x, double y, double z)
+  {
+    const double xyz[3] = {x, y, z};
+    auto point = std::make_unique<VyrQel2DPointOnSupport>(_box.support.get(), xyz);
+    point->LocateOnSupport(nullptr, 0);
+    return point;
+  }
+
+  // The geometries of an object of the given corners, the probe at its first node.
+  Outcome Associate(int dimension, const std::vector<std::array<double, 3>>& corners)
+  {
+    std::vector<std::unique_ptr<VyrQel2DPointOnSupport>> owned;
+    std::vector<VyrQelPointOnSupport*> nodes;
+    for (const auto& c : corners)
+    {
+      owned.push_back(Located(c[0], c[1], c[2]));
+      nodes.push_back(owned.back().get());
+    }
+    std::unique_ptr<VyrQel2DPointOnSupport> probe = Located(corners[0][0], corners[0][1], corners[0][2]);
+    Outcome out;
+    EXPECT_EQ(_associativity.SetGeometry(_surface, dimension, probe.get()), S_OK);
+    VyrQelTessCurve* sides[4] = {};
+    int flags[4] = {};
+    EXPECT_EQ(_associativity.SetObject(static_cast<int>(nodes.size()), nodes.data(), sides, flags), S_OK);
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    out.result = _associativity.GetGeometries(paths, cells, out.count, out.status);
+    for (VyrCell* cell : cells)
+      out.cells.insert(cell);
+    return out;
+  }
+
+  BuiltSupport _box;
+  VyrQelTessSurface* _surface = nullptr;
+  VyrQelFullAssociativity _associativity;
+};
+}  // namespace
+
+TEST_F(BoxAssociativity, ANodeLiesOnTheFaceOfItsLocation)
+{
+  const Outcome node = Associate(0, {{5, 10, 0}});
+  ASSERT_EQ(node.result, S_OK);
+  EXPECT_EQ(node.status, static_cast<int>(VyrQelAssociativityStatus::FullGeometry));
+  EXPECT_EQ(node.count, 1);
+  EXPECT_EQ(node.cells.size(), 1u);
+}
+
+TEST_F(BoxAssociativity, ElementsCoverTheFacesTheySpan)
+{
+  // A triangle inside the bottom face lies on that face alone.
+  const Outcome inside = Associate(2, {{2, 2, 0}, {8, 2, 0}, {2, 8, 0}});
+  ASSERT_EQ(inside.result, S_OK);
+  EXPECT_EQ(inside.status, static_cast<int>(VyrQelAssociativityStatus::FullGeometry));
+  EXPECT_EQ(inside.count, 1);
+  EXPECT_EQ(inside.cells.size(), 1u);
+
+  // A quadrangle folded over the edge y = 0, z = 0 covers the bottom and the front faces.
+  const Outcome folded = Associate(2, {{2, 3, 0}, {8, 3, 0}, {8, 0, 3}, {2, 0, 3}});
+  ASSERT_EQ(folded.result, S_OK);
+  EXPECT_EQ(folded.status, static_cast<int>(VyrQelAssociativityStatus::FullGeometry));
+  EXPECT_EQ(folded.count, 1);
+  EXPECT_EQ(folded.cells.size(), 2u);
+
+  // Its 8-node form, with middle nodes on the sides, finds the same faces.
+  const Outcome quadratic =
+    Associate(2, {{2, 3, 0}, {8, 3, 0}, {8, 0, 3}, {2, 0, 3}, {5, 3, 0}, {8, 0, 0}, {5, 0, 3}, {2, 0, 0}});
+  ASSERT_EQ(quadratic.result, S_OK);
+  EXPECT_EQ(quadratic.cells, folded.cells);
+
+  // A corner element over three faces.
+  const Outcome corner = Associate(2, {{2, 0.0, 1}, {0.0, 2, 1}, {1, 1, 0.0}});
+  ASSERT_EQ(corner.result, S_OK);
+  EXPECT_EQ(corner.cells.size(), 3u);
+
+  // Five nodes make no element: only the probe's face is found, and nothing breaks.
+  const Outcome five = Associate(2, {{2, 3, 0}, {8, 3, 0}, {8, 0, 3}, {2, 0, 3}, {5, 1, 1}});
+  ASSERT_EQ(five.result, S_OK);
+  EXPECT_GE(five.cells.size(), 1u);
+}
+
+TEST_F(BoxAssociativity, RefusalsBeforeAGeometry)
+{
+  VyrQelFullAssociativity fresh;
+  EXPECT_FALSE(fresh.ComputeFullAssociativity());
+  EXPECT_EQ(fresh.Initialize(nullptr, 1.0), E_INVALIDARG);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  int count = 9;
+  int status = 9;
+  EXPECT_EQ(fresh.GetGeometries(paths, cells, count, status), E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(status, 0);
+
+  std::unique_ptr<VyrQel2DPointOnSupport> probe = Located(5, 5, 0);
+  EXPECT_TRUE(_associativity.ComputeFullAssociativity());
+  EXPECT_EQ(_associativity.SetGeometry(nullptr, 2, probe.get()), E_INVALIDARG);
+  EXPECT_EQ(_associativity.SetGeometry(_surface, 3, probe.get()), E_INVALIDARG);
+  EXPECT_EQ(_associativity.SetGeometry(_surface, 2, nullptr), E_INVALIDARG);
+  VyrQelPointOnSupport* nodes[1] = {probe.get()};
+  VyrQelTessCurve* sides[4] = {};
+  int flags[4] = {};
+  EXPECT_EQ(_associativity.SetObject(0, nodes, sides, flags), E_INVALIDARG);
+}
+
+TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  int curveCount = 0;
+  VyrQelTessCurve** plateCurves = plate.support->GetAllCurves(curveCount);
+  ASSERT_GE(curveCount, 2);
+  VyrEdge* e1 = plateCurves[0]->GetEdge();
+  VyrEdge* e2 = plateCurves[1]->GetEdge();
+  ASSERT_TRUE(e1 && e2 && e1 != e2);
+
+  // A partition of three curves along x: two on edges, the last on none. The probe lies on their
+  // chain, whose own cells are the only ones reported; the status tells what the bar covers.
+  const double a[6] = {0, 0, 0, 10, 0, 0};
+  const double b[6] = {10, 0, 0, 20, 0, 0};
+  const double c[6] = {20, 0, 0, 30, 0, 0};
+  VyrQelTessCurve* curves[3] = {new VyrQelTessCurve(2, a, 1, e1), new VyrQelTessCurve(2, b, 1, e2),
+                                new VyrQelTessCurve(2, c, 1, nullptr)};
+  const int orientations[3] = {1, 1, 1};
+  VyrQelTessCurve* chain = new VyrQelTessCurve(3, curves, orientations);
+  auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
+  ASSERT_EQ(geometry->SetTessCurves(3, curves), S_OK);
+
+  VyrQelFullAssociativity associativity;
+  ASSERT_EQ(associativity.Initialize(plate.support.get(), 2.0), S_OK);
+  struct Case
+  {
+    double from;
+    double to;
+    VyrQelAssociativityStatus status;
+  };
+  const Case cases[] = {
+    {2, 4, VyrQelAssociativityStatus::FullGeometry},      // on the first edge only
+    {5, 15, VyrQelAssociativityStatus::FullGeometry},     // over both edges
+    {15, 25, VyrQelAssociativityStatus::PartialGeometry}, // from the second edge onto no edge
+    {22, 28, VyrQelAssociativityStatus::NoGeometry},      // on the curve of no edge
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.from);
+    VyrQel1DPointOnSupport probe(chain, test.from);
+    VyrQel1DPointOnSupport n0(chain, test.from);
+    VyrQel1DPointOnSupport n1(chain, test.to);
+    const double p0[3] = {test.from, 0, 0};
+    const double p1[3] = {test.to, 0, 0};
+    probe.SetCoordinates(p0);
+    probe.LocateOnSupport(nullptr, 0);
+    n0.SetCoordinates(p0);
+    n1.SetCoordinates(p1);
+    ASSERT_EQ(associativity.SetGeometry(geometry, 1, &probe), S_OK);
+    VyrQelPointOnSupport* nodes[2] = {&n0, &n1};
+    VyrQelTessCurve* sides[4] = {chain, nullptr, nullptr, nullptr};
+    int flags[4] = {1, 0, 0, 0};
+    ASSERT_EQ(associativity.SetObject(2, nodes, sides, flags), S_OK);
+    VyrQelListOfPath paths;
+    VyrListPtrVyrCell cells;
+    int count = 0;
+    int status = -1;
+    ASSERT_EQ(associativity.GetGeometries(paths, cells, count, status), S_OK);
+    EXPECT_EQ(count, 1);  // the chain's own cell, found at the probe
+    EXPECT_EQ(status, static_cast<int>(test.status));
+  }
+  geometry->Release();
+  chain->Release();
+  for (VyrQelTessCurve* curve : curves)
+    curve->Release();
+}

@@ -1,0 +1,221 @@
+// A support built from an existing mesh: a grid of quadrangles beside a grid of triangles, in two
+// element groups that share a column of nodes.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessMPSupport.h"
+#include "VyrQelTessMPSupportManager.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// On [0, 2] x [0, 2]: 4 unit quadrangles in one group; on [2, 4] x [0, 2]: 8 triangles in another.
+struct TwoGroups
+{
+  TwoGroups()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("shell", "2D", nullptr, part);
+    mesh = part->GetMesh();
+    mesh->CreateDomain(part, quads);
+    mesh->CreateDomain(part, triangles);
+    for (int j = 0; j <= 2; ++j)
+      for (int i = 0; i <= 4; ++i)
+      {
+        const double xyz[3] = {double(i), double(j), 0.0};
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    VyrIQelConnectivity* tria = VyrQelConnectivityServices::GetConnectivity("TR3");
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 4; ++i)
+      {
+        VyrQelElement* element = nullptr;
+        if (i < 2)
+        {
+          VyrQelNode* corners[4] = {Node(i, j), Node(i + 1, j), Node(i + 1, j + 1), Node(i, j + 1)};
+          mesh->CreateElement(quads, quad, 4, corners, element);
+          quadElements.push_back(element);
+        }
+        else
+        {
+          VyrQelNode* lower[3] = {Node(i, j), Node(i + 1, j), Node(i + 1, j + 1)};
+          VyrQelNode* upper[3] = {Node(i, j), Node(i + 1, j + 1), Node(i, j + 1)};
+          mesh->CreateElement(triangles, tria, 3, lower, element);
+          triangleElements.push_back(element);
+          mesh->CreateElement(triangles, tria, 3, upper, element);
+          triangleElements.push_back(element);
+        }
+      }
+  }
+  ~TwoGroups()
+  {
+    quads->Release();
+    triangles->Release();
+    part->Release();
+    manager->Release();
+  }
+  VyrQelNode* Node(int i, int j) const { return nodes[static_cast<std::size_t>(j * 5 + i)]; }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMesh* mesh = nullptr;
+  VyrQelMeshDomain* quads = nullptr;
+  VyrQelMeshDomain* triangles = nullptr;
+  std::vector<VyrQelNode*> nodes;
+  std::vector<VyrQelElement*> quadElements;
+  std::vector<VyrQelElement*> triangleElements;
+};
+
+double Area(VyrQelTessSupport& support)
+{
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  double area = 0.0;
+  for (int i = 0; i < count; ++i)
+    area += faces[i]->GetArea();
+  return area;
+}
+
+void ExpectTheTwoGroups(VyrQelTessMPSupport& support, const TwoGroups& mesh)
+{
+  int faces = 0;
+  support.GetAllFaces(faces);
+  EXPECT_EQ(faces, 2);
+  EXPECT_EQ(support.GetNumberOfNodes(), 15);  // the shared column counted once
+  EXPECT_EQ(support.GetNbTriangles(), 16);
+  EXPECT_NEAR(Area(support), 8.0, 1e-9);
+  EXPECT_NEAR(support.GetSag2(), (2.0 * 8.0 / 16.0) / 40.0, 1e-12);
+  EXPECT_EQ(support.IsOutsideGeometry(), 1);
+  // Each face copies the shared nodes, under one number.
+  int faceCount = 0;
+  VyrQelTessFace** all = support.GetAllFaces(faceCount);
+  EXPECT_EQ(all[0]->GetNumberOfNodes(), 9);
+  EXPECT_EQ(all[1]->GetNumberOfNodes(), 9);
+  (void)mesh;
+}
+}  // namespace
+
+TEST(TessMPSupport, GroupsBecomeFacesThatShareTheirNodeNumbers)
+{
+  TwoGroups mesh;
+  VyrQelTessMPSupportManager manager;
+  ASSERT_EQ(manager.AddSupport(mesh.part), S_OK);
+  VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+  ASSERT_NE(support, nullptr);
+  ExpectTheTwoGroups(*support, mesh);
+
+  // A node of both groups is put on a corner of a triangle of its first copy's face.
+  VyrQelNode* shared = mesh.Node(2, 1);
+  auto* point = new VyrQel2DPointOnSupport();
+  ASSERT_EQ(support->LocateOnSupport(shared, point), S_OK);
+  ASSERT_NE(point->GetTessFace(), nullptr);
+  int faceCount = 0;
+  EXPECT_EQ(point->GetTessFace(), support->GetAllFaces(faceCount)[0]);
+  double xyz[3];
+  point->GetGlobalCoordinates(xyz);
+  EXPECT_NEAR(xyz[0], 2.0, 1e-9);
+  EXPECT_NEAR(xyz[1], 1.0, 1e-9);
+  EXPECT_EQ(support->LocateOnSupport(shared, point), S_FALSE);  // already located
+  delete point;
+
+  // Triangle elements have their triangle, counted after the 8 triangles of the quadrangles' face.
+  for (std::size_t t = 0; t < mesh.triangleElements.size(); ++t)
+  {
+    int index = -1;
+    VyrQelTessTriangle* triangle = support->GetTessTri(mesh.triangleElements[t], index);
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(index, 8 + static_cast<int>(t));
+  }
+  int index = -1;
+  EXPECT_EQ(support->GetTessTri(mesh.quadElements[0], index), nullptr);
+  EXPECT_EQ(support->GetTessNode(mesh.quadElements[0]), nullptr);
+
+  // A point of the mesh is found on the support like any other.
+  const double inside[3] = {3.25, 0.5, 0.0};
+  VyrQel2DPointOnSupport free(support, inside);
+  EXPECT_EQ(free.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_TRUE(free.IsLocatedOnSupport());
+}
+
+TEST(TessMPSupport, TheNodeMapNamesEachNodesLatestCopy)
+{
+  TwoGroups mesh;
+  VyrQelTessMPSupportManager manager;
+  VyrQelMapPtrToPtr nodeMap;
+  ASSERT_EQ(manager.AddSupport(mesh.part, &nodeMap), S_OK);
+  VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+  ASSERT_NE(support, nullptr);
+  ExpectTheTwoGroups(*support, mesh);
+  EXPECT_EQ(nodeMap.Count(), 15);
+  int faceCount = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(faceCount);
+  for (VyrQelNode* node : mesh.nodes)
+  {
+    void* value = nullptr;
+    ASSERT_GE(nodeMap.Lookup(node, value), 0);
+    auto* tess = static_cast<VyrQelTessNode*>(value);
+    ASSERT_NE(tess, nullptr);
+    const double* p = node->GetCoordinates();
+    EXPECT_FLOAT_EQ(tess->xyz[0], static_cast<float>(p[0]));
+    EXPECT_FLOAT_EQ(tess->xyz[1], static_cast<float>(p[1]));
+    // The shared column was copied last into the triangles' face.
+    const bool inSecond = tess >= faces[1]->GetNodes() && tess < faces[1]->GetNodes() + faces[1]->GetNumberOfNodes();
+    EXPECT_EQ(inSecond, p[0] >= 2.0);
+  }
+}
+
+TEST(TessMPSupport, TheManagerKeepsTheFirstPartThatQualifies)
+{
+  TwoGroups mesh;
+  VyrQelTessMPSupportManager manager;
+  EXPECT_EQ(manager.AddSupport(static_cast<VyrIQelMeshPart*>(nullptr)), E_INVALIDARG);
+
+  // A part of bars only carries no support.
+  VyrIQelMeshPart* beams = nullptr;
+  ASSERT_EQ(mesh.manager->CreateMeshPart("beams", "1D", nullptr, beams), S_OK);
+  VyrQelMeshDomain* domain = nullptr;
+  beams->GetMesh()->CreateDomain(beams, domain);
+  VyrQelElement* bar = nullptr;
+  VyrQelNode* ends[2] = {mesh.Node(0, 0), mesh.Node(1, 0)};
+  beams->GetMesh()->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2, ends, bar);
+  EXPECT_EQ(manager.AddSupport(beams), S_FALSE);
+  EXPECT_EQ(manager.GetTesselatedSupport(), nullptr);
+
+  ASSERT_EQ(manager.AddSupport(mesh.part), S_OK);
+  VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+  EXPECT_EQ(manager.AddSupport(mesh.part), S_FALSE);
+  EXPECT_EQ(manager.GetTesselatedSupport(), support);
+
+  // A support is built once.
+  VyrQelTessMPSupport again;
+  VyrQelMapPtrToPtr map;
+  ASSERT_EQ(again.BuildFromMeshPartWithNodeMap(mesh.part, &map), S_OK);
+  EXPECT_EQ(again.BuildFromMeshPartWithNodeMap(mesh.part, &map), E_FAIL);
+
+  // Matching: within 1e-6 a point is the node, at 1e-5 it is not.
+  VyrQelNode* nodes[2] = {mesh.Node(0, 0), mesh.Node(1, 0)};
+  const float points[6] = {1.0f + 5e-7f, 0.0f, 0.0f, 1e-5f, 0.0f, 0.0f};
+  int match[6];
+  ASSERT_EQ(again.MatchElementNodes(nodes, 2, points, 6, match), S_OK);
+  EXPECT_EQ(match[0], 1);
+  EXPECT_EQ(match[3], -1);
+  domain->Release();
+  beams->Release();
+}

@@ -503,7 +503,14 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
     if (!use->IsPositive())
       std::swap(firstUse, secondUse);
     if (!firstUse || !secondUse)
+    {
+      // A wire split at an activated vertex gives its pieces uses only where the wire lies on an
+      // active domain: a use on an inactive one (a filled hole) keeps the old wire.
+      const VyrQelTopDomain* domain = use->GetDomain();
+      if (dynamic_cast<const VyrQelTopEdgeUseWire*>(use) && domain && !domain->IsActive())
+        continue;
       return E_FAIL;
+    }
 
     if (VyrQelTopDomainContour* contour = use->GetContour())
     {

@@ -1,6 +1,7 @@
 // Tangents, side normals and angles of edges at their vertices, on a loaded box whose corners meet
 // three perpendicular edges; the vertices ahead of a corner and the edges aligned beyond one.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "LoadedTopology.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
@@ -170,4 +171,34 @@ TEST(EdgeTangents, VerticesAheadOfACornerAndTheEdgeAlignedBeyondIt)
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(aligned, nullptr);
   EXPECT_EQ(VyrQelTopMath::GetAlignedEdge(CornerAt(box, 0.0, 20.0, 0.0), edge, 12.0, found, aligned), E_FAIL);
+}
+
+// Across the bottom of a loaded box, from one corner to the opposite one, the path meets no edge;
+// from that corner to the top's far corner the path runs through the corners between, which block
+// nothing.
+TEST(EdgeTangents, ADirectPathCrossesNoActiveEdge)
+{
+  VyrLoadedTopology loaded(VyrTestBodies::Box());
+  ASSERT_EQ(loaded.loaded, S_OK);
+  loaded.DomainsOnFaces();
+  const auto corner = [&](double x, double y, double z) -> VyrQelTopVertex* {
+    for (VyrQelTopVertex* vertex = loaded.Manager()->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      if (std::hypot(xyz[0] - x, xyz[1] - y, xyz[2] - z) < 1e-9)
+        return vertex;
+    }
+    return nullptr;
+  };
+  VyrQelTopVertex* origin = corner(0.0, 0.0, 0.0);
+  VyrQelTopVertex* across = corner(10.0, 20.0, 0.0);
+  VyrQelTopVertex* far = corner(10.0, 20.0, 30.0);
+  ASSERT_NE(origin, nullptr);
+  ASSERT_NE(across, nullptr);
+  ASSERT_NE(far, nullptr);
+  double point[3] = {-1.0, -1.0, -1.0};
+  EXPECT_TRUE(VyrQelTopMath::IsDirectPath(origin, across, point, 0.01));
+  EXPECT_TRUE(VyrQelTopMath::IsDirectPath(origin, far, point, 0.01));
+  EXPECT_FALSE(VyrQelTopMath::IsDirectPath(nullptr, far, point, 0.01));
 }

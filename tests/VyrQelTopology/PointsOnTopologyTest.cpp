@@ -177,4 +177,26 @@ TEST(PointOnTopologicalVertex, StaysAtItsVertexAndTakesTheEndOfAnEdge)
   EXPECT_EQ(between.PositionBetween(&first, &onEdge, 0.5, 0), 1);
   EXPECT_NEAR(between.GetAbscissa(), 0.25 * plate.length, 1e-9 * plate.length);
 }
+
+// A point of a plate's corner moved off it comes back onto the corner's CAD vertex: the vertex's
+// geometry records name that vertex.
+TEST(PointOnTopologicalVertex, ProjectsOntoTheCadVertexOfItsVertex)
+{
+  PlateEdge plate;
+  ASSERT_NE(plate.edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  plate.edge->GetCurrentVertices(start, end);
+  ASSERT_NE(end, nullptr);
+  VyrQelTop0DPointOnSupport point(end, plate.built.base.support.get());
+  ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  const VyrMathVector corner = plate.End(true);
+  const VyrMathVector off = corner + VyrMathVector(0.01, -0.02, 0.0);
+  double xyz[3];
+  off.GetCoord(xyz);
+  point.SetCoordinates(xyz);
+  ASSERT_GT((VyrMathVector(point.GetCoordinates()) - corner).Norm(), 0.01);
+  EXPECT_EQ(point.ProjectOnGeometry(0.1, nullptr), S_OK);
+  EXPECT_NEAR((VyrMathVector(point.GetCoordinates()) - corner).Norm(), 0.0, 1e-9);
+}
 }  // namespace

@@ -264,3 +264,39 @@ TEST(PositionUpdates, TheParamSlotHoldsOneValueOfOneKind)
   position.SetFixed(0x2);
   EXPECT_EQ(position.IsFixed(0x7, false), 0x4 | 0x2);
 }
+
+// The two half circles of a hole joined at one of their vertices close the joined edge at the
+// other: a position at that other vertex keeps it, at the start of the closed edge, since the point
+// kept inside its old edge lies in the joined edge's first half.
+TEST(PositionUpdates, AVertexInactivationThatClosesTheEdgeKeepsTheVertexAtItsEnd)
+{
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  std::vector<VyrQelTopEdgeTopo*> halves;
+  for (const auto& [cadEdge, edge] : plate.edges)
+    if (std::fabs(edge->GetLengthOnTess() - 10.0 * M_PI) < 0.5)
+      halves.push_back(edge);
+  ASSERT_EQ(halves.size(), 2u);
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  halves[0]->GetVertices(a, b);
+  VyrQelTopEdgeUse* use = VyrQelTopEdgeUseTopo::Create(nullptr, halves[0], 1, nullptr);
+  VyrQelTopPositionOnArea position(use, 0.0, a, 0);
+  EXPECT_EQ(position.UpdatePositionBeforeVertexInactivation(halves[0], halves[1], b), S_OK);
+  ASSERT_TRUE(position.IsCached());
+
+  VyrQelTopEdgeWire* joined = plate.manager->CreateEdgeWire(0, halves[0], 1);
+  ASSERT_NE(joined, nullptr);
+  ASSERT_EQ(joined->AddEdge(halves[1], nullptr), 0);
+  joined->StoreTessellation(0);
+  VyrQelTopVertex* j0 = nullptr;
+  VyrQelTopVertex* j1 = nullptr;
+  joined->GetCurrentVertices(j0, j1);
+  ASSERT_EQ(j0, a);
+  ASSERT_EQ(j1, a);
+  EXPECT_EQ(position.UpdatePositionOnVertexInactivation(halves[0], halves[1], b, joined, 1e-6), S_OK);
+  EXPECT_EQ(position.GetEdge(), joined);
+  EXPECT_DOUBLE_EQ(position.GetAbscissa(), 0.0);
+  EXPECT_EQ(position.GetVertex(), a);
+  use->Release();
+}

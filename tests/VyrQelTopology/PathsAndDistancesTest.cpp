@@ -1,0 +1,279 @@
+// Where a path crosses the topology, the thickness of a lens between two curves, the closest places
+// between two contours, and whether a point of the support lies outside a domain.
+#include "LoadedTopology.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelHashBPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A free curve through the points, one reference.
+struct Curve
+{
+  explicit Curve(const std::vector<double>& points)
+    : curve(new VyrQelTessCurve(static_cast<int>(points.size() / 3), points.data(), 1, nullptr))
+  {
+  }
+  ~Curve() { curve->Release(); }
+  Curve(const Curve&) = delete;
+  Curve& operator=(const Curve&) = delete;
+  VyrQelTessCurve* curve;
+};
+
+void DeleteAll(VyrQelList<VyrQelTessCurveInt>& list)
+{
+  for (int i = 0; i < list.Size(); ++i)
+  {
+    list[i]->Remove();
+    delete list[i];
+  }
+  list.RemoveAll();
+}
+
+// A record of the path against a curve standing for object, with one single intersection.
+VyrQelTessCurveInt* Record(VyrQelTessCurve* path, VyrQelTessCurve* curve, void* object, TessCurveIntersectionType type,
+                           const double onPath[3], const double onCurve[3])
+{
+  auto* record = new VyrQelTessCurveInt();
+  EXPECT_EQ(record->Initialize(path, curve, object, type), S_OK);
+  EXPECT_EQ(record->Append(onPath[0], onPath[1], onPath[2], onCurve[0], onCurve[1], onCurve[2], 0.0, 0, 0), S_OK);
+  return record;
+}
+}  // namespace
+
+// Two straight sides meet without thickness; a side five times longer than the other is no lens;
+// a roof 2 high over a 10 base is 2 thick, by the triangle for a large size and by projections
+// for a small one, and the first gap above a positive limit answers at once.
+TEST(LensDistance, TheThicknessOfTheLensBetweenTwoCurves)
+{
+  const Curve base({0, 0, 0, 10, 0, 0});
+  const Curve chord({0, 0, 0, 10, 0, 0});
+  const Curve flat({0, 0, 0, 5, 0, 0, 10, 0, 0});
+  const Curve roof({0, 0, 0, 5, 2, 0, 10, 0, 0});
+  const Curve longRoof({0, 0, 0, 0, 30, 0, 10, 30, 0, 10, 0, 0});
+  EXPECT_EQ(VyrQelTopologyServices::GetLensMaxDistance(base.curve, chord.curve, 4.0, 0.0), 0.0);
+  EXPECT_EQ(VyrQelTopologyServices::GetLensMaxDistance(base.curve, base.curve, 4.0, 0.0), -1.0);
+  EXPECT_EQ(VyrQelTopologyServices::GetLensMaxDistance(nullptr, base.curve, 4.0, 0.0), -1.0);
+  EXPECT_EQ(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, longRoof.curve, 4.0, 0.0), -1.0);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 20.0, 0.0), 2.0, 1e-5);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 4.0, 0.0), 2.0, 1e-5);
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 4.0, 1.0), 2.0, 1e-5);
+  // The chord itself below the limit answers.
+  EXPECT_NEAR(VyrQelTopologyServices::GetLensMaxDistance(flat.curve, roof.curve, 4.0, 12.0), 10.0, 1e-5);
+}
+
+// Crossings given in any order come out one record each, in increasing path abscissa; of two
+// overlaps along the same stretch the one with the larger gap to the path stays, as the filter
+// has always chosen.
+TEST(PathIntersections, TheFilterSortsCrossingsAndKeepsTheCloserOverlap)
+{
+  const Curve path({0, 0, 0, 10, 0, 0});
+  const Curve across({5, -1, 0, 5, 1, 0});
+  const Curve near({2, 0.01, 0, 6, 0.01, 0});
+  const Curve far({2, 0.5, 0, 6, 0.5, 0});
+  // The curves stand for edges of a box, whose ends lie far from the path.
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelTopEdge* objects[3] = {nullptr, nullptr, nullptr};
+  int k = 0;
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge && k < 3; edge = edge->GetNext())
+    objects[k++] = edge;
+  ASSERT_NE(objects[2], nullptr);
+
+  VyrQelList<VyrQelTessCurveInt> crossings;
+  const double at7[3] = {7, 7, 7};
+  const double at3[3] = {3, 3, 3};
+  const double middle[3] = {1, 1, 1};
+  auto* twoCrossings = new VyrQelTessCurveInt();
+  ASSERT_EQ(twoCrossings->Initialize(path.curve, across.curve, objects[0], TessCurvePointIntersection), S_OK);
+  ASSERT_EQ(twoCrossings->Append(at7[0], at7[1], at7[2], middle[0], middle[1], middle[2], 0.0, 0, 0), S_OK);
+  ASSERT_EQ(twoCrossings->Append(at3[0], at3[1], at3[2], middle[0], middle[1], middle[2], 0.0, 0, 0), S_OK);
+  crossings.Append(twoCrossings);
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1e-3, 0.1), S_OK);
+  ASSERT_EQ(crossings.Size(), 2);
+  double first[3];
+  double second[3];
+  double onCurve[3];
+  double distance = 0.0;
+  int sense = 0;
+  int flag = 0;
+  ASSERT_EQ(crossings[0]->GetInt(1, first, onCurve, distance, sense, flag), S_OK);
+  ASSERT_EQ(crossings[1]->GetInt(1, second, onCurve, distance, sense, flag), S_OK);
+  EXPECT_DOUBLE_EQ(first[2], 3.0);
+  EXPECT_DOUBLE_EQ(second[2], 7.0);
+  DeleteAll(crossings);
+
+  // The same stretch [2, 6] of the path along two curves, 0.01 and 0.5 away from it.
+  const double stretch[3] = {2, 6, 4};
+  const double along[3] = {0, 4, 2};
+  crossings.Append(Record(path.curve, far.curve, objects[2], TessCurveConfusion, stretch, along));
+  crossings.Append(Record(path.curve, near.curve, objects[1], TessCurveConfusion, stretch, along));
+  ASSERT_EQ(VyrQelTopologyServices::FilterPathIntersections(path.curve, crossings, 1e-3, 0.1), S_OK);
+  ASSERT_EQ(crossings.Size(), 1);
+  VyrQelTessCurve* curve1 = nullptr;
+  VyrQelTessCurve* curve2 = nullptr;
+  void* object = nullptr;
+  TessCurveIntersectionType type = TessCurvePointIntersection;
+  crossings[0]->GetData(curve1, curve2, object, type);
+  EXPECT_EQ(object, static_cast<void*>(objects[2]));
+  EXPECT_EQ(type, TessCurveConfusion);
+  ASSERT_EQ(crossings[0]->GetInt(1, first, onCurve, distance, sense, flag), S_OK);
+  EXPECT_EQ(sense, 1);
+  DeleteAll(crossings);
+
+  EXPECT_EQ(VyrQelTopologyServices::FilterPathIntersections(nullptr, crossings, 1e-3, 0.1), E_INVALIDARG);
+}
+
+namespace
+{
+// The box loaded with one domain on every face.
+struct BoxWithDomains
+{
+  BoxWithDomains() : loaded(VyrTestBodies::Box()) { loaded.DomainsOnFaces(); }
+
+  // The domain of the face that holds the point, with that face.
+  VyrQelTopDomain* DomainAt(const double xyz[3], VyrQelTopFace*& face) const
+  {
+    face = loaded.Manager()->RecoverTopFaceFromCoordinates(const_cast<double*>(xyz));
+    return face ? face->GetIemeDomain(0) : nullptr;
+  }
+  // The point located on the face that holds xyz, or the one that holds onFace when given.
+  VyrQel2DPointOnSupport PointAt(const double xyz[3], const double* onFace = nullptr) const
+  {
+    VyrQelTopFace* face = nullptr;
+    DomainAt(onFace ? onFace : xyz, face);
+    VyrQel2DPointOnSupport point(loaded.base.support.get(), xyz);
+    if (face)
+      point.LocateOnSupport(face->GetTessFace(), 0, 1, nullptr);
+    return point;
+  }
+
+  VyrLoadedTopology loaded;
+};
+}  // namespace
+
+// Seen from the middle of every side of the bottom of the box, the bottom's centre lies inside its
+// domain, by both tests; a point low on a side face is never taken for inside: the path to it
+// crosses the edge between the two faces, or from that edge itself leaves along the boundary.
+TEST(PointOutside, TheCentreIsInsideAndASideFaceOutsideFromEverySide)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const double centre[3] = {5.0, 10.0, 0.0};
+  const double up[3] = {0.0, 10.0, 3.0};
+  VyrQelTopFace* bottom = nullptr;
+  VyrQelTopDomain* domain = box.DomainAt(centre, bottom);
+  ASSERT_NE(domain, nullptr);
+  const VyrQel2DPointOnSupport inside = box.PointAt(centre);
+  const double sideMiddle[3] = {0.0, 10.0, 15.0};
+  const VyrQel2DPointOnSupport outside = box.PointAt(up, sideMiddle);
+  ASSERT_TRUE(inside.IsLocatedOnSupport());
+  ASSERT_TRUE(outside.IsLocatedOnSupport());
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    SCOPED_TRACE(i);
+    const VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    const double half = 0.5 * use->GetEdge()->GetLengthOnTess();
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, &inside, use, half, 0), -1);
+    EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &inside, use, half, 0), -1);
+    double middle[3];
+    int segment = 0;
+    use->GetEdge()->GetCurveOnSupport()->GetCoorOnTess(half, segment, middle);
+    for (const short answer : {VyrQelTopologyServices::IsPointOutside(domain, &outside, use, half, 0),
+                               VyrQelTopologyServices::IsPointOutsideNew(domain, &outside, use, half, 0)})
+      if (std::fabs(middle[0]) < 1e-9)
+        EXPECT_EQ(answer, -40);  // from the edge at x = 0 the path leaves along the boundary
+      else
+        // The path crosses the edge at a point of its own, which the crossing test calls unclean.
+        EXPECT_TRUE(answer == 1 || answer == -42) << answer;
+  }
+  const VyrQelTopEdgeUse* use = contour->GetComponentAt(0);
+  EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, &inside, use, -1.0, 0), -10);
+  EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &inside, use, -1.0, 0), -1);
+  EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &inside, use, 1e6, 0), -5);
+  // Seen from next to the point itself there is no path to follow.
+  double onSide[3];
+  int segment = 0;
+  use->GetEdge()->GetCurveOnSupport()->GetCoorOnTess(0.5 * use->GetEdge()->GetLengthOnTess(), segment, onSide);
+  for (int k = 0; k < 3; ++k)
+    onSide[k] += 1e-7 * (centre[k] - onSide[k]);
+  const VyrQel2DPointOnSupport there = box.PointAt(onSide, centre);
+  const double half = 0.5 * use->GetEdge()->GetLengthOnTess();
+  EXPECT_EQ(VyrQelTopologyServices::IsPointOutside(domain, &there, use, half, 0), -36);
+  EXPECT_EQ(VyrQelTopologyServices::IsPointOutsideNew(domain, &there, use, half, 0), -9);  // no start decides
+  ExpectTopologySound(*box.loaded.Manager());
+}
+
+// The bottom and the top of the box are 30 apart everywhere; each pair of sides has its own
+// closest place in the spread mode; an edge given on both sides counts on the first only.
+TEST(ContourDistances, TheClosestPlacesBetweenTheBottomAndTheTop)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const double low[3] = {5.0, 10.0, 0.0};
+  const double high[3] = {5.0, 10.0, 30.0};
+  VyrQelTopFace* face = nullptr;
+  const VyrQelTopDomainContour* bottom = box.DomainAt(low, face)->GetDomainContour(0);
+  const VyrQelTopDomainContour* top = box.DomainAt(high, face)->GetDomainContour(0);
+  VyrQelArrayOfPtr bottomUses;
+  VyrQelArrayOfPtr topUses;
+  for (int i = 0; i < 4; ++i)
+  {
+    bottomUses.Append(bottom->GetComponentAt(i));
+    topUses.Append(top->GetComponentAt(i));
+  }
+  VyrQelMapPtrToPtr boxes;
+  constexpr int n = 20;
+  VyrQelTopEdgeUse* firstUses[n];
+  VyrQelTopEdgeUse* secondUses[n];
+  double firstAbscissas[n];
+  double secondAbscissas[n];
+  double distances[n];
+  int found = 0;
+  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, 1, 0,
+                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
+                                                                  secondAbscissas, distances),
+            S_OK);
+  ASSERT_EQ(found, 1);
+  EXPECT_NEAR(distances[0], 30.0, 1e-6);
+
+  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, n, 2,
+                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
+                                                                  secondAbscissas, distances),
+            S_OK);
+  ASSERT_EQ(found, n);
+  // The first sixteen answers are one for each pair of sides.
+  VyrQelHashBPTab pairs(16, 0);
+  for (int k = 0; k < 16; ++k)
+    EXPECT_EQ(pairs.FindOrAdd(firstUses[k], secondUses[k]), 1) << k;
+  for (int k = 1; k < 16; ++k)
+    EXPECT_GE(distances[k], distances[k - 1]);
+  EXPECT_NEAR(distances[0], 30.0, 1e-6);
+
+  // The same contour on both sides: its edges count on the first side only, so nothing is found.
+  ASSERT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, bottomUses, 1, 0,
+                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
+                                                                  secondAbscissas, distances),
+            S_OK);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(box.loaded.Manager(), bottomUses, topUses, 1, 3,
+                                                                  &boxes, found, firstUses, firstAbscissas, secondUses,
+                                                                  secondAbscissas, distances),
+            E_INVALIDARG);
+}

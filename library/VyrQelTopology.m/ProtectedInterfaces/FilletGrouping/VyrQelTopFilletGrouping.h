@@ -23,6 +23,12 @@ public:
                      const VyrQelListOfTopologicalObject& internalEdges,
                      const VyrQelListOfTopologicalObject& onFaceEdges);
   HRESULT Execute();
+  // The domains of one fillet (or of a fillet rib and its neighbours) and their sizes, kept for the
+  // 1D sub-geometries.
+  HRESULT SetDomains(const VyrQelListOfTopologicalObject& domains);
+  HRESULT ComputeDomainsData(int mode);
+  // The 1D sub-geometries of the domains given, from the sizes computed for them.
+  HRESULT Create1DSubGeometries();
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

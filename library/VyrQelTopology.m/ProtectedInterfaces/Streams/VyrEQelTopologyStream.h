@@ -49,6 +49,14 @@ public:
   HRESULT UnStreamResult(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status) override;
   unsigned GetStreamTopologyVersion(VyrIQelStreamAccess* stream) override;
 
+  // Replays records operator records, written under formatVersion, read in sequence from archive
+  // into topology: an operator of each record's late type reads its record and executes. The
+  // objects they create are entered in the table under their stream numbers, up to highest. Undo
+  // is suspended meanwhile. The result of the first record that fails to read or run, which ends
+  // the replay; else S_OK.
+  HRESULT ReplayRecords(VyrIQelTopology* topology, VyrMarshal& archive, std::int32_t formatVersion,
+                        std::uint32_t highest, std::uint32_t records);
+
   // The table of replayed objects (stream numbers from 1). E_FAIL when it is full.
   HRESULT AddStreamedObject(VyrQelTopologicalObject* object);
   VyrQelTopologicalObject* GetStreamedObject(unsigned number) const;

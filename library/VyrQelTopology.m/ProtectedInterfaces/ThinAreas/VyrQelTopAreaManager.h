@@ -4,6 +4,8 @@
 
 #include "VyrResult.h"
 
+class VyrQelTopArea;
+class VyrQelTopAreaDebugger;
 class VyrQelTopManagerAlgorithms;
 
 class VyrQelTopAreaManager
@@ -17,7 +19,13 @@ public:
   // Finds the thin areas of the topology.
   virtual HRESULT Initialize();
   VyrQelTopManagerAlgorithms* GetAlgorithms() const { return _Algorithms; }
+  // The first area of the chain, or null.
+  VyrQelTopArea* GetFirstArea() const;
+  // The host's debugging hook, when one is attached (not owned).
+  VyrQelTopAreaDebugger* GetDebugger() const { return _Debugger; }
+  void SetDebugger(VyrQelTopAreaDebugger* debugger) { _Debugger = debugger; }
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;
+  VyrQelTopAreaDebugger* _Debugger = nullptr;
 };

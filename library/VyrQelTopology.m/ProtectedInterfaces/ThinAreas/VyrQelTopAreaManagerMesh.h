@@ -9,4 +9,6 @@ public:
   explicit VyrQelTopAreaManagerMesh(VyrQelTopManagerAlgorithms* algorithms) : VyrQelTopAreaManager(algorithms)
   {}
   HRESULT Initialize() override;
+  // Finds the areas of the topology's domains.
+  HRESULT ComputeAreas(int mode, int option);
 };

@@ -15,3 +15,12 @@ HRESULT VyrQelTopFilletGrouping::SetObjects(const VyrQelListOfTopologicalObject&
 }
 
 HRESULT VyrQelTopFilletGrouping::Execute() { return VYR_NOT_YET("fillet grouping"); }
+
+HRESULT VyrQelTopFilletGrouping::SetDomains(const VyrQelListOfTopologicalObject&)
+{
+  return VYR_NOT_YET("fillet grouping");
+}
+
+HRESULT VyrQelTopFilletGrouping::ComputeDomainsData(int) { return VYR_NOT_YET("fillet grouping"); }
+
+HRESULT VyrQelTopFilletGrouping::Create1DSubGeometries() { return VYR_NOT_YET("fillet sub-geometries"); }

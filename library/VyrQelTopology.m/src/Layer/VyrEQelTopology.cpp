@@ -280,16 +280,6 @@ HRESULT VyrEQelTopology::ProcessCells(VyrListPtrVyrCell& cells)
   return result;
 }
 
-HRESULT VyrEQelTopology::BuildStrips() { return VYR_NOT_YET("strip sub-geometries"); }
-
-HRESULT VyrEQelTopology::BuildPoints() { return VYR_NOT_YET("point sub-geometries"); }
-
-HRESULT VyrEQelTopology::BuildStripSubGeometries() { return VYR_NOT_YET("strip sub-geometries"); }
-
-HRESULT VyrEQelTopology::BuildFilletSubGeometries() { return VYR_NOT_YET("fillet sub-geometries"); }
-
-HRESULT VyrEQelTopology::Build1DSubGeometries() { return VYR_NOT_YET("corner sub-geometries"); }
-
 // --- The edits --------------------------------------------------------------------------------------
 
 namespace

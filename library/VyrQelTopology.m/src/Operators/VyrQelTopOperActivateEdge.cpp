@@ -412,20 +412,6 @@ HRESULT VyrQelTopOperActivateEdge::SplitContourInDomains(VyrQelTopDomainContour*
   return S_OK;
 }
 
-HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse*, double,
-                                                 const VyrQel2DPointOnSupport*, const VyrQelTopEdgeUse*,
-                                                 double, int&)
-{
-  return VYR_NOT_YET("topology operators");
-}
-
-HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge*, double, VyrQelTopVertex*,
-                                                  const VyrQel2DPointOnSupport*, const VyrQelTopEdgeUse*,
-                                                  double, VyrQelTopDomain*&)
-{
-  return VYR_NOT_YET("topology operators");
-}
-
 namespace
 {
 // The active contours of the domain, other than the edge's own, that pass through vertex.

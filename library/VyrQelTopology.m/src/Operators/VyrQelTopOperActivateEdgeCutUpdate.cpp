@@ -452,7 +452,12 @@ short VyrQelTopOperActivateEdge::CutUpdate(VyrQelTopManagerAlgorithms* algorithm
           oldEdge->GetCurrentVertices(start, end);
           if (!start)
             continue;
+          // The point of the edge at the test abscissa, located on the face of the use.
           VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+          double onEdge[3];
+          int segment = 0;
+          oldEdge->GetCurveOnSupport()->GetCoorOnTess(test, segment, onEdge);
+          point.SetCoordinates(onEdge);
           if (FAILED(oldEdge->GetPointOnSupportFromUse(&point, oldUse, test)))
             continue;
           if (!work.tessFacesActivated)

@@ -402,12 +402,41 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
         }
       }
       else
+      {
         for (void* item : solutions)
+        {
+          auto* copy = new VyrQelArrayOfPtr();
           for (void* curve : *static_cast<VyrQelArrayOfPtr*>(item))
             if (curve)
-              VyrQelTopOperCreateExtEdgesFromGuide::BuildExternalCurves(
-                  manager, static_cast<VyrQelTessCurve*>(curve), rangeStart, rangeEnd, cell, count, cells.data(),
-                  orientations.data(), *group);
+              copy->Append(static_cast<VyrQelTessCurve*>(curve)->Clone());
+          group->Append(copy);
+        }
+        VyrQelTopOperCreateExtEdgesFromGuide::SplitSettings settings;
+        settings.manager = manager;
+        settings.size = size;
+        settings.support = support;
+        settings.chosen = slots[0].curve;
+        settings.working = wireCurve;
+        settings.supportPath = slots[0].path;
+        settings.otherPath = slots[0].otherPath;
+        settings.ownSupport = slots[0].ownSupport;
+        settings.sideDistance = kSplitToleranceOfSize * size;
+        settings.supportCount = _SupportCount;
+        settings.recordFlag = version >= 10;
+        settings.tolerance = version >= 10 ? kSplitMarginOfSize * size : -1.0;
+        settings.option1 = _Options[0];
+        settings.option2 = _Options[1];
+        settings.option4 = _Options[3];
+        settings.projectionTolerance = _ProjectionTolerance;
+        settings.secondReal = _SecondReal;
+        settings.thirdReal = _ThirdReal;
+        settings.mode = projectionMode;
+        VyrQelTessSupport* temporary = nullptr;
+        VyrQelTopOperCreateExtEdgesFromGuide::BuildExternalCurves(cell, rangeStart, rangeEnd, *group, count,
+                                                                  cells.data(), orientations.data(), settings,
+                                                                  temporary);
+        delete temporary;
+      }
       _CellGroups.Append(group);
     }
 

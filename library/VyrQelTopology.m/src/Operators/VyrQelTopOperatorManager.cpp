@@ -54,7 +54,7 @@ std::uint32_t VyrQelTopOperatorManager::CreateStreamNumber(VyrQelTopologicalObje
   _Manager->RegisterStreamNumber(_MaxStreamNumber);
   // A full table refuses the object; the number is given all the same.
   if (_ReplayTable)
-    VYR_NOT_YET("replay of topology streams");
+    _ReplayTable->AddStreamedObject(object);
   return ++_MaxStreamNumber;
 }
 
@@ -62,15 +62,15 @@ VyrQelTopologicalObject* VyrQelTopOperatorManager::GetObjectFromStreamNumber(std
 {
   if (!_ReplayTable || number == 0)
     return nullptr;
-  VYR_NOT_YET("replay of topology streams");
-  return nullptr;
+  return _ReplayTable->GetStreamedObject(number);
 }
 
 void VyrQelTopOperatorManager::SetObjectFromStreamNumber(std::uint32_t number,
                                                          VyrQelTopologicalObject* object)
 {
-  if (_ReplayTable && number > 0 && object)
-    VYR_NOT_YET("replay of topology streams");
+  // A removed object is cleared with a null, so that later records do not resolve to it.
+  if (_ReplayTable && number > 0)
+    _ReplayTable->SetStreamedObject(number, object);
 }
 
 HRESULT VyrQelTopOperatorManager::CollectExternalSpecGeometries(VyrIQelMeshPart*, VyrBaseUnknown*)

@@ -568,6 +568,42 @@ HRESULT VyrEQelTopologyStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStrea
       !archive.ReadCount(kSmallestItem, records))
     return S_OK;
 
+  const HRESULT replay = ReplayRecords(topology.Get(), archive, version, highest, records);
+
+  if (records == 0)
+  {
+    Both("\n********* WARNING ********* Empty Unstream Topology buffer\n");
+    status = static_cast<VyrQelStreamStatus>(2);
+  }
+  else if (FAILED(replay))
+  {
+    Both("\n********* ERROR ********* Unstream Topology Partially Restore\n");
+    modifier->StreamStep(static_cast<VyrQelSurfaceMeshStep>(0));
+    status = static_cast<VyrQelStreamStatus>(1);
+  }
+  else
+  {
+    if (const VyrTrace* reference = VyrQelTraceServices::_MshRef; reference && reference->IsActive())
+      reference->TraPut("\n********* Unstream Topology ENDED *********************\n");
+    status = static_cast<VyrQelStreamStatus>(4);
+  }
+  archive.CloseArchiveBuffer();
+  manager->Dump(1);
+  if (PrintOn())
+    VyrQelTraceServices::_Print->TraPrint(
+        "\nUNSTREAM TOPOLOGY                               CPU : %8.3f (ms)\n\n", VyrQelTimer(0) - start);
+  return S_OK;
+}
+
+HRESULT VyrEQelTopologyStream::ReplayRecords(VyrIQelTopology* topology, VyrMarshal& archive,
+                                             std::int32_t formatVersion, std::uint32_t highest,
+                                             std::uint32_t records)
+{
+  _FormatVersion = formatVersion;
+  VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+  VyrQelTopOperatorManager* store = manager ? manager->GetOperatorManager() : nullptr;
+  if (!store)
+    return E_FAIL;
   _StreamedObjects.clear();
   _TableCount = 0;
   _TableCapacity = highest;
@@ -614,7 +650,7 @@ HRESULT VyrEQelTopologyStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStrea
       slot = static_cast<VyrIQelTopOperator*>(found);
     }
     const char* name = slot->GetImpl()->IsA();
-    replay = slot->InitFromStream(topology.Get(), &archive);
+    replay = slot->InitFromStream(topology, &archive);
     if (FAILED(replay))
     {
       if (PrintOn())
@@ -645,30 +681,7 @@ HRESULT VyrEQelTopologyStream::UnStream(VyrIQelStreamAccess* stream, VyrQelStrea
   _StreamedObjects.clear();
   _TableCount = 0;
   _TableCapacity = 0;
-
-  if (records == 0)
-  {
-    Both("\n********* WARNING ********* Empty Unstream Topology buffer\n");
-    status = static_cast<VyrQelStreamStatus>(2);
-  }
-  else if (FAILED(replay))
-  {
-    Both("\n********* ERROR ********* Unstream Topology Partially Restore\n");
-    modifier->StreamStep(static_cast<VyrQelSurfaceMeshStep>(0));
-    status = static_cast<VyrQelStreamStatus>(1);
-  }
-  else
-  {
-    if (const VyrTrace* reference = VyrQelTraceServices::_MshRef; reference && reference->IsActive())
-      reference->TraPut("\n********* Unstream Topology ENDED *********************\n");
-    status = static_cast<VyrQelStreamStatus>(4);
-  }
-  archive.CloseArchiveBuffer();
-  manager->Dump(1);
-  if (PrintOn())
-    VyrQelTraceServices::_Print->TraPrint(
-        "\nUNSTREAM TOPOLOGY                               CPU : %8.3f (ms)\n\n", VyrQelTimer(0) - start);
-  return S_OK;
+  return replay;
 }
 
 HRESULT VyrEQelTopologyStream::UnStreamResult(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)

@@ -1,9 +1,50 @@
 #include "VyrQelTopAreaManager.h"
 
+#include "VyrQelTopArea.h"
+
 #include "VyrQelTopAreaManagerMesh.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 
 HRESULT VyrQelTopAreaManager::Initialize() { return VYR_NOT_YET("thin areas"); }
+
+// No thin area is found yet: the chain is empty.
+VyrQelTopArea* VyrQelTopAreaManager::GetFirstArea() const
+{
+  VYR_NOT_YET("thin areas");
+  return nullptr;
+}
+
+HRESULT VyrQelTopAreaManagerMesh::ComputeAreas(int, int) { return VYR_NOT_YET("thin areas of strip meshing"); }
+
+int VyrQelTopArea::GetFlags() const
+{
+  VYR_NOT_YET("thin areas");
+  return 0;
+}
+
+VyrQelTopDomain* VyrQelTopArea::GetDomain() const
+{
+  VYR_NOT_YET("thin areas");
+  return nullptr;
+}
+
+VyrQelTopPositionOnArea* VyrQelTopArea::GetPtOnArea(int, int) const
+{
+  VYR_NOT_YET("thin areas");
+  return nullptr;
+}
+
+VyrQelTopArea* VyrQelTopArea::GetNext() const
+{
+  VYR_NOT_YET("thin areas");
+  return nullptr;
+}
+
+int VyrQelTopArea::IsClosedArea(int, double, int, double) const
+{
+  VYR_NOT_YET("thin areas");
+  return 0;
+}
 
 HRESULT VyrQelTopAreaManagerSimplification::Initialize()
 {

@@ -14,6 +14,7 @@
 
 class VyrBody;
 class VyrMathBox;
+class VyrQelArrayOfPtr;
 class VyrQelTessSupport;
 class VyrQelTopGlobalSpecifications;
 
@@ -58,27 +59,58 @@ public:
                            double scale, VyrQelTessCurve*& facing, double& meanDistance);
   // A temporary tessellated support of another body (owned by the caller).
   static VyrQelTessSupport* CreateTemporarySupport(VyrQelPath* path, double size);
-  // Prepares the groups of projected curves for the range of one cell.
-  static HRESULT BuildExternalCurves(VyrQelTopManager* manager, VyrQelTessCurve* projected, double rangeStart,
-                                     double rangeEnd, VyrEdge* cell, int count, VyrEdge** cells,
-                                     const int* orientations, VyrQelArrayOfPtr& groups);
-  // Iterated offset of a curve at a target distance from a boundary.
+  // What the split of projected curves needs beside the curves: the search that found the chosen
+  // curve, the sizes and the construct data's options (option1, option2 and option4 are the first,
+  // second and fourth integer option).
+  struct SplitSettings
+  {
+    VyrQelTopManager* manager = nullptr;
+    double size = 0.0;
+    VyrQelTessSupport* support = nullptr;  // the topology's support
+    VyrQelTessCurve* chosen = nullptr;     // the support boundary that was projected
+    VyrQelTessCurve* working = nullptr;    // the guide or chain curve
+    VyrQelPath* supportPath = nullptr;
+    VyrQelPath* otherPath = nullptr;
+    bool ownSupport = false;  // the chosen boundary lies on the meshed body
+    double sideDistance = 0.0;
+    int supportCount = 0;
+    bool recordFlag = false;  // the offset routine's newer mode
+    double tolerance = -1.0;
+    int option1 = 1;
+    int option2 = 1;
+    int option4 = 1;
+    double projectionTolerance = 1e20;
+    double secondReal = -1.0;
+    double thirdReal = -1.0;
+    int mode = 1;  // 2: a second projection try in projection mode 2
+  };
+  // Prepares the groups of projected curves (solutions, each an array of curves) for the range of
+  // one cell of the chain: the guide-side and other-side curves are found, offset where asked and
+  // cut to the range. A temporary support made on the way is left in temporary for the caller.
+  // 0, 1 without group, E_FAIL (with "TopologyERR_0071") when a group is left with no curve.
+  static HRESULT BuildExternalCurves(VyrEdge* guide, double rangeStart, double rangeEnd, VyrQelArrayOfPtr& groups,
+                                     int count, VyrEdge** cells, const int* orientations,
+                                     const SplitSettings& settings, VyrQelTessSupport*& temporary);
+  // Iterated offset of a curve at a target distance from a boundary on the other support; without
+  // an offset, a copy of the boundary is the projected boundary.
   static HRESULT ComputeBoundaryOffsetCurve(VyrQelTessSupport* support, VyrQelTessCurve* curve,
                                             VyrQelTessSupport* otherSupport, VyrQelTessCurve* boundary,
-                                            int supportCount, const int options[4], int kind, double offset,
-                                            VyrQelTessCurve*& offsetCurve,
-                                            VyrQelTessCurve*& projectedBoundary);
-  // Distances and normal angles (radians) between a curve and a boundary.
+                                            int supportCount, bool recordFlag, double tolerance, int kind,
+                                            double projectionTolerance, double offset,
+                                            VyrQelTessCurve*& offsetCurve, VyrQelTessCurve*& projectedBoundary);
+  // Distances and normal angles (degrees) between a curve and a boundary.
   static HRESULT ComputeOffsetStatistics(VyrQelTessSupport* support, VyrQelTessCurve* curve,
                                          VyrQelTessSupport* otherSupport, VyrQelTessCurve* boundary,
                                          double& minOffset, double& maxOffset, double& meanOffset,
                                          double& minAngle, double& maxAngle, double& meanAngle);
-  // Offsets of a boundary on support B, to one side or both.
+  // Offsets of a boundary on support B, to one side or both, projected back on B (count of them in
+  // count, references for the caller). unused is accepted and not read.
   static HRESULT BuildOffsetCurves(VyrQelTopManager* manager, VyrQelTessSupport* supportA,
                                    VyrQelTessCurve* curve, VyrQelTessSupport* supportB,
                                    VyrQelTessCurve* boundary, VyrQelTessCurve* working, double sideDistance,
-                                   const int options[4], double offset, VyrQelTessCurve* offsets[2],
-                                   int& count);
+                                   bool recordFlag, double tolerance, int mode, int kind,
+                                   double projectionTolerance, double offset, double unused,
+                                   VyrQelTessCurve* offsets[2], int& count);
   // The side (+1 or -1) of the offset from two curves across a reference curve; reports
   // "TopologyERR_0068" when it cannot be told.
   static HRESULT ComputeOffsetSideFromCurves(VyrQelTopManager* manager, VyrQelTessSupport* support,

@@ -1,0 +1,353 @@
+// The guide operator and the services it shares with the boundaries operator: chains of boundary
+// edges, the range of a guide on its chain, the proximity of a boundary to a curve, and the
+// external edges laid along a neighbouring part's boundary beside a guide.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEdge.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopConstructData.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopOperCreateExtEdgesFromGuide.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireData.h"
+#include "VyrTopologyValidator.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using Guide = VyrQelTopOperCreateExtEdgesFromGuide;
+using Point = std::array<double, 3>;
+
+VyrQelTessCurve* CurveThrough(const std::vector<Point>& points)
+{
+  std::vector<double> xyz;
+  for (const Point& p : points)
+    xyz.insert(xyz.end(), p.begin(), p.end());
+  return new VyrQelTessCurve(static_cast<int>(points.size()), xyz.data(), 1, nullptr);
+}
+
+Point End(const VyrQelTessCurve* curve, bool last)
+{
+  Point p{};
+  curve->GetCoordinatesAt(last ? curve->GetNumberOfPoints() - 1 : 0, p.data());
+  return p;
+}
+
+double Distance(const Point& a, const Point& b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The edges of a body in tag order.
+std::vector<VyrEdge*> Edges(const VyrBody_var& body)
+{
+  VyrListPtrVyrCell cells;
+  body->GetAllCells(cells, 1);
+  std::vector<VyrEdge*> edges;
+  for (int i = 1; i <= cells.Size(); ++i)
+    edges.push_back(static_cast<VyrEdge*>(cells[i]));
+  return edges;
+}
+
+struct OwnedPath
+{
+  explicit OwnedPath(const VyrBody_var& body) { VyrQelPathFactory::BuildFromObject(body.operator->(), path); }
+  ~OwnedPath()
+  {
+    if (path)
+      path->Release();
+  }
+  VyrQelPath* path = nullptr;
+};
+}  // namespace
+
+TEST(GuideServices, ATailThatEndsInALoopMakesOneChainThatStopsAtAnEdgeAlreadyInIt)
+{
+  // A tail from a free end T into V, and a loop from V round A, C and B back into V. The loop's
+  // last edge comes back into V nearly in line with its first edge, more so than with the tail,
+  // so that a walk that went on from it would go round the loop for ever.
+  const double c = std::cos(10.0 * 3.14159265358979323846 / 180.0);
+  const double s = std::sin(10.0 * 3.14159265358979323846 / 180.0);
+  const Point t{-30.0 * c, -30.0 * s, 0.0};
+  const Point v{0.0, 0.0, 0.0};
+  const Point a{30.0, 0.0, 0.0};
+  const Point cTop{0.0, 30.0, 0.0};
+  const Point b{-30.0 * c, 30.0 * s, 0.0};
+  VyrBody_var wire = VyrBodyBuilder::Polyline({t, v, a, cTop, b, v});
+  ASSERT_EQ(Edges(wire).size(), 5u);
+  VyrTestTopologyOf topology(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1));
+  ASSERT_EQ(topology.initialized, S_OK);
+
+  // In two input orders: the walk may not depend on which loop edge is met first.
+  for (bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "loop edges listed first" : "tail listed first");
+    std::vector<VyrEdge*> edges = Edges(wire);
+    if (reversed)
+      std::reverse(edges.begin(), edges.end());
+    VyrListPtrVyrCell list;
+    for (VyrEdge* edge : edges)
+      list.Append(edge);
+    int chains = 0;
+    VyrRawCollint orientations;
+    VyrRawCollint sizes;
+    ASSERT_EQ(Guide::ChainBoundaryEdges(topology.manager.get(), list, chains, orientations, sizes), S_OK);
+    ASSERT_EQ(chains, 1);
+    ASSERT_EQ(sizes.Size(), 1);
+    EXPECT_EQ(sizes[1], 5);
+    ASSERT_EQ(list.Size(), 5);
+    ASSERT_EQ(orientations.Size(), 5);
+    // Every edge once, each starting where the one before it ends, from the free end on.
+    std::vector<VyrCell*> seen;
+    VyrVertex* previous = nullptr;
+    for (int i = 1; i <= list.Size(); ++i)
+    {
+      auto* edge = static_cast<VyrEdge*>(list[i]);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), edge), 0);
+      seen.push_back(edge);
+      VyrVertex* first = edge->GetVertex(orientations[i] > 0 ? 0 : 1);
+      VyrVertex* last = edge->GetVertex(orientations[i] > 0 ? 1 : 0);
+      if (previous)
+        EXPECT_EQ(first, previous) << "edge " << i;
+      else
+      {
+        Point start{};
+        first->GetPoint(start.data());
+        EXPECT_LT(Distance(start, t), 1e-6) << "the chain starts at the free end";
+      }
+      previous = last;
+    }
+  }
+}
+
+TEST(GuideServices, ARangeOnTheChainIsWhereTheGuideLiesAndItsPortionRunsLikeIt)
+{
+  // Two cells of lengths 40 and 60 along the x axis.
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{0.0, 0.0, 0.0}, {40.0, 0.0, 0.0}, {100.0, 0.0, 0.0}});
+  std::vector<VyrEdge*> cells = Edges(wire);
+  ASSERT_EQ(cells.size(), 2u);
+  // The cells in chain order, each run from its start vertex at the smaller x.
+  Point first{};
+  cells[0]->GetVertex(0)->GetPoint(first.data());
+  Point last{};
+  cells[0]->GetVertex(1)->GetPoint(last.data());
+  if (std::min(first[0], last[0]) > 1.0)
+    std::swap(cells[0], cells[1]);
+  int orientations[2] = {1, 1};
+  for (int k = 0; k < 2; ++k)
+  {
+    Point from{};
+    Point to{};
+    cells[static_cast<std::size_t>(k)]->GetVertex(0)->GetPoint(from.data());
+    cells[static_cast<std::size_t>(k)]->GetVertex(1)->GetPoint(to.data());
+    orientations[k] = from[0] < to[0] ? 1 : -1;
+  }
+  OwnedPath path(wire);
+  ASSERT_NE(path.path, nullptr);
+  VyrQelPath* paths[2] = {path.path, path.path};
+  VyrQelTessCurve* chain = nullptr;
+  VyrQelTessCurve** parts = nullptr;
+  ASSERT_EQ(Guide::BuildChainCurve(2, cells.data(), paths, orientations, 0.05, chain, parts), S_OK);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_NEAR(chain->GetLength(-1), 100.0, 1e-6);
+  EXPECT_FALSE(chain->IsClose());
+
+  struct Case
+  {
+    int guide;
+    double start;
+    double end;
+  };
+  for (const Case& c : {Case{0, 0.0, 0.4}, Case{1, 0.4, 1.0}})
+  {
+    SCOPED_TRACE(c.guide);
+    double start = -2.0;
+    double end = -2.0;
+    ASSERT_EQ(Guide::ComputeGuideRange(cells[static_cast<std::size_t>(c.guide)], 2, cells.data(), orientations,
+                                       paths, parts[c.guide], chain, start, end),
+              S_OK);
+    EXPECT_NEAR(start, c.start, 1e-6);
+    EXPECT_NEAR(end, c.end, 1e-6);
+
+    // The portion is the guide's own stretch of the chain, and turns round with the guide.
+    for (int sign : {1, -1})
+    {
+      int oriented[2] = {orientations[0], orientations[1]};
+      oriented[c.guide] = sign;
+      VyrQelTessCurve* portion = Guide::ExtractGuidePortion(cells[static_cast<std::size_t>(c.guide)], start, end, 2,
+                                                            cells.data(), oriented, chain);
+      ASSERT_NE(portion, nullptr);
+      EXPECT_NEAR(portion->GetLength(-1), 100.0 * (c.end - c.start), 1e-6);
+      // The chain runs from x = 0; a guide turned against it runs from its far end.
+      const Point from{100.0 * (sign == orientations[c.guide] ? c.start : c.end), 0.0, 0.0};
+      EXPECT_LT(Distance(End(portion, false), from), 1e-6);
+      portion->Release();
+    }
+  }
+  // The chain alone is the guide's whole range; a range that is no range gives no portion.
+  double start = -2.0;
+  double end = -2.0;
+  EXPECT_EQ(Guide::ComputeGuideRange(cells[0], 1, cells.data(), orientations, paths, parts[0], chain, start, end),
+            E_FAIL);
+  EXPECT_EQ(Guide::ExtractGuidePortion(cells[0], 0.6, 0.4, 2, cells.data(), orientations, chain), nullptr);
+  for (int k = 0; k < 2; ++k)
+    parts[k]->Release();
+  delete[] parts;
+  chain->Release();
+}
+
+TEST(GuideServices, ABoundaryIsInProximityOnlyWhenItFollowsTheCurveAllAlongWithinTheOffset)
+{
+  VyrQelTessCurve* curve = CurveThrough({{0.0, 0.0, 0.0}, {100.0, 0.0, 0.0}});
+  struct Case
+  {
+    const char* name;
+    std::vector<Point> boundary;
+    double offset;
+    int expected;
+    double mean;
+  };
+  const Case cases[] = {
+      {"parallel at 3, longer", {{-10.0, 3.0, 0.0}, {110.0, 3.0, 0.0}}, 5.0, 0, 3.0},
+      {"parallel at 3, run the other way", {{110.0, 3.0, 0.0}, {-10.0, 3.0, 0.0}}, 5.0, 0, 3.0},
+      {"parallel at 6", {{-10.0, 6.0, 0.0}, {110.0, 6.0, 0.0}}, 5.0, 1, 0.0},
+      {"near at the middle, away at one end", {{-10.0, 9.0, 0.0}, {50.0, 3.0, 0.0}, {110.0, 3.0, 0.0}}, 5.0, 1, 0.0},
+      {"within the offset but short", {{40.0, 3.0, 0.0}, {60.0, 3.0, 0.0}}, 80.0, 1, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTessCurve* boundary = CurveThrough(c.boundary);
+    VyrQelTessCurve* facing = nullptr;
+    double mean = -1.0;
+    EXPECT_EQ(Guide::IsInProximity(curve, boundary, c.offset, 10.0, 1e-3, facing, mean), c.expected);
+    if (c.expected == 0)
+    {
+      ASSERT_NE(facing, nullptr);
+      EXPECT_NEAR(mean, c.mean, 1e-6);
+      // The facing portion is the stretch of the boundary beside the curve, run the curve's way.
+      EXPECT_NEAR(facing->GetLength(-1), 100.0, 1e-3);
+      EXPECT_LT(Distance(End(facing, false), {0.0, 3.0, 0.0}), 1e-3);
+      EXPECT_LT(Distance(End(facing, true), {100.0, 3.0, 0.0}), 1e-3);
+    }
+    else
+      EXPECT_EQ(facing, nullptr);
+    if (facing)
+      facing->Release();
+    boundary->Release();
+  }
+  curve->Release();
+}
+
+namespace
+{
+// A plate 60 x 30 beside its bottom edge (the guide), and a sheet over the plate whose lower side
+// runs along the guide at a distance of 5.
+struct GuideBesideASheet
+{
+  GuideBesideASheet()
+    : plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0),
+      sheet(VyrBodyBuilder::PolygonSheet({{0.0, 5.0, 0.0}, {60.0, 5.0, 0.0}, {60.0, 20.0, 0.0}, {0.0, 20.0, 0.0}})),
+      sheetPath(sheet)
+  {
+    if (FAILED(plate.built))
+      return;
+    for (VyrEdge* edge : Edges(plate.base.body))
+    {
+      Point from{};
+      Point to{};
+      edge->GetVertex(0)->GetPoint(from.data());
+      edge->GetVertex(1)->GetPoint(to.data());
+      if (std::fabs(from[1]) < 1e-9 && std::fabs(to[1]) < 1e-9)
+        guide = edge;
+    }
+    guidePath = plate.Manager().GetSupportDefinition()->GetSupport();
+    oper.Attach(new Guide());
+    oper->SetTopology(&plate.topology);
+  }
+
+  HRESULT Run(int supports, double offset)
+  {
+    VyrQelTopConstructData construct;
+    construct.firstReal = offset;
+    construct.supportCount = supports;
+    construct.supportPaths[0] = sheetPath.path;
+    construct.supportShapeTags[0] = 7;
+    VyrQelTopWireData wire;
+    oper->SetInputs(guide, guidePath, 1e20, 1, 3, 1, construct, wire);
+    return oper->Execute();
+  }
+
+  VyrTestBuiltTopology plate;
+  VyrBody_var sheet;
+  OwnedPath sheetPath;
+  VyrEdge* guide = nullptr;
+  VyrQelPath* guidePath = nullptr;
+  VyrHandle<Guide> oper;
+};
+}  // namespace
+
+TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
+{
+  GuideBesideASheet setup;
+  ASSERT_EQ(setup.plate.built, S_OK);
+  ASSERT_NE(setup.guide, nullptr);
+  ASSERT_NE(setup.sheetPath.path, nullptr);
+  VyrQelTopManager& manager = setup.plate.Manager();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  ASSERT_EQ(setup.Run(1, 10.0), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  const VyrQelListOfTopologicalObject& created = setup.oper->GetCreatedEdges();
+  ASSERT_GT(created.Size(), 0);
+  // The external edges run along the sheet's lower side, y = 5, over the guide's length.
+  double length = 0.0;
+  for (VyrQelTopologicalObject* object : created)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    length += edge->GetLengthOnTess();
+    VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+    ASSERT_NE(curve, nullptr);
+    for (int i = 0; i < curve->GetNumberOfPoints(); ++i)
+    {
+      Point p{};
+      curve->GetCoordinatesAt(i, p.data());
+      EXPECT_NEAR(p[1], 5.0, 1e-3);
+      EXPECT_GT(p[0], -1e-3);
+      EXPECT_LT(p[0], 60.0 + 1e-3);
+    }
+  }
+  EXPECT_NEAR(length, 60.0, 1e-2);
+}
+
+TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports)
+{
+  GuideBesideASheet setup;
+  ASSERT_EQ(setup.plate.built, S_OK);
+  VyrQelTopManager& manager = setup.plate.Manager();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  // The sheet's side lies 5 from the guide: an offset of 3 does not reach it.
+  EXPECT_EQ(setup.Run(1, 3.0), E_FAIL);
+  EXPECT_EQ(setup.Run(1, 0.0), E_FAIL) << "an offset must be positive";
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+  // Without a support the check lets the operator run, and it has nothing to lay.
+  for (int supports : {0, 3})
+  {
+    SCOPED_TRACE(supports);
+    EXPECT_EQ(setup.Run(supports, 10.0), S_OK);
+    EXPECT_EQ(setup.oper->GetCreatedEdges().Size(), 0);
+  }
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 2);
+}

@@ -1,0 +1,194 @@
+// The records of a topology's edits, replayed on a fresh load of the same body, rebuild the same
+// objects under the same stream numbers, and the records that name objects find them again.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrMarshal.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+constexpr std::int32_t kCurrentFormat = static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current);
+
+// What a replay must give back of one object: its kind, stream number, activity and where it is.
+struct ObjectState
+{
+  int dimension = 0;
+  unsigned tag = 0;
+  bool active = false;
+  std::array<double, 3> where{};  // a vertex's point; for an edge its length and end numbers
+  int count = 0;                  // a domain's contours
+
+  auto Key() const { return std::tie(dimension, tag, active, count); }
+};
+
+std::vector<ObjectState> Snapshot(VyrQelTopManager& manager)
+{
+  std::vector<ObjectState> states;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    ObjectState state{0, vertex->GetTag(), vertex->IsActive() != 0};
+    vertex->GetCoor(state.where.data());
+    states.push_back(state);
+  }
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    edge->GetCurrentVertices(first, second);
+    states.push_back({1, edge->GetTag(), edge->IsActive() != 0,
+                      {edge->GetLengthOnTess(), first ? 1.0 * first->GetTag() : 0.0,
+                       second ? 1.0 * second->GetTag() : 0.0}});
+  }
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    states.push_back({2, domain->GetTag(), domain->IsActive() != 0, {}, domain->GetNumberOfContour()});
+  return states;
+}
+
+std::vector<unsigned char> RecordBytes(const VyrQelTopOperatorManager& store)
+{
+  std::vector<unsigned char> bytes;
+  for (VyrQelTopOperStream* record = store.GetFirstRecord(); record; record = record->GetNext())
+    bytes.insert(bytes.end(), record->GetBytes(), record->GetBytes() + record->GetLength());
+  return bytes;
+}
+
+// A body not loaded yet, with the algorithm layer and operators that a replay needs.
+struct FreshTopology
+{
+  explicit FreshTopology(VyrBody_var body) : base(body)
+  {
+    if (FAILED(base.initialized))
+      return;
+    topology.SetManager(base.manager.get());
+    VyrQelTopGlobalSpecifications* specifications = base.manager->GetMeshSpecs();
+    if (!specifications)
+      return;
+    specifications->LoadParameters();
+    specifications->SetMeshSizes(kMeshSize, 0.1 * kMeshSize, 1.5 * kMeshSize);
+    if (FAILED(algorithms.Initialize(&topology)))
+      return;
+    topology.algorithms = &algorithms;
+    VyrQelTopModifier* modifier = algorithms.GetModifier();
+    ready = modifier && SUCCEEDED(modifier->InitOperators());
+  }
+
+  VyrTestTopologyOf base;
+  VyrTestTopologyWithAlgorithms topology;
+  VyrQelTopManagerAlgorithms algorithms;
+  bool ready = false;
+};
+
+// A plate cut in two, its inner edge inactivated (the two domains merge and the edge's ends go)
+// and then activated again (the plate splits once more): records that name edges, vertices and
+// domains, several of them made by earlier records.
+struct EditedPlate
+{
+  std::vector<unsigned char> records;
+  std::uint32_t highest = 0;
+  std::uint32_t count = 0;
+  std::vector<ObjectState> states;
+};
+
+EditedPlate EditAPlate(VyrBody_var body)
+{
+  EditedPlate result;
+  VyrTestBuiltTopology plate(body, kMeshSize);
+  EXPECT_EQ(plate.built, S_OK);
+  if (FAILED(plate.built))
+    return result;
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* inner = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      inner = edge;
+  EXPECT_NE(inner, nullptr);
+  if (!inner)
+    return result;
+  VyrQelTopDomain* merged = nullptr;
+  VyrQelListOfTopologicalObject domains(1);
+  EXPECT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, &domains), S_OK);
+  EXPECT_EQ(plate.modifier->ActivateEdge(inner, 0), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  result.records = RecordBytes(*store);
+  result.highest = store->GetMaxStreamNumber();
+  result.count = store->GetRecordCount();
+  result.states = Snapshot(manager);
+  return result;
+}
+}  // namespace
+
+TEST(TopologyReplay, AFreshLoadReplayedGivesTheSameObjectsUnderTheSameNumbers)
+{
+  VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
+  const EditedPlate edited = EditAPlate(body);
+  ASSERT_GT(edited.count, 3u);
+  ASSERT_FALSE(edited.states.empty());
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  ASSERT_EQ(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, edited.highest, edited.count), S_OK);
+  VyrQelTopManager& manager = *fresh.base.manager;
+  ExpectTopologySound(manager);
+
+  const std::vector<ObjectState> replayed = Snapshot(manager);
+  ASSERT_EQ(replayed.size(), edited.states.size());
+  for (std::size_t i = 0; i < replayed.size(); ++i)
+  {
+    SCOPED_TRACE(testing::Message() << "object " << i << " of kind " << edited.states[i].dimension << ", number "
+                                    << edited.states[i].tag);
+    EXPECT_EQ(replayed[i].Key(), edited.states[i].Key());
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(replayed[i].where[static_cast<std::size_t>(k)], edited.states[i].where[static_cast<std::size_t>(k)],
+                  1e-9);
+  }
+
+  // Each replayed record is stored again as it was written: the stream of the replay is the same.
+  VyrQelTopOperatorManager* store = manager.GetOperatorManager();
+  EXPECT_EQ(store->GetMaxStreamNumber(), edited.highest);
+  EXPECT_EQ(store->GetRecordCount(), edited.count);
+  EXPECT_EQ(RecordBytes(*store), edited.records);
+  // Outside the replay no number names an object.
+  EXPECT_EQ(store->GetReplayTable(), nullptr);
+  EXPECT_EQ(store->GetObjectFromStreamNumber(1), nullptr);
+}
+
+TEST(TopologyReplay, ARecordNamingAnObjectThatTheReplayDidNotMakeStopsIt)
+{
+  // A table without room enters none of the objects that the replayed load makes: the first record
+  // that names one of them finds nothing and ends the replay.
+  VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
+  const EditedPlate edited = EditAPlate(body);
+  ASSERT_GT(edited.count, 3u);
+
+  FreshTopology fresh(body);
+  ASSERT_TRUE(fresh.ready);
+  VyrMarshal archive(VyrMarshalMode::Read);
+  ASSERT_EQ(archive.OpenMemoryBuffer(edited.records.data(), static_cast<std::int64_t>(edited.records.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> stream;
+  stream.Attach(new VyrEQelTopologyStream());
+  EXPECT_LT(stream->ReplayRecords(&fresh.topology, archive, kCurrentFormat, 0, edited.count), 0);
+  EXPECT_EQ(fresh.base.manager->GetOperatorManager()->GetReplayTable(), nullptr);
+}

@@ -11,6 +11,7 @@
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <cmath>
 #include <memory>
@@ -223,6 +224,33 @@ TEST(StudioStacks, AnObjectRemovedWhileListedIsNotHandedOutAfterwards)
   // Removing the edge takes the quadrangle built on it along; the stack must forget it.
   EXPECT_EQ(VyrQelStObject::Remove(edge), S_OK);
   EXPECT_EQ(stack->PopTop(), nullptr);
+}
+
+TEST(StudioPartitions, AfterARemovalEveryOtherTagStillFindsItsOwnPartition)
+{
+  // Removing a partition closes the gap in the tag table; the later tags must keep their partitions.
+  VyrTestStudio test;
+  std::vector<VyrQelExtIStPartition0D*> vertices;
+  for (unsigned int tag = 1; tag <= 5; ++tag)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(tag);
+    ASSERT_EQ(vertex->Initialize(test.studio, 0, nullptr, nullptr), S_OK);
+    vertex->Release();
+    vertices.push_back(vertex);
+  }
+  for (unsigned int removed : {2u, 4u})
+  {
+    VyrQelExtIStPartition0D* gone = vertices[removed - 1];
+    gone->AddRef();
+    ASSERT_EQ(gone->Remove(), S_OK);
+    gone->Release();
+    vertices[removed - 1] = nullptr;
+    for (unsigned int tag = 1; tag <= 5; ++tag)
+      EXPECT_EQ(test.studio->GetPartition(tag), vertices[tag - 1]) << "tag " << tag << " after removing " << removed;
+  }
+  EXPECT_EQ(test.studio->GetNumberOfPartitions(-1), 3u);
+  ExpectSound(*test.studio);
 }
 
 TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)

@@ -521,8 +521,10 @@ HRESULT VyrQelStudioBase::UnRegisterPartitionTag(VyrIQelStPartition* partition)
   if (static_cast<std::size_t>(index) < _PartitionsByTag.size() &&
       _PartitionsByTag[static_cast<std::size_t>(index)] == partition)
   {
+    // The tag table closes the gap that the tag leaves, moving every later tag down one place: the
+    // partitions beside it move with them.
     _PartitionTags->Remove(static_cast<int>(tag));
-    _PartitionsByTag[static_cast<std::size_t>(index)] = nullptr;
+    _PartitionsByTag.erase(_PartitionsByTag.begin() + index);
   }
   if (_DeletedPartitions)
     _DeletedPartitions->Append(static_cast<int>(tag));

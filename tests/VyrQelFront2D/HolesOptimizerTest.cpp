@@ -7,6 +7,7 @@
 #include "VyrQelF2DFrontEdge.h"
 #include "VyrQelF2DFrontNode.h"
 #include "VyrQelF2DGrid.h"
+#include "VyrQelF2DHole.h"
 #include "VyrQelF2DHolesMeshFlowOptimizer.h"
 #include "VyrQelF2DMesh.h"
 #include "VyrQelF2DPoint.h"
@@ -317,4 +318,70 @@ TEST(F2DFrontHoles, ALoopIsNonPlanarWhenMostOfItsNormalsLeanOffItsPlane)
 
   // Without a studio partition the front has nothing to optimise around.
   EXPECT_EQ(made.front.OptimizeHoles(nullptr, &made.mesh, &made.grid, 1.0), 1);
+}
+
+TEST(F2DHolesOptimizer, AWashersRingBecomesImposedElementsAndItsUnusedNodesGo)
+{
+  Optimizer made;
+  VyrQelF2DFrontComp* hole = made.HoleLoop();
+  ASSERT_NE(hole, nullptr);
+  VyrQelF2DHole washer;
+  VyrQelF2DFrontNode* contour[4];
+  VyrQelF2DFrontEdge* edge = hole->FirstEdge;
+  for (int k = 0; k < 4; ++k, edge = edge->Next)
+  {
+    contour[k] = edge->Start;
+    washer.ContourNodes[k] = contour[k];
+    made.optimizer.NodeWashers.Add(contour[k], &washer);
+  }
+  washer.ContourCount = 4;
+
+  // Outer nodes as the washer makes them: on the front's node list and in the grid, not yet used.
+  auto outer = [&made](double x, double y) {
+    auto* point = new VyrQelF2DPoint();
+    const double xyz[3] = {x, y, 0.0};
+    point->SetCoordinates(xyz);
+    point->Normal[2] = 1.0;
+    made.mesh.AppendPoint(point);
+    auto* node = new VyrQelF2DFrontNode(point);
+    made.front.AddNode(node);
+    made.grid.InsertNode(node);
+    made.optimizer.NewNodes.Insert(node);
+    return node;
+  };
+  VyrQelF2DFrontNode* ring[4];
+  for (int k = 0; k < 4; ++k)
+  {
+    const double* c = contour[k]->Point->GetCoordinates();
+    ring[k] = outer(2.0 + 2.0 * (c[0] - 2.0), 2.0 + 2.0 * (c[1] - 2.0));  // the corner twice as far out
+  }
+  VyrQelF2DFrontNode* stray[2] = {outer(2.0, 0.5), outer(2.0, 0.6)};
+  const int nodes = made.front.NodeCount;
+  const int points = made.mesh.PointCount;
+
+  // The ring of four quadrangles on the hole's sides, and a fifth one, twisted, that is refused.
+  std::vector<VyrQelF2DFrontNode*> table;
+  for (int k = 0; k < 4; ++k)
+    table.insert(table.end(), {contour[k], contour[(k + 1) % 4], ring[(k + 1) % 4], ring[k]});
+  table.insert(table.end(), {contour[0], ring[0], stray[1], stray[0]});
+  ASSERT_EQ(made.optimizer.CreateImposedElements(&washer, 5, table.data()), 0);
+  EXPECT_EQ(made.optimizer.ImposedElements.size(), 4u);
+  EXPECT_TRUE(hole->Has(VyrQelF2DFrontCompFlag::ImposedElements));
+  for (VyrQelF2DFrontNode* node : contour)
+    EXPECT_EQ(node->Outgoing->Imposed, 1);
+  // The stray nodes are gone with their points; the ring's stay and are no longer new.
+  EXPECT_EQ(made.front.NodeCount, nodes - 2);
+  EXPECT_EQ(made.mesh.PointCount, points - 2);
+  for (VyrQelF2DFrontNode* node : ring)
+    EXPECT_FALSE(made.optimizer.NewNodes.IsIn(node));
+
+  // The front edge of the hole is handed the element on it, away from the rest of the front.
+  int imposed = 0;
+  std::unique_ptr<VyrQelF2DCandQuad> candidate(made.optimizer.GetImposedElement(hole->FirstEdge, imposed));
+  ASSERT_NE(candidate, nullptr);
+  EXPECT_EQ(imposed, 1);
+  EXPECT_EQ(candidate->Type, 12);
+  EXPECT_EQ(candidate->C, ring[1]);
+  EXPECT_EQ(candidate->D, ring[0]);
+  EXPECT_EQ(made.optimizer.ImposedElements.size(), 3u);
 }

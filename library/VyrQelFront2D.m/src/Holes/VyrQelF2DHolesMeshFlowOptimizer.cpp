@@ -177,7 +177,8 @@ void VyrQelF2DHolesMeshFlowOptimizer::DestroyNode(VyrQelF2DFrontNode* node)
   ElementNodes.Remove(node);
   NewNodes.Remove(node);
   VyrQelF2DPoint* point = node->Point;
-  if (!point)
+  // A node that front edges use is the front's: a contour node proposed by a refused element stays.
+  if (!point || node->Valence > 0)
     return;
   if (Grid)
     Grid->RemoveNode(node);

@@ -1,8 +1,6 @@
-// Operations of the front mesher around holes and of the quad-split method that are not built
-// yet: each logs once and answers "not implemented" (E_NOTIMPL, null or nothing done).
+// Operations of the front mesher around holes that are not built yet: the washers' geometry and the
+// oblong analysis. Each logs once and answers "not implemented" (E_NOTIMPL, null or nothing done).
 // `git grep VYR_NOT_YET` lists them.
-#include "VyrEQelFrontStSpec.h"
-#include "VyrQelExtIStPartition.h"
 #include "VyrQelF2DCircularHole.h"
 #include "VyrQelF2DOblongHole.h"
 #include "VyrQelF2DFront.h"
@@ -15,27 +13,6 @@ HRESULT VyrQelF2DFront::AnalyseOblongHole(VyrQelF2DFrontComp*, int, const double
   ringParameter = -1;
   drop = -1;
   return VYR_NOT_YET("oblong hole washer");
-}
-
-HRESULT VyrEQelFrontStSpec::MeshDomainQuadSplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,
-                                                VyrQelExtIStSpec*, int& status)
-{
-  status = 1;
-  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadSplit");
-}
-
-HRESULT VyrEQelFrontStSpec::MeshDomainQuadOnly(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double, VyrIQelSizeMap*,
-                                               int& status)
-{
-  status = 1;
-  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadOnly");
-}
-
-HRESULT VyrEQelFrontStSpec::MeshDomainQuadOnlySplit(VyrIQelBoundaryMesh*, VyrQelF2DMesher*, double,
-                                                    VyrIQelSizeMap*, int& status)
-{
-  status = 1;
-  return VYR_NOT_YET("VyrEQelFrontStSpec::MeshDomainQuadOnlySplit");
 }
 
 // The washers' geometry: their outer points, the side matching and the rejection of colliding

@@ -6,6 +6,7 @@
 #include "VyrResult.h"
 
 class VyrIQelCriteriaSet;
+class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrQelListOfFEEntities;
 class VyrQelStEdge;
@@ -25,4 +26,13 @@ public:
   // null or equal start and target. The cost is a length in millimetres.
   static HRESULT ComputeShortestEdgePath(VyrQelStEdge* start, VyrQelStObject* target, VyrQelStObject* avoided,
                                          VyrQelStListOfObjects& edges, double& cost);
+  // A work studio on the studio, with its modes, sizes and criteria sets (equalised with the given
+  // sets when there are), a specs manager, a boundary mesh and a 1D mesher manager; the caller holds
+  // one reference.
+  static HRESULT BuildWorkStudio(VyrIQelStudio* studio, VyrIQelStudio*& workStudio, VyrIQelCriteriaSet* first,
+                                 VyrIQelCriteriaSet* second);
+  // In the work studio, the sub-domains of `domain` that the edges (at least two) bound; the nodes
+  // go to the domains that surround them.
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrIQelStPartition* domain, VyrQelStListOfObjects& edges,
+                              VyrQelStListOfObjects& nodes);
 };

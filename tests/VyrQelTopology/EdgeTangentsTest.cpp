@@ -202,3 +202,29 @@ TEST(EdgeTangents, ADirectPathCrossesNoActiveEdge)
   EXPECT_TRUE(VyrQelTopMath::IsDirectPath(origin, far, point, 0.01));
   EXPECT_FALSE(VyrQelTopMath::IsDirectPath(nullptr, far, point, 0.01));
 }
+
+// The wire's arc leaves the segment's end tangentially: it prolongs the segment there, and nothing
+// prolongs it beyond a bound of deviation that no edge reaches.
+TEST(EdgeTangents, TheArcProlongsTheSegmentOfTheWire)
+{
+  LoadedBox wire(VyrTestBodies::Wire());
+  ASSERT_TRUE(wire.Built());
+  ASSERT_NE(wire.manager->GetMeshSpecs(), nullptr);
+  VyrQelTopEdge* segment = nullptr;
+  VyrQelTopEdge* arc = nullptr;
+  for (const auto& [cadEdge, edge] : wire.edges)
+    (std::fabs(edge->GetLengthOnTess() - 50.0) < 0.5 ? segment : arc) = edge;
+  ASSERT_NE(segment, nullptr);
+  ASSERT_NE(arc, nullptr);
+  VyrQelTopVertex* junction = CornerAt(wire, 50.0, 0.0, 0.0);
+  ASSERT_NE(junction, nullptr);
+  VyrQelListOfTopologicalObject work;
+  VyrQelListOfTopologicalObject result;
+  VyrQelTopMath::SearchProlongEdge(junction, segment, 0, 0.9 * std::numbers::pi, work, result);
+  ASSERT_EQ(result.Size(), 1);
+  EXPECT_EQ(result.GetFastAt(0), arc);
+  EXPECT_EQ(work.Size(), 2);
+  // Already in the result, the arc is not given again.
+  VyrQelTopMath::SearchProlongEdge(junction, segment, 0, 0.9 * std::numbers::pi, work, result);
+  EXPECT_EQ(result.Size(), 1);
+}

@@ -1,5 +1,6 @@
-// Where a path crosses the topology, the thickness of a lens between two curves, the closest places
-// between two contours, and whether a point of the support lies outside a domain.
+// Where a path crosses the topology, the distances between wires, the thickness of a lens between two
+// curves, the closest places between two contours, and whether a point of the support lies outside
+// a domain.
 #include "LoadedTopology.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -10,6 +11,8 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopWire.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrTopologyValidator.h"
 
@@ -276,4 +279,111 @@ TEST(ContourDistances, TheClosestPlacesBetweenTheBottomAndTheTop)
                                                                   &boxes, found, firstUses, firstAbscissas, secondUses,
                                                                   secondAbscissas, distances),
             E_INVALIDARG);
+}
+
+// A straight path over the bottom of the box, from below its side y = 0 to beyond its side y = 20,
+// crosses those two sides once each, in that order along the path, and no other edge.
+TEST(PathIntersections, AStraightPathCrossesTheTwoSidesItPassesOver)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const double centre[3] = {5.0, 10.0, 0.0};
+  VyrQelTopFace* face = nullptr;
+  VyrQelTopDomain* domain = box.DomainAt(centre, face);
+  ASSERT_NE(domain, nullptr);
+  const VyrQelTopDomainContour* contour = domain->GetDomainContour(0);
+  VyrQelTopEdge* sides[2] = {nullptr, nullptr};  // y = 0, y = 20
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdge* edge = contour->GetComponentAt(i)->GetEdge();
+    double middle[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+    if (std::fabs(middle[1]) < 1e-9)
+      sides[0] = edge;
+    else if (std::fabs(middle[1] - 20.0) < 1e-9)
+      sides[1] = edge;
+  }
+  ASSERT_NE(sides[0], nullptr);
+  ASSERT_NE(sides[1], nullptr);
+  const Curve path({5, -1, 0, 5, 21, 0});
+  VyrQelTopPositionOnEdge start(sides[0], 0.5 * sides[0]->GetLengthOnTess(), nullptr);
+  VyrQelTopPositionOnEdge end(sides[1], 0.5 * sides[1]->GetLengthOnTess(), nullptr);
+  VyrQelList<VyrQelTessCurveInt> crossings;
+  ASSERT_EQ(VyrQelTopologyServices::ComputePathIntersections(path.curve, domain, &start, &end, crossings, 1e-3, 0.1),
+            S_OK);
+  ASSERT_EQ(crossings.Size(), 2);
+  for (int k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    void* object = nullptr;
+    TessCurveIntersectionType type = TessCurveConfusion;
+    crossings[k]->GetData(first, second, object, type);
+    EXPECT_EQ(first, path.curve);
+    EXPECT_EQ(object, static_cast<void*>(sides[k]));
+    EXPECT_EQ(type, TessCurvePointIntersection);
+    ASSERT_EQ(crossings[k]->GetNbInt(), 1);
+    double onPath[3];
+    double onEdge[3];
+    double distance = 0.0;
+    int sense = 0;
+    int flag = 0;
+    ASSERT_EQ(crossings[k]->GetInt(1, onPath, onEdge, distance, sense, flag), S_OK);
+    EXPECT_NEAR(onPath[2], k == 0 ? 1.0 : 21.0, 1e-6);
+    EXPECT_NEAR(distance, 0.0, 1e-6);
+  }
+  DeleteAll(crossings);
+  VyrQelTopPositionOnEdge nowhere(nullptr, 0.0, nullptr);
+  EXPECT_EQ(VyrQelTopologyServices::ComputePathIntersections(path.curve, domain, &nowhere, &end, crossings, 1e-3, 0.1),
+            E_INVALIDARG);
+}
+
+// On the bottom of the box: its sides y = 0 and y = 20 lie 20 apart all along; the wire that runs
+// along y = 0 and turns up x = 10 comes to 18 from y = 20 just after its corner, against 20 just
+// before it; wires of one edge each have a ratio of 1 without a measure.
+TEST(WireDistances, BetweenTheSidesOfTheBottomOfTheBox)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  const auto edgeThrough = [&](double x, double y) -> VyrQelTopEdge* {
+    for (VyrQelTopEdge* edge = box.loaded.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      double middle[3];
+      int segment = 0;
+      edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+      if (std::hypot(middle[0] - x, middle[1] - y, middle[2]) < 1e-9)
+        return edge;
+    }
+    return nullptr;
+  };
+  VyrQelTopEdge* low = edgeThrough(5.0, 0.0);
+  VyrQelTopEdge* high = edgeThrough(5.0, 20.0);
+  VyrQelTopEdge* right = edgeThrough(10.0, 10.0);
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  ASSERT_NE(right, nullptr);
+  VyrQelTopWire lowWire(low, 2, 1);
+  VyrQelTopWire highWire(high, 1, 1);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  ASSERT_EQ(VyrQelTopologyServices::GetDistance(&lowWire, &highWire, 0.0, 1e6, minimum, maximum), S_OK);
+  EXPECT_NEAR(minimum, 20.0, 1e-6);
+  EXPECT_NEAR(maximum, 20.0, 1e-6);
+  double ratio = 0.0;
+  ASSERT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&lowWire, &highWire, 10.0, ratio), S_OK);
+  EXPECT_EQ(ratio, 1.0);
+
+  lowWire.AddEdge(right, 0);
+  ASSERT_EQ(lowWire.GetNbEdge(), 2);
+  ASSERT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&lowWire, &highWire, 10.0, ratio), S_OK);
+  EXPECT_NEAR(ratio, 20.0 / 18.0, 1e-6);
+  double distance = 0.0;
+  const double corner[3] = {10.0, 0.0, 0.0};
+  ASSERT_EQ(VyrQelTopologyServices::GetDistanceUseGeometry(corner, &highWire, distance), S_OK);
+  EXPECT_NEAR(distance, 20.0, 1e-6);
+  // The maximum stops the measure as soon as it is passed.
+  ASSERT_EQ(VyrQelTopologyServices::GetDistance(&lowWire, &highWire, 0.0, 1.0, minimum, maximum), S_OK);
+  EXPECT_GT(maximum, 1.0);
 }

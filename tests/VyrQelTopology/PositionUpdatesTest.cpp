@@ -135,6 +135,8 @@ TEST(PositionUpdates, ACutCarriesThePositionOntoThePieceThatHoldsIt)
   // Two pieces that do not both end at the cut vertex.
   VyrQelTopPositionOnArea refused(use, 5.0, nullptr, 0);
   EXPECT_EQ(refused.UpdatePositionOnEdgeCut(l1, cut.first, edge, cut.vertex, 7.0, 1e-6), E_UNEXPECTED);
+  // Pieces given in the wrong order both reach the cut vertex but not from the old ends.
+  EXPECT_EQ(refused.UpdatePositionOnEdgeCut(l1, cut.second, cut.first, cut.vertex, 7.0, 1e-6), E_UNEXPECTED);
   EXPECT_EQ(refused.GetEdge(), edge);
   EXPECT_DOUBLE_EQ(refused.GetAbscissa(), 5.0);
   ExpectTopologySound(*box.manager);

@@ -362,14 +362,24 @@ TEST_F(CurveServices, AbscissasOfPointsAlongALine)
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(abscissas[i], expected[i], 1e-6);
 
-  // Offset by 0 the points stay on the line.
+  // Points moved aside along their bisectors project back onto the same abscissas.
   VyrQel2DPointOnSupport reference(Support(), nullptr);
-  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetAbscissas(line.get(), points, &reference, 0.0, count, abscissas, nullptr),
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetAbscissas(line.get(), points, &reference, 5.0, count, abscissas, nullptr),
             S_OK);
   std::unique_ptr<double[]> offsetValues(abscissas);
   ASSERT_EQ(count, 4);
   EXPECT_NEAR(abscissas[1], 0.25, 1e-6);
   EXPECT_NEAR(abscissas[2], 0.75, 1e-6);
+
+  // The bisector offset of a node of a straight line lies square to it at the distance asked.
+  const double p[3] = {50, 20, 0};
+  const double before[3] = {40, 20, 0};
+  const double after[3] = {60, 20, 0};
+  VyrQel2DPointOnSupport moved(Support(), nullptr);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetedPoint(p, before, after, &reference, 5.0, &moved), S_OK);
+  EXPECT_NEAR(moved.X(), 50.0, 1e-6);
+  EXPECT_NEAR(std::fabs(moved.Y() - 20.0), 5.0, 1e-6);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetedPoint(p, before, after, &reference, -1.0, &moved), E_INVALIDARG);
 
   // No length, or fewer than 3 points: refused.
   Curve dot = Polyline({5, 5, 0, 5, 5, 0});

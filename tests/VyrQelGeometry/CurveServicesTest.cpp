@@ -362,14 +362,24 @@ TEST_F(CurveServices, AbscissasOfPointsAlongALine)
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(abscissas[i], expected[i], 1e-6);
 
-  // Offset by 0 the points stay on the line.
+  // Points moved aside along their bisectors project back onto the same abscissas.
   VyrQel2DPointOnSupport reference(Support(), nullptr);
-  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetAbscissas(line.get(), points, &reference, 0.0, count, abscissas, nullptr),
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetAbscissas(line.get(), points, &reference, 5.0, count, abscissas, nullptr),
             S_OK);
   std::unique_ptr<double[]> offsetValues(abscissas);
   ASSERT_EQ(count, 4);
   EXPECT_NEAR(abscissas[1], 0.25, 1e-6);
   EXPECT_NEAR(abscissas[2], 0.75, 1e-6);
+
+  // The bisector offset of a node of a straight line lies square to it at the distance asked.
+  const double p[3] = {50, 20, 0};
+  const double before[3] = {40, 20, 0};
+  const double after[3] = {60, 20, 0};
+  VyrQel2DPointOnSupport moved(Support(), nullptr);
+  ASSERT_EQ(VyrQelTessCurveServices::ComputeOffsetedPoint(p, before, after, &reference, 5.0, &moved), S_OK);
+  EXPECT_NEAR(moved.X(), 50.0, 1e-6);
+  EXPECT_NEAR(std::fabs(moved.Y() - 20.0), 5.0, 1e-6);
+  EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetedPoint(p, before, after, &reference, -1.0, &moved), E_INVALIDARG);
 
   // No length, or fewer than 3 points: refused.
   Curve dot = Polyline({5, 5, 0, 5, 5, 0});
@@ -804,4 +814,48 @@ TEST_F(CurveServices, CurvesWithoutPointsOrLengthAreRefusedCleanly)
     VyrQel2DPointOnSupport b = OnPlate(Support(), 80, 10);
     EXPECT_EQ(VyrQelTessCurveServices::CreateCurveBetween(Support(), &a, &b, curve, &a, 0.5, 0.5), nullptr);
   }
+}
+
+TEST_F(CurveServices, OffsetsDropBackTurnsAndShortNotches)
+{
+  const int up = (Normal() ^ VyrMathVector(1, 0, 0))[1] > 0.0 ? 1 : -1;  // the side towards +y
+  auto offsetOf = [&](const std::vector<double>& xyz, double distance, int mode, double minLength) {
+    Curve line = Polyline(xyz);
+    unsigned char reversed = 0;
+    VyrQelTessCurve* offset = nullptr;
+    EXPECT_EQ(VyrQelTessCurveServices::ComputeOffsetCurve(Support(), line.get(), up, distance, nullptr, nullptr, 0, reversed,
+                                                          offset, mode, minLength),
+              S_OK);
+    return Curve(offset);
+  };
+  auto highest = [](const VyrQelTessCurve* curve) {
+    double y = -DBL_MAX;
+    for (int i = 0; i < curve->GetNumberOfPoints(); ++i)
+      y = std::max(y, PointOf(curve, i)[1]);
+    return y;
+  };
+  auto lowest = [](const VyrQelTessCurve* curve) {
+    double y = DBL_MAX;
+    for (int i = 0; i < curve->GetNumberOfPoints(); ++i)
+      y = std::min(y, PointOf(curve, i)[1]);
+    return y;
+  };
+
+  // A node where the line turns back on itself is dropped before the offset: what is left is the
+  // parallel at 5.
+  Curve spiked = offsetOf({20, 20, 0, 50, 20, 0, 45, 20.1, 0, 80, 20, 0}, 5.0, 0, 0.0);
+  ASSERT_NE(spiked, nullptr);
+  EXPECT_GT(lowest(spiked.get()), 24.8);
+  EXPECT_LT(highest(spiked.get()), 25.2);
+
+  // A notch 1 deep and 2 wide: kept as it is without a least length, flattened to the middle of its
+  // corners with one.
+  const std::vector<double> notch{10, 20, 0, 49, 20, 0, 49, 21, 0, 51, 21, 0, 51, 20, 0, 90, 20, 0};
+  Curve around = offsetOf(notch, 0.5, 1, 0.0);
+  Curve flat = offsetOf(notch, 0.5, 1, 3.0);
+  ASSERT_NE(around, nullptr);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_GT(highest(around.get()), 21.3);  // the corners move 0.5 along their bisectors: 21 + 0.35
+  EXPECT_LT(highest(flat.get()), 21.1);
+  EXPECT_GT(lowest(flat.get()), 20.4);
 }

@@ -145,13 +145,22 @@ TEST(F2DHolesOptimizer, AHoleLoopTakesItsTagsAndItsPositionsOutside)
   // The outer loop has no descriptor.
   EXPECT_EQ(made.optimizer.DescriptorOf(made.front.FirstComp->FirstEdge->Start), -1);
 
-  // A washer without outer points imposes nothing and leaves the front as it was.
+  // The hole, smaller than the mesh size, gets its washer: a square of 12 outer nodes around it
+  // and a ring of 4 corner and 4 side quadrangles imposed on the front.
   const int nodes = made.front.NodeCount;
-  int imposed = 1;
+  int imposed = 0;
   EXPECT_EQ(made.optimizer.ComputeImposedElements(imposed), 0);
-  EXPECT_EQ(imposed, 0);
-  EXPECT_EQ(made.front.NodeCount, nodes);
-  EXPECT_EQ(made.optimizer.Washers.size(), 1u);
+  EXPECT_EQ(imposed, 1);
+  ASSERT_EQ(made.optimizer.Washers.size(), 1u);
+  ASSERT_NE(made.optimizer.Washers[0], nullptr);
+  EXPECT_EQ(made.optimizer.Washers[0]->OuterCount, 12);
+  EXPECT_EQ(made.optimizer.ImposedElements.size(), 8u);
+  EXPECT_EQ(made.front.NodeCount, nodes + 12);
+  EXPECT_TRUE(made.optimizer.NewNodes.IsEmpty());
+  edge = first;
+  for (int k = 0; k < 4; ++k, edge = edge->Next)
+    EXPECT_EQ(edge->Imposed, 1);
+  EXPECT_TRUE(hole->Has(VyrQelF2DFrontCompFlag::ImposedElements));
 }
 
 TEST(F2DHolesOptimizer, ChecksRefuseQuadranglesThatWouldSpoilTheMesh)

@@ -37,6 +37,7 @@ struct VyrQelF2DOuterRecord
 class VyrQelF2DHole
 {
 public:
+  static constexpr int kMinContour = 4;
   static constexpr int kMaxContour = 24;
   static constexpr int kMaxOuter = 32;
 
@@ -72,6 +73,9 @@ public:
                        VyrQel2DPointOnSupport* position, double size, VyrQelHashPTab& shared,
                        VyrQelHashPTab& created);
   void Show(int washerIndex, VyrQelStVisu* visu) const;
+  // Whether a walk along the chain of outer point `index` (ten steps at most) meets `other`.
+  bool IsChainedTo(int index, const VyrQelF2DHole* other) const;
+  bool IsContourNode(const VyrQelF2DFrontNode* node) const;
 
   // Side matching between washers and with the front.
   int ComputeSideDirection(int side, double direction[3]) const;

@@ -201,6 +201,10 @@ int VyrQelF2DFrontEdge::ComputePosition(const VyrQelF2DPoint* p0, const VyrQelF2
   const VyrMathVector q = Position(other);
   Debug("New Point ComputePosition \n");
   Debug(convex ? "\t convex \n" : "\t concave \n");
+  const double* c1 = p1->GetCoordinates();
+  const double* c2 = p2->GetCoordinates();
+  Debug("\t p1 = %6.6f, %6.6f, %6.6f \n", c1[0], c1[1], c1[2]);
+  Debug("\t p2 = %6.6f, %6.6f, %6.6f \n", c2[0], c2[1], c2[2]);
 
   // Without a solution the point is the plain offset.
   auto offset = [&] {

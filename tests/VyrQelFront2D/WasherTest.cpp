@@ -1,0 +1,135 @@
+// The washers around holes: the fixed layouts of the circular washer's ring, and the chains and
+// marks that keep outer points of neighbouring washers apart.
+#include "VyrQelF2DCircularHole.h"
+#include "VyrQelF2DHole.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// A circular washer on a contour of n points of radius 1 about the origin, with n + 8 outer points
+// counted but not placed.
+std::unique_ptr<VyrQelF2DCircularHole> Ring(int n)
+{
+  auto washer = std::make_unique<VyrQelF2DCircularHole>();
+  double xyz[VyrQelF2DHole::kMaxContour][3] = {};
+  for (int i = 0; i < n && i < VyrQelF2DHole::kMaxContour; ++i)
+  {
+    xyz[i][0] = std::cos(2.0 * kPi * i / n);
+    xyz[i][1] = -std::sin(2.0 * kPi * i / n);
+  }
+  EXPECT_EQ(washer->SetContour(n, nullptr, xyz, 1.0), S_OK);
+  washer->OuterCount = n + 8;
+  return washer;
+}
+
+std::vector<int> Row(VyrQelF2DHole& washer, int side, bool outer)
+{
+  int buffer[VyrQelF2DHole::kMaxOuter];
+  int count = 0;
+  if (outer)
+    washer.GetSideOuterPoints(side, count, buffer);
+  else
+    washer.GetSide(side, count, buffer);
+  return std::vector<int>(buffer, buffer + std::max(count, 0));
+}
+
+std::vector<int> Spokes(VyrQelF2DHole& washer, int n, int& count)
+{
+  int* pairs = nullptr;
+  washer.GetContourOuterPairs(n, count, pairs);
+  std::vector<int> flat(pairs, pairs + 2 * std::max(count, 0));
+  delete[] pairs;
+  return flat;
+}
+}  // namespace
+
+TEST(F2DCircularWasher, EachEvenContourHasItsRingOfQuadranglesSpokesAndSides)
+{
+  struct Case
+  {
+    int n;
+    int sideLength;  // of side 0
+  };
+  for (const Case& c : {Case{4, 4}, Case{6, 4}, Case{8, 6}, Case{12, 6}, Case{24, 9}})
+  {
+    SCOPED_TRACE(c.n);
+    const std::unique_ptr<VyrQelF2DCircularHole> owned = Ring(c.n);
+    VyrQelF2DCircularHole& washer = *owned;
+    int count = 0;
+    VyrQelF2DFrontNode** table = nullptr;
+    EXPECT_EQ(washer.GetElementTable(count, table), 0);
+    EXPECT_EQ(count, c.n + 4);
+    delete[] table;
+    int spokes = 0;
+    Spokes(washer, c.n, spokes);
+    EXPECT_EQ(spokes, c.n + 4);
+    EXPECT_EQ(Row(washer, 0, true).size(), static_cast<std::size_t>(c.sideLength));
+    // Every outer point but the square's corners lies on one side, each corner on two.
+    std::size_t total = 0;
+    for (int side = 0; side < 4; ++side)
+      total += Row(washer, side, true).size();
+    EXPECT_EQ(total, static_cast<std::size_t>(c.n + 8 + 4));
+  }
+
+  // Six points: corners 1, 2, 4, 5.
+  std::unique_ptr<VyrQelF2DCircularHole> ownedSix = Ring(6);
+  VyrQelF2DCircularHole& six = *ownedSix;
+  int count = 0;
+  EXPECT_EQ(Spokes(six, 6, count), (std::vector<int>{0, 12, 1, 13, 1, 1, 2, 2, 2, 4, 3, 5, 4, 6, 4, 8, 5, 9, 5, 11}));
+  EXPECT_EQ(Row(six, 0, true), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Row(six, 3, true), (std::vector<int>{10, 11, 12, 13, 0}));
+  EXPECT_EQ(Row(six, 0, false), (std::vector<int>{13, 1, 2, 4}));
+  EXPECT_EQ(Row(six, 1, false), (std::vector<int>{2, 2, 3, 4, 8}));
+  EXPECT_EQ(Row(six, 3, false), (std::vector<int>{9, 5, 0, 1, 1}));
+  // Eight points: corners 1, 4, 5, 0, two pairs of neighbouring corners.
+  std::unique_ptr<VyrQelF2DCircularHole> eight = Ring(8);
+  EXPECT_EQ(Row(*eight, 2, false), (std::vector<int>{7, 5, 6, 7, 0, 14}));
+
+  // An odd contour has no pattern; a side past the fourth none either.
+  std::unique_ptr<VyrQelF2DCircularHole> ownedSeven = Ring(7);
+  VyrQelF2DCircularHole& seven = *ownedSeven;
+  EXPECT_EQ(Spokes(seven, 7, count).size(), 0u);
+  EXPECT_EQ(count, 0);
+  int buffer[VyrQelF2DHole::kMaxOuter];
+  EXPECT_EQ(seven.GetSide(0, count, buffer), 0);
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(six.GetSideOuterPoints(4, count, buffer), 1);
+  EXPECT_EQ(count, 0);
+  VyrQelF2DHole plain;
+  EXPECT_EQ(plain.SetContour(3, nullptr, nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(plain.SetContour(25, nullptr, nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(plain.ContourCount, 0);
+}
+
+TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
+{
+  VyrQelF2DHole a;
+  VyrQelF2DHole b;
+  VyrQelF2DHole c;
+  a.OuterCount = b.OuterCount = c.OuterCount = 4;
+  ASSERT_EQ(a.LinkOuterPoints(0, &b, 2), 0);
+  EXPECT_TRUE(a.IsChainedTo(0, &b));
+  EXPECT_TRUE(b.IsChainedTo(2, &a));
+  EXPECT_FALSE(a.IsChainedTo(1, &b));
+  // A third washer joins the chain; the walk from any member meets the two others.
+  ASSERT_EQ(c.LinkOuterPoints(3, &a, 0), 0);
+  EXPECT_TRUE(c.IsChainedTo(3, &a));
+  EXPECT_TRUE(c.IsChainedTo(3, &b));
+  EXPECT_TRUE(b.IsChainedTo(2, &c));
+  EXPECT_EQ(a.LinkOuterPoints(4, &b, 0), 1);  // outside the outer points
+
+  // A free point between two rejected ones is isolated; a rejected point keeps its first state.
+  a.OuterRecords[0].State = VyrQelF2DOuterCrossing;
+  a.OuterRecords[2].State = VyrQelF2DOuterNearFront;
+  EXPECT_EQ(a.MarkIsolatedPoints(), 0);
+  EXPECT_EQ(a.OuterRecords[1].State, VyrQelF2DOuterIsolated);
+  EXPECT_EQ(a.OuterRecords[3].State, VyrQelF2DOuterIsolated);
+  EXPECT_EQ(a.OuterRecords[0].State, VyrQelF2DOuterCrossing);
+}

@@ -2,6 +2,9 @@
 // operator's record replays the same cut.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopologyStream.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrMarshal.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -136,25 +139,39 @@ TEST(ActivateEdge, CutsTheDomainAroundItInTwoAndItsRecordReplaysTheSameCut)
   activate->Execute();
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), after);
 
-  // The same plate built again and the record read by a fresh operator: the same domains come
-  // out with the same stream numbers.
-  PlateWithInactiveEdge again;
-  ASSERT_TRUE(again.ready);
-  ASSERT_EQ(again.edge->GetTag(), live.edge->GetTag());
-  if (!again.plate.Manager().GetOperatorManager()->GetObjectFromStreamNumber(edgeTag))
-    GTEST_SKIP() << "the record store does not find objects by stream number yet";
-  VyrHandle<VyrQelTopOperActivateEdge> replayed;
-  replayed.Attach(new VyrQelTopOperActivateEdge());
-  ASSERT_EQ(replayed->InitFromStream(&again.plate.topology, &reader), S_OK);
-  ASSERT_EQ(replayed->Execute(), S_OK);
-  ExpectTopologySound(again.plate.Manager());
-  EXPECT_TRUE(again.edge->IsActive());
-  EXPECT_EQ(again.plate.Active(VyrQelTopologicalDimension::Domain), 3);
-  ASSERT_NE(replayed->GetFirstDomain(), nullptr);
-  ASSERT_NE(replayed->GetSecondDomain(), nullptr);
-  EXPECT_EQ(replayed->GetFirstDomain()->GetTag(), first->GetTag());
-  EXPECT_EQ(replayed->GetSecondDomain()->GetTag(), second->GetTag());
-
+  // The whole stream replayed on a fresh load of the same plate: the cut comes out again, with
+  // the same domains under the same stream numbers.
+  std::vector<unsigned char> stream;
+  for (const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetFirstRecord(); record;
+       record = record->GetNext())
+    stream.insert(stream.end(), record->GetBytes(), record->GetBytes() + record->GetLength());
+  VyrTestTopologyOf fresh(live.plate.base.body);
+  ASSERT_EQ(fresh.initialized, S_OK);
+  VyrTestTopologyWithAlgorithms replayTopology;
+  replayTopology.SetManager(fresh.manager.get());
+  fresh.manager->GetMeshSpecs()->LoadParameters();
+  fresh.manager->GetMeshSpecs()->SetMeshSizes(5.0, 0.5, 7.5);
+  VyrQelTopManagerAlgorithms algorithms;
+  ASSERT_EQ(algorithms.Initialize(&replayTopology), S_OK);
+  replayTopology.algorithms = &algorithms;
+  ASSERT_EQ(algorithms.GetModifier()->InitOperators(), S_OK);
+  VyrMarshal all(VyrMarshalMode::Read);
+  ASSERT_EQ(all.OpenMemoryBuffer(stream.data(), static_cast<std::int64_t>(stream.size())), S_OK);
+  VyrHandle<VyrEQelTopologyStream> replay;
+  replay.Attach(new VyrEQelTopologyStream());
+  ASSERT_EQ(replay->ReplayRecords(&replayTopology, all, static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current),
+                                  manager.GetOperatorManager()->GetMaxStreamNumber(),
+                                  manager.GetOperatorManager()->GetRecordCount()),
+            S_OK);
+  ExpectTopologySound(*fresh.manager);
+  EXPECT_EQ(fresh.manager->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 3);
+  int found = 0;
+  for (VyrQelTopDomain* domain = fresh.manager->GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive() && (domain->GetTag() == first->GetTag() || domain->GetTag() == second->GetTag()))
+      ++found;
+  EXPECT_EQ(found, 2);
+  algorithms.Remove();
 }
 
 TEST(ActivateEdge, RefusesWhatTheSimplificationMustKeepAndChangesNothing)

@@ -66,6 +66,13 @@ TEST(FilletOperators, DeletionChecksItsFaces)
   EXPECT_EQ(deletion->InternalCheck(), E_FAIL) << "a vertex among the faces";
   EXPECT_EQ(deletion->Run(), E_FAIL) << "no algorithm layer";
 
+  // A null entry would be counted in the record and then skipped: such a list is refused.
+  faces.RemoveAll();
+  faces.Append(box.faces.begin()->second);
+  faces.Append(nullptr);
+  deletion->SetFaces(&faces);
+  EXPECT_EQ(deletion->InternalCheck(), E_FAIL) << "a null entry among the faces";
+
   deletion->SetFaces(nullptr);
   EXPECT_EQ(deletion->InternalCheck(), S_FALSE);
 }

@@ -9,6 +9,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopOperCreateExtEdgesFromGuide.h"
@@ -350,4 +351,58 @@ TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports
     EXPECT_EQ(setup.oper->GetCreatedEdges().Size(), 0);
   }
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 2);
+}
+
+TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)
+{
+  // A curve 1 from the lower edge of a plate 60 x 30 and a boundary 14 above it.
+  VyrTestTopologyOf plate(VyrBodyBuilder::Rectangle(60.0, 30.0));
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTessSupport* support = plate.manager->GetTessSupport();
+  VyrQelTessCurve* curve = CurveThrough({{5.0, 1.0, 0.0}, {30.0, 1.0, 0.0}, {55.0, 1.0, 0.0}});
+  VyrQelTessCurve* boundary = CurveThrough({{5.0, 15.0, 0.0}, {30.0, 15.0, 0.0}, {55.0, 15.0, 0.0}});
+
+  double statistics[6];
+  ASSERT_EQ(Guide::ComputeOffsetStatistics(support, curve, support, boundary, statistics[0], statistics[1],
+                                           statistics[2], statistics[3], statistics[4], statistics[5]),
+            S_OK);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(statistics[k], 14.0, 1e-6) << "distances";
+  for (int k = 3; k < 6; ++k)
+    EXPECT_NEAR(statistics[k], 0.0, 1e-3) << "the normals of a plane make no angle";
+
+  // Normals that make no angle leave the boundary where it is.
+  VyrQelTessCurve* moved = nullptr;
+  VyrQelTessCurve* projected = nullptr;
+  ASSERT_EQ(Guide::ComputeBoundaryOffsetCurve(support, curve, support, boundary, 1, true, 0.01, 1, 1.0, 20.0,
+                                              moved, projected),
+            S_OK);
+  EXPECT_EQ(moved, nullptr);
+  ASSERT_NE(projected, nullptr);
+  EXPECT_NEAR(projected->GetLength(-1), 50.0, 1e-6);
+  projected->Release();
+
+  // Offset from the support's side: the boundary moves by 3 towards the curve, where the plate
+  // goes on, whatever the angles.
+  VyrQelTessCurve* offsets[2] = {nullptr, nullptr};
+  int count = -1;
+  ASSERT_EQ(Guide::BuildOffsetCurves(plate.manager.get(), support, curve, support, boundary, curve, 0.25, true, 0.01,
+                                     2, 3, 1.0, 3.0, -1.0, offsets, count),
+            S_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_NE(offsets[0], nullptr);
+  for (int i = 0; i < offsets[0]->GetNumberOfPoints(); ++i)
+  {
+    Point p{};
+    offsets[0]->GetCoordinatesAt(i, p.data());
+    EXPECT_NEAR(p[1], 12.0, 1e-3);
+  }
+  offsets[0]->Release();
+  // Other kinds ask for no offset.
+  ASSERT_EQ(Guide::BuildOffsetCurves(plate.manager.get(), support, curve, support, boundary, curve, 0.25, true, 0.01,
+                                     2, 4, 1.0, 3.0, -1.0, offsets, count),
+            S_OK);
+  EXPECT_EQ(count, 0);
+  curve->Release();
+  boundary->Release();
 }

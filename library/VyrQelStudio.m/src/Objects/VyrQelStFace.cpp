@@ -9,6 +9,7 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -224,23 +225,52 @@ VyrQelStFace* VyrQelStFace::Find(int n, VyrQelStObject* const* edges, const VyrI
   return nullptr;
 }
 
-int VyrQelStFace::ComputePosition(VyrQelPointOnSupport*, int) const
+namespace
 {
-  // The placement of a point among the nodes on the support belongs to the quality evaluation.
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+// The positions of a face's nodes (at most four, in node order) handed to the point placement.
+int PlaceAmongNodes(const VyrQelStFace* face, VyrQelPointOnSupport* point, bool approximate)
+{
+  VyrQelExtIStPartition* partition = face->GetExtPartition();
+  VyrQelStudioBase* studio = partition ? partition->GetStudioBase() : nullptr;
+  if (!point || !studio)
+    return 0;
+  studio->ActivateSupport(partition);
+  VyrQelStListOfObjects nodes(4);
+  if (FAILED(face->GetComposition(nodes)))
+    return 0;
+  VyrQelPointOnSupport* positions[4] = {};
+  int count = 0;
+  for (int i = 0; i < nodes.GetNumberOf() && count < 4; ++i)
+  {
+    auto* node = static_cast<VyrQelStNode*>(nodes[i]);
+    node->TrackerCheck();
+    positions[count++] = node->GetPosition();
+  }
+  return VyrQelStComputePosition(studio, count, positions, point, nullptr, approximate, false) ? 1 : 0;
+}
+}  // namespace
+
+int VyrQelStFace::ComputePosition(VyrQelPointOnSupport* point, int) const
+{
+  return PlaceAmongNodes(this, point, false);
 }
 
-int VyrQelStFace::ComputePositionApprox(VyrQelPointOnSupport*) const
+int VyrQelStFace::ComputePositionApprox(VyrQelPointOnSupport* point) const
 {
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+  return PlaceAmongNodes(this, point, true);
 }
 
-int VyrQelStFace::ComputePosition(int, const VyrQelPointOnSupport* const*, VyrQelPointOnSupport*, int) const
+int VyrQelStFace::ComputePosition(int n, const VyrQelPointOnSupport* const* points, VyrQelPointOnSupport* out,
+                                  int approx) const
 {
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+  VyrQelExtIStPartition* partition = GetExtPartition();
+  VyrQelStudioBase* studio = partition ? partition->GetStudioBase() : nullptr;
+  if (!studio)
+    return 0;
+  return VyrQelStComputePosition(studio, n, const_cast<VyrQelPointOnSupport* const*>(points), out, nullptr,
+                                 approx != 0, false)
+           ? 1
+           : 0;
 }
 
 HRESULT VyrQelStFace::LoadGE(VyrQelGeometricalEngine* engine, VyrQelStListOfObjects& nodes) const

@@ -248,7 +248,9 @@ HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition* edge, double a
   void* source = edge->GetExported();
   if (edge->GetDimension() != 1 || !source)
     return E_UNEXPECTED;
-  if (node && !node->GetExported())
+  // The split node goes with the edge: only its source is kept for the new vertex.
+  auto* nodeSource = node ? static_cast<VyrQelStObject*>(node->GetExported()) : nullptr;
+  if (node && !nodeSource)
     return E_UNEXPECTED;
   VyrIQelStudio* studio = edge->GetStudio();
   VyrQelTessCurve* curve = CurveOf(edge);
@@ -353,8 +355,8 @@ HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition* edge, double a
   for (VyrIQelStPartition* part : parts)
     part->SetExported(source);
   VyrQelStObject* copy = nullptr;
-  if (node)
-    vertex->Import(static_cast<VyrQelStObject*>(node->GetExported()), copy);
+  if (nodeSource)
+    vertex->Import(nodeSource, copy);
   for (int k = 0; k < nbPieces; ++k)
     for (VyrQelStObject* object : walk.pieces[k])
       newPieces[k]->Import(object, copy);

@@ -483,20 +483,6 @@ HRESULT VyrQelStudioBase::ReleaseAll()
   return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
 }
 
-HRESULT VyrQelStudioSubsetManager::AddGeometricFeature(VyrQelGeometricFeature*)
-{
-  return VYR_NOT_YET("VyrQelStudioSubsetManager::AddGeometricFeature");
-}
-
-HRESULT VyrQelStudioSubsetManager::Update() { return VYR_NOT_YET("VyrQelStudioSubsetManager::Update"); }
-
-HRESULT VyrQelStudioSubsetManager::Reset() { return VYR_NOT_YET("VyrQelStudioSubsetManager::Reset"); }
-
-HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
-{
-  return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");
-}
-
 VyrQelStudioBoundaryMesh::~VyrQelStudioBoundaryMesh() = default;
 
 HRESULT VyrQelStudioBoundaryMesh::SetPartition(VyrIQelStPartition*)

@@ -1,6 +1,8 @@
 // Splits of edge and face partitions in a work studio whose partitions and objects stand for those
 // of a source studio: the pieces, the partitions rebuilt on them, the objects they take over, and
 // the boundaries of the faces that replace a cut face.
+#include "VyrBody.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -12,7 +14,12 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStPartitioningServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -494,4 +501,97 @@ TEST(SplitContours, TheEndsOfAnOrientedEdge)
   double abscissa = 0.0;
   EXPECT_EQ(VyrQelStPartitioningServices::GetExtremity(l.side[0], 2, 1, abscissa), nullptr);
   EXPECT_EQ(abscissa, -1.0);
+}
+
+namespace
+{
+// A closed edge partition along a rectangle of the plate, counter-clockwise in (x, y).
+VyrQelExtIStPartition1D* Loop(Layout& layout, double x0, double y0, double x1, double y1)
+{
+  return layout.Edge({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, nullptr, nullptr);
+}
+
+// The plate of 100 × 50 as the support of a studio.
+struct OnPlate
+{
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrQelTessSupport support;
+  OnPlate()
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(body.operator->(), path);
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    support.SetSupport(definition);
+    definition->Release();
+    support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0);
+    if (path)
+      path->Release();
+  }
+  // Whether the plate's normal points to +z, which makes counter-clockwise loops turn about it.
+  bool TurnsUp()
+  {
+    const double centre[3] = {50.0, 25.0, 0.0};
+    VyrQel2DPointOnSupport point(&support, centre);
+    point.LocateOnSupport(nullptr, 1);
+    double normal[3] = {0.0, 0.0, 0.0};
+    point.EvalDirection(normal);
+    return normal[2] > 0.0;
+  }
+};
+}  // namespace
+
+TEST(SplitContours, ALoopAroundAHoleTakesTheHoleAndLeavesTheOuterContour)
+{
+  OnPlate plate;
+  Layout work(false, false, false, false);
+  work.test.studio->SetGeomSupport(&plate.support);
+  work.test.studio->SetMeshSize(2.0);
+  VyrQelExtIStPartition1D* outer = Loop(work, 5, 5, 95, 45);
+  VyrQelExtIStPartition1D* hole = Loop(work, 45, 20, 55, 30);
+  VyrQelExtIStPartition2D* face =
+    work.Bounded<VyrQelExtIStPartition2D>({outer, hole}, {1, -1});
+  VyrQelTessCurve* ring = Polyline({{35, 12}, {65, 12}, {65, 38}, {35, 38}, {35, 12}});
+  ring->SetClose();
+  auto* cut = new VyrQelExtIStPartition1D();
+  cut->Initialize(work.test.studio, 0, nullptr, nullptr);
+  cut->Release();
+  cut->SetGeometry(ring);
+  ring->Release();
+
+  VyrQelStListOfPartitions inside;
+  VyrRawCollint insideWays{1};
+  inside.Add(cut);
+  VyrQelStListOfPartitions outside;
+  VyrRawCollint outsideWays{-1};
+  outside.Add(cut);
+  ASSERT_EQ(VyrQelStPartitioningServices::OrganizeContours(face, inside, insideWays, outside, outsideWays), S_OK);
+
+  // The side walked counter-clockwise about the normal holds what the loop surrounds.
+  VyrQelStListOfPartitions& around = plate.TurnsUp() ? inside : outside;
+  VyrQelStListOfPartitions& beyond = plate.TurnsUp() ? outside : inside;
+  ASSERT_EQ(around.GetNumberOf(), 2);
+  ASSERT_EQ(beyond.GetNumberOf(), 2);
+  EXPECT_EQ(around[1], hole);
+  EXPECT_EQ(beyond[1], outer);
+  EXPECT_EQ(insideWays.Size(), 2);
+  EXPECT_EQ(outsideWays.Size(), 2);
+
+  // A point of the hole seen from the loop, and one of the outer contour.
+  double point[3];
+  double abscissa = 0.0;
+  ASSERT_EQ(VyrQelStPartitioningServices::SelectPointToLocalize(hole, cut, point, abscissa), S_OK);
+  EXPECT_GT(abscissa, 0.0);
+  EXPECT_LT(abscissa, 112.0);
+  EXPECT_GE(point[0], 45.0 - 1e-6);
+  EXPECT_LE(point[0], 55.0 + 1e-6);
+
+  // At the very start of the boundary edge nothing is decided.
+  VyrQel2DPointOnSupport at(&plate.support, point);
+  at.LocateOnSupport(nullptr, 1);
+  VyrQelStListOfPartitions side;
+  side.Add(cut);
+  int location = 7;
+  EXPECT_EQ(VyrQelStPartitioningServices::LocatePoint(side, face, cut, 1, at, 0.0, 0.02, location), E_FAIL);
+  EXPECT_EQ(location, 0);
+  work.test.studio->SetGeomSupport(nullptr);
 }

@@ -443,30 +443,10 @@ int VyrQelStObjectGrid::BucketOf(const double*) const
 
 
 
-HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrQelStListOfPartitions&, VyrRawCollint, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
-}
 
-HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelMapPtrToPtr&, int&, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
-}
 
-HRESULT VyrQelStPartitioningServices::SelectPointToLocalize(VyrIQelStPartition*, VyrIQelStPartition*, double*, double&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::SelectPointToLocalize");
-}
 
-HRESULT VyrQelStPartitioningServices::LocatePoint(const VyrQelStListOfPartitions&, VyrIQelStPartition*, VyrIQelStPartition*, int, VyrQel2DPointOnSupport, double, double, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocatePoint");
-}
 
-HRESULT VyrQelStPartitioningServices::ComputeIntersections(const VyrQelStListOfPartitions&, VyrQelTessCurve*, double, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::ComputeIntersections");
-}
 
 HRESULT VyrQelStPartitioningServices::GetMinDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, int, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, int*, double*, VyrQelStListOfPartitions&, int*, double*, double*)
 {

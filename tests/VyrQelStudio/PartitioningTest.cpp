@@ -264,6 +264,9 @@ TEST(Split1D, AnUnmeshedEdgeBecomesTwoPiecesAndTheFacesOnItFollowTheirWalk)
   for (VyrIQelStPartition* p : w.All())
     EXPECT_TRUE(p != square && p != below) << p->GetTag();
   EXPECT_EQ(w.test.studio->GetNumberOfPartitions(1), 7u);
+  // Every partition, old or new, is still found by its tag.
+  for (VyrIQelStPartition* p : w.All())
+    EXPECT_EQ(w.test.studio->GetPartition(p->GetTag()), p) << p->GetTag();
   EXPECT_TRUE(Faults(w).empty());
 }
 

@@ -9,6 +9,8 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStRegion.h"
+#include "VyrQelStTools.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -191,4 +193,24 @@ TEST(Faces, APointIsPlacedAtTheCentreOfTheFace)
     EXPECT_NEAR(point.GetCoordinates()[2], 0.0, 1e-12);
   }
   EXPECT_EQ(quad->ComputePosition(nullptr, 0), 0);
+}
+
+TEST(Faces, InDebugModeATurnedOverFaceIsReportedAndKept)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetDebugMode(1);
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(10, 20);
+  // Clockwise about the plate's normal: against the support.
+  std::vector<VyrQelStNode*> around = flat.NormalIsUp() ? std::vector<VyrQelStNode*>{a, c, b}
+                                                        : std::vector<VyrQelStNode*>{a, b, c};
+  VyrQelStFace* turned = flat.test.AddFace(flat.face, around);
+  ASSERT_NE(turned, nullptr);
+  double value = 0.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(turned, VyrQelStFollowUpCentreNormal, value), S_OK);
+  EXPECT_GT(value, 0.95);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+  flat.test.studio->SetDebugMode(0);
 }

@@ -7,6 +7,7 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFollowUpCriterion.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTools.h"
@@ -19,6 +20,7 @@ VYR_DEFINE_POOL(VyrQelStFace);
 namespace
 {
 VyrIQelConnectivity* gConnectivities[4] = {};
+constexpr double kInvertedFollowUp = 0.95;  // a follow-up value above it: the face is turned over
 
 VyrQelStudioBase* StudioOf(const VyrQelStObject* object)
 {
@@ -88,9 +90,26 @@ HRESULT VyrQelStFace::Initialize(int n, VyrQelStObject* const* edges)
   for (int i = 0; i < n; ++i)
     if (edges[i])
       VYR_TRY(edges[i]->AddSon(this, 2));
-  // The debug mode's check of inverted faces belongs to the quality evaluation.
+  // In debug mode a face that turns over against its support is reported, and kept.
   if (studio->GetDebugMode() >= 1)
-    VYR_NOT_YET("follow-up criteria of a new face in debug mode");
+  {
+    struct Check
+    {
+      VyrQelStFollowUpCriterion kind;
+      const char* text;
+    };
+    static constexpr Check kChecks[] = {{VyrQelStFollowUpCentreNormal, "\"Inverted face !!!\""},
+                                        {VyrQelStFollowUpQuadFold, "\"Inverted quad !!!\""}};
+    for (const Check& check : kChecks)
+    {
+      double value = 0.0;
+      if (SUCCEEDED(VyrQelStFollowUpComputeCriterion(this, check.kind, value)) && value > kInvertedFollowUp)
+      {
+        Dump();
+        VYR_QEL_LOG_ERROR(check.text, E_FAIL);
+      }
+    }
+  }
   return S_OK;
 }
 

@@ -112,7 +112,7 @@ bool HasWorkStudio(VyrTestFlatStudio& flat)
   return SUCCEEDED(cleanUp.InitWorkStudio());
 }
 
-// A 5 by 5 grid of squares of side 10 whose two middle squares of the middle row have their
+// A 5 by 5 grid of squares of side 8 whose two middle squares of the middle row have their
 // shared edge turned: two inner nodes keep three quadrangles and two get five.
 struct TurnedGrid
 {
@@ -127,7 +127,7 @@ struct TurnedGrid
     }
     else if (partition)
       partition->Release();
-    nodes = flat.Grid(5, 5, 10.0, 20.0, 5.0);
+    nodes = flat.Grid(5, 5, 8.0, 20.0, 5.0);
     VyrQelStObject* ends[2] = {nodes[2 * 6 + 2], nodes[3 * 6 + 2]};
     VyrQelStEdge* shared = VyrQelStEdge::Find(2, ends, nullptr);
     VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
@@ -225,7 +225,7 @@ TEST(TopologicalCleanUp, AGridHasNoDomainAndATurnedEdgeMakesOne)
   {
     VyrTestFlatStudio flat;
     ASSERT_TRUE(flat.IsReady());
-    flat.Grid(5, 5, 10.0, 20.0, 5.0);
+    flat.Grid(5, 5, 8.0, 20.0, 5.0);
     VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
     int count = -1;
     VyrQelStCleanUpDomain** records = nullptr;
@@ -314,7 +314,7 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
     if (!HasWorkStudio(grid.flat))
       GTEST_SKIP() << "no work studio can be built in this studio";
     const double area = Area(grid.flat.face);
-    EXPECT_NEAR(area, 2500.0, 1e-6);
+    EXPECT_NEAR(area, 1600.0, 1e-6);
     int attempted = 0;
     int executed = 0;
     EXPECT_EQ(VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, 0), S_OK);
@@ -342,5 +342,5 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(Positions(grid.flat.face), before);
-  EXPECT_NEAR(Area(grid.flat.face), 2500.0, 1e-6);
+  EXPECT_NEAR(Area(grid.flat.face), 1600.0, 1e-6);
 }

@@ -56,6 +56,9 @@ protected:
   static int IsSame(int n, const int* a, const int* b);
 
 private:
+  HRESULT EnsureNodes() const;
+
+private:
   VyrQelStNode* _Nodes[8] = {};
   std::int16_t _Kind = -1;
   std::int16_t _NbNodes = 0;

@@ -7,8 +7,10 @@
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFollowUpCriterion.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -18,6 +20,7 @@ VYR_DEFINE_POOL(VyrQelStFace);
 namespace
 {
 VyrIQelConnectivity* gConnectivities[4] = {};
+constexpr double kInvertedFollowUp = 0.95;  // a follow-up value above it: the face is turned over
 
 VyrQelStudioBase* StudioOf(const VyrQelStObject* object)
 {
@@ -87,9 +90,26 @@ HRESULT VyrQelStFace::Initialize(int n, VyrQelStObject* const* edges)
   for (int i = 0; i < n; ++i)
     if (edges[i])
       VYR_TRY(edges[i]->AddSon(this, 2));
-  // The debug mode's check of inverted faces belongs to the quality evaluation.
+  // In debug mode a face that turns over against its support is reported, and kept.
   if (studio->GetDebugMode() >= 1)
-    VYR_NOT_YET("follow-up criteria of a new face in debug mode");
+  {
+    struct Check
+    {
+      VyrQelStFollowUpCriterion kind;
+      const char* text;
+    };
+    static constexpr Check kChecks[] = {{VyrQelStFollowUpCentreNormal, "\"Inverted face !!!\""},
+                                        {VyrQelStFollowUpQuadFold, "\"Inverted quad !!!\""}};
+    for (const Check& check : kChecks)
+    {
+      double value = 0.0;
+      if (SUCCEEDED(VyrQelStFollowUpComputeCriterion(this, check.kind, value)) && value > kInvertedFollowUp)
+      {
+        Dump();
+        VYR_QEL_LOG_ERROR(check.text, E_FAIL);
+      }
+    }
+  }
   return S_OK;
 }
 
@@ -224,23 +244,52 @@ VyrQelStFace* VyrQelStFace::Find(int n, VyrQelStObject* const* edges, const VyrI
   return nullptr;
 }
 
-int VyrQelStFace::ComputePosition(VyrQelPointOnSupport*, int) const
+namespace
 {
-  // The placement of a point among the nodes on the support belongs to the quality evaluation.
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+// The positions of a face's nodes (at most four, in node order) handed to the point placement.
+int PlaceAmongNodes(const VyrQelStFace* face, VyrQelPointOnSupport* point, bool approximate)
+{
+  VyrQelExtIStPartition* partition = face->GetExtPartition();
+  VyrQelStudioBase* studio = partition ? partition->GetStudioBase() : nullptr;
+  if (!point || !studio)
+    return 0;
+  studio->ActivateSupport(partition);
+  VyrQelStListOfObjects nodes(4);
+  if (FAILED(face->GetComposition(nodes)))
+    return 0;
+  VyrQelPointOnSupport* positions[4] = {};
+  int count = 0;
+  for (int i = 0; i < nodes.GetNumberOf() && count < 4; ++i)
+  {
+    auto* node = static_cast<VyrQelStNode*>(nodes[i]);
+    node->TrackerCheck();
+    positions[count++] = node->GetPosition();
+  }
+  return VyrQelStComputePosition(studio, count, positions, point, nullptr, approximate, false) ? 1 : 0;
+}
+}  // namespace
+
+int VyrQelStFace::ComputePosition(VyrQelPointOnSupport* point, int) const
+{
+  return PlaceAmongNodes(this, point, false);
 }
 
-int VyrQelStFace::ComputePositionApprox(VyrQelPointOnSupport*) const
+int VyrQelStFace::ComputePositionApprox(VyrQelPointOnSupport* point) const
 {
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+  return PlaceAmongNodes(this, point, true);
 }
 
-int VyrQelStFace::ComputePosition(int, const VyrQelPointOnSupport* const*, VyrQelPointOnSupport*, int) const
+int VyrQelStFace::ComputePosition(int n, const VyrQelPointOnSupport* const* points, VyrQelPointOnSupport* out,
+                                  int approx) const
 {
-  VYR_NOT_YET("point placement of a face on the support");
-  return 0;
+  VyrQelExtIStPartition* partition = GetExtPartition();
+  VyrQelStudioBase* studio = partition ? partition->GetStudioBase() : nullptr;
+  if (!studio)
+    return 0;
+  return VyrQelStComputePosition(studio, n, const_cast<VyrQelPointOnSupport* const*>(points), out, nullptr,
+                                 approx != 0, false)
+           ? 1
+           : 0;
 }
 
 HRESULT VyrQelStFace::LoadGE(VyrQelGeometricalEngine* engine, VyrQelStListOfObjects& nodes) const

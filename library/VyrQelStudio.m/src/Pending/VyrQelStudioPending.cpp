@@ -436,66 +436,17 @@ int VyrQelStObjectGrid::BucketOf(const double*) const
   return 0;
 }
 
-HRESULT VyrQelStPartitioningServices::Split1D(VyrIQelStPartition*, double, VyrQelStNode*, unsigned int&, VyrQelStListOfPartitions&, VyrQelMapPtrToPtr&, int)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::Split1D");
-}
 
-HRESULT VyrQelStPartitioningServices::Split2D(VyrIQelStPartition*, VyrQelTessCurve*, VyrIQelStPartition*, VyrIQelStPartition*, unsigned int&, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::Split2D");
-}
 
-VyrIQelStPartition* VyrQelStPartitioningServices::GetExtremity(VyrIQelStPartition*, int, int, double&)
-{
-  VYR_NOT_YET("VyrQelStPartitioningServices::GetExtremity");
-  return nullptr;
-}
 
-HRESULT VyrQelStPartitioningServices::UpdateContours(VyrIQelStPartition*, VyrIQelStPartition*, VyrIQelStPartition**, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::UpdateContours");
-}
 
-HRESULT VyrQelStPartitioningServices::Include(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::Include");
-}
 
-HRESULT VyrQelStPartitioningServices::Cut(VyrIQelStPartition*, const VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::Cut");
-}
 
-HRESULT VyrQelStPartitioningServices::OrganizeContours(VyrIQelStPartition*, VyrQelStListOfPartitions&, VyrRawCollint&, VyrQelStListOfPartitions&, VyrRawCollint&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::OrganizeContours");
-}
 
-HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrQelStListOfPartitions&, VyrRawCollint, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
-}
 
-HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition*, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelMapPtrToPtr&, int&, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocalizeContour");
-}
 
-HRESULT VyrQelStPartitioningServices::SelectPointToLocalize(VyrIQelStPartition*, VyrIQelStPartition*, double*, double&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::SelectPointToLocalize");
-}
 
-HRESULT VyrQelStPartitioningServices::LocatePoint(const VyrQelStListOfPartitions&, VyrIQelStPartition*, VyrIQelStPartition*, int, VyrQel2DPointOnSupport, double, double, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::LocatePoint");
-}
 
-HRESULT VyrQelStPartitioningServices::ComputeIntersections(const VyrQelStListOfPartitions&, VyrQelTessCurve*, double, int&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::ComputeIntersections");
-}
 
 HRESULT VyrQelStPartitioningServices::GetMinDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, int, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, int*, double*, VyrQelStListOfPartitions&, int*, double*, double*)
 {
@@ -507,66 +458,9 @@ HRESULT VyrQelStPartitioningServices::GetSortedDistanceBetween(const VyrQelStLis
   return VYR_NOT_YET("VyrQelStPartitioningServices::GetSortedDistanceBetween");
 }
 
-VyrIQelConnectivity* VyrQelStRegion::GetConnectivity() const
-{
-  VYR_NOT_YET("VyrQelStRegion::GetConnectivity");
-  return nullptr;
-}
-
-HRESULT VyrQelStRegion::GetComposition(VyrQelStListOfObjects&) const
-{
-  return VYR_NOT_YET("VyrQelStRegion::GetComposition");
-}
-
-HRESULT VyrQelStRegion::GetEdges(VyrQelStListOfObjects&) const
-{
-  return VYR_NOT_YET("VyrQelStRegion::GetEdges");
-}
-
-int VyrQelStRegion::GetOrientation(const VyrQelStObject*) const
-{
-  VYR_NOT_YET("VyrQelStRegion::GetOrientation");
-  return 0;
-}
-
-int VyrQelStRegion::ComputePosition(VyrQelPointOnSupport*, int) const
-{
-  VYR_NOT_YET("VyrQelStRegion::ComputePosition");
-  return 0;
-}
-
-HRESULT VyrQelStRegion::GetNodes()
-{
-  return VYR_NOT_YET("VyrQelStRegion::GetNodes");
-}
-
-HRESULT VyrQelStRegion::LoadGE(VyrQelGeometricalEngine*, VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("VyrQelStRegion::LoadGE");
-}
-
-HRESULT VyrQelStRegion::ComputeNodes(int, VyrQelStObject*const*)
-{
-  return VYR_NOT_YET("VyrQelStRegion::ComputeNodes");
-}
-
 HRESULT VyrQelStudioBase::ReleaseAll()
 {
   return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
-}
-
-HRESULT VyrQelStudioSubsetManager::AddGeometricFeature(VyrQelGeometricFeature*)
-{
-  return VYR_NOT_YET("VyrQelStudioSubsetManager::AddGeometricFeature");
-}
-
-HRESULT VyrQelStudioSubsetManager::Update() { return VYR_NOT_YET("VyrQelStudioSubsetManager::Update"); }
-
-HRESULT VyrQelStudioSubsetManager::Reset() { return VYR_NOT_YET("VyrQelStudioSubsetManager::Reset"); }
-
-HRESULT VyrQelStudioSubsetManager::Mesh(VyrQelStListOfPartitions*)
-{
-  return VYR_NOT_YET("VyrQelStudioSubsetManager::Mesh");
 }
 
 VyrQelStudioBoundaryMesh::~VyrQelStudioBoundaryMesh() = default;

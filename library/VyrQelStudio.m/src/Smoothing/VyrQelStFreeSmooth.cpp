@@ -127,6 +127,8 @@ HRESULT VyrQelStFreeSmooth::BuildFreeContours(int& count, VyrQelTessCurve**& cur
   for (VyrIQelStPartition* partition = _Studio->GetFirstPartition(); partition; partition = partition->GetNext())
     if (partition->GetDimension() == 1 && partition->GetNumberOfSons() == 1)
       edges.FindOrAdd(partition);
+  if (edges.GetNumberOf() == 0)
+    return S_FALSE;  // no free contour
   int nbSets = 0;
   int* setStarts = nullptr;
   VYR_TRY(VyrQelExtIStPartition::ComputeSetOfPartition(edges, nbSets, setStarts));

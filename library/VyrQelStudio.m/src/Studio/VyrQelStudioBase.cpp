@@ -3,6 +3,7 @@
 #include "VyrQelStudioBase.h"
 
 #include "VyrFatalError.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
@@ -252,6 +253,8 @@ HRESULT VyrQelStudioBase::Remove()
   }
   Assign<VyrIQelOptimizeConstraints>(_OptimizeConstraints, nullptr);
   Assign<VyrIQelFeatureRecognitionServices>(_FeatureRecognitionServices, nullptr);
+  if (auto* subsets = dynamic_cast<VyrQelStudioSubsetManager*>(_SubsetManager))
+    subsets->Remove();
   Assign<VyrBaseUnknown>(_SubsetManager, nullptr);
   for (VyrQelExtIStPartition* partition = _FirstPartition; partition; partition = partition->GetNextImpl())
     VyrQelExtIStPartition::Delete(partition);

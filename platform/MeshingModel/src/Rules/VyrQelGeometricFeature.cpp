@@ -164,9 +164,12 @@ HRESULT VyrQelGeometricFeature::SetPoints(const VyrListPtr<VyrQelPointOnSupport>
   for (const VyrQelPointOnSupport* point : points)
     if (!point)
       return E_INVALIDARG;
-  ClearPoints();
+  // Clone first: the points given may be this feature's own, as `GetPoints` lends them.
+  std::vector<VyrQelPointOnSupport*> clones;
   for (const VyrQelPointOnSupport* point : points)
-    _points.push_back(point->Clone());
+    clones.push_back(point->Clone());
+  ClearPoints();
+  _points = std::move(clones);
   _pointTags = tags;
   return S_OK;
 }

@@ -1,0 +1,600 @@
+// Splits of edge and face partitions in a work studio whose partitions and objects stand for those
+// of a source studio: the pieces, the partitions rebuilt on them, the objects they take over, and
+// the boundaries of the faces that replace a cut face.
+#include "VyrBody.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStPartitioningServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Point
+{
+  double x, y;
+};
+
+VyrQelTessCurve* Polyline(const std::vector<Point>& points)
+{
+  std::vector<double> xyz;
+  for (const Point& p : points)
+    xyz.insert(xyz.end(), {p.x, p.y, 0.0});
+  return new VyrQelTessCurve(static_cast<int>(points.size()), xyz.data(), 1, nullptr);
+}
+
+double Length(VyrIQelStPartition* edge)
+{
+  const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(edge->GetImpl())->GetCurve();
+  return curve->GetAbscissa()[curve->GetNumberOfPoints() - 1];
+}
+
+// The partitions of one studio: a square face a, b, c, d on the vertices X0 (0, 0) to X3 (0, 10),
+// optionally a hole h1, h2 from Y0 (4, 4) by Y1 (6, 6), a face below the square that uses a
+// backwards, and a volume on the square.
+struct Layout
+{
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  VyrQelExtIStPartition0D* x[4] = {};
+  VyrQelExtIStPartition0D* y[2] = {};
+  VyrQelExtIStPartition0D* z = nullptr;
+  VyrQelExtIStPartition1D* side[4] = {};
+  VyrQelExtIStPartition1D* hole[2] = {};
+  VyrQelExtIStPartition1D* lower[2] = {};
+  VyrQelExtIStPartition2D* square = nullptr;
+  VyrQelExtIStPartition2D* below = nullptr;
+  VyrQelExtIStPartition3D* volume = nullptr;
+
+  VyrQelExtIStPartition0D* Vertex(Point p, bool withNode)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    const double xyz[3] = {p.x, p.y, 0.0};
+    vertex->SetGeometry(xyz, nullptr);
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    if (withNode)
+    {
+      std::unique_ptr<VyrQelPointOnSupport> point(vertex->CreatePoint());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      vertex->CreateNode(point.get(), node);
+    }
+    return vertex;
+  }
+
+  VyrQelExtIStPartition1D* Edge(const std::vector<Point>& points, VyrIQelStPartition* a, VyrIQelStPartition* b)
+  {
+    VyrQelTessCurve* curve = Polyline(points);
+    if (!a)
+      curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(test.studio, a ? 2 : 0, a ? fathers : nullptr, a ? orientations : nullptr);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    return edge;
+  }
+
+  template <class Kind>
+  Kind* Bounded(std::vector<VyrIQelStPartition*> fathers, std::vector<int> orientations)
+  {
+    auto* partition = new Kind();
+    partition->SetTag(++tag);
+    partition->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    partition->Release();
+    return partition;
+  }
+
+  Layout(bool withHole, bool withBelow, bool withVolume, bool withNodes)
+  {
+    const Point corners[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i)
+      x[i] = Vertex(corners[i], withNodes);
+    for (int i = 0; i < 4; ++i)
+      side[i] = Edge({corners[i], corners[(i + 1) % 4]}, x[i], x[(i + 1) % 4]);
+    std::vector<VyrIQelStPartition*> fathers(side, side + 4);
+    std::vector<int> orientations(4, 1);
+    if (withHole)
+    {
+      y[0] = Vertex({4, 4}, withNodes);
+      y[1] = Vertex({6, 6}, withNodes);
+      hole[0] = Edge({{4, 4}, {6, 4}, {6, 6}}, y[0], y[1]);
+      hole[1] = Edge({{6, 6}, {4, 6}, {4, 4}}, y[1], y[0]);
+      fathers.insert(fathers.end(), {hole[0], hole[1]});
+      orientations.insert(orientations.end(), {1, 1});
+    }
+    square = Bounded<VyrQelExtIStPartition2D>(fathers, orientations);
+    if (withBelow)
+    {
+      z = Vertex({5, -5}, withNodes);
+      lower[0] = Edge({{0, 0}, {5, -5}}, x[0], z);
+      lower[1] = Edge({{5, -5}, {10, 0}}, z, x[1]);
+      below = Bounded<VyrQelExtIStPartition2D>({side[0], lower[0], lower[1]}, {-1, 1, 1});
+    }
+    if (withVolume)
+      volume = Bounded<VyrQelExtIStPartition3D>({square}, {1});
+  }
+
+  // Nodes at the given abscissas along edge a, joined by edges from X0 to X1.
+  void MeshSide0(const std::vector<double>& along)
+  {
+    std::vector<VyrQelStNode*> chain = {static_cast<VyrQelStNode*>(x[0]->GetFirst(VyrQelStTypeNode))};
+    for (double s : along)
+    {
+      double xyz[3] = {s, 0.0, 0.0};
+      VyrQelStNode* node = nullptr;
+      side[0]->CreateNode(xyz, node, 1);
+      chain.push_back(node);
+    }
+    chain.push_back(static_cast<VyrQelStNode*>(x[1]->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t i = 1; i < chain.size(); ++i)
+      test.EdgeBetween(side[0], chain[i - 1], chain[i]);
+  }
+
+  std::vector<VyrIQelStPartition*> All() const
+  {
+    std::vector<VyrIQelStPartition*> all;
+    for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+      all.push_back(p);
+    return all;
+  }
+};
+
+// A work layout standing for a source layout of the same shape: each work partition's source is
+// the source partition made in the same rank, and with `withObjects` it is refilled from it.
+struct Work
+{
+  Layout source;
+  Layout work;
+  Work(bool withHole, bool withBelow, bool withVolume, const std::vector<double>& mesh = {})
+      : source(withHole, withBelow, withVolume, true), work(withHole, withBelow, withVolume, false)
+  {
+    if (!mesh.empty())
+      source.MeshSide0(mesh);
+    const std::vector<VyrIQelStPartition*> from = source.All();
+    const std::vector<VyrIQelStPartition*> to = work.All();
+    for (std::size_t i = 0; i < to.size(); ++i)
+    {
+      to[i]->SetExported(from[i]);
+      if (from[i]->GetDimension() <= 1)
+        dynamic_cast<VyrQelExtIStPartition*>(to[i]->GetImpl())->ImportFromPartition(from[i]);
+    }
+  }
+};
+
+std::vector<std::string> Faults(Layout& layout)
+{
+  return VyrValidateStudio(*layout.test.studio);
+}
+
+struct Father
+{
+  VyrIQelStPartition* partition;
+  int orientation;
+};
+
+void ExpectFathers(VyrIQelStPartition* partition, const std::vector<Father>& expected)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(n);
+  ASSERT_EQ(n, expected.size());
+  for (unsigned int i = 0; i < n; ++i)
+  {
+    EXPECT_EQ(fathers[i], expected[i].partition) << "father " << i;
+    EXPECT_EQ(partition->GetFatherOrientation(i), expected[i].orientation) << "father " << i;
+  }
+}
+
+std::vector<VyrQelStObject*> Sources(VyrIQelStPartition* partition, int type)
+{
+  std::vector<VyrQelStObject*> sources;
+  for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+    sources.push_back(static_cast<VyrQelStObject*>(object->GetExported()));
+  return sources;
+}
+}  // namespace
+
+TEST(Split1D, AnUnmeshedEdgeBecomesTwoPiecesAndTheFacesOnItFollowTheirWalk)
+{
+  Work layouts(/*withHole=*/false, /*withBelow=*/true, /*withVolume=*/false);
+  Layout& w = layouts.work;
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(32, 2);
+  VyrIQelStPartition* square = w.square;
+  VyrIQelStPartition* below = w.below;
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(w.side[0], 4.0, nullptr, tag, parts, sons, 1), S_OK);
+
+  ASSERT_EQ(parts.GetNumberOf(), 3);
+  VyrIQelStPartition* vertex = parts[0];
+  VyrIQelStPartition* first = parts[1];
+  VyrIQelStPartition* second = parts[2];
+  EXPECT_EQ(vertex->GetDimension(), 0);
+  EXPECT_EQ(vertex->GetTag(), 101u);
+  EXPECT_EQ(second->GetTag(), 103u);
+  ExpectFathers(first, {{w.x[0], -1}, {vertex, 1}});
+  ExpectFathers(second, {{vertex, -1}, {w.x[1], 1}});
+  EXPECT_NEAR(Length(first), 4.0, 1e-5);
+  EXPECT_NEAR(Length(second), 6.0, 1e-5);
+  for (VyrIQelStPartition* part : parts)
+    EXPECT_EQ(part->GetExported(), layouts.source.side[0]);
+  double centre[3];
+  ASSERT_EQ(vertex->EstimateCenter(centre), S_OK);
+  EXPECT_NEAR(centre[0], 4.0, 1e-5);
+  EXPECT_NEAR(centre[1], 0.0, 1e-5);
+  EXPECT_EQ(first->GetNumberOfObjects() + second->GetNumberOfObjects(), 0u);
+
+  // The square walks the edge forwards, the face below backwards.
+  void* rebuilt = nullptr;
+  ASSERT_GE(sons.Lookup(square, rebuilt), 0);
+  auto* newSquare = static_cast<VyrIQelStPartition*>(rebuilt);
+  ExpectFathers(newSquare, {{first, 1}, {second, 1}, {w.side[1], 1}, {w.side[2], 1}, {w.side[3], 1}});
+  EXPECT_EQ(newSquare->GetExported(), layouts.source.square);
+  ASSERT_GE(sons.Lookup(below, rebuilt), 0);
+  auto* newBelow = static_cast<VyrIQelStPartition*>(rebuilt);
+  ExpectFathers(newBelow, {{second, -1}, {first, -1}, {w.lower[0], 1}, {w.lower[1], 1}});
+  EXPECT_EQ(newBelow->GetExported(), layouts.source.below);
+
+  // The old edge and faces are gone.
+  for (VyrIQelStPartition* p : w.All())
+    EXPECT_TRUE(p != square && p != below) << p->GetTag();
+  EXPECT_EQ(w.test.studio->GetNumberOfPartitions(1), 7u);
+  // Every partition, old or new, is still found by its tag.
+  for (VyrIQelStPartition* p : w.All())
+    EXPECT_EQ(w.test.studio->GetPartition(p->GetTag()), p) << p->GetTag();
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(Split1D, AMeshedEdgeIsCutOnlyAtANodeAndThePiecesTakeTheirObjects)
+{
+  Work layouts(false, false, false, {2.5, 5.0, 7.5});
+  Layout& w = layouts.work;
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(32, 2);
+  const std::size_t before = w.All().size();
+
+  // Inside the mesh edge from 2.5 to 5: refused, nothing changes.
+  EXPECT_EQ(VyrQelStPartitioningServices::Split1D(w.side[0], 4.0, nullptr, tag, parts, sons, 1), E_FAIL);
+  EXPECT_EQ(w.All().size(), before);
+  EXPECT_EQ(tag, 100u);
+  EXPECT_EQ(VyrQelStPartitioningServices::Split1D(w.side[0], 11.0, nullptr, tag, parts, sons, 1), E_FAIL);
+
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(w.side[0]->GetComposition(VyrQelStTypeNode, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  auto* middle = static_cast<VyrQelStNode*>(nodes[1]);
+  VyrQelStListOfObjects sourceNodes;
+  layouts.source.side[0]->GetComposition(VyrQelStTypeNode, sourceNodes);
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(w.side[0], 5.0, middle, tag, parts, sons, 1), S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 3);
+
+  // The vertex takes the middle node; each piece one inner node and two edges.
+  EXPECT_EQ(Sources(parts[0], VyrQelStTypeNode), std::vector<VyrQelStObject*>{sourceNodes[1]});
+  EXPECT_EQ(Sources(parts[1], VyrQelStTypeNode), std::vector<VyrQelStObject*>{sourceNodes[0]});
+  EXPECT_EQ(Sources(parts[2], VyrQelStTypeNode), std::vector<VyrQelStObject*>{sourceNodes[2]});
+  EXPECT_EQ(parts[1]->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(parts[2]->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(w.test.studio->GetNumberOf(VyrQelStTypeEdge), 4u);
+  for (VyrIQelStPartition* piece : {parts[1], parts[2]})
+    for (VyrQelStObject* edge = piece->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    {
+      short n = 0;
+      VyrQelStObject** ends = edge->GetFathers(n);
+      ASSERT_EQ(n, 2);
+      EXPECT_NE(ends[0], ends[1]);
+    }
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(Split1D, AClosedEdgeBecomesOneClosedPieceOnTheNewVertex)
+{
+  Layout source(false, false, false, true);
+  Layout work(false, false, false, false);
+  VyrQelExtIStPartition1D* ring[2] = {};
+  for (Layout* layout : {&source, &work})
+  {
+    VyrQelExtIStPartition1D* loop =
+      layout->Edge({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}, nullptr, nullptr);
+    ring[layout == &work] = loop;
+  }
+  ring[1]->SetExported(ring[0]);
+  unsigned int tag = 0;
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(32, 2);
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(ring[1], 15.0, nullptr, tag, parts, sons, 1), S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 2);
+  ExpectFathers(parts[1], {{parts[0], -1}, {parts[0], 1}});
+  const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(parts[1]->GetImpl())->GetCurve();
+  EXPECT_TRUE(curve->IsClose());
+  EXPECT_NEAR(Length(parts[1]), 40.0, 1e-4);
+  double start[3];
+  double finish[3];
+  curve->GetCoordinatesAt(0, start);
+  curve->GetCoordinatesAt(curve->GetNumberOfPoints() - 1, finish);
+  for (const double* p : {start, finish})
+  {
+    EXPECT_NEAR(p[0], 30.0, 1e-5);  // 15 along the loop from (20, 0)
+    EXPECT_NEAR(p[1], 5.0, 1e-5);
+  }
+  EXPECT_TRUE(Faults(work).empty());
+}
+
+TEST(Split2D, ACutAcrossTheFaceMakesTwoFacesAndRebuildsTheVolume)
+{
+  Work layouts(false, false, true);
+  Layout& w = layouts.work;
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelTessCurve* diagonal = Polyline({{0, 0}, {10, 10}});
+  const HRESULT split = VyrQelStPartitioningServices::Split2D(w.square, diagonal, w.x[0], w.x[2], tag, parts);
+  diagonal->Release();
+  ASSERT_EQ(split, S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 3);
+  VyrIQelStPartition* cut = parts[0];
+  ExpectFathers(cut, {{w.x[0], -1}, {w.x[2], 1}});
+  ExpectFathers(parts[1], {{w.side[2], 1}, {w.side[3], 1}, {cut, 1}});
+  ExpectFathers(parts[2], {{cut, -1}, {w.side[0], 1}, {w.side[1], 1}});
+  for (VyrIQelStPartition* part : parts)
+    EXPECT_EQ(part->GetExported(), layouts.source.square);
+
+  std::vector<VyrIQelStPartition*> volumes;
+  for (VyrIQelStPartition* p : w.All())
+    if (p->GetDimension() == 3)
+      volumes.push_back(p);
+  ASSERT_EQ(volumes.size(), 1u);
+  ExpectFathers(volumes[0], {{parts[1], 1}, {parts[2], 1}});
+  EXPECT_EQ(volumes[0]->GetExported(), layouts.source.volume);
+  EXPECT_EQ(w.test.studio->GetNumberOfPartitions(2), 2u);
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(Split2D, ACutToAHoleJoinsBothContoursIntoOneFace)
+{
+  Work layouts(true, false, false);
+  Layout& w = layouts.work;
+  unsigned int tag = 100;
+  VyrQelStListOfPartitions parts;
+  VyrQelTessCurve* bridge = Polyline({{0, 0}, {4, 4}});
+  const HRESULT split = VyrQelStPartitioningServices::Split2D(w.square, bridge, w.x[0], w.y[0], tag, parts);
+  bridge->Release();
+  ASSERT_EQ(split, S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 2);
+  VyrIQelStPartition* cut = parts[0];
+  ExpectFathers(parts[1], {{w.side[0], 1},
+                           {w.side[1], 1},
+                           {w.side[2], 1},
+                           {w.side[3], 1},
+                           {cut, 1},
+                           {w.hole[0], 1},
+                           {w.hole[1], 1},
+                           {cut, -1}});
+  EXPECT_TRUE(Faults(w).empty());
+}
+
+TEST(Split2D, RefusesBeforeChangingAnything)
+{
+  struct Case
+  {
+    const char* name;
+    bool meshed;
+    int start;
+    int end;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+    {"same vertex at both ends", false, 1, 1, E_INVALIDARG},
+    {"one end only", false, 0, -1, E_INVALIDARG},
+    {"a face that holds mesh objects", true, 0, 2, E_INVALIDARG},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Work layouts(false, false, true);
+    Layout& w = layouts.work;
+    if (c.meshed)
+      w.test.AddFace(w.square, {w.test.AddNode(w.square, 2, 1), w.test.AddNode(w.square, 3, 1),
+                                w.test.AddNode(w.square, 2, 2)});
+    const std::vector<VyrIQelStPartition*> before = w.All();
+    unsigned int tag = 100;
+    VyrQelStListOfPartitions parts;
+    VyrQelTessCurve* curve = Polyline({{10, 0}, {5, 5}, {10, 0}});
+    const HRESULT split = VyrQelStPartitioningServices::Split2D(
+      w.square, curve, c.start >= 0 ? w.x[c.start] : nullptr, c.end >= 0 ? w.x[c.end] : nullptr, tag, parts);
+    curve->Release();
+    EXPECT_EQ(split, c.expected);
+    EXPECT_EQ(parts.GetNumberOf(), 0);
+    EXPECT_EQ(tag, 100u);
+    EXPECT_EQ(w.All(), before);
+    EXPECT_TRUE(Faults(w).empty());
+  }
+}
+
+TEST(SplitContours, IncludeAndCutRewriteASquareContour)
+{
+  Layout l(false, false, false, false);
+  VyrIQelStPartition* ends[2] = {l.x[0], l.x[2]};
+  int orientations[2] = {-1, 1};
+  VyrQelTessCurve* diagonal = Polyline({{0, 0}, {10, 10}});
+  auto* cut = new VyrQelExtIStPartition1D();
+  cut->Initialize(l.test.studio, 2, ends, orientations);
+  cut->Release();
+  cut->SetGeometry(diagonal);
+  diagonal->Release();
+
+  VyrQelStListOfPartitions contour;
+  for (VyrIQelStPartition* edge : l.side)
+    contour.Add(edge);
+  VyrRawCollint ways{1, 1, 1, 1};
+  VyrQelStListOfPartitions both;
+  both.Add(cut);
+  both.Add(cut);
+  const VyrRawCollint bothWays{1, -1};
+
+  // A vertex that no edge ends at leaves the contour as it is.
+  VyrQelExtIStPartition0D* elsewhere = l.Vertex({50, 50}, false);
+  ASSERT_EQ(VyrQelStPartitioningServices::Include(elsewhere, both, bothWays, contour, ways), S_OK);
+  EXPECT_EQ(contour.GetNumberOf(), 4);
+
+  ASSERT_EQ(VyrQelStPartitioningServices::Include(l.x[0], both, bothWays, contour, ways), S_OK);
+  ASSERT_EQ(contour.GetNumberOf(), 6);
+  EXPECT_EQ(contour[4], cut);
+  EXPECT_EQ(ways, (VyrRawCollint{1, 1, 1, 1, 1, -1}));
+  EXPECT_EQ(VyrQelStPartitioningServices::Include(l.x[0], both, bothWays, contour, ways), E_UNEXPECTED);
+
+  VyrQelStListOfPartitions second;
+  VyrRawCollint secondWays;
+  ASSERT_EQ(VyrQelStPartitioningServices::Cut(l.x[2], both, contour, ways, second, secondWays), S_OK);
+  ASSERT_EQ(contour.GetNumberOf(), 3);
+  EXPECT_EQ(contour[0], l.side[2]);
+  EXPECT_EQ(contour[2], cut);
+  ASSERT_EQ(second.GetNumberOf(), 3);
+  EXPECT_EQ(second[0], cut);
+  EXPECT_EQ(secondWays, (VyrRawCollint{-1, 1, 1}));
+  EXPECT_EQ(VyrQelStPartitioningServices::Cut(l.x[1], both, contour, ways, second, secondWays), E_FAIL);
+}
+
+TEST(SplitContours, TheEndsOfAnOrientedEdge)
+{
+  Layout l(false, false, false, false);
+  struct Case
+  {
+    int orientation;
+    int which;
+    VyrIQelStPartition* vertex;
+    double abscissa;
+  };
+  const Case cases[] = {
+    {1, 1, l.x[1], 10.0},
+    {1, -1, l.x[0], 0.0},
+    {-1, 1, l.x[0], 0.0},
+    {-1, -1, l.x[1], 10.0},
+  };
+  for (const Case& c : cases)
+  {
+    double abscissa = 0.0;
+    EXPECT_EQ(VyrQelStPartitioningServices::GetExtremity(l.side[0], c.orientation, c.which, abscissa), c.vertex);
+    EXPECT_NEAR(abscissa, c.abscissa, 1e-5);
+  }
+  double abscissa = 0.0;
+  EXPECT_EQ(VyrQelStPartitioningServices::GetExtremity(l.side[0], 2, 1, abscissa), nullptr);
+  EXPECT_EQ(abscissa, -1.0);
+}
+
+namespace
+{
+// A closed edge partition along a rectangle of the plate, counter-clockwise in (x, y).
+VyrQelExtIStPartition1D* Loop(Layout& layout, double x0, double y0, double x1, double y1)
+{
+  return layout.Edge({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, nullptr, nullptr);
+}
+
+// The plate of 100 × 50 as the support of a studio.
+struct OnPlate
+{
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrQelTessSupport support;
+  OnPlate()
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(body.operator->(), path);
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    support.SetSupport(definition);
+    definition->Release();
+    support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0);
+    if (path)
+      path->Release();
+  }
+  // Whether the plate's normal points to +z, which makes counter-clockwise loops turn about it.
+  bool TurnsUp()
+  {
+    const double centre[3] = {50.0, 25.0, 0.0};
+    VyrQel2DPointOnSupport point(&support, centre);
+    point.LocateOnSupport(nullptr, 1);
+    double normal[3] = {0.0, 0.0, 0.0};
+    point.EvalDirection(normal);
+    return normal[2] > 0.0;
+  }
+};
+}  // namespace
+
+TEST(SplitContours, ALoopAroundAHoleTakesTheHoleAndLeavesTheOuterContour)
+{
+  OnPlate plate;
+  Layout work(false, false, false, false);
+  work.test.studio->SetGeomSupport(&plate.support);
+  work.test.studio->SetMeshSize(2.0);
+  VyrQelExtIStPartition1D* outer = Loop(work, 5, 5, 95, 45);
+  VyrQelExtIStPartition1D* hole = Loop(work, 45, 20, 55, 30);
+  VyrQelExtIStPartition2D* face =
+    work.Bounded<VyrQelExtIStPartition2D>({outer, hole}, {1, -1});
+  VyrQelTessCurve* ring = Polyline({{35, 12}, {65, 12}, {65, 38}, {35, 38}, {35, 12}});
+  ring->SetClose();
+  auto* cut = new VyrQelExtIStPartition1D();
+  cut->Initialize(work.test.studio, 0, nullptr, nullptr);
+  cut->Release();
+  cut->SetGeometry(ring);
+  ring->Release();
+
+  VyrQelStListOfPartitions inside;
+  VyrRawCollint insideWays{1};
+  inside.Add(cut);
+  VyrQelStListOfPartitions outside;
+  VyrRawCollint outsideWays{-1};
+  outside.Add(cut);
+  ASSERT_EQ(VyrQelStPartitioningServices::OrganizeContours(face, inside, insideWays, outside, outsideWays), S_OK);
+
+  // The side walked counter-clockwise about the normal holds what the loop surrounds.
+  VyrQelStListOfPartitions& around = plate.TurnsUp() ? inside : outside;
+  VyrQelStListOfPartitions& beyond = plate.TurnsUp() ? outside : inside;
+  ASSERT_EQ(around.GetNumberOf(), 2);
+  ASSERT_EQ(beyond.GetNumberOf(), 2);
+  EXPECT_EQ(around[1], hole);
+  EXPECT_EQ(beyond[1], outer);
+  EXPECT_EQ(insideWays.Size(), 2);
+  EXPECT_EQ(outsideWays.Size(), 2);
+
+  // A point of the hole seen from the loop, and one of the outer contour.
+  double point[3];
+  double abscissa = 0.0;
+  ASSERT_EQ(VyrQelStPartitioningServices::SelectPointToLocalize(hole, cut, point, abscissa), S_OK);
+  EXPECT_GT(abscissa, 0.0);
+  EXPECT_LT(abscissa, 112.0);
+  EXPECT_GE(point[0], 45.0 - 1e-6);
+  EXPECT_LE(point[0], 55.0 + 1e-6);
+
+  // At the very start of the boundary edge nothing is decided.
+  VyrQel2DPointOnSupport at(&plate.support, point);
+  at.LocateOnSupport(nullptr, 1);
+  VyrQelStListOfPartitions side;
+  side.Add(cut);
+  int location = 7;
+  EXPECT_EQ(VyrQelStPartitioningServices::LocatePoint(side, face, cut, 1, at, 0.0, 0.02, location), E_FAIL);
+  EXPECT_EQ(location, 0);
+  work.test.studio->SetGeomSupport(nullptr);
+}

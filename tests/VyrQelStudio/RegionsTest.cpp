@@ -1,0 +1,216 @@
+// Studio regions built on their faces: the kind and node order follow from the faces, their centre
+// is the mean of the nodes, and face placements land at the centre of the face.
+#include "VyrIQelConnectivity.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition3D.h"
+#include "VyrQelGeometricalEngine.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStRegion.h"
+#include "VyrQelStTools.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+using Corner = std::array<double, 3>;
+
+struct Solid
+{
+  const char* name;
+  VyrQelStRegion::Connectivity kind;
+  std::vector<Corner> corners;  // in the connectivity's node order
+};
+
+const Solid kSolids[] = {
+  {"tetrahedron", VyrQelStRegion::Te4, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+  {"pyramid", VyrQelStRegion::Py5, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}}},
+  {"wedge", VyrQelStRegion::We6, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}}},
+  {"hexahedron",
+   VyrQelStRegion::He8,
+   {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+};
+
+struct Volume
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition3D* partition = nullptr;
+
+  Volume()
+  {
+    partition = new VyrQelExtIStPartition3D();
+    partition->SetTag(1);
+    partition->Initialize(test.studio, 0, nullptr, nullptr);
+    partition->Release();
+  }
+
+  std::vector<VyrQelStNode*> Nodes(const std::vector<Corner>& corners)
+  {
+    std::vector<VyrQelStNode*> nodes;
+    for (const Corner& c : corners)
+      nodes.push_back(test.AddNode(partition, c[0], c[1], c[2]));
+    return nodes;
+  }
+
+  // The faces of the connectivity on the nodes, in its face numbering.
+  std::vector<VyrQelStObject*> Faces(VyrIQelConnectivity* connectivity, const std::vector<VyrQelStNode*>& nodes)
+  {
+    std::vector<VyrQelStObject*> faces;
+    for (int f = 0; f < connectivity->GetNumberOfFaces(); ++f)
+    {
+      int count = 0;
+      const int* local = nullptr;
+      connectivity->GetFaceNodes(f, count, local);
+      const int corners = connectivity->GetFaceConnectivity(f)->GetNumberOfCornerNodes();
+      std::vector<VyrQelStNode*> around;
+      for (int k = 0; k < corners; ++k)
+        around.push_back(nodes[static_cast<std::size_t>(local[k])]);
+      faces.push_back(test.AddFace(partition, around));
+    }
+    return faces;
+  }
+
+  VyrQelStRegion* Region(const std::vector<VyrQelStObject*>& faces)
+  {
+    VyrQelStObject* region = nullptr;
+    partition->CreateRegion(static_cast<int>(faces.size()), faces.data(), region);
+    return static_cast<VyrQelStRegion*>(region);
+  }
+};
+}  // namespace
+
+TEST(Regions, KindNodesEdgesAndCentreFollowFromTheFaces)
+{
+  for (const Solid& solid : kSolids)
+  {
+    SCOPED_TRACE(solid.name);
+    Volume volume;
+    VyrIQelConnectivity* connectivity = VyrQelStRegion::GetConnectivity(solid.kind);
+    ASSERT_NE(connectivity, nullptr);
+    const std::vector<VyrQelStNode*> nodes = volume.Nodes(solid.corners);
+    VyrQelStRegion* region = volume.Region(volume.Faces(connectivity, nodes));
+    ASSERT_NE(region, nullptr);
+
+    EXPECT_EQ(region->GetConnectivity(), connectivity);
+    EXPECT_EQ(region->GetKind(), solid.kind);
+    VyrQelStListOfObjects composition(8);
+    ASSERT_EQ(region->GetComposition(composition), S_OK);
+    ASSERT_EQ(composition.GetNumberOf(), static_cast<int>(nodes.size()));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      EXPECT_EQ(composition[static_cast<int>(i)], nodes[i]) << "node " << i;
+
+    // Every edge of the solid exists once, between the ends the connectivity gives.
+    VyrQelStListOfObjects edges(12);
+    ASSERT_EQ(region->GetEdges(edges), S_OK);
+    EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
+    edges.RemoveDuplicates();
+    EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
+
+    Corner centre{0, 0, 0};
+    for (const Corner& c : solid.corners)
+      for (int k = 0; k < 3; ++k)
+        centre[static_cast<std::size_t>(k)] += c[static_cast<std::size_t>(k)] / static_cast<double>(nodes.size());
+    const double far[3] = {9, 9, 9};
+    VyrQel3DPointOnSupport point(far);
+    EXPECT_EQ(region->ComputePosition(&point, 0), 1);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(point.GetCoordinates()[k], centre[static_cast<std::size_t>(k)], 1e-12);
+    EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
+  }
+}
+
+TEST(Regions, FacesGivenInAnotherOrderGiveAnotherNodeOrder)
+{
+  Volume volume;
+  VyrIQelConnectivity* hexahedron = VyrQelStRegion::GetConnectivity(VyrQelStRegion::He8);
+  const std::vector<VyrQelStNode*> nodes = volume.Nodes(kSolids[3].corners);
+  std::vector<VyrQelStObject*> faces = volume.Faces(hexahedron, nodes);
+  std::swap(faces[0], faces[1]);
+  VyrQelStRegion* region = volume.Region(faces);
+  VyrQelStListOfObjects composition(8);
+  ASSERT_EQ(region->GetComposition(composition), S_OK);
+  ASSERT_EQ(composition.GetNumberOf(), 8);
+  bool same = true;
+  for (int i = 0; i < 8; ++i)
+    same = same && composition[i] == nodes[static_cast<std::size_t>(i)];
+  EXPECT_FALSE(same);
+  EXPECT_EQ(region->GetKind(), VyrQelStRegion::He8);
+}
+
+TEST(Regions, FacesThatFitNoKindAreRefused)
+{
+  // Four faces over five nodes: the four triangles of a pyramid without its base.
+  Volume volume;
+  const std::vector<VyrQelStNode*> nodes = volume.Nodes(kSolids[1].corners);
+  std::vector<VyrQelStObject*> faces;
+  for (int k = 0; k < 4; ++k)
+    faces.push_back(volume.test.AddFace(volume.partition, {nodes[static_cast<std::size_t>(k)],
+                                                           nodes[static_cast<std::size_t>((k + 1) % 4)], nodes[4]}));
+  VyrQelStRegion* region = volume.Region(faces);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->GetNodes(), E_UNEXPECTED);
+  EXPECT_EQ(region->GetConnectivity(), nullptr);
+  EXPECT_EQ(region->GetKind(), -1);
+}
+
+TEST(Regions, LoadingTheGeometryNeedsAnEngine)
+{
+  Volume volume;
+  VyrIQelConnectivity* hexahedron = VyrQelStRegion::GetConnectivity(VyrQelStRegion::He8);
+  VyrQelStRegion* region = volume.Region(volume.Faces(hexahedron, volume.Nodes(kSolids[3].corners)));
+  VyrQelStListOfObjects nodes(8);
+  EXPECT_EQ(region->LoadGE(nullptr, nodes), E_INVALIDARG);
+  VyrQelGeometricalEngine* engine = hexahedron->GetGeometricalEngine();
+  ASSERT_EQ(region->LoadGE(engine, nodes), S_OK);
+  EXPECT_EQ(nodes.GetNumberOf(), 8);
+  EXPECT_NEAR(engine->GetMainAreas()[0], 1.0, 1e-9);  // the unit cube's volume
+}
+
+TEST(Faces, APointIsPlacedAtTheCentreOfTheFace)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 2, 2);
+  VyrQelStNode* d = test.AddNode(face, 0, 2);
+  VyrQelStFace* quad = test.AddFace(face, {a, b, c, d});
+  const double far[3] = {9, 9, 9};
+  for (const bool approximate : {false, true})
+  {
+    VyrQel3DPointOnSupport point(far);
+    const int placed = approximate ? quad->ComputePositionApprox(&point) : quad->ComputePosition(&point, 0);
+    EXPECT_EQ(placed, 1);
+    EXPECT_NEAR(point.GetCoordinates()[0], 1.0, 1e-12);
+    EXPECT_NEAR(point.GetCoordinates()[1], 1.0, 1e-12);
+    EXPECT_NEAR(point.GetCoordinates()[2], 0.0, 1e-12);
+  }
+  EXPECT_EQ(quad->ComputePosition(nullptr, 0), 0);
+}
+
+TEST(Faces, InDebugModeATurnedOverFaceIsReportedAndKept)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetDebugMode(1);
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(10, 20);
+  // Clockwise about the plate's normal: against the support.
+  std::vector<VyrQelStNode*> around = flat.NormalIsUp() ? std::vector<VyrQelStNode*>{a, c, b}
+                                                        : std::vector<VyrQelStNode*>{a, b, c};
+  VyrQelStFace* turned = flat.test.AddFace(flat.face, around);
+  ASSERT_NE(turned, nullptr);
+  double value = 0.0;
+  ASSERT_EQ(VyrQelStFollowUpComputeCriterion(turned, VyrQelStFollowUpCentreNormal, value), S_OK);
+  EXPECT_GT(value, 0.95);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+  flat.test.studio->SetDebugMode(0);
+}

@@ -1,0 +1,352 @@
+// The subset manager of a studio: its work studio, its fillet features, the work partition that
+// stands for a main partition, and the partitioning of the work studio for a fillet.
+#include "VyrIQelStudio.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrBody.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrTestBodies.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStPartitioningServices.h"
+#include "VyrQelStudioSubsetManager.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kFillet = 6;
+
+// A main studio holding a 10 × 10 square face on four vertices (with their nodes) and four edges,
+// and its subset manager.
+struct Subset
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition0D* corner[4] = {};
+  VyrQelExtIStPartition1D* side[4] = {};
+  VyrQelExtIStPartition2D* square = nullptr;
+  VyrQelStudioSubsetManager* manager = nullptr;
+  unsigned int tag = 0;
+
+  // The square from (x0, y0) to (x1, y1), on a support when one is given.
+  explicit Subset(VyrQelTessSupport* support = nullptr, double x0 = 0, double y0 = 0, double x1 = 10, double y1 = 10)
+  {
+    test.studio->SetGeomSupport(support);
+    test.studio->SetMeshSize(2.0);
+    const double xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int i = 0; i < 4; ++i)
+    {
+      corner[i] = new VyrQelExtIStPartition0D();
+      const double xyz[3] = {xy[i][0], xy[i][1], 0.0};
+      corner[i]->SetGeometry(xyz, nullptr);
+      corner[i]->SetTag(++tag);
+      corner[i]->Initialize(test.studio, 0, nullptr, nullptr);
+      corner[i]->Release();
+      std::unique_ptr<VyrQelPointOnSupport> point(corner[i]->CreatePoint());
+      point->LocateOnSupport(nullptr, 1);
+      VyrQelStNode* node = nullptr;
+      corner[i]->CreateNode(point.get(), node);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+      const int j = (i + 1) % 4;
+      const double xyz[6] = {xy[i][0], xy[i][1], 0.0, xy[j][0], xy[j][1], 0.0};
+      auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+      side[i] = new VyrQelExtIStPartition1D();
+      side[i]->SetTag(++tag);
+      VyrIQelStPartition* ends[2] = {corner[i], corner[j]};
+      int orientations[2] = {-1, 1};
+      side[i]->Initialize(test.studio, 2, ends, orientations);
+      side[i]->Release();
+      side[i]->SetGeometry(curve);
+      curve->Release();
+    }
+    square = new VyrQelExtIStPartition2D();
+    square->SetTag(++tag);
+    VyrIQelStPartition* fathers[4] = {side[0], side[1], side[2], side[3]};
+    int orientations[4] = {1, 1, 1, 1};
+    square->Initialize(test.studio, 4, fathers, orientations);
+    square->Release();
+
+    manager = new VyrQelStudioSubsetManager();
+    manager->Initialize(test.studio);
+    manager->Release();  // the studio keeps it
+  }
+
+  // A fillet on the square given by its four corners, whose cross curves run along sides 1 and 3.
+  VyrQelGeometricFeature* Fillet(int nbPoints)
+  {
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(kFillet);
+    const double reference[3] = {5.0, 5.0, 0.0};
+    feature->SetSupports(VyrRawCollint{static_cast<int>(square->GetTag())}, VyrRawCollint{}, reference, 1);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    std::vector<std::unique_ptr<VyrQel3DPointOnSupport>> owned;
+    VyrRawCollint tags;
+    for (int i = 0; i < 4; ++i)
+      tags.Append(static_cast<int>(corner[i]->GetTag()));
+    for (int i = 0; i < nbPoints; ++i)
+    {
+      double centre[3];
+      corner[i]->EstimateCenter(centre);
+      owned.push_back(std::make_unique<VyrQel3DPointOnSupport>(centre));
+      points.Append(owned.back().get());
+    }
+    if (nbPoints > 0)
+      tags.Resize(nbPoints);
+    feature->SetPoints(points, tags, 1);
+    VyrListPtr<VyrBaseUnknown> curves;
+    for (int i : {1, 3})
+    {
+      auto* along = new VyrQelTessGeometryCurve(nullptr);
+      along->SetTessCurve(side[i]->GetCurve());
+      curves.Append(along);
+    }
+    feature->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+    for (VyrBaseUnknown* curve : curves)
+      curve->Release();
+    return feature;
+  }
+
+  int WorkPartitions() const
+  {
+    int count = 0;
+    for (VyrIQelStPartition* p = manager->GetWorkStudio()->GetFirstPartition(); p; p = p->GetNext())
+      ++count;
+    return count;
+  }
+};
+}  // namespace
+
+TEST(SubsetManager, KeepsAWorkStudioAndEachFeatureOnce)
+{
+  Subset subset;
+  ASSERT_NE(subset.manager->GetWorkStudio(), nullptr);
+  EXPECT_EQ(subset.test.studio->GetSubsetManager(), subset.manager);
+  EXPECT_NE(subset.manager->GetWorkStudio()->GetSpecManager(), nullptr);
+  EXPECT_EQ(subset.manager->AddGeometricFeature(nullptr), E_INVALIDARG);
+
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  ASSERT_EQ(subset.manager->AddGeometricFeature(fillet), S_OK);
+  const unsigned int held = fillet->AddRef();
+  fillet->Release();
+  EXPECT_EQ(subset.manager->AddGeometricFeature(fillet), S_FALSE);
+  EXPECT_EQ(fillet->AddRef(), held);
+  fillet->Release();
+
+  // Selected by their first support tag and their shape, 0 for any shape.
+  VyrQelList<VyrQelGeometricFeature> found;
+  const VyrRawCollint supports{static_cast<int>(subset.square->GetTag())};
+  subset.manager->GetGeometricFeatures(supports, found, 0);
+  EXPECT_EQ(found.Size(), 1);
+  subset.manager->GetGeometricFeatures(supports, found, kFillet);
+  EXPECT_EQ(found.Size(), 1);
+  VyrQelList<VyrQelGeometricFeature> none;
+  subset.manager->GetGeometricFeatures(supports, none, 3);
+  subset.manager->GetGeometricFeatures(VyrRawCollint{999}, none, 0);
+  EXPECT_EQ(none.Size(), 0);
+  fillet->Release();
+}
+
+TEST(SubsetManager, FindsTheWorkPartitionOfAMainPartition)
+{
+  Subset subset;
+  VyrIQelStudio* work = subset.manager->GetWorkStudio();
+  VyrIQelStPartition* found = nullptr;
+  EXPECT_EQ(subset.manager->FindPartition(nullptr, found, nullptr), E_INVALIDARG);
+  EXPECT_EQ(subset.manager->FindPartition(subset.square, found, nullptr), S_OK);
+  EXPECT_EQ(found, nullptr);
+
+  unsigned int counter = 0;
+  VyrIQelStPartition* face = nullptr;
+  ASSERT_EQ(work->Import(subset.square, face, 0, 0, &counter), S_OK);
+  EXPECT_EQ(counter, 9u);  // the square and its eight fathers
+  const double far[3] = {500, 500, 500};
+  ASSERT_EQ(subset.manager->FindPartition(subset.square, found, far), S_OK);
+  EXPECT_EQ(found, face);  // one candidate: the point does not matter
+
+  // Two pieces of a side both stand for it: a point must choose.
+  VyrIQelStPartition* edge = nullptr;
+  work->Import(subset.side[0], edge, 0, 0, &counter);
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(32, 2);
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(edge, 5.0, nullptr, counter, parts, sons, 1), S_OK);
+  EXPECT_EQ(subset.manager->FindPartition(subset.side[0], found, nullptr), E_FAIL);
+  EXPECT_EQ(found, nullptr);
+}
+
+TEST(SubsetManager, AFilletAlongTwoSidesNeedsNoCutAndTakesTheWorkTags)
+{
+  Subset subset;
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+  EXPECT_EQ(fillet->GetShape(), kFillet);
+  EXPECT_EQ(subset.WorkPartitions(), 9);  // the square came in whole, uncut
+
+  VyrIQelStPartition* face = nullptr;
+  subset.manager->FindPartition(subset.square, face, nullptr);
+  ASSERT_NE(face, nullptr);
+  VyrRawCollint tags;
+  VyrRawCollint second;
+  ASSERT_EQ(fillet->GetSupports(tags, second, nullptr, 1), S_OK);
+  EXPECT_EQ(tags, VyrRawCollint{static_cast<int>(face->GetTag())});
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint corners;
+  fillet->GetPoints(points, corners, 1);
+  ASSERT_EQ(corners.Size(), 4);
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrIQelStPartition* vertex = nullptr;
+    subset.manager->FindPartition(subset.corner[i], vertex, nullptr);
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(corners[i + 1], static_cast<int>(vertex->GetTag()));
+  }
+  EXPECT_TRUE(subset.manager->IsValidSupport());
+
+  // Nothing is meshed in the main studio: the work face has no usable mesh.
+  EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  EXPECT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 1);
+  EXPECT_EQ(subset.test.studio->GetNumberOf(VyrQelStTypeFace), 0u);
+
+  ASSERT_EQ(subset.manager->Reset(), S_OK);
+  EXPECT_EQ(subset.WorkPartitions(), 0);
+  EXPECT_EQ(subset.manager->GetPartitionCounter(), 0u);
+  EXPECT_TRUE(subset.manager->IsValidSupport());
+  EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  fillet->Release();
+  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+}
+
+TEST(SubsetManager, AFilletWithThreePointsIsSwitchedOff)
+{
+  Subset subset;
+  VyrQelGeometricFeature* fillet = subset.Fillet(3);
+  subset.manager->AddGeometricFeature(fillet);
+  EXPECT_EQ(subset.manager->Update(), S_FALSE);
+  EXPECT_EQ(fillet->GetShape(), 0);
+  fillet->Release();
+}
+
+TEST(SubsetManager, ASupportThatLeftTheMainStudioResetsTheSubset)
+{
+  Subset subset;
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+  subset.square->Remove();
+  EXPECT_FALSE(subset.manager->IsValidSupport());
+  EXPECT_EQ(subset.manager->Mesh(nullptr), E_FAIL);
+  EXPECT_EQ(subset.WorkPartitions(), 0);
+  EXPECT_TRUE(subset.manager->IsValidSupport());
+  fillet->Release();
+}
+
+namespace
+{
+// The plate of 100 × 50 in z = 0 as a support.
+struct Plate
+{
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrQelTessSupport support;
+  Plate()
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(body.operator->(), path);
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    support.SetSupport(definition);
+    definition->Release();
+    support.SetParameters(0.0, 0.05, 0.5, 0, 0.0, 3.14159265358979323846 / 4.0);
+    if (path)
+      path->Release();
+  }
+};
+
+VyrBaseUnknown* Line(double x0, double y0, double x1, double y1)
+{
+  const double xyz[6] = {x0, y0, 0.0, x1, y1, 0.0};
+  auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  auto* along = new VyrQelTessGeometryCurve(nullptr);
+  along->SetTessCurve(curve);
+  curve->Release();
+  return along;
+}
+}  // namespace
+
+TEST(SubsetManager, AFilletAcrossTheFaceBecomesADomainBoundedByItsFourCorners)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    // Cross curves at x = 25 and x = 45, each from the bottom side to the top one.
+    auto* fillet = new VyrQelGeometricFeature();
+    fillet->SetShape(kFillet);
+    const double reference[3] = {35.0, 25.0, 0.0};
+    fillet->SetSupports(VyrRawCollint{static_cast<int>(subset.square->GetTag())}, VyrRawCollint{}, reference, 1);
+    const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    std::vector<std::unique_ptr<VyrQel3DPointOnSupport>> owned;
+    VyrListPtr<VyrQelPointOnSupport> points;
+    const int bottom = static_cast<int>(subset.side[0]->GetTag());
+    const int top = static_cast<int>(subset.side[2]->GetTag());
+    for (const auto& xyz : at)
+    {
+      owned.push_back(std::make_unique<VyrQel3DPointOnSupport>(xyz));
+      points.Append(owned.back().get());
+    }
+    fillet->SetPoints(points, VyrRawCollint{bottom, top, bottom, top}, 1);
+    VyrListPtr<VyrBaseUnknown> curves;
+    curves.Append(Line(25, 10, 25, 40));
+    curves.Append(Line(45, 10, 45, 40));
+    fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+    for (VyrBaseUnknown* curve : curves)
+      curve->Release();
+
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    EXPECT_EQ(fillet->GetShape(), kFillet);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+
+    // The fillet's domain: the middle face, on two pieces of the sides and the two cuts.
+    VyrRawCollint tags;
+    VyrRawCollint second;
+    ASSERT_EQ(fillet->GetSupports(tags, second, nullptr, 1), S_OK);
+    ASSERT_EQ(tags.Size(), 1);
+    VyrIQelStPartition* domain = work->GetPartition(static_cast<unsigned int>(tags[1]));
+    ASSERT_NE(domain, nullptr);
+    EXPECT_EQ(domain->GetDimension(), 2);
+    EXPECT_EQ(domain->GetNumberOfFathers(), 4u);
+    EXPECT_EQ(domain->GetExported(), subset.square);
+
+    VyrListPtr<VyrQelPointOnSupport> corners;
+    VyrRawCollint cornerTags;
+    fillet->GetPoints(corners, cornerTags, 1);
+    ASSERT_EQ(cornerTags.Size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+      VyrIQelStPartition* vertex = work->GetPartition(static_cast<unsigned int>(cornerTags[i + 1]));
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(vertex->GetDimension(), 0);
+      EXPECT_TRUE(domain->IsAnAncestor(vertex));
+      double centre[3];
+      vertex->EstimateCenter(centre);
+      EXPECT_NEAR(centre[0], at[i][0], 1e-3);
+      EXPECT_NEAR(centre[1], at[i][1], 1e-3);
+    }
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -220,4 +222,65 @@ TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
   chain->Release();
   for (VyrQelTessCurve* curve : curves)
     curve->Release();
+}
+
+TEST(CurveAssociativity, ABarAcrossTheStartOfAClosedChainCoversTheArcsAtBothEnds)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  int curveCount = 0;
+  VyrQelTessCurve** plateCurves = plate.support->GetAllCurves(curveCount);
+  ASSERT_GE(curveCount, 2);
+  VyrEdge* edges[3] = {plateCurves[0]->GetEdge(), nullptr, plateCurves[1]->GetEdge()};
+
+  // A circle of radius 10 in three arcs of 120 degrees; the middle one lies on no edge.
+  constexpr double kPi = 3.14159265358979323846;
+  auto at = [](double degrees) {
+    const double a = degrees * kPi / 180.0;
+    return std::array<double, 3>{10.0 * std::cos(a), 10.0 * std::sin(a), 0.0};
+  };
+  VyrQelTessCurve* arcs[3];
+  for (int k = 0; k < 3; ++k)
+  {
+    std::vector<double> xyz;
+    for (int i = 0; i <= 24; ++i)
+    {
+      const auto p = at(120.0 * k + 5.0 * i);
+      xyz.insert(xyz.end(), p.begin(), p.end());
+    }
+    arcs[k] = new VyrQelTessCurve(25, xyz.data(), 1, edges[k]);
+  }
+  const int orientations[3] = {1, 1, 1};
+  VyrQelTessCurve* chain = new VyrQelTessCurve(3, arcs, orientations);
+  chain->SetClose();
+  auto* geometry = new VyrQelTessGeometryCurve(plate.support.get());
+  ASSERT_EQ(geometry->SetTessCurves(3, arcs), S_OK);
+  VyrQelFullAssociativity associativity;
+  ASSERT_EQ(associativity.Initialize(plate.support.get(), 2.0), S_OK);
+
+  // From -20 to 20 degrees: the last and the first arc, both on edges; not the middle one.
+  VyrQel1DPointOnSupport probe(chain, -1.0);
+  VyrQel1DPointOnSupport n0(chain, -1.0);
+  VyrQel1DPointOnSupport n1(chain, -1.0);
+  const auto p0 = at(-20.0);
+  const auto p1 = at(20.0);
+  probe.SetCoordinates(p0.data());
+  probe.LocateOnSupport(nullptr, 0);
+  n0.SetCoordinates(p0.data());
+  n1.SetCoordinates(p1.data());
+  ASSERT_EQ(associativity.SetGeometry(geometry, 1, &probe), S_OK);
+  VyrQelPointOnSupport* nodes[2] = {&n0, &n1};
+  VyrQelTessCurve* sides[4] = {chain, nullptr, nullptr, nullptr};
+  int flags[4] = {1, 0, 0, 0};
+  ASSERT_EQ(associativity.SetObject(2, nodes, sides, flags), S_OK);
+  VyrQelListOfPath paths;
+  VyrListPtrVyrCell cells;
+  int count = 0;
+  int status = -1;
+  ASSERT_EQ(associativity.GetGeometries(paths, cells, count, status), S_OK);
+  EXPECT_EQ(status, static_cast<int>(VyrQelAssociativityStatus::FullGeometry));
+  geometry->Release();
+  chain->Release();
+  for (VyrQelTessCurve* arc : arcs)
+    arc->Release();
 }

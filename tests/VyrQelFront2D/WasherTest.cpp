@@ -1,5 +1,7 @@
-// The washers around holes: the fixed layouts of the circular washer's ring, and the chains and
-// marks that keep outer points of neighbouring washers apart.
+// The washers around holes: the fixed layouts of the circular washer's ring, the chains and marks
+// that keep outer points of neighbouring washers apart, and the sides that face each other.
+#include "FrontFixtures.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DCircularHole.h"
 #include "VyrQelF2DHole.h"
 
@@ -132,4 +134,46 @@ TEST(F2DWasher, ChainsJoinOuterPointsOfNeighbouringWashersAndIsolatedPointsGo)
   EXPECT_EQ(a.OuterRecords[1].State, VyrQelF2DOuterIsolated);
   EXPECT_EQ(a.OuterRecords[3].State, VyrQelF2DOuterIsolated);
   EXPECT_EQ(a.OuterRecords[0].State, VyrQelF2DOuterCrossing);
+}
+
+TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  // Holes of 4 points on a circle of radius 0.5, squares of half-side 1 around them, 3 apart.
+  auto washer = [&](double x, double y) {
+    auto made = std::make_unique<VyrQelF2DCircularHole>();
+    double xyz[4][3] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+      xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
+      xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
+    }
+    EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
+    return made;
+  };
+  std::unique_ptr<VyrQelF2DCircularHole> left = washer(20.0, 20.0);
+  std::unique_ptr<VyrQelF2DCircularHole> right = washer(23.0, 20.0);
+  ASSERT_EQ(left->OuterCount, 12);
+  int side = -1;
+  int otherSide = -1;
+  ASSERT_EQ(left->FindFacingSides(right.get(), 2.0, side, otherSide), 0);
+  ASSERT_GE(side, 0);
+  ASSERT_GE(otherSide, 0);
+  double towards[3];
+  double back[3];
+  ASSERT_EQ(left->ComputeSideDirection(side, towards), 0);
+  ASSERT_EQ(right->ComputeSideDirection(otherSide, back), 0);
+  EXPECT_NEAR(towards[0], 1.0, 1e-6);
+  EXPECT_NEAR(back[0], -1.0, 1e-6);
+  // A point beyond the facing side is in front of it, the hole's centre behind it.
+  int segment = -1;
+  const double ahead[3] = {22.0, 20.0, 0.0};
+  EXPECT_GT(left->SignedDistanceToSide(side, ahead, 0, segment), 0.0);
+  EXPECT_LT(left->SignedDistanceToSide(side, start, 0, segment), 0.0);
+  EXPECT_EQ(left->FindFacingSides(nullptr, 2.0, side, otherSide), 1);
+  EXPECT_EQ(side, -1);
 }

@@ -1,5 +1,5 @@
-// Operations of the front mesher around holes that are not built yet: the side matching of the
-// washers, the oblong washer and its analysis. Each logs once and answers "not implemented" (E_NOTIMPL, null or nothing done).
+// Operations of the front mesher around holes that are not built yet: the oblong washer and its
+// analysis. Each logs once and answers "not implemented" (E_NOTIMPL, null or nothing done).
 // `git grep VYR_NOT_YET` lists them.
 #include "VyrQelF2DHole.h"
 #include "VyrQelF2DOblongHole.h"
@@ -13,24 +13,6 @@ HRESULT VyrQelF2DFront::AnalyseOblongHole(VyrQelF2DFrontComp*, int, const double
   ringParameter = -1;
   drop = -1;
   return VYR_NOT_YET("oblong hole washer");
-}
-
-// The side matching of the washers: without it no washer shares nodes with another or with the
-// boundary.
-int VyrQelF2DHole::FindFacingSides(VyrQelF2DHole*, double, int& side, int& otherSide)
-{
-  side = otherSide = -1;
-  return VYR_NOT_YET("side matching of hole washers");
-}
-
-int VyrQelF2DHole::MatchNodesBetweenSides(int, VyrQelF2DHole*, int, double, double, double)
-{
-  return VYR_NOT_YET("side matching of hole washers");
-}
-
-int VyrQelF2DHole::MatchNodesBetweenSideAndBoundary(int, int, VyrQelF2DGrid*, double, double, double, double)
-{
-  return VYR_NOT_YET("side matching of hole washers");
 }
 
 VyrQelF2DOblongHole::VyrQelF2DOblongHole() { Clear(); }

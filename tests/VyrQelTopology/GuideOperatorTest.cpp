@@ -14,6 +14,8 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopOperCreateExtEdgesFromGuide.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperStream.h"
+#include "VyrMarshal.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireData.h"
 #include "VyrTopologyValidator.h"
@@ -331,6 +333,46 @@ TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
     }
   }
   EXPECT_NEAR(length, 60.0, 1e-2);
+
+  // The record names the guide and the support by their tags, then the offset and the options,
+  // item by item as a replay reads them, and nothing more.
+  const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetLastRecord();
+  ASSERT_NE(record, nullptr);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()), S_OK);
+  std::int32_t integer = 0;
+  std::uint32_t tag = 0;
+  std::int16_t option = 0;
+  double real = 0.0;
+  ASSERT_TRUE(reader.ReadInt32(integer));
+  EXPECT_EQ(integer, 66);
+  ASSERT_TRUE(reader.ReadInt32(integer));
+  EXPECT_EQ(integer, 11) << "record version";
+  ASSERT_TRUE(reader.ReadInt32(integer));
+  EXPECT_EQ(integer, 1) << "specification identifier";
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, 3u) << "shape tag";
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, setup.guide->GetPersistentTag());
+  ASSERT_TRUE(reader.ReadDouble(real));
+  ASSERT_TRUE(reader.ReadInt16(option));
+  EXPECT_EQ(option, 1);
+  ASSERT_TRUE(reader.ReadInt32(integer));
+  EXPECT_EQ(integer, 1) << "one support";
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, 7u) << "its shape tag";
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, setup.sheet->GetPersistentTag()) << "its body tag";
+  ASSERT_TRUE(reader.ReadDouble(real));
+  EXPECT_EQ(real, 10.0) << "offset";
+  for (int k = 0; k < 3; ++k)
+    ASSERT_TRUE(reader.ReadInt32(integer)) << "integer options 2 to 4";
+  for (int k = 0; k < 2; ++k)
+    ASSERT_TRUE(reader.ReadDouble(real)) << "second and third real";
+  ASSERT_TRUE(reader.ReadInt32(integer));
+  EXPECT_EQ(integer, 0) << "no wire cells";
+  ASSERT_TRUE(reader.ReadInt32(integer)) << "integer option 1";
+  EXPECT_EQ(reader.ReadNextLength(), -1) << "the record ends there";
 }
 
 TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports)

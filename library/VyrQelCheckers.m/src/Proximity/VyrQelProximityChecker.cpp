@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,16 @@ constexpr double kSmallSizeRatio = 0.001;
 constexpr int kMaxSmoothSweeps = 100;
 constexpr double kSmoothStop = 0.01;
 constexpr float kSmoothTrigger = 0.99f;
+
+// The edge lists of the grid are the caller's to free.
+struct FreedArray
+{
+  explicit FreedArray(void* array) : pointer(array) {}
+  ~FreedArray() { std::free(pointer); }
+  FreedArray(const FreedArray&) = delete;
+  FreedArray& operator=(const FreedArray&) = delete;
+  void* pointer;
+};
 
 void Print(const char* format, auto... values)
 {
@@ -276,6 +287,7 @@ HRESULT VyrQelProximityChecker::ProximityEdges()
       int count = 0;
       VyrQelBasicEdge** found = nullptr;
       _Grid->GetNeighborBasicEdges(box, count, found);
+      const FreedArray owned(found);
       VyrQelBasicEdge* closest = nullptr;
       double distance = DBL_MAX;
       node->GetClosestEdge(count, found, _Angle, closest, distance, direction);
@@ -295,6 +307,7 @@ HRESULT VyrQelProximityChecker::ProximityEdges()
     int count = 0;
     VyrQelBasicEdge** found = nullptr;
     _Grid->GetNeighborBasicEdges(box, count, found);
+    const FreedArray owned(found);
     // The next pieces of the same polyline are no gap: only an edge met square counts.
     std::vector<VyrQelBasicEdge*> facing;
     for (int i = 0; i < count; ++i)

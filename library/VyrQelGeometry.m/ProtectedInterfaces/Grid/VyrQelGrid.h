@@ -31,9 +31,11 @@ public:
   // The objects of the cells the box touches, once per cell, in a new array the caller frees with
   // free(); 0 and null when the box lies outside the grid.
   void GetNeighborObjects(double box[6], int& count, void**& objects);
-  // The basic triangles or edges whose boxes overlap the box, each once, in the grid's own buffer
-  // (valid until the next query).
+  // The basic triangles whose boxes overlap the box, each once, in the grid's own buffer (valid until
+  // the next query).
   void GetNeighborBasicTrias(double box[6], int& count, VyrQelBasicTria**& trias);
+  // The basic edges whose boxes overlap the box, each once, in a new array the caller frees with
+  // free(); null when the box lies outside the grid.
   void GetNeighborBasicEdges(double box[6], int& count, VyrQelBasicEdge**& edges);
 
   // The range of cells a box covers, clamped to the grid; -1 when the box misses the grid.

@@ -21,14 +21,22 @@ public:
 
   // Runs up to `passes` passes over groups of at most `maxGroupSize` elements.
   HRESULT Run(int passes, int maxGroupSize);
+  // The elements of one group (null for those gone); S_OK, or the first failure of an operation.
   HRESULT CleanGroup(VyrQelArrayOfPtr& elements);
+  // Three triangles around a node: the swap, split and condensation that may remove them. 0 when
+  // an operation was kept, 1 when none applied, a failure otherwise.
   HRESULT CleanTriangleFan(VyrQelArrayOfPtr& outer, VyrQelArrayOfPtr& inner);
-  // Mode 0 swaps, 1 splits the edge at `index`.
+  // Mode 0 swaps, 1 splits the edge at the 0-based `index` of the sorted list: 0 when the operation
+  // is kept, 1 when it did not run or was undone, a failure otherwise.
   HRESULT TryEdgeOperator(int mode, int index, VyrQelArrayOfPtr& edges);
+  // Collapses the edge at `index` onto one of its nodes: 0 when kept (both lists are then empty),
+  // 1 when refused or undone, a failure otherwise.
   HRESULT CondenseEdge(int index, VyrQelArrayOfPtr& edges, VyrQelArrayOfPtr& otherEdges);
   void SortEdgesByLength(VyrQelArrayOfPtr& edges);
-  // Whether the last operation lowered the count below `countBefore`; `gain` is the drop.
-  bool MeasureImprovement(int countBefore, int& gain);
+  // Exports the studio so that the checker sees the last operation; `gain` is how far the count of
+  // interfering elements fell below `countBefore`. E_UNEXPECTED without studio or checker,
+  // E_INVALIDARG for a count below 1.
+  HRESULT MeasureImprovement(int countBefore, int& gain);
 
   double Tolerance = 0.0;
   VyrIQelMeshPart* MeshPart = nullptr;

@@ -1,9 +1,6 @@
 // Cleaning of interferences between elements: the local repair of small groups of interfering
 // triangles, then the remeshing of the partitions around what still intersects with smaller sizes
 // imposed at its nodes, and the boxes around those elements where the topology may change.
-//
-// The local repair needs the interference checker, which is not built yet: the cleaning finds no
-// interfering element, so the remeshing that follows it never starts.
 #include "VyrQelSurfaceMesherADP.h"
 
 #include "VyrHandle.h"
@@ -17,12 +14,14 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelInterferenceChecker.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelNode.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStInterferenceCleaner.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrQelTraceServices.h"
@@ -49,7 +48,8 @@ bool IsTriangleDefault(VyrIQelStSpec* spec)
 }
 }  // namespace
 
-HRESULT VyrQelSurfaceMesherADP::CleanInterferences(double, int& count, VyrQelElement**& elements, int, int)
+HRESULT VyrQelSurfaceMesherADP::CleanInterferences(double tolerance, int& count, VyrQelElement**& elements,
+                                                   int passes, int maxGroupSize)
 {
   count = 0;
   elements = nullptr;
@@ -64,7 +64,12 @@ HRESULT VyrQelSurfaceMesherADP::CleanInterferences(double, int& count, VyrQelEle
   // Local repair works on triangle meshes only.
   if (shape != kTriangles)
     return S_OK;
-  VYR_NOT_YET("local repair of interfering elements: the interference checker is not built");
+  VyrQelStInterferenceCleaner cleaner(_meshPart, _studio);
+  cleaner.Tolerance = tolerance;
+  // What the repair achieved is read from the checker, whatever the repair returned.
+  cleaner.Run(passes, maxGroupSize);
+  if (cleaner.Checker)
+    cleaner.Checker->GetIntersectionElements(count, elements, 3);
   return S_OK;
 }
 
@@ -131,8 +136,27 @@ HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double toler
                                                                              : kDefaultRemeshSpeed);
   _studio->SetSizeMap(map.Get());
 
+  // The partitions still unmeshed are emptied and counted.
+  auto emptyFailed = [this] {
+    VyrQelStListOfPartitions failed(10);
+    _studio->GetUnMeshed(failed);
+    int failedCount = 0;
+    for (VyrIQelStPartition* partition : failed)
+      if (partition)
+      {
+        partition->EmptyWithSpec(1, 1, 0);
+        if (partition->GetDimension() == 2)
+          ++failedCount;
+      }
+    if (failedCount > 0 && VyrQelTraceServices::_Print)
+      VyrQelTraceServices::_Print->TraPrint("\nMesh failed for %d domains\n", failedCount);
+    if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
+      stats->SumColumnAttrValue("SURFACE_CRITICAL", 4, "NbRattrap", failedCount > 0 ? 1 : 0, "SUM", "", 1);
+  };
+
   VyrQelStListOfPartitions setAside(10);
   HRESULT cleaned = S_OK;
+  int iterations = 0;
   for (int it = 0;; ++it)
   {
     if (it <= kLastNodeIteration)
@@ -184,22 +208,9 @@ HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double toler
     }
 
     specs->UpdateMesh(_meshPart, 0);
-    VyrQelStListOfPartitions failed(10);
-    _studio->GetUnMeshed(failed);
-    int failedCount = 0;
-    for (VyrIQelStPartition* partition : failed)
-      if (partition)
-      {
-        partition->EmptyWithSpec(1, 1, 0);
-        if (partition->GetDimension() == 2)
-          ++failedCount;
-      }
-    if (failedCount > 0 && VyrQelTraceServices::_Print)
-      VyrQelTraceServices::_Print->TraPrint("\nMesh failed for %d domains\n", failedCount);
-    if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
-      stats->SumColumnAttrValue("SURFACE_CRITICAL", 4, "NbRattrap", failedCount > 0 ? 1 : 0, "SUM", "", 1);
+    emptyFailed();
     _studio->Export(0);
-    ++remeshed;
+    ++iterations;
 
     localSize = std::max(localSize * 0.5, minSize);
     delete[] elements;
@@ -209,6 +220,25 @@ HRESULT VyrQelSurfaceMesherADP::RemeshDomainsOfIntersectingElements(double toler
     if (!(it + 1 < kMaxIterations && SUCCEEDED(cleaned) && count > 0 && elements))
       break;
   }
+  if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
+  {
+    stats->AddColumnAttrValue("REMESH_INTERFERENCES", 1, "NbIter", iterations, "AVERAGE", "", 1, true);
+    stats->AddColumnAttrValue("REMESH_INTERFERENCES", 2, "RemainingInter", count, "SUM", "", 1, true);
+  }
+
+  HRESULT result = cleaned;
+  if (SUCCEEDED(cleaned))
+  {
+    VyrQelStListOfPartitions unmeshed(10);
+    _studio->GetUnMeshed(unmeshed);
+    if (unmeshed.GetNumberOf() > 0)
+      remeshed = 1;
+    result = ReMeshFailedDomains(0);
+    emptyFailed();
+  }
+  double restored = meshSize;
+  defaultSpec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &restored);
   _studio->SetSizeMap(kept.Get());
-  return cleaned;
+  _studio->Export(1);
+  return result;
 }

@@ -30,10 +30,12 @@
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +47,9 @@ constexpr const char* kQuadKinds[] = {"VyrQelStudioFrontQuadSpecObj", "VyrQelStu
                                       "VyrQelStPlanyxSpecObj"};
 constexpr const char* kQuadOnlyKinds[] = {"VyrQelStudioFrontQuadOnlySpecObj", "VyrQelStudioFrontQuadSplitSpecObj"};
 constexpr int kMaxRemeshCycles = 4;
+constexpr double kFailureBoxRatio = 1.5;  // of the mesh size, the width of the box around a failure
+constexpr int kTopologyPasses = 1;
+constexpr int kTopologyGroupSize = 80;
 
 enum class DefaultKind
 {
@@ -424,10 +429,128 @@ HRESULT VyrQelSurfaceMesherADP::UnconstrainInvalidMeshes(VyrQelStListOfPartition
   return S_OK;
 }
 
-HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int, double, int, VyrQelElement**, int& remeshed)
+HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, int elementCount,
+                                               VyrQelElement** elements, int& remeshed)
 {
-  VYR_NOT_YET("remeshing around interfering elements");
   remeshed = 0;
+  if (!_studio)
+    return E_INVALIDARG;
+  VyrQelMapPtrToPtr boxes(elementCount > 0 ? elementCount : 100);
+  // The boxes are the map's: freed here whatever the way out.
+  const VyrScopeExit freeBoxes([&boxes] {
+    for (int i = 0; i < boxes.Size(); ++i)
+    {
+      void* partition = nullptr;
+      void* held = nullptr;
+      if (boxes.GetElement(i, partition, held))
+        delete static_cast<std::vector<VyrMathBox>*>(held);
+    }
+    boxes.Reset();
+  });
+  if (elementCount > 0)
+    VYR_TRY(GetListOfPartitionsBoundingBox(elementCount, elements, boxes));
+
+  VyrQelStListOfPartitions failed(10);
+  int failedBefore = 0;
+  if (cleaning)
+  {
+    EmptyUnmeshed(_studio, failed, failedBefore);
+    WriteFailureStatistics(failedBefore);
+    failedBefore = failed.GetNumberOf();
+  }
+  if (failedBefore < 1 && boxes.IsEmpty())
+    return S_OK;
+  VyrHandle<VyrIQelAdvancedMesherErrorsManager> errors(static_cast<VyrBaseUnknown*>(_studio));
+  if (!errors)
+    return S_OK;
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  for (VyrIQelStPartition* partition : failed)
+  {
+    void* held = nullptr;
+    if (!partition || boxes.Lookup(partition, held) >= 0)
+      continue;
+    auto* around = new std::vector<VyrMathBox>();
+    boxes.Add(partition, around);
+    int type = 0;
+    int level = 0;
+    double position[3] = {0.0, 0.0, 0.0};
+    const unsigned tag = partition->GetTag();
+    if (!errors->GetError(static_cast<int>(tag), type, level, position) || type != 1)
+    {
+      if (print)
+        print->TraPrint("Mesh Failed without bounding box\n");
+      continue;
+    }
+    if (print)
+      print->TraPrint("Mesh Failed for domain %u at position:%f,%f;%f\n", tag, position[0], position[1], position[2]);
+    const double half = _studio->GetMeshSize() * kFailureBoxRatio * 0.5;
+    around->emplace_back(position[0] - half, position[0] + half, position[1] - half, position[1] + half,
+                         position[2] - half, position[2] + half);
+  }
+
+  int changes = 0;
+  if (VyrIQelOptimizeConstraints* constraints = _studio->GetOptimizeConstraints())
+  {
+    VyrTrace* reference = VyrQelTraceServices::_MshRef;
+    const int withElements = boxes.Count() - failedBefore;
+    if (print)
+    {
+      print->TraPrint("Begin to update topology to solve intersections/interferences");
+      print->TraPrint("\n");
+      print->TraPrint("Number of mesh domains failed before topology update          : %d\n", failedBefore);
+      print->TraPrint("Number of domains with elements in interferences/intersections: %d\n", withElements);
+    }
+    if (reference)
+    {
+      reference->TraPrint("Begin topology update to solve intersections/interferences\n");
+      reference->TraPrint("Number of mesh domain failed before topology update           : %d\n", failedBefore);
+      reference->TraPrint("Number of domains with elements in interferences/intersections: %d\n", withElements);
+    }
+    if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
+      stats->SumColumnAttrValue("TOPO_AFTER_MESH", 1, "NbUpdates", 1, "SUM", "", 1);
+    constraints->UpdateTopology(boxes, changes);
+  }
+  _studio->ResetActivePartition(1);
+
+  int failedAfter = 0;
+  if (changes > 0)
+  {
+    if (VyrQelStSpecsManager* specs = _studio->GetSpecManager())
+    {
+      specs->UpdateMesh(_meshPart, 0);
+      _studio->Optimize(0, _meshPart, 1);
+      _studio->Export(1);
+    }
+    VyrQelStListOfPartitions after(10);
+    _studio->GetUnMeshed(after);
+    failedAfter = after.GetNumberOf();
+    if (failedAfter > failedBefore)
+    {
+      if (print)
+        print->TraPrint("\n *** Regression after topology modifications\n\n");
+      if (VyrQelTraceServices::_MshRef)
+        VyrQelTraceServices::_MshRef->TraPrint("Regression in topology modifications after mesh\n\n");
+    }
+  }
+  if (VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats; stats && stats->IsActive())
+  {
+    stats->AddColumnAttrValue("TOPO_AFTER_MESH", 2, "NbUnmeshedBefore", failedBefore, "SUM", "", 1, false);
+    stats->AddColumnAttrValue("TOPO_AFTER_MESH", 3, "NbUnmeshAfter", failedAfter, "SUM", "", 1, false);
+  }
+
+  int count = 0;
+  VyrQelElement** remaining = nullptr;
+  const HRESULT cleaned = CleanInterferences(tolerance, count, remaining, kTopologyPasses, kTopologyGroupSize);
+  std::unique_ptr<VyrQelElement*[]> owned(remaining);
+  VYR_TRY(cleaned);
+  if (count > 0 && remaining)
+  {
+    VyrQelElement** handed = owned.release();
+    const HRESULT remeshedResult = RemeshDomainsOfIntersectingElements(tolerance, count, handed, remeshed);
+    owned.reset(handed);
+    VYR_TRY(remeshedResult);
+  }
   return S_OK;
 }
 

@@ -6,6 +6,8 @@
 #include "VyrHandle.h"
 #include "VyrRawCollint.h"
 
+class VyrQelMapPtrToPtr;
+
 extern const IID IID_VyrIQelOptimizeConstraints;
 
 class VyrIQelOptimizeConstraints : public VyrBaseUnknown
@@ -17,7 +19,10 @@ public:
   // domains around them merge; `count` receives the number of entities inactivated.
   virtual HRESULT OptimizeConstraints(int step, VyrRawCollint& tags, int& count) = 0;
   virtual HRESULT RemoveGuides() = 0;
-  virtual HRESULT UpdateTopology() = 0;
+  // Lets the topology change inside boxes after a mesh: `boxes` maps each studio partition to the
+  // `std::vector<VyrMathBox>` of boxes around its failures and interfering elements (empty for a
+  // failed partition without position); `changes` receives the number of topology changes made.
+  virtual HRESULT UpdateTopology(VyrQelMapPtrToPtr& boxes, int& changes) = 0;
 };
 
 using VyrIQelOptimizeConstraints_var = VyrHandle<VyrIQelOptimizeConstraints>;

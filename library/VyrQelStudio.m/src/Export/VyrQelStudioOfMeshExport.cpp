@@ -323,6 +323,9 @@ HRESULT VyrQelStudioOfMesh::DeleteExportedEntity(VyrQelStObject* object)
         data->RemovePoint(static_cast<unsigned int>(host->GetTag()));
       UnRegister(object);
       result = _Mesh->DeleteNode(host);
+      // The host node is gone: nothing may reach it through the studio node any more.
+      if (SUCCEEDED(result))
+        object->SetExported(nullptr);
     }
   }
   if (IsUndoActive() && GetExportUndo())

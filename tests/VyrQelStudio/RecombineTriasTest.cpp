@@ -239,6 +239,13 @@ TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
       EXPECT_EQ(cleaned, S_FALSE);  // no triangle to clean
       EXPECT_EQ(CountFaces(grid.flat.face, 3), 4);
     }
+    else if (HasWorkStudio(grid.flat.test.studio))
+    {
+      // Each split square is a pair of triangles beside each other: both pairs become quadrangles.
+      EXPECT_EQ(cleaned, S_OK);
+      EXPECT_EQ(executed, 2);
+      EXPECT_EQ(CountFaces(grid.flat.face, 3), 0);
+    }
   }
 }
 

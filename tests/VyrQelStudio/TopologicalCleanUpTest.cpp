@@ -1,7 +1,9 @@
 // The topological clean-up on a flat support: contour angles, corners and kinds of patches, the
 // detection of irregular clusters in a grid of quadrangles, and the refusals that leave a mesh as
 // it is.
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCleanUpDomain.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -315,13 +317,38 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
       GTEST_SKIP() << "no work studio can be built in this studio";
     const double area = Area(grid.flat.face);
     EXPECT_NEAR(area, 1600.0, 1e-6);
+    const auto before = Positions(grid.flat.face);
+    VyrQelMementoServices::ClearHistory();
+    ASSERT_EQ(grid.flat.test.studio->ActivateUndo(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
     int attempted = 0;
     int executed = 0;
     EXPECT_EQ(VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, 0), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    // The patch around the turned edge is rebuilt as a grid: every inner node has four quadrangles.
+    EXPECT_EQ(executed, 1);
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+    for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      double xyz[3];
+      auto* node = static_cast<VyrQelStNode*>(object);
+      node->GetCoordinates(xyz);
+      if (xyz[0] < 20.5 || xyz[0] > 59.5 || xyz[1] < 5.5 || xyz[1] > 44.5)
+        continue;
+      int irregularity = 0;
+      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
+      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
+    }
     ExpectSound(*grid.flat.test.studio);
     EXPECT_NEAR(Area(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(Positions(grid.flat.face), before);
+    EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+    ExpectSound(*grid.flat.test.studio);
+    grid.flat.test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
   }
 
   // The studio refuses the new faces: the old ones stay, and the clean-up says it failed.

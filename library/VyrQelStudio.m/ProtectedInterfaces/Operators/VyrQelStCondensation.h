@@ -58,6 +58,8 @@ public:
   OpStatus GeometricalStatus(int regularity, int orientation, int quality,
                              const VyrQelStQualityFilter* filter, int smoothing);
   HRESULT Execute(int& count, VyrQelStStack* stack);
+  // Whether the simulated collapse changes an element (rather than only removing some).
+  bool RebuildsAFace() const { return _NbChanged > 0; }
   VyrQelStListOfObjects* GetObjectsToBeDeleted();
   int WillBeDeleted(VyrQelStObject* object);
   HRESULT LoadInitial(VyrQelStQualityEvaluator* evaluator, int withNeighbours);
@@ -111,7 +113,6 @@ protected:
   bool PassesOrientation();
   bool PassesQuality(const VyrQelStQualityFilter* filter, int smoothing, int withNeighbours);
   bool PassesRegularity();
-  bool RebuildsAFace() const { return _NbChanged > 0; }
   bool SimulatedSelected(const VyrQelStQualityFilter* filter) const;
   bool SimulatedHoldsATriangle() const;
   // The caller's next candidate, moved past what Execute will delete.

@@ -3,6 +3,7 @@
 // the result is smoothed. SetSupport prepares one edge/face pair; Execute does the whole work.
 #pragma once
 
+#include "VyrListValVyrBoolean.h"
 #include "VyrResult.h"
 
 #include <memory>
@@ -11,7 +12,6 @@
 class VyrIQelCriteriaSet;
 class VyrIQelStPartition;
 class VyrIQelStudio;
-class VyrListValVyrBoolean;
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStListOfObjects;
@@ -19,6 +19,8 @@ class VyrQelStListOfPartitions;
 class VyrQelStNode;
 class VyrQelStObject;
 class VyrQelStQualityEvaluator;
+class VyrQelStCondensation;
+struct VyrQelStQEElement;
 
 class VyrQelStCondenseLayer
 {
@@ -40,12 +42,34 @@ public:
                            unsigned char check);
 
 private:
+  // Planned condensations: source node removed onto target node, the target moved halfway when
+  // its flag is set.
+  struct Pairs
+  {
+    std::vector<VyrQelStObject*> sources;
+    std::vector<VyrQelStObject*> targets;
+    std::vector<unsigned char> moves;
+  };
+  // The pair being simulated and the nodes before and after it on both chains.
+  struct Neighbours
+  {
+    VyrQelStNode* a = nullptr;
+    VyrQelStNode* b = nullptr;
+    VyrQelStNode* pa = nullptr;
+    VyrQelStNode* pb = nullptr;
+    VyrQelStNode* na = nullptr;
+    VyrQelStNode* nb = nullptr;
+  };
+
   void Clean();
   HRESULT Compute();
   HRESULT FilterFaces();
   HRESULT CheckLayerLocalWidth(double minSize, VyrQelStEdge* edge, VyrQelStListOfObjects& inner,
                                VyrQelStListOfObjects& outer, unsigned char& thin);
   HRESULT IsATransitionFace(VyrQelStFace* face, VyrQelStQualityEvaluator* evaluator, unsigned char& transition);
+  HRESULT IsValidFace(VyrQelStFace* face, VyrQelStQualityEvaluator* evaluator, double checkSize, double firstDeviation,
+                      double secondDeviation, VyrQelStListOfObjects& current, unsigned char& valid,
+                      unsigned char& keep);
   HRESULT FilterNodesByDomain();
   static HRESULT OnlyOneNodeInCommon(VyrQelStFace* first, VyrQelStFace* second, VyrQelStNode*& node);
   VyrIQelCriteriaSet* GetCriteria(unsigned char skipTriangles);
@@ -57,14 +81,21 @@ private:
   HRESULT GetNextDomainObject(VyrQelStListOfObjects& list, VyrQelStObject* previous, VyrQelStObject* current,
                               VyrQelStObject*& next);
   HRESULT FilterExtremities(VyrQelStListOfObjects& inner, VyrQelStListOfObjects& outer);
-  HRESULT ExtractTransitionDomainCondenses();
-  HRESULT SimulateLocalTransitionCondense();
-  HRESULT RetrieveInitialQEElement();
+  HRESULT ExtractTransitionDomainCondenses(VyrIQelCriteriaSet* criteria, VyrQelStListOfObjects& inner,
+                                           VyrQelStListOfObjects& outer, Pairs& pairs, unsigned char closed,
+                                           unsigned char allQuads);
+  HRESULT SimulateLocalTransitionCondense(unsigned char closed, VyrQelStCondensation* condensation,
+                                          VyrIQelCriteriaSet* criteria, unsigned char chain, int mode, int i, int j,
+                                          VyrQelStListOfObjects& inner, VyrQelStListOfObjects& outer,
+                                          unsigned char& move, unsigned char& accepted);
+  static int RetrieveInitialQEElement(VyrQelStQualityEvaluator& initial, const VyrQelStQEElement& element,
+                                      VyrQelStQualityEvaluator& simulated, const Neighbours& around,
+                                      unsigned char chain, int mode);
   HRESULT ExecuteTransitionDomainCondense();
   HRESULT CheckDuplicate(VyrQelStListOfObjects& list, VyrQelStListOfObjects& pairs);
   HRESULT CondenseForTriangles();
-  HRESULT GetCandidateEdges();
-  HRESULT IsValidFace();
+  HRESULT GetCandidateEdges(VyrQelStListOfObjects& faces, VyrQelStListOfObjects& rimNodes,
+                            VyrQelStListOfObjects& edges);
   double GetMinSize() const;
   HRESULT Smooth();
   HRESULT UnfreezeSmallEdges();

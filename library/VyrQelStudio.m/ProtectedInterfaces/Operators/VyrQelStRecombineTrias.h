@@ -10,12 +10,13 @@
 #include "VyrQelStOperatorMode.h"
 #include "VyrResult.h"
 
+#include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class VyrIQelStPartition;
 class VyrIQelStudio;
-class VyrQelMapPtrToInt;
-class VyrQelMapPtrToPtr;
 class VyrQelStCondensation;
 class VyrQelStEdge;
 class VyrQelStFace;
@@ -54,8 +55,18 @@ public:
   OpStatus GeometricalStatus(int regularity, int secondFlag, int quality);
   HRESULT Execute(int& executed);
   void Dump(VyrQelStRecombinationPath& path, int display);
-  HRESULT SmoothPath(int mode, int countA, int countB, VyrQelStNode*** layerNodes, int** layerStarts,
-                     VyrQelMapPtrToInt& counters);
+  // The nodes of one path position and its layers 0 to 3 (starts: layers 0 to 3 and the end).
+  struct LayerTable
+  {
+    std::vector<VyrQelStNode*> _Nodes;
+    int _Starts[5] = {0, 0, 0, 0, 0};
+  };
+  // Counters: how often each work node was smoothed; -1 marks one the smoothing refused.
+  using SmoothingCounters = std::map<const VyrQelStNode*, int>;
+  // Mode 0: the move-node repair around the path nodes (a smoothing layers, b passes); mode 1:
+  // layers 0 to a - 1 of the tables (one per path position, empty when the position has none).
+  HRESULT SmoothPath(int mode, int countA, int countB, const std::vector<LayerTable>* tables,
+                     SmoothingCounters& counters);
 
   HRESULT MoveTriangleAlongPath(VyrQelStRecombinationPath& path, VyrQelStFace*& moved, VyrQelStNode*& finalNode);
   HRESULT MoveTriangleViaCondensation(VyrQelStFace*& triangle, VyrQelStNode* target, VyrQelStNode*& third,
@@ -63,7 +74,7 @@ public:
                                       VyrQelStNode* next);
   HRESULT MoveTriangleViaSwap(VyrQelStFace*& triangle, VyrQelStNode* target, VyrQelStEdge*& edge,
                               VyrQelStFace*& neighbour, int regularity, VyrQelStListOfObjects& nodes);
-  HRESULT IdentifySplitEdge(VyrQelStNode* node, VyrQelStEdge*& edge, VyrQelStListOfObjects& excluded,
+  static HRESULT IdentifySplitEdge(VyrQelStNode* node, VyrQelStEdge*& edge, VyrQelStListOfObjects& excluded,
                             VyrQelStListOfObjects& edgesToCover, VyrQelStListOfObjects& facesToReach,
                             VyrIQelStPartition* partition);
 
@@ -75,12 +86,45 @@ public:
 
   VyrQelStListOfObjects& ProtectedObjects() { return *_Protected; }
 
+  // The node of a triangle with the largest regularity value of at least 1 (the later one on
+  // ties), other than `excluded`; null when none.
+  static VyrQelStNode* MostIrregularNode(VyrQelStFace* triangle, const VyrQelStNode* excluded);
+
 private:
+  using CandidateMap = std::map<VyrQelStFace*, std::vector<int>>;
+  struct Candidates
+  {
+    std::vector<RecombinationCandidate*> _Array;  // owned; a deleted candidate leaves a null
+    CandidateMap _Map;
+    ~Candidates();
+  };
+
   static bool IsRecombinationPossible(VyrQelStRecombinationPath& path);
   static bool IsRecombinationPossible(VyrQelStFace* first, VyrQelStFace* second, bool tryReverse,
                                       int maxExpansions);
   static HRESULT CleanTriangles(VyrIQelStudio* studio, VyrQelStListOfObjects& triangles, bool execute,
                                 bool verbose, int& attempted, int& executed);
+  static HRESULT PairTriangles(VyrQelStListOfObjects& triangles, int rings, bool anyPartition, Candidates& candidates,
+                               int& rejected, bool keepRejected);
+  static HRESULT DeletePairFromArray(VyrQelStFace* first, VyrQelStFace* second, Candidates& candidates);
+  static HRESULT RemoveMapEntry(VyrQelStFace* entry, Candidates& candidates, VyrQelStFace* kept);
+  HRESULT CleanTrianglesInternal(VyrQelStListOfObjects& triangles, Candidates& candidates, int& attempted,
+                                 int& executed, int& rejected);
+
+  HRESULT Import(VyrQelStObject* object, VyrQelStObject*& copy);
+  HRESULT WorkPartitionOf(VyrIQelStPartition* partition, VyrIQelStPartition*& work);
+  HRESULT RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode* finalNode, VyrQelStFace* endTriangle);
+  HRESULT Split(VyrQelStEdge* edge, VyrQelStListOfObjects& faces, int regularity, VyrQelStNode** created);
+  void MeasureBefore();
+  bool QualityTestPasses();
+  int Regularity(bool work) const;
+  int RotatingQuads(bool work) const;
+  double WorkLambda() const;
+  double WorkOmicron() const;
+  int WorkFacesInError() const;
+  int RegularityFlag(const VyrQelStNode* target) const;
+  template <class Operator>
+  Operator& Made(std::unique_ptr<Operator>& made);
 
   VyrIQelStudio* _Studio = nullptr;
   VyrIQelStudio* _WorkStudio = nullptr;  // owned
@@ -106,5 +150,7 @@ private:
   std::unique_ptr<VyrQelStListOfObjects> _ToDelete;
   std::unique_ptr<VyrQelStListOfObjects> _Protected;
   std::unique_ptr<VyrQelStListOfObjects> _SpecialNodes;
-  std::unique_ptr<VyrQelMapPtrToPtr> _PartitionMap;
+  std::unordered_map<VyrIQelStPartition*, VyrIQelStPartition*> _PartitionMap;  // studio partition to work one
+  std::unique_ptr<VyrQelStRecombinationPath> _WorkPath;
+  std::vector<VyrQelStNode*> _PathNodes;  // studio path nodes in walking order
 };

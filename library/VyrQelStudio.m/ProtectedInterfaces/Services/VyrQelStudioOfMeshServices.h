@@ -11,6 +11,8 @@ class VyrIQelStudio;
 class VyrQelListOfFEEntities;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
+class VyrQelStNode;
+struct VyrQelStFilterNodes;
 class VyrQelStObject;
 struct VyrQelStQualityFilter;
 
@@ -35,4 +37,9 @@ public:
   // go to the domains that surround them.
   static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrIQelStPartition* domain, VyrQelStListOfObjects& edges,
                               VyrQelStListOfObjects& nodes);
+  // The nodes strictly between `start` and `end` on the shortest path along mesh edges, from the
+  // end towards the start, crossing only what the filter lets through; a negative maximum number
+  // of expansions sets no limit. E_INVALIDARG for a null or equal pair, E_FAIL when no path.
+  static HRESULT ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObjects& nodes,
+                                         const VyrQelStFilterNodes* filter, int maxExpansions, bool heuristic);
 };

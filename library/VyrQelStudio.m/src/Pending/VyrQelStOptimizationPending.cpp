@@ -1,7 +1,6 @@
 // Operators of the optimisation passes that are not written yet. The optimisation runs through
 // them on every request, so each one logs once and leaves the mesh as it is (S_FALSE).
 #include "VyrQelStCondensation.h"
-#include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStQualityEvaluator.h"
@@ -9,13 +8,6 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrResult.h"
-
-HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio*, bool, bool, int& attempted, int& executed)
-{
-  attempted = executed = 0;
-  VYR_NOT_YET("VyrQelStRecombineTrias::CleanTriangles");
-  return S_FALSE;
-}
 
 HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& executed, VyrQelStEdge*)
 {

@@ -19,3 +19,10 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start,
     return E_INVALIDARG;
   return VYR_NOT_YET("VyrQelStudioOfMeshServices::ComputeShortestEdgePath");
 }
+
+HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode*, VyrQelStNode*, VyrQelStListOfObjects& nodes,
+                                                            const VyrQelStFilterNodes*, int, bool)
+{
+  nodes.Reset();
+  return VYR_NOT_YET("VyrQelStudioOfMeshServices::ComputeShortestNodePath");
+}

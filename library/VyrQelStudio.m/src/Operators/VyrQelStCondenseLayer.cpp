@@ -1,0 +1,1466 @@
+// Layer condensation: beside a boundary layer (frozen rows of faces along an edge partition), the
+// thin transition faces of the row beyond the band are found, grouped into domains, and the band's
+// rim nodes are condensed onto the nodes one row further out where the simulation accepts it; then
+// short edges of bad faces are collapsed, the row is smoothed and short layer edges are freed.
+#include "VyrQelStCondenseLayer.h"
+
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrListValVyrBoolean.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMath.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQEElement.h"
+#include "VyrQelStQEInfo.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStSmooth.h"
+#include "VyrQelStStack.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTypeOfObject.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+constexpr double kKeepRatio = 0.9;
+constexpr double kDegenerateAngle = 5.0;  // degrees, of "MinAngle"
+constexpr int kSimulationSmoothing = 4;
+
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+const VyrQelStQualityFilter kAnyBad{VyrQelStQualityFilter::Bad, 0.0};
+
+struct StackDeleter
+{
+  void operator()(VyrQelStStack* stack) const { delete stack; }
+};
+using OwnedStack = std::unique_ptr<VyrQelStStack, StackDeleter>;
+
+std::vector<VyrQelStObject*> Sons(const VyrQelStObject* object, int dimension)
+{
+  std::vector<VyrQelStObject*> sons;
+  short n = 0;
+  VyrQelStObject** all = object ? object->GetSons(n) : nullptr;
+  for (int i = 0; all && i < n; ++i)
+    if (all[i] && all[i]->GetDimension() == dimension)
+      sons.push_back(all[i]);
+  return sons;
+}
+
+std::vector<VyrQelStObject*> NodesOf(const VyrQelStObject* object)
+{
+  VyrQelStListOfObjects list(4);
+  if (object)
+    object->GetComposition(list);
+  return {list.begin(), list.end()};
+}
+
+VyrQelStNode* OtherEnd(const VyrQelStEdge* edge, const VyrQelStObject* node)
+{
+  return edge->GetStartNode() == node ? edge->GetEndNode() : edge->GetStartNode();
+}
+
+double SquareDistanceToSegment(const double point[3], const double a[3], const double b[3])
+{
+  double t = 0.0;
+  double u = 0.0;
+  double foot[3];
+  double square = DBL_MAX;
+  VyrQelMath::ProjectPointOnSegment(a, b, point, 0.0, t, u, foot, square);
+  return square;
+}
+
+double EdgeLength(const VyrQelStEdge* edge)
+{
+  double direction[3];
+  return edge->Direction(direction);
+}
+
+// Remembers a node's frozen state, unfreezes it, and gives the state back when it goes.
+class Thawed
+{
+public:
+  explicit Thawed(VyrQelStObject* object) : _Object(object), _Frozen(object && object->IsFrozen())
+  {
+    if (_Frozen)
+      _Object->UnFreeze();
+  }
+  ~Thawed() { Restore(); }
+  void Restore()
+  {
+    if (_Object && _Frozen)
+      _Object->Freeze(0);
+    _Object = nullptr;
+  }
+  void Keep() { _Object = nullptr; }
+
+private:
+  VyrQelStObject* _Object;
+  bool _Frozen;
+};
+}  // namespace
+
+VyrQelStCondenseLayer::VyrQelStCondenseLayer(VyrIQelStudio* studio)
+    : _Studio(studio),
+      _Contours(std::make_unique<VyrQelStListOfPartitions>()),
+      _Candidates(std::make_unique<VyrQelStListOfObjects>(10)),
+      _RimNodes(std::make_unique<VyrQelStListOfObjects>(10)),
+      _OuterNodes(std::make_unique<VyrQelStListOfObjects>(10)),
+      _JunctionNodes(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Sources(std::make_unique<VyrQelStListOfObjects>(10)),
+      _Targets(std::make_unique<VyrQelStListOfObjects>(10)),
+      _MoveFlags(std::make_unique<VyrListValVyrBoolean>())
+{
+}
+
+VyrQelStCondenseLayer::~VyrQelStCondenseLayer() { Clean(); }
+
+void VyrQelStCondenseLayer::Clean()
+{
+  _Source = _Target = nullptr;
+  _NbLayers = _NbDomains = _NbContours = 0;
+  _Sizes.clear();
+  delete[] _DomainStarts;
+  _DomainStarts = nullptr;
+  delete[] _ContourStarts;
+  _ContourStarts = nullptr;
+  if (_LayerCriteria)
+  {
+    _LayerCriteria->Release();
+    _LayerCriteria = nullptr;
+  }
+  _Contours->Reset();
+  for (VyrQelStListOfObjects* list :
+       {_Candidates.get(), _RimNodes.get(), _OuterNodes.get(), _JunctionNodes.get(), _Sources.get(), _Targets.get()})
+    list->Reset();
+  _MoveFlags->RemoveAll();
+}
+
+HRESULT VyrQelStCondenseLayer::SetSupport(VyrIQelStPartition* source, VyrIQelStPartition* target, int nbLayers,
+                                          const double* sizes)
+{
+  if (!source || !target)
+    return E_INVALIDARG;
+  Clean();
+  _Source = source;
+  _Target = target;
+  _NbLayers = nbLayers;
+  _Sizes.assign(static_cast<std::size_t>(std::max(nbLayers, 0)) + 1, 0.0);
+  for (int i = 0; sizes && i < nbLayers; ++i)
+    _Sizes[static_cast<std::size_t>(i)] = sizes[i];
+  _NbContours = target->GetContours(*_Contours, _ContourStarts, 0);
+  return S_OK;
+}
+
+double VyrQelStCondenseLayer::GetMinSize() const { return _Studio ? _Studio->GetMinMeshSize(1) : 0.0; }
+
+HRESULT VyrQelStCondenseLayer::Execute()
+{
+  if (!_Studio)
+    return E_FAIL;
+  VyrQelStListOfObjects layerFaces(10);
+  const auto step = [](HRESULT result) { return FAILED(result); };
+  HRESULT result = GetExternalLayer(_Source, _Target, _NbLayers, layerFaces, *_Candidates, *_RimNodes, *_OuterNodes,
+                                    _CheckLayer);
+  if (step(result))
+    return result;
+  if (step(result = Compute()))
+    return result;
+  if (step(result = ExecuteTransitionDomainCondense()))
+    return result;
+  if (_AddTriangles && step(result = CondenseForTriangles()))
+    return result;
+  if (_Smoothing && _NbLayers >= 1 && _Sizes[static_cast<std::size_t>(_NbLayers - 1)] > GetMinSize() &&
+      step(result = Smooth()))
+    return result;
+  if (step(result = UnfreezeSmallEdges()))
+    return result;
+  return S_OK;
+}
+
+// ---- The band and the row beyond it ------------------------------------------------------------
+
+HRESULT VyrQelStCondenseLayer::GetExternalLayer(VyrIQelStPartition* source, VyrIQelStPartition* target, int nbLayers,
+                                                VyrQelStListOfObjects& layerFaces,
+                                                VyrQelStListOfObjects& externalFaces, VyrQelStListOfObjects& rimNodes,
+                                                VyrQelStListOfObjects& outerNodes, unsigned char check)
+{
+  layerFaces.Reset();
+  externalFaces.Reset();
+  rimNodes.Reset();
+  outerNodes.Reset();
+  if (!source || !target)
+    return E_INVALIDARG;
+  if (nbLayers < 1)
+    return S_FALSE;
+  VyrIQelStudio* studio = target->GetStudio();
+  if (!studio)
+    return E_UNEXPECTED;
+
+  VyrQelStQualityEvaluator evaluator(studio);
+  evaluator.SetCriteriaSet(studio->GetCriteriaSetForShape());
+  const double lastSize = nbLayers - 1 < static_cast<int>(_Sizes.size()) ? _Sizes[static_cast<std::size_t>(nbLayers - 1)] : 0.0;
+  const double checkSize = std::min(GetMinSize(), lastSize);
+  double deviations[3] = {0.0, 0.0, 0.0};
+  studio->GetDeviationSizes(deviations[0], deviations[1], deviations[2]);
+
+  VyrQelStStack* madeNodes = nullptr;
+  studio->CreateStack(madeNodes);
+  if (!madeNodes)
+    return E_FAIL;
+  OwnedStack nodes(madeNodes);
+  VyrQelStStack* madeFaces = nullptr;
+  studio->CreateStack(madeFaces);
+  if (!madeFaces)
+    return E_FAIL;
+  OwnedStack faces(madeFaces);
+  VyrQelStListOfObjects sourceNodes(10);
+  VyrQelExtIStPartition1D::GetAllNodes(source, sourceNodes);
+  nodes->PushTop(sourceNodes);
+
+  VyrQelStListOfObjects rejected(10);
+  VyrQelStListOfObjects current(10);
+  VyrQelStListOfObjects linked(10);
+  VyrQelStListOfObjects elements(10);
+  int index = 0;
+  for (int level = nbLayers + 1; level >= 0; --level)
+  {
+    current.Reset();
+    current.Add(*nodes);
+    const int end = current.GetNumberOf();
+    for (; index < end; ++index)
+    {
+      auto* node = static_cast<VyrQelStNode*>(current[index]);
+      if (level == 0)
+      {
+        linked.Reset();
+        node->GetLinkedFaces(linked, nullptr);
+        for (VyrQelStObject* face : linked)
+          if (!face->IsFrozen())
+          {
+            outerNodes.Add(node);
+            break;
+          }
+        continue;
+      }
+      if (level == 1 && !outerNodes.IsIn(node))
+        rimNodes.Add(node);
+      elements.Reset();
+      node->GetAllElements(elements);
+      for (VyrQelStObject* element : elements)
+      {
+        if (element->GetDimension() != 2 || faces->IsIn(element) || element->GetPartition() != target)
+          continue;
+        if (check && nbLayers > 1 && level == nbLayers)
+        {
+          unsigned char valid = 1;
+          unsigned char keep = 1;
+          IsValidFace(static_cast<VyrQelStFace*>(element), &evaluator, checkSize, deviations[0], deviations[1], current,
+                      valid, keep);
+          if (!valid || !keep)
+          {
+            element->UnFreeze();
+            if (keep)
+              rejected.Add(element);
+            for (VyrQelStObject* member : NodesOf(element))
+            {
+              if (current.IsIn(member))
+              {
+                if (!keep)
+                  rimNodes.Add(member);
+              }
+              else
+              {
+                member->UnFreeze();
+                if (!keep)
+                  outerNodes.Add(member);
+              }
+            }
+          }
+        }
+        if (!element->IsFrozen() && !rejected.IsIn(element))
+          externalFaces.Add(element);
+        if (!externalFaces.IsIn(element) && level > 1)
+          faces->PushTop(element);
+        for (VyrQelStObject* member : NodesOf(element))
+          nodes->PushTop(member);
+      }
+    }
+  }
+  layerFaces.Add(*faces);
+  rimNodes.RemoveDuplicates();
+  externalFaces.RemoveDuplicates();
+  outerNodes.RemoveDuplicates();
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::IsValidFace(VyrQelStFace* face, VyrQelStQualityEvaluator* evaluator, double checkSize,
+                                           double firstDeviation, double secondDeviation,
+                                           VyrQelStListOfObjects& current, unsigned char& valid, unsigned char& keep)
+{
+  valid = keep = 1;
+  if (!face || !evaluator)
+    return E_INVALIDARG;
+  evaluator->Init();
+  evaluator->AddElement(face);
+  evaluator->Evaluate();
+  if (VyrQelStQualityEvaluator::IsSelected(evaluator->GetInfos(), &kBad))
+    valid = 0;
+  if (checkSize <= 0.0)
+    return S_FALSE;
+
+  VyrQelStListOfObjects edges(4);
+  face->GetEdges(edges);
+  VyrQelStEdge* reference = nullptr;
+  int candidates = 0;
+  for (VyrQelStObject* object : edges)
+  {
+    bool blocked = false;
+    for (VyrQelStObject* node : NodesOf(object))
+      blocked = blocked || (node->IsFrozen() && current.IsIn(node));
+    if (!blocked)
+    {
+      ++candidates;
+      reference = static_cast<VyrQelStEdge*>(object);
+    }
+  }
+  if (candidates != 1)
+  {
+    reference = nullptr;
+    for (VyrQelStObject* object : edges)
+    {
+      const std::vector<VyrQelStObject*> ends = NodesOf(object);
+      if (ends.size() == 2 && current.IsIn(ends[0]) && current.IsIn(ends[1]))
+      {
+        reference = static_cast<VyrQelStEdge*>(object);
+        break;
+      }
+    }
+    if (!reference)
+      return S_FALSE;
+  }
+  double a[3];
+  double b[3];
+  reference->GetStartNode()->GetCenter(a);
+  reference->GetEndNode()->GetCenter(b);
+  const double margin = Sons(reference, 2).size() == 1 ? secondDeviation : firstDeviation;
+  for (VyrQelStObject* node : NodesOf(face))
+  {
+    if (reference->IsAFather(node))
+      continue;
+    double centre[3];
+    node->GetCenter(centre);
+    const double distance = std::sqrt(SquareDistanceToSegment(centre, a, b)) + margin;
+    if (kKeepRatio * checkSize > distance)
+    {
+      keep = 0;
+      break;
+    }
+  }
+  return S_OK;
+}
+
+// ---- Pairs to condense -------------------------------------------------------------------------
+
+HRESULT VyrQelStCondenseLayer::Compute()
+{
+  if (!_Studio)
+    return E_FAIL;
+  if (_Candidates->GetNumberOf() == 0)
+    return S_FALSE;
+  VYR_TRY(FilterFaces());
+  delete[] _DomainStarts;
+  _DomainStarts = nullptr;
+  _NbDomains = 0;
+  VYR_TRY(SortObjectsByDomains(_Studio, *_Candidates, _NbDomains, _DomainStarts, 0, 0));
+  if (!_DomainStarts || _NbDomains == 0)
+    return S_FALSE;
+  VYR_TRY(FilterNodesByDomain());
+  VyrIQelCriteriaSet* criteria = GetCriteria(1);
+  if (!criteria)
+    return E_FAIL;
+
+  for (int d = 0; d < _NbDomains; ++d)
+  {
+    VyrQelStListOfObjects domain(10);
+    domain.Add(*_Candidates, _DomainStarts[d], _DomainStarts[d + 1] - _DomainStarts[d]);
+    VyrQelStListOfObjects inner(10);
+    VyrQelStListOfObjects outer(10);
+    VYR_TRY(GetDomainNodesLists(domain, *_RimNodes, *_OuterNodes, inner, outer));
+    bool allQuads = true;
+    for (VyrQelStObject* face : domain)
+      allQuads = allQuads && face->GetNbOfFathers() == 4;
+    VyrQelStObject* first = nullptr;
+    unsigned char closed = 0;
+    VYR_TRY(GetFirstDomainObject(domain, first, closed));
+    if (closed)
+    {
+      if (inner.GetNumberOf() == 0 || !inner[0])
+        return E_FAIL;
+      double reference[3];
+      static_cast<VyrQelStNode*>(inner[0])->GetCoordinates(reference);
+      int nearest = 0;
+      double best = DBL_MAX;
+      for (int k = 0; k < outer.GetNumberOf(); ++k)
+      {
+        double xyz[3];
+        static_cast<VyrQelStNode*>(outer[k])->GetCoordinates(xyz);
+        const double square = (xyz[0] - reference[0]) * (xyz[0] - reference[0]) +
+                              (xyz[1] - reference[1]) * (xyz[1] - reference[1]) +
+                              (xyz[2] - reference[2]) * (xyz[2] - reference[2]);
+        if (square < best)
+        {
+          best = square;
+          nearest = k;
+        }
+      }
+      VyrQelStListOfObjects rotated(10);
+      rotated.Add(outer, nearest, outer.GetNumberOf() - nearest);
+      rotated.Add(outer, 0, nearest);
+      outer = rotated;
+    }
+    Pairs forward;
+    VYR_TRY(ExtractTransitionDomainCondenses(criteria, inner, outer, forward, closed, allQuads ? 1 : 0));
+    inner.Invert();
+    outer.Invert();
+    Pairs backward;
+    VYR_TRY(ExtractTransitionDomainCondenses(criteria, inner, outer, backward, closed, allQuads ? 1 : 0));
+    const Pairs& chosen = backward.sources.size() > forward.sources.size() ? backward : forward;
+    for (std::size_t k = 0; k < chosen.sources.size(); ++k)
+    {
+      _Sources->Add(chosen.sources[k]);
+      _Targets->Add(chosen.targets[k]);
+      _MoveFlags->Append(chosen.moves[k]);
+    }
+  }
+  VyrQelStListOfObjects pairs(10);
+  return CheckDuplicate(*_Sources, pairs);
+}
+
+HRESULT VyrQelStCondenseLayer::CheckDuplicate(VyrQelStListOfObjects& list, VyrQelStListOfObjects& pairs)
+{
+  pairs.Reset();
+  std::unordered_set<const VyrQelStObject*> seen;
+  for (VyrQelStObject* object : list)
+    if (!seen.insert(object).second)
+    {
+      pairs.Add(object);
+      return E_FAIL;
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::FilterFaces()
+{
+  if (!_Studio)
+    return E_FAIL;
+  const double minSize = GetMinSize();
+  if (_Candidates->GetNumberOf() == 0)
+    return S_OK;
+  const VyrQelStListOfObjects candidates(*_Candidates);
+  _Candidates->Reset();
+  VyrQelStListOfObjects collected(10);
+  VyrQelStListOfObjects linked(10);
+  for (VyrQelStObject* object : *_RimNodes)
+  {
+    auto* rim = static_cast<VyrQelStNode*>(object);
+    if (rim->GetSupportDimension() < 2)
+      continue;
+    for (VyrQelStObject* son : Sons(rim, 1))
+    {
+      auto* edge = static_cast<VyrQelStEdge*>(son);
+      VyrQelStNode* other = OtherEnd(edge, rim);
+      if (!other || !_OuterNodes->IsIn(other))
+        continue;
+      bool frozenFace = false;
+      for (VyrQelStObject* face : Sons(edge, 2))
+        frozenFace = frozenFace || face->IsFrozen();
+      if (frozenFace || !(other->IsFrozen() || other->GetSupportDimension() <= 1))
+        continue;
+      VyrQelStListOfObjects inner(10);
+      linked.Reset();
+      rim->GetLinkedNodes(linked);
+      for (VyrQelStObject* node : linked)
+        if (_RimNodes->IsIn(node))
+          inner.Add(node);
+      inner.Add(rim);
+      VyrQelStListOfObjects outer(10);
+      linked.Reset();
+      other->GetLinkedNodes(linked);
+      for (VyrQelStObject* node : linked)
+        if (_OuterNodes->IsIn(node))
+          outer.Add(node);
+      outer.Add(other);
+      unsigned char thin = 0;
+      VYR_TRY(CheckLayerLocalWidth(minSize, edge, inner, outer, thin));
+      if (thin)
+        for (VyrQelStObject* face : Sons(edge, 2))
+          if (candidates.IsIn(face))
+            collected.Add(face);
+    }
+  }
+  collected.RemoveDuplicates();
+  VyrQelStQualityEvaluator evaluator(_Studio);
+  for (VyrQelStObject* face : collected)
+  {
+    evaluator.Init();
+    unsigned char transition = 0;
+    VYR_TRY(IsATransitionFace(static_cast<VyrQelStFace*>(face), &evaluator, transition));
+    if (transition)
+      _Candidates->Add(face);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::CheckLayerLocalWidth(double minSize, VyrQelStEdge* edge, VyrQelStListOfObjects& inner,
+                                                    VyrQelStListOfObjects& outer, unsigned char& thin)
+{
+  thin = 1;
+  if (!edge)
+    return E_INVALIDARG;
+  VyrQelStNode* ends[2] = {edge->GetStartNode(), edge->GetEndNode()};
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrQelStNode* p = ends[k];
+    VyrQelStNode* q = ends[1 - k];
+    if (!p || !q)
+      continue;
+    for (VyrQelStObject* son : Sons(q, 1))
+    {
+      if (son == edge)
+        continue;
+      VyrQelStNode* r = OtherEnd(static_cast<VyrQelStEdge*>(son), q);
+      if (!r || !((outer.IsIn(q) && outer.IsIn(r)) || (inner.IsIn(q) && inner.IsIn(r))))
+        continue;
+      double pp[3];
+      double qq[3];
+      double rr[3];
+      p->GetCoordinates(pp);
+      q->GetCoordinates(qq);
+      r->GetCoordinates(rr);
+      if (SquareDistanceToSegment(pp, qq, rr) < minSize * minSize)
+        return S_OK;
+    }
+  }
+  thin = 0;
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::IsATransitionFace(VyrQelStFace* face, VyrQelStQualityEvaluator* evaluator,
+                                                 unsigned char& transition)
+{
+  transition = 0;
+  if (!face || !evaluator)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_FAIL;
+  VyrIQelCriteriaSet* criteria = _Studio->GetCriteriaSet();
+  if (!criteria)
+    return S_FALSE;
+  evaluator->Init();
+  evaluator->SetCriteriaSet(criteria);
+  evaluator->AddElement(face);
+  evaluator->Evaluate();
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
+  int handed = 0;
+  for (VyrQelStObject* object : NodesOf(face))
+  {
+    if (handed >= count)
+      break;
+    ++handed;
+    auto* node = static_cast<VyrQelStNode*>(object);
+    const int index = evaluator->Find(node);
+    if (node->IsFrozen() || index < 0 || !records)
+      continue;
+    evaluator->SetPoint(&records[index], node->GetPosition());
+  }
+  evaluator->Smooth(&kBad, 1);
+  evaluator->Evaluate();
+  if (VyrQelStQualityEvaluator::IsSelected(evaluator->GetInfos(), &kBad))
+    transition = 1;
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::OnlyOneNodeInCommon(VyrQelStFace* first, VyrQelStFace* second, VyrQelStNode*& node)
+{
+  node = nullptr;
+  if (!first || !second)
+    return E_INVALIDARG;
+  if (first->GetCommonEdge(second, nullptr))
+    return S_FALSE;
+  const std::vector<VyrQelStObject*> others = NodesOf(second);
+  for (VyrQelStObject* candidate : NodesOf(first))
+    if (std::find(others.begin(), others.end(), candidate) != others.end())
+    {
+      node = static_cast<VyrQelStNode*>(candidate);
+      break;
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::FilterNodesByDomain()
+{
+  if (_NbDomains < 2)
+    return S_OK;
+  const auto ends = [this](int d) {
+    const int first = _DomainStarts[d];
+    const int last = _DomainStarts[d + 1] - 1;
+    return std::pair<VyrQelStFace*, VyrQelStFace*>{static_cast<VyrQelStFace*>((*_Candidates)[first]),
+                                                    static_cast<VyrQelStFace*>((*_Candidates)[last])};
+  };
+  for (int i = 0; i < _NbDomains; ++i)
+    for (int j = 0; j < _NbDomains; ++j)
+    {
+      if (i == j)
+        continue;
+      const auto [firstI, lastI] = ends(i);
+      const auto [firstJ, lastJ] = ends(j);
+      const std::pair<VyrQelStFace*, VyrQelStFace*> trials[4] = {
+          {firstI, firstJ}, {firstI, lastJ}, {lastI, firstJ}, {lastI, lastJ}};
+      for (const auto& [a, b] : trials)
+      {
+        VyrQelStNode* common = nullptr;
+        OnlyOneNodeInCommon(a, b, common);
+        if (common)
+        {
+          _JunctionNodes->Add(common);
+          break;
+        }
+      }
+    }
+  return S_OK;
+}
+
+VyrIQelCriteriaSet* VyrQelStCondenseLayer::GetCriteria(unsigned char skipTriangles)
+{
+  if (_LayerCriteria)
+    return _LayerCriteria;
+  VyrIQelCriteriaSet* shape = _Studio ? _Studio->GetCriteriaSetForShape() : nullptr;
+  if (!shape)
+    return nullptr;
+  VyrIQelCriteriaSet* made = nullptr;
+  if (FAILED(VyrQelCriteriaSetServices::CreateSet(made)) || !made)
+    return nullptr;
+  const VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  for (VyrIQelCriterion* criterion : VyrQelCriterionServices::GetAllCriteria())
+  {
+    if (!criterion || !shape->HasCriterion(criterion->GetName()))
+      continue;
+    int count = 0;
+    const VyrQelCriterionRecord* records = nullptr;
+    if (FAILED(shape->GetRecords(criterion, count, records)))
+      continue;
+    made->AddCriterion(criterion, 1);
+    for (int k = 0; k < count; ++k)
+      if (!(skipTriangles && records[k].Connectivity == triangle))
+        made->AddRecord(criterion, records[k]);
+    int active = 1;
+    if (SUCCEEDED(shape->GetActivity(criterion, active)))
+      made->SetActivity(criterion, active);
+  }
+  made->SetName(shape->GetName());
+  _LayerCriteria = made;
+  return _LayerCriteria;
+}
+
+HRESULT VyrQelStCondenseLayer::GetDomainNodesLists(VyrQelStListOfObjects& domainFaces, VyrQelStListOfObjects& rimNodes,
+                                                   VyrQelStListOfObjects& outerNodes, VyrQelStListOfObjects& inner,
+                                                   VyrQelStListOfObjects& outer)
+{
+  if (!_Studio)
+    return E_FAIL;
+  inner.Reset();
+  outer.Reset();
+  for (VyrQelStObject* face : domainFaces)
+    for (VyrQelStObject* node : NodesOf(face))
+    {
+      if (_JunctionNodes->IsIn(node))
+        continue;
+      const bool onRim = node->IsFrozen() || node->GetSupportDimension() <= 1;
+      if (onRim && rimNodes.IsIn(node))
+        inner.Add(node);
+      if (onRim && outerNodes.IsIn(node))
+        outer.Add(node);
+    }
+  inner.RemoveDuplicates();
+  outer.RemoveDuplicates();
+  VYR_TRY(SortDomainEndToEnd(inner));
+  VYR_TRY(SortDomainEndToEnd(outer));
+  if (inner.GetNumberOf() >= 2 && outer.GetNumberOf() >= 2)
+  {
+    if (!inner[0] || !inner[1] || !outer[0] || !outer[1])
+      return E_FAIL;
+    VyrQelStObject* found[2] = {nullptr, nullptr};
+    int nbFound = 0;
+    VyrQelStListOfObjects linked(10);
+    for (VyrQelStObject* node : inner)
+    {
+      linked.Reset();
+      static_cast<VyrQelStNode*>(node)->GetLinkedNodes(linked);
+      for (VyrQelStObject* other : linked)
+        if (outer.IsIn(other) && other != found[0])
+        {
+          found[nbFound++] = other;
+          break;
+        }
+      if (nbFound == 2)
+        break;
+    }
+    if (nbFound == 2 && outer.Find(found[1]) < outer.Find(found[0]))
+      outer.Invert();
+  }
+  return FilterExtremities(inner, outer);
+}
+
+HRESULT VyrQelStCondenseLayer::GetFirstDomainObject(VyrQelStListOfObjects& list, VyrQelStObject*& first,
+                                                    unsigned char& closed)
+{
+  first = nullptr;
+  closed = 0;
+  if (!_Studio)
+    return E_FAIL;
+  if (list.GetNumberOf() == 0)
+    return S_OK;
+  first = list[0];
+  VyrQelStListOfObjects adjacent(10);
+  const auto neighboursIn = [&](VyrQelStObject* object) {
+    adjacent.Reset();
+    GetAllSameTypeAdjacentObjects(object, adjacent, 0, 0);
+    int count = 0;
+    for (VyrQelStObject* other : adjacent)
+      count += list.IsIn(other) && other != object ? 1 : 0;
+    return count;
+  };
+  for (VyrQelStObject* object : list)
+    if (neighboursIn(object) <= 1)
+    {
+      first = object;
+      return S_OK;
+    }
+  closed = neighboursIn(first) > 1 ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::GetNextDomainObject(VyrQelStListOfObjects& list, VyrQelStObject* previous,
+                                                   VyrQelStObject* current, VyrQelStObject*& next)
+{
+  next = nullptr;
+  VyrQelStListOfObjects adjacent(10);
+  VYR_TRY(GetAllSameTypeAdjacentObjects(current, adjacent, 0, 0));
+  for (VyrQelStObject* other : adjacent)
+    if (list.IsIn(other) && other != current && other != previous)
+    {
+      next = other;
+      break;
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::SortDomainEndToEnd(VyrQelStListOfObjects& list)
+{
+  if (!_Studio)
+    return E_INVALIDARG;
+  if (list.GetNumberOf() < 2)
+    return S_OK;
+  VyrQelStListOfObjects copy(list);
+  list.Reset();
+  VyrQelStObject* current = nullptr;
+  unsigned char closed = 0;
+  VYR_TRY(GetFirstDomainObject(copy, current, closed));
+  VyrQelStObject* previous = nullptr;
+  while (current)
+  {
+    list.Add(current);
+    if (list.GetNumberOf() == copy.GetNumberOf())
+      return S_OK;
+    VyrQelStObject* next = nullptr;
+    VYR_TRY(GetNextDomainObject(copy, previous, current, next));
+    if (next && list.IsIn(next))
+      next = nullptr;
+    previous = current;
+    current = next;
+  }
+  return E_FAIL;
+}
+
+HRESULT VyrQelStCondenseLayer::FilterExtremities(VyrQelStListOfObjects& inner, VyrQelStListOfObjects& outer)
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  const double minSize = GetMinSize();
+  const auto linkedIn = [](VyrQelStObject* node, const VyrQelStListOfObjects& list) {
+    VyrQelStListOfObjects linked(10);
+    static_cast<VyrQelStNode*>(node)->GetLinkedNodes(linked);
+    int count = 0;
+    for (VyrQelStObject* other : linked)
+      count += list.IsIn(other) ? 1 : 0;
+    return count;
+  };
+  for (int end = 0; end < 2; ++end)
+  {
+    if (inner.GetNumberOf() == 0 || outer.GetNumberOf() == 0)
+      return S_OK;
+    if (end == 1 && (inner.GetNumberOf() <= 1 || outer.GetNumberOf() <= 1))
+      return S_OK;
+    VyrQelStObject* a = end == 0 ? inner[0] : inner[inner.GetNumberOf() - 1];
+    VyrQelStObject* b = end == 0 ? outer[0] : outer[outer.GetNumberOf() - 1];
+    if (!a || !b)
+      continue;
+    VyrQelStListOfObjects byFaces(10);
+    static_cast<VyrQelStNode*>(a)->GetLinkedNodesByFaces(byFaces, static_cast<const VyrIQelStPartition*>(nullptr));
+    if (!byFaces.IsIn(b))
+      continue;
+    VyrQelStObject* pair[2] = {a, b};
+    if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, pair, nullptr))
+    {
+      if (linkedIn(a, outer) <= 1 && linkedIn(b, inner) <= 1 && EdgeLength(edge) > minSize)
+      {
+        inner.Remove(a);
+        outer.Remove(b);
+      }
+    }
+    else if (linkedIn(b, inner) == 0)
+      outer.Remove(b);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::ExtractTransitionDomainCondenses(VyrIQelCriteriaSet* criteria,
+                                                                VyrQelStListOfObjects& inner,
+                                                                VyrQelStListOfObjects& outer, Pairs& pairs,
+                                                                unsigned char closed, unsigned char allQuads)
+{
+  if (!criteria)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_FAIL;
+  VyrQelStCondensation condensation(_Studio, VyrQelStOperatorModeOptimization);
+  unsigned char chain = closed;
+  int j = 0;
+  const int nbInner = inner.GetNumberOf();
+  const int nbOuter = outer.GetNumberOf();
+  int i = 0;
+  while (i < nbInner)
+  {
+    VyrQelStObject* a = inner[i];
+    if (!a || a->GetSupportDimension() < 2)
+    {
+      ++i;
+      continue;
+    }
+    const int startJ = j;
+    bool advanced = false;
+    for (int jj = j; jj < nbOuter && !advanced; ++jj)
+    {
+      VyrQelStObject* b = outer[jj];
+      if (!b)
+        continue;
+      VyrQelStListOfObjects common(10);
+      static_cast<VyrQelStNode*>(a)->GetCommonFaces(static_cast<VyrQelStNode*>(b), common, nullptr);
+      if (common.GetNumberOf() == 0)
+      {
+        chain = 0;
+        continue;
+      }
+      for (int mode : {1, 0})
+      {
+        unsigned char move = 0;
+        unsigned char accepted = 0;
+        VYR_TRY(SimulateLocalTransitionCondense(closed, &condensation, criteria, chain, mode, i, jj, inner, outer,
+                                                move, accepted));
+        if (!accepted)
+          continue;
+        chain = 1;
+        pairs.sources.push_back(a);
+        pairs.targets.push_back(b);
+        pairs.moves.push_back(move);
+        j = jj + 1;
+        i += mode == 1 ? 1 : 2;
+        advanced = true;
+        break;
+      }
+      if (advanced)
+        break;
+      chain = 0;
+      if (pairs.sources.size() != pairs.targets.size())
+        return E_FAIL;
+      // The pairs accepted before are simulated again, from the last backwards.
+      bool kept = false;
+      while (!pairs.sources.empty())
+      {
+        const int k = static_cast<int>(pairs.sources.size()) - 1;
+        const int at = inner.Find(pairs.sources.back());
+        const int to = outer.Find(pairs.targets.back());
+        unsigned char move = 0;
+        unsigned char accepted = 0;
+        const HRESULT simulated =
+            at >= 0 && to >= 0 ? SimulateLocalTransitionCondense(closed, &condensation, criteria, 1, 0, at, to, inner,
+                                                                 outer, move, accepted)
+                               : E_FAIL;
+        (void)k;
+        if (FAILED(simulated) || accepted)
+        {
+          kept = true;
+          break;
+        }
+        pairs.sources.pop_back();
+        pairs.targets.pop_back();
+        pairs.moves.pop_back();
+      }
+      if (!kept && allQuads && nbInner == nbOuter)
+      {
+        j = jj + 1;
+        ++i;
+        advanced = true;
+      }
+    }
+    if (!advanced)
+    {
+      j = startJ;
+      ++i;
+    }
+  }
+  return pairs.sources.size() == pairs.targets.size() ? S_OK : E_FAIL;
+}
+
+int VyrQelStCondenseLayer::RetrieveInitialQEElement(VyrQelStQualityEvaluator& initial, const VyrQelStQEElement& element,
+                                                    VyrQelStQualityEvaluator& simulated, const Neighbours& around,
+                                                    unsigned char chain, int mode)
+{
+  int nodeCount = 0;
+  VyrQelStQualityEvaluator::QENode* simulatedNodes = simulated.GetQENodes(nodeCount);
+  int initialCount = 0;
+  VyrQelStQualityEvaluator::QENode* initialNodes = initial.GetQENodes(initialCount);
+  const VyrQelStQEInfo* infos = initial.GetInfos();
+  if (!infos || !simulatedNodes || !initialNodes)
+    return -1;
+  for (int g = 0; g < infos->_NbElements; ++g)
+  {
+    const VyrQelStQEElement& candidate = infos->_Elements[g];
+    int shared = 0;
+    for (int p = 0; p < candidate._NbNodes; ++p)
+    {
+      const VyrQelStNode* node = initialNodes[candidate._NodeIndices[static_cast<std::size_t>(p)]]._Node;
+      if (node == around.a || node == around.b)
+        continue;
+      for (int q = 0; q < element._NbNodes; ++q)
+      {
+        const VyrQelStNode* other = simulatedNodes[element._NodeIndices[static_cast<std::size_t>(q)]]._Node;
+        if (other == node || (chain && node == around.pa && other == around.pb) ||
+            (mode == 1 && node == around.na && other == around.nb))
+        {
+          ++shared;
+          break;
+        }
+      }
+    }
+    if (shared > element._NbNodes - 2)
+      return g;
+  }
+  return -1;
+}
+
+HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char closed, VyrQelStCondensation* condensation,
+                                                               VyrIQelCriteriaSet* criteria, unsigned char chain,
+                                                               int mode, int i, int j, VyrQelStListOfObjects& inner,
+                                                               VyrQelStListOfObjects& outer, unsigned char& move,
+                                                               unsigned char& accepted)
+{
+  move = accepted = 0;
+  if (!criteria || !condensation)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_FAIL;
+  const int nbInner = inner.GetNumberOf();
+  const int nbOuter = outer.GetNumberOf();
+  Neighbours around;
+  around.a = static_cast<VyrQelStNode*>(inner[i]);
+  around.b = static_cast<VyrQelStNode*>(outer[j]);
+  if (!around.a || !around.b)
+    return E_FAIL;
+  VyrQelStQualityEvaluator local(_Studio);
+  local.SetCriteriaSet(criteria);
+  const auto at = [closed](const VyrQelStListOfObjects& list, int k) -> VyrQelStNode* {
+    const int n = list.GetNumberOf();
+    if (k < 0)
+      return closed && n > 0 ? static_cast<VyrQelStNode*>(list[n - 1]) : nullptr;
+    if (k >= n)
+      return closed && n > 0 ? static_cast<VyrQelStNode*>(list[0]) : nullptr;
+    return static_cast<VyrQelStNode*>(list[k]);
+  };
+  (void)nbInner;
+  (void)nbOuter;
+  around.pa = at(inner, i - 1);
+  around.pb = at(outer, j - 1);
+  around.na = at(inner, i + 1);
+  around.nb = at(outer, j + 1);
+
+  const auto orientedOnly = [&](VyrQelStNode* removed, VyrQelStNode* kept) {
+    Thawed thawed(removed);
+    condensation->SetNodes(removed, kept);
+    return condensation->TopologicalStatus() >= VyrQelStOpTopologicallyValid &&
+           condensation->GeometricalStatus(0, 1, 0, nullptr, 0) == VyrQelStOpValid;
+  };
+  if (mode == 1 && around.na && around.nb && !orientedOnly(around.na, around.nb))
+    return S_OK;
+  Thawed thawedA(around.a);
+  condensation->SetNodes(around.a, around.b);
+  if (condensation->TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+      condensation->GeometricalStatus(0, 1, 0, nullptr, 0) != VyrQelStOpValid)
+    return S_OK;
+
+  const int withNeighbours = around.a->GetSupportDimension() >= 2 && around.b->GetSupportDimension() >= 2 ? 1 : 0;
+  VyrQelStQualityEvaluator simulated(_Studio);
+  simulated.SetCriteriaSet(criteria);
+  VYR_TRY(condensation->LoadSimulate(&simulated, withNeighbours));
+  const VyrQelStQEInfo* simulatedInfos = simulated.GetInfos();
+  if (!simulatedInfos)
+    return E_FAIL;
+  int nodeCount = 0;
+  VyrQelStQualityEvaluator::QENode* records = simulated.GetQENodes(nodeCount);
+  int degenerate = 0;
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  for (int e = 0; e < simulatedInfos->_NbElements; ++e)
+  {
+    const VyrQelStQEElement& element = simulatedInfos->_Elements[e];
+    std::vector<VyrQelStNode*> nodes;
+    for (int p = 0; p < element._NbNodes; ++p)
+    {
+      VyrQelStNode* node = records[element._NodeIndices[static_cast<std::size_t>(p)]]._Node;
+      nodes.push_back(mode == 1 && node == around.na ? around.nb : node);
+    }
+    const auto holds = [&nodes](const VyrQelStNode* node) {
+      return node && std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
+    if ((mode == 1 && holds(around.na) && holds(around.nb)) || (chain && (holds(around.pa) || holds(around.pb))))
+      continue;
+    VYR_TRY(local.AddElement(element._Connectivity, static_cast<int>(nodes.size()), nodes.data(), element._Partition));
+    // Flattened along one contour of the target: every node on the boundary of the same contour.
+    bool onOneContour = true;
+    int contour = -1;
+    for (VyrQelStNode* node : nodes)
+    {
+      if (!node || node->GetSupportDimension() >= 2)
+      {
+        onOneContour = false;
+        break;
+      }
+      VyrIQelStPartition* partition = node->GetPartition();
+      int found = -1;
+      for (int c = 0; c < _NbContours && found < 0 && _ContourStarts; ++c)
+        for (int k = _ContourStarts[c]; k < _ContourStarts[c + 1]; ++k)
+        {
+          VyrIQelStPartition* edgePartition = (*_Contours)[k];
+          if (edgePartition == partition || (edgePartition && partition && partition->IsASon(edgePartition)))
+          {
+            found = c;
+            break;
+          }
+        }
+      if (found < 0 || (contour >= 0 && found != contour))
+      {
+        onOneContour = false;
+        break;
+      }
+      contour = found;
+    }
+    double angle = 180.0;
+    if (onOneContour && minAngle && element._Engine && SUCCEEDED(minAngle->Evaluate(*element._Engine, angle)) &&
+        angle < kDegenerateAngle)
+      ++degenerate;
+  }
+  thawedA.Restore();
+  if (degenerate > 0)
+    return S_OK;
+
+  // The kept nodes may move halfway towards the removed ones.
+  VyrQelStListOfObjects localNodes(10);
+  local.Evaluate();
+  int localCount = 0;
+  VyrQelStQualityEvaluator::QENode* localRecords = local.GetQENodes(localCount);
+  const int bIndex = local.Find(around.b);
+  const int nbIndex = around.nb ? local.Find(around.nb) : -1;
+  std::unique_ptr<VyrQelPointOnSupport> bClone(around.b->GetPosition() ? around.b->GetPosition()->Clone() : nullptr);
+  std::unique_ptr<VyrQelPointOnSupport> nbClone(
+      around.nb && around.nb->GetPosition() ? around.nb->GetPosition()->Clone() : nullptr);
+  const auto midpointTrial = [&](VyrQelStNode* from, VyrQelStNode* kept, int index, VyrQelPointOnSupport* clone) {
+    if (index < 0 || !clone || !localRecords || !from || from->GetSupportDimension() < 2 ||
+        kept->GetSupportDimension() < 2 || !from->GetPosition() || !kept->GetPosition())
+      return std::pair<bool, HRESULT>{false, S_OK};
+    const double worst = local.GetInfos()->_Worst;
+    double old[3];
+    kept->GetCoordinates(old);
+    clone->PositionBetween(from->GetPosition(), kept->GetPosition(), 0.5, 0);
+    local.ChangeCoordinates(clone->GetCoordinates(), &localRecords[index]);
+    local.Evaluate();
+    int oriented = 0;
+    double value = 0.0;
+    const HRESULT checked = local.ComputeOrientation(oriented, value, 0);
+    if (FAILED(checked))
+      return std::pair<bool, HRESULT>{false, checked};
+    if (local.GetInfos()->_Worst <= worst && oriented)
+      return std::pair<bool, HRESULT>{true, S_OK};
+    local.ChangeCoordinates(old, &localRecords[index]);
+    return std::pair<bool, HRESULT>{false, S_OK};
+  };
+  const auto [bMoved, bResult] = midpointTrial(around.a, around.b, bIndex, bClone.get());
+  if (FAILED(bResult))
+    return bResult;
+  move = bMoved ? 1 : 0;
+  if (mode == 1)
+  {
+    const auto [nbMoved, nbResult] = midpointTrial(around.na, around.nb, nbIndex, nbClone.get());
+    (void)nbMoved;
+    if (FAILED(nbResult))
+      return nbResult;
+  }
+  if (around.b->GetSupportDimension() < 2 && bIndex >= 0 && bClone)
+    local.SetPoint(&localRecords[bIndex], bClone.get());
+  if (around.nb && around.nb->GetSupportDimension() < 2 && nbIndex >= 0 && nbClone)
+    local.SetPoint(&localRecords[nbIndex], nbClone.get());
+  bClone.reset();
+  nbClone.reset();
+  local.Evaluate();
+
+  VyrQelStQualityEvaluator initial(_Studio);
+  initial.SetCriteriaSet(criteria);
+  VYR_TRY(condensation->LoadInitial(&initial, withNeighbours));
+  initial.Evaluate();
+  const VyrQelStQEInfo* initialInfos = initial.GetInfos();
+  const VyrQelStQEInfo* localInfos = local.GetInfos();
+  if (!initialInfos || !localInfos)
+    return E_FAIL;
+
+  const auto compare = [&](bool first, bool& worse) -> bool {
+    for (int e = 0; e < localInfos->_NbElements; ++e)
+    {
+      const VyrQelStQEElement& element = localInfos->_Elements[e];
+      if (!VyrQelStQualityEvaluator::IsSelected(&element, &kBad))
+        continue;
+      const int g = RetrieveInitialQEElement(initial, element, local, around, chain, mode);
+      if (g < 0)
+        continue;
+      const VyrQelStQEElement& before = initialInfos->_Elements[g];
+      if (element._Quality > before._Quality || element._Second > before._Second)
+      {
+        worse = true;
+        if (!first || element._Quality > 0.5)
+          return false;
+      }
+    }
+    return true;
+  };
+  bool worse = false;
+  if (!compare(true, worse))
+    return S_OK;
+  if (worse)
+  {
+    std::vector<std::unique_ptr<Thawed>> thawed;
+    for (VyrQelStNode* node : {around.b, around.pb, around.nb})
+      if (node && node->IsFrozen() && node->GetSupportDimension() <= 1)
+        thawed.push_back(std::make_unique<Thawed>(node));
+    local.Smooth(&kBad, kSimulationSmoothing);
+    local.Evaluate();
+    thawed.clear();
+    bool ignored = false;
+    if (!compare(false, ignored))
+      return S_OK;
+  }
+  accepted = 1;
+  return S_OK;
+}
+
+// ---- Execution ---------------------------------------------------------------------------------
+
+HRESULT VyrQelStCondenseLayer::ExecuteTransitionDomainCondense()
+{
+  if (_Sources->GetNumberOf() != _Targets->GetNumberOf() || _MoveFlags->Size() != _Sources->GetNumberOf())
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_FAIL;
+  VyrQelStCondensation condensation(_Studio, VyrQelStOperatorModeOptimization);
+  for (int k = 0; k < _Sources->GetNumberOf(); ++k)
+  {
+    auto* a = static_cast<VyrQelStNode*>((*_Sources)[k]);
+    auto* b = static_cast<VyrQelStNode*>((*_Targets)[k]);
+    if (!a || !b)
+      continue;
+    Thawed thawed(a);
+    condensation.SetNodes(a, b);
+    if (condensation.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+        condensation.GeometricalStatus(0, 1, 0, nullptr, 0) != VyrQelStOpValid)
+      continue;
+    std::unique_ptr<VyrQelPointOnSupport> clone;
+    if (a->GetSupportDimension() >= 2 && b->GetSupportDimension() >= 2)
+    {
+      if (!b->GetPosition() || !a->GetPosition())
+        return E_FAIL;
+      clone.reset(b->GetPosition()->Clone());
+      if (!clone)
+        return E_FAIL;
+      if ((*_MoveFlags)[k + 1])
+        clone->PositionBetween(a->GetPosition(), b->GetPosition(), 0.5, 0);
+    }
+    if (!condensation.GetObjectsToBeDeleted())
+      continue;
+    int count = 0;
+    condensation.Execute(count, nullptr);
+    if (count == 0)
+      continue;
+    thawed.Keep();
+    if (count == 1 && clone)
+      b->SetPosition(clone.get());
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::GetCandidateEdges(VyrQelStListOfObjects& faces, VyrQelStListOfObjects& rimNodes,
+                                                 VyrQelStListOfObjects& edges)
+{
+  edges.Reset();
+  if (!_Studio)
+    return E_FAIL;
+  VyrQelStQualityEvaluator evaluator(_Studio);
+  const double minSize = GetMinSize();
+  const bool simplex = _Studio->IsSimplexOnly() != 0;
+  for (VyrQelStObject* face : faces)
+  {
+    evaluator.Init();
+    evaluator.AddElement(face);
+    evaluator.Evaluate();
+    if (!VyrQelStQualityEvaluator::IsSelected(evaluator.GetInfos(), &kAnyBad))
+      continue;
+    VyrQelStListOfObjects own(4);
+    face->GetEdges(own);
+    for (VyrQelStObject* object : own)
+    {
+      auto* edge = static_cast<VyrQelStEdge*>(object);
+      VyrIQelStPartition* partition = edge->GetPartition();
+      VyrQelStNode* s = edge->GetStartNode();
+      VyrQelStNode* t = edge->GetEndNode();
+      if (!partition || !s || !t)
+        continue;
+      VyrIQelStSpec* spec = partition->GetActiveSpec();
+      if (!(simplex || !partition->IsADisc(0)) || partition->IsFrozen() || (spec && spec->GetExternal()))
+        continue;
+      const bool sRim = rimNodes.IsIn(s) != 0;
+      const bool tRim = rimNodes.IsIn(t) != 0;
+      const VyrIQelStPartition* sPartition = s->GetPartition();
+      const VyrIQelStPartition* tPartition = t->GetPartition();
+      const bool boundary = sPartition && tPartition && sPartition->GetDimension() < 2 &&
+                            tPartition->GetDimension() < 2 && partition->IsTopoOpimizable() && !spec;
+      const double length = EdgeLength(edge);
+      if ((sRim && tRim) || boundary)
+      {
+        if (length <= minSize)
+          edges.Add(edge);
+      }
+      else if (face->GetNbOfFathers() == 3 && ((sRim && tPartition && tPartition->GetDimension() <= 1) ||
+                                               (tRim && sPartition && sPartition->GetDimension() <= 1)))
+        edges.Add(edge);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::CondenseForTriangles()
+{
+  if (!_Source || !_Target)
+    return E_FAIL;
+  VyrQelStListOfObjects layerFaces(10);
+  const HRESULT walked = GetExternalLayer(_Source, _Target, _NbLayers, layerFaces, *_Candidates, *_RimNodes,
+                                          *_OuterNodes, _CheckLayer);
+  if (FAILED(walked) || _RimNodes->GetNumberOf() == 0 || !_Studio)
+    return walked;
+  VyrQelStCondensation condensation(_Studio, VyrQelStOperatorModeOptimization);
+  std::unordered_set<const VyrQelStObject*> deleted;
+  VyrQelStListOfObjects edges(10);
+  VYR_TRY(GetCandidateEdges(*_Candidates, *_RimNodes, edges));
+  if (edges.GetNumberOf() == 0)
+    return S_FALSE;
+  std::vector<double> lengths;
+  for (VyrQelStObject* edge : edges)
+    lengths.push_back(EdgeLength(static_cast<VyrQelStEdge*>(edge)));
+  std::vector<int> order(lengths.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&lengths](int x, int y) {
+    return lengths[static_cast<std::size_t>(x)] < lengths[static_cast<std::size_t>(y)];
+  });
+
+  for (int position : order)
+  {
+    auto* edge = static_cast<VyrQelStEdge*>(edges[position]);
+    if (deleted.count(edge) || !edge->GetPartition())
+      continue;
+    VyrQelStNode* s = edge->GetStartNode();
+    VyrQelStNode* t = edge->GetEndNode();
+    if (!s || !t)
+      continue;
+    const bool sFrozen = s->IsFrozen();
+    const bool tFrozen = t->IsFrozen();
+    const bool edgeFrozen = edge->IsFrozen();
+    s->UnFreeze();
+    t->UnFreeze();
+    if (edgeFrozen && edge->GetPartition()->IsTopoOpimizable())
+      edge->UnFreeze();
+
+    int chosen = -1;
+    double bestWorst = DBL_MAX;
+    VyrQelStNode* directions[2][2] = {{s, t}, {t, s}};
+    for (int d = 0; d < 2; ++d)
+    {
+      condensation.SetNodes(directions[d][0], directions[d][1]);
+      if (condensation.GeometricalStatus(0, 1, 1, &kAnyBad, 0) != VyrQelStOpValid)
+        continue;
+      if (!condensation.RebuildsAFace())
+      {
+        chosen = d;
+        break;
+      }
+      VyrQelStQualityEvaluator before(_Studio);
+      VyrQelStQualityEvaluator after(_Studio);
+      condensation.LoadInitial(&before, 0);
+      condensation.LoadSimulate(&after, 0);
+      before.Evaluate();
+      after.Evaluate();
+      const VyrQelStQEInfo* b = before.GetInfos();
+      const VyrQelStQEInfo* a = after.GetInfos();
+      if (!a || !b || a->_NbBad > b->_NbBad || a->_Worst > b->_Worst)
+        continue;
+      if (a->_Worst < bestWorst)
+      {
+        bestWorst = a->_Worst;
+        chosen = d;
+      }
+    }
+    bool executed = false;
+    if (chosen >= 0)
+    {
+      condensation.SetNodes(directions[chosen][0], directions[chosen][1]);
+      condensation.GeometricalStatus(0, 1, 1, &kAnyBad, 0);
+      VyrQelStListOfObjects* toDelete = condensation.GetObjectsToBeDeleted();
+      std::vector<VyrQelStObject*> going;
+      if (toDelete)
+        going.assign(toDelete->begin(), toDelete->end());
+      int count = 0;
+      condensation.Execute(count, nullptr);
+      if (count == 1)
+      {
+        executed = true;
+        deleted.insert(going.begin(), going.end());
+      }
+    }
+    if (sFrozen && chosen != 0 && !deleted.count(s))
+      s->Freeze(0);
+    if (tFrozen && chosen != 1 && !deleted.count(t))
+      t->Freeze(0);
+    if (edgeFrozen && !executed && !deleted.count(edge))
+      edge->Freeze(0);
+    if (executed && !_Target->IsSimplexOnly())
+    {
+      VyrQelStNode* kept = directions[chosen][1];
+      VyrQelStListOfObjects linked(10);
+      kept->GetLinkedFaces(linked, nullptr);
+      for (VyrQelStObject* face : linked)
+        if (face->GetNbOfFathers() == 3)
+          face->UnFreeze();
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::Smooth()
+{
+  VyrQelStListOfObjects layerFaces(10);
+  VyrQelStListOfObjects external(10);
+  VyrQelStListOfObjects rim(10);
+  VyrQelStListOfObjects outer(10);
+  const HRESULT walked = GetExternalLayer(_Source, _Target, _NbLayers, layerFaces, external, rim, outer, _CheckLayer);
+  if (FAILED(walked))
+    return walked;
+  VyrQelStQualityEvaluator evaluator(_Studio);
+  for (VyrQelStObject* face : external)
+    VyrQelStSmooth::SmoothElement(static_cast<VyrQelStFace*>(face), &evaluator);
+  VyrQelStListOfObjects nodes(outer);
+  nodes.Add(rim);
+  std::vector<VyrQelStObject*> refrozen;
+  std::vector<VyrIQelStPartition*> unsmoothable;
+  for (VyrQelStObject* node : nodes)
+  {
+    VyrIQelStPartition* partition = node->GetPartition();
+    if (!partition || partition->GetActiveSpec())
+      continue;
+    if (node->IsFrozen())
+    {
+      node->UnFreeze();
+      refrozen.push_back(node);
+    }
+    if (!partition->IsSmoothable() &&
+        std::find(unsmoothable.begin(), unsmoothable.end(), partition) == unsmoothable.end())
+    {
+      unsmoothable.push_back(partition);
+      partition->SetSmoothable(1, 0);
+    }
+  }
+  VyrQelStSmooth::SmoothNodes(_Studio, nodes);
+  for (VyrQelStObject* node : refrozen)
+    node->Freeze(0);
+  for (VyrIQelStPartition* partition : unsmoothable)
+    partition->SetSmoothable(0, 0);
+  return S_OK;
+}
+
+HRESULT VyrQelStCondenseLayer::UnfreezeSmallEdges()
+{
+  if (!_Studio)
+    return E_FAIL;
+  VyrQelStListOfObjects layerFaces(10);
+  VyrQelStListOfObjects external(10);
+  VyrQelStListOfObjects rim(10);
+  VyrQelStListOfObjects outer(10);
+  const HRESULT walked = GetExternalLayer(_Source, _Target, _NbLayers, layerFaces, external, rim, outer, _CheckLayer);
+  if (FAILED(walked))
+    return walked;
+  const double minSize = GetMinSize();
+  const double limit =
+      _NbLayers == 0 ? minSize : std::min(minSize, 0.5 * _Sizes[static_cast<std::size_t>(_NbLayers - 1)]);
+  for (VyrQelStObject* object : rim)
+  {
+    if (object->GetSupportDimension() < 2)
+      continue;
+    for (VyrQelStObject* son : Sons(object, 1))
+    {
+      auto* edge = static_cast<VyrQelStEdge*>(son);
+      if (EdgeLength(edge) > limit)
+        continue;
+      bool allLayer = true;
+      for (VyrQelStObject* face : Sons(edge, 2))
+        allLayer = allLayer && layerFaces.IsIn(face);
+      if (!allLayer)
+        continue;
+      edge->UnFreeze();
+      object->UnFreeze();
+    }
+  }
+  return walked;
+}

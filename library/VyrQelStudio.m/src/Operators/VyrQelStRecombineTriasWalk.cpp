@@ -1,0 +1,1107 @@
+// The walk of a recombination in the work studio (condensations, swaps and edge splits that move
+// the triangle node by node), the recombination at the end, the acceptance of the result with its
+// path smoothing, and the dry run that tells whether a pair of triangles could be walked at all.
+#include "VyrQelStRecombineTrias.h"
+
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelStAnalyzeMesh.h"
+#include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStFilterNodes.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
+#include "VyrQelStMoveNode.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQEInfo.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStRecombinationPath.h"
+#include "VyrQelStSmooth.h"
+#include "VyrQelStSplitEdge.h"
+#include "VyrQelStSwap.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kMaxEdgesToCover = 8;
+constexpr int kMaxFacesToReach = 4;
+constexpr double kLambdaFloor = 0.07;
+constexpr double kOmicronFloor = 0.15;
+constexpr double kGrowth = 1.025;
+constexpr int kSmoothingLayers = 3;
+constexpr int kMaxSmoothingsOfANode = 20;
+constexpr int kSplitUsableFaces = 10;
+
+bool IsTriangle(const VyrQelStObject* face) { return face && face->GetNbOfFathers() == 3; }
+
+VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
+{
+  if (!a || !b)
+    return nullptr;
+  VyrQelStObject* ends[2] = {a, b};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+
+// The faces (sons) of an edge, in order.
+std::vector<VyrQelStObject*> FacesOf(const VyrQelStObject* edge)
+{
+  std::vector<VyrQelStObject*> faces;
+  short n = 0;
+  VyrQelStObject** sons = edge ? edge->GetSons(n) : nullptr;
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == 2)
+      faces.push_back(sons[i]);
+  return faces;
+}
+
+std::vector<VyrQelStObject*> EdgesOf(const VyrQelStObject* face)
+{
+  std::vector<VyrQelStObject*> edges;
+  short n = 0;
+  VyrQelStObject** fathers = face ? face->GetFathers(n) : nullptr;
+  for (int i = 0; fathers && i < n; ++i)
+    edges.push_back(fathers[i]);
+  return edges;
+}
+
+std::vector<VyrQelStObject*> NodesOf(const VyrQelStObject* object)
+{
+  VyrQelStListOfObjects list(4);
+  if (object)
+    object->GetComposition(list);
+  return {list.begin(), list.end()};
+}
+
+bool Holds(const VyrQelStObject* object, const VyrQelStObject* node)
+{
+  const std::vector<VyrQelStObject*> nodes = NodesOf(object);
+  return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+bool FacesAround(VyrQelStNode* node, const VyrQelStObject* face)
+{
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  return faces.IsIn(face) != 0;
+}
+
+VyrQelStFace* TriangleOn(VyrIQelStudio* studio, VyrQelStObject* a, VyrQelStObject* b, VyrQelStObject* c)
+{
+  if (!a || !b || !c)
+    return nullptr;
+  VyrQelStNode* nodes[3] = {static_cast<VyrQelStNode*>(a), static_cast<VyrQelStNode*>(b),
+                            static_cast<VyrQelStNode*>(c)};
+  return static_cast<VyrQelStFace*>(
+      studio->FindElement(VyrQelConnectivityServices::GetConnectivity("TR3"), 3, nodes));
+}
+
+bool IsOptimisable(const VyrQelStObject* object)
+{
+  const VyrIQelStPartition* partition = object ? object->GetPartition() : nullptr;
+  return partition && partition->IsTopoOpimizable();
+}
+
+bool SwapUsable(const VyrQelStObject* edge)
+{
+  return edge && !edge->IsFrozen() && edge->GetSupportDimension() > 1 && FacesOf(edge).size() == 2;
+}
+
+bool SplitUsable(const VyrQelStObject* edge)
+{
+  if (!edge || edge->IsFrozen() || edge->GetSupportDimension() <= 0 || edge->IsExternal() ||
+      FacesOf(edge).size() >= static_cast<std::size_t>(kSplitUsableFaces))
+    return false;
+  const VyrIQelStPartition* partition = edge->GetPartition();
+  return !partition || partition->IsTopoOpimizable();
+}
+
+VyrQelStFilterNodes AllFlags()
+{
+  VyrQelStFilterNodes filter;
+  filter._SkipFrozen = filter._EndTrianglesOnly = filter._RegularOnly = filter._SkipLockedEdges =
+      filter._SkipFrozenSteps = 1;
+  return filter;
+}
+
+// Path positions from both ends towards the middle: 0, last, 1, last - 1, ...
+std::vector<int> FromBothEnds(int count)
+{
+  std::vector<int> order;
+  for (int low = 0, high = count - 1; low <= high; ++low, --high)
+  {
+    order.push_back(low);
+    if (high != low)
+      order.push_back(high);
+  }
+  return order;
+}
+}  // namespace
+
+int VyrQelStRecombineTrias::RegularityFlag(const VyrQelStNode* target) const
+{
+  const VyrQelStRecombinationPath& path = *_WorkPath;
+  return _Mode == VyrQelStOperatorModeOptimization && (target != path._EndNode || !path._MergeAtEnd) ? 1 : 0;
+}
+
+// ---- The walk ----------------------------------------------------------------------------------
+
+HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath& path, VyrQelStFace*& moved,
+                                                      VyrQelStNode*& finalNode)
+{
+  moved = path._StartTriangle;
+  finalNode = path._StartNode;
+  if (!IsTriangle(moved) || !finalNode)
+    return E_FAIL;
+  VyrQelStListOfObjects& intermediate = *path._Intermediate;
+  const int n = intermediate.GetNumberOf();
+  const auto nodeAt = [&](int k) -> VyrQelStNode* {
+    return k < n ? static_cast<VyrQelStNode*>(intermediate[k]) : path._EndNode;
+  };
+  VyrQelStListOfObjects list(10);
+  HRESULT result = S_OK;
+  for (int k = 0; k <= n; ++k)
+  {
+    if (!IsTriangle(moved) || !finalNode)
+      return E_FAIL;
+    if (finalNode == path._EndNode)
+      return S_FALSE;
+    VyrQelStNode* target = nodeAt(k);
+    if (!target)
+      return E_FAIL;
+
+    if (Holds(moved, target))
+    {
+      VyrQelStNode* third = nullptr;
+      for (VyrQelStObject* node : NodesOf(moved))
+        if (node != finalNode && node != target)
+          third = static_cast<VyrQelStNode*>(node);
+      if (target == path._EndNode && path._EndTriangle && path._MergeAtEnd)
+      {
+        VyrQelStEdge* edge = Joining(finalNode, target);
+        if (!edge)
+          return E_FAIL;
+        const std::vector<VyrQelStObject*> faces = FacesOf(edge);
+        if (std::find(faces.begin(), faces.end(), moved) != faces.end() &&
+            std::find(faces.begin(), faces.end(), path._EndTriangle) != faces.end())
+          return S_FALSE;
+      }
+      VyrQelStNode* after = k < n ? nodeAt(k + 1) : nullptr;
+      if (k < n && after == third)
+      {
+        intermediate.Replace(k, nullptr);
+        continue;
+      }
+      // The regularity of a condensation is judged on the node after the target.
+      const int regularity = k < n ? RegularityFlag(after) : (_Mode == VyrQelStOperatorModeOptimization ? 1 : 0);
+      result = MoveTriangleViaCondensation(moved, target, third, regularity, list, path._MergeAtEnd, 1, after);
+      if (FAILED(result))
+        return result;
+      if (after && third == after)
+      {
+        intermediate.Replace(k, nullptr);
+        continue;
+      }
+      if (list.GetNumberOf() < 3)
+      {
+        finalNode = path._EndNode;
+        return result;
+      }
+      if (list.GetNumberOf() > 3)
+        return E_INVALIDARG;
+      moved = TriangleOn(_WorkStudio, list[0], list[1], list[2]);
+      if (!moved)
+        return E_FAIL;
+      finalNode = target;
+      continue;
+    }
+
+    // Swap case: a neighbour of the triangle that lies around the target.
+    VyrQelStEdge* edge = nullptr;
+    VyrQelStFace* neighbour = nullptr;
+    for (VyrQelStObject* side : EdgesOf(moved))
+    {
+      for (VyrQelStObject* face : FacesOf(side))
+        if (face != moved && FacesAround(target, face))
+        {
+          edge = static_cast<VyrQelStEdge*>(side);
+          neighbour = static_cast<VyrQelStFace*>(face);
+          break;
+        }
+      if (neighbour)
+        break;
+    }
+    if (neighbour)
+    {
+      result = MoveTriangleViaSwap(moved, target, edge, neighbour, RegularityFlag(target), list);
+      if (FAILED(result) || list.GetNumberOf() < 4)
+        return result;
+      list.Remove(finalNode);
+      if (list.GetNumberOf() != 3)
+        return E_INVALIDARG;
+      moved = TriangleOn(_WorkStudio, list[0], list[1], list[2]);
+      if (!moved)
+        return E_FAIL;
+      finalNode = target;
+      continue;
+    }
+
+    // Split case.
+    VyrQelStEdge* toTarget = Joining(finalNode, target);
+    if (!toTarget)
+      return E_FAIL;
+    VyrQelStListOfObjects excluded(10);
+    for (VyrQelStObject* side : EdgesOf(moved))
+      excluded.Add(side);
+    excluded.Add(toTarget);
+    VyrQelStListOfObjects cover(1);
+    cover.Add(toTarget);
+    VyrQelStListOfObjects reach(1);
+    reach.Add(moved);
+    VyrQelStEdge* split = nullptr;
+    IdentifySplitEdge(finalNode, split, excluded, cover, reach, nullptr);
+    if (!split)
+      return E_FAIL;
+    if (_Mode == VyrQelStOperatorModeOptimization && !IsOptimisable(split))
+      return E_FAIL;
+    VyrQelStListOfObjects faces(1);
+    faces.Add(moved);
+    VyrQelStNode* created = nullptr;
+    VYR_TRY(Split(split, faces, RegularityFlag(target), &created));
+    moved = TriangleOn(_WorkStudio, finalNode, created, target);
+    if (!moved)
+      return E_FAIL;
+    finalNode = target;
+    result = S_OK;
+  }
+  return result;
+}
+
+HRESULT VyrQelStRecombineTrias::Split(VyrQelStEdge* edge, VyrQelStListOfObjects& faces, int regularity,
+                                      VyrQelStNode** created)
+{
+  VyrQelStSplitEdge& split = Made(_SplitEdge);
+  split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+  split.SetObject(edge, &faces);
+  if (split.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+      split.GeometricalStatus(regularity, 1, 0, nullptr, 0) < VyrQelStOpValid)
+  {
+    split.ResetPoint();
+    return E_FAIL;
+  }
+  const HRESULT executed = split.Execute();
+  if (FAILED(executed))
+  {
+    split.ResetPoint();
+    return executed;
+  }
+  if (created)
+  {
+    *created = split.GetInfos()._NewNode;
+    if (!*created)
+    {
+      split.ResetPoint();
+      return E_FAIL;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& triangle, VyrQelStNode* target,
+                                                            VyrQelStNode*& third, int regularity,
+                                                            VyrQelStListOfObjects& nodes, int merge, int allowSwap,
+                                                            VyrQelStNode* next)
+{
+  nodes.Reset();
+  if (!target || !third || !triangle)
+    return E_INVALIDARG;
+  VyrQelStEdge* edge = Joining(target, third);
+  if (!edge)
+    return E_UNEXPECTED;
+  VyrQelStFace* across = nullptr;
+  for (VyrQelStObject* face : FacesOf(edge))
+    if (face != triangle)
+    {
+      across = static_cast<VyrQelStFace*>(face);
+      break;
+    }
+
+  bool condense = true;
+  HRESULT refusal = E_FAIL;
+  if (_Mode == VyrQelStOperatorModeOptimization && !IsOptimisable(edge))
+    condense = false;
+  else if (!merge && (!across || IsTriangle(across)))
+  {
+    condense = false;
+    refusal = S_FALSE;
+  }
+  else if (_Protected->GetNumberOf() > 0)
+  {
+    VyrQelStListOfObjects around(10);
+    third->GetLinkedFaces(around, nullptr);
+    for (VyrQelStObject* face : around)
+      if (_Protected->IsIn(static_cast<VyrQelStObject*>(face->GetExported())))
+        condense = false;
+  }
+  if (!condense && !allowSwap)
+    return refusal;
+
+  if (condense)
+  {
+    if (across)
+      for (VyrQelStObject* node : NodesOf(across))
+        if (node != third)
+          nodes.Add(node);
+    VyrQelStCondensation& condensation = Made(_Condensation);
+    condensation.SetNodes(third, target);
+    if (condensation.TopologicalStatus() >= VyrQelStOpTopologicallyValid &&
+        condensation.GeometricalStatus(regularity, 1, 0, nullptr, 0) >= VyrQelStOpValid)
+    {
+      int count = 0;
+      const HRESULT executed = condensation.Execute(count, nullptr);
+      triangle = nullptr;
+      third = nullptr;
+      return SUCCEEDED(executed) && count ? S_OK : E_FAIL;
+    }
+    if (!allowSwap)
+      return E_FAIL;
+  }
+
+  // Swap fallback: the triangle turns across its edge (c, t) first.
+  nodes.Reset();
+  VyrQelStNode* corner = nullptr;
+  for (VyrQelStObject* node : NodesOf(triangle))
+    if (node != target && node != third)
+      corner = static_cast<VyrQelStNode*>(node);
+  VyrQelStEdge* side = nullptr;
+  for (VyrQelStObject* candidate : EdgesOf(triangle))
+    if (!Holds(candidate, third))
+    {
+      side = static_cast<VyrQelStEdge*>(candidate);
+      break;
+    }
+  VyrQelStFace* beyond = nullptr;
+  for (VyrQelStObject* face : FacesOf(side))
+    if (face != triangle)
+    {
+      beyond = static_cast<VyrQelStFace*>(face);
+      break;
+    }
+  if (!side || !beyond || !corner)
+    return E_FAIL;
+  VyrQelStListOfObjects linked(10);
+  corner->GetLinkedNodes(linked);
+  VyrQelStNode* m = nullptr;
+  for (VyrQelStObject* node : NodesOf(beyond))
+    if (node != target && node != corner && linked.IsIn(node))
+    {
+      m = static_cast<VyrQelStNode*>(node);
+      break;
+    }
+  if (!m)
+    return E_FAIL;
+  if (IsTriangle(beyond))
+    return S_FALSE;
+  for (VyrQelStObject* node : NodesOf(beyond))
+    nodes.Add(node);
+  VyrQelStNode* imposed = nullptr;
+  for (VyrQelStObject* node : nodes)
+    if (node != m && !Holds(triangle, node))
+    {
+      imposed = static_cast<VyrQelStNode*>(node);
+      break;
+    }
+  if (!imposed)
+    return E_FAIL;
+  VyrQelStSwap& swap = Made(_Swap);
+  swap.SetObject(side);
+  swap.SetSwaper(imposed);
+  if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+      swap.GeometricalStatus(_Mode == VyrQelStOperatorModeOptimization ? 2 : 0, 1, 0, nullptr, 0) < VyrQelStOpValid)
+    return E_FAIL;
+  int count = 0;
+  if (FAILED(swap.Execute(count, nullptr)) || count == 0)
+    return E_FAIL;
+  triangle = nullptr;
+  nodes.Remove(corner);
+  if (nodes.GetNumberOf() != 3)
+    return E_INVALIDARG;
+  triangle = TriangleOn(_WorkStudio, nodes[0], nodes[1], nodes[2]);
+  if (!triangle)
+    return E_FAIL;
+  third = nullptr;
+  for (VyrQelStObject* node : nodes)
+    if (node != m && node != target)
+      third = static_cast<VyrQelStNode*>(node);
+  if (!third)
+    return E_FAIL;
+  if (third == next)
+    return S_FALSE;
+  return MoveTriangleViaCondensation(triangle, target, third, regularity, nodes, merge, 0, nullptr);
+}
+
+HRESULT VyrQelStRecombineTrias::MoveTriangleViaSwap(VyrQelStFace*& triangle, VyrQelStNode* target,
+                                                    VyrQelStEdge*& edge, VyrQelStFace*& neighbour, int regularity,
+                                                    VyrQelStListOfObjects& nodes)
+{
+  nodes.Reset();
+  if (!edge || !neighbour || !triangle)
+    return E_INVALIDARG;
+  if (IsTriangle(neighbour))
+    return S_FALSE;
+  for (VyrQelStObject* node : NodesOf(neighbour))
+    nodes.Add(node);
+  VyrQelStNode* imposed = nullptr;
+  for (VyrQelStObject* node : nodes)
+    if (node != target && !Holds(triangle, node))
+    {
+      imposed = static_cast<VyrQelStNode*>(node);
+      break;
+    }
+  if (!imposed)
+    return E_FAIL;
+  VyrQelStSwap& swap = Made(_Swap);
+  swap.SetObject(edge);
+  swap.SetSwaper(imposed);
+  if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+      swap.GeometricalStatus(regularity ? 2 : 0, 1, 0, nullptr, 0) < VyrQelStOpValid)
+    return E_FAIL;
+  int count = 0;
+  const HRESULT executed = swap.Execute(count, nullptr);
+  triangle = nullptr;
+  edge = nullptr;
+  neighbour = nullptr;
+  return SUCCEEDED(executed) && count ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelStRecombineTrias::IdentifySplitEdge(VyrQelStNode* node, VyrQelStEdge*& edge,
+                                                  VyrQelStListOfObjects& excluded, VyrQelStListOfObjects& edgesToCover,
+                                                  VyrQelStListOfObjects& facesToReach, VyrIQelStPartition* partition)
+{
+  edge = nullptr;
+  if (!node)
+    return E_INVALIDARG;
+  int nbCover = edgesToCover.GetNumberOf();
+  if (nbCover > kMaxEdgesToCover)
+  {
+    VyrQelTraceServices::_Print->TraPut("[WARNING] VyrQelStRecombineTrias::IdentifySplitEdge: More than 8 edges\n");
+    nbCover = kMaxEdgesToCover;
+  }
+  int nbReach = facesToReach.GetNumberOf();
+  if (nbReach > kMaxFacesToReach)
+  {
+    VyrQelTraceServices::_Print->TraPut("[WARNING] VyrQelStRecombineTrias::IdentifySplitEdge: More than 4 brothers\n");
+    nbReach = kMaxFacesToReach;
+  }
+  short n = 0;
+  VyrQelStObject** sons = node->GetSons(n);
+  for (int i = 0; sons && i < n; ++i)
+  {
+    VyrQelStObject* candidate = sons[i];
+    if (!candidate || candidate->GetDimension() != 1 || candidate->IsFrozen() ||
+        (partition && candidate->GetPartition() != partition) || excluded.IsIn(candidate))
+      continue;
+    const std::vector<VyrQelStObject*> faces = FacesOf(candidate);
+    bool rejected = false;
+    for (VyrQelStObject* face : faces)
+      rejected = rejected || face->IsFrozen() || IsTriangle(face);
+    if (rejected)
+      continue;
+    std::vector<bool> covered(static_cast<std::size_t>(nbCover), false);
+    std::vector<bool> reached(static_cast<std::size_t>(nbReach), false);
+    for (VyrQelStObject* face : faces)
+    {
+      VyrIQelStPartition* own = face->GetPartition();
+      if (!own)
+        continue;
+      const std::vector<VyrQelStObject*> sides = EdgesOf(face);
+      for (int k = 0; k < nbCover; ++k)
+        if (std::find(sides.begin(), sides.end(), edgesToCover[k]) != sides.end())
+          covered[static_cast<std::size_t>(k)] = true;
+      for (int k = 0; k < nbReach; ++k)
+      {
+        VyrQelStObject* target = facesToReach[k];
+        if (target == face)
+          reached[static_cast<std::size_t>(k)] = true;
+        for (VyrQelStObject* side : EdgesOf(target))
+          if (side->GetPartition() == own && std::find(sides.begin(), sides.end(), side) != sides.end())
+            reached[static_cast<std::size_t>(k)] = true;
+      }
+    }
+    if (std::all_of(covered.begin(), covered.end(), [](bool b) { return b; }) &&
+        std::all_of(reached.begin(), reached.end(), [](bool b) { return b; }))
+    {
+      edge = static_cast<VyrQelStEdge*>(candidate);
+      return S_OK;
+    }
+  }
+  return S_FALSE;
+}
+
+HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode* finalNode,
+                                               VyrQelStFace* endTriangle)
+{
+  const int regularity = _Mode == VyrQelStOperatorModeOptimization ? 1 : 0;
+  if (endTriangle && FacesAround(finalNode, endTriangle))
+  {
+    if (VyrQelStEdge* shared = moved->GetCommonEdge(endTriangle, nullptr))
+    {
+      VyrQelStMerge& merge = Made(_Merge);
+      merge.SetObject(shared);
+      if (merge.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
+          merge.GeometricalStatus(static_cast<unsigned char>(regularity), 1, 0, nullptr, 0) < VyrQelStOpValid)
+        return E_FAIL;
+      int count = 0;
+      return SUCCEEDED(merge.Execute(count, nullptr)) && count ? S_OK : E_FAIL;
+    }
+    VyrQelStListOfObjects excluded(10);
+    for (VyrQelStObject* side : EdgesOf(moved))
+      excluded.Add(side);
+    for (VyrQelStObject* side : EdgesOf(endTriangle))
+      excluded.Add(side);
+    VyrQelStListOfObjects none(1);
+    VyrQelStListOfObjects reach(2);
+    reach.Add(moved);
+    reach.Add(endTriangle);
+    VyrQelStEdge* split = nullptr;
+    IdentifySplitEdge(finalNode, split, excluded, none, reach, nullptr);
+    if (split)
+    {
+      if (split->GetPartition() && !split->GetPartition()->IsTopoOpimizable())
+        return E_FAIL;
+      return Split(split, reach, regularity, nullptr);
+    }
+  }
+  VyrIQelStPartition* partition = finalNode->GetPartition();
+  if (!partition || partition->GetDimension() != 1 || partition->GetNumberOfSons() != 1)
+    return S_OK;
+  VyrQelStListOfObjects excluded(10);
+  for (VyrQelStObject* side : EdgesOf(moved))
+    excluded.Add(side);
+  VyrQelStListOfObjects none(1);
+  VyrQelStListOfObjects reach(1);
+  reach.Add(moved);
+  VyrQelStEdge* border = nullptr;
+  IdentifySplitEdge(finalNode, border, excluded, none, reach, partition);
+  if (!border)
+    return S_OK;
+  if (border->GetPartition() && !border->GetPartition()->IsTopoOpimizable())
+    return E_FAIL;
+  return Split(border, reach, regularity, nullptr);
+}
+
+// ---- Acceptance --------------------------------------------------------------------------------
+
+int VyrQelStRecombineTrias::Regularity(bool work) const
+{
+  const bool weighted = _Studio->GetOptimizeRegularity() >= 1;
+  int sum = 0;
+  for (VyrQelStNode* node : _PathNodes)
+  {
+    VyrQelStNode* measured = work && node ? _WorkStudio->FindStNode(static_cast<void*>(node)) : node;
+    if (!measured)
+      continue;
+    int value = 0;
+    int weight = 1;
+    VyrQelStAnalyzeMesh::ComputeMeshRegularity(measured, value, nullptr, weighted ? &weight : nullptr);
+    if (!weighted && value != 0)
+      sum += value * value;
+    else if (weighted && value != 0 && weight != 0)
+      sum += weight * value * value;
+  }
+  return sum;
+}
+
+int VyrQelStRecombineTrias::RotatingQuads(bool work) const
+{
+  int count = 0;
+  VyrQelStListOfObjects scratch(10);
+  for (VyrQelStObject* object : *_SpecialNodes)
+  {
+    auto* node = static_cast<VyrQelStNode*>(object);
+    VyrQelStNode* measured = work ? _WorkStudio->FindStNode(static_cast<void*>(node)) : node;
+    if (!measured)
+      continue;
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    int fourth = 0;
+    scratch.Reset();
+    VyrQelStComputeRotatingQuad(measured, scratch, first, second, third, fourth, 0);
+    count += first || second ? 1 : 0;
+  }
+  return count;
+}
+
+double VyrQelStRecombineTrias::WorkLambda() const
+{
+  VyrQelStListOfObjects edges(static_cast<int>(std::max(10u, _WorkStudio->GetNumberOf(VyrQelStTypeEdge))));
+  for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
+  {
+    VyrQelStListOfObjects own(10);
+    part->GetComposition(VyrQelStTypeEdge, own);
+    edges.Add(own);
+  }
+  int nbEdges = 0;
+  int below = 0;
+  int above = 0;
+  double mean = 0.0;
+  double lambda = 0.0;
+  VyrQelStAnalyzeMesh::ComputeMeshLambda(edges, _WorkStudio->GetMeshSize(), _WorkStudio->GetMinMeshSize(1),
+                                         _WorkStudio->GetMaxMeshSize(1), nbEdges, below, above, mean, lambda,
+                                         _WorkStudio->GetSizeMap());
+  return lambda;
+}
+
+double VyrQelStRecombineTrias::WorkOmicron() const
+{
+  double omicron = 0.0;
+  VyrQelStAnalyzeMesh::ComputeOmicron(_WorkStudio, nullptr, omicron);
+  return omicron;
+}
+
+int VyrQelStRecombineTrias::WorkFacesInError() const
+{
+  VyrQelStQualityEvaluator evaluator(_WorkStudio);
+  int count = 0;
+  for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
+    for (VyrQelStObject* face = part->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      evaluator.Init();
+      if (FAILED(evaluator.AddElement(face)) || FAILED(evaluator.Evaluate()))
+        continue;
+      if (const VyrQelStQEInfo* infos = evaluator.GetInfos())
+        count += infos->_NbBad;
+    }
+  return count;
+}
+
+void VyrQelStRecombineTrias::MeasureBefore()
+{
+  _OmicronBefore = WorkOmicron();
+  _ErrorsBefore = WorkFacesInError();
+  _LambdaBefore = WorkLambda();
+  _RegularityBefore = Regularity(false);
+  if (_Studio->GetOptimizeRegularity() >= 1)
+    _RotatingBefore = RotatingQuads(false);
+}
+
+bool VyrQelStRecombineTrias::QualityTestPasses()
+{
+  _LambdaAfter = WorkLambda();
+  if (!(_LambdaAfter <= kLambdaFloor || _LambdaAfter <= kGrowth * _LambdaBefore))
+    return false;
+  _OmicronAfter = WorkOmicron();
+  if (!(_OmicronAfter <= kOmicronFloor || _OmicronAfter <= kGrowth * _OmicronBefore))
+    return false;
+  _ErrorsAfter = WorkFacesInError();
+  return _ErrorsAfter <= _ErrorsBefore;
+}
+
+VyrQelStOpStatus VyrQelStRecombineTrias::GeometricalStatus(int regularity, int, int quality)
+{
+  if (_Status == VyrQelStOpNotComputed)
+    TopologicalStatus();
+  if (_Status < VyrQelStOpTopologicallyValid)
+    return _Status;
+  _Status = VyrQelStOpGeometricallyInvalid;
+  if (!_Studio || !_WorkStudio || !_Path)
+    return _Status;
+
+  if (regularity)
+  {
+    _RegularityAfter = Regularity(true);
+    if (_Studio->GetOptimizeRegularity() < 1)
+    {
+      if (_RegularityAfter > _RegularityBefore)
+        return _Status;
+    }
+    else
+    {
+      _RotatingAfter = RotatingQuads(true);
+      if (2 * (_RotatingAfter - _RotatingBefore) + (_RegularityAfter - _RegularityBefore) >= 0)
+        return _Status;
+    }
+  }
+  if (!quality)
+    return _Status = VyrQelStOpValid;
+
+  if (_Mode == VyrQelStOperatorModeOptimization)
+  {
+    if (QualityTestPasses())
+      return _Status = VyrQelStOpValid;
+    if (!_Path->_SmoothPath)
+      return _Status;
+  }
+  else if (!_Path->_SmoothPath)
+    return _Status = VyrQelStOpValid;
+
+  SmoothingCounters counters;
+  if (_Mode != VyrQelStOperatorModeOptimization)
+  {
+    for (int pass = 0; pass < 2; ++pass)
+      if (FAILED(SmoothPath(0, 5, 3, nullptr, counters)))
+        return _Status;
+    return _Status = VyrQelStOpValid;
+  }
+
+  // The layers around every work path node, position by position.
+  std::vector<LayerTable> tables;
+  for (VyrQelStNode* node : _PathNodes)
+  {
+    LayerTable table;
+    VyrQelStNode* work = node ? _WorkStudio->FindStNode(static_cast<void*>(node)) : nullptr;
+    VyrQelStListOfObjects layers(10);
+    if (work && SUCCEEDED(work->GetLayerNodes(kSmoothingLayers, layers, nullptr, 0, table._Starts)))
+    {
+      table._Starts[4] = layers.GetNumberOf();
+      for (VyrQelStObject* object : layers)
+        table._Nodes.push_back(static_cast<VyrQelStNode*>(object));
+    }
+    tables.push_back(std::move(table));
+  }
+  for (int attempt = 0; attempt < 2; ++attempt)
+  {
+    if (FAILED(SmoothPath(1, 4, 0, &tables, counters)))
+      return _Status;
+    if (QualityTestPasses())
+      return _Status = VyrQelStOpValid;
+  }
+  return _Status;
+}
+
+HRESULT VyrQelStRecombineTrias::SmoothPath(int mode, int countA, int countB, const std::vector<LayerTable>* tables,
+                                           SmoothingCounters& counters)
+{
+  if (!_WorkStudio || !_Path)
+    return E_INVALIDARG;
+  const std::vector<int> order = FromBothEnds(static_cast<int>(_PathNodes.size()));
+  if (mode == 0)
+  {
+    VyrQelStMoveNode::Mode update;
+    update._Passes = countB;
+    update._SmoothingLayers = countA;
+    for (int position : order)
+    {
+      VyrQelStNode* node = _PathNodes[static_cast<std::size_t>(position)];
+      if (!node || node->IsFrozen())
+        continue;
+      VyrQelStNode* work = _WorkStudio->FindStNode(static_cast<void*>(node));
+      if (work && !work->IsFrozen())
+        VyrQelStMoveNode::UpdateMesh(_WorkStudio, work, update);
+    }
+    return S_OK;
+  }
+  if (!tables)
+    return S_OK;
+  if (!_Smooth)
+    _Smooth = std::make_unique<VyrQelStSmooth>(_WorkStudio);
+  for (int layer = 0; layer < countA && layer < 4; ++layer)
+    for (int position : order)
+    {
+      if (position >= static_cast<int>(tables->size()))
+        continue;
+      const LayerTable& table = (*tables)[static_cast<std::size_t>(position)];
+      if (table._Nodes.empty())
+        continue;
+      for (int i = table._Starts[layer]; i < table._Starts[layer + 1] && i < static_cast<int>(table._Nodes.size()); ++i)
+      {
+        VyrQelStNode* node = table._Nodes[static_cast<std::size_t>(i)];
+        const VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
+        if (!node || node->IsFrozen() || !partition || partition->IsFrozen() || !partition->IsSmoothable())
+          continue;
+        const auto counter = counters.find(node);
+        if (counter != counters.end() && (counter->second < 0 || counter->second > kMaxSmoothingsOfANode))
+          continue;
+        _Smooth->SetObject(node);
+        if (_Smooth->TopologicalStatus() != VyrQelStOpTopologicallyValid)
+        {
+          counters[node] = -1;
+          continue;
+        }
+        if (_Smooth->GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian) == VyrQelStOpValid)
+        {
+          _Smooth->Execute(0);
+          ++counters[node];
+        }
+      }
+    }
+  return S_OK;
+}
+
+// ---- Feasibility -------------------------------------------------------------------------------
+
+bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& path)
+{
+  VyrQelStObject* current = path._StartTriangle;
+  VyrQelStNode* node = path._StartNode;
+  VyrQelStObject* opposite = nullptr;
+  for (VyrQelStObject* side : EdgesOf(current))
+    if (!Holds(side, node))
+    {
+      opposite = side;
+      break;
+    }
+  if (!opposite)
+    return false;
+
+  std::vector<VyrQelStNode*> targets;
+  for (VyrQelStObject* object : *path._Intermediate)
+    targets.push_back(static_cast<VyrQelStNode*>(object));
+  targets.push_back(path._EndNode);
+  const auto otherNode = [](VyrQelStObject* edge, VyrQelStObject* node) -> VyrQelStNode* {
+    for (VyrQelStObject* end : NodesOf(edge))
+      if (end != node)
+        return static_cast<VyrQelStNode*>(end);
+    return nullptr;
+  };
+  const auto endCarries = [&](VyrQelStEdge* edge) {
+    if (!edge || edge->IsFrozen() || edge->GetSupportDimension() < 2)
+      return false;
+    const std::vector<VyrQelStObject*> faces = FacesOf(edge);
+    return std::find(faces.begin(), faces.end(), current) != faces.end() &&
+           std::find(faces.begin(), faces.end(), path._EndTriangle) != faces.end();
+  };
+
+  for (VyrQelStNode* target : targets)
+  {
+    if (node == path._EndNode)
+      break;
+    if (!node || !opposite || !current || !target)
+      return false;
+    if (!Holds(opposite, target))
+    {
+      VyrQelStEdge* toTarget = Joining(node, target);
+      if (!toTarget)
+        return false;
+      const std::vector<VyrQelStObject*> onEdge = FacesOf(toTarget);
+      if (std::find(onEdge.begin(), onEdge.end(), current) != onEdge.end())
+      {
+        node = target;
+        continue;
+      }
+      // Swap towards a face around the target.
+      VyrQelStObject* through = nullptr;
+      VyrQelStObject* beyond = nullptr;
+      for (VyrQelStObject* side : EdgesOf(current))
+      {
+        if (side == opposite)
+          continue;
+        for (VyrQelStObject* face : FacesOf(side))
+          if (face != current && FacesAround(target, face))
+          {
+            through = side;
+            beyond = face;
+            break;
+          }
+        if (beyond)
+          break;
+      }
+      if (beyond)
+      {
+        if (!SwapUsable(through) || beyond == path._EndTriangle || IsTriangle(beyond))
+          return false;
+        VyrQelStObject* next = nullptr;
+        for (VyrQelStObject* side : EdgesOf(beyond))
+          if (side != through && !Holds(side, target))
+          {
+            next = side;
+            break;
+          }
+        if (!next)
+          return false;
+        opposite = next;
+        current = beyond;
+        node = target;
+        continue;
+      }
+      // Split.
+      const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+      VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
+      if (!a && ends.size() == 2)
+        a = Joining(node, ends[1]);
+      if (!a)
+        return false;
+      VyrQelStListOfObjects excluded(3);
+      excluded.Add(opposite);
+      excluded.Add(toTarget);
+      excluded.Add(a);
+      VyrQelStListOfObjects cover(1);
+      cover.Add(toTarget);
+      VyrQelStListOfObjects reach(1);
+      reach.Add(current);
+      VyrQelStEdge* split = nullptr;
+      IdentifySplitEdge(node, split, excluded, cover, reach, nullptr);
+      if (!split || !SplitUsable(split))
+        return false;
+      VyrQelStObject* pair[2] = {toTarget, split};
+      current = VyrQelStFace::Find(2, pair, nullptr);
+      if (!current)
+        return false;
+      opposite = split;
+      node = target;
+      continue;
+    }
+
+    // The target is a vertex of the current face.
+    if (target == path._EndNode && path._EndTriangle && path._MergeAtEnd)
+      return endCarries(Joining(node, target));
+    bool moved = false;
+    for (int attempt = 0; attempt < 2 && !moved; ++attempt)
+    {
+      VyrQelStNode* m = otherNode(opposite, target);
+      const bool possible = IsOptimisable(opposite) && m && !m->IsFrozen() && !m->IsExternal() &&
+                            (m->GetSupportDimension() >= target->GetSupportDimension() ||
+                             opposite->GetSupportDimension() == 0);
+      if (possible)
+      {
+        VyrQelStObject* across = nullptr;
+        for (VyrQelStObject* face : FacesOf(opposite))
+          if (face != current)
+          {
+            across = face;
+            break;
+          }
+        if (!across)
+          return false;
+        if (across == path._EndTriangle)
+          return !Holds(opposite, path._EndNode);
+        const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+        VyrQelStObject* next = nullptr;
+        for (VyrQelStObject* side : EdgesOf(across))
+          if (side != opposite && std::none_of(ends.begin(), ends.end(),
+                                               [side](VyrQelStObject* end) { return Holds(side, end); }))
+          {
+            next = side;
+            break;
+          }
+        if (!next)
+          return false;
+        opposite = next;
+        current = across;
+        node = target;
+        moved = true;
+        continue;
+      }
+      if (attempt == 1)
+        return false;
+      VyrQelStEdge* toTarget = Joining(node, target);
+      if (!toTarget || toTarget->IsFrozen() || toTarget->GetSupportDimension() < 2 || FacesOf(toTarget).size() != 2)
+        return false;
+      VyrQelStObject* turned = nullptr;
+      for (VyrQelStObject* face : FacesOf(toTarget))
+        if (face != current && !IsTriangle(face))
+        {
+          turned = face;
+          break;
+        }
+      if (!turned)
+        return false;
+      current = turned;
+      VyrQelStObject* next = nullptr;
+      for (VyrQelStObject* side : EdgesOf(current))
+        if (side != toTarget && Holds(side, target))
+        {
+          next = side;
+          break;
+        }
+      if (!next)
+        return false;
+      opposite = next;
+    }
+  }
+
+  // The end: the triangle must be able to reach the end triangle by one split.
+  if (node != path._EndNode || !current || !path._EndTriangle ||
+      static_cast<VyrQelStFace*>(current)->GetCommonEdge(path._EndTriangle, nullptr))
+    return false;
+  const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+  VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
+  if (!a && ends.size() == 2)
+    a = Joining(node, ends[1]);
+  if (!a)
+    return false;
+  VyrQelStListOfObjects excluded(10);
+  for (VyrQelStObject* side : EdgesOf(path._EndTriangle))
+    excluded.Add(side);
+  excluded.Add(opposite);
+  excluded.Add(a);
+  VyrQelStListOfObjects cover(1);
+  cover.Add(a);
+  VyrQelStListOfObjects reach(2);
+  reach.Add(path._EndTriangle);
+  reach.Add(current);
+  VyrQelStEdge* split = nullptr;
+  IdentifySplitEdge(node, split, excluded, cover, reach, nullptr);
+  return split && SplitUsable(split);
+}
+
+bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStFace* first, VyrQelStFace* second, bool tryReverse,
+                                                     int maxExpansions)
+{
+  if (!first || !second)
+    return false;
+  const bool adjacent = first->GetCommonEdge(second, nullptr) != nullptr;
+  VyrQelStNode* n1 = MostIrregularNode(first, nullptr);
+  if (!n1)
+    return false;
+  VyrQelStNode* n2 = MostIrregularNode(second, adjacent ? n1 : nullptr);
+  if (!n2)
+    return false;
+  const VyrQelStFilterNodes filter = AllFlags();
+  const auto fill = [&](VyrQelStRecombinationPath& path, VyrQelStNode* start, VyrQelStNode* end, VyrQelStFace* from,
+                        VyrQelStFace* to) {
+    path._StartNode = start;
+    path._EndNode = end;
+    path._StartTriangle = from;
+    path._EndTriangle = to;
+    path._SmoothPath = path._MergeAtEnd = 0;
+    path._Intermediate->Reset();
+    if (start == end || Joining(start, end))
+      return true;
+    // The search runs from the end, and gives the nodes from the start towards the end.
+    return SUCCEEDED(VyrQelStudioOfMeshServices::ComputeShortestNodePath(end, start, *path._Intermediate, &filter,
+                                                                         maxExpansions, true));
+  };
+  VyrQelStRecombinationPath path;
+  if (!fill(path, n1, n2, first, second))
+    return false;
+  const bool ok = IsRecombinationPossible(path);
+  if (!tryReverse || !ok)
+    return ok;
+
+  VyrQelStRecombinationPath reverse;
+  const auto reversed = [&]() {
+    reverse._StartNode = n2;
+    reverse._EndNode = n1;
+    reverse._StartTriangle = second;
+    reverse._EndTriangle = first;
+    reverse._Intermediate->Reset();
+    for (int i = path._Intermediate->GetNumberOf() - 1; i >= 0; --i)
+      reverse._Intermediate->Add((*path._Intermediate)[i]);
+  };
+  if (!adjacent)
+    reversed();
+  else
+  {
+    VyrQelStNode* m2 = MostIrregularNode(second, nullptr);
+    VyrQelStNode* m1 = m2 ? MostIrregularNode(first, m2) : nullptr;
+    if (!m1 || !m2)
+      return false;
+    if (m2 == n2 && m1 == n1)
+      reversed();
+    else if (!fill(reverse, m2, m1, second, first))
+      return false;
+  }
+  return IsRecombinationPossible(reverse);
+}

@@ -1,0 +1,172 @@
+// Layer condensation on a flat support: the walk through a boundary layer finds its rim, the row
+// of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
+// and the layer frozen.
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStCondenseLayer.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+// An edge partition along y = 10 from x = 10 to 50 with a node every 10; above it a layer of four
+// frozen quadrangles 2 high, then a row of four free quadrangles 10 high.
+struct Band
+{
+  Band()
+  {
+    if (!flat.IsReady())
+      return;
+    source = new VyrQelExtIStPartition1D();
+    source->SetTag(7);
+    source->Initialize(flat.test.studio, 0, nullptr, nullptr);
+    source->Release();
+    const double ends[6] = {10.0, 10.0, 0.0, 50.0, 10.0, 0.0};
+    auto* curve = new VyrQelTessCurve(2, ends, 1, nullptr);
+    source->SetGeometry(curve);
+    curve->Release();
+    for (int i = 0; i <= 4; ++i)
+    {
+      double xyz[3] = {10.0 + 10.0 * i, 10.0, 0.0};
+      VyrQelStNode* node = nullptr;
+      source->CreateNode(xyz, node, 1);
+      base.push_back(node);
+    }
+    for (int i = 0; i < 4; ++i)
+      flat.test.EdgeBetween(source, base[static_cast<std::size_t>(i)], base[static_cast<std::size_t>(i) + 1]);
+    // The face partition is bounded by the source.
+    auto* target = new VyrQelExtIStPartition2D();
+    target->SetTag(8);
+    VyrIQelStPartition* fathers[1] = {source};
+    int orientations[1] = {1};
+    target->Initialize(flat.test.studio, 1, fathers, orientations);
+    target->Release();
+    flat.face = target;
+    for (int i = 0; i <= 4; ++i)
+      rim.push_back(flat.Node(10.0 + 10.0 * i, 12.0));
+    for (int i = 0; i <= 4; ++i)
+      outer.push_back(flat.Node(10.0 + 10.0 * i, 22.0));
+    for (int i = 0; i < 4; ++i)
+    {
+      const auto at = static_cast<std::size_t>(i);
+      VyrQelStFace* layer = Face({base[at], base[at + 1], rim[at + 1], rim[at]});
+      layer->Freeze(0);
+      layers.push_back(layer);
+      beyond.push_back(Face({rim[at], rim[at + 1], outer[at + 1], outer[at]}));
+    }
+  }
+
+  // A face on the nodes (counterclockwise from +z), on the edges that join them wherever they are.
+  VyrQelStFace* Face(std::vector<VyrQelStNode*> nodes)
+  {
+    if (!flat.NormalIsUp())
+      std::reverse(nodes.begin(), nodes.end());
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+    {
+      VyrQelStObject* ends[2] = {nodes[k], nodes[(k + 1) % nodes.size()]};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      edges.push_back(edge ? edge : flat.test.EdgeBetween(flat.face, nodes[k], nodes[(k + 1) % nodes.size()]));
+    }
+    VyrQelStFace* face = nullptr;
+    flat.face->CreateFace(static_cast<int>(edges.size()), edges.data(), face);
+    if (face)
+      face->Exportable(1);
+    return face;
+  }
+
+  VyrTestFlatStudio flat;
+  VyrQelExtIStPartition1D* source = nullptr;
+  std::vector<VyrQelStNode*> base;
+  std::vector<VyrQelStNode*> rim;
+  std::vector<VyrQelStNode*> outer;
+  std::vector<VyrQelStFace*> layers;
+  std::vector<VyrQelStFace*> beyond;
+};
+
+bool SameSet(const VyrQelStListOfObjects& list, const std::vector<VyrQelStNode*>& expected)
+{
+  if (list.GetNumberOf() != static_cast<int>(expected.size()))
+    return false;
+  for (VyrQelStNode* node : expected)
+    if (!list.IsIn(node))
+      return false;
+  return true;
+}
+}  // namespace
+
+TEST(CondenseLayer, TheWalkFindsTheRimTheRowBeyondAndTheOuterNodes)
+{
+  Band band;
+  ASSERT_TRUE(band.flat.IsReady());
+  VyrQelStCondenseLayer condense(band.flat.test.studio);
+  VyrQelStListOfObjects layerFaces(10);
+  VyrQelStListOfObjects external(10);
+  VyrQelStListOfObjects rim(10);
+  VyrQelStListOfObjects outer(10);
+  ASSERT_EQ(condense.GetExternalLayer(band.source, band.flat.face, 1, layerFaces, external, rim, outer, 0), S_OK);
+  EXPECT_TRUE(SameSet(rim, band.rim));
+  EXPECT_TRUE(SameSet(outer, band.outer));
+  EXPECT_EQ(external.GetNumberOf(), 4);
+  for (VyrQelStFace* face : band.beyond)
+    EXPECT_TRUE(external.IsIn(face));
+  EXPECT_EQ(layerFaces.GetNumberOf(), 4);
+  for (VyrQelStFace* face : band.layers)
+    EXPECT_TRUE(layerFaces.IsIn(face));
+
+  // No layer: nothing is walked.
+  EXPECT_EQ(condense.GetExternalLayer(band.source, band.flat.face, 0, layerFaces, external, rim, outer, 0), S_FALSE);
+  EXPECT_EQ(rim.GetNumberOf(), 0);
+  EXPECT_EQ(condense.GetExternalLayer(nullptr, band.flat.face, 1, layerFaces, external, rim, outer, 0), E_INVALIDARG);
+}
+
+TEST(CondenseLayer, ExecuteLeavesTheMeshSoundAndTheLayerFrozen)
+{
+  for (int nbLayers : {0, 1})
+  {
+    SCOPED_TRACE(nbLayers);
+    Band band;
+    ASSERT_TRUE(band.flat.IsReady());
+    VyrQelStCondenseLayer condense(band.flat.test.studio);
+    EXPECT_EQ(condense.SetSupport(nullptr, band.flat.face, 1, nullptr), E_INVALIDARG);
+    const double sizes[1] = {2.0};
+    ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, nbLayers, sizes), S_OK);
+    const int faces = band.flat.face->GetNumberOf(VyrQelStTypeFace);
+    std::map<VyrQelStNode*, std::array<double, 3>> fixed;
+    for (VyrQelStNode* node : band.base)
+    {
+      std::array<double, 3> xyz{};
+      node->GetCoordinates(xyz.data());
+      fixed[node] = xyz;
+    }
+    EXPECT_EQ(condense.Execute(), S_OK);
+    ExpectSound(*band.flat.test.studio);
+    EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
+    EXPECT_LT(VyrTestLargestHeight(band.flat.face), 1e-6);
+    EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);  // nothing is thinner than the minimum size
+    for (VyrQelStFace* face : band.layers)
+      EXPECT_TRUE(face->IsFrozen());
+    for (const auto& [node, xyz] : fixed)
+    {
+      std::array<double, 3> now{};
+      node->GetCoordinates(now.data());
+      EXPECT_EQ(now, xyz);
+    }
+  }
+}

@@ -1,0 +1,279 @@
+// Triangle recombination on a flat support: two triangles a few quadrangles apart are walked
+// together and become quadrangles, the studio is changed only when the walk succeeded, and the
+// clean-up of a studio leaves it sound.
+#include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStRecombineTrias.h"
+#include "VyrQelStSplit.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+double Area(VyrQelExtIStPartition* partition)
+{
+  double area = 0.0;
+  VyrQelStListOfObjects nodes(10);
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    nodes.Reset();
+    face->GetComposition(nodes);
+    const int n = nodes.GetNumberOf();
+    for (int k = 0; k < n; ++k)
+    {
+      double a[3];
+      double b[3];
+      static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates(a);
+      static_cast<VyrQelStNode*>(nodes[(k + 1) % n])->GetCoordinates(b);
+      area += 0.5 * (a[0] * b[1] - a[1] * b[0]);
+    }
+  }
+  return std::abs(area);
+}
+
+std::map<unsigned int, std::array<double, 3>> Positions(VyrQelExtIStPartition* partition)
+{
+  std::map<unsigned int, std::array<double, 3>> positions;
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    std::array<double, 3> xyz{};
+    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
+    positions[object->GetInternalTag()] = xyz;
+  }
+  return positions;
+}
+
+// A 7 by 4 grid of squares of side 10 on the plate, whose squares (1, 1) and (5, 1) are split into
+// two triangles each along the diagonal from their lower left corner: three squares lie between.
+struct TwoTriangles
+{
+  TwoTriangles()
+  {
+    nodes = flat.Grid(7, 4, 10.0, 10.0, 10.0);
+    for (int column : {1, 5})
+    {
+      VyrQelStFace* square = Square(column, 1);
+      VyrQelStSplit split(flat.test.studio, VyrQelStOperatorModeEdition);
+      split.SetObject(square);
+      split.SetSpliter(Node(column, 1));
+      int count = 0;
+      split.Execute(count, nullptr);
+      splits += count;
+    }
+  }
+
+  VyrQelStNode* Node(int i, int j) const { return nodes[static_cast<std::size_t>(j * 8 + i)]; }
+  VyrQelStFace* Square(int i, int j) const
+  {
+    for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      double centre[3];
+      face->GetCenter(centre);
+      if (std::abs(centre[0] - (15.0 + 10.0 * i)) < 1e-6 && std::abs(centre[1] - (15.0 + 10.0 * j)) < 1e-6)
+        return static_cast<VyrQelStFace*>(face);
+    }
+    return nullptr;
+  }
+  std::vector<VyrQelStFace*> Triangles() const
+  {
+    std::vector<VyrQelStFace*> triangles;
+    for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      if (face->GetNbOfFathers() == 3)
+        triangles.push_back(static_cast<VyrQelStFace*>(face));
+    return triangles;
+  }
+
+  VyrTestFlatStudio flat;
+  std::vector<VyrQelStNode*> nodes;
+  int splits = 0;
+};
+
+bool HasWorkStudio(VyrIQelStudio* studio)
+{
+  VyrQelStRecombineTrias recombine(studio, VyrQelStOperatorModeEdition);
+  return SUCCEEDED(recombine.Initialize());
+}
+
+
+// A strip of three squares of side 10 between two right triangles, on the plate: the bottom row
+// b0 .. b5 at y = 10 from x = 10 to 60, the top row t1 .. t4 at y = 20 from x = 20 to 50; the
+// triangles are (b0, b1, t1) and (b4, b5, t4).
+struct Strip
+{
+  Strip()
+  {
+    for (int i = 0; i < 6; ++i)
+      bottom.push_back(flat.Node(10.0 + 10.0 * i, 10.0));
+    for (int i = 1; i <= 4; ++i)
+      top.push_back(flat.Node(10.0 + 10.0 * i, 20.0));
+    first = flat.Face({bottom[0], bottom[1], top[0]});
+    for (int i = 1; i <= 3; ++i)
+      flat.Face({bottom[static_cast<std::size_t>(i)], bottom[static_cast<std::size_t>(i + 1)],
+                 top[static_cast<std::size_t>(i)], top[static_cast<std::size_t>(i - 1)]});
+    second = flat.Face({bottom[4], bottom[5], top[3]});
+  }
+
+  VyrTestFlatStudio flat;
+  std::vector<VyrQelStNode*> bottom;
+  std::vector<VyrQelStNode*> top;
+  VyrQelStFace* first = nullptr;
+  VyrQelStFace* second = nullptr;
+};
+}  // namespace
+
+TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
+{
+  VyrQelMementoServices::ClearHistory();
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  ASSERT_EQ(CountFaces(strip.flat.face, 3), 2);
+  if (!HasWorkStudio(strip.flat.test.studio))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  const double area = Area(strip.flat.face);
+  EXPECT_NEAR(area, 400.0, 1e-6);
+  const auto start = Positions(strip.flat.face);
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+
+  ASSERT_EQ(strip.flat.test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  // The first triangle walks along the top row, one square a step, and meets the second.
+  VyrQelStListOfObjects path(10);
+  path.Add(strip.top[1]);
+  path.Add(strip.top[2]);
+  int status = -1;
+  const HRESULT recombined =
+      recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(recombined, S_OK) << status;
+  EXPECT_EQ(path.GetNumberOf(), 4);  // the whole path, ends included
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
+  ExpectSound(*strip.flat.test.studio);
+  EXPECT_NEAR(Area(strip.flat.face), area, 1e-6);
+  EXPECT_GT(VyrTestSmallestArea(strip.flat.face, strip.flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(strip.flat.face), 1e-6);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(Positions(strip.flat.face), start);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
+  ExpectSound(*strip.flat.test.studio);
+  strip.flat.test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  if (!HasWorkStudio(strip.flat.test.studio))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  // The squares are frozen: no swap may turn them.
+  for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    if (face->GetNbOfFathers() == 4)
+      face->Freeze(1);
+  const auto start = Positions(strip.flat.face);
+  const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeOptimization);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  VyrQelStListOfObjects path(10);
+  path.Add(strip.top[1]);
+  path.Add(strip.top[2]);
+  int status = -1;
+  EXPECT_TRUE(FAILED(
+      recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
+  EXPECT_EQ(Positions(strip.flat.face), start);
+  EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
+  ExpectSound(*strip.flat.test.studio);
+}
+
+TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
+{
+  for (bool frozen : {true, false})
+  {
+    SCOPED_TRACE(frozen);
+    TwoTriangles grid;
+    ASSERT_TRUE(grid.flat.IsReady());
+    if (frozen)
+      for (VyrQelStFace* triangle : grid.Triangles())
+        triangle->Freeze(0);
+    const double area = Area(grid.flat.face);
+    int attempted = -1;
+    int executed = -1;
+    const HRESULT cleaned = VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, true, false, attempted,
+                                                                    executed);
+    EXPECT_TRUE(SUCCEEDED(cleaned) || cleaned == E_FAIL) << cleaned;
+    ExpectSound(*grid.flat.test.studio);
+    EXPECT_NEAR(Area(grid.flat.face), area, 1e-6);
+    EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
+    EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
+    EXPECT_LE(executed, attempted);
+    if (frozen)
+    {
+      EXPECT_EQ(cleaned, S_FALSE);  // no triangle to clean
+      EXPECT_EQ(CountFaces(grid.flat.face, 3), 4);
+    }
+    else if (HasWorkStudio(grid.flat.test.studio))
+    {
+      // Each split square is a pair of triangles beside each other: both pairs become quadrangles.
+      EXPECT_EQ(cleaned, S_OK);
+      EXPECT_EQ(executed, 2);
+      EXPECT_EQ(CountFaces(grid.flat.face, 3), 0);
+    }
+  }
+}
+
+TEST(RecombineTrias, WhatMayNotBeCleanedIsRefused)
+{
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(static_cast<VyrQelStFace*>(nullptr), true, false, attempted,
+                                                   executed),
+            E_INVALIDARG);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(static_cast<VyrIQelStPartition*>(nullptr), true, false, attempted,
+                                                   executed),
+            E_INVALIDARG);
+
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(3, 3, 10.0, 10.0, 10.0);
+  // A grid of quadrangles has no triangle to clean; a quadrangle is not a triangle.
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(flat.face, true, false, attempted, executed), S_FALSE);
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(flat.test.studio, true, false, attempted, executed), S_FALSE);
+  auto* square = static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace));
+  EXPECT_EQ(VyrQelStRecombineTrias::CleanTriangles(square, true, false, attempted, executed), E_INVALIDARG);
+
+  // Without a work studio nothing is walked.
+  VyrQelStRecombineTrias recombine(flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects nodes(10);
+  EXPECT_EQ(recombine.RecombineTriasFromObjects(square, nullptr, nodes, true, false, false, true, nullptr),
+            E_UNEXPECTED);
+  EXPECT_EQ(VyrQelStRecombineTrias::MostIrregularNode(square, nullptr), nullptr);  // a grid is regular
+}

@@ -14,6 +14,9 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelStudioSubsetManager.h"
@@ -349,4 +352,111 @@ TEST(SubsetManager, AFilletAcrossTheFaceBecomesADomainBoundedByItsFourCorners)
     fillet->Release();
     subset.test.studio->SetGeomSupport(nullptr);
   }
+}
+
+TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEmptied)
+{
+  Subset subset;
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+
+  // The work mesh: the corners' nodes taken from the main studio, one bar a side, one quadrangle.
+  VyrIQelStPartition* work[4] = {};
+  std::vector<VyrQelStNode*> nodes;
+  for (int i = 0; i < 4; ++i)
+  {
+    subset.manager->FindPartition(subset.corner[i], work[i], nullptr);
+    ASSERT_NE(work[i], nullptr);
+    ASSERT_EQ(dynamic_cast<VyrQelExtIStPartition*>(work[i]->GetImpl())->ImportFromPartition(subset.corner[i]), S_OK);
+    nodes.push_back(static_cast<VyrQelStNode*>(work[i]->GetFirst(VyrQelStTypeNode)));
+  }
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrIQelStPartition* side = nullptr;
+    subset.manager->FindPartition(subset.side[i], side, nullptr);
+    ASSERT_NE(side, nullptr);
+    subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(side->GetImpl()), nodes[static_cast<std::size_t>(i)],
+                            nodes[static_cast<std::size_t>((i + 1) % 4)]);
+  }
+  VyrIQelStPartition* face = nullptr;
+  subset.manager->FindPartition(subset.square, face, nullptr);
+  ASSERT_NE(face, nullptr);
+  VyrQelStEdge* edges[4] = {};
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrQelStObject* ends[2] = {nodes[static_cast<std::size_t>(i)], nodes[static_cast<std::size_t>((i + 1) % 4)]};
+    edges[i] = VyrQelStEdge::Find(2, ends, nullptr);
+    ASSERT_NE(edges[i], nullptr);
+  }
+  VyrQelStFace* quad = nullptr;
+  ASSERT_EQ(face->CreateFace(4, edges, quad), S_OK);
+  ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+
+  ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  EXPECT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 0);
+  EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
+  EXPECT_EQ(subset.test.studio->GetNumberOf(VyrQelStTypeNode), 4u);  // the corners' own nodes
+  for (VyrQelExtIStPartition1D* side : subset.side)
+    EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 1);
+  EXPECT_EQ(subset.square->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOf(VyrQelStTypeFace), 0u);
+  EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOf(VyrQelStTypeNode), 0u);
+  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+
+  // The main face is complete now: the next mesh leaves it alone.
+  EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
+  fillet->Release();
+}
+
+TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
+{
+  Subset subset;
+  // The main bottom side is meshed already, with a node in its middle.
+  VyrQelStNode* start = static_cast<VyrQelStNode*>(subset.corner[0]->GetFirst(VyrQelStTypeNode));
+  VyrQelStNode* end = static_cast<VyrQelStNode*>(subset.corner[1]->GetFirst(VyrQelStTypeNode));
+  double middle[3] = {5.0, 0.0, 0.0};
+  VyrQelStNode* halfway = nullptr;
+  subset.side[0]->CreateNode(middle, halfway, 1);
+  ASSERT_NE(halfway, nullptr);
+  subset.test.EdgeBetween(subset.side[0], start, halfway);
+  subset.test.EdgeBetween(subset.side[0], halfway, end);
+  ASSERT_EQ(subset.side[0]->GetMeshState(), VyrQelStMeshMeshed);
+
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+
+  // The work mesh puts a single bar on the bottom side.
+  std::vector<VyrQelStNode*> nodes;
+  for (VyrQelExtIStPartition0D* corner : subset.corner)
+  {
+    VyrIQelStPartition* vertex = nullptr;
+    subset.manager->FindPartition(corner, vertex, nullptr);
+    dynamic_cast<VyrQelExtIStPartition*>(vertex->GetImpl())->ImportFromPartition(corner);
+    nodes.push_back(static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode)));
+  }
+  VyrQelStEdge* edges[4] = {};
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrIQelStPartition* side = nullptr;
+    subset.manager->FindPartition(subset.side[i], side, nullptr);
+    edges[i] = subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(side->GetImpl()),
+                                       nodes[static_cast<std::size_t>(i)], nodes[static_cast<std::size_t>((i + 1) % 4)]);
+  }
+  VyrIQelStPartition* face = nullptr;
+  subset.manager->FindPartition(subset.square, face, nullptr);
+  VyrQelStFace* quad = nullptr;
+  ASSERT_EQ(face->CreateFace(4, edges, quad), S_OK);
+
+  ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
+  // No second mesh on the bottom side; the face, left without its mesh, is for the main studio.
+  EXPECT_EQ(subset.side[0]->GetNumberOf(VyrQelStTypeEdge), 2);
+  EXPECT_EQ(subset.side[0]->GetNumberOf(VyrQelStTypeNode), 1);
+  EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 0);
+  ASSERT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 1);
+  EXPECT_EQ(subset.manager->GetIncompatiblePartitions()[0], face);
+  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+  fillet->Release();
 }

@@ -3,10 +3,17 @@
 #include "FrontFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DCircularHole.h"
+#include "VyrQelF2DFront.h"
+#include "VyrQelF2DFrontComp.h"
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGrid.h"
 #include "VyrQelF2DHole.h"
+#include "VyrQelF2DOblongHole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -176,4 +183,99 @@ TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
   EXPECT_LT(left->SignedDistanceToSide(side, start, 0, segment), 0.0);
   EXPECT_EQ(left->FindFacingSides(nullptr, 2.0, side, otherSide), 1);
   EXPECT_EQ(side, -1);
+}
+
+TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {22.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  // A slot along x around (22, 20): its ends at positions 0 and 4.
+  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  struct Case
+  {
+    int ring;
+    int outer;  // points of the rectangle: 2A + 2L + 4, A = 2p + 2 and L = n / 2 - 2p
+  };
+  for (const Case& c : {Case{1, 16}, Case{0, 16}})
+  {
+    SCOPED_TRACE(c.ring);
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    EXPECT_EQ(washer.OuterCount, c.outer);
+    int count = 0;
+    int* pairs = nullptr;
+    EXPECT_EQ(washer.GetContourOuterPairs(8, count, pairs), 0);
+    EXPECT_EQ(count, 12);
+    // With two corners each end node has three spokes.
+    if (c.ring == 0)
+      for (int end : {0, 4})
+      {
+        int spokes = 0;
+        for (int k = 0; k < count; ++k)
+          spokes += pairs[2 * k] == end ? 1 : 0;
+        EXPECT_EQ(spokes, 3) << end;
+      }
+    delete[] pairs;
+    VyrQelF2DFrontNode** table = nullptr;
+    EXPECT_EQ(washer.GetElementTable(count, table), 0);
+    EXPECT_EQ(count, 12);
+    delete[] table;
+  }
+  VyrQelF2DOblongHole odd;
+  int count = 0;
+  int* pairs = nullptr;
+  EXPECT_EQ(odd.GetContourOuterPairs(7, count, pairs), 1);
+  EXPECT_EQ(pairs, nullptr);
+}
+
+TEST(F2DOblongWasher, TheAnalysisAnchorsASlotAtItsEnds)
+{
+  // A slot from x = 0.5 to 3.5 about y = 2, of width 1, as a hole loop of the front.
+  FrontFixtures::Boundary boundary;
+  boundary.AddLoop({{0.5, 2.0}, {1.0, 2.5}, {2.0, 2.5}, {3.0, 2.5}, {3.5, 2.0}, {3.0, 1.5}, {2.0, 1.5}, {1.0, 1.5}}, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* slot = nullptr;
+  for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+    if (loop->Identifier == 0)
+      slot = loop;
+  ASSERT_NE(slot, nullptr);
+  const double description[18] = {0.5, 2.0, 0.0, 3.5, 2.0, 0.0, 1.0, 2.5, 0.0,
+                                   3.0, 2.5, 0.0, 1.0, 1.5, 0.0, 3.0, 1.5, 0.0};
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 5;
+  int drop = 5;
+  EXPECT_EQ(front.AnalyseOblongHole(nullptr, 6, description, 1.0, 0.1, anchors, ring, drop), 1);
+  EXPECT_EQ(front.AnalyseOblongHole(slot, 5, description, 1.0, 0.1, anchors, ring, drop), 1);
+  EXPECT_EQ(ring, -1);
+  ASSERT_EQ(front.AnalyseOblongHole(slot, 6, description, 1.0, 0.1, anchors, ring, drop), 0);
+  ASSERT_NE(anchors[0], nullptr);
+  ASSERT_NE(anchors[1], nullptr);
+  // The ends are nodes of the loop: the anchors start there, and the ends are dropped into a ring
+  // with two corners.
+  EXPECT_EQ(anchors[0]->Start->Point->GetCoordinates()[0], 0.5);
+  EXPECT_EQ(anchors[1]->Start->Point->GetCoordinates()[0], 3.5);
+  EXPECT_EQ(drop, 1);
+  EXPECT_EQ(ring, 0);
+
+  // An odd loop is refused.
+  FrontFixtures::Boundary odd;
+  odd.AddLoop({{1.0, 1.0}, {1.0, 2.0}, {1.5, 2.5}, {2.0, 2.5}, {2.5, 2.0}, {2.5, 1.0}, {2.0, 0.8}}, 1);
+  odd.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront oddFront;
+  VyrQelF2DGrid oddGrid;
+  ASSERT_EQ(odd.Build(oddFront, oddGrid), 0);
+  for (VyrQelF2DFrontComp* loop = oddFront.FirstComp; loop; loop = loop->Next)
+  {
+    if (loop->Identifier == 0)
+    {
+      EXPECT_EQ(oddFront.AnalyseOblongHole(loop, 6, description, 1.0, 0.1, anchors, ring, drop), 2);
+    }
+  }
 }

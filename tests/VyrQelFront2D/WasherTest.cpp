@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -278,4 +279,58 @@ TEST(F2DOblongWasher, TheAnalysisAnchorsASlotAtItsEnds)
       EXPECT_EQ(oddFront.AnalyseOblongHole(loop, 6, description, 1.0, 0.1, anchors, ring, drop), 2);
     }
   }
+}
+
+TEST(F2DWasher, SidesOneLayerFromAStraightBoundaryTakeItsNodes)
+{
+  // A hole of 24 points in the middle of a square 4 wide: every side of its washer (2 wide) lies one
+  // size from a straight side of the loop around, so outer points of each side go onto nodes of
+  // that loop; outer indices run past the contour table (32 outer points, 24 contour points).
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  FrontFixtures::Boundary boundary;
+  std::vector<std::array<double, 2>> hole;
+  for (int i = 0; i < 24; ++i)
+    hole.push_back({2.0 + 0.4 * std::cos(-2.0 * kPi * i / 24.0), 2.0 + 0.4 * std::sin(-2.0 * kPi * i / 24.0)});
+  boundary.AddLoop(hole, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 8);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* loop = nullptr;
+  for (VyrQelF2DFrontComp* candidate = front.FirstComp; candidate; candidate = candidate->Next)
+    if (candidate->Identifier == 0)
+      loop = candidate;
+  ASSERT_NE(loop, nullptr);
+  VyrQelF2DFrontNode* nodes[24];
+  double xyz[24][3];
+  VyrQelF2DFrontEdge* edge = loop->FirstEdge;
+  for (int i = 0; i < 24; ++i, edge = edge->Next)
+  {
+    nodes[i] = edge->Start;
+    std::copy(edge->Start->Point->GetCoordinates(), edge->Start->Point->GetCoordinates() + 3, xyz[i]);
+  }
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelF2DCircularHole washer;
+  ASSERT_EQ(washer.Build(&evaluator, 24, nodes, xyz, 1.0), S_OK);
+  ASSERT_EQ(washer.OuterCount, 32);
+  washer.FlagContourNodes();
+  for (int side = 0; side < 4; ++side)
+    EXPECT_EQ(washer.MatchNodesBetweenSideAndBoundary(0, side, &grid, 1.0, 0.1, 2.0, 0.2) <= 1, true);
+  washer.UnflagContourNodes();
+  // What was matched stands on the outer loop, never on the hole's own contour.
+  int matched = 0;
+  for (int i = 0; i < washer.OuterCount; ++i)
+  {
+    if (const VyrQelF2DFrontNode* node = washer.OuterRecords[i].BoundaryNode)
+    {
+      EXPECT_FALSE(washer.IsContourNode(node)) << i;
+      const double* at = node->Point->GetCoordinates();
+      EXPECT_TRUE(at[0] == 0.0 || at[0] == 4.0 || at[1] == 0.0 || at[1] == 4.0) << i;
+      ++matched;
+    }
+  }
+  EXPECT_GE(matched, 4);
 }

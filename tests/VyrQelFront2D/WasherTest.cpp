@@ -3,10 +3,18 @@
 #include "FrontFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelF2DCircularHole.h"
+#include "VyrQelF2DFront.h"
+#include "VyrQelF2DFrontComp.h"
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGrid.h"
 #include "VyrQelF2DHole.h"
+#include "VyrQelF2DOblongHole.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -176,4 +184,153 @@ TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
   EXPECT_LT(left->SignedDistanceToSide(side, start, 0, segment), 0.0);
   EXPECT_EQ(left->FindFacingSides(nullptr, 2.0, side, otherSide), 1);
   EXPECT_EQ(side, -1);
+}
+
+TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {22.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  // A slot along x around (22, 20): its ends at positions 0 and 4.
+  const double slot[8][3] = {{19, 20, 0}, {20, 21, 0}, {22, 21, 0}, {24, 21, 0},
+                             {25, 20, 0}, {24, 19, 0}, {22, 19, 0}, {20, 19, 0}};
+  struct Case
+  {
+    int ring;
+    int outer;  // points of the rectangle: 2A + 2L + 4, A = 2p + 2 and L = n / 2 - 2p
+  };
+  for (const Case& c : {Case{1, 16}, Case{0, 16}})
+  {
+    SCOPED_TRACE(c.ring);
+    VyrQelF2DOblongHole washer;
+    ASSERT_EQ(washer.Build(&evaluator, 8, nullptr, slot, 0, 4, c.ring, 1.0), S_OK);
+    EXPECT_EQ(washer.OuterCount, c.outer);
+    int count = 0;
+    int* pairs = nullptr;
+    EXPECT_EQ(washer.GetContourOuterPairs(8, count, pairs), 0);
+    EXPECT_EQ(count, 12);
+    // With two corners each end node has three spokes.
+    if (c.ring == 0)
+      for (int end : {0, 4})
+      {
+        int spokes = 0;
+        for (int k = 0; k < count; ++k)
+          spokes += pairs[2 * k] == end ? 1 : 0;
+        EXPECT_EQ(spokes, 3) << end;
+      }
+    delete[] pairs;
+    VyrQelF2DFrontNode** table = nullptr;
+    EXPECT_EQ(washer.GetElementTable(count, table), 0);
+    EXPECT_EQ(count, 12);
+    delete[] table;
+  }
+  VyrQelF2DOblongHole odd;
+  int count = 0;
+  int* pairs = nullptr;
+  EXPECT_EQ(odd.GetContourOuterPairs(7, count, pairs), 1);
+  EXPECT_EQ(pairs, nullptr);
+}
+
+TEST(F2DOblongWasher, TheAnalysisAnchorsASlotAtItsEnds)
+{
+  // A slot from x = 0.5 to 3.5 about y = 2, of width 1, as a hole loop of the front.
+  FrontFixtures::Boundary boundary;
+  boundary.AddLoop({{0.5, 2.0}, {1.0, 2.5}, {2.0, 2.5}, {3.0, 2.5}, {3.5, 2.0}, {3.0, 1.5}, {2.0, 1.5}, {1.0, 1.5}}, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* slot = nullptr;
+  for (VyrQelF2DFrontComp* loop = front.FirstComp; loop; loop = loop->Next)
+    if (loop->Identifier == 0)
+      slot = loop;
+  ASSERT_NE(slot, nullptr);
+  const double description[18] = {0.5, 2.0, 0.0, 3.5, 2.0, 0.0, 1.0, 2.5, 0.0,
+                                   3.0, 2.5, 0.0, 1.0, 1.5, 0.0, 3.0, 1.5, 0.0};
+  VyrQelF2DFrontEdge* anchors[2] = {nullptr, nullptr};
+  int ring = 5;
+  int drop = 5;
+  EXPECT_EQ(front.AnalyseOblongHole(nullptr, 6, description, 1.0, 0.1, anchors, ring, drop), 1);
+  EXPECT_EQ(front.AnalyseOblongHole(slot, 5, description, 1.0, 0.1, anchors, ring, drop), 1);
+  EXPECT_EQ(ring, -1);
+  ASSERT_EQ(front.AnalyseOblongHole(slot, 6, description, 1.0, 0.1, anchors, ring, drop), 0);
+  ASSERT_NE(anchors[0], nullptr);
+  ASSERT_NE(anchors[1], nullptr);
+  // The ends are nodes of the loop: the anchors start there, and the ends are dropped into a ring
+  // with two corners.
+  EXPECT_EQ(anchors[0]->Start->Point->GetCoordinates()[0], 0.5);
+  EXPECT_EQ(anchors[1]->Start->Point->GetCoordinates()[0], 3.5);
+  EXPECT_EQ(drop, 1);
+  EXPECT_EQ(ring, 0);
+
+  // An odd loop is refused.
+  FrontFixtures::Boundary odd;
+  odd.AddLoop({{1.0, 1.0}, {1.0, 2.0}, {1.5, 2.5}, {2.0, 2.5}, {2.5, 2.0}, {2.5, 1.0}, {2.0, 0.8}}, 1);
+  odd.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 4);
+  VyrQelF2DFront oddFront;
+  VyrQelF2DGrid oddGrid;
+  ASSERT_EQ(odd.Build(oddFront, oddGrid), 0);
+  for (VyrQelF2DFrontComp* loop = oddFront.FirstComp; loop; loop = loop->Next)
+  {
+    if (loop->Identifier == 0)
+    {
+      EXPECT_EQ(oddFront.AnalyseOblongHole(loop, 6, description, 1.0, 0.1, anchors, ring, drop), 2);
+    }
+  }
+}
+
+TEST(F2DWasher, SidesOneLayerFromAStraightBoundaryTakeItsNodes)
+{
+  // A hole of 24 points in the middle of a square 4 wide: every side of its washer (2 wide) lies one
+  // size from a straight side of the loop around, so outer points of each side go onto nodes of
+  // that loop; outer indices run past the contour table (32 outer points, 24 contour points).
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  FrontFixtures::Boundary boundary;
+  std::vector<std::array<double, 2>> hole;
+  for (int i = 0; i < 24; ++i)
+    hole.push_back({2.0 + 0.4 * std::cos(-2.0 * kPi * i / 24.0), 2.0 + 0.4 * std::sin(-2.0 * kPi * i / 24.0)});
+  boundary.AddLoop(hole, 1);
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 8);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  VyrQelF2DFrontComp* loop = nullptr;
+  for (VyrQelF2DFrontComp* candidate = front.FirstComp; candidate; candidate = candidate->Next)
+    if (candidate->Identifier == 0)
+      loop = candidate;
+  ASSERT_NE(loop, nullptr);
+  VyrQelF2DFrontNode* nodes[24];
+  double xyz[24][3];
+  VyrQelF2DFrontEdge* edge = loop->FirstEdge;
+  for (int i = 0; i < 24; ++i, edge = edge->Next)
+  {
+    nodes[i] = edge->Start;
+    std::copy(edge->Start->Point->GetCoordinates(), edge->Start->Point->GetCoordinates() + 3, xyz[i]);
+  }
+  const double start[3] = {2.0, 2.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelF2DCircularHole washer;
+  ASSERT_EQ(washer.Build(&evaluator, 24, nodes, xyz, 1.0), S_OK);
+  ASSERT_EQ(washer.OuterCount, 32);
+  washer.FlagContourNodes();
+  for (int side = 0; side < 4; ++side)
+    EXPECT_EQ(washer.MatchNodesBetweenSideAndBoundary(0, side, &grid, 1.0, 0.1, 2.0, 0.2) <= 1, true);
+  washer.UnflagContourNodes();
+  // What was matched stands on the outer loop, never on the hole's own contour.
+  int matched = 0;
+  for (int i = 0; i < washer.OuterCount; ++i)
+  {
+    if (const VyrQelF2DFrontNode* node = washer.OuterRecords[i].BoundaryNode)
+    {
+      EXPECT_FALSE(washer.IsContourNode(node)) << i;
+      const double* at = node->Point->GetCoordinates();
+      EXPECT_TRUE(at[0] == 0.0 || at[0] == 4.0 || at[1] == 0.0 || at[1] == 4.0) << i;
+      ++matched;
+    }
+  }
+  EXPECT_GE(matched, 4);
 }

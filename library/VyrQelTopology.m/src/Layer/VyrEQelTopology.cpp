@@ -3,6 +3,7 @@
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelError.h"
@@ -11,6 +12,7 @@
 #include "VyrQelPath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -19,7 +21,9 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopOperMergeEdge.h"
+#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -27,6 +31,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -217,13 +222,66 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
   return S_OK;
 }
 
-HRESULT VyrEQelTopology::SuppressSmallEdges(unsigned char /*checkPartitions*/)
+HRESULT VyrEQelTopology::SuppressSmallEdges(unsigned char checkPartitions)
 {
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
-  if (!manager || !algorithms || !algorithms->GetModifier() || !manager->GetMeshSpecs())
+  VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
+  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!manager || !modifier || !specifications)
     return E_UNEXPECTED;
-  return VYR_NOT_YET("suppression of micro edges");
+  const double simplification = specifications->GetSimplificationSize();
+  const double meshSize = specifications->GetMaxSize();
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  if (print)
+    print->TraPrint("\nBegin small edges suppression\n");
+  const auto started = std::chrono::steady_clock::now();
+  VyrQelListOfTopologicalObject work;
+  int count = 0;
+  for (VyrQelTopologicalObject* object = manager->GetFirstEdge(); object; object = object->GetNext())
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge->HasStatus(VyrQelTopStatus::Active) || !edge->HasStatus(VyrQelTopStatus::External))
+      continue;
+    if (checkPartitions && edge->GetTopManager())
+      if (VyrIQelStPartition* partition = edge->GetTopManager()->GetPartitionFromTag(edge->GetTag());
+          partition && partition->GetMeshState() == VyrQelStMeshMeshed)
+        continue;
+    if (VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(edge, simplification, work) == 1)
+    {
+      VyrQelTopDomain* domain = nullptr;
+      if (SUCCEEDED(modifier->InactivateEdge(edge, domain, 1, 1, nullptr)))
+        ++count;
+      continue;
+    }
+    if (!edge->IsMicroEdge(simplification, meshSize))
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!start || !end || start == end)
+      continue;
+    const auto candidate = [](VyrQelTopVertex* vertex) {
+      return VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 1, 2) &&
+             VyrQelTopOperInactivateVertex::IsGeometricallyInactivable(vertex, 0.707, 0.0) > 0;
+    };
+    VyrQelTopVertex* chosen = candidate(end) ? end : candidate(start) ? start : nullptr;
+    if (!chosen)
+      continue;
+    VyrQelTopEdgeWire* wire = nullptr;
+    if (FAILED(modifier->InactivateVertex(chosen, wire, 1, nullptr)))
+      continue;
+    ++count;
+    if (VyrQelTopPrint::Get() && print)
+      print->TraPrint("SuppressSmallEdges : edge = %u, length = %f\n", edge->GetTag(), edge->GetLengthOnTess());
+  }
+  if (print)
+    print->TraPrint("Number of inactivation : %d < %f \n", count, simplification);
+  VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(algorithms, nullptr, 0);
+  if (print)
+    print->TraPrint("\nEnd small edges suppression Cpu: %8.3f (ms)\n",
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  return S_OK;
 }
 
 HRESULT VyrEQelTopology::ProcessCells(VyrListPtrVyrCell& cells)

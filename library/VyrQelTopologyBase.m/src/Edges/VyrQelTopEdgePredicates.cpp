@@ -2,6 +2,7 @@
 #include "VyrQelTopEdge.h"
 
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -384,6 +385,48 @@ double CosineAt(const double* p, const double* current, const double* native, do
   return dot / (toCurrent * toNative);
 }
 }  // namespace
+
+unsigned char VyrQelTopEdge::IsMicroEdge(double size, double referenceLength)
+{
+  const double length = GetLengthOnTess();
+  const double ball = 1.01 * size;
+  if (length > 5.0 * referenceLength)
+    return 0;
+  if (length < ball)
+    return 1;
+  VyrQelTessCurve* curve = GetCurveOnSupport();
+  if (!curve)
+    return 0;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  if (!start || !end)
+    return 0;
+  double a[3];
+  start->GetCurrentCoor(a);
+  const auto distance = [](const double* p, const double* q) {
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+  };
+  int segment = 0;
+  if (start != end)
+  {
+    double b[3];
+    end->GetCurrentCoor(b);
+    if (distance(a, b) > size)
+      return 0;
+    double middle[3];
+    curve->GetCoorOnTess(0.5 * length, segment, middle);
+    return distance(a, middle) < ball && distance(b, middle) < ball ? 1 : 0;
+  }
+  // A closed edge fits when the triangle of its vertex and its thirds is flat within the ball.
+  if (3.0 * size > length)
+    return 1;
+  double p[3];
+  double q[3];
+  curve->GetCoorOnTess(0.33 * length, segment, p);
+  curve->GetCoorOnTess(0.66 * length, segment, q);
+  return VyrQelMath::ComputeMinTriangleHeight(a, p, q) < ball ? 1 : 0;
+}
 
 short VyrQelTopEdge::IsCutEdgeOrBetterPossible(VyrQelTopEdge* edge, double ratio, double tolerance,
                                                VyrQelTopVertex*& vertex)

@@ -2,6 +2,7 @@
 // of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
 // and the layer frozen.
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStCondenseLayer.h"
@@ -114,6 +115,18 @@ struct Band
   std::vector<VyrQelStFace*> beyond;
 };
 
+std::map<unsigned int, std::array<double, 3>> Positions(VyrQelExtIStPartition* partition)
+{
+  std::map<unsigned int, std::array<double, 3>> positions;
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    std::array<double, 3> xyz{};
+    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
+    positions[object->GetInternalTag()] = xyz;
+  }
+  return positions;
+}
+
 bool SameSet(const VyrQelStListOfObjects& list, const std::vector<VyrQelStNode*>& expected)
 {
   if (list.GetNumberOf() != static_cast<int>(expected.size()))
@@ -206,10 +219,15 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   for (VyrQelStNode* node : band.outer)
     node->Freeze(0);
   const int faces = band.flat.face->GetNumberOf(VyrQelStTypeFace);
+  const auto before = Positions(band.flat.face);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(band.flat.test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
   VyrQelStCondenseLayer condense(band.flat.test.studio);
   const double sizes[1] = {2.0};
   ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 1, sizes), S_OK);
   const HRESULT executed = condense.Execute();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   EXPECT_EQ(executed, S_OK);
   EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces - 4);  // the thin row is gone
   ExpectSound(*band.flat.test.studio);
@@ -225,4 +243,11 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
       EXPECT_TRUE(face->IsFrozen()) << centre[0] << ", " << centre[1];
     }
   }
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(Positions(band.flat.face), before);
+  ExpectSound(*band.flat.test.studio);
+  band.flat.test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
 }

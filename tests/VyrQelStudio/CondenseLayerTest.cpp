@@ -1,6 +1,9 @@
 // Layer condensation on a flat support: the walk through a boundary layer finds its rim, the row
 // of faces beyond it and the nodes one row further out; the whole operation leaves the mesh sound
 // and the layer frozen.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStCondenseLayer.h"
 #include "VyrQelStEdge.h"
@@ -29,7 +32,8 @@ void ExpectSound(VyrQelStudioBase& studio)
 // frozen quadrangles 2 high, then a row of four free quadrangles 10 high.
 struct Band
 {
-  Band()
+  // A transition height gives a thin row of that height between the layer and the row beyond.
+  explicit Band(double transition = 0.0)
   {
     if (!flat.IsReady())
       return;
@@ -60,16 +64,27 @@ struct Band
     flat.face = target;
     for (int i = 0; i <= 4; ++i)
       rim.push_back(flat.Node(10.0 + 10.0 * i, 12.0));
+    std::vector<VyrQelStNode*> thin;
+    for (int i = 0; transition > 0.0 && i <= 4; ++i)
+      thin.push_back(flat.Node(10.0 + 10.0 * i, 12.0 + transition));
     for (int i = 0; i <= 4; ++i)
-      outer.push_back(flat.Node(10.0 + 10.0 * i, 22.0));
+      outer.push_back(flat.Node(10.0 + 10.0 * i, 22.0 + transition));
     for (int i = 0; i < 4; ++i)
     {
       const auto at = static_cast<std::size_t>(i);
       VyrQelStFace* layer = Face({base[at], base[at + 1], rim[at + 1], rim[at]});
       layer->Freeze(0);
       layers.push_back(layer);
-      beyond.push_back(Face({rim[at], rim[at + 1], outer[at + 1], outer[at]}));
+      if (transition > 0.0)
+      {
+        beyond.push_back(Face({rim[at], rim[at + 1], thin[at + 1], thin[at]}));
+        Face({thin[at], thin[at + 1], outer[at + 1], outer[at]});
+      }
+      else
+        beyond.push_back(Face({rim[at], rim[at + 1], outer[at + 1], outer[at]}));
     }
+    if (transition > 0.0)
+      outer = thin;
   }
 
   // A face on the nodes (counterclockwise from +z), on the edges that join them wherever they are.
@@ -99,6 +114,18 @@ struct Band
   std::vector<VyrQelStFace*> layers;
   std::vector<VyrQelStFace*> beyond;
 };
+
+std::map<unsigned int, std::array<double, 3>> Positions(VyrQelExtIStPartition* partition)
+{
+  std::map<unsigned int, std::array<double, 3>> positions;
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    std::array<double, 3> xyz{};
+    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
+    positions[object->GetInternalTag()] = xyz;
+  }
+  return positions;
+}
 
 bool SameSet(const VyrQelStListOfObjects& list, const std::vector<VyrQelStNode*>& expected)
 {
@@ -169,4 +196,58 @@ TEST(CondenseLayer, ExecuteLeavesTheMeshSoundAndTheLayerFrozen)
       EXPECT_EQ(now, xyz);
     }
   }
+}
+
+TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
+{
+  // Rows 0.6 high beyond a layer whose rim and outer nodes the specification froze, in a studio
+  // whose minimum size is 2 and which finds elements longer than ten times their width bad.
+  Band band(0.6);
+  ASSERT_TRUE(band.flat.IsReady());
+  const char* names[] = {"AspectRatio"};
+  const double errors[] = {10.0};
+  const double warnings[] = {5.0};
+  VyrIQelCriteriaSet* made = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, made), S_OK);
+  VyrIQelCriteriaSet_var aspect;
+  aspect.Attach(made);
+  band.flat.test.studio->SetCriteriaSet(aspect);
+  band.flat.test.studio->SetCriteriaSetForShape(aspect);
+  band.flat.test.studio->SetMeshSizes(10.0, 2.0, 20.0);
+  for (VyrQelStNode* node : band.rim)
+    node->Freeze(0);
+  for (VyrQelStNode* node : band.outer)
+    node->Freeze(0);
+  const int faces = band.flat.face->GetNumberOf(VyrQelStTypeFace);
+  const auto before = Positions(band.flat.face);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(band.flat.test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelStCondenseLayer condense(band.flat.test.studio);
+  const double sizes[1] = {2.0};
+  ASSERT_EQ(condense.SetSupport(band.source, band.flat.face, 1, sizes), S_OK);
+  const HRESULT executed = condense.Execute();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(executed, S_OK);
+  EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces - 4);  // the thin row is gone
+  ExpectSound(*band.flat.test.studio);
+  EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(band.flat.face), 1e-6);
+  // What is left of the layer below y = 12 stays frozen.
+  for (VyrQelStObject* face = band.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    double centre[3];
+    face->GetCenter(centre);
+    if (centre[1] < 11.5)
+    {
+      EXPECT_TRUE(face->IsFrozen()) << centre[0] << ", " << centre[1];
+    }
+  }
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+  EXPECT_EQ(Positions(band.flat.face), before);
+  ExpectSound(*band.flat.test.studio);
+  band.flat.test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
 }

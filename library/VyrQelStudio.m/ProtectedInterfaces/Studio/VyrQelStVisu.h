@@ -29,6 +29,8 @@ public:
   virtual HRESULT ShowObject(VyrQelStObject* object, int colour, int number, int a, int b) = 0;
   virtual HRESULT ShowPartition(VyrIQelStPartition* partition, int colour, int flag) = 0;
   virtual HRESULT EraseObject(VyrQelStObject* object) = 0;
+  // Hides a shown object before it is shown again; a viewer without layers erases it.
+  virtual HRESULT HideObject(VyrQelStObject* object) { return EraseObject(object); }
   virtual HRESULT ErasePartition(VyrIQelStPartition* partition) = 0;
   virtual HRESULT StudioRemoved() = 0;
   virtual HRESULT ObjectModified(VyrQelStObject* object, int flag) = 0;

@@ -245,7 +245,7 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio* studio, VyrQelStLi
             continue;
           VyrQelStFace* other = candidate->_First == triangle ? candidate->_Second : candidate->_First;
           const int label = 100 * (i + 1) + RingOf(candidate->_Value);
-          visu->EraseObject(other);
+          visu->HideObject(other);
           visu->ShowObject(other, candidate->_Value >= 0 ? kFeasibleColour : kInfeasibleColour, label, 0, 0);
         }
       }
@@ -260,7 +260,7 @@ HRESULT VyrQelStRecombineTrias::CleanTriangles(VyrIQelStudio* studio, VyrQelStLi
           candidates._Map.erase(entry);
           continue;
         }
-        visu->EraseObject(triangle);
+        visu->HideObject(triangle);
         visu->ShowObject(triangle, kSourceColour, i + 1, 0, 0);
       }
     }
@@ -367,7 +367,11 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
         const int index = static_cast<int>(candidates._Array.size());
         candidates._Array.push_back(candidate);
         candidates._Map[triangle].push_back(index);
+        if (!candidates._Map.count(triangle))
+          VyrQelTraceServices::_Print->TraPut("[WARNING] Recombine Trias: Insertion of 'tria' in the map not performed\n");
         candidates._Map[partner].push_back(index);
+        if (!candidates._Map.count(partner))
+          VyrQelTraceServices::_Print->TraPut("[WARNING] Recombine Trias: Insertion of 'face' in the map not performed\n");
       }
     }
   }

@@ -289,34 +289,82 @@ VyrBaseUnknown* Line(double x0, double y0, double x1, double y1)
 }
 }  // namespace
 
+namespace
+{
+// A fillet of the square with its four corner points (on the bottom, top, bottom and top sides)
+// and two cross curves, one from each bottom point to the top point above it.
+VyrQelGeometricFeature* CrossFillet(Subset& subset, const double at[4][3], const double reference[3])
+{
+  auto* fillet = new VyrQelGeometricFeature();
+  fillet->SetShape(kFillet);
+  fillet->SetSupports(VyrRawCollint{static_cast<int>(subset.square->GetTag())}, VyrRawCollint{}, reference, 1);
+  std::vector<std::unique_ptr<VyrQel3DPointOnSupport>> owned;
+  VyrListPtr<VyrQelPointOnSupport> points;
+  const int bottom = static_cast<int>(subset.side[0]->GetTag());
+  const int top = static_cast<int>(subset.side[2]->GetTag());
+  for (int i = 0; i < 4; ++i)
+  {
+    owned.push_back(std::make_unique<VyrQel3DPointOnSupport>(at[i]));
+    points.Append(owned.back().get());
+  }
+  fillet->SetPoints(points, VyrRawCollint{bottom, top, bottom, top}, 1);
+  VyrListPtr<VyrBaseUnknown> curves;
+  curves.Append(Line(at[0][0], at[0][1], at[1][0], at[1][1]));
+  curves.Append(Line(at[2][0], at[2][1], at[3][0], at[3][1]));
+  fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
+  for (VyrBaseUnknown* curve : curves)
+    curve->Release();
+  return fillet;
+}
+}  // namespace
+
+TEST(SubsetManager, ACornerNearAVertexMovesOntoItAndACutAlongASideIsNotMade)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    subset.test.studio->SetMinMeshSize(2.0);
+    // The first cross curve runs 0.6 beside the left side: its corners go onto the left corners,
+    // and the cut between them would follow that side, so it is not made.
+    const double at[4][3] = {{10.6, 10, 0}, {10.6, 40, 0}, {45, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {30.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    EXPECT_EQ(fillet->GetShape(), kFillet);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    EXPECT_EQ(work->GetNumberOfPartitions(2), 2u);
+
+    VyrListPtr<VyrQelPointOnSupport> corners;
+    VyrRawCollint tags;
+    fillet->GetPoints(corners, tags, 1);
+    ASSERT_EQ(corners.Size(), 4);
+    const double expected[4][2] = {{10, 10}, {10, 40}, {45, 10}, {45, 40}};
+    for (int i = 0; i < 4; ++i)
+    {
+      EXPECT_NEAR(corners[i + 1]->GetCoordinates()[0], expected[i][0], 1e-3) << i;
+      EXPECT_NEAR(corners[i + 1]->GetCoordinates()[1], expected[i][1], 1e-3) << i;
+      VyrIQelStPartition* vertex = work->GetPartition(static_cast<unsigned int>(tags[i + 1]));
+      ASSERT_NE(vertex, nullptr);
+      EXPECT_EQ(vertex->GetDimension(), 0);
+    }
+    // The moved corners stand for the main corners.
+    VyrIQelStPartition* first = work->GetPartition(static_cast<unsigned int>(tags[1]));
+    EXPECT_EQ(first->GetExported(), subset.corner[0]);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}
+
 TEST(SubsetManager, AFilletAcrossTheFaceBecomesADomainBoundedByItsFourCorners)
 {
   Plate plate;
   {
     Subset subset(&plate.support, 10, 10, 60, 40);
     // Cross curves at x = 25 and x = 45, each from the bottom side to the top one.
-    auto* fillet = new VyrQelGeometricFeature();
-    fillet->SetShape(kFillet);
-    const double reference[3] = {35.0, 25.0, 0.0};
-    fillet->SetSupports(VyrRawCollint{static_cast<int>(subset.square->GetTag())}, VyrRawCollint{}, reference, 1);
     const double at[4][3] = {{25, 10, 0}, {25, 40, 0}, {45, 10, 0}, {45, 40, 0}};
-    std::vector<std::unique_ptr<VyrQel3DPointOnSupport>> owned;
-    VyrListPtr<VyrQelPointOnSupport> points;
-    const int bottom = static_cast<int>(subset.side[0]->GetTag());
-    const int top = static_cast<int>(subset.side[2]->GetTag());
-    for (const auto& xyz : at)
-    {
-      owned.push_back(std::make_unique<VyrQel3DPointOnSupport>(xyz));
-      points.Append(owned.back().get());
-    }
-    fillet->SetPoints(points, VyrRawCollint{bottom, top, bottom, top}, 1);
-    VyrListPtr<VyrBaseUnknown> curves;
-    curves.Append(Line(25, 10, 25, 40));
-    curves.Append(Line(45, 10, 45, 40));
-    fillet->SetCurves(curves, VyrRawCollint{0, 0}, 1);
-    for (VyrBaseUnknown* curve : curves)
-      curve->Release();
-
+    const double reference[3] = {35.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
     subset.manager->AddGeometricFeature(fillet);
     ASSERT_EQ(subset.manager->Update(), S_OK);
     EXPECT_EQ(fillet->GetShape(), kFillet);

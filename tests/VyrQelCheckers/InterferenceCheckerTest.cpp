@@ -20,6 +20,10 @@
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelWorkAccess.h"
+#include "VyrIPolyMesh.h"
+#include "VyrListPtrVyrMathTransformation.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrRawCollint.h"
 
 #include <cmath>
 #include <functional>
@@ -583,4 +587,88 @@ TEST(CheckerServices, MeshBoxAndEdgeSizes)
   EXPECT_DOUBLE_EQ(box[3], 13.0);
   EXPECT_DOUBLE_EQ(box[4], 2.0);
   EXPECT_EQ(VyrQelCheckerServices::GetMeshBox(0, meshes, box), E_INVALIDARG);
+}
+
+TEST(InterferenceChecker, ResultsComeAsMeshesPartsAndMoveData)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+
+  // The polyhedral form draws the four intersecting quadrangles: two triangles each.
+  VyrIPolyMesh* interferences = nullptr;
+  VyrIPolyMesh* penetrations = nullptr;
+  VyrIPolyMesh* intersections = nullptr;
+  ASSERT_EQ(checker->GetIntersectionElements(interferences, penetrations, intersections), S_OK);
+  ASSERT_NE(intersections, nullptr);
+  EXPECT_EQ(intersections->GetNbTriangles(), 8);
+  EXPECT_EQ(interferences->GetNbTriangles(), 0);
+  delete interferences;
+  delete penetrations;
+  delete intersections;
+
+  // Move data on the triangle road: one zone, its elements' nodes, and no vector to move them by.
+  int nbZones = 0;
+  int* elementCounts = nullptr;
+  VyrQelElement*** elements = nullptr;
+  int* nodeCounts = nullptr;
+  VyrQelNode*** nodes = nullptr;
+  double** vectors = nullptr;
+  ASSERT_EQ(checker->GetInterferenceVectors(nbZones, elementCounts, elements, nodeCounts, nodes, vectors, 0), S_OK);
+  ASSERT_EQ(nbZones, 1);
+  EXPECT_EQ(elementCounts[0], 4);
+  EXPECT_EQ(nodeCounts[0], 12);  // two 1 x 2 strips of quadrangles, 6 nodes each
+  for (int n = 0; n < 3 * nodeCounts[0]; ++n)
+    EXPECT_EQ(vectors[0][n], 0.0);
+  delete[] elements[0];
+  delete[] nodes[0];
+  delete[] vectors[0];
+  delete[] elementCounts;
+  delete[] elements;
+  delete[] nodeCounts;
+  delete[] nodes;
+  delete[] vectors;
+
+  VyrQelListOfMeshPart parts;
+  VyrListPtrVyrMathTransformation placements;
+  VyrRawCollint works;
+  ASSERT_EQ(checker->GetMeshParts(parts, placements, nullptr, &works), S_OK);
+  ASSERT_EQ(parts.Size(), 2);
+  EXPECT_EQ(parts[1], host.flatPart);
+  EXPECT_EQ(works[1], 2);
+  EXPECT_EQ(placements[1], nullptr);
+  int count = 0;
+  VyrIQelMesh** meshes = nullptr;
+  VyrMathTransformation** copies = nullptr;
+  ASSERT_EQ(checker->GetMeshes(count, meshes, copies), S_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(meshes[0], host.Mesh());
+  meshes[0]->Release();
+  delete copies[0];
+  delete[] meshes;
+  delete[] copies;
+}
+
+TEST(InterferenceChecker, AnUndoneCreationTakesTheElementOut)
+{
+  CrossingSheets host;
+  auto checker = MakeChecker(host);
+  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+  ASSERT_EQ(checker->Check(), S_OK);
+  checker->Update();  // a full check that starts the incremental state
+  ASSERT_EQ(checker->IsListening(), 1);
+  // Undoing the creation of the standing elements is their disappearance: the flat sheet is clear.
+  for (VyrQelElement* element : host.standing)
+    checker->ReceiveUndoEvent(element, VyrQelMeshEventAppeared);
+  checker->Update();
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
+  // Undoing their deletion brings them back.
+  for (VyrQelElement* element : host.standing)
+    checker->ReceiveUndoEvent(element, VyrQelMeshEventDisappeared);
+  checker->Update();
+  EXPECT_EQ(checker->GetNbIntersectionElements(), 4);
+  // A node undo once a region has been re-checked keeps the incremental state.
+  checker->ReceiveUndoEvent(host.flat[0]->GetNode(0), VyrQelMeshEventChanged);
+  EXPECT_EQ(checker->IsListening(), 1);
 }

@@ -180,3 +180,25 @@ TEST(SplitStep, AStraightPathInsideOneDomainStaysAsItIs)
   EXPECT_EQ(path->ValidatePath(nullptr, 0.5, 1, 1, 1), 0);
   Destroy(path);
 }
+
+TEST(SplitStep, APathAlongTheBoundaryIsCutAtTheVertexItPassesAndEachPieceRunsAlongOneEdge)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* middle = VertexAt(manager, 30.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 0.0);
+  ASSERT_TRUE(start && middle && end);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 0.0, 0.0};
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  // The vertex half-way is a step of its own; each half lies along one boundary edge from vertex
+  // to vertex, which is no conflict.
+  ASSERT_EQ(path->ValidatePathInDomains(0.5, 1), 0);
+  ASSERT_EQ(path->GetNbSteps(), 3);
+  EXPECT_EQ(path->GetNext()->GetVertex(), middle);
+  EXPECT_NEAR(path->GetCurve()->GetLength(-1), 30.0, 1e-4);
+  EXPECT_NEAR(path->GetLength(), 60.0, 1e-4);
+  Destroy(path);
+}

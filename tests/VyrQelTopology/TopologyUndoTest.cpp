@@ -225,11 +225,28 @@ struct PlateWithRegistry
 {
   PlateWithRegistry()
   {
-    topology.SetManager(base.manager.get());
-    topology.registry = &registry;
-    if (FAILED(base.initialized) || FAILED(base.manager->Initialize(&topology, nullptr, base.support.get())))
+    support = std::make_unique<VyrQelTessSupport>();
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
       return;
-    initialized = registry.Initialize(base.manager.get());
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, 3.14159265358979323846 / 4.0)))
+      return;
+    support->UpdateEdges();
+    manager = std::make_unique<VyrQelTopManager>();
+    topology.SetManager(manager.get());
+    topology.registry = &registry;
+    if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
+      return;
+    initialized = registry.Initialize(manager.get());
+  }
+  ~PlateWithRegistry()
+  {
+    if (manager)
+      manager->Remove();
   }
   int Listed() const
   {
@@ -237,9 +254,11 @@ struct PlateWithRegistry
     registry.GetListOfSpec(listed);
     return listed.Size();
   }
+  VyrBody_var body = VyrTestBodies::Plate();
+  std::unique_ptr<VyrQelTessSupport> support;
   TopologyWithRegistry topology;
   VyrQelTopologySpecManager registry;
-  VyrTestTopologyOf base{VyrTestBodies::Plate()};
+  std::unique_ptr<VyrQelTopManager> manager;
   HRESULT initialized = E_FAIL;
 };
 }  // namespace
@@ -248,7 +267,7 @@ TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRe
 {
   PlateWithRegistry plate;
   ASSERT_EQ(plate.initialized, S_OK);
-  VyrQelTopManager& manager = *plate.base.manager;
+  VyrQelTopManager& manager = *plate.manager;
   CountedSpecification specification;
   VyrQelMementoServices::ClearHistory();
   VyrIQelMementoFactory* factory =

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // The base with nothing of its own to do.
@@ -149,4 +151,42 @@ TEST(SimplificationOperator, AnInactiveEdgeBetweenTwoVerticesIsActivatedRatherTh
             E_INVALIDARG);
   EXPECT_EQ(VyrQelTopSimplificationOperator::SearchDomain(nullptr, end), nullptr);
   EXPECT_FALSE(VyrQelTopSimplificationOperator::IsMonoContourLoop(inner));
+}
+
+TEST(SimplificationOperator, OppositeCornersOfARectangleAreJoinedByAnEdgeThroughItsDomain)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  VyrQelTopVertex* corners[2] = {nullptr, nullptr};
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-6)
+      corners[0] = vertex;
+    if (std::hypot(xyz[0] - 60.0, xyz[1] - 30.0) < 1e-6)
+      corners[1] = vertex;
+  }
+  ASSERT_TRUE(corners[0] && corners[1]);
+  // The two sides round the corner between them turn by a right angle: they do not stand for a split.
+  VyrQelListOfTopologicalObject common;
+  bool found = false;
+  VyrQelTopSimplificationOperator::SearchCommonEdge(corners[0], corners[1], nullptr, common, found);
+  EXPECT_EQ(common.Size(), 0);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  VyrQelListOfTopologicalObject created(1);
+  VyrQelListOfTopologicalObject impacted(1);
+  const HRESULT laid =
+      VyrQelTopSimplificationOperator::CreateEdgeBetweenVertices(corners, nullptr, 0.1, created, &impacted);
+  ASSERT_EQ(laid, S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(created.Size(), 1);
+  auto* diagonal = static_cast<VyrQelTopEdge*>(created.GetAt(0));
+  EXPECT_TRUE(diagonal->IsActive());
+  EXPECT_NEAR(diagonal->GetLengthOnTess(), std::hypot(60.0, 30.0), 0.01 * std::hypot(60.0, 30.0));
+  EXPECT_TRUE(impacted.Contains(diagonal));
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
 }

@@ -180,3 +180,52 @@ TEST(SplitStep, AStraightPathInsideOneDomainStaysAsItIs)
   EXPECT_EQ(path->ValidatePath(nullptr, 0.5, 1, 1, 1), 0);
   Destroy(path);
 }
+
+TEST(SplitStep, APathAlongTheBoundaryIsCutAtTheVertexItPassesAndEachPieceRunsAlongOneEdge)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* middle = VertexAt(manager, 30.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 0.0);
+  ASSERT_TRUE(start && middle && end);
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 0.0, 0.0};
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  // The vertex half-way is a step of its own; each half lies along one boundary edge from vertex
+  // to vertex, which is no conflict.
+  ASSERT_EQ(path->ValidatePathInDomains(0.5, 1), 0);
+  ASSERT_EQ(path->GetNbSteps(), 3);
+  EXPECT_EQ(path->GetNext()->GetVertex(), middle);
+  EXPECT_NEAR(path->GetCurve()->GetLength(-1), 30.0, 1e-4);
+  EXPECT_NEAR(path->GetLength(), 60.0, 1e-4);
+  Destroy(path);
+}
+
+TEST(SplitStep, ComputePathCutsAtTheCrossingOfADomainEdgeAndNotAtTheStartVertexOwnEdges)
+{
+  Plate plate;
+  ASSERT_EQ(plate.built.built, S_OK);
+  VyrQelTopManager& manager = plate.built.Manager();
+  VyrQelTopVertex* start = VertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* end = VertexAt(manager, 60.0, 30.0);
+  ASSERT_TRUE(start && end);
+  VyrQelListOfTopologicalObject domains;
+  start->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
+  ASSERT_EQ(domains.Size(), 1);
+  auto* left = static_cast<VyrQelTopDomain*>(domains.GetAt(0));
+  const double a[3] = {0.0, 0.0, 0.0};
+  const double b[3] = {60.0, 30.0, 0.0};
+  auto* path = new VyrQelTopSplitStep(start, end, Segment(a, b));
+  EXPECT_EQ(path->ComputePath(nullptr, 0.5, 0.5), E_INVALIDARG);
+  ASSERT_TRUE(SUCCEEDED(path->ComputePath(left, 0.5, 0.5)));
+  ASSERT_EQ(path->GetNbSteps(), 3);
+  const VyrQelTopSplitStep* crossing = path->GetNext();
+  ASSERT_NE(crossing->GetCrossedEdge(), nullptr);
+  EXPECT_EQ(crossing->GetCrossedEdge()->GetNumberOfEdgeUse(), 2);  // the edge between the faces
+  EXPECT_NEAR(crossing->GetAbscissa(), 15.0, 1e-3);
+  EXPECT_NEAR(path->GetCurve()->GetLength(-1), 0.5 * std::hypot(60.0, 30.0), 1e-3);
+  EXPECT_NEAR(path->GetLength(), std::hypot(60.0, 30.0), 1e-3);
+  Destroy(path);
+}

@@ -7,6 +7,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessSizeMap.h"
+#include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSupport.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -265,6 +266,58 @@ TEST(F2DMesher, MeshesOnlyTheBoundaryZoneWhenAsked)
   EXPECT_GT(outcome.smallestArea, 0.0);
   for (double distance : outcome.holeDistances)
     EXPECT_LT(distance, 15.5);
+}
+
+TEST(F2DMesher, TheBoundaryZoneHandsTheRestOfTheFrontOver)
+{
+  // Two rows of layers of 2 and 3 around the hole of radius 10: the rest of the face is bounded by
+  // the plate's 32 boundary nodes and the 16 nodes of the second row, 15 from the hole's centre.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::PlateWithHole());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio studio;
+  studio.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = studio.AddFacePartition(1);
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  ASSERT_TRUE(boundary.AddContour(support.get(), VyrTestRectangle(100.0, 60.0, 10.0)));
+  ASSERT_TRUE(boundary.AddContour(support.get(), VyrTestHole(50.0, 30.0, 10.0, 16)));
+  boundary.contourLayers = {0, 2};
+  boundary.contourLayerSizes = {0.0, 0.0, 0.0, 0.0, 2.0, 3.0, 0.0, 0.0};
+  auto* inner = new VyrQelStudioBoundaryMesh();
+  {
+    VyrQelF2DMesher mesher;
+    ASSERT_EQ(mesher.MeshBoundaryZone(&boundary, 10.0, inner, 1, 0), 0);
+  }
+  EXPECT_EQ(inner->GetPartition(), face);
+  int contours = 0;
+  int* sizes = nullptr;
+  inner->GetContours(contours, sizes);
+  ASSERT_EQ(contours, 2);
+  std::vector<int> counts(sizes, sizes + contours);
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<int>{16, 32}));
+  int count = 0;
+  VyrQelStNode** nodes = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  inner->GetNodes(count, nodes, points);
+  ASSERT_EQ(count, 48);
+  int onSecondRow = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    ASSERT_NE(nodes[i], nullptr);
+    const double* at = points[i].GetCoordinates();
+    EXPECT_EQ(std::vector<double>(at, at + 3),
+              std::vector<double>(nodes[i]->GetCoordinates(), nodes[i]->GetCoordinates() + 3));
+    onSecondRow += std::fabs(std::hypot(at[0] - 50.0, at[1] - 30.0) - 15.0) < 0.1 ? 1 : 0;
+  }
+  EXPECT_GE(onSecondRow, 15);
+  int layers = 0;
+  int* layerCounts = nullptr;
+  double* layerSizes = nullptr;
+  inner->GetContourLayers(layers, layerCounts, layerSizes);
+  ASSERT_EQ(layers, 2);
+  EXPECT_EQ(layerCounts[0] + layerCounts[1], 0);
+  inner->Release();
 }
 
 namespace

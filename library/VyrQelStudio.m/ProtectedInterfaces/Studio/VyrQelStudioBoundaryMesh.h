@@ -1,10 +1,15 @@
 // The boundary mesh of a face partition that has no topology behind it: contours of studio nodes
-// given one table at a time, as a generator hands over the rest of a front to another generator.
-// It is the studio's boundary mesh, reference counted.
+// given one table at a time, as a generator hands over the rest of a front to another generator,
+// or computed from a face partition of a studio (`Compute`). It is the studio's boundary mesh,
+// reference counted; the getters hand out its own tables, valid until the next fill.
 #pragma once
 
 #include "VyrIQelBoundaryMesh.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
+
+#include <cstdint>
+#include <vector>
 
 class VyrIQelStPartition;
 class VyrIQelStudio;
@@ -17,7 +22,10 @@ class VyrQelStudioBoundaryMesh : public VyrIQelBoundaryMesh
   VYR_DECLARE_CLASS(VyrQelStudioBoundaryMesh)
 
 public:
-  VyrQelStudioBoundaryMesh() = default;
+  // The layer sizes kept per contour and per node.
+  static constexpr int kMaxLayers = 4;
+
+  VyrQelStudioBoundaryMesh();
   ~VyrQelStudioBoundaryMesh() override;
 
   HRESULT SetStudio(VyrIQelStudio* studio) override;
@@ -39,4 +47,23 @@ public:
   HRESULT SetNodes(int count, VyrQelStNode* const* nodes, VyrQel2DPointOnSupport* const* points);
   // Contour after contour, the index into the nodes of every contour position.
   HRESULT SetNodeIndices(int count, const int* indices);
+
+private:
+  // Frees the tables and clears the partition; the studio stays held.
+  void FreeTables();
+  void ZeroContourLayers();
+
+  std::vector<double> _ContourLayerSizes;
+  std::vector<double> _NodeLayerSizes;
+  std::vector<VyrQelStNode*> _Nodes;
+  std::vector<VyrQel2DPointOnSupport> _Points;
+  VyrIQelStudio* _Studio = nullptr;
+  VyrIQelStPartition* _Partition = nullptr;
+  std::vector<std::int32_t> _NodeIndices;
+  std::vector<std::int32_t> _ContourNbNodes;
+  std::vector<std::int32_t> _ContourNbLayers;
+  std::vector<std::int32_t> _NodeNbLayers;
+  std::int32_t _NbContours = 0;
+  std::int32_t _NbNodes = 0;
+  std::int32_t _NbNodeIndices = 0;
 };

@@ -463,24 +463,3 @@ HRESULT VyrQelStudioBase::ReleaseAll()
   return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
 }
 
-VyrQelStudioBoundaryMesh::~VyrQelStudioBoundaryMesh() = default;
-
-HRESULT VyrQelStudioBoundaryMesh::SetPartition(VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetPartition");
-}
-
-HRESULT VyrQelStudioBoundaryMesh::SetContours(int, const int*)
-{
-  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetContours");
-}
-
-HRESULT VyrQelStudioBoundaryMesh::SetNodes(int, VyrQelStNode* const*, VyrQel2DPointOnSupport* const*)
-{
-  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetNodes");
-}
-
-HRESULT VyrQelStudioBoundaryMesh::SetNodeIndices(int, const int*)
-{
-  return VYR_NOT_YET("VyrQelStudioBoundaryMesh::SetNodeIndices");
-}

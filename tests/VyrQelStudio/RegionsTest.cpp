@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace
@@ -88,42 +89,46 @@ struct Volume
 
 TEST(Regions, KindNodesEdgesAndCentreFollowFromTheFaces)
 {
-  for (const Solid& solid : kSolids)
-  {
-    SCOPED_TRACE(solid.name);
-    Volume volume;
-    VyrIQelConnectivity* connectivity = VyrQelStRegion::GetConnectivity(solid.kind);
-    ASSERT_NE(connectivity, nullptr);
-    const std::vector<VyrQelStNode*> nodes = volume.Nodes(solid.corners);
-    VyrQelStRegion* region = volume.Region(volume.Faces(connectivity, nodes));
-    ASSERT_NE(region, nullptr);
+  // Where degenerate elements are allowed the kind comes from the faces and edges instead, and
+  // each node from the faces that meet at it: a sound element comes out the same.
+  for (const bool degenerate : {false, true})
+    for (const Solid& solid : kSolids)
+    {
+      SCOPED_TRACE(solid.name + std::string(degenerate ? " (degenerate mode)" : ""));
+      Volume volume;
+      volume.test.studio->SetAllowDegenerateElement(degenerate ? 1 : 0);
+      VyrIQelConnectivity* connectivity = VyrQelStRegion::GetConnectivity(solid.kind);
+      ASSERT_NE(connectivity, nullptr);
+      const std::vector<VyrQelStNode*> nodes = volume.Nodes(solid.corners);
+      VyrQelStRegion* region = volume.Region(volume.Faces(connectivity, nodes));
+      ASSERT_NE(region, nullptr);
 
-    EXPECT_EQ(region->GetConnectivity(), connectivity);
-    EXPECT_EQ(region->GetKind(), solid.kind);
-    VyrQelStListOfObjects composition(8);
-    ASSERT_EQ(region->GetComposition(composition), S_OK);
-    ASSERT_EQ(composition.GetNumberOf(), static_cast<int>(nodes.size()));
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      EXPECT_EQ(composition[static_cast<int>(i)], nodes[i]) << "node " << i;
+      EXPECT_EQ(region->GetConnectivity(), connectivity);
+      EXPECT_EQ(region->GetKind(), solid.kind);
+      VyrQelStListOfObjects composition(8);
+      ASSERT_EQ(region->GetComposition(composition), S_OK);
+      ASSERT_EQ(composition.GetNumberOf(), static_cast<int>(nodes.size()));
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(composition[static_cast<int>(i)], nodes[i]) << "node " << i;
 
-    // Every edge of the solid exists once, between the ends the connectivity gives.
-    VyrQelStListOfObjects edges(12);
-    ASSERT_EQ(region->GetEdges(edges), S_OK);
-    EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
-    edges.RemoveDuplicates();
-    EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
+      // Every edge of the solid exists once, between the ends the connectivity gives.
+      VyrQelStListOfObjects edges(12);
+      ASSERT_EQ(region->GetEdges(edges), S_OK);
+      EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
+      edges.RemoveDuplicates();
+      EXPECT_EQ(edges.GetNumberOf(), connectivity->GetNumberOfEdges());
 
-    Corner centre{0, 0, 0};
-    for (const Corner& c : solid.corners)
+      Corner centre{0, 0, 0};
+      for (const Corner& c : solid.corners)
+        for (int k = 0; k < 3; ++k)
+          centre[static_cast<std::size_t>(k)] += c[static_cast<std::size_t>(k)] / static_cast<double>(nodes.size());
+      const double far[3] = {9, 9, 9};
+      VyrQel3DPointOnSupport point(far);
+      EXPECT_EQ(region->ComputePosition(&point, 0), 1);
       for (int k = 0; k < 3; ++k)
-        centre[static_cast<std::size_t>(k)] += c[static_cast<std::size_t>(k)] / static_cast<double>(nodes.size());
-    const double far[3] = {9, 9, 9};
-    VyrQel3DPointOnSupport point(far);
-    EXPECT_EQ(region->ComputePosition(&point, 0), 1);
-    for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(point.GetCoordinates()[k], centre[static_cast<std::size_t>(k)], 1e-12);
-    EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
-  }
+        EXPECT_NEAR(point.GetCoordinates()[k], centre[static_cast<std::size_t>(k)], 1e-12);
+      EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
+    }
 }
 
 TEST(Regions, FacesGivenInAnotherOrderGiveAnotherNodeOrder)

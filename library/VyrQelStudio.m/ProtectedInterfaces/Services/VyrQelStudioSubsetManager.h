@@ -49,6 +49,11 @@ public:
   // The work partition that stands for a main partition at a point (the point may be null when
   // only one can). S_OK with null when there is none; E_FAIL when several could and no point says.
   HRESULT FindPartition(VyrIQelStPartition* main, VyrIQelStPartition*& work, const double* point);
+  HRESULT FindPartition(VyrIQelStPartition* main, VyrIQelStPartition*& work, double x, double y, double z)
+  {
+    const double point[3] = {x, y, z};
+    return FindPartition(main, work, point);
+  }
   // The features of the given shape (0: every shape) whose first support tag is listed, appended
   // without repeats.
   HRESULT GetGeometricFeatures(const VyrRawCollint& supportTags, VyrQelList<VyrQelGeometricFeature>& features,

@@ -14,6 +14,8 @@
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestStudio.h"
 
@@ -191,6 +193,37 @@ TEST(BoundaryMesh, GivesEachContourItsNodesInOrderAndCountsThroughThem)
     fixture.boundary->GetNodeLayers(layers, layerCounts, layerSizes);
     EXPECT_EQ(layers, nodeCount);
   }
+}
+
+TEST(BoundaryMesh, EveryNodeOfAJunctionStandsOnTheFaceOfItsOwnDomain)
+{
+  // Three sheets meet at one edge: its nodes are shared by three domains, and each domain's boundary
+  // mesh places them on its own face, whichever face they were first located on.
+  MeshedBoundary fixture(VyrTestBodies::TJunction());
+  ASSERT_TRUE(fixture.ready);
+  int domains = 0;
+  for (VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    ++domains;
+    int status = -1;
+    ASSERT_EQ(fixture.boundary->Compute(domain->GetTag(), status), S_OK);
+    ASSERT_EQ(status, 0);
+    std::vector<const VyrQelTessFace*> own;
+    for (VyrQelTopologicalObject* face : domain->GetFaces())
+      own.push_back(static_cast<VyrQelTopFace*>(face)->GetTessFace());
+    int nodeCount = 0;
+    VyrQelStNode** nodes = nullptr;
+    VyrQel2DPointOnSupport* points = nullptr;
+    fixture.boundary->GetNodes(nodeCount, nodes, points);
+    ASSERT_GT(nodeCount, 0);
+    for (int i = 0; i < nodeCount; ++i)
+      EXPECT_NE(std::find(own.begin(), own.end(), points[i].GetTessFace()), own.end())
+          << "domain " << domain->GetTag() << " node " << i;
+  }
+  EXPECT_EQ(domains, 3);
 }
 
 TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VyrIQelStPartition;
@@ -22,6 +23,7 @@ class VyrQelStEdge;
 class VyrQelStNode;
 class VyrEQelTopologyPartitionManager;
 class VyrQelTopDomain;
+class VyrQelTopEdgeUse;
 class VyrQelTopVertex;
 class VyrQelTopManager;
 
@@ -32,6 +34,9 @@ class VyrEQelTopologyBoundaryMesh : public VyrIQelBoundaryMesh
 public:
   // Layer sizes kept per contour and per contour node.
   static constexpr int kMaxLayers = 4;
+  // A contour node farther than this share of the studio's mesh size from its use's start vertex is
+  // off that vertex.
+  static constexpr double kPositionTolerance = 0.05;
 
   VyrEQelTopologyBoundaryMesh();
   ~VyrEQelTopologyBoundaryMesh() override;
@@ -57,7 +62,10 @@ private:
   int CheckDegenerateContour(int uses, int vertices, int ownNodes);
   void ClearNodeNumbers();
   static void AttachBoundaryLayers(const std::vector<VyrQelStNode*>& walked,
-                                   std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs);
+                                   std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs,
+                                   std::unordered_set<const VyrQelStNode*>* welds = nullptr);
+  void PlaceOnUseFace(VyrQelTopEdgeUse* use, VyrQelStNode* node, VyrQel2DPointOnSupport& position,
+                      bool firstOfUse, double tolerance, const std::unordered_set<const VyrQelStNode*>& welds) const;
   void AddIsolatedVertices();
   VyrQelStNode* GetOrCreateMeshNode(VyrEQelTopologyPartitionManager* partitions, VyrQelTopVertex* vertex);
 

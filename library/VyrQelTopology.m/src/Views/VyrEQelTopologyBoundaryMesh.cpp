@@ -17,6 +17,8 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <cmath>
 
@@ -295,7 +298,8 @@ void VyrEQelTopologyBoundaryMesh::GetNodeLayers(int& count, int*& layerCounts, d
 // A boundary-layer spec on the partition of a use's last segment reaches every node of the use; a node
 // that has one already keeps it unless the new one asks for more layer sizes.
 void VyrEQelTopologyBoundaryMesh::AttachBoundaryLayers(const std::vector<VyrQelStNode*>& walked,
-                                                       std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs)
+                                                       std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs,
+                                                       std::unordered_set<const VyrQelStNode*>* welds)
 {
   if (walked.size() < 2)
     return;
@@ -303,8 +307,11 @@ void VyrEQelTopologyBoundaryMesh::AttachBoundaryLayers(const std::vector<VyrQelS
   VyrIQelStSpec* spec = BoundaryLayerSpec(VyrQelStEdge::Find(2, last, nullptr));
   if (!spec)
     return;
+  const bool weld = IsKindOfAny(spec, {"VyrQelExternalCurveWeldLocalSpec"});
   for (const VyrQelStNode* node : walked)
   {
+    if (weld && welds)
+      welds->insert(node);
     VyrIQelStSpec*& held = specs[node];
     if (!held || (held != spec && NumberOfLayerSizes(spec) > NumberOfLayerSizes(held)))
       held = spec;
@@ -312,6 +319,82 @@ void VyrEQelTopologyBoundaryMesh::AttachBoundaryLayers(const std::vector<VyrQelS
 }
 
 // -- Computation -------------------------------------------------------------------------------------
+
+// Where a contour node stands for the domain: on the face of the use that walks it. A node shared by
+// several faces (a junction, a fold) keeps one position of its own, located on any of them, so the
+// position is taken from the use and copied into the node's own.
+void VyrEQelTopologyBoundaryMesh::PlaceOnUseFace(VyrQelTopEdgeUse* use, VyrQelStNode* node,
+                                                VyrQel2DPointOnSupport& position, bool firstOfUse, double tolerance,
+                                                const std::unordered_set<const VyrQelStNode*>& welds) const
+{
+  VyrIQelStPartition* partition = node->GetPartition();
+  VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+  if (!partition || !edge || !_TopManager)
+    return;
+  const int dimension = partition->GetDimension();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetCurrentVertices(start, end);
+
+  bool offVertex = false;
+  if (firstOfUse && start && (welds.count(node) != 0 || position.IsProjectedOnSupport()))
+  {
+    double at[3];
+    start->GetCurrentCoor(at);
+    const double* xyz = position.GetCoordinates();
+    const double dx = xyz[0] - at[0];
+    const double dy = xyz[1] - at[1];
+    const double dz = xyz[2] - at[2];
+    offVertex = std::sqrt(dx * dx + dy * dy + dz * dz) > tolerance;
+  }
+
+  const int notProjected = position.IsProjectedOnSupport() ? 0 : 1;
+  VyrQel2DPointOnSupport found(position);
+  bool placed = false;
+  if ((dimension == 0 || dimension == 1) && offVertex)
+  {
+    // Of the two edges that meet there, the one whose curve passes nearer the node.
+    VyrQelTopEdgeUse* previous = use->GetPrevInContour();
+    VyrQelTopEdgeUse* candidates[2] = {use, previous};
+    VyrQelTopEdgeUse* nearest = nullptr;
+    double nearestDistance = 0.0;
+    double nearestAbscissa = 0.0;
+    for (VyrQelTopEdgeUse* candidate : candidates)
+    {
+      VyrQelTopEdge* candidateEdge = candidate ? candidate->GetEdge() : nullptr;
+      VyrQelTessCurve* curve = candidateEdge ? candidateEdge->GetCurveOnSupport() : nullptr;
+      if (!curve)
+        continue;
+      double closest[3];
+      double abscissa = 0.0;
+      double distance = 0.0;
+      curve->ClosestPoint(position.GetCoordinates(), closest, abscissa, distance);
+      if (!nearest || distance < nearestDistance)
+      {
+        nearest = candidate;
+        nearestDistance = distance;
+        nearestAbscissa = abscissa;
+      }
+    }
+    if (nearest)
+      placed = SUCCEEDED(nearest->GetEdge()->GetPointOnSupportFromUse(&found, nearest, nearestAbscissa));
+  }
+  else if (dimension == 1)
+  {
+    auto* own = dynamic_cast<VyrQelTopEdge*>(_TopManager->GetObjectFromStreamNumber(partition->GetTag()));
+    const auto* onEdge = dynamic_cast<const VyrQelTop1DPointOnSupport*>(&position);
+    if (own && own->HasStatus(VyrQelTopStatus::External) && onEdge)
+      placed = SUCCEEDED(edge->GetPointOnSupportFromUse(&found, use, onEdge->GetAbscissa()));
+  }
+  else if (dimension == 0)
+  {
+    auto* vertex = dynamic_cast<VyrQelTopVertex*>(_TopManager->GetObjectFromStreamNumber(partition->GetTag()));
+    if (vertex && vertex->HasStatus(VyrQelTopStatus::External))
+      placed = SUCCEEDED(vertex->GetPointOnSupport(use->GetFace(vertex), found, 0));
+  }
+  if (placed)
+    position.CopyLocation(&found, notProjected);
+}
 
 void VyrEQelTopologyBoundaryMesh::ClearNodeNumbers()
 {
@@ -461,6 +544,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
 {
   if (!_Studio)
     return 1;
+  const double tolerance = kPositionTolerance * _Studio->GetMeshSize();
 
   if (_Domain->GetNumberOfActiveContour() == 0)
   {
@@ -479,6 +563,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
   // First pass: number the nodes and count their visits.
   std::vector<int> visitCounts;
   std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*> layerSpecs;
+  std::unordered_set<const VyrQelStNode*> welds;
   std::vector<VyrQelStNode*> walked;
   for (VyrQelTopDomainContour* contour : contours)
     for (VyrQelTopEdgeUse* use : UsesOf(contour))
@@ -502,7 +587,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
         if (!VyrQelStEdge::Find(2, ends, nullptr))
           return 2;
       }
-      AttachBoundaryLayers(walked, layerSpecs);
+      AttachBoundaryLayers(walked, layerSpecs, &welds);
     }
 
   // Second pass: the visit records, a circular list per contour.
@@ -534,6 +619,7 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
           return -102;
         }
         node->TrackerCheck();
+        PlaceOnUseFace(use, node, *position, k == 0, tolerance, welds);
         Visit& visit = visits[record];
         visit.node = node;
         visit.position = *position;

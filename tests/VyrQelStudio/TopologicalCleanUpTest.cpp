@@ -364,7 +364,10 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   int executed = 0;
   const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, 0);
   refusing->refuse = false;
-  EXPECT_TRUE(executed == 0 || cleaned == E_FAIL) << cleaned;
+  // The commit of the rebuilt patch is tried, fails, and says so.
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(cleaned, E_FAIL);
   ExpectSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);

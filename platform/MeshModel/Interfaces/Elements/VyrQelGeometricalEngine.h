@@ -109,7 +109,12 @@ private:
   void ComputeSurfaceMeasures();
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
+  // The measures in stages: nodes, box and edges first (the whole measure of lines and volumes);
+  // then a surface element's area and main normal; then its corners.
   void ComputeMeasures();
+  void ComputeSurface();
+  void ComputeCorners();
+  void ComputeCornerMeasures();
   // The corner angles of a surface element and the smallest height, taken only when asked for.
   void ComputeSurfaceAngles();
   void ComputeHeight();
@@ -129,6 +134,8 @@ private:
   bool _loaded = false;
   bool _measured = false;
   bool _hasNormal = false;
+  bool _surfaceMeasured = false;
+  bool _cornersMeasured = false;
   bool _anglesMeasured = false;
   bool _heightMeasured = false;
   std::uint64_t _stamp = 0;

@@ -333,7 +333,9 @@ void VyrQelGeometricalEngine::ComputeMeasures()
     return;
   _measured = true;
   _hasNormal = false;
-  // A surface element's angles and height wait until they are asked for.
+  // A surface element's area, corners, angles and height wait until they are asked for.
+  _surfaceMeasured = _dimension != 2;
+  _cornersMeasured = _dimension != 2;
   _anglesMeasured = _dimension != 2;
   _heightMeasured = _dimension != 2;
 
@@ -374,10 +376,22 @@ void VyrQelGeometricalEngine::ComputeMeasures()
 
   if (_dimension == 1)
     ComputeLineMeasures();
-  else if (_dimension == 2)
-    ComputeSurfaceMeasures();
   else if (_dimension == 3)
     ComputeVolumeMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeSurface()
+{
+  ComputeMeasures();
+  if (_loaded && !_surfaceMeasured)
+    ComputeSurfaceMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeCorners()
+{
+  ComputeSurface();
+  if (_loaded && !_cornersMeasured)
+    ComputeCornerMeasures();
 }
 
 void VyrQelGeometricalEngine::ComputeLineMeasures()
@@ -397,6 +411,7 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
 
 void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
 {
+  _surfaceMeasured = true;
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
@@ -435,7 +450,13 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   _areas[0] = oneSideUp ? absoluteArea : signedArea;
   std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
   std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  _characteristic = RegularEdge(shape, _areas[0]);
+}
 
+void VyrQelGeometricalEngine::ComputeCornerMeasures()
+{
+  _cornersMeasured = true;
+  const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
   // Corners: the tangents of the two sides that meet there.
   for (int c = 0; c < _cornerCount; ++c)
   {
@@ -462,8 +483,6 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
           crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
     }
   }
-
-  _characteristic = RegularEdge(shape, _areas[0]);
 }
 
 void VyrQelGeometricalEngine::ComputeSurfaceAngles()
@@ -550,7 +569,7 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
 
 const double* VyrQelGeometricalEngine::GetNormals(int unit)
 {
-  ComputeMeasures();
+  ComputeCorners();
   if (!_loaded || _dimension != 2 || !_hasNormal)
     return nullptr;
   return unit ? _unitNormals.data() : _normals.data();
@@ -579,7 +598,7 @@ const double* VyrQelGeometricalEngine::GetCenter()
 
 const double* VyrQelGeometricalEngine::GetMainAreas()
 {
-  ComputeMeasures();
+  ComputeCorners();
   return _loaded ? _areas.data() : nullptr;
 }
 
@@ -593,7 +612,7 @@ HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, co
     return E_FAIL;
   if (_angles.empty())
     return S_FALSE;
-  ComputeMeasures();
+  ComputeCorners();
   if (!_anglesMeasured)
     ComputeSurfaceAngles();
   count = static_cast<int>(_angles.size());
@@ -618,7 +637,7 @@ HRESULT VyrQelGeometricalEngine::GetBox(VyrMathBox& box)
 
 double VyrQelGeometricalEngine::GetCharacteristicSize()
 {
-  ComputeMeasures();
+  ComputeSurface();
   return _loaded ? _characteristic : 0.0;
 }
 

@@ -269,11 +269,32 @@ double VyrHostEstimateElements(VyrHostCommand command, double measure, double si
   return measure / (size * size) / std::min(kQuadrangleArea, kTriangleArea);
 }
 
-bool VyrHostFitsInMemory(double elements, double& availableBytes)
+namespace
 {
+// The memory that the system can give without swapping: the kernel's estimate, which counts the
+// page cache it can drop; the pages that no one uses when the kernel gives no estimate.
+double AvailableBytes()
+{
+  if (std::FILE* file = std::fopen("/proc/meminfo", "r"))
+  {
+    char line[256];
+    double kilobytes = -1.0;
+    while (kilobytes < 0.0 && std::fgets(line, sizeof line, file))
+      if (std::sscanf(line, "MemAvailable: %lf kB", &kilobytes) != 1)
+        kilobytes = -1.0;
+    std::fclose(file);
+    if (kilobytes > 0.0)
+      return kilobytes * 1024.0;
+  }
   const long pages = sysconf(_SC_AVPHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
-  availableBytes = pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 0.0;
+  return pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 0.0;
+}
+}  // namespace
+
+bool VyrHostFitsInMemory(double elements, double& availableBytes)
+{
+  availableBytes = AvailableBytes();
   return availableBytes <= 0.0 || elements * kBytesPerElement <= availableBytes;
 }
 

@@ -5,6 +5,8 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriterionRecord.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class VyrQelCriteriaSet final : public VyrIQelCriteriaSet
@@ -30,12 +32,18 @@ public:
   HRESULT SetRecords(const VyrIQelCriterion* criterion, int count, const VyrQelCriterionRecord* records) override;
   HRESULT AddCriterion(const VyrIQelCriterion* criterion, int active) override;
   HRESULT RemoveCriterion(const VyrIQelCriterion* criterion) override;
-  void Reset() override { _entries.clear(); }
+  void Reset() override
+  {
+    _entries.clear();
+    Forget();
+  }
   void Dump() const override;
 
   // The rating of one value against one record, as the evaluation record explains it.
   static double Rate(const VyrIQelCriterion& criterion, const VyrQelCriterionRecord& record,
                      const VyrIQelConnectivity* connectivity, double value);
+  // The same with the criterion's sense and its ideal (the record's, else the criterion's) given.
+  static double Rate(bool largerWorse, const VyrQelCriterionRecord& record, double ideal, double value);
 
 private:
   struct Entry
@@ -45,9 +53,30 @@ private:
     std::vector<VyrQelCriterionRecord> Records;
   };
 
+  // What rating an element of one connectivity takes: the active criteria available for it that
+  // have a record for it, in the order of the entries, each with its sense and its ideal. The
+  // criteria answer these from the connectivity alone, so a plan holds until the set changes.
+  struct Step
+  {
+    const VyrIQelCriterion* Criterion = nullptr;
+    const VyrQelCriterionRecord* Limits = nullptr;
+    bool LargerWorse = false;
+    double Ideal = 0.0;
+  };
+  struct Plan
+  {
+    const VyrIQelConnectivity* Connectivity = nullptr;
+    std::vector<Step> Steps;
+  };
+
   Entry* Find(const VyrIQelCriterion* criterion);
   const Entry* Find(const VyrIQelCriterion* criterion) const;
+  const Plan& PlanFor(const VyrIQelConnectivity* connectivity) const;
+  // Drops the plans after a change of the criteria, their activity or their records.
+  void Forget();
 
   VyrUnicodeString _name;
   std::vector<Entry> _entries;
+  mutable std::mutex _plansLock;
+  mutable std::vector<std::unique_ptr<Plan>> _plans;
 };

@@ -4,11 +4,14 @@
 //
 // The measures that give several values hand back a buffer of the shape, valid until the same
 // measure is asked again; a shape loaded again keeps its buffers, so that rating allocates nothing
-// once a shape has seen an element of each kind.
+// once a shape has seen an element of each kind. A shape loaded from an engine that has not changed
+// since (same stamp) keeps its corners and the measures already taken, so that the criteria of one
+// element share them.
 #pragma once
 
 #include "VyrMathVector.h"
 
+#include <cstdint>
 #include <vector>
 
 class VyrIQelConnectivity;
@@ -59,7 +62,10 @@ public:
   const std::vector<double>& VolumeCornerDeterminants() const;
 
 private:
+  void Forget() const;
+
   const VyrIQelConnectivity* _connectivity = nullptr;
+  std::uint64_t _stamp = 0;  // of the engine loaded, 0 for none
   int _dimension = 0;
   std::vector<VyrMathVector> _corners;
   std::vector<std::vector<int>> _faces;
@@ -70,4 +76,12 @@ private:
   mutable std::vector<VyrMathVector> _normals;
   mutable std::vector<double> _lengths;
   mutable std::vector<double> _volumeDeterminants;
+  // Which face each buffer holds (-1: none), and whether the lengths and the height are taken.
+  mutable int _anglesFace = -1;
+  mutable int _determinantsFace = -1;
+  mutable int _normalsFace = -1;
+  mutable bool _lengthsTaken = false;
+  mutable bool _heightTaken = false;
+  mutable bool _volumeDeterminantsTaken = false;
+  mutable double _height = 0.0;
 };

@@ -18,6 +18,8 @@
 
 #include "VyrResult.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
   // Moves one node; E_INVALIDARG out of range.
   HRESULT SetCoordinates(int localIndex, const double xyz[3]);
   const double* GetCoordinates(int localIndex) const { return _xyz.data() + 3 * localIndex; }
+  // A number that changes with every load and every move, and that no other engine of the process
+  // has had: measures taken of the element stay good while it is the same.
+  std::uint64_t GetStamp() const { return _stamp; }
 
   // Normals of a surface element: the main normal first, then one per corner node (the normal of its
   // two sides). With `unit` 1 each is of length 1; with 0 the main normal's length is the area and the
@@ -104,9 +109,22 @@ private:
   void ComputeSurfaceMeasures();
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
+  // The measures in stages: nodes, box and edges first (the whole measure of lines and volumes);
+  // then a surface element's area and main normal; then its corners.
   void ComputeMeasures();
+  void ComputeSurface();
+  void ComputeCorners();
+  void ComputeCornerMeasures();
+  // The corner angles of a surface element and the smallest height, taken only when asked for.
+  void ComputeSurfaceAngles();
+  void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;
+  // The same at the quadrature point `index` of the element's rule, from the interpolation's values
+  // and derivatives there, taken once for the engine.
+  void MapAtQuadraturePoint(std::size_t index, double point[3], double tangents[9]);
+
+  struct Quadrature;
 
   const VyrIQelConnectivity* _connectivity;
   const VyrQelElement* _element = nullptr;
@@ -116,6 +134,11 @@ private:
   bool _loaded = false;
   bool _measured = false;
   bool _hasNormal = false;
+  bool _surfaceMeasured = false;
+  bool _cornersMeasured = false;
+  bool _anglesMeasured = false;
+  bool _heightMeasured = false;
+  std::uint64_t _stamp = 0;
 
   std::vector<double> _xyz;          // 3 per node
   std::vector<double> _normals;      // main normal, then 3 per corner; unnormalised
@@ -123,7 +146,9 @@ private:
   std::vector<double> _edges;        // 3 per edge
   std::vector<double> _areas;        // 1 + corners (surface) or 1 + faces (volume)
   std::vector<double> _angles;       // one per corner (surface) or per face corner (volume)
+  std::vector<double> _angleTerms;   // surface: per corner the sine, cosine and side terms of its angle
   std::vector<std::unique_ptr<VyrQelGeometricalEngine>> _faceEngines;  // volume elements: one per face
+  std::unique_ptr<Quadrature> _quadrature;  // made on first measure
   double _center[3] = {0.0, 0.0, 0.0};
   double _box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   double _height = 0.0;

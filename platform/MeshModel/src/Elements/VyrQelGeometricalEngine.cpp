@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -158,7 +159,22 @@ double DistanceToLine(const double* point, const double* a, const double* b)
     return Norm(offset);
   return Norm(Cross(offset, direction)) / length;
 }
+
+std::uint64_t NextStamp()
+{
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 }  // namespace
+
+// The interpolation's values and derivatives at the points of the element's quadrature rule: they
+// depend on the connectivity only.
+struct VyrQelGeometricalEngine::Quadrature
+{
+  const std::vector<QuadraturePoint>* rule = nullptr;
+  std::vector<double> values;       // per point, one per node
+  std::vector<double> derivatives;  // per point, three per node
+};
 
 VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
     : _connectivity(connectivity),
@@ -190,6 +206,7 @@ VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* conn
   {
     _areas.assign(_dimension == 2 ? 1 + corners : 1, 0.0);
     _angles.assign(_dimension == 2 ? corners : 0, 0.0);
+    _angleTerms.assign(_dimension == 2 ? 3 * corners : 0, 0.0);
   }
 }
 
@@ -205,7 +222,11 @@ VyrIQelShapeFunction* VyrQelGeometricalEngine::GetShapeFunction() const
   return _connectivity->GetShapeFunction();
 }
 
-void VyrQelGeometricalEngine::Invalidate() { _measured = false; }
+void VyrQelGeometricalEngine::Invalidate()
+{
+  _measured = false;
+  _stamp = NextStamp();
+}
 
 HRESULT VyrQelGeometricalEngine::Init(const double* const* coordinates)
 {
@@ -267,12 +288,56 @@ void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3],
   }
 }
 
+void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, double point[3], double tangents[9])
+{
+  const auto nodes = static_cast<std::size_t>(_nodeCount);
+  if (!_quadrature)
+  {
+    _quadrature = std::make_unique<Quadrature>();
+    const std::vector<QuadraturePoint>& rule = QuadratureOf(ShapeOf(_dimension, _cornerCount));
+    _quadrature->rule = &rule;
+    _quadrature->values.resize(rule.size() * nodes);
+    _quadrature->derivatives.resize(rule.size() * 3 * nodes);
+    const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
+    for (std::size_t q = 0; q < rule.size(); ++q)
+    {
+      std::array<double, kMaxNodes> values;
+      std::array<double, 3 * kMaxNodes> derivatives;
+      shape->Evaluate(rule[q].u, rule[q].v, rule[q].w, values.data());
+      shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
+      std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(nodes),
+                _quadrature->values.begin() + static_cast<std::ptrdiff_t>(q * nodes));
+      std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
+                _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
+    }
+  }
+  const double* values = _quadrature->values.data() + index * nodes;
+  const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
+  std::fill(point, point + 3, 0.0);
+  std::fill(tangents, tangents + 9, 0.0);
+  for (int i = 0; i < _nodeCount; ++i)
+  {
+    const double* x = GetCoordinates(i);
+    for (int k = 0; k < 3; ++k)
+    {
+      point[k] += values[i] * x[k];
+      for (int p = 0; p < 3; ++p)
+        tangents[3 * p + k] += derivatives[3 * i + p] * x[k];
+    }
+  }
+}
+
 void VyrQelGeometricalEngine::ComputeMeasures()
 {
   if (_measured || !_loaded)
     return;
   _measured = true;
   _hasNormal = false;
+  // A surface element's area, corners, angles and height wait until they are asked for.
+  _surfaceMeasured = _dimension != 2;
+  _cornersMeasured = _dimension != 2;
+  _anglesMeasured = _dimension != 2;
+  _heightMeasured = _dimension != 2;
 
   // Centre and box of all nodes.
   std::fill(std::begin(_center), std::end(_center), 0.0);
@@ -311,20 +376,33 @@ void VyrQelGeometricalEngine::ComputeMeasures()
 
   if (_dimension == 1)
     ComputeLineMeasures();
-  else if (_dimension == 2)
-    ComputeSurfaceMeasures();
   else if (_dimension == 3)
     ComputeVolumeMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeSurface()
+{
+  ComputeMeasures();
+  if (_loaded && !_surfaceMeasured)
+    ComputeSurfaceMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeCorners()
+{
+  ComputeSurface();
+  if (_loaded && !_cornersMeasured)
+    ComputeCornerMeasures();
 }
 
 void VyrQelGeometricalEngine::ComputeLineMeasures()
 {
   double length = 0.0;
-  for (const QuadraturePoint& q : QuadratureOf(Shape::Line))
+  const std::vector<QuadraturePoint>& rule = QuadratureOf(Shape::Line);
+  for (std::size_t index = 0; index < rule.size(); ++index)
   {
     double point[3], tangents[9];
-    Map(q.u, q.v, q.w, point, tangents);
-    length += q.weight * Norm({tangents[0], tangents[1], tangents[2]});
+    MapAtQuadraturePoint(index, point, tangents);
+    length += rule[index].weight * Norm({tangents[0], tangents[1], tangents[2]});
   }
   _areas[0] = length;
   _height = length;
@@ -333,23 +411,27 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
 
 void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
 {
+  _surfaceMeasured = true;
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
   // The vector area, the area of the surface, and whether the map keeps one side up.
   Vector vectorArea = {0.0, 0.0, 0.0};
   double absoluteArea = 0.0;
-  std::vector<std::pair<Vector, double>> samples;
-  for (const QuadraturePoint& q : QuadratureOf(shape))
+  const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
+  std::array<std::pair<Vector, double>, 9> samples;  // the surface rule has 3 x 3 points
+  const std::size_t sampleCount = std::min(rule.size(), samples.size());
+  for (std::size_t index = 0; index < sampleCount; ++index)
   {
+    const QuadraturePoint& q = rule[index];
     double point[3], tangents[9];
-    Map(q.u, q.v, q.w, point, tangents);
+    MapAtQuadraturePoint(index, point, tangents);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
     absoluteArea += q.weight * Norm(cross);
-    samples.emplace_back(cross, q.weight);
+    samples[index] = {cross, q.weight};
   }
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
@@ -358,8 +440,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
   bool oneSideUp = _hasNormal;
   double signedArea = 0.0;
-  for (const auto& [cross, weight] : samples)
+  for (std::size_t index = 0; index < sampleCount; ++index)
   {
+    const auto& [cross, weight] = samples[index];
     const double along = Dot(cross, unit);
     oneSideUp = oneSideUp && along > 0.0;
     signedArea += weight * along;
@@ -367,7 +450,13 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   _areas[0] = oneSideUp ? absoluteArea : signedArea;
   std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
   std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+  _characteristic = RegularEdge(shape, _areas[0]);
+}
 
+void VyrQelGeometricalEngine::ComputeCornerMeasures()
+{
+  _cornersMeasured = true;
+  const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
   // Corners: the tangents of the two sides that meet there.
   for (int c = 0; c < _cornerCount; ++c)
   {
@@ -383,10 +472,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
     const Vector cross = Cross(toNext, toPrevious);
     const double crossLength = Norm(cross);
     const double along = Dot(cross, unit);
-    double angle = std::atan2(crossLength, Dot(toNext, toPrevious)) * kDegrees;
-    if (along < 0.0)
-      angle = 360.0 - angle;
-    _angles[static_cast<std::size_t>(c)] = angle;
+    _angleTerms[static_cast<std::size_t>(3 * c)] = crossLength;
+    _angleTerms[static_cast<std::size_t>(3 * c + 1)] = Dot(toNext, toPrevious);
+    _angleTerms[static_cast<std::size_t>(3 * c + 2)] = along;
     _areas[static_cast<std::size_t>(1 + c)] = 0.5 * along;
     for (int k = 0; k < 3; ++k)
     {
@@ -395,8 +483,25 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
           crossLength > 0.0 ? cross[static_cast<std::size_t>(k)] / crossLength : 0.0;
     }
   }
+}
 
-  // Height: for each side, the farthest other corner from its line; the smallest of these.
+void VyrQelGeometricalEngine::ComputeSurfaceAngles()
+{
+  _anglesMeasured = true;
+  for (int c = 0; c < _cornerCount; ++c)
+  {
+    const double* terms = _angleTerms.data() + 3 * c;
+    double angle = std::atan2(terms[0], terms[1]) * kDegrees;
+    if (terms[2] < 0.0)
+      angle = 360.0 - angle;
+    _angles[static_cast<std::size_t>(c)] = angle;
+  }
+}
+
+void VyrQelGeometricalEngine::ComputeHeight()
+{
+  _heightMeasured = true;
+  // For each side, the farthest other corner from its line; the smallest of these.
   _height = std::numeric_limits<double>::max();
   for (int side = 0; side < _cornerCount; ++side)
   {
@@ -408,17 +513,18 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
         farthest = std::max(farthest, DistanceToLine(GetCoordinates(c), a, b));
     _height = std::min(_height, farthest);
   }
-  _characteristic = RegularEdge(shape, _areas[0]);
 }
 
 void VyrQelGeometricalEngine::ComputeVolumeMeasures()
 {
   const Shape shape = ShapeOf(3, _cornerCount);
   double volume = 0.0;
-  for (const QuadraturePoint& q : QuadratureOf(shape))
+  const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
+  for (std::size_t index = 0; index < rule.size(); ++index)
   {
+    const QuadraturePoint& q = rule[index];
     double point[3], tangents[9];
-    Map(q.u, q.v, q.w, point, tangents);
+    MapAtQuadraturePoint(index, point, tangents);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     volume += q.weight * Dot(cross, {tangents[6], tangents[7], tangents[8]});
@@ -463,7 +569,7 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
 
 const double* VyrQelGeometricalEngine::GetNormals(int unit)
 {
-  ComputeMeasures();
+  ComputeCorners();
   if (!_loaded || _dimension != 2 || !_hasNormal)
     return nullptr;
   return unit ? _unitNormals.data() : _normals.data();
@@ -492,7 +598,7 @@ const double* VyrQelGeometricalEngine::GetCenter()
 
 const double* VyrQelGeometricalEngine::GetMainAreas()
 {
-  ComputeMeasures();
+  ComputeCorners();
   return _loaded ? _areas.data() : nullptr;
 }
 
@@ -506,7 +612,9 @@ HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, co
     return E_FAIL;
   if (_angles.empty())
     return S_FALSE;
-  ComputeMeasures();
+  ComputeCorners();
+  if (!_anglesMeasured)
+    ComputeSurfaceAngles();
   count = static_cast<int>(_angles.size());
   angles = _angles.data();
   return S_OK;
@@ -529,14 +637,18 @@ HRESULT VyrQelGeometricalEngine::GetBox(VyrMathBox& box)
 
 double VyrQelGeometricalEngine::GetCharacteristicSize()
 {
-  ComputeMeasures();
+  ComputeSurface();
   return _loaded ? _characteristic : 0.0;
 }
 
 double VyrQelGeometricalEngine::GetHeight()
 {
   ComputeMeasures();
-  return _loaded ? _height : 0.0;
+  if (!_loaded)
+    return 0.0;
+  if (!_heightMeasured)
+    ComputeHeight();
+  return _height;
 }
 
 double VyrQelGeometricalEngine::GetSmallestSize()

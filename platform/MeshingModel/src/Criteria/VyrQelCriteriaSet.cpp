@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <string>
 
 VYR_DEFINE_INTERFACE(VyrIQelCriteriaSet, "{6E0D2B4A-3C1F-4A57-9B8E-2F5D7C9A1B34}");
@@ -41,6 +43,38 @@ const VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* 
   return const_cast<VyrQelCriteriaSet*>(this)->Find(criterion);
 }
 
+void VyrQelCriteriaSet::Forget()
+{
+  const std::lock_guard guard(_plansLock);
+  _plans.clear();
+}
+
+const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectivity* connectivity) const
+{
+  const std::lock_guard guard(_plansLock);
+  for (const std::unique_ptr<Plan>& plan : _plans)
+    if (plan->Connectivity == connectivity)
+      return *plan;
+  auto plan = std::make_unique<Plan>();
+  plan->Connectivity = connectivity;
+  for (const Entry& entry : _entries)
+  {
+    if (!entry.Active || !entry.Criterion->IsAvailable(connectivity))
+      continue;
+    const VyrQelCriterionRecord* limits = nullptr;
+    if (FAILED(GetRecord(entry.Criterion, connectivity, limits)))
+      continue;
+    Step step;
+    step.Criterion = entry.Criterion;
+    step.Limits = limits;
+    step.LargerWorse = entry.Criterion->IsLargerWorse();
+    step.Ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
+    plan->Steps.push_back(step);
+  }
+  _plans.push_back(std::move(plan));
+  return *_plans.back();
+}
+
 VyrIQelCriterion* VyrQelCriteriaSet::GetCriterion(int index) const
 {
   if (index < 1 || index > GetNumberOfCriteria())
@@ -63,6 +97,7 @@ bool VyrQelCriteriaSet::HasCriterion(const VyrIQelCriterion* criterion) const
 
 HRESULT VyrQelCriteriaSet::SetActivity(const VyrIQelCriterion* criterion, int active)
 {
+  Forget();
   Entry* entry = Find(criterion);
   if (!entry)
     return E_FAIL;
@@ -111,6 +146,7 @@ HRESULT VyrQelCriteriaSet::GetRecord(const VyrIQelCriterion* criterion, const Vy
 
 HRESULT VyrQelCriteriaSet::AddCriterion(const VyrIQelCriterion* criterion, int active)
 {
+  Forget();
   if (!criterion)
     return E_INVALIDARG;
   if (Find(criterion))
@@ -124,6 +160,7 @@ HRESULT VyrQelCriteriaSet::AddCriterion(const VyrIQelCriterion* criterion, int a
 
 HRESULT VyrQelCriteriaSet::AddRecord(const VyrIQelCriterion* criterion, const VyrQelCriterionRecord& record)
 {
+  Forget();
   if (!criterion)
     return E_INVALIDARG;
   AddCriterion(criterion, 1);
@@ -142,6 +179,7 @@ HRESULT VyrQelCriteriaSet::AddRecord(const VyrIQelCriterion* criterion, const Vy
 
 HRESULT VyrQelCriteriaSet::SetRecords(const VyrIQelCriterion* criterion, int count, const VyrQelCriterionRecord* records)
 {
+  Forget();
   Entry* entry = Find(criterion);
   if (!entry)
     return E_FAIL;
@@ -153,6 +191,7 @@ HRESULT VyrQelCriteriaSet::SetRecords(const VyrIQelCriterion* criterion, int cou
 
 HRESULT VyrQelCriteriaSet::RemoveCriterion(const VyrIQelCriterion* criterion)
 {
+  Forget();
   const auto at = std::find_if(_entries.begin(), _entries.end(),
                                [criterion](const Entry& entry) { return entry.Criterion == criterion; });
   if (at == _entries.end())
@@ -164,10 +203,13 @@ HRESULT VyrQelCriteriaSet::RemoveCriterion(const VyrIQelCriterion* criterion)
 double VyrQelCriteriaSet::Rate(const VyrIQelCriterion& criterion, const VyrQelCriterionRecord& record,
                                const VyrIQelConnectivity* connectivity, double value)
 {
-  const bool largerWorse = criterion.IsLargerWorse();
+  return Rate(criterion.IsLargerWorse(), record, record.Ideal(criterion.GetIdealValue(connectivity)), value);
+}
+
+double VyrQelCriteriaSet::Rate(bool largerWorse, const VyrQelCriterionRecord& record, double ideal, double value)
+{
   const double error = record.FirstLimit;
   const double warning = record.SecondLimit;
-  double ideal = record.Ideal(criterion.GetIdealValue(connectivity));
   // An ideal on the bad side of the warning limit would make the scale run backwards.
   if (Beyond(largerWorse, ideal, warning) > 0.0)
     ideal = warning;
@@ -193,17 +235,12 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   const VyrIQelConnectivity* connectivity = engine.GetConnectivity();
 
   double sum = 0.0;
-  for (const Entry& entry : _entries)
+  for (const Step& step : PlanFor(connectivity).Steps)
   {
-    if (!entry.Active || !entry.Criterion->IsAvailable(connectivity))
-      continue;
-    const VyrQelCriterionRecord* limits = nullptr;
-    if (FAILED(GetRecord(entry.Criterion, connectivity, limits)))
-      continue;
-
+    const VyrQelCriterionRecord* limits = step.Limits;
     ++record.NumberOfCriteria;
     double value = 0.0;
-    if (FAILED(entry.Criterion->Evaluate(engine, value)))
+    if (FAILED(step.Criterion->Evaluate(engine, value)))
     {
       // A degenerate element: it cannot be rated, and it is as bad as an element in error.
       ++record.NumberUndefined;
@@ -213,17 +250,17 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
         record.Quality = 2.0;
       continue;
     }
-    const bool largerWorse = entry.Criterion->IsLargerWorse();
+    const bool largerWorse = step.LargerWorse;
     if (Beyond(largerWorse, value, limits->FirstLimit) > 0.0)
       ++record.NumberInError;
     else if (Beyond(largerWorse, value, limits->SecondLimit) > 0.0)
       ++record.NumberInWarning;
 
-    const double ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
+    const double ideal = step.Ideal;
     if (Beyond(largerWorse, value, ideal) <= kAtIdeal * std::max(1.0, std::abs(ideal)))
       ++record.NumberAtIdeal;
 
-    const double rating = Rate(*entry.Criterion, *limits, connectivity, value);
+    const double rating = Rate(largerWorse, *limits, ideal, value);
     sum += rating;
     if (rating >= record.Quality)
     {

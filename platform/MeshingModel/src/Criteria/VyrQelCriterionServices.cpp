@@ -259,7 +259,8 @@ double HexahedronJacobian(const VyrQelElementShape& shape, double u, double v, d
 // points.
 HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, double& value)
 {
-  std::vector<double> determinants;
+  thread_local std::vector<double> determinants;  // kept from one element to the next
+  determinants.clear();
   if (shape.Dimension() == 2)
   {
     if (shape.IsTriangle())
@@ -385,7 +386,8 @@ HRESULT ShapeFactorSigned(const VyrQelElementShape& shape, VyrQelGeometricalEngi
 // 0 for an element whose map keeps its orientation at every corner, 2 for one that folds.
 HRESULT ElementValidity(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& value)
 {
-  std::vector<double> determinants;
+  thread_local std::vector<double> determinants;  // kept from one element to the next
+  determinants.clear();
   if (shape.Dimension() == 2)
     determinants = shape.CornerDeterminants(0);
   else if (shape.CornerCount() == 4)
@@ -425,7 +427,8 @@ bool GeometryNormals(VyrQelGeometricalEngine& engine, int corners, std::vector<V
 // The largest angle between the element's normal and the geometry's under its corners.
 HRESULT FaceDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value)
 {
-  std::vector<VyrMathVector> geometry;
+  thread_local std::vector<VyrMathVector> geometry;  // kept from one element to the next
+  geometry.clear();
   if (!GeometryNormals(engine, shape.CornerCount(), geometry))
     return E_FAIL;
   const VyrMathVector normal = shape.FaceNormal(0);
@@ -440,7 +443,8 @@ HRESULT FaceDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& 
 // The largest angle, at a corner, between the corner's normal and the geometry's under it.
 HRESULT NodeDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value)
 {
-  std::vector<VyrMathVector> geometry;
+  thread_local std::vector<VyrMathVector> geometry;  // kept from one element to the next
+  geometry.clear();
   if (!GeometryNormals(engine, shape.CornerCount(), geometry))
     return E_FAIL;
   const std::vector<VyrMathVector>& corners = shape.CornerNormals(0);
@@ -458,7 +462,8 @@ HRESULT NodeDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& 
 // an angle t spans an arc whose sag is L/2 tan(t/4).
 HRESULT EdgeSag(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value)
 {
-  std::vector<VyrMathVector> geometry;
+  thread_local std::vector<VyrMathVector> geometry;  // kept from one element to the next
+  geometry.clear();
   if (!GeometryNormals(engine, shape.CornerCount(), geometry))
     return E_FAIL;
   value = 0.0;

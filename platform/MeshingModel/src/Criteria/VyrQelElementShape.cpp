@@ -18,8 +18,18 @@ int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
 }
 }  // namespace
 
+void VyrQelElementShape::Forget() const
+{
+  _anglesFace = _determinantsFace = _normalsFace = -1;
+  _lengthsTaken = _heightTaken = _volumeDeterminantsTaken = false;
+}
+
 bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
 {
+  if (_stamp != 0 && engine.GetStamp() == _stamp && engine.IsLoaded())
+    return true;  // the same element as loaded: corners and measures hold
+  _stamp = 0;
+  Forget();
   _connectivity = engine.GetConnectivity();
   _corners.clear();
   _edges.clear();
@@ -63,6 +73,7 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
       nextFace().assign(nodes, nodes + faceCorners);
     }
   }
+  _stamp = engine.GetStamp();
   return true;
 }
 
@@ -78,10 +89,13 @@ VyrMathVector VyrQelElementShape::FaceNormal(int face) const
 
 const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
 {
+  if (_anglesFace == face)
+    return _angles;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const VyrMathVector normal = FaceNormal(face);
   const int count = static_cast<int>(nodes.size());
   std::vector<double>& angles = _angles;
+  _anglesFace = face;
   angles.clear();
   for (int i = 0; i < count; ++i)
   {
@@ -98,10 +112,13 @@ const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
 
 const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) const
 {
+  if (_determinantsFace == face)
+    return _determinants;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const VyrMathVector unit = FaceNormal(face).Normalized();
   const int count = static_cast<int>(nodes.size());
   std::vector<double>& determinants = _determinants;
+  _determinantsFace = face;
   determinants.clear();
   for (int i = 0; i < count; ++i)
   {
@@ -115,9 +132,12 @@ const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) cons
 
 const std::vector<VyrMathVector>& VyrQelElementShape::CornerNormals(int face) const
 {
+  if (_normalsFace == face)
+    return _normals;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   const int count = static_cast<int>(nodes.size());
   std::vector<VyrMathVector>& normals = _normals;
+  _normalsFace = face;
   normals.clear();
   for (int i = 0; i < count; ++i)
   {
@@ -132,6 +152,9 @@ const std::vector<VyrMathVector>& VyrQelElementShape::CornerNormals(int face) co
 const std::vector<double>& VyrQelElementShape::EdgeLengths() const
 {
   std::vector<double>& lengths = _lengths;
+  if (_lengthsTaken)
+    return lengths;
+  _lengthsTaken = true;
   lengths.clear();
   for (const auto& [first, last] : _edges)
     if (first < CornerCount() && last < CornerCount())
@@ -143,6 +166,8 @@ double VyrQelElementShape::SmallestHeight() const
 {
   if (_dimension != 2 || _corners.size() < 3)
     return 0.0;
+  if (_heightTaken)
+    return _height;
   const int count = CornerCount();
   double smallest = -1.0;
   for (int side = 0; side < count; ++side)
@@ -159,7 +184,9 @@ double VyrQelElementShape::SmallestHeight() const
     }
     smallest = smallest < 0.0 ? height : std::min(smallest, height);
   }
-  return std::max(smallest, 0.0);
+  _height = std::max(smallest, 0.0);
+  _heightTaken = true;
+  return _height;
 }
 
 double VyrQelElementShape::TetraVolume(int a, int b, int c, int d) const
@@ -170,6 +197,9 @@ double VyrQelElementShape::TetraVolume(int a, int b, int c, int d) const
 const std::vector<double>& VyrQelElementShape::VolumeCornerDeterminants() const
 {
   std::vector<double>& determinants = _volumeDeterminants;
+  if (_volumeDeterminantsTaken)
+    return determinants;
+  _volumeDeterminantsTaken = true;
   determinants.clear();
   if (_dimension != 3)
     return determinants;

@@ -103,16 +103,24 @@ double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfigurati
 {
   if (!face)
     return -1.0;
-  try
+  // The shape of a face never changes: its area is integrated once and kept on the face.
+  if (!face->_wetAreaKnown)
   {
-    GProp_GProps properties;
-    BRepGProp::SurfaceProperties(face->GetShape().shape, properties);
-    return properties.Mass();
+    double area = -1.0;
+    try
+    {
+      GProp_GProps properties;
+      BRepGProp::SurfaceProperties(face->GetShape().shape, properties);
+      area = properties.Mass();
+    }
+    catch (const Standard_Failure&)
+    {
+      area = -1.0;
+    }
+    face->_wetArea = area;
+    face->_wetAreaKnown = true;
   }
-  catch (const Standard_Failure&)
-  {
-    return -1.0;
-  }
+  return face->_wetArea;
 }
 
 HRESULT VyrQelWdnServices::GetDimensions(const VyrBody* body, int& lowest, int& highest, int& domains)

@@ -86,6 +86,20 @@ bool IsOnFreeBoundary(const VyrQelStObject* object, const VyrQelStListOfObjects*
   return false;
 }
 
+bool InStudio(VyrQelStObject* object, VyrIQelStudio* studio)
+{
+  VyrIQelStPartition* partition = object ? object->GetPartition() : nullptr;
+  return partition && partition->GetStudio() == studio;
+}
+
+// An edge that bounds one face of the mesh, and that face is in the list. The balancing splits and
+// collapses only such edges: a boundary edge that a face outside the domain shares would leave that
+// face standing on the old nodes, a crack beside the new mesh.
+bool OnlyOnDomain(const VyrQelStObject* edge, const VyrQelStListOfObjects* faces)
+{
+  return FacesOn(edge, nullptr) == 1 && FacesOn(edge, faces) == 1;
+}
+
 VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
 {
   VyrQelStObject* ends[2] = {a, b};
@@ -323,7 +337,7 @@ int VyrQelStTopologicalCleanUp::SideBalancing()
         {
           VyrQelStEdge* edge = Joining(a, b);
           VyrIQelStPartition* partition = edge ? edge->GetPartition() : nullptr;
-          if (edge && !edge->IsFrozen() && IsOnFreeBoundary(edge, _Faces.get()) && IsEditable(partition, 2) &&
+          if (edge && !edge->IsFrozen() && OnlyOnDomain(edge, _Faces.get()) && IsEditable(partition, 2) &&
               !split.IsIn(edge))
           {
             split.Add(edge);
@@ -343,7 +357,7 @@ int VyrQelStTopologicalCleanUp::SideBalancing()
             if (sons[k] && sons[k]->GetDimension() == 1 && sons[k]->GetSupportDimension() < 2)
             {
               ++boundaryEdges;
-              allOnOneFace = allOnOneFace && FacesOn(sons[k], _Faces.get()) == 1;
+              allOnOneFace = allOnOneFace && OnlyOnDomain(sons[k], _Faces.get());
             }
           if (boundaryEdges == 0 || !allOnOneFace)
             continue;
@@ -711,8 +725,11 @@ int VyrQelStTopologicalCleanUp::ValidateDomain(int checkRegularity, int checkQua
     VyrQelStQualityEvaluator::QEEdge* records = _Evaluator->GetQEEdges(edges);
     for (int i = 0; records && i < edges; ++i)
     {
+      // The evaluator also holds the studio's elements around the domain: only edges between two
+      // work nodes can be edges of the work partition.
       VyrQelStObject* ends[2] = {records[i]._Nodes[0], records[i]._Nodes[1]};
-      if (ends[0] && ends[1] && VyrQelStEdge::Find(2, ends, _WorkPartition))
+      if (InStudio(ends[0], _WorkStudio) && InStudio(ends[1], _WorkStudio) &&
+          VyrQelStEdge::Find(2, ends, _WorkPartition))
         _Evaluator->SetSize(&records[i], _Studio->GetMeshSize());
     }
     _Evaluator->ComputeLambda();

@@ -11,6 +11,7 @@
 #include "VyrQelStInterferenceCleaner.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelSurfaceMesherADP.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,16 @@ struct ExportedStudio
   VyrQelExtIStPartition2D* face = nullptr;
 };
 
+class AttachedMesher : public VyrQelSurfaceMesherADP
+{
+public:
+  void Attach(VyrIQelStudio* studio, VyrIQelMeshPart* part)
+  {
+    _studio = studio;
+    _meshPart = part;
+  }
+};
+
 void ExpectSound(VyrQelStudioBase& studio)
 {
   for (const std::string& fault : VyrValidateStudio(studio))
@@ -131,4 +142,22 @@ TEST(InterferenceCleaner, RepairsAFinThroughASheet)
   EXPECT_LT(after, before);
   ExpectSound(*mesh.test->studio);
   std::printf("interfering elements: %d before the repair, %d after\n", before, after);
+}
+
+TEST(InterferenceCleaner, TheTopologyUpdateNeedsAStudioAndSomethingToWorkOn)
+{
+  ExportedStudio mesh;
+  mesh.AddSheet(0, 0, 0, 2);
+  ASSERT_EQ(mesh.Export(), S_OK);
+  auto* mesher = new AttachedMesher();
+  int remeshed = -1;
+  EXPECT_EQ(mesher->UpdateTopology(1, 1e-4, 0, nullptr, remeshed), E_INVALIDARG);
+  EXPECT_EQ(remeshed, 0);
+  mesher->Attach(mesh.test->studio, mesh.part);
+  // No failure, no interfering element: nothing to update and nothing remeshed.
+  remeshed = -1;
+  EXPECT_EQ(mesher->UpdateTopology(0, 1e-4, 0, nullptr, remeshed), S_OK);
+  EXPECT_EQ(remeshed, 0);
+  mesher->Attach(nullptr, nullptr);
+  mesher->Release();
 }

@@ -508,3 +508,22 @@ TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
   EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
   fillet->Release();
 }
+
+TEST(SubsetManager, ACornerNearAVertexThatCarriesAnotherCornerIsAnInvalidCut)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    subset.test.studio->SetMinMeshSize(2.0);
+    // The first corner lies 0.6 from the bottom-left vertex, where the third corner stands.
+    const double at[4][3] = {{10.6, 10, 0}, {25, 40, 0}, {10, 10, 0}, {45, 40, 0}};
+    const double reference[3] = {30.0, 25.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    subset.manager->AddGeometricFeature(fillet);
+    EXPECT_EQ(subset.manager->Update(), S_FALSE);
+    EXPECT_EQ(fillet->GetShape(), 0);
+    EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOfPartitions(2), 1u);
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}

@@ -296,3 +296,21 @@ TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRe
   factory->Release();
   plate.registry.UnRegister(&specification, 0);
 }
+
+TEST(SpecificationRegistry, UpdateWantsAManagerWithSpecificationsAndForEntriesAMeshPart)
+{
+  VyrQelTopologySpecManager unbound;
+  EXPECT_EQ(unbound.Update(0), E_UNEXPECTED);
+  PlateWithRegistry plate;
+  ASSERT_EQ(plate.initialized, S_OK);
+  // Nothing listed: nothing to apply, with or without reset.
+  EXPECT_EQ(plate.registry.Update(0), S_OK);
+  EXPECT_EQ(plate.registry.Update(1), S_OK);
+  // An entry needs the mesh part its specification belongs to; this topology has none.
+  CountedSpecification specification;
+  ASSERT_EQ(plate.registry.Register(&specification, 0), S_OK);
+  EXPECT_EQ(plate.registry.Update(0), E_UNEXPECTED);
+  EXPECT_EQ(specification.registered, 0);  // registered without recording: not told
+  plate.registry.UnRegister(&specification, 0);
+  EXPECT_EQ(plate.Listed(), 0);
+}

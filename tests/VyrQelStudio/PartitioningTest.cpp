@@ -598,3 +598,40 @@ TEST(SplitContours, ALoopAroundAHoleTakesTheHoleAndLeavesTheOuterContour)
   EXPECT_EQ(location, 0);
   work.test.studio->SetGeomSupport(nullptr);
 }
+
+TEST(Split1D, AMeshedClosedEdgeSplitAtANodeKeepsItsWholeMeshOnTheOnePiece)
+{
+  Layout source(false, false, false, true);
+  Layout work(false, false, false, false);
+  const std::vector<Point> loop = {{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}};
+  VyrQelExtIStPartition1D* ring = source.Edge(loop, nullptr, nullptr);
+  std::vector<VyrQelStNode*> nodes;
+  for (const Point& p : std::vector<Point>{{25, 0}, {30, 5}, {25, 10}, {20, 5}})
+  {
+    double xyz[3] = {p.x, p.y, 0.0};
+    VyrQelStNode* node = nullptr;
+    ring->CreateNode(xyz, node, 1);
+    nodes.push_back(node);
+  }
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    source.test.EdgeBetween(ring, nodes[i], nodes[(i + 1) % nodes.size()]);
+  VyrQelExtIStPartition1D* copy = work.Edge(loop, nullptr, nullptr);
+  copy->SetExported(ring);
+  ASSERT_EQ(copy->ImportFromPartition(ring), S_OK);
+  ASSERT_EQ(copy->GetNumberOf(VyrQelStTypeEdge), 4);
+
+  VyrQelStListOfObjects inner;
+  copy->GetComposition(VyrQelStTypeNode, inner);
+  ASSERT_EQ(inner.GetNumberOf(), 4);
+  auto* split = static_cast<VyrQelStNode*>(inner[1]);  // (30, 5), 15 along the loop
+  unsigned int tag = 0;
+  VyrQelStListOfPartitions parts;
+  VyrQelMapPtrToPtr sons(32, 2);
+  ASSERT_EQ(VyrQelStPartitioningServices::Split1D(copy, 15.0, split, tag, parts, sons, 1), S_OK);
+  ASSERT_EQ(parts.GetNumberOf(), 2);
+  EXPECT_EQ(Sources(parts[0], VyrQelStTypeNode), std::vector<VyrQelStObject*>{nodes[1]});
+  EXPECT_EQ(parts[1]->GetNumberOf(VyrQelStTypeNode), 3);
+  EXPECT_EQ(parts[1]->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_EQ(work.test.studio->GetNumberOf(VyrQelStTypeNode), 4u);
+  EXPECT_TRUE(Faults(work).empty());
+}

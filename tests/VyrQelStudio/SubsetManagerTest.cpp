@@ -1,6 +1,10 @@
 // The subset manager of a studio: its work studio, its fillet features, the work partition that
 // stands for a main partition, and the partitioning of the work studio for a fillet.
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStudio.h"
+#include "VyrQelCriteriaSetServices.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -402,14 +406,12 @@ TEST(SubsetManager, AFilletAcrossTheFaceBecomesADomainBoundedByItsFourCorners)
   }
 }
 
-TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEmptied)
+namespace
 {
-  Subset subset;
-  VyrQelGeometricFeature* fillet = subset.Fillet(0);
-  subset.manager->AddGeometricFeature(fillet);
-  ASSERT_EQ(subset.manager->Update(), S_OK);
-
-  // The work mesh: the corners' nodes taken from the main studio, one bar a side, one quadrangle.
+// The work mesh of the whole square: the corners' nodes taken from the main studio, one bar a
+// side, one quadrangle.
+void MeshTheWorkSquare(Subset& subset)
+{
   VyrIQelStPartition* work[4] = {};
   std::vector<VyrQelStNode*> nodes;
   for (int i = 0; i < 4; ++i)
@@ -440,7 +442,17 @@ TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEm
   VyrQelStFace* quad = nullptr;
   ASSERT_EQ(face->CreateFace(4, edges, quad), S_OK);
   ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+}
+}  // namespace
 
+TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEmptied)
+{
+  Subset subset;
+  VyrQelGeometricFeature* fillet = subset.Fillet(0);
+  subset.manager->AddGeometricFeature(fillet);
+  ASSERT_EQ(subset.manager->Update(), S_OK);
+  MeshTheWorkSquare(subset);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
   EXPECT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 0);
   EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
@@ -477,27 +489,10 @@ TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
   ASSERT_EQ(subset.manager->Update(), S_OK);
 
   // The work mesh puts a single bar on the bottom side.
-  std::vector<VyrQelStNode*> nodes;
-  for (VyrQelExtIStPartition0D* corner : subset.corner)
-  {
-    VyrIQelStPartition* vertex = nullptr;
-    subset.manager->FindPartition(corner, vertex, nullptr);
-    dynamic_cast<VyrQelExtIStPartition*>(vertex->GetImpl())->ImportFromPartition(corner);
-    nodes.push_back(static_cast<VyrQelStNode*>(vertex->GetFirst(VyrQelStTypeNode)));
-  }
-  VyrQelStEdge* edges[4] = {};
-  for (int i = 0; i < 4; ++i)
-  {
-    VyrIQelStPartition* side = nullptr;
-    subset.manager->FindPartition(subset.side[i], side, nullptr);
-    edges[i] = subset.test.EdgeBetween(dynamic_cast<VyrQelExtIStPartition*>(side->GetImpl()),
-                                       nodes[static_cast<std::size_t>(i)], nodes[static_cast<std::size_t>((i + 1) % 4)]);
-  }
+  MeshTheWorkSquare(subset);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   VyrIQelStPartition* face = nullptr;
   subset.manager->FindPartition(subset.square, face, nullptr);
-  VyrQelStFace* quad = nullptr;
-  ASSERT_EQ(face->CreateFace(4, edges, quad), S_OK);
-
   ASSERT_EQ(subset.manager->Mesh(nullptr), S_OK);
   // No second mesh on the bottom side; the face, left without its mesh, is for the main studio.
   EXPECT_EQ(subset.side[0]->GetNumberOf(VyrQelStTypeEdge), 2);
@@ -526,4 +521,48 @@ TEST(SubsetManager, ACornerNearAVertexThatCarriesAnotherCornerIsAnInvalidCut)
     fillet->Release();
     subset.test.studio->SetGeomSupport(nullptr);
   }
+}
+
+TEST(SubsetManager, WithStatisticsOnTheFilletAreaIsCountedAndAMissingCriteriaSetStopsTheExport)
+{
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  for (const bool withSet : {false, true})
+  {
+    SCOPED_TRACE(withSet);
+    VyrQelTraceServices::_Stats->Reset();
+    Subset subset;
+    VyrQelGeometricFeature* fillet = subset.Fillet(0);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    MeshTheWorkSquare(subset);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    VyrIQelCriteriaSet* set = nullptr;
+    if (withSet)
+    {
+      ASSERT_EQ(VyrQelCriteriaSetServices::CreateSet(set), S_OK);
+      subset.manager->GetWorkStudio()->SetCriteriaSet(set);
+    }
+    const HRESULT meshed = subset.manager->Mesh(nullptr);
+    if (!withSet)
+    {
+      EXPECT_EQ(meshed, E_FAIL);
+      EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 0);
+    }
+    else
+    {
+      EXPECT_EQ(meshed, S_OK);
+      EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 1);
+      double area = 0.0;
+      ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("RECOGNIZE_FILLET", 11, area), S_OK);
+      EXPECT_NEAR(area, 100.0, 1e-9);  // the 10 by 10 quadrangle
+      double specified = -1.0;
+      ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("RECOGNIZE_FILLET", 12, specified), S_OK);
+      EXPECT_EQ(specified, 0.0);
+      subset.manager->GetWorkStudio()->SetCriteriaSet(nullptr);
+      set->Release();
+    }
+    fillet->Release();
+  }
+  VyrQelTraceServices::SetStatisticsActive(false);
 }

@@ -120,9 +120,10 @@ private:
   void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;
-  // The same at the quadrature point `index` of the element's rule, from the interpolation's values
-  // and derivatives there, taken once for the engine.
-  void MapAtQuadraturePoint(std::size_t index, double point[3], double tangents[9]);
+  // The derivatives along the first `parameters` parameters (the others 0) at the quadrature point
+  // `index` of the element's rule, from the interpolation's derivatives there, taken once for the
+  // engine.
+  void MapAtQuadraturePoint(std::size_t index, int parameters, double tangents[9]);
 
   struct Quadrature;
 

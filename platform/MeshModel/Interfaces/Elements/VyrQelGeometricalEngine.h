@@ -67,6 +67,9 @@ public:
   const double* GetNormals(int unit);
   // The main normal (the vector area of a surface element); E_FAIL when there is none.
   HRESULT GetMainNormal(double normal[3]);
+  // The main normal of length 1 (three values: the first of GetNormals(1)), without measuring the
+  // corners; null when GetNormals would be.
+  const double* GetUnitMainNormal();
 
   // One vector per edge, from its first to its last node.
   const double* GetEdges();

@@ -565,6 +565,14 @@ const double* VyrQelGeometricalEngine::GetNormals(int unit)
   return unit ? _unitNormals.data() : _normals.data();
 }
 
+const double* VyrQelGeometricalEngine::GetUnitMainNormal()
+{
+  ComputeSurface();
+  if (!_loaded || _dimension != 2 || !_hasNormal)
+    return nullptr;
+  return _unitNormals.data();
+}
+
 HRESULT VyrQelGeometricalEngine::GetMainNormal(double normal[3])
 {
   const double* normals = GetNormals(0);

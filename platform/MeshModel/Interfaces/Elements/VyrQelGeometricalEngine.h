@@ -52,7 +52,7 @@ public:
   // The element given to `Init(element)`, or null.
   const VyrQelElement* GetElement() const { return _element; }
 
-  // Moves one node; E_INVALIDARG out of range.
+  // Moves one node; E_INVALIDARG out of range. A node given the coordinates it has is no move.
   HRESULT SetCoordinates(int localIndex, const double xyz[3]);
   const double* GetCoordinates(int localIndex) const { return _xyz.data() + 3 * localIndex; }
   // A number that changes with every load and every move, and that no other engine of the process

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -261,7 +262,11 @@ HRESULT VyrQelGeometricalEngine::SetCoordinates(int localIndex, const double xyz
 {
   if (localIndex < 0 || localIndex >= _nodeCount || !xyz)
     return E_INVALIDARG;
-  std::copy(xyz, xyz + 3, _xyz.begin() + 3 * localIndex);
+  double* at = _xyz.data() + 3 * localIndex;
+  // A node put back where it is (to the bit) keeps the measures taken.
+  if (std::memcmp(at, xyz, 3 * sizeof(double)) == 0)
+    return S_OK;
+  std::copy(xyz, xyz + 3, at);
   Invalidate();
   return S_OK;
 }

@@ -718,7 +718,7 @@ HRESULT VyrQelStQualityEvaluator::ComputeQuadOrientation(VyrQelGeometricalEngine
       for (int k = 0; k < 3; ++k)
         corners[k] = engine->GetCoordinates(split[t][k]);
       VYR_TRY(_TriangleEngine->Init(corners));
-      const double* normal = _TriangleEngine->GetNormals(1);
+      const double* normal = _TriangleEngine->GetUnitMainNormal();
       if (!normal)
         defined = false;
       else
@@ -819,7 +819,7 @@ int VyrQelStQualityEvaluator::ComputeNormals()
 {
   for (int i = 0; i < _NbElements; ++i)
   {
-    const double* normal = _Elements[i]._Engine ? _Elements[i]._Engine->GetNormals(1) : nullptr;
+    const double* normal = _Elements[i]._Engine ? _Elements[i]._Engine->GetUnitMainNormal() : nullptr;
     if (!normal)
       return 0;
     std::copy(normal, normal + 3, &_ElementNormals[3 * i]);
@@ -838,7 +838,7 @@ int VyrQelStQualityEvaluator::ComputeNormals(const QENode* node)
     if (e < 0)
       continue;
     VyrQelGeometricalEngine* engine = _Elements[e]._Engine;
-    const double* vector = engine ? (lines ? engine->GetEdges() : engine->GetNormals(1)) : nullptr;
+    const double* vector = engine ? (lines ? engine->GetEdges() : engine->GetUnitMainNormal()) : nullptr;
     if (!vector)
       return 0;
     std::copy(vector, vector + 3, &_ElementNormals[3 * e]);

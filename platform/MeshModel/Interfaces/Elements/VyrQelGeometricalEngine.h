@@ -52,7 +52,7 @@ public:
   // The element given to `Init(element)`, or null.
   const VyrQelElement* GetElement() const { return _element; }
 
-  // Moves one node; E_INVALIDARG out of range.
+  // Moves one node; E_INVALIDARG out of range. A node given the coordinates it has is no move.
   HRESULT SetCoordinates(int localIndex, const double xyz[3]);
   const double* GetCoordinates(int localIndex) const { return _xyz.data() + 3 * localIndex; }
   // A number that changes with every load and every move, and that no other engine of the process
@@ -67,6 +67,9 @@ public:
   const double* GetNormals(int unit);
   // The main normal (the vector area of a surface element); E_FAIL when there is none.
   HRESULT GetMainNormal(double normal[3]);
+  // The main normal of length 1 (three values: the first of GetNormals(1)), without measuring the
+  // corners; null when GetNormals would be.
+  const double* GetUnitMainNormal();
 
   // One vector per edge, from its first to its last node.
   const double* GetEdges();
@@ -120,9 +123,10 @@ private:
   void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;
-  // The same at the quadrature point `index` of the element's rule, from the interpolation's values
-  // and derivatives there, taken once for the engine.
-  void MapAtQuadraturePoint(std::size_t index, double point[3], double tangents[9]);
+  // The derivatives along the first `parameters` parameters (the others 0) at the quadrature point
+  // `index` of the element's rule, from the interpolation's derivatives there, taken once for the
+  // engine.
+  void MapAtQuadraturePoint(std::size_t index, int parameters, double tangents[9]);
 
   struct Quadrature;
 

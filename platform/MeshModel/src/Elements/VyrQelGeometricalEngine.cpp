@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -167,12 +168,11 @@ std::uint64_t NextStamp()
 }
 }  // namespace
 
-// The interpolation's values and derivatives at the points of the element's quadrature rule: they
+// The interpolation's derivatives at the points of the element's quadrature rule: they
 // depend on the connectivity only.
 struct VyrQelGeometricalEngine::Quadrature
 {
   const std::vector<QuadraturePoint>* rule = nullptr;
-  std::vector<double> values;       // per point, one per node
   std::vector<double> derivatives;  // per point, three per node
 };
 
@@ -262,7 +262,11 @@ HRESULT VyrQelGeometricalEngine::SetCoordinates(int localIndex, const double xyz
 {
   if (localIndex < 0 || localIndex >= _nodeCount || !xyz)
     return E_INVALIDARG;
-  std::copy(xyz, xyz + 3, _xyz.begin() + 3 * localIndex);
+  double* at = _xyz.data() + 3 * localIndex;
+  // A node put back where it is (to the bit) keeps the measures taken.
+  if (std::memcmp(at, xyz, 3 * sizeof(double)) == 0)
+    return S_OK;
+  std::copy(xyz, xyz + 3, at);
   Invalidate();
   return S_OK;
 }
@@ -288,7 +292,7 @@ void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3],
   }
 }
 
-void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, double point[3], double tangents[9])
+void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parameters, double tangents[9])
 {
   const auto nodes = static_cast<std::size_t>(_nodeCount);
   if (!_quadrature)
@@ -296,34 +300,24 @@ void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, double poi
     _quadrature = std::make_unique<Quadrature>();
     const std::vector<QuadraturePoint>& rule = QuadratureOf(ShapeOf(_dimension, _cornerCount));
     _quadrature->rule = &rule;
-    _quadrature->values.resize(rule.size() * nodes);
     _quadrature->derivatives.resize(rule.size() * 3 * nodes);
     const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
     for (std::size_t q = 0; q < rule.size(); ++q)
     {
-      std::array<double, kMaxNodes> values;
       std::array<double, 3 * kMaxNodes> derivatives;
-      shape->Evaluate(rule[q].u, rule[q].v, rule[q].w, values.data());
       shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
-      std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(nodes),
-                _quadrature->values.begin() + static_cast<std::ptrdiff_t>(q * nodes));
       std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
                 _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
     }
   }
-  const double* values = _quadrature->values.data() + index * nodes;
   const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
-  std::fill(point, point + 3, 0.0);
   std::fill(tangents, tangents + 9, 0.0);
   for (int i = 0; i < _nodeCount; ++i)
   {
     const double* x = GetCoordinates(i);
     for (int k = 0; k < 3; ++k)
-    {
-      point[k] += values[i] * x[k];
-      for (int p = 0; p < 3; ++p)
+      for (int p = 0; p < parameters; ++p)
         tangents[3 * p + k] += derivatives[3 * i + p] * x[k];
-    }
   }
 }
 
@@ -358,7 +352,8 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   // Edge vectors and lengths along the nodes.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
-  for (int e = 0; e < _connectivity->GetNumberOfEdges(); ++e)
+  const int edgeCount = _connectivity->GetNumberOfEdges();
+  for (int e = 0; e < edgeCount; ++e)
   {
     int count = 0;
     const int* nodes = nullptr;
@@ -371,7 +366,7 @@ void VyrQelGeometricalEngine::ComputeMeasures()
     _smallest = std::min(_smallest, length);
     _largest = std::max(_largest, length);
   }
-  if (_connectivity->GetNumberOfEdges() == 0)
+  if (edgeCount == 0)
     _smallest = 0.0;
 
   if (_dimension == 1)
@@ -400,8 +395,8 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
   const std::vector<QuadraturePoint>& rule = QuadratureOf(Shape::Line);
   for (std::size_t index = 0; index < rule.size(); ++index)
   {
-    double point[3], tangents[9];
-    MapAtQuadraturePoint(index, point, tangents);
+    double tangents[9];
+    MapAtQuadraturePoint(index, 1, tangents);
     length += rule[index].weight * Norm({tangents[0], tangents[1], tangents[2]});
   }
   _areas[0] = length;
@@ -424,8 +419,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
-    double point[3], tangents[9];
-    MapAtQuadraturePoint(index, point, tangents);
+    double tangents[9];
+    MapAtQuadraturePoint(index, 2, tangents);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     for (int k = 0; k < 3; ++k)
@@ -523,8 +518,8 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
   for (std::size_t index = 0; index < rule.size(); ++index)
   {
     const QuadraturePoint& q = rule[index];
-    double point[3], tangents[9];
-    MapAtQuadraturePoint(index, point, tangents);
+    double tangents[9];
+    MapAtQuadraturePoint(index, 3, tangents);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     volume += q.weight * Dot(cross, {tangents[6], tangents[7], tangents[8]});
@@ -573,6 +568,14 @@ const double* VyrQelGeometricalEngine::GetNormals(int unit)
   if (!_loaded || _dimension != 2 || !_hasNormal)
     return nullptr;
   return unit ? _unitNormals.data() : _normals.data();
+}
+
+const double* VyrQelGeometricalEngine::GetUnitMainNormal()
+{
+  ComputeSurface();
+  if (!_loaded || _dimension != 2 || !_hasNormal)
+    return nullptr;
+  return _unitNormals.data();
 }
 
 HRESULT VyrQelGeometricalEngine::GetMainNormal(double normal[3])

@@ -56,6 +56,7 @@ HRESULT VyrQelGeometricalEnginePub::SetCoordinates(int localIndex, VyrQelPointOn
   VYR_TRY(thePointAccess->GetCoordinates(point, xyz));
   VYR_TRY(VyrQelGeometricalEngine::SetCoordinates(localIndex, xyz));
   _points[static_cast<std::size_t>(localIndex)] = point;
+  Invalidate();  // the point's geometry may have changed where its coordinates did not
   return S_OK;
 }
 

@@ -502,21 +502,26 @@ const CriterionRow kCriteria[] = {
   {"VyrQelEdgeSagCriterion", "Length", true, true, kSurfaces, EdgeSag, false, kNone, false, kNone, false, kNone, 0.0, 0.0},
 };
 
-unsigned KindOf(const VyrIQelConnectivity* connectivity)
+unsigned KindOf(int dimension, int corners)
 {
-  if (!connectivity)
-    return 0;
-  switch (connectivity->GetDimension())
+  switch (dimension)
   {
   case 1:
     return kLines;
   case 2:
-    return connectivity->GetNumberOfCornerNodes() == 3 ? kTriangles : kQuadrangles;
+    return corners == 3 ? kTriangles : kQuadrangles;
   case 3:
     return kVolumes;
   default:
     return 0;
   }
+}
+
+unsigned KindOf(const VyrIQelConnectivity* connectivity)
+{
+  if (!connectivity)
+    return 0;
+  return KindOf(connectivity->GetDimension(), connectivity->GetNumberOfCornerNodes());
 }
 
 class VyrQelCriterion final : public VyrIQelCriterion
@@ -530,13 +535,19 @@ public:
   bool NeedsGeometry() const override { return _row.NeedsGeometry; }
   bool IsAvailable(const VyrIQelConnectivity* connectivity) const override
   {
-    if ((KindOf(connectivity) & _row.AppliesTo) == 0)
+    return connectivity && IsAvailable(connectivity->GetDimension(), connectivity->GetNumberOfCornerNodes());
+  }
+
+  // The same for an element of that dimension and number of corners.
+  bool IsAvailable(int dimension, int corners) const
+  {
+    if ((KindOf(dimension, corners) & _row.AppliesTo) == 0)
       return false;
     // The Jacobians and shape factors of solids are measured on tetrahedra and hexahedra only.
-    if (connectivity->GetDimension() == 3 && (_row.Compute == ShapeFactor || _row.Compute == ShapeFactorSigned))
-      return connectivity->GetNumberOfCornerNodes() == 4;
-    if (connectivity->GetDimension() == 3 && _row.Compute == GaussJacobian)
-      return connectivity->GetNumberOfCornerNodes() != 5;
+    if (dimension == 3 && (_row.Compute == ShapeFactor || _row.Compute == ShapeFactorSigned))
+      return corners == 4;
+    if (dimension == 3 && _row.Compute == GaussJacobian)
+      return corners != 5;
     return true;
   }
 
@@ -546,7 +557,7 @@ public:
     thread_local VyrQelElementShape shape;
     if (!shape.Load(engine))
       return E_INVALIDARG;
-    if (!IsAvailable(shape.Connectivity()))
+    if (!IsAvailable(shape.Dimension(), shape.CornerCount()))
       return E_NOTIMPL;
     double measured = 0.0;
     const HRESULT result = _row.Compute(shape, engine, measured);

@@ -88,6 +88,26 @@ TEST(GroupingOptimiser, MakesOneDomainOfAPlateCutInStripsAndKeepsItsCorners)
   }
 }
 
+TEST(GroupingOptimiser, MakesOneDomainOfAPlateCutInAGrid)
+{
+  // Inner vertices where four faces meet, and vertices of degree three along the border.
+  for (const int mode : {VyrQelTopGrouping::OneEdgeAtATime, VyrQelTopGrouping::BatchBySimulation})
+  {
+    SCOPED_TRACE(mode);
+    Built plate(VyrBodyBuilder::RectangleGrid(120.0, 90.0, 4, 3), 10.0);
+    ASSERT_EQ(plate.built, S_OK);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 12);
+    Group(plate, mode);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+    int corners = 0;
+    for (VyrQelTopVertex* vertex = plate.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      if (vertex->IsActive() && IsCorner(vertex, 120.0, 90.0))
+        ++corners;
+    EXPECT_EQ(corners, 4);
+    EXPECT_EQ(CountLocked(plate.Manager()), 0);
+  }
+}
+
 TEST(GroupingOptimiser, KeepsTheTwelveEdgesOfABox)
 {
   Built box(VyrTestBodies::Box(), 5.0);

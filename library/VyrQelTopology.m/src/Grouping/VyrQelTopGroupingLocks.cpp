@@ -35,6 +35,8 @@ constexpr double kSmallRadiusFactor = 0.3;   // mesh sizes
 constexpr double kAxialMinLength = 0.1;      // mesh sizes
 constexpr double kAxialPlaneTolerance = 1e-5;
 
+constexpr std::uint32_t kVisuLockedFilletSides = 0x10;  // visualisation flag
+constexpr int kLockedColour = 242;
 constexpr int kCurrentEdges = 2;  // the mask of the wires' current edges that stand in the topology
 constexpr int kLockMark = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
 constexpr int kProperEdge = static_cast<int>(VyrQelTopStatus::Active) | static_cast<int>(VyrQelTopStatus::External) |
@@ -356,7 +358,11 @@ HRESULT VyrQelTopGrouping::LockFilletsSides(unsigned char onlyInRules, unsigned 
   }
   for (VyrQelTopologicalObject* edge : sideEdges)
     if (edge)
+    {
       edge->SetFlag(kLockMark);
+      if (HasVisuFlag(kVisuLockedFilletSides))
+        VisualizeLock(edge, kLockedColour);
+    }
 
   if (noPropagationOnComplexFace)
     for (VyrQelTopologicalObject* object : extremityEdges)
@@ -388,7 +394,11 @@ HRESULT VyrQelTopGrouping::LockFilletsSides(unsigned char onlyInRules, unsigned 
         }
       }
       if (remaining == 1)
+      {
         edge->SetFlag(kLockMark);
+        if (HasVisuFlag(kVisuLockedFilletSides))
+          VisualizeLock(edge, kLockedColour);
+      }
     }
   return S_OK;
 }

@@ -1,7 +1,9 @@
 // Simulated edge inactivation: the records of the domain that an inactivation would make, the
 // search of the edges that go with an edge, the comparison of the qualities before and after, the
 // choice of the best edge and the edits that apply it.
+#include "VyrMathBox.h"
 #include "VyrMathConstants.h"
+#include "VyrMathPoint.h"
 #include "VyrQel1DQualityServices.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -32,6 +34,13 @@ constexpr int kLockMark = static_cast<int>(VyrQelTopStatus::PermanentlyLocked);
 constexpr int kProperEdge = static_cast<int>(VyrQelTopStatus::Active) | static_cast<int>(VyrQelTopStatus::External) |
                             static_cast<int>(VyrQelTopEdgeStatus::Double);
 constexpr int kFourCorners = 4;
+// Debug drawings during simulations: the visualisation flags and the colours of the current
+// domains, of the simulated union and of the re-simulated impacted domains.
+constexpr std::uint32_t kVisuQuality = 0x20;
+constexpr std::uint32_t kVisuSampling = 0x40;
+constexpr int kCurrentColour = 247;
+constexpr int kUnionColour = 242;
+constexpr int kImpactedColour = 244;
 
 bool IsLocked(const VyrQelTopologicalObject* object) { return object->HasStatus(kLockMark) != 0; }
 
@@ -452,6 +461,21 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
                      edge->GetTag(), corners, quality);
     for (int i = 0; i < nbSharing; ++i)
       after.Add(quality, corners);
+    // Debug drawings: the domains as they are, and the union where the edge goes.
+    if (HasVisuFlag(kVisuQuality))
+    {
+      for (int i = 0; i < nbSharing; ++i)
+        VisualizeDomainQuality(sides[i], sides[i]->GetIntQuality(), sides[i]->GetDbleQuality(), kCurrentColour);
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double middle[3];
+      box.GetCenter().GetCoord(middle);
+      VisualizeDomainQuality(middle, corners, quality, kUnionColour);
+    }
+    if (HasVisuFlag(kVisuSampling))
+      for (int i = 0; i < nbSharing; ++i)
+        VisualizeSampling(sides[i], kCurrentColour);
+    simulated->VisualizeQuality(GetVisuFlag(), _Bag);
   }
 
   if (useImpacted)
@@ -472,6 +496,8 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
                        domain->GetTag(), domain->GetDbleQuality(), quality, corners);
       if (!after.Add(quality, corners))
         return VYR_QEL_LOG_ERROR("\"Max alloc reached for tab alloc\"", E_FAIL);
+      if (HasVisuFlag(kVisuQuality))
+        VisualizeDomainQuality(domain, corners, quality, kImpactedColour);
     }
     impactedDomains = kept;
   }
@@ -569,6 +595,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
                                     nbCorners, quality));
   if (quality < 0.0)
     return VYR_QEL_LOG_ERROR("\"Invalid simulated domain quality\"", E_FAIL);
+  simulated->VisualizeQuality(GetVisuFlag(), _Bag);
   return S_OK;
 }
 

@@ -58,10 +58,9 @@ public:
   VyrQelF2DMesh* GetMesh() const { return _mesh.get(); }
   VyrQelF2DGrid* GetGrid() const { return _grid.get(); }
 
-  // Set by the front spec for one partition; the destructor clears it.
+  // Set by the front spec for one partition: the candidates skip their loop check when it is on.
+  // The destructor clears it.
   static int FilterComponents;
-  // Switch of the candidates' quality; the destructor clears it.
-  static int CandidateQualitySwitch;
 
 private:
   std::unique_ptr<VyrQelF2DMesh> _mesh;

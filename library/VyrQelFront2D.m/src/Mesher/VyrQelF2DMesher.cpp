@@ -27,7 +27,6 @@
 #include <vector>
 
 int VyrQelF2DMesher::FilterComponents = 0;
-int VyrQelF2DMesher::CandidateQualitySwitch = 0;
 
 namespace
 {
@@ -57,7 +56,6 @@ VyrQelF2DMesher::~VyrQelF2DMesher()
   _support = nullptr;
   _partition = nullptr;
   _sizeMap = nullptr;
-  CandidateQualitySwitch = 0;
   FilterComponents = 0;
 }
 

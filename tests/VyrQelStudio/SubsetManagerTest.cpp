@@ -566,3 +566,50 @@ TEST(SubsetManager, WithStatisticsOnTheFilletAreaIsCountedAndAMissingCriteriaSet
   }
   VyrQelTraceServices::SetStatisticsActive(false);
 }
+
+TEST(SubsetManager, AMovedCornerMakesTheCutFollowTheSupportFromTheVertex)
+{
+  Plate plate;
+  {
+    Subset subset(&plate.support, 10, 10, 60, 40);
+    subset.test.studio->SetMinMeshSize(2.0);
+    // The first curve leaves the bottom side 0.6 from its left corner and rises to (40, 40).
+    const double at[4][3] = {{10.6, 10, 0}, {40, 40, 0}, {50, 10, 0}, {50, 40, 0}};
+    const double reference[3] = {35.0, 20.0, 0.0};
+    VyrQelGeometricFeature* fillet = CrossFillet(subset, at, reference);
+    subset.manager->AddGeometricFeature(fillet);
+    ASSERT_EQ(subset.manager->Update(), S_OK);
+    VyrIQelStudio* work = subset.manager->GetWorkStudio();
+    EXPECT_EQ(work->GetNumberOfPartitions(2), 3u);
+
+    // The cut reaches the left corner itself, not where the curve left the side, and it runs
+    // from its first end vertex to its second.
+    VyrIQelStPartition* corner = nullptr;
+    subset.manager->FindPartition(subset.corner[0], corner, nullptr);
+    ASSERT_NE(corner, nullptr);
+    VyrIQelStPartition* cut = nullptr;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 1 && p->GetExported() == subset.square && p->IsAFather(corner))
+        cut = p;
+    ASSERT_NE(cut, nullptr);
+    const VyrQelTessCurve* curve = dynamic_cast<VyrQelExtIStPartition1D*>(cut->GetImpl())->GetCurve();
+    ASSERT_NE(curve, nullptr);
+    unsigned int n = 0;
+    VyrIQelStPartition** ends = cut->GetFathers(n);
+    ASSERT_EQ(n, 2u);
+    for (int k = 0; k < 2; ++k)
+    {
+      double along[3];
+      double centre[3];
+      curve->GetCoordinatesAt(k == 0 ? 0 : curve->GetNumberOfPoints() - 1, along);
+      ends[k]->EstimateCenter(centre);
+      EXPECT_NEAR(along[0], centre[0], 1e-3) << k;
+      EXPECT_NEAR(along[1], centre[1], 1e-3) << k;
+      const bool atCorner = ends[k] == corner;
+      EXPECT_NEAR(centre[0], atCorner ? 10.0 : 40.0, 1e-3) << k;
+      EXPECT_NEAR(centre[1], atCorner ? 10.0 : 40.0, 1e-3) << k;
+    }
+    fillet->Release();
+    subset.test.studio->SetGeomSupport(nullptr);
+  }
+}

@@ -174,6 +174,11 @@ struct VyrQelGeometricalEngine::Quadrature
 {
   const std::vector<QuadraturePoint>* rule = nullptr;
   std::vector<double> derivatives;  // per point, three per node
+  // Per point and parameter: the first point whose derivatives along that parameter are the same to
+  // the bit (itself when there is none), whose tangent along it is then the same too: along u, the
+  // points of a bilinear quadrangle's rule that share v, and every point of a linear triangle.
+  std::vector<std::size_t> source;
+  std::vector<double> tangents;  // per point, the nine of the last measure
 };
 
 VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
@@ -309,16 +314,42 @@ void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parame
       std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
                 _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
     }
+    _quadrature->source.resize(3 * rule.size());
+    _quadrature->tangents.assign(9 * rule.size(), 0.0);
+    const double* all = _quadrature->derivatives.data();
+    for (std::size_t q = 0; q < rule.size(); ++q)
+      for (std::size_t p = 0; p < 3; ++p)
+      {
+        std::size_t first = q;
+        for (std::size_t r = 0; r < q && first == q; ++r)
+        {
+          bool same = true;
+          for (std::size_t i = 0; i < nodes && same; ++i)
+            same = std::memcmp(&all[3 * (q * nodes + i) + p], &all[3 * (r * nodes + i) + p], sizeof(double)) == 0;
+          if (same)
+            first = r;
+        }
+        _quadrature->source[3 * q + p] = first;
+      }
   }
+  // The points are measured in order in one pass, so a point's source has been measured in it.
   const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
+  const std::size_t* source = _quadrature->source.data() + 3 * index;
   std::fill(tangents, tangents + 9, 0.0);
-  for (int i = 0; i < _nodeCount; ++i)
+  for (int p = 0; p < parameters; ++p)
   {
-    const double* x = GetCoordinates(i);
-    for (int k = 0; k < 3; ++k)
-      for (int p = 0; p < parameters; ++p)
-        tangents[3 * p + k] += derivatives[3 * i + p] * x[k];
+    const std::size_t from = source[p];
+    if (from != index)
+      std::copy_n(_quadrature->tangents.data() + 9 * from + 3 * p, 3, tangents + 3 * p);
+    else
+      for (int i = 0; i < _nodeCount; ++i)
+      {
+        const double* x = GetCoordinates(i);
+        for (int k = 0; k < 3; ++k)
+          tangents[3 * p + k] += derivatives[3 * i + p] * x[k];
+      }
   }
+  std::copy_n(tangents, 9, _quadrature->tangents.data() + 9 * index);
 }
 
 void VyrQelGeometricalEngine::ComputeMeasures()

@@ -5,7 +5,11 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
+#include "VyrQelTopGroupingContour.h"
+#include "VyrQelTopKeyReservation.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrTopologyValidator.h"
 
@@ -13,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -97,6 +102,66 @@ TEST(GroupingQuality, SampledContourAndQualityOfPlaneShapes)
     EXPECT_NEAR(quality, expected, 1e-6);
     EXPECT_EQ(corners, shape.corners);
   }
+}
+
+TEST(GroupingQuality, CurvesOfASimulatedContourRunThroughItsSmoothVertices)
+{
+  // The L-shaped sheet: six edge uses, one contour; the key marks the vertices the curves run through.
+  VyrTestDomainsOf sheet(kShapes[2].build(), 1.0);
+  ASSERT_TRUE(sheet.built);
+  VyrQelTopDomainContour* contour = OnlyContour(sheet.ActiveDomains().front());
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 6);
+  const auto startOf = [](void* item) {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdgeUse*>(item)->GetCurrentVertices(start, end);
+    return start;
+  };
+  VyrQelTopVertex* starts[6] = {};
+  for (int i = 0; i < 6; ++i)
+    starts[i] = startOf(contour->GetComponentAt(i));
+
+  const VyrQelListOfTopologicalObject none;
+  // A mesh size larger than the contour, so that a lone curve shows its least number of samples.
+  std::unique_ptr<VyrQelTopGroupingDomain> record(VyrQelTopGrouping::CreateNewDomain(
+      sheet.manager(), VyrQelTopGroupingDomain::UnionOfDomains, 100.0, 150.0, 30.0, none, none));
+  ASSERT_NE(record, nullptr);
+  VyrQelTopGroupingContour* curves = VyrQelTopGrouping::CreateNewContour(record.get(), contour);
+  ASSERT_NE(curves, nullptr);
+  const VyrQelTopKeyReservation key(sheet.manager(), VyrQelTopologicalDimension::Vertex);
+
+  // Every vertex smooth: one curve over the whole contour, sampled four times.
+  for (VyrQelTopVertex* vertex : starts)
+    vertex->SetCurrentKey(key.Key());
+  ASSERT_EQ(curves->BuildCurves(key.Key()), S_OK);
+  ASSERT_EQ(curves->GetNumberOfCurves(), 1);
+  EXPECT_EQ(curves->GetCurveStarts()[0], 0);
+  EXPECT_EQ(curves->GetCurveStarts()[1], 6);
+  int capacity = 0;
+  int nbPoints = 0;
+  double* points = nullptr;
+  double* normals = nullptr;
+  VyrQelMapOfTopologicalObject angles(1);
+  ASSERT_EQ(curves->ComputeSampling(100.0, 150.0, capacity, nbPoints, points, normals, angles, -1.0, 0), S_OK);
+  EXPECT_EQ(nbPoints, 4);
+  std::free(points);
+  std::free(normals);
+
+  // The starts of the third and the sixth uses are corners: the curve that runs through the
+  // contour's first vertex takes in the sixth use, and the contour turns so that it comes first.
+  starts[2]->SetCurrentKey(0);
+  starts[5]->SetCurrentKey(0);
+  ASSERT_EQ(curves->BuildCurves(key.Key()), S_OK);
+  ASSERT_EQ(curves->GetNumberOfCurves(), 2);
+  const std::int32_t* curveStarts = curves->GetCurveStarts();
+  EXPECT_EQ(curveStarts[0], 0);
+  EXPECT_EQ(curveStarts[1], 3);
+  EXPECT_EQ(curveStarts[2], 6);
+  VyrQelArrayOfPtr& uses = curves->GetEdgeUses();
+  EXPECT_EQ(uses[1], contour->GetComponentAt(5));
+  EXPECT_EQ(startOf(uses[1]), starts[5]);
+  EXPECT_EQ(startOf(uses[4]), starts[2]);
 }
 
 TEST(GroupingQuality, ContourCacheIsReusedUntilReset)

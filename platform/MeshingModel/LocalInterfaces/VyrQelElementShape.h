@@ -22,6 +22,9 @@ class VyrQelElementShape
 public:
   // False when the engine holds no element.
   bool Load(VyrQelGeometricalEngine& engine);
+  // The stamp of the engine state loaded (VyrQelGeometricalEngine::GetStamp), 0 when none: measures
+  // taken of the shape hold while it is the same.
+  std::uint64_t Stamp() const { return _stamp; }
 
   int Dimension() const { return _dimension; }
   int CornerCount() const { return static_cast<int>(_corners.size()); }
@@ -80,6 +83,8 @@ private:
   mutable int _anglesFace = -1;
   mutable int _determinantsFace = -1;
   mutable int _normalsFace = -1;
+  mutable int _faceNormalFace = -1;
+  mutable VyrMathVector _faceNormal;
   mutable bool _lengthsTaken = false;
   mutable bool _heightTaken = false;
   mutable bool _volumeDeterminantsTaken = false;

@@ -62,10 +62,17 @@ double Largest(const std::vector<double>& values) { return *std::max_element(val
 double Smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 // Every interior angle of every face, in a buffer kept from one element to the next; empty for an
-// element with a degenerate face.
+// element with a degenerate face. Taken once for the shape loaded: the smallest and the largest
+// angle share them.
 const std::vector<double>& AllAngles(const VyrQelElementShape& shape)
 {
   thread_local std::vector<double> angles;
+  thread_local const VyrQelElementShape* taken = nullptr;
+  thread_local std::uint64_t stamp = 0;
+  if (shape.Stamp() != 0 && taken == &shape && stamp == shape.Stamp())
+    return angles;
+  taken = &shape;
+  stamp = shape.Stamp();
   angles.clear();
   for (int face = 0; face < shape.FaceCount(); ++face)
   {

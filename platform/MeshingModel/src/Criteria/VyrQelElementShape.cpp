@@ -20,7 +20,7 @@ int FaceCornerCount(const VyrIQelConnectivity& connectivity, int face)
 
 void VyrQelElementShape::Forget() const
 {
-  _anglesFace = _determinantsFace = _normalsFace = -1;
+  _anglesFace = _determinantsFace = _normalsFace = _faceNormalFace = -1;
   _lengthsTaken = _heightTaken = _volumeDeterminantsTaken = false;
 }
 
@@ -79,12 +79,17 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
 
 VyrMathVector VyrQelElementShape::FaceNormal(int face) const
 {
+  if (_faceNormalFace == face)
+    return _faceNormal;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
+  VyrMathVector normal;
   if (nodes.size() == 3)
-    return (Corner(nodes[1]) - Corner(nodes[0])) ^ (Corner(nodes[2]) - Corner(nodes[0]));
-  if (nodes.size() == 4)
-    return ((Corner(nodes[2]) - Corner(nodes[0])) ^ (Corner(nodes[3]) - Corner(nodes[1])));
-  return {};
+    normal = (Corner(nodes[1]) - Corner(nodes[0])) ^ (Corner(nodes[2]) - Corner(nodes[0]));
+  else if (nodes.size() == 4)
+    normal = (Corner(nodes[2]) - Corner(nodes[0])) ^ (Corner(nodes[3]) - Corner(nodes[1]));
+  _faceNormal = normal;
+  _faceNormalFace = face;
+  return normal;
 }
 
 const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const

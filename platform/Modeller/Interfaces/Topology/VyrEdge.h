@@ -35,9 +35,13 @@ public:
 
 private:
   friend class VyrBody;
+  friend class VyrQelWdnServices;
   VyrEdge(VyrBody* body, int dimension, std::uint32_t tag, std::unique_ptr<VyrCellShape> shape);
   struct Geometry;
   mutable std::unique_ptr<Geometry> _geometry;  // made on first demand
   Geometry& GetGeometry() const;
   void ForgetGeometry();  // when the body goes
+  // The length of the edge's shape, measured on first demand (the shape never changes).
+  mutable double _length = 0.0;
+  mutable bool _lengthKnown = false;
 };

@@ -73,15 +73,23 @@ double VyrQelWdnServices::GetLength(const VyrEdge* edge, VyrSoftwareConfiguratio
 {
   if (!edge)
     return -1.0;
-  try
+  // The shape of an edge never changes: its length is measured once and kept on the edge.
+  if (!edge->_lengthKnown)
   {
-    BRepAdaptor_Curve curve(TopoDS::Edge(edge->GetShape().shape));
-    return GCPnts_AbscissaPoint::Length(curve);
+    double length = -1.0;
+    try
+    {
+      BRepAdaptor_Curve curve(TopoDS::Edge(edge->GetShape().shape));
+      length = GCPnts_AbscissaPoint::Length(curve);
+    }
+    catch (const Standard_Failure&)
+    {
+      length = -1.0;
+    }
+    edge->_length = length;
+    edge->_lengthKnown = true;
   }
-  catch (const Standard_Failure&)
-  {
-    return -1.0;
-  }
+  return edge->_length;
 }
 
 HRESULT VyrQelWdnServices::IsInCircle(const VyrEdge* edge, VyrSoftwareConfiguration*, double& diameter)

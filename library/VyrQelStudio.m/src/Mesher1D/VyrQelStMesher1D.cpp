@@ -480,29 +480,30 @@ HRESULT VyrQelStMesher1D::Execute(int exportable)
   if (!_limitNodes[0] || !_limitNodes[1])
     return E_FAIL;
 
-  auto join = [&](VyrQelStNode* from, VyrQelStNode* to) -> HRESULT {
+  // False when the edge was not made: `Execute` then ends with the creation's own result.
+  auto join = [&](VyrQelStNode* from, VyrQelStNode* to, HRESULT& created) -> bool {
     VyrQelStNode* pair[2] = {from, to};
     VyrQelStEdge* edge = nullptr;
-    const HRESULT created = _partition->CreateEdge(2, pair, edge);
+    created = _partition->CreateEdge(2, pair, edge);
     if (FAILED(created) || !edge)
-      return FAILED(created) ? created : (created == S_OK ? S_FALSE : created);
+      return false;
     if (exportable != 0)
       edge->Exportable(1);
-    return S_OK;
+    return true;
   };
 
+  HRESULT created = S_OK;
   VyrQelStNode* previous = _limitNodes[0];
   for (int i = 0; i < _count; ++i)
   {
     VyrQelStNode* node = nullptr;
-    const HRESULT created = _partition->CreateNode(_points[i], node);
+    created = _partition->CreateNode(_points[i], node);
     if (FAILED(created))
       return created;
     if (!node)
       return E_OUTOFMEMORY;
-    const HRESULT joined = join(previous, node);
-    if (joined != S_OK)
-      return joined;
+    if (!join(previous, node, created))
+      return created;
     previous = node;
   }
   VyrQelStObject* last[2] = {previous, _limitNodes[1]};
@@ -513,9 +514,8 @@ HRESULT VyrQelStMesher1D::Execute(int exportable)
     VyrQelError::ReportError("Mesh1DERR_0004", kBeamCatalog, studio ? studio->GetBase() : nullptr, 3);
     return E_FAIL;
   }
-  const HRESULT joined = join(previous, _limitNodes[1]);
-  if (joined != S_OK)
-    return joined;
+  if (!join(previous, _limitNodes[1], created))
+    return created;
   _state = Executed;
   return S_OK;
 }
@@ -632,12 +632,13 @@ HRESULT VyrQelStMesher1D::FindParallelEdges(VyrIQelStPartition* partition,
   VyrIQelStPartition** first = fathers[0]->GetSons(nbFirst);
   unsigned int nbSecond = 0;
   VyrIQelStPartition** second = fathers[1]->GetSons(nbSecond);
-  for (unsigned int i = 0; first && i < nbFirst; ++i)
+  // In the order of the second vertex: the first of equal lengths is the one kept as the shorter.
+  for (unsigned int i = 0; second && i < nbSecond; ++i)
   {
-    VyrIQelStPartition* edge = first[i];
+    VyrIQelStPartition* edge = second[i];
     if (!edge || edge->GetDimension() != 1 || std::find(edges.begin(), edges.end(), edge) != edges.end())
       continue;
-    if (second && std::find(second, second + nbSecond, edge) != second + nbSecond)
+    if (first && std::find(first, first + nbFirst, edge) != first + nbFirst)
       edges.push_back(edge);
   }
   return S_OK;

@@ -32,9 +32,10 @@ namespace
 // with one node half-way and the studio edges between its nodes: a boundary meshed in 1D.
 struct MeshedBoundary
 {
-  explicit MeshedBoundary(VyrBody_var body) : built(body, 5.0)
+  // edit, when given, changes the built topology before its partitions are made.
+  explicit MeshedBoundary(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr) : built(body, 5.0)
   {
-    if (FAILED(built.built))
+    if (FAILED(built.built) || (edit && !edit(built)))
       return;
     built.Manager().SetStep(VyrQelStepTopologyComputed);
     host = new VyrObject("VyrTestPartitionsTopologyObj", "VyrQelTopology_Memory");
@@ -237,3 +238,4 @@ TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)
   EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), 0);
   EXPECT_EQ(fixture.boundary->SetStudio(nullptr), E_INVALIDARG);
 }
+

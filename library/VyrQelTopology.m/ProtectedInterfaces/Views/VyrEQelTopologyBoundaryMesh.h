@@ -66,6 +66,8 @@ private:
                                    std::unordered_set<const VyrQelStNode*>* welds = nullptr);
   void PlaceOnUseFace(VyrQelTopEdgeUse* use, VyrQelStNode* node, VyrQel2DPointOnSupport& position,
                       bool firstOfUse, double tolerance, const std::unordered_set<const VyrQelStNode*>& welds) const;
+  int StartClosedDomain();
+  int CheckBoundaryMesh() const;
   void AddIsolatedVertices();
   VyrQelStNode* GetOrCreateMeshNode(VyrEQelTopologyPartitionManager* partitions, VyrQelTopVertex* vertex);
 

@@ -18,6 +18,11 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessTriangle.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -35,6 +40,7 @@
 #include <unordered_set>
 
 #include <cmath>
+#include <cstdint>
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologyBoundaryMesh, VyrIQelBoundaryMesh, "VyrQelTopology", "VyrQelTopologyObj",
                      "VyrQelTopology_Memory");
@@ -546,11 +552,8 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
     return 1;
   const double tolerance = kPositionTolerance * _Studio->GetMeshSize();
 
-  if (_Domain->GetNumberOfActiveContour() == 0)
-  {
-    VYR_NOT_YET("start contour of a closed domain");
-    return 1;
-  }
+  if (_Domain->IsPolyhedralClosed() && _Domain->GetNumberOfActiveContour() == 0)
+    return StartClosedDomain();
 
   int contourCount = 0;
   int nodeBound = 0;
@@ -693,8 +696,208 @@ int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()
   _NumberOfContours = static_cast<int>(_ContourSizes.size());
   _Computed = 1;
 
+  if (const int checked = CheckBoundaryMesh())
+    Trace(" VyrQelBoundaryMesh::GetBoundaryMesh -> Erreur au check de BoundaryMesh : ier = %d \n", checked);
+
   AddIsolatedVertices();
   return _Computed ? 0 : -99;
+}
+
+// A diagnostic of the computed tables, which it never changes: every node inside the support's box,
+// every node point on an active face of the domain, no edge of null length. The first fault found is
+// answered, 0 when none.
+int VyrEQelTopologyBoundaryMesh::CheckBoundaryMesh() const
+{
+  VyrQelTopManager* manager = _Domain ? _Domain->GetTopManager() : nullptr;
+  const VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
+  VyrIQelStudio* studio = _Partition ? _Partition->GetStudio() : nullptr;
+  VyrQelTessSupport* support = studio ? studio->GetGeomSupport() : nullptr;
+  if (!specs || !support)
+    return 1;
+  VyrMathBox box = support->Get3DBoundingBox(0);
+  box.Inflate(2.0 * specs->GetMaxSize());
+  double low[3];
+  double high[3];
+  box.GetLimits(low[0], high[0], low[1], high[1], low[2], high[2]);
+  VyrMathBox domainBox;
+  _Domain->Get3DBoundingBox(domainBox, 0.0);
+  const unsigned domainTag = _Domain->GetTag();
+
+  int result = 0;
+  const auto fault = [&result](int code) {
+    if (result == 0)
+      result = code;
+  };
+  for (int i = 0; i < _NumberOfNodes; ++i)
+  {
+    VyrQelStNode* node = _Nodes[i];
+    if (!node)
+      continue;
+    VyrIQelStPartition* partition = node->GetPartition();
+    const double* xyz = node->GetCoordinates();
+    if (!box.IsContaining(xyz))
+    {
+      Trace("\nERROR: boundary node %d out of box!\n", i);
+      Trace("  xBoxMin = %e\n", low[0]);
+      Trace("  xBoxMax = %e\n", high[0]);
+      Trace("  yBoxMin = %e\n", low[1]);
+      Trace("  yBoxMax = %e\n", high[1]);
+      Trace("  zBoxMin = %e\n", low[2]);
+      Trace("  zBoxMax = %e\n", high[2]);
+      Trace("  X = %e\n", xyz[0]);
+      Trace("  Y = %e\n", xyz[1]);
+      Trace("  Z = %e\n", xyz[2]);
+      if (partition && partition->GetDimension() == 1)
+      {
+        auto* edge = dynamic_cast<VyrQelTopEdge*>(manager->GetObjectFromStreamNumber(partition->GetTag()));
+        if (!edge)
+        {
+          fault(-21);
+          continue;
+        }
+        VyrMathBox edgeBox;
+        edge->Get3DBoundingBox(edgeBox, 0.0);
+        if (!domainBox.IsContaining(edgeBox))
+        {
+          Trace("\nERROR: On Edge  Tag = %d, vs Domain %u \n", static_cast<int>(edge->GetTag()), domainTag);
+          Trace("Box of Domain DOES NOT include Box of Edge!!\n");
+        }
+        VyrIQelStSpec* spec = nullptr;
+        if (edge->HasASpec(spec, 0) != VyrQelSpecOfType::None)
+          continue;
+      }
+    }
+
+    VyrQelTessFace* tessFace = i < static_cast<int>(_NodePoints.size()) ? _NodePoints[i].GetTessFace() : nullptr;
+    if (!tessFace)
+    {
+      fault(-22);
+      continue;
+    }
+    VyrQelTopFace* owner = nullptr;
+    for (VyrQelTopologicalObject* object : _Domain->GetFaces())
+      if (auto* face = dynamic_cast<VyrQelTopFace*>(object); face && face->GetTessFace() == tessFace)
+        owner = face;
+    if (owner && owner->IsActive())
+      continue;
+    if (!owner)
+      Trace("TessFace not found in domain: %u\n", domainTag);
+    else
+      Trace("TessFace not Active in domain: %u\n", domainTag);
+    if (partition && partition->GetDimension() == 0)
+      Trace(" On est sur le Vertex de Tag : %u\n", partition->GetTag());
+    const double* at = _NodePoints[i].GetCoordinates();
+    Trace("\n  X = %e,  Y = %e,  Z = %e\n", at[0], at[1], at[2]);
+    VyrQelTopFace* ownerFace = owner;
+    for (VyrQelTopFace* face = manager->GetFirstFace(); face && !ownerFace;
+         face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      if (face->GetTessFace() == tessFace)
+        ownerFace = face;
+    Trace("  TessFace = %x => topFace %u\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(tessFace)),
+          ownerFace ? ownerFace->GetTag() : 0U);
+    node->Dump();
+    _NodePoints[i].Dump();
+    if (ownerFace)
+      ownerFace->Dump();
+    Trace("Node With tessFace Not in Domain %u \n", domainTag);
+    _Domain->Dump();
+    fault(-19);
+  }
+
+  const double scale = specs->GetScaleFactor();
+  const double tolerance = scale * scale * 1e-10;
+  for (int k = 0; k < _NumberOfEdges; ++k)
+  {
+    VyrQelStEdge* edge = _Edges[k];
+    VyrQelStNode* a = edge ? edge->GetStartNode() : nullptr;
+    VyrQelStNode* b = edge ? edge->GetEndNode() : nullptr;
+    if (!a || !b)
+      continue;
+    const double* p = a->GetCoordinates();
+    const double* q = b->GetCoordinates();
+    const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+    const double length = dx * dx + dy * dy + dz * dz;
+    if (length < tolerance)
+    {
+      Trace("\n  X = %e,  Y = %e,  Z = %e\n", p[0], p[1], p[2]);
+      Trace("\n  X = %e,  Y = %e,  Z = %e\n", q[0], q[1], q[2]);
+      Trace("  MeshEdge number %d : vertices :%x,%x with null length : %e\n", k,
+            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(a)),
+            static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(b)), length);
+    }
+  }
+  return result;
+}
+
+// A closed domain (a full sphere) has no contour to start the front from: one is made of two nodes a
+// mesh size apart, at the first tessellation corner where the support lets a point move that far.
+int VyrEQelTopologyBoundaryMesh::StartClosedDomain()
+{
+  if (!_Studio || !_Domain || !_Partition)
+    return 1;
+  VyrQelTessSupport* support = _Studio->GetGeomSupport();
+  if (!support)
+    return 2;
+  const double step = _Studio->GetMeshSize();
+
+  _Nodes.assign(2, nullptr);
+  _NodePoints.assign(2, VyrQel2DPointOnSupport());
+  _Edges.assign(1, nullptr);
+  _NodeIndices = {0, 1};
+  _NodeLayerCounts.assign(2, 0);
+  _NodeLayerSizes.assign(2 * kMaxLayers, 0.0);
+  _ContourSizes = {2};
+  _ContourLayerCounts.assign(1, 0);
+  _ContourLayerSizes.assign(kMaxLayers, 0.0);
+
+  bool found = false;
+  VyrQel2DPointOnSupport start;
+  VyrQel2DPointOnSupport moved;
+  for (VyrQelTopologicalObject* object : _Domain->GetFaces())
+  {
+    if (found)
+      break;
+    auto* face = dynamic_cast<VyrQelTopFace*>(object);
+    VyrQelTessFace* tessellation = face ? face->GetTessFace() : nullptr;
+    if (!tessellation || tessellation->GetNumberOfTriangles() < 1)
+      continue;
+    VyrQelTessTriangle* triangles = tessellation->GetTriangles();
+    for (int t = 0; t < tessellation->GetNumberOfTriangles() && !found; ++t)
+      for (int c = 0; c < 3 && !found; ++c)
+      {
+        const VyrQelTessNode* corner = triangles[t].nodes[c];
+        if (!corner)
+          continue;
+        const double xyz[3] = {corner->xyz[0], corner->xyz[1], corner->xyz[2]};
+        start = VyrQel2DPointOnSupport(support, xyz);
+        if (FAILED(start.LocateOnSupport(&triangles[t], nullptr, 1)))
+          continue;
+        double direction[3] = {0.0, 0.0, 0.0};
+        if (FAILED(start.EvalDirection(direction)))
+          continue;
+        direction[0] = std::fabs(direction[0]) > 0.001 ? 0.0 : 1.0;
+        moved = VyrQel2DPointOnSupport(support, xyz);
+        if (FAILED(moved.LocateOnSupport(&triangles[t], nullptr, 1)))
+          continue;
+        moved.Displace(direction, step, nullptr, VyrQelPointOnSupport::Geodesic);
+        const double* p = start.GetCoordinates();
+        const double* q = moved.GetCoordinates();
+        const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+        found = std::sqrt(dx * dx + dy * dy + dz * dz) >= 0.2 * step;
+      }
+  }
+  if (!found)
+    return 4;
+
+  if (FAILED(_Partition->CreateNode(&start, _Nodes[0])) || FAILED(_Partition->CreateNode(&moved, _Nodes[1])))
+    return -99;
+  _NodePoints[0] = start;
+  _NodePoints[1] = moved;
+  _NumberOfNodes = _NumberOfContourNodes = 2;
+  _NumberOfEdges = 1;
+  _NumberOfContours = 1;
+  _Computed = 1;
+  return 0;
 }
 
 // The nodes of the domain's active external vertices of degree 0, after the contour nodes.

@@ -123,10 +123,11 @@ private:
   void ComputeHeight();
   // The point and the derivatives along the parameters at a parameter.
   void Map(double u, double v, double w, double point[3], double tangents[9]) const;
-  // The derivatives along the first `parameters` parameters (the others 0) at the quadrature point
-  // `index` of the element's rule, from the interpolation's derivatives there, taken once for the
-  // engine. A measure asks for the points in order, from the first.
-  void MapAtQuadraturePoint(std::size_t index, int parameters, double tangents[9]);
+  // The derivatives along the first `parameters` parameters (the others 0; nine values, valid until
+  // the next measure) at the quadrature point `index` of the element's rule, from the
+  // interpolation's derivatives there, taken once for the engine. A measure asks for the points in
+  // order, from the first.
+  const double* MapAtQuadraturePoint(std::size_t index, int parameters);
 
   struct Quadrature;
 

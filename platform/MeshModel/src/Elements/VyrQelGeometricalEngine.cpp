@@ -297,7 +297,7 @@ void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3],
   }
 }
 
-void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parameters, double tangents[9])
+const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parameters)
 {
   const auto nodes = static_cast<std::size_t>(_nodeCount);
   if (!_quadrature)
@@ -335,21 +335,36 @@ void VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parame
   // The points are measured in order in one pass, so a point's source has been measured in it.
   const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
   const std::size_t* source = _quadrature->source.data() + 3 * index;
-  std::fill(tangents, tangents + 9, 0.0);
-  for (int p = 0; p < parameters; ++p)
+  double* tangents = _quadrature->tangents.data() + 9 * index;
+  for (int p = 0; p < 3; ++p)
   {
+    double* along = tangents + 3 * p;
+    if (p >= parameters)
+    {
+      along[0] = along[1] = along[2] = 0.0;
+      continue;
+    }
     const std::size_t from = source[p];
     if (from != index)
-      std::copy_n(_quadrature->tangents.data() + 9 * from + 3 * p, 3, tangents + 3 * p);
-    else
-      for (int i = 0; i < _nodeCount; ++i)
-      {
-        const double* x = GetCoordinates(i);
-        for (int k = 0; k < 3; ++k)
-          tangents[3 * p + k] += derivatives[3 * i + p] * x[k];
-      }
+    {
+      const double* same = _quadrature->tangents.data() + 9 * from + 3 * p;
+      along[0] = same[0];
+      along[1] = same[1];
+      along[2] = same[2];
+      continue;
+    }
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < _nodeCount; ++i)
+    {
+      const double* x = GetCoordinates(i);
+      for (int k = 0; k < 3; ++k)
+        sum[k] += derivatives[3 * i + p] * x[k];
+    }
+    along[0] = sum[0];
+    along[1] = sum[1];
+    along[2] = sum[2];
   }
-  std::copy_n(tangents, 9, _quadrature->tangents.data() + 9 * index);
+  return tangents;
 }
 
 void VyrQelGeometricalEngine::ComputeMeasures()
@@ -426,8 +441,7 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
   const std::vector<QuadraturePoint>& rule = QuadratureOf(Shape::Line);
   for (std::size_t index = 0; index < rule.size(); ++index)
   {
-    double tangents[9];
-    MapAtQuadraturePoint(index, 1, tangents);
+    const double* tangents = MapAtQuadraturePoint(index, 1);
     length += rule[index].weight * Norm({tangents[0], tangents[1], tangents[2]});
   }
   _areas[0] = length;
@@ -445,19 +459,21 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   Vector vectorArea = {0.0, 0.0, 0.0};
   double absoluteArea = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
-  std::array<std::pair<Vector, double>, 9> samples;  // the surface rule has 3 x 3 points
-  const std::size_t sampleCount = std::min(rule.size(), samples.size());
+  constexpr std::size_t kSurfacePoints = 9;  // the surface rule has 3 x 3 points
+  Vector crosses[kSurfacePoints];
+  double weights[kSurfacePoints];
+  const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
-    double tangents[9];
-    MapAtQuadraturePoint(index, 2, tangents);
+    const double* tangents = MapAtQuadraturePoint(index, 2);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
     absoluteArea += q.weight * Norm(cross);
-    samples[index] = {cross, q.weight};
+    crosses[index] = cross;
+    weights[index] = q.weight;
   }
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
@@ -468,7 +484,8 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   double signedArea = 0.0;
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
-    const auto& [cross, weight] = samples[index];
+    const Vector& cross = crosses[index];
+    const double weight = weights[index];
     const double along = Dot(cross, unit);
     oneSideUp = oneSideUp && along > 0.0;
     signedArea += weight * along;
@@ -549,8 +566,7 @@ void VyrQelGeometricalEngine::ComputeVolumeMeasures()
   for (std::size_t index = 0; index < rule.size(); ++index)
   {
     const QuadraturePoint& q = rule[index];
-    double tangents[9];
-    MapAtQuadraturePoint(index, 3, tangents);
+    const double* tangents = MapAtQuadraturePoint(index, 3);
     const Vector cross =
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     volume += q.weight * Dot(cross, {tangents[6], tangents[7], tangents[8]});

@@ -5,17 +5,22 @@
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -235,4 +240,49 @@ TEST(FrontSpec, ABoundaryEdgeIsAskedTheCountOfItsLengthOrThatOfTheSpecOwningIt)
   ASSERT_EQ(spec->ComputeMeshCondition(a, condition), S_OK);
   EXPECT_EQ(condition.Kind, VyrQelStConditionNone);  // a vertex is not asked anything
   handle->Release();
+}
+
+TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
+{
+  // A 20 x 20 square bounded by one closed edge meshed every 2.5, in a studio of size 10: a spec of
+  // size 2.5 (a local size) fills it with squares of 2.5, as many as its boundary asks.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  ASSERT_EQ(test.studio->SetMeshSize(10.0), S_OK);
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+  specs->Release();  // the studio keeps it
+
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  auto* boundary = new VyrTestBoundaryMesh();
+  boundary->partition = edge;
+  ASSERT_TRUE(boundary->AddContour(support.get(), VyrTestRectangle(20.0, 20.0, 2.5)));
+  const std::size_t count = boundary->nodes.size();
+  for (std::size_t i = 0; i < count; ++i)
+    ASSERT_NE(test.EdgeBetween(edge, boundary->nodes[i], boundary->nodes[(i + 1) % count]), nullptr);
+  edge->SetMeshState(VyrQelStMeshMeshed);
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  boundary->partition = face;
+  ASSERT_EQ(specs->SetBoundaryMesh(boundary), S_OK);
+  boundary->Release();  // the specs manager keeps it
+
+  VyrQelFrontMeshParameters parameters;
+  parameters.MeshSize = 2.5;
+  parameters.MinSize = 0.5;
+  parameters.Method = VyrQelFrontQuadOnly;
+  ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+  test.studio->Remove();
 }

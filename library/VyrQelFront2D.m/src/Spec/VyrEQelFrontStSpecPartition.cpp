@@ -220,8 +220,10 @@ void ShowStatistics(VyrIQelStudio* studio, VyrIQelStPartition* face)
     Print("Bad elements:\t%0.5f\n", static_cast<double>(bad) / (trias + quads));
 }
 
+// The interior is meshed at the spec's size; the studio's size only tells whether the size map drives
+// the boundary edges.
 HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition* face, VyrIQelStudio* studio,
-                 double meshSize, VyrIQelSizeMap* sizeMap, int filter, int holes, int keep, int keepFailed,
+                 double studioSize, VyrIQelSizeMap* sizeMap, int filter, int holes, int keep, int keepFailed,
                  int frontDebug, VyrQelStMeshState initialState)
 {
   if (parameters.Method == VyrQelFrontTria)
@@ -230,7 +232,7 @@ HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition
     face->SetNoSimplex(1);
 
   bool applies = false;
-  VYR_TRY(MeshBoundary(parameters, face, studio, meshSize, sizeMap, applies));
+  VYR_TRY(MeshBoundary(parameters, face, studio, studioSize, sizeMap, applies));
 
   const int parityMode = studio->GetParityMode();
   const unsigned int tag = face->GetTag();
@@ -302,12 +304,12 @@ HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition
   {
     VyrIQelStSpec* dedicated = manager->GetDedicatedSpec();
     auto* dedicatedSpec = dedicated ? dynamic_cast<VyrQelExtIStSpec*>(dedicated->GetImpl()) : nullptr;
-    VyrEQelFrontStSpec::MeshDomainQuadSplit(boundary, &mesher, meshSize, drivingMap, dedicatedSpec, error);
+    VyrEQelFrontStSpec::MeshDomainQuadSplit(boundary, &mesher, parameters.MeshSize, drivingMap, dedicatedSpec, error);
   }
   else
-    error = mesher.Mesh(boundary, meshSize, parameters.Method, drivingMap, holes);
+    error = mesher.Mesh(boundary, parameters.MeshSize, parameters.Method, drivingMap, holes);
   if (error != 0)
-    error = RetryAsMapped(parameters, face, studio, boundary, meshSize, error);
+    error = RetryAsMapped(parameters, face, studio, boundary, parameters.MeshSize, error);
 
   if (error == 0 && face->GetMeshState() >= VyrQelStMeshMeshed)
   {

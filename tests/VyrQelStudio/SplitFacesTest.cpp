@@ -1,0 +1,330 @@
+// The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
+// are not rows are refused, and undo gives the mesh back.
+#include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMoveNode.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSplitFaces.h"
+#include "VyrQelStudioOfMeshServices.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
+{
+  VyrQelStObject* ends[2] = {first, second};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+
+std::set<VyrQelStObject*> Nodes(VyrQelExtIStPartition* partition)
+{
+  std::set<VyrQelStObject*> nodes;
+  for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    nodes.insert(node);
+  return nodes;
+}
+
+std::vector<VyrQelStNode*> NewNodes(VyrQelExtIStPartition* partition, const std::set<VyrQelStObject*>& before)
+{
+  std::vector<VyrQelStNode*> made;
+  for (VyrQelStObject* node : Nodes(partition))
+    if (!before.count(node))
+      made.push_back(static_cast<VyrQelStNode*>(node));
+  return made;
+}
+
+double Area(VyrQelExtIStPartition* partition)
+{
+  double sum = 0.0;
+  VyrQelStListOfObjects nodes(4);
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    nodes.Reset();
+    face->GetComposition(nodes);
+    const int n = nodes.GetNumberOf();
+    for (int i = 0; i < n; ++i)
+    {
+      const double* a = static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates();
+      const double* b = static_cast<VyrQelStNode*>(nodes[(i + 1) % n])->GetCoordinates();
+      sum += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+    }
+  }
+  return std::fabs(sum);
+}
+
+// A flat grid of 10 mm squares; `at(i, j)` is the node at (10 i, 10 j).
+struct FlatGrid
+{
+  FlatGrid(int nx, int ny) : nx(nx)
+  {
+    nodes = flat.Grid(nx, ny, 10.0);
+  }
+  VyrQelStNode* at(int i, int j) const { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; }
+  VyrQelStudioBase& studio() { return *flat.test.studio; }
+
+  VyrTestFlatStudio flat;
+  int nx;
+  std::vector<VyrQelStNode*> nodes;
+};
+
+// The horizontal edges of column i, from row 0 to row ny.
+VyrQelStListOfObjects Column(const FlatGrid& grid, int i, int ny)
+{
+  VyrQelStListOfObjects path(10);
+  for (int j = 0; j <= ny; ++j)
+    path.Add(Joining(grid.at(i, j), grid.at(i + 1, j)));
+  return path;
+}
+}  // namespace
+
+TEST(SplitFaces, AColumnOfQuadsBecomesTwoColumnsAndUndoGivesItBack)
+{
+  VyrQelMementoServices::ClearHistory();
+  FlatGrid grid(4, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  const auto before = Nodes(face);
+  const int edges = face->GetNumberOf(VyrQelStTypeEdge);
+  const double area = Area(face);
+
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects path = Column(grid, 1, 3);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+
+  ASSERT_EQ(grid.studio().ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(cut.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+
+  // Each of the three quads of the column is now two quads, on a new node line at x = 15.
+  EXPECT_EQ(CountFaces(face, 4), 15);
+  EXPECT_EQ(CountFaces(face, 3), 0);
+  const std::vector<VyrQelStNode*> made = NewNodes(face, before);
+  ASSERT_EQ(made.size(), 4u);
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(Area(face), area, 1e-9 * area);
+  EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
+  ExpectSound(grid.studio());
+
+  // The middle nodes move a third of the way towards their side-B node.
+  VyrQelStMoveNode move(grid.flat.test.studio);
+  ASSERT_EQ(cut.MoveMiddleNodes(&move, 1.0 / 3.0), S_OK);
+  // The move-node operator decides how far the nodes on the mesh boundary may go.
+  for (VyrQelStNode* node : made)
+  {
+    if (node->GetCoordinates()[1] > 1.0 && node->GetCoordinates()[1] < 29.0)
+    {
+      EXPECT_NEAR(std::fabs(node->GetCoordinates()[0] - 15.0), 10.0 / 6.0, 1e-6);
+    }
+  }
+  EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+  EXPECT_EQ(cut.MoveMiddleNodes(&move, 0.0), S_FALSE);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(CountFaces(face, 4), 12);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(Nodes(face), before);
+  ExpectSound(grid.studio());
+  grid.studio().UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(SplitFaces, PathsThatAreNotRowsAreRefusedAndNothingChanges)
+{
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+
+  // One inner edge without end nodes does not reach the boundary.
+  VyrQelStListOfObjects inner(2);
+  inner.Add(Joining(grid.at(1, 1), grid.at(2, 1)));
+  cut.SetPath(nullptr, inner, nullptr);
+  EXPECT_EQ(cut.IsReadyToSplit(nullptr), 1);
+
+  // Two inner edges of a column, with the nodes beyond them, make a path from node to node.
+  VyrQelStListOfObjects ended = inner;
+  ended.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
+  ASSERT_EQ(cut.FindExtremeNodes(ended), S_OK);
+  ASSERT_EQ(ended.GetNumberOf(), 4);
+  EXPECT_NEAR(static_cast<VyrQelStNode*>(ended[0])->GetCoordinates()[1], 0.0, 1e-9);
+  EXPECT_NEAR(static_cast<VyrQelStNode*>(ended[3])->GetCoordinates()[1], 30.0, 1e-9);
+  EXPECT_EQ(cut.IsReadyToSplit(&ended), 0);
+
+  // Three inner path edges on the sides of one face.
+  VyrQelStListOfObjects around(5);
+  around.Add(Joining(grid.at(1, 0), grid.at(2, 0)));
+  around.Add(Joining(grid.at(1, 1), grid.at(1, 2)));
+  around.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
+  around.Add(Joining(grid.at(2, 1), grid.at(2, 2)));
+  around.Add(Joining(grid.at(1, 3), grid.at(2, 3)));
+  cut.SetPath(nullptr, around, nullptr);
+  EXPECT_EQ(cut.IsReadyToSplit(nullptr), E_FAIL);
+
+  // A boundary edge and an inner edge of different rows.
+  VyrQelStListOfObjects apart(2);
+  apart.Add(Joining(grid.at(0, 0), grid.at(1, 0)));
+  apart.Add(Joining(grid.at(2, 2), grid.at(3, 2)));
+  cut.SetPath(nullptr, apart, nullptr);
+  EXPECT_NE(cut.IsReadyToSplit(nullptr), 0);
+
+  // An empty path cuts nothing.
+  const auto nodes = Nodes(face);
+  VyrQelStListOfObjects empty(1);
+  cut.SetPath(nullptr, empty, nullptr);
+  EXPECT_EQ(cut.Execute(), E_INVALIDARG);
+  EXPECT_EQ(Nodes(face), nodes);
+  EXPECT_EQ(CountFaces(face, 4), 9);
+  ExpectSound(grid.studio());
+}
+
+TEST(SplitFaces, ARingOfQuadsIsALoopAndIsCutAllAround)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // Four quads around a square hole.
+  VyrQelStNode* outer[4] = {flat.Node(10, 10), flat.Node(40, 10), flat.Node(40, 40), flat.Node(10, 40)};
+  VyrQelStNode* inner[4] = {flat.Node(20, 20), flat.Node(30, 20), flat.Node(30, 30), flat.Node(20, 30)};
+  for (int k = 0; k < 4; ++k)
+    flat.Face({outer[k], outer[(k + 1) % 4], inner[(k + 1) % 4], inner[k]});
+  const auto before = Nodes(flat.face);
+
+  VyrQelStListOfObjects spokes(4);
+  for (int k = 0; k < 4; ++k)
+    spokes.Add(Joining(outer[k], inner[k]));
+  VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, spokes, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  // A closed path has no extreme nodes.
+  VyrQelStListOfObjects copy = spokes;
+  EXPECT_EQ(cut.FindExtremeNodes(copy), S_FALSE);
+  EXPECT_EQ(copy.GetNumberOf(), 4);
+
+  ASSERT_EQ(cut.Execute(), S_OK);
+  EXPECT_EQ(CountFaces(flat.face, 4), 8);
+  EXPECT_EQ(CountFaces(flat.face, 3), 0);
+  EXPECT_EQ(NewNodes(flat.face, before).size(), 4u);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectSound(*flat.test.studio);
+}
+
+TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetSimplexOnly(1);
+  // A strip of 4 squares, each of two triangles, 10 mm high.
+  constexpr int kCells = 4;
+  std::vector<VyrQelStNode*> bottom;
+  std::vector<VyrQelStNode*> top;
+  for (int i = 0; i <= kCells; ++i)
+  {
+    bottom.push_back(flat.Node(10.0 * i, 0.0));
+    top.push_back(flat.Node(10.0 * i, 10.0));
+  }
+  for (int i = 0; i < kCells; ++i)
+  {
+    flat.Face({bottom[i], bottom[i + 1], top[i]});
+    flat.Face({bottom[i + 1], top[i + 1], top[i]});
+  }
+  const auto before = Nodes(flat.face);
+  const double area = Area(flat.face);
+
+  // Every edge that crosses the strip, from one end to the other.
+  VyrQelStListOfObjects path(10);
+  path.Add(Joining(bottom[0], top[0]));
+  for (int i = 0; i < kCells; ++i)
+  {
+    path.Add(Joining(bottom[i + 1], top[i]));
+    path.Add(Joining(bottom[i + 1], top[i + 1]));
+  }
+  VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  ASSERT_EQ(cut.Execute(), S_OK);
+
+  // Two strips of triangles, 5 mm high each.
+  EXPECT_EQ(CountFaces(flat.face, 4), 0);
+  EXPECT_EQ(CountFaces(flat.face, 3), 4 * kCells);
+  const std::vector<VyrQelStNode*> made = NewNodes(flat.face, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(kCells + 1));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 5.0, 1e-9);
+  EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectSound(*flat.test.studio);
+}
+
+TEST(SplitFaces, SmallServices)
+{
+  FlatGrid grid(3, 1);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStEdge* left = Joining(grid.at(1, 0), grid.at(1, 1));
+  VyrQelStEdge* right = Joining(grid.at(2, 0), grid.at(2, 1));
+  VyrQelStEdge* far = Joining(grid.at(3, 0), grid.at(3, 1));
+
+  // The face beyond the left side of the middle quad, seen from its right side.
+  VyrQelStFace* beyond = cut.GetOppositeFace(left, right);
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_TRUE(beyond->IsAFather(Joining(grid.at(0, 0), grid.at(0, 1))));
+  EXPECT_EQ(cut.GetOppositeFace(far, right), nullptr);  // a boundary edge has nothing beyond
+
+  // The side of the middle quad opposite its neighbour on the left.
+  VyrQelStObject* middle = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(left, right, middle), S_OK);
+  EXPECT_EQ(cut.GetOppositeEdge(static_cast<VyrQelStFace*>(middle), beyond), right);
+  VyrQelStObject* none = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(grid.at(1, 0), grid.at(1, 1), none), E_FAIL);
+
+  VyrQelStListOfObjects list(2);
+  list.Add(grid.at(0, 0));
+  VyrQelStListOfObjects pair(2);
+  pair.Add(grid.at(1, 0));
+  pair.Add(grid.at(0, 0));
+  VyrQelStNode* in = nullptr;
+  VyrQelStNode* out = nullptr;
+  EXPECT_EQ(cut.SortNodes(list, pair, in, out), S_OK);
+  EXPECT_EQ(in, grid.at(0, 0));
+  EXPECT_EQ(out, grid.at(1, 0));
+  EXPECT_EQ(cut.CompareLists(list, pair), 1);
+  pair.Add(grid.at(2, 0));
+  EXPECT_EQ(cut.SortNodes(list, pair, in, out), E_INVALIDARG);
+
+  // The extreme nodes of a chain of one inner edge are the far corners of its two faces.
+  VyrQelStListOfObjects one(1);
+  one.Add(left);
+  VyrQelStNode* ends[2] = {};
+  ASSERT_EQ(VyrQelStSplitFaces::FindExtremeNodes(one, ends), S_OK);
+  for (VyrQelStNode* end : ends)
+    EXPECT_FALSE(left->IsAFather(end));
+  VyrQelStListOfObjects boundary(1);
+  boundary.Add(far);
+  EXPECT_EQ(VyrQelStSplitFaces::FindExtremeNodes(boundary, ends), E_FAIL);
+  EXPECT_EQ(ends[0], nullptr);
+}

@@ -1,5 +1,6 @@
 // The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
 // are not rows are refused, and undo gives the mesh back.
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -7,6 +8,7 @@
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitFaces.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrTestFlatStudio.h"
 
@@ -327,4 +329,256 @@ TEST(SplitFaces, SmallServices)
   boundary.Add(far);
   EXPECT_EQ(VyrQelStSplitFaces::FindExtremeNodes(boundary, ends), E_FAIL);
   EXPECT_EQ(ends[0], nullptr);
+}
+
+namespace
+{
+// The top of a thin rib: a strip of triangles, 1 mm wide, between two curves, each curve carrying
+// a wall that goes down from it; the walls face away from each other.
+struct Rib
+{
+  static constexpr int kCells = 4;
+
+  Rib()
+  {
+    test.studio->SetSimplexOnly(1);
+    for (int k = 0; k < 2; ++k)
+    {
+      curves[k] = new VyrQelExtIStPartition1D();
+      curves[k]->SetTag(static_cast<unsigned int>(k + 1));
+      curves[k]->Initialize(test.studio, 0, nullptr, nullptr);
+      curves[k]->Release();
+      curves[k]->SetTopoOptimizable(1, 0);
+    }
+    VyrIQelStPartition* both[2] = {curves[0], curves[1]};
+    int orientations[2] = {1, -1};
+    strip = FacePartition(3, 2, both, orientations);
+    for (int k = 0; k < 2; ++k)
+    {
+      VyrIQelStPartition* one[1] = {curves[k]};
+      int orientation[1] = {1};
+      walls[k] = FacePartition(static_cast<unsigned int>(4 + k), 1, one, orientation);
+    }
+    for (int i = 0; i <= kCells; ++i)
+    {
+      for (int k = 0; k < 2; ++k)
+      {
+        upper[k].push_back(test.AddNode(curves[k], 2.0 * i, 1.0 * k, 0.0));
+        lower[k].push_back(test.AddNode(walls[k], 2.0 * i, 1.0 * k, -2.0));
+      }
+    }
+    for (int i = 0; i < kCells; ++i)
+    {
+      for (int k = 0; k < 2; ++k)
+        test.EdgeBetween(curves[k], upper[k][i], upper[k][i + 1]);
+      Face(strip, {upper[0][i], upper[0][i + 1], upper[1][i]});
+      Face(strip, {upper[0][i + 1], upper[1][i + 1], upper[1][i]});
+      // Wall 0 faces -y, wall 1 faces +y.
+      Face(walls[0], {upper[0][i], lower[0][i + 1], upper[0][i + 1]});
+      Face(walls[0], {upper[0][i], lower[0][i], lower[0][i + 1]});
+      Face(walls[1], {upper[1][i], upper[1][i + 1], lower[1][i + 1]});
+      Face(walls[1], {upper[1][i], lower[1][i + 1], lower[1][i]});
+    }
+  }
+
+  VyrQelExtIStPartition2D* FacePartition(unsigned int tag, unsigned int n, VyrIQelStPartition** fathers,
+                                         int* orientations)
+  {
+    auto* partition = new VyrQelExtIStPartition2D();
+    partition->SetTag(tag);
+    partition->Initialize(test.studio, n, fathers, orientations);
+    partition->Release();
+    return partition;
+  }
+
+  // A face on existing edges wherever they are, the missing ones made in the face's partition.
+  void Face(VyrQelExtIStPartition* partition, const std::vector<VyrQelStNode*>& nodes)
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      VyrQelStNode* a = nodes[i];
+      VyrQelStNode* b = nodes[(i + 1) % nodes.size()];
+      VyrQelStEdge* edge = Joining(a, b);
+      edges.push_back(edge ? edge : test.EdgeBetween(partition, a, b));
+    }
+    VyrQelStFace* face = nullptr;
+    partition->CreateFace(static_cast<int>(edges.size()), edges.data(), face);
+    ASSERT_NE(face, nullptr);
+    face->Exportable(1);
+  }
+
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* curves[2] = {};
+  VyrQelExtIStPartition2D* strip = nullptr;
+  VyrQelExtIStPartition2D* walls[2] = {};
+  std::vector<VyrQelStNode*> upper[2];
+  std::vector<VyrQelStNode*> lower[2];
+};
+}  // namespace
+
+TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
+{
+  Rib rib;
+  ExpectSound(*rib.test.studio);
+  VyrQelStListOfObjects found(10);
+  ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), S_OK);
+  // Every inner edge of the strip runs from one curve to the other.
+  EXPECT_EQ(found.GetNumberOf(), 2 * Rib::kCells - 1);
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.walls[0], found), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.curves[0], found), S_FALSE);  // more than one edge
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(nullptr, found), E_INVALIDARG);
+
+  // The edge form only tests.
+  const auto nodes = Nodes(rib.strip);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.upper[1][1])), S_OK);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+
+  // Without execute the domains are counted and nothing is cut.
+  int created = -1;
+  int identified = -1;
+  int tested = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.test.studio, created, identified, tested, executed, false,
+                                                   false, 7),
+            S_OK);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(identified, 3 * (2 * Rib::kCells - 1));  // 7 layers are 4
+  EXPECT_EQ(tested, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+
+  // A frozen strip is left alone.
+  rib.strip->Freeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.strip, created, identified, tested, executed, true, false, 2),
+            E_FAIL);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+}
+
+TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
+{
+  Rib rib;
+  const auto before = Nodes(rib.strip);
+  const int wallFaces = rib.walls[0]->GetNumberOf(VyrQelStTypeFace) + rib.walls[1]->GetNumberOf(VyrQelStTypeFace);
+  int created = -1;
+  int identified = -1;
+  int tested = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.test.studio, created, identified, tested, executed, true,
+                                                   false, 1),
+            S_OK);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(identified, 2 * Rib::kCells - 1);
+  EXPECT_EQ(tested, 1);
+  EXPECT_EQ(executed, 1);
+
+  // A line of new nodes along the middle of the strip, and twice as many triangles.
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+  {
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+    EXPECT_NEAR(node->GetCoordinates()[2], 0.0, 1e-9);
+  }
+  EXPECT_EQ(CountFaces(rib.strip, 3), 4 * Rib::kCells);
+  EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
+  EXPECT_EQ(rib.walls[0]->GetNumberOf(VyrQelStTypeFace) + rib.walls[1]->GetNumberOf(VyrQelStTypeFace), wallFaces);
+  ExpectSound(*rib.test.studio);
+}
+
+TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
+{
+  for (int layers : {3, 4})
+  {
+    SCOPED_TRACE(layers);
+    Rib rib;
+    const auto before = Nodes(rib.strip);
+    int created = -1;
+    int identified = -1;
+    int tested = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.strip, created, identified, tested, executed, true, false,
+                                                     layers),
+              S_OK);
+    EXPECT_EQ(identified, (layers - 1) * (2 * Rib::kCells - 1));
+    EXPECT_EQ(tested, 1);
+    EXPECT_GT(NewNodes(rib.strip, before).size(), static_cast<std::size_t>(Rib::kCells));
+    for (VyrQelStNode* node : NewNodes(rib.strip, before))
+    {
+      EXPECT_GT(node->GetCoordinates()[1], 0.0);
+      EXPECT_LT(node->GetCoordinates()[1], 1.0);
+    }
+    EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
+    ExpectSound(*rib.test.studio);
+    if (layers == 4)
+    {
+      // Three lines of nodes, a quarter of the width apart.
+      std::vector<int> lines(3, 0);
+      for (VyrQelStNode* node : NewNodes(rib.strip, before))
+        for (int k = 0; k < 3; ++k)
+          lines[static_cast<std::size_t>(k)] += std::fabs(node->GetCoordinates()[1] - 0.25 * (k + 1)) < 1e-9 ? 1 : 0;
+      EXPECT_EQ(lines, std::vector<int>(3, Rib::kCells));
+      EXPECT_EQ(NewNodes(rib.strip, before).size(), static_cast<std::size_t>(3 * Rib::kCells));
+    }
+  }
+}
+
+TEST(SplitEdgeAroundOverconnectedNode, OneEdgeAtANodeOfSixQuadsLeavesASoundMesh)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // Six quadrangles around a node at (50, 25): a node of six edges.
+  constexpr double kPi = 3.14159265358979323846;
+  VyrQelStNode* centre = flat.Node(50.0, 25.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < 12; ++k)
+  {
+    const double radius = k % 2 == 0 ? 10.0 : 14.0;
+    const double angle = k * kPi / 6.0;
+    ring.push_back(flat.Node(50.0 + radius * std::cos(angle), 25.0 + radius * std::sin(angle)));
+  }
+  for (int k = 0; k < 6; ++k)
+    flat.Face({centre, ring[2 * k], ring[2 * k + 1], ring[(2 * k + 2) % 12]});
+  ASSERT_EQ(centre->GetNbOfSons(), 6);
+  // The boundary of the patch stays where it is, as the edges of a mesher's face would.
+  for (VyrQelStNode* node : ring)
+    node->Freeze(0);
+  const double area = Area(flat.face);
+  const auto before = Nodes(flat.face);
+
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(flat.face, attempted, executed, Joining(centre, ring[0])), S_OK);
+  // Every edge at the node is tried; a trial that is not kept is taken back.
+  EXPECT_EQ(attempted, 6);
+  EXPECT_LE(executed, 1);
+  if (executed == 0)
+  {
+    EXPECT_EQ(Nodes(flat.face), before);
+    EXPECT_EQ(CountFaces(flat.face, 4), 6);
+  }
+  EXPECT_NEAR(Area(flat.face), area, 1e-6 * area);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-9);
+  ExpectSound(*flat.test.studio);
+
+  EXPECT_EQ(SplitEdgeAroundOverconnectedNode(nullptr, attempted, executed, nullptr), E_INVALIDARG);
+  EXPECT_EQ(attempted, 0);
+}
+
+TEST(SplitEdgeAroundOverconnectedNode, NodesOfFourEdgesAreLeftAlone)
+{
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  const auto nodes = Nodes(grid.flat.face);
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(grid.flat.face, attempted, executed, Joining(grid.at(1, 1), grid.at(2, 1))),
+            S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(Nodes(grid.flat.face), nodes);
+  EXPECT_EQ(CountFaces(grid.flat.face, 4), 9);
+  ExpectSound(grid.studio());
 }

@@ -48,6 +48,7 @@ void TurnQuadsAtInsertedNode(VyrQelStNode* node, VyrQelStNode* inserted, VyrQelS
   VyrQelStListOfObjects candidates(10);
   for (VyrQelStObject* quad : quads)
   {
+    corners.Reset();
     quad->GetComposition(corners);
     VyrQelStNode* target = nullptr;
     VyrQelStEdge* side = nullptr;

@@ -356,6 +356,7 @@ HRESULT VyrQelStSplitFaces::CheckThirdGeometricalCriterion(VyrQelStEdge* edge, d
     bool passed = false;
     for (VyrQelStObject* face : beyond)
     {
+      nodes.Reset();
       if (face->GetNbOfFathers() != 3 || FAILED(face->GetComposition(nodes)) || nodes.GetNumberOf() != 3)
         continue;
       const double* t[3] = {static_cast<VyrQelStNode*>(nodes[0])->GetCoordinates(),

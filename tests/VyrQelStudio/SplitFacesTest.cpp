@@ -1,6 +1,16 @@
 // The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
 // are not rows are refused, and undo gives the mesh back.
+#include "VyrEQelStSplitRule.h"
+#include "VyrEQelStSplitSurfaceLayersRule.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelError.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -333,13 +343,30 @@ TEST(SplitFaces, SmallServices)
 
 namespace
 {
+// A studio that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
 // The top of a thin rib: a strip of triangles, 1 mm wide, between two curves, each curve carrying
 // a wall that goes down from it; the walls face away from each other.
 struct Rib
 {
   static constexpr int kCells = 4;
 
-  Rib()
+  // On `part` when given (the studio of a mesh part), else on a bare host object.
+  explicit Rib(VyrIQelMeshPart* part = nullptr)
+      : test(part ? new AnsweringStudio() : new VyrQelStudioBase(), Base(part))
   {
     test.studio->SetSimplexOnly(1);
     for (int k = 0; k < 2; ++k)
@@ -379,6 +406,14 @@ struct Rib
       Face(walls[1], {upper[1][i], upper[1][i + 1], lower[1][i + 1]});
       Face(walls[1], {upper[1][i], lower[1][i + 1], lower[1][i]});
     }
+  }
+
+  static VyrBaseUnknown* Base(VyrIQelMeshPart* part)
+  {
+    if (!part)
+      return new VyrQelStModifNotification();
+    part->AddRef();
+    return part;
   }
 
   VyrQelExtIStPartition2D* FacePartition(unsigned int tag, unsigned int n, VyrIQelStPartition** fathers,
@@ -581,4 +616,122 @@ TEST(SplitEdgeAroundOverconnectedNode, NodesOfFourEdgesAreLeftAlone)
   EXPECT_EQ(Nodes(grid.flat.face), nodes);
   EXPECT_EQ(CountFaces(grid.flat.face, 4), 9);
   ExpectSound(grid.studio());
+}
+
+namespace
+{
+// A mesh manager with one part, for the studios that the rules work on.
+struct HostPart
+{
+  HostPart()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("rib", "2D", nullptr, part);
+  }
+  ~HostPart()
+  {
+    part->Release();
+    manager->Release();
+  }
+  HostPart(const HostPart&) = delete;
+  HostPart& operator=(const HostPart&) = delete;
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+VyrQelRulesSet_var LayersRules(const char* layers)
+{
+  std::string text = "<RulesSet type=\"VyrQelRules\">\n  <Rule type=\"VyrQelStSplitSurfaceLayersRule\" active=\"1\">\n";
+  if (layers)
+    text += std::string("    <Parameter name=\"NbLayersSplit\">") + layers + "</Parameter>\n";
+  text += "  </Rule>\n</RulesSet>\n";
+  VyrQelRulesSet* rules = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer(text.c_str(), rules), S_OK)
+      << VyrQelRulesSetServicesPrivate::GetLastReadError();
+  VyrQelRulesSet_var held;
+  held.Attach(rules);
+  return held;
+}
+}  // namespace
+
+TEST(SplitSurfaceLayersRule, TheNumberOfLayersLiesBetweenTwoAndFour)
+{
+  struct Case
+  {
+    const char* layers;
+    bool refused;
+  };
+  for (const Case& one : {Case{"2", false}, Case{"4", false}, Case{"5", true}, Case{"1", true}})
+  {
+    SCOPED_TRACE(one.layers);
+    const VyrQelRulesSet_var rules = LayersRules(one.layers);
+    VyrIQelRule* rule = rules->LocateParameter("NbLayersSplit");
+    ASSERT_NE(rule, nullptr);
+    VyrUnicodeString component;
+    EXPECT_EQ(rule->GetComponent(component), S_OK);
+    EXPECT_EQ(component.Str(), "Mesh");
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), S_OK);
+    EXPECT_EQ(error != nullptr, one.refused);
+    if (error)
+      error->Release();
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+  }
+}
+
+TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
+{
+  HostPart host;
+  Rib rib(host.part);
+  const auto before = Nodes(rib.strip);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitSurfaceLayersRule", rule), S_OK);
+  ASSERT_NE(rule, nullptr);
+
+  // Only after the mesh update, and not when the debugger stops the optimisation.
+  EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseBeforeMesh), S_FALSE);
+  EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseAfterMeshUpdate), E_UNEXPECTED);
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.OptimizationStop = 1;
+  debugger.SetOptions(options);
+  rib.test.studio->SetDebugger(&debugger);
+  EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  rib.test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(Nodes(rib.strip), before);
+
+  // Without a value the strip gets two layers.
+  ASSERT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+  ExpectSound(*rib.test.studio);
+  rule->Release();
+}
+
+TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
+{
+  for (const char* lateType : {"VyrQelStSplitRule", "VyrQelStSplitInvalidRule"})
+  {
+    SCOPED_TRACE(lateType);
+    HostPart host;
+    Rib rib(host.part);
+    rib.test.studio->SetSimplexOnly(0);
+    VyrQelStNode* moved = rib.lower[0][1];
+    moved->SetOutsideGeometry();
+    const double x = moved->GetCoordinates()[0];
+    const double z = moved->GetCoordinates()[2];
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseBeforeMesh), S_FALSE);
+    EXPECT_TRUE(SUCCEEDED(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate)));
+    EXPECT_FALSE(moved->IsFrozen());
+    EXPECT_EQ(moved->GetCoordinates()[0], x);
+    EXPECT_EQ(moved->GetCoordinates()[2], z);
+    ExpectSound(*rib.test.studio);
+    rule->Release();
+  }
 }

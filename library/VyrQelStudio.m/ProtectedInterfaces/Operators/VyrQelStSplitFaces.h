@@ -10,8 +10,10 @@
 
 #include <memory>
 
+class VyrIQelCriterion;
 class VyrIQelStPartition;
 class VyrIQelStudio;
+class VyrQelGeometricalEngine;
 class VyrQelStEdge;
 class VyrQelStFace;
 class VyrQelStListOfObjects;
@@ -65,6 +67,11 @@ private:
   HRESULT Recombine(VyrQelStNode*& previous, VyrQelStNode* current, VyrQelStListOfObjects& edgeNodes,
                     VyrQelStListOfObjects& linkedNodes);
   HRESULT RemoveEdge(VyrQelStNode* first, VyrQelStNode* second);
+  // The ends of a quadrangle cut: the faces beyond the first and the last path edge.
+  HRESULT CloseOpenEnds(VyrQelStNode* firstMiddle, VyrQelStNode* lastMiddle, VyrQelStListOfObjects& outer,
+                        VyrQelStListOfObjects& linked);
+  void CloseLoop(VyrQelStNode* firstMiddle, VyrQelStNode* lastMiddle, VyrQelStListOfObjects& outer,
+                 VyrQelStListOfObjects& lastEdgeNodes);
   HRESULT NaturalPropagation(VyrQelStListOfObjects& path, short side);
   HRESULT CheckPath(VyrQelStListOfObjects& path, VyrQelStListOfObjects& candidates, unsigned char& closed,
                     unsigned char& stopped, int limit);
@@ -81,6 +88,10 @@ private:
   // Angles in radians.
   static HRESULT CheckSecondGeometricalCriterion(VyrQelStEdge* edge, double minAngle, double maxAngle, bool& valid,
                                                  bool trace);
+  // The engine and the criterion are made when not given; the caller owns the engine.
+  static HRESULT CheckThirdGeometricalCriterion(VyrQelStEdge* edge, double minimum, double maximum, bool& valid,
+                                                VyrQelGeometricalEngine*& engine, VyrIQelCriterion*& criterion,
+                                                bool trace);
 
   VyrIQelStudio* _Studio = nullptr;
   VyrQelStNode* _Start = nullptr;

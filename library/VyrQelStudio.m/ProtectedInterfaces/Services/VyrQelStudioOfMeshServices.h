@@ -8,6 +8,7 @@
 class VyrIQelCriteriaSet;
 class VyrIQelStPartition;
 class VyrIQelStudio;
+class VyrMathVector;
 class VyrQelListOfFEEntities;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
@@ -42,4 +43,9 @@ public:
   // of expansions sets no limit. E_INVALIDARG for a null or equal pair, E_FAIL when no path.
   static HRESULT ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObjects& nodes,
                                          const VyrQelStFilterNodes* filter, int maxExpansions, bool heuristic);
+  // The one element holding every node of both objects; E_FAIL when there is none or several.
+  static HRESULT GetCommonFace(VyrQelStObject* first, VyrQelStObject* second, VyrQelStObject*& face);
+  // The unit normal at a node (its faces, else its edges), an edge (its faces, else a direction
+  // across it) or a face; a null vector when nothing gives one.
+  static HRESULT ComputeNormal(VyrQelStObject* object, VyrMathVector& normal);
 };

@@ -9,12 +9,6 @@
 #include "VyrQelStTools.h"
 #include "VyrResult.h"
 
-HRESULT SplitEdgeAroundOverconnectedNode(VyrIQelStPartition*, int& attempted, int& executed, VyrQelStEdge*)
-{
-  attempted = executed = 0;
-  return VYR_NOT_YET("SplitEdgeAroundOverconnectedNode");
-}
-
 HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects&, double, int)
 {
   return VYR_NOT_YET("VyrQelStCondensation::CondenseNodes");

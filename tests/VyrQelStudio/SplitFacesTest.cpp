@@ -1,0 +1,737 @@
+// The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
+// are not rows are refused, and undo gives the mesh back.
+#include "VyrEQelStSplitRule.h"
+#include "VyrEQelStSplitSurfaceLayersRule.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelError.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStModifNotification.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMoveNode.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSplitFaces.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStudioOfMeshServices.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace
+{
+void ExpectSound(VyrQelStudioBase& studio)
+{
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+}
+
+int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
+{
+  int count = 0;
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
+  return count;
+}
+
+VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
+{
+  VyrQelStObject* ends[2] = {first, second};
+  return VyrQelStEdge::Find(2, ends, nullptr);
+}
+
+std::set<VyrQelStObject*> Nodes(VyrQelExtIStPartition* partition)
+{
+  std::set<VyrQelStObject*> nodes;
+  for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    nodes.insert(node);
+  return nodes;
+}
+
+std::vector<VyrQelStNode*> NewNodes(VyrQelExtIStPartition* partition, const std::set<VyrQelStObject*>& before)
+{
+  std::vector<VyrQelStNode*> made;
+  for (VyrQelStObject* node : Nodes(partition))
+    if (!before.count(node))
+      made.push_back(static_cast<VyrQelStNode*>(node));
+  return made;
+}
+
+double Area(VyrQelExtIStPartition* partition)
+{
+  double sum = 0.0;
+  VyrQelStListOfObjects nodes(4);
+  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+  {
+    nodes.Reset();
+    face->GetComposition(nodes);
+    const int n = nodes.GetNumberOf();
+    for (int i = 0; i < n; ++i)
+    {
+      const double* a = static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates();
+      const double* b = static_cast<VyrQelStNode*>(nodes[(i + 1) % n])->GetCoordinates();
+      sum += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+    }
+  }
+  return std::fabs(sum);
+}
+
+// A flat grid of 10 mm squares; `at(i, j)` is the node at (10 i, 10 j).
+struct FlatGrid
+{
+  FlatGrid(int nx, int ny) : nx(nx)
+  {
+    nodes = flat.Grid(nx, ny, 10.0);
+  }
+  VyrQelStNode* at(int i, int j) const { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; }
+  VyrQelStudioBase& studio() { return *flat.test.studio; }
+
+  VyrTestFlatStudio flat;
+  int nx;
+  std::vector<VyrQelStNode*> nodes;
+};
+
+// The horizontal edges of column i, from row 0 to row ny.
+VyrQelStListOfObjects Column(const FlatGrid& grid, int i, int ny)
+{
+  VyrQelStListOfObjects path(10);
+  for (int j = 0; j <= ny; ++j)
+    path.Add(Joining(grid.at(i, j), grid.at(i + 1, j)));
+  return path;
+}
+}  // namespace
+
+TEST(SplitFaces, AColumnOfQuadsBecomesTwoColumnsAndUndoGivesItBack)
+{
+  VyrQelMementoServices::ClearHistory();
+  FlatGrid grid(4, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  const auto before = Nodes(face);
+  const int edges = face->GetNumberOf(VyrQelStTypeEdge);
+  const double area = Area(face);
+
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStListOfObjects path = Column(grid, 1, 3);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+
+  ASSERT_EQ(grid.studio().ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(cut.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+
+  // Each of the three quads of the column is now two quads, on a new node line at x = 15.
+  EXPECT_EQ(CountFaces(face, 4), 15);
+  EXPECT_EQ(CountFaces(face, 3), 0);
+  const std::vector<VyrQelStNode*> made = NewNodes(face, before);
+  ASSERT_EQ(made.size(), 4u);
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[0], 15.0, 1e-9);
+  EXPECT_NEAR(Area(face), area, 1e-9 * area);
+  EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
+  ExpectSound(grid.studio());
+
+  // The middle nodes move a third of the way towards their side-B node.
+  VyrQelStMoveNode move(grid.flat.test.studio);
+  ASSERT_EQ(cut.MoveMiddleNodes(&move, 1.0 / 3.0), S_OK);
+  // The move-node operator decides how far the nodes on the mesh boundary may go.
+  for (VyrQelStNode* node : made)
+  {
+    if (node->GetCoordinates()[1] > 1.0 && node->GetCoordinates()[1] < 29.0)
+    {
+      EXPECT_NEAR(std::fabs(node->GetCoordinates()[0] - 15.0), 10.0 / 6.0, 1e-6);
+    }
+  }
+  EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+  EXPECT_EQ(cut.MoveMiddleNodes(&move, 0.0), S_FALSE);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(CountFaces(face, 4), 12);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
+  EXPECT_EQ(Nodes(face), before);
+  ExpectSound(grid.studio());
+  grid.studio().UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(SplitFaces, PathsThatAreNotRowsAreRefusedAndNothingChanges)
+{
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+
+  // One inner edge without end nodes does not reach the boundary.
+  VyrQelStListOfObjects inner(2);
+  inner.Add(Joining(grid.at(1, 1), grid.at(2, 1)));
+  cut.SetPath(nullptr, inner, nullptr);
+  EXPECT_EQ(cut.IsReadyToSplit(nullptr), 1);
+
+  // Two inner edges of a column, with the nodes beyond them, make a path from node to node.
+  VyrQelStListOfObjects ended = inner;
+  ended.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
+  ASSERT_EQ(cut.FindExtremeNodes(ended), S_OK);
+  ASSERT_EQ(ended.GetNumberOf(), 4);
+  EXPECT_NEAR(static_cast<VyrQelStNode*>(ended[0])->GetCoordinates()[1], 0.0, 1e-9);
+  EXPECT_NEAR(static_cast<VyrQelStNode*>(ended[3])->GetCoordinates()[1], 30.0, 1e-9);
+  EXPECT_EQ(cut.IsReadyToSplit(&ended), 0);
+
+  // Three inner path edges on the sides of one face.
+  VyrQelStListOfObjects around(5);
+  around.Add(Joining(grid.at(1, 0), grid.at(2, 0)));
+  around.Add(Joining(grid.at(1, 1), grid.at(1, 2)));
+  around.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
+  around.Add(Joining(grid.at(2, 1), grid.at(2, 2)));
+  around.Add(Joining(grid.at(1, 3), grid.at(2, 3)));
+  cut.SetPath(nullptr, around, nullptr);
+  EXPECT_EQ(cut.IsReadyToSplit(nullptr), E_FAIL);
+
+  // A boundary edge and an inner edge of different rows.
+  VyrQelStListOfObjects apart(2);
+  apart.Add(Joining(grid.at(0, 0), grid.at(1, 0)));
+  apart.Add(Joining(grid.at(2, 2), grid.at(3, 2)));
+  cut.SetPath(nullptr, apart, nullptr);
+  EXPECT_NE(cut.IsReadyToSplit(nullptr), 0);
+
+  // An empty path cuts nothing.
+  const auto nodes = Nodes(face);
+  VyrQelStListOfObjects empty(1);
+  cut.SetPath(nullptr, empty, nullptr);
+  EXPECT_EQ(cut.Execute(), E_INVALIDARG);
+  EXPECT_EQ(Nodes(face), nodes);
+  EXPECT_EQ(CountFaces(face, 4), 9);
+  ExpectSound(grid.studio());
+}
+
+TEST(SplitFaces, ARingOfQuadsIsALoopAndIsCutAllAround)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // Four quads around a square hole.
+  VyrQelStNode* outer[4] = {flat.Node(10, 10), flat.Node(40, 10), flat.Node(40, 40), flat.Node(10, 40)};
+  VyrQelStNode* inner[4] = {flat.Node(20, 20), flat.Node(30, 20), flat.Node(30, 30), flat.Node(20, 30)};
+  for (int k = 0; k < 4; ++k)
+    flat.Face({outer[k], outer[(k + 1) % 4], inner[(k + 1) % 4], inner[k]});
+  const auto before = Nodes(flat.face);
+
+  VyrQelStListOfObjects spokes(4);
+  for (int k = 0; k < 4; ++k)
+    spokes.Add(Joining(outer[k], inner[k]));
+  VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, spokes, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  // A closed path has no extreme nodes.
+  VyrQelStListOfObjects copy = spokes;
+  EXPECT_EQ(cut.FindExtremeNodes(copy), S_FALSE);
+  EXPECT_EQ(copy.GetNumberOf(), 4);
+
+  ASSERT_EQ(cut.Execute(), S_OK);
+  EXPECT_EQ(CountFaces(flat.face, 4), 8);
+  EXPECT_EQ(CountFaces(flat.face, 3), 0);
+  EXPECT_EQ(NewNodes(flat.face, before).size(), 4u);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectSound(*flat.test.studio);
+}
+
+TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.test.studio->SetSimplexOnly(1);
+  // A strip of 4 squares, each of two triangles, 10 mm high.
+  constexpr int kCells = 4;
+  std::vector<VyrQelStNode*> bottom;
+  std::vector<VyrQelStNode*> top;
+  for (int i = 0; i <= kCells; ++i)
+  {
+    bottom.push_back(flat.Node(10.0 * i, 0.0));
+    top.push_back(flat.Node(10.0 * i, 10.0));
+  }
+  for (int i = 0; i < kCells; ++i)
+  {
+    flat.Face({bottom[i], bottom[i + 1], top[i]});
+    flat.Face({bottom[i + 1], top[i + 1], top[i]});
+  }
+  const auto before = Nodes(flat.face);
+  const double area = Area(flat.face);
+
+  // Every edge that crosses the strip, from one end to the other.
+  VyrQelStListOfObjects path(10);
+  path.Add(Joining(bottom[0], top[0]));
+  for (int i = 0; i < kCells; ++i)
+  {
+    path.Add(Joining(bottom[i + 1], top[i]));
+    path.Add(Joining(bottom[i + 1], top[i + 1]));
+  }
+  VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
+  cut.SetPath(nullptr, path, nullptr);
+  ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+  ASSERT_EQ(cut.Execute(), S_OK);
+
+  // Two strips of triangles, 5 mm high each.
+  EXPECT_EQ(CountFaces(flat.face, 4), 0);
+  EXPECT_EQ(CountFaces(flat.face, 3), 4 * kCells);
+  const std::vector<VyrQelStNode*> made = NewNodes(flat.face, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(kCells + 1));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 5.0, 1e-9);
+  EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  ExpectSound(*flat.test.studio);
+}
+
+TEST(SplitFaces, SmallServices)
+{
+  FlatGrid grid(3, 1);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStEdge* left = Joining(grid.at(1, 0), grid.at(1, 1));
+  VyrQelStEdge* right = Joining(grid.at(2, 0), grid.at(2, 1));
+  VyrQelStEdge* far = Joining(grid.at(3, 0), grid.at(3, 1));
+
+  // The face beyond the left side of the middle quad, seen from its right side.
+  VyrQelStFace* beyond = cut.GetOppositeFace(left, right);
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_TRUE(beyond->IsAFather(Joining(grid.at(0, 0), grid.at(0, 1))));
+  EXPECT_EQ(cut.GetOppositeFace(far, right), nullptr);  // a boundary edge has nothing beyond
+
+  // The side of the middle quad opposite its neighbour on the left.
+  VyrQelStObject* middle = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(left, right, middle), S_OK);
+  EXPECT_EQ(cut.GetOppositeEdge(static_cast<VyrQelStFace*>(middle), beyond), right);
+  VyrQelStObject* none = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(grid.at(1, 0), grid.at(1, 1), none), E_FAIL);
+
+  VyrQelStListOfObjects list(2);
+  list.Add(grid.at(0, 0));
+  VyrQelStListOfObjects pair(2);
+  pair.Add(grid.at(1, 0));
+  pair.Add(grid.at(0, 0));
+  VyrQelStNode* in = nullptr;
+  VyrQelStNode* out = nullptr;
+  EXPECT_EQ(cut.SortNodes(list, pair, in, out), S_OK);
+  EXPECT_EQ(in, grid.at(0, 0));
+  EXPECT_EQ(out, grid.at(1, 0));
+  EXPECT_EQ(cut.CompareLists(list, pair), 1);
+  pair.Add(grid.at(2, 0));
+  EXPECT_EQ(cut.SortNodes(list, pair, in, out), E_INVALIDARG);
+
+  // The extreme nodes of a chain of one inner edge are the far corners of its two faces.
+  VyrQelStListOfObjects one(1);
+  one.Add(left);
+  VyrQelStNode* ends[2] = {};
+  ASSERT_EQ(VyrQelStSplitFaces::FindExtremeNodes(one, ends), S_OK);
+  for (VyrQelStNode* end : ends)
+    EXPECT_FALSE(left->IsAFather(end));
+  VyrQelStListOfObjects boundary(1);
+  boundary.Add(far);
+  EXPECT_EQ(VyrQelStSplitFaces::FindExtremeNodes(boundary, ends), E_FAIL);
+  EXPECT_EQ(ends[0], nullptr);
+}
+
+namespace
+{
+// A studio that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+// The top of a thin rib: a strip of triangles, 1 mm wide, between two curves, each curve carrying
+// a wall that goes down from it; the walls face away from each other.
+struct Rib
+{
+  static constexpr int kCells = 4;
+
+  // On `part` when given (the studio of a mesh part), else on a bare host object.
+  explicit Rib(VyrIQelMeshPart* part = nullptr)
+      : test(part ? new AnsweringStudio() : new VyrQelStudioBase(), Base(part))
+  {
+    test.studio->SetSimplexOnly(1);
+    for (int k = 0; k < 2; ++k)
+    {
+      curves[k] = new VyrQelExtIStPartition1D();
+      curves[k]->SetTag(static_cast<unsigned int>(k + 1));
+      curves[k]->Initialize(test.studio, 0, nullptr, nullptr);
+      curves[k]->Release();
+      curves[k]->SetTopoOptimizable(1, 0);
+    }
+    VyrIQelStPartition* both[2] = {curves[0], curves[1]};
+    int orientations[2] = {1, -1};
+    strip = FacePartition(3, 2, both, orientations);
+    for (int k = 0; k < 2; ++k)
+    {
+      VyrIQelStPartition* one[1] = {curves[k]};
+      int orientation[1] = {1};
+      walls[k] = FacePartition(static_cast<unsigned int>(4 + k), 1, one, orientation);
+    }
+    for (int i = 0; i <= kCells; ++i)
+    {
+      for (int k = 0; k < 2; ++k)
+      {
+        upper[k].push_back(test.AddNode(curves[k], 2.0 * i, 1.0 * k, 0.0));
+        lower[k].push_back(test.AddNode(walls[k], 2.0 * i, 1.0 * k, -2.0));
+      }
+    }
+    for (int i = 0; i < kCells; ++i)
+    {
+      for (int k = 0; k < 2; ++k)
+        test.EdgeBetween(curves[k], upper[k][i], upper[k][i + 1]);
+      Face(strip, {upper[0][i], upper[0][i + 1], upper[1][i]});
+      Face(strip, {upper[0][i + 1], upper[1][i + 1], upper[1][i]});
+      // Wall 0 faces -y, wall 1 faces +y.
+      Face(walls[0], {upper[0][i], lower[0][i + 1], upper[0][i + 1]});
+      Face(walls[0], {upper[0][i], lower[0][i], lower[0][i + 1]});
+      Face(walls[1], {upper[1][i], upper[1][i + 1], lower[1][i + 1]});
+      Face(walls[1], {upper[1][i], lower[1][i + 1], lower[1][i]});
+    }
+  }
+
+  static VyrBaseUnknown* Base(VyrIQelMeshPart* part)
+  {
+    if (!part)
+      return new VyrQelStModifNotification();
+    part->AddRef();
+    return part;
+  }
+
+  VyrQelExtIStPartition2D* FacePartition(unsigned int tag, unsigned int n, VyrIQelStPartition** fathers,
+                                         int* orientations)
+  {
+    auto* partition = new VyrQelExtIStPartition2D();
+    partition->SetTag(tag);
+    partition->Initialize(test.studio, n, fathers, orientations);
+    partition->Release();
+    return partition;
+  }
+
+  // A face on existing edges wherever they are, the missing ones made in the face's partition.
+  void Face(VyrQelExtIStPartition* partition, const std::vector<VyrQelStNode*>& nodes)
+  {
+    std::vector<VyrQelStEdge*> edges;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+      VyrQelStNode* a = nodes[i];
+      VyrQelStNode* b = nodes[(i + 1) % nodes.size()];
+      VyrQelStEdge* edge = Joining(a, b);
+      edges.push_back(edge ? edge : test.EdgeBetween(partition, a, b));
+    }
+    VyrQelStFace* face = nullptr;
+    partition->CreateFace(static_cast<int>(edges.size()), edges.data(), face);
+    ASSERT_NE(face, nullptr);
+    face->Exportable(1);
+  }
+
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* curves[2] = {};
+  VyrQelExtIStPartition2D* strip = nullptr;
+  VyrQelExtIStPartition2D* walls[2] = {};
+  std::vector<VyrQelStNode*> upper[2];
+  std::vector<VyrQelStNode*> lower[2];
+};
+}  // namespace
+
+TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
+{
+  Rib rib;
+  ExpectSound(*rib.test.studio);
+  VyrQelStListOfObjects found(10);
+  ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), S_OK);
+  // Every inner edge of the strip runs from one curve to the other.
+  EXPECT_EQ(found.GetNumberOf(), 2 * Rib::kCells - 1);
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.walls[0], found), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.curves[0], found), S_FALSE);  // more than one edge
+  EXPECT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(nullptr, found), E_INVALIDARG);
+
+  // The edge form only tests.
+  const auto nodes = Nodes(rib.strip);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.upper[1][1])), S_OK);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+
+  // Without execute the domains are counted and nothing is cut.
+  int created = -1;
+  int identified = -1;
+  int tested = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.test.studio, created, identified, tested, executed, false,
+                                                   false, 7),
+            S_OK);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(identified, 3 * (2 * Rib::kCells - 1));  // 7 layers are 4
+  EXPECT_EQ(tested, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+
+  // A frozen strip is left alone.
+  rib.strip->Freeze();
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.strip, created, identified, tested, executed, true, false, 2),
+            E_FAIL);
+  EXPECT_EQ(Nodes(rib.strip), nodes);
+}
+
+TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
+{
+  Rib rib;
+  const auto before = Nodes(rib.strip);
+  const int wallFaces = rib.walls[0]->GetNumberOf(VyrQelStTypeFace) + rib.walls[1]->GetNumberOf(VyrQelStTypeFace);
+  int created = -1;
+  int identified = -1;
+  int tested = -1;
+  int executed = -1;
+  ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.test.studio, created, identified, tested, executed, true,
+                                                   false, 1),
+            S_OK);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(identified, 2 * Rib::kCells - 1);
+  EXPECT_EQ(tested, 1);
+  EXPECT_EQ(executed, 1);
+
+  // A line of new nodes along the middle of the strip, and twice as many triangles.
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+  {
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+    EXPECT_NEAR(node->GetCoordinates()[2], 0.0, 1e-9);
+  }
+  EXPECT_EQ(CountFaces(rib.strip, 3), 4 * Rib::kCells);
+  EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
+  EXPECT_EQ(rib.walls[0]->GetNumberOf(VyrQelStTypeFace) + rib.walls[1]->GetNumberOf(VyrQelStTypeFace), wallFaces);
+  ExpectSound(*rib.test.studio);
+}
+
+TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
+{
+  for (int layers : {3, 4})
+  {
+    SCOPED_TRACE(layers);
+    Rib rib;
+    const auto before = Nodes(rib.strip);
+    int created = -1;
+    int identified = -1;
+    int tested = -1;
+    int executed = -1;
+    ASSERT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(rib.strip, created, identified, tested, executed, true, false,
+                                                     layers),
+              S_OK);
+    EXPECT_EQ(identified, (layers - 1) * (2 * Rib::kCells - 1));
+    EXPECT_EQ(tested, 1);
+    EXPECT_GT(NewNodes(rib.strip, before).size(), static_cast<std::size_t>(Rib::kCells));
+    for (VyrQelStNode* node : NewNodes(rib.strip, before))
+    {
+      EXPECT_GT(node->GetCoordinates()[1], 0.0);
+      EXPECT_LT(node->GetCoordinates()[1], 1.0);
+    }
+    EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
+    ExpectSound(*rib.test.studio);
+    if (layers == 4)
+    {
+      // Three lines of nodes, a quarter of the width apart.
+      std::vector<int> lines(3, 0);
+      for (VyrQelStNode* node : NewNodes(rib.strip, before))
+        for (int k = 0; k < 3; ++k)
+          lines[static_cast<std::size_t>(k)] += std::fabs(node->GetCoordinates()[1] - 0.25 * (k + 1)) < 1e-9 ? 1 : 0;
+      EXPECT_EQ(lines, std::vector<int>(3, Rib::kCells));
+      EXPECT_EQ(NewNodes(rib.strip, before).size(), static_cast<std::size_t>(3 * Rib::kCells));
+    }
+  }
+}
+
+TEST(SplitEdgeAroundOverconnectedNode, OneEdgeAtANodeOfSixQuadsLeavesASoundMesh)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // Six quadrangles around a node at (50, 25): a node of six edges.
+  constexpr double kPi = 3.14159265358979323846;
+  VyrQelStNode* centre = flat.Node(50.0, 25.0);
+  std::vector<VyrQelStNode*> ring;
+  for (int k = 0; k < 12; ++k)
+  {
+    const double radius = k % 2 == 0 ? 10.0 : 14.0;
+    const double angle = k * kPi / 6.0;
+    ring.push_back(flat.Node(50.0 + radius * std::cos(angle), 25.0 + radius * std::sin(angle)));
+  }
+  for (int k = 0; k < 6; ++k)
+    flat.Face({centre, ring[2 * k], ring[2 * k + 1], ring[(2 * k + 2) % 12]});
+  ASSERT_EQ(centre->GetNbOfSons(), 6);
+  // The boundary of the patch stays where it is, as the edges of a mesher's face would.
+  for (VyrQelStNode* node : ring)
+    node->Freeze(0);
+  const double area = Area(flat.face);
+  const auto before = Nodes(flat.face);
+
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(flat.face, attempted, executed, Joining(centre, ring[0])), S_OK);
+  // Every edge at the node is tried; a trial that is not kept is taken back.
+  EXPECT_EQ(attempted, 6);
+  EXPECT_LE(executed, 1);
+  if (executed == 0)
+  {
+    EXPECT_EQ(Nodes(flat.face), before);
+    EXPECT_EQ(CountFaces(flat.face, 4), 6);
+  }
+  EXPECT_NEAR(Area(flat.face), area, 1e-6 * area);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-9);
+  ExpectSound(*flat.test.studio);
+
+  EXPECT_EQ(SplitEdgeAroundOverconnectedNode(nullptr, attempted, executed, nullptr), E_INVALIDARG);
+  EXPECT_EQ(attempted, 0);
+}
+
+TEST(SplitEdgeAroundOverconnectedNode, NodesOfFourEdgesAreLeftAlone)
+{
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  const auto nodes = Nodes(grid.flat.face);
+  int attempted = -1;
+  int executed = -1;
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(grid.flat.face, attempted, executed, Joining(grid.at(1, 1), grid.at(2, 1))),
+            S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(Nodes(grid.flat.face), nodes);
+  EXPECT_EQ(CountFaces(grid.flat.face, 4), 9);
+  ExpectSound(grid.studio());
+}
+
+namespace
+{
+// A mesh manager with one part, for the studios that the rules work on.
+struct HostPart
+{
+  HostPart()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("rib", "2D", nullptr, part);
+  }
+  ~HostPart()
+  {
+    part->Release();
+    manager->Release();
+  }
+  HostPart(const HostPart&) = delete;
+  HostPart& operator=(const HostPart&) = delete;
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+VyrQelRulesSet_var LayersRules(const char* layers)
+{
+  std::string text = "<RulesSet type=\"VyrQelRules\">\n  <Rule type=\"VyrQelStSplitSurfaceLayersRule\" active=\"1\">\n";
+  if (layers)
+    text += std::string("    <Parameter name=\"NbLayersSplit\">") + layers + "</Parameter>\n";
+  text += "  </Rule>\n</RulesSet>\n";
+  VyrQelRulesSet* rules = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer(text.c_str(), rules), S_OK)
+      << VyrQelRulesSetServicesPrivate::GetLastReadError();
+  VyrQelRulesSet_var held;
+  held.Attach(rules);
+  return held;
+}
+}  // namespace
+
+TEST(SplitSurfaceLayersRule, TheNumberOfLayersLiesBetweenTwoAndFour)
+{
+  struct Case
+  {
+    const char* layers;
+    bool refused;
+  };
+  for (const Case& one : {Case{"2", false}, Case{"4", false}, Case{"5", true}, Case{"1", true}})
+  {
+    SCOPED_TRACE(one.layers);
+    const VyrQelRulesSet_var rules = LayersRules(one.layers);
+    VyrIQelRule* rule = rules->LocateParameter("NbLayersSplit");
+    ASSERT_NE(rule, nullptr);
+    VyrUnicodeString component;
+    EXPECT_EQ(rule->GetComponent(component), S_OK);
+    EXPECT_EQ(component.Str(), "Mesh");
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), S_OK);
+    EXPECT_EQ(error != nullptr, one.refused);
+    if (error)
+      error->Release();
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+  }
+}
+
+TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
+{
+  HostPart host;
+  Rib rib(host.part);
+  const auto before = Nodes(rib.strip);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitSurfaceLayersRule", rule), S_OK);
+  ASSERT_NE(rule, nullptr);
+
+  // Only after the mesh update, and not when the debugger stops the optimisation.
+  EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseBeforeMesh), S_FALSE);
+  EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseAfterMeshUpdate), E_UNEXPECTED);
+  VyrQelDebugger debugger;
+  VyrQelDebugOptions options;
+  options.OptimizationStop = 1;
+  debugger.SetOptions(options);
+  rib.test.studio->SetDebugger(&debugger);
+  EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  rib.test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(Nodes(rib.strip), before);
+
+  // Without a value the strip gets two layers.
+  ASSERT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  const std::vector<VyrQelStNode*> made = NewNodes(rib.strip, before);
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
+  for (VyrQelStNode* node : made)
+    EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
+  ExpectSound(*rib.test.studio);
+  rule->Release();
+}
+
+TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
+{
+  for (const char* lateType : {"VyrQelStSplitRule", "VyrQelStSplitInvalidRule"})
+  {
+    SCOPED_TRACE(lateType);
+    HostPart host;
+    Rib rib(host.part);
+    rib.test.studio->SetSimplexOnly(0);
+    VyrQelStNode* moved = rib.lower[0][1];
+    moved->SetOutsideGeometry();
+    const double x = moved->GetCoordinates()[0];
+    const double z = moved->GetCoordinates()[2];
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->Execute(rib.test.studio, VyrQelRulePhaseBeforeMesh), S_FALSE);
+    EXPECT_TRUE(SUCCEEDED(rule->Execute(rib.test.studio, VyrQelRulePhaseAfterMeshUpdate)));
+    EXPECT_FALSE(moved->IsFrozen());
+    EXPECT_EQ(moved->GetCoordinates()[0], x);
+    EXPECT_EQ(moved->GetCoordinates()[2], z);
+    ExpectSound(*rib.test.studio);
+    rule->Release();
+  }
+}

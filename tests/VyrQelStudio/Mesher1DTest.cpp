@@ -690,8 +690,8 @@ TEST(Mesher1DSizeMap, TheMapSizeIsKeptOnAnArcAndASizeOfZeroIsRefused)
     spec.AbsoluteSag = c.absoluteSag;
     spec.ProportionalSag = c.proportionalSag;
 
-    // A map half the size: about twice as many edges as the size alone gives, none longer than
-    // what each walk allows past the map's size.
+    // A map half the size: about twice as many edges as the size alone gives (8 on this arc of
+    // length 15.7), none longer than what each walk allows past the map's size.
     VyrIQelSizeMap* half = new UniformSizeMap(1.0, 0);
     spec.SizeMap = half;
     VyrQelStMesher1D mesher;
@@ -704,6 +704,18 @@ TEST(Mesher1DSizeMap, TheMapSizeIsKeptOnAnArcAndASizeOfZeroIsRefused)
     for (double edge : lengths)
       EXPECT_LE(edge, VyrSQRT2 + 1e-9);
     half->Release();
+
+    // A size the map imposes is kept even when it gives fewer edges than the size alone.
+    if (c.proportionalSag == 0.0)
+    {
+      VyrIQelSizeMap* imposed = new UniformSizeMap(5.0, 1);
+      spec.SizeMap = imposed;
+      VyrQelStMesher1D coarse;
+      ASSERT_EQ(coarse.SetSupport(plate.edge), S_OK);
+      ASSERT_EQ(coarse.Compute(spec), S_OK);
+      EXPECT_EQ(EdgeLengths(coarse).size(), 3u);
+      imposed->Release();
+    }
 
     // A size of zero would never move the walk forward.
     VyrIQelSizeMap* none = new UniformSizeMap(0.0, 0);

@@ -726,3 +726,64 @@ TEST(Mesher1DSizeMap, TheMapSizeIsKeptOnAnArcAndASizeOfZeroIsRefused)
     none->Release();
   }
 }
+
+TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
+{
+  VyrQelExtIStPartition1D* segment = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  const std::vector<Point> square = {{0, 20, 0}, {4, 20, 0}, {4, 24, 0}, {0, 24, 0}, {0, 20, 0}};
+  VyrQelExtIStPartition1D* loop = studio.Edge(2, square, {});
+  VyrQelExtIStPartition0D* a = studio.Vertex(31, {0, 40, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(32, {10, 40, 0});
+  VyrQelExtIStPartition1D* straight = studio.Edge(3, {{0, 40, 0}, {10, 40, 0}}, {a, b});
+  VyrQelExtIStPartition1D* bent = studio.Edge(4, {{0, 40, 0}, {5, 45, 0}, {10, 40, 0}}, {a, b});
+  struct Case
+  {
+    const char* name;
+    VyrIQelStPartition* partition;
+    double size;
+    int edges;
+    int minEdges;
+  };
+  const Case cases[] = {
+      {"open chain by size", segment, 2.0, 5, 1},
+      {"open chain without size", segment, 0.0, 1, 1},
+      {"loop by size", loop, 8.0, 4, 3},
+      {"loop without size", loop, 0.0, 4, 3},
+      {"shorter of two parallel edges", straight, 100.0, 1, 1},
+      {"longer of two parallel edges", bent, 100.0, 2, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double length = 0.0;
+    int edges = 0;
+    int minEdges = 0;
+    ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(c.partition, c.size, length, edges, minEdges, 0.0, 1), S_OK);
+    EXPECT_EQ(edges, c.edges);
+    EXPECT_EQ(minEdges, c.minEdges);
+    EXPECT_GT(length, 0.0);
+  }
+
+  // With a sag the count is that of the sag walk, and nothing is created.
+  VyrQelExtIStPartition0D* c = studio.Vertex(51, {10, 0, 5});
+  VyrQelExtIStPartition0D* d = studio.Vertex(52, {0, 10, 5});
+  std::vector<Point> quarter = Arc(10.0, VyrPI / 2, 360);
+  for (Point& p : quarter)
+    p[2] = 5.0;
+  VyrQelExtIStPartition1D* arc = studio.Edge(5, quarter, {c, d});
+  double length = 0.0;
+  int edges = 0;
+  int minEdges = 0;
+  ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(arc, 100.0, length, edges, minEdges, 0.1, 0), S_OK);
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(arc);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 100.0;
+  spec.MinSize = studio.test.studio->GetMinMeshSize(1);
+  spec.AbsoluteSag = 0.1;
+  spec.MinNbEdges = minEdges;
+  ASSERT_EQ(mesher.Compute(spec), S_OK);
+  EXPECT_EQ(edges, mesher.GetNbComputedPoints() + 1);
+  EXPECT_GT(edges, 4);
+  EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 0);
+}

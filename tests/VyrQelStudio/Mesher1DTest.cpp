@@ -4,6 +4,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrMathConstants.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQelDebugger.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -786,4 +787,39 @@ TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
   EXPECT_EQ(edges, mesher.GetNbComputedPoints() + 1);
   EXPECT_GT(edges, 4);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 0);
+}
+
+// The pass tells the debugger its checkpoints, after the strips and at the end, and stops where the
+// debugger asks it to: after the strips nothing is meshed yet, at the end everything is.
+TEST(Mesher1DManager, TheDebuggerSeesTheCheckpointsAndCanStopThePass)
+{
+  struct Case
+  {
+    const char* name;
+    int strips;
+    short stop;
+    HRESULT result;
+    int step;
+    bool meshed;
+  };
+  const Case cases[] = {{"no stop", 0, 0, S_OK, 3, true},
+                        {"stop at the end", 0, 1, S_FALSE, 3, true},
+                        {"stop after the strips", 1, 1, S_FALSE, 2, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ManagedEdges managed;
+    VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+    managed.specs->SetStripOptimization(c.strips);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.StopRequested = c.stop;
+    debugger.SetOptions(options);
+    managed.edges.test.studio->SetDebugger(&debugger);
+    EXPECT_EQ(managed.Mesh1D(), c.result);
+    debugger.GetOptions(options);
+    EXPECT_EQ(options.Mode, c.step);
+    EXPECT_EQ(edge->GetMeshState() == VyrQelStMeshMeshed, c.meshed);
+    managed.edges.test.studio->SetDebugger(nullptr);
+  }
 }

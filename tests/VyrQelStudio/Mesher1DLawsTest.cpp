@@ -178,3 +178,105 @@ TEST_F(DistributionLaws, ReversalReversesTheEdgeLengths)
   ASSERT_EQ(Mesher::ReverseDistribution(4, nodes), S_OK);
   ExpectNodes(std::vector<double>(values, values + 4), {0.0, 3.0, 5.0, 6.0});
 }
+
+namespace
+{
+enum class Kind { Arithmetic, Geometric, ArithmeticSymmetric, GeometricSymmetric };
+
+HRESULT RunLaw(Kind kind, double a, double b, Law& law, double*& nodes)
+{
+  switch (kind)
+  {
+  case Kind::Arithmetic:
+    return Mesher::NodesArithmeticalDistribution(a, b, law.first, law.last, law.ratio, law.growth, law.n, nodes, 0);
+  case Kind::Geometric:
+    return Mesher::NodesGeometricalDistribution(a, b, law.first, law.last, law.ratio, law.growth, law.n, nodes, 0);
+  case Kind::ArithmeticSymmetric:
+    return Mesher::NodesAriSymOddDistribution(a, b, law.first, law.last, law.ratio, law.growth, law.n, nodes);
+  default:
+    return Mesher::NodesGeoSymOddDistribution(a, b, law.first, law.last, law.ratio, law.growth, law.n, nodes);
+  }
+}
+}  // namespace
+
+// Whichever of first size, last size and ratio is given with the count, every branch of every law
+// gives edges that follow its formula: the given sizes at the ends (at the middle for the last size
+// of a symmetric law), the step or factor it answers between neighbours, and the whole interval.
+TEST_F(DistributionLaws, EveryBranchGivesTheLengthsOfItsFormula)
+{
+  struct Case
+  {
+    const char* name;
+    Kind kind;
+    Law given;
+  };
+  const Case cases[] = {
+      {"arithmetic, count and ratio", Kind::Arithmetic, {.ratio = 3.0, .n = 3}},
+      {"arithmetic, count and first", Kind::Arithmetic, {.first = 1.0, .n = 4}},
+      {"arithmetic, count and last", Kind::Arithmetic, {.last = 1.0, .n = 4}},
+      {"arithmetic, ratio and last", Kind::Arithmetic, {.last = 4.0, .ratio = 2.0}},
+      {"geometric, count and ratio", Kind::Geometric, {.ratio = 8.0, .n = 3}},
+      {"geometric, count and first", Kind::Geometric, {.first = 0.5, .n = 4}},
+      {"geometric, count and last", Kind::Geometric, {.last = 0.5, .n = 4}},
+      {"geometric, first and last", Kind::Geometric, {.first = 0.5, .last = 3.0}},
+      {"arithmetic symmetric, ratio", Kind::ArithmeticSymmetric, {.ratio = 3.0, .n = 4}},
+      {"arithmetic symmetric, first", Kind::ArithmeticSymmetric, {.first = 1.0, .n = 6}},
+      {"arithmetic symmetric, last", Kind::ArithmeticSymmetric, {.last = 3.0, .n = 4}},
+      {"geometric symmetric, ratio", Kind::GeometricSymmetric, {.ratio = 9.0, .n = 4}},
+      {"geometric symmetric, first", Kind::GeometricSymmetric, {.first = 0.5, .n = 4}},
+      {"geometric symmetric, last", Kind::GeometricSymmetric, {.last = 0.5, .n = 6}},
+  };
+  constexpr double a = 2.0;
+  constexpr double b = 14.0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Law law = c.given;
+    double* nodes = nullptr;
+    ASSERT_EQ(RunLaw(c.kind, a, b, law, nodes), S_OK);
+    const std::vector<double> got = Nodes(nodes, law.n);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got.front(), a);
+    EXPECT_EQ(got.back(), b);
+    if (c.given.n > 0)
+    {
+      EXPECT_EQ(static_cast<int>(got.size()), c.given.n + 2);
+    }
+    std::vector<double> edges;
+    for (std::size_t i = 1; i < got.size(); ++i)
+      edges.push_back(got[i] - got[i - 1]);
+    const bool symmetric = c.kind == Kind::ArithmeticSymmetric || c.kind == Kind::GeometricSymmetric;
+    const bool arithmetic = c.kind == Kind::Arithmetic || c.kind == Kind::ArithmeticSymmetric;
+    const std::size_t middle = edges.size() / 2;
+    // A symmetric law grows up to its middle edge and mirrors itself after it.
+    const std::size_t growing = symmetric ? middle : edges.size() - 1;
+    for (std::size_t i = 0; i < growing; ++i)
+    {
+      const double between = arithmetic ? edges[i + 1] - edges[i] : edges[i + 1] / edges[i];
+      EXPECT_NEAR(between, law.growth, 1e-9) << "edge " << i;
+    }
+    for (std::size_t i = 0; symmetric && i < edges.size(); ++i)
+      EXPECT_NEAR(edges[i], edges[edges.size() - 1 - i], 1e-9) << "edge " << i;
+    const double lastEdge = symmetric ? edges[middle] : edges.back();
+    EXPECT_NEAR(law.ratio, law.last / law.first, 1e-9);
+    // With the count given, the sizes answered are those placed and what was given is met exactly;
+    // without it they are the given ones completed, and the count is rounded.
+    if (c.given.n > 0)
+    {
+      EXPECT_NEAR(edges.front(), law.first, 1e-9);
+      EXPECT_NEAR(lastEdge, law.last, 1e-9);
+      if (c.given.first > 0.0)
+      {
+        EXPECT_NEAR(edges.front(), c.given.first, 1e-9);
+      }
+      if (c.given.last > 0.0)
+      {
+        EXPECT_NEAR(lastEdge, c.given.last, 1e-9);
+      }
+      if (c.given.ratio > 0.0)
+      {
+        EXPECT_NEAR(lastEdge / edges.front(), c.given.ratio, 1e-9);
+      }
+    }
+  }
+}

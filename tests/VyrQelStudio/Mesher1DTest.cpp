@@ -1,8 +1,10 @@
 // The 1D mesher on edge partitions laid on tessellated curves: the lengths of each law, sag on an
 // arc, the single-edge checks, the studio nodes and edges it creates and the one-call meshing.
 #include "VyrError.h"
+#include "VyrIQelSizeMap.h"
 #include "VyrMathConstants.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQelDebugger.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -18,6 +20,8 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelTessCurve.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -553,5 +557,269 @@ TEST_F(Mesher1D, TheCountCorrectionAddsAnEdgeToASaggingSingleEdgeAndKeepsAtLeast
     mesher.GetComputedPoints(n, points);
     delete[] points;
     EXPECT_EQ(static_cast<std::size_t>(n - 1), c.edges);
+  }
+}
+
+namespace
+{
+// A size map with one size everywhere, imposed or not.
+class UniformSizeMap : public VyrIQelSizeMap
+{
+public:
+  UniformSizeMap(double size, int imposed) : _size(size), _imposed(imposed) {}
+
+  double GetTransitionSpeed() const override { return 1.05; }
+  void SetCurrent(void*) override {}
+  HRESULT SetTransitionSpeed(double) override { return S_OK; }
+  HRESULT SetFactor(double) override { return S_OK; }
+  HRESULT GetSize(const VyrQel2DPointOnSupport*, double& size) override
+  {
+    size = _size;
+    return S_OK;
+  }
+  HRESULT GetSizeOnNode(int, double& size) override
+  {
+    size = _size;
+    return S_OK;
+  }
+  HRESULT GetState(int& state) override
+  {
+    state = 2;
+    return S_OK;
+  }
+  HRESULT SetSizeOnPoint(const VyrQel2DPointOnSupport*, double, double) override { return S_OK; }
+  HRESULT SetSizeOnCurve(const VyrQelTessCurve*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnFace(const VyrQelTessFace*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnTria(const VyrQelTessTriangle*, double, double, double, double) override { return S_OK; }
+  HRESULT SetSizeOnSphere(const VyrQelMathSphere*, double) override { return S_OK; }
+  HRESULT SetSizeOnCuboid(const VyrQelMathCuboid*, double) override { return S_OK; }
+  HRESULT SetSizeOnNode(int, double) override { return S_OK; }
+  HRESULT UpdateMap(VyrBaseUnknown*) override { return S_OK; }
+  HRESULT Reset() override { return S_OK; }
+  HRESULT GetImposedSizeOnNode(int, int& flag) override
+  {
+    flag = _imposed;
+    return S_OK;
+  }
+  HRESULT GetImposedSizeOnPoint(const VyrQel2DPointOnSupport*, int& flag) override
+  {
+    flag = _imposed;
+    return S_OK;
+  }
+  HRESULT GetMinSize(double& size) override
+  {
+    size = _size;
+    return S_OK;
+  }
+  HRESULT GetAbsoluteSag(double& sag) override
+  {
+    sag = 0.0;
+    return S_OK;
+  }
+  HRESULT GetProportionalSag(double& sag) override
+  {
+    sag = 0.0;
+    return S_OK;
+  }
+  HRESULT IsSizeImposed(int& imposed) override
+  {
+    imposed = _imposed;
+    return S_OK;
+  }
+  HRESULT SetSizeImposed(int imposed) override
+  {
+    _imposed = imposed;
+    return S_OK;
+  }
+  void LockSize(double) override {}
+  void UnlockSize() override {}
+
+private:
+  double _size;
+  int _imposed;
+};
+
+// A quarter arc of radius 10 on the plate, with the face that uses it: the size map answers on
+// faces, so the points of the arc are seen through that face.
+struct ArcOnPlate
+{
+  ArcOnPlate()
+  {
+    if (support)
+      edges.test.studio->SetGeomSupport(support.get());
+    std::vector<Point> arc = Arc(10.0, VyrPI / 2, 360);
+    for (Point& p : arc)
+      p = {p[0] + 50.0, p[1] + 20.0, 0.0};
+    VyrIQelStPartition* ends[2] = {edges.Vertex(11, arc.front()), edges.Vertex(12, arc.back())};
+    edge = edges.Edge(1, arc, {ends[0], ends[1]});
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(20);
+    VyrIQelStPartition* fathers[1] = {edge};
+    int orientations[1] = {1};
+    face->Initialize(edges.test.studio, 1, fathers, orientations);
+    face->Release();
+  }
+
+  // Declared first: the face's work point stands on it, so it goes last.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  EdgeStudio edges;
+  VyrQelExtIStPartition1D* edge = nullptr;
+};
+}  // namespace
+
+// The three walks that follow a size map: the sag walk with a map, the walk of studios that make
+// triangles only and the refined walk of the others.
+TEST(Mesher1DSizeMap, TheMapSizeIsKeptOnAnArcAndASizeOfZeroIsRefused)
+{
+  struct Case
+  {
+    const char* name;
+    double absoluteSag;
+    double proportionalSag;
+    int simplexOnly;
+  };
+  const Case cases[] = {{"sag walk", 0.05, 0.1, 0}, {"walk of triangles", 0.0, 0.0, 1}, {"refined walk", 0.0, 0.0, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ArcOnPlate plate;
+    ASSERT_TRUE(plate.support);
+    plate.edges.test.studio->SetSimplexOnly(c.simplexOnly);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 2.0;
+    spec.MinSize = 0.1;
+    spec.AbsoluteSag = c.absoluteSag;
+    spec.ProportionalSag = c.proportionalSag;
+
+    // A map half the size: about twice as many edges as the size alone gives (8 on this arc of
+    // length 15.7), none longer than what each walk allows past the map's size.
+    VyrIQelSizeMap* half = new UniformSizeMap(1.0, 0);
+    spec.SizeMap = half;
+    VyrQelStMesher1D mesher;
+    ASSERT_EQ(mesher.SetSupport(plate.edge), S_OK);
+    ASSERT_EQ(mesher.Compute(spec), S_OK);
+    const double length = mesher.GetLength();
+    const std::vector<double> lengths = EdgeLengths(mesher);
+    EXPECT_GE(lengths.size(), static_cast<std::size_t>(length / VyrSQRT2));
+    EXPECT_LE(lengths.size(), static_cast<std::size_t>(length) + 2);
+    for (double edge : lengths)
+      EXPECT_LE(edge, VyrSQRT2 + 1e-9);
+    half->Release();
+
+    // A size the map imposes is kept even when it gives fewer edges than the size alone.
+    if (c.proportionalSag == 0.0)
+    {
+      VyrIQelSizeMap* imposed = new UniformSizeMap(5.0, 1);
+      spec.SizeMap = imposed;
+      VyrQelStMesher1D coarse;
+      ASSERT_EQ(coarse.SetSupport(plate.edge), S_OK);
+      ASSERT_EQ(coarse.Compute(spec), S_OK);
+      EXPECT_EQ(EdgeLengths(coarse).size(), 3u);
+      imposed->Release();
+    }
+
+    // A size of zero would never move the walk forward.
+    VyrIQelSizeMap* none = new UniformSizeMap(0.0, 0);
+    spec.SizeMap = none;
+    VyrQelStMesher1D stuck;
+    ASSERT_EQ(stuck.SetSupport(plate.edge), S_OK);
+    EXPECT_EQ(stuck.Compute(spec), E_FAIL);
+    none->Release();
+  }
+}
+
+TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
+{
+  VyrQelExtIStPartition1D* segment = studio.Segment(1, {0, 0, 0}, {10, 0, 0});
+  const std::vector<Point> square = {{0, 20, 0}, {4, 20, 0}, {4, 24, 0}, {0, 24, 0}, {0, 20, 0}};
+  VyrQelExtIStPartition1D* loop = studio.Edge(2, square, {});
+  VyrQelExtIStPartition0D* a = studio.Vertex(31, {0, 40, 0});
+  VyrQelExtIStPartition0D* b = studio.Vertex(32, {10, 40, 0});
+  VyrQelExtIStPartition1D* straight = studio.Edge(3, {{0, 40, 0}, {10, 40, 0}}, {a, b});
+  VyrQelExtIStPartition1D* bent = studio.Edge(4, {{0, 40, 0}, {5, 45, 0}, {10, 40, 0}}, {a, b});
+  struct Case
+  {
+    const char* name;
+    VyrIQelStPartition* partition;
+    double size;
+    int edges;
+    int minEdges;
+  };
+  const Case cases[] = {
+      {"open chain by size", segment, 2.0, 5, 1},
+      {"open chain without size", segment, 0.0, 1, 1},
+      {"loop by size", loop, 8.0, 4, 3},
+      {"loop without size", loop, 0.0, 4, 3},
+      {"shorter of two parallel edges", straight, 100.0, 1, 1},
+      {"longer of two parallel edges", bent, 100.0, 2, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    double length = 0.0;
+    int edges = 0;
+    int minEdges = 0;
+    ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(c.partition, c.size, length, edges, minEdges, 0.0, 1), S_OK);
+    EXPECT_EQ(edges, c.edges);
+    EXPECT_EQ(minEdges, c.minEdges);
+    EXPECT_GT(length, 0.0);
+  }
+
+  // With a sag the count is that of the sag walk, and nothing is created.
+  VyrQelExtIStPartition0D* c = studio.Vertex(51, {10, 0, 5});
+  VyrQelExtIStPartition0D* d = studio.Vertex(52, {0, 10, 5});
+  std::vector<Point> quarter = Arc(10.0, VyrPI / 2, 360);
+  for (Point& p : quarter)
+    p[2] = 5.0;
+  VyrQelExtIStPartition1D* arc = studio.Edge(5, quarter, {c, d});
+  double length = 0.0;
+  int edges = 0;
+  int minEdges = 0;
+  ASSERT_EQ(VyrQelStMesher1D::GetNbEdges(arc, 100.0, length, edges, minEdges, 0.1, 0), S_OK);
+  VyrQelStMesher1D mesher;
+  mesher.SetSupport(arc);
+  VyrQelStMesher1D::SagSpec spec;
+  spec.Size = 100.0;
+  spec.MinSize = studio.test.studio->GetMinMeshSize(1);
+  spec.AbsoluteSag = 0.1;
+  spec.MinNbEdges = minEdges;
+  ASSERT_EQ(mesher.Compute(spec), S_OK);
+  EXPECT_EQ(edges, mesher.GetNbComputedPoints() + 1);
+  EXPECT_GT(edges, 4);
+  EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 0);
+}
+
+// The pass tells the debugger its checkpoints, after the strips and at the end, and stops where the
+// debugger asks it to: after the strips nothing is meshed yet, at the end everything is.
+TEST(Mesher1DManager, TheDebuggerSeesTheCheckpointsAndCanStopThePass)
+{
+  struct Case
+  {
+    const char* name;
+    int strips;
+    short stop;
+    HRESULT result;
+    int step;
+    bool meshed;
+  };
+  const Case cases[] = {{"no stop", 0, 0, S_OK, 3, true},
+                        {"stop at the end", 0, 1, S_FALSE, 3, true},
+                        {"stop after the strips", 1, 1, S_FALSE, 2, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ManagedEdges managed;
+    VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+    managed.specs->SetStripOptimization(c.strips);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.StopRequested = c.stop;
+    debugger.SetOptions(options);
+    managed.edges.test.studio->SetDebugger(&debugger);
+    EXPECT_EQ(managed.Mesh1D(), c.result);
+    debugger.GetOptions(options);
+    EXPECT_EQ(options.Mode, c.step);
+    EXPECT_EQ(edge->GetMeshState() == VyrQelStMeshMeshed, c.meshed);
+    managed.edges.test.studio->SetDebugger(nullptr);
   }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,3 +257,38 @@ TEST(CriteriaSet, CopiesCriterionByCriterionAndTakesNewRecords)
   EXPECT_TRUE(set->HasCriterion("WarpAngle"));
 }
 }  // namespace
+
+TEST(CriteriaSet, AFoldedQuadrangleRatesWorseThanAnyQuadrangleWithAShapeAndIsInError)
+{
+  // A dart whose corner at (2.6, 1.6) turns back, 207 degrees, rates past 3 by its angles; a
+  // rhombus of 5 and 175 degrees still has a shape, rates higher by its angles, and must rate lower.
+  const Corners dart = {{0, 0, 0}, {4, 0, 0}, {2.6, 1.6, 0}, {2, 4, 0}};
+  const double c = std::cos(5.0 * 3.14159265358979323846 / 180.0);
+  const double s = std::sin(5.0 * 3.14159265358979323846 / 180.0);
+  const Corners thin = {{0, 0, 0}, {1, 0, 0}, {1 + c, s, 0}, {c, s, 0}};
+  // A corner on the straight line between its neighbours: a flat quadrangle, a triangle with four nodes.
+  const Corners flat = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}};
+  const VyrIQelCriteriaSet_var angles = Read(kAngles);
+  ASSERT_TRUE(angles);
+  const VyrQelCriteriaEvaluation folded = Rate(*angles, dart);
+  const VyrQelCriteriaEvaluation shaped = Rate(*angles, thin);
+  EXPECT_GT(shaped.Quality, 3.0);
+  EXPECT_GT(folded.Quality, shaped.Quality);
+  EXPECT_GT(Rate(*angles, flat).Quality, shaped.Quality);
+
+  // A set that measures only the aspect ratio finds the dart in error all the same, and a long
+  // rectangle of ratio 50, far past its limits, still rates better.
+  const char* const aspect = R"(<CriteriaSet name="Aspect">
+  <Criterion name="AspectRatio">
+    <Limits element="QD4" error="10" warning="5" ideal="1"/>
+  </Criterion>
+</CriteriaSet>)";
+  const VyrIQelCriteriaSet_var ratio = Read(aspect);
+  ASSERT_TRUE(ratio);
+  const VyrQelCriteriaEvaluation dartByRatio = Rate(*ratio, dart);
+  EXPECT_GE(dartByRatio.NumberInError, 1);
+  const VyrQelCriteriaEvaluation longOne = Rate(*ratio, {{0, 0, 0}, {50, 0, 0}, {50, 1, 0}, {0, 1, 0}});
+  EXPECT_GE(longOne.NumberInError, 1);
+  EXPECT_GT(dartByRatio.Quality, longOne.Quality);
+  EXPECT_EQ(Rate(*ratio, kSquare).NumberInError, 0);
+}

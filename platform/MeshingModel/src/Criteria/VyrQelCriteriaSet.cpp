@@ -5,6 +5,7 @@
 #include "VyrIQelCriterion.h"
 #include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelCriterionServices.h"
+#include "VyrQelElementShape.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -22,6 +23,24 @@ VYR_REGISTER_BOA(VyrIQelCriteriaSet, VyrQelCriteriaSet);
 namespace
 {
 constexpr double kAtIdeal = 1e-9;  // of the ideal's scale: a value this close to it counts as ideal
+
+// A folded element rates above this, worse than any element that still has a shape, whatever its
+// criteria say of it: a quadrangle that turns back on itself at a corner has no valid map.
+constexpr double kFolded = 1.0e6;
+// A corner whose determinant is below this share of the largest one is flat.
+constexpr double kFlatCorner = 1.0e-6;
+
+// Whether the engine's element is a quadrangle that is concave, flat or folded at a corner.
+bool IsFolded(VyrQelGeometricalEngine& engine)
+{
+  thread_local VyrQelElementShape shape;
+  if (!shape.Load(engine) || !shape.IsQuadrangle())
+    return false;
+  const std::vector<double>& determinants = shape.CornerDeterminants(0);
+  const double largest = *std::max_element(determinants.begin(), determinants.end());
+  const double smallest = *std::min_element(determinants.begin(), determinants.end());
+  return !(largest > 0.0) || smallest <= kFlatCorner * largest;
+}
 
 // How far a value lies past a bound, in the criterion's bad direction.
 double Beyond(bool largerWorse, double value, double bound)
@@ -271,6 +290,11 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   }
   if (record.NumberOfCriteria == 0)
     return S_FALSE;
+  if (IsFolded(engine))
+  {
+    record.Quality += kFolded;
+    record.NumberInError = std::max(record.NumberInError, 1);
+  }
   record.MeanQuality = sum / record.NumberOfCriteria;
   return S_OK;
 }

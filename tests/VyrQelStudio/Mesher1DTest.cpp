@@ -4,6 +4,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrMathConstants.h"
 #include "VyrQel0DPointOnSupport.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelDebugger.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
@@ -562,19 +563,23 @@ TEST_F(Mesher1D, TheCountCorrectionAddsAnEdgeToASaggingSingleEdgeAndKeepsAtLeast
 
 namespace
 {
-// A size map with one size everywhere, imposed or not.
+// A size map with one size everywhere, imposed or not; or, with a slope, a size that grows along x
+// from `size` at x = `origin`.
 class UniformSizeMap : public VyrIQelSizeMap
 {
 public:
-  UniformSizeMap(double size, int imposed) : _size(size), _imposed(imposed) {}
+  UniformSizeMap(double size, int imposed, double slope = 0.0, double origin = 0.0)
+      : _size(size), _imposed(imposed), _slope(slope), _origin(origin)
+  {
+  }
 
   double GetTransitionSpeed() const override { return 1.05; }
   void SetCurrent(void*) override {}
   HRESULT SetTransitionSpeed(double) override { return S_OK; }
   HRESULT SetFactor(double) override { return S_OK; }
-  HRESULT GetSize(const VyrQel2DPointOnSupport*, double& size) override
+  HRESULT GetSize(const VyrQel2DPointOnSupport* point, double& size) override
   {
-    size = _size;
+    size = _size + (point ? _slope * (point->GetCoordinates()[0] - _origin) : 0.0);
     return S_OK;
   }
   HRESULT GetSizeOnNode(int, double& size) override
@@ -637,6 +642,8 @@ public:
 private:
   double _size;
   int _imposed;
+  double _slope;
+  double _origin;
 };
 
 // A quarter arc of radius 10 on the plate, with the face that uses it: the size map answers on
@@ -787,6 +794,48 @@ TEST_F(Mesher1D, TheEdgeCountOfAPartitionKeepsLoopsAndParallelEdgesApart)
   EXPECT_EQ(edges, mesher.GetNbComputedPoints() + 1);
   EXPECT_GT(edges, 4);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeNode), 0);
+}
+
+// The refined walk starts at the end where the map departs most from the size, and gives its
+// points from the start to the end whichever way it walked: the edges shrink toward the small end.
+TEST(Mesher1DSizeMap, TheRefinedWalkStartsWhereTheMapDepartsMostAndKeepsTheChainOrder)
+{
+  // The arc runs from x = 60 down to x = 50.
+  struct Case
+  {
+    const char* name;
+    double atFifty;
+    double slope;
+  };
+  const Case cases[] = {{"small at the end", 0.5, 0.15}, {"small at the start", 2.0, -0.15}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ArcOnPlate plate;
+    ASSERT_TRUE(plate.support);
+    VyrIQelSizeMap* graded = new UniformSizeMap(c.atFifty, 0, c.slope, 50.0);
+    VyrQelStMesher1D::SagSpec spec;
+    spec.Size = 2.0;
+    spec.SizeMap = graded;
+    VyrQelStMesher1D mesher;
+    ASSERT_EQ(mesher.SetSupport(plate.edge), S_OK);
+    ASSERT_EQ(mesher.Compute(spec), S_OK);
+    int n = 0;
+    VyrQelPointOnSupport** points = nullptr;
+    ASSERT_EQ(mesher.GetComputedPoints(n, points), S_OK);
+    const std::unique_ptr<VyrQelPointOnSupport*[]> owned(points);
+    ASSERT_GT(n, 4);
+    for (int i = 1; i < n; ++i)
+      EXPECT_LT(points[i]->X(), points[i - 1]->X()) << "point " << i;
+    const std::vector<double> lengths = EdgeLengths(mesher);
+    const double nearStart = lengths[1];
+    const double nearEnd = lengths[lengths.size() - 2];
+    if (c.slope > 0.0)
+      EXPECT_GT(nearStart, 2.0 * nearEnd);
+    else
+      EXPECT_GT(nearEnd, 2.0 * nearStart);
+    graded->Release();
+  }
 }
 
 // The pass tells the debugger its checkpoints, after the strips and at the end, and stops where the

@@ -95,7 +95,9 @@ HRESULT VyrQelStRemoveIrregularTrias(VyrQelStFace* triangle, int& attempted, int
     sequence.Add(tried, done);
     return !sequence.Executed();
   };
-  auto end = [&]() { return sequence.Gone() ? S_FALSE : S_OK; };
+  // A call that executed may have deleted the triangle, so its stack bit is not read again: the
+  // sequence stops either on an execution (S_OK) or on the triangle leaving the stack (S_FALSE).
+  auto end = [&]() { return sequence.Executed() ? S_OK : S_FALSE; };
 
   if (type & SharedWithATriangle)
     for (VyrQelStObject* object : objects)

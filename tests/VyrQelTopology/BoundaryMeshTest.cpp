@@ -14,26 +14,32 @@
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestStudio.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace
 {
 // A built topology whose partitions are made in a studio, every vertex with a node and every edge
-// with one node half-way and the studio edges between its nodes: a boundary meshed in 1D.
+// with evenly spaced own nodes (one half-way by default) and the studio edges between its nodes: a
+// boundary meshed in 1D.
 struct MeshedBoundary
 {
   // edit, when given, changes the built topology before its partitions are made.
-  explicit MeshedBoundary(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr) : built(body, 5.0)
+  explicit MeshedBoundary(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr, int ownNodes = 1)
+      : built(body, 5.0)
   {
     if (FAILED(built.built) || (edit && !edit(built)))
       return;
@@ -69,20 +75,25 @@ struct MeshedBoundary
       VyrIQelStPartition* partition = partitions->CreatePartition1D(edge);
       if (!partition)
         return;
-      VyrQelTop1DPointOnSupport point(edge, built.base.support.get());
-      point.SetAbscissa(0.5 * edge->GetLengthOnTess());
-      if (FAILED(edge->LocatePoint(0.5 * edge->GetLengthOnTess(), &point)))
-        return;
-      VyrQelStNode* node = nullptr;
-      if (FAILED(partition->CreateNode(&point, node)) || !node)
-        return;
+      const double length = edge->GetLengthOnTess();
+      for (int k = 1; k <= ownNodes; ++k)
+      {
+        VyrQelTop1DPointOnSupport point(edge, built.base.support.get());
+        point.SetAbscissa(k * length / (ownNodes + 1));
+        VyrQelStNode* node = nullptr;
+        if (FAILED(edge->LocatePoint(k * length / (ownNodes + 1), &point)) ||
+            FAILED(partition->CreateNode(&point, node)) || !node)
+          return;
+      }
+      // A closed edge without vertex partition closes its chain on its first own node.
       VyrQelStListOfObjects nodes;
-      if (FAILED(VyrQelExtIStPartition1D::GetAllNodes(partition, nodes)) || nodes.GetNumberOf() != 3)
+      if (FAILED(VyrQelExtIStPartition1D::GetAllNodes(partition, nodes)) ||
+          (nodes.GetNumberOf() != ownNodes + 2 && nodes[0] != nodes[nodes.GetNumberOf() - 1]))
         return;
       auto* edgePartition = dynamic_cast<VyrQelExtIStPartition*>(partition);
       for (int i = 1; i < nodes.GetNumberOf(); ++i)
-        if (!studio.EdgeBetween(edgePartition, static_cast<VyrQelStNode*>(nodes[i - 1]),
-                                        static_cast<VyrQelStNode*>(nodes[i])))
+        if (nodes[i - 1] != nodes[i] && !studio.EdgeBetween(edgePartition, static_cast<VyrQelStNode*>(nodes[i - 1]),
+                                static_cast<VyrQelStNode*>(nodes[i])))
           return;
     }
     if (FAILED(host->QueryInterface(IID_VyrIQelBoundaryMesh, reinterpret_cast<void**>(&boundary))) || !boundary)
@@ -132,9 +143,22 @@ TEST(BoundaryMesh, GivesEachContourItsNodesInOrderAndCountsThroughThem)
     ASSERT_TRUE(fixture.ready);
     VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
     ASSERT_NE(domain, nullptr);
+    // The check of the computed boundary finds nothing to report on a sound one.
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
     int status = -1;
-    ASSERT_EQ(fixture.boundary->Compute(domain->GetTag(), status), S_OK);
+    const HRESULT computed = fixture.boundary->Compute(domain->GetTag(), status);
+    const std::string traced = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    ASSERT_EQ(computed, S_OK);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(traced.find("ERROR"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("Erreur au check"), std::string::npos) << traced;
 
     // Every edge brings its start vertex and its middle node: two nodes an edge.
     const int contours = domain->GetNumberOfActiveContour();
@@ -239,3 +263,52 @@ TEST(BoundaryMesh, RefusesATagWithoutDomainOrFacePartition)
   EXPECT_EQ(fixture.boundary->SetStudio(nullptr), E_INVALIDARG);
 }
 
+
+// Three corners of a plate inactivated: its contour is one closed edge through the last corner.
+bool InactivateThreeCorners(VyrTestBuiltTopology& built)
+{
+  std::vector<VyrQelTopVertex*> corners;
+  for (VyrQelTopVertex* vertex = built.Manager().GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex->IsActive())
+      corners.push_back(vertex);
+  if (corners.size() != 4)
+    return false;
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    const HRESULT hr = built.modifier->InactivateVertex(corners[i], wire, 1, nullptr);
+    if (FAILED(hr))
+      return false;
+  }
+  return true;
+}
+
+TEST(BoundaryMesh, ASingleClosedEdgeNeedsTwoOwnNodes)
+{
+  // The closed edge's partition has no vertex node: one own node cannot bound a face, two can.
+  for (int own : {1, 2})
+  {
+    SCOPED_TRACE(own);
+    MeshedBoundary fixture(VyrTestBodies::Plate(), InactivateThreeCorners, own);
+    ASSERT_TRUE(fixture.ready);
+    VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+    int status = -1;
+    const HRESULT computed = fixture.boundary->Compute(domain->GetTag(), status);
+    if (own == 1)
+    {
+      EXPECT_EQ(computed, E_FAIL);
+      EXPECT_EQ(status, 1);
+      continue;
+    }
+    ASSERT_EQ(computed, S_OK);
+    EXPECT_EQ(status, 0);
+    int contourCount = 0;
+    int* sizes = nullptr;
+    fixture.boundary->GetContours(contourCount, sizes);
+    ASSERT_EQ(contourCount, 1);
+    EXPECT_EQ(sizes[0], 2);
+    EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), 2);
+  }
+}

@@ -60,6 +60,7 @@ private:
   int GetBoundaryMesh();
   int ComputeSizeAlloc(int& contours, int& nodeBound, int& segmentBound);
   int CheckDegenerateContour(int uses, int vertices, int ownNodes);
+  static bool CheckAngle(const double* p, const double* a, const double* b, double tolerance);
   void ClearNodeNumbers();
   static void AttachBoundaryLayers(const std::vector<VyrQelStNode*>& walked,
                                    std::unordered_map<const VyrQelStNode*, VyrIQelStSpec*>& specs,

@@ -511,39 +511,89 @@ int VyrEQelTopologyBoundaryMesh::CheckDegenerateContour(int uses, int vertices, 
     return 20;
   }
 
-  // The end nodes: those of the first edge, else of the second.
-  std::vector<VyrQelStNode*> ends;
+  // The end nodes: those of the first edge, else of the second. A closed edge alone in its contour
+  // has one end node only.
   const auto endsOf = [this](VyrQelTopEdgeUse* use, VyrIQelStPartition* partition, std::vector<VyrQelStNode*>& found) {
+    found.clear();
     std::vector<VyrQelStNode*> walked;
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     use->GetCurrentVertices(start, end);
-    if (!start || !end || !WalkedNodes(partition, use, walked) || walked.front() == walked.back())
+    if (!start || !end || !WalkedNodes(partition, use, walked) || !walked.front() || !walked.back())
       return false;
-    found = {walked.front(), walked.back()};
+    found.push_back(walked.front());
+    if (walked.back() == walked.front())
+      return false;
+    found.push_back(walked.back());
     return true;
   };
   const std::vector<VyrQelTopEdgeUse*> contourUses = UsesOf(contours.front());
-  if (!endsOf(contourUses[0], partitions[0], ends) &&
-      !(uses > 1 && contourUses.size() > 1 && endsOf(contourUses[1], partitions[1], ends)))
+  std::vector<VyrQelStNode*> ends;
+  if (!endsOf(contourUses[0], partitions[0], ends) && uses > 1 && contourUses.size() > 1)
+  {
+    std::vector<VyrQelStNode*> second;
+    if (endsOf(contourUses[1], partitions[1], second))
+      ends = second;
+  }
+  if (ends.empty())
     return 22;
+  const auto isEnd = [&ends](const VyrQelStNode* node) {
+    return std::find(ends.begin(), ends.end(), node) != ends.end();
+  };
 
+  if (uses == 1 && ownNodes == 2)
+  {
+    // Two own nodes on a closed edge: a flat triangle with its vertex is only reported.
+    VyrQelStListOfObjects composition;
+    if (SUCCEEDED(partitions[0]->GetComposition(VyrQelStTypeNode, composition)) && composition.GetNumberOf() >= 2)
+      CheckAngle(ends[0]->GetCoordinates(), static_cast<VyrQelStNode*>(composition[0])->GetCoordinates(),
+                 static_cast<VyrQelStNode*>(composition[1])->GetCoordinates(), tolerance);
+    return 0;
+  }
   if (uses == 2 && ownNodes == 1 && !own.empty() &&
-      (coincide(own[0], ends[0]->GetCoordinates()) || coincide(own[0], ends[1]->GetCoordinates())))
+      std::any_of(ends.begin(), ends.end(), [&](const VyrQelStNode* end) { return coincide(own[0], end->GetCoordinates()); }))
     return 16;
   if (uses == 2 && ownNodes == 2 && own.size() >= 2 && coincide(own[0], own[1]))
     return 17;
   if (uses == 3 && ownNodes == 0 && contourUses.size() >= 3)
   {
     std::vector<VyrQelStNode*> third;
-    if (!endsOf(contourUses[2], partitions[2], third) ||
-        ((third[0] == ends[0] || third[0] == ends[1]) && (third[1] == ends[0] || third[1] == ends[1])))
+    endsOf(contourUses[2], partitions[2], third);
+    if (std::all_of(third.begin(), third.end(), isEnd))
     {
       Trace("\n 3 edgeUse et 2 vertex : boutonniere + boucle \n");
       return 14;
     }
   }
   return 0;
+}
+
+// The angle at p between a and b: false when a or b falls on p; a flat angle is only reported.
+bool VyrEQelTopologyBoundaryMesh::CheckAngle(const double* p, const double* a, const double* b, double tolerance)
+{
+  double pa[3];
+  double pb[3];
+  for (int k = 0; k < 3; ++k)
+  {
+    pa[k] = a[k] - p[k];
+    pb[k] = b[k] - p[k];
+  }
+  const double na = pa[0] * pa[0] + pa[1] * pa[1] + pa[2] * pa[2];
+  const double nb = pb[0] * pb[0] + pb[1] * pb[1] + pb[2] * pb[2];
+  if (na < tolerance)
+  {
+    Trace("  *** ERROR : CheckAngle = %e\n", na);
+    return false;
+  }
+  if (nb < tolerance)
+  {
+    Trace("  \n *** ERROR : CheckAngle = %e\n", nb);
+    return false;
+  }
+  const double cosine = (pa[0] * pb[0] + pa[1] * pb[1] + pa[2] * pb[2]) / std::sqrt(na * nb);
+  if (cosine < -0.9998 || cosine > 0.9998)
+    Trace("  \n *** ERROR : CheckAngle : ps = %e at Coor=%f,%f,%f\n", cosine, p[0], p[1], p[2]);
+  return true;
 }
 
 int VyrEQelTopologyBoundaryMesh::GetBoundaryMesh()

@@ -735,3 +735,65 @@ TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
     rule->Release();
   }
 }
+
+TEST(SplitFacesPath, ABoundaryEdgeRunsAcrossTheWholeColumnAndIsReady)
+{
+  FlatGrid grid(4, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 0;
+  VyrQelStEdge* bottom = Joining(grid.at(1, 0), grid.at(2, 0));
+  VyrQelStObject* face = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(bottom, Joining(grid.at(1, 1), grid.at(2, 1)), face), S_OK);
+  ASSERT_EQ(cut.ComputePath(bottom, path, static_cast<VyrQelStFace*>(face), 1, ready), S_OK);
+  const VyrQelStListOfObjects column = Column(grid, 1, 3);
+  ASSERT_EQ(path.GetNumberOf(), column.GetNumberOf());
+  for (int j = 0; j < column.GetNumberOf(); ++j)
+    EXPECT_EQ(path[j], column[j]);
+  EXPECT_EQ(ready, 1);
+
+  // Picking an edge of the path cuts it after that edge; picking its first edge clears it.
+  ASSERT_EQ(cut.ComputePath(column[1], path, static_cast<VyrQelStFace*>(face), 0, ready), S_OK);
+  ASSERT_GE(path.GetNumberOf(), 2);
+  EXPECT_EQ(path[1], column[1]);
+  EXPECT_FALSE(path.IsIn(column[3]));
+  ASSERT_EQ(cut.ComputePath(path[0], path, static_cast<VyrQelStFace*>(face), 0, ready), S_OK);
+  EXPECT_EQ(path.GetNumberOf(), 0);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(cut.ComputePath(nullptr, path, static_cast<VyrQelStFace*>(face), 0, ready), E_INVALIDARG);
+}
+
+TEST(SplitFacesPath, AnInnerEdgeOfARingClosesItAndOfAColumnStaysAlone)
+{
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* outer[4] = {flat.Node(10, 10), flat.Node(40, 10), flat.Node(40, 40), flat.Node(10, 40)};
+    VyrQelStNode* inner[4] = {flat.Node(20, 20), flat.Node(30, 20), flat.Node(30, 30), flat.Node(20, 30)};
+    for (int k = 0; k < 4; ++k)
+      flat.Face({outer[k], outer[(k + 1) % 4], inner[(k + 1) % 4], inner[k]});
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeEdition);
+    VyrQelStListOfObjects path(10);
+    unsigned char ready = 0;
+    VyrQelStEdge* spoke = Joining(outer[0], inner[0]);
+    ASSERT_EQ(cut.ComputePath(spoke, path, static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace)), 1, ready),
+              S_OK);
+    EXPECT_EQ(path.GetNumberOf(), 4);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(path.IsIn(Joining(outer[k], inner[k])));
+    EXPECT_EQ(ready, 1);
+  }
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 1;
+  VyrQelStEdge* inner = Joining(grid.at(1, 1), grid.at(2, 1));
+  ASSERT_EQ(cut.ComputePath(inner, path, static_cast<VyrQelStFace*>(grid.flat.face->GetFirst(VyrQelStTypeFace)), 1,
+                            ready),
+            S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 1);
+  EXPECT_EQ(path[0], inner);
+  EXPECT_EQ(ready, 0);
+}

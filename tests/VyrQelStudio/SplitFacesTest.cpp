@@ -797,3 +797,59 @@ TEST(SplitFacesPath, AnInnerEdgeOfARingClosesItAndOfAColumnStaysAlone)
   EXPECT_EQ(path[0], inner);
   EXPECT_EQ(ready, 0);
 }
+
+TEST(SplitFaces, EveryRowAndColumnOfAGridIsCutSoundlyAndUndone)
+{
+  VyrQelMementoServices::ClearHistory();
+  constexpr int kNx = 4;
+  constexpr int kNy = 3;
+  FlatGrid grid(kNx, kNy);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  // The corners are frozen, as a mesher leaves the nodes on vertices.
+  VyrQelStNode* corners[4] = {grid.at(0, 0), grid.at(kNx, 0), grid.at(kNx, kNy), grid.at(0, kNy)};
+  for (VyrQelStNode* corner : corners)
+    corner->Freeze(0);
+  const auto before = Nodes(face);
+  const int edges = face->GetNumberOf(VyrQelStTypeEdge);
+  const double area = Area(face);
+  ASSERT_EQ(grid.studio().ActivateUndo(), S_OK);
+
+  std::vector<VyrQelStListOfObjects> paths;
+  for (int i = 0; i < kNx; ++i)
+    paths.push_back(Column(grid, i, kNy));
+  for (int j = 0; j < kNy; ++j)
+  {
+    VyrQelStListOfObjects row(10);
+    for (int i = 0; i <= kNx; ++i)
+      row.Add(Joining(grid.at(i, j), grid.at(i, j + 1)));
+    paths.push_back(row);
+  }
+  for (std::size_t k = 0; k < paths.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, paths[k], nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    ASSERT_EQ(cut.Execute(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    const int cells = paths[k].GetNumberOf() - 1;
+    EXPECT_EQ(CountFaces(face, 4), kNx * kNy + cells);
+    EXPECT_EQ(CountFaces(face, 3), 0);
+    EXPECT_EQ(NewNodes(face, before).size(), static_cast<std::size_t>(cells + 1));
+    EXPECT_NEAR(Area(face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+    EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
+    EXPECT_NEAR(corners[2]->GetCoordinates()[0], 10.0 * kNx, 1e-12);
+    ExpectSound(grid.studio());
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(Nodes(face), before);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
+    EXPECT_EQ(CountFaces(face, 4), kNx * kNy);
+    ExpectSound(grid.studio());
+  }
+  grid.studio().UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}

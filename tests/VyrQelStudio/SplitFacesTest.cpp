@@ -1,5 +1,6 @@
 // The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
 // are not rows are refused, and undo gives the mesh back.
+#include "VyrEQelStRule.h"
 #include "VyrEQelStSplitRule.h"
 #include "VyrEQelStSplitSurfaceLayersRule.h"
 #include "VyrIQelMeshManager.h"
@@ -852,4 +853,27 @@ TEST(SplitFaces, EveryRowAndColumnOfAGridIsCutSoundlyAndUndone)
   }
   grid.studio().UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
+}
+
+TEST(StudioRuleBase, NeedsAContextAndASpec)
+{
+  HostPart host;
+  Rib rib(host.part);
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitRule", made), S_OK);
+  auto* rule = dynamic_cast<VyrEQelStRule*>(made);
+  ASSERT_NE(rule, nullptr);
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // no context yet
+  EXPECT_EQ(spec, nullptr);
+  const int values[1] = {3};
+  EXPECT_EQ(rule->SetAttribute(nullptr, "Count", 1, values), E_UNEXPECTED);
+  int registered = -1;
+  EXPECT_EQ(rule->RegisterSpec(nullptr, registered), E_INVALIDARG);
+  EXPECT_EQ(registered, 0);
+  EXPECT_EQ(rule->SetContext(nullptr), E_INVALIDARG);
+  EXPECT_EQ(rule->SetContext(rib.test.studio), S_OK);
+  EXPECT_EQ(rule->ResetContext(), S_OK);
+  EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // reset again
+  made->Release();
 }

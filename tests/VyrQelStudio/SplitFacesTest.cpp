@@ -1,5 +1,6 @@
 // The split-faces operator on small meshes: a row of faces along a path is cut in two, paths that
 // are not rows are refused, and undo gives the mesh back.
+#include "VyrEQelStRule.h"
 #include "VyrEQelStSplitRule.h"
 #include "VyrEQelStSplitSurfaceLayersRule.h"
 #include "VyrIQelMeshManager.h"
@@ -734,4 +735,145 @@ TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
     ExpectSound(*rib.test.studio);
     rule->Release();
   }
+}
+
+TEST(SplitFacesPath, ABoundaryEdgeRunsAcrossTheWholeColumnAndIsReady)
+{
+  FlatGrid grid(4, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 0;
+  VyrQelStEdge* bottom = Joining(grid.at(1, 0), grid.at(2, 0));
+  VyrQelStObject* face = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(bottom, Joining(grid.at(1, 1), grid.at(2, 1)), face), S_OK);
+  ASSERT_EQ(cut.ComputePath(bottom, path, static_cast<VyrQelStFace*>(face), 1, ready), S_OK);
+  const VyrQelStListOfObjects column = Column(grid, 1, 3);
+  ASSERT_EQ(path.GetNumberOf(), column.GetNumberOf());
+  for (int j = 0; j < column.GetNumberOf(); ++j)
+    EXPECT_EQ(path[j], column[j]);
+  EXPECT_EQ(ready, 1);
+
+  // Picking an edge of the path cuts it after that edge; picking its first edge clears it.
+  ASSERT_EQ(cut.ComputePath(column[1], path, static_cast<VyrQelStFace*>(face), 0, ready), S_OK);
+  ASSERT_GE(path.GetNumberOf(), 2);
+  EXPECT_EQ(path[1], column[1]);
+  EXPECT_FALSE(path.IsIn(column[3]));
+  ASSERT_EQ(cut.ComputePath(path[0], path, static_cast<VyrQelStFace*>(face), 0, ready), S_OK);
+  EXPECT_EQ(path.GetNumberOf(), 0);
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(cut.ComputePath(nullptr, path, static_cast<VyrQelStFace*>(face), 0, ready), E_INVALIDARG);
+}
+
+TEST(SplitFacesPath, AnInnerEdgeOfARingClosesItAndOfAColumnStaysAlone)
+{
+  {
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* outer[4] = {flat.Node(10, 10), flat.Node(40, 10), flat.Node(40, 40), flat.Node(10, 40)};
+    VyrQelStNode* inner[4] = {flat.Node(20, 20), flat.Node(30, 20), flat.Node(30, 30), flat.Node(20, 30)};
+    for (int k = 0; k < 4; ++k)
+      flat.Face({outer[k], outer[(k + 1) % 4], inner[(k + 1) % 4], inner[k]});
+    VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeEdition);
+    VyrQelStListOfObjects path(10);
+    unsigned char ready = 0;
+    VyrQelStEdge* spoke = Joining(outer[0], inner[0]);
+    ASSERT_EQ(cut.ComputePath(spoke, path, static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace)), 1, ready),
+              S_OK);
+    EXPECT_EQ(path.GetNumberOf(), 4);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(path.IsIn(Joining(outer[k], inner[k])));
+    EXPECT_EQ(ready, 1);
+  }
+  FlatGrid grid(3, 3);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  VyrQelStListOfObjects path(10);
+  unsigned char ready = 1;
+  VyrQelStEdge* inner = Joining(grid.at(1, 1), grid.at(2, 1));
+  ASSERT_EQ(cut.ComputePath(inner, path, static_cast<VyrQelStFace*>(grid.flat.face->GetFirst(VyrQelStTypeFace)), 1,
+                            ready),
+            S_OK);
+  ASSERT_EQ(path.GetNumberOf(), 1);
+  EXPECT_EQ(path[0], inner);
+  EXPECT_EQ(ready, 0);
+}
+
+TEST(SplitFaces, EveryRowAndColumnOfAGridIsCutSoundlyAndUndone)
+{
+  VyrQelMementoServices::ClearHistory();
+  constexpr int kNx = 4;
+  constexpr int kNy = 3;
+  FlatGrid grid(kNx, kNy);
+  ASSERT_TRUE(grid.flat.IsReady());
+  VyrQelExtIStPartition2D* face = grid.flat.face;
+  // The corners are frozen, as a mesher leaves the nodes on vertices.
+  VyrQelStNode* corners[4] = {grid.at(0, 0), grid.at(kNx, 0), grid.at(kNx, kNy), grid.at(0, kNy)};
+  for (VyrQelStNode* corner : corners)
+    corner->Freeze(0);
+  const auto before = Nodes(face);
+  const int edges = face->GetNumberOf(VyrQelStTypeEdge);
+  const double area = Area(face);
+  ASSERT_EQ(grid.studio().ActivateUndo(), S_OK);
+
+  std::vector<VyrQelStListOfObjects> paths;
+  for (int i = 0; i < kNx; ++i)
+    paths.push_back(Column(grid, i, kNy));
+  for (int j = 0; j < kNy; ++j)
+  {
+    VyrQelStListOfObjects row(10);
+    for (int i = 0; i <= kNx; ++i)
+      row.Add(Joining(grid.at(i, j), grid.at(i, j + 1)));
+    paths.push_back(row);
+  }
+  for (std::size_t k = 0; k < paths.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
+    cut.SetPath(nullptr, paths[k], nullptr);
+    ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    ASSERT_EQ(cut.Execute(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    const int cells = paths[k].GetNumberOf() - 1;
+    EXPECT_EQ(CountFaces(face, 4), kNx * kNy + cells);
+    EXPECT_EQ(CountFaces(face, 3), 0);
+    EXPECT_EQ(NewNodes(face, before).size(), static_cast<std::size_t>(cells + 1));
+    EXPECT_NEAR(Area(face), area, 1e-9 * area);
+    EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
+    EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
+    EXPECT_NEAR(corners[2]->GetCoordinates()[0], 10.0 * kNx, 1e-12);
+    ExpectSound(grid.studio());
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(Nodes(face), before);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
+    EXPECT_EQ(CountFaces(face, 4), kNx * kNy);
+    ExpectSound(grid.studio());
+  }
+  grid.studio().UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(StudioRuleBase, NeedsAContextAndASpec)
+{
+  HostPart host;
+  Rib rib(host.part);
+  VyrIQelRule* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStSplitRule", made), S_OK);
+  auto* rule = dynamic_cast<VyrEQelStRule*>(made);
+  ASSERT_NE(rule, nullptr);
+  VyrIQelStSpec* spec = nullptr;
+  EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // no context yet
+  EXPECT_EQ(spec, nullptr);
+  const int values[1] = {3};
+  EXPECT_EQ(rule->SetAttribute(nullptr, "Count", 1, values), E_UNEXPECTED);
+  int registered = -1;
+  EXPECT_EQ(rule->RegisterSpec(nullptr, registered), E_INVALIDARG);
+  EXPECT_EQ(registered, 0);
+  EXPECT_EQ(rule->SetContext(nullptr), E_INVALIDARG);
+  EXPECT_EQ(rule->SetContext(rib.test.studio), S_OK);
+  EXPECT_EQ(rule->ResetContext(), S_OK);
+  EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // reset again
+  made->Release();
 }

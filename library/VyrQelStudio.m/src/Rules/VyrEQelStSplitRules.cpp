@@ -51,13 +51,24 @@ DebugRequest ReadDebugger(VyrIQelStudio* studio)
   return request;
 }
 
-void TraceEnd(bool trace, const char* className, HRESULT result, std::chrono::steady_clock::time_point start)
+// The two closing lines of a rule: its result, and its result with the time it took.
+struct EndLines
+{
+  const char* result;
+  const char* timed;
+};
+constexpr EndLines kSplitRuleLines{"VyrEQelStSplitRule::Execute HR:%d\n",
+                                   "VyrEQelStSplitRule::Execute HRESULT:%d Cpu: %f\n"};
+constexpr EndLines kLayersRuleLines{"VyrEQelStSplitSurfaceLayersRule::Execute HR:%d\n",
+                                    "VyrEQelStSplitSurfaceLayersRule::Execute HRESULT:%d Cpu: %f\n"};
+
+void TraceEnd(bool trace, const EndLines& lines, HRESULT result, std::chrono::steady_clock::time_point start)
 {
   if (!trace)
     return;
   const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  VyrQelTraceServices::_Print->TraPrint("%s::Execute HR:%d\n", className, static_cast<int>(result));
-  VyrQelTraceServices::_Perfo->TraPrint("%s::Execute HRESULT:%d Cpu: %f\n", className, static_cast<int>(result), cpu);
+  VyrQelTraceServices::_Print->TraPrint(lines.result, static_cast<int>(result));
+  VyrQelTraceServices::_Perfo->TraPrint(lines.timed, static_cast<int>(result), cpu);
 }
 
 // Freezes (or thaws) every node that an interactive move put off its computed position.
@@ -139,7 +150,7 @@ HRESULT VyrEQelStSplitRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPh
   VyrQelTraceServices::_Print->TraPrint("Bad Quads Final Final Split   Attempted: %8d  Executed: %8d \n", attempted,
                                         executed);
   ResetContext();
-  TraceEnd(debug.trace, "VyrEQelStSplitRule", result, start);
+  TraceEnd(debug.trace, kSplitRuleLines, result, start);
   return result;
 }
 
@@ -208,6 +219,6 @@ HRESULT VyrEQelStSplitSurfaceLayersRule::Execute(VyrBaseUnknown* context, VyrQel
   VyrQelTraceServices::_Print->TraPrint("Split Surface Layers Rule   Attempted: %8d  Executed: %8d \n", tested,
                                         executed);
   ResetContext();
-  TraceEnd(debug.trace, "VyrEQelStSplitSurfaceLayersRule", result, start);
+  TraceEnd(debug.trace, kLayersRuleLines, result, start);
   return result;
 }

@@ -247,8 +247,8 @@ int ChildByFaces(const Work& work, const VyrQelTopDomainContour* contour)
       auto* face = static_cast<VyrQelTopFace*>(object);
       if (face->GetNumberOfEdgeOnFace(0) != 0)
         continue;
-      in1 = work.first->IsIn(face) != 0;
-      in2 = work.second->IsIn(face) != 0;
+      in1 = work.first->IsIn(face) >= 0;
+      in2 = work.second->IsIn(face) >= 0;
       if (in1 != in2)
         break;
     }
@@ -257,8 +257,8 @@ int ChildByFaces(const Work& work, const VyrQelTopDomainContour* contour)
     for (VyrQelTopologicalObject* object : faces)
     {
       auto* face = static_cast<VyrQelTopFace*>(object);
-      in1 = in1 && work.first->IsIn(face) != 0;
-      in2 = in2 && work.second->IsIn(face) != 0;
+      in1 = in1 && work.first->IsIn(face) >= 0;
+      in2 = in2 && work.second->IsIn(face) >= 0;
     }
   if (in1 == in2)
     return -1;
@@ -611,7 +611,7 @@ short VyrQelTopOperActivateEdge::CutUpdate(VyrQelTopManagerAlgorithms* algorithm
     VyrQelTopFace* face = old->GetIemeFace(0);
     if (!face)
       break;
-    if (!first->IsIn(face) && !second->IsIn(face))
+    if (first->IsIn(face) < 0 && second->IsIn(face) < 0)
     {
       first->AddFace(face);
       second->AddFace(face);
@@ -748,7 +748,7 @@ VyrQelTopFace* VyrQelTopOperActivateEdge::GetReferenceFace(VyrQelTopDomainContou
       auto* face = static_cast<VyrQelTopFace*>(object);
       if (skipCollapsed && face->HasStatus(kFaceCollapsed))
         continue;
-      if (first->IsIn(face) || second->IsIn(face))
+      if (first->IsIn(face) >= 0 || second->IsIn(face) >= 0)
         return face;
       const int value = face->GetNumberOfDomain() - face->GetNbDomain(1);
       if (!best || value < bestValue)

@@ -63,6 +63,18 @@ void ForEachEdge(VyrQelF2DFrontComp* component, Visit visit)
     visit(edge);
 }
 
+// The first edge of the ring, from the loop's first edge, that the test accepts; the walk stops
+// there, so a pick costs the distance to the edge and not the length of the loop.
+template <class Test>
+VyrQelF2DFrontEdge* FirstInRing(VyrQelF2DFrontComp* component, Test accept)
+{
+  VyrQelF2DFrontEdge* edge = component->FirstEdge;
+  for (int i = 0; i < component->EdgeCount && edge; ++i, edge = edge->Next)
+    if (accept(edge))
+      return edge;
+  return nullptr;
+}
+
 const VyrSwitch& FrontalDebug()
 {
   static const VyrSwitch frontalDebug("VyrQelFrontalDebug");
@@ -215,13 +227,11 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectImposedEdge()
   {
     if (!component->Has(VyrQelF2DFrontCompFlag::ImposedElements))
       continue;
-    VyrQelF2DFrontEdge* found = nullptr;
-    ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
+    VyrQelF2DFrontEdge* found = FirstInRing(component, [&](VyrQelF2DFrontEdge* edge) {
       VyrQelF2DImposedElement* element = nullptr;
       int place = 0;
       int index = 0;
-      if (!found && HolesOptimizer->FindImposedElement(edge, element, place, index) == 0 && element)
-        found = edge;
+      return HolesOptimizer->FindImposedElement(edge, element, place, index) == 0 && element;
     });
     if (found)
       return found;
@@ -247,11 +257,8 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeByPriority(VyrQelF2DGrid*, std::in
   for (int group = CurrentPriorityGroup; group <= PriorityGroupCount + 1; ++group)
     for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
     {
-      VyrQelF2DFrontEdge* found = nullptr;
-      ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
-        if (!found && edge->PriorityGroup == group)
-          found = edge;
-      });
+      VyrQelF2DFrontEdge* found =
+          FirstInRing(component, [group](VyrQelF2DFrontEdge* edge) { return edge->PriorityGroup == group; });
       if (found)
       {
         CurrentPriorityGroup = group;
@@ -321,11 +328,8 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeLayered(VyrQelF2DGrid* grid, std::
   auto firstOfGroup = [this](auto accept) -> VyrQelF2DFrontEdge* {
     for (VyrQelF2DFrontComp* loop = FirstComp; loop; loop = loop->Next)
     {
-      VyrQelF2DFrontEdge* found = nullptr;
-      ForEachEdge(loop, [&](VyrQelF2DFrontEdge* candidate) {
-        if (!found && accept(candidate->PriorityGroup))
-          found = candidate;
-      });
+      VyrQelF2DFrontEdge* found =
+          FirstInRing(loop, [&](VyrQelF2DFrontEdge* candidate) { return accept(candidate->PriorityGroup); });
       if (found)
         return found;
     }

@@ -6,6 +6,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrMarshal.h"
+#include "VyrMathBox.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -172,6 +173,39 @@ TEST(ActivateEdge, CutsTheDomainAroundItInTwoAndItsRecordReplaysTheSameCut)
       ++found;
   EXPECT_EQ(found, 2);
   algorithms.Remove();
+}
+
+// A hole goes with the child that holds its face, also when that face comes first in the child's
+// faces: two squares, the right one holed, merged into one domain and cut apart again.
+TEST(ActivateEdge, AHoleGoesWithTheChildThatHoldsItsFace)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGridWithHole(60.0, 30.0, 2, 1, 5.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* edge = InnerEdge(manager);
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  VyrHandle<VyrQelTopOperActivateEdge> activate = Bound<VyrQelTopOperActivateEdge>(&plate.topology);
+  activate->SetEdge(edge, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopDomain* domain : {activate->GetFirstDomain(), activate->GetSecondDomain()})
+  {
+    ASSERT_NE(domain, nullptr);
+    ASSERT_EQ(domain->GetNumberOfFaces(1), 1);
+    VyrMathBox box;
+    ASSERT_EQ(domain->GetIemeFace(0)->Get3DBoundingBox(box, 0.0), S_OK);
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+    box.GetLimits(xmin, xmax, ymin, ymax, zmin, zmax);
+    const bool holed = xmin > 29.0;  // the right square, [30, 60] along x
+    SCOPED_TRACE(holed ? "the holed square" : "the plain square");
+    EXPECT_EQ(domain->GetNumberOfActiveContour(), holed ? 2 : 1);
+    EXPECT_EQ(domain->CheckContours(), 0);
+  }
 }
 
 TEST(ActivateEdge, RefusesWhatTheSimplificationMustKeepAndChangesNothing)

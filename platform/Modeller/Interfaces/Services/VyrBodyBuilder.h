@@ -22,6 +22,9 @@ public:
   static VyrBody_var PolygonSheets(const std::vector<std::vector<std::array<double, 3>>>& faces);
   // The same with a round hole of `radius` at its centre.
   static VyrBody_var RectangleWithHole(double width, double height, double radius);
+  // RectangleGrid with a round hole of `radius` at the centre of its last face (the one at the
+  // largest x and y).
+  static VyrBody_var RectangleGridWithHole(double width, double height, int columns, int rows, double radius);
   // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,

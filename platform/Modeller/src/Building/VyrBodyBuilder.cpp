@@ -98,6 +98,41 @@ VyrBody_var VyrBodyBuilder::RectangleGrid(double width, double height, int colum
   });
 }
 
+VyrBody_var VyrBodyBuilder::RectangleGridWithHole(double width, double height, int columns, int rows,
+                                                  double radius)
+{
+  if (!(width > 0.0 && height > 0.0 && columns > 0 && rows > 0 && radius > 0.0 &&
+        2.0 * radius < std::min(width / columns, height / rows)))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    const double dx = width / columns;
+    const double dy = height / rows;
+    for (int i = 0; i < columns; ++i)
+      for (int j = 0; j < rows; ++j)
+      {
+        const double x0 = i * dx;
+        const double x1 = i + 1 == columns ? width : (i + 1) * dx;
+        const double y0 = j * dy;
+        const double y1 = j + 1 == rows ? height : (j + 1) * dy;
+        TopoDS_Face cell = Polygon({gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0), gp_Pnt(x0, y1, 0)});
+        if (i + 1 == columns && j + 1 == rows)
+        {
+          const gp_Circ circle(gp_Ax2(gp_Pnt(0.5 * (x0 + x1), 0.5 * (y0 + y1), 0), gp_Dir(0, 0, 1)), radius);
+          TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+          hole.Reverse();  // a hole turns against the outer boundary
+          BRepBuilderAPI_MakeFace face(cell);
+          face.Add(hole);
+          cell = face.Face();
+        }
+        builder.Add(compound, cell);
+      }
+    return compound;
+  });
+}
+
 VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, double radius)
 {
   if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))

@@ -2,6 +2,7 @@
 // of a source studio: the pieces, the partitions rebuilt on them, the objects they take over, and
 // the boundaries of the faces that replace a cut face.
 #include "VyrBody.h"
+#include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -16,6 +17,7 @@
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrRawCollint.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
@@ -634,4 +636,195 @@ TEST(Split1D, AMeshedClosedEdgeSplitAtANodeKeepsItsWholeMeshOnTheOnePiece)
   EXPECT_EQ(parts[1]->GetNumberOf(VyrQelStTypeEdge), 4);
   EXPECT_EQ(work.test.studio->GetNumberOf(VyrQelStTypeNode), 4u);
   EXPECT_TRUE(Faults(work).empty());
+}
+
+namespace
+{
+// The pairs found between two lists of edges, each with its orientation.
+struct Nearest
+{
+  static constexpr int kCapacity = 20;
+  int count = -1;
+  VyrQelStListOfPartitions edgesA;
+  VyrQelStListOfPartitions edgesB;
+  int orientationsA[kCapacity] = {};
+  int orientationsB[kCapacity] = {};
+  double abscissasA[kCapacity] = {};
+  double abscissasB[kCapacity] = {};
+  double distances[kCapacity] = {};
+
+  HRESULT Find(const std::vector<VyrIQelStPartition*>& a, int wayA, const std::vector<VyrIQelStPartition*>& b,
+               int wayB, int k = kCapacity)
+  {
+    VyrQelStListOfPartitions listA;
+    VyrQelStListOfPartitions listB;
+    VyrRawCollint waysA;
+    VyrRawCollint waysB;
+    for (VyrIQelStPartition* edge : a)
+    {
+      listA.Add(edge);
+      waysA.Append(wayA);
+    }
+    for (VyrIQelStPartition* edge : b)
+    {
+      listB.Add(edge);
+      waysB.Append(wayB);
+    }
+    VyrQelMapPtrToPtr boxes(32, 100);
+    const HRESULT hr = VyrQelStPartitioningServices::GetMinDistanceBetween(
+      listA, waysA, listB, waysB, k, boxes, count, edgesA, orientationsA, abscissasA, edgesB, orientationsB,
+      abscissasB, distances);
+    for (const auto& entry : boxes)
+      delete static_cast<VyrMathBox*>(entry.value);
+    return hr;
+  }
+};
+}  // namespace
+
+TEST(EdgeDistances, TwoParallelSegmentsMeetAtTheFeetOfTheirEnds)
+{
+  Layout l(false, false, false, false);
+  VyrQelExtIStPartition1D* a = l.Edge({{0, 0}, {10, 0}}, l.x[0], l.x[1]);
+  VyrQelExtIStPartition1D* b = l.Edge({{0, 1}, {10, 1}}, l.x[3], l.x[2]);
+
+  Nearest all;
+  ASSERT_EQ(all.Find({a}, 1, {b}, -1), S_OK);
+  ASSERT_EQ(all.count, 4);
+  ASSERT_EQ(all.edgesA.GetNumberOf(), 4);
+  for (int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(all.edgesA[k], a);
+    EXPECT_EQ(all.edgesB[k], b);
+    EXPECT_EQ(all.orientationsA[k], 1);
+    EXPECT_EQ(all.orientationsB[k], -1);
+    EXPECT_NEAR(all.distances[k], 1.0, 1e-9);
+    // The pairs join the ends: both at 0 or both at 10.
+    EXPECT_NEAR(all.abscissasA[k], all.abscissasB[k], 1e-6);
+    EXPECT_NEAR(all.abscissasA[k] * (10.0 - all.abscissasA[k]), 0.0, 1e-6);
+  }
+  // In the order found: the first end twice, then the other end twice.
+  EXPECT_NEAR(all.abscissasA[0] + all.abscissasA[1], 0.0, 1e-6);
+  EXPECT_NEAR(all.abscissasA[2] + all.abscissasA[3], 20.0, 1e-6);
+
+  // Only the first of equal candidates is kept.
+  Nearest one;
+  ASSERT_EQ(one.Find({a}, 1, {b}, -1, 1), S_OK);
+  ASSERT_EQ(one.count, 1);
+  EXPECT_NEAR(one.abscissasA[0], 0.0, 1e-6);
+  EXPECT_NEAR(one.abscissasB[0], 0.0, 1e-6);
+
+  Nearest none;
+  EXPECT_EQ(none.Find({a}, 1, {b}, -1, 0), E_INVALIDARG);
+  EXPECT_EQ(none.Find({a}, 1, {}, 1), S_OK);
+  EXPECT_EQ(none.count, 0);
+  EXPECT_EQ(none.edgesA.GetNumberOf(), 0);
+}
+
+TEST(EdgeDistances, ARepeatedPointMakesNoSegmentAndTheSortedFormOrdersThePairs)
+{
+  Layout l(false, false, false, false);
+  VyrQelExtIStPartition1D* a = l.Edge({{0, 0}, {0, 0}, {10, 0}}, l.x[0], l.x[1]);
+  VyrQelExtIStPartition1D* b = l.Edge({{2, 1}, {3, 1}}, l.x[3], l.x[2]);
+  VyrQelExtIStPartition1D* far = l.Edge({{0, 40}, {10, 40}}, l.x[3], l.x[2]);
+
+  // The ends of a on b (squared 5 from the repeated point, 50 from the far end), the ends of b on a
+  // (1 each); the zero step of a adds nothing, and the far edge nothing among the best.
+  Nearest found;
+  ASSERT_EQ(found.Find({a}, 1, {b, far}, 1, 6), S_OK);
+  ASSERT_EQ(found.count, 6);
+  const double expected[6] = {1.0, 1.0, 5.0, 5.0, 50.0, 1600.0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(found.distances[k], expected[k], 1e-6) << k;
+  EXPECT_EQ(found.edgesB[4], b);
+  EXPECT_EQ(found.edgesB[5], far);
+
+  VyrQelStListOfPartitions listA;
+  VyrQelStListOfPartitions listB;
+  listA.Add(a);
+  listB.Add(b);
+  const VyrRawCollint waysA{1};
+  const VyrRawCollint waysB{-1};
+  VyrQelMapPtrToPtr boxes(32, 100);
+  int count = 0;
+  VyrQelStListOfPartitions edgesA;
+  VyrQelStListOfPartitions edgesB;
+  int* orientationsA = nullptr;
+  int* orientationsB = nullptr;
+  double* abscissasA = nullptr;
+  double* abscissasB = nullptr;
+  ASSERT_EQ(VyrQelStPartitioningServices::GetSortedDistanceBetween(listA, waysA, listB, waysB, boxes, count, edgesA,
+                                                                   edgesB, orientationsA, orientationsB, abscissasA,
+                                                                   abscissasB),
+            S_OK);
+  ASSERT_EQ(count, 5);
+  // The two nearest pairs are the feet of b's ends on a, at 2 and 3.
+  EXPECT_NEAR(abscissasA[0] + abscissasA[1], 5.0, 1e-5);
+  EXPECT_NEAR(abscissasA[4], 10.0, 1e-5);
+  EXPECT_EQ(orientationsB[0], -1);
+  EXPECT_EQ(edgesB.GetNumberOf(), 5);
+  delete[] orientationsA;
+  delete[] orientationsB;
+  delete[] abscissasA;
+  delete[] abscissasB;
+
+  VyrQelStListOfPartitions empty;
+  EXPECT_EQ(VyrQelStPartitioningServices::GetSortedDistanceBetween(listA, waysA, empty, VyrRawCollint{}, boxes, count,
+                                                                   edgesA, edgesB, orientationsA, orientationsB,
+                                                                   abscissasA, abscissasB),
+            E_FAIL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(orientationsA, nullptr);
+  for (const auto& entry : boxes)
+    delete static_cast<VyrMathBox*>(entry.value);
+}
+
+TEST(SplitContours, TheVoteSendsAHoleToTheSideThatSurroundsIt)
+{
+  OnPlate plate;
+  Layout work(false, false, false, false);
+  work.test.studio->SetGeomSupport(&plate.support);
+  work.test.studio->SetMeshSize(2.0);
+  VyrQelExtIStPartition1D* outer = Loop(work, 5, 5, 95, 45);
+  VyrQelExtIStPartition1D* hole = Loop(work, 45, 20, 55, 30);
+  VyrQelExtIStPartition2D* face = work.Bounded<VyrQelExtIStPartition2D>({outer, hole}, {1, -1});
+  VyrQelTessCurve* ring = Polyline({{35, 12}, {65, 12}, {65, 38}, {35, 38}, {35, 12}});
+  ring->SetClose();
+  auto* cut = new VyrQelExtIStPartition1D();
+  cut->Initialize(work.test.studio, 0, nullptr, nullptr);
+  cut->Release();
+  cut->SetGeometry(ring);
+  ring->Release();
+
+  VyrQelStListOfPartitions inside;
+  inside.Add(cut);
+  VyrQelStListOfPartitions outside;
+  outside.Add(cut);
+  const VyrRawCollint insideWays{1};
+  const VyrRawCollint outsideWays{-1};
+  const int up = plate.TurnsUp() ? 1 : -1;
+  struct Case
+  {
+    VyrIQelStPartition* contour;
+    int way;
+    int location;  // against the inside, when the plate turns up
+  };
+  for (const Case& c : {Case{hole, -1, 1}, Case{outer, 1, -1}})
+  {
+    SCOPED_TRACE(c.contour == hole ? "hole" : "outer");
+    VyrQelStListOfPartitions contour;
+    contour.Add(c.contour);
+    const VyrRawCollint ways{c.way};
+    VyrQelMapPtrToPtr boxes(32, 100);
+    int location1 = 7;
+    int location2 = 7;
+    EXPECT_EQ(VyrQelStPartitioningServices::LocalizeContour(face, contour, ways, inside, insideWays, outside,
+                                                            outsideWays, boxes, location1, location2),
+              S_OK);
+    EXPECT_EQ(location1, c.location * up);
+    EXPECT_EQ(location2, -location1);
+    for (const auto& entry : boxes)
+      delete static_cast<VyrMathBox*>(entry.value);
+  }
+  work.test.studio->SetGeomSupport(nullptr);
 }

@@ -7,12 +7,14 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStObjectGrid.h"
 #include "VyrQelStStack.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -303,5 +305,52 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   EXPECT_TRUE(face->IsEmpty());
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 0u);
   EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
+  ExpectSound(*test.studio);
+}
+
+TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 5, 5);
+  std::vector<VyrQelStObject*> quads;
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quads.push_back(quad);
+  ASSERT_EQ(quads.size(), 25u);
+
+  constexpr double kTolerance = 0.1;
+  VyrQelStObjectGrid grid(kTolerance);
+  EXPECT_EQ(grid.FillGrid(0, quads.data()), E_FAIL);
+  ASSERT_EQ(grid.FillGrid(static_cast<int>(quads.size()), quads.data()), S_OK);
+
+  // A cell is half the largest quadrangle plus the tolerance; the 27 cells around the point's own
+  // reach at least one cell on every side.
+  const double cell = 0.5 + kTolerance;
+  const std::array<double, 3> points[] = {{2.5, 2.5, 0.0}, {0.2, 4.9, 0.0}};
+  for (const std::array<double, 3>& point : points)
+  {
+    const double* at = point.data();
+    VyrQelStListOfObjects near;
+    ASSERT_EQ(grid.GetObjectsAtLocation(at, near), S_OK);
+    for (VyrQelStObject* quad : quads)
+    {
+      double low[3];
+      double high[3];
+      quad->GetBox(low, high);
+      if (std::fabs(0.5 * (low[0] + high[0]) - at[0]) < cell && std::fabs(0.5 * (low[1] + high[1]) - at[1]) < cell)
+      {
+        EXPECT_TRUE(near.IsIn(quad)) << at[0] << " " << at[1];
+      }
+    }
+    // Each face comes once: a bucket is visited once.
+    VyrQelStListOfObjects once = near;
+    once.RemoveDuplicates();
+    EXPECT_EQ(once.GetNumberOf(), near.GetNumberOf());
+  }
+
+  VyrQelStListOfObjects outside;
+  const double beyond[3] = {7.0, 2.0, 0.0};
+  ASSERT_EQ(grid.GetObjectsAtLocation(beyond, outside), S_OK);
+  EXPECT_EQ(outside.GetNumberOf(), 0);
   ExpectSound(*test.studio);
 }

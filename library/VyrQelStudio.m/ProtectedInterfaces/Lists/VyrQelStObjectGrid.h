@@ -5,6 +5,8 @@
 
 #include "VyrResult.h"
 
+#include <cstdint>
+
 class VyrQelStListOfObjects;
 class VyrQelStObject;
 
@@ -15,7 +17,9 @@ public:
   virtual ~VyrQelStObjectGrid();
 
   HRESULT FillGrid(int n, VyrQelStObject* const* objects);
-  // The objects whose box, widened by the tolerance, holds the point.
+  // Appends the objects whose centre lies in the cell of the point or in one of its 26 neighbours,
+  // and others that share their buckets: callers filter by distance. Nothing for a point outside
+  // the grid's box.
   HRESULT GetObjectsAtLocation(const double point[3], VyrQelStListOfObjects& objects) const;
 
   VyrQelStObjectGrid(const VyrQelStObjectGrid&) = delete;
@@ -23,7 +27,10 @@ public:
 
 private:
   void DimensionBox(int n);
-  int BucketOf(const double point[3]) const;
+  // The cell of a coordinate along an axis, and the bucket of a cell (unsigned 32-bit arithmetic,
+  // so that the cell before the first wraps round).
+  std::uint32_t CellOf(const double point[3], int axis) const;
+  std::uint32_t BucketOf(const std::uint32_t cell[3]) const;
 
   double _Tolerance;
   double _Min[3] = {};
@@ -31,5 +38,4 @@ private:
   double _Extent[3] = {};
   VyrQelStObject** _Buckets = nullptr;
   int _NbBuckets = 0;
-  int _Cells[3] = {};
 };

@@ -335,8 +335,6 @@ public:
   static int GetNumberOfStudios();
 
 protected:
-  HRESULT ReleaseAll();
-
   struct OperatorCount
   {
     std::uint32_t tried = 0;

@@ -403,9 +403,12 @@ HRESULT VyrQelStudioOfMesh::ComputeAssociativity(VyrIQelStPartition* partition, 
   if (!point)
     return E_FAIL;
   bool verbose = false;
+  // A partition without tessellated geometry (a vertex, an edge known only by its curve) cannot be
+  // searched for coverage: its objects keep the geometries of their own location.
+  if (fullAssociativity && FAILED(fullAssociativity->SetGeometry(partition->GetGeometry(), dimension, point.get())))
+    fullAssociativity = nullptr;
   if (fullAssociativity)
   {
-    fullAssociativity->SetGeometry(partition->GetGeometry(), dimension, point.get());
     VyrQelStFullAssociativityServices::ComputePartitionCurve(partition, point.get(), GetMeshSize(), curves, flags);
     static const char* verboseTag = std::getenv("VyrQelFullAssociativityVerbose");
     if (verboseTag && static_cast<unsigned int>(std::atoi(verboseTag)) == partition->GetTag())

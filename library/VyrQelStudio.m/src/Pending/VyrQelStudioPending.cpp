@@ -9,10 +9,8 @@
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
 #include "VyrQelStFilletSpecManager.h"
-#include "VyrQelStFullAssociativityServices.h"
 #include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
-#include "VyrQelStObjectGrid.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStRuleServices.h"
@@ -349,16 +347,6 @@ HRESULT VyrQelStFilletSpecManager::SortSpecs(VyrQelList<VyrIQelStSpec>&)
   return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
 }
 
-HRESULT VyrQelStFullAssociativityServices::ComputePartitionCurve(VyrIQelStPartition*, VyrQelPointOnSupport*, double, VyrQelMapPtrToPtr&, VyrQelMapPtrToInt&)
-{
-  return VYR_NOT_YET("VyrQelStFullAssociativityServices::ComputePartitionCurve");
-}
-
-HRESULT VyrQelStFullAssociativityServices::SetObject(VyrQelFullAssociativity&, VyrQelStObject*, VyrQelMapPtrToPtr&, VyrQelMapPtrToInt&, int&, VyrQelPointOnSupport**)
-{
-  return VYR_NOT_YET("VyrQelStFullAssociativityServices::SetObject");
-}
-
 int VyrQelStHoleLayerTable::FindHoleInd(unsigned int) const
 {
   VYR_NOT_YET("VyrQelStHoleLayerTable::FindHoleInd");
@@ -404,62 +392,3 @@ HRESULT VyrQelStHolePartitionning::UpdateFeatureSupports()
 {
   return VYR_NOT_YET("VyrQelStHolePartitionning::UpdateFeatureSupports");
 }
-
-VyrQelStObjectGrid::VyrQelStObjectGrid(double)
-{
-  VYR_NOT_YET("VyrQelStObjectGrid::VyrQelStObjectGrid");
-}
-
-VyrQelStObjectGrid::~VyrQelStObjectGrid()
-{
-  VYR_NOT_YET("VyrQelStObjectGrid::~VyrQelStObjectGrid");
-}
-
-HRESULT VyrQelStObjectGrid::FillGrid(int, VyrQelStObject*const*)
-{
-  return VYR_NOT_YET("VyrQelStObjectGrid::FillGrid");
-}
-
-HRESULT VyrQelStObjectGrid::GetObjectsAtLocation(const double*, VyrQelStListOfObjects&) const
-{
-  return VYR_NOT_YET("VyrQelStObjectGrid::GetObjectsAtLocation");
-}
-
-void VyrQelStObjectGrid::DimensionBox(int)
-{
-  VYR_NOT_YET("VyrQelStObjectGrid::DimensionBox");
-}
-
-int VyrQelStObjectGrid::BucketOf(const double*) const
-{
-  VYR_NOT_YET("VyrQelStObjectGrid::BucketOf");
-  return 0;
-}
-
-
-
-
-
-
-
-
-
-
-
-
-
-HRESULT VyrQelStPartitioningServices::GetMinDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, int, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, int*, double*, VyrQelStListOfPartitions&, int*, double*, double*)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::GetMinDistanceBetween");
-}
-
-HRESULT VyrQelStPartitioningServices::GetSortedDistanceBetween(const VyrQelStListOfPartitions&, const VyrRawCollint&, const VyrQelStListOfPartitions&, const VyrRawCollint&, VyrQelMapPtrToPtr&, int&, VyrQelStListOfPartitions&, VyrQelStListOfPartitions&, int*&, int*&, double*&, double*&)
-{
-  return VYR_NOT_YET("VyrQelStPartitioningServices::GetSortedDistanceBetween");
-}
-
-HRESULT VyrQelStudioBase::ReleaseAll()
-{
-  return VYR_NOT_YET("VyrQelStudioBase::ReleaseAll");
-}
-

@@ -1,5 +1,7 @@
 // Operations of a tess face: adjacency, area, deletion keeping the rings, boundary contours.
 #include "GeometryFixtures.h"
+#include "VyrMathBox.h"
+#include "VyrQelTessSurface.h"
 #include "VyrQelTessTriangleEdge.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +145,44 @@ TEST(TessFace, SwappingADiagonalKeepsEveryRingOnItsEdge)
       freeSides += triangles[t].neighbours[i] ? 0 : 1;
   EXPECT_EQ(freeSides, 16);
   EXPECT_NEAR(square.face->ComputeNormals(), 32.0, 1e-9);
+}
+
+TEST(TessFace, AFaceWithoutTrianglesHasNothingToLinkRepairOrBound)
+{
+  VyrQelTessSupport support;
+  HandFace bare = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});
+  VyrQelTessFace& face = *bare.face;
+  EXPECT_EQ(bare.freeSides, 0);
+  EXPECT_EQ(face.Check(3), S_OK);
+  EXPECT_EQ(face.CheckAndRepair1(), 0);
+  EXPECT_EQ(face.CheckAndRepair2(), 0);
+  EXPECT_EQ(face.GetArea(), 0.0);
+  EXPECT_EQ(face.ComputeNormals(), 0.0);
+  VyrQelTessTriangleEdge* edges = nullptr;
+  int* starts = nullptr;
+  EXPECT_EQ(face.GetBoundaryEdges(edges, starts), 0);
+  EXPECT_EQ(edges, nullptr);
+  EXPECT_EQ(starts, nullptr);
+
+  // As part of a surface it adds no area and no direction; a face of no node adds no box.
+  HandFace square = Grid(&support, 2, false);
+  square.face->ComputeBox();
+  HandFace empty = MakeFace(&support, {}, {});
+  VyrQelTessFace* faces[3] = {bare.face.get(), empty.face.get(), square.face.get()};
+  auto* surface = new VyrQelTessSurface(&support);
+  ASSERT_EQ(surface->SetTessFaces(3, faces), S_OK);
+  double area = 0.0;
+  EXPECT_EQ(surface->EstimateSurface(area), S_OK);
+  EXPECT_NEAR(area, 4.0, 1e-12);
+  double direction[3];
+  EXPECT_EQ(surface->EstimateDirection(direction), S_OK);
+  EXPECT_NEAR(direction[2], 8.0, 1e-12);  // one unit normal per triangle of the square
+  VyrMathBox box;
+  EXPECT_EQ(surface->EstimateBoundingBox(box), S_OK);
+  double limits[6];
+  box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  const double expected[6] = {0, 2, 0, 2, 0, 0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(limits[k], expected[k], 1e-12);
+  surface->Release();
 }

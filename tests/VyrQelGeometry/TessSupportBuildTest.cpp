@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -79,16 +81,95 @@ TEST(TessSupportBuild, ClosedBodiesAreStitchedWatertight)
   }
 }
 
-TEST(TessSupportBuild, BoxOfTheBox)
+TEST(TessSupportBuild, BoxesAndGenusOfThePlateTubeSphereAndBox)
 {
-  BuiltSupport built = Build(VyrTestBodies::Box(), kSag);
-  ASSERT_EQ(built.built, S_OK);
-  const VyrMathBox box = built.support->Get3DBoundingBox(0);
-  double limits[6];
-  box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
-  const double expected[6] = {0, 10, 0, 20, 0, 30};
-  for (int k = 0; k < 6; ++k)
-    EXPECT_NEAR(limits[k], expected[k], 1e-5);
+  struct Case
+  {
+    const char* name;
+    VyrBody_var body;
+    double box[6];  // xmin, xmax, ymin, ymax, zmin, zmax of the body
+  };
+  const Case cases[] = {
+    {"plate", VyrTestBodies::Plate(), {0, 100, 0, 50, 0, 0}},
+    {"tube", VyrTestBodies::Tube(), {-10, 10, -10, 10, 0, 40}},
+    {"sphere", VyrTestBodies::Sphere(), {-10, 10, -10, 10, -10, 10}},
+    {"box", VyrTestBodies::Box(), {0, 10, 0, 20, 0, 30}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltSupport built = Build(c.body, kSag);
+    ASSERT_EQ(built.built, S_OK);
+    // The nodes lie on the body: their box is the body's, short of it by no more than the sag.
+    const VyrMathBox box = built.support->Get3DBoundingBox(0);
+    double limits[6];
+    box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(limits[k], c.box[k], kSag);
+    // Plate and tube are open (one and two boundary loops), sphere and box closed: all of genus 0.
+    int count = 0;
+    VyrQelTessFace** faces = built.support->GetAllFaces(count);
+    EXPECT_EQ(built.support->GetGenus(count, faces), 0);
+    unsigned char exact = 0;
+    EXPECT_EQ(built.support->GetBodyGenus(exact), 0);
+  }
+}
+
+TEST(TessSupportBuild, GenusOfHandMadeFaceSets)
+{
+  VyrQelTessSupport support;
+  constexpr double kPi = 3.14159265358979323846;
+  // A torus of 6 × 4 quads, each cut in two: V - E + F = 0 and no boundary, genus 1.
+  const int around = 6;
+  const int across = 4;
+  std::vector<VyrMathVector> points;
+  std::vector<std::array<int, 3>> triangles;
+  for (int i = 0; i < around; ++i)
+    for (int j = 0; j < across; ++j)
+    {
+      const double theta = 2.0 * kPi * i / around;
+      const double phi = 2.0 * kPi * j / across;
+      points.emplace_back((10 + 3 * std::cos(phi)) * std::cos(theta), (10 + 3 * std::cos(phi)) * std::sin(theta),
+                          3 * std::sin(phi));
+      const int a = i * across + j;
+      const int b = ((i + 1) % around) * across + j;
+      const int c = ((i + 1) % around) * across + (j + 1) % across;
+      const int d = i * across + (j + 1) % across;
+      triangles.push_back({a, b, c});
+      triangles.push_back({a, c, d});
+    }
+  HandFace torus = MakeFace(&support, points, triangles);
+  EXPECT_EQ(torus.freeSides, 0);
+  VyrQelTessFace* torusFace = torus.face.get();
+  EXPECT_EQ(support.GetGenus(1, &torusFace), 1);
+
+  // An annulus (a ring of 8 quads): two boundary loops, genus 0.
+  points.clear();
+  triangles.clear();
+  for (int i = 0; i < 8; ++i)
+  {
+    const double angle = 2.0 * kPi * i / 8;
+    points.emplace_back(std::cos(angle), std::sin(angle), 0.0);
+    points.emplace_back(2 * std::cos(angle), 2 * std::sin(angle), 0.0);
+    const int inner = 2 * i;
+    const int outer = 2 * i + 1;
+    const int nextInner = 2 * ((i + 1) % 8);
+    const int nextOuter = nextInner + 1;
+    triangles.push_back({inner, outer, nextOuter});
+    triangles.push_back({inner, nextOuter, nextInner});
+  }
+  HandFace annulus = MakeFace(&support, points, triangles);
+  VyrQelTessFace* annulusFace = annulus.face.get();
+  EXPECT_EQ(support.GetGenus(1, &annulusFace), 0);
+
+  // Nothing to measure: no faces, a face without triangles, a face that is switched off.
+  HandFace bare = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});
+  VyrQelTessFace* bareFace = bare.face.get();
+  EXPECT_EQ(support.GetGenus(0, &torusFace), -1);
+  EXPECT_EQ(support.GetGenus(1, nullptr), -1);
+  EXPECT_EQ(support.GetGenus(1, &bareFace), -1);
+  support.SetFaceActivity(torusFace, 0);
+  EXPECT_EQ(support.GetGenus(1, &torusFace), -1);
 }
 
 TEST(TessSupportBuild, OpenSheetKeepsItsBoundaryAndCurves)
@@ -117,4 +198,44 @@ TEST(TessSupportBuild, RefusesWhatCannotBeBuilt)
   ASSERT_EQ(built.built, S_OK);
   // A support is built once.
   EXPECT_EQ(built.support->SetParameters(0.0, kSag, 1.0, 0, 0.0, 1.0), E_FAIL);
+}
+
+TEST(TessSupportBuild, NoBodyAndABodyWithoutFaces)
+{
+  // A definition without path has no body: the build is refused and the support stays defined.
+  VyrQelTessSupport noBody;
+  auto* definition = new VyrQelSupportDefinition(nullptr, 0, nullptr);
+  ASSERT_EQ(noBody.SetSupport(definition), S_OK);
+  definition->Release();
+  EXPECT_EQ(noBody.SetParameters(0.0, kSag, 1.0, 0, 0.0, 1.0), E_FAIL);
+  EXPECT_EQ(noBody.GetBuildState(), VyrQelTessBuildState::Defined);
+  unsigned char exact = 1;
+  EXPECT_EQ(noBody.GetBodyGenus(exact), 0);
+
+  // A wire has edges and no face: its support holds only curves, and their box is the support's.
+  BuiltSupport wire = Build(VyrTestBodies::Wire(), kSag);
+  ASSERT_EQ(wire.built, S_OK);
+  int faces = -1;
+  wire.support->GetAllFaces(faces);
+  EXPECT_EQ(faces, 0);
+  EXPECT_EQ(wire.support->GetNbTriangles(), 0);
+  int curves = 0;
+  wire.support->GetAllCurves(curves);
+  EXPECT_EQ(curves, 2);
+  const VyrMathBox box = wire.support->Get3DBoundingBox(0);
+  double limits[6];
+  box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  const double expected[6] = {0, 70, 0, 20, 0, 0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(limits[k], expected[k], kSag);
+  // Nothing to locate on: no boundary triangle, no closer position, no genus, no grid.
+  const double probe[3] = {10, 1, 0};
+  EXPECT_EQ(wire.support->GetBoundaryTriangle(probe), nullptr);
+  double p[3] = {10, 1, 0};
+  VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+  EXPECT_EQ(wire.support->FindCloserPosition(p, 5.0, 1.0, 0, location), E_FAIL);
+  EXPECT_EQ(location.triangle, nullptr);
+  EXPECT_EQ(wire.support->GetGenus(0, nullptr), -1);
+  EXPECT_EQ(wire.support->CreateGrid(), S_OK);
+  EXPECT_EQ(wire.support->GetGrid(), nullptr);
 }

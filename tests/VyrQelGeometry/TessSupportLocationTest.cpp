@@ -42,6 +42,33 @@ TEST(TessSupportLocation, LocatedPointIsTheNearestWithinTheSag)
   }
 }
 
+TEST(TessSupportLocation, LocatedPointNearTheBoxIsTheNearestOfItsFacesEdgesAndCorners)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // Off a face, off an edge and off a corner of [0, 10] x [0, 20] x [0, 30]: the nearest point of the
+  // box is the foot on the face, the foot on the edge and the corner.
+  struct Probe
+  {
+    double point[3];
+    double nearest[3];
+  };
+  const Probe probes[] = {
+    {{5, 10, -2}, {5, 10, 0}},
+    {{11, 10, -1}, {10, 10, 0}},
+    {{12, 22, 31}, {10, 20, 30}},
+    {{3, -4, 15}, {3, 0, 15}},
+  };
+  for (const Probe& probe : probes)
+  {
+    VyrQel2DPointOnSupport point(box.support.get(), probe.point);
+    double distance = -1.0;
+    ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
+    EXPECT_LT(Distance(point.GetCoordinates(), probe.nearest), 1e-6);
+    EXPECT_NEAR(distance, Distance(probe.point, probe.nearest), 1e-6);
+  }
+}
+
 TEST(TessSupportLocation, MovedPointStaysOnTheSupportAndTravelsTheDistance)
 {
   BuiltSupport tube = Build(VyrTestBodies::Tube(), kSag);
@@ -64,6 +91,32 @@ TEST(TessSupportLocation, MovedPointStaysOnTheSupportAndTravelsTheDistance)
   }
   // Four quarter turns come back near the start.
   EXPECT_LT(Distance(point.GetCoordinates(), start), 0.5);
+}
+
+TEST(TessSupportLocation, MovedPointCrossesACreaseAtTheSameAngleToIt)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // From the middle of face z = 0 towards the edge x = 10, z = 0 and over it onto face x = 10.
+  // Unfolded about that edge the way is straight: a move of 8 along (1, s, 0) / |(1, s, 0)| ends
+  // 8 / |(1, s)| beyond x = 5 in the unfolded plane, that is at height 8 / |(1, s)| - 5 on x = 10.
+  for (const double slope : {0.0, 0.5, -0.75})
+  {
+    SCOPED_TRACE(slope);
+    const double start[3] = {5, 10, 0};
+    VyrQel2DPointOnSupport point(box.support.get(), start);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    const double norm = std::hypot(1.0, slope);
+    const double direction[3] = {1.0 / norm, slope / norm, 0.0};
+    const double done = point.Displace(direction, 8.0, nullptr, VyrQelPointOnSupport::Straight);
+    EXPECT_NEAR(done, 8.0, 1e-9);
+    const double expected[3] = {10.0, 10.0 + 8.0 * slope / norm, 8.0 / norm - 5.0};
+    EXPECT_LT(Distance(point.GetCoordinates(), expected), 1e-6);
+    // And it is on the support: locating it again does not move it.
+    double again = -1.0;
+    ASSERT_EQ(point.LocateOnSupport(&again, 0), S_OK);
+    EXPECT_LT(again, 1e-9);
+  }
 }
 
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)

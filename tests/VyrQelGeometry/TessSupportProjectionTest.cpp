@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using namespace GeometryFixtures;
 
@@ -83,4 +84,22 @@ TEST(TessSupportProjection, AreaInsideTheCurvesOfAHole)
   const double area = VyrQelTessSupport::ComputeHoleSurface(2, halves.data(), orientations);
   // The inscribed polygon of a circle of radius 10 at the sag: a little less than 100 pi.
   EXPECT_NEAR(area, 100.0 * kPi, 0.01 * 100.0 * kPi);
+}
+
+TEST(TessSupportProjection, CurvesOfNoLengthGiveNoSolution)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag);
+  ASSERT_EQ(plate.built, S_OK);
+  // One point, and one point twice: nothing to join, so no solution and a null result.
+  const double single[3] = {30, 20, 0};
+  const double twice[6] = {30, 20, 0, 30, 20, 0};
+  for (auto [count, points] : {std::pair{1, single}, std::pair{2, twice}})
+  {
+    SCOPED_TRACE(count);
+    auto* curve = new VyrQelTessCurve(count, points, 1, nullptr);
+    EXPECT_EQ(plate.support->Project(curve, 1.0, 0.1, 0, 0), nullptr);
+    EXPECT_EQ(plate.support->Project(curve, 1.0, 0.1, 1, 1), nullptr);
+    curve->Release();
+  }
+  EXPECT_EQ(plate.support->Project(static_cast<VyrQelTessCurve*>(nullptr), 1.0, 0.1, 0, 0), nullptr);
 }

@@ -230,7 +230,8 @@ public:
                              VyrCrvLimits* limits1 = nullptr, VyrCrvLimits* limits2 = nullptr) const;
   // The box of the nodes of all faces, or of the current ones only.
   VyrMathBox Get3DBoundingBox(short onlyCurrent) const;
-  // The genus of the surface made by the current faces among those given.
+  // The genus of the surface made by the current faces among those given; -1 without faces or when
+  // none of them is current with triangles.
   int GetGenus(int count, VyrQelTessFace** faces) const;
 
   // -- Location ------------------------------------------------------------------------------------

@@ -383,6 +383,9 @@ int VyrQelTessSupport::GetGenus(int count, VyrQelTessFace** faces) const
       }
     }
   }
+  // Nothing to measure: no genus either, rather than the 1 that the formula would give.
+  if (triangles == 0)
+    return -1;
   const long long euler = triangles - static_cast<long long>(edges.size()) + static_cast<long long>(nodes.size());
 
   // Boundary loops: boundary edges joined through nodes that carry at most two of them.

@@ -129,9 +129,11 @@ HRESULT VyrQelTessSurface::EstimateBoundingBox(VyrMathBox& box)
       continue;
     VyrMathBox faceBox;
     const HRESULT hr = _faces[i]->GetBox(faceBox);
-    if (hr != S_OK)
+    if (FAILED(hr))
       return hr;
-    box.AddInside(faceBox);
+    // A face without nodes has no box to add.
+    if (hr == S_OK)
+      box.AddInside(faceBox);
   }
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace
@@ -247,8 +248,9 @@ void VyrQelTessTriangle::ComputeType(int i)
     VyrTrace* print = VyrQelTraceServices::_Print;
     if (print && print->IsActive())
     {
-      print->TraPrint("tris: %p %p sides: %d %d\n", static_cast<void*>(this), static_cast<void*>(neighbour), i,
-                      j);
+      // The triangles are named by the low bits of their addresses, in hexadecimal.
+      print->TraPrint("tris: %x %x sides: %d %d\n", static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this)),
+                      static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(neighbour)), i, j);
       print->TraPrint("%d %d %d\n", nodes[0] ? nodes[0]->number : -1, nodes[1] ? nodes[1]->number : -1,
                       nodes[2] ? nodes[2]->number : -1);
       print->TraPrint("%d %d %d\n", neighbour->nodes[0] ? neighbour->nodes[0]->number : -1,

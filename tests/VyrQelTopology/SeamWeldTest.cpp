@@ -1,0 +1,243 @@
+// The topology side of a seam weld: its wires on a body's edges, the nodes a seed spreads along a
+// wire, their projection on a curve and the matching of a projection's vertices with them.
+#include "LoadedTopology.h"
+#include "VyrBody.h"
+#include "VyrEdge.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelStSeedData.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopSeamWeld.h"
+#include "VyrTestBodies.h"
+#include "VyrVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+std::vector<double> Counts(std::vector<double> lengths, int target)
+{
+  VyrRawColldouble in;
+  for (double l : lengths)
+    in.Append(l);
+  VyrRawCollint out;
+  EXPECT_EQ(VyrQelTopSeamWeld::ComputeNumberOfEdges(in, target, out), S_OK);
+  std::vector<double> result;
+  for (int i = 1; i <= out.Size(); ++i)
+    result.push_back(out[i]);
+  return result;
+}
+
+// A straight polyline along x from 0 to length with n + 1 points.
+VyrQelTessCurve* Line(double length, int n)
+{
+  std::vector<double> xyz;
+  for (int i = 0; i <= n; ++i)
+    xyz.insert(xyz.end(), {length * i / n, 0.0, 0.0});
+  return new VyrQelTessCurve(n + 1, xyz.data(), 1, nullptr);
+}
+
+std::vector<double> Projected(VyrQelTessCurve* curve, int loopKind, const std::vector<double>& xs)
+{
+  std::vector<double> points;
+  for (double x : xs)
+    points.insert(points.end(), {x, 0.0, 0.0});
+  double* abscissas = nullptr;
+  EXPECT_EQ(VyrQelTopSeamWeld::ProjectOnSupport(curve, loopKind, static_cast<int>(xs.size()), 0, 1000.0,
+                                                 points.data(), abscissas),
+            S_OK);
+  std::vector<double> result(abscissas, abscissas + (abscissas ? xs.size() : 0));
+  delete[] abscissas;
+  return result;
+}
+
+// The weld on every edge of a body, ordered into wires.
+struct WeldOnBody
+{
+  explicit WeldOnBody(VyrBody_var body) : loaded(body)
+  {
+    VyrQelPathFactory::BuildFromObject(body.operator->(), path);
+    VyrListPtrVyrCell cells;
+    body->GetAllCells(cells, 1);
+    VyrQelListOfPath paths;
+    for (int i = 1; i <= cells.Size(); ++i)
+      paths.Append(path);
+    initialized = weld.Initialize(loaded.Manager(), cells, paths, 0);
+  }
+  ~WeldOnBody()
+  {
+    if (path)
+      path->Release();
+  }
+  VyrLoadedTopology loaded;
+  VyrQelPath* path = nullptr;
+  VyrQelTopSeamWeld weld;
+  HRESULT initialized = E_FAIL;
+};
+}  // namespace
+
+TEST(SeamWeld, NumbersOfEdgesGoToTheSegmentsWithTheLongestElements)
+{
+  struct Case
+  {
+    std::vector<double> lengths;
+    int target;
+    std::vector<double> expected;
+  };
+  for (const Case& c : {Case{{10, 5}, 3, {2, 1}}, Case{{6, 6, 6}, 5, {2, 2, 1}}, Case{{6, 6, 6}, 2, {1, 1, 1}},
+                        Case{{0, 4}, 4, {1, 3}}, Case{{0, 0}, 5, {1, 1}}})
+    EXPECT_EQ(Counts(c.lengths, c.target), c.expected);
+}
+
+TEST(SeamWeld, ProjectionSpreadsNodesCollapsedOnTheStartOfAnOpenCurve)
+{
+  VyrQelTessCurve* curve = Line(90.0, 9);
+  // Three of ten nodes on the start: nodes 1 to 5 are spread evenly up to node 6.
+  std::vector<double> a = Projected(curve, VyrQelTopSeamWeld::Open, {0, 0, 0, 30, 40, 50, 60, 70, 80, 90});
+  ASSERT_EQ(a.size(), 10u);
+  for (int j = 1; j <= 5; ++j)
+    EXPECT_NEAR(a[j], j * 60.0 / 6.0, 1e-9) << j;
+  EXPECT_NEAR(a[9], 90.0, 1e-9);
+  // Five of ten: every node is spread over the whole curve.
+  a = Projected(curve, VyrQelTopSeamWeld::Open, {0, 0, 0, 0, 0, 50, 60, 70, 80, 90});
+  for (int j = 0; j < 10; ++j)
+    EXPECT_NEAR(a[j], j * 10.0, 1e-9) << j;
+  // On a closed curve the abscissas are only sorted.
+  a = Projected(curve, VyrQelTopSeamWeld::ClosedSeveralEdges, {40, 0, 0, 20});
+  EXPECT_EQ(a, (std::vector<double>{0, 0, 20, 40}));
+  // All nodes on one interior place stay inside the list and spread over the curve.
+  a = Projected(curve, VyrQelTopSeamWeld::Open, {45, 45, 45, 45});
+  for (int j = 0; j < 4; ++j)
+    EXPECT_NEAR(a[j], j * 30.0, 1e-9) << j;
+  curve->Release();
+}
+
+TEST(SeamWeld, TheMiddleVertexTakesTheNearestNodeOrTheNextFreeOne)
+{
+  VyrQelTessCurve* curve = Line(10.0, 10);
+  struct Case
+  {
+    std::vector<double> nodes;
+    int matched;  // the node that takes vertex 1
+  };
+  for (const Case& c : {Case{{0, 2, 3.9, 6, 10}, 2}, Case{{0, 2, 3, 4.5, 10}, 3}})
+  {
+    std::vector<double> N = c.nodes;
+    double V[] = {0.0, 4.0, 10.0};
+    std::vector<int> positions(N.size(), -1);
+    int n = static_cast<int>(N.size());
+    double start = 0.0;
+    ASSERT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 2, V, 3,
+                                                                1e-3, positions.data(), start),
+              S_OK);
+    EXPECT_EQ(positions[0], 0);
+    EXPECT_EQ(positions[static_cast<std::size_t>(c.matched)], 1);
+    EXPECT_EQ(positions.back(), 2);
+    EXPECT_EQ(start, -1.0);
+    int matched = 0;
+    for (int p : positions)
+      matched += p >= 0;
+    EXPECT_EQ(matched, 3);
+  }
+  // Two neighbouring matched nodes whose vertices are not consecutive cannot be matched.
+  std::vector<double> N = {0, 2, 6, 10};
+  double V[] = {0.0, 4.0, 8.0, 10.0};
+  std::vector<int> positions = {-1, 0, 2, -1};
+  int n = 4;
+  double start = 0.0;
+  EXPECT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 3, V, 4,
+                                                              1e-3, positions.data(), start),
+            E_FAIL);
+  // More vertices to place than nodes to hold them fails instead of writing past the list.
+  N = {0, 1, 10};
+  double many[] = {0.0, 2.0, 4.0, 6.0, 10.0};
+  positions.assign(3, -1);
+  n = 3;
+  EXPECT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 4, many, 5,
+                                                              1e-3, positions.data(), start),
+            E_FAIL);
+  curve->Release();
+}
+
+TEST(SeamWeld, ALoopOfOneEdgePlacesItsVertexAtTheNearestNode)
+{
+  // A square loop of length 40, its vertex at abscissa 0; the nearest node stands at 39.
+  const double xyz[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 0};
+  auto* curve = new VyrQelTessCurve(5, xyz, 1, nullptr);
+  curve->SetClose();
+  std::vector<double> N = {5, 15, 25, 39, 0};
+  double V[] = {0.0, 40.0 - 2.220446049250313e-16};
+  std::vector<int> positions(5, -1);
+  int n = 4;
+  double start = 0.0;
+  ASSERT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::ClosedOneEdge, n, N.data(), 1,
+                                                              V, 0, 1e-3, positions.data(), start),
+            S_OK);
+  EXPECT_EQ(n, 5);
+  EXPECT_NEAR(start, 39.0, 1e-9);
+  EXPECT_EQ(positions[4], 1);
+  curve->Release();
+}
+
+TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
+{
+  WeldOnBody wire(VyrTestBodies::Wire());
+  ASSERT_EQ(wire.loaded.loaded, S_OK);
+  ASSERT_EQ(wire.initialized, S_OK);
+
+  VyrListPtrVyrCell cells;
+  ASSERT_EQ(wire.weld.GetAllCells(cells), S_OK);
+  EXPECT_EQ(cells.Size(), 2);
+  VyrQelListOfTopologicalObject extremities;
+  ASSERT_EQ(wire.weld.ComputeExtremityVertices(extremities), S_OK);
+  ASSERT_EQ(extremities.Size(), 2);
+  ASSERT_NE(extremities.GetAt(0), nullptr);
+  ASSERT_NE(extremities.GetAt(1), nullptr);
+  EXPECT_NE(extremities.GetAt(0), extremities.GetAt(1));
+
+  // The wire's projection is the two topological edges, which designate the wire.
+  VyrQelArrayOfPtr edges;
+  for (VyrQelTopEdge* edge = wire.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(edge);
+  int number = -1;
+  ASSERT_EQ(wire.weld.GetNumWire(edges, 0, number), S_OK);
+  EXPECT_EQ(number, 0);
+  VyrRawColldouble lengths;
+  ASSERT_EQ(wire.weld.ComputeLengths(edges, 0, lengths), S_OK);
+  ASSERT_EQ(lengths.Size(), 2);
+  EXPECT_NEAR(lengths[1] + lengths[2], 50.0 + 10.0 * std::numbers::pi, 1e-6);
+
+  VyrQelStSeedData seed;
+  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+  seed.NbElements = 4;
+  int count = 0;
+  double* points = nullptr;
+  VyrRawCollint tags;
+  ASSERT_EQ(wire.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+  ASSERT_EQ(count, 5);
+  // Steps of a quarter of the wire's length: the first two nodes on the segment, then the arc.
+  const double step = (50.0 + 10.0 * std::numbers::pi) / 4.0;
+  const double ends[2][3] = {{0, 0, 0}, {70, 20, 0}};
+  const int endNode[2] = {0, 4};
+  bool forward = std::fabs(points[0]) < 1e-6;
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(points[3 * endNode[forward ? e : 1 - e] + k], ends[e][k], 1e-6);
+  const double* second = points + 3 * (forward ? 1 : 3);
+  EXPECT_NEAR(second[0], step, 1e-6);
+  EXPECT_NEAR(second[1], 0.0, 1e-6);
+  EXPECT_EQ(tags.Size(), 2);
+  EXPECT_EQ(tags[1], 0);
+  EXPECT_EQ(tags[2], 4);
+  delete[] points;
+
+  // An invalid seed: a number of 0 elements.
+  seed.NbElements = 0;
+  EXPECT_EQ(wire.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, nullptr), E_INVALIDARG);
+}

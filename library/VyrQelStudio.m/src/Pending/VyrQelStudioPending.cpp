@@ -8,7 +8,6 @@
 #include "VyrQelStBoxAroundHoleManager.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
-#include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
 #include "VyrQelStPartitioningServices.h"
@@ -300,51 +299,6 @@ HRESULT VyrQelStCopyMesh::LocatePointsOnGeometry()
 HRESULT VyrQelStCopyMesh::GenerateTargetNodesAndElements(VyrIQelStPartition*, VyrQelPointOnSupport**)
 {
   return VYR_NOT_YET("VyrQelStCopyMesh::GenerateTargetNodesAndElements");
-}
-
-VyrQelStFilletSpecManager::VyrQelStFilletSpecManager()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::VyrQelStFilletSpecManager");
-}
-
-VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager");
-}
-
-HRESULT VyrQelStFilletSpecManager::Initialize(VyrIQelStudio*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::Initialize");
-}
-
-HRESULT VyrQelStFilletSpecManager::AddRule(VyrIQelRule*, VyrQelRulesSet*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddRule");
-}
-
-HRESULT VyrQelStFilletSpecManager::AddSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddSpec");
-}
-
-HRESULT VyrQelStFilletSpecManager::RegisterSpecs()
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::RegisterSpecs");
-}
-
-void VyrQelStFilletSpecManager::Reset()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::Reset");
-}
-
-HRESULT VyrQelStFilletSpecManager::SortSpecs()
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
-}
-
-HRESULT VyrQelStFilletSpecManager::SortSpecs(VyrQelList<VyrIQelStSpec>&)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
 }
 
 int VyrQelStHoleLayerTable::FindHoleInd(unsigned int) const

@@ -25,42 +25,6 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
 
-HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition3D::GetGeometries");
-}
-
-VyrQelStMeshState VyrQelExtIStPartition3D::ComputeMeshState()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::ComputeMeshState");
-  return static_cast<VyrQelStMeshState>(0);
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter*, bool&, int)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshQuality");
-}
-
-HRESULT VyrQelExtIStSpec::Get2DSupport(VyrIQelStPartition*, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::Get2DSupport");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeProximities(double, int, double*, const char*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshOrientation(bool&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshOrientation");
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshFlow(bool&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshFlow");
-}
-
 VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio*)
 {
   VYR_NOT_YET("VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager");

@@ -219,3 +219,47 @@ TEST(Faces, InDebugModeATurnedOverFaceIsReportedAndKept)
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
   flat.test.studio->SetDebugMode(0);
 }
+
+TEST(VolumePartitions, AreMeshedWhenEveryRegionFaceLiesOnTheirBoundaryOrBetweenTwoRegions)
+{
+  // Two tetrahedra on either side of the triangle abc, their other faces on the bounding face
+  // partition; with `emptyFather` a second bounding face partition is still empty.
+  for (const bool emptyFather : {false, true})
+  {
+    SCOPED_TRACE(emptyFather ? "with an empty bounding face" : "bounded by its faces");
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* boundary = test.AddFacePartition(1);
+    VyrQelExtIStPartition2D* empty = test.AddFacePartition(2);
+    auto* volume = new VyrQelExtIStPartition3D();
+    volume->SetTag(3);
+    VyrIQelStPartition* fathers[2] = {boundary, empty};
+    int orientations[2] = {1, 1};
+    volume->Initialize(test.studio, emptyFather ? 2 : 1, fathers, orientations);
+    volume->Release();
+    auto state = [volume] {
+      volume->SetMeshState(VyrQelStMeshToCompute);
+      return volume->GetMeshState();
+    };
+    EXPECT_EQ(state(), VyrQelStMeshEmpty);
+
+    VyrQelStNode* a = test.AddNode(volume, 0, 0, 0);
+    VyrQelStNode* b = test.AddNode(volume, 1, 0, 0);
+    VyrQelStNode* c = test.AddNode(volume, 0, 1, 0);
+    VyrQelStNode* d = test.AddNode(volume, 0, 0, 1);
+    VyrQelStNode* e = test.AddNode(volume, 0, 0, -1);
+    VyrQelStObject* middle = test.AddFace(volume, {a, b, c});
+    auto tetrahedron = [&](VyrQelStNode* apex) {
+      std::vector<VyrQelStObject*> faces = {middle};
+      for (const auto& side : {std::array<VyrQelStNode*, 2>{a, b}, {b, c}, {c, a}})
+        faces.push_back(test.AddFace(boundary, {side[0], side[1], apex}));
+      VyrQelStObject* region = nullptr;
+      volume->CreateRegion(static_cast<int>(faces.size()), faces.data(), region);
+      return region;
+    };
+    ASSERT_NE(tetrahedron(d), nullptr);
+    // abc has a region on one side only and is no bounding face: a hole.
+    EXPECT_EQ(state(), VyrQelStMeshIncomplete);
+    ASSERT_NE(tetrahedron(e), nullptr);
+    EXPECT_EQ(state(), emptyFather ? VyrQelStMeshIncomplete : VyrQelStMeshMeshed);
+  }
+}

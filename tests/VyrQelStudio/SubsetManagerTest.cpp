@@ -3,6 +3,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelCriteriaSetServices.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQel3DPointOnSupport.h"
@@ -143,7 +144,11 @@ TEST(SubsetManager, KeepsAWorkStudioAndEachFeatureOnce)
   Subset subset;
   ASSERT_NE(subset.manager->GetWorkStudio(), nullptr);
   EXPECT_EQ(subset.test.studio->GetSubsetManager(), subset.manager);
-  EXPECT_NE(subset.manager->GetWorkStudio()->GetSpecManager(), nullptr);
+  VyrQelStSpecsManager* workSpecs = subset.manager->GetWorkStudio()->GetSpecManager();
+  ASSERT_NE(workSpecs, nullptr);
+  // The work partitions' meshers take their boundaries from the work studio.
+  EXPECT_NE(workSpecs->GetBoundaryMesh(), nullptr);
+  EXPECT_NE(workSpecs->Get1DMesherManager(), nullptr);
   EXPECT_EQ(subset.manager->AddGeometricFeature(nullptr), E_INVALIDARG);
 
   VyrQelGeometricFeature* fillet = subset.Fillet(0);

@@ -8,7 +8,6 @@
 #include "VyrQelStBoxAroundHoleManager.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
-#include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
 #include "VyrQelStPartitioningServices.h"
@@ -25,42 +24,6 @@
 #include "VyrQelStTools.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
-
-HRESULT VyrQelExtIStPartition3D::GetGeometries(VyrQelListOfPath&, VyrListPtrVyrCell&) const
-{
-  return VYR_NOT_YET("VyrQelExtIStPartition3D::GetGeometries");
-}
-
-VyrQelStMeshState VyrQelExtIStPartition3D::ComputeMeshState()
-{
-  VYR_NOT_YET("VyrQelExtIStPartition3D::ComputeMeshState");
-  return static_cast<VyrQelStMeshState>(0);
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshQuality(VyrQelStQualityFilter*, bool&, int)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshQuality");
-}
-
-HRESULT VyrQelExtIStSpec::Get2DSupport(VyrIQelStPartition*, VyrQelStListOfPartitions&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::Get2DSupport");
-}
-
-HRESULT VyrQelExtIStSpec::ComputeProximities(double, int, double*, const char*)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::ComputeProximities");
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshOrientation(bool&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshOrientation");
-}
-
-HRESULT VyrQelExtIStSpec::CheckMeshFlow(bool&)
-{
-  return VYR_NOT_YET("VyrQelExtIStSpec::CheckMeshFlow");
-}
 
 VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio*)
 {
@@ -300,51 +263,6 @@ HRESULT VyrQelStCopyMesh::LocatePointsOnGeometry()
 HRESULT VyrQelStCopyMesh::GenerateTargetNodesAndElements(VyrIQelStPartition*, VyrQelPointOnSupport**)
 {
   return VYR_NOT_YET("VyrQelStCopyMesh::GenerateTargetNodesAndElements");
-}
-
-VyrQelStFilletSpecManager::VyrQelStFilletSpecManager()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::VyrQelStFilletSpecManager");
-}
-
-VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::~VyrQelStFilletSpecManager");
-}
-
-HRESULT VyrQelStFilletSpecManager::Initialize(VyrIQelStudio*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::Initialize");
-}
-
-HRESULT VyrQelStFilletSpecManager::AddRule(VyrIQelRule*, VyrQelRulesSet*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddRule");
-}
-
-HRESULT VyrQelStFilletSpecManager::AddSpec(VyrIQelStSpec*)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::AddSpec");
-}
-
-HRESULT VyrQelStFilletSpecManager::RegisterSpecs()
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::RegisterSpecs");
-}
-
-void VyrQelStFilletSpecManager::Reset()
-{
-  VYR_NOT_YET("VyrQelStFilletSpecManager::Reset");
-}
-
-HRESULT VyrQelStFilletSpecManager::SortSpecs()
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
-}
-
-HRESULT VyrQelStFilletSpecManager::SortSpecs(VyrQelList<VyrIQelStSpec>&)
-{
-  return VYR_NOT_YET("VyrQelStFilletSpecManager::SortSpecs");
 }
 
 int VyrQelStHoleLayerTable::FindHoleInd(unsigned int) const

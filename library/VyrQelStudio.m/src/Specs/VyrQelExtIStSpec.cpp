@@ -622,10 +622,6 @@ void VyrQelExtIStSpec::SetExternal(int external)
 {
   _External = external;
 }
-HRESULT VyrQelExtIStSpec::CheckMeshSizes(VyrIQelStudio* studio)
-{
-  return studio ? S_OK : E_INVALIDARG;
-}
 unsigned char VyrQelExtIStSpec::IsMeshingSpec() const
 {
   return _MeshingSpec;

@@ -16,6 +16,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -129,8 +130,11 @@ HRESULT VyrQelStudioSubsetManager::Initialize(VyrIQelStudio* studio)
     specs->SetDefaultSpec(clone);
     clone->Release();
   }
-  // The boundary mesh object of a face partition without topology is not written yet: the work
-  // specs manager has none, as its meshers without topology expect no boundary hand-over.
+  // The work partitions have no topology behind them: their boundaries are handed over from the
+  // studio itself.
+  auto* boundary = new VyrQelStudioBoundaryMesh();
+  specs->SetBoundaryMesh(boundary);
+  boundary->Release();
   auto* mesher1D = new VyrQelSt1DMesherManager();
   mesher1D->Initialize(_WorkStudio);
   specs->Set1DMesherManager(mesher1D);

@@ -1,0 +1,191 @@
+// What a spec checks of the mesh it made on the plate: element quality, shape, orientation and
+// flow, and the face partitions around one of its edge partitions.
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStSpec.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+class MeshSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  int GetSupportDimension() override { return dimension; }
+  int dimension = 2;
+};
+
+struct Checked
+{
+  HRESULT quality = E_FAIL;
+  bool qualityOk = false;
+  HRESULT shape = E_FAIL;  // quality with quadrangles only
+  bool shapeOk = false;
+  HRESULT orientation = E_FAIL;
+  bool orientationOk = false;
+  HRESULT flow = E_FAIL;
+  bool flowOk = false;
+};
+
+// The checks of a spec on the plate's face partition.
+Checked Check(VyrTestFlatStudio& plate, int dimension = 2)
+{
+  auto* spec = new MeshSpec();
+  spec->dimension = dimension;
+  spec->SetStudio(plate.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(plate.face);
+  spec->SetPartitions(on);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
+  Checked out;
+  out.quality = spec->CheckMeshQuality(const_cast<VyrQelStQualityFilter*>(&bad), out.qualityOk, 0);
+  out.shape = spec->CheckMeshQuality(const_cast<VyrQelStQualityFilter*>(&bad), out.shapeOk, 2);
+  out.orientation = spec->CheckMeshOrientation(out.orientationOk);
+  out.flow = spec->CheckMeshFlow(out.flowOk);
+  EXPECT_EQ(spec->CheckMeshQuality(nullptr, out.qualityOk, 0), E_INVALIDARG);
+  spec->Release();
+  return out;
+}
+}  // namespace
+
+TEST(SpecChecks, AGridOfSquaresPassesAndOneTriangleFailsTheQuadrangleCheck)
+{
+  VyrTestFlatStudio plate;
+  ASSERT_TRUE(plate.IsReady());
+  const std::vector<VyrQelStNode*> grid = plate.Grid(4, 3, 5.0);
+
+  // Not meshed yet: nothing is checked.
+  const Checked unmeshed = Check(plate);
+  EXPECT_EQ(unmeshed.quality, S_FALSE);
+  EXPECT_EQ(unmeshed.orientation, S_FALSE);
+  EXPECT_EQ(unmeshed.flow, S_FALSE);
+  EXPECT_TRUE(unmeshed.qualityOk && unmeshed.orientationOk && unmeshed.flowOk);
+
+  plate.face->SetMeshState(VyrQelStMeshMeshed);
+  const Checked squares = Check(plate);
+  EXPECT_EQ(squares.quality, S_OK);
+  EXPECT_TRUE(squares.qualityOk);
+  EXPECT_EQ(squares.shape, S_OK);
+  EXPECT_TRUE(squares.shapeOk);
+  EXPECT_EQ(squares.orientation, S_OK);
+  EXPECT_TRUE(squares.orientationOk);
+  EXPECT_EQ(squares.flow, S_OK);
+  EXPECT_TRUE(squares.flowOk);
+
+  // A good triangle beside the grid: the filter selects nothing, the quadrangle check fails.
+  VyrQelStNode* apex = plate.Node(25.0, 7.5);
+  plate.Face({grid[4], apex, grid[9]});
+  plate.face->SetMeshState(VyrQelStMeshMeshed);
+  const Checked withTriangle = Check(plate);
+  EXPECT_TRUE(withTriangle.qualityOk);
+  EXPECT_EQ(withTriangle.shape, S_OK);
+  EXPECT_FALSE(withTriangle.shapeOk);
+
+  // A spec of edges has no elements to check.
+  const Checked edges = Check(plate, 1);
+  EXPECT_EQ(edges.quality, S_OK);
+  EXPECT_EQ(edges.orientation, S_OK);
+  EXPECT_EQ(edges.flow, S_OK);
+  EXPECT_TRUE(edges.qualityOk && edges.shapeOk && edges.orientationOk && edges.flowOk);
+}
+
+TEST(SpecChecks, AFaceTurnedOverFailsTheOrientationCheck)
+{
+  VyrTestFlatStudio plate;
+  ASSERT_TRUE(plate.IsReady());
+  plate.Grid(2, 2, 5.0);
+  VyrQelStNode* a = plate.Node(20.0, 0.0);
+  VyrQelStNode* b = plate.Node(25.0, 0.0);
+  VyrQelStNode* c = plate.Node(25.0, 5.0);
+  // Given clockwise seen from the plate's normal.
+  if (plate.NormalIsUp())
+    plate.test.AddFace(plate.face, {a, c, b});
+  else
+    plate.test.AddFace(plate.face, {a, b, c});
+  plate.face->SetMeshState(VyrQelStMeshMeshed);
+  const Checked turned = Check(plate);
+  EXPECT_EQ(turned.orientation, S_OK);
+  EXPECT_FALSE(turned.orientationOk);
+}
+
+TEST(SpecChecks, TheFacesAroundAnEdgeAreItsSons)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(1);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(2);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(3);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  // Two faces on the edge, one of them twice (a seam).
+  for (unsigned int tag : {4u, 5u})
+  {
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(tag);
+    VyrIQelStPartition* fathers[2] = {edge, edge};
+    int orientations[2] = {1, -1};
+    face->Initialize(test.studio, tag == 4u ? 2 : 1, fathers, orientations);
+    face->Release();
+  }
+
+  auto* spec = new MeshSpec();
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions faces;
+  faces.Add(first);
+  ASSERT_EQ(spec->Get2DSupport(edge, faces), S_OK);
+  ASSERT_EQ(faces.GetNumberOf(), 2);
+  EXPECT_EQ(faces[0]->GetTag(), 4u);
+  EXPECT_EQ(faces[1]->GetTag(), 5u);
+  EXPECT_EQ(spec->Get2DSupport(vertex, faces), E_INVALIDARG);
+  EXPECT_EQ(faces.GetNumberOf(), 0);
+  spec->Release();
+}
+
+TEST(SpecChecks, TheImposedSizeLowersTheStudioMinimumAndMeshSizeComesBeforeSizeValue)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<const char*, double>> attributes;
+    double minimum;  // of the studio afterwards
+  };
+  const Case cases[] = {
+    {"none", {}, 5.0},
+    {"size value", {{"SizeValue", 2.0}}, 0.95 * 2.0},
+    {"both", {{"SizeValue", 2.0}, {"MeshSize", 1.0}}, 0.95 * 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestStudio test;
+    test.studio->SetMeshSizes(10.0, 5.0, 20.0);
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    auto* spec = new MeshSpec();
+    spec->SetStudio(test.studio);
+    VyrQelStListOfPartitions on;
+    on.Add(face);
+    spec->SetPartitions(on);
+    for (const auto& [name, value] : c.attributes)
+      ASSERT_EQ(spec->SetLocalSpecification(name, 1, &value), S_OK);
+    EXPECT_EQ(spec->CheckMeshSizes(nullptr), E_INVALIDARG);
+    EXPECT_EQ(spec->CheckMeshSizes(test.studio), S_OK);
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    test.studio->GetMeshSizes(size, minimum, maximum);
+    EXPECT_NEAR(minimum, c.minimum, 1e-12);
+    spec->Release();
+  }
+}

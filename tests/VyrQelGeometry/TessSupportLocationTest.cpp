@@ -203,3 +203,49 @@ TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
   EXPECT_LT(Distance(point.GetCoordinates(), corner), 1e-12);
   EXPECT_NEAR(distance, 5.0, 1e-12);
 }
+
+TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag, /*step=*/4.0);
+  ASSERT_EQ(box.built, S_OK);
+  // Inside a face the support is flat (2π); along an edge it is a right dihedral (π); at a corner an
+  // octant (π / 2).
+  const double limits[3][2] = {{0, 10}, {0, 20}, {0, 30}};
+  const double expected[4] = {0.0, 2.0 * kPi, kPi, kPi / 2.0};
+  int count = 0;
+  VyrQelTessFace** faces = box.support->GetAllFaces(count);
+  int seen[4] = {0, 0, 0, 0};
+  for (int f = 0; f < count; ++f)
+    for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+    {
+      VyrQelTessTriangle* triangle = &faces[f]->GetTriangles()[t];
+      for (VyrQelTessNode* node : triangle->nodes)
+      {
+        int onLimits = 0;
+        for (int k = 0; k < 3; ++k)
+          for (double limit : limits[k])
+            onLimits += std::fabs(node->xyz[k] - limit) < 1e-6 ? 1 : 0;
+        ASSERT_GE(onLimits, 1);
+        EXPECT_NEAR(VyrQelTessSupport::GetSolidAngle(node, triangle), expected[onLimits], 1e-6);
+        ++seen[onLimits];
+      }
+    }
+  EXPECT_GT(seen[1], 0);
+  EXPECT_GT(seen[2], 0);
+  EXPECT_GT(seen[3], 0);
+  EXPECT_EQ(VyrQelTessSupport::GetSolidAngle(nullptr, faces[0]->GetTriangles()), -1.0);
+
+  // On the open plate a node of the boundary has no closed turn around it.
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag, /*step=*/10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.support->GetAllFaces(count);
+  VyrQelTessFace* sheet = plate.support->GetAllFaces(count)[0];
+  for (int t = 0; t < sheet->GetNumberOfTriangles(); ++t)
+    for (VyrQelTessNode* node : sheet->GetTriangles()[t].nodes)
+    {
+      const bool boundary = node->xyz[0] == 0.0f || node->xyz[0] == 100.0f || node->xyz[1] == 0.0f ||
+                            node->xyz[1] == 50.0f;
+      const double angle = VyrQelTessSupport::GetSolidAngle(node, &sheet->GetTriangles()[t]);
+      EXPECT_NEAR(angle, boundary ? -1.0 : 2.0 * kPi, 1e-6);
+    }
+}

@@ -335,6 +335,13 @@ double VyrQelTessSupport::GetSolidAngle(VyrQelTessNode* node, VyrQelTessTriangle
   VyrQelTessTriangle* last = nullptr;
   for (VyrQelTessTriangle* triangle = around.Next(side); triangle; triangle = around.Next(side))
   {
+    // The turn gives the first triangle again only when it did not close: it met a free or a
+    // non-manifold side and went back the other way. Such a node has no solid angle.
+    if (count > 0 && triangle == first)
+    {
+      trace("GetSolidAngle: Invalid loop around node of triangle at:%f,%f,%f\n");
+      return -1.0;
+    }
     ++count;
     double raw[3];
     triangle->GetNormal(raw);

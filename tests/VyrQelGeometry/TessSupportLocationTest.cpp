@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace GeometryFixtures;
@@ -119,6 +120,33 @@ TEST(TessSupportLocation, MovedPointCrossesACreaseAtTheSameAngleToIt)
   }
 }
 
+TEST(TessSupportLocation, MovedPointStopsAtAFreeSideOrSlidesALittleAlongIt)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag, /*step=*/10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  const double start[3] = {50, 25, 0};
+  const double direction[3] = {1, 0, 0};
+  // A move of nothing stays where it is.
+  VyrQel2DPointOnSupport still(plate.support.get(), start);
+  ASSERT_EQ(still.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_EQ(still.Displace(direction, 0.0, nullptr, VyrQelPointOnSupport::Straight), 0.0);
+  EXPECT_LT(Distance(still.GetCoordinates(), start), 1e-9);
+  // The side x = 100 is 50 away. Beyond it the point may only slide along it to a node nearer than
+  // 5 % of the move and than what is left of it; the slide counts in the distance done.
+  for (const double asked : {52.0, 60.0, 80.0})
+  {
+    SCOPED_TRACE(asked);
+    VyrQel2DPointOnSupport point(plate.support.get(), start);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    const double done = point.Displace(direction, asked, nullptr, VyrQelPointOnSupport::Straight);
+    const double* at = point.GetCoordinates();
+    EXPECT_NEAR(at[0], 100.0, 1e-9);
+    const double slide = std::fabs(at[1] - 25.0);
+    EXPECT_LT(slide, std::min(0.05 * asked, asked - 50.0));
+    EXPECT_NEAR(done, 50.0 + slide, 1e-9);
+  }
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
@@ -138,6 +166,66 @@ TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
   ASSERT_NE(path, nullptr);
   EXPECT_NEAR(path->GetLength(-1), 10.0, 1e-3);
   path->Release();
+}
+
+TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
+{
+  BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);
+  ASSERT_EQ(junction.built, S_OK);
+  // Two sheets in z = 0 on either side of x = 0 and one rising in x = 0 share the edge x = z = 0.
+  // From any sheet to any other the shortest way crosses that edge: 5 to it and 5 beyond.
+  const double points[3][3] = {{-5, 5, 0}, {5, 5, 0}, {0, 5, 5}};
+  for (int from = 0; from < 3; ++from)
+    for (int to = 0; to < 3; ++to)
+    {
+      if (from == to)
+        continue;
+      SCOPED_TRACE(testing::Message() << from << " to " << to);
+      VyrQel2DPointOnSupport a(junction.support.get(), points[from]);
+      VyrQel2DPointOnSupport b(junction.support.get(), points[to]);
+      ASSERT_EQ(a.LocateOnSupport(nullptr, 0), S_OK);
+      ASSERT_EQ(b.LocateOnSupport(nullptr, 0), S_OK);
+      double length = 0.0;
+      ASSERT_EQ(a.ComputeDistance(&b, length, nullptr), S_OK);
+      EXPECT_NEAR(length, 10.0, 1e-6);
+      VyrQelTessCurve* path = a.ComputePath(&b, nullptr);
+      ASSERT_NE(path, nullptr);
+      EXPECT_NEAR(path->GetLength(-1), 10.0, 1e-5);
+      // Every point of the way lies on the sheet of its start or of its end.
+      for (int i = 0; i < path->GetNumberOfPoints(); ++i)
+      {
+        double xyz[3];
+        path->GetCoordinatesAt(i, xyz);
+        const bool onStart = from == 2 ? std::fabs(xyz[0]) < 1e-5 : std::fabs(xyz[2]) < 1e-5 && xyz[0] * points[from][0] >= -1e-5;
+        const bool onEnd = to == 2 ? std::fabs(xyz[0]) < 1e-5 : std::fabs(xyz[2]) < 1e-5 && xyz[0] * points[to][0] >= -1e-5;
+        EXPECT_TRUE(onStart || onEnd) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+      }
+      path->Release();
+    }
+}
+
+TEST(TessSupportLocation, ProjectionAlongADirectionTakesTheNearestCutOnEitherSide)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // The line x = 5, y = 10 cuts the box at z = 0 and z = 30; from z = 12 the nearer is z = 0, 12
+  // away, whether the direction points up or down, as long as the reach gets there.
+  const double inside[3] = {5, 10, 12};
+  for (const double sense : {1.0, -1.0})
+  {
+    SCOPED_TRACE(sense);
+    VyrQel2DPointOnSupport point(box.support.get(), inside);
+    double direction[3] = {0.0, 0.0, 2.0 * sense};
+    double distance = 0.0;
+    ASSERT_EQ(point.ProjectOnSupport(direction, 20.0, &distance), S_OK);
+    EXPECT_NEAR(distance, 12.0, 1e-9);
+    const double foot[3] = {5, 10, 0};
+    EXPECT_LT(Distance(point.GetCoordinates(), foot), 1e-9);
+    // A reach short of both faces (plus twice the sag) finds nothing.
+    VyrQel2DPointOnSupport shortOf(box.support.get(), inside);
+    double again[3] = {0.0, 0.0, sense};
+    EXPECT_EQ(shortOf.ProjectOnSupport(again, 5.0, &distance), E_FAIL);
+  }
 }
 
 TEST(TessSupportLocation, PointsWithoutSupportFailCleanly)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace GeometryFixtures;
@@ -144,6 +145,51 @@ TEST(TessSupportLocation, MovedPointStopsAtAFreeSideOrSlidesALittleAlongIt)
     const double slide = std::fabs(at[1] - 25.0);
     EXPECT_LT(slide, std::min(0.05 * asked, asked - 50.0));
     EXPECT_NEAR(done, 50.0 + slide, 1e-9);
+  }
+}
+
+TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientation)
+{
+  // Two flat triangles on the edge from (1, 0) to (1, 1), each its own face; the second runs along the
+  // edge the other way (consistent) or the same way (the pair has opposite orientations).
+  for (const bool sameWay : {false, true})
+  {
+    SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
+    VyrQelTessSupport support;
+    HandFace left = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
+    HandFace right = MakeFace(&support, {{1, 0, 0}, {1, 1, 0}, {2, 0.5, 0}},
+                              {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false);
+    // Numbers as one support: (1, 0) and (1, 1) are the same points in both faces.
+    for (int k = 0; k < 3; ++k)
+      right.face->GetNodes()[k].number = k + 1;
+    VyrQelTessTriangle* a = left.face->GetTriangles();
+    VyrQelTessTriangle* b = right.face->GetTriangles();
+    a->AddInAdjacency(1, b, 0);
+    ASSERT_EQ(a->GetType(1), sameWay ? 1 : 0);
+
+    // From (0.5, 0.25) straight on, once along x and once slanted: the way crosses x = 1 and goes on
+    // in the same direction in the flat neighbour.
+    const double start[3] = {0.5, 0.25, 0.0};
+    const double slanted = std::hypot(1.0, 0.5);
+    struct Move
+    {
+      double direction[3];
+      double distance;
+      double end[3];
+    };
+    const Move moves[] = {
+      {{1, 0, 0}, 1.0, {1.5, 0.25, 0}},
+      {{1 / slanted, 0.5 / slanted, 0}, 0.9, {0.5 + 0.9 / slanted, 0.25 + 0.45 / slanted, 0}},
+    };
+    for (const Move& move : moves)
+    {
+      VyrQel2DPointOnSupport point(&support, start);
+      ASSERT_EQ(point.LocateOnSupport(a, nullptr, /*onTriangle=*/1), S_OK);
+      EXPECT_NEAR(point.Displace(move.direction, move.distance, nullptr, VyrQelPointOnSupport::Straight),
+                  move.distance, 1e-12);
+      EXPECT_EQ(point.GetTessTriangle(), b);
+      EXPECT_LT(Distance(point.GetCoordinates(), move.end), 1e-12);
+    }
   }
 }
 

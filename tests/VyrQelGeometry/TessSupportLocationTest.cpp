@@ -1,6 +1,7 @@
 // Location on the support, moves over it and shortest paths, seen through the 2D point.
 #include "GeometryFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 
@@ -68,6 +69,31 @@ TEST(TessSupportLocation, LocatedPointNearTheBoxIsTheNearestOfItsFacesEdgesAndCo
     ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
     EXPECT_LT(Distance(point.GetCoordinates(), probe.nearest), 1e-6);
     EXPECT_NEAR(distance, Distance(probe.point, probe.nearest), 1e-6);
+  }
+}
+
+TEST(TessSupportLocation, GridSearchFindsWhatTheFullSearchFinds)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  sphere.support->SetGridActive();
+  VyrQelGrid* grid = sphere.support->GetGrid();
+  ASSERT_NE(grid, nullptr);
+  // Near the sphere the grid gives the triangles around the point; 90 away it gives none at any
+  // reach, and the search falls back on every triangle.
+  const double probes[][3] = {{10.2, 0, 0}, {0, -7, 0.5}, {3, 4, 9}, {100, 0, 0}};
+  for (const auto& probe : probes)
+  {
+    VyrQel2DPointOnSupport byGrid(sphere.support.get(), probe);
+    double gridDistance = -1.0;
+    ASSERT_EQ(byGrid.LocateOnSupportFromGrid(grid, &gridDistance), S_OK);
+    VyrQel2DPointOnSupport byWalk(sphere.support.get(), probe);
+    double walkDistance = -1.0;
+    ASSERT_EQ(byWalk.LocateOnSupport(&walkDistance, 0), S_OK);
+    EXPECT_NEAR(gridDistance, walkDistance, 1e-9);
+    EXPECT_LT(Distance(byGrid.GetCoordinates(), byWalk.GetCoordinates()), 1e-6);
+    const double norm = std::sqrt(probe[0] * probe[0] + probe[1] * probe[1] + probe[2] * probe[2]);
+    EXPECT_NEAR(gridDistance, std::fabs(norm - 10.0), 2 * kSag);
   }
 }
 

@@ -172,6 +172,81 @@ TEST(TessSupportBuild, GenusOfHandMadeFaceSets)
   EXPECT_EQ(support.GetGenus(1, &torusFace), -1);
 }
 
+TEST(TessSupportBuild, AnOffsetMovesTheFacesOfTheBoxOutTogether)
+{
+  // Every face of [0, 10] x [0, 20] x [0, 30] moves out by 1 along its normal; a node on an edge or a
+  // corner moves once for all its copies, onto every moved plane: the box [-1, 11] x [-1, 21] x [-1, 31].
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(support.SetSupport(definition), S_OK);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(1.0, kSag, 10 * kSag, 0, 4.0, 3.14159265358979323846 / 4.0), S_OK);
+  EXPECT_EQ(support.GetOffset(), 1.0);
+  EXPECT_EQ(support.GetBoundarySize(), 0);
+  const VyrMathBox box = support.Get3DBoundingBox(0);
+  double limits[6];
+  box.GetLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5]);
+  const double expected[6] = {-1, 11, -1, 21, -1, 31};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(limits[k], expected[k], 1e-5);
+  EXPECT_NEAR(Area(support), 2.0 * (12 * 22 + 12 * 32 + 22 * 32), 1e-2);
+  // Every node lies on the moved box.
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int f = 0; f < count; ++f)
+    for (int n = 0; n < faces[f]->GetNumberOfNodes(); ++n)
+    {
+      const float* xyz = faces[f]->GetNodes()[n].xyz;
+      bool onFace = false;
+      for (int k = 0; k < 3; ++k)
+        onFace = onFace || std::fabs(xyz[k] - expected[2 * k]) < 1e-5 || std::fabs(xyz[k] - expected[2 * k + 1]) < 1e-5;
+      EXPECT_TRUE(onFace) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+    }
+}
+
+TEST(TessSupportBuild, ASuppressedFaceLeavesAHoleInTheArrayAndOpensItsNeighbours)
+{
+  VyrBody_var body = VyrTestBodies::Box();
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(support.SetSupport(definition), S_OK);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, kSag, 10 * kSag, 0, 4.0, 3.14159265358979323846 / 4.0), S_OK);
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  ASSERT_EQ(count, 6);
+  VyrQelTessFace* gone = faces[2];
+  VyrFace* cadFace = gone->GetFace(false);
+  // The sides of the other faces that lean on the face to go.
+  int leaning = 0;
+  for (int t = 0; t < gone->GetNumberOfTriangles(); ++t)
+    for (const VyrQelTessTriangle* neighbour : gone->GetTriangles()[t].neighbours)
+      leaning += neighbour && neighbour->face != gone ? 1 : 0;
+  ASSERT_GT(leaning, 0);
+  support.SuppressFace(gone);
+  faces = support.GetAllFaces(count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(faces[2], nullptr);
+  EXPECT_EQ(support.GetTessFace(cadFace), nullptr);
+  int open = 0;
+  for (int f = 0; f < count; ++f)
+    if (faces[f])
+      for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+        for (const VyrQelTessTriangle* neighbour : faces[f]->GetTriangles()[t].neighbours)
+          open += neighbour ? 0 : 1;
+  EXPECT_EQ(open, leaning);
+  // The support is still finished as usual.
+  support.UpdateEdges();
+  EXPECT_EQ(support.GetBuildState(), VyrQelTessBuildState::Finished);
+}
+
 TEST(TessSupportBuild, OpenSheetKeepsItsBoundaryAndCurves)
 {
   BuiltSupport built = Build(VyrTestBodies::Plate(), kSag);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 using namespace GeometryFixtures;
@@ -90,7 +92,7 @@ TEST(TessTriangleRings, PairsTriplesAndReversedEdges)
   EXPECT_EQ(t[2].GetType(0), static_cast<int>(VyrQelTessSideType::Reversed));
 }
 
-TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnce)
+TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnceAndTheStartAgainWhenItIsOpen)
 {
   VyrQelTessSupport support;
   for (const bool closed : {true, false})
@@ -101,10 +103,26 @@ TEST(TessNodeTriangleIterator, ReturnsEveryTriangleOfAFanOnce)
     // From every triangle of the fan, starting at the centre node (local index 0).
     for (int start = 0; start < 6; ++start)
     {
-      const std::vector<VyrQelTessTriangle*> seen = AroundNode(&fan.face->GetTriangles()[start], 0);
-      EXPECT_EQ(seen.size(), 6u);
-      EXPECT_EQ(seen.front(), &fan.face->GetTriangles()[start]);
+      VyrQelTessTriangle* first = &fan.face->GetTriangles()[start];
+      const std::vector<VyrQelTessTriangle*> seen = AroundNode(first, 0);
       EXPECT_EQ(std::set<VyrQelTessTriangle*>(seen.begin(), seen.end()).size(), 6u);
+      ASSERT_FALSE(seen.empty());
+      EXPECT_EQ(seen.front(), first);
+      if (closed)
+      {
+        EXPECT_EQ(seen.size(), 6u);
+        continue;
+      }
+      // Open: up to the boundary one way, then from the start again the other way.
+      ASSERT_EQ(seen.size(), 7u);
+      const auto again = std::find(seen.begin() + 1, seen.end(), first);
+      ASSERT_NE(again, seen.end());
+      // The triangles before the second start follow the fan one way, those after it the other.
+      const std::ptrdiff_t oneWay = again - seen.begin();
+      for (std::ptrdiff_t k = 1; k < oneWay; ++k)
+        EXPECT_EQ(std::abs(seen[static_cast<std::size_t>(k)] - seen[static_cast<std::size_t>(k - 1)]), 1);
+      for (std::ptrdiff_t k = oneWay + 1; k < 7; ++k)
+        EXPECT_EQ(std::abs(seen[static_cast<std::size_t>(k)] - seen[static_cast<std::size_t>(k == oneWay + 1 ? 0 : k - 1)]), 1);
     }
   }
 }

@@ -1,11 +1,14 @@
 // Location on the support, moves over it and shortest paths, seen through the 2D point.
 #include "GeometryFixtures.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelGrid.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace GeometryFixtures;
@@ -69,6 +72,31 @@ TEST(TessSupportLocation, LocatedPointNearTheBoxIsTheNearestOfItsFacesEdgesAndCo
   }
 }
 
+TEST(TessSupportLocation, GridSearchFindsWhatTheFullSearchFinds)
+{
+  BuiltSupport sphere = Build(VyrTestBodies::Sphere(), kSag);
+  ASSERT_EQ(sphere.built, S_OK);
+  sphere.support->SetGridActive();
+  VyrQelGrid* grid = sphere.support->GetGrid();
+  ASSERT_NE(grid, nullptr);
+  // Near the sphere the grid gives the triangles around the point; 90 away it gives none at any
+  // reach, and the search falls back on every triangle.
+  const double probes[][3] = {{10.2, 0, 0}, {0, -7, 0.5}, {3, 4, 9}, {100, 0, 0}};
+  for (const auto& probe : probes)
+  {
+    VyrQel2DPointOnSupport byGrid(sphere.support.get(), probe);
+    double gridDistance = -1.0;
+    ASSERT_EQ(byGrid.LocateOnSupportFromGrid(grid, &gridDistance), S_OK);
+    VyrQel2DPointOnSupport byWalk(sphere.support.get(), probe);
+    double walkDistance = -1.0;
+    ASSERT_EQ(byWalk.LocateOnSupport(&walkDistance, 0), S_OK);
+    EXPECT_NEAR(gridDistance, walkDistance, 1e-9);
+    EXPECT_LT(Distance(byGrid.GetCoordinates(), byWalk.GetCoordinates()), 1e-6);
+    const double norm = std::sqrt(probe[0] * probe[0] + probe[1] * probe[1] + probe[2] * probe[2]);
+    EXPECT_NEAR(gridDistance, std::fabs(norm - 10.0), 2 * kSag);
+  }
+}
+
 TEST(TessSupportLocation, MovedPointStaysOnTheSupportAndTravelsTheDistance)
 {
   BuiltSupport tube = Build(VyrTestBodies::Tube(), kSag);
@@ -119,6 +147,78 @@ TEST(TessSupportLocation, MovedPointCrossesACreaseAtTheSameAngleToIt)
   }
 }
 
+TEST(TessSupportLocation, MovedPointStopsAtAFreeSideOrSlidesALittleAlongIt)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag, /*step=*/10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  const double start[3] = {50, 25, 0};
+  const double direction[3] = {1, 0, 0};
+  // A move of nothing stays where it is.
+  VyrQel2DPointOnSupport still(plate.support.get(), start);
+  ASSERT_EQ(still.LocateOnSupport(nullptr, 0), S_OK);
+  EXPECT_EQ(still.Displace(direction, 0.0, nullptr, VyrQelPointOnSupport::Straight), 0.0);
+  EXPECT_LT(Distance(still.GetCoordinates(), start), 1e-9);
+  // The side x = 100 is 50 away. Beyond it the point may only slide along it to a node nearer than
+  // 5 % of the move and than what is left of it; the slide counts in the distance done.
+  for (const double asked : {52.0, 60.0, 80.0})
+  {
+    SCOPED_TRACE(asked);
+    VyrQel2DPointOnSupport point(plate.support.get(), start);
+    ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+    const double done = point.Displace(direction, asked, nullptr, VyrQelPointOnSupport::Straight);
+    const double* at = point.GetCoordinates();
+    EXPECT_NEAR(at[0], 100.0, 1e-9);
+    const double slide = std::fabs(at[1] - 25.0);
+    EXPECT_LT(slide, std::min(0.05 * asked, asked - 50.0));
+    EXPECT_NEAR(done, 50.0 + slide, 1e-9);
+  }
+}
+
+TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientation)
+{
+  // Two flat triangles on the edge from (1, 0) to (1, 1), each its own face; the second runs along the
+  // edge the other way (consistent) or the same way (the pair has opposite orientations).
+  for (const bool sameWay : {false, true})
+  {
+    SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
+    VyrQelTessSupport support;
+    HandFace left = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
+    HandFace right = MakeFace(&support, {{1, 0, 0}, {1, 1, 0}, {2, 0.5, 0}},
+                              {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false);
+    // Numbers as one support: (1, 0) and (1, 1) are the same points in both faces.
+    for (int k = 0; k < 3; ++k)
+      right.face->GetNodes()[k].number = k + 1;
+    VyrQelTessTriangle* a = left.face->GetTriangles();
+    VyrQelTessTriangle* b = right.face->GetTriangles();
+    a->AddInAdjacency(1, b, 0);
+    ASSERT_EQ(a->GetType(1), sameWay ? 1 : 0);
+
+    // From (0.5, 0.25) straight on, once along x and once slanted: the way crosses x = 1 and goes on
+    // in the same direction in the flat neighbour.
+    const double start[3] = {0.5, 0.25, 0.0};
+    const double slanted = std::hypot(1.0, 0.5);
+    struct Move
+    {
+      double direction[3];
+      double distance;
+      double end[3];
+    };
+    const Move moves[] = {
+      {{1, 0, 0}, 1.0, {1.5, 0.25, 0}},
+      {{1 / slanted, 0.5 / slanted, 0}, 0.9, {0.5 + 0.9 / slanted, 0.25 + 0.45 / slanted, 0}},
+    };
+    for (const Move& move : moves)
+    {
+      VyrQel2DPointOnSupport point(&support, start);
+      ASSERT_EQ(point.LocateOnSupport(a, nullptr, /*onTriangle=*/1), S_OK);
+      EXPECT_NEAR(point.Displace(move.direction, move.distance, nullptr, VyrQelPointOnSupport::Straight),
+                  move.distance, 1e-12);
+      EXPECT_EQ(point.GetTessTriangle(), b);
+      EXPECT_LT(Distance(point.GetCoordinates(), move.end), 1e-12);
+    }
+  }
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
@@ -138,6 +238,66 @@ TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
   ASSERT_NE(path, nullptr);
   EXPECT_NEAR(path->GetLength(-1), 10.0, 1e-3);
   path->Release();
+}
+
+TEST(TessSupportLocation, PathsOverAnEdgeOfThreeSheetsTakeTheSheetOfTheirEnd)
+{
+  BuiltSupport junction = Build(VyrTestBodies::TJunction(), kSag, /*step=*/2.0);
+  ASSERT_EQ(junction.built, S_OK);
+  // Two sheets in z = 0 on either side of x = 0 and one rising in x = 0 share the edge x = z = 0.
+  // From any sheet to any other the shortest way crosses that edge: 5 to it and 5 beyond.
+  const double points[3][3] = {{-5, 5, 0}, {5, 5, 0}, {0, 5, 5}};
+  for (int from = 0; from < 3; ++from)
+    for (int to = 0; to < 3; ++to)
+    {
+      if (from == to)
+        continue;
+      SCOPED_TRACE(testing::Message() << from << " to " << to);
+      VyrQel2DPointOnSupport a(junction.support.get(), points[from]);
+      VyrQel2DPointOnSupport b(junction.support.get(), points[to]);
+      ASSERT_EQ(a.LocateOnSupport(nullptr, 0), S_OK);
+      ASSERT_EQ(b.LocateOnSupport(nullptr, 0), S_OK);
+      double length = 0.0;
+      ASSERT_EQ(a.ComputeDistance(&b, length, nullptr), S_OK);
+      EXPECT_NEAR(length, 10.0, 1e-6);
+      VyrQelTessCurve* path = a.ComputePath(&b, nullptr);
+      ASSERT_NE(path, nullptr);
+      EXPECT_NEAR(path->GetLength(-1), 10.0, 1e-5);
+      // Every point of the way lies on the sheet of its start or of its end.
+      for (int i = 0; i < path->GetNumberOfPoints(); ++i)
+      {
+        double xyz[3];
+        path->GetCoordinatesAt(i, xyz);
+        const bool onStart = from == 2 ? std::fabs(xyz[0]) < 1e-5 : std::fabs(xyz[2]) < 1e-5 && xyz[0] * points[from][0] >= -1e-5;
+        const bool onEnd = to == 2 ? std::fabs(xyz[0]) < 1e-5 : std::fabs(xyz[2]) < 1e-5 && xyz[0] * points[to][0] >= -1e-5;
+        EXPECT_TRUE(onStart || onEnd) << xyz[0] << " " << xyz[1] << " " << xyz[2];
+      }
+      path->Release();
+    }
+}
+
+TEST(TessSupportLocation, ProjectionAlongADirectionTakesTheNearestCutOnEitherSide)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  // The line x = 5, y = 10 cuts the box at z = 0 and z = 30; from z = 12 the nearer is z = 0, 12
+  // away, whether the direction points up or down, as long as the reach gets there.
+  const double inside[3] = {5, 10, 12};
+  for (const double sense : {1.0, -1.0})
+  {
+    SCOPED_TRACE(sense);
+    VyrQel2DPointOnSupport point(box.support.get(), inside);
+    double direction[3] = {0.0, 0.0, 2.0 * sense};
+    double distance = 0.0;
+    ASSERT_EQ(point.ProjectOnSupport(direction, 20.0, &distance), S_OK);
+    EXPECT_NEAR(distance, 12.0, 1e-9);
+    const double foot[3] = {5, 10, 0};
+    EXPECT_LT(Distance(point.GetCoordinates(), foot), 1e-9);
+    // A reach short of both faces (plus twice the sag) finds nothing.
+    VyrQel2DPointOnSupport shortOf(box.support.get(), inside);
+    double again[3] = {0.0, 0.0, sense};
+    EXPECT_EQ(shortOf.ProjectOnSupport(again, 5.0, &distance), E_FAIL);
+  }
 }
 
 TEST(TessSupportLocation, PointsWithoutSupportFailCleanly)
@@ -202,4 +362,50 @@ TEST(TessSupportLocation, ATriangleCollapsedToAPointLocatesAtThatPoint)
   const double corner[3] = {1, 2, 3};
   EXPECT_LT(Distance(point.GetCoordinates(), corner), 1e-12);
   EXPECT_NEAR(distance, 5.0, 1e-12);
+}
+
+TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
+{
+  BuiltSupport box = Build(VyrTestBodies::Box(), kSag, /*step=*/4.0);
+  ASSERT_EQ(box.built, S_OK);
+  // Inside a face the support is flat (2π); along an edge it is a right dihedral (π); at a corner an
+  // octant (π / 2).
+  const double limits[3][2] = {{0, 10}, {0, 20}, {0, 30}};
+  const double expected[4] = {0.0, 2.0 * kPi, kPi, kPi / 2.0};
+  int count = 0;
+  VyrQelTessFace** faces = box.support->GetAllFaces(count);
+  int seen[4] = {0, 0, 0, 0};
+  for (int f = 0; f < count; ++f)
+    for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+    {
+      VyrQelTessTriangle* triangle = &faces[f]->GetTriangles()[t];
+      for (VyrQelTessNode* node : triangle->nodes)
+      {
+        int onLimits = 0;
+        for (int k = 0; k < 3; ++k)
+          for (double limit : limits[k])
+            onLimits += std::fabs(node->xyz[k] - limit) < 1e-6 ? 1 : 0;
+        ASSERT_GE(onLimits, 1);
+        EXPECT_NEAR(VyrQelTessSupport::GetSolidAngle(node, triangle), expected[onLimits], 1e-6);
+        ++seen[onLimits];
+      }
+    }
+  EXPECT_GT(seen[1], 0);
+  EXPECT_GT(seen[2], 0);
+  EXPECT_GT(seen[3], 0);
+  EXPECT_EQ(VyrQelTessSupport::GetSolidAngle(nullptr, faces[0]->GetTriangles()), -1.0);
+
+  // On the open plate a node of the boundary has no closed turn around it.
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), kSag, /*step=*/10.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.support->GetAllFaces(count);
+  VyrQelTessFace* sheet = plate.support->GetAllFaces(count)[0];
+  for (int t = 0; t < sheet->GetNumberOfTriangles(); ++t)
+    for (VyrQelTessNode* node : sheet->GetTriangles()[t].nodes)
+    {
+      const bool boundary = node->xyz[0] == 0.0f || node->xyz[0] == 100.0f || node->xyz[1] == 0.0f ||
+                            node->xyz[1] == 50.0f;
+      const double angle = VyrQelTessSupport::GetSolidAngle(node, &sheet->GetTriangles()[t]);
+      EXPECT_NEAR(angle, boundary ? -1.0 : 2.0 * kPi, 1e-6);
+    }
 }

@@ -226,7 +226,12 @@ HRESULT VyrQelTessFace::ComputeAdjacencies(int& freeSides)
       if (record.sign == 0)
       {
         if (VyrTrace* print = Print())
-          print->TraPrint("*** Pb face non manifold: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+        {
+          if (HasCadFace())
+            print->TraPrint("*** Pb face non manifold: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+          else
+            print->TraPrint("*** Pb face non manifold: 0 i: %d j: %d ***\n", t, i);
+        }
         if (HasCadFace())
         {
           result = E_FAIL;
@@ -244,7 +249,12 @@ HRESULT VyrQelTessFace::ComputeAdjacencies(int& freeSides)
       if (sign * record.sign > 0)
       {
         if (VyrTrace* print = Print())
-          print->TraPrint("*** Pb face orientation: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+        {
+          if (HasCadFace())
+            print->TraPrint("*** Pb face orientation: %d i: %d j: %d ***\n", FaceTag(this), t, i);
+          else
+            print->TraPrint("*** Pb face orientation: 0 i: %d j: %d ***\n", t, i);
+        }
         if (HasCadFace())
         {
           result = E_FAIL;

@@ -7,6 +7,7 @@
 #include "VyrMathOBB.h"
 #include "VyrMathPoint.h"
 #include "VyrQelGrid.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
@@ -109,11 +110,13 @@ double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direct
   int count = 0;
   void** objects = nullptr;
   grid->GetNeighborObjects(box, count, objects);
+  // Distinct triangles, in the order the grid gives them.
+  VyrQelHashPTab kept(100, 64);
   std::vector<VyrQelTessTriangle*> triangles;
   for (int i = 0; i < count; ++i)
   {
     auto* triangle = static_cast<VyrQelTessTriangle*>(objects[i]);
-    if (IsCurrent(triangle) && std::find(triangles.begin(), triangles.end(), triangle) == triangles.end())
+    if (IsCurrent(triangle) && kept.FindOrAdd(triangle) == 1)
       triangles.push_back(triangle);
   }
   std::free(objects);

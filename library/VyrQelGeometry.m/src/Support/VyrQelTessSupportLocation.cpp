@@ -7,6 +7,7 @@
 #include "VyrMathBox.h"
 #include "VyrMathOBB.h"
 #include "VyrQelGrid.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelTessEdgeTriangleIterator.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
@@ -484,14 +485,15 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
   const VyrScopeExit atEnd(restore);
 
   const double radius = std::sqrt(_sag2);
+  // Distinct triangles, in the order the grid gives them.
+  VyrQelHashPTab kept(100, 64);
   std::vector<VyrQelTessTriangle*> triangles;
-  for (double factor : kGridFactors)
-  {
+  auto gather = [&](double reach) {
     double box[6];
     for (int k = 0; k < 3; ++k)
     {
-      box[k] = p[k] - radius * factor;
-      box[k + 3] = p[k] + radius * factor;
+      box[k] = p[k] - reach;
+      box[k + 3] = p[k] + reach;
     }
     int count = 0;
     void** objects = nullptr;
@@ -501,11 +503,16 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
       auto* triangle = static_cast<VyrQelTessTriangle*>(objects[i]);
       if (!IsCurrent(triangle) || (face && triangle->face != face))
         continue;
-      // Distinct triangles, in the order the grid gives them.
-      if (std::find(triangles.begin(), triangles.end(), triangle) == triangles.end())
+      if (kept.FindOrAdd(triangle) == 1)
         triangles.push_back(triangle);
     }
     std::free(objects);
+  };
+  double reach = 0.0;
+  for (double factor : kGridFactors)
+  {
+    reach = radius * factor;
+    gather(reach);
     if (!triangles.empty())
       break;
   }
@@ -518,34 +525,49 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
 
   const VyrMathVector target = ToVector(p);
   double best = kLargest;
-  for (VyrQelTessTriangle* triangle : triangles)
-  {
-    if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
-      continue;
-    float triangleBox[6];
-    for (int k = 0; k < 3; ++k)
+  auto scan = [&](std::size_t from) {
+    for (std::size_t t = from; t < triangles.size(); ++t)
     {
-      triangleBox[k] = std::min({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
-      triangleBox[k + 3] =
-        std::max({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
-    }
-    if (best < kLargest && !BoxNear(triangleBox, p, std::sqrt(best)))
-      continue;
-    double weights[3];
-    ComputePositionOnTriangle(p, triangle, weights);
-    const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
-    double q[3] = {0.0, 0.0, 0.0};
-    GetGlobalCoordinates(&candidate, q);
-    const double d2 = (target - ToVector(q)).SquareNorm();
-    if (d2 < best)
-    {
-      *location = candidate;
+      VyrQelTessTriangle* triangle = triangles[t];
+      if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+        continue;
+      float triangleBox[6];
       for (int k = 0; k < 3; ++k)
-        projection[k] = q[k];
-      best = d2;
-      if (best <= Frame::kTinyDivisor)
-        break;
+      {
+        triangleBox[k] =
+          std::min({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
+        triangleBox[k + 3] =
+          std::max({triangle->nodes[0]->xyz[k], triangle->nodes[1]->xyz[k], triangle->nodes[2]->xyz[k]});
+      }
+      if (best < kLargest && !BoxNear(triangleBox, p, std::sqrt(best)))
+        continue;
+      double weights[3];
+      ComputePositionOnTriangle(p, triangle, weights);
+      const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
+      double q[3] = {0.0, 0.0, 0.0};
+      GetGlobalCoordinates(&candidate, q);
+      const double d2 = (target - ToVector(q)).SquareNorm();
+      if (d2 < best)
+      {
+        *location = candidate;
+        for (int k = 0; k < 3; ++k)
+          projection[k] = q[k];
+        best = d2;
+        if (best <= Frame::kTinyDivisor)
+          return;
+      }
     }
+  };
+  scan(0);
+  // The box of the first reach that holds a triangle need not hold the nearest one: a triangle met
+  // in a corner of the box may be farther than one just outside a side. Every triangle nearer than
+  // the best found so far meets the box of that distance, so one more look there settles it.
+  const double found = std::sqrt(best);
+  if (found > reach && best > Frame::kTinyDivisor)
+  {
+    const std::size_t before = triangles.size();
+    gather(found);
+    scan(before);
   }
   return std::sqrt(best);
 }

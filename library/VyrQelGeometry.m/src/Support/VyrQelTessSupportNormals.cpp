@@ -187,15 +187,32 @@ void VyrQelTessSupport::AdjustLocalCoordinates(const double p[3], VyrQelTessCoor
         }
         if (!next->nodes[0] || !next->nodes[1] || !next->nodes[2])
           return;
-        // The crossing point by its parameter on the exit side, kept node first.
+        // The crossing point by its parameter on the exit side: weight q at the kept node and 1 - q at
+        // the other end of the side, both found in the neighbour by number, whichever way it runs
+        // along the edge.
         const int kept = exitSide == 2 ? 2 : exitSide == 0 ? 0 : 1;
+        const int other = exitSide == 2 ? 0 : exitSide == 0 ? 1 : 2;
         const double q = exitSide == 2 ? v : exitSide == 0 ? 1.0 - u : u;
         const int keptNumber = triangle->nodes[kept]->number;
+        const int otherNumber = triangle->nodes[other]->number;
         int index = 2;
+        int otherIndex = -1;
         for (int k = 0; k < 3; ++k)
+        {
           if (next->nodes[k]->number == keptNumber)
             index = k;
-        if (index == 0)
+          else if (next->nodes[k]->number == otherNumber)
+            otherIndex = k;
+        }
+        if (otherIndex >= 0 && otherIndex != index)
+        {
+          double weights[3] = {0.0, 0.0, 0.0};
+          weights[index] = q;
+          weights[otherIndex] = 1.0 - q;
+          u = weights[1];
+          v = weights[2];
+        }
+        else if (index == 0)
         {
           u = 0.0;
           v = 1.0 - q;
@@ -335,6 +352,13 @@ double VyrQelTessSupport::GetSolidAngle(VyrQelTessNode* node, VyrQelTessTriangle
   VyrQelTessTriangle* last = nullptr;
   for (VyrQelTessTriangle* triangle = around.Next(side); triangle; triangle = around.Next(side))
   {
+    // The turn gives the first triangle again only when it did not close: it met a free or a
+    // non-manifold side and went back the other way. Such a node has no solid angle.
+    if (count > 0 && triangle == first)
+    {
+      trace("GetSolidAngle: Invalid loop around node of triangle at:%f,%f,%f\n");
+      return -1.0;
+    }
     ++count;
     double raw[3];
     triangle->GetNormal(raw);

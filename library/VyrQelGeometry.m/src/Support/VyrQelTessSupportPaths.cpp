@@ -159,27 +159,53 @@ bool Continuation(const Frame& frame, int entry, double tau, double pi2, Step& s
   return true;
 }
 
-// The location of the crossing point in the neighbour entered, found by the first node of the exit
-// side; returns the entry side.
+// The location of the crossing point in the neighbour entered: weight q at the first node of the
+// exit side and 1 - q at its second, both found in the neighbour by number; returns the entry side.
+// sameWay tells a neighbour that runs along the edge the same way (the two triangles have opposite
+// orientations): its side then goes from the first node to the second. For a consistently oriented
+// neighbour this is the usual entry: side 2 at (0, 1 - q) when its node 0 is the first node, side 0 at
+// (q, 0) when its node 1 is, side 1 at (1 - q, q) otherwise.
 int Enter(const VyrQelTessTriangle* from, int exitSide, double q, const VyrQelTessTriangle* next, double& u,
-          double& v)
+          double& v, bool& sameWay)
 {
   const int first = from->nodes[exitSide]->number;
-  if (next->nodes[0] && next->nodes[0]->number == first)
+  const int second = from->nodes[(exitSide + 1) % 3]->number;
+  int atFirst = -1;
+  int atSecond = -1;
+  for (int k = 0; k < 3; ++k)
   {
-    u = 0.0;
-    v = 1.0 - q;
-    return 2;
+    if (next->nodes[k]->number == first)
+      atFirst = k;
+    else if (next->nodes[k]->number == second)
+      atSecond = k;
   }
-  if (next->nodes[1] && next->nodes[1]->number == first)
+  sameWay = false;
+  if (atFirst < 0 || atSecond < 0)
   {
-    u = q;
-    v = 0.0;
-    return 0;
+    // The neighbour does not hold both ends: place the point by the first node alone.
+    if (atFirst == 0)
+    {
+      u = 0.0;
+      v = 1.0 - q;
+      return 2;
+    }
+    if (atFirst == 1)
+    {
+      u = q;
+      v = 0.0;
+      return 0;
+    }
+    u = 1.0 - q;
+    v = q;
+    return 1;
   }
-  u = 1.0 - q;
-  v = q;
-  return 1;
+  double weights[3] = {0.0, 0.0, 0.0};
+  weights[atFirst] = q;
+  weights[atSecond] = 1.0 - q;
+  u = weights[1];
+  v = weights[2];
+  sameWay = atSecond == (atFirst + 1) % 3;
+  return sameWay ? atFirst : atSecond;
 }
 
 void Corner(int index, double& u, double& v)
@@ -271,7 +297,12 @@ double VyrQelTessSupport::Displace(VyrQelTessCoordinates* location, const double
     {
       double u = 0.0;
       double v = 0.0;
-      entrySide = Enter(triangle, step.exitSide, step.q, next, u, v);
+      bool sameWay = false;
+      entrySide = Enter(triangle, step.exitSide, step.q, next, u, v, sameWay);
+      // The continuation turns the tangential part round for a neighbour that runs the edge the
+      // other way; one that runs it the same way keeps it as it is.
+      if (sameWay)
+        tau = -tau;
       current = {u, v, next};
       savedSlide.triangle = nullptr;
       if (step.tMax > 0.0)

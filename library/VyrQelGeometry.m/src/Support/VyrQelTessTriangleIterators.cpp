@@ -122,14 +122,15 @@ VyrQelTessTriangle* VyrQelTessNodeTriangleIterator::Restart(int& side)
     _side = _referenceSide;
     return Count(_current, side);
   case Phase::FirstWay:
-    // The other way from the start; the start itself was returned already, so the turn goes on
-    // from it without returning it again.
+    // The first way ended at a free or non-manifold side: the turn starts again from the start,
+    // the other way, and returns the start once more with the side it now turns across. A closed
+    // turn never comes here, so a second return of the start tells an open fan.
     _phase = Phase::SecondWay;
     _direction = -1;
     _referenceSide = Mod3(_referenceSide + 1);
     _side = _referenceSide;
     _current = _start;
-    return nullptr;
+    return Count(_current, side);
   case Phase::SecondWay:
     PopBranch();
     if (!_current)

@@ -6,6 +6,10 @@
 #include "VyrHandle.h"
 #include "VyrRawCollint.h"
 
+class VyrQelGeometricFeature;
+template <class T>
+class VyrQelList;
+
 extern const IID IID_VyrIQelFeatureRecognitionServices;
 
 class VyrIQelFeatureRecognitionServices : public VyrBaseUnknown
@@ -23,6 +27,10 @@ public:
   virtual HRESULT IsConvexHole(const VyrRawCollint& contour, bool& convex) = 0;
   virtual HRESULT CheckFlangeHole(const VyrRawCollint& contour, bool& flange) = 0;
   virtual HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint& contour, int& nbLayers) = 0;
+  // Appends to features the fillet-rib features of the domains (stream numbers) of the given
+  // feature type, in the given mode.
+  virtual HRESULT CreateFilletRibFeatures(const VyrRawCollint& domains, VyrQelList<VyrQelGeometricFeature>& features,
+                                          int type, int mode) = 0;
 };
 
 using VyrIQelFeatureRecognitionServices_var = VyrHandle<VyrIQelFeatureRecognitionServices>;

@@ -1,5 +1,6 @@
-// Moves the vertex of "ConnectorList" onto the edge of "SecondSupport" at "x" (an abscissa along the edge's
-// curve) by cutting the edge and merging the vertices (late type "VyrQelMoveVertexLocalSpec").
+// Moves the vertex of "ConnectorList" onto the edge of "SecondSupport" at "x" (a fraction of the edge, 0 at
+// the start of its curve, 1 at its end, as for a cut) by cutting the edge there and inactivating the vertex
+// (late type "VyrQelMoveVertexLocalSpec").
 #pragma once
 
 #include "VyrQelExtITopologySpecification.h"

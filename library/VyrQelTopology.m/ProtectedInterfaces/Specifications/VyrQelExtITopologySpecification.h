@@ -50,6 +50,9 @@ protected:
   // point may be null; a size not above 0 becomes 5.0.
   void AddError(int number, const char* key, int severity, const double* point, double size);
   void ReportErrors(const char* message);
+  // A failed application: the user error key of catalog "VyrQelTopologyErrors" against the
+  // specification, then the collected errors under the warning warningKey of warningCatalog.
+  void ReportFailure(const char* key, int severity, const char* warningCatalog, const char* warningKey);
   VyrIQelTopologySpecificationServices* GetServices();
   // With a reference for the caller, or null.
   VyrIQelTopology* GetTopology();

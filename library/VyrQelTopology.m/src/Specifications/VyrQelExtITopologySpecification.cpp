@@ -8,6 +8,8 @@
 #include "VyrMathPoint.h"
 #include "VyrObject.h"
 #include "VyrQelEnvironment.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelGeomError.h"
 #include "VyrQelListOfPath.h"
@@ -109,6 +111,14 @@ void VyrQelExtITopologySpecification::ReportErrors(const char* message)
   std::vector<VyrError*> errors(_Errors.begin(), _Errors.end());
   VyrQelErrorServices::CreateErrors(message ? message : "", this, static_cast<int>(errors.size()),
                                     errors.empty() ? nullptr : errors.data(), 0);
+}
+
+void VyrQelExtITopologySpecification::ReportFailure(const char* key, int severity, const char* warningCatalog,
+                                                    const char* warningKey)
+{
+  VyrQelError::ReportError(key, kTopologyCatalog, this, severity);
+  const VyrUnicodeString warning = VyrMsgCatalog::BuildMessage(warningCatalog, warningKey);
+  ReportErrors(warning.ConvertToChar());
 }
 
 VyrIQelTopologySpecificationServices* VyrQelExtITopologySpecification::GetServices()

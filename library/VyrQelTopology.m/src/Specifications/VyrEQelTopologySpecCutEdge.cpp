@@ -1,0 +1,145 @@
+#include "VyrEQelTopologySpecCutEdge.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTopVertex.h"
+
+VYR_DEFINE_EXTENSION(VyrEQelTopologySpecCutEdge, VyrQelExtITopologySpecification, "VyrQelCutEdgeLocalSpec");
+VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecCutEdge);
+
+namespace
+{
+constexpr int kCutFailed = 57;
+constexpr int kSpecificationSeverity = 3;
+constexpr double kShortestPiece = 2.220446049250313e-16;
+
+bool IsRelativePosition(double x) { return x >= 0.0 && x <= 1.0; }
+}  // namespace
+
+VyrEQelTopologySpecCutEdge::VyrEQelTopologySpecCutEdge() = default;
+VyrEQelTopologySpecCutEdge::~VyrEQelTopologySpecCutEdge() = default;
+
+HRESULT VyrEQelTopologySpecCutEdge::GetEdge(VyrQelTopEdge*& edge)
+{
+  edge = nullptr;
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
+    return E_FAIL;
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  if (onSpecification)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject objects;
+  const HRESULT listed = VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
+  if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||
+      objects.GetAt(0)->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  edge = static_cast<VyrQelTopEdge*>(objects.GetAt(0));
+  return S_OK;
+}
+
+HRESULT VyrEQelTopologySpecCutEdge::Apply()
+{
+  ClearErrors();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  VyrQelTopManager* manager = GetTopologyManager();
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!local || !manager || !algorithms || !algorithms->GetModifier())
+    return E_FAIL;
+  double x = -1.0;
+  VYR_TRY(local->GetAttribute("x", x));
+  if (!IsRelativePosition(x))
+    return S_OK;
+
+  VyrIQelTopology* topology = GetTopology();
+  VyrIQelTopologyEdit_var edit;
+  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
+  if (topology)
+    topology->Release();
+  VyrQelTopEdge* edge = nullptr;
+  GetEdge(edge);
+  if (!edge)
+    return E_FAIL;
+
+  // An edge cut before is cut again on the piece that now holds the position.
+  if (!edge->IsExternal())
+  {
+    VyrQelTopEdge* current = nullptr;
+    double abscissa = -1.0;
+    edge->GetCurrentAbsc(x * edge->GetLengthOnTess(), current, abscissa);
+    if (!current)
+      return E_FAIL;
+    const double length = current->GetLengthOnTess();
+    x = length < kShortestPiece ? 0.0 : abscissa / length;
+    edge = current;
+  }
+  if (!edit)
+    return S_OK;
+  if (!edge->GetCurveOnSupport())
+    return E_FAIL;
+  const double length = edge->GetLengthOnTess();
+  double cutPoint[3];
+  double middle[3];
+  VyrQelTopSpecificationTools::PointAt(edge, x * length, cutPoint);
+  VyrQelTopSpecificationTools::PointAt(edge, 0.5 * length, middle);
+
+  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int status = 0;
+  const HRESULT cut = edit->CutEdge(edge, cutPoint, 0.0, vertex, first, second, status);
+  context.Reset();
+
+  // The edit has said why it refused; the specification reports that it could not be applied and
+  // fails, as the other kinds do. The registry goes on with the other specifications.
+  if (FAILED(cut) || !vertex)
+  {
+    AddError(kCutFailed, "TopologyERR_", kSpecificationSeverity, middle, kDefaultErrorSize);
+    ReportFailure("TopologyERR_0057", kSpecificationSeverity, "VyrQelTopologyCutEdgeCmd", "WarningCutEdge");
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+bool VyrEQelTopologySpecCutEdge::IsValidSelection(int, VyrBaseUnknown**) { return true; }
+
+HRESULT VyrEQelTopologySpecCutEdge::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  double x = -1.0;
+  VYR_TRY(local->GetAttribute("x", x));
+  if (!IsRelativePosition(x))
+    return E_FAIL;
+  VyrQelTopEdge* edge = nullptr;
+  VYR_TRY(GetEdge(edge));
+  if (!edge)
+    return E_FAIL;
+  VyrQelTopEdge* current = nullptr;
+  double abscissa = -1.0;
+  edge->GetCurrentAbsc(x * edge->GetLengthOnTess(), current, abscissa);
+  if (!current)
+    return E_FAIL;
+  double point[3];
+  if (!VyrQelTopSpecificationTools::PointAt(current, abscissa, point))
+    return E_FAIL;
+  VyrQelTopVertex* vertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
+  if (!vertex || vertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
+    return E_FAIL;
+  objects.Append(vertex);
+  return S_OK;
+}

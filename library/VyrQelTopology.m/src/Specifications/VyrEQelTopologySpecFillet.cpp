@@ -1,0 +1,99 @@
+#include "VyrEQelTopologySpecFillet.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopologicalObject.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSpecificationTools.h"
+#include "VyrRawCollint.h"
+
+VYR_DEFINE_EXTENSION(VyrEQelTopologySpecFillet, VyrQelExtITopologySpecification, "VyrQelStudioFilletSpec");
+VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecFillet);
+
+namespace
+{
+constexpr int kFaceDimension = 2;
+constexpr int kFilletDomains = 2;
+constexpr int kFilletRibFeatureType = 6;
+constexpr int kFilletRibMode = 1;
+}  // namespace
+
+VyrEQelTopologySpecFillet::VyrEQelTopologySpecFillet() = default;
+VyrEQelTopologySpecFillet::~VyrEQelTopologySpecFillet() = default;
+
+HRESULT VyrEQelTopologySpecFillet::Apply()
+{
+  ClearErrors();
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  const HRESULT found = GetGeometryLink(link, onSpecification);
+  if (FAILED(found))
+    return found;
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  // Connectors that carry their own link are not fillet faces of this part.
+  if (!onSpecification)
+    return found;
+  VyrQelTopManager* manager = GetTopologyManager();
+  VyrIQelTopology_var topology;
+  topology.Attach(GetTopology());
+  if (!manager || !topology)
+    return E_FAIL;
+  VyrQelTopSpecificationTools::LinkedCells cells;
+  VYR_TRY(cells.Read(link));
+  held = nullptr;
+  const int lowest = cells.LowestDimension();
+  const int highest = cells.HighestDimension();
+  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
+  if (!algorithms)
+    return E_FAIL;
+
+  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
+  if (lowest != kFaceDimension || highest != kFaceDimension)
+    return E_FAIL;
+  return algorithms->ComputeDomains(cells.count, cells.cells, cells.paths, kFilletDomains);
+}
+
+bool VyrEQelTopologySpecFillet::IsValidSelection(int count, VyrBaseUnknown** objects)
+{
+  return IsSelectionNotEmpty(count, objects);
+}
+
+HRESULT VyrEQelTopologySpecFillet::RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>& features)
+{
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
+    return E_FAIL;
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  if (!onSpecification)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject objects;
+  VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
+  VyrRawCollint domains;
+  for (int i = 0; i < objects.Size(); ++i)
+    if (objects.GetAt(i) && objects.GetAt(i)->GetDimension() == VyrQelTopologicalDimension::Domain)
+      domains.Append(static_cast<int>(objects.GetAt(i)->GetTag()));
+  held = nullptr;
+
+  VyrIQelTopology* topology = GetTopology();
+  void* found = nullptr;
+  if (!topology || FAILED(topology->QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)))
+    found = nullptr;
+  if (topology)
+    topology->Release();
+  if (!found)
+    return E_FAIL;
+  VyrIQelFeatureRecognitionServices_var services;
+  services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
+  VYR_TRY(services->CreateFilletRibFeatures(domains, features, kFilletRibFeatureType, kFilletRibMode));
+  return S_OK;
+}

@@ -1,0 +1,140 @@
+#include "VyrEQelTopologySpecMoveVertex.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTopVertex.h"
+
+#include <cstring>
+
+VYR_DEFINE_EXTENSION(VyrEQelTopologySpecMoveVertex, VyrQelExtITopologySpecification, "VyrQelMoveVertexLocalSpec");
+VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecMoveVertex);
+
+namespace
+{
+// The piece of the edge that holds the relative position x, and the abscissa on it. An external edge
+// is its own piece.
+VyrQelTopEdge* PieceAt(VyrQelTopEdge* edge, double x, double& abscissa)
+{
+  abscissa = x * edge->GetLengthOnTess();
+  if (edge->IsExternal())
+    return edge;
+  VyrQelTopEdge* current = nullptr;
+  double onCurrent = -1.0;
+  edge->GetCurrentAbsc(abscissa, current, onCurrent);
+  abscissa = onCurrent;
+  return current;
+}
+}  // namespace
+
+VyrEQelTopologySpecMoveVertex::VyrEQelTopologySpecMoveVertex() = default;
+VyrEQelTopologySpecMoveVertex::~VyrEQelTopologySpecMoveVertex() = default;
+
+HRESULT VyrEQelTopologySpecMoveVertex::GetSupportObject(VyrQelTopologicalObject*& object, const char* listName)
+{
+  if (!listName || !*listName)
+    return E_FAIL;
+  object = nullptr;
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrQelListOfPath paths;
+  VYR_TRY(local->GetSupports(listName, paths));
+  VyrQelPath* first = paths.Size() > 0 ? paths[1] : nullptr;
+  VyrBaseUnknown* leaf = first ? first->GetLastObject() : nullptr;
+  if (!leaf)
+    return E_FAIL;
+  const VyrIQelGeometryLink_var link(leaf);
+  if (!link)
+    return E_FAIL;
+  VyrQelListOfTopologicalObject objects;
+  VYR_TRY(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects));
+  if (objects.Size() == 1)
+    object = objects.GetAt(0);
+  return object ? S_OK : E_FAIL;
+}
+
+HRESULT VyrEQelTopologySpecMoveVertex::Apply()
+{
+  ClearErrors();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrIQelTopology* topology = GetTopology();
+  VyrIQelTopologyEdit_var edit;
+  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
+  if (topology)
+    topology->Release();
+  if (!edit)
+    return E_FAIL;
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_FAIL;
+  double x = -1.0;
+  local->GetAttribute("x", x);
+
+  VyrQelTopologicalObject* moved = nullptr;
+  VYR_TRY(GetSupportObject(moved, "ConnectorList"));
+  if (!moved || moved->GetDimension() != VyrQelTopologicalDimension::Vertex)
+    return E_FAIL;
+  VyrQelTopologicalObject* target = nullptr;
+  VYR_TRY(GetSupportObject(target, "SecondSupport"));
+  if (!target || target->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+
+  double abscissa = 0.0;
+  VyrQelTopEdge* edge = PieceAt(static_cast<VyrQelTopEdge*>(target), x, abscissa);
+  if (!edge || !edge->GetCurveOnSupport())
+    return E_FAIL;
+  double cutPoint[3];
+  VyrQelTopSpecificationTools::PointAt(edge, abscissa, cutPoint);
+
+  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
+  VyrQelTopVertex* created = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  int status = 0;
+  const HRESULT cut = edit->CutEdge(edge, cutPoint, 0.0, created, first, second, status);
+
+  unsigned char remesh = 0;
+  VYR_TRY(VyrQelTopSpecificationTools::GetRemeshFlag(local, remesh));
+  if (FAILED(cut))
+    return cut;
+  VyrQelTopEdgeWire* wire = nullptr;
+  return edit->InactivateVertex(static_cast<VyrQelTopVertex*>(moved), remesh, wire);
+}
+
+bool VyrEQelTopologySpecMoveVertex::IsValidSelection(int, VyrBaseUnknown**) { return true; }
+
+HRESULT VyrEQelTopologySpecMoveVertex::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  double x = -1.0;
+  local->GetAttribute("x", x);
+  VyrQelTopologicalObject* target = nullptr;
+  VYR_TRY(GetSupportObject(target, "SecondSupport"));
+  auto* edge = dynamic_cast<VyrQelTopEdge*>(target);
+  if (!edge || !edge->GetCurveOnSupport())
+    return E_FAIL;
+  double abscissa = 0.0;
+  VyrQelTopEdge* piece = PieceAt(edge, x, abscissa);
+  if (!piece)
+    return E_FAIL;
+  double reference[3];
+  VyrQelTopSpecificationTools::PointAt(piece, abscissa, reference);
+  VyrQelTopVertex* vertex = VyrQelTopSpecificationTools::NearestVertex(piece, reference);
+  if (!vertex || vertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
+    return E_FAIL;
+  objects.Append(vertex);
+  return S_OK;
+}

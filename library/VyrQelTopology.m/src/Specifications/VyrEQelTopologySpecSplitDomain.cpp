@@ -1,0 +1,464 @@
+#include "VyrEQelTopologySpecSplitDomain.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
+#include "VyrQelError.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTopVertex.h"
+
+#include <limits>
+
+VYR_DEFINE_EXTENSION(VyrEQelTopologySpecSplitDomain, VyrQelExtITopologySpecification, "VyrQelSplitDomainLocalSpec");
+VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecSplitDomain);
+
+namespace
+{
+constexpr const char* kErrorCatalog = "VyrQelTopologyErrors";
+constexpr int kEditSeverity = 2;
+constexpr int kOrthogonalSplit = 2;
+constexpr int kDesignatedVertex = 3;  // the state of an end that was not cut
+constexpr double kShortestPiece = 2.220446049250313e-16;
+constexpr double kOrthogonalToleranceRatio = 1e-05;  // of the scale factor
+
+bool IsRelativePosition(double x) { return x >= 0.0 && x <= 1.0; }
+
+// The one object that a geometry link designates for the specification, or null.
+VyrQelTopologicalObject* SingleObject(VyrIQelGeometryLink* link, VyrIQelLocalSpecification* local)
+{
+  VyrQelListOfTopologicalObject objects;
+  if (FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects)) || objects.Size() != 1)
+    return nullptr;
+  return objects.GetAt(0);
+}
+
+// The one object that the first path of "SecondSupport" designates, or null (E_FAIL); a failing read
+// is returned.
+HRESULT SecondObject(VyrIQelLocalSpecification* local, VyrQelTopologicalObject*& object)
+{
+  object = nullptr;
+  VyrQelListOfPath paths;
+  VYR_TRY(local->GetSupports("SecondSupport", paths));
+  VyrQelPath* first = paths.Size() > 0 ? paths[1] : nullptr;
+  VyrBaseUnknown* leaf = first ? first->GetLastObject() : nullptr;
+  const VyrIQelGeometryLink_var link(leaf);
+  if (!link)
+    return E_FAIL;
+  object = SingleObject(link, local);
+  return object ? S_OK : E_FAIL;
+}
+
+// A closed edge whose only vertex has degree 2 leaves that vertex to be inactivated after the split.
+void AddClosingVertex(const VyrQelTopEdge* edge, VyrQelListOfTopologicalObject& closing)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (start && start == end && start->GetDegree(0) == 2)
+    closing.Append(start);
+}
+
+// The relative position x of the edge moved onto its current piece (an external edge is its own piece).
+VyrQelTopEdge* CurrentPiece(VyrQelTopEdge* edge, double& x, VyrQelListOfTopologicalObject& closing)
+{
+  if (edge->IsExternal())
+    return edge;
+  VyrQelTopEdge* current = nullptr;
+  double abscissa = -1.0;
+  edge->GetCurrentAbsc(x * edge->GetLengthOnTess(), current, abscissa);
+  if (!current)
+    return nullptr;
+  const double length = current->GetLengthOnTess();
+  x = length < kShortestPiece ? 0.0 : abscissa / length;
+  AddClosingVertex(current, closing);
+  return current;
+}
+
+// What the preparation leaves for the split.
+struct SplitEnds
+{
+  VyrQelTopVertex* firstVertex = nullptr;
+  VyrQelTopologicalObject* second = nullptr;  // a vertex, or the edge of an orthogonal split
+  int firstState = 0;
+  int secondState = 0;
+  double point[3] = {0.0, 0.0, 0.0};
+  VyrQelListOfTopologicalObject closing{1};
+};
+
+HRESULT CutAt(VyrIQelTopologyEdit* edit, VyrQelTopEdge* edge, const double point[3], VyrQelTopVertex*& vertex,
+              VyrQelTopEdge*& first, VyrQelTopEdge*& second, int& state)
+{
+  vertex = nullptr;
+  first = second = nullptr;
+  state = 0;
+  const HRESULT cut = edit->CutEdge(edge, point, 0.0, vertex, first, second, state);
+  return FAILED(cut) || !vertex ? E_FAIL : S_OK;
+}
+
+HRESULT PrepareSplit(VyrIQelTopologyEdit* edit, VyrIQelLocalSpecification* local, VyrIQelGeometryLink* firstLink,
+                     bool orthogonal, SplitEnds& ends)
+{
+  VyrQelTopologicalObject* firstObject = SingleObject(firstLink, local);
+  if (!firstObject)
+    return E_FAIL;
+  VyrQelTopologicalObject* secondObject = nullptr;
+  VYR_TRY(SecondObject(local, secondObject));
+  const bool firstIsVertex = firstObject->GetDimension() == VyrQelTopologicalDimension::Vertex;
+  const bool secondIsVertex = secondObject->GetDimension() == VyrQelTopologicalDimension::Vertex;
+  if (orthogonal && firstIsVertex && secondIsVertex)
+  {
+    VyrQelError::ReportError("TopologyERR_0066", kErrorCatalog, edit, kEditSeverity);
+    return E_FAIL;
+  }
+  auto* firstEdge = dynamic_cast<VyrQelTopEdge*>(firstObject);
+  auto* secondEdge = dynamic_cast<VyrQelTopEdge*>(secondObject);
+  if (firstEdge)
+    AddClosingVertex(firstEdge, ends.closing);
+  if (secondEdge && secondEdge != firstEdge)
+    AddClosingVertex(secondEdge, ends.closing);
+
+  VyrQelTopEdge* firstHalves[2] = {nullptr, nullptr};
+  if (firstIsVertex)
+  {
+    ends.firstVertex = static_cast<VyrQelTopVertex*>(firstObject);
+    ends.firstState = kDesignatedVertex;
+  }
+  else if (firstEdge)
+  {
+    double x1 = -1.0;
+    if (FAILED(local->GetAttribute("x1", x1)) || !IsRelativePosition(x1))
+      return E_FAIL;
+    VyrQelTopEdge* piece = CurrentPiece(firstEdge, x1, ends.closing);
+    double point[3];
+    if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x1 * piece->GetLengthOnTess(), point))
+      return E_FAIL;
+    VYR_TRY(CutAt(edit, piece, point, ends.firstVertex, firstHalves[0], firstHalves[1], ends.firstState));
+  }
+  else
+    return E_FAIL;
+
+  if (secondIsVertex)
+  {
+    ends.second = secondObject;
+    ends.secondState = kDesignatedVertex;
+    return S_OK;
+  }
+  if (!secondEdge)
+    return E_FAIL;
+  double x2 = -1.0;
+  if (FAILED(local->GetAttribute("x2", x2)) || !IsRelativePosition(x2))
+    return E_FAIL;
+  VyrQelTopEdge* piece = CurrentPiece(secondEdge, x2, ends.closing);
+  if (!piece || !VyrQelTopSpecificationTools::PointAt(piece, x2 * piece->GetLengthOnTess(), ends.point))
+    return E_FAIL;
+  if (secondEdge == firstEdge)
+  {
+    // Both ends on one edge: the second lies on whichever half of the first cut is nearer.
+    if (!ends.firstVertex)
+      return E_FAIL;
+    VyrQelTopEdge* nearest = nullptr;
+    double best = std::numeric_limits<double>::max();
+    double closest[3] = {0.0, 0.0, 0.0};
+    for (VyrQelTopEdge* half : firstHalves)
+    {
+      const VyrQelTessCurve* curve = half ? half->GetCurveOnSupport() : nullptr;
+      if (!curve)
+        continue;
+      double foot[3];
+      double abscissa = 0.0;
+      double distance = 0.0;
+      curve->ClosestPoint(ends.point, foot, abscissa, distance);
+      if (distance < best)
+      {
+        best = distance;
+        nearest = half;
+        closest[0] = foot[0];
+        closest[1] = foot[1];
+        closest[2] = foot[2];
+      }
+    }
+    if (!nearest)
+      return E_FAIL;
+    piece = nearest;
+    ends.point[0] = closest[0];
+    ends.point[1] = closest[1];
+    ends.point[2] = closest[2];
+  }
+  if (orthogonal)
+  {
+    ends.second = piece;
+    return S_OK;
+  }
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  VYR_TRY(CutAt(edit, piece, ends.point, vertex, first, second, ends.secondState));
+  ends.second = vertex;
+  return S_OK;
+}
+
+// Takes back a vertex that the preparation made for a split that did not happen.
+void TakeBack(VyrIQelTopologyEdit* edit, VyrQelTopModifier* modifier, VyrQelTopVertex* vertex, int state)
+{
+  if (!vertex || (state & 0x3) == 0)
+    return;
+  if (state == 1 && vertex->HasStatus(VyrQelTopStatus::Constraint))
+    modifier->StreamTopologicalFlag(vertex, -16, 0);
+  if (state == 1 || state == 2)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    edit->InactivateVertex(vertex, 0, wire);
+  }
+}
+}  // namespace
+
+VyrEQelTopologySpecSplitDomain::VyrEQelTopologySpecSplitDomain() = default;
+VyrEQelTopologySpecSplitDomain::~VyrEQelTopologySpecSplitDomain() = default;
+
+HRESULT VyrEQelTopologySpecSplitDomain::Apply()
+{
+  ClearErrors();
+  VyrIQelTopology* topology = GetTopology();
+  if (!topology)
+    return E_UNEXPECTED;
+  VyrIQelTopologyEdit_var edit;
+  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
+  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
+  topology->Release();
+  VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
+  if (!edit || !modifier)
+    return E_UNEXPECTED;
+  VyrQelTopManager* manager = GetTopologyManager();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!manager || !local)
+    return E_FAIL;
+  int orthogonalValue = 0;
+  VYR_TRY(local->GetAttribute("IsOrthogonal", orthogonalValue));
+  const bool orthogonal = orthogonalValue == kOrthogonalSplit;
+  const bool before = IsBeforeSimplification();
+
+  SplitEnds ends;
+  HRESULT prepared = E_FAIL;
+  {
+    VyrIQelGeometryLink* link = nullptr;
+    unsigned char onSpecification = 1;
+    const HRESULT found = GetGeometryLink(link, onSpecification);
+    VyrIQelGeometryLink_var held;
+    held.Attach(link);
+    VyrQelTopSpecificationTools::ForcedContext context(manager, before);
+    if (SUCCEEDED(found) && link && !onSpecification)
+      prepared = PrepareSplit(edit, local, link, orthogonal, ends);
+  }
+  if (!ends.firstVertex || ends.firstVertex->GetDimension() != VyrQelTopologicalDimension::Vertex)
+    return E_FAIL;
+  VyrQelTopVertex* secondVertex = nullptr;
+  VyrQelTopEdge* secondEdge = nullptr;
+  HRESULT result = prepared;
+  if (ends.second && ends.second->GetDimension() == VyrQelTopologicalDimension::Vertex)
+    secondVertex = static_cast<VyrQelTopVertex*>(ends.second);
+  else if (ends.second && ends.second->GetDimension() == VyrQelTopologicalDimension::Edge)
+    secondEdge = static_cast<VyrQelTopEdge*>(ends.second);
+  else
+    result = E_FAIL;
+
+  VyrQelTopSpecificationTools::ForcedContext context(manager, before);
+  bool split = false;
+  if (SUCCEEDED(result))
+  {
+    if (!orthogonal)
+    {
+      if (!secondVertex)
+        result = E_FAIL;
+      else
+      {
+        VyrQelListOfTopologicalObject created;
+        result = edit->CreateEdgeInDomain(ends.firstVertex, secondVertex, nullptr, created);
+      }
+    }
+    else if (!secondEdge)
+    {
+      if (secondVertex)
+        VyrQelError::ReportError("TopologyERR_0067", kErrorCatalog, edit, kEditSeverity);
+      result = E_FAIL;
+    }
+    else
+    {
+      VyrQelTopVertex* created = nullptr;
+      result = edit->CreateOrthogonalSplit(secondEdge, ends.firstVertex, ends.point, created);
+    }
+    split = SUCCEEDED(result);
+  }
+  if (split)
+  {
+    for (int i = 0; i < ends.closing.Size(); ++i)
+    {
+      VyrQelTopEdgeWire* wire = nullptr;
+      edit->InactivateVertex(static_cast<VyrQelTopVertex*>(ends.closing.GetAt(i)), 0, wire);
+    }
+  }
+  else
+  {
+    TakeBack(edit, modifier, ends.firstVertex, ends.firstState);
+    if (secondVertex)
+      TakeBack(edit, modifier, secondVertex, ends.secondState);
+  }
+  return result;
+}
+
+bool VyrEQelTopologySpecSplitDomain::IsValidSelection(int, VyrBaseUnknown**) { return true; }
+
+HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
+{
+  objects.RemoveAll();
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  int orthogonalValue = 0;
+  VYR_TRY(local->GetAttribute("IsOrthogonal", orthogonalValue));
+  // Read as Apply reads it: only the value 2 asks for an orthogonal split.
+  const bool orthogonal = orthogonalValue == kOrthogonalSplit;
+
+  VyrQelTopVertex* firstVertex = nullptr;
+  {
+    VyrIQelGeometryLink* link = nullptr;
+    unsigned char onSpecification = 1;
+    if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
+      return E_FAIL;
+    VyrIQelGeometryLink_var held;
+    held.Attach(link);
+    if (onSpecification)
+      return E_FAIL;
+    VyrQelTopologicalObject* first = SingleObject(link, local);
+    if (!first)
+      return E_FAIL;
+    if (first->GetDimension() == VyrQelTopologicalDimension::Vertex)
+      firstVertex = static_cast<VyrQelTopVertex*>(first);
+    else if (auto* edge = dynamic_cast<VyrQelTopEdge*>(first))
+    {
+      double x1 = -1.0;
+      if (SUCCEEDED(local->GetAttribute("x1", x1)) && IsRelativePosition(x1))
+      {
+        VyrQelTopEdge* current = nullptr;
+        double abscissa = -1.0;
+        edge->GetCurrentAbsc(x1 * edge->GetLengthOnTess(), current, abscissa);
+        double point[3];
+        if (!current || !VyrQelTopSpecificationTools::PointAt(current, abscissa, point))
+          return E_FAIL;
+        firstVertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
+      }
+    }
+  }
+  if (!firstVertex)
+    return E_INVALIDARG;
+
+  VyrQelTopManager* manager = GetTopologyManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!specifications)
+    return E_FAIL;
+  const double tolerance = specifications->GetScaleFactor() * kOrthogonalToleranceRatio;
+
+  VyrQelTopologicalObject* second = nullptr;
+  VYR_TRY(SecondObject(local, second));
+  VyrQelTopVertex* secondVertex = nullptr;
+  if (second->GetDimension() == VyrQelTopologicalDimension::Vertex)
+    secondVertex = static_cast<VyrQelTopVertex*>(second);
+  else if (auto* edge = dynamic_cast<VyrQelTopEdge*>(second))
+  {
+    double x2 = -1.0;
+    if (SUCCEEDED(local->GetAttribute("x2", x2)) && IsRelativePosition(x2))
+    {
+      const double length = edge->GetLengthOnTess();
+      double abscissa = x2 * length;
+      if (orthogonal)
+      {
+        const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+        if (!curve)
+          return E_FAIL;
+        double reference[3];
+        VyrQelTopSpecificationTools::PointAt(edge, abscissa, reference);
+        double from[3];
+        firstVertex->GetCurrentCoor(from);
+        double foot[3];
+        double squared = 0.0;
+        if (curve->OrthogonalProjection(from, reference, tolerance, foot, abscissa, squared) <= 0)
+        {
+          VyrQelTopVertex* start = nullptr;
+          VyrQelTopVertex* end = nullptr;
+          edge->GetCurrentVertices(start, end);
+          double distance = 0.0;
+          curve->ClosestPoint(from, foot, abscissa, distance);
+          if (firstVertex == start || firstVertex == end)
+            abscissa = -1.0;
+        }
+      }
+      if (abscissa >= 0.0)
+      {
+        VyrQelTopEdge* current = nullptr;
+        double onCurrent = -1.0;
+        edge->GetCurrentAbsc(abscissa, current, onCurrent);
+        double point[3];
+        if (!current || !VyrQelTopSpecificationTools::PointAt(current, onCurrent, point))
+          return E_FAIL;
+        secondVertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
+      }
+    }
+  }
+  if (!secondVertex)
+    return E_FAIL;
+
+  VyrQelListOfTopologicalObject common;
+  firstVertex->GetCommonObjects(secondVertex, VyrQelTopologicalDimension::Edge, common, 0, nullptr);
+  common.RemoveDuplicate();
+  VyrQelTopEdge* chosen = nullptr;
+  int mostOnFace = -1;
+  for (int i = 0; i < common.Size(); ++i)
+  {
+    auto* edge = dynamic_cast<VyrQelTopEdge*>(common.GetAt(i));
+    if (!edge)
+      continue;
+    const int count = edge->GetNumberOfComponents();
+    if (count == 1)
+    {
+      if (edge->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)))
+      {
+        chosen = edge;
+        break;
+      }
+      continue;
+    }
+    int onFace = 0;
+    for (int k = 0; k < count; ++k)
+    {
+      VyrQelTopEdge* component = nullptr;
+      VyrQelTopVertex* from = nullptr;
+      VyrQelTopVertex* to = nullptr;
+      int orientation = 1;
+      edge->GetComponentAt(k, component, from, to, orientation);
+      if (component && component->IsEdgeType(static_cast<int>(VyrQelTopEdgeKind::OnFace)))
+        ++onFace;
+    }
+    if (onFace >= mostOnFace)
+    {
+      mostOnFace = onFace;
+      chosen = edge;
+    }
+  }
+  if (!chosen || chosen->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  if (chosen->IsExternal())
+    objects.Append(chosen);
+  else
+    chosen->GetCurrentEdges(0, objects, nullptr);
+  return S_OK;
+}

@@ -1,0 +1,182 @@
+#include "VyrQelTopSpecificationTools.h"
+
+#include "VyrBaseUnknown.h"
+#include "VyrCell.h"
+#include "VyrIQelAdvancedMesher.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+
+#include <algorithm>
+#include <limits>
+
+bool VyrQelTopSpecificationTools::IsHostOfKind(const VyrBaseUnknown* extension, const char* name)
+{
+  if (!extension)
+    return false;
+  const VyrBaseUnknown* host = extension->GetExtendedObject();
+  return host ? host->IsAKindOf(name) : extension->IsAKindOf(name);
+}
+
+VyrIQelTopologyEdit* VyrQelTopSpecificationTools::GetEdit(VyrIQelTopology* topology)
+{
+  void* found = nullptr;
+  if (!topology || FAILED(topology->QueryInterface(IID_VyrIQelTopologyEdit, &found)))
+    return nullptr;
+  return static_cast<VyrIQelTopologyEdit*>(found);
+}
+
+bool VyrQelTopSpecificationTools::PointAt(const VyrQelTopEdge* edge, double abscissa, double point[3])
+{
+  point[0] = point[1] = point[2] = 0.0;
+  const VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
+  if (!curve)
+    return false;
+  int segment = 0;
+  curve->GetCoorOnTess(abscissa, segment, point);
+  return true;
+}
+
+void VyrQelTopSpecificationTools::MiddleOf(const VyrQelTopEdge* edge, double point[3])
+{
+  PointAt(edge, edge ? 0.5 * edge->GetLengthOnTess() : 0.0, point);
+}
+
+VyrQelTopVertex* VyrQelTopSpecificationTools::NearestVertex(const VyrQelTopEdge* edge, const double point[3])
+{
+  if (!edge)
+    return nullptr;
+  VyrQelListOfTopologicalObject candidates;
+  edge->GetInternalVertices(candidates, 1);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (start)
+    candidates.Append(start);
+  if (end)
+    candidates.Append(end);
+  candidates.RemoveDuplicate();
+
+  VyrQelTopVertex* nearest = nullptr;
+  double best = std::numeric_limits<double>::max();
+  for (int i = 0; i < candidates.Size(); ++i)
+  {
+    auto* vertex = static_cast<VyrQelTopVertex*>(candidates.GetAt(i));
+    if (!vertex)
+      continue;
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    const double dx = xyz[0] - point[0];
+    const double dy = xyz[1] - point[1];
+    const double dz = xyz[2] - point[2];
+    const double squared = dx * dx + dy * dy + dz * dz;
+    if (squared < best)
+    {
+      best = squared;
+      nearest = vertex;
+    }
+  }
+  return nearest;
+}
+
+HRESULT VyrQelTopSpecificationTools::GetLinkedObjects(VyrIQelGeometryLink* link,
+                                                      VyrIQelLocalSpecification* specification,
+                                                      VyrQelListOfTopologicalObject& objects)
+{
+  if (!link)
+    return E_FAIL;
+  int count = 0;
+  VyrBaseUnknown** linked = nullptr;
+  const HRESULT listed = link->GetLinkedObjects(specification, count, linked);
+  for (int i = 0; linked && i < count; ++i)
+  {
+    if (!linked[i])
+      continue;
+    // The topological objects belong to their manager: the list keeps them without a reference.
+    if (SUCCEEDED(listed))
+      objects.Append(static_cast<VyrQelTopologicalObject*>(linked[i]));
+    linked[i]->Release();
+  }
+  delete[] linked;
+  return listed;
+}
+
+VyrQelTopSpecificationTools::LinkedCells::~LinkedCells()
+{
+  for (int i = 0; i < count; ++i)
+  {
+    if (cells && cells[i])
+      cells[i]->Release();
+    if (paths && paths[i])
+      paths[i]->Release();
+  }
+  delete[] cells;
+  delete[] paths;
+}
+
+HRESULT VyrQelTopSpecificationTools::LinkedCells::Read(VyrIQelGeometryLink* link)
+{
+  if (!link)
+    return E_FAIL;
+  return link->GetLinkedCells(count, cells, paths);
+}
+
+int VyrQelTopSpecificationTools::LinkedCells::HighestDimension() const
+{
+  int highest = 0;
+  for (int i = 0; cells && i < count; ++i)
+    if (cells[i])
+      highest = std::max(highest, cells[i]->GetDimension());
+  return highest;
+}
+
+int VyrQelTopSpecificationTools::LinkedCells::LowestDimension() const
+{
+  int lowest = 3;
+  for (int i = 0; cells && i < count; ++i)
+    if (cells[i])
+      lowest = std::min(lowest, cells[i]->GetDimension());
+  return lowest;
+}
+
+HRESULT VyrQelTopSpecificationTools::GetRemeshFlag(VyrIQelLocalSpecification* specification,
+                                                   unsigned char& remesh)
+{
+  remesh = 0;
+  VyrIQelMeshPart* part = nullptr;
+  if (!specification || FAILED(specification->GetMeshPart(part)) || !part)
+    return S_OK;
+  VyrBaseUnknown* component = part->GetComponent("Mesh");
+  part->Release();
+  void* found = nullptr;
+  if (!component || FAILED(component->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
+    return E_FAIL;
+  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+  remesh = mesher->GetForceRemesh() && mesher->GetAutoRemesh() ? 1 : 0;
+  mesher->Release();
+  return S_OK;
+}
+
+VyrQelTopSpecificationTools::ForcedContext::ForcedContext(VyrQelTopManager* manager, bool force)
+{
+  if (manager && force)
+  {
+    manager->ForceUndoRedoContext();
+    _Manager = manager;
+  }
+}
+
+void VyrQelTopSpecificationTools::ForcedContext::Reset()
+{
+  if (_Manager)
+    _Manager->ResetUndoRedoContext();
+  _Manager = nullptr;
+}

@@ -1,0 +1,31 @@
+// What a host puts under a local specification to name its geometry: a connector, a host object
+// that designates CAD cells of a body and answers the geometry link for them. The link lists the
+// cells with their paths, and finds the topological objects that stand for them in the topology of
+// the specification's mesh part as it is when asked (so also after the part's topology was replayed):
+// the vertex of a CAD vertex, the initial edges of a CAD edge, the domain of a CAD face.
+//
+// A local specification of the memory kind answers the link itself with the cells of its
+// "ConnectorList" whose connectors carry none (VyrTestSpecificationLink).
+#pragma once
+
+#include "VyrBaseUnknown.h"
+
+#include <vector>
+
+class VyrCell;
+class VyrIQelLocalSpecification;
+class VyrQelPath;
+
+// A new connector (one reference for the caller) on the cells of the body of bodyPath.
+VyrBaseUnknown* VyrTestMakeConnector(VyrQelPath* bodyPath, const std::vector<VyrCell*>& cells);
+
+// A path whose leaf is the connector, as a host hands it in "ConnectorList" (one reference).
+VyrQelPath* VyrTestConnectorPath(VyrBaseUnknown* connector);
+
+// A path to cells of the body of bodyPath whose leaf carries no link, so that the specification's
+// own link answers (one reference).
+VyrQelPath* VyrTestCellsPath(VyrQelPath* bodyPath, const std::vector<VyrCell*>& cells);
+
+// Declares the late type of a memory-kind specification ("X_Memory" below "X", below the local
+// specification of memory), as a host declares its types before it creates one.
+void VyrTestDeclareSpecificationType(const char* lateType);

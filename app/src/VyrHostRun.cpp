@@ -10,6 +10,7 @@
 #include "VyrGuardRequest.h"
 #include "VyrHostOutput.h"
 #include "VyrHostRules.h"
+#include "VyrIQelAssociativity.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -20,6 +21,8 @@
 #include "VyrQelEQCManager.h"
 #include "VyrQelElement.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelPath.h"
@@ -30,12 +33,15 @@
 #include "VyrStepReader.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <dlfcn.h>
 #include <cstdio>
 #include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -160,6 +166,53 @@ std::vector<VyrError*> CollectErrors(VyrIQelMeshPart* part)
       errors.push_back(error);
   }
   return errors;
+}
+
+// The faces of the body (numbered from 1, in the order the STEP file gives them) that hold no
+// element after the request, as the part's associativity reports them; empty when the mesh has no
+// associativity to ask.
+std::vector<int> UnmeshedFaces(VyrIQelMeshPart* part, const VyrBody* body)
+{
+  std::vector<int> faces;
+  VyrIQelMeshManager* manager = part->GetMeshManager();
+  VyrIQelAssociativity* associativity = manager ? manager->GetAssociativity() : nullptr;
+  VyrQelPath* path = part->GetSupport(1);  // a reference of ours
+  if (!associativity || !path)
+  {
+    if (path)
+      path->Release();
+    return faces;
+  }
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+  {
+    VyrQelListOfFEEntities entities;
+    bool meshed = false;
+    if (associativity->GetAssociatedEntities(path, body->GetCell(2, i), entities) == S_OK)
+      for (int k = 1; k <= entities.Size() && !meshed; ++k)
+        meshed = entities[k] && entities[k]->GetType() == VyrQelFEEntityType::Elements &&
+                 entities[k]->GetNumberOfEntities() > 0;
+    if (!meshed)
+      faces.push_back(i);
+  }
+  path->Release();
+  return faces;
+}
+
+// "faces 3, 17 and 40", at most kNamed of them and then how many more.
+std::string NameFaces(const std::vector<int>& faces)
+{
+  constexpr std::size_t kNamed = 20;
+  std::string text = faces.size() == 1 ? "face " : "faces ";
+  const std::size_t named = std::min(faces.size(), kNamed);
+  for (std::size_t i = 0; i < named; ++i)
+  {
+    if (i > 0)
+      text += (i + 1 == named && faces.size() <= kNamed) ? " and " : ", ";
+    text += std::to_string(faces[i]);
+  }
+  if (faces.size() > kNamed)
+    text += " and " + std::to_string(faces.size() - kNamed) + " more";
+  return text;
 }
 
 const char* Severity(int type)
@@ -413,6 +466,10 @@ int VyrHostRun(const VyrHostOptions& options, std::ostream& out, std::ostream& e
           << " [" << error->GetKey() << "]\n";
       failed = failed || error->GetInformationOnErrorType() == 2;
     }
+    if (options.Command == VyrHostCommand::Surface && (failed || FAILED(hr)))
+      if (const std::vector<int> faces = UnmeshedFaces(part, body.Get()); !faces.empty())
+        err << "vyrqel: " << NameFaces(faces) << " of " << options.Input << (faces.size() == 1 ? " is" : " are")
+            << " not meshed\n";
     if (FAILED(hr))
       err << "vyrqel: meshing failed: " << (fatal.empty() ? "the library answered" : fatal + ";") << " "
           << VyrHostResultName(hr)

@@ -13,6 +13,8 @@
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
 
+#include <vector>
+
 class VyrBaseUnknown;
 class VyrQelArrayOfPtr;
 class VyrIQelStPartition;
@@ -47,8 +49,32 @@ public:
   HRESULT Reset();
   HRESULT UpdateSeed(const VyrQelStSeedData& seed);
 
+  // The seam-weld specifications of the mesh part that carries `spec`, not referenced; S_FALSE when
+  // the part has no local specification.
+  static HRESULT GetAllSpecs(VyrBaseUnknown* spec, VyrQelArrayOfPtr& specs);
+  // The seed of a seam-weld specification: its division and its imposed distributions. E_FAIL for
+  // a negative size or number of elements.
+  static HRESULT InitializeSeed(VyrBaseUnknown* spec, VyrQelStSeedData& seed);
+
 private:
+  // The node state of one wire while it is distributed.
+  struct WireNodes;
+
   HRESULT OrderPartitionsByContinuity();
+  HRESULT GetMaxNumberOfNodes(int& count);
+  HRESULT ComputePoints(const VyrQelStListOfPartitions& partitions, const VyrRawCollint& orientations,
+                        int* offsets, double* parameters, VyrQelPointOnSupport** points);
+  // Node distribution, projection and matching of one wire, up to the split into partitions.
+  HRESULT ComputePointsLocation(const VyrQelStListOfPartitions& partitions, const VyrRawCollint& orientations,
+                                WireNodes& wire);
+  HRESULT GetNumWire(VyrQelArrayOfPtr* partitions, int& wire);
+  bool IsComparable(int wireA, int wireB);
+  HRESULT BuildSupport(const VyrQelStListOfPartitions& partitions, const VyrRawCollint* orientations,
+                       VyrQelTessCurve*& curve, VyrQelStListOfPartitions& vertices, double*& lengths,
+                       int& closure);
+  // Whether the seed imposes a distribution on one of the wire's partitions.
+  bool HasImposedDistribution(const VyrQelStListOfPartitions& partitions) const;
+  bool HasOwnImposedDistribution(VyrIQelStPartition* partition) const;
   HRESULT ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
                                   VyrQelMapPtrToPtr& kindMap);
   HRESULT AddImposedAbscissas(double abscissa, VyrIQelStPartition* wireKey, VyrQelMapPtrToPtr& abscissaMap,
@@ -65,20 +91,20 @@ private:
                                    const VyrRawCollint& orientations, VyrRawCollint& edges);
   HRESULT ComputeNumberOfEdges(const int* locations, int n, int closure, VyrRawCollint& edges);
   HRESULT UpdateWithImposedNumberOfEdges(const VyrQelStListOfPartitions& partitions, int& n, int& capacity,
-                                         int closure, const double* vertexAbscissas, double*& abscissas,
-                                         int*& locations, VyrRawCollint& fixed);
+                                         int closure, const double* vertexAbscissas, std::vector<double>& abscissas,
+                                         std::vector<int>& locations, VyrRawCollint& fixed);
   HRESULT MoveNode(int vertex, int m, int direction, int n, const double* vertexAbscissas, double* abscissas,
                    int* locations);
   HRESULT MoveNodeLocation(int vertex, int m, int n, const double* vertexAbscissas, double* abscissas,
                            int* locations);
   HRESULT InsertNode(int partition, int m, int& n, int& capacity, const double* vertexAbscissas,
-                     double*& abscissas, int*& locations, VyrRawCollint& fixed);
+                     std::vector<double>& abscissas, std::vector<int>& locations, VyrRawCollint& fixed);
   HRESULT RemoveNode(int partition, int m, int& n, const double* vertexAbscissas, double* abscissas,
                      int* locations, VyrRawCollint& fixed);
   HRESULT UpdateWithImposedProximityNodes(const VyrQelStListOfPartitions& partitions,
                                           const VyrRawCollint& orientations, VyrQelTessCurve* curve,
                                           int closure, int& n, double size, const double* vertexAbscissas,
-                                          double*& abscissas, VyrRawCollint& fixedNodes,
+                                          std::vector<double>& abscissas, VyrRawCollint& fixedNodes,
                                           VyrRawCollint& proximityNodes);
 
   VyrQelStListOfPartitions _partitions;
@@ -97,5 +123,6 @@ private:
   VyrQelPointOnSupport** _nodePoints = nullptr;
   VyrIQelStudio* _studio = nullptr;
   int _computed = 0;
+  int _capacity = 0;  // entries of _parameters and _nodePoints
   VyrQelStSeedData _seed;
 };

@@ -1,0 +1,868 @@
+// The seam-weld distribution: the weld's edge partitions ordered into wires, one node distribution
+// per wire from the weld's seed, fitted to the other welds of the mesh part, split into per-partition
+// node lists and finally made into studio nodes and edges.
+#include "VyrQelStSeamWeld.h"
+
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSeamWeldSpecServices.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrListValVyrBaseUnknown_var.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMath.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMesher1D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStSeamWeldWire.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTolerance.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr const char* kClassName = "VyrQelStSeamWeld";
+constexpr const char* kWeldType = "VyrQelExternalCurveWeldLocalSpec";
+constexpr int kCapacityFactor = 10;  // room for the nodes that reconciliation may add
+
+VyrIQelLocalSpecification_var LocalOf(VyrBaseUnknown* spec) { return VyrIQelLocalSpecification_var(spec); }
+
+VyrIQelStPartition* FirstNode(VyrIQelStPartition* vertex, VyrQelStNode*& node)
+{
+  node = nullptr;
+  VyrQelStListOfObjects nodes;
+  if (vertex && SUCCEEDED(vertex->GetComposition(VyrQelStTypeNode, nodes)) && nodes.GetNumberOf() > 0)
+    node = static_cast<VyrQelStNode*>(nodes[0]);
+  return vertex;
+}
+
+int CountCompositionNodes(VyrIQelStPartition* partition, VyrQelStListOfObjects* into)
+{
+  VyrQelStListOfObjects nodes;
+  if (!partition || FAILED(partition->GetComposition(VyrQelStTypeNode, nodes)))
+    return 0;
+  if (into)
+    for (int i = 0; i < nodes.GetNumberOf(); ++i)
+      into->Add(nodes[i]);
+  return nodes.GetNumberOf();
+}
+}  // namespace
+
+void VyrQelStSeedData::Reset()
+{
+  SeedMode = Default;
+  Size = -1.0;
+  NbElements = -1;
+  DistributionKeys.RemoveAll();
+  DistributionOffsets.RemoveAll();
+  Abscissas.RemoveAll();
+}
+
+VyrQelStSeamWeld::VyrQelStSeamWeld()
+    : _partitions(10),
+      _junctions(10),
+      _imposedAbscissas(32, 100),
+      _imposedKinds(32, 100),
+      _imposedEdges(32, 100),
+      _vertexPositions(32, 100),
+      _duplicated(100, 32)
+{
+  _seed.Reset();
+  VyrQelTraceServices::RegisterObject(1, this, kClassName);
+}
+
+VyrQelStSeamWeld::~VyrQelStSeamWeld()
+{
+  Reset();
+  VyrQelTraceServices::RegisterObject(2, this, kClassName);
+}
+
+HRESULT VyrQelStSeamWeld::Reset()
+{
+  if (_nodePoints && _offsets)
+    for (int i = 0; i < _offsets[_partitions.GetNumberOf()]; ++i)
+      delete _nodePoints[i];
+  for (VyrQelMapPtrToPtr* map : {&_vertexPositions})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (map->GetElement(i, key, value))
+        delete static_cast<VyrQelPointOnSupport*>(value);
+    }
+  for (int i = 0; i < _imposedAbscissas.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* value = nullptr;
+    if (_imposedAbscissas.GetElement(i, key, value))
+      delete static_cast<VyrRawColldouble*>(value);
+  }
+  for (int i = 0; i < _imposedKinds.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* value = nullptr;
+    if (_imposedKinds.GetElement(i, key, value))
+      delete static_cast<VyrRawCollint*>(value);
+  }
+  _imposedAbscissas.Initialize(32, 100);
+  _imposedKinds.Initialize(32, 100);
+  _imposedEdges.Initialize(32, 100);
+  _vertexPositions.Initialize(32, 100);
+  _orientations.RemoveAll();
+  _duplicated.Reset();
+  delete[] _wireStarts;
+  _wireStarts = nullptr;
+  delete[] _offsets;
+  _offsets = nullptr;
+  delete[] _parameters;
+  _parameters = nullptr;
+  delete[] _nodePoints;
+  _nodePoints = nullptr;
+  _partitions.Reset();
+  _junctions.Reset();
+  _computed = 0;
+  _wireCount = 0;
+  _studio = nullptr;
+  _seed.Reset();
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::UpdateSeed(const VyrQelStSeedData& seed)
+{
+  _seed.Reset();
+  _seed.SeedMode = seed.SeedMode;
+  _seed.Size = seed.Size;
+  _seed.NbElements = seed.NbElements;
+  _seed.DistributionKeys = seed.DistributionKeys;
+  _seed.DistributionOffsets = seed.DistributionOffsets;
+  _seed.Abscissas = seed.Abscissas;
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::InitializeSeed(VyrBaseUnknown* spec, VyrQelStSeedData& seed)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  seed.Reset();
+  VyrIQelLocalSpecification_var local = LocalOf(spec);
+  if (!local)
+    return S_OK;
+  int type = 0;
+  local->GetAttribute("Type", type);
+  double size = 0.0;
+  int number = 0;
+  if (type == 3)
+    local->GetAttribute("SizeValue", size);
+  else if (type == 2)
+    local->GetAttribute("NbElementsValue", number);
+  if (size > 0.0 && number == 0)
+  {
+    seed.SeedMode = VyrQelStSeedData::ImposedSize;
+    seed.Size = size;
+  }
+  else if (size != 0.0)
+    return E_FAIL;
+  else if (number > 0)
+  {
+    seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+    seed.NbElements = number;
+  }
+  else if (number < 0)
+    return E_FAIL;
+
+  VyrIQelStSeamWeldSpecServices_var services(spec);
+  const int n = services ? services->GetNumberOfSupports() : 0;
+  if (n <= 0)
+    return S_OK;
+  seed.DistributionOffsets.Append(0);
+  for (int i = 1; i <= n; ++i)
+  {
+    unsigned int key = 0;
+    int orientation = 0, count = 0;
+    double* abscissas = nullptr;
+    services->GetSupport(i, key, orientation, count, abscissas);
+    if (key >= 1 && key != static_cast<unsigned int>(-1) && std::abs(orientation) == 1 && count >= 1 && abscissas)
+    {
+      seed.DistributionKeys.Append(static_cast<int>(key) * orientation);
+      seed.DistributionOffsets.Append(seed.DistributionOffsets[seed.DistributionOffsets.Size()] + count);
+      for (int j = 0; j < count; ++j)
+        seed.Abscissas.Append(abscissas[j]);
+    }
+    delete[] abscissas;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::GetAllSpecs(VyrBaseUnknown* spec, VyrQelArrayOfPtr& specs)
+{
+  specs.RemoveAll();
+  if (!spec)
+    return E_INVALIDARG;
+  VyrIQelLocalSpecification_var local = LocalOf(spec);
+  VyrIQelMeshPart* part = nullptr;
+  if (!local || FAILED(local->GetMeshPart(part)) || !part)
+    return E_FAIL;
+  VyrIQelLocalSpecificationAccess_var access(part->GetComponent("Topology"));
+  part->Release();
+  VyrListValVyrBaseUnknown_var all;
+  if (!access || FAILED(access->GetSpecifications("", all)) || all.Size() == 0)
+    return S_FALSE;
+  for (int i = 1; i <= all.Size(); ++i)
+  {
+    VyrBaseUnknown* object = all[i].Get();
+    VyrIQelStSpec_var studioSpec(object);
+    if (!studioSpec)
+      continue;
+    VyrBaseUnknown* implementation = object->GetImpl();
+    if (implementation && implementation->IsAKindOf(kWeldType))
+      specs.Append(object);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::OrderPartitionsByContinuity()
+{
+  delete[] _wireStarts;
+  _wireStarts = nullptr;
+  _orientations.RemoveAll();
+  return _topSeamWeld.ComputeWires(_wireCount, _partitions, _wireStarts, _orientations, _junctions);
+}
+
+HRESULT VyrQelStSeamWeld::SetSupport(VyrBaseUnknown* spec, const VyrQelStListOfPartitions& partitions)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  VyrIQelLocalSpecification_var local = LocalOf(spec);
+  if (!local)
+    return E_FAIL;
+  bool same = _computed && partitions.GetNumberOf() == _partitions.GetNumberOf();
+  for (int i = 0; same && i < partitions.GetNumberOf(); ++i)
+    same = _partitions.IsIn(partitions[i]) != 0;
+  if (!same)
+  {
+    _computed = 0;
+    Reset();
+    VYR_TRY(_topSeamWeld.Initialize(local, 1));
+    _partitions.Add(partitions);
+    if (_partitions.GetNumberOf() == 0)
+      return E_UNEXPECTED;
+    _studio = _partitions[0]->GetStudio();
+    OrderPartitionsByContinuity();
+  }
+  InitializeSeed(spec, _seed);
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOfPartitions& partitions,
+                                            VyrRawCollint& orientations, int& wireCount, int*& wireStarts)
+{
+  partitions.Reset();
+  orientations.RemoveAll();
+  wireCount = 0;
+  wireStarts = nullptr;
+  if (!spec)
+    return E_INVALIDARG;
+  VyrIQelLocalSpecification_var local = LocalOf(spec);
+  if (!local)
+    return E_FAIL;
+  Reset();
+  VYR_TRY(_topSeamWeld.Initialize(local, 1));
+  VYR_TRY(OrderPartitionsByContinuity());
+  partitions.Add(_partitions);
+  orientations = _orientations;
+  if (_wireCount >= 1)
+  {
+    wireStarts = new (std::nothrow) int[static_cast<std::size_t>(_wireCount) + 1];
+    if (!wireStarts)
+      return E_OUTOFMEMORY;
+    std::copy(_wireStarts, _wireStarts + _wireCount + 1, wireStarts);
+    wireCount = _wireCount;
+  }
+  if (!_studio && _partitions.GetNumberOf() > 0)
+    _studio = _partitions[0]->GetStudio();
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputePartitions(VyrBaseUnknown* spec, VyrQelStListOfPartitions& partitions)
+{
+  partitions.Reset();
+  if (!spec)
+    return E_INVALIDARG;
+  VyrIQelLocalSpecification_var local = LocalOf(spec);
+  if (!local)
+    return E_FAIL;
+  Reset();
+  VYR_TRY(_topSeamWeld.Initialize(local, 0));
+  VYR_TRY(_topSeamWeld.ComputePartitions(_partitions));
+  partitions.Add(_partitions);
+  return S_OK;
+}
+
+bool VyrQelStSeamWeld::HasOwnImposedDistribution(VyrIQelStPartition* partition) const
+{
+  if (!partition)
+    return false;
+  for (int i = 1; i <= _seed.DistributionKeys.Size(); ++i)
+    if (static_cast<unsigned int>(std::abs(_seed.DistributionKeys[i])) == partition->GetTag())
+      return true;
+  return false;
+}
+
+bool VyrQelStSeamWeld::HasImposedDistribution(const VyrQelStListOfPartitions& partitions) const
+{
+  for (int k = 0; k < partitions.GetNumberOf(); ++k)
+    if (HasOwnImposedDistribution(partitions[k]))
+      return true;
+  return false;
+}
+
+HRESULT VyrQelStSeamWeld::GetNumberOfProximityNodes(const VyrQelStListOfPartitions& partitions, int& count,
+                                                    VyrRawCollint* counts, VyrQelStListOfObjects* nodes) const
+{
+  count = 0;
+  for (int k = 0; k < partitions.GetNumberOf(); ++k)
+  {
+    VyrIQelStPartition* partition = partitions[k];
+    if (!partition || partition->GetMeshState() == VyrQelStMeshMeshed)
+    {
+      if (counts)
+        counts->Append(0);
+      continue;
+    }
+    if (HasOwnImposedDistribution(partition))
+      continue;
+    const int found = CountCompositionNodes(partition, nodes);
+    count += found;
+    if (counts)
+      counts->Append(found);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::GetDuplicatedPartitions(VyrQelStListOfPartitions& partitions) const
+{
+  partitions.Reset();
+  for (const void* partition : _duplicated)
+    if (partition)
+      partitions.Add(static_cast<VyrIQelStPartition*>(const_cast<void*>(partition)));
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::CheckMeshCompatibility(int& compatible) const
+{
+  compatible = 1;
+  for (int w = 0; w < _wireCount && compatible; ++w)
+  {
+    VyrQelStListOfPartitions wire;
+    for (int k = _wireStarts[w]; k < _wireStarts[w + 1]; ++k)
+      wire.Add(_partitions[k]);
+    if (HasImposedDistribution(wire))
+      compatible = 0;
+  }
+  return S_OK;
+}
+
+int VyrQelStSeamWeld::GetNbEdges(VyrIQelStPartition* partition) const
+{
+  const int i = partition && _offsets ? _partitions.Find(partition) : -1;
+  return i >= 0 ? _offsets[i + 1] - _offsets[i] - 1 : 0;
+}
+
+const double* VyrQelStSeamWeld::GetAbscissas(VyrIQelStPartition* partition) const
+{
+  const int i = partition && _offsets && _parameters ? _partitions.Find(partition) : -1;
+  return i >= 0 ? _parameters + _offsets[i] + 1 : nullptr;
+}
+
+VyrQelPointOnSupport* const* VyrQelStSeamWeld::GetPoints(VyrIQelStPartition* partition) const
+{
+  const int i = partition && _offsets && _nodePoints ? _partitions.Find(partition) : -1;
+  return i >= 0 ? _nodePoints + _offsets[i] : nullptr;
+}
+
+HRESULT VyrQelStSeamWeld::GetMaxNumberOfNodes(int& count)
+{
+  count = 0;
+  if (!_studio || !_wireStarts || _wireCount == 0)
+    return E_UNEXPECTED;
+  double h = _seed.SeedMode == VyrQelStSeedData::Default       ? _studio->GetMeshSize()
+             : _seed.SeedMode == VyrQelStSeedData::ImposedSize ? _seed.Size
+                                                                : -1.0;
+  const int number = _seed.SeedMode == VyrQelStSeedData::ImposedNumber ? _seed.NbElements : -1;
+  if ((h <= 0.0 && number < 1) || (h >= 0.0 && number >= 0))
+    h = _studio->GetMeshSize();
+  auto nodesFor = [&](double length) {
+    return h <= 0.0 ? number + 1 : VyrQelMath::ComputeNumberOfNode(length, h) + 2;
+  };
+  for (int w = 0; w < _wireCount; ++w)
+  {
+    VyrQelArrayOfPtr wire;
+    VyrQelStListOfPartitions list;
+    for (int k = _wireStarts[w]; k < _wireStarts[w + 1]; ++k)
+    {
+      wire.Append(_partitions[k]);
+      list.Add(_partitions[k]);
+    }
+    // An imposed distribution gives its own count.
+    int imposed = 0;
+    for (int i = 1; i <= _seed.DistributionKeys.Size() && !imposed; ++i)
+      for (int k = 0; k < list.GetNumberOf(); ++k)
+        if (list[k] && static_cast<unsigned int>(std::abs(_seed.DistributionKeys[i])) == list[k]->GetTag() &&
+            i + 1 <= _seed.DistributionOffsets.Size())
+          imposed = _seed.DistributionOffsets[i + 1] - _seed.DistributionOffsets[i];
+    if (imposed >= 1)
+    {
+      count += imposed;
+      continue;
+    }
+    VyrRawColldouble lengths;
+    if (SUCCEEDED(_topSeamWeld.ComputeLengths(wire, 1, lengths)))
+      for (int i = 1; i <= lengths.Size(); ++i)
+        count += nodesFor(lengths[i]);
+    else
+      for (int k = 0; k < list.GetNumberOf(); ++k)
+      {
+        double length = 0.0;
+        VyrQelStServices::ComputeLength(list[k], length);
+        count += nodesFor(length);
+      }
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
+{
+  if (!spec)
+    return E_INVALIDARG;
+  if (_computed)
+    return S_OK;
+  if (!_wireStarts || _wireCount == 0 || _partitions.GetNumberOf() == 0)
+    return E_UNEXPECTED;
+  int existing = 0;
+  GetNumberOfProximityNodes(_partitions, existing, nullptr, nullptr);
+  VYR_TRY(ComputeImposedAbscissas(spec, _imposedAbscissas, _imposedKinds));
+  VYR_TRY(ComputeImposedNumberOfEdges(spec, _imposedEdges));
+  int bound = 0;
+  GetMaxNumberOfNodes(bound);
+  const long long capacity = static_cast<long long>(bound + existing) * _wireCount * kCapacityFactor;
+  if (capacity <= 0)
+    return E_UNEXPECTED;
+  const int count = _partitions.GetNumberOf();
+  delete[] _offsets;
+  delete[] _parameters;
+  delete[] _nodePoints;
+  _offsets = new (std::nothrow) int[static_cast<std::size_t>(count) + 1]();
+  _parameters = new (std::nothrow) double[static_cast<std::size_t>(capacity)]();
+  _nodePoints = new (std::nothrow) VyrQelPointOnSupport*[static_cast<std::size_t>(capacity)]();
+  if (!_offsets || !_parameters || !_nodePoints)
+    return E_OUTOFMEMORY;
+  _offsets[0] = 0;
+  _capacity = static_cast<int>(capacity);
+  for (int w = 0; w < _wireCount; ++w)
+  {
+    VyrQelStListOfPartitions wire;
+    VyrRawCollint orientations;
+    for (int k = _wireStarts[w]; k < _wireStarts[w + 1]; ++k)
+    {
+      wire.Add(_partitions[k]);
+      orientations.Append(_orientations[k + 1]);
+    }
+    const int start = _wireStarts[w];
+    if (FAILED(ComputePoints(wire, orientations, _offsets + start, _parameters + _offsets[start],
+                             _nodePoints + _offsets[start])))
+      return E_FAIL;
+  }
+  _computed = 1;
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::BuildSupport(const VyrQelStListOfPartitions& partitions, const VyrRawCollint* orientations,
+                                       VyrQelTessCurve*& curve, VyrQelStListOfPartitions& vertices, double*& lengths,
+                                       int& closure)
+{
+  curve = nullptr;
+  lengths = nullptr;
+  closure = 0;
+  vertices.Reset();
+  if (!orientations)
+    return E_INVALIDARG;
+  const int m = partitions.GetNumberOf();
+  if (m == 0)
+    return E_FAIL;
+  std::unique_ptr<double[]> cumulative(new (std::nothrow) double[static_cast<std::size_t>(m) + 1]);
+  if (!cumulative)
+    return E_OUTOFMEMORY;
+  cumulative[0] = 0.0;
+  for (int k = 0; k < m; ++k)
+  {
+    VyrIQelStPartition* partition = partitions[k];
+    double length = 0.0;
+    VYR_TRY(VyrQelStServices::ComputeLength(partition, length));
+    cumulative[static_cast<std::size_t>(k) + 1] = cumulative[static_cast<std::size_t>(k)] + length;
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = partition ? partition->GetFathers(n) : nullptr;
+    if (n == 0)
+    {
+      closure = 2;
+      continue;
+    }
+    if (n < 2 || !fathers || !fathers[0] || !fathers[1])
+      return E_FAIL;
+    const bool along = (*orientations)[k + 1] > 0;
+    if (k == 0)
+      vertices.Add(along ? fathers[0] : fathers[1]);
+    vertices.Add(along ? fathers[1] : fathers[0]);
+  }
+  if (closure != 2 && vertices.GetNumberOf() > 1 && vertices[vertices.GetNumberOf() - 1] == vertices[0])
+    closure = 1;
+
+  std::vector<VyrIQelStPartition*> list(static_cast<std::size_t>(m));
+  std::vector<int> signs(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k)
+  {
+    list[static_cast<std::size_t>(k)] = partitions[k];
+    signs[static_cast<std::size_t>(k)] = (*orientations)[k + 1];
+  }
+  VYR_TRY(VyrQelExtIStPartition1D::BuildGeometry(m, list.data(), signs.data(), curve));
+  if (!curve)
+    return E_FAIL;
+  const int points = curve->GetNumberOfPoints();
+  const double curveLength = points > 0 ? curve->GetAbscissa()[points - 1] : 0.0;
+  if (cumulative[static_cast<std::size_t>(m)] > DBL_EPSILON)
+  {
+    const double ratio = curveLength / cumulative[static_cast<std::size_t>(m)];
+    for (int k = 1; k <= m; ++k)
+      cumulative[static_cast<std::size_t>(k)] *= ratio;
+  }
+  cumulative[static_cast<std::size_t>(m)] = curveLength;
+  lengths = cumulative.release();
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputePointsLocation(const VyrQelStListOfPartitions& partitions,
+                                                const VyrRawCollint& orientations, WireNodes& wire)
+{
+  const int m = partitions.GetNumberOf();
+  if (!_studio)
+    return E_INVALIDARG;
+  if (m == 0)
+    return E_UNEXPECTED;
+  const double h = _studio->GetMeshSize();
+  wire.imposedWire = HasImposedDistribution(partitions);
+
+  int existing = 0;
+  if (!wire.imposedWire)
+    for (int k = 0; k < m; ++k)
+    {
+      VyrIQelStPartition* partition = partitions[k];
+      if (partition && partition->GetMeshState() != VyrQelStMeshMeshed && !HasOwnImposedDistribution(partition))
+        existing += CountCompositionNodes(partition, nullptr);
+    }
+
+  VyrQelArrayOfPtr objects;
+  for (int k = 0; k < m; ++k)
+    objects.Append(partitions[k]);
+  double* points = nullptr;
+  VyrRawCollint fixed;
+  int n = 0;
+  const HRESULT distributed = _topSeamWeld.ComputeProjectionPoints(objects, 1, _seed, existing, n, points, &fixed);
+  std::unique_ptr<double[]> coordinates(points);
+  if (FAILED(distributed) || !points || n == 0)
+    return E_FAIL;
+
+  wire.capacity = existing + 2 * n;
+  wire.locations.assign(static_cast<std::size_t>(wire.capacity) + 1, -1);
+  double* lengths = nullptr;
+  VyrQelTessCurve* curve = nullptr;
+  VYR_TRY(BuildSupport(partitions, &orientations, curve, wire.vertices, lengths, wire.closure));
+  wire.curve = curve;
+  wire.lengths.assign(lengths, lengths + m + 1);
+  delete[] lengths;
+
+  int nv = wire.vertices.GetNumberOf();
+  int nodes = n;
+  if (wire.closure == 1)
+  {
+    --nv;
+    --nodes;
+  }
+  else if (wire.closure == 2)
+  {
+    nv = 0;
+    --nodes;
+  }
+  if (nodes < nv)
+    return E_FAIL;
+
+  const VyrIQelStudio* studio = _studio;
+  const double scale = const_cast<VyrIQelStudio*>(studio)->GetGeometricScale();
+  double* abscissas = nullptr;
+  VYR_TRY(VyrQelTopSeamWeld::ProjectOnSupport(curve, wire.closure, nodes, existing + nodes, scale, coordinates.get(),
+                                              abscissas));
+  std::unique_ptr<double[]> projected(abscissas);
+  if (wire.closure != 0 && !curve->IsClose())
+    curve->SetClose();
+  wire.abscissas.assign(projected.get(), projected.get() + nodes);
+  wire.abscissas.reserve(static_cast<std::size_t>(wire.capacity) + 1);
+  wire.n = nodes;
+
+  VYR_TRY(UpdateWithImposedAbscissas(partitions, curve, wire.n, wire.abscissas.data()));
+  if (!wire.imposedWire)
+  {
+    VYR_TRY(UpdateWithImposedProximityNodes(partitions, orientations, curve, wire.closure, wire.n, h,
+                                            wire.lengths.data(), wire.abscissas, fixed, wire.proximity));
+  }
+  // Matching may add one node on a closed wire.
+  wire.capacity = std::max(wire.capacity, wire.n + 1);
+  wire.abscissas.resize(static_cast<std::size_t>(wire.capacity) + 1, 0.0);
+  wire.locations.assign(static_cast<std::size_t>(wire.capacity) + 1, -1);
+  VYR_TRY(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, wire.closure, wire.n, wire.abscissas.data(), m,
+                                                            wire.lengths.data(), nv, h, wire.locations.data(),
+                                                            wire.closingAbscissa));
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitions, const VyrRawCollint& orientations,
+                                        int* offsets, double* parameters, VyrQelPointOnSupport** points)
+{
+  if (!_studio || !offsets || !parameters || !points)
+    return E_INVALIDARG;
+  const int m = partitions.GetNumberOf();
+  if (m == 0)
+    return E_UNEXPECTED;
+  WireNodes wire;
+  const HRESULT located = ComputePointsLocation(partitions, orientations, wire);
+  if (FAILED(located))
+    return located;
+  VYR_TRY(UpdateWithImposedNumberOfEdges(partitions, wire.n, wire.capacity, wire.closure, wire.lengths.data(),
+                                         wire.abscissas, wire.locations, wire.proximity));
+
+  const std::vector<double>& L = wire.lengths;
+  const int n = wire.n;
+  const int* loc = wire.locations.data();
+  const double* A = wire.abscissas.data();
+  const int limit = _capacity - static_cast<int>(parameters - _parameters);
+  int k = 0, w = 0, s = 0;
+  auto endParameter = [&](int node, int partition) {
+    const double t = std::fabs(L[static_cast<std::size_t>(partition)] - L[static_cast<std::size_t>(loc[node])]) >
+                             std::fabs(L[static_cast<std::size_t>(partition) + 1] - L[static_cast<std::size_t>(loc[node])])
+                         ? 1.0
+                         : 0.0;
+    return orientations[partition + 1] <= 0 ? 1.0 - t : t;
+  };
+  for (int i = 0; i < n && k < m; ++i)
+  {
+    if (w >= limit)
+      return E_OUTOFMEMORY;
+    const double a = L[static_cast<std::size_t>(k)];
+    const double b = L[static_cast<std::size_t>(k) + 1];
+    double t = 0.0;
+    if (loc[i] < 0)
+    {
+      t = b - a > DBL_EPSILON ? (A[i] - a) / (b - a) : 0.5;
+      if (orientations[k + 1] <= 0)
+        t = 1.0 - t;
+    }
+    else
+      t = endParameter(i, k);
+    parameters[w++] = t;
+
+    const bool end = i == 0 || i == n - 1;
+    if (loc[i] >= 0 && !(wire.closure == 0 && end))
+    {
+      const double u = wire.closure != 0 && end && wire.closingAbscissa >= 0.0 ? wire.closingAbscissa : A[i];
+      double xyz[3];
+      int segment = 0;
+      wire.curve->GetCoorOnTess(u, segment, xyz);
+      VyrIQelStPartition* vertex = wire.closure == 2 ? partitions[k] : wire.vertices[loc[i]];
+      if (!vertex)
+        return E_FAIL;
+      if (!_junctions.IsIn(vertex))
+      {
+        void* found = nullptr;
+        if (_vertexPositions.Lookup(vertex, found) < 0)
+        {
+          if (VyrQelPointOnSupport* position = vertex->CreatePoint())
+          {
+            position->SetCoordinates(xyz);
+            _vertexPositions.Add(vertex, position);
+          }
+        }
+        else if (VyrTrace* print = VyrQelTraceServices::_Print)
+          print->TraPrint("VyrQelStSeamWeld::ComputePoints Position already existing for partition = %u \n",
+                          vertex->GetTag());
+      }
+    }
+
+    if ((i > 0 && loc[i] >= 0) || i == n - 1)
+    {
+      if (orientations[k + 1] < 0)
+        std::reverse(parameters + s, parameters + w);
+      offsets[k + 1] = offsets[k] + (w - s);
+      VyrQelStMesher1D mesher;
+      VYR_TRY(mesher.SetSupport(partitions[k]));
+      VYR_TRY(mesher.Compute(w - s, parameters + s));
+      int count = 0;
+      VyrQelPointOnSupport** computed = nullptr;
+      VYR_TRY(mesher.GetComputedPoints(count, computed));
+      std::unique_ptr<VyrQelPointOnSupport*[]> held(computed);
+      if (count < 2 || !computed || count != w - s)
+        return E_FAIL;
+      for (int j = 0; j < count; ++j)
+      {
+        if (!computed[j])
+          return E_FAIL;
+        points[s + j] = computed[j]->Clone();
+      }
+      ++k;
+      s = w;
+      if (i < n - 1 && k < m)
+      {
+        if (w >= limit)
+          return E_OUTOFMEMORY;
+        parameters[w++] = endParameter(i, k);
+      }
+    }
+  }
+  // Every partition of the wire needs its block of nodes.
+  return k == m ? S_OK : E_FAIL;
+}
+
+HRESULT VyrQelStSeamWeld::Execute(VyrBaseUnknown* spec, int exportable)
+{
+  if (!_studio || !spec)
+    return E_UNEXPECTED;
+  const double tolerance = 5.0 * _studio->GetGeometricTolerance();
+  if (!_computed)
+    VYR_TRY(ComputeDistribution(spec));
+  if (!_offsets || !_nodePoints || _partitions.GetNumberOf() == 0)
+    return E_UNEXPECTED;
+  VyrQelHashPTab done(100, 32);
+  for (int i = 0; i < _partitions.GetNumberOf(); ++i)
+  {
+    VyrIQelStPartition* partition = _partitions[i];
+    if (!partition || done.Locate(partition))
+      continue;
+    done.FindOrAdd(partition);
+    partition->Empty(0);
+
+    const int first = _offsets[i];
+    const int last = _offsets[i + 1] - 1;
+    VyrQelStNode* ends[2] = {nullptr, nullptr};
+    VyrIQelStPartition* endVertices[2] = {partition, partition};
+    unsigned int nbFathers = 0;
+    VyrIQelStPartition** fathers = partition->GetFathers(nbFathers);
+    if (nbFathers == 0)
+    {
+      VYR_TRY(partition->CreateNode(_nodePoints[first], ends[0]));
+      if (!ends[0])
+        return E_FAIL;
+      ends[1] = ends[0];
+      partition->Freeze();
+    }
+    else
+    {
+      if (nbFathers < 2 || !fathers || !fathers[0] || !fathers[1])
+        return E_FAIL;
+      for (int e = 0; e < 2; ++e)
+      {
+        if (e == 1 && fathers[1] == fathers[0])
+        {
+          ends[1] = ends[0];
+          endVertices[1] = fathers[0];
+          continue;
+        }
+        VYR_TRY(VyrQelStServices::Mesh0D(fathers[e]));
+        FirstNode(fathers[e], ends[e]);
+        if (!ends[e])
+          return E_FAIL;
+        endVertices[e] = fathers[e];
+      }
+    }
+
+    // The end nodes go where the weld placed their vertices.
+    const int nbEnds = ends[0] == ends[1] ? 1 : 2;
+    double applied[3] = {0.0, 0.0, 0.0};
+    bool firstApplied = false;
+    for (int e = 0; e < nbEnds; ++e)
+    {
+      void* found = nullptr;
+      if (_vertexPositions.Lookup(endVertices[e], found) < 0 || !found || !ends[e]->GetPosition())
+        continue;
+      auto* position = static_cast<VyrQelPointOnSupport*>(found);
+      double xyz[3];
+      position->GetCoordinates(xyz);
+      if (e == 1 && last - first + 1 == 1 && firstApplied &&
+          std::sqrt((xyz[0] - applied[0]) * (xyz[0] - applied[0]) + (xyz[1] - applied[1]) * (xyz[1] - applied[1]) +
+                    (xyz[2] - applied[2]) * (xyz[2] - applied[2])) < DBL_EPSILON)
+        continue;
+      std::unique_ptr<VyrQelPointOnSupport> moved(ends[e]->GetPosition()->Clone());
+      moved->SetCoordinates(xyz);
+      moved->ProjectOnGeometry(tolerance, nullptr);
+      ends[e]->SetPosition(moved.get());
+      if (e == 0)
+      {
+        firstApplied = true;
+        std::copy(xyz, xyz + 3, applied);
+      }
+    }
+
+    VyrQelStNode* previous = ends[0];
+    for (int j = first + 1; j <= last - 1; ++j)
+    {
+      VyrQelStNode* node = nullptr;
+      if (FAILED(partition->CreateNode(_nodePoints[j], node)) || !node)
+        return E_FAIL;
+      VyrQelStNode* pair[2] = {previous, node};
+      VyrQelStEdge* edge = nullptr;
+      if (FAILED(partition->CreateEdge(2, pair, edge)) || !edge)
+        return E_FAIL;
+      if (exportable)
+        edge->Exportable(1);
+      previous = node;
+    }
+    VyrQelStObject* closing[2] = {previous, ends[1]};
+    VyrQelStEdge* existing = VyrQelStEdge::Find(2, closing, nullptr);
+    if (existing && existing->GetPartition() != partition)
+      return E_FAIL;
+    VyrQelStNode* pair[2] = {previous, ends[1]};
+    VyrQelStEdge* edge = nullptr;
+    if (FAILED(partition->CreateEdge(2, pair, edge)) || !edge)
+      return E_FAIL;
+    if (exportable)
+      edge->Exportable(1);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::GetNumWire(VyrQelArrayOfPtr* partitions, int& wire)
+{
+  wire = -1;
+  if (!partitions)
+    return E_INVALIDARG;
+  if (FAILED(_topSeamWeld.GetNumWire(*partitions, 1, wire)))
+    wire = -1;
+  return S_OK;
+}
+
+bool VyrQelStSeamWeld::IsComparable(int wireA, int wireB)
+{
+  if (wireA < 0 || wireB < 0)
+    return false;
+  return wireA != wireB || !_topSeamWeld.HasMultipleProjection(wireA);
+}

@@ -1,0 +1,724 @@
+// Where seam welds of one mesh part meet (a common vertex, a crossing, a stretch run side by side),
+// their nodes must lie at the same places: the other welds impose abscissas on each wire of the weld
+// being distributed, and the wire's nodes are moved onto them.
+#include "VyrQelStSeamWeld.h"
+
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelStSeamWeldNodes.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveInt.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace Nodes = VyrQelStSeamWeldNodes;
+
+namespace
+{
+constexpr double kClosureRatio = 1e-10;      // of the scale: squared gap of a closed curve
+constexpr double kEndRatio = 1e-5;           // of the scale: a vertex this close to a closed curve's end is at 0
+constexpr double kBoxRatio = 1.5;            // of the mesh size: curves this close are examined
+constexpr double kDuplicateRatio = 0.01;     // of the mesh size
+constexpr double kEndBandRatio = 0.5;        // of the mesh size: crossings this close to an open end are ignored
+constexpr double kCrossingCosine = 0.866;
+constexpr double kOverlapRatio = 3.0;        // of the mesh size: shorter contacts are crossings
+constexpr double kAssignmentRatio = 0.005;   // of scale x length
+constexpr double kCoincidentCurves = 0.99;   // share of two closed curves that overlaps when they coincide
+enum Kind : int { Point = 0, RangeStart = 1, RangeEnd = 2 };
+
+VyrTrace* Print()
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  return print && print->IsActive() ? print : nullptr;
+}
+
+double Length(const VyrQelTessCurve* curve)
+{
+  const int n = curve ? curve->GetNumberOfPoints() : 0;
+  return n > 0 ? curve->GetAbscissa()[n - 1] : 0.0;
+}
+
+bool IsClosedCurve(const VyrQelTessCurve* curve, double tolerance)
+{
+  const int n = curve->GetNumberOfPoints();
+  if (n < 2)
+    return false;
+  double a[3], b[3];
+  curve->GetCoordinatesAt(0, a);
+  curve->GetCoordinatesAt(n - 1, b);
+  const double d2 = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+  return d2 < tolerance;
+}
+
+double Project(const VyrQelTessCurve* curve, const double p[3])
+{
+  double closest[3], s = 0.0, d = 0.0;
+  curve->ClosestPoint(p, closest, s, d);
+  return s;
+}
+
+void PointAt(const VyrQelTessCurve* curve, double s, double p[3])
+{
+  int segment = 0;
+  curve->GetCoorOnTess(s, segment, p);
+}
+
+// One wire of one weld as the computation sees it.
+struct WireCurve
+{
+  VyrQelTessCurve* curve = nullptr;  // one reference
+  VyrIQelStPartition* key = nullptr;
+  VyrQelStListOfPartitions partitions;
+  int wire = -1;  // the current weld's own number of the wire, for the current spec
+  bool closed = false;
+};
+
+struct SpecCurves
+{
+  VyrBaseUnknown* spec = nullptr;
+  std::vector<WireCurve> wires;
+  ~SpecCurves()
+  {
+    for (WireCurve& w : wires)
+      if (w.curve)
+        w.curve->Release();
+  }
+};
+}  // namespace
+
+HRESULT VyrQelStSeamWeld::AddImposedAbscissas(double abscissa, VyrIQelStPartition* wireKey,
+                                              VyrQelMapPtrToPtr& abscissaMap, VyrQelMapPtrToPtr& kindMap)
+{
+  if (!wireKey)
+    return E_INVALIDARG;
+  if (!_studio)
+    return E_UNEXPECTED;
+  const double duplicate = kDuplicateRatio * _studio->GetMeshSize();
+  void* found = nullptr;
+  if (abscissaMap.Lookup(wireKey, found) < 0 || !found)
+  {
+    found = new VyrRawColldouble();
+    abscissaMap.Add(wireKey, found);
+    kindMap.Add(wireKey, new VyrRawCollint());
+  }
+  void* kindsFound = nullptr;
+  kindMap.Lookup(wireKey, kindsFound);
+  auto& values = *static_cast<VyrRawColldouble*>(found);
+  auto& kinds = *static_cast<VyrRawCollint*>(kindsFound);
+  for (int i = 1; i <= values.Size(); ++i)
+    if (kinds[i] == Point && std::fabs(values[i] - abscissa) < duplicate)
+      return S_OK;
+  values.Append(abscissa);
+  kinds.Append(Point);
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::BuildListOf0DPartitions(const VyrQelStListOfPartitions& partitions,
+                                                  VyrQelStListOfPartitions& vertices)
+{
+  vertices.Reset();
+  for (int k = 0; k < partitions.GetNumberOf(); ++k)
+  {
+    VyrIQelStPartition* partition = partitions[k];
+    if (!partition || partition->GetDimension() != 1)
+      continue;
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = partition->GetFathers(n);
+    if (n >= 2 && fathers && fathers[0] && fathers[1] && fathers[0]->GetDimension() == 0 &&
+        fathers[1]->GetDimension() == 0)
+    {
+      vertices.Add(fathers[0]);
+      vertices.Add(fathers[1]);
+    }
+  }
+  vertices.RemoveDuplicates();
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
+                                                  VyrQelMapPtrToPtr& kindMap)
+{
+  for (int i = 0; i < abscissaMap.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* value = nullptr;
+    if (abscissaMap.GetElement(i, key, value))
+      delete static_cast<VyrRawColldouble*>(value);
+  }
+  for (int i = 0; i < kindMap.Size(); ++i)
+  {
+    void* key = nullptr;
+    void* value = nullptr;
+    if (kindMap.GetElement(i, key, value))
+      delete static_cast<VyrRawCollint*>(value);
+  }
+  abscissaMap.Initialize(32, 100);
+  kindMap.Initialize(32, 100);
+  if (!_studio)
+    return E_UNEXPECTED;
+  VyrQelArrayOfPtr specs;
+  const HRESULT all = GetAllSpecs(spec, specs);
+  if (FAILED(all))
+    return all;
+  const double h = _studio->GetMeshSize();
+  const double g = _studio->GetGeometricScale();
+  const double closure = kClosureRatio * g;
+  const double endTolerance = kEndRatio * g;
+  const double boxTolerance = kBoxRatio * h;
+  const double duplicate = kDuplicateRatio * h;
+  const double endBand = kEndBandRatio * h;
+  const double overlap = kOverlapRatio * h;
+
+  // The curves of every weld's wires.
+  std::vector<std::unique_ptr<SpecCurves>> records;
+  for (void* item : specs)
+  {
+    auto* other = static_cast<VyrBaseUnknown*>(item);
+    VyrQelStSeamWeld temporary;
+    VyrQelStListOfPartitions partitions;
+    VyrRawCollint orientations;
+    int wireCount = 0;
+    int* starts = nullptr;
+    if (FAILED(temporary.ComputePartitions(other, partitions, orientations, wireCount, starts)))
+    {
+      delete[] starts;
+      continue;
+    }
+    auto record = std::make_unique<SpecCurves>();
+    record->spec = other;
+    for (int w = 0; w < wireCount; ++w)
+    {
+      std::vector<VyrIQelStPartition*> list;
+      std::vector<int> signs;
+      bool complete = true;
+      WireCurve wire;
+      for (int k = starts[w]; k < starts[w + 1]; ++k)
+      {
+        complete &= partitions[k] && std::abs(orientations[k + 1]) == 1;
+        list.push_back(partitions[k]);
+        signs.push_back(orientations[k + 1]);
+        wire.partitions.Add(partitions[k]);
+      }
+      if (!complete || list.empty() ||
+          FAILED(VyrQelExtIStPartition1D::BuildGeometry(static_cast<int>(list.size()), list.data(), signs.data(),
+                                                         wire.curve)) ||
+          !wire.curve)
+        continue;
+      wire.key = list.front();
+      wire.closed = IsClosedCurve(wire.curve, closure);
+      if (other == spec)
+      {
+        VyrQelArrayOfPtr objects;
+        for (VyrIQelStPartition* p : list)
+          objects.Append(p);
+        GetNumWire(&objects, wire.wire);
+      }
+      record->wires.push_back(std::move(wire));
+      wire.curve = nullptr;
+    }
+    delete[] starts;
+    records.push_back(std::move(record));
+  }
+
+  // The nodes that the current weld would give a wire, as abscissas on its curve.
+  auto nodesOf = [&](const WireCurve& wire, VyrBaseUnknown* owner, std::vector<double>& abscissas) {
+    abscissas.clear();
+    VyrQelArrayOfPtr objects;
+    for (int k = 0; k < wire.partitions.GetNumberOf(); ++k)
+      objects.Append(wire.partitions[k]);
+    int number = -1;
+    if (FAILED(_topSeamWeld.GetNumWire(objects, 1, number)) || number < 0)
+      return;
+    VyrQelStSeedData seed;
+    InitializeSeed(owner, seed);
+    int n = 0;
+    double* points = nullptr;
+    if (FAILED(_topSeamWeld.ComputeProjectionPoints(objects, 1, seed, 0, n, points, nullptr)) || !points)
+    {
+      delete[] points;
+      return;
+    }
+    const int count = wire.closed ? n - 1 : n;
+    double* projected = nullptr;
+    if (count > 0 && SUCCEEDED(VyrQelTopSeamWeld::ProjectOnSupport(wire.curve, wire.closed ? 1 : 0, count, 0, g,
+                                                                   points, projected)))
+      abscissas.assign(projected, projected + count);
+    delete[] projected;
+    delete[] points;
+  };
+  auto interval = [](const std::vector<double>& nodes, double x, double length, int& nearest) {
+    nearest = Nodes::NearestNode(nodes.data(), static_cast<int>(nodes.size()), x, length);
+    for (int i = 0; i + 1 < static_cast<int>(nodes.size()); ++i)
+      if (x >= (i == 0 ? 0.0 : nodes[static_cast<std::size_t>(i)]) &&
+          x <= (i + 2 == static_cast<int>(nodes.size()) ? length : nodes[static_cast<std::size_t>(i) + 1]))
+        return i;
+    return -1;
+  };
+  auto addRange = [&](double s, double t, VyrIQelStPartition* key) {
+    void* found = nullptr;
+    if (abscissaMap.Lookup(key, found) < 0 || !found)
+    {
+      found = new VyrRawColldouble();
+      abscissaMap.Add(key, found);
+      kindMap.Add(key, new VyrRawCollint());
+    }
+    void* kindsFound = nullptr;
+    kindMap.Lookup(key, kindsFound);
+    auto& values = *static_cast<VyrRawColldouble*>(found);
+    auto& kinds = *static_cast<VyrRawCollint*>(kindsFound);
+    for (int i = 1; i < values.Size();)
+    {
+      if (kinds[i] != RangeStart || kinds[i + 1] != RangeEnd)
+      {
+        ++i;
+        continue;
+      }
+      const double a = values[i], b = values[i + 1];
+      if (b <= s || a >= t)
+      {
+        i += 2;
+        continue;
+      }
+      if (b - a >= t - s)
+        return;
+      values.RemovePosition(i + 1);
+      values.RemovePosition(i);
+      kinds.RemovePosition(i + 1);
+      kinds.RemovePosition(i);
+    }
+    values.Append(s);
+    kinds.Append(RangeStart);
+    values.Append(t);
+    kinds.Append(RangeEnd);
+  };
+
+  for (std::size_t ia = 0; ia < records.size(); ++ia)
+    for (std::size_t ib = ia; ib < records.size(); ++ib)
+    {
+      SpecCurves& A = *records[ia];
+      SpecCurves& B = *records[ib];
+      if (A.spec != spec && B.spec != spec)
+        continue;
+      VyrQelStSeedData seedA, seedB;
+      InitializeSeed(A.spec, seedA);
+      InitializeSeed(B.spec, seedB);
+      for (std::size_t wa = 0; wa < A.wires.size(); ++wa)
+        for (std::size_t wb = ia == ib ? wa + 1 : 0; wb < B.wires.size(); ++wb)
+        {
+          WireCurve& a = A.wires[wa];
+          WireCurve& b = B.wires[wb];
+          const bool currentA = A.spec == spec;
+          const bool currentB = B.spec == spec;
+          if (currentA && currentB)
+          {
+            if (a.wire < 0 || b.wire < 0)
+              continue;
+            if (a.wire == b.wire && _topSeamWeld.HasMultipleProjection(a.wire))
+              continue;
+          }
+          auto commonVertex = [&](VyrIQelStPartition* vertex) {
+            double centre[3];
+            if (!vertex || FAILED(vertex->EstimateCenter(centre)))
+              return;
+            for (int side = 0; side < 2; ++side)
+            {
+              WireCurve& x = side == 0 ? a : b;
+              if (!(side == 0 ? currentA : currentB))
+                continue;
+              double w = Project(x.curve, centre);
+              if (x.closed && w > Length(x.curve) - endTolerance)
+                w = 0.0;
+              AddImposedAbscissas(w, x.key, abscissaMap, kindMap);
+            }
+          };
+          VyrQelStListOfPartitions common(a.partitions);
+          common &= b.partitions;
+          if (common.GetNumberOf() > 0)
+          {
+            VyrQelStListOfPartitions ends;
+            BuildListOf0DPartitions(common, ends);
+            for (int v = 0; v < ends.GetNumberOf(); ++v)
+              commonVertex(ends[v]);
+            continue;
+          }
+          VyrQelStListOfPartitions endsA, endsB;
+          BuildListOf0DPartitions(a.partitions, endsA);
+          BuildListOf0DPartitions(b.partitions, endsB);
+          endsA &= endsB;
+          for (int v = 0; v < endsA.GetNumberOf(); ++v)
+            commonVertex(endsA[v]);
+
+          VyrMathBox boxA, boxB;
+          a.curve->Get3DBoundingBox(boxA);
+          b.curve->Get3DBoundingBox(boxB);
+          if (!boxA.IsIntersecting(boxB, boxTolerance))
+            continue;
+          const double La = Length(a.curve), Lb = Length(b.curve);
+          VyrQelTessCurveInt contacts;
+          if (FAILED(contacts.Initialize(a.curve, b.curve, nullptr, TessCurveConfusion)) ||
+              FAILED(a.curve->ComputeIntersections(b.curve, 0.0, La, 0.0, Lb, boxTolerance, &contacts, 1)))
+            continue;
+          if (contacts.GetNbInt() > 0)
+            contacts.ComputeConfusions(boxTolerance);
+          struct Contact
+          {
+            double ra[3], rb[3], d;
+            double c;
+            bool crossing;
+          };
+          std::vector<Contact> found;
+          double coveredA = 0.0, coveredB = 0.0;
+          for (int i = 1; i <= contacts.GetNbInt(); ++i)
+          {
+            Contact k{};
+            int k1 = 0, k2 = 0;
+            if (FAILED(contacts.GetInt(i, k.ra, k.rb, k.d, k1, k2)))
+              continue;
+            double pa0[3], pa1[3], pb0[3], pb1[3];
+            PointAt(a.curve, k.ra[0], pa0);
+            PointAt(a.curve, k.ra[1], pa1);
+            PointAt(b.curve, k.rb[0], pb0);
+            PointAt(b.curve, k.rb[1], pb1);
+            double da[3], db[3];
+            for (int j = 0; j < 3; ++j)
+            {
+              da[j] = pa1[j] - pa0[j];
+              db[j] = pb1[j] - pb0[j];
+            }
+            const double na = std::sqrt(da[0] * da[0] + da[1] * da[1] + da[2] * da[2]);
+            const double nb = std::sqrt(db[0] * db[0] + db[1] * db[1] + db[2] * db[2]);
+            if (!(na > DBL_EPSILON) || !(nb > DBL_EPSILON))
+              continue;
+            k.c = (da[0] * db[0] + da[1] * db[1] + da[2] * db[2]) / (na * nb);
+            k.crossing = std::fabs(k.c) <= kCrossingCosine || na <= overlap || nb <= overlap;
+            if (!k.crossing)
+            {
+              coveredA += k.ra[1] - k.ra[0];
+              coveredB += k.rb[1] - k.rb[0];
+            }
+            found.push_back(k);
+          }
+          if (a.closed && b.closed && coveredA > kCoincidentCurves * La && coveredB > kCoincidentCurves * Lb)
+            continue;
+
+          for (Contact& k : found)
+          {
+            if (k.crossing)
+            {
+              if (k.d >= duplicate)
+                continue;
+              for (int side = 0; side < 2; ++side)
+              {
+                if (!(side == 0 ? currentA : currentB))
+                  continue;
+                WireCurve& x = side == 0 ? a : b;
+                const double L = Length(x.curve);
+                double w = side == 0 ? k.ra[2] : k.rb[2];
+                if (w < endBand || w > L - endBand)
+                {
+                  if (!x.closed)
+                    continue;
+                }
+                if (x.closed && (w < duplicate || w > L - duplicate))
+                  w = 0.0;
+                AddImposedAbscissas(w, x.key, abscissaMap, kindMap);
+              }
+              continue;
+            }
+
+            // Snap the range ends to the ends of the other curve.
+            auto snap = [&](double* range, WireCurve& self, const double* otherRange, WireCurve& other) {
+              const double Ls = Length(self.curve), Lo = Length(other.curve);
+              for (int e = 0; e < 2; ++e)
+              {
+                if (range[e] <= closure || range[e] >= Ls - closure)
+                  continue;
+                const double match = (e == 0) == (k.c > 0.0) ? otherRange[0] : otherRange[1];
+                double p[3];
+                if (match <= closure)
+                  other.curve->GetCoordinatesAt(0, p);
+                else if (match >= Lo - closure)
+                  other.curve->GetCoordinatesAt(other.curve->GetNumberOfPoints() - 1, p);
+                else
+                  continue;
+                range[e] = Project(self.curve, p);
+              }
+            };
+            snap(k.ra, a, k.rb, b);
+            snap(k.rb, b, k.ra, a);
+
+            // Parity: both sides must cover numbers of node intervals of the same parity.
+            std::vector<double> nodesA, nodesB;
+            nodesOf(a, A.spec, nodesA);
+            nodesOf(b, B.spec, nodesB);
+            if (!nodesA.empty() && !nodesB.empty())
+            {
+              struct EndOf
+              {
+                int interval = -1, nearest = -1;
+                double gap = 0.0;
+              };
+              EndOf ends[2][2];
+              double farthest = -1.0;
+              int farSide = -1, farEnd = -1;
+              bool all = true;
+              for (int side = 0; side < 2; ++side)
+              {
+                const std::vector<double>& nodes = side == 0 ? nodesA : nodesB;
+                const double* range = side == 0 ? k.ra : k.rb;
+                const double L = side == 0 ? La : Lb;
+                for (int e = 0; e < 2; ++e)
+                {
+                  EndOf& end = ends[side][e];
+                  end.interval = interval(nodes, range[e], L, end.nearest);
+                  if (end.interval < 0 || end.nearest < 0)
+                  {
+                    all = false;
+                    continue;
+                  }
+                  end.gap = std::fabs(range[e] - nodes[static_cast<std::size_t>(end.nearest)]);
+                  if (end.gap > farthest)
+                  {
+                    farthest = end.gap;
+                    farSide = side;
+                    farEnd = e;
+                  }
+                }
+              }
+              if (all && farSide >= 0)
+              {
+                const int coverA = ends[0][1].nearest - ends[0][0].nearest;
+                const int coverB = ends[1][1].nearest - ends[1][0].nearest;
+                if (std::abs(coverA - coverB) == 1)
+                {
+                  const std::vector<double>& nodes = farSide == 0 ? nodesA : nodesB;
+                  const double L = farSide == 0 ? La : Lb;
+                  const int i = ends[farSide][farEnd].interval;
+                  const double lo = i == 0 ? 0.0 : nodes[static_cast<std::size_t>(i)];
+                  const double hi = i + 2 == static_cast<int>(nodes.size()) ? L : nodes[static_cast<std::size_t>(i) + 1];
+                  const int mine = farSide == 0 ? coverA : coverB;
+                  const int theirs = farSide == 0 ? coverB : coverA;
+                  const bool plus = (theirs < mine && farEnd == 0) || (mine < theirs && farEnd == 1);
+                  double* range = farSide == 0 ? k.ra : k.rb;
+                  range[farEnd] = 0.5 * (lo + hi) + (plus ? 0.001 : -0.001) * (hi - lo);
+                }
+              }
+            }
+            for (int side = 0; side < 2; ++side)
+              if (side == 0 ? currentA : currentB)
+              {
+                const double* range = side == 0 ? k.ra : k.rb;
+                addRange(std::min(range[0], range[1]), std::max(range[0], range[1]), (side == 0 ? a : b).key);
+              }
+          }
+        }
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelStSeamWeld::UpdateWithImposedAbscissas(const VyrQelStListOfPartitions& partitions,
+                                                     VyrQelTessCurve* curve, int n, double* abscissas)
+{
+  if (!_studio || !curve || !abscissas)
+    return E_INVALIDARG;
+  if (partitions.GetNumberOf() == 0 || n == 0)
+    return E_UNEXPECTED;
+  VyrRawColldouble* values = nullptr;
+  VyrRawCollint* kinds = nullptr;
+  for (int k = 0; k < partitions.GetNumberOf() && !values; ++k)
+  {
+    void* found = nullptr;
+    void* kindsFound = nullptr;
+    if (_imposedAbscissas.Lookup(partitions[k], found) >= 0 && found &&
+        !static_cast<VyrRawColldouble*>(found)->IsEmpty() && _imposedKinds.Lookup(partitions[k], kindsFound) >= 0)
+    {
+      values = static_cast<VyrRawColldouble*>(found);
+      kinds = static_cast<VyrRawCollint*>(kindsFound);
+    }
+  }
+  if (!values || !kinds)
+    return S_OK;
+  const double L = Length(curve);
+  const double tol = _studio->GetGeometricScale() * L * kAssignmentRatio;
+  const int m = values->Size();
+  std::vector<int> nodeOf(static_cast<std::size_t>(m) + 1, -1);
+  std::vector<int> abscissaOf(static_cast<std::size_t>(n), 0);  // 1-based abscissa index, 0 none
+  auto a = [&](int j) { return (*values)[j]; };
+  auto kind = [&](int j) { return (*kinds)[j]; };
+  auto assign = [&](int node, int j) {
+    abscissaOf[static_cast<std::size_t>(node)] = j;
+    if (j > 0)
+      nodeOf[static_cast<std::size_t>(j)] = node;
+  };
+  auto unassign = [&](int j) {
+    const int node = nodeOf[static_cast<std::size_t>(j)];
+    if (node >= 0 && abscissaOf[static_cast<std::size_t>(node)] == j)
+      abscissaOf[static_cast<std::size_t>(node)] = 0;
+    nodeOf[static_cast<std::size_t>(j)] = -1;
+  };
+
+  for (int j = 1; j <= m; ++j)
+  {
+    if (a(j) <= tol)
+    {
+      if (abscissaOf[0])
+        unassign(abscissaOf[0]);
+      assign(0, j);
+    }
+    else if (a(j) >= L - tol)
+    {
+      if (abscissaOf[static_cast<std::size_t>(n - 1)])
+        unassign(abscissaOf[static_cast<std::size_t>(n - 1)]);
+      assign(n - 1, j);
+    }
+  }
+  if (curve->IsClose())
+  {
+    if (abscissaOf[0] && abscissaOf[static_cast<std::size_t>(n - 1)])
+    {
+      if (L - abscissas[n - 1] <= abscissas[0])
+        unassign(abscissaOf[0]);
+      else
+        unassign(abscissaOf[static_cast<std::size_t>(n - 1)]);
+    }
+    if (abscissaOf[0] && !abscissaOf[static_cast<std::size_t>(n - 1)] && abscissas[n - 1] > L - tol)
+      unassign(abscissaOf[0]);
+    else if (!abscissaOf[0] && abscissaOf[static_cast<std::size_t>(n - 1)] && abscissas[0] < tol)
+      unassign(abscissaOf[static_cast<std::size_t>(n - 1)]);
+  }
+
+  VyrTrace* print = Print();
+  for (int j = 1; j <= m; ++j)
+  {
+    if (!(a(j) > tol && a(j) < L - tol))
+      continue;
+    const int q = Nodes::NearestNode(abscissas, n, a(j), L);
+    if (q < 0)
+      continue;
+    const int held = abscissaOf[static_cast<std::size_t>(q)];
+    if (!held)
+    {
+      if (q != 0 && q != n - 1)
+        assign(q, j);
+      continue;
+    }
+    const bool heldPoint = kind(held) == Point, newPoint = kind(j) == Point;
+    if (heldPoint != newPoint && std::fabs(a(held) - a(j)) < tol)
+    {
+      if (heldPoint)
+      {
+        unassign(held);
+        assign(q, j);
+      }
+      continue;
+    }
+    if (!heldPoint && !newPoint)
+    {
+      nodeOf[static_cast<std::size_t>(j)] = q;
+      continue;
+    }
+    int indp = -1, inds = n;
+    for (int i = q; i >= 0; --i)
+      if (!abscissaOf[static_cast<std::size_t>(i)])
+      {
+        indp = i;
+        break;
+      }
+    for (int i = q; i < n; ++i)
+      if (!abscissaOf[static_cast<std::size_t>(i)])
+      {
+        inds = i;
+        break;
+      }
+    const bool newNearer = std::fabs(a(j) - abscissas[q]) <= std::fabs(a(held) - abscissas[q]);
+    // Moves the assignments of nodes [from, to] by one node up (+1) or down (-1).
+    auto shift = [&](int from, int to, int by) {
+      if (by > 0)
+        for (int i = to; i >= from; --i)
+          assign(i + 1, abscissaOf[static_cast<std::size_t>(i)]);
+      else
+        for (int i = from; i <= to; ++i)
+          assign(i - 1, abscissaOf[static_cast<std::size_t>(i)]);
+    };
+    const char* solved = nullptr;
+    auto tryOption = [&](bool takeQ) {
+      if (a(held) < a(j))
+      {
+        if (!takeQ && inds < n - 1)
+        {
+          shift(q + 1, inds - 1, 1);
+          assign(q + 1, j);
+          solved = "Cas-1";
+        }
+        else if (takeQ && indp >= 1)
+        {
+          shift(indp + 1, q, -1);
+          assign(q, j);
+          solved = "Cas-2";
+        }
+      }
+      else
+      {
+        if (!takeQ && indp >= 1)
+        {
+          shift(indp + 1, q - 1, -1);
+          assign(q - 1, j);
+          solved = "Cas-3";
+        }
+        else if (takeQ && inds < n - 1)
+        {
+          shift(q, inds - 1, 1);
+          assign(q, j);
+          solved = "Cas-3";
+        }
+      }
+      return solved != nullptr;
+    };
+    if (!tryOption(newNearer))
+      tryOption(!newNearer);
+    if (print)
+    {
+      if (solved)
+        print->TraPrint("VyrQelStSeamWeld::UpdateWithImposedAbscissas %s NbPoints=%d pos=%d indp=%d inds=%d \n", solved,
+                        n, q, indp, inds);
+      else
+        print->TraPrint("VyrQelStSeamWeld::UpdateWithImposedAbscissas Conflict not solved NbPoints=%d pos=%d indp=%d inds=%d \n",
+                        n, q, indp, inds);
+    }
+  }
+
+  if (!HasImposedDistribution(partitions))
+    for (int j = 1; j < m; ++j)
+    {
+      if (kind(j) != RangeStart || kind(j + 1) != RangeEnd)
+        continue;
+      const int s = nodeOf[static_cast<std::size_t>(j)];
+      const int e = nodeOf[static_cast<std::size_t>(j + 1)];
+      if (s >= 0)
+        abscissas[s] = std::min(a(j), L);
+      if (e >= 0)
+        abscissas[e] = std::min(a(j + 1), L);
+      if (s >= 0 && e >= 0 && e - s > 1)
+      {
+        const double step = (abscissas[e] - abscissas[s]) / (e - s);
+        for (int i = 1; i < e - s; ++i)
+          abscissas[s + i] = (2.0 * abscissas[s + i] + abscissas[s] + i * step) * 0.33333333;
+      }
+    }
+  for (int node = 0; node < n; ++node)
+  {
+    const int j = abscissaOf[static_cast<std::size_t>(node)];
+    if (j > 0 && kind(j) == Point)
+      abscissas[node] = std::min(a(j), L);
+  }
+  return S_OK;
+}

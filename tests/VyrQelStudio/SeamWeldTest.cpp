@@ -1,0 +1,199 @@
+// The seam-weld distribution: the edits that make a wire's partitions take a given number of edges,
+// the seed read from a seam-weld specification and the supports imposed on it.
+#include "VyrEQelStSeamWeldSpecServices.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelStSeamWeldSpecServices.h"
+#include "VyrObject.h"
+#include "VyrQelStSeamWeld.h"
+#include "VyrQelStSeamWeldNodes.h"
+#include "VyrQelStSeedData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Nodes = VyrQelStSeamWeldNodes;
+
+namespace
+{
+std::vector<int> Edges(const std::vector<int>& locations, int n, int closure)
+{
+  VyrRawCollint edges;
+  EXPECT_EQ(Nodes::ComputeNumberOfEdges(locations.data(), n, closure, edges), S_OK);
+  std::vector<int> result;
+  for (int i = 1; i <= edges.Size(); ++i)
+    result.push_back(edges[i]);
+  return result;
+}
+
+// A wire of two partitions of length 3 with six unit edges: vertices at nodes 0, 3 and 6.
+struct TwoPartitions
+{
+  std::vector<double> vertices{0.0, 3.0, 6.0};
+  std::vector<double> abscissas{0, 1, 2, 3, 4, 5, 6};
+  std::vector<int> locations{0, -1, -1, 1, -1, -1, 2};
+  int n = 7;
+  int capacity = 7;
+  VyrRawCollint fixed;
+};
+
+VyrIQelLocalSpecification_var Weld()
+{
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrQelExternalCurveWeldLocalSpec", "VyrQelLocalSpecification_Memory"));
+  return VyrIQelLocalSpecification_var(host.Get());
+}
+}  // namespace
+
+TEST(SeamWeldNodes, EdgeCountsFollowTheVertexNodes)
+{
+  EXPECT_EQ(Edges({0, -1, -1, 1, -1, 2}, 6, 0), (std::vector<int>{3, 2}));
+  EXPECT_EQ(Edges({0, -1, 1, -1, -1}, 5, 1), (std::vector<int>{2, 2}));
+  EXPECT_EQ(Edges({-1, -1, -1, -1, -1}, 5, 2), (std::vector<int>{4}));
+  VyrRawCollint edges;
+  EXPECT_EQ(Nodes::ComputeNumberOfEdges(nullptr, 3, 0, edges), E_INVALIDARG);
+  const int locations[] = {0, 1};
+  EXPECT_EQ(Nodes::ComputeNumberOfEdges(locations, 2, 3, edges), E_INVALIDARG);
+}
+
+TEST(SeamWeldNodes, MovingAVertexNodePassesOneEdgeAcrossIt)
+{
+  TwoPartitions w;
+  ASSERT_EQ(Nodes::MoveNode(1, 2, 1, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), S_OK);
+  EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{4, 2}));
+  EXPECT_DOUBLE_EQ(w.abscissas[4], 3.0);  // the next node stands on the vertex
+  EXPECT_DOUBLE_EQ(w.abscissas[3], 2.5);
+  ASSERT_EQ(Nodes::MoveNode(1, 2, -1, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), S_OK);
+  EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{3, 3}));
+  // The end node cannot pass its vertex further, nor can a vertex out of the wire move.
+  EXPECT_EQ(Nodes::MoveNode(2, 2, 1, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), E_FAIL);
+  EXPECT_EQ(Nodes::MoveNode(3, 2, 1, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), E_INVALIDARG);
+  EXPECT_EQ(Nodes::MoveNode(1, 2, 2, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), E_INVALIDARG);
+  // Only interior vertices have their node put back on them.
+  EXPECT_EQ(Nodes::MoveNodeLocation(0, 2, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), E_INVALIDARG);
+  EXPECT_EQ(Nodes::MoveNodeLocation(2, 2, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), E_INVALIDARG);
+  EXPECT_EQ(Nodes::MoveNodeLocation(1, 2, w.n, w.vertices.data(), w.abscissas.data(), w.locations.data()), S_OK);
+  EXPECT_DOUBLE_EQ(w.abscissas[3], 3.0);
+}
+
+TEST(SeamWeldNodes, InsertionGrowsTheArraysAndRemovalNeedsTwoEdges)
+{
+  TwoPartitions w;
+  ASSERT_EQ(Nodes::InsertNode(1, 2, w.n, w.capacity, w.abscissas, w.locations, w.fixed), S_OK);
+  EXPECT_EQ(w.n, 8);
+  EXPECT_EQ(w.capacity, 15);
+  EXPECT_GE(static_cast<int>(w.abscissas.size()), 16);
+  EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{3, 4}));
+  // The first partition is untouched and the second evenly spaced by a quarter of its length.
+  for (int i = 0; i <= 3; ++i)
+    EXPECT_DOUBLE_EQ(w.abscissas[static_cast<std::size_t>(i)], i);
+  for (int i = 3; i <= 7; ++i)
+    EXPECT_NEAR(w.abscissas[static_cast<std::size_t>(i)], 3.0 + 0.75 * (i - 3), 1e-12);
+  ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
+  EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{2, 4}));
+  ASSERT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), S_OK);
+  EXPECT_EQ(Edges(w.locations, w.n, 0), (std::vector<int>{1, 4}));
+  EXPECT_EQ(Nodes::RemoveNode(0, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_FAIL);
+  EXPECT_EQ(Nodes::RemoveNode(-1, 2, w.n, w.abscissas.data(), w.locations.data(), w.fixed), E_INVALIDARG);
+
+  // Fixed nodes keep their places and their indices follow an insertion before them.
+  TwoPartitions f;
+  f.fixed.Append(1);
+  f.fixed.Append(2);
+  f.fixed.Append(5);
+  ASSERT_EQ(Nodes::InsertNode(1, 2, f.n, f.capacity, f.abscissas, f.locations, f.fixed), S_OK);
+  EXPECT_EQ(f.fixed[1], 1);
+  EXPECT_EQ(f.fixed[3], 6);
+  EXPECT_DOUBLE_EQ(f.abscissas[1], 1.0);
+  EXPECT_DOUBLE_EQ(f.abscissas[6], 5.0);
+  // Every interior node of the first partition fixed: no run takes a node.
+  TwoPartitions g;
+  g.fixed.Append(1);
+  g.fixed.Append(2);
+  EXPECT_EQ(Nodes::RemoveNode(0, 2, g.n, g.abscissas.data(), g.locations.data(), g.fixed), E_FAIL);
+}
+
+TEST(SeamWeldSeed, TheSpecificationGivesTheDivisionAndItsImposedSupports)
+{
+  struct Case
+  {
+    int type;
+    double size;
+    int number;
+    HRESULT result;
+    int mode;
+  };
+  for (const Case& c : {Case{3, 2.5, 0, S_OK, VyrQelStSeedData::ImposedSize}, Case{3, 0.0, 0, S_OK, VyrQelStSeedData::Default},
+                        Case{3, -1.0, 0, E_FAIL, 0}, Case{2, 0.0, 7, S_OK, VyrQelStSeedData::ImposedNumber},
+                        Case{2, 0.0, -2, E_FAIL, 0}, Case{1, 4.0, 9, S_OK, VyrQelStSeedData::Default}})
+  {
+    SCOPED_TRACE(c.type * 100 + c.number);
+    VyrIQelLocalSpecification_var weld = Weld();
+    ASSERT_TRUE(weld);
+    weld->SetAttribute("Type", c.type);
+    weld->SetAttribute("SizeValue", c.size);
+    weld->SetAttribute("NbElementsValue", c.number);
+    VyrQelStSeedData seed;
+    ASSERT_EQ(VyrQelStSeamWeld::InitializeSeed(weld.Get(), seed), c.result);
+    if (SUCCEEDED(c.result))
+    {
+      EXPECT_EQ(seed.SeedMode, c.mode);
+    }
+  }
+
+  VyrIQelLocalSpecification_var weld = Weld();
+  VyrIQelStSeamWeldSpecServices_var services(weld.Get());
+  ASSERT_TRUE(services);
+  const double first[] = {0.1, 0.5};
+  const double second[] = {0.25};
+  ASSERT_EQ(services->AddSupport(5, -1, 2, first), S_OK);
+  ASSERT_EQ(services->AddSupport(9, 1, 1, second), S_OK);
+  VyrQelStSeedData seed;
+  ASSERT_EQ(VyrQelStSeamWeld::InitializeSeed(weld.Get(), seed), S_OK);
+  EXPECT_EQ(seed.SeedMode, VyrQelStSeedData::Default);
+  ASSERT_EQ(seed.DistributionKeys.Size(), 2);
+  EXPECT_EQ(seed.DistributionKeys[1], -5);
+  EXPECT_EQ(seed.DistributionKeys[2], 9);
+  ASSERT_EQ(seed.DistributionOffsets.Size(), 3);
+  EXPECT_EQ(seed.DistributionOffsets[2], 2);
+  EXPECT_EQ(seed.DistributionOffsets[3], 3);
+  ASSERT_EQ(seed.Abscissas.Size(), 3);
+  EXPECT_DOUBLE_EQ(seed.Abscissas[3], 0.25);
+}
+
+TEST(SeamWeldSpecServices, SupportsAreKeptInOrderAndBadOnesRefused)
+{
+  VyrIQelLocalSpecification_var weld = Weld();
+  VyrIQelStSeamWeldSpecServices_var services(weld.Get());
+  ASSERT_TRUE(services);
+  const double three[] = {0.0, 0.5, 1.0};
+  const double two[] = {0.2, 0.8};
+  EXPECT_EQ(services->AddSupport(4, -2, 3, three), E_INVALIDARG);
+  EXPECT_EQ(services->AddSupport(4, 0, 3, three), E_INVALIDARG);
+  EXPECT_EQ(services->AddSupport(0, 1, 3, three), E_INVALIDARG);
+  EXPECT_EQ(services->AddSupport(4, 1, 0, three), E_INVALIDARG);
+  EXPECT_EQ(services->AddSupport(4, 1, 3, nullptr), E_INVALIDARG);
+  EXPECT_EQ(services->GetNumberOfSupports(), 0);
+  ASSERT_EQ(services->AddSupport(4, 1, 3, three), S_OK);
+  ASSERT_EQ(services->AddSupport(7, -1, 2, two), S_OK);
+  EXPECT_EQ(services->GetNumberOfSupports(), 2);
+
+  unsigned int tag = 0;
+  int orientation = 0, count = 0;
+  double* abscissas = nullptr;
+  for (int outside : {0, 3})
+  {
+    EXPECT_EQ(services->GetSupport(outside, tag, orientation, count, abscissas), E_INVALIDARG);
+    EXPECT_EQ(tag, static_cast<unsigned int>(-1));
+    EXPECT_EQ(count, 0);
+  }
+  ASSERT_EQ(services->GetSupport(2, tag, orientation, count, abscissas), S_OK);
+  EXPECT_EQ(tag, 7u);
+  EXPECT_EQ(orientation, -1);
+  ASSERT_EQ(count, 2);
+  EXPECT_DOUBLE_EQ(abscissas[0], 0.2);
+  EXPECT_DOUBLE_EQ(abscissas[1], 0.8);
+  delete[] abscissas;
+  ASSERT_EQ(services->RemoveAllSupports(), S_OK);
+  EXPECT_EQ(services->GetNumberOfSupports(), 0);
+}

@@ -210,7 +210,7 @@ HRESULT VyrEQelBoxMesher::InitializeStudio()
   auto* meshEdit = dynamic_cast<VyrEQelStudioOfMeshEdit*>(_studio->GetImpl(0));
   if (!meshEdit)
     return E_FAIL;
-  VYR_TRY(meshEdit->AddSupport(_meshPart));
+  VYR_TRY(meshEdit->BuildGeomSupport(_meshPart));
   return BuildPartitions();
 }
 

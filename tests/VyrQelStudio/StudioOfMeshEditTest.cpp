@@ -1,0 +1,137 @@
+// The studio that edits an existing mesh: how the host makes it, what it sets up, and the
+// association of the edited elements, sides and corner nodes with the plate's face, edges and
+// vertices once the edition is exported.
+#include "VyrBody.h"
+#include "VyrCell.h"
+#include "VyrEQelStudioOfMeshEdit.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathBox.h"
+#include "VyrObject.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioPartitionManager.h"
+#include "VyrTestBodies.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// The plate 100 × 50 in z = 0 as the geometry of a 2D mesh part.
+struct PlatePart
+{
+  PlatePart()
+  {
+    VyrQelPathFactory::BuildFromObject(body.operator->(), path);
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("plate", "2D", nullptr, part);
+    part->SetSupport(path);
+  }
+  ~PlatePart()
+  {
+    part->Release();
+    manager->Release();
+    if (path)
+      path->Release();
+  }
+  PlatePart(const PlatePart&) = delete;
+  PlatePart& operator=(const PlatePart&) = delete;
+
+  // The first cell of the dimension whose box passes the test.
+  VyrCell* Cell(int dimension, const std::function<bool(const VyrMathBox&)>& test) const
+  {
+    for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
+    {
+      VyrMathBox box;
+      body->GetCell(dimension, i)->GetBoundingBox(box);
+      if (test(box))
+        return body->GetCell(dimension, i);
+    }
+    return nullptr;
+  }
+
+  // How many entities of the kind the host associates with the cell.
+  int Associated(VyrCell* cell, VyrQelFEEntityType type) const
+  {
+    VyrQelListOfFEEntities entities;
+    if (FAILED(manager->GetAssociativity()->GetAssociatedEntities(path, cell, entities)))
+      return -1;
+    int count = 0;
+    for (VyrQelFEEntities* set : entities)
+      if (set && set->GetType() == type)
+        count += set->GetNumberOfEntities();
+    return count;
+  }
+
+  VyrBody_var body = VyrTestBodies::Plate();
+  VyrQelPath* path = nullptr;
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+}  // namespace
+
+TEST(StudioOfMeshEdit, TheHostMakesItAndItSetsUpItsManagersOnce)
+{
+  auto* host = new VyrObject("VyrQelStudioMeshEdit");
+  VyrIQelStudio* studio = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio)), S_OK);
+  host->Release();
+  ASSERT_NE(dynamic_cast<VyrEQelStudioOfMeshEdit*>(studio), nullptr);
+
+  PlatePart plate;
+  ASSERT_EQ(studio->Initialize(plate.part, nullptr), S_OK);
+  EXPECT_EQ(studio->Initialize(plate.part, nullptr), S_FALSE);
+  EXPECT_EQ(studio->GetDimension(), 2);
+  ASSERT_NE(studio->GetSpecManager(), nullptr);
+  EXPECT_NE(studio->GetSpecManager()->GetBoundaryMesh(), nullptr);
+  EXPECT_NE(dynamic_cast<VyrQelStudioPartitionManager*>(studio->GetPartitionManager()), nullptr);
+  EXPECT_EQ(studio->BuildGeomSupport(nullptr), E_INVALIDARG);
+  // Nothing exported yet.
+  EXPECT_EQ(studio->UpdateAssociativity(), S_FALSE);
+  EXPECT_EQ(studio->Remove(), S_OK);
+  studio->Release();
+}
+
+TEST(StudioOfMeshEdit, AnEditedGridIsAssociatedWithTheFaceAndItsOuterSidesWithTheEdges)
+{
+  PlatePart plate;
+  plate.part->AddRef();
+  VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
+  test.studio->SetMeshSize(1.0);  // the association tolerance is a tenth of it
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // Unit squares over [0, 4] × [0, 2], in the plate's corner at the origin.
+  test.MakeQuadGrid(face, 4, 2);
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quad->Exportable(1);
+  ASSERT_EQ(test.studio->Export(0), S_OK);
+  ASSERT_EQ(plate.manager->GetMesh()->GetNumberOfElements(), 8);
+
+  ASSERT_EQ(test.studio->UpdateAssociativity(), S_OK);
+  VyrCell* plateFace = plate.body->GetCell(2, 1);
+  VyrCell* bottom = plate.Cell(1, [](const VyrMathBox& box) {
+    return box.GetSize(1) < 0.5 && box.GetSize(0) > 1.0 && box.IsContaining(VyrMathPoint(50, 0, 0), 1e-6);
+  });
+  VyrCell* left = plate.Cell(1, [](const VyrMathBox& box) {
+    return box.GetSize(0) < 0.5 && box.IsContaining(VyrMathPoint(0, 25, 0), 1e-6);
+  });
+  VyrCell* origin = plate.Cell(0, [](const VyrMathBox& box) { return box.IsContaining(VyrMathPoint(0, 0, 0), 1e-6); });
+  ASSERT_TRUE(plateFace && bottom && left && origin);
+  EXPECT_EQ(plate.Associated(plateFace, VyrQelFEEntityType::Elements), 8);
+  // The sides along y = 0 and x = 0; the inner sides are shared by two edited squares.
+  EXPECT_EQ(plate.Associated(bottom, VyrQelFEEntityType::Edges), 4);
+  EXPECT_EQ(plate.Associated(left, VyrQelFEEntityType::Edges), 2);
+  EXPECT_EQ(plate.Associated(origin, VyrQelFEEntityType::Nodes), 1);
+
+  // The edition's record is closed.
+  EXPECT_EQ(test.studio->UpdateAssociativity(), S_FALSE);
+}

@@ -1,0 +1,144 @@
+// The partitions of a studio of mesh rebuilt from its exported mesh: one face partition per
+// connected patch, its boundary loops cut where loops touch into edge partitions, and a vertex
+// partition at each such node.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioPartitionManager.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct EditedMesh
+{
+  EditedMesh()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("patch", "2D", nullptr, part);
+    part->AddRef();
+    test = std::make_unique<VyrTestStudio>(new VyrQelStudioOfMesh(manager), part);
+    face = test->AddFacePartition(1);
+  }
+  ~EditedMesh()
+  {
+    test.reset();
+    part->Release();
+    manager->Release();
+  }
+  EditedMesh(const EditedMesh&) = delete;
+  EditedMesh& operator=(const EditedMesh&) = delete;
+
+  // Exports the faces made so far into the host mesh.
+  void Export()
+  {
+    for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+      quad->Exportable(1);
+    ASSERT_EQ(test->studio->Export(0), S_OK);
+  }
+
+  std::array<int, 4> PartitionsByDimension() const
+  {
+    std::array<int, 4> counts{};
+    for (VyrIQelStPartition* p = test->studio->GetFirstPartition(); p; p = p->GetNext())
+      ++counts[static_cast<std::size_t>(p->GetDimension())];
+    return counts;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::unique_ptr<VyrTestStudio> test;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+int CountObjects(VyrQelStudioBase& studio, int dimension, int type)
+{
+  int count = 0;
+  for (VyrIQelStPartition* p = studio.GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == dimension)
+      count += p->GetNumberOf(type);
+  return count;
+}
+}  // namespace
+
+TEST(StudioPartitionManager, AGridBecomesOneFaceInsideOneClosedEdge)
+{
+  EditedMesh mesh;
+  mesh.test->MakeQuadGrid(mesh.face, 3, 3);
+  mesh.Export();
+  const int elements = mesh.manager->GetMesh()->GetNumberOfElements();
+  ASSERT_EQ(elements, 9);
+
+  auto* manager = new VyrQelStudioPartitionManager();
+  EXPECT_EQ(manager->CreatePartitions(), E_UNEXPECTED);
+  EXPECT_EQ(manager->SetStudio(nullptr), E_FAIL);
+  ASSERT_EQ(manager->SetStudio(mesh.test->studio), S_OK);
+  EXPECT_EQ(manager->SetStudio(mesh.test->studio), S_FALSE);
+
+  // Mode 0 keeps the partitions as they are.
+  ASSERT_EQ(manager->CreatePartitions(), S_OK);
+  EXPECT_EQ(manager->CreatePartitions(), S_FALSE);
+  EXPECT_EQ((mesh.PartitionsByDimension()), (std::array<int, 4>{0, 0, 1, 0}));
+
+  manager->SetMode(1);
+  ASSERT_EQ(manager->Invalidate(), S_OK);
+  ASSERT_EQ(manager->CreatePartitions(), S_OK);
+  EXPECT_EQ((mesh.PartitionsByDimension()), (std::array<int, 4>{0, 1, 1, 0}));
+  VyrQelStudioBase& studio = *mesh.test->studio;
+  EXPECT_EQ(CountObjects(studio, 2, VyrQelStTypeFace), 9);
+  EXPECT_EQ(CountObjects(studio, 1, VyrQelStTypeEdge), 12);  // the grid's boundary
+  for (VyrIQelStPartition* p = studio.GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 1)
+    {
+      unsigned int n = 7;
+      p->GetFathers(n);
+      EXPECT_EQ(n, 0u);  // a closed loop without corner
+    }
+  // The rebuilt partitions stand on the same host mesh.
+  EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfElements(), elements);
+  EXPECT_EQ(manager->GetNewTag(1), 0u);
+  for (const std::string& fault : VyrValidateStudio(studio))
+    ADD_FAILURE() << fault;
+  manager->Remove();
+  manager->Release();
+}
+
+TEST(StudioPartitionManager, TwoSquaresTouchingAtANodeGetAVertexThere)
+{
+  EditedMesh mesh;
+  VyrTestStudio& test = *mesh.test;
+  VyrQelStNode* shared = test.AddNode(mesh.face, 1, 1);
+  test.AddFace(mesh.face, {test.AddNode(mesh.face, 0, 0), test.AddNode(mesh.face, 1, 0), shared,
+                           test.AddNode(mesh.face, 0, 1)});
+  test.AddFace(mesh.face, {shared, test.AddNode(mesh.face, 2, 1), test.AddNode(mesh.face, 2, 2),
+                           test.AddNode(mesh.face, 1, 2)});
+  mesh.Export();
+
+  auto* manager = new VyrQelStudioPartitionManager();
+  ASSERT_EQ(manager->SetStudio(test.studio), S_OK);
+  manager->SetMode(1);
+  ASSERT_EQ(manager->CreatePartitions(), S_OK);
+  EXPECT_EQ((mesh.PartitionsByDimension()), (std::array<int, 4>{1, 2, 2, 0}));
+  EXPECT_EQ(CountObjects(*test.studio, 1, VyrQelStTypeEdge), 8);
+  // Each edge starts and ends at the vertex where the squares touch.
+  for (VyrIQelStPartition* p = test.studio->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 1)
+    {
+      unsigned int n = 0;
+      VyrIQelStPartition** fathers = p->GetFathers(n);
+      ASSERT_EQ(n, 2u);
+      EXPECT_EQ(fathers[0], fathers[1]);
+      EXPECT_EQ(fathers[0]->GetDimension(), 0);
+    }
+  manager->Remove();
+  manager->Release();
+}

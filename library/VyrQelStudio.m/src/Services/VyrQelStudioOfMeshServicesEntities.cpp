@@ -27,9 +27,14 @@
 
 namespace
 {
+// The studio of mesh behind the interface (borrowed), or null for a studio of another kind.
 VyrQelStudioOfMesh* MeshStudioOf(VyrIQelStudio* studio)
 {
-  return studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImplementation()) : nullptr;
+  VyrQelStudioBase* implementation = studio ? studio->GetImplementation() : nullptr;
+  if (!implementation)
+    return nullptr;
+  implementation->Release();  // the reference the query added; the caller's studio holds its own
+  return dynamic_cast<VyrQelStudioOfMesh*>(implementation);
 }
 
 VyrQelStudioOfMesh* MeshStudioOf(const VyrQelStObject* object)

@@ -1,15 +1,26 @@
-// Services of studios built on existing meshes: the elements a quality filter selects as host
-// entities, and the shortest path of edges between two objects of a studio. Only the members
-// that the studio's tools call are declared yet.
+// Services of studios built on existing meshes: a studio of mesh for a mesh part, entity sets or a
+// group, conversions between host entities and studio objects, work studios and the rating of
+// their elements, shortest paths and common faces, normals.
+//
+// A class of static functions only: nothing is kept between calls. Every function answers a result
+// code and throws nothing.
 #pragma once
 
 #include "VyrResult.h"
 
 class VyrIQelCriteriaSet;
+class VyrIQelGroup;
+class VyrIQelMeshPart;
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrMathVector;
+class VyrQelElement;
+class VyrQelFace;
+class VyrQelEdge;
 class VyrQelListOfFEEntities;
+class VyrQelStFace;
+class VyrQelStRegion;
+class VyrQelStudioOfMesh;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
 class VyrQelStNode;
@@ -20,6 +31,34 @@ struct VyrQelStQualityFilter;
 class VyrQelStudioOfMeshServices
 {
 public:
+  // A new studio of the mesh part holding its whole mesh; the caller holds one reference and
+  // removes the studio. E_INVALIDARG for no part or a part of the kind "Connection"; a failed
+  // import leaves no studio and returns its code.
+  static HRESULT GetStudioFromMP(VyrIQelMeshPart* part, VyrQelStudioOfMesh*& studio);
+  // A new studio holding the faces and elements of the sets (in one volume work partition), on
+  // the mesh manager that the first set's path leads to. E_INVALIDARG for no set, E_FAIL without
+  // path or manager; when the last creation failed, no studio and its code.
+  static HRESULT GetStudioFromFEEntities(VyrQelListOfFEEntities* entities, VyrQelStudioOfMesh*& studio);
+  // The same on the entity sets of a group.
+  static HRESULT GetStudioFromGroup(VyrIQelGroup* group, VyrQelStudioOfMesh*& studio);
+  // The studio objects of the entities, in order (nodes, element edges, element faces, surface
+  // elements; mid-side nodes never), appended or, with `reset`, in place of the list's content;
+  // duplicates dropped unless `keepDuplicates`. Entities without studio object are skipped.
+  static HRESULT FEEntitiesList2StObjectsList(VyrIQelStudio* studio, const VyrQelListOfFEEntities& entities,
+                                              VyrQelStListOfObjects& objects, unsigned char reset,
+                                              unsigned char keepDuplicates);
+  // The host entities of the objects: one new set for each kind met, in the order nodes, element
+  // edges, element faces (of a solid mesh), elements (faces of a surface mesh), appended to the
+  // list or, with `reset`, in place of its content. Regions give nothing. E_FAIL for an edge that
+  // is not an edge of one or two faces, and then nothing is appended.
+  static HRESULT StObjectsList2FEEntitiesList(VyrIQelStudio* studio, const VyrQelStListOfObjects& objects,
+                                              VyrQelListOfFEEntities& entities, unsigned char reset);
+  // The element face that a studio face stands for: its element, else the element of its first
+  // region. S_FALSE and the empty record when the element has no such face.
+  static HRESULT FindFace(VyrQelStFace* face, VyrQelFace& found);
+  // The same within the element of the region.
+  static HRESULT FindFace(VyrQelStFace* face, VyrQelStRegion* region, VyrQelFace& found);
+
   // Keeps in (or, for a list that maps to no studio object, fills) the entity list the elements
   // that the filter selects with the criteria set.
   static HRESULT AddElements(VyrIQelStudio* studio, VyrQelListOfFEEntities& elements, VyrIQelCriteriaSet* criteriaSet,
@@ -34,6 +73,15 @@ public:
   // one reference.
   static HRESULT BuildWorkStudio(VyrIQelStudio* studio, VyrIQelStudio*& workStudio, VyrIQelCriteriaSet* first,
                                  VyrIQelCriteriaSet* second);
+  // The studio's general, condense and shape criteria sets loaded from their files, for triangles
+  // (type 1) or quadrangles (any other type); the first load failure is returned.
+  static HRESULT SetCriteria(VyrIQelStudio* studio, int type);
+  // The elements in error and in warning, rated with the reference set (the set of the studio's
+  // mesh part, else its general set) and, unless `referenceOnly`, confirmed by a second set (the
+  // given one, else the user set, else the general set); the average of their qualities.
+  static HRESULT ComputeBadElements(VyrIQelStudio* studio, const VyrQelStListOfObjects& elements,
+                                    VyrQelStListOfObjects& errors, VyrQelStListOfObjects& warnings, double& average,
+                                    unsigned char referenceOnly, VyrIQelCriteriaSet* criteriaSet);
   // In the work studio, the sub-domains of `domain` that the edges (at least two) bound; the nodes
   // go to the domains that surround them.
   static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrIQelStPartition* domain, VyrQelStListOfObjects& edges,
@@ -48,4 +96,9 @@ public:
   // The unit normal at a node (its faces, else its edges), an edge (its faces, else a direction
   // across it) or a face; a null vector when nothing gives one.
   static HRESULT ComputeNormal(VyrQelStObject* object, VyrMathVector& normal);
+
+private:
+  // The element edge of a studio edge, searched in the element of its first face.
+  static HRESULT FindEdge(VyrQelStEdge* edge, VyrQelEdge& found);
+  static HRESULT FindFace(VyrQelStFace* face, VyrQelElement* element, VyrQelFace& found);
 };

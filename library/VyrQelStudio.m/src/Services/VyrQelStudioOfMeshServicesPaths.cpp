@@ -1,0 +1,318 @@
+// Shortest paths in a studio: nodes along mesh edges (best first, with the distance to the end as
+// an optional estimate) and edges across faces (turning inside a quadrangle costs ten times more).
+//
+// Both searches keep the tentative cost of every object met in one ordered map and mark an object
+// settled by negating its cost, so that no closed set is needed; the next object is the cheapest
+// unsettled one, found by a scan of the whole map.
+#include "VyrIQelStPartition.h"
+#include "VyrMathPoint.h"
+#include "VyrQelMapPtrToDouble.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMath.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStFilterNodes.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMeshServices.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kQuadrangleTurnFactor = 10.0;
+
+// The costs and predecessors of a search. The start is recorded with the cost 0 and counts as
+// settled from the beginning.
+class SearchState
+{
+public:
+  explicit SearchState(const VyrQelStObject* start) : _start(start) { _costs.Add(const_cast<VyrQelStObject*>(start), 0.0); }
+
+  bool IsSettled(const VyrQelStObject* object) const
+  {
+    if (object == _start)
+      return true;
+    double cost = 0.0;
+    return _costs.Lookup(const_cast<VyrQelStObject*>(object), cost) >= 0 && std::signbit(cost);
+  }
+  double CostOf(const VyrQelStObject* object) const
+  {
+    double cost = 0.0;
+    _costs.Lookup(const_cast<VyrQelStObject*>(object), cost);
+    return std::fabs(cost);
+  }
+  // Records the object reached from `from` at `cost`, or lowers its cost.
+  void Offer(VyrQelStObject* object, VyrQelStObject* from, double cost)
+  {
+    double known = 0.0;
+    if (_costs.Lookup(object, known) < 0)
+    {
+      _costs.Add(object, cost);
+      _predecessors.Add(object, from);
+    }
+    else if (cost < known)
+    {
+      _costs.ModifyValue(object, cost);
+      _predecessors.ModifyValue(object, from);
+    }
+  }
+  void Settle(VyrQelStObject* object)
+  {
+    if (object != _start)
+      _costs.ModifyValue(object, -CostOf(object));
+  }
+  // The unsettled object of the smallest cost plus estimate, the first in map order on ties.
+  template <class Estimate>
+  VyrQelStObject* Cheapest(Estimate estimate) const
+  {
+    VyrQelStObject* best = nullptr;
+    double bestValue = 0.0;
+    for (const auto& entry : _costs)
+    {
+      auto* object = static_cast<VyrQelStObject*>(entry.key);
+      if (object == _start || std::signbit(entry.value))
+        continue;
+      const double value = entry.value + estimate(object);
+      if (!best || value < bestValue)
+      {
+        best = object;
+        bestValue = value;
+      }
+    }
+    return best;
+  }
+  VyrQelStObject* PredecessorOf(const VyrQelStObject* object) const
+  {
+    void* from = nullptr;
+    _predecessors.Lookup(const_cast<VyrQelStObject*>(object), from);
+    return static_cast<VyrQelStObject*>(from);
+  }
+  // The objects from the end's predecessor back to the start, both ends excluded.
+  void ReadBack(const VyrQelStObject* end, VyrQelStListOfObjects& path) const
+  {
+    for (VyrQelStObject* object = PredecessorOf(end); object && object != _start; object = PredecessorOf(object))
+      path.Add(object);
+  }
+
+private:
+  const VyrQelStObject* _start;
+  VyrQelMapPtrToDouble _costs;
+  VyrQelMapPtrToPtr _predecessors;
+};
+
+double Distance(const double* a, const double* b)
+{
+  return VyrMathPoint(a).DistanceTo(VyrMathPoint(b));
+}
+
+void AddSons(const VyrQelStObject* object, int dimension, VyrQelStListOfObjects& list)
+{
+  short n = 0;
+  VyrQelStObject** sons = object->GetSons(n);
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] && sons[i]->GetDimension() == dimension)
+      list.Add(sons[i]);
+}
+
+void AddTriangles(const VyrQelStNode* node, VyrQelStListOfObjects& triangles)
+{
+  VyrQelStListOfObjects faces(10);
+  node->GetLinkedFaces(faces, nullptr);
+  for (VyrQelStObject* face : faces)
+    if (face->GetNbOfFathers() == 3)
+      triangles.FindOrAdd(face);
+}
+
+// Whether the filter lets the search step from `current` onto `node`.
+bool Passes(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQelStNode* node,
+            const VyrQelStListOfObjects& endTriangles)
+{
+  if (filter._SkipFrozen && node->IsFrozen())
+    return false;
+  if (filter._SkipLockedEdges)
+  {
+    VyrIQelStPartition* partition = node->GetPartition();
+    if (partition && partition->GetDimension() == 1 && !partition->IsTopoOpimizable() && !partition->IsSmoothable())
+      return false;
+  }
+  if (filter._EndTrianglesOnly)
+  {
+    VyrQelStListOfObjects around(10);
+    AddTriangles(node, around);
+    for (VyrQelStObject* triangle : around)
+      if (!endTriangles.IsIn(triangle))
+        return false;
+  }
+  if (filter._RegularOnly)
+  {
+    VyrQelStListOfObjects faces(10);
+    node->GetLinkedFaces(faces, nullptr);
+    if (faces.GetNumberOf() != VyrQelMath::ComputeDegree(node->GetAngle(), 0))
+      return false;
+  }
+  if (filter._SkipFrozenSteps)
+  {
+    VyrQelStObject* ends[2] = {current, node};
+    if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr))
+    {
+      VyrQelStListOfObjects faces(4);
+      AddSons(edge, 2, faces);
+      bool open = false;
+      for (VyrQelStObject* face : faces)
+        open = open || !face->IsFrozen();
+      if (!open)
+        return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end,
+                                                            VyrQelStListOfObjects& nodes,
+                                                            const VyrQelStFilterNodes* filter, int maxExpansions,
+                                                            bool heuristic)
+{
+  nodes.Reset();
+  if (!start || !end || start == end)
+    return E_INVALIDARG;
+  SearchState state(start);
+  VyrQelStListOfObjects endTriangles(10);
+  if (filter && filter->_EndTrianglesOnly)
+  {
+    AddTriangles(start, endTriangles);
+    AddTriangles(end, endTriangles);
+  }
+  const double* target = end->GetCoordinates();
+  if (!target)
+    return E_FAIL;
+  const auto estimate = [&](VyrQelStObject* object) {
+    const double* xyz = static_cast<VyrQelStNode*>(object)->GetCoordinates();
+    return heuristic && xyz ? Distance(xyz, target) : 0.0;
+  };
+
+  VyrQelStNode* current = start;
+  int expansions = 0;
+  for (;;)
+  {
+    const double* from = current->GetCoordinates();
+    if (!from)
+      return E_FAIL;
+    const double cost = state.CostOf(current);
+    VyrQelStListOfObjects linked(10);
+    current->GetLinkedNodes(linked);
+    for (VyrQelStObject* object : linked)
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      if (!node || !node->GetCoordinates())
+        return E_FAIL;
+      if (filter && node != end && !Passes(*filter, current, node, endTriangles))
+        continue;
+      if (state.IsSettled(node))
+        continue;
+      state.Offer(node, current, cost + Distance(from, node->GetCoordinates()));
+    }
+    state.Settle(current);
+
+    auto* next = static_cast<VyrQelStNode*>(state.Cheapest(estimate));
+    if (!next)
+      return E_FAIL;
+    if (next == end)
+    {
+      state.ReadBack(end, nodes);
+      return S_OK;
+    }
+    ++expansions;
+    if (maxExpansions >= 0 && expansions >= maxExpansions)
+      return E_FAIL;
+    current = next;
+  }
+}
+
+HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start, VyrQelStObject* target,
+                                                            VyrQelStObject* avoided, VyrQelStListOfObjects& edges,
+                                                            double& cost)
+{
+  edges.Reset();
+  cost = 0.0;
+  if (!start || !target || static_cast<VyrQelStObject*>(start) == target)
+    return E_INVALIDARG;
+  SearchState state(start);
+
+  VyrQelStListOfObjects targets(6);
+  switch (target->GetDimension())
+  {
+  case 0:
+    AddSons(target, 1, targets);
+    break;
+  case 1:
+    targets.Add(target);
+    break;
+  case 2:
+    target->GetEdges(targets);
+    break;
+  default:
+    return E_INVALIDARG;
+  }
+  VyrQelStObject* avoidedFace = nullptr;
+  if (avoided && FAILED(GetCommonFace(start, avoided, avoidedFace)))
+    avoidedFace = nullptr;
+
+  VyrQelStListOfObjects turns(20);
+  VyrQelStObject* current = start;
+  for (;;)
+  {
+    VyrQelStListOfObjects ends(2);
+    if (FAILED(current->GetComposition(ends)) || ends.GetNumberOf() != 2 || !ends[0] || !ends[1])
+      return E_FAIL;
+    VyrQelStListOfObjects faces(4);
+    AddSons(current, 2, faces);
+    if (faces.GetNumberOf() == 0)
+      return E_FAIL;
+    double centre[3];
+    current->GetCenter(centre);
+    const double reached = state.CostOf(current);
+    VyrQelStListOfObjects neighbours(8);
+    for (VyrQelStObject* face : faces)
+    {
+      if (face == avoidedFace)
+        continue;
+      VyrQelStListOfObjects around(4);
+      face->GetEdges(around);
+      const bool quadrangle = around.GetNumberOf() == 4;
+      for (VyrQelStObject* edge : around)
+      {
+        if (!edge)
+          break;
+        if (edge == current)
+          continue;
+        if (quadrangle && (edge->IsAFather(ends[0]) || edge->IsAFather(ends[1])))
+          turns.FindOrAdd(edge);
+        neighbours.Add(edge);
+      }
+    }
+    for (VyrQelStObject* edge : neighbours)
+    {
+      if (state.IsSettled(edge))
+        continue;
+      double other[3];
+      edge->GetCenter(other);
+      const double step = Distance(centre, other) * (turns.IsIn(edge) ? kQuadrangleTurnFactor : 1.0);
+      state.Offer(edge, current, reached + step);
+    }
+    state.Settle(current);
+
+    VyrQelStObject* next = state.Cheapest([](VyrQelStObject*) { return 0.0; });
+    if (!next)
+      return E_FAIL;
+    if (targets.IsIn(next))
+    {
+      state.ReadBack(next, edges);
+      edges.Invert();
+      cost = state.CostOf(next);
+      return S_OK;
+    }
+    current = next;
+  }
+}

@@ -1,0 +1,17 @@
+#include "VyrQelEntityGroup.h"
+
+#include "VyrFillDictionary.h"
+
+VYR_DEFINE_CLASS(VyrQelEntityGroup, VyrIQelGroup);
+
+void VyrQelEntityGroup::Add(VyrQelFEEntities* entities)
+{
+  if (entities)
+    _entities.Append(entities);
+}
+
+HRESULT VyrQelEntityGroup::GetFEEntities(VyrQelListOfFEEntities*& entities)
+{
+  entities = new VyrQelListOfFEEntities(_entities);
+  return S_OK;
+}

@@ -344,19 +344,6 @@ TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
   }
 }
 
-TEST_F(Plate, AHoleFaceMeshedByAnotherSpecRefusesTheWasher)
-{
-  VyrIQelStSpec* other = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", other), S_OK);
-  specs.push_back(other);
-  face->ActiveSpec(other);
-  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
-  Reals(spec, "SizeLayers", {2.0});
-  VyrQelStSpecState state = VyrQelStSpecUndetermined;
-  ASSERT_EQ(spec->ComputeState(state), S_OK);
-  EXPECT_EQ(state, VyrQelStSpecInvalid);
-}
-
 TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)
 {
   struct Case

@@ -51,6 +51,8 @@ private:
   HRESULT Simulate();
   void FreeComputation();
   int IndexOf(const VyrIQelStPartition* partition) const;
+  // The number of sources among the partitions.
+  int TransmitterCount();
 
   std::vector<std::vector<double>> _abscissas;  // of each spec partition
   std::int32_t* _edgeCounts = nullptr;           // owned, one per spec partition

@@ -72,6 +72,18 @@ void VyrEQelStMapping1DSpec::FreeComputation()
   _abscissas.clear();
 }
 
+int VyrEQelStMapping1DSpec::TransmitterCount()
+{
+  // Partitions given without the host's supports: the sources are the first "Transmitters".
+  if (_nbTransmitters == 0)
+  {
+    VyrQelStListOfPartitions transmitters(10);
+    if (SUCCEEDED(GetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters)))
+      _nbTransmitters = transmitters.GetNumberOf();
+  }
+  return _nbTransmitters;
+}
+
 int VyrEQelStMapping1DSpec::IndexOf(const VyrIQelStPartition* partition) const
 {
   if (!partition)
@@ -236,7 +248,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeMeshCondition(VyrIQelStPartition* partiti
   const int index = IndexOf(partition);
   if (index < 0)
     return S_OK;
-  if (index < _nbTransmitters)
+  if (index < TransmitterCount())
     condition.Kind = VyrQelStConditionStandBack;
   else
   {
@@ -256,7 +268,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeAbscissa(VyrIQelStPartition* partition, i
   if (!_edgeCounts)
     return E_UNEXPECTED;
   const int index = IndexOf(partition);
-  if (index < _nbTransmitters)
+  if (index < TransmitterCount())
     return E_FAIL;
   const std::vector<double>& inner = _abscissas[static_cast<std::size_t>(index)];
   count = std::max(_edgeCounts[index] - 1, 0);
@@ -278,7 +290,7 @@ HRESULT VyrEQelStMapping1DSpec::IsMeshUpToDate(int& upToDate)
   upToDate = 0;
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  for (int i = _nbTransmitters; i < partitions.GetNumberOf(); ++i)
+  for (int i = TransmitterCount(); i < partitions.GetNumberOf(); ++i)
     if (!partitions[i] || partitions[i]->GetMeshState() < VyrQelStMeshMeshed)
       return S_OK;
   upToDate = 1;
@@ -299,7 +311,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;
   VyrQelStListOfPartitions partitions(10);
-  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0 || _nbTransmitters == 0)
+  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0 || TransmitterCount() == 0)
     return S_OK;
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
   {
@@ -339,7 +351,7 @@ HRESULT VyrEQelStMapping1DSpec::ComputeMeshState(VyrQelStMeshState& meshState)
   meshState = VyrQelStMeshMeshed;
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
-  for (int i = _nbTransmitters; i < partitions.GetNumberOf(); ++i)
+  for (int i = TransmitterCount(); i < partitions.GetNumberOf(); ++i)
     if (partitions[i] && partitions[i]->GetMeshState() < meshState)
       meshState = partitions[i]->GetMeshState();
   return S_OK;
@@ -351,6 +363,7 @@ HRESULT VyrEQelStMapping1DSpec::UpdateMesh(VyrIQelStPartition* partition)
     return E_FAIL;
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
+  TransmitterCount();
   for (int i = 0; i < partitions.GetNumberOf(); ++i)
   {
     VyrIQelStPartition* edge = partitions[i];

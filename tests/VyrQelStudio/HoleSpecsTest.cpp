@@ -15,6 +15,7 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
 #include "VyrQelLocalSpecificationServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPointOnSupport.h"
@@ -91,6 +92,10 @@ public:
   HRESULT IsConvexHole(const VyrRawCollint&, bool& convex) override { return convex = true, S_OK; }
   HRESULT CheckFlangeHole(const VyrRawCollint&, bool& fit) override { return fit = true, S_OK; }
   HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&) override { return S_OK; }
+  HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
+  {
+    return E_NOTIMPL;
+  }
 
 private:
   double _diameter;

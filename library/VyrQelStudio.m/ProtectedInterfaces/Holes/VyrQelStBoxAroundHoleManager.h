@@ -5,6 +5,8 @@
 
 #include "VyrResult.h"
 
+#include <vector>
+
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrQelStListOfPartitions;
@@ -37,16 +39,45 @@ public:
   VyrQelStBoxAroundHoleManager& operator=(const VyrQelStBoxAroundHoleManager&) = delete;
 
 private:
-  HRESULT ComputeListOfHoles(VyrQelStListOfPartitions& holes, VyrIQelStPartition* face, VyrIQelStPartition* contour);
-  HRESULT ComputePointsOfTessCurv(VyrIQelStPartition* hole, int& count, double*& points);
-  HRESULT ComputeGlobalBoxSize(VyrQelStHoleBox& box);
-  HRESULT ComputeConstraintProximity(VyrQelStHoleBox& box);
-  HRESULT FindStraigthPortionOnPartition(VyrIQelStPartition* partition, double direction[3]);
-  HRESULT ComputeDirectionNotCircularHole(VyrQelStHoleBox& box, double direction[3]);
-  HRESULT ComputeGlobalBoxPoints(VyrQelStHoleBox& box, const double direction[3]);
-  HRESULT ComputeBoxPoints(VyrQelStHoleBox& box);
-  double ComputeAngle(const double a[3], const double b[3], const double normal[3]) const;
-  double GetHoleLayerSize(const VyrQelStHoleBox& box) const;
+  // The holes (with their circular flags) among the candidates of the call form.
+  HRESULT ComputeListOfHoles(VyrQelStListOfPartitions& holes, std::vector<unsigned char>& circular,
+                             VyrIQelStPartition* face, VyrIQelStPartition* contour);
+  // The polyline of an edge partition: 3 doubles a point, new[] for the caller.
+  HRESULT ComputePointsOfTessCurv(VyrIQelStPartition* partition, int& count, double*& coordinates);
+  HRESULT ComputeGlobalBoxSize(VyrIQelStPartition* hole, double diameter, double& globalSize, double& washerSize);
+  // The bounding partitions of the hole's face near the hole: within 20 mesh sizes (squared box
+  // distance) for a distance 0, within 2 mesh sizes + distance otherwise.
+  HRESULT ComputeConstraintProximity(double distance, VyrIQelStPartition* hole, VyrQelStListOfPartitions& constraints);
+  HRESULT FindStraigthPortionOnPartition(VyrIQelStPartition* partition, const double center[3], double direction[3],
+                                         double& portionLength, bool& found, double& partitionLength,
+                                         double threshold);
+  HRESULT ComputeDirectionNotCircularHole(VyrIQelStPartition* hole, double direction[3], double& size);
+  HRESULT ComputeGlobalBoxPoints(double size, int count, const double* coordinates, const double center[3],
+                                 const double direction[3], double normal[3], int& pointCount, double (*&points)[3],
+                                 int& noDirection);
+  HRESULT ComputeBoxPoints(double size, const double center[3], const double d1[3], const double d2[3],
+                           const double normal[3], int& pointCount, double (*&points)[3]);
+  static double ComputeAngle(const double u[3], const double v[3]);
+
+  // Resolution of the boxes.
+  bool IsEligible(const VyrQelStHoleBox& box) const;
+  HRESULT BoxBoxIntersection(VyrQelStHoleBox* a, VyrQelStHoleBox* b, int keep, int& count, double*& points,
+                             int*& sides);
+  double DistanceSegmentToSegment(const double a1[3], const double b1[3], const double a2[3], const double b2[3],
+                                  double c1[3], double c2[3], int& flag) const;
+  HRESULT DistanceBoxToBox(VyrQelStHoleBox* a, VyrQelStHoleBox* b, double& distance) const;
+  HRESULT ComputeProximityBoxBox(VyrQelStHoleBox* a, VyrQelStHoleBox* b);
+  HRESULT ReshapeBox(double size, VyrQelStHoleBox* box, const double* d1 = nullptr, const double* d2 = nullptr);
+  HRESULT ReshapeSegment(double size, int side, VyrQelStHoleBox* box);
+  HRESULT GetHoleDirections(VyrQelStHoleBox* box, double d1[3], double d2[3]) const;
+  HRESULT GetHoleLayerSize(const VyrQelStHoleBox* box, double& size) const;
+  HRESULT FindBestConstraint(const double point[3], const VyrQelStListOfPartitions& constraints,
+                             VyrIQelStPartition*& best);
+  HRESULT ComputeSegmentType(const VyrQelStListOfPartitions& constraints, VyrIQelStPartition* face,
+                             const double p[3], const double q[3], int& type);
+  HRESULT CheckValidityBox(VyrQelStHoleBox* box);
+  // Shows a point through the work point of the first son of `hole` (the debug modes).
+  HRESULT ShowPoint(VyrIQelStPartition* hole, const double point[3], int colour);
 
   VyrIQelStudio* _Studio;
   VyrQelStHoleBox** _Boxes = nullptr;  // owned

@@ -9,6 +9,8 @@ class VyrBaseUnknown;
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrQelStBoxAroundHoleManager;
+class VyrQelStudioSubsetManager;
+struct VyrQelStHoleBox;
 
 class VyrQelStHolePartitionning
 {
@@ -28,6 +30,24 @@ public:
   VyrQelStHolePartitionning& operator=(const VyrQelStHolePartitionning&) = delete;
 
 private:
+  // The runs of box sides that cross the face: at most two of up to four sides (1 to 4, 0 empty),
+  // with the first and last side of each.
+  struct Runs
+  {
+    int count = 0;
+    int sides[2][4] = {};
+    int ends[2][2] = {};
+  };
+
+  HRESULT PartitioningHole1D(VyrQelStHoleBox* box, VyrQelStudioSubsetManager* subsets);
+  HRESULT ComputeCurveToSplit(VyrQelStHoleBox* box, Runs& runs);
+  HRESULT SegmentPartitionning(VyrQelStHoleBox* box, VyrQelStudioSubsetManager* subsets, int side);
+  HRESULT CurvePartitionning(VyrQelStHoleBox* box, VyrQelStudioSubsetManager* subsets, int length,
+                             const int* firstAndLast);
+  HRESULT CheckSegmentCreation(VyrQelStHoleBox* box, VyrQelStudioSubsetManager* subsets, int& boxesFailed,
+                               double& segmentsTreated, double& segmentsFailed);
+  VyrQelStudioSubsetManager* GetSubsets() const;
+
   VyrIQelStudio* _Studio;
   int _NbHoleBoxes = 0;
   VyrQelStBoxAroundHoleManager* _BoxManager = nullptr;  // owned

@@ -41,27 +41,55 @@ public:
   HRESULT GetComputedPoints(int& count, VyrQelPointOnSupport**& points, int*& offsets) const;
 
 private:
-  HRESULT ComputeAbscissas();
-  HRESULT ComputeCoordinates();
+  // An ordered chain of edge partitions: the orientation of each as the walk from the first end
+  // meets it, its two end vertices (null for a closed chain) and the normalised cumulative length
+  // at the far end of each partition.
+  struct Chain
+  {
+    VyrQelStListOfPartitions partitions;
+    std::vector<int> orientations;
+    VyrIQelStPartition* ends[2] = {nullptr, nullptr};
+    std::vector<double> cumulative;
+    bool IsClosed() const { return !ends[0] && !ends[1]; }
+  };
+
+  static HRESULT OrderChain(const VyrQelStListOfPartitions& partitions, Chain& chain);
+  // The receiver set `set` ordered as a chain.
+  HRESULT ReceiverChain(int set, Chain& chain) const;
+  // The fractions of the transmitter nodes strictly inside the transmitter chain.
+  HRESULT ComputeAbscissas(std::vector<double>& fractions);
+  // The positions of the fractions on the transmitter chain, and for a closed chain its start.
+  HRESULT ComputeCoordinates(const std::vector<double>& fractions, std::vector<VyrQelPointOnSupport*>& positions,
+                             VyrQelPointOnSupport*& start);
   HRESULT ComputeCurves();
-  HRESULT ComputeCurvesDistance();
-  HRESULT ComputeInternalPositions();
+  HRESULT ComputeCurvesDistance(VyrQelTessCurve* curve, double& distance) const;
+  // For each vertex inside the set's chain, the index of the fraction closest to it.
+  HRESULT ComputeInternalPositions(const Chain& chain, const std::vector<double>& fractions,
+                                   std::vector<int>& indices) const;
   HRESULT OrientFromLimits();
-  HRESULT PropagateOnRatio();
-  HRESULT PropagateOnDirection(VyrQelStMapping1DMode mode, const double* direction);
+  HRESULT PropagateOnRatio(const std::vector<double>& fractions);
+  HRESULT PropagateOnDirection(const std::vector<double>& fractions, const double* direction);
+  // Builds and stores the points of receiver set `set` from its fractions, start and end points.
+  HRESULT BuildSetPoints(int set, const Chain& chain, const std::vector<double>& fractions,
+                         VyrQelPointOnSupport* start, VyrQelPointOnSupport* end, bool reversed);
+  // The range of a receiver partition, -1 when it is not one.
+  int FindRange(const VyrIQelStPartition* receiver) const;
+  void ReportError(const char* key) const;
+  void ClearComputed();
 
   OpStatus _status = NotEvaluated;
   VyrQelStListOfPartitions _receivers;
   VyrQelStListOfPartitions _transmitters;
   double _ratioTolerance = 1e-5;
-  std::vector<VyrQelPointOnSupport*> _points;
+  std::vector<VyrQelPointOnSupport*> _points;  // owned clones
   VyrIQelStudio* _studio = nullptr;
-  std::vector<double> _fractions;
+  std::vector<double> _fractions;  // one per point
   int _setCount = 0;
-  std::vector<int> _setOffsets;
-  std::vector<int> _pointOffsets;
-  std::vector<int> _ranges;
-  std::vector<int> _orientations;
+  std::vector<int> _setOffsets;    // into the receiver list, sets + 1
+  std::vector<int> _pointOffsets;  // first point of each set, then the total
+  std::vector<int> _ranges;        // (first, end) point indices of each receiver partition
+  std::vector<VyrIQelStPartition*> _rangePartitions;
+  std::vector<int> _orientations;  // of each set against the transmitters
   int _pointCount = 0;
-  std::vector<VyrQelTessCurve*> _curves;
+  std::vector<VyrQelTessCurve*> _curves;  // one reference each
 };

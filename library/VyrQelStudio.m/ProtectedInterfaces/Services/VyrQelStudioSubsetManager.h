@@ -67,6 +67,8 @@ public:
   VyrIQelStudio* GetWorkStudio() const { return _WorkStudio; }
   VyrIQelStudio* GetMainStudio() const { return _MainStudio; }
   unsigned int GetPartitionCounter() const { return _PartitionCounter; }
+  // The counter itself, for the splits that number their new work partitions from it.
+  unsigned int& GetPartitionCounterRef() { return _PartitionCounter; }
   const VyrQelStListOfPartitions& GetIncompatiblePartitions() const { return _Incompatibles; }
 
 private:

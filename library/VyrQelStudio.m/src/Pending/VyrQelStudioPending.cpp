@@ -5,11 +5,8 @@
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStPartition3D.h"
 #include "VyrQelExtIStSpec.h"
-#include "VyrQelStBoxAroundHoleManager.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
-#include "VyrQelStHoleLayerTable.h"
-#include "VyrQelStHolePartitionning.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStRuleServices.h"
@@ -24,119 +21,6 @@
 #include "VyrQelStTools.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrResult.h"
-
-VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio*)
-{
-  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager");
-}
-
-VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager()
-{
-  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::Initialize(int)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Initialize");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition*, VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Compute");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::GetHoleCenter(const VyrQelStHoleBox*, double*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetHoleCenter");
-}
-
-VyrQelStHoleBox* VyrQelStBoxAroundHoleManager::GetBox(int) const
-{
-  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetBox");
-  return nullptr;
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeIntersection()
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeIntersection");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ProcessIntersection()
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ProcessIntersection");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxProximities()
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxProximities");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::Dump(int&, int&, int&, int&, int&, int&)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Dump");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::Visualize()
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::Visualize");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeListOfHoles(VyrQelStListOfPartitions&, VyrIQelStPartition*, VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeListOfHoles");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputePointsOfTessCurv(VyrIQelStPartition*, int&, double*&)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputePointsOfTessCurv");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxSize(VyrQelStHoleBox&)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeGlobalBoxSize");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeConstraintProximity(VyrQelStHoleBox&)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeConstraintProximity");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition(VyrIQelStPartition*, double*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::FindStraigthPortionOnPartition");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeDirectionNotCircularHole(VyrQelStHoleBox&, double*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeDirectionNotCircularHole");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeGlobalBoxPoints(VyrQelStHoleBox&, const double*)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeGlobalBoxPoints");
-}
-
-HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxPoints(VyrQelStHoleBox&)
-{
-  return VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeBoxPoints");
-}
-
-double VyrQelStBoxAroundHoleManager::ComputeAngle(const double*, const double*, const double*) const
-{
-  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::ComputeAngle");
-  return 0;
-}
-
-double VyrQelStBoxAroundHoleManager::GetHoleLayerSize(const VyrQelStHoleBox&) const
-{
-  VYR_NOT_YET("VyrQelStBoxAroundHoleManager::GetHoleLayerSize");
-  return 0;
-}
 
 VyrQelStCopyAnalysis::VyrQelStCopyAnalysis()
 {
@@ -263,50 +147,4 @@ HRESULT VyrQelStCopyMesh::LocatePointsOnGeometry()
 HRESULT VyrQelStCopyMesh::GenerateTargetNodesAndElements(VyrIQelStPartition*, VyrQelPointOnSupport**)
 {
   return VYR_NOT_YET("VyrQelStCopyMesh::GenerateTargetNodesAndElements");
-}
-
-int VyrQelStHoleLayerTable::FindHoleInd(unsigned int) const
-{
-  VYR_NOT_YET("VyrQelStHoleLayerTable::FindHoleInd");
-  return 0;
-}
-
-VyrQelStHolePartitionning::VyrQelStHolePartitionning(VyrIQelStudio*)
-{
-  VYR_NOT_YET("VyrQelStHolePartitionning::VyrQelStHolePartitionning");
-}
-
-VyrQelStHolePartitionning::~VyrQelStHolePartitionning()
-{
-  VYR_NOT_YET("VyrQelStHolePartitionning::~VyrQelStHolePartitionning");
-}
-
-HRESULT VyrQelStHolePartitionning::Analyze(VyrBaseUnknown*, VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::Analyze");
-}
-
-HRESULT VyrQelStHolePartitionning::LoadDomains()
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::LoadDomains");
-}
-
-HRESULT VyrQelStHolePartitionning::ComputeHolePartitionning()
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::ComputeHolePartitionning");
-}
-
-HRESULT VyrQelStHolePartitionning::Compute(VyrBaseUnknown*, VyrIQelStPartition*)
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::Compute");
-}
-
-HRESULT VyrQelStHolePartitionning::AddHoleSpecs()
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::AddHoleSpecs");
-}
-
-HRESULT VyrQelStHolePartitionning::UpdateFeatureSupports()
-{
-  return VYR_NOT_YET("VyrQelStHolePartitionning::UpdateFeatureSupports");
 }

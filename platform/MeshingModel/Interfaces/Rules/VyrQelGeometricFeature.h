@@ -86,6 +86,9 @@ public:
   void SetIdentifier(int identifier) { _identifier = identifier; }
   int GetIdentifier() const { return _identifier; }
 
+  // 1 when the hole recognition found the feature unfit for a washer of rows around it.
+  void SetWasherMarker(int marker) { _washerMarker = marker; }
+  int GetWasherMarker() const { return _washerMarker; }
   void SetRulesSet(VyrQelRulesSet* rules) { _rulesSet = rules; }
   VyrQelRulesSet* GetRulesSet() const { return _rulesSet; }
 
@@ -116,6 +119,7 @@ private:
   int _tag = -1;
   int _variant = 0;
   int _identifier = 0;
+  int _washerMarker = 0;
   VyrQelRulesSet* _rulesSet = nullptr;
 };
 

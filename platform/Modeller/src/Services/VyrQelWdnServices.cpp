@@ -6,7 +6,10 @@
 #include "VyrDomain.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
+#include "VyrCrvLimits.h"
 #include "VyrMathBox.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
 #include "VyrPvqTopTools.h"
 #include "VyrSoftwareConfiguration.h"
 
@@ -105,6 +108,22 @@ HRESULT VyrQelWdnServices::IsInCircle(const VyrEdge* edge, VyrSoftwareConfigurat
     return S_FALSE;
   diameter = 2.0 * radius;
   return S_OK;
+}
+
+HRESULT VyrQelWdnServices::GetLineData(const VyrEdge* edge, VyrMathLine& line)
+{
+  const VyrCurve* curve = edge ? edge->GetCurve() : nullptr;
+  if (!curve)
+    return E_FAIL;
+  if (!curve->IsATypeOf("VyrLine"))
+    return S_FALSE;
+  VyrCrvLimits limits;
+  curve->GetLimits(limits);
+  VyrMathPoint start;
+  VyrMathPoint end;
+  curve->EvalPoint(limits.GetLow(), start);
+  curve->EvalPoint(limits.GetHigh(), end);
+  return line.Set(start, end);
 }
 
 double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfiguration*)

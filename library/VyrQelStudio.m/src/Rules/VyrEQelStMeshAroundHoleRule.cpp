@@ -1,0 +1,223 @@
+// The washer rule of round holes: its parameters, defaults, checks and texts; the execution is
+// shared with the rule of oblong holes.
+#include "VyrEQelStMeshAroundHoleRule.h"
+
+#include "VyrFillDictionary.h"
+#include "VyrIQelStudio.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelError.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStHoleRuleSteps.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSysPreferenceRepository.h"
+
+#include <string>
+
+VYR_DEFINE_EXTENSION(VyrEQelStMeshAroundHoleRule, VyrEQelStRule, "VyrQelStMeshAroundHoleRule");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelStMeshAroundHoleRule);
+
+namespace
+{
+using Steps = VyrQelStHoleRuleSteps;
+using Type = VyrQelRuleParameterType;
+
+constexpr Steps::Kind kKind{false, "VyrEQelStMeshAroundHoleRule"};
+constexpr const char* kPrefix = "VyrQelStMeshAroundHoleRule";
+constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
+constexpr const char* kDiameters[Steps::kMaxRows] = {"Diameter1", "Diameter2", "Diameter3"};
+constexpr int kLengthUses[] = {0, 1};
+constexpr int kMinEdgesAroundHole = 3;
+constexpr double kDefaultRow = 3.9;
+constexpr double kDefaultMaxDiameter = 10.0;
+
+bool HasValue(const VyrQelExtIRule& rule, const char* name)
+{
+  int count = 0;
+  return SUCCEEDED(rule.GetNumberOfValues(name, count)) && count > 0;
+}
+
+bool IsOn(const VyrQelExtIRule& rule, const char* name)
+{
+  unsigned char on = 0;
+  return SUCCEEDED(rule.IsSwitchOn(name, on)) && on != 0;
+}
+
+// The rows defined by a diameter (switched on, boolean value 1) and their diameters.
+void DiameterRows(const VyrQelExtIRule& rule, bool rows[Steps::kMaxRows], double diameters[Steps::kMaxRows])
+{
+  for (int i = 0; i < Steps::kMaxRows; ++i)
+  {
+    unsigned char flag = 0;
+    rows[i] = HasValue(rule, kDiameters[i]) && SUCCEEDED(rule.GetParameter(kDiameters[i], 1, &flag)) && flag == 1;
+    diameters[i] = 0.0;
+    if (HasValue(rule, kDiameters[i]))
+      rule.GetParameter(kDiameters[i], 1, &diameters[i]);
+  }
+}
+}  // namespace
+
+VyrEQelStMeshAroundHoleRule::VyrEQelStMeshAroundHoleRule()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelStMeshAroundHoleRule");
+  SetParameterCount(9);
+  AddParameterInfos(ParameterInfos(0), "NbMinElements", Type::Integer, false, false, 0, nullptr);
+  AddParameterInfos(ParameterInfos(1), "NbRows", Type::Integer, false, false, 0, nullptr);
+  AddParameterInfos(ParameterInfos(2), kHeights[0], Type::Length, false, true, 2, kLengthUses);
+  AddParameterInfos(ParameterInfos(3), kHeights[1], Type::Length, false, true, 2, kLengthUses);
+  AddParameterInfos(ParameterInfos(4), kHeights[2], Type::Length, false, true, 2, kLengthUses);
+  AddParameterInfos(ParameterInfos(5), "NbElements", Type::Integer, false, false, 0, nullptr);
+  AddParameterInfos(ParameterInfos(6), kDiameters[0], Type::Length, false, true, 2, kLengthUses);
+  AddParameterInfos(ParameterInfos(7), kDiameters[1], Type::Length, false, true, 2, kLengthUses);
+  AddParameterInfos(ParameterInfos(8), kDiameters[2], Type::Length, false, true, 2, kLengthUses);
+}
+
+VyrEQelStMeshAroundHoleRule::~VyrEQelStMeshAroundHoleRule()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelStMeshAroundHoleRule");
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
+{
+  return Steps::Execute(*this, kKind, context, phase);
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelError*& error, VyrBaseUnknown* units)
+{
+  VyrIQelStudio_var studio;
+  if (units)
+    studio.CastTo(units, IID_VyrIQelStudio);
+  if (!studio)
+    return E_FAIL;
+  error = nullptr;
+  const VyrUnicodeString name = RuleDisplayName();
+
+  // Edge counts around the hole.
+  int minElements = 0;
+  int elements = 0;
+  if (HasValue(*this, "NbMinElements"))
+    VYR_TRY(GetParameter("NbMinElements", 1, &minElements));
+  if (HasValue(*this, "NbElements"))
+    VYR_TRY(GetParameter("NbElements", 1, &elements));
+  const char* counted = minElements >= 1 ? "NbMinElements" : elements > 0 ? "NbElements" : "";
+  const int count = minElements >= 1 ? minElements : elements;
+  if (count < kMinEdgesAroundHole)
+  {
+    error = Steps::MakeError("RuleERR_0017", 2, {name, VyrUnicodeString(counted)});
+    return S_OK;
+  }
+
+  double value = 0.0;
+  VYR_TRY(CheckPositiveParameter("NbRows", value, error, 0));
+  if (error)
+    return S_OK;
+  bool rows[Steps::kMaxRows] = {};
+  double diameters[Steps::kMaxRows] = {};
+  for (int i = 0; i < Steps::kMaxRows; ++i)
+    if (IsOn(*this, kDiameters[i]))
+    {
+      VYR_TRY(CheckPositiveParameter(kDiameters[i], value, error, 0));
+      if (error)
+        return S_OK;
+    }
+  for (int i = 0; i < Steps::kMaxRows; ++i)
+    if (IsOn(*this, kHeights[i]))
+    {
+      VYR_TRY(CheckPositiveParameter(kHeights[i], value, error, 0));
+      if (error)
+        return S_OK;
+    }
+  DiameterRows(*this, rows, diameters);
+
+  VyrQelFeatureSelection* selection = nullptr;
+  GetSelection(selection);
+  if (!selection)
+  {
+    error = Steps::MakeError("RuleERR_0007", 2, {name});
+    return S_OK;
+  }
+  VYR_TRY(Steps::CheckRange(name, *selection, 0, units, true, error));
+  if (error)
+    return S_OK;
+
+  // Row diameters grow outwards, beyond the smallest hole of the range.
+  unsigned char flags[2] = {};
+  double range[2] = {};
+  selection->GetParameterRange(0, flags, range);
+  double previous = 0.0;
+  for (int i = 0; i < Steps::kMaxRows; ++i)
+  {
+    if (!rows[i])
+      continue;
+    const double d = diameters[i];
+    if (d > 0.0 && d <= range[0])
+    {
+      error = Steps::MakeError("RuleERR_0045", 3, {Steps::Length(d, units), Steps::Length(range[0], units)});
+      return S_OK;
+    }
+    if (previous > 0.0 && d <= previous)
+    {
+      error = Steps::MakeError("RuleERR_0046", 3, {Steps::Length(d, units), Steps::Length(previous, units)});
+      return S_OK;
+    }
+    previous = d;
+  }
+  return S_OK;
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::CheckWarnings(VyrQelRulesSet* rules, VyrQelError*& error, VyrBaseUnknown* units)
+{
+  VYR_TRY(VyrQelRulesSetServicesPrivate::CheckHolePerimeterWarnings(this, rules, error, units));
+  return VyrQelRulesSetServicesPrivate::CheckHoleLayersWarnings(this, rules, error, units);
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::DisplayText(VyrUnicodeString& text, VyrBaseUnknown* units) const
+{
+  VyrQelFeatureSelection* selection = nullptr;
+  VYR_TRY(GetSelection(selection));
+  return Steps::RangeText(selection, 0, units, text);
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::BuildShortHelp(VyrUnicodeString& text, VyrBaseUnknown* units) const
+{
+  text += VyrMsgCatalog::BuildMessage("VyrIQelRule", "MeshHole", {}, VyrUnicodeString("Mesh around hole: Diameter="));
+  VYR_TRY(DisplayText(text, units));
+  bool rows[Steps::kMaxRows] = {};
+  double diameters[Steps::kMaxRows] = {};
+  DiameterRows(*this, rows, diameters);
+  Steps::AppendCountsAndHeights(*this, units, rows, diameters, text);
+  return S_OK;
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::InitializeFromSetting(VyrSysPreferenceRepository* repository)
+{
+  if (!repository)
+    return E_INVALIDARG;
+  VyrQelFeatureSelection* selection = nullptr;
+  GetSelection(selection);
+  Steps::ReadRangeSettings(selection, 0, *repository, kPrefix, "Diameter", kDefaultMaxDiameter);
+  const std::string prefix(kPrefix);
+  Steps::ReadRowSettings(*this, *repository, kPrefix);
+  for (int i = 0; i < Steps::kMaxRows; ++i)
+  {
+    double diameter = kDefaultRow;
+    repository->ReadPreference((prefix + kDiameters[i]).c_str(), diameter);
+    SetParameter(kDiameters[i], 1, &diameter);
+    int on = 0;
+    repository->ReadPreference((prefix + kDiameters[i] + "Switch").c_str(), on);
+    SetSwitchPosition(kDiameters[i], on > 0 ? 1 : 0);
+  }
+  return S_OK;
+}
+
+HRESULT VyrEQelStMeshAroundHoleRule::Initialize()
+{
+  for (const char* diameter : kDiameters)
+  {
+    const double zero = 0.0;
+    SetParameter(diameter, 1, &zero);
+    SetParameterUse(diameter, 0);
+  }
+  return S_OK;
+}

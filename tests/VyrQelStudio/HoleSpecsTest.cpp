@@ -1,0 +1,533 @@
+// The washer around a round hole of a plate: the hole spec's number of edges (from the rows, an
+// imposed count, parity), the boundary-layer spec's load and shared counts, and the washer rule
+// that puts one or the other on the hole.
+#include "VyrEQelStBoundaryLayerSpec.h"
+#include "VyrEQelStMeshAroundHoleSpec.h"
+#include "VyrEQelStRule.h"
+#include "VyrIQelFeatureRecognitionServices.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelList.h"
+#include "VyrQelLocalSpecificationServices.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kCentre[3] = {50.0, 30.0, 0.0};
+constexpr double kMeshSize = 5.0;
+constexpr double kMinSize = 1.0;
+
+// A studio that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioBase
+{
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioBase::QueryInterface(iid, out);
+  }
+};
+
+// What the recognition answers of the plate's holes: round, of the given diameter, planar, no flange.
+class RoundHoles : public VyrIQelFeatureRecognitionServices
+{
+public:
+  explicit RoundHoles(double diameter) : _diameter(diameter) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelFeatureRecognitionServices)
+    {
+      AddRef();
+      *out = this;
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetDomainHoleContours(unsigned int, VyrRawCollint&, VyrRawCollint&) override { return E_NOTIMPL; }
+  HRESULT IsClosedContour(const VyrRawCollint&, bool& closed) override { return closed = true, S_OK; }
+  HRESULT IsHoleContour(const VyrRawCollint&, bool& hole) override { return hole = true, S_OK; }
+  HRESULT IsPlanarContour(const VyrRawCollint&, double, bool& planar) override { return planar = true, S_OK; }
+  HRESULT IsCircularHole(const VyrRawCollint&, bool& circular, double& perimeter, double& diameter) override
+  {
+    circular = true;
+    diameter = _diameter;
+    perimeter = kPi * _diameter;
+    return S_OK;
+  }
+  HRESULT IsOblongHole(const VyrRawCollint&, bool& oblong) override { return oblong = false, S_OK; }
+  HRESULT IsRectangularHole(const VyrRawCollint&, bool& rectangular) override { return rectangular = false, S_OK; }
+  HRESULT IsConvexHole(const VyrRawCollint&, bool& convex) override { return convex = true, S_OK; }
+  HRESULT CheckFlangeHole(const VyrRawCollint&, bool& fit) override { return fit = true, S_OK; }
+  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&) override { return S_OK; }
+  HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
+  {
+    return E_NOTIMPL;
+  }
+
+private:
+  double _diameter;
+};
+
+struct HostPart
+{
+  HostPart()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("plate", "2D", nullptr, part);
+  }
+  ~HostPart()
+  {
+    part->Release();
+    manager->Release();
+  }
+  HostPart(const HostPart&) = delete;
+  HostPart& operator=(const HostPart&) = delete;
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+VyrBaseUnknown* Held(VyrIQelMeshPart* part)
+{
+  part->AddRef();
+  return part;
+}
+
+// The 100 x 60 plate with a round hole of radius `radius` about (50, 30): four straight edges,
+// the hole as one closed edge on one vertex, or as two half circles, and the face inside.
+class Plate : public ::testing::Test
+{
+protected:
+  explicit Plate(double radius = 10.0, int halves = 1)
+      : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
+        test(new AnsweringStudio(), Held(host.part)),
+        services(new RoundHoles(2.0 * radius))
+  {
+    test.studio->SetGeomSupport(support.get());
+    test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(test.studio);
+    manager->Release();
+    test.studio->SetFeatureRecognitionServices(services);
+
+    const double corners[4][3] = {{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}};
+    VyrIQelStPartition* c[4];
+    for (int i = 0; i < 4; ++i)
+      c[i] = Vertex(corners[i]);
+    std::vector<VyrIQelStPartition*> bounds;
+    for (int i = 0; i < 4; ++i)
+      bounds.push_back(Edge({{corners[i][0], corners[i][1]}, {corners[(i + 1) % 4][0], corners[(i + 1) % 4][1]}},
+                            c[i], c[(i + 1) % 4]));
+
+    // The hole walked clockwise, with the face on the left of its edges.
+    const int points = 96;
+    auto at = [&](int i) {
+      const double angle = -2.0 * kPi * i / points;
+      return std::array<double, 2>{kCentre[0] + radius * std::cos(angle), kCentre[1] + radius * std::sin(angle)};
+    };
+    const double start[3] = {kCentre[0] + radius, kCentre[1], 0.0};
+    VyrIQelStPartition* v = Vertex(start);
+    if (halves == 1)
+    {
+      std::vector<std::array<double, 2>> circle;
+      for (int i = 0; i <= points; ++i)
+        circle.push_back(at(i));
+      holes.push_back(Edge(circle, v, v));
+    }
+    else
+    {
+      const double across[3] = {kCentre[0] - radius, kCentre[1], 0.0};
+      VyrIQelStPartition* w = Vertex(across);
+      std::vector<std::array<double, 2>> first;
+      std::vector<std::array<double, 2>> second;
+      for (int i = 0; i <= points / 2; ++i)
+        first.push_back(at(i));
+      for (int i = points / 2; i <= points; ++i)
+        second.push_back(at(i));
+      holes.push_back(Edge(first, v, w));
+      holes.push_back(Edge(second, w, v));
+    }
+    bounds.insert(bounds.end(), holes.begin(), holes.end());
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    std::vector<int> orientations(bounds.size(), 1);
+    face->Initialize(test.studio, static_cast<unsigned int>(bounds.size()), bounds.data(), orientations.data());
+    face->Release();
+  }
+
+  ~Plate() override
+  {
+    for (VyrIQelStSpec* spec : specs)
+      spec->Release();
+    services->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  VyrIQelStPartition* Vertex(const double xyz[3])
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetGeometry(xyz, nullptr);
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    return vertex;
+  }
+
+  VyrIQelStPartition* Edge(const std::vector<std::array<double, 2>>& polyline, VyrIQelStPartition* a,
+                           VyrIQelStPartition* b)
+  {
+    std::vector<double> xyz;
+    for (const auto& p : polyline)
+      xyz.insert(xyz.end(), {p[0], p[1], 0.0});
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    if (a == b)
+      curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(test.studio, 2, fathers, orientations);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    return edge;
+  }
+
+  VyrIQelStSpec* Spec(const char* type)
+  {
+    VyrIQelStSpec* spec = nullptr;
+    EXPECT_EQ(manager->CreateSpec(type, spec), S_OK);
+    if (!spec)
+      return nullptr;
+    specs.push_back(spec);
+    spec->SetStudio(test.studio);
+    VyrQelStListOfPartitions on;
+    for (VyrIQelStPartition* hole : holes)
+      on.Add(hole);
+    EXPECT_EQ(spec->SetPartitions(on), S_OK);
+    return spec;
+  }
+
+  static void Reals(VyrIQelStSpec* spec, const char* name, std::vector<double> values)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), static_cast<int>(values.size()), values.data()),
+              S_OK);
+  }
+  static void Set(VyrIQelStSpec* spec, const char* name, int value)
+  {
+    ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+  }
+
+  static int EdgeCount(VyrIQelStSpec* spec, VyrIQelStPartition* partition)
+  {
+    VyrQelStSpecCondition condition;
+    EXPECT_EQ(spec->ComputeMeshCondition(partition, condition), S_OK);
+    return condition.NbElements;
+  }
+
+  // The largest distance of a node of the partitions from the circle of that radius.
+  double LargestGapToCircle(double radius) const
+  {
+    double gap = 0.0;
+    for (VyrIQelStPartition* hole : holes)
+    {
+      VyrQelStListOfObjects nodes;
+      VyrQelExtIStPartition1D::GetAllNodes(hole, nodes);
+      for (VyrQelStObject* object : nodes)
+      {
+        const double* p = static_cast<VyrQelStNode*>(object)->GetPosition()->GetCoordinates();
+        gap = std::max(gap, std::fabs(std::hypot(p[0] - kCentre[0], p[1] - kCentre[1]) - radius));
+      }
+    }
+    return gap;
+  }
+
+  HostPart host;
+  // Declared before the studio: its points point into it.
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrTestStudio test;
+  RoundHoles* services;
+  VyrQelStSpecsManager* manager = nullptr;
+  std::vector<VyrIQelStPartition*> holes;
+  VyrQelExtIStPartition2D* face = nullptr;
+  std::vector<VyrIQelStSpec*> specs;
+  unsigned int tag = 0;
+};
+
+class TwoHalves : public Plate
+{
+protected:
+  TwoHalves() : Plate(10.0, 2) {}
+};
+}  // namespace
+
+TEST_F(Plate, TheHoleGetsTheEdgesItsRowsNeedAndIsMeshedOnItsCircle)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+
+  // The circle halfway through the row, of radius 11, at the mesh size 5: 2 pi 11 / 5 = 13.8, so
+  // 14 edges.
+  EXPECT_EQ(EdgeCount(spec, holes[0]), 14);
+  EXPECT_EQ(EdgeCount(spec, face), 0);  // not the spec's
+  int count = 0;
+  double* abscissas = nullptr;
+  ASSERT_EQ(spec->ComputeAbscissa(holes[0], count, abscissas), S_OK);
+  ASSERT_EQ(count, 13);
+  for (int i = 0; i < count; ++i)
+    EXPECT_NEAR(abscissas[i], (i + 1) / 14.0, 1e-3);
+  delete[] abscissas;
+
+  EXPECT_EQ(spec->UpdateMesh(holes[0]), E_FAIL);  // the spec meshes as a whole
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(holes[0]->GetNumberOf(VyrQelStTypeEdge), 14);
+  // The studio allows no offset: the nodes stay on the hole's polyline.
+  EXPECT_LT(LargestGapToCircle(10.0), 10.0 * (1.0 - std::cos(kPi / 96)) + 1e-9);
+  EXPECT_FALSE(holes[0]->IsSmoothable());
+}
+
+TEST_F(Plate, AnImposedCountIsMadeEvenWhenParityIsAsked)
+{
+  struct Case
+  {
+    int imposed;
+    bool parity;
+    int edges;
+  };
+  // 62.8 mm of hole at the size 5: 12 edges of 5.2 are closer than 14 of 4.5.
+  for (const Case& c : {Case{13, false, 13}, Case{13, true, 12}, Case{16, true, 16}})
+  {
+    SCOPED_TRACE(c.imposed);
+    VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+    Set(spec, "NbElements", c.imposed);
+    Reals(spec, "SizeLayers", {2.0});
+    if (c.parity)
+      Set(spec, "ForceParity", 1);
+    EXPECT_EQ(EdgeCount(spec, holes[0]), c.edges);
+    VyrQelStListOfPartitions violated;
+    spec->GetViolatedSeed(violated);
+    EXPECT_EQ(violated.GetNumberOf(), c.edges != c.imposed ? 1 : 0);
+  }
+}
+
+TEST_F(Plate, TheLayerSpecLoadsAtMostThreeRowsFromTheHost)
+{
+  struct Case
+  {
+    int rows;
+    HRESULT result;
+    std::vector<double> heights;
+  };
+  const Case cases[] = {{1, S_OK, {1.5}}, {3, S_OK, {1.5, 2.5, 3.5}}, {4, E_FAIL, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.rows);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioBoundaryLayerSpec", nullptr, "Mesh", "layers",
+                                                       host.part, local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    local->SetAttribute("Type", 3);
+    local->SetAttribute("Size", 4.0);
+    local->SetAttribute("NbRows", c.rows);
+    local->SetAttribute("Heigth1", 1.5);
+    local->SetAttribute("Heigth2", 2.5);
+    local->SetAttribute("Heigth3", 3.5);
+    // The host's specification answers as the studio's spec.
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(test.studio);
+    EXPECT_EQ(spec->LoadAttributes(local), c.result);
+    if (FAILED(c.result))
+      continue;
+    double size = 0.0;
+    EXPECT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+    EXPECT_EQ(size, 4.0);
+    std::vector<double> heights(c.heights.size());
+    ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeLayers"), static_cast<int>(heights.size()),
+                                          heights.data()),
+              S_OK);
+    EXPECT_EQ(heights, c.heights);
+  }
+}
+
+TEST_F(TwoHalves, AWasherCountIsSharedBetweenTheHalvesOfAHole)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioBoundaryLayerSpecObj");
+  Reals(spec, "SizeLayers", {2.0});
+  Set(spec, "WasherMode", 1);
+  // 9 imposed edges (no size, as the washer rule writes them): made even, then halved.
+  Set(spec, "NbElements", 9);
+  EXPECT_EQ(EdgeCount(spec, holes[0]), 5);
+  EXPECT_EQ(EdgeCount(spec, holes[1]), 5);
+
+  // From the rows: 14 edges around the hole, 7 on each half.
+  VyrIQelStSpec* rows = Spec("VyrQelStudioBoundaryLayerSpecObj");
+  Reals(rows, "SizeValue", {kMeshSize});
+  Reals(rows, "SizeLayers", {2.0});
+  Set(rows, "WasherMode", 1);
+  EXPECT_EQ(EdgeCount(rows, holes[0]), 7);
+  ASSERT_EQ(rows->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(holes[0]->GetNumberOf(VyrQelStTypeEdge) + holes[1]->GetNumberOf(VyrQelStTypeEdge), 14);
+  // On the polyline of the hole: within its chords' sag of the circle.
+  EXPECT_LT(LargestGapToCircle(10.0), 10.0 * (1.0 - std::cos(kPi / 96)) + 1e-9);
+}
+
+namespace
+{
+// The washer rule of round holes, run on the plate's studio with one recognised hole feature.
+struct WasherRun
+{
+  explicit WasherRun(Plate& plate, VyrIQelStudio* studio, const std::vector<VyrIQelStPartition*>& holes,
+                     int nbRows, double height)
+  {
+    VyrQelRulesSet* made = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+    rules.Attach(made);
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(1);
+    const double diameter[2] = {20.0, 20.0};
+    feature->SetGeometricParameters(1, diameter);
+    VyrRawCollint tags;
+    for (VyrIQelStPartition* hole : holes)
+      tags.Append(static_cast<int>(hole->GetTag()));
+    feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+    studio->SetRulesSet(rules);
+
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", rule), S_OK);
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(1);
+    const unsigned char flags[2] = {1, 1};
+    const double range[2] = {0.0, 30.0};
+    selection->SetParameterRange(0, flags, range);
+    rule->SetSelection(selection);
+    selection->Release();
+    rule->SetParameter("NbRows", 1, &nbRows);
+    rule->SetParameter("Heigth1", 1, &height);
+    rule->SetSwitchPosition("Heigth1", 1);
+    const int minEdges = 4;
+    rule->SetParameter("NbMinElements", 1, &minEdges);
+    (void)plate;
+  }
+  ~WasherRun()
+  {
+    if (rule)
+      rule->Release();
+  }
+  WasherRun(const WasherRun&) = delete;
+  WasherRun& operator=(const WasherRun&) = delete;
+
+  VyrQelRulesSet_var rules;
+  VyrIQelRule* rule = nullptr;
+};
+
+std::vector<double> Heights(VyrIQelStSpec* spec)
+{
+  int count = 0;
+  spec->GetNumberOfValues(VyrUnicodeString("SizeLayers"), count);
+  std::vector<double> heights(static_cast<std::size_t>(count));
+  if (count > 0)
+    spec->GetLocalSpecification(VyrUnicodeString("SizeLayers"), count, heights.data());
+  return heights;
+}
+
+int Integer(VyrIQelStSpec* spec, const char* name)
+{
+  int value = -1;
+  spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value);
+  return value;
+}
+}  // namespace
+
+TEST_F(Plate, TheWasherRulePutsAHoleSpecWithItsRowsOnARoundHole)
+{
+  WasherRun run(*this, test.studio, holes, 2, 1.5);
+  EXPECT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  EXPECT_EQ(holes[0]->GetActiveSpec(), nullptr);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioHoleSpec"));
+  EXPECT_EQ(Heights(spec), (std::vector<double>{1.5, kMinSize}));  // the second row is not switched on
+  EXPECT_EQ(Integer(spec, "NbMinEdges"), 4);
+  // A hole that has its spec gets no second one.
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(holes[0]->GetActiveSpec(), spec);
+}
+
+TEST_F(Plate, AWasherAsksForAtMostThreeRowsAndNothingOnASmallHole)
+{
+  // A minimum size of 11: the hole's 62.8 mm are not more than six of it.
+  test.studio->SetMeshSizes(20.0, 11.0, 40.0);
+  {
+    WasherRun run(*this, test.studio, holes, 1, 1.5);
+    ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+    EXPECT_EQ(holes[0]->GetActiveSpec(), nullptr);
+  }
+  test.studio->SetMeshSizes(kMeshSize, kMinSize, 20.0);
+  WasherRun run(*this, test.studio, holes, 5, 1.5);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  ASSERT_NE(holes[0]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(Heights(holes[0]->GetActiveSpec()).size(), 3u);
+}
+
+TEST_F(TwoHalves, AHoleOfTwoEdgesGetsALayerSpecInWasherMode)
+{
+  // Rows are built only next to a face mesher that makes quadrangles.
+  VyrIQelStSpec* front = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", front), S_OK);
+  specs.push_back(front);
+  manager->SetDefaultSpec(front);
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(holes[1]->GetActiveSpec(), spec);
+  EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioBoundaryLayerSpec"));
+  EXPECT_EQ(Integer(spec, "WasherMode"), 1);
+  EXPECT_EQ(Integer(spec, "ForceParity"), 1);
+  EXPECT_EQ(Heights(spec), std::vector<double>{1.5});
+}

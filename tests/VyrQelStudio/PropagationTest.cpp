@@ -1,0 +1,266 @@
+// A distribution carried to opposite edges by the propagation spec and its 1D mapping, along the
+// same or the reverse direction and onto a chain of two edges; and the node-transformation spec,
+// whose moves are undone when it leaves its done state.
+#include "VyrEQelStMapping1DSpec.h"
+#include "VyrEQelStMoveNodeSpec.h"
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStMapping1D.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStTypeOfObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestFlatStudio.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+class Propagation : public ::testing::Test
+{
+protected:
+  Propagation()
+  {
+    manager = new VyrQelStSpecsManager();
+    manager->Initialize(test.studio);
+    manager->Release();
+  }
+  ~Propagation() override
+  {
+    for (VyrIQelStSpec* spec : specs)
+      spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+  }
+
+  VyrIQelStPartition* Vertex(const Point& at)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetGeometry(at.data(), nullptr);
+    vertex->SetTag(++tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    return vertex;
+  }
+
+  VyrIQelStPartition* Segment(VyrIQelStPartition* a, VyrIQelStPartition* b)
+  {
+    double xyz[6];
+    a->EstimateCenter(xyz);
+    b->EstimateCenter(xyz + 3);
+    auto* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* fathers[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(test.studio, 2, fathers, orientations);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    return edge;
+  }
+
+  VyrIQelStSpec* Spec(const char* type, const std::vector<VyrIQelStPartition*>& on)
+  {
+    VyrIQelStSpec* spec = nullptr;
+    EXPECT_EQ(manager->CreateSpec(type, spec), S_OK);
+    if (!spec)
+      throw std::runtime_error(type);
+    specs.push_back(spec);
+    spec->SetStudio(test.studio);
+    VyrQelStListOfPartitions partitions;
+    for (VyrIQelStPartition* partition : on)
+      partitions.Add(partition);
+    EXPECT_EQ(spec->SetPartitions(partitions), S_OK);
+    return spec;
+  }
+
+  // The transmitter: meshed by its own law with nodes at 1, 3 and 6 of its 10 mm.
+  VyrIQelStPartition* Source()
+  {
+    VyrIQelStPartition* source = Segment(Vertex({0, 0, 0}), Vertex({10, 0, 0}));
+    VyrIQelStSpec* law = Spec("VyrQelStudioDistributionSpecObj", {source});
+    const VyrUnicodeString type("Law");
+    law->SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type);
+    const double given[] = {0.0, 0.1, 0.3, 0.6, 1.0};
+    law->SetLocalSpecification(VyrUnicodeString("Abscissas"), 5, given);
+    int conflicts = -1;
+    EXPECT_EQ(manager->ComputeCompatibility(law, conflicts), S_OK);
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(manager->AddSpec(law), S_OK);
+    EXPECT_EQ(source->GetActiveSpec(), law);
+    return source;
+  }
+
+  static std::vector<double> NodesX(VyrIQelStPartition* edge)
+  {
+    std::vector<double> x;
+    for (VyrQelStObject* node = edge->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      x.push_back(static_cast<VyrQelStNode*>(node)->GetPosition()->GetCoordinates()[0]);
+    std::sort(x.begin(), x.end());
+    return x;
+  }
+
+  VyrTestStudio test;
+  VyrQelStSpecsManager* manager = nullptr;
+  std::vector<VyrIQelStSpec*> specs;
+  unsigned int tag = 0;
+};
+
+void ExpectNear(const std::vector<double>& found, const std::vector<double>& expected)
+{
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_NEAR(found[i], expected[i], 1e-6) << i;
+}
+}  // namespace
+
+TEST_F(Propagation, TheOppositeEdgesGetTheSourcesNodesWhateverTheirDirection)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* along = Segment(Vertex({0, 10, 0}), Vertex({10, 10, 0}));
+  VyrIQelStPartition* against = Segment(Vertex({10, 20, 0}), Vertex({0, 20, 0}));
+  VyrIQelStSpec* spec = Spec("VyrQelStudioPropagationSpec", {source, along, against});
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  ASSERT_EQ(spec->SetLocalSpecification(VyrUnicodeString("Transmitters"), transmitters), S_OK);
+  const int mode = VyrQelStMapping1D::OnRatio;
+  spec->SetLocalSpecification(VyrUnicodeString("PropagationMode"), 1, &mode);
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(state, VyrQelStSpecValid);
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(along, condition), S_OK);
+  EXPECT_EQ(condition.NbElements, 4);
+  ASSERT_EQ(spec->ComputeMeshCondition(source, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionStandBack);
+  int count = 0;
+  double* abscissas = nullptr;
+  ASSERT_EQ(spec->ComputeAbscissa(against, count, abscissas), S_OK);
+  ASSERT_EQ(count, 3);
+  // Along its own direction, from x = 10.
+  ExpectNear({abscissas[0], abscissas[1], abscissas[2]}, {0.4, 0.7, 0.9});
+  delete[] abscissas;
+
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  ExpectNear(NodesX(along), {1.0, 3.0, 6.0});
+  ExpectNear(NodesX(against), {1.0, 3.0, 6.0});
+  EXPECT_EQ(along->GetNumberOf(VyrQelStTypeEdge), 4);
+  EXPECT_EQ(against->GetNumberOf(VyrQelStTypeEdge), 4);
+}
+
+TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
+{
+  VyrIQelStPartition* source = Source();
+  VyrIQelStPartition* middle = Vertex({4, 10, 0});
+  VyrIQelStPartition* first = Segment(Vertex({0, 10, 0}), middle);
+  VyrIQelStPartition* second = Segment(middle, Vertex({10, 10, 0}));
+  VyrQelStListOfPartitions transmitters;
+  transmitters.Add(source);
+  VyrQelStListOfPartitions receivers;
+  receivers.Add(first);
+  receivers.Add(second);
+  VyrQelStMapping1D mapping;
+  mapping.SetTransmitters(transmitters);
+  mapping.SetReceivers(receivers);
+  ASSERT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), S_OK);
+  // The vertex at 4 stands for the source node at 3: one node before it, one after.
+  EXPECT_EQ(mapping.GetNbEdges(first), 2);
+  EXPECT_EQ(mapping.GetNbEdges(second), 2);
+  ASSERT_EQ(mapping.Execute(0), S_OK);
+  ExpectNear(NodesX(first), {1.0});
+  ExpectNear(NodesX(second), {6.0});
+
+  // Along a given direction the nodes fall where the lines across meet the receiver.
+  VyrIQelStPartition* slanted = Segment(Vertex({0, 30, 0}), Vertex({10, 40, 0}));
+  VyrQelStListOfPartitions one;
+  one.Add(slanted);
+  VyrQelStMapping1D across;
+  across.SetTransmitters(transmitters);
+  across.SetReceivers(one);
+  const double up[3] = {0.0, 1.0, 0.0};
+  ASSERT_EQ(across.Compute(VyrQelStMapping1D::OnDirectionGiven, up), S_OK);
+  ASSERT_EQ(across.Execute(0), S_OK);
+  ExpectNear(NodesX(slanted), {1.0, 3.0, 6.0});
+
+  // A receiver that is also a source, or no source at all, makes no mapping.
+  VyrQelStMapping1D shared;
+  shared.SetTransmitters(transmitters);
+  shared.SetReceivers(transmitters);
+  EXPECT_EQ(shared.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
+  EXPECT_EQ(shared.Execute(0), E_FAIL);
+  VyrQelStMapping1D none;
+  none.SetReceivers(one);
+  EXPECT_EQ(none.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
+}
+
+TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> nodes = flat.Grid(2, 2, 10.0, 20.0, 10.0);
+  std::vector<Point> before;
+  for (VyrQelStNode* node : nodes)
+  {
+    const double* p = node->GetPosition()->GetCoordinates();
+    before.push_back({p[0], p[1], p[2]});
+  }
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(flat.test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+  spec->SetStudio(flat.test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(flat.face);
+  spec->SetPartitions(on);
+
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  const int translation = 1;
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &translation);
+  const double distance = 5.0;
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);  // no direction yet
+  const double direction[3] = {0.6, 0.8, 0.0};
+  spec->SetLocalSpecification(VyrUnicodeString("Direction"), 3, direction);
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+
+  // Applied twice, moved once: by (3, 4, 0).
+  EXPECT_EQ(spec->UpdateMesh(flat.face), E_FAIL);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+  {
+    const double* p = nodes[i]->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(p[0], before[i][0] + 3.0, 1e-9);
+    EXPECT_NEAR(p[1], before[i][1] + 4.0, 1e-9);
+    EXPECT_TRUE(nodes[i]->IsOutsideGeometry());
+  }
+  spec->SetState(VyrQelStSpecMeshed);
+  spec->SetState(VyrQelStSpecValid);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+  {
+    const double* p = nodes[i]->GetPosition()->GetCoordinates();
+    EXPECT_NEAR(p[0], before[i][0], 1e-9);
+    EXPECT_NEAR(p[1], before[i][1], 1e-9);
+    EXPECT_FALSE(nodes[i]->IsOutsideGeometry());
+  }
+  spec->Release();
+}

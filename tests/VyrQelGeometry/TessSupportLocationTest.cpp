@@ -219,6 +219,45 @@ TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientatio
   }
 }
 
+namespace
+{
+// The support with its triangle choice at hand.
+struct ChoosingSupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::FindBestTriangleAroundEdge;
+  using VyrQelTessSupport::GetGlobalCoordinates;
+};
+}  // namespace
+
+TEST(TessSupportLocation, ALocationSeatedAcrossAFoldStaysAtItsPointOfTheEdge)
+{
+  // A flat triangle in z = 0 and a wall in x = 1 on the edge from (1, 0, 0) to (1, 1, 0); the wall
+  // runs along the edge the other way (consistent) or the same way (opposite orientations).
+  for (const bool sameWay : {false, true})
+  {
+    SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
+    ChoosingSupport support;
+    HandFace floor = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
+    HandFace wall = MakeFace(&support, {{1, 0, 0}, {1, 1, 0}, {1, 0.5, 1}},
+                             {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false);
+    for (int k = 0; k < 3; ++k)
+      wall.face->GetNodes()[k].number = k + 1;
+    VyrQelTessTriangle* flat = floor.face->GetTriangles();
+    VyrQelTessTriangle* upright = wall.face->GetTriangles();
+    flat->AddInAdjacency(1, upright, 0);
+    // At (1, 0.25, 0) on the shared side, heading up: the floor cannot tell (the way is normal to it),
+    // the wall is entered, and the location moves into the wall at the same point.
+    VyrQelTessCoordinates location{0.75, 0.25, flat};
+    const double target[3] = {1, 0.25, 1};
+    ASSERT_EQ(support.FindBestTriangleAroundEdge(&location, 1, target, 0), 1);
+    EXPECT_EQ(location.triangle, upright);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&location, at);
+    const double expected[3] = {1, 0.25, 0};
+    EXPECT_LT(Distance(at, expected), 1e-12);
+  }
+}
+
 TEST(TessSupportLocation, ShortestPathOnTheBoxHasItsUnfoldedLength)
 {
   BuiltSupport box = Build(VyrTestBodies::Box(), kSag);

@@ -35,8 +35,9 @@ void InPlane(const Frame& frame, const VyrMathVector& d, double& x, double& y, d
 }
 
 // The location moved into triangle `best` at the point of the shared edge where it was on side `side`
-// of `triangle`: the parameter along the side, clamped, reversed when a non-manifold neighbour runs
-// the same way, then placed on the side of `best`.
+// of `triangle`: the parameter along the side, clamped, reversed when the side of `best` runs the same
+// way (a non-manifold neighbour, or a pair of opposite orientations), then placed on the side of
+// `best`, so that the location stays at the same point of the edge.
 void MoveAcrossEdge(VyrQelTessCoordinates* location, int side, VyrQelTessTriangle* best, int bestSideNumber)
 {
   VyrQelTessTriangle* triangle = location->triangle;
@@ -60,7 +61,6 @@ void MoveAcrossEdge(VyrQelTessCoordinates* location, int side, VyrQelTessTriangl
     break;
   }
   p = std::clamp(p, 0.0, 1.0);
-  if (triangle->IsNonManifold(side))
   {
     const int bestSide = bestSideNumber - 1;
     const float* a0 = triangle->nodes[side]->xyz;

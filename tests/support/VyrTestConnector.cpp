@@ -57,7 +57,13 @@ void ObjectsOf(VyrQelTopManager* manager, VyrCell* cell, VyrQelPath* path, VyrQe
   {
     VyrQelListOfTopologicalObject edges;
     manager->GetBasicTopEdges(edge, path, edges, 0, nullptr);
-    objects.Append(edges);
+    VyrQelListOfTopologicalObject currents;
+    for (int i = 0; i < edges.Size(); ++i)
+      static_cast<VyrQelTopEdge*>(edges.GetAt(i))->GetCurrentEdges(0, currents, nullptr);
+    currents.RemoveDuplicate();
+    for (int i = 0; i < currents.Size(); ++i)
+      if (objects.Locate(currents.GetAt(i)) <= 0)
+        objects.Append(currents.GetAt(i));
   }
   else if (auto* face = dynamic_cast<VyrFace*>(cell))
   {

@@ -2,7 +2,8 @@
 // that designates CAD cells of a body and answers the geometry link for them. The link lists the
 // cells with their paths, and finds the topological objects that stand for them in the topology of
 // the specification's mesh part as it is when asked (so also after the part's topology was replayed):
-// the vertex of a CAD vertex, the initial edges of a CAD edge, the domain of a CAD face.
+// the current vertex of a CAD vertex, the current edges of a CAD edge (each once), the domain of a
+// CAD face.
 //
 // A local specification of the memory kind answers the link itself with the cells of its
 // "ConnectorList" whose connectors carry none (VyrTestSpecificationLink).

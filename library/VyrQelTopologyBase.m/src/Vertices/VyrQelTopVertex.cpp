@@ -573,8 +573,8 @@ HRESULT VyrQelTopVertex::GetConnectedDomains(VyrQelListOfTopologicalObject& doma
   if (VyrQelTopLists::Count(&domains) == 0 && IsExplicit())
   {
     // A vertex inside a domain: the domain under its point.
-    const auto* tessFace = static_cast<const VyrQelTessFace*>(_Point.GetOwner());
-    const auto* face = tessFace ? static_cast<const VyrQelTopFace*>(tessFace->GetOwner()) : nullptr;
+    // The point answers the owner of its tessellated face: the topological face itself.
+    const auto* face = static_cast<const VyrQelTopFace*>(_Point.GetOwner());
     if (VyrQelTopDomain* domain = face ? face->GetDomainNew(&_Point) : nullptr)
       VyrQelTopLists::Append(domains, domain);
   }
@@ -604,8 +604,7 @@ HRESULT VyrQelTopVertex::GetConnectedFaces(VyrQelListOfTopologicalObject& faces,
 {
   if (GetNumberOfChildren() == 0 && _Point.IsLocatedOnSupport())
   {
-    const auto* tessFace = static_cast<const VyrQelTessFace*>(_Point.GetOwner());
-    if (const auto* face = tessFace ? static_cast<const VyrQelTopFace*>(tessFace->GetOwner()) : nullptr)
+    if (const auto* face = static_cast<const VyrQelTopFace*>(_Point.GetOwner()))
       VyrQelTopLists::Append(faces, face);
   }
   for (int i = 0; i < GetNumberOfChildren(); ++i)

@@ -1,0 +1,562 @@
+// Local topology specifications put on a mesh part as a host puts them, each through a whole mesh
+// request: what they ask shows in the mesh, and a specification that cannot be applied gives its error
+// while the rest of the part is meshed.
+#include "VyrHostRules.h"
+#include "VyrHostRun.h"
+#include "VyrTestConnector.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrError.h"
+#include "VyrIQelAdvancedMesher.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrQelElement.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A plate meshed by the host's surface mesher, with the specifications the test adds to its mesher.
+class SpecifiedPlate
+{
+public:
+  explicit SpecifiedPlate(VyrBody_var body, double size = 5.0) : _body(body)
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Surface;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
+    _manager->CreateMeshPart("plate", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
+    _support = new VyrQelPath();
+    _support->SetBody(_body.Get());
+    _part->SetSupport(_support);
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+  }
+  ~SpecifiedPlate()
+  {
+    for (VyrIQelLocalSpecification* spec : _specs)
+      spec->Release();
+    for (VyrBaseUnknown* connector : _connectors)
+      connector->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    _support->Release();
+    _part->Release();
+    _manager->SetFeature(nullptr);
+    _manager->Release();
+    _analysis->Release();
+    _feature->Release();
+  }
+
+  VyrCell* Cell(int dimension, int index) const { return _body->GetCell(dimension, index); }
+  // The cell of a dimension whose points all lie nearest to the given point (a vertex, or an edge's middle).
+  VyrCell* CellNear(int dimension, const std::vector<double>& point) const
+  {
+    VyrCell* best = nullptr;
+    double bestDistance = 1e300;
+    for (int i = 1; i <= _body->GetNumberOfCells(dimension); ++i)
+    {
+      VyrCell* cell = _body->GetCell(dimension, i);
+      double box[6];
+      if (!CellBox(cell, box))
+        continue;
+      double distance = 0.0;
+      for (int k = 0; k < 3; ++k)
+        distance += std::pow(0.5 * (box[k] + box[k + 3]) - point[k], 2);
+      if (distance < bestDistance)
+      {
+        bestDistance = distance;
+        best = cell;
+      }
+    }
+    return best;
+  }
+
+  // A specification of the late type on the part's mesher; connectors name topological objects through
+  // their own link, cells through the specification's link.
+  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& connectorCells,
+                                 bool throughConnector = true)
+  {
+    VyrTestDeclareSpecificationType(lateType);
+    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    void* found = nullptr;
+    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
+    if (!found)
+      return nullptr;
+    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+    VyrIQelLocalSpecification* spec = nullptr;
+    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
+    access->Release();
+    if (!spec)
+      return nullptr;
+    _specs.push_back(spec);
+    if (!connectorCells.empty())
+      AddSupport(spec, "ConnectorList", connectorCells, throughConnector);
+    return spec;
+  }
+  void AddSupport(VyrIQelLocalSpecification* spec, const char* list, const std::vector<VyrCell*>& cells,
+                  bool throughConnector = true)
+  {
+    VyrQelPath* path = nullptr;
+    if (throughConnector)
+    {
+      VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
+      _connectors.push_back(connector);
+      path = VyrTestConnectorPath(connector);
+    }
+    else
+      path = VyrTestCellsPath(_support, cells);
+    VyrQelListOfPath paths;
+    paths.Append(path);
+    path->Release();
+    EXPECT_EQ(spec->AddSupports(list, paths), S_OK);
+  }
+
+  HRESULT Mesh()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT result = mesher->Mesh(_part);
+    mesher->Release();
+    return result;
+  }
+
+  std::vector<std::vector<double>> Nodes() const
+  {
+    std::vector<std::vector<double>> nodes;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* xyz = node->GetCoordinates();
+      nodes.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+    return nodes;
+  }
+  // The area of the surface elements, in the plane z = 0.
+  double Area() const
+  {
+    double area = 0.0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    {
+      const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+      const int corners = connectivity ? connectivity->GetNumberOfCornerNodes() : 0;
+      if (!connectivity || connectivity->GetDimension() != 2)
+        continue;
+      for (int k = 0; k < corners; ++k)
+      {
+        const double* p = element->GetNode(k)->GetCoordinates();
+        const double* q = element->GetNode((k + 1) % corners)->GetCoordinates();
+        area += 0.5 * (p[0] * q[1] - q[0] * p[1]);
+      }
+    }
+    return std::fabs(area);
+  }
+  int Elements() const
+  {
+    int count = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+      count += element ? 1 : 0;
+    return count;
+  }
+  bool HasNodeAt(const std::vector<double>& point, double tolerance = 1e-3) const
+  {
+    for (const auto& node : Nodes())
+      if (std::hypot(node[0] - point[0], node[1] - point[1], node[2] - point[2]) < tolerance)
+        return true;
+    return false;
+  }
+  // The keys of the errors reported during the last request.
+  std::string ReportedKeys() const
+  {
+    std::string keys;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      keys += error->GetKey() + " ";
+    return keys;
+  }
+
+  // The part's topology as the next request replays it from the stream the last request stored,
+  // without a studio: the vertices of the replayed topology that are active, by their coordinates.
+  std::vector<std::vector<double>> ReplayedVertices()
+  {
+    std::vector<std::vector<double>> vertices;
+    void* found = nullptr;
+    if (FAILED(_feature->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
+      return vertices;
+    auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+    EXPECT_EQ(mesher->Init(_part), S_OK);
+    EXPECT_EQ(mesher->BuildSupport(1, 0), S_OK);
+    VyrIQelTopology* topology = mesher->GetTopology();  // the mesher's own
+    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+    EXPECT_NE(manager, nullptr);
+    for (VyrQelTopVertex* vertex = manager ? manager->GetFirstVertex() : nullptr; vertex;
+         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+      if (vertex->HasStatus(VyrQelTopStatus::Active))
+      {
+        double xyz[3];
+        vertex->GetCurrentCoor(xyz);
+        vertices.push_back({xyz[0], xyz[1], xyz[2]});
+      }
+    mesher->Remove();
+    mesher->Release();
+    return vertices;
+  }
+  // Forgets the specifications, so that only the stored topology can still carry their edits.
+  void RemoveSpecifications()
+  {
+    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    void* found = nullptr;
+    if (!mesher || FAILED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)) || !found)
+      return;
+    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+    for (VyrIQelLocalSpecification* spec : _specs)
+      access->RemoveSpecification(spec);
+    access->Release();
+  }
+  // The nodes on the segment from a to b, ends excluded.
+  int NodesOn(const std::vector<double>& a, const std::vector<double>& b, double tolerance = 1e-3) const
+  {
+    int count = 0;
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (const auto& node : Nodes())
+    {
+      const double t = ((node[0] - a[0]) * d[0] + (node[1] - a[1]) * d[1] + (node[2] - a[2]) * d[2]) / length2;
+      if (t <= 1e-6 || t >= 1.0 - 1e-6)
+        continue;
+      const double gap = std::hypot(a[0] + t * d[0] - node[0], a[1] + t * d[1] - node[1], a[2] + t * d[2] - node[2]);
+      count += gap < tolerance ? 1 : 0;
+    }
+    return count;
+  }
+  // The nodes within the distance of a point.
+  int NodesWithin(const std::vector<double>& centre, double radius) const
+  {
+    int count = 0;
+    for (const auto& node : Nodes())
+      count += std::hypot(node[0] - centre[0], node[1] - centre[1], node[2] - centre[2]) < radius ? 1 : 0;
+    return count;
+  }
+  VyrQelPath* Support() const { return _support; }
+
+private:
+  static bool CellBox(VyrCell* cell, double box[6]);
+
+  VyrBody_var _body;
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrObject* _analysis = nullptr;
+  VyrObject* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrQelPath* _support = nullptr;
+  std::vector<VyrIQelLocalSpecification*> _specs;
+  std::vector<VyrBaseUnknown*> _connectors;
+};
+}  // namespace
+
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+
+bool SpecifiedPlate::CellBox(VyrCell* cell, double box[6])
+{
+  if (!cell)
+    return false;
+  VyrMathBox bounds;
+  cell->GetBoundingBox(bounds);
+  const VyrMathPoint low = bounds.GetLow();
+  const VyrMathPoint high = bounds.GetHigh();
+  for (int k = 0; k < 3; ++k)
+  {
+    box[k] = low[k];
+    box[k + 3] = high[k];
+  }
+  return true;
+}
+
+namespace
+{
+bool HasPoint(const std::vector<std::vector<double>>& points, const std::vector<double>& point)
+{
+  for (const auto& p : points)
+    if (std::hypot(p[0] - point[0], p[1] - point[1], p[2] - point[2]) < 1e-3)
+      return true;
+  return false;
+}
+
+// A plate whose bottom side bends at (13, 2.5): the vertex there is kept by the part's own
+// concatenation, whose angle limit is 10 degrees.
+VyrBody_var KinkedPlate()
+{
+  return VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {13, 2.5, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}});
+}
+
+// Two faces sharing the side x = 17, which the grouping of domains removes.
+VyrBody_var SplitPlate()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {17, 0, 0}, {17, 20, 0}, {0, 20, 0}},
+                                        {{17, 0, 0}, {40, 0, 0}, {40, 20, 0}, {17, 20, 0}}});
+}
+}  // namespace
+
+TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
+{
+  // A 40 by 20 plate meshed at 5: the bottom edge has nodes every 5 along it, and none at 12 or 28.
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrCell* bottom = plate.CellNear(1, {20.0, 0.0, 0.0});
+  ASSERT_NE(bottom, nullptr);
+  VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {bottom});
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);
+  ASSERT_EQ(cut->SetAttribute("BeforeSimplification", 1), S_OK);  // replayed after the simplification
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_GT(plate.Elements(), 0);
+  const bool atTwelve = plate.HasNodeAt({12.0, 0.0, 0.0});
+  EXPECT_TRUE(atTwelve || plate.HasNodeAt({28.0, 0.0, 0.0}));
+
+  // The stored topology keeps the cut without the specification.
+  plate.RemoveSpecifications();
+  EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {atTwelve ? 12.0 : 28.0, 0.0, 0.0}));
+}
+
+TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAndThePartIsStillMeshed)
+{
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_EQ(reference.Mesh(), S_OK);
+
+  // A point 50 above the plate, projected within 0.5.
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 50.0}, {30.0, 13.0, 50.0}});
+  VyrQelPath* wirePath = new VyrQelPath();
+  wirePath->SetBody(wire.Get());
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
+  ASSERT_NE(point, nullptr);
+  VyrQelPath* connector = VyrTestCellsPath(wirePath, {wire->GetCell(0, 1)});
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  connector->Release();
+  ASSERT_EQ(point->AddSupports("ConnectorList", connectors), S_OK);
+  ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
+  ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
+  ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
+  plate.Mesh();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0009"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_EQ(plate.Elements(), reference.Elements());
+  EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
+  wirePath->Release();
+}
+
+TEST(TopologySpecificationsRequest, AConstrainedEdgeSurvivesTheGroupingAndAFreedOneDoesNot)
+{
+  // Grouping joins the two faces of the split plate into one domain: its mesh leaves the shared
+  // side. Constrained, the side is a line of element edges: the nodes every 5 along it.
+  SpecifiedPlate grouped(SplitPlate());
+  ASSERT_EQ(grouped.Mesh(), S_OK);
+  const int free = grouped.NodesOn({17, 0, 0}, {17, 20, 0});
+
+  SpecifiedPlate plate(SplitPlate());
+  VyrCell* shared = plate.CellNear(1, {17.0, 10.0, 0.0});
+  VyrIQelLocalSpecification* constrain = plate.Add("VyrQelConstrainEdgeLocalSpec", {shared});
+  ASSERT_NE(constrain, nullptr);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
+  EXPECT_LT(free, 3);
+  plate.RemoveSpecifications();
+  EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {17, 0, 0}));
+}
+
+TEST(TopologySpecificationsRequest, AConstrainedVertexStaysANode)
+{
+  // The bend of the kinked plate is a node; freed, it goes and the bottom side is meshed over it.
+  SpecifiedPlate kept(KinkedPlate());
+  ASSERT_EQ(kept.Mesh(), S_OK);
+  EXPECT_TRUE(kept.HasNodeAt({13, 2.5, 0}));
+
+  SpecifiedPlate freed(KinkedPlate());
+  VyrIQelLocalSpecification* unconstrain =
+      freed.Add("VyrQelUnconstrainVertexLocalSpec", {freed.CellNear(0, {13, 2.5, 0})});
+  ASSERT_NE(unconstrain, nullptr);
+  ASSERT_EQ(freed.Mesh(), S_OK) << freed.ReportedKeys();
+  EXPECT_FALSE(freed.HasNodeAt({13, 2.5, 0}));
+}
+
+// The merge joins two edges between the same two vertices; a plate whose two such edges stay apart
+// (a sliver between them) is still to be found.
+TEST(TopologySpecificationsRequest, DISABLED_MergedEdgesLoseTheNodeBetweenThem)
+{
+  SpecifiedPlate plate(KinkedPlate());
+  VyrCell* left = plate.CellNear(1, {6.5, 1.25, 0});
+  VyrCell* right = plate.CellNear(1, {26.5, 1.25, 0});
+  VyrIQelLocalSpecification* merge = plate.Add("VyrQelMergeEdgeLocalSpec", {left, right});
+  ASSERT_NE(merge, nullptr);
+  ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0})) << plate.ReportedKeys();
+  EXPECT_GT(plate.Elements(), 0);
+  plate.RemoveSpecifications();
+  EXPECT_FALSE(HasPoint(plate.ReplayedVertices(), {13, 2.5, 0}));
+}
+
+TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
+{
+  // A notch of 2 in the top side: collapsed, its two corners become one node.
+  SpecifiedPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}}));
+  SpecifiedPlate reference(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}}));
+  ASSERT_EQ(reference.Mesh(), S_OK);
+  VyrIQelLocalSpecification* collapse = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {20, 20, 0})});
+  ASSERT_NE(collapse, nullptr);
+  ASSERT_EQ(collapse->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({19, 20, 0}) && plate.HasNodeAt({21, 20, 0}));
+  EXPECT_GT(plate.Elements(), 0);
+}
+
+TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
+{
+  SpecifiedPlate plate(KinkedPlate());
+  VyrIQelLocalSpecification* move = plate.Add("VyrQelMoveVertexLocalSpec", {plate.CellNear(0, {13, 2.5, 0})});
+  ASSERT_NE(move, nullptr);
+  plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
+  ASSERT_EQ(move->SetAttribute("x", 0.3), S_OK);
+  ASSERT_EQ(move->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
+  EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
+}
+
+TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
+{
+  // From the corner (0, 0) to the corner (40, 20): nodes all along the diagonal.
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  ASSERT_NE(split, nullptr);
+  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
+  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
+  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
+}
+
+// Waits for the activation of an edge inside a domain, which the flange's domain needs.
+TEST(TopologySpecificationsRequest, DISABLED_AFlangeKeepsItsFacesApart)
+{
+  SpecifiedPlate plate(SplitPlate());
+  VyrIQelLocalSpecification* flange =
+      plate.Add("VyrQelFlangeLocalSpec", {plate.CellNear(2, {8.5, 10, 0})}, /*throughConnector=*/false);
+  ASSERT_NE(flange, nullptr);
+  ASSERT_EQ(flange->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
+}
+
+// Waits for the surface mesh to cover a hole whose contour was inactivated.
+TEST(TopologySpecificationsRequest, DISABLED_ASuppressedHoleIsMeshedOver)
+{
+  SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+  ASSERT_EQ(kept.Mesh(), S_OK);
+  EXPECT_LT(kept.Area(), 800.0 - 40.0);  // the hole, of radius 4, stays open
+
+  SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
+  std::vector<VyrCell*> hole;
+  for (int i = 1; i <= 8; ++i)
+    if (VyrCell* edge = plate.Cell(1, i))
+    {
+      VyrMathBox bounds;
+      edge->GetBoundingBox(bounds);
+      if (bounds.GetLow()[0] > 10.0 && bounds.GetHigh()[0] < 30.0)
+        hole.push_back(edge);
+    }
+  ASSERT_FALSE(hole.empty());
+  // One edge names the hole.
+  VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]});
+  ASSERT_NE(suppress, nullptr);
+  ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
+}
+
+TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
+{
+  // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes.
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 0.0}, {30.0, 13.0, 0.0}});
+  VyrQelPath* wirePath = new VyrQelPath();
+  wirePath->SetBody(wire.Get());
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
+  ASSERT_NE(point, nullptr);
+  VyrCell* vertex = nullptr;
+  for (int i = 1; i <= wire->GetNumberOfCells(0); ++i)
+  {
+    VyrMathBox bounds;
+    wire->GetCell(0, i)->GetBoundingBox(bounds);
+    if (std::fabs(bounds.GetLow()[0] - 12.0) < 1e-6)
+      vertex = wire->GetCell(0, i);
+  }
+  ASSERT_NE(vertex, nullptr);
+  VyrQelPath* connector = VyrTestCellsPath(wirePath, {vertex});
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  connector->Release();
+  ASSERT_EQ(point->AddSupports("ConnectorList", connectors), S_OK);
+  ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
+  ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
+  ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
+  wirePath->Release();
+}
+
+TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
+  VyrQelPath* wirePath = new VyrQelPath();
+  wirePath->SetBody(wire.Get());
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+  ASSERT_NE(curve, nullptr);
+  VyrQelPath* connector = VyrTestCellsPath(wirePath, {wire->GetCell(1, 1)});
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  connector->Release();
+  ASSERT_EQ(curve->AddSupports("ConnectorList", connectors), S_OK);
+  ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+  ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
+  EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
+  EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
+  wirePath->Release();
+}

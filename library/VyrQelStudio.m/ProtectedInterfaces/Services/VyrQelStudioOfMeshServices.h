@@ -6,12 +6,17 @@
 // code and throws nothing.
 #pragma once
 
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
+
+template <class T>
+class VyrQelList;
 
 class VyrIQelCriteriaSet;
 class VyrIQelGroup;
 class VyrIQelMeshPart;
 class VyrIQelStPartition;
+class VyrIQelStSpec;
 class VyrIQelStudio;
 class VyrMathVector;
 class VyrQelElement;
@@ -23,6 +28,7 @@ class VyrQelStRegion;
 class VyrQelStudioOfMesh;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
+class VyrQelStListOfPartitions;
 class VyrQelStNode;
 struct VyrQelStFilterNodes;
 class VyrQelStObject;
@@ -82,8 +88,27 @@ public:
   static HRESULT ComputeBadElements(VyrIQelStudio* studio, const VyrQelStListOfObjects& elements,
                                     VyrQelStListOfObjects& errors, VyrQelStListOfObjects& warnings, double& average,
                                     unsigned char referenceOnly, VyrIQelCriteriaSet* criteriaSet);
-  // In the work studio, the sub-domains of `domain` that the edges (at least two) bound; the nodes
-  // go to the domains that surround them.
+  // In the work studio, one new domain for each connected group of main faces within one main
+  // domain, bounded by edge and vertex partitions built from the group's contours, holding copies
+  // of the faces and of the free nodes that lie inside it. The faces are filtered (those along an
+  // edge partition that crosses a partial group go) and reordered by groups; the nodes handed to a
+  // domain leave the list.
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes);
+  // The same, also deciding which specs of the main studio follow the faces into the work studio
+  // (appended to `specs`); the domains of the faces of the other specs come first and are appended
+  // to `partitions`.
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                              VyrQelStListOfPartitions& partitions, VyrQelList<VyrIQelStSpec>& specs);
+  // In the work studio, an empty domain for the hole that the main edges (at least two, the outer
+  // contour and those of islands) bound, with a vertex partition for each free node inside it;
+  // with `fill`, the work studio's support gets a patch over the hole. The main domain of the hole
+  // must be clear from the edges, else the user error "MeshEditing_0018". The specs that can follow
+  // are appended to `specs`.
+  static HRESULT BuildContourDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& edges,
+                                     VyrQelStListOfObjects& nodes, unsigned char fill,
+                                     VyrQelList<VyrIQelStSpec>& specs);
+  // In the work studio, the sub-domain of the main `domain` that the edges (at least two) bound,
+  // empty, with a vertex partition for each node.
   static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrIQelStPartition* domain, VyrQelStListOfObjects& edges,
                               VyrQelStListOfObjects& nodes);
   // The nodes strictly between `start` and `end` on the shortest path along mesh edges, from the
@@ -98,6 +123,22 @@ public:
   static HRESULT ComputeNormal(VyrQelStObject* object, VyrMathVector& normal);
 
 private:
+  // Contours: one closed loop of main nodes as edge partitions of the work studio (appended with
+  // their orientations); the contours of faces with the free nodes inside them kept; the candidates
+  // inside a contour's polygon; the candidates inside an odd number of the contours.
+  static HRESULT BuildContour(VyrIQelStudio* workStudio, VyrQelStListOfObjects& contour,
+                              VyrQelStListOfPartitions& partitions, VyrRawCollint& orientations);
+  static HRESULT BuildContours(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                               VyrQelStListOfPartitions& partitions, VyrRawCollint& orientations);
+  static HRESULT GetNodesInContour(const VyrQelStListOfObjects& contour, VyrQelStListOfObjects& candidates);
+  static HRESULT KeepNodesInside(const VyrQelStListOfObjects& contours, int count, const int* starts,
+                                 VyrQelStListOfObjects& nodes);
+  // Domains from faces.
+  static HRESULT FilterFaces(VyrIQelStudio* studio, VyrQelStListOfObjects& faces);
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                              int groupCount, const int* starts, VyrQelStListOfPartitions& partitions);
+  static HRESULT BuildDomain(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                             VyrIQelStPartition*& domain);
   // The element edge of a studio edge, searched in the element of its first face.
   static HRESULT FindEdge(VyrQelStEdge* edge, VyrQelEdge& found);
   static HRESULT FindFace(VyrQelStFace* face, VyrQelElement* element, VyrQelFace& found);

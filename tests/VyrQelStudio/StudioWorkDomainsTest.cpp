@@ -176,3 +176,55 @@ TEST(StudioWorkDomains, AnEmptyMainDomainIsCopiedWhole)
   work->Remove();
   work->Release();
 }
+
+TEST(StudioWorkDomains, AHoleGetsAnEmptyDomainWithItsFreeNode)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelStListOfObjects hole = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects edges = plate.Ring(2, 4, 1, 3);
+  // The faces and the inner edges go; the middle node stays, free.
+  for (VyrQelStObject* face : hole)
+    VyrQelStObject::Remove(face);
+  VyrQelStNode* centre = plate.At(3, 2);
+  for (VyrQelStNode* other : {plate.At(3, 1), plate.At(3, 3), plate.At(2, 2), plate.At(4, 2)})
+  {
+    VyrQelStObject* ends[2] = {centre, other};
+    VyrQelStObject::Remove(VyrQelStEdge::Find(2, ends, nullptr));
+  }
+  VyrQelStNode* outside = plate.flat.Node(0.5 * kSize, 0.5 * kSize);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+
+  VyrQelStListOfObjects nodes;
+  nodes.Add(centre);
+  nodes.Add(outside);
+  VyrQelList<VyrIQelStSpec> specs;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, edges, nodes, 0, specs), S_OK);
+  // Only the node inside the hole stays.
+  ASSERT_EQ(nodes.GetNumberOf(), 1);
+  EXPECT_EQ(nodes[0], centre);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(domains[0]->GetExported(), static_cast<void*>(plate.flat.face));
+  EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
+  EXPECT_EQ(Plate::Fathers(domains[0], 0), 1);
+  EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 8);
+  plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects edges = plate.Ring(1, 5, 1, 3);
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, plate.flat.face, edges, nodes), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
+  EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
+  plate.ExpectSoundWork();
+}

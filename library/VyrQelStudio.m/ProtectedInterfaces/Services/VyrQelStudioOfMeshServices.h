@@ -6,6 +6,8 @@
 // code and throws nothing.
 #pragma once
 
+#include "VyrQelStNodeFilter.h"
+#include "VyrQelStPropagateMode.h"
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
 
@@ -18,13 +20,16 @@ class VyrIQelMeshPart;
 class VyrIQelStPartition;
 class VyrIQelStSpec;
 class VyrIQelStudio;
+class VyrMathLine;
 class VyrMathVector;
 class VyrQelElement;
+class VyrQelFEEntities;
 class VyrQelFace;
 class VyrQelEdge;
 class VyrQelListOfFEEntities;
 class VyrQelStFace;
 class VyrQelStRegion;
+class VyrQelStVisu;
 class VyrQelStudioOfMesh;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
@@ -121,6 +126,54 @@ public:
   // The unit normal at a node (its faces, else its edges), an edge (its faces, else a direction
   // across it) or a face; a null vector when nothing gives one.
   static HRESULT ComputeNormal(VyrQelStObject* object, VyrMathVector& normal);
+  // The mean edge length of the partitions (E_INVALIDARG for none), or of the whole studio (0
+  // without edges); the switch "VyrQelStMeshSize" imposes the studio's.
+  static HRESULT ComputeSizes(VyrQelStListOfPartitions& partitions, double& size);
+  static HRESULT ComputeSizes(VyrIQelStudio* studio, double& size);
+  // The area of the faces; an object that is not a face stops the sum with E_INVALIDARG.
+  static HRESULT ComputeFacesArea(const VyrQelStListOfObjects& faces, double& area);
+  // At a node of the free boundary, the unit direction in the faces' plane that points out across
+  // it; E_FAIL at a node with fewer than two free edges.
+  static HRESULT ComputeOffset(VyrQelStObject* node, VyrMathVector& offset);
+  // The element edges of the studio's edges of one face, added to a set of element edges.
+  static HRESULT ComputeFreeEdges(VyrIQelStudio* studio, VyrQelFEEntities* entities);
+  // The nodes without edge.
+  static HRESULT GetFreeNodes(VyrIQelStudio* studio, VyrQelStListOfObjects& nodes);
+  // The host nodes of the picked nodes (all of the studio when none is picked) that the filter
+  // keeps, added to the set; E_FAIL for an unknown filter.
+  static HRESULT GetSelectedNodes(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStNodeFilter filter,
+                                  VyrQelFEEntities* entities);
+  // The element edges (and nodes) of the whole boundary of the hole that the picked free edge (one
+  // element edge) bounds, with the islands inside it or, for an island, the contour around it and
+  // its other islands; in a new list for the caller. The empty edge partitions beside meshed areas
+  // are meshed first with the element size (the studio's mesh size when not positive). S_FALSE
+  // when the mesh has no free edge; E_FAIL when the edge is not free or the hole is one of the
+  // topology.
+  static HRESULT FindContour(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelListOfFEEntities*& contour,
+                             double size);
+  // The same for the free contour nearest to the line among those whose box it crosses (never the
+  // outer boundary of a mesh without edge partitions); S_OK also when there is none.
+  static HRESULT FindContour(VyrIQelStudio* studio, const VyrMathLine* line, VyrQelListOfFEEntities*& contour,
+                             double size);
+  // The picked entities grown along the mesh by the mode (angles in radians), written into `out`
+  // as entities of the picked kind: nodes, element edges or faces, or elements (1D elements grow
+  // as edges, 2D ones as faces, with `second` as the added-only switch of faces). The picks stay
+  // only with `keepPicks`. E_INVALIDARG when nothing picked has a studio object.
+  static HRESULT PropagateFEEntities(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                                     double threshold, VyrQelFEEntities* out, unsigned char keepPicks,
+                                     unsigned char second);
+  static HRESULT PropagateNode(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks);
+  static HRESULT PropagateEdge(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks);
+  // Faces: over a smooth surface the normal of each face reached (or, with `referenceIsFirstPick`,
+  // of the first pick) is the reference; with `addedOnly`, only the faces added along the free
+  // boundary are written.
+  static HRESULT PropagateFace(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks,
+                               unsigned char referenceIsFirstPick, unsigned char addedOnly);
+  // Shows every partition of the studio.
+  static void Visualize(VyrIQelStudio* studio, VyrQelStVisu* visualiser);
 
 private:
   // Contours: one closed loop of main nodes as edge partitions of the work studio (appended with
@@ -133,6 +186,15 @@ private:
   static HRESULT GetNodesInContour(const VyrQelStListOfObjects& contour, VyrQelStListOfObjects& candidates);
   static HRESULT KeepNodesInside(const VyrQelStListOfObjects& contours, int count, const int* starts,
                                  VyrQelStListOfObjects& nodes);
+  // Free contours.
+  static HRESULT FindContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line, double size,
+                             VyrQelListOfFEEntities*& contour);
+  static HRESULT GetEdgesOfContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line, double size,
+                                   VyrQelStListOfObjects& objects);
+  static HRESULT AddEdgesOfContour(VyrQelStListOfObjects& contour, const VyrQelStListOfObjects& candidates, int count,
+                                   const int* starts);
+  static HRESULT GetNodesOfContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line,
+                                   VyrQelStListOfObjects& nodes);
   // Domains from faces.
   static HRESULT FilterFaces(VyrIQelStudio* studio, VyrQelStListOfObjects& faces);
   static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,

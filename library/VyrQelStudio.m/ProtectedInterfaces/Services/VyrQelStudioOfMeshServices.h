@@ -6,23 +6,34 @@
 // code and throws nothing.
 #pragma once
 
+#include "VyrQelStNodeFilter.h"
+#include "VyrQelStPropagateMode.h"
+#include "VyrRawCollint.h"
 #include "VyrResult.h"
+
+template <class T>
+class VyrQelList;
 
 class VyrIQelCriteriaSet;
 class VyrIQelGroup;
 class VyrIQelMeshPart;
 class VyrIQelStPartition;
+class VyrIQelStSpec;
 class VyrIQelStudio;
+class VyrMathLine;
 class VyrMathVector;
 class VyrQelElement;
+class VyrQelFEEntities;
 class VyrQelFace;
 class VyrQelEdge;
 class VyrQelListOfFEEntities;
 class VyrQelStFace;
 class VyrQelStRegion;
+class VyrQelStVisu;
 class VyrQelStudioOfMesh;
 class VyrQelStEdge;
 class VyrQelStListOfObjects;
+class VyrQelStListOfPartitions;
 class VyrQelStNode;
 struct VyrQelStFilterNodes;
 class VyrQelStObject;
@@ -82,8 +93,27 @@ public:
   static HRESULT ComputeBadElements(VyrIQelStudio* studio, const VyrQelStListOfObjects& elements,
                                     VyrQelStListOfObjects& errors, VyrQelStListOfObjects& warnings, double& average,
                                     unsigned char referenceOnly, VyrIQelCriteriaSet* criteriaSet);
-  // In the work studio, the sub-domains of `domain` that the edges (at least two) bound; the nodes
-  // go to the domains that surround them.
+  // In the work studio, one new domain for each connected group of main faces within one main
+  // domain, bounded by edge and vertex partitions built from the group's contours, holding copies
+  // of the faces and of the free nodes that lie inside it. The faces are filtered (those along an
+  // edge partition that crosses a partial group go) and reordered by groups; the nodes handed to a
+  // domain leave the list.
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes);
+  // The same, also deciding which specs of the main studio follow the faces into the work studio
+  // (appended to `specs`); the domains of the faces of the other specs come first and are appended
+  // to `partitions`.
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                              VyrQelStListOfPartitions& partitions, VyrQelList<VyrIQelStSpec>& specs);
+  // In the work studio, an empty domain for the hole that the main edges (at least two, the outer
+  // contour and those of islands) bound, with a vertex partition for each free node inside it;
+  // with `fill`, the work studio's support gets a patch over the hole. The main domain of the hole
+  // must be clear from the edges, else the user error "MeshEditing_0018". The specs that can follow
+  // are appended to `specs`.
+  static HRESULT BuildContourDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& edges,
+                                     VyrQelStListOfObjects& nodes, unsigned char fill,
+                                     VyrQelList<VyrIQelStSpec>& specs);
+  // In the work studio, the sub-domain of the main `domain` that the edges (at least two) bound,
+  // empty, with a vertex partition for each node.
   static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrIQelStPartition* domain, VyrQelStListOfObjects& edges,
                               VyrQelStListOfObjects& nodes);
   // The nodes strictly between `start` and `end` on the shortest path along mesh edges, from the
@@ -96,8 +126,81 @@ public:
   // The unit normal at a node (its faces, else its edges), an edge (its faces, else a direction
   // across it) or a face; a null vector when nothing gives one.
   static HRESULT ComputeNormal(VyrQelStObject* object, VyrMathVector& normal);
+  // The mean edge length of the partitions (E_INVALIDARG for none), or of the whole studio (0
+  // without edges); the switch "VyrQelStMeshSize" imposes the studio's.
+  static HRESULT ComputeSizes(VyrQelStListOfPartitions& partitions, double& size);
+  static HRESULT ComputeSizes(VyrIQelStudio* studio, double& size);
+  // The area of the faces; an object that is not a face stops the sum with E_INVALIDARG.
+  static HRESULT ComputeFacesArea(const VyrQelStListOfObjects& faces, double& area);
+  // At a node of the free boundary, the unit direction in the faces' plane that points out across
+  // it; E_FAIL at a node with fewer than two free edges.
+  static HRESULT ComputeOffset(VyrQelStObject* node, VyrMathVector& offset);
+  // The element edges of the studio's edges of one face, added to a set of element edges.
+  static HRESULT ComputeFreeEdges(VyrIQelStudio* studio, VyrQelFEEntities* entities);
+  // The nodes without edge.
+  static HRESULT GetFreeNodes(VyrIQelStudio* studio, VyrQelStListOfObjects& nodes);
+  // The host nodes of the picked nodes (all of the studio when none is picked) that the filter
+  // keeps, added to the set; E_FAIL for an unknown filter.
+  static HRESULT GetSelectedNodes(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStNodeFilter filter,
+                                  VyrQelFEEntities* entities);
+  // The element edges (and nodes) of the whole boundary of the hole that the picked free edge (one
+  // element edge) bounds, with the islands inside it or, for an island, the contour around it and
+  // its other islands; in a new list for the caller. The empty edge partitions beside meshed areas
+  // are meshed first with the element size (the studio's mesh size when not positive). S_FALSE
+  // when the mesh has no free edge; E_FAIL when the edge is not free or the hole is one of the
+  // topology.
+  static HRESULT FindContour(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelListOfFEEntities*& contour,
+                             double size);
+  // The same for the free contour nearest to the line among those whose box it crosses (never the
+  // outer boundary of a mesh without edge partitions); S_OK also when there is none.
+  static HRESULT FindContour(VyrIQelStudio* studio, const VyrMathLine* line, VyrQelListOfFEEntities*& contour,
+                             double size);
+  // The picked entities grown along the mesh by the mode (angles in radians), written into `out`
+  // as entities of the picked kind: nodes, element edges or faces, or elements (1D elements grow
+  // as edges, 2D ones as faces, with `second` as the added-only switch of faces). The picks stay
+  // only with `keepPicks`. E_INVALIDARG when nothing picked has a studio object.
+  static HRESULT PropagateFEEntities(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                                     double threshold, VyrQelFEEntities* out, unsigned char keepPicks,
+                                     unsigned char second);
+  static HRESULT PropagateNode(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks);
+  static HRESULT PropagateEdge(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks);
+  // Faces: over a smooth surface the normal of each face reached (or, with `referenceIsFirstPick`,
+  // of the first pick) is the reference; with `addedOnly`, only the faces added along the free
+  // boundary are written.
+  static HRESULT PropagateFace(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStPropagateMode mode,
+                               double threshold, VyrQelFEEntities* out, unsigned char keepPicks,
+                               unsigned char referenceIsFirstPick, unsigned char addedOnly);
+  // Shows every partition of the studio.
+  static void Visualize(VyrIQelStudio* studio, VyrQelStVisu* visualiser);
 
 private:
+  // Contours: one closed loop of main nodes as edge partitions of the work studio (appended with
+  // their orientations); the contours of faces with the free nodes inside them kept; the candidates
+  // inside a contour's polygon; the candidates inside an odd number of the contours.
+  static HRESULT BuildContour(VyrIQelStudio* workStudio, VyrQelStListOfObjects& contour,
+                              VyrQelStListOfPartitions& partitions, VyrRawCollint& orientations);
+  static HRESULT BuildContours(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                               VyrQelStListOfPartitions& partitions, VyrRawCollint& orientations);
+  static HRESULT GetNodesInContour(const VyrQelStListOfObjects& contour, VyrQelStListOfObjects& candidates);
+  static HRESULT KeepNodesInside(const VyrQelStListOfObjects& contours, int count, const int* starts,
+                                 VyrQelStListOfObjects& nodes);
+  // Free contours.
+  static HRESULT FindContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line, double size,
+                             VyrQelListOfFEEntities*& contour);
+  static HRESULT GetEdgesOfContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line, double size,
+                                   VyrQelStListOfObjects& objects);
+  static HRESULT AddEdgesOfContour(VyrQelStListOfObjects& contour, const VyrQelStListOfObjects& candidates, int count,
+                                   const int* starts);
+  static HRESULT GetNodesOfContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line,
+                                   VyrQelStListOfObjects& nodes);
+  // Domains from faces.
+  static HRESULT FilterFaces(VyrIQelStudio* studio, VyrQelStListOfObjects& faces);
+  static HRESULT BuildDomains(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                              int groupCount, const int* starts, VyrQelStListOfPartitions& partitions);
+  static HRESULT BuildDomain(VyrIQelStudio* workStudio, VyrQelStListOfObjects& faces, VyrQelStListOfObjects& nodes,
+                             VyrIQelStPartition*& domain);
   // The element edge of a studio edge, searched in the element of its first face.
   static HRESULT FindEdge(VyrQelStEdge* edge, VyrQelEdge& found);
   static HRESULT FindFace(VyrQelStFace* face, VyrQelElement* element, VyrQelFace& found);

@@ -317,7 +317,9 @@ VyrQelStObject* NextCurveEdge(VyrQelStObject* current, VyrQelStObject* leading, 
       continue;
     if (edge->GetNbOfSons() != 0 && output.IsIn(edge))
       continue;
-    if (!edge->GetPartition()->IsASon(around))
+    // The edge lies on the boundary of the face partition, or in it (a free edge of a mesh that
+    // has no edge partitions, the boundary of a hole inside a domain).
+    if (edge->GetPartition() != around && !edge->GetPartition()->IsASon(around))
       continue;
     candidates.Add(edge);
     if (edge->GetNbOfSons() == 0)

@@ -1,0 +1,335 @@
+// A host mesh part as the editing commands see it: a 6 x 6 grid of unit quadrangles with a 2 x 2
+// hole in its middle. The studio of the part finds its free contours, shortest paths around the
+// hole, propagated selections and measures, all known from the grid's geometry.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathVector.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelElement.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioOfMeshServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr int kN = 6;
+
+bool InHole(int i, int j) { return i >= 2 && i < 4 && j >= 2 && j < 4; }
+
+struct GridWithHole
+{
+  GridWithHole()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("grid", "2D", nullptr, part);
+    VyrIQelMesh* mesh = manager->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    hosts.assign((kN + 1) * (kN + 1), nullptr);
+    for (int j = 0; j <= kN; ++j)
+      for (int i = 0; i <= kN; ++i)
+        if (!(i == 3 && j == 3))  // the middle of the hole has no element
+        {
+          const double xyz[3] = {double(i), double(j), 0.0};
+          mesh->CreateNode(part, xyz, hosts[Index(i, j)]);
+        }
+    for (int j = 0; j < kN; ++j)
+      for (int i = 0; i < kN; ++i)
+      {
+        if (InHole(i, j))
+          continue;
+        VyrQelNode* corners[4] = {hosts[Index(i, j)], hosts[Index(i + 1, j)], hosts[Index(i + 1, j + 1)],
+                                  hosts[Index(i, j + 1)]};
+        VyrQelElement* element = nullptr;
+        mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, element);
+        elements.push_back(element);
+      }
+    domain->Release();
+    VyrQelStudioOfMeshServices::GetStudioFromMP(part, studio);
+  }
+  ~GridWithHole()
+  {
+    if (studio)
+    {
+      studio->Remove();
+      studio->Release();
+    }
+    part->Release();
+    manager->Release();
+  }
+  GridWithHole(const GridWithHole&) = delete;
+  GridWithHole& operator=(const GridWithHole&) = delete;
+
+  static int Index(int i, int j) { return j * (kN + 1) + i; }
+  VyrQelStNode* Node(int i, int j) const { return studio->FindStNode(static_cast<void*>(hosts[Index(i, j)])); }
+  VyrQelStEdge* Edge(int i0, int j0, int i1, int j1) const
+  {
+    VyrQelStObject* ends[2] = {Node(i0, j0), Node(i1, j1)};
+    return VyrQelStEdge::Find(2, ends, nullptr);
+  }
+  VyrQelFEEntities* NewSet(VyrQelFEEntityType type) const
+  {
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, type);
+    path->Release();
+    return set;
+  }
+  // The element edge of a studio edge, as the host names it.
+  VyrQelFEEntities* EdgeSet(VyrQelStEdge* edge) const
+  {
+    VyrQelStListOfObjects objects;
+    objects.Add(edge);
+    VyrQelListOfFEEntities entities;
+    VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(studio, objects, entities, 1);
+    VyrQelFEEntities* set = entities[1];
+    set->AddRef();
+    return set;
+  }
+  // The grid positions of the studio objects behind element edges.
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> Positions(const VyrQelListOfFEEntities& entities) const
+  {
+    VyrQelStListOfObjects objects;
+    VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(studio, entities, objects, 1, 0);
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> positions;
+    for (VyrQelStObject* object : objects)
+    {
+      VyrQelStListOfObjects ends;
+      object->GetComposition(ends);
+      std::pair<int, int> p[2];
+      for (int k = 0; k < 2 && k < ends.GetNumberOf(); ++k)
+      {
+        const double* xyz = static_cast<VyrQelStNode*>(ends[k])->GetCoordinates();
+        p[k] = {int(std::lround(xyz[0])), int(std::lround(xyz[1]))};
+      }
+      positions.insert(std::minmax(p[0], p[1]));
+    }
+    return positions;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::vector<VyrQelNode*> hosts;
+  std::vector<VyrQelElement*> elements;
+  VyrQelStudioOfMesh* studio = nullptr;
+};
+
+// The eight edges round the hole, as grid positions.
+std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> HoleEdges()
+{
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
+  for (int k = 2; k < 4; ++k)
+  {
+    edges.insert({{k, 2}, {k + 1, 2}});
+    edges.insert({{k, 4}, {k + 1, 4}});
+    edges.insert({{2, k}, {2, k + 1}});
+    edges.insert({{4, k}, {4, k + 1}});
+  }
+  return edges;
+}
+}  // namespace
+
+TEST(StudioOfMeshScan, TheFreeContourOfTheHoleIsFoundFromOneOfItsEdgesOrFromALineThroughIt)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  ASSERT_EQ(grid.studio->GetNumberOf(VyrQelStTypeFace), 32u);
+
+  VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(2, 2, 3, 2));
+  VyrQelListOfFEEntities* contour = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), S_OK);
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(grid.Positions(*contour), HoleEdges());
+  delete contour;
+  picked->Release();
+
+  // A line across the plate through the hole: the outer boundary is never the answer.
+  const VyrMathLine line(VyrMathPoint(3.0, 3.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  ASSERT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 1.0), S_OK);
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(grid.Positions(*contour), HoleEdges());
+  delete contour;
+  // Without a size, the studio's mesh size, none here.
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 0.0), E_INVALIDARG);
+  delete contour;
+
+  // An inner edge is not free.
+  picked = grid.EdgeSet(grid.Edge(1, 1, 2, 1));
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), E_FAIL);
+  delete contour;
+  picked->Release();
+}
+
+TEST(StudioOfMeshScan, TheShortestPathGoesRoundTheHole)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelStListOfObjects path;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestNodePath(grid.Node(1, 3), grid.Node(5, 3), path, nullptr, -1,
+                                                                true),
+            S_OK);
+  // Along the hole's side: four unit steps round it and one on either side.
+  double length = 0.0;
+  std::vector<VyrQelStNode*> chain{grid.Node(5, 3)};
+  for (VyrQelStObject* node : path)
+    chain.push_back(static_cast<VyrQelStNode*>(node));
+  chain.push_back(grid.Node(1, 3));
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+    length += VyrMathPoint(chain[i]->GetCoordinates()).DistanceTo(VyrMathPoint(chain[i + 1]->GetCoordinates()));
+  EXPECT_DOUBLE_EQ(length, 6.0);
+  EXPECT_EQ(path.GetNumberOf(), 5);
+}
+
+TEST(StudioOfMeshScan, SelectionsGrowAlongLinesTheFreeBoundaryAndRings)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  const double kStraight = 1.0 * M_PI / 180.0;
+
+  // Along the line y = 1 the pick grows across the whole plate; along y = 3 it stops at the hole.
+  struct LineCase
+  {
+    int j;
+    std::size_t edges;
+  };
+  for (const LineCase& c : {LineCase{1, 6}, LineCase{3, 2}})
+  {
+    SCOPED_TRACE(c.j);
+    VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(0, c.j, 1, c.j));
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateStraight,
+                                                              kStraight, out, 1, 0),
+              S_OK);
+    VyrQelListOfFEEntities list;
+    list.Append(out);
+    const auto positions = grid.Positions(list);
+    EXPECT_EQ(positions.size(), c.edges);
+    for (const auto& [a, b] : positions)
+      EXPECT_TRUE(a.second == c.j && b.second == c.j);
+    out->Release();
+    picked->Release();
+  }
+
+  // Along the free boundary a hole edge gives the whole hole.
+  {
+    VyrQelFEEntities* picked = grid.EdgeSet(grid.Edge(2, 2, 3, 2));
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Edges);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateFree, 0.0, out,
+                                                              1, 0),
+              S_OK);
+    VyrQelListOfFEEntities list;
+    list.Append(out);
+    EXPECT_EQ(grid.Positions(list), HoleEdges());
+    out->Release();
+    picked->Release();
+  }
+
+  // One ring round an inner node: its eight neighbours, and itself only when kept.
+  for (unsigned char keep : {0, 1})
+  {
+    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+    VyrQelNode* node = grid.hosts[GridWithHole::Index(1, 1)];
+    picked->AddNodes(1, &node);
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateNode(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, keep),
+              S_OK);
+    EXPECT_EQ(out->GetNumberOfEntities(), keep ? 5 : 4);  // along edges: the four joined nodes
+    out->Release();
+    picked->Release();
+  }
+
+  // One ring of elements round the square (1, 1): the eight around it but the hole's corner.
+  {
+    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Elements);
+    VyrQelElement* element = grid.elements[static_cast<std::size_t>(1 * kN + 1)];  // the square (1, 1)
+    picked->AddElements(1, &element);
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Elements);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, 0,
+                                                              0),
+              S_OK);
+    EXPECT_EQ(out->GetNumberOfEntities(), 7);
+    out->Release();
+    picked->Release();
+  }
+
+  VyrQelFEEntities* nothing = grid.NewSet(VyrQelFEEntityType::Nodes);
+  VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::PropagateNode(grid.studio, nothing, VyrQelStPropagateRing, 0.0, out, 0),
+            E_INVALIDARG);
+  out->Release();
+  nothing->Release();
+}
+
+TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  double size = 0.0;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeSizes(grid.studio, size), S_OK);
+  EXPECT_DOUBLE_EQ(size, 1.0);
+
+  VyrQelStListOfObjects faces;
+  grid.studio->GetAllElements(faces);
+  double area = 0.0;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeFacesArea(faces, area), S_OK);
+  EXPECT_NEAR(area, 32.0, 1e-12);
+  VyrQelStListOfObjects mixed;
+  mixed.Add(faces[0]);
+  mixed.Add(faces[1]);
+  mixed.Add(grid.Edge(0, 0, 1, 0));
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeFacesArea(mixed, area), E_INVALIDARG);
+  EXPECT_NEAR(area, 2.0, 1e-12);
+
+  // At a corner of the plate the offset points out across both sides; at an inner node there is
+  // no free boundary.
+  VyrMathVector offset;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Node(0, 0), offset), S_OK);
+  EXPECT_NEAR(offset[0], -M_SQRT1_2, 1e-12);
+  EXPECT_NEAR(offset[1], -M_SQRT1_2, 1e-12);
+  EXPECT_NEAR(offset[2], 0.0, 1e-12);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::ComputeOffset(grid.Node(1, 1), offset), E_FAIL);
+
+  // The free edges: 24 round the plate and 8 round the hole.
+  VyrQelFEEntities* free = grid.NewSet(VyrQelFEEntityType::Edges);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeFreeEdges(grid.studio, free), S_OK);
+  EXPECT_EQ(free->GetNumberOfEntities(), 32);
+  for (int i = 0; i < free->GetNumberOfEntities(); ++i)
+    EXPECT_NE(free->GetEdges()[i].GetElement(), nullptr);
+  free->Release();
+  VyrQelStListOfObjects loose;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetFreeNodes(grid.studio, loose), S_OK);
+  EXPECT_EQ(loose.GetNumberOf(), 0);
+
+  // Frozen nodes, picked or not.
+  grid.Node(2, 2)->Freeze(0);
+  VyrQelFEEntities* none = grid.NewSet(VyrQelFEEntityType::Nodes);
+  VyrQelFEEntities* frozen = grid.NewSet(VyrQelFEEntityType::Nodes);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, VyrQelStFrozenNodes, frozen), S_OK);
+  ASSERT_EQ(frozen->GetNumberOfEntities(), 1);
+  EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[GridWithHole::Index(2, 2)]);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, static_cast<VyrQelStNodeFilter>(7),
+                                                         frozen),
+            E_FAIL);
+  frozen->Release();
+  none->Release();
+}

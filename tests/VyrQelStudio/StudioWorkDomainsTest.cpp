@@ -1,0 +1,230 @@
+// Domains of a work studio built from main faces, around a hole and inside a main domain, on a
+// flat plate meshed with squares of 5.
+#include "VyrIQelStPartition.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelList.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioBase.h"
+#include "VyrQelStudioOfMeshServices.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+class VyrIQelStSpec;
+
+namespace
+{
+constexpr int kNx = 6;
+constexpr int kNy = 4;
+constexpr double kSize = 5.0;
+
+struct Plate
+{
+  Plate()
+  {
+    if (flat.IsReady())
+      nodes = flat.Grid(kNx, kNy, kSize);
+  }
+  ~Plate()
+  {
+    if (work)
+    {
+      work->Remove();
+      work->Release();
+    }
+  }
+  VyrQelStNode* At(int i, int j) const { return nodes[static_cast<std::size_t>(j * (kNx + 1) + i)]; }
+  // The faces of the block [i0, i1) x [j0, j1).
+  VyrQelStListOfObjects Block(int i0, int i1, int j0, int j1) const
+  {
+    VyrQelStListOfObjects faces;
+    for (int j = j0; j < j1; ++j)
+      for (int i = i0; i < i1; ++i)
+      {
+        VyrQelStObject* corners[2] = {At(i, j), At(i + 1, j + 1)};
+        VyrQelStObject* face = nullptr;
+        VyrQelStudioOfMeshServices::GetCommonFace(corners[0], corners[1], face);
+        faces.Add(face);
+      }
+    return faces;
+  }
+  // The edges round the block, in no particular order.
+  VyrQelStListOfObjects Ring(int i0, int i1, int j0, int j1) const
+  {
+    VyrQelStListOfObjects edges;
+    const auto add = [&](VyrQelStNode* a, VyrQelStNode* b) {
+      VyrQelStObject* ends[2] = {a, b};
+      edges.Add(VyrQelStEdge::Find(2, ends, nullptr));
+    };
+    for (int i = i0; i < i1; ++i)
+    {
+      add(At(i, j0), At(i + 1, j0));
+      add(At(i, j1), At(i + 1, j1));
+    }
+    for (int j = j0; j < j1; ++j)
+    {
+      add(At(i0, j), At(i0, j + 1));
+      add(At(i1, j), At(i1, j + 1));
+    }
+    return edges;
+  }
+  // The face partitions of the work studio.
+  std::vector<VyrIQelStPartition*> WorkDomains() const
+  {
+    std::vector<VyrIQelStPartition*> domains;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2)
+        domains.push_back(p);
+    return domains;
+  }
+  static int Fathers(VyrIQelStPartition* domain, int dimension)
+  {
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = domain->GetFathers(n);
+    int count = 0;
+    for (unsigned int i = 0; i < n; ++i)
+      count += fathers[i]->GetDimension() == dimension;
+    return count;
+  }
+  int EdgesOfFathers(VyrIQelStPartition* domain) const
+  {
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = domain->GetFathers(n);
+    int count = 0;
+    for (unsigned int i = 0; i < n; ++i)
+      count += fathers[i]->GetNumberOf(VyrQelStTypeEdge);
+    return count;
+  }
+  void ExpectSoundWork() const
+  {
+    VyrQelStudioBase* studio = work->GetImplementation();
+    for (const std::string& fault : VyrValidateStudio(*studio))
+      ADD_FAILURE() << fault;
+    studio->Release();
+  }
+
+  VyrTestFlatStudio flat;
+  std::vector<VyrQelStNode*> nodes;
+  VyrIQelStudio* work = nullptr;
+};
+}  // namespace
+
+TEST(StudioWorkDomains, AGroupOfFacesBecomesADomainBoundedAtItsFourCorners)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  VyrIQelStPartition* domain = domains[0];
+  EXPECT_EQ(domain->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(domain->GetExported(), static_cast<void*>(plate.flat.face));
+  // The square's right-angled corners split its contour into four sides of two edges.
+  EXPECT_EQ(Plate::Fathers(domain, 1), 4);
+  EXPECT_EQ(plate.EdgesOfFathers(domain), 8);
+  for (VyrQelStObject* face = domain->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    EXPECT_NE(face->GetExported(), nullptr);
+  plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, AHoleBetweenTwoDomainsHasNoMainDomain)
+{
+  // Edges inside two different face partitions: the hole's domain cannot be told.
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(2);
+  VyrQelStNode* a = plate.flat.test.AddNode(other, 100, 0);
+  VyrQelStNode* b = plate.flat.test.AddNode(other, 105, 0);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects edges = plate.Ring(2, 4, 1, 3);
+  edges.Add(plate.flat.test.EdgeBetween(other, a, b));
+  VyrQelStListOfObjects nodes;
+  VyrQelList<VyrIQelStSpec> specs;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, edges, nodes, 0, specs), E_FAIL);
+  EXPECT_TRUE(plate.WorkDomains().empty());
+  VyrQelStListOfObjects one;
+  one.Add(edges[0]);
+  EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, one, nodes, 0, specs), E_INVALIDARG);
+}
+
+TEST(StudioWorkDomains, AnEmptyMainDomainIsCopiedWhole)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+  flat.face->SetMeshState(VyrQelStMeshEmpty);
+  VyrQelStListOfObjects edges;
+  VyrQelStNode* a = flat.Node(0, 0);
+  VyrQelStNode* b = flat.Node(5, 0);
+  VyrQelStNode* c = flat.Node(5, 5);
+  edges.Add(flat.test.EdgeBetween(flat.face, a, b));
+  edges.Add(flat.test.EdgeBetween(flat.face, b, c));
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(work, flat.face, edges, nodes), S_OK);
+  EXPECT_NE(work->FindStPartition(flat.face), nullptr);
+  EXPECT_EQ(work->GetNumberOfPartitions(2), 1u);
+  work->Remove();
+  work->Release();
+}
+
+TEST(StudioWorkDomains, AHoleGetsAnEmptyDomainWithItsFreeNode)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelStListOfObjects hole = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects edges = plate.Ring(2, 4, 1, 3);
+  // The faces and the inner edges go; the middle node stays, free.
+  for (VyrQelStObject* face : hole)
+    VyrQelStObject::Remove(face);
+  VyrQelStNode* centre = plate.At(3, 2);
+  for (VyrQelStNode* other : {plate.At(3, 1), plate.At(3, 3), plate.At(2, 2), plate.At(4, 2)})
+  {
+    VyrQelStObject* ends[2] = {centre, other};
+    VyrQelStObject::Remove(VyrQelStEdge::Find(2, ends, nullptr));
+  }
+  VyrQelStNode* outside = plate.flat.Node(0.5 * kSize, 0.5 * kSize);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+
+  VyrQelStListOfObjects nodes;
+  nodes.Add(centre);
+  nodes.Add(outside);
+  VyrQelList<VyrIQelStSpec> specs;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, edges, nodes, 0, specs), S_OK);
+  // Only the node inside the hole stays.
+  ASSERT_EQ(nodes.GetNumberOf(), 1);
+  EXPECT_EQ(nodes[0], centre);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(domains[0]->GetExported(), static_cast<void*>(plate.flat.face));
+  EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
+  EXPECT_EQ(Plate::Fathers(domains[0], 0), 1);
+  EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 8);
+  plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects edges = plate.Ring(1, 5, 1, 3);
+  VyrQelStListOfObjects nodes;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, plate.flat.face, edges, nodes), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
+  EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
+  plate.ExpectSoundWork();
+}

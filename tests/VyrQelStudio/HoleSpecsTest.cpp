@@ -4,6 +4,8 @@
 #include "VyrEQelStBoundaryLayerSpec.h"
 #include "VyrEQelStMeshAroundHoleSpec.h"
 #include "VyrEQelStRule.h"
+#include "VyrQelStBoxAroundHoleManager.h"
+#include "VyrQelStHoleBox.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -530,4 +533,51 @@ TEST_F(TwoHalves, AHoleOfTwoEdgesGetsALayerSpecInWasherMode)
   EXPECT_EQ(Integer(spec, "WasherMode"), 1);
   EXPECT_EQ(Integer(spec, "ForceParity"), 1);
   EXPECT_EQ(Heights(spec), std::vector<double>{1.5});
+}
+
+TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorners)
+{
+  // The hole is known round from its recognised feature.
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // Without an edge near enough the box finds no direction and is not kept.
+  {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+    // The hole of diameter 20 and twice the mesh size of 5.
+    EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 30.0, 0.1);
+    int counts[6] = {};
+    ASSERT_EQ(manager.Dump(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]), S_OK);
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[3], 0);
+  }
+
+  // At the mesh size 25 the box of side 70 reaches the long edges: it turns along them, and its
+  // corners go onto the edges and then onto the plate's corners, 15 mm away.
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  const VyrQelStHoleBox* box = manager.GetBox(0);
+  EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+  ASSERT_EQ(box->NbPoints, 4);
+  std::vector<std::pair<double, double>> corners;
+  for (int i = 0; i < 4; ++i)
+    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->PointPartitions[i]->GetDimension(), 0);
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(box->SideTypes[i], 1);
+  double center[3];
+  ASSERT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(box, center), S_OK);
+  EXPECT_NEAR(center[0], 50.0, 1e-6);
+  EXPECT_NEAR(center[1], 30.0, 1e-6);
+  EXPECT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(nullptr, center), E_INVALIDARG);
 }

@@ -6,6 +6,8 @@
 #include "VyrEQelStRule.h"
 #include "VyrQelStBoxAroundHoleManager.h"
 #include "VyrQelStHoleBox.h"
+#include "VyrQelStHolePartitionning.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
@@ -733,4 +735,38 @@ TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
   EXPECT_EQ(text.Str().find("diameter=["), 0u) << text.Str();
   EXPECT_NE(text.Str().find("width=["), std::string::npos) << text.Str();
   rule->Release();
+}
+
+TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  VyrQelStHolePartitionning partitioning(test.studio);
+  EXPECT_EQ(partitioning.ComputeHolePartitionning(), E_FAIL);  // nothing analysed yet
+  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
+  EXPECT_EQ(partitioning.GetNumberOfHoleBoxes(), 1);
+  EXPECT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);  // once only
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  int loaded = 0;
+  for (VyrIQelStPartition* piece = work->GetFirstPartition(); piece; piece = piece->GetNext())
+    loaded += piece->GetExported() == face ? 1 : 0;
+  EXPECT_EQ(loaded, 1);
+  // Loaded once: a second load finds the piece.
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  loaded = 0;
+  for (VyrIQelStPartition* piece = work->GetFirstPartition(); piece; piece = piece->GetNext())
+    loaded += piece->GetExported() == face ? 1 : 0;
+  EXPECT_EQ(loaded, 1);
+  // The box's sides all run along the plate's edges and its corners are the plate's vertices:
+  // nothing is cut.
+  const unsigned int partitions = work->GetNumberOfPartitions(1);
+  EXPECT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), partitions);
+  EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }

@@ -4,12 +4,18 @@
 #include "VyrEQelStBoundaryLayerSpec.h"
 #include "VyrEQelStMeshAroundHoleSpec.h"
 #include "VyrEQelStRule.h"
+#include "VyrQelStBoxAroundHoleManager.h"
+#include "VyrQelStHoleBox.h"
+#include "VyrQelStHolePartitionning.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
+#include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -34,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -530,4 +537,236 @@ TEST_F(TwoHalves, AHoleOfTwoEdgesGetsALayerSpecInWasherMode)
   EXPECT_EQ(Integer(spec, "WasherMode"), 1);
   EXPECT_EQ(Integer(spec, "ForceParity"), 1);
   EXPECT_EQ(Heights(spec), std::vector<double>{1.5});
+}
+
+TEST_F(Plate, ABoxAroundTheHoleFollowsTheStraightEdgesNearItAndSnapsToTheirCorners)
+{
+  // The hole is known round from its recognised feature.
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  // Without an edge near enough the box finds no direction and is not kept.
+  {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    EXPECT_EQ(manager.GetBox(0)->State, VyrQelStHoleBoxInvalid);
+    // The hole of diameter 20 and twice the mesh size of 5.
+    EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 30.0, 0.1);
+    int counts[6] = {};
+    ASSERT_EQ(manager.Dump(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5]), S_OK);
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[3], 0);
+  }
+
+  // At the mesh size 25 the box of side 70 reaches the long edges: it turns along them, and its
+  // corners go onto the edges and then onto the plate's corners, 15 mm away.
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(1), S_OK);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  const VyrQelStHoleBox* box = manager.GetBox(0);
+  EXPECT_EQ(box->State, VyrQelStHoleBoxValid);
+  ASSERT_EQ(box->NbPoints, 4);
+  std::vector<std::pair<double, double>> corners;
+  for (int i = 0; i < 4; ++i)
+    corners.emplace_back(std::round(box->Points[i][0] * 1e6) / 1e6, std::round(box->Points[i][1] * 1e6) / 1e6);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (std::vector<std::pair<double, double>>{{0, 0}, {0, 60}, {100, 0}, {100, 60}}));
+  ASSERT_EQ(box->PointPartitions.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(box->PointPartitions[i]->GetDimension(), 0);
+  ASSERT_EQ(box->SideTypes.Size(), 4);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(box->SideTypes[i], 1);
+  double center[3];
+  ASSERT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(box, center), S_OK);
+  EXPECT_NEAR(center[0], 50.0, 1e-6);
+  EXPECT_NEAR(center[1], 30.0, 1e-6);
+  EXPECT_EQ(VyrQelStBoxAroundHoleManager::GetHoleCenter(nullptr, center), E_INVALIDARG);
+}
+
+namespace
+{
+// The key and type of the error that the rule's definition check gives, "" without one.
+std::string CheckKey(VyrIQelRule* rule, VyrIQelStudio* studio, int* type = nullptr)
+{
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(rule->CheckDefinition(nullptr, error, studio), S_OK);
+  if (!error)
+    return "";
+  if (type)
+    *type = error->GetInformationOnErrorType();
+  const std::string key = error->GetKey();
+  error->Release();
+  return key;
+}
+}  // namespace
+
+TEST_F(Plate, TheWasherRuleChecksItsCountsRangesAndRowDiameters)
+{
+  WasherRun run(*this, test.studio, holes, 2, 1.5);
+  VyrIQelRule* rule = run.rule;
+  EXPECT_EQ(CheckKey(rule, test.studio), "");
+  VyrQelError* none = nullptr;
+  EXPECT_EQ(rule->CheckDefinition(nullptr, none, nullptr), E_FAIL);  // no studio
+
+  const int two = 2;
+  rule->SetParameter("NbMinElements", 1, &two);
+  EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0017");
+  const int zero = 0;
+  rule->SetParameter("NbMinElements", 1, &zero);
+  EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0017");  // neither count given
+  const int imposed = 12;
+  rule->SetParameter("NbElements", 1, &imposed);
+  EXPECT_EQ(CheckKey(rule, test.studio), "");
+
+  // Row diameters must lie beyond the range's smallest hole and grow outwards.
+  struct Case
+  {
+    double first;
+    double second;
+    const char* key;
+  };
+  for (const Case& c : {Case{24.0, 30.0, ""}, Case{24.0, 24.0, "RuleERR_0046"}, Case{-1.0, 30.0, "RuleERR_0001"}})
+  {
+    SCOPED_TRACE(c.key);
+    rule->SetParameter("Diameter1", 1, &c.first);
+    rule->SetParameter("Diameter2", 1, &c.second);
+    rule->SetSwitchPosition("Diameter1", 1);
+    rule->SetSwitchPosition("Diameter2", 1);
+    int type = 0;
+    EXPECT_EQ(CheckKey(rule, test.studio, &type), c.key);
+    if (std::string(c.key) == "RuleERR_0046")
+    {
+      EXPECT_EQ(type, 3);
+    }
+  }
+  rule->SetSwitchPosition("Diameter1", 0);
+  rule->SetSwitchPosition("Diameter2", 0);
+  VyrQelFeatureSelection* selection = nullptr;
+  rule->GetSelection(selection);
+  const unsigned char flags[2] = {1, 1};
+  const double crossed[2] = {30.0, 10.0};
+  selection->SetParameterRange(0, flags, crossed);
+  EXPECT_EQ(CheckKey(rule, test.studio), "RuleERR_0015");
+}
+
+TEST_F(Plate, TheWasherRuleTakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundHoleRule", rule), S_OK);
+  auto* selection = new VyrQelFeatureSelection();
+  selection->SetType(1);
+  rule->SetSelection(selection);
+  selection->Release();
+  VyrSysPreferenceRepository* preferences = VyrSysPreferenceRepository::Create("HoleRuleTest");
+  preferences->WritePreference("VyrQelStMeshAroundHoleRuleMaxDiameterValue", 12.0);
+  preferences->WritePreference("VyrQelStMeshAroundHoleRuleNbRows", 2);
+  EXPECT_EQ(rule->InitializeFromSetting(nullptr), E_INVALIDARG);
+  ASSERT_EQ(rule->InitializeFromSetting(preferences), S_OK);
+
+  unsigned char flags[2] = {};
+  double range[2] = {};
+  ASSERT_EQ(selection->GetParameterRange(0, flags, range), S_OK);
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(range[0], 0.0);
+  EXPECT_EQ(range[1], 12.0);
+  double height = 0.0;
+  ASSERT_EQ(rule->GetParameter("Heigth1", 1, &height), S_OK);
+  EXPECT_EQ(height, 3.9);
+  unsigned char on = 1;
+  rule->IsSwitchOn("Heigth1", on);
+  EXPECT_EQ(on, 0);  // the first row takes the minimum size
+  rule->IsSwitchOn("Heigth2", on);
+  EXPECT_EQ(on, 1);
+
+  VyrUnicodeString help;
+  ASSERT_EQ(rule->BuildShortHelp(help, nullptr), S_OK);
+  const std::string text = help.Str();
+  EXPECT_EQ(text.find("Mesh around hole: Diameter=["), 0u) << text;
+  EXPECT_NE(text.find("12"), std::string::npos) << text;
+  EXPECT_NE(text.find(")"), std::string::npos) << text;
+  rule->Release();
+}
+
+TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
+{
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  auto* feature = new VyrQelGeometricFeature();
+  feature->SetShape(11);
+  const double sizes[4] = {20.0, 20.0, 20.0, 20.0};
+  feature->SetGeometricParameters(2, sizes);
+  VyrRawCollint tags;
+  tags.Append(static_cast<int>(holes[0]->GetTag()));
+  feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+  rules->AddGeometricFeature(feature);
+  feature->Release();
+  test.studio->SetRulesSet(rules);
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundOblongHoleRule", rule), S_OK);
+  auto* selection = new VyrQelFeatureSelection();
+  selection->SetType(11);
+  const unsigned char flags[2] = {1, 1};
+  const double range[2] = {0.0, 30.0};
+  selection->SetParameterRange(0, flags, range);
+  selection->SetParameterRange(1, flags, range);
+  rule->SetSelection(selection);
+  selection->Release();
+  const int rows = 1;
+  rule->SetParameter("NbRows", 1, &rows);
+  EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioHoleSpec"));
+  EXPECT_EQ(Integer(spec, "ForceParity"), 1);
+  int washer = 0;
+  spec->GetNumberOfValues(VyrUnicodeString("WasherMode"), washer);
+  EXPECT_EQ(washer, 0);
+  EXPECT_EQ(Heights(spec), std::vector<double>{kMinSize});  // no height switched on
+
+  VyrUnicodeString text;
+  ASSERT_EQ(rule->DisplayText(text, nullptr), S_OK);
+  EXPECT_EQ(text.Str().find("diameter=["), 0u) << text.Str();
+  EXPECT_NE(text.Str().find("width=["), std::string::npos) << text.Str();
+  rule->Release();
+}
+
+TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+
+  VyrQelStHolePartitionning partitioning(test.studio);
+  EXPECT_EQ(partitioning.ComputeHolePartitionning(), E_FAIL);  // nothing analysed yet
+  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
+  EXPECT_EQ(partitioning.GetNumberOfHoleBoxes(), 1);
+  EXPECT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);  // once only
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  int loaded = 0;
+  for (VyrIQelStPartition* piece = work->GetFirstPartition(); piece; piece = piece->GetNext())
+    loaded += piece->GetExported() == face ? 1 : 0;
+  EXPECT_EQ(loaded, 1);
+  // Loaded once: a second load finds the piece.
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  loaded = 0;
+  for (VyrIQelStPartition* piece = work->GetFirstPartition(); piece; piece = piece->GetNext())
+    loaded += piece->GetExported() == face ? 1 : 0;
+  EXPECT_EQ(loaded, 1);
+  // The box's sides all run along the plate's edges and its corners are the plate's vertices:
+  // nothing is cut.
+  const unsigned int partitions = work->GetNumberOfPartitions(1);
+  EXPECT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
+  EXPECT_EQ(work->GetNumberOfPartitions(1), partitions);
+  EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -102,4 +104,43 @@ TEST(TessSupportProjection, CurvesOfNoLengthGiveNoSolution)
     curve->Release();
   }
   EXPECT_EQ(plate.support->Project(static_cast<VyrQelTessCurve*>(nullptr), 1.0, 0.1, 0, 0), nullptr);
+}
+
+TEST(TessSupportProjection, ACurveOverAHoleSplitsIntoTwoSolutionsEndingOnItsRim)
+{
+  // The plate 100 x 60 with a hole of radius 10 at (50, 30): the line y = 30 from x = 20 to x = 80
+  // lies on the plate up to x = 40 and again from x = 60.
+  BuiltSupport plate = Build(VyrTestBodies::PlateWithHole(), kSag, /*step=*/2.0);
+  ASSERT_EQ(plate.built, S_OK);
+  std::vector<double> points;
+  for (int i = 0; i <= 60; ++i)
+    points.insert(points.end(), {20.0 + i, 30.0, 0.0});
+  auto* curve = new VyrQelTessCurve(61, points.data(), 1, nullptr);
+  VyrQelTessCurveSol* solutions = plate.support->Project(curve, 1.0, 0.1, 0, 0);
+  curve->Release();
+  ASSERT_NE(solutions, nullptr);
+  ASSERT_EQ(solutions->GetNbSol(), 2);
+  const double starts[2] = {20, 60};
+  const double ends[2] = {40, 80};
+  for (int s = 1; s <= 2; ++s)
+  {
+    SCOPED_TRACE(s);
+    VyrQelTessCurve* part = solutions->GetCurve(s);
+    ASSERT_NE(part, nullptr);
+    double first[3];
+    double last[3];
+    part->GetCoordinatesAt(0, first);
+    part->GetCoordinatesAt(part->GetNumberOfPoints() - 1, last);
+    // Along the line, from one end of the run to the rim (the polygon of the rim lies within the sag
+    // of the circle).
+    const double low = std::min(first[0], last[0]);
+    const double high = std::max(first[0], last[0]);
+    EXPECT_NEAR(low, starts[s - 1], kSag);
+    EXPECT_NEAR(high, ends[s - 1], kSag);
+    EXPECT_NEAR(first[1], 30.0, 1e-4);
+    EXPECT_NEAR(last[1], 30.0, 1e-4);
+    EXPECT_NEAR(part->GetLength(-1), 20.0, kSag);
+    part->Release();
+  }
+  delete solutions;
 }

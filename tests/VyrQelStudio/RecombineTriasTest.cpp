@@ -187,6 +187,29 @@ TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
   VyrQelMementoServices::ClearHistory();
 }
 
+TEST(RecombineTrias, WithoutGivenNodesTheWalkFollowsTheShortestPathBetweenTheTriangles)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  ASSERT_TRUE(HasWorkStudio(strip.flat.test.studio));
+  const double area = Area(strip.flat.face);
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  // No node between the ends: the top row, the shortest way between them, is found.
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  ASSERT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+            S_OK)
+      << status;
+  ASSERT_EQ(path.GetNumberOf(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(path[i], strip.top[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
+  EXPECT_NEAR(Area(strip.flat.face), area, 1e-6);
+  ExpectSound(*strip.flat.test.studio);
+}
+
 TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
 {
   Strip strip;

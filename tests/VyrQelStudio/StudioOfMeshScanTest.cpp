@@ -1,12 +1,14 @@
 // A host mesh part as the editing commands see it: a 6 x 6 grid of unit quadrangles with a 2 x 2
 // hole in its middle. The studio of the part finds its free contours, shortest paths around the
-// hole, propagated selections and measures, all known from the grid's geometry.
+// hole, propagated selections and measures, all known from the grid's geometry, and gives a
+// tessellated support of its faces.
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathLine.h"
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelFEEntities.h"
@@ -22,6 +24,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessMPSupport.h"
+#include "VyrQelTessMPSupportManager.h"
 
 #include <gtest/gtest.h>
 
@@ -332,4 +337,27 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
             E_FAIL);
   frozen->Release();
   none->Release();
+}
+
+TEST(StudioOfMeshScan, TheStudioGivesATessellatedSupportOfOneFaceWhoseNodesAreShared)
+{
+  GridWithHole grid;
+  ASSERT_NE(grid.studio, nullptr);
+  VyrQelTessMPSupportManager manager;
+  EXPECT_EQ(manager.AddSupport(static_cast<VyrIQelStudio*>(nullptr)), E_INVALIDARG);
+  ASSERT_EQ(manager.AddSupport(grid.studio), S_OK);
+  VyrQelTessMPSupport* support = manager.GetTesselatedSupport();
+  ASSERT_NE(support, nullptr);
+  int faceCount = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(faceCount);
+  ASSERT_EQ(faceCount, 1);
+  // 48 mesh nodes, each once; two triangles a square.
+  EXPECT_EQ(faces[0]->GetNumberOfNodes(), 48);
+  EXPECT_EQ(faces[0]->GetNumberOfTriangles(), 64);
+  // A point of the plate is found on it; the hole is not part of it.
+  const double inside[3] = {0.5, 0.5, 0.0};
+  VyrQel2DPointOnSupport point(support, inside);
+  EXPECT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+  // The manager keeps its first support.
+  EXPECT_EQ(manager.AddSupport(grid.studio), S_FALSE);
 }

@@ -157,3 +157,23 @@ TEST(StudioPaths, AnAvoidedObjectForbidsTheFaceBesideTheStart)
   EXPECT_TRUE(face->IsAFather(left));
   EXPECT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(grid.At(1, 0), grid.At(1, 1), face), E_FAIL);
 }
+
+TEST(StudioPaths, ANodeOnTopOfTheStartIsCrossedLikeAnyOther)
+{
+  // A zero-length edge from the start: the node at its end costs nothing to reach, and the search
+  // still goes on through it instead of taking it for a settled one or coming back to the start.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* start = test.AddNode(face, 0, 0);
+  VyrQelStNode* twin = test.AddNode(face, 0, 0);
+  VyrQelStNode* end = test.AddNode(face, 1, 0);
+  ASSERT_NE(test.EdgeBetween(face, start, twin), nullptr);
+  ASSERT_NE(test.EdgeBetween(face, twin, end), nullptr);
+  for (bool heuristic : {false, true})
+  {
+    VyrQelStListOfObjects path;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestNodePath(start, end, path, nullptr, 10, heuristic), S_OK);
+    ASSERT_EQ(path.GetNumberOf(), 1);
+    EXPECT_EQ(path[0], twin);
+  }
+}

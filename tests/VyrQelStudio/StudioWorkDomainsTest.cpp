@@ -1,6 +1,8 @@
 // Domains of a work studio built from main faces, around a hole and inside a main domain, on a
 // flat plate meshed with squares of 5.
 #include "VyrIQelStPartition.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelList.h"
 #include "VyrQelStEdge.h"
@@ -149,8 +151,14 @@ TEST(StudioWorkDomains, AHoleBetweenTwoDomainsHasNoMainDomain)
   edges.Add(plate.flat.test.EdgeBetween(other, a, b));
   VyrQelStListOfObjects nodes;
   VyrQelList<VyrIQelStSpec> specs;
+  VyrQelErrorServices::ClearReportedErrors();
   EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, edges, nodes, 0, specs), E_FAIL);
   EXPECT_TRUE(plate.WorkDomains().empty());
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->GetKey(), "MeshEditing_0018");
+  EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelMeshEditingError");
+  VyrQelErrorServices::ClearReportedErrors();
   VyrQelStListOfObjects one;
   one.Add(edges[0]);
   EXPECT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(plate.work, one, nodes, 0, specs), E_INVALIDARG);

@@ -13,6 +13,7 @@
 class VyrIQelMesh;
 class VyrIQelStudio;
 class VyrQelElement;
+class VyrQelFace;
 class VyrQelMeshDomain;
 class VyrQelMapPtrToInt;
 class VyrQelMapPtrToPtr;
@@ -39,7 +40,14 @@ public:
                             int* savedFields = nullptr);
   // Fills nodeMap, when given, with every mesh node and its tess node (null for nodes not used).
   HRESULT BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshPart, VyrQelMapPtrToPtr* nodeMap);
+  // One tess face for the faces of a surface studio: each is a face of its mesh element. Defined
+  // with the studio, which this module lies under.
   HRESULT BuildFromStudio(VyrIQelStudio* studio);
+  // One tess face for element faces (element, local face number), each cut into triangles by the
+  // connectivity of that face; a mesh node is one tess node however many faces share it.
+  // `nodeCapacity` sizes the node maps. E_FAIL for no face, a face without connectivity or
+  // tessellation, or a support already built.
+  HRESULT BuildFromElementFaces(const std::vector<VyrQelFace>& faces, int nodeCapacity);
   // match[3j] receives the index of the last element node whose coordinates equal point j within
   // 1e-6; -1 elsewhere.
   HRESULT MatchElementNodes(VyrQelNode* const* nodes, int nodeCount, const float* coordinates,

@@ -9,6 +9,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelFace.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelMapPtrToInt.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -354,6 +355,143 @@ HRESULT VyrQelTessMPSupport::BuildFromMeshPartWithNodeMap(VyrIQelMeshPart* meshP
         nodeMap->Add(node, tess);
     }
   return S_OK;
+}
+
+namespace
+{
+// An element face: its connectivity and its nodes in that connectivity's order.
+struct FaceOfElement
+{
+  VyrIQelConnectivity* connectivity = nullptr;
+  std::vector<VyrQelNode*> nodes;
+};
+
+HRESULT FaceOf(const VyrQelFace& record, FaceOfElement& face)
+{
+  VyrQelElement* element = record.GetElement();
+  VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+  if (!connectivity)
+    return E_FAIL;
+  face.connectivity = connectivity->GetFaceConnectivity(record.GetLocalNumber());
+  int count = 0;
+  const int* local = nullptr;
+  if (!face.connectivity || FAILED(connectivity->GetFaceNodes(record.GetLocalNumber(), count, local)) || !local)
+    return E_FAIL;
+  face.nodes.clear();
+  for (int i = 0; i < count; ++i)
+    face.nodes.push_back(element->GetNode(local[i]));
+  return S_OK;
+}
+
+HRESULT Tessellate(const FaceOfElement& face, VyrQelElementTessellation& out)
+{
+  VyrQelGeometricalEngine* engine = face.connectivity->GetGeometricalEngine();
+  if (!engine)
+    return E_FAIL;
+  std::vector<const double*> coordinates;
+  for (VyrQelNode* node : face.nodes)
+    coordinates.push_back(node ? node->GetCoordinates() : nullptr);
+  if (FAILED(engine->Init(coordinates.data())))
+    return E_FAIL;
+  return FAILED(face.connectivity->Tessellate(*engine, kTessellationScale, out)) ? E_FAIL : S_OK;
+}
+}  // namespace
+
+HRESULT VyrQelTessMPSupport::BuildFromElementFaces(const std::vector<VyrQelFace>& records, int nodeCapacity)
+{
+  if (records.empty() || _definition || _buildState != VyrQelTessBuildState::Empty)
+    return E_FAIL;
+  ReleaseMaps();
+  _nodeFaceIndex = new VyrQelMapPtrToInt(nodeCapacity + 1, kMapGrowth);
+  _nodeNodeIndex = new VyrQelMapPtrToInt(nodeCapacity + 1, kMapGrowth);
+
+  // Sizing: the points and triangles of every face.
+  FaceOfElement face;
+  int pointCapacity = 0;
+  int triangleCapacity = 0;
+  for (const VyrQelFace& record : records)
+  {
+    VYR_TRY(FaceOf(record, face));
+    VYR_TRY(Tessellate(face, _scratch));
+    pointCapacity += _scratch.GetNumberOfPoints();
+    triangleCapacity += TrianglesOf(_scratch);
+  }
+
+  AddFaces(1);
+  auto* tessFace = new VyrQelTessFace(this, nullptr, pointCapacity, triangleCapacity, 1);
+  if (!tessFace->GetNodes() || !tessFace->GetTriangles())
+  {
+    delete tessFace;
+    return E_FAIL;
+  }
+  _faces[_numberOfFaces++] = tessFace;
+  _numberOfTriangles += triangleCapacity;
+
+  std::unordered_map<const VyrQelNode*, int> tessNodes;  // the tess node of each mesh node met
+  int numbers = 0;
+  std::vector<int> match;
+  std::vector<int> pointNodes;
+  for (const VyrQelFace& record : records)
+  {
+    VYR_TRY(FaceOf(record, face));
+    VYR_TRY(Tessellate(face, _scratch));
+    const int points = _scratch.GetNumberOfPoints();
+    match.assign(static_cast<std::size_t>(3 * points), -1);
+    MatchElementNodes(face.nodes.data(), static_cast<int>(face.nodes.size()), _scratch.points.data(), 3 * points,
+                      match.data());
+    pointNodes.assign(static_cast<std::size_t>(points), -1);
+    for (int j = 0; j < points; ++j)
+    {
+      const int local = match[static_cast<std::size_t>(3 * j)];
+      VyrQelNode* node = local >= 0 ? face.nodes[static_cast<std::size_t>(local)] : nullptr;
+      if (node)
+        if (const auto known = tessNodes.find(node); known != tessNodes.end())
+        {
+          pointNodes[static_cast<std::size_t>(j)] = known->second;
+          continue;
+        }
+      VyrQelTessNode* tess = tessFace->AddNode();
+      *tess = VyrQelTessNode{};
+      for (int c = 0; c < 3; ++c)
+        tess->xyz[c] = _scratch.points[static_cast<std::size_t>(3 * j + c)];
+      tess->number = numbers++;
+      const int index = tessFace->GetNumberOfNodes() - 1;
+      pointNodes[static_cast<std::size_t>(j)] = index;
+      if (node)
+      {
+        tessNodes.emplace(node, index);
+        _nodeNodeIndex->Add(node, index);
+        _nodeFaceIndex->Add(node, 0);
+      }
+    }
+    auto addTriangle = [&](int a, int b, int c) {
+      VyrQelTessTriangle* triangle = tessFace->AddTriangle();
+      triangle->face = tessFace;
+      triangle->nodes[0] = &tessFace->GetNodes()[pointNodes[static_cast<std::size_t>(a)]];
+      triangle->nodes[1] = &tessFace->GetNodes()[pointNodes[static_cast<std::size_t>(b)]];
+      triangle->nodes[2] = &tessFace->GetNodes()[pointNodes[static_cast<std::size_t>(c)]];
+      triangle->mark = 0;
+    };
+    for (int t = 0; t < _scratch.GetNumberOfTriangles(); ++t)
+      addTriangle(_scratch.triangles[static_cast<std::size_t>(3 * t)], _scratch.triangles[static_cast<std::size_t>(3 * t + 1)],
+                  _scratch.triangles[static_cast<std::size_t>(3 * t + 2)]);
+    std::size_t offset = 0;
+    for (int size : _scratch.polygonSizes)
+    {
+      const int* fan = _scratch.polygons.data() + offset;
+      for (int t = 0; t + 2 < size; ++t)
+        addTriangle(fan[0], fan[t + 1], fan[t + 2]);
+      offset += static_cast<std::size_t>(size);
+    }
+  }
+
+  const double twiceArea = tessFace->ComputeNormals();
+  int freeSides = 0;
+  if (FAILED(tessFace->ComputeAdjacencies(freeSides)))
+    return E_FAIL;
+  _boundarySize += freeSides;
+  _numberOfNodes = numbers;
+  return Finish(twiceArea);
 }
 
 HRESULT VyrQelTessMPSupport::LocateOnSupport(void* object, VyrQel2DPointOnSupport*& point)

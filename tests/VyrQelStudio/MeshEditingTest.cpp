@@ -24,6 +24,9 @@
 #include "VyrQelNode.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStudioBase.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -438,4 +441,116 @@ TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)
   EXPECT_EQ(kept->GetCoordinates()[0], 1.0);
   EXPECT_EQ(Services::CondenseNodes(editing.studio, kept, kept, 0), E_INVALIDARG);
   EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, kept, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, AnEditCanBeUndone)
+{
+  HostGrid grid(3, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto nodesOf = [](VyrIQelStudio* studio) { return studio->GetNumberOf(0); };
+  const unsigned int nodes = nodesOf(editing.studio);
+  const unsigned int faces = editing.studio->GetNumberOf(2);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelNode* kept = grid.Node(1, 1);
+  VyrQelNode* removed = grid.Node(2, 1);
+  VyrQelElement* below = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), removed, kept});
+  VyrQelFEEntities* edge = PickEdge(below, EdgeIndex(below, kept, removed));
+  const double point[3] = {1.0, 1.0, 0.0};
+  EXPECT_EQ(Services::CollapseEdge(editing.studio, edge, point, 0, 0, 0, 0, -1.0, 0), S_OK);
+  edge->Release();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(nodesOf(editing.studio), nodes - 1);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(nodesOf(editing.studio), nodes);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
+  ExpectSound(editing.studio);
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsTheirNeighbours)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // The upper triangle of the right square: its top edge goes with it, its nodes stay in use.
+  VyrQelNode* a = grid.Node(1, 0);
+  VyrQelNode* c = grid.Node(2, 1);
+  VyrQelNode* d = grid.Node(1, 1);
+  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* upper = grid.ElementOn({a, c, d});
+  ASSERT_NE(upper, nullptr);
+  doomed->AddElements(1, &upper);
+  VyrQelListOfFEEntities entities;
+  entities.Append(doomed);
+  doomed->Release();
+  EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 3}}));
+  EXPECT_EQ(grid.UsedNodes(), 6);
+  EXPECT_EQ(editing.studio->GetNumberOf(1), 8u);  // 7 grid edges and 2 diagonals, less the top one
+
+  // Made again from its nodes picked the other way round: it runs as its neighbours want.
+  auto* corners = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* picked[3] = {a, d, c};
+  corners->AddNodes(3, picked);
+  VyrQelListOfFEEntities nodes;
+  nodes.Append(corners);
+  corners->Release();
+  EXPECT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+  VyrQelElement* made = grid.ElementOn({a, c, d});
+  VyrQelElement* lower = grid.ElementOn({a, grid.Node(2, 0), c});
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(lower, nullptr);
+  const auto follows = [](VyrQelElement* element, VyrQelNode* from, VyrQelNode* to) {
+    const int at = element->GetLocalIndex(from);
+    return element->GetNode((at + 1) % element->GetNumberOfNodes()) == to;
+  };
+  EXPECT_NE(follows(made, a, c), follows(lower, a, c));
+
+  // Over an edge that has two faces already: refused unless forced.
+  auto* over = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* across[3] = {a, c, grid.Node(0, 0)};
+  over->AddNodes(3, across);
+  VyrQelListOfFEEntities overlapping;
+  overlapping.Append(over);
+  over->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CreateElement(editing.studio, overlapping, 0), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0012"});
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+}
+
+TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  set->AddElements(1, &left);
+  VyrQelListOfFEEntities entities;
+  entities.Append(set);
+  set->Release();
+  EXPECT_EQ(Services::SetFreezed(editing.studio, &entities, 1), S_OK);
+  int frozen[3] = {0, 0, 0};
+  for (VyrIQelStPartition* partition = editing.studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int dimension = 0; dimension < 3; ++dimension)
+      for (VyrQelStObject* object = partition->GetFirst(dimension); object; object = object->GetNext())
+        frozen[dimension] += object->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(frozen[0], 4);
+  EXPECT_EQ(frozen[1], 4);
+  EXPECT_EQ(frozen[2], 1);
+  EXPECT_EQ(Services::SetFreezed(editing.studio, &entities, 0), S_OK);
+  int still = 0;
+  for (VyrIQelStPartition* partition = editing.studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int dimension = 0; dimension < 3; ++dimension)
+      for (VyrQelStObject* object = partition->GetFirst(dimension); object; object = object->GetNext())
+        still += object->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(still, 0);
+  EXPECT_EQ(Services::SetFreezed(editing.studio, nullptr, 1), E_INVALIDARG);
 }

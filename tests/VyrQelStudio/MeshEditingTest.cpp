@@ -1,0 +1,556 @@
+// Interactive editing of a host mesh part, as a host calls it: the editing studio opened on the
+// part, one edit, and the host's mesh read back.
+#include "VyrIQelConnectivity.h"
+#include "VyrMathLine.h"
+#include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelFace.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelStMeshEditingServices.h"
+#include "VyrQelStudioBase.h"
+#include "VyrIQelStPartition.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelStObject.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Services = VyrQelStMeshEditingServices;
+
+// A host mesh part holding an nx by ny grid of unit quadrangles (or each cut into two triangles),
+// built through the host's mesh as a host would.
+struct HostGrid
+{
+  HostGrid(int nx, int ny, bool triangles = false) : width(nx)
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("plate", "2D", nullptr, part);
+    VyrIQelMesh* mesh = part->GetMesh();
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+      {
+        const double xyz[3] = {static_cast<double>(i), static_cast<double>(j), 0.0};
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    mesh->CreateDomain(part, domain);
+    VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+    VyrIQelConnectivity* tria = VyrQelConnectivityServices::GetConnectivity("TR3");
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+      {
+        VyrQelNode* a = Node(i, j);
+        VyrQelNode* b = Node(i + 1, j);
+        VyrQelNode* c = Node(i + 1, j + 1);
+        VyrQelNode* d = Node(i, j + 1);
+        VyrQelElement* element = nullptr;
+        if (triangles)
+        {
+          VyrQelNode* first[3] = {a, b, c};
+          VyrQelNode* second[3] = {a, c, d};
+          mesh->CreateElement(domain, tria, 3, first, element);
+          mesh->CreateElement(domain, tria, 3, second, element);
+        }
+        else
+        {
+          VyrQelNode* corners[4] = {a, b, c, d};
+          mesh->CreateElement(domain, quad, 4, corners, element);
+        }
+      }
+  }
+  ~HostGrid()
+  {
+    if (domain)
+      domain->Release();
+    part->Release();
+    manager->Release();
+  }
+  HostGrid(const HostGrid&) = delete;
+  HostGrid& operator=(const HostGrid&) = delete;
+
+  VyrQelNode* Node(int i, int j) const { return nodes[static_cast<std::size_t>(j * (width + 1) + i)]; }
+
+  // Element counts of the host mesh by connectivity.
+  std::map<std::string, int> Elements() const
+  {
+    std::map<std::string, int> counts;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+      ++counts[std::string(element->GetConnectivity()->GetName())];
+    return counts;
+  }
+  int UsedNodes() const
+  {
+    int used = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+      used += node->GetNumberOfLinkedElements() > 0;
+    return used;
+  }
+  // The host element whose nodes are these (any order), or null.
+  VyrQelElement* ElementOn(std::vector<VyrQelNode*> wanted) const
+  {
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    {
+      if (element->GetNumberOfNodes() != static_cast<int>(wanted.size()))
+        continue;
+      int found = 0;
+      for (VyrQelNode* node : wanted)
+        found += element->GetLocalIndex(node) >= 0;
+      if (found == static_cast<int>(wanted.size()))
+        return element;
+    }
+    return nullptr;
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshDomain* domain = nullptr;
+  std::vector<VyrQelNode*> nodes;
+  int width = 0;
+};
+
+// The editing studio of the part, removed and released at the end.
+struct Editing
+{
+  explicit Editing(HostGrid& grid)
+  {
+    opened = Services::GetStudioFromMP(grid.part, studio, 0);
+  }
+  ~Editing()
+  {
+    if (studio)
+    {
+      studio->Remove();
+      studio->Release();
+    }
+  }
+  Editing(const Editing&) = delete;
+  Editing& operator=(const Editing&) = delete;
+
+  HRESULT opened = E_FAIL;
+  VyrIQelStudio* studio = nullptr;
+};
+
+// An entity set of one element edge or element face of a host element, as a host picks it.
+VyrQelFEEntities* PickEdge(VyrQelElement* element, int localEdge)
+{
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  const VyrQelEdge edge(element, localEdge);
+  set->AddEdges(1, &edge);
+  return set;
+}
+
+VyrQelFEEntities* PickFace(VyrQelElement* element)
+{
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Faces);
+  const VyrQelFace face(element, 0);
+  set->AddFaces(1, &face);
+  return set;
+}
+
+// The local number of the element's edge from node a to node b (either way).
+int EdgeIndex(const VyrQelElement* element, const VyrQelNode* a, const VyrQelNode* b)
+{
+  const int n = element->GetNumberOfNodes();
+  for (int i = 0; i < n; ++i)
+  {
+    const VyrQelNode* first = element->GetNode(i);
+    const VyrQelNode* second = element->GetNode((i + 1) % n);
+    if ((first == a && second == b) || (first == b && second == a))
+      return i;
+  }
+  return -1;
+}
+
+std::vector<std::string> ErrorKeys()
+{
+  std::vector<std::string> keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys.push_back(error->GetKey());
+  return keys;
+}
+
+void ExpectSound(VyrIQelStudio* studio)
+{
+  for (const std::string& fault : VyrValidateStudio(*dynamic_cast<VyrQelStudioBase*>(studio->GetImpl())))
+    ADD_FAILURE() << fault;
+}
+}  // namespace
+
+TEST(MeshEditing, TheEditingStudioOfAPartHoldsItsMeshAndRefusesWhatItCannotEdit)
+{
+  HostGrid grid(3, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  EXPECT_EQ(editing.studio->GetImpl()->IsAKindOf("VyrQelStudioMeshEdit"), true);
+  EXPECT_EQ(editing.studio->GetNumberOf(0), 12u);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), 6u);
+  EXPECT_EQ(editing.studio->GetNumberOf(1), 17u);  // 3 x 3 + 4 x 2
+  EXPECT_EQ(editing.studio->GetElementOrder(), 1);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(Services::CloseMeshEditing(grid.part, editing.studio), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 6}}));
+
+  // No part, no element, or an element of a kind that cannot be edited.
+  VyrIQelStudio* none = nullptr;
+  EXPECT_EQ(Services::GetStudioFromMP(nullptr, none, 0), E_INVALIDARG);
+  HostGrid empty(0, 0);
+  EXPECT_EQ(Services::GetStudioFromMP(empty.part, none, 0), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  HostGrid bars(1, 1);
+  VyrQelNode* ends[2] = {bars.Node(0, 0), bars.Node(1, 1)};
+  VyrQelElement* bar = nullptr;
+  ASSERT_EQ(bars.part->GetMesh()->CreateElement(bars.domain, VyrQelConnectivityServices::GetConnectivity("BAR"), 2,
+                                                ends, bar),
+            S_OK);
+  EXPECT_EQ(Services::GetStudioFromMP(bars.part, none, 0), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST(MeshEditing, CollapsingAnEdgeKeepsThePickedNodeAndTurnsItsQuadranglesIntoTriangles)
+{
+  HostGrid grid(3, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // The inner edge from (1, 1) to (2, 1), picked near (1, 1).
+  VyrQelNode* kept = grid.Node(1, 1);
+  VyrQelNode* removed = grid.Node(2, 1);
+  const int removedTag = removed->GetTag();
+  VyrQelElement* below = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), removed, kept});
+  ASSERT_NE(below, nullptr);
+  VyrQelFEEntities* edge = PickEdge(below, EdgeIndex(below, kept, removed));
+  const double point[3] = {1.1, 1.0, 0.0};
+  EXPECT_EQ(Services::CollapseEdge(editing.studio, edge, point, 0, 0, 0, 0, -1.0, 0), S_OK);
+  edge->Release();
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 4}, {"TR3", 2}}));
+  EXPECT_EQ(grid.UsedNodes(), 11);
+  EXPECT_EQ(kept->GetCoordinates()[0], 1.0);  // no ratio, no smoothing: the kept node stays
+  EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);  // gone from the host mesh
+}
+
+TEST(MeshEditing, ARefusedOrMisdirectedEditReportsItsErrorAndChangesNothing)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const std::map<std::string, int> before = grid.Elements();
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  ASSERT_NE(first, nullptr);
+  const double point[3] = {1.0, 0.0, 0.0};
+
+  // Nothing given, or an entity of the wrong kind.
+  EXPECT_EQ(Services::CollapseEdge(editing.studio, nullptr, point, 0, 0, 0, 0, -1.0, 0), E_INVALIDARG);
+  VyrQelFEEntities* face = PickFace(first);
+  EXPECT_EQ(Services::CollapseEdge(editing.studio, face, point, 0, 0, 0, 0, -1.0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::SwapEdge(editing.studio, face, point, 0, 0, 0, 0), E_INVALIDARG);
+
+  // A triangle has no node two places on from its second node: the face collapse is refused.
+  VyrQelErrorServices::ClearReportedErrors();
+  const double nearSecond[3] = {1.0, 0.0, 0.0};
+  EXPECT_EQ(Services::CollapseFace(editing.studio, face, nearSecond, 0, 0, 0, 0, -1.0, 0), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0007"});
+  face->Release();
+
+  // A boundary edge cannot be swapped.
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelFEEntities* boundary = PickEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 0)));
+  EXPECT_EQ(Services::SwapEdge(editing.studio, boundary, point, 0, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0005"});
+  boundary->Release();
+
+  EXPECT_EQ(grid.Elements(), before);
+  EXPECT_EQ(grid.UsedNodes(), 6);
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
+{
+  {
+    // The diagonal of the first square swapped: still two triangles, on the other diagonal.
+    HostGrid grid(2, 1, /*triangles=*/true);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+    VyrQelFEEntities* diagonal = PickEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 1)));
+    const double point[3] = {0.5, 0.5, 0.0};
+    EXPECT_EQ(Services::SwapEdge(editing.studio, diagonal, point, 0, 0, 0, 0), S_OK);
+    diagonal->Release();
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+    EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(0, 1)}), nullptr);
+    EXPECT_EQ(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)}), nullptr);
+    ExpectSound(editing.studio);
+  }
+  {
+    // The same diagonal removed: its two triangles merge into one quadrangle.
+    HostGrid grid(2, 1, /*triangles=*/true);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+    VyrQelFEEntities* diagonal = PickEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 1)));
+    EXPECT_EQ(Services::RemoveEdge(editing.studio, diagonal, 0, 0, 0, 0), S_OK);
+    diagonal->Release();
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 2}}));
+    ExpectSound(editing.studio);
+  }
+  {
+    // A quadrangle split into two triangles, and an inner edge split by a new node.
+    HostGrid grid(2, 1);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+    VyrQelFEEntities* face = PickFace(left);
+    const double nearOrigin[3] = {0.0, 0.0, 0.0};
+    EXPECT_EQ(Services::SplitFace(editing.studio, face, nearOrigin, 0, 0, 0, 0), S_OK);
+    face->Release();
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 2}}));
+    ExpectSound(editing.studio);
+
+    VyrQelElement* right = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)});
+    VyrQelFEEntities* middle = PickEdge(right, EdgeIndex(right, grid.Node(1, 0), grid.Node(1, 1)));
+    const double point[3] = {1.0, 0.1, 0.0};
+    EXPECT_EQ(Services::SplitEdge(editing.studio, middle, point, 0, 0, 0, 0), S_OK);
+    middle->Release();
+    EXPECT_EQ(grid.UsedNodes(), 7);
+    ExpectSound(editing.studio);
+  }
+}
+
+TEST(MeshEditing, AFaceSplitThatTheOperatorRefusesIsReportedAsRefused)
+{
+  // A triangle has no diagonal to cut along: the split is refused, the mesh stays as it was.
+  HostGrid grid(1, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  VyrQelFEEntities* face = PickFace(first);
+  VyrQelErrorServices::ClearReportedErrors();
+  const double point[3] = {0.0, 0.0, 0.0};
+  EXPECT_EQ(Services::SplitFace(editing.studio, face, point, 0, 0, 0, 0), E_FAIL);
+  face->Release();
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0006"});
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 2}}));
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, ADirectMoveByARotationTurnsTheNodes)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // A quarter turn about the vertical line through the middle node (1, 1).
+  const VyrMathLine axis(VyrMathPoint(1.0, 1.0, 0.0), VyrMathVector(0.0, 0.0, 1.0));
+  const VyrMathTransformation turn(std::acos(-1.0) / 2.0, axis);
+  VyrQelNode* corner = grid.Node(2, 1);
+  auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  nodes->AddNodes(1, &corner);
+  EXPECT_EQ(Services::MoveNode(editing.studio, nodes, &turn, 0, 0, 0, /*direct=*/1, 0.0, 0, 0), S_OK);
+  nodes->Release();
+  // (2, 1) turns to (1, 2) about (1, 1).
+  EXPECT_NEAR(corner->GetCoordinates()[0], 1.0, 1e-9);
+  EXPECT_NEAR(corner->GetCoordinates()[1], 2.0, 1e-9);
+  EXPECT_NEAR(corner->GetCoordinates()[2], 0.0, 1e-9);
+
+  // A pure translation moves by its vector.
+  const VyrMathTransformation shift(VyrMathVector(0.25, 0.0, 0.0));
+  VyrQelNode* other = grid.Node(0, 0);
+  auto* moved = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  moved->AddNodes(1, &other);
+  EXPECT_EQ(Services::MoveNode(editing.studio, moved, &shift, 0, 0, 0, 1, 0.0, 0, 0), S_OK);
+  EXPECT_NEAR(other->GetCoordinates()[0], 0.25, 1e-9);
+  // Without a direct move only one node may be given.
+  VyrQelNode* two[2] = {grid.Node(0, 1), grid.Node(0, 2)};
+  auto* pair = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  pair->AddNodes(2, two);
+  EXPECT_EQ(Services::MoveNode(editing.studio, pair, &shift, 0, 0, 0, 0, 0.0, 0, 0), E_INVALIDARG);
+  pair->Release();
+  moved->Release();
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, FlippingAnElementFlipsTheConnectedShellOnce)
+{
+  HostGrid grid(3, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // Before: every quadrangle runs counter-clockwise (a, b, c, d).
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  set->AddElements(1, &first);
+  EXPECT_EQ(Services::FlipElements(editing.studio, set), S_OK);
+  set->Release();
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
+  // After: each runs clockwise, so (i, j) is followed by (i, j + 1).
+  for (int i = 0; i < 3; ++i)
+  {
+    VyrQelElement* element =
+        grid.ElementOn({grid.Node(i, 0), grid.Node(i + 1, 0), grid.Node(i + 1, 1), grid.Node(i, 1)});
+    ASSERT_NE(element, nullptr);
+    const int at = element->GetLocalIndex(grid.Node(i, 0));
+    EXPECT_EQ(element->GetNode((at + 1) % 4), grid.Node(i, 1)) << i;
+  }
+  // Two elements in the set: refused.
+  VyrQelElement* two[2] = {nullptr, nullptr};
+  int k = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+    if (k < 2)
+      two[k++] = element;
+  auto* pair = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  pair->AddElements(2, two);
+  EXPECT_EQ(Services::FlipElements(editing.studio, pair), E_INVALIDARG);
+  pair->Release();
+}
+
+TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* removed = grid.Node(0, 0);
+  const int removedTag = removed->GetTag();
+  VyrQelNode* kept = grid.Node(1, 0);
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, removed, kept, 0), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 1}}));
+  EXPECT_EQ(grid.UsedNodes(), 5);
+  EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);  // gone from the host mesh
+  EXPECT_EQ(kept->GetCoordinates()[0], 1.0);
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, kept, kept, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, kept, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, AnEditCanBeUndone)
+{
+  HostGrid grid(3, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto nodesOf = [](VyrIQelStudio* studio) { return studio->GetNumberOf(0); };
+  const unsigned int nodes = nodesOf(editing.studio);
+  const unsigned int faces = editing.studio->GetNumberOf(2);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelNode* kept = grid.Node(1, 1);
+  VyrQelNode* removed = grid.Node(2, 1);
+  VyrQelElement* below = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), removed, kept});
+  VyrQelFEEntities* edge = PickEdge(below, EdgeIndex(below, kept, removed));
+  const double point[3] = {1.0, 1.0, 0.0};
+  EXPECT_EQ(Services::CollapseEdge(editing.studio, edge, point, 0, 0, 0, 0, -1.0, 0), S_OK);
+  edge->Release();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_EQ(nodesOf(editing.studio), nodes - 1);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(nodesOf(editing.studio), nodes);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
+  ExpectSound(editing.studio);
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsTheirNeighbours)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // The upper triangle of the right square: its top edge goes with it, its nodes stay in use.
+  VyrQelNode* a = grid.Node(1, 0);
+  VyrQelNode* c = grid.Node(2, 1);
+  VyrQelNode* d = grid.Node(1, 1);
+  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* upper = grid.ElementOn({a, c, d});
+  ASSERT_NE(upper, nullptr);
+  doomed->AddElements(1, &upper);
+  VyrQelListOfFEEntities entities;
+  entities.Append(doomed);
+  doomed->Release();
+  EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 3}}));
+  EXPECT_EQ(grid.UsedNodes(), 6);
+  EXPECT_EQ(editing.studio->GetNumberOf(1), 8u);  // 7 grid edges and 2 diagonals, less the top one
+
+  // Made again from its nodes picked the other way round: it runs as its neighbours want.
+  auto* corners = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* picked[3] = {a, d, c};
+  corners->AddNodes(3, picked);
+  VyrQelListOfFEEntities nodes;
+  nodes.Append(corners);
+  corners->Release();
+  EXPECT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+  VyrQelElement* made = grid.ElementOn({a, c, d});
+  VyrQelElement* lower = grid.ElementOn({a, grid.Node(2, 0), c});
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(lower, nullptr);
+  const auto follows = [](VyrQelElement* element, VyrQelNode* from, VyrQelNode* to) {
+    const int at = element->GetLocalIndex(from);
+    return element->GetNode((at + 1) % element->GetNumberOfNodes()) == to;
+  };
+  EXPECT_NE(follows(made, a, c), follows(lower, a, c));
+
+  // Over an edge that has two faces already: refused unless forced.
+  auto* over = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* across[3] = {a, c, grid.Node(0, 0)};
+  over->AddNodes(3, across);
+  VyrQelListOfFEEntities overlapping;
+  overlapping.Append(over);
+  over->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CreateElement(editing.studio, overlapping, 0), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0012"});
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+}
+
+TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  set->AddElements(1, &left);
+  VyrQelListOfFEEntities entities;
+  entities.Append(set);
+  set->Release();
+  EXPECT_EQ(Services::SetFreezed(editing.studio, &entities, 1), S_OK);
+  int frozen[3] = {0, 0, 0};
+  for (VyrIQelStPartition* partition = editing.studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int dimension = 0; dimension < 3; ++dimension)
+      for (VyrQelStObject* object = partition->GetFirst(dimension); object; object = object->GetNext())
+        frozen[dimension] += object->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(frozen[0], 4);
+  EXPECT_EQ(frozen[1], 4);
+  EXPECT_EQ(frozen[2], 1);
+  EXPECT_EQ(Services::SetFreezed(editing.studio, &entities, 0), S_OK);
+  int still = 0;
+  for (VyrIQelStPartition* partition = editing.studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int dimension = 0; dimension < 3; ++dimension)
+      for (VyrQelStObject* object = partition->GetFirst(dimension); object; object = object->GetNext())
+        still += object->IsFrozen() ? 1 : 0;
+  EXPECT_EQ(still, 0);
+  EXPECT_EQ(Services::SetFreezed(editing.studio, nullptr, 1), E_INVALIDARG);
+}

@@ -26,6 +26,7 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathServices.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -70,7 +71,6 @@ public:
     VyrQelListOfPath connectors;
     if (!local || FAILED(local->GetSupports("ConnectorList", connectors)))
       return E_FAIL;
-    // Every cell lies under the part's own support, as the topology knows it.
     VyrIQelMeshPart* part = nullptr;
     if (FAILED(local->GetMeshPart(part)) || !part)
       return E_FAIL;
@@ -78,13 +78,19 @@ public:
     part->Release();
     if (!support)
       return E_FAIL;
+    // Cells of the part lie under the part's own support, as the topology knows it; cells of another
+    // body under the connector's path.
     std::vector<std::pair<VyrCell*, VyrQelPath*>> pairs;
     for (int i = 1; i <= connectors.Size(); ++i)
       if (VyrQelPath* connector = connectors[i])
         for (VyrCell* cell : connector->GetCells())
         {
-          support->AddRef();
-          pairs.emplace_back(cell, support);
+          VyrQelPath* path = cell->GetBody() == support->GetBody() ? support : nullptr;
+          if (path)
+            path->AddRef();
+          else if (!(path = VyrQelPathServices::BuildSubPath(connector, cell)))
+            continue;
+          pairs.emplace_back(cell, path);
         }
     support->Release();
     if (pairs.empty())
@@ -146,6 +152,8 @@ public:
   {
     for (VyrIQelLocalSpecification* spec : _specs)
       spec->Release();
+    for (VyrQelPath* line : _lines)
+      line->Release();
     VyrQelErrorServices::ClearReportedErrors();
     _support->Release();
     _part->Release();
@@ -217,6 +225,36 @@ public:
       weld->SetAttribute("SizeValue", size);
       weld->SetAttribute("NbRows", rows);
     }
+    return weld;
+  }
+
+  // A weld line laid on the part along the edges of another body.
+  VyrIQelLocalSpecification* WeldLine(VyrBody_var line, double size, const std::vector<double>& heights)
+  {
+    VyrQelPath* linePath = new VyrQelPath();
+    linePath->SetBody(line.Get());
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= line->GetNumberOfCells(1); ++i)
+      cells.push_back(line->GetCell(1, i));
+    VyrIQelLocalSpecification* weld = Add(kWeld, {});
+    if (weld)
+    {
+      VyrQelPath* connector = VyrTestCellsPath(linePath, cells);
+      VyrQelListOfPath connectors;
+      connectors.Append(connector);
+      connector->Release();
+      EXPECT_EQ(weld->AddSupports("ConnectorList", connectors), S_OK);
+      weld->SetAttribute("ToleranceValue", 0.5);
+      weld->SetAttribute("SelfWelding", 1);
+      weld->SetAttribute("BeforeSimplification", 1);
+      weld->SetAttribute("Type", 3);
+      weld->SetAttribute("SizeValue", size);
+      weld->SetAttribute("NbRows", static_cast<int>(heights.size()) + 1);
+      static const char* const names[] = {"Height1", "Height2", "Height3", "Height4"};
+      for (std::size_t i = 0; i < heights.size() && i < 4; ++i)
+        weld->SetAttribute(names[i], heights[i]);
+    }
+    _lines.push_back(linePath);
     return weld;
   }
 
@@ -302,6 +340,7 @@ private:
   VyrIQelMeshPart* _part = nullptr;
   VyrQelPath* _support = nullptr;
   std::vector<VyrIQelLocalSpecification*> _specs;
+  std::vector<VyrQelPath*> _lines;
 };
 
 // The values expected along a weld of length `length` with elements of `size`: the interior nodes.
@@ -377,4 +416,23 @@ TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
     part.Mesh();
     EXPECT_EQ(part.Elements(), elements) << part.ReportedKeys();
   }
+}
+
+TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
+{
+  // A weld from (5, 7) to (35, 13) across a 40 by 20 plate meshed at 5, asking for 2.5 along it and
+  // one row of height 1: 12 edges on its 30.59 of length, with a node at each end.
+  WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_NE(part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}}), 2.5, {1.0}), nullptr);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  const Point start = {5.0, 7.0, 0.0}, end = {35.0, 13.0, 0.0};
+  ExpectNodesAt(part.NodesOn({4.9, 6.98, 0.0}, {35.1, 13.02, 0.0}),
+                [] {
+                  std::vector<double> at{std::hypot(0.1, 0.02)};
+                  for (double x : EvenNodes(std::hypot(30.0, 6.0), 2.5))
+                    at.push_back(x + std::hypot(0.1, 0.02));
+                  at.push_back(std::hypot(30.0, 6.0) + std::hypot(0.1, 0.02));
+                  return at;
+                }());
+  EXPECT_TRUE(part.BothSidesShare(start, end));
 }

@@ -3,6 +3,8 @@
 #include "VyrEQelStSeamWeldSpecServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelStSeamWeldSpecServices.h"
+#include "VyrIQelStSpec.h"
+#include "VyrUnicodeString.h"
 #include "VyrObject.h"
 #include "VyrQelStSeamWeld.h"
 #include "VyrQelStSeamWeldNodes.h"
@@ -196,4 +198,76 @@ TEST(SeamWeldSpecServices, SupportsAreKeptInOrderAndBadOnesRefused)
   delete[] abscissas;
   ASSERT_EQ(services->RemoveAllSupports(), S_OK);
   EXPECT_EQ(services->GetNumberOfSupports(), 0);
+}
+
+namespace
+{
+std::vector<double> Doubles(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  if (FAILED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) || count <= 0)
+    return {};
+  std::vector<double> values(static_cast<std::size_t>(count));
+  EXPECT_EQ(spec->GetLocalSpecification(VyrUnicodeString(name), count, values.data()), S_OK);
+  return values;
+}
+std::vector<int> Ints(VyrIQelStSpec* spec, const char* name)
+{
+  int count = 0;
+  if (FAILED(spec->GetNumberOfValues(VyrUnicodeString(name), count)) || count <= 0)
+    return {};
+  std::vector<int> values(static_cast<std::size_t>(count));
+  EXPECT_EQ(spec->GetLocalSpecification(VyrUnicodeString(name), count, values.data()), S_OK);
+  return values;
+}
+}  // namespace
+
+TEST(SeamWeldSpec, LoadCountsTheWeldLineAmongTheRowsAndRefusesRowsWithoutHeights)
+{
+  struct Case
+  {
+    int hostRows;
+    std::vector<double> heights;
+    HRESULT result;
+    std::vector<double> layers;
+  };
+  for (const Case& c : {Case{1, {}, S_OK, {}}, Case{3, {1.0, 1.5}, S_OK, {1.0, 1.5}}, Case{3, {1.0}, E_FAIL, {}},
+                        Case{0, {}, E_FAIL, {}}, Case{9, {1, 1, 1, 1}, E_FAIL, {}}})
+  {
+    SCOPED_TRACE(c.hostRows);
+    VyrIQelLocalSpecification_var weld = Weld();
+    weld->SetAttribute("Type", 3);
+    weld->SetAttribute("SizeValue", 2.0);
+    weld->SetAttribute("NbRows", c.hostRows);
+    static const char* const names[] = {"Height1", "Height2", "Height3", "Height4"};
+    for (std::size_t i = 0; i < c.heights.size(); ++i)
+      weld->SetAttribute(names[i], c.heights[i]);
+    VyrIQelStSpec_var spec(weld.Get());
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->LoadAttributes(weld.Get()), c.result);
+    EXPECT_EQ(Doubles(spec.Get(), "SizeValue"), std::vector<double>{2.0});
+    if (FAILED(c.result))
+      continue;
+    EXPECT_EQ(Ints(spec.Get(), "NbRows"), std::vector<int>{c.hostRows - 1});
+    EXPECT_EQ(Doubles(spec.Get(), "SizeLayers"), c.layers);
+    // A weld on a memory specification does not outlive a remeshing.
+    EXPECT_EQ(spec->GetPerpetuity(), 0);
+  }
+
+  // The imposed supports of the spec services become attributes of the spec.
+  VyrIQelLocalSpecification_var weld = Weld();
+  weld->SetAttribute("Type", 2);
+  weld->SetAttribute("NbElementsValue", 6);
+  weld->SetAttribute("NbRows", 1);
+  VyrIQelStSeamWeldSpecServices_var services(weld.Get());
+  const double first[] = {0.1, 0.5};
+  const double second[] = {0.3};
+  ASSERT_EQ(services->AddSupport(5, -1, 2, first), S_OK);
+  ASSERT_EQ(services->AddSupport(8, 1, 1, second), S_OK);
+  VyrIQelStSpec_var spec(weld.Get());
+  ASSERT_EQ(spec->LoadAttributes(weld.Get()), S_OK);
+  EXPECT_EQ(Ints(spec.Get(), "NbElements"), std::vector<int>{6});
+  EXPECT_EQ(Ints(spec.Get(), "SupportsTags"), (std::vector<int>{-5, 8}));
+  EXPECT_EQ(Ints(spec.Get(), "PtAbscissas"), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(Doubles(spec.Get(), "Abscissas"), (std::vector<double>{0.1, 0.5, 0.3}));
 }

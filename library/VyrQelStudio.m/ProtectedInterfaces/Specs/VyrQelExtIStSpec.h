@@ -150,7 +150,7 @@ protected:
   std::uint32_t _NbViolatedSeeds = 0;
   std::uint16_t _NbAttributes = 0;
   std::uint8_t _ImpactMode = 0;
-  std::int32_t _Perpetuity = 0;
+  std::int32_t _Perpetuity = -1;  // -1 until GetPerpetuity decides it from the host object
   VyrQelStSpecState _State = VyrQelStSpecUndetermined;
   std::int32_t _Volatile = 0;
   std::int32_t _External = 0;

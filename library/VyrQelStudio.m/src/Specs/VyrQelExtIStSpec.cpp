@@ -532,6 +532,15 @@ HRESULT VyrQelExtIStSpec::OffsetBoundaryMesh(double*)
 }
 int VyrQelExtIStSpec::GetPerpetuity() const
 {
+  // Decided once the spec stands on its host object: a spec on a saved local specification outlives a
+  // remeshing, one on a memory specification or on none does not.
+  if (_Perpetuity < 0)
+  {
+    auto* self = const_cast<VyrQelExtIStSpec*>(this);
+    VyrBaseUnknown* host = GetExtendedObject();
+    const VyrIQelLocalSpecification_var local(host);
+    self->_Perpetuity = local && !host->IsAKindOf("VyrQelLocalSpecification_Memory") ? 1 : 0;
+  }
   return _Perpetuity;
 }
 void VyrQelExtIStSpec::SetPerpetuity(int perpetuity)
@@ -871,7 +880,7 @@ VyrIQelStSpec* VyrQelExtIStSpec::Clone(VyrIQelStudio* studio)
     clone->SetPartitions(mapped);
   }
   clone->_ImpactMode = _ImpactMode;
-  clone->_Perpetuity = _Perpetuity;
+  clone->_Perpetuity = GetPerpetuity();
 
   for (std::uint16_t i = 0; i < _NbAttributes; ++i)
   {

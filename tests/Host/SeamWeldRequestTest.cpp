@@ -1,0 +1,438 @@
+// Seam welds put on a mesh part as a host puts them, through a whole request of the surface mesher:
+// the weld lines get the nodes their seed asks, the faces on both sides of a weld share them, two
+// welds that cross share the node where they cross, and a weld that cannot be applied leaves the
+// rest of the part meshed.
+#include "VyrHostRules.h"
+#include "VyrHostRun.h"
+#include "VyrTestConnector.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrError.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathServices.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelGeometryLink.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Point = std::vector<double>;
+constexpr const char* kWeld = "VyrQelExternalCurveWeldLocalSpec";
+constexpr const char* kWeldObject = "VyrQelExternalCurveWeldLocalSpec_Memory";
+// A node of a weld may stand off a vertex of the wire by a thousandth of the mesh size (5 here): the
+// matching keeps nodes that far from the vertices, and the vertex goes to its node.
+constexpr double kOnLine = 0.006;
+
+// A host's seam weld is a saved local specification, not one of memory: its late type is declared
+// below the local specification itself, before the part's mesher makes one.
+void DeclareWeldType()
+{
+  VyrMetaClass::LateType(kWeld, "VyrQelLocalSpecification");
+  VyrMetaClass::LateType(kWeldObject, kWeld);
+}
+}  // namespace
+
+// The weld's link to its geometry, as the host answers it: the cells of its "ConnectorList".
+class VyrEQelTestWeldLink : public VyrIQelGeometryLink
+{
+  VYR_DECLARE_CLASS(VyrEQelTestWeldLink)
+
+public:
+  HRESULT GetLinkedCells(int& count, VyrCell**& cells, VyrQelPath**& paths) override
+  {
+    count = 0;
+    cells = nullptr;
+    paths = nullptr;
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    VyrQelListOfPath connectors;
+    if (!local || FAILED(local->GetSupports("ConnectorList", connectors)))
+      return E_FAIL;
+    VyrIQelMeshPart* part = nullptr;
+    if (FAILED(local->GetMeshPart(part)) || !part)
+      return E_FAIL;
+    VyrQelPath* support = part->GetSupport(1);
+    part->Release();
+    if (!support)
+      return E_FAIL;
+    // Cells of the part lie under the part's own support, as the topology knows it; cells of another
+    // body under the connector's path.
+    std::vector<std::pair<VyrCell*, VyrQelPath*>> pairs;
+    for (int i = 1; i <= connectors.Size(); ++i)
+      if (VyrQelPath* connector = connectors[i])
+        for (VyrCell* cell : connector->GetCells())
+        {
+          VyrQelPath* path = cell->GetBody() == support->GetBody() ? support : nullptr;
+          if (path)
+            path->AddRef();
+          else if (!(path = VyrQelPathServices::BuildSubPath(connector, cell)))
+            continue;
+          pairs.emplace_back(cell, path);
+        }
+    support->Release();
+    if (pairs.empty())
+      return E_FAIL;
+    count = static_cast<int>(pairs.size());
+    cells = new VyrCell*[pairs.size()];
+    paths = new VyrQelPath*[pairs.size()];
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+      cells[i] = pairs[i].first;
+      cells[i]->AddRef();
+      paths[i] = pairs[i].second;  // the reference BuildSubPath gave
+    }
+    return S_OK;
+  }
+  HRESULT GetLinkedObjects(VyrIQelLocalSpecification*, int& count, VyrBaseUnknown**& objects) override
+  {
+    count = 0;
+    objects = nullptr;
+    return E_FAIL;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestWeldLink, VyrIQelGeometryLink, "VyrQelExternalCurveWeldLocalSpec_Memory");
+VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestWeldLink);
+
+namespace
+{
+
+// A part meshed by the host's surface mesher, with the specifications the test puts on its mesher.
+class WeldedPart
+{
+public:
+  explicit WeldedPart(VyrBody_var body, double size = 5.0) : _body(body)
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Surface;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
+    _manager->CreateMeshPart("welded", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
+    _support = new VyrQelPath();
+    _support->SetBody(_body.Get());
+    _part->SetSupport(_support);
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+  }
+  ~WeldedPart()
+  {
+    for (VyrIQelLocalSpecification* spec : _specs)
+      spec->Release();
+    for (VyrQelPath* line : _lines)
+      line->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    _support->Release();
+    _part->Release();
+    _manager->SetFeature(nullptr);
+    _manager->Release();
+    _analysis->Release();
+    _feature->Release();
+  }
+  WeldedPart(const WeldedPart&) = delete;
+  WeldedPart& operator=(const WeldedPart&) = delete;
+
+  // The edges of the body whose middles lie on the segment from a to b.
+  std::vector<VyrCell*> EdgesOn(const Point& a, const Point& b) const
+  {
+    std::vector<VyrCell*> edges;
+    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    {
+      VyrCell* cell = _body->GetCell(1, i);
+      VyrMathBox box;
+      cell->GetBoundingBox(box);
+      const VyrMathPoint low = box.GetLow(), high = box.GetHigh();
+      const Point middle = {0.5 * (low[0] + high[0]), 0.5 * (low[1] + high[1]), 0.5 * (low[2] + high[2])};
+      if (OnSegment(middle, a, b))
+        edges.push_back(cell);
+    }
+    return edges;
+  }
+
+  // A specification of the late type on the part's mesher, on the given cells (none: no support).
+  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells)
+  {
+    if (std::string(lateType) == kWeld)
+      DeclareWeldType();
+    else
+      VyrTestDeclareSpecificationType(lateType);
+    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    void* found = nullptr;
+    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
+    if (!found)
+      return nullptr;
+    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+    VyrIQelLocalSpecification* spec = nullptr;
+    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
+    access->Release();
+    if (!spec)
+      return nullptr;
+    _specs.push_back(spec);
+    if (!cells.empty())
+    {
+      VyrQelPath* path = VyrTestCellsPath(_support, cells);
+      VyrQelListOfPath paths;
+      paths.Append(path);
+      path->Release();
+      EXPECT_EQ(spec->AddSupports("ConnectorList", paths), S_OK);
+    }
+    return spec;
+  }
+
+  // A weld of the given element size on the edges of the segment, kept through the grouping.
+  VyrIQelLocalSpecification* Weld(const Point& a, const Point& b, double size, int rows = 1)
+  {
+    const std::vector<VyrCell*> edges = EdgesOn(a, b);
+    EXPECT_FALSE(edges.empty());
+    Add("VyrQelConstrainEdgeLocalSpec", edges);
+    VyrIQelLocalSpecification* weld = Add(kWeld, edges);
+    if (weld)
+    {
+      weld->SetAttribute("Type", 3);
+      weld->SetAttribute("SizeValue", size);
+      weld->SetAttribute("NbRows", rows);
+    }
+    return weld;
+  }
+
+  // A weld line laid on the part along the edges of another body.
+  VyrIQelLocalSpecification* WeldLine(VyrBody_var line, double size, const std::vector<double>& heights)
+  {
+    VyrQelPath* linePath = new VyrQelPath();
+    linePath->SetBody(line.Get());
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= line->GetNumberOfCells(1); ++i)
+      cells.push_back(line->GetCell(1, i));
+    VyrIQelLocalSpecification* weld = Add(kWeld, {});
+    if (weld)
+    {
+      VyrQelPath* connector = VyrTestCellsPath(linePath, cells);
+      VyrQelListOfPath connectors;
+      connectors.Append(connector);
+      connector->Release();
+      EXPECT_EQ(weld->AddSupports("ConnectorList", connectors), S_OK);
+      weld->SetAttribute("ToleranceValue", 0.5);
+      weld->SetAttribute("SelfWelding", 1);
+      weld->SetAttribute("BeforeSimplification", 1);
+      weld->SetAttribute("Type", 3);
+      weld->SetAttribute("SizeValue", size);
+      weld->SetAttribute("NbRows", static_cast<int>(heights.size()) + 1);
+      static const char* const names[] = {"Height1", "Height2", "Height3", "Height4"};
+      for (std::size_t i = 0; i < heights.size() && i < 4; ++i)
+        weld->SetAttribute(names[i], heights[i]);
+    }
+    _lines.push_back(linePath);
+    return weld;
+  }
+
+  HRESULT Mesh()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT result = mesher->Mesh(_part);
+    mesher->Release();
+    return result;
+  }
+
+  int Elements() const
+  {
+    int count = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+      count += element ? 1 : 0;
+    return count;
+  }
+  // The nodes strictly inside the segment, sorted along it.
+  std::vector<double> NodesOn(const Point& a, const Point& b) const
+  {
+    std::vector<double> at;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* xyz = node->GetCoordinates();
+      const Point p = {xyz[0], xyz[1], xyz[2]};
+      if (OnSegment(p, a, b))
+        at.push_back(std::hypot(p[0] - a[0], p[1] - a[1], p[2] - a[2]));
+    }
+    std::sort(at.begin(), at.end());
+    return at;
+  }
+  // For every node strictly inside the segment, whether elements on both sides of it use the node.
+  bool BothSidesShare(const Point& a, const Point& b) const
+  {
+    std::map<VyrQelNode*, int> sides;  // bit 1: left of a->b, bit 2: right
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    {
+      double centre[3] = {0, 0, 0};
+      const int n = element->GetNumberOfNodes();
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+          centre[k] += element->GetNode(i)->GetCoordinates()[k] / n;
+      const double cross = (b[0] - a[0]) * (centre[1] - a[1]) - (b[1] - a[1]) * (centre[0] - a[0]);
+      for (int i = 0; i < n; ++i)
+      {
+        const double* xyz = element->GetNode(i)->GetCoordinates();
+        if (OnSegment({xyz[0], xyz[1], xyz[2]}, a, b))
+          sides[element->GetNode(i)] |= cross > 0.0 ? 1 : 2;
+      }
+    }
+    for (const auto& [node, side] : sides)
+      if (side != 3)
+        return false;
+    return !sides.empty();
+  }
+  std::string ReportedKeys() const
+  {
+    std::string keys;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      keys += error->GetKey() + " ";
+    return keys;
+  }
+
+private:
+  static bool OnSegment(const Point& p, const Point& a, const Point& b)
+  {
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / length2;
+    if (t <= 1e-6 || t >= 1.0 - 1e-6)
+      return false;
+    return std::hypot(a[0] + t * d[0] - p[0], a[1] + t * d[1] - p[1], a[2] + t * d[2] - p[2]) < kOnLine;
+  }
+
+  VyrBody_var _body;
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrObject* _analysis = nullptr;
+  VyrObject* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrQelPath* _support = nullptr;
+  std::vector<VyrIQelLocalSpecification*> _specs;
+  std::vector<VyrQelPath*> _lines;
+};
+
+// The values expected along a weld of length `length` with elements of `size`: the interior nodes.
+std::vector<double> EvenNodes(double length, double size)
+{
+  std::vector<double> at;
+  const int edges = static_cast<int>(std::lround(length / size));
+  for (int i = 1; i < edges; ++i)
+    at.push_back(i * length / edges);
+  return at;
+}
+
+void ExpectNodesAt(const std::vector<double>& found, const std::vector<double>& expected)
+{
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_NEAR(found[i], expected[i], kOnLine) << i;
+}
+}  // namespace
+
+TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
+{
+  // A 40 by 20 plate in four faces, its inner lines crossing at (20, 10), meshed at 5; the welds ask
+  // for 2.5 along the vertical line and 2 along the horizontal one.
+  WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+  ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5), nullptr);
+  ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0), nullptr);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  EXPECT_GT(part.Elements(), 0);
+
+  ExpectNodesAt(part.NodesOn({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
+  ExpectNodesAt(part.NodesOn({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
+  EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
+}
+
+TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
+{
+  // The same part with its vertical line kept, without weld.
+  WeldedPart plain(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+  plain.Add("VyrQelConstrainEdgeLocalSpec", plain.EdgesOn({20, 0, 0}, {20, 20, 0}));
+  ASSERT_EQ(plain.Mesh(), S_OK);
+  const int elements = plain.Elements();
+  ASSERT_GT(elements, 0);
+
+  struct Case
+  {
+    const char* name;
+    bool support;
+    int rows;
+    double size;
+  };
+  for (const Case& c : {Case{"no support", false, 1, 2.5}, Case{"no row for the weld line", true, 0, 2.5},
+                        Case{"more rows than heights", true, 9, 2.5}, Case{"a negative size", true, 1, -2.0}})
+  {
+    SCOPED_TRACE(c.name);
+    WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+    VyrIQelLocalSpecification* weld = nullptr;
+    if (c.support)
+      weld = part.Weld({20, 0, 0}, {20, 20, 0}, c.size, c.rows);
+    else
+    {
+      part.Add("VyrQelConstrainEdgeLocalSpec", part.EdgesOn({20, 0, 0}, {20, 20, 0}));
+      weld = part.Add(kWeld, {});
+    }
+    ASSERT_NE(weld, nullptr);
+    if (!c.support)
+    {
+      weld->SetAttribute("Type", 3);
+      weld->SetAttribute("SizeValue", c.size);
+      weld->SetAttribute("NbRows", c.rows);
+    }
+    part.Mesh();
+    EXPECT_EQ(part.Elements(), elements) << part.ReportedKeys();
+  }
+}
+
+TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
+{
+  // A weld from (5, 7) to (35, 13) across a 40 by 20 plate meshed at 5, asking for 2.5 along it and
+  // one row of height 1: 12 edges on its 30.59 of length, with a node at each end.
+  WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_NE(part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}}), 2.5, {1.0}), nullptr);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  const Point start = {5.0, 7.0, 0.0}, end = {35.0, 13.0, 0.0};
+  ExpectNodesAt(part.NodesOn({4.9, 6.98, 0.0}, {35.1, 13.02, 0.0}),
+                [] {
+                  std::vector<double> at{std::hypot(0.1, 0.02)};
+                  for (double x : EvenNodes(std::hypot(30.0, 6.0), 2.5))
+                    at.push_back(x + std::hypot(0.1, 0.02));
+                  at.push_back(std::hypot(30.0, 6.0) + std::hypot(0.1, 0.02));
+                  return at;
+                }());
+  EXPECT_TRUE(part.BothSidesShare(start, end));
+}

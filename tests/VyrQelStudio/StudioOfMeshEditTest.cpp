@@ -4,6 +4,7 @@
 #include "VyrBody.h"
 #include "VyrCell.h"
 #include "VyrEQelStudioOfMeshEdit.h"
+#include "VyrEQelStudioSupportManager.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
@@ -134,4 +135,20 @@ TEST(StudioOfMeshEdit, AnEditedGridIsAssociatedWithTheFaceAndItsOuterSidesWithTh
 
   // The edition's record is closed.
   EXPECT_EQ(test.studio->UpdateAssociativity(), S_FALSE);
+}
+
+TEST(StudioSupportManager, TheMesherObjectAnswersItAndAMissingSupportIsNeverActivated)
+{
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudioSupportManager* manager = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudioSupportManager, reinterpret_cast<void**>(&manager)), S_OK);
+  ASSERT_NE(dynamic_cast<VyrEQelStudioSupportManager*>(manager), nullptr);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);  // nothing built yet
+  EXPECT_EQ(manager->SetActiveSupport(2), S_FALSE);
+  // A mesher without studio and no mesh part: nothing to build on.
+  EXPECT_EQ(manager->Initialize(nullptr), S_OK);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);
+  EXPECT_EQ(manager->Remove(), S_OK);
+  manager->Release();
+  host->Release();
 }

@@ -11,9 +11,12 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrObject.h"
+#include "VyrQelElement.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelStObject.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -151,4 +155,35 @@ TEST(StudioSupportManager, TheMesherObjectAnswersItAndAMissingSupportIsNeverActi
   EXPECT_EQ(manager->Remove(), S_OK);
   manager->Release();
   host->Release();
+}
+
+TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)
+{
+  PlatePart plate;
+  plate.part->AddRef();
+  VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
+  test.studio->SetElementOrder(2);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 1);
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quad->Exportable(1);
+  ASSERT_EQ(test.studio->Export(0), S_OK);
+  VyrIQelMesh* mesh = plate.manager->GetMesh();
+  EXPECT_EQ(mesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
+  ASSERT_EQ(mesh->GetNumberOfElements(), 2);
+  for (VyrQelMeshDomain* domain = mesh->GetFirstDomain(); domain; domain = domain->GetNext())
+    for (VyrQelElement* element : domain->GetElements())
+    {
+      ASSERT_EQ(element->GetNumberOfNodes(), 8);
+      for (int e = 0; e < 4; ++e)
+      {
+        const double* a = element->GetNode(e)->GetCoordinates();
+        const double* b = element->GetNode((e + 1) % 4)->GetCoordinates();
+        const double* m = element->GetNode(4 + e)->GetCoordinates();
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
+      }
+    }
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
 }

@@ -151,7 +151,7 @@ TEST(OptimizationRules, ALimitAboveTheMinimumSizeIsARuleErrorThatNamesIt)
   VyrQelError* error = nullptr;
   EXPECT_EQ(deviation->CheckDefinition(rules, error, nullptr), S_OK);
   EXPECT_EQ(error, nullptr);
-  ASSERT_EQ(deviation->SetParameterUse("MaxDeviationFromBoundary", 1), S_OK);
+  ASSERT_EQ(deviation->SetSwitchPosition("MaxDeviationFromBoundary", 1), S_OK);
   EXPECT_EQ(deviation->CheckDefinition(rules, error, nullptr), S_OK);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->GetKey(), "RuleERR_0011");

@@ -283,7 +283,7 @@ VyrEQelStNodalDeviationRule::VyrEQelStNodalDeviationRule()
   VyrQelTraceServices::RegisterObject(1, this, "VyrEQelStNodalDeviationRule");
   SetParameterCount(static_cast<int>(std::size(kLimits)));
   for (int i = 0; i < static_cast<int>(std::size(kLimits)); ++i)
-    AddParameterInfos(ParameterInfos(i), kLimits[i].parameter, Type::Length, false, false,
+    AddParameterInfos(ParameterInfos(i), kLimits[i].parameter, Type::Length, false, true,
                       static_cast<int>(std::size(kLimitUses)), kLimitUses);
 }
 

@@ -1,5 +1,7 @@
 // What a spec checks of the mesh it made on the plate: element quality, shape, orientation and
 // flow, and the face partitions around one of its edge partitions.
+#include "VyrIAlias.h"
+#include "VyrObject.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStSpec.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -188,4 +191,18 @@ TEST(SpecChecks, TheImposedSizeLowersTheStudioMinimumAndMeshSizeComesBeforeSizeV
     EXPECT_NEAR(minimum, c.minimum, 1e-12);
     spec->Release();
   }
+}
+
+TEST(StudioSpecAlias, ASpecTypeWithoutCatalogEntryShowsItsTypeNameAndKeepsIt)
+{
+  auto* host = new VyrObject("VyrQelStudioSpecObj");
+  VyrIAlias* alias = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIAlias, reinterpret_cast<void**>(&alias)), S_OK);
+  ASSERT_NE(alias, nullptr);
+  const std::string type = host->IsA();
+  EXPECT_EQ(alias->GetAlias().Str(), type);
+  alias->SetAlias("Another name");
+  EXPECT_EQ(alias->GetAlias().Str(), type);
+  alias->Release();
+  host->Release();
 }

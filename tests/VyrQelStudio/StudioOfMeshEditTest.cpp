@@ -4,15 +4,19 @@
 #include "VyrBody.h"
 #include "VyrCell.h"
 #include "VyrEQelStudioOfMeshEdit.h"
+#include "VyrEQelStudioSupportManager.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrObject.h"
+#include "VyrQelElement.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelStObject.h"
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -134,4 +139,51 @@ TEST(StudioOfMeshEdit, AnEditedGridIsAssociatedWithTheFaceAndItsOuterSidesWithTh
 
   // The edition's record is closed.
   EXPECT_EQ(test.studio->UpdateAssociativity(), S_FALSE);
+}
+
+TEST(StudioSupportManager, TheMesherObjectAnswersItAndAMissingSupportIsNeverActivated)
+{
+  auto* host = new VyrObject("VyrQelTopologyMesher");
+  VyrIQelStudioSupportManager* manager = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_VyrIQelStudioSupportManager, reinterpret_cast<void**>(&manager)), S_OK);
+  ASSERT_NE(dynamic_cast<VyrEQelStudioSupportManager*>(manager), nullptr);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);  // nothing built yet
+  EXPECT_EQ(manager->SetActiveSupport(2), S_FALSE);
+  // A mesher without studio and no mesh part: nothing to build on.
+  EXPECT_EQ(manager->Initialize(nullptr), S_OK);
+  EXPECT_EQ(manager->SetActiveSupport(1), S_FALSE);
+  EXPECT_EQ(manager->Remove(), S_OK);
+  manager->Release();
+  host->Release();
+}
+
+TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)
+{
+  PlatePart plate;
+  plate.part->AddRef();
+  VyrTestStudio test(new VyrEQelStudioOfMeshEdit(), plate.part);
+  test.studio->SetElementOrder(2);
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 1);
+  for (VyrQelStObject* quad = face->GetFirst(VyrQelStTypeFace); quad; quad = quad->GetNext())
+    quad->Exportable(1);
+  ASSERT_EQ(test.studio->Export(0), S_OK);
+  VyrIQelMesh* mesh = plate.manager->GetMesh();
+  EXPECT_EQ(mesh->GetNumberOfNodes(), 6 + 7);  // corners and one node an edge
+  ASSERT_EQ(mesh->GetNumberOfElements(), 2);
+  for (VyrQelMeshDomain* domain = mesh->GetFirstDomain(); domain; domain = domain->GetNext())
+    for (VyrQelElement* element : domain->GetElements())
+    {
+      ASSERT_EQ(element->GetNumberOfNodes(), 8);
+      for (int e = 0; e < 4; ++e)
+      {
+        const double* a = element->GetNode(e)->GetCoordinates();
+        const double* b = element->GetNode((e + 1) % 4)->GetCoordinates();
+        const double* m = element->GetNode(4 + e)->GetCoordinates();
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
+      }
+    }
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
 }

@@ -6,10 +6,9 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMetaClass.h"
-#include "VyrQelDebugOptions.h"
-#include "VyrQelDebugger.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStRuleDebug.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStSplitFaces.h"
 #include "VyrQelStTypeOfObject.h"
@@ -30,46 +29,13 @@ constexpr const char* kLayersName = "NbLayersSplit";
 constexpr int kDefaultLayers = 2;
 constexpr int kMinLayers = 2;
 constexpr int kMaxLayers = 4;
-constexpr int kDebuggerStopMode = 1;
+using VyrQelStRuleDebug::EndLines;
+using VyrQelStRuleDebug::TraceEnd;
 
-// What the studio's debugger asks of a rule: whether to stop at once, whether to trace.
-struct DebugRequest
-{
-  bool stop = false;
-  bool trace = false;
-};
-
-DebugRequest ReadDebugger(VyrIQelStudio* studio)
-{
-  DebugRequest request;
-  VyrQelDebugger* debugger = studio->GetDebugger();
-  VyrQelDebugOptions options;
-  if (!debugger || FAILED(debugger->GetOptions(options)))
-    return request;
-  request.stop = options.OptimizationStop != 0 || options.Mode == kDebuggerStopMode;
-  request.trace = options.Trace != 0;
-  return request;
-}
-
-// The two closing lines of a rule: its result, and its result with the time it took.
-struct EndLines
-{
-  const char* result;
-  const char* timed;
-};
 constexpr EndLines kSplitRuleLines{"VyrEQelStSplitRule::Execute HR:%d\n",
                                    "VyrEQelStSplitRule::Execute HRESULT:%d Cpu: %f\n"};
 constexpr EndLines kLayersRuleLines{"VyrEQelStSplitSurfaceLayersRule::Execute HR:%d\n",
                                     "VyrEQelStSplitSurfaceLayersRule::Execute HRESULT:%d Cpu: %f\n"};
-
-void TraceEnd(bool trace, const EndLines& lines, HRESULT result, std::chrono::steady_clock::time_point start)
-{
-  if (!trace)
-    return;
-  const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  VyrQelTraceServices::_Print->TraPrint(lines.result, static_cast<int>(result));
-  VyrQelTraceServices::_Perfo->TraPrint(lines.timed, static_cast<int>(result), cpu);
-}
 
 // Freezes (or thaws) every node that an interactive move put off its computed position.
 void FreezeMovedNodes(VyrIQelStudio* studio, bool freeze)
@@ -122,7 +88,7 @@ HRESULT VyrEQelStSplitRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPh
     return E_FAIL;
   }
   VyrIQelStudio* studio = GetStudio();
-  const DebugRequest debug = ReadDebugger(studio);
+  const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)
   {
     ResetContext();
@@ -191,7 +157,7 @@ HRESULT VyrEQelStSplitSurfaceLayersRule::Execute(VyrBaseUnknown* context, VyrQel
     return E_FAIL;
   }
   VyrIQelStudio* studio = GetStudio();
-  const DebugRequest debug = ReadDebugger(studio);
+  const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)
   {
     ResetContext();

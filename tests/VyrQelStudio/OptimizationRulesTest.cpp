@@ -1,0 +1,190 @@
+// The rules that improve a finished studio mesh: when they run, what they check of their limits
+// against the rule set's minimum size, and that an inactive free optimisation leaves the mesh alone.
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelRule.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelError.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kRules[] = {"VyrQelStFreeOptimizationRule", "VyrQelStNodalDeviationRule",
+                                  "VyrQelStOpimizeFollowUpBySplitRule"};
+
+VyrQelRulesSet_var Rules(const std::string& optimisation)
+{
+  const std::string text = "<RulesSet type=\"VyrQelRules\">\n"
+                           "  <Rule type=\"VyrQelSurfaceMesherRule\" active=\"1\">\n"
+                           "    <Parameter name=\"MeshSizeValue\">5</Parameter>\n"
+                           "    <Parameter name=\"MinMeshSizeValue\">2</Parameter>\n"
+                           "    <Parameter name=\"MaxMeshSizeValue\">10</Parameter>\n"
+                           "  </Rule>\n" +
+                           optimisation + "</RulesSet>\n";
+  VyrQelRulesSet* rules = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer(text.c_str(), rules), S_OK)
+      << VyrQelRulesSetServicesPrivate::GetLastReadError();
+  VyrQelRulesSet_var held;
+  held.Attach(rules);
+  return held;
+}
+
+// A studio of mesh that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioOfMesh
+{
+  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioOfMesh::QueryInterface(iid, out);
+  }
+};
+
+// A studio of mesh on a host part: the rules reach the part through the studio's base.
+struct PartStudio
+{
+  PartStudio()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("part", "2D", nullptr, part);
+    part->AddRef();
+    test = std::make_unique<VyrTestStudio>(new AnsweringStudio(manager), part);
+  }
+  ~PartStudio()
+  {
+    test.reset();
+    part->Release();
+    manager->Release();
+  }
+  PartStudio(const PartStudio&) = delete;
+  PartStudio& operator=(const PartStudio&) = delete;
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::unique_ptr<VyrTestStudio> test;
+};
+
+VyrIQelRule* Created(const char* lateType)
+{
+  VyrIQelRule* rule = nullptr;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  return rule;
+}
+}  // namespace
+
+TEST(OptimizationRules, RunOnlyAfterTheMeshUpdateAndAnEmptyStudioIsLeftAsItIs)
+{
+  PartStudio host;
+  VyrTestStudio& test = *host.test;
+  for (const char* lateType : kRules)
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelRule* rule = Created(lateType);
+    ASSERT_NE(rule, nullptr);
+    VyrUnicodeString component;
+    EXPECT_EQ(rule->GetComponent(component), S_OK);
+    EXPECT_EQ(component.Str(), "Mesh");
+    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseAfterMeshUpdate), E_UNEXPECTED);
+    EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_FALSE);
+    rule->Release();
+  }
+  // Without nodes the free optimisation has nothing to do; the nodal deviation says so.
+  VyrIQelRule* free = Created(kRules[0]);
+  EXPECT_EQ(free->Execute(test.studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  free->Release();
+  VyrIQelRule* deviation = Created(kRules[1]);
+  EXPECT_EQ(deviation->Execute(test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  deviation->Release();
+}
+
+TEST(OptimizationRules, ALimitAboveTheMinimumSizeIsARuleErrorThatNamesIt)
+{
+  struct Case
+  {
+    const char* name;
+    std::string parameters;
+    bool refused;
+  };
+  const Case cases[] = {
+    {"defaults", "", false},
+    {"perimeter above the minimum size",
+     "    <Parameter name=\"MaxPerimeterValue\">5.0</Parameter>\n", true},
+    {"displacement not positive", "    <Parameter name=\"MaxDisplacementValue\">0</Parameter>\n", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const VyrQelRulesSet_var rules =
+      Rules("  <Rule type=\"VyrQelStFreeOptimizationRule\" active=\"1\">\n" + c.parameters + "  </Rule>\n");
+    VyrIQelRule* rule = rules->LocateParameter("MaxPerimeterValue");
+    ASSERT_NE(rule, nullptr);
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(rule->CheckDefinition(rules, error, nullptr), S_OK);
+    EXPECT_EQ(error != nullptr, c.refused);
+    if (error)
+      error->Release();
+    EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), E_INVALIDARG);
+  }
+
+  // A switched-off deviation limit is not checked.
+  const VyrQelRulesSet_var rules = Rules("  <Rule type=\"VyrQelStNodalDeviationRule\" active=\"1\">\n"
+                                         "    <Parameter name=\"MaxDeviationFromBoundary\">5.0</Parameter>\n"
+                                         "  </Rule>\n");
+  VyrIQelRule* deviation = rules->LocateParameter("MaxDeviationFromBoundary");
+  ASSERT_NE(deviation, nullptr);
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(deviation->CheckDefinition(rules, error, nullptr), S_OK);
+  EXPECT_EQ(error, nullptr);
+  ASSERT_EQ(deviation->SetSwitchPosition("MaxDeviationFromBoundary", 1), S_OK);
+  EXPECT_EQ(deviation->CheckDefinition(rules, error, nullptr), S_OK);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), "RuleERR_0011");
+  error->Release();
+}
+
+TEST(OptimizationRules, AnInactiveFreeOptimisationWithoutModeMovesNoNode)
+{
+  PartStudio host;
+  VyrQelExtIStPartition2D* face = host.test->AddFacePartition(1);
+  const std::vector<VyrQelStNode*> grid = host.test->MakeQuadGrid(face, 3, 3);
+  // The middle nodes off their regular places.
+  for (VyrQelStNode* node : {grid[5], grid[10]})
+  {
+    const double* at = node->GetCoordinates();
+    const double moved[3] = {at[0] + 0.3, at[1] + 0.2, at[2]};
+    VyrQel3DPointOnSupport point(moved);
+    node->SetPosition(&point);
+  }
+  std::vector<std::vector<double>> before;
+  for (VyrQelStNode* node : grid)
+    before.push_back({node->GetCoordinates()[0], node->GetCoordinates()[1]});
+
+  VyrIQelRule* rule = Created(kRules[0]);
+  ASSERT_NE(rule, nullptr);
+  rule->SetActivity(0);
+  EXPECT_EQ(rule->Execute(host.test->studio, VyrQelRulePhaseAfterMeshUpdate), S_OK);
+  for (std::size_t i = 0; i < grid.size(); ++i)
+  {
+    EXPECT_EQ(grid[i]->GetCoordinates()[0], before[i][0]);
+    EXPECT_EQ(grid[i]->GetCoordinates()[1], before[i][1]);
+  }
+  for (const std::string& fault : VyrValidateStudio(*host.test->studio))
+    ADD_FAILURE() << fault;
+  rule->Release();
+}

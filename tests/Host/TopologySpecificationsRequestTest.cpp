@@ -68,6 +68,30 @@ public:
     _part->SetSupport(_support);
     _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
   }
+  // A second part of the same manager on the same body, meshed by a mesher of its own.
+  explicit SpecifiedPlate(SpecifiedPlate& sibling, double size = 5.0) : _body(sibling._body)
+  {
+    _ownsManager = false;
+    _manager = sibling._manager;
+    _manager->AddRef();
+    _analysis = sibling._analysis;
+    _analysis->AddRef();
+    std::string message;
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Surface;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
+    _manager->CreateMeshPart("capturing", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
+    _support = new VyrQelPath();
+    _support->SetBody(_body.Get());
+    _part->SetSupport(_support);
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+  }
+  VyrIQelMeshPart* Part() const { return _part; }
   ~SpecifiedPlate()
   {
     for (VyrIQelLocalSpecification* spec : _specs)
@@ -77,7 +101,8 @@ public:
     VyrQelErrorServices::ClearReportedErrors();
     _support->Release();
     _part->Release();
-    _manager->SetFeature(nullptr);
+    if (_ownsManager)
+      _manager->SetFeature(nullptr);
     _manager->Release();
     _analysis->Release();
     _feature->Release();
@@ -278,6 +303,7 @@ private:
   static bool CellBox(VyrCell* cell, double box[6]);
 
   VyrBody_var _body;
+  bool _ownsManager = true;
   VyrIQelMeshManager* _manager = nullptr;
   VyrObject* _analysis = nullptr;
   VyrObject* _feature = nullptr;
@@ -559,4 +585,33 @@ TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
   EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
   EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
   wirePath->Release();
+}
+
+TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)
+{
+  // The source meshes the split plate; the capturing part, grouped on its own, would lose the side
+  // x = 17. Capturing the first face of the source keeps that face a domain of its own, bounded
+  // where the source mesh has its nodes.
+  SpecifiedPlate source(SplitPlate());
+  ASSERT_EQ(source.Mesh(), S_OK);
+  SpecifiedPlate plate(source);
+  // The face, named as the source's geometry names it.
+  VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
+  ASSERT_NE(capture, nullptr);
+  VyrQelPath* face = plate.Support()->Clone();
+  face->SetCells({plate.CellNear(2, {8.5, 10, 0})});
+  VyrQelListOfPath faces;
+  faces.Append(face);
+  face->Release();
+  ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
+  VyrQelPath* sourcePath = new VyrQelPath();
+  sourcePath->AddObject(source.Part());
+  VyrQelListOfPath sources;
+  sources.Append(sourcePath);
+  sourcePath->Release();
+  ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
+  ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
+  ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+  EXPECT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3) << plate.ReportedKeys();
 }

@@ -5,6 +5,7 @@
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelAssociativityPrivate.h"
 #include "VyrIQelFullAssociativity.h"
+#include "VyrIQelLinkedShapes.h"
 #include "VyrIQelMesh.h"
 
 #include <utility>
@@ -39,6 +40,9 @@ public:
   HRESULT GetRecord(int index, VyrQelFEEntities*& entities, int& count, VyrQelPath* const*& paths,
                     VyrCell* const*& cells) const;
   HRESULT RemoveAll();
+
+  // VyrIQelLinkedShapes, through its tie adapter.
+  HRESULT GetShapeIdentifier(VyrQelPath* path, int& identifier) const;
 
 private:
   // Entities are kept by their tags (an element edge or face by its element's tag and its local

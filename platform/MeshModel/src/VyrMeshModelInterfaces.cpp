@@ -3,6 +3,7 @@
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelAssociativityPrivate.h"
 #include "VyrIQelFullAssociativity.h"
+#include "VyrIQelLinkedShapes.h"
 #include "VyrIQelGroup.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshListener.h"
@@ -30,6 +31,7 @@ VYR_DEFINE_INTERFACE(VyrIQelMeshPartFactory, "{377476D2-6C9E-418D-8062-4A7D39616
 VYR_DEFINE_INTERFACE(VyrIQelAssociativity, "{07F9F272-A050-41FE-8D01-80DA0BE9D809}");
 VYR_DEFINE_INTERFACE(VyrIQelAssociativityPrivate, "{5EE89BCD-CD6E-4C36-AD26-CD9E444DA752}");
 VYR_DEFINE_INTERFACE(VyrIQelFullAssociativity, "{F142C3D4-20D7-47EC-8B50-2C1A3D995343}");
+VYR_DEFINE_INTERFACE(VyrIQelLinkedShapes, "{3B8E61D2-94C7-4A5F-B0E3-7D2C58A91F46}");
 VYR_DEFINE_INTERFACE(VyrIQelStreamAccess, "{36E0C2F4-97A1-493B-A09E-F6C9078F7FAB}");
 VYR_DEFINE_INTERFACE(VyrIQelStreamManager, "{06BB53CC-55D6-4A48-AA86-C6CE3CEC16CA}");
 VYR_DEFINE_INTERFACE(VyrIQelStreamComponent, "{C2C42DCA-BFAB-43CA-A8DD-A97C702700C7}");

@@ -11,7 +11,7 @@
 #include "VyrResult.h"
 
 class VyrFace;
-class VyrIPvqTopologicalOperator;
+class VyrPvqTopologicalOperator;
 class VyrIQelAssociativity;
 class VyrIQelLinkedShapes;
 class VyrIQelMeshPart;
@@ -39,11 +39,13 @@ public:
   HRESULT RetrieveDomains(VyrQelTopManager* manager, VyrIQelAssociativity* associativity, double tolerance,
                           VyrQelListOfTopologicalObject& domains, int& status);
 
+  // Fills the three maps; the face lists of bodyFaces are new and the maps of paths hold a reference
+  // on each path: the caller gives them back.
   static HRESULT ComputeGroupOfFaces(VyrQelListOfPath* paths, VyrQelMapPtrToPtr& bodyFaces,
                                      VyrQelMapPtrToPtr& facePaths, VyrQelMapPtrToPtr& boundaryPaths);
   static HRESULT ComputeCandidatePoints(VyrQelPath* path, VyrFace* face, VyrIQelAssociativity* associativity,
                                         double tolerance, int& count, VyrRawColldouble& params);
-  static HRESULT ComputeNextPoint(VyrQelPath* path, VyrFace* face, VyrIPvqTopologicalOperator* op,
+  static HRESULT ComputeNextPoint(VyrQelPath* path, VyrFace* face, VyrPvqTopologicalOperator* op,
                                   double tolerance, int count, VyrRawColldouble& params, int& index,
                                   unsigned char& found, double point[3], double normal[3]);
   static HRESULT BuildAssociativityLinks(VyrIQelAssociativity* associativity, VyrIQelMeshPart* meshPart,

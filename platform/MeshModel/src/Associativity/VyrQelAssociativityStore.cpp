@@ -1,5 +1,6 @@
 #include "VyrQelAssociativityStore.h"
 
+#include "VyrBody.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshPart.h"
@@ -19,6 +20,7 @@ VYR_DEFINE_CLASS(VyrQelAssociativityStore, VyrIQelAssociativity);
 VYR_REGISTER_BOA(VyrIQelAssociativity, VyrQelAssociativityStore);
 VYR_REGISTER_TIE(VyrIQelAssociativityPrivate, VyrQelAssociativityStore);
 VYR_REGISTER_TIE(VyrIQelFullAssociativity, VyrQelAssociativityStore);
+VYR_REGISTER_TIE(VyrIQelLinkedShapes, VyrQelAssociativityStore);
 
 namespace
 {
@@ -299,5 +301,17 @@ HRESULT VyrQelAssociativityStore::RemoveAll()
         path->Release();
   }
   _records.clear();
+  return S_OK;
+}
+
+HRESULT VyrQelAssociativityStore::GetShapeIdentifier(VyrQelPath* path, int& identifier) const
+{
+  identifier = 0;
+  if (!path)
+    return E_INVALIDARG;
+  const VyrBody* body = path->GetBody();
+  if (!body)
+    return E_FAIL;
+  identifier = static_cast<int>(body->GetPersistentTag());
   return S_OK;
 }

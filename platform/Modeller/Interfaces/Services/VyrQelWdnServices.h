@@ -4,6 +4,8 @@
 #include "VyrListPtrVyrCell.h"
 #include "VyrResult.h"
 
+#include <vector>
+
 class VyrBody;
 class VyrCell;
 class VyrIPvqDistancePointBody;
@@ -50,4 +52,12 @@ public:
 
   // The diagonal of the body's box.
   static double ComputeBoxSize(const VyrBody* body);
+
+  // The faces of the list in groups of faces joined by their edges: `grouped` holds them group after
+  // group (a group in the order of the list's first face of it), `sizes` the size of each group.
+  static HRESULT GetFaceGroups(const VyrListPtrVyrCell& faces, VyrListPtrVyrCell& grouped,
+                               std::vector<int>& sizes);
+  // The boundary of a set of faces: its edges that bound one face of the set only, then their
+  // vertices, each once, in the order of the faces and of their boundaries.
+  static HRESULT GetGroupBoundary(const VyrListPtrVyrCell& faces, VyrListPtrVyrCell& boundary);
 };

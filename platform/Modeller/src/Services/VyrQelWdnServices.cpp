@@ -204,3 +204,81 @@ int VyrPvqTopTools::GetContinuity(const VyrTopData*, const VyrEdge* edge, const 
     return 0;
   }
 }
+
+HRESULT VyrQelWdnServices::GetFaceGroups(const VyrListPtrVyrCell& faces, VyrListPtrVyrCell& grouped,
+                                         std::vector<int>& sizes)
+{
+  grouped.RemoveAll();
+  sizes.clear();
+  const int count = faces.Size();
+  std::vector<bool> taken(static_cast<std::size_t>(count + 1), false);
+  for (int seed = 1; seed <= count; ++seed)
+  {
+    if (taken[static_cast<std::size_t>(seed)] || !faces[seed] || faces[seed]->GetDimension() != 2)
+      continue;
+    // Flood from the seed over the faces of the list that share an edge.
+    const int start = grouped.Size();
+    taken[static_cast<std::size_t>(seed)] = true;
+    grouped.Append(faces[seed]);
+    for (int next = start + 1; next <= grouped.Size(); ++next)
+    {
+      VyrListPtrVyrCell edges;
+      grouped[next]->GetBorderCells(1, edges);
+      for (int i = 1; i <= count; ++i)
+      {
+        if (taken[static_cast<std::size_t>(i)] || !faces[i] || faces[i]->GetDimension() != 2)
+          continue;
+        VyrListPtrVyrCell others;
+        faces[i]->GetBorderCells(1, others);
+        bool shared = false;
+        for (int e = 1; e <= others.Size() && !shared; ++e)
+          shared = edges.Contains(others[e]);
+        if (shared)
+        {
+          taken[static_cast<std::size_t>(i)] = true;
+          grouped.Append(faces[i]);
+        }
+      }
+    }
+    sizes.push_back(grouped.Size() - start);
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelWdnServices::GetGroupBoundary(const VyrListPtrVyrCell& faces, VyrListPtrVyrCell& boundary)
+{
+  boundary.RemoveAll();
+  VyrListPtrVyrCell edges;
+  std::vector<int> uses;
+  for (int f = 1; f <= faces.Size(); ++f)
+  {
+    if (!faces[f] || faces[f]->GetDimension() != 2)
+      continue;
+    VyrListPtrVyrCell border;
+    faces[f]->GetBorderCells(1, border);
+    for (int e = 1; e <= border.Size(); ++e)
+    {
+      const int index = edges.Locate(border[e]);
+      if (index == 0)
+      {
+        edges.Append(border[e]);
+        uses.push_back(1);
+      }
+      else
+        ++uses[static_cast<std::size_t>(index - 1)];
+    }
+  }
+  for (int e = 1; e <= edges.Size(); ++e)
+    if (uses[static_cast<std::size_t>(e - 1)] == 1)
+      boundary.Append(edges[e]);
+  const int edgeCount = boundary.Size();
+  for (int e = 1; e <= edgeCount; ++e)
+  {
+    VyrListPtrVyrCell vertices;
+    boundary[e]->GetBorderCells(0, vertices);
+    for (int v = 1; v <= vertices.Size(); ++v)
+      if (!boundary.Contains(vertices[v]))
+        boundary.Append(vertices[v]);
+  }
+  return S_OK;
+}

@@ -6,7 +6,9 @@
 #include "VyrEQelStRule.h"
 #include "VyrQelStBoxAroundHoleManager.h"
 #include "VyrQelStHoleBox.h"
+#include "VyrQelStHoleLayerTable.h"
 #include "VyrQelStHolePartitionning.h"
+#include "VyrQelTopologyServices.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
@@ -769,4 +771,46 @@ TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
   EXPECT_EQ(partitioning.ComputeHolePartitionning(), S_OK);
   EXPECT_EQ(work->GetNumberOfPartitions(1), partitions);
   EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
+}
+
+TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
+{
+  WasherRun run(*this, test.studio, holes, 3, 1.5);
+  const double heights[2] = {2.5, 3.5};
+  run.rule->SetParameter("Heigth2", 1, &heights[0]);
+  run.rule->SetParameter("Heigth3", 1, &heights[1]);
+  run.rule->SetSwitchPosition("Heigth2", 1);
+  run.rule->SetSwitchPosition("Heigth3", 1);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+
+  // Eligibility for a washer: a feature that recognition marked unfit has none.
+  VyrQelList<VyrQelGeometricFeature> features;
+  run.rules->GetGeometricFeatures(features, 1);
+  ASSERT_EQ(features.Size(), 1);
+  EXPECT_TRUE(VyrQelTopologyServices::IsEligibleForWasher(features[0], holes[0], 2));
+  EXPECT_FALSE(VyrQelTopologyServices::IsEligibleForWasher(nullptr, holes[0], 2));
+
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(2), S_OK);
+  const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->NbHoles, 1);
+  const int index = table->FindHoleInd(holes[0]->GetTag());
+  ASSERT_EQ(index, 0);
+  EXPECT_EQ(table->FindHoleInd(holes[0]->GetTag() + 1000), -1);
+  // The contour is not known to be round here: of the three rows only the first is kept.
+  EXPECT_EQ(table->LayerCounts[index], 1);
+  EXPECT_EQ(table->LayerHeights[index][0], 1.5);
+  EXPECT_EQ(table->LayerHeights[index][1], 0.0);
+  ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+  ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+  // Hole 20, two mesh sizes of 5 and twice the row of 1.5.
+  EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 33.0, 0.1);
+  EXPECT_NEAR(manager.GetBox(0)->WasherSize, 23.0, 0.1);
+
+  features[0]->SetWasherMarker(1);
+  EXPECT_FALSE(VyrQelTopologyServices::IsEligibleForWasher(features[0], holes[0], 2));
+  VyrQelStBoxAroundHoleManager unfit(test.studio);
+  ASSERT_EQ(unfit.Initialize(2), S_OK);
+  EXPECT_EQ(unfit.GetLayerTable()->LayerCounts[0], 0);
 }

@@ -46,10 +46,24 @@ public:
   // given by a diameter (round holes), whose texts the caller writes.
   static void AppendCountsAndHeights(const VyrQelExtIRule& rule, VyrBaseUnknown* units, const bool* diameterRows,
                                      const double* diameters, VyrUnicodeString& text);
-  // The rows' heights and their switches from the preferences under `prefix`.
-  static void ReadRowSettings(VyrQelExtIRule& rule, VyrSysPreferenceRepository& repository, const char* prefix);
-  // Reads the range of parameter `index` from the preferences `prefix`Min/Max`suffix` (flags and
-  // values) into the selection.
+  // The preference keys of a rule's rows: number, heights and their switches.
+  struct RowKeys
+  {
+    const char* rows;
+    const char* heights[kMaxRows];
+    const char* switches[kMaxRows];
+  };
+  // The preference keys of a range: the two flags and the two values.
+  struct RangeKeys
+  {
+    const char* minFlag;
+    const char* maxFlag;
+    const char* minValue;
+    const char* maxValue;
+  };
+  // The rows' heights and their switches from the preferences.
+  static void ReadRowSettings(VyrQelExtIRule& rule, VyrSysPreferenceRepository& repository, const RowKeys& keys);
+  // Reads the range of parameter `index` from the preferences into the selection.
   static void ReadRangeSettings(VyrQelFeatureSelection* selection, int index, VyrSysPreferenceRepository& repository,
-                                const char* prefix, const char* suffix, double maximum);
+                                const RangeKeys& keys, double maximum);
 };

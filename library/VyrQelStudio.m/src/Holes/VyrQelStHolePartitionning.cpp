@@ -226,7 +226,7 @@ HRESULT VyrQelStHolePartitionning::ComputeHolePartitionning()
     // The corners of the new edges become vertices too.
     if (FAILED(PartitioningHole1D(box, subsets)))
     {
-      Trace("     Failed VyrQelStHolePartitionning::ComputeHolePartitionning::PartitioningHole1D holebox : %d\n", tag);
+      Trace("     Failed VyrQelStHolePartitionning::PartitioningHole1D holebox : %d\n", tag);
       continue;
     }
     double center[3];

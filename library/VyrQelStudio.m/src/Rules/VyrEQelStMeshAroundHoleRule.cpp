@@ -13,7 +13,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 
-#include <string>
 
 VYR_DEFINE_EXTENSION(VyrEQelStMeshAroundHoleRule, VyrEQelStRule, "VyrQelStMeshAroundHoleRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelStMeshAroundHoleRule);
@@ -24,7 +23,19 @@ using Steps = VyrQelStHoleRuleSteps;
 using Type = VyrQelRuleParameterType;
 
 constexpr Steps::Kind kKind{false, "VyrEQelStMeshAroundHoleRule"};
-constexpr const char* kPrefix = "VyrQelStMeshAroundHoleRule";
+constexpr Steps::RangeKeys kDiameterRange{
+    "VyrQelStMeshAroundHoleRuleMinDiameter", "VyrQelStMeshAroundHoleRuleMaxDiameter",
+    "VyrQelStMeshAroundHoleRuleMinDiameterValue", "VyrQelStMeshAroundHoleRuleMaxDiameterValue"};
+constexpr Steps::RowKeys kRowKeys{
+    "VyrQelStMeshAroundHoleRuleNbRows",
+    {"VyrQelStMeshAroundHoleRuleHeigth1", "VyrQelStMeshAroundHoleRuleHeigth2", "VyrQelStMeshAroundHoleRuleHeigth3"},
+    {"VyrQelStMeshAroundHoleRuleHeigth1Switch", "VyrQelStMeshAroundHoleRuleHeigth2Switch",
+     "VyrQelStMeshAroundHoleRuleHeigth3Switch"}};
+constexpr const char* kDiameterKeys[3] = {"VyrQelStMeshAroundHoleRuleDiameter1", "VyrQelStMeshAroundHoleRuleDiameter2",
+                                          "VyrQelStMeshAroundHoleRuleDiameter3"};
+constexpr const char* kDiameterSwitchKeys[3] = {"VyrQelStMeshAroundHoleRuleDiameter1Switch",
+                                                "VyrQelStMeshAroundHoleRuleDiameter2Switch",
+                                                "VyrQelStMeshAroundHoleRuleDiameter3Switch"};
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr const char* kDiameters[Steps::kMaxRows] = {"Diameter1", "Diameter2", "Diameter3"};
 constexpr int kLengthUses[] = {0, 1};
@@ -196,16 +207,15 @@ HRESULT VyrEQelStMeshAroundHoleRule::InitializeFromSetting(VyrSysPreferenceRepos
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  Steps::ReadRangeSettings(selection, 0, *repository, kPrefix, "Diameter", kDefaultMaxDiameter);
-  const std::string prefix(kPrefix);
-  Steps::ReadRowSettings(*this, *repository, kPrefix);
+  Steps::ReadRangeSettings(selection, 0, *repository, kDiameterRange, kDefaultMaxDiameter);
+  Steps::ReadRowSettings(*this, *repository, kRowKeys);
   for (int i = 0; i < Steps::kMaxRows; ++i)
   {
     double diameter = kDefaultRow;
-    repository->ReadPreference((prefix + kDiameters[i]).c_str(), diameter);
+    repository->ReadPreference(kDiameterKeys[i], diameter);
     SetParameter(kDiameters[i], 1, &diameter);
     int on = 0;
-    repository->ReadPreference((prefix + kDiameters[i] + "Switch").c_str(), on);
+    repository->ReadPreference(kDiameterSwitchKeys[i], on);
     SetSwitchPosition(kDiameters[i], on > 0 ? 1 : 0);
   }
   return S_OK;

@@ -20,7 +20,18 @@ using Steps = VyrQelStHoleRuleSteps;
 using Type = VyrQelRuleParameterType;
 
 constexpr Steps::Kind kKind{true, "VyrEQelStMeshAroundOblongHoleRule"};
-constexpr const char* kPrefix = "VyrQelStMeshAroundOblongHoleRule";
+constexpr Steps::RangeKeys kLengthRange{
+    "VyrQelStMeshAroundOblongHoleRuleMinLength", "VyrQelStMeshAroundOblongHoleRuleMaxLength",
+    "VyrQelStMeshAroundOblongHoleRuleMinLengthValue", "VyrQelStMeshAroundOblongHoleRuleMaxLengthValue"};
+constexpr Steps::RangeKeys kWidthRange{
+    "VyrQelStMeshAroundOblongHoleRuleMinWidth", "VyrQelStMeshAroundOblongHoleRuleMaxWidth",
+    "VyrQelStMeshAroundOblongHoleRuleMinWidthValue", "VyrQelStMeshAroundOblongHoleRuleMaxWidthValue"};
+constexpr Steps::RowKeys kRowKeys{"VyrQelStMeshAroundOblongHoleRuleNbRows",
+                                  {"VyrQelStMeshAroundOblongHoleRuleHeigth1", "VyrQelStMeshAroundOblongHoleRuleHeigth2",
+                                   "VyrQelStMeshAroundOblongHoleRuleHeigth3"},
+                                  {"VyrQelStMeshAroundOblongHoleRuleHeigth1Switch",
+                                   "VyrQelStMeshAroundOblongHoleRuleHeigth2Switch",
+                                   "VyrQelStMeshAroundOblongHoleRuleHeigth3Switch"}};
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr int kLengthUses[] = {0, 1};
 constexpr int kMinEdgesAroundHole = 3;
@@ -145,9 +156,9 @@ HRESULT VyrEQelStMeshAroundOblongHoleRule::InitializeFromSetting(VyrSysPreferenc
     return E_INVALIDARG;
   VyrQelFeatureSelection* selection = nullptr;
   GetSelection(selection);
-  Steps::ReadRangeSettings(selection, kLengthParameter, *repository, kPrefix, "Length", kDefaultMaxLength);
-  Steps::ReadRangeSettings(selection, kWidthParameter, *repository, kPrefix, "Width", kDefaultMaxLength);
-  Steps::ReadRowSettings(*this, *repository, kPrefix);
+  Steps::ReadRangeSettings(selection, kLengthParameter, *repository, kLengthRange, kDefaultMaxLength);
+  Steps::ReadRangeSettings(selection, kWidthParameter, *repository, kWidthRange, kDefaultMaxLength);
+  Steps::ReadRowSettings(*this, *repository, kRowKeys);
   return S_OK;
 }
 

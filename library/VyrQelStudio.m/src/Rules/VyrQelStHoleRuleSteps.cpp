@@ -38,6 +38,7 @@ constexpr int kDefaultMinEdges = 4;
 constexpr double kPerimeterFactor = 6.0;  // of the minimum size: smaller holes get no washer
 constexpr double kToleranceFactor = 5.0;
 constexpr int kSpecialOddCount = 7;      // an odd washer count that needs no parity
+constexpr double kDefaultRowSize = 3.9;
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr const char* kDiameters[Steps::kMaxRows] = {"Diameter1", "Diameter2", "Diameter3"};
 
@@ -517,16 +518,29 @@ void VyrQelStHoleRuleSteps::AppendCountsAndHeights(const VyrQelExtIRule& rule, V
   int rows = 0;
   if (HasValue(rule, "NbRows"))
     rule.GetParameter("NbRows", 1, &rows);
+  // The message of each row's text in catalog "VyrIQelRule", and its default.
+  struct RowText
+  {
+    const char* key;
+    const char* text;
+  };
+  static constexpr RowText kDiameterTexts[kMaxRows] = {
+      {"Diameter1", ", layer diameter 1="}, {"Diameter2", ", layer diameter 2="}, {"Diameter3", ", layer diameter 3="}};
+  static constexpr RowText kHeightTexts[kMaxRows] = {
+      {"Height1", ", layer height 1="}, {"Height2", ", layer height 2="}, {"Height3", ", layer height 3="}};
+  static constexpr RowText kNoHeightTexts[kMaxRows] = {{"NoHeight1", ", layer height 1=no height"},
+                                                       {"NoHeight2", ", layer height 2=no height"},
+                                                       {"NoHeight3", ", layer height 3=no height"}};
+  const auto message = [](const RowText& row) {
+    return VyrMsgCatalog::BuildMessage("VyrIQelRule", row.key, {}, VyrUnicodeString(row.text));
+  };
   for (int i = 0; i < std::min(rows, kMaxRows); ++i)
   {
-    const std::string digit = std::to_string(i + 1);
     if (diameterRows && diameterRows[i])
     {
       if (diameters[i] >= 0.0)
       {
-        const std::string key = "Diameter" + digit;
-        text += VyrMsgCatalog::BuildMessage("VyrIQelRule", key.c_str(), {},
-                                            VyrUnicodeString((", layer diameter " + digit + "=").c_str()));
+        text += message(kDiameterTexts[i]);
         text += Length(diameters[i], units);
       }
       continue;
@@ -539,53 +553,45 @@ void VyrQelStHoleRuleSteps::AppendCountsAndHeights(const VyrQelExtIRule& rule, V
     {
       if (height >= 0.0)
       {
-        const std::string key = "Height" + digit;
-        text += VyrMsgCatalog::BuildMessage("VyrIQelRule", key.c_str(), {},
-                                            VyrUnicodeString((", layer height " + digit + "=").c_str()));
+        text += message(kHeightTexts[i]);
         text += Length(height, units);
       }
     }
     else
-    {
-      const std::string key = "NoHeight" + digit;
-      text += VyrMsgCatalog::BuildMessage("VyrIQelRule", key.c_str(), {},
-                                          VyrUnicodeString((", layer height " + digit + "=no height").c_str()));
-    }
+      text += message(kNoHeightTexts[i]);
   }
 }
 
 void VyrQelStHoleRuleSteps::ReadRowSettings(VyrQelExtIRule& rule, VyrSysPreferenceRepository& repository,
-                                            const char* prefix)
+                                            const RowKeys& keys)
 {
-  const std::string base(prefix);
   int rows = 1;
-  repository.ReadPreference((base + "NbRows").c_str(), rows);
+  repository.ReadPreference(keys.rows, rows);
   rule.SetParameter("NbRows", 1, &rows);
   for (int i = 0; i < kMaxRows; ++i)
   {
-    double height = 3.9;
-    repository.ReadPreference((base + kHeights[i]).c_str(), height);
+    double height = kDefaultRowSize;
+    repository.ReadPreference(keys.heights[i], height);
     rule.SetParameter(kHeights[i], 1, &height);
     // The first row is switched off by default: it then takes the minimum size.
     int on = i == 0 ? 0 : 1;
-    repository.ReadPreference((base + kHeights[i] + "Switch").c_str(), on);
+    repository.ReadPreference(keys.switches[i], on);
     rule.SetSwitchPosition(kHeights[i], on > 0 ? 1 : 0);
   }
 }
 
 void VyrQelStHoleRuleSteps::ReadRangeSettings(VyrQelFeatureSelection* selection, int index,
-                                              VyrSysPreferenceRepository& repository, const char* prefix,
-                                              const char* suffix, double maximum)
+                                              VyrSysPreferenceRepository& repository, const RangeKeys& keys,
+                                              double maximum)
 {
-  const std::string base(prefix);
   int minFlag = 1;
   int maxFlag = 1;
   double minValue = 0.0;
   double maxValue = maximum;
-  repository.ReadPreference((base + "Min" + suffix).c_str(), minFlag);
-  repository.ReadPreference((base + "Max" + suffix).c_str(), maxFlag);
-  repository.ReadPreference((base + "Min" + suffix + "Value").c_str(), minValue);
-  repository.ReadPreference((base + "Max" + suffix + "Value").c_str(), maxValue);
+  repository.ReadPreference(keys.minFlag, minFlag);
+  repository.ReadPreference(keys.maxFlag, maxFlag);
+  repository.ReadPreference(keys.minValue, minValue);
+  repository.ReadPreference(keys.maxValue, maxValue);
   if (!selection)
     return;
   const unsigned char flags[2] = {static_cast<unsigned char>(minFlag > 0 ? 1 : 0),

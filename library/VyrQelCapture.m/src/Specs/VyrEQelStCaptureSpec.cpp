@@ -115,6 +115,18 @@ double SquaredDistance(const double* a, const double* b)
   return dx * dx + dy * dy + dz * dz;
 }
 
+// A node of modes 1 and 2 loses its link to the captured mesh node, so that the export makes a new
+// mesh node at its place (the studio's untying alone would keep the captured node as its host node).
+void MakeOrdinary(VyrIQelStudio* studio, VyrQelStObject* node)
+{
+  studio->SetExternal(node, nullptr);
+  if (node->GetExported())
+  {
+    studio->UnRegister(node);
+    node->SetExported(nullptr);
+  }
+}
+
 // Puts the mesh node on the vertex partition: a new node, or the node it has made to stand for the
 // mesh node (mode 3) or refer to it (modes 1 and 2).
 HRESULT PlaceVertexNode(VyrIQelStudio* studio, VyrIQelStPartition* vertex, VyrQelNode* meshNode, int mode,
@@ -301,7 +313,7 @@ HRESULT VyrEQelStCaptureSpec::Mesh0D(VyrIQelStSpec* spec, VyrIQelStPartition* ve
   if (FAILED(spec->GetPartitions(partitions)))
     return E_FAIL;
   if (!HasDimension(partitions, 1) && parms.CaptureMode != VyrQelStCaptureExternal)
-    studio->SetExternal(node, nullptr);
+    MakeOrdinary(studio, node);
   return S_OK;
 }
 
@@ -375,7 +387,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
     if (VyrQelStNode* node = end ? studio->FindStNode(static_cast<void*>(end)) : nullptr)
     {
       if (mode != VyrQelStCaptureExternal)
-        studio->SetExternal(node, nullptr);
+        MakeOrdinary(studio, node);
       node->Freeze(0);
     }
 
@@ -387,7 +399,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
       if (node)
       {
         if (mode != VyrQelStCaptureExternal)
-          studio->SetExternal(node, nullptr);
+          MakeOrdinary(studio, node);
         node->Freeze(0);
       }
   }

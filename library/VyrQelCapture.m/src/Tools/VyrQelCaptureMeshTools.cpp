@@ -58,12 +58,6 @@ const VyrUnicodeString kFirstNode("FirstNode");
 const VyrUnicodeString kLastNode("LastNode");
 const VyrUnicodeString kExtremities("Extremities");
 
-void Trace(const char* text)
-{
-  if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint("%s", text);
-}
-
 VyrQelStudioOfMesh* StudioOfMesh(VyrIQelStudio* studio)
 {
   return studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImplementation()) : nullptr;
@@ -79,11 +73,6 @@ bool EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last)
   first = nodes.front();
   last = nodes.back();
   return true;
-}
-
-double Distance(const double* a, const double* b)
-{
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // The distance between a node and its location on a partition's support; `missing` without work point.

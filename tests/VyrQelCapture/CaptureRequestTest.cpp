@@ -22,6 +22,11 @@
 #include "VyrQelFace.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelStCaptures.h"
+#include "VyrEQelStCaptureSpec.h"
+#include "VyrQelCaptureMeshTools.h"
+#include "VyrQelStCaptureSpecParms.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrIQelStSpec.h"
 #include "VyrQelStListOfPartitions.h"
 
 #include <algorithm>
@@ -284,6 +289,62 @@ TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
     if (partition->GetDimension() == 2)
       captured += partition->GetNumberOf(VyrQelStTypeFace);
   EXPECT_EQ(captured, 50);
+  frame->Remove();
+  mesher->Release();
+}
+
+TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartitions)
+{
+  Model model;
+  VyrBody_var right = Neighbour(kCommonX);
+  VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+  ASSERT_EQ(model.Mesh(neighbour), S_OK);
+  VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+  AskCapture(part, neighbour, 0.5, 3);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+
+  VyrQelCaptureMeshTools tools(studio);
+  ASSERT_EQ(tools.Initialize(), S_OK);
+  EXPECT_EQ(tools.UpdateCaptureMeshAuto(-1.0, 1, 3, 0), S_FALSE);
+  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+  VyrQelList<VyrIQelStSpec> captures;
+  specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  ASSERT_EQ(captures.Size(), 1);  // only the common edge lies along the neighbour's mesh
+  VyrIQelStSpec* spec = captures[0];
+  VyrQelStCaptureSpecParms parms;
+  ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(spec, parms), S_OK);
+  EXPECT_EQ(parms.CaptureMode, 3);
+  EXPECT_EQ(parms.NbMeshEdges, 5);  // the neighbour's 5 edges along x = 100
+  VyrQelStListOfPartitions on;
+  spec->GetPartitions(on);
+  ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
+  EXPECT_EQ(on[0]->GetDimension(), 1);
+
+  // Meshing the spec puts the captured edges on its edge: it is meshed, and says so every time.
+  EXPECT_EQ(spec->UpdateMesh(on[0]), E_FAIL);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(on[0]->GetNumberOf(VyrQelStTypeEdge), 5);
+  spec->ResetComputation();
+  for (int time = 0; time < 2; ++time)
+  {
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+  }
+
+  // Without the automatic capture, its specs go.
+  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 0, 3, 0), S_OK);
+  VyrQelList<VyrIQelStSpec> left_;
+  specs->GetSpecs(left_, "VyrQelStudioCaptureSpecObj");
+  EXPECT_EQ(left_.Size(), 0);
   frame->Remove();
   mesher->Release();
 }

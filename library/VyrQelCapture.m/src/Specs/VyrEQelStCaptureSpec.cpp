@@ -551,8 +551,12 @@ HRESULT VyrEQelStCaptureSpec::LoadMesh()
 
 HRESULT VyrEQelStCaptureSpec::CheckMeshCompatibility(int& compatible)
 {
+  // The comparison runs once per computation; later calls get its verdict again.
   if (_CheckDone)
+  {
+    compatible = _Compatible;
     return S_OK;
+  }
   std::free(_Abscissas);
   _Abscissas = nullptr;
   _NbAbscissas = 0;
@@ -572,6 +576,7 @@ HRESULT VyrEQelStCaptureSpec::CheckMeshCompatibility(int& compatible)
       break;
     }
   _CheckDone = 1;
+  _Compatible = 0;
   VyrQelStListOfPartitions partitions;
   if (FAILED(GetPartitions(partitions)))
     return S_OK;
@@ -588,6 +593,7 @@ HRESULT VyrEQelStCaptureSpec::CheckMeshCompatibility(int& compatible)
   compatible = matched == partitions.GetNumberOf() ? 1 : 0;
   if (compatible)
     CheckCapturedNodesCompatibility(compatible);
+  _Compatible = compatible;
   return S_OK;
 }
 

@@ -520,7 +520,7 @@ HRESULT VyrQelStCaptures::GetAssociatedFEEntities(VyrIQelStPartition* partition,
     return E_INVALIDARG;
   if (!_Associativity || !_CapturedStudio)
     return E_UNEXPECTED;
-  auto* captured = dynamic_cast<VyrQelStudioOfMesh*>(_CapturedStudio->GetImplementation());
+  auto* captured = dynamic_cast<VyrQelStudioOfMesh*>(_CapturedStudio->GetImpl());
   VyrQelListOfPath paths;
   VyrListPtrVyrCell cells;
   VYR_TRY(partition->GetGeometries(paths, cells));
@@ -552,7 +552,7 @@ int VyrQelStCaptures::NeedToImportFace(VyrIQelStPartition* partition, VyrQelStOb
   if (!partition || !face || face->GetDimension() != 2 || !_Studio)
     return 1;
   auto* source = face->GetPartition() ? dynamic_cast<VyrQelStudioOfMesh*>(face->GetPartition()->GetStudio()) : nullptr;
-  auto* studio = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImplementation());
+  auto* studio = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImpl());
   if (!source || !studio)
     return 1;
   int edgeCount = 0;
@@ -605,7 +605,7 @@ HRESULT VyrQelStCaptures::ExportCaptured(int mode)
     return S_FALSE;
   if (!_Studio)
     return E_UNEXPECTED;
-  auto* studio = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImplementation());
+  auto* studio = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImpl());
   if (!studio)
     return E_UNEXPECTED;
   VyrQelStListOfPartitions capturing;

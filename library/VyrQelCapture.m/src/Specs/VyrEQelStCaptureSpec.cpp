@@ -80,7 +80,7 @@ int LinkMode(int mode)
 
 VyrIQelMesh* HostMeshOf(VyrIQelStudio* studio)
 {
-  auto* ofMesh = studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImplementation()) : nullptr;
+  auto* ofMesh = studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImpl()) : nullptr;
   return ofMesh ? ofMesh->GetMesh() : nullptr;
 }
 
@@ -163,7 +163,7 @@ VyrEQelStCaptureSpec::~VyrEQelStCaptureSpec()
   VyrQelTraceServices::RegisterObject(2, this, kCensusName);
   _CheckDone = 0;
   _State = VyrQelStSpecUndetermined;
-  std::free(_Abscissas);
+  delete[] _Abscissas;
   _Abscissas = nullptr;
   if (_CapturedStudio)
   {
@@ -484,7 +484,7 @@ HRESULT VyrEQelStCaptureSpec::LoadMesh()
     return S_FALSE;
   if (!_Studio)
     return E_UNEXPECTED;
-  auto* studioOfMesh = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImplementation());
+  auto* studioOfMesh = dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImpl());
   _CapturedStudio = new (std::nothrow) VyrQelStudioOfMesh();
   if (!_CapturedStudio)
     return E_OUTOFMEMORY;
@@ -557,7 +557,7 @@ HRESULT VyrEQelStCaptureSpec::CheckMeshCompatibility(int& compatible)
     compatible = _Compatible;
     return S_OK;
   }
-  std::free(_Abscissas);
+  delete[] _Abscissas;
   _Abscissas = nullptr;
   _NbAbscissas = 0;
   compatible = 0;
@@ -748,7 +748,7 @@ HRESULT VyrEQelStCaptureSpec::ComputeAbscissa(VyrIQelStPartition* partition, int
     return E_FAIL;
   if (_NbAbscissas > 0)
   {
-    abscissas = static_cast<double*>(std::malloc(sizeof(double) * _NbAbscissas));
+    abscissas = new (std::nothrow) double[_NbAbscissas];
     if (!abscissas)
       return E_OUTOFMEMORY;
     for (int i = 0; i < _NbAbscissas; ++i)
@@ -845,7 +845,7 @@ HRESULT VyrEQelStCaptureSpec::ResetComputation()
 {
   _CheckDone = 0;
   _State = VyrQelStSpecUndetermined;
-  std::free(_Abscissas);
+  delete[] _Abscissas;
   _Abscissas = nullptr;
   _NbAbscissas = 0;
   if (_CapturedStudio)

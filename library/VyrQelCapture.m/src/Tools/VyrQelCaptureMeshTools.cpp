@@ -60,7 +60,7 @@ const VyrUnicodeString kExtremities("Extremities");
 
 VyrQelStudioOfMesh* StudioOfMesh(VyrIQelStudio* studio)
 {
-  return studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImplementation()) : nullptr;
+  return studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImpl()) : nullptr;
 }
 
 // The two end nodes of an element edge.

@@ -304,7 +304,7 @@ int VyrQelCaptureMeshTools::IsNodeCaptureAlreadyDefined(VyrQelNode* node, VyrIQe
 {
   if (!node || !vertex)
     return 0;
-  auto* studio = vertex->GetStudio() ? dynamic_cast<VyrQelStudioOfMesh*>(vertex->GetStudio()->GetImplementation())
+  auto* studio = vertex->GetStudio() ? dynamic_cast<VyrQelStudioOfMesh*>(vertex->GetStudio()->GetImpl())
                                      : nullptr;
   if (!studio || !studio->GetMesh())
     return 0;

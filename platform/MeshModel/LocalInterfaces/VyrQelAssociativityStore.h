@@ -33,6 +33,7 @@ public:
   // VyrIQelAssociativityPrivate, through its tie adapter.
   HRESULT Update(VyrIQelMeshPart* part);
   int GetNumberOfUpdates() const { return _updates; }
+  int GetAssociation(int index, VyrQelListOfFEEntities& entities);
 
   // VyrIQelFullAssociativity, through its tie adapter.
   HRESULT Write(VyrQelFEEntities* entities, int count, VyrQelPath* const* paths, VyrCell* const* cells);
@@ -64,6 +65,7 @@ private:
     std::vector<VyrCell*> cells;
   };
   Geometry* Find(int identifier);
+  HRESULT AppendEntities(const Geometry& geometry, VyrQelListOfFEEntities& entities);
 
   VyrIQelMesh* _mesh = nullptr;
   std::vector<Geometry> _geometries;  // identifier i is entry i - 1

@@ -8,6 +8,9 @@
 #include "VyrMathBox.h"
 #include "VyrResult.h"
 
+#include <utility>
+#include <vector>
+
 class VyrIQelMeshPart;
 class VyrIQelStudio;
 class VyrQelCaptureEdge;
@@ -55,32 +58,58 @@ public:
   VyrQelCaptureData& operator=(const VyrQelCaptureData&) = delete;
 
 private:
+  // What the capture criterion measures of a mesh edge against the chain.
+  struct Criterion
+  {
+    double StartAbscissa = -1.0;
+    double EndAbscissa = -1.0;
+    int Side = 0;
+    double Length = 0.0;
+    int Crossing = 0;
+    double Distances[2] = {1e20, 1e20};
+    double Ratio = 0.0;
+    double MiddleDistance = 1e20;
+  };
+
   HRESULT ComputeMeshEdge(double tolerance);
   HRESULT CollectCapturedNodes(double tolerance);
-  HRESULT ConnectMeshEdge();
+  void GetConnectionRanges(std::vector<std::pair<int, int>>& ranges) const;
+  HRESULT ConnectMeshEdge(int i, int first, int last);
   HRESULT FilterMeshNode(double tolerance);
   HRESULT MarkIncludedMeshEdges();
-  HRESULT InitializePosition(VyrQelCaptureNode* node) const;
-  bool IsMeshEdgeCaptured(int i) const;
+  HRESULT ExplicitMeshNode();
+  HRESULT InitializePosition();
+  HRESULT InitializeNodesPosition(std::vector<VyrQelCaptureNode*>& nodes);
+  bool IsMeshEdgeCaptured(const double* p1, const double* p2, double tolerance, int strict, Criterion& c) const;
+  double GetProjectLength(int i) const;
+  int IsMeshEdgeIncluded(int i, int& curve, int& kind) const;
+  // A node takes a chain vertex when that vertex is free.
+  void TakeVertex(VyrQelCaptureNode* node, int vertex);
+  int StartVertex(int curve) const { return curve + 1; }
+  int EndVertex(int curve) const { return _Closed && curve == _NbCurves - 1 ? 1 : curve + 2; }
+  double VertexAbscissa(int vertex, bool asEnd) const;
+  int CurveOfAbscissa(double abscissa, int from) const;
+  double CurveLength(int curve) const;
+  HRESULT FreeLinkMeshEdges();
+  VyrQelCaptureNode* CaptureNodeOf(VyrQelNode* node) const;
 
   double _MeshSize = 1e30;
-  double* _Lengths = nullptr;
-  VyrQelTessCurve** _Curves = nullptr;
-  unsigned int* _Tags = nullptr;
-  VyrMathBox* _CurveBoxes = nullptr;
-  VyrQelEdge** _LinkMeshEdges = nullptr;
-  VyrQelNode** _CapturedNodes = nullptr;
-  int* _FirstLinkEdge = nullptr;
-  int* _FirstCapturedNode = nullptr;
+  std::vector<double> _Lengths;  // cumulative, n + 1 entries
+  std::vector<VyrQelTessCurve*> _Curves;
+  std::vector<unsigned int> _Tags;
+  std::vector<VyrMathBox> _CurveBoxes;
+  std::vector<VyrQelEdge*> _LinkMeshEdges;  // owned records, in chain order once kept
+  std::vector<VyrQelNode*> _CapturedNodes;  // the isolated captured nodes
+  std::vector<int> _FirstLinkEdge;
+  std::vector<int> _FirstCapturedNode;
   VyrQelStudioBase* _WorkStudio = nullptr;  // owned
-  int* _Orientations = nullptr;
-  int* _VertexTaken = nullptr;
+  std::vector<int> _Orientations;
+  std::vector<int> _VertexTaken;  // vertex v at v - 1
   int _NbCurves = 0;
   int _NbLinkMeshEdge = 0;
-  int _NbCapturedNodes = 0;
   short _Closed = 0;
   VyrMathBox _ChainBox;
   int _Automatic = 0;
   int _1DStudio = 0;
-  VyrQelCapturePartition* _Partition = nullptr;
+  VyrQelCapturePartition* _Partition = nullptr;  // held by the work studio
 };

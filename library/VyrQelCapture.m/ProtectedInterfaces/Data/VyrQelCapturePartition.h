@@ -5,6 +5,8 @@
 
 #include "VyrQelExtIStPartition.h"
 
+#include <cstdint>
+
 class VyrQelCaptureEdge;
 class VyrQelCaptureNode;
 class VyrQelEdge;
@@ -24,6 +26,7 @@ public:
     VyrQelCaptureNode* LastNode = nullptr;
     std::int16_t Crossing = 0;
     std::int16_t Quality = 0;
+    std::int16_t Reversed = 0;  // a single-edge connection that runs against the chain
     int NbEdges = 0;
     int DominatedBy = -1;
   };
@@ -48,4 +51,5 @@ private:
   HRESULT AddNonInterferingEdges();
 
   int _Trace = 0;
+  VyrQelStListOfObjects* _Chosen = nullptr;  // the edges being chosen, during GetMeshToCapture
 };

@@ -54,5 +54,6 @@ private:
   int _NbAbscissas = 0;
   int _NbCapturedEdges = 0;
   int _CheckDone = 0;
+  int _Compatible = 0;  // the verdict of the check done, handed back while it holds
   int _Dimension = -1;
 };

@@ -5,8 +5,15 @@
 // result passes the consistency checks, and one capture spec per edge partition is written.
 #pragma once
 
+#include "VyrQelEdge.h"
 #include "VyrQelStCaptureSpecMode.h"
 #include "VyrResult.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class VyrIQelStPartition;
 class VyrIQelStSpec;
@@ -16,7 +23,7 @@ class VyrQelEdge;
 class VyrQelElement;
 class VyrQelGrid;
 class VyrQelHashPTab;
-class VyrQelMapPtrToPtr;
+class VyrQelListOfMeshPart;
 class VyrQelNode;
 class VyrQelStListOfPartitions;
 class VyrQelTessCurve;
@@ -37,7 +44,7 @@ public:
   void SetMeshCaptureAuto(int on) { _MeshCaptureAuto = on; }
   int GetComputeMode() const { return _ComputeMode; }
   void SetComputeMode(int mode) { _ComputeMode = mode; }
-  VyrQelGrid* GetGrid() const { return _Grid; }
+  VyrQelGrid* GetGrid() const { return _Grid.get(); }
 
   HRESULT UpdateCaptureMeshAuto(double tolerance, int automatic, int captureMode, int computeMode);
   HRESULT CaptureMeshAuto(int capture, int resetGrid, int computeMode);
@@ -82,17 +89,30 @@ public:
   VyrQelCaptureMeshTools& operator=(const VyrQelCaptureMeshTools&) = delete;
 
 private:
+  HRESULT BuildGlobalCaptureMap(int count, VyrQelCaptureData* const* data);
+  HRESULT BuildGlobalCaptureMap(VyrQelCaptureData* data);
+  // Whether a node may go to `partition` as far as the existing capture specs, the work table and the
+  // global maps say (the traces of the consistency check are printed on the way).
+  bool PassesPartitionChecks(VyrQelNode* node, VyrIQelStPartition* partition, VyrQelHashPTab* specNodes,
+                             VyrQelStListOfPartitions* specPartitions, bool checkWorkTable);
+  void AddToWorkTable(VyrQelNode* node, VyrIQelStPartition* partition);
+  // The chain of an edge partition list: curves, tags and orientations, and whether it closes.
+  HRESULT WalkChain(const VyrQelStListOfPartitions& chain, std::vector<VyrQelTessCurve*>& curves,
+                    std::vector<unsigned int>& tags, std::vector<int>& orientations, short& closed);
+  HRESULT GetCapturedMeshParts(VyrQelListOfMeshPart& parts);
+
+  using EdgeKey = std::pair<int, int>;  // element identifier, local edge number
+
   double _CaptureTolerance = 0.0;
   VyrIQelStudio* _Studio = nullptr;  // referenced
-  VyrQelGrid* _Grid = nullptr;  // owned
-  VyrQelHashPTab* _WorkNodeTable = nullptr;  // owned
-  VyrQelStListOfPartitions* _WorkNodePartitions = nullptr;  // owned
-  VyrQelMapPtrToPtr* _GlobalCaptureNodeMap = nullptr;  // owned
-  VyrQelMapPtrToPtr* _GlobalCaptureVertexMap = nullptr;  // owned
-  VyrQelMapPtrToPtr* _GlobalCaptureEdgeMap = nullptr;  // owned
-  VyrQelHashPTab* _InvalidCaptureNodes = nullptr;  // owned
-  VyrQelEdge* _MeshEdges = nullptr;  // owned
-  int _NbMeshEdges = 0;
+  std::unique_ptr<VyrQelGrid> _Grid;
+  std::unique_ptr<VyrQelHashPTab> _WorkNodeTable;
+  std::unique_ptr<VyrQelStListOfPartitions> _WorkNodePartitions;  // the partition of each work node
+  std::unique_ptr<std::unordered_map<VyrQelNode*, VyrIQelStPartition*>> _GlobalCaptureNodeMap;
+  std::unique_ptr<std::unordered_map<VyrIQelStPartition*, VyrQelNode*>> _GlobalCaptureVertexMap;
+  std::unique_ptr<std::map<EdgeKey, unsigned int>> _GlobalCaptureEdgeMap;  // to the partition's tag
+  std::unique_ptr<VyrQelHashPTab> _InvalidCaptureNodes;
+  std::vector<VyrQelEdge> _MeshEdges;
   int _MeshCaptureAuto = 0;
   VyrQelStCaptureSpecMode _CaptureMode = VyrQelStCaptureProject;
   int _ComputeMode = 0;

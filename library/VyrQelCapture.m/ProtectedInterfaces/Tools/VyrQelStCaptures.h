@@ -11,7 +11,12 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStTypeOfObject.h"
 
+#include <memory>
+#include <vector>
+
 class VyrIQelAssociativity;
+class VyrQelFace;
+class VyrQelListOfFEEntities;
 class VyrIQelStPartition;
 class VyrIQelStudio;
 class VyrQelHashPTab;
@@ -62,20 +67,44 @@ public:
   HRESULT GetCapturedMesh(VyrIQelStPartition* partition, VyrQelStTypeOfObject kind, VyrQelStListOfObjects& list);
 
   static HRESULT CapturesFathersParts(VyrIQelStudio* studio, VyrQelStListOfPartitions& excluded, double tolerance,
-                                      VyrQelStudioOfMesh*& capturedStudio, VyrQelStCaptures*& captures);
+                                      VyrQelStudioOfMesh*& capturedStudio, VyrQelStCaptures*& captures,
+                                      VyrIQelAssociativity* associativity);
   static HRESULT ComputeCaptures(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions, int nbFaces,
-                                 VyrBaseUnknown* const* faces, double tolerance, int mode);
+                                 const VyrQelFace* faces, double tolerance, int mode);
   static HRESULT SetMeshPartsToCapture(VyrQelStSpecsManager* manager, VyrQelHashPTab* meshParts);
 
-protected:
-  HRESULT AddCapturedNode(VyrQelStObject* node, VyrIQelStPartition* partition);
+private:
+  // Recording of the decisions; a node or edge moves only to a partition of lower dimension.
+  HRESULT AddCapturedNode(VyrQelStObject* node, VyrIQelStPartition* partition, VyrQelPointOnSupport* point);
   HRESULT AddCapturedEdge(VyrQelStObject* edge, VyrIQelStPartition* partition);
   HRESULT AddCapturedFace(VyrQelStObject* face, VyrIQelStPartition* partition);
   HRESULT AddCapturedPartition(VyrIQelStPartition* partition, int& index);
-  int NeedToImportFace(VyrQelStObject* face) const;
-  VyrBaseUnknown* GetMeshPart(VyrQelStObject* object);
+  // The captured objects of one kind of a partition, newest first; null when it captured nothing.
+  const VyrQelStCapturedPartition* FindPartitionRecord(VyrIQelStPartition* partition) const;
+  HRESULT AppendChain(int first, VyrQelStTypeOfObject kind, VyrQelStListOfObjects& list) const;
+  bool IsExcluded(VyrIQelStPartition* partition) const;
+  VyrIQelStPartition* CapturingPartition(VyrQelStObject* object, VyrQelStTypeOfObject kind) const;
 
-private:
+  HRESULT CaptureByAssociativity0D(VyrIQelStPartition* partition, int& complete);
+  HRESULT CaptureByAssociativity1D(VyrIQelStPartition* partition, int& complete);
+  HRESULT CaptureByAssociativity2D(VyrIQelStPartition* partition, int& complete);
+  HRESULT GetAssociatedFEEntities(VyrIQelStPartition* partition, VyrQelStListOfObjects& objects);
+  // Locates the work point at a node and captures it there when locating succeeds.
+  HRESULT LocateAndCapture(VyrQelStObject* node, VyrIQelStPartition* partition, VyrQelPointOnSupport* point);
+
+  HRESULT BuildCandidateNodes();
+  HRESULT CaptureNodes();
+  HRESULT CaptureSortedNodes(VyrIQelStPartition* partition, const VyrMathBox& box);
+  HRESULT CaptureNodesOn2D(VyrIQelStPartition* partition);
+  HRESULT CaptureEdges();
+  HRESULT CaptureEdgesOn2D();
+  HRESULT CaptureFaces();
+
+  int NeedToImportFace(VyrIQelStPartition* partition, VyrQelStObject* face, VyrQelStObject*& existing) const;
+  void Check();
+  HRESULT SetCapturedMeshParts();
+  HRESULT GetMeshPart(VyrQelStObject* object, VyrBaseUnknown*& meshPart);
+
   VyrMathBox _PartitionBox;
   VyrQelStListOfPartitions _ExcludedPartitions{10};
   VyrQelStListOfObjects _WorkObjects{10};
@@ -84,15 +113,15 @@ private:
   double _ProjectionDistance = 0.0;
   VyrIQelStudio* _Studio = nullptr;  // referenced
   VyrIQelStudio* _CapturedStudio = nullptr;  // referenced
-  VyrQelStListOfObjects* _CandidateNodes = nullptr;  // owned
-  VyrQelHashPTab* _NodeTable = nullptr;  // owned
-  VyrQelHashPTab* _EdgeTable = nullptr;  // owned
-  VyrQelHashPTab* _FaceTable = nullptr;  // owned
-  VyrQelHashPTab* _PartitionTable = nullptr;  // owned
-  VyrQelStCapturedNode* _NodeRecords = nullptr;
-  VyrQelStCapturedElement* _EdgeRecords = nullptr;
-  VyrQelStCapturedElement* _FaceRecords = nullptr;
-  VyrQelStCapturedPartition* _PartitionRecords = nullptr;
+  std::unique_ptr<VyrQelStListOfObjects> _CandidateNodes;
+  std::unique_ptr<VyrQelHashPTab> _NodeTable;
+  std::unique_ptr<VyrQelHashPTab> _EdgeTable;
+  std::unique_ptr<VyrQelHashPTab> _FaceTable;
+  std::unique_ptr<VyrQelHashPTab> _PartitionTable;
+  std::vector<VyrQelStCapturedNode> _NodeRecords;  // indexed like _NodeTable
+  std::vector<VyrQelStCapturedElement> _EdgeRecords;  // indexed like _EdgeTable
+  std::vector<VyrQelStCapturedElement> _FaceRecords;  // indexed like _FaceTable
+  std::vector<VyrQelStCapturedPartition> _PartitionRecords;  // indexed like _PartitionTable
   VyrIQelAssociativity* _Associativity = nullptr;  // referenced
   int _NbCapturedNodes = 0;
   int _NbCapturedEdges = 0;

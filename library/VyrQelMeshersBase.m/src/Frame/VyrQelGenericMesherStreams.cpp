@@ -15,6 +15,7 @@
 #include "VyrIQelTopologySpecification.h"
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrMathConstants.h"
+#include "VyrQelCaptureMeshTools.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelList.h"
 #include "VyrQelPath.h"
@@ -500,7 +501,7 @@ HRESULT VyrQelGenericMesher::RemoveMeshSpecs()
   return specs->RemoveAllSpecs();
 }
 
-HRESULT VyrQelGenericMesher::UpdateMeshCapture(int)
+HRESULT VyrQelGenericMesher::UpdateMeshCapture(int argument)
 {
   if (!_meshPart || !_studio)
     return E_UNEXPECTED;
@@ -510,8 +511,13 @@ HRESULT VyrQelGenericMesher::UpdateMeshCapture(int)
   access->Release();
   int capture = 0;
   _meshPart->GetParameter("Mesh", "AutomaticMeshCapture", capture);
-  if (capture != 2)
-    return S_OK;
-  // The automatic capture of existing meshes belongs to the captures of the studio.
-  return VYR_NOT_YET("automatic mesh capture");
+  double tolerance = 0.0;
+  if (FAILED(_meshPart->GetParameter("Mesh", "AutomaticMeshCaptureTolValue", tolerance)))
+    tolerance = 0.0;
+  int mode = 0;
+  if (FAILED(_meshPart->GetParameter("Mesh", "AutomaticMeshCaptureMode", mode)) || mode == 0)
+    mode = VyrQelStCaptureExternal;
+  VyrQelCaptureMeshTools tools(_studio);
+  tools.Initialize();
+  return tools.UpdateCaptureMeshAuto(tolerance, capture == 2 ? 1 : 0, mode, argument);
 }

@@ -5,6 +5,7 @@
 #include "VyrTie.h"
 
 class VyrIQelMeshPart;
+class VyrQelListOfFEEntities;
 
 extern const IID IID_VyrIQelAssociativityPrivate;
 
@@ -18,6 +19,10 @@ public:
   virtual HRESULT Update(VyrIQelMeshPart* part) = 0;
   // How many updates were made, for the host's listeners.
   virtual int GetNumberOfUpdates() const = 0;
+  // The walk over the associations, one geometry at a time: the entities of the association at
+  // `index` (from 0) are appended as for `GetAssociatedEntities`; 0 when it holds some, 1 when it is
+  // empty, -1 past the last one.
+  virtual int GetAssociation(int index, VyrQelListOfFEEntities& entities) = 0;
 };
 
 // The tie adapter forwards to the class's operations of the same names.
@@ -28,4 +33,8 @@ class VyrTieForward<VyrIQelAssociativityPrivate, Class>
 public:
   HRESULT Update(VyrIQelMeshPart* part) override { return this->Target()->Update(part); }
   int GetNumberOfUpdates() const override { return this->Target()->GetNumberOfUpdates(); }
+  int GetAssociation(int index, VyrQelListOfFEEntities& entities) override
+  {
+    return this->Target()->GetAssociation(index, entities);
+  }
 };

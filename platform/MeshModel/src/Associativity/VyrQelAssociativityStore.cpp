@@ -146,6 +146,19 @@ HRESULT VyrQelAssociativityStore::GetAssociatedEntities(VyrQelPath* path, VyrCel
   if (!geometry)
     return S_FALSE;
 
+  return AppendEntities(*geometry, entities);
+}
+
+int VyrQelAssociativityStore::GetAssociation(int index, VyrQelListOfFEEntities& entities)
+{
+  if (index < 0 || index >= static_cast<int>(_geometries.size()))
+    return -1;
+  return AppendEntities(_geometries[index], entities) == S_OK ? 0 : 1;
+}
+
+HRESULT VyrQelAssociativityStore::AppendEntities(const Geometry& geometryRef, VyrQelListOfFEEntities& entities)
+{
+  const Geometry* geometry = &geometryRef;
   const std::unordered_map<int, VyrQelElement*> byTag =
       geometry->elements.empty() && geometry->edges.empty() && geometry->faces.empty()
           ? std::unordered_map<int, VyrQelElement*>()

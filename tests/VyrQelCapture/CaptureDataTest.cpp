@@ -1,0 +1,181 @@
+// The capture data of a curve along a grid of quadrangles of another mesh part: the row of element
+// edges on the curve is captured in curve order with its end nodes, the parallel rows and the edges
+// across the curve are not, and the mesh capture services find the candidates.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelCaptureData.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelEdge.h"
+#include "VyrQelElement.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMeshCaptureServices.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshModelServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestStudio.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+constexpr int kColumns = 4;  // quadrangles along x, 10 wide
+constexpr int kRows = 2;     // along y
+constexpr double kSpacing = 10.0;
+
+// A grid of quadrangles in a mesh part of its own, and the part that captures it.
+struct Grid
+{
+  Grid()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("grid", "2D", nullptr, part);
+    manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
+    VyrIQelMesh* mesh = part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    mesh->CreateDomain(part, domain);
+    for (int j = 0; j <= kRows; ++j)
+      for (int i = 0; i <= kColumns; ++i)
+      {
+        const double xyz[3] = {i * kSpacing, j * kSpacing, 0.0};
+        VyrQelNode* node = nullptr;
+        mesh->CreateNode(part, xyz, node);
+        nodes.push_back(node);
+      }
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kColumns; ++i)
+      {
+        VyrQelNode* corners[4] = {At(i, j), At(i + 1, j), At(i + 1, j + 1), At(i, j + 1)};
+        VyrQelElement* quad = nullptr;
+        mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+      }
+    domain->Release();
+  }
+  ~Grid()
+  {
+    part->Release();
+    capturing->Release();
+    manager->Release();
+  }
+  VyrQelNode* At(int i, int j) const { return nodes[j * (kColumns + 1) + i]; }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMeshPart* capturing = nullptr;
+  std::vector<VyrQelNode*> nodes;
+};
+
+// The ends of an element edge in the order of its orientation along the curve.
+std::pair<VyrQelNode*, VyrQelNode*> Along(const VyrQelEdge& edge, int orientation)
+{
+  std::vector<VyrQelNode*> ends;
+  VyrQelMeshModelServices::GetNodes(edge, ends);
+  return orientation == 1 ? std::make_pair(ends.front(), ends.back()) : std::make_pair(ends.back(), ends.front());
+}
+}  // namespace
+
+TEST(MeshCaptureServices, TheProximitySearchTakesTheOtherPartsEdgesNearTheCurves)
+{
+  Grid grid;
+  int count = 0;
+  VyrQelEdge* edges = nullptr;
+  ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByProximity(grid.capturing, 0.0, 0, nullptr, 0, nullptr, count,
+                                                               edges, 1),
+            S_OK);
+  // Every distinct edge of the grid: rows and columns of unit segments.
+  EXPECT_EQ(count, kColumns * (kRows + 1) + kRows * (kColumns + 1));
+  std::free(edges);
+
+  // The part being meshed is never a source.
+  ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByProximity(grid.part, 0.0, 0, nullptr, 0, nullptr, count, edges,
+                                                               1),
+            S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(edges, nullptr);
+
+  // Near a short curve on the bottom row: the edges with a node in the box around it.
+  const double xyz[6] = {0.0, 0.0, 0.0, 10.0, 0.0, 0.0};
+  VyrQelTessCurve* curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  ASSERT_EQ(VyrQelMeshCaptureServices::GetMeshEdgesByProximity(grid.capturing, 1.0, 1, &curve, 0, nullptr, count,
+                                                               edges, 1),
+            S_OK);
+  EXPECT_EQ(count, 4);  // the bottom edge, the two columns at x = 0 and 10, the next bottom edge
+  std::free(edges);
+  curve->Release();
+}
+
+TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
+{
+  struct Case
+  {
+    const char* name;
+    int orientation;  // of the curve in the chain
+  };
+  const Case cases[] = {{"along the chain", 1}, {"against the chain", -1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Grid grid;
+    // The curve runs along the bottom row, from x = 0 to 40 in its own direction.
+    const double forward[6] = {0.0, 0.0, 0.0, kColumns * kSpacing, 0.0, 0.0};
+    const double backward[6] = {kColumns * kSpacing, 0.0, 0.0, 0.0, 0.0, 0.0};
+    VyrQelTessCurve* curve = new VyrQelTessCurve(2, c.orientation == 1 ? forward : backward, 1, nullptr);
+
+    VyrTestStudio studio;
+    auto* v0 = new VyrQelExtIStPartition0D();
+    v0->SetTag(1);
+    v0->Initialize(studio.studio, 0, nullptr, nullptr);
+    auto* v1 = new VyrQelExtIStPartition0D();
+    v1->SetTag(2);
+    v1->Initialize(studio.studio, 0, nullptr, nullptr);
+    VyrIQelStPartition* fathers[2] = {v0, v1};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    v0->Release();
+    v1->Release();
+    edge->Release();
+
+    const unsigned int tags[1] = {7};
+    const int chain[1] = {c.orientation};
+    VyrQelCaptureData data(&curve, tags, 1, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+
+    int nbEdges = 0;
+    VyrQelEdge* edges = nullptr;
+    int* along = nullptr;
+    int nbNodes = 0;
+    VyrQelNode** nodes = nullptr;
+    VyrQelNode* ends[2] = {nullptr, nullptr};
+    double distances[2] = {0.0, 0.0};
+    ASSERT_EQ(data.GetCapturedMesh(0, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
+    ASSERT_EQ(nbEdges, kColumns);
+    EXPECT_EQ(nbNodes, 0);
+    // In the curve's own direction, the edges follow each other along the bottom row.
+    const int first = c.orientation == 1 ? 0 : kColumns;
+    const int step = c.orientation == 1 ? 1 : -1;
+    for (int i = 0; i < nbEdges; ++i)
+    {
+      SCOPED_TRACE(i);
+      const auto [from, to] = Along(edges[i], along[i]);
+      EXPECT_EQ(from, grid.At(first + step * i, 0));
+      EXPECT_EQ(to, grid.At(first + step * (i + 1), 0));
+    }
+    EXPECT_EQ(ends[0], grid.At(first, 0));
+    EXPECT_EQ(ends[1], grid.At(first + step * kColumns, 0));
+    EXPECT_DOUBLE_EQ(distances[0], 0.0);
+    std::free(edges);
+    std::free(along);
+    std::free(nodes);
+    curve->Release();
+  }
+  EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
+}

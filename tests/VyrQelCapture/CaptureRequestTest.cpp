@@ -1,0 +1,350 @@
+// Whole mesh requests beside a meshed neighbour: the part that captures its neighbour's mesh takes
+// over the neighbour's nodes along the common edge, and a capture that cannot apply leaves the mesh
+// as it would be without it.
+#include "VyrBodyBuilder.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelElement.h"
+#include "VyrQelListOfMeshPart.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelFace.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelStCaptures.h"
+#include "VyrEQelStCaptureSpec.h"
+#include "VyrQelCaptureMeshTools.h"
+#include "VyrQelStCaptureSpecParms.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQelStListOfPartitions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kCommonX = 100.0;  // the edge the two plates share
+constexpr double kHeight = 50.0;
+
+// The host's analysis model: one mesh manager, each part meshed by a surface rules mesher.
+class Model
+{
+public:
+  Model()
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+  }
+  ~Model()
+  {
+    for (VyrIQelMeshPart* part : _parts)
+      part->Release();
+    for (VyrBaseUnknown* feature : _features)
+      feature->Release();
+    _manager->Release();
+    _analysis->Release();
+  }
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  VyrIQelMeshPart* AddPart(const char* name, VyrBody* body, double size)
+  {
+    VyrHostOptions options;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    auto* feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    VyrIQelMeshPart* part = nullptr;
+    _manager->CreateMeshPart(name, "2D", feature, part);
+    auto* support = new VyrQelPath();
+    support->SetBody(body);
+    part->SetSupport(support);
+    support->Release();
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    _features.push_back(feature);
+    _parts.push_back(part);
+    return part;
+  }
+
+  // The mesher object of the part's feature, with a reference.
+  VyrIQelMesher* MesherOf(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = _features[std::find(_parts.begin(), _parts.end(), part) - _parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher));
+    return mesher;
+  }
+
+  HRESULT Mesh(VyrIQelMeshPart* part)
+  {
+    VyrBaseUnknown* feature = _features[std::find(_parts.begin(), _parts.end(), part) - _parts.begin()];
+    VyrIQelMesher* mesher = nullptr;
+    const HRESULT found = feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher));
+    if (FAILED(found) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT meshed = mesher->Mesh(part);
+    mesher->Release();
+    return meshed;
+  }
+
+private:
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrBaseUnknown* _analysis = nullptr;
+  std::vector<VyrBaseUnknown*> _features;
+  std::vector<VyrIQelMeshPart*> _parts;
+};
+
+std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
+{
+  std::vector<VyrQelMeshDomain*> domains;
+  part->GetDomains(domains);
+  std::vector<VyrQelElement*> elements;
+  for (VyrQelMeshDomain* domain : domains)
+    elements.insert(elements.end(), domain->GetElements().begin(), domain->GetElements().end());
+  return elements;
+}
+
+// The nodes that the part's elements use on the common edge.
+std::set<VyrQelNode*> NodesOnCommonEdge(VyrIQelMeshPart* part)
+{
+  std::set<VyrQelNode*> nodes;
+  for (VyrQelElement* element : ElementsOf(part))
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      if (std::fabs(element->GetNode(i)->GetCoordinates()[0] - kCommonX) < 1e-6)
+        nodes.insert(element->GetNode(i));
+  return nodes;
+}
+
+std::vector<double> Heights(const std::set<VyrQelNode*>& nodes)
+{
+  std::vector<double> heights;
+  for (VyrQelNode* node : nodes)
+    heights.push_back(node->GetCoordinates()[1]);
+  std::sort(heights.begin(), heights.end());
+  return heights;
+}
+
+double Area(VyrIQelMeshPart* part)
+{
+  double area = 0.0;
+  for (VyrQelElement* element : ElementsOf(part))
+  {
+    const int n = element->GetNumberOfNodes() >= 4 ? 4 : 3;
+    for (int i = 1; i + 1 < n; ++i)
+    {
+      const double* a = element->GetNode(0)->GetCoordinates();
+      const double* b = element->GetNode(i)->GetCoordinates();
+      const double* c = element->GetNode(i + 1)->GetCoordinates();
+      area += 0.5 * std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    }
+  }
+  return area;
+}
+
+VyrBody_var Neighbour(double x0)
+{
+  return VyrBodyBuilder::PolygonSheet({{x0, 0.0, 0.0}, {x0 + 50.0, 0.0, 0.0}, {x0 + 50.0, kHeight, 0.0},
+                                       {x0, kHeight, 0.0}});
+}
+
+void AskCapture(VyrIQelMeshPart* part, VyrIQelMeshPart* neighbour, double tolerance, int mode)
+{
+  part->SetParameter("Mesh", "AutomaticMeshCapture", 2);
+  part->SetParameter("Mesh", "AutomaticMeshCaptureTolValue", tolerance);
+  part->SetParameter("Mesh", "AutomaticMeshCaptureMode", mode);
+  VyrQelListOfMeshPart captured;
+  captured.Append(neighbour);
+  part->SetCapturedMeshParts(captured);
+}
+}  // namespace
+
+TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonEdge)
+{
+  struct Case
+  {
+    const char* name;
+    int mode;
+    bool sameNodes;  // the part's elements use the neighbour's own nodes
+  };
+  const Case cases[] = {
+      {"the neighbour's nodes themselves", 3, true},
+      {"new nodes at the neighbour's places", 2, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_EQ(model.Mesh(neighbour), S_OK);
+    const std::set<VyrQelNode*> theirs = NodesOnCommonEdge(neighbour);
+    ASSERT_EQ(theirs.size(), 6u);  // 50 / 10 along the edge
+
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+    AskCapture(part, neighbour, 0.5, c.mode);
+    ASSERT_EQ(model.Mesh(part), S_OK);
+
+    const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
+    EXPECT_EQ(Heights(ours), Heights(theirs));
+    EXPECT_EQ(ours == theirs, c.sameNodes);
+    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+    EXPECT_EQ(NodesOnCommonEdge(neighbour), theirs);  // the neighbour's mesh is not touched
+  }
+}
+
+TEST(CaptureRequest, ACaptureThatCannotApplyLeavesTheMeshAsWithoutIt)
+{
+  auto meshAlone = [](Model& model) {
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("alone", left.Get(), 7.0);
+    EXPECT_EQ(model.Mesh(part), S_OK);
+    return Heights(NodesOnCommonEdge(part));
+  };
+  Model reference;
+  const std::vector<double> alone = meshAlone(reference);
+  ASSERT_GE(alone.size(), 8u);
+
+  struct Case
+  {
+    const char* name;
+    double neighbourAt;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"a neighbour off the part", kCommonX + 30.0, 0.5},
+      {"a negative tolerance", kCommonX, -1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var right = Neighbour(c.neighbourAt);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_EQ(model.Mesh(neighbour), S_OK);
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+    AskCapture(part, neighbour, c.tolerance, 3);
+    EXPECT_EQ(model.Mesh(part), S_OK);
+    EXPECT_EQ(Heights(NodesOnCommonEdge(part)), alone);
+    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+  }
+}
+
+TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
+{
+  Model model;
+  // The existing mesh lies on the part's face itself.
+  VyrBody_var existing = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("existing", existing.Get(), 10.0);
+  ASSERT_EQ(model.Mesh(source), S_OK);
+  std::vector<VyrQelFace> faces;
+  for (VyrQelElement* element : ElementsOf(source))
+    faces.emplace_back(element, 0);
+  ASSERT_EQ(faces.size(), 50u);  // 10 by 5 quadrangles
+
+  VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  ASSERT_NE(mesher, nullptr);
+  auto* frame = dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+
+  // Refused before anything is made.
+  EXPECT_EQ(VyrQelStCaptures::ComputeCaptures(studio, partitions, 0, faces.data(), 0.5, 3), E_INVALIDARG);
+  EXPECT_EQ(VyrQelStCaptures::ComputeCaptures(studio, partitions, 50, faces.data(), -1.0, 3), E_INVALIDARG);
+
+  ASSERT_EQ(VyrQelStCaptures::ComputeCaptures(studio, partitions, static_cast<int>(faces.size()), faces.data(), 0.5, 3),
+            S_OK);
+  int captured = 0;
+  for (VyrIQelStPartition* partition : partitions)
+    if (partition->GetDimension() == 2)
+      captured += partition->GetNumberOf(VyrQelStTypeFace);
+  EXPECT_EQ(captured, 50);
+  frame->Remove();
+  mesher->Release();
+}
+
+TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartitions)
+{
+  Model model;
+  VyrBody_var right = Neighbour(kCommonX);
+  VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+  ASSERT_EQ(model.Mesh(neighbour), S_OK);
+  VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+  AskCapture(part, neighbour, 0.5, 3);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+
+  VyrQelCaptureMeshTools tools(studio);
+  ASSERT_EQ(tools.Initialize(), S_OK);
+  EXPECT_EQ(tools.UpdateCaptureMeshAuto(-1.0, 1, 3, 0), S_FALSE);
+  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 1, 3, 0), S_OK);
+  VyrQelList<VyrIQelStSpec> captures;
+  specs->GetSpecs(captures, "VyrQelStudioCaptureSpecObj");
+  ASSERT_EQ(captures.Size(), 1);  // only the common edge lies along the neighbour's mesh
+  VyrIQelStSpec* spec = captures[0];
+  VyrQelStCaptureSpecParms parms;
+  ASSERT_EQ(VyrEQelStCaptureSpec::GetParameters(spec, parms), S_OK);
+  EXPECT_EQ(parms.CaptureMode, 3);
+  EXPECT_EQ(parms.NbMeshEdges, 5);  // the neighbour's 5 edges along x = 100
+  VyrQelStListOfPartitions on;
+  spec->GetPartitions(on);
+  ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
+  EXPECT_EQ(on[0]->GetDimension(), 1);
+
+  // Meshing the spec puts the captured edges on its edge: it is meshed, and says so every time.
+  EXPECT_EQ(spec->UpdateMesh(on[0]), E_FAIL);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(on[0]->GetNumberOf(VyrQelStTypeEdge), 5);
+  spec->ResetComputation();
+  for (int time = 0; time < 2; ++time)
+  {
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    ASSERT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecMeshed);
+  }
+
+  // Without the automatic capture, its specs go.
+  ASSERT_EQ(tools.UpdateCaptureMeshAuto(0.5, 0, 3, 0), S_OK);
+  VyrQelList<VyrIQelStSpec> left_;
+  specs->GetSpecs(left_, "VyrQelStudioCaptureSpecObj");
+  EXPECT_EQ(left_.Size(), 0);
+  frame->Remove();
+  mesher->Release();
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 class VyrIQelStSpec;
@@ -235,4 +236,65 @@ TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
   EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
   EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
   plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
+{
+  // A ring of eight quadrangles round an octagonal hole: the contour turns by 45 degrees at each
+  // node, too little for a corner.
+  for (bool withCorner : {false, true})
+  {
+    SCOPED_TRACE(withCorner);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> inner;
+    std::vector<VyrQelStNode*> outer;
+    for (int k = 0; k < 8; ++k)
+    {
+      const double angle = k * M_PI / 4.0;
+      inner.push_back(flat.Node(50.0 + 5.0 * std::cos(angle), 25.0 + 5.0 * std::sin(angle)));
+      outer.push_back(flat.Node(50.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)));
+    }
+    for (std::size_t k = 0; k < 8; ++k)
+      flat.Face({inner[k], outer[k], outer[(k + 1) % 8], inner[(k + 1) % 8]});
+    VyrQelStListOfObjects edges;
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+      VyrQelStObject* ends[2] = {inner[k], inner[(k + 1) % 8]};
+      edges.Add(VyrQelStEdge::Find(2, ends, nullptr));
+    }
+    if (withCorner)
+      inner[3]->SetExternalBit();  // a node of the mesh beyond: it must stay a vertex
+    VyrIQelStudio* work = nullptr;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+    VyrQelStListOfObjects nodes;
+    VyrQelList<VyrIQelStSpec> specs;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+    VyrIQelStPartition* domain = nullptr;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2)
+        domain = p;
+    ASSERT_NE(domain, nullptr);
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = domain->GetFathers(n);
+    ASSERT_EQ(n, 1u);
+    ASSERT_EQ(fathers[0]->GetDimension(), 1);
+    EXPECT_EQ(fathers[0]->GetNumberOf(VyrQelStTypeEdge), 8);
+    unsigned int ends = 0;
+    VyrIQelStPartition** vertices = fathers[0]->GetFathers(ends);
+    if (withCorner)
+    {
+      ASSERT_EQ(ends, 2u);
+      EXPECT_EQ(vertices[0], vertices[1]);
+      EXPECT_EQ(vertices[0]->GetDimension(), 0);
+    }
+    else
+      EXPECT_EQ(ends, 0u);
+    VyrQelStudioBase* studio = work->GetImplementation();
+    for (const std::string& fault : VyrValidateStudio(*studio))
+      ADD_FAILURE() << fault;
+    studio->Release();
+    work->Remove();
+    work->Release();
+  }
 }

@@ -4,6 +4,7 @@
 #include "VyrError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -297,4 +298,62 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     work->Remove();
     work->Release();
   }
+}
+
+namespace
+{
+// A spec that meshes nothing, for what follows the faces into a work studio.
+class PlainSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
+
+PlainSpec* SpecOn(VyrQelStudioBase* studio, VyrQelExtIStPartition* partition)
+{
+  auto* spec = new PlainSpec();
+  spec->SetStudio(studio);
+  VyrQelStListOfPartitions list(1);
+  list.Add(partition);
+  spec->SetPartitions(list);
+  partition->AddSpec(spec);
+  partition->ActiveSpec(spec);
+  partition->SetMeshState(VyrQelStMeshMeshed);
+  return spec;
+}
+}  // namespace
+
+TEST(StudioWorkDomains, ASpecFollowsTheFacesOnlyWhenAllItCoversIsSelected)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  // A second domain of one square away from the grid, wholly selected.
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(2);
+  VyrQelStNode* corners[4] = {};
+  const double xy[4][2] = {{80, 40}, {85, 40}, {85, 45}, {80, 45}};
+  for (int k = 0; k < 4; ++k)
+    corners[k] = plate.flat.test.AddNode(other, xy[k][0], xy[k][1]);
+  VyrQelStFace* alone = plate.flat.test.AddFace(other, {corners[0], corners[1], corners[2], corners[3]});
+  ASSERT_NE(alone, nullptr);
+  alone->Exportable(1);
+  PlainSpec* partial = SpecOn(plate.flat.test.studio, plate.flat.face);
+  PlainSpec* whole = SpecOn(plate.flat.test.studio, other);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+
+  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
+  faces.Add(alone);
+  VyrQelStListOfObjects nodes;
+  VyrQelStListOfPartitions apart;
+  VyrQelList<VyrIQelStSpec> specs;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, nodes, apart, specs), S_OK);
+  ASSERT_EQ(specs.Size(), 1);
+  EXPECT_EQ(specs[0], static_cast<VyrIQelStSpec*>(whole));
+  // The block's spec covers more than the block: its faces make the first domain, reported apart.
+  ASSERT_EQ(apart.GetNumberOf(), 1);
+  EXPECT_EQ(apart[0]->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(apart[0]->GetExported(), static_cast<void*>(plate.flat.face));
+  EXPECT_EQ(plate.WorkDomains().size(), 2u);
+  plate.ExpectSoundWork();
+  partial->Release();
+  whole->Release();
 }

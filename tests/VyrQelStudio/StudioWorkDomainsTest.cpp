@@ -4,6 +4,7 @@
 #include "VyrError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 class VyrIQelStSpec;
@@ -235,4 +237,123 @@ TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
   EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
   EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
   plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
+{
+  // A ring of eight quadrangles round an octagonal hole: the contour turns by 45 degrees at each
+  // node, too little for a corner.
+  for (bool withCorner : {false, true})
+  {
+    SCOPED_TRACE(withCorner);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    std::vector<VyrQelStNode*> inner;
+    std::vector<VyrQelStNode*> outer;
+    for (int k = 0; k < 8; ++k)
+    {
+      const double angle = k * M_PI / 4.0;
+      inner.push_back(flat.Node(50.0 + 5.0 * std::cos(angle), 25.0 + 5.0 * std::sin(angle)));
+      outer.push_back(flat.Node(50.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)));
+    }
+    for (std::size_t k = 0; k < 8; ++k)
+      flat.Face({inner[k], outer[k], outer[(k + 1) % 8], inner[(k + 1) % 8]});
+    VyrQelStListOfObjects edges;
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+      VyrQelStObject* ends[2] = {inner[k], inner[(k + 1) % 8]};
+      edges.Add(VyrQelStEdge::Find(2, ends, nullptr));
+    }
+    if (withCorner)
+      inner[3]->SetExternalBit();  // a node of the mesh beyond: it must stay a vertex
+    VyrIQelStudio* work = nullptr;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+    VyrQelStListOfObjects nodes;
+    VyrQelList<VyrIQelStSpec> specs;
+    ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+    VyrIQelStPartition* domain = nullptr;
+    for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2)
+        domain = p;
+    ASSERT_NE(domain, nullptr);
+    unsigned int n = 0;
+    VyrIQelStPartition** fathers = domain->GetFathers(n);
+    ASSERT_EQ(n, 1u);
+    ASSERT_EQ(fathers[0]->GetDimension(), 1);
+    EXPECT_EQ(fathers[0]->GetNumberOf(VyrQelStTypeEdge), 8);
+    unsigned int ends = 0;
+    VyrIQelStPartition** vertices = fathers[0]->GetFathers(ends);
+    if (withCorner)
+    {
+      ASSERT_EQ(ends, 2u);
+      EXPECT_EQ(vertices[0], vertices[1]);
+      EXPECT_EQ(vertices[0]->GetDimension(), 0);
+    }
+    else
+      EXPECT_EQ(ends, 0u);
+    VyrQelStudioBase* studio = work->GetImplementation();
+    for (const std::string& fault : VyrValidateStudio(*studio))
+      ADD_FAILURE() << fault;
+    studio->Release();
+    work->Remove();
+    work->Release();
+  }
+}
+
+namespace
+{
+// A spec that meshes nothing, for what follows the faces into a work studio.
+class PlainSpec : public VyrQelExtIStSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+};
+
+PlainSpec* SpecOn(VyrQelStudioBase* studio, VyrQelExtIStPartition* partition)
+{
+  auto* spec = new PlainSpec();
+  spec->SetStudio(studio);
+  VyrQelStListOfPartitions list(1);
+  list.Add(partition);
+  spec->SetPartitions(list);
+  partition->AddSpec(spec);
+  partition->ActiveSpec(spec);
+  partition->SetMeshState(VyrQelStMeshMeshed);
+  return spec;
+}
+}  // namespace
+
+TEST(StudioWorkDomains, ASpecFollowsTheFacesOnlyWhenAllItCoversIsSelected)
+{
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  // A second domain of one square away from the grid, wholly selected.
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(2);
+  VyrQelStNode* corners[4] = {};
+  const double xy[4][2] = {{80, 40}, {85, 40}, {85, 45}, {80, 45}};
+  for (int k = 0; k < 4; ++k)
+    corners[k] = plate.flat.test.AddNode(other, xy[k][0], xy[k][1]);
+  VyrQelStFace* alone = plate.flat.test.AddFace(other, {corners[0], corners[1], corners[2], corners[3]});
+  ASSERT_NE(alone, nullptr);
+  alone->Exportable(1);
+  PlainSpec* partial = SpecOn(plate.flat.test.studio, plate.flat.face);
+  PlainSpec* whole = SpecOn(plate.flat.test.studio, other);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+
+  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
+  faces.Add(alone);
+  VyrQelStListOfObjects nodes;
+  VyrQelStListOfPartitions apart;
+  VyrQelList<VyrIQelStSpec> specs;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, nodes, apart, specs), S_OK);
+  ASSERT_EQ(specs.Size(), 1);
+  EXPECT_EQ(specs[0], static_cast<VyrIQelStSpec*>(whole));
+  // The block's spec covers more than the block: its faces make the first domain, reported apart.
+  ASSERT_EQ(apart.GetNumberOf(), 1);
+  EXPECT_EQ(apart[0]->GetNumberOf(VyrQelStTypeFace), 4);
+  EXPECT_EQ(apart[0]->GetExported(), static_cast<void*>(plate.flat.face));
+  EXPECT_EQ(plate.WorkDomains().size(), 2u);
+  plate.ExpectSoundWork();
+  partial->Release();
+  whole->Release();
 }

@@ -95,9 +95,11 @@ VyrQelStSeamWeld::~VyrQelStSeamWeld()
 
 HRESULT VyrQelStSeamWeld::Reset()
 {
-  if (_nodePoints && _offsets)
-    for (int i = 0; i < _offsets[_partitions.GetNumberOf()]; ++i)
+  // A distribution that failed part way leaves points past the offsets it wrote: every slot is looked at.
+  if (_nodePoints)
+    for (int i = 0; i < _capacity; ++i)
       delete _nodePoints[i];
+  _capacity = 0;
   for (VyrQelMapPtrToPtr* map : {&_vertexPositions})
     for (int i = 0; i < map->Size(); ++i)
     {
@@ -465,6 +467,9 @@ HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
   if (capacity <= 0)
     return E_UNEXPECTED;
   const int count = _partitions.GetNumberOf();
+  if (_nodePoints)
+    for (int i = 0; i < _capacity; ++i)
+      delete _nodePoints[i];
   delete[] _offsets;
   delete[] _parameters;
   delete[] _nodePoints;

@@ -43,9 +43,7 @@ namespace
 using Point = std::vector<double>;
 constexpr const char* kWeld = "VyrQelExternalCurveWeldLocalSpec";
 constexpr const char* kWeldObject = "VyrQelExternalCurveWeldLocalSpec_Memory";
-// A node of a weld may stand off a vertex of the wire by a thousandth of the mesh size (5 here): the
-// matching keeps nodes that far from the vertices, and the vertex goes to its node.
-constexpr double kOnLine = 0.006;
+constexpr double kOnLine = 1e-3;
 
 // A host's seam weld is a saved local specification, not one of memory: its late type is declared
 // below the local specification itself, before the part's mesher makes one.
@@ -183,15 +181,16 @@ public:
   }
 
   // A specification of the late type on the part's mesher, on the given cells (none: no support).
-  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells)
+  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells,
+                                 const char* component = "Mesh")
   {
     if (std::string(lateType) == kWeld)
       DeclareWeldType();
     else
       VyrTestDeclareSpecificationType(lateType);
-    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    VyrBaseUnknown* owner = _part->GetComponent(component);
     void* found = nullptr;
-    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
+    EXPECT_TRUE(owner && SUCCEEDED(owner->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
     if (!found)
       return nullptr;
     auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
@@ -213,12 +212,17 @@ public:
   }
 
   // A weld of the given element size on the edges of the segment, kept through the grouping.
-  VyrIQelLocalSpecification* Weld(const Point& a, const Point& b, double size, int rows = 1)
+  VyrIQelLocalSpecification* Weld(const Point& a, const Point& b, double size, int rows = 1,
+                                  const char* component = "Mesh")
   {
-    const std::vector<VyrCell*> edges = EdgesOn(a, b);
+    return Weld(EdgesOn(a, b), size, rows, component);
+  }
+  VyrIQelLocalSpecification* Weld(const std::vector<VyrCell*>& edges, double size, int rows = 1,
+                                  const char* component = "Mesh")
+  {
     EXPECT_FALSE(edges.empty());
     Add("VyrQelConstrainEdgeLocalSpec", edges);
-    VyrIQelLocalSpecification* weld = Add(kWeld, edges);
+    VyrIQelLocalSpecification* weld = Add(kWeld, edges, component);
     if (weld)
     {
       weld->SetAttribute("Type", 3);
@@ -366,8 +370,8 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   // A 40 by 20 plate in four faces, its inner lines crossing at (20, 10), meshed at 5; the welds ask
   // for 2.5 along the vertical line and 2 along the horizontal one.
   WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
-  ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5), nullptr);
-  ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0), nullptr);
+  ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5, 1, "Topology"), nullptr);
+  ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0, 1, "Topology"), nullptr);
   ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
   EXPECT_GT(part.Elements(), 0);
 
@@ -435,4 +439,22 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
                   return at;
                 }());
   EXPECT_TRUE(part.BothSidesShare(start, end));
+}
+
+TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
+{
+  // On the 40 by 20 plate in four faces: one weld up the whole line x = 20 at 2.5 (4 edges on each
+  // half), another along y = 10 from x = 0 and down the lower half of x = 20 at 2 (5 edges there).
+  // The welds are the topology's, as a host lays them; the lower half takes the rounded mean, 5.
+  WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+  ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5, 1, "Topology"), nullptr);
+  std::vector<VyrCell*> bent = part.EdgesOn({0, 10, 0}, {20, 10, 0});
+  for (VyrCell* edge : part.EdgesOn({20, 0, 0}, {20, 10, 0}))
+    bent.push_back(edge);
+  ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ExpectNodesAt(part.NodesOn({20, 0, 0}, {20, 10, 0}), EvenNodes(10.0, 2.0));
+  ExpectNodesAt(part.NodesOn({0, 10, 0}, {20, 10, 0}), EvenNodes(20.0, 2.0));
+  EXPECT_EQ(part.NodesOn({20, 10, 0}, {20, 20, 0}).size(), 2u);
+  EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
 }

@@ -39,6 +39,7 @@ namespace
 constexpr const char* kClassName = "VyrQelStSeamWeld";
 constexpr const char* kWeldType = "VyrQelExternalCurveWeldLocalSpec";
 constexpr int kCapacityFactor = 10;  // room for the nodes that reconciliation may add
+constexpr double kOnVertexRatio = 0.001 * 1.0001;  // of the mesh size: the matching's margin around vertices
 
 VyrIQelLocalSpecification_var LocalOf(VyrBaseUnknown* spec) { return VyrIQelLocalSpecification_var(spec); }
 
@@ -94,9 +95,11 @@ VyrQelStSeamWeld::~VyrQelStSeamWeld()
 
 HRESULT VyrQelStSeamWeld::Reset()
 {
-  if (_nodePoints && _offsets)
-    for (int i = 0; i < _offsets[_partitions.GetNumberOf()]; ++i)
+  // A distribution that failed part way leaves points past the offsets it wrote: every slot is looked at.
+  if (_nodePoints)
+    for (int i = 0; i < _capacity; ++i)
       delete _nodePoints[i];
+  _capacity = 0;
   for (VyrQelMapPtrToPtr* map : {&_vertexPositions})
     for (int i = 0; i < map->Size(); ++i)
     {
@@ -228,8 +231,9 @@ HRESULT VyrQelStSeamWeld::GetAllSpecs(VyrBaseUnknown* spec, VyrQelArrayOfPtr& sp
     VyrIQelStSpec_var studioSpec(object);
     if (!studioSpec)
       continue;
-    VyrBaseUnknown* implementation = object->GetImpl();
-    if (implementation && implementation->IsAKindOf(kWeldType))
+    // The kind is the host object's: the entry may be one of its extensions.
+    VyrBaseUnknown* host = object->GetExtendedObject() ? object->GetExtendedObject() : object->GetImpl();
+    if (host && host->IsAKindOf(kWeldType))
       specs.Append(object);
   }
   return S_OK;
@@ -463,6 +467,9 @@ HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
   if (capacity <= 0)
     return E_UNEXPECTED;
   const int count = _partitions.GetNumberOf();
+  if (_nodePoints)
+    for (int i = 0; i < _capacity; ++i)
+      delete _nodePoints[i];
   delete[] _offsets;
   delete[] _parameters;
   delete[] _nodePoints;
@@ -685,7 +692,12 @@ HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitio
     const bool end = i == 0 || i == n - 1;
     if (loc[i] >= 0 && !(wire.closure == 0 && end))
     {
-      const double u = wire.closure != 0 && end && wire.closingAbscissa >= 0.0 ? wire.closingAbscissa : A[i];
+      double u = wire.closure != 0 && end && wire.closingAbscissa >= 0.0 ? wire.closingAbscissa : A[i];
+      // The matching keeps interior nodes a thousandth of the size off the vertices; a node that stood
+      // on its vertex leaves the vertex where it is.
+      const double vertexAbscissa = L[static_cast<std::size_t>(loc[i])];
+      if (std::fabs(u - vertexAbscissa) <= kOnVertexRatio * _studio->GetMeshSize())
+        u = vertexAbscissa;
       double xyz[3];
       int segment = 0;
       wire.curve->GetCoorOnTess(u, segment, xyz);

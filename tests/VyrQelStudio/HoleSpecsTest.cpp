@@ -140,7 +140,8 @@ VyrBaseUnknown* Held(VyrIQelMeshPart* part)
 class Plate : public ::testing::Test
 {
 protected:
-  explicit Plate(double radius = 10.0, int halves = 1)
+  // `split`: the polyline point at which a hole of two edges is cut (half of the 96 by default).
+  explicit Plate(double radius = 10.0, int halves = 1, int split = 48)
       : support(VyrTestSupportOf(VyrTestBodies::PlateWithHole())),
         test(new AnsweringStudio(), Held(host.part)),
         services(new RoundHoles(2.0 * radius))
@@ -178,13 +179,14 @@ protected:
     }
     else
     {
-      const double across[3] = {kCentre[0] - radius, kCentre[1], 0.0};
+      const std::array<double, 2> cut = at(split);
+      const double across[3] = {cut[0], cut[1], 0.0};
       VyrIQelStPartition* w = Vertex(across);
       std::vector<std::array<double, 2>> first;
       std::vector<std::array<double, 2>> second;
-      for (int i = 0; i <= points / 2; ++i)
+      for (int i = 0; i <= split; ++i)
         first.push_back(at(i));
-      for (int i = points / 2; i <= points; ++i)
+      for (int i = split; i <= points; ++i)
         second.push_back(at(i));
       holes.push_back(Edge(first, v, w));
       holes.push_back(Edge(second, w, v));
@@ -300,6 +302,13 @@ class TwoHalves : public Plate
 {
 protected:
   TwoHalves() : Plate(10.0, 2) {}
+};
+
+// A hole cut into a third and two thirds of its circle.
+class UnequalHalves : public Plate
+{
+protected:
+  UnequalHalves() : Plate(10.0, 2, 32) {}
 };
 }  // namespace
 
@@ -813,4 +822,28 @@ TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
   VyrQelStBoxAroundHoleManager unfit(test.studio);
   ASSERT_EQ(unfit.Initialize(2), S_OK);
   EXPECT_EQ(unfit.GetLayerTable()->LayerCounts[0], 0);
+}
+
+TEST_F(UnequalHalves, EachEdgeOfAHoleSpecHasItsOwnAbscissas)
+{
+  // A size drives the two edges of 20.9 and 41.9 mm: they get different counts, and each edge
+  // answers its own abscissas, evenly spaced along it.
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  Reals(spec, "SizeValue", {5.0});
+  Set(spec, "NbElements", 1);
+  Reals(spec, "SizeLayers", {2.0});
+  const int first = EdgeCount(spec, holes[0]);
+  const int second = EdgeCount(spec, holes[1]);
+  EXPECT_LT(first, second);
+  for (VyrIQelStPartition* hole : holes)
+  {
+    const int edges = EdgeCount(spec, hole);
+    int count = 0;
+    double* abscissas = nullptr;
+    ASSERT_EQ(spec->ComputeAbscissa(hole, count, abscissas), S_OK);
+    ASSERT_EQ(count, edges - 1);
+    for (int i = 0; i < count; ++i)
+      EXPECT_NEAR(abscissas[i], (i + 1.0) / edges, 2e-3) << i;
+    delete[] abscissas;
+  }
 }

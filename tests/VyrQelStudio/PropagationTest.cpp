@@ -198,6 +198,20 @@ TEST_F(Propagation, AChainOfTwoEdgesTakesItsVertexAtTheClosestSourceNode)
   ASSERT_EQ(across.Execute(0), S_OK);
   ExpectNear(NodesX(slanted), {1.0, 3.0, 6.0});
 
+  // By the closest points, a parallel receiver gets the same abscissas.
+  VyrIQelStPartition* parallel = Segment(Vertex({0, 50, 0}), Vertex({10, 50, 0}));
+  VyrQelStListOfPartitions near;
+  near.Add(parallel);
+  VyrQelStMapping1D closest;
+  closest.SetTransmitters(transmitters);
+  closest.SetReceivers(near);
+  ASSERT_EQ(closest.Compute(VyrQelStMapping1D::OnDirectionClosest, nullptr), S_OK);
+  EXPECT_EQ(closest.GetNbEdges(parallel), 4);
+  double* fractions = nullptr;
+  ASSERT_EQ(closest.GetAbscissas(parallel, fractions), 3);
+  ExpectNear({fractions[0], fractions[1], fractions[2]}, {0.1, 0.3, 0.6});
+  delete[] fractions;
+
   // A receiver that is also a source, or no source at all, makes no mapping.
   VyrQelStMapping1D shared;
   shared.SetTransmitters(transmitters);

@@ -681,3 +681,76 @@ TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces
     EXPECT_GT(plate.Elements(), 0);
   }
 }
+
+#include "VyrFace.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopExternalFacesCapture.h"
+#include "VyrQelWdnServices.h"
+#include "VyrSurLimits.h"
+
+TEST(ExternalFacesCapture, GroupsTheFacesOfABodyAndFindsCandidatesOnThemAndUnderTheSourceMesh)
+{
+  SpecifiedPlate source(SplitPlate());
+  ASSERT_EQ(source.Mesh(), S_OK);
+  VyrQelPath* both = source.Support()->Clone();
+  both->SetCells({source.CellNear(2, {8.5, 10, 0}), source.CellNear(2, {28.5, 10, 0})});
+  VyrQelListOfPath paths;
+  paths.Append(both);
+  both->Release();
+
+  VyrQelMapPtrToPtr bodyFaces(32, 100);
+  VyrQelMapPtrToPtr facePaths(32, 100);
+  VyrQelMapPtrToPtr boundaryPaths(32, 100);
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::ComputeGroupOfFaces(nullptr, bodyFaces, facePaths, boundaryPaths),
+            E_UNEXPECTED);
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeGroupOfFaces(&paths, bodyFaces, facePaths, boundaryPaths), S_OK);
+  ASSERT_EQ(bodyFaces.Count(), 1);
+  EXPECT_EQ(facePaths.Count(), 2);
+  EXPECT_EQ(boundaryPaths.Count(), 7 + 6);  // the seven edges and six vertices of the two faces
+  void* body = nullptr;
+  void* held = nullptr;
+  ASSERT_TRUE(bodyFaces.GetElement(0, body, held));
+  auto* faces = static_cast<VyrListPtrVyrCell*>(held);
+  VyrListPtrVyrCell grouped;
+  std::vector<int> sizes;
+  ASSERT_EQ(VyrQelWdnServices::GetFaceGroups(*faces, grouped, sizes), S_OK);
+  EXPECT_EQ(sizes, std::vector<int>{2});
+  VyrListPtrVyrCell boundary;
+  ASSERT_EQ(VyrQelWdnServices::GetGroupBoundary(*faces, boundary), S_OK);
+  EXPECT_EQ(boundary.Size(), 6 + 6);  // the shared side is inside the group
+
+  // A grid of 8 by 8 parameters inside the face's box, then the centroids of at most ten elements
+  // of the source mesh on it.
+  auto* face = static_cast<VyrFace*>(source.CellNear(2, {8.5, 10, 0}));
+  void* facePath = nullptr;
+  ASSERT_GE(facePaths.Lookup(face, facePath), 0);
+  VyrIQelAssociativity* associativity = nullptr;
+  ASSERT_EQ(source.Part()->GetAssociativity()->QueryInterface(IID_VyrIQelAssociativity,
+                                                              reinterpret_cast<void**>(&associativity)),
+            S_OK);
+  int count = 0;
+  VyrRawColldouble params;
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(nullptr, face, associativity, 0.1, count, params),
+            E_INVALIDARG);
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(static_cast<VyrQelPath*>(facePath), face,
+                                                                  associativity, 0.1, count, params),
+            S_OK);
+  EXPECT_EQ(count, 64 + 10);
+  EXPECT_EQ(params.Size(), 2 * count);
+  VyrSurLimits limits;
+  face->GetLimits(limits);
+  for (int i = 1; i <= count; ++i)
+    EXPECT_TRUE(limits.Contains(params[2 * i - 1], params[2 * i])) << i;
+  associativity->Release();
+  for (VyrQelMapPtrToPtr* map : {&facePaths, &boundaryPaths})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* path = nullptr;
+      if (map->GetElement(i, key, path))
+        static_cast<VyrQelPath*>(path)->Release();
+    }
+  delete faces;
+}

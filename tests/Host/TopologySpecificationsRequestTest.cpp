@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -439,21 +440,34 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexStaysANode)
   EXPECT_FALSE(freed.HasNodeAt({13, 2.5, 0}));
 }
 
-// The merge joins two edges between the same two vertices; a plate whose two such edges stay apart
-// (a sliver between them) is still to be found.
-TEST(TopologySpecificationsRequest, DISABLED_MergedEdgesLoseTheNodeBetweenThem)
+// The merge edit joins external edges only (those of projected curves and captures), and the connector
+// of this host names the part's own edges: the edit refuses them ("TopologyERR_0059").
+TEST(TopologySpecificationsRequest, DISABLED_MergedEdgesCloseTheSliverBetweenThem)
 {
-  SpecifiedPlate plate(KinkedPlate());
-  VyrCell* left = plate.CellNear(1, {6.5, 1.25, 0});
-  VyrCell* right = plate.CellNear(1, {26.5, 1.25, 0});
-  VyrIQelLocalSpecification* merge = plate.Add("VyrQelMergeEdgeLocalSpec", {left, right});
+  // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins
+  // its two lower sides into one edge, so that two edges join those vertices. Merged, they are one
+  // edge and the sliver is meshed no more.
+  const std::vector<std::vector<std::array<double, 3>>> faces = {
+      {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
+      {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
+  SpecifiedPlate kept(VyrBodyBuilder::PolygonSheets(faces));
+  ASSERT_EQ(kept.Mesh(), S_OK);
+  SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
+  VyrIQelLocalSpecification* merge = plate.Add(
+      "VyrQelMergeEdgeLocalSpec",
+      {plate.CellNear(1, {20, 0, 0}), plate.CellNear(1, {15, -0.4, 0}), plate.CellNear(1, {25, -0.4, 0})});
   ASSERT_NE(merge, nullptr);
   ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
-  EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0})) << plate.ReportedKeys();
+  auto below = [](const SpecifiedPlate& part) {
+    int count = 0;
+    for (const auto& node : part.Nodes())
+      count += node[1] < -1e-3 ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(below(kept), 0);
+  EXPECT_EQ(below(plate), 0) << plate.ReportedKeys();
   EXPECT_GT(plate.Elements(), 0);
-  plate.RemoveSpecifications();
-  EXPECT_FALSE(HasPoint(plate.ReplayedVertices(), {13, 2.5, 0}));
 }
 
 TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
@@ -614,4 +628,129 @@ TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMe
   ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
   EXPECT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3) << plate.ReportedKeys();
+}
+
+TEST(TopologySpecificationsRequest, AnOrthogonalSplitBetweenTwoVerticesIsRefusedWithItsError)
+{
+  SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  ASSERT_EQ(reference.Mesh(), S_OK);
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+  ASSERT_NE(split, nullptr);
+  plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
+  ASSERT_EQ(split->SetAttribute("IsOrthogonal", 2), S_OK);
+  ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
+  plate.Mesh();
+  EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0066"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_EQ(plate.Elements(), reference.Elements());
+  EXPECT_EQ(plate.NodesOn({0, 0, 0}, {40, 20, 0}), reference.NodesOn({0, 0, 0}, {40, 20, 0}));
+}
+
+TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces)
+{
+  SpecifiedPlate source(SplitPlate());
+  ASSERT_EQ(source.Mesh(), S_OK);
+  SpecifiedPlate other(SplitPlate());  // meshes nothing yet
+  for (const char* name : {"two sources", "a source without mesh"})
+  {
+    SCOPED_TRACE(name);
+    SpecifiedPlate plate(source);
+    VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
+    ASSERT_NE(capture, nullptr);
+    VyrQelPath* face = plate.Support()->Clone();
+    face->SetCells({plate.CellNear(2, {8.5, 10, 0})});
+    VyrQelListOfPath faces;
+    faces.Append(face);
+    face->Release();
+    ASSERT_EQ(capture->AddSupports("ConnectorList", faces), S_OK);
+    VyrQelListOfPath sources;
+    for (VyrIQelMeshPart* part : name[0] == 't' ? std::vector<VyrIQelMeshPart*>{source.Part(), other.Part()}
+                                                : std::vector<VyrIQelMeshPart*>{other.Part()})
+    {
+      VyrQelPath* path = new VyrQelPath();
+      path->AddObject(part);
+      sources.Append(path);
+      path->Release();
+    }
+    ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
+    ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
+    ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
+    EXPECT_EQ(plate.Mesh(), S_OK);
+    // Nothing is captured: the grouping joins the two faces as it does without the capture.
+    EXPECT_LT(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
+    EXPECT_GT(plate.Elements(), 0);
+  }
+}
+
+#include "VyrFace.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrListPtrVyrCell.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopExternalFacesCapture.h"
+#include "VyrQelWdnServices.h"
+#include "VyrSurLimits.h"
+
+TEST(ExternalFacesCapture, GroupsTheFacesOfABodyAndFindsCandidatesOnThemAndUnderTheSourceMesh)
+{
+  SpecifiedPlate source(SplitPlate());
+  ASSERT_EQ(source.Mesh(), S_OK);
+  VyrQelPath* both = source.Support()->Clone();
+  both->SetCells({source.CellNear(2, {8.5, 10, 0}), source.CellNear(2, {28.5, 10, 0})});
+  VyrQelListOfPath paths;
+  paths.Append(both);
+  both->Release();
+
+  VyrQelMapPtrToPtr bodyFaces(32, 100);
+  VyrQelMapPtrToPtr facePaths(32, 100);
+  VyrQelMapPtrToPtr boundaryPaths(32, 100);
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::ComputeGroupOfFaces(nullptr, bodyFaces, facePaths, boundaryPaths),
+            E_UNEXPECTED);
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeGroupOfFaces(&paths, bodyFaces, facePaths, boundaryPaths), S_OK);
+  ASSERT_EQ(bodyFaces.Count(), 1);
+  EXPECT_EQ(facePaths.Count(), 2);
+  EXPECT_EQ(boundaryPaths.Count(), 7 + 6);  // the seven edges and six vertices of the two faces
+  void* body = nullptr;
+  void* held = nullptr;
+  ASSERT_TRUE(bodyFaces.GetElement(0, body, held));
+  auto* faces = static_cast<VyrListPtrVyrCell*>(held);
+  VyrListPtrVyrCell grouped;
+  std::vector<int> sizes;
+  ASSERT_EQ(VyrQelWdnServices::GetFaceGroups(*faces, grouped, sizes), S_OK);
+  EXPECT_EQ(sizes, std::vector<int>{2});
+  VyrListPtrVyrCell boundary;
+  ASSERT_EQ(VyrQelWdnServices::GetGroupBoundary(*faces, boundary), S_OK);
+  EXPECT_EQ(boundary.Size(), 6 + 6);  // the shared side is inside the group
+
+  // A grid of 8 by 8 parameters inside the face's box, then the centroids of at most ten elements
+  // of the source mesh on it.
+  auto* face = static_cast<VyrFace*>(source.CellNear(2, {8.5, 10, 0}));
+  void* facePath = nullptr;
+  ASSERT_GE(facePaths.Lookup(face, facePath), 0);
+  VyrIQelAssociativity* associativity = nullptr;
+  ASSERT_EQ(source.Part()->GetAssociativity()->QueryInterface(IID_VyrIQelAssociativity,
+                                                              reinterpret_cast<void**>(&associativity)),
+            S_OK);
+  int count = 0;
+  VyrRawColldouble params;
+  EXPECT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(nullptr, face, associativity, 0.1, count, params),
+            E_INVALIDARG);
+  ASSERT_EQ(VyrQelTopExternalFacesCapture::ComputeCandidatePoints(static_cast<VyrQelPath*>(facePath), face,
+                                                                  associativity, 0.1, count, params),
+            S_OK);
+  EXPECT_EQ(count, 64 + 10);
+  EXPECT_EQ(params.Size(), 2 * count);
+  VyrSurLimits limits;
+  face->GetLimits(limits);
+  for (int i = 1; i <= count; ++i)
+    EXPECT_TRUE(limits.Contains(params[2 * i - 1], params[2 * i])) << i;
+  associativity->Release();
+  for (VyrQelMapPtrToPtr* map : {&facePaths, &boundaryPaths})
+    for (int i = 0; i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* path = nullptr;
+      if (map->GetElement(i, key, path))
+        static_cast<VyrQelPath*>(path)->Release();
+    }
+  delete faces;
 }

@@ -25,6 +25,10 @@ public:
   // Whether the host object that the extension lives on is of the late type name or derives from it.
   static bool IsHostOfKind(const VyrBaseUnknown* extension, const char* name);
 
+  // The tag by which the records of the topology name the geometry of a path: the persistent tag of
+  // its body (the bodies that a replayed stream names are found by it). False without a body.
+  static bool GetGeometryTag(VyrQelPath* path, int& tag);
+
   // The edit interface of a topology, with a reference for the caller; null without one.
   static VyrIQelTopologyEdit* GetEdit(VyrIQelTopology* topology);
 

@@ -64,16 +64,7 @@ constexpr int kAlreadyProjected = 1;
 constexpr int kPlainWeld = 1;
 constexpr int kSelfWeld = 2;
 
-// The tag of the geometry that a path designates: the persistent tag of its body.
-bool GeometryTag(VyrQelPath* path, int& tag)
-{
-  tag = -1;
-  VyrBody* body = nullptr;
-  if (!path || FAILED(VyrQelPathServices::GetBody(path, body)) || !body)
-    return false;
-  tag = static_cast<int>(body->GetPersistentTag());
-  return true;
-}
+bool GeometryTag(VyrQelPath* path, int& tag) { return VyrQelTopSpecificationTools::GetGeometryTag(path, tag); }
 
 // Whether a support lies on a face or solid body rather than on a wire.
 unsigned char IsOnBody(VyrQelPath* support)

@@ -2,8 +2,6 @@
 
 #include "VyrCell.h"
 #include "VyrFillDictionary.h"
-#include "VyrIQelAssociativity.h"
-#include "VyrIQelAssociativity_var.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMeshPart_var.h"
@@ -47,9 +45,9 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
     return E_FAIL;
   const VyrIQelMeshPart_var heldPart(part);
   part->Release();
-  const VyrIQelAssociativity_var associativity(part->GetAssociativity());
+  // The records name the geometry by the tag of its body; the part must still have an associativity.
   VyrQelTopManager* manager = GetTopologyManager();
-  if (!associativity || !manager)
+  if (!part->GetAssociativity() || !manager)
     return E_FAIL;
 
   unsigned number = 0;
@@ -75,7 +73,7 @@ HRESULT VyrEQelTopologySpecProjectPoint::Apply()
   {
     VyrQelPath* connector = connectors[i];
     int tag = 0;
-    if (!connector || FAILED(associativity->GetGeometryIdentifier(connector, nullptr, tag)))
+    if (!connector || !VyrQelTopSpecificationTools::GetGeometryTag(connector, tag))
       continue;
     VyrQelPathServices::SetContext(connector, 0, kVertexContext);
     VyrQelListOfPath supports;

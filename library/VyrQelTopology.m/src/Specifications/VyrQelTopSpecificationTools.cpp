@@ -1,6 +1,7 @@
 #include "VyrQelTopSpecificationTools.h"
 
 #include "VyrBaseUnknown.h"
+#include "VyrBody.h"
 #include "VyrCell.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelGeometryLink.h"
@@ -10,6 +11,7 @@
 #include "VyrIQelTopologyEdit.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
+#include "VyrQelPathServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -24,6 +26,16 @@ bool VyrQelTopSpecificationTools::IsHostOfKind(const VyrBaseUnknown* extension, 
     return false;
   const VyrBaseUnknown* host = extension->GetExtendedObject();
   return host ? host->IsAKindOf(name) : extension->IsAKindOf(name);
+}
+
+bool VyrQelTopSpecificationTools::GetGeometryTag(VyrQelPath* path, int& tag)
+{
+  tag = -1;
+  VyrBody* body = nullptr;
+  if (!path || FAILED(VyrQelPathServices::GetBody(path, body)) || !body)
+    return false;
+  tag = static_cast<int>(body->GetPersistentTag());
+  return true;
 }
 
 VyrIQelTopologyEdit* VyrQelTopSpecificationTools::GetEdit(VyrIQelTopology* topology)

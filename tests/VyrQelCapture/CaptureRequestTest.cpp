@@ -22,6 +22,7 @@
 #include "VyrQelFace.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelStCaptures.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrEQelStCaptureSpec.h"
 #include "VyrQelCaptureMeshTools.h"
 #include "VyrQelStCaptureSpecParms.h"
@@ -347,4 +348,64 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   EXPECT_EQ(left_.Size(), 0);
   frame->Remove();
   mesher->Release();
+}
+
+TEST(CaptureRequest, ThePartsAPartRestsOnAreCapturedOntoItsStudio)
+{
+  struct Case
+  {
+    const char* name;
+    double existingAt;   // where the existing mesh lies along x
+    bool declared;       // the part names it as a father part
+    HRESULT expected;
+    int faces;           // captured onto the studio's face partitions
+  };
+  const Case cases[] = {
+      {"a declared father part", 0.0, true, S_OK, 50},
+      {"an overlapping meshed part", 0.0, false, S_OK, 50},
+      {"nothing to capture", 300.0, false, S_FALSE, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var existing = VyrBodyBuilder::PolygonSheet({{c.existingAt, 0.0, 0.0},
+                                                         {c.existingAt + kCommonX, 0.0, 0.0},
+                                                         {c.existingAt + kCommonX, kHeight, 0.0},
+                                                         {c.existingAt, kHeight, 0.0}});
+    VyrIQelMeshPart* source = model.AddPart("existing", existing.Get(), 10.0);
+    ASSERT_EQ(model.Mesh(source), S_OK);
+    VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
+    if (c.declared)
+      part->AddFatherMeshPart(source);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    VyrQelStListOfPartitions excluded;
+    VyrQelStudioOfMesh* captured = nullptr;
+    VyrQelStCaptures* captures = nullptr;
+    EXPECT_EQ(VyrQelStCaptures::CapturesFathersParts(studio, excluded, 0.5, captured, captures,
+                                                     part->GetMeshManager()->GetAssociativity()),
+              c.expected);
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    int faces = 0;
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        faces += partition->GetNumberOf(VyrQelStTypeFace);
+    EXPECT_EQ(faces, c.faces);
+    if (captures)
+      captures->Release();
+    if (captured)
+    {
+      captured->Remove();
+      captured->Release();
+    }
+    frame->Remove();
+    mesher->Release();
+  }
 }

@@ -155,7 +155,7 @@ HRESULT VyrQelStCaptures::CapturesFathersParts(VyrIQelStudio* studio, VyrQelStLi
       }
     }
 
-    for (int i = fathers.Size() - 1; i >= 0; --i)
+    for (int i = fathers.Size(); i >= 1; --i)
       if (fathers[i] && (fathers[i]->IsATypeOf("1D") || fathers[i]->IsATypeOf("Connection")))
         fathers.RemovePosition(i);
 
@@ -164,7 +164,7 @@ HRESULT VyrQelStCaptures::CapturesFathersParts(VyrIQelStudio* studio, VyrQelStLi
       VYR_TRY(captures->ExcludePartition(partition));
 
     VyrQelListOfMeshPart transformed;
-    for (int i = fathers.Size() - 1; i >= 0; --i)
+    for (int i = fathers.Size(); i >= 1; --i)
       if (IsTransformationMesh(fathers[i]))
       {
         transformed.Append(fathers[i]);

@@ -131,6 +131,33 @@ TEST(TessCurve, RangeOfAStraightCurveIsTheRangeAsked)
   delete[] xyz;
 }
 
+TEST(TessCurve, RangeThroughTheEndOfAClosedCurve)
+{
+  // A square of side 1, closed: from 3.5 forward through the end back to 0.5 passes its corner at the
+  // start; from 0.6 back round to 0.4, both on the first side, the range is the whole turn.
+  const double square[15] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+  Curve loop(new VyrQelTessCurve(5, square, 1, nullptr));
+  loop->SetClose();
+  double* xyz = nullptr;
+  const int across = loop->GetCoordinates(3.5, 0.5, xyz, 1.0, 0.0);
+  ASSERT_EQ(across, 4);
+  const double expected[4][2] = {{0, 0.5}, {0, 0}, {0, 0}, {0.5, 0}};
+  for (int i = 0; i < across; ++i)
+  {
+    EXPECT_NEAR(xyz[3 * i], expected[i][0], 1e-6) << i;
+    EXPECT_NEAR(xyz[3 * i + 1], expected[i][1], 1e-6) << i;
+  }
+  delete[] xyz;
+  xyz = nullptr;
+  const int turn = loop->GetCoordinates(0.6, 0.4, xyz, 1.0, 0.0);
+  ASSERT_EQ(turn, 7);
+  EXPECT_NEAR(xyz[0], 0.6, 1e-6);
+  EXPECT_NEAR(xyz[3], 1.0, 1e-6);
+  EXPECT_NEAR(xyz[4], 0.0, 1e-6);
+  EXPECT_NEAR(xyz[3 * 6], 0.4, 1e-6);
+  delete[] xyz;
+}
+
 TEST(TessCurve, ConcatenationAndClone)
 {
   Curve line = Line(3.0);

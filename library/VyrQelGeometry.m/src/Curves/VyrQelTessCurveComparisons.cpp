@@ -2,12 +2,12 @@
 // distances, sags and arcs of circle.
 #include "VyrQelTessCurve.h"
 
+#include "VyrCrvLimits.h"
 #include "VyrCurve.h"
 #include "VyrEdge.h"
 #include "VyrMathVector.h"
 #include "VyrQelMath.h"
 #include "VyrQelTraceServices.h"
-#include "VyrQelWdnServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,8 +297,10 @@ bool VyrQelTessCurve::IsApproxCircularArc(double* center, double* axis, double& 
     const VyrCurve* curve = _edge->GetCurve(&sense);
     if (curve && curve->IsATypeOf("VyrCircle") && curve->GetCircle(center, axis, radius) && radius > 0.0)
     {
-      // The arc's angle: its exact length over its radius.
-      angle = std::fabs(VyrQelWdnServices::GetLength(_edge, nullptr) / radius);
+      // A circle is parametrised by its angle: the arc's angle is the span of the edge's limits.
+      VyrCrvLimits limits;
+      _edge->GetLimits(limits);
+      angle = std::fabs(limits.GetHighParam() - limits.GetLowParam());
       return true;
     }
   }

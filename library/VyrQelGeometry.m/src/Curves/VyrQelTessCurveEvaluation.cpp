@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -245,9 +246,11 @@ int VyrQelTessCurve::GetCoordinates(double s0, double s1, double*& xyz, double s
       ++last;
     if (last == count)
       last = 0;
+    // Going forward through the end of a closed curve from a start after the end abscissa makes a
+    // whole turn when both lie on the same segment.
     for (int i = first, guard = 0; guard < count; ++guard)
     {
-      if (i == last)
+      if (i == last && !(wraps && guard == 0))
         break;
       add(compacted + 3 * i, compactedAbscissas[static_cast<std::size_t>(i)]);
       i = (i + 1) % count;
@@ -562,7 +565,14 @@ void VyrQelTessCurve::Get3DBoundingBox(VyrMathBox& box) const
 HRESULT VyrQelTessCurve::GetOrientedBoundingBox(VyrMathOBB& box) const
 {
   std::vector<VyrMathPoint> points;
-  points.reserve(static_cast<std::size_t>(std::max(_numberOfPoints, 0)));
+  try
+  {
+    points.reserve(static_cast<std::size_t>(std::max(_numberOfPoints, 0)));
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
   for (int i = 0; i < _numberOfPoints; ++i)
     points.emplace_back(_coordinates[3 * i], _coordinates[3 * i + 1], _coordinates[3 * i + 2]);
   box = VyrMathOBB(points.data(), static_cast<int>(points.size()));

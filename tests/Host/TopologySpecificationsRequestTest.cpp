@@ -236,30 +236,38 @@ public:
     return keys;
   }
 
-  // The part's topology as the next request replays it from the stream the last request stored,
-  // without a studio: the vertices of the replayed topology that are active, by their coordinates.
-  std::vector<std::vector<double>> ReplayedVertices()
+  // Runs check on the part's topology as the next request builds it without a studio: replayed from
+  // the stream the last request stored when replay is set.
+  template <class Check>
+  void WithTopology(unsigned char replay, Check check)
   {
-    std::vector<std::vector<double>> vertices;
     void* found = nullptr;
     if (FAILED(_feature->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
-      return vertices;
+      return;
     auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
     EXPECT_EQ(mesher->Init(_part), S_OK);
-    EXPECT_EQ(mesher->BuildSupport(1, 0), S_OK);
+    EXPECT_EQ(mesher->BuildSupport(replay, 0), S_OK);
     VyrIQelTopology* topology = mesher->GetTopology();  // the mesher's own
     VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
     EXPECT_NE(manager, nullptr);
-    for (VyrQelTopVertex* vertex = manager ? manager->GetFirstVertex() : nullptr; vertex;
-         vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
-      if (vertex->HasStatus(VyrQelTopStatus::Active))
-      {
-        double xyz[3];
-        vertex->GetCurrentCoor(xyz);
-        vertices.push_back({xyz[0], xyz[1], xyz[2]});
-      }
+    if (manager)
+      check(manager);
     mesher->Remove();
     mesher->Release();
+  }
+  // The active vertices of the replayed topology, by their coordinates.
+  std::vector<std::vector<double>> ReplayedVertices()
+  {
+    std::vector<std::vector<double>> vertices;
+    WithTopology(1, [&vertices](VyrQelTopManager* manager) {
+      for (VyrQelTopVertex* vertex = manager->GetFirstVertex(); vertex; vertex = vertex->GetNext())
+        if (vertex->HasStatus(VyrQelTopStatus::Active))
+        {
+          double xyz[3];
+          vertex->GetCurrentCoor(xyz);
+          vertices.push_back({xyz[0], xyz[1], xyz[2]});
+        }
+    });
     return vertices;
   }
   // Forgets the specifications, so that only the stored topology can still carry their edits.
@@ -753,4 +761,47 @@ TEST(ExternalFacesCapture, GroupsTheFacesOfABodyAndFindsCandidatesOnThemAndUnder
         static_cast<VyrQelPath*>(path)->Release();
     }
   delete faces;
+}
+
+#include "VyrIQelTopologySpecification.h"
+#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopOperatorManager.h"
+
+TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecificationsName)
+{
+  VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
+  VyrQelPath* wirePath = new VyrQelPath();
+  wirePath->SetBody(wire.Get());
+  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
+  VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+  ASSERT_NE(curve, nullptr);
+  VyrCell* edge = wire->GetCell(1, 1);
+  VyrQelPath* connector = VyrTestCellsPath(wirePath, {edge});
+  VyrQelListOfPath connectors;
+  connectors.Append(connector);
+  connector->Release();
+  ASSERT_EQ(curve->AddSupports("ConnectorList", connectors), S_OK);
+  const VyrIQelTopologySpecification_var topological(curve);
+  unsigned number = 0;
+  ASSERT_TRUE(topological);
+  ASSERT_EQ(topological->GetCreationNumber(number), S_OK);
+
+  // The table names the wire's body under the specification's negated number; the edge is found by
+  // its tag, and by no other number.
+  plate.WithTopology(0, [&](VyrQelTopManager* manager) {
+    VyrQelTopOperatorManager* store = manager->GetOperatorManager();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->CollectExternalSpecGeometries(plate.Part(), plate.Part()->GetComponent("Mesh")), S_OK);
+    VyrQelTopBodyTable* table = store->GetBodyTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetCount(), 1);
+    VyrCell* found = nullptr;
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(table->FindCell(-static_cast<int>(number), wire->GetPersistentTag(), edge->GetTag(), found, path), S_OK);
+    EXPECT_EQ(found, edge);
+    found->Release();
+    path->Release();
+    EXPECT_EQ(table->FindCell(-static_cast<int>(number) - 1, 0, edge->GetTag(), found, path), E_FAIL);
+  });
+  wirePath->Release();
 }

@@ -333,6 +333,12 @@ TEST(Services, DimensionsTellSolidsSheetsAndWires)
   int lowest = 0, highest = 0, domains = 0;
   EXPECT_EQ(VyrQelWdnServices::GetDimensions(nullptr, lowest, highest, domains), E_FAIL);
   EXPECT_NEAR(VyrQelWdnServices::ComputeBoxSize(VyrTestBodies::Box().Get()), std::sqrt(1400.0), 1e-3);
+  // The size the geometry suggests is that box diagonal; nothing for no body.
+  double size = -1.0;
+  EXPECT_EQ(VyrQelWdnServices::ComputeMeshSizeFromGeometry(VyrTestBodies::Box().Get(), size, 0, nullptr), S_OK);
+  EXPECT_NEAR(size, std::sqrt(1400.0), 1e-3);
+  EXPECT_EQ(VyrQelWdnServices::ComputeMeshSizeFromGeometry(nullptr, size, 0, nullptr), E_FAIL);
+  EXPECT_EQ(size, 0.0);
   // Parts in millimetres are of the normal scale: their tolerances are the default ones.
   EXPECT_EQ(VyrTolerance::ConvertScaleCategoryToScale(VyrTestBodies::Box()->GetFactory()->GetScaleCategory()),
             1.0);

@@ -69,6 +69,11 @@ TEST(BasicNode, FindsTheClosestEdgeSeenSquarely)
   // An edge of no length is measured to its end.
   VyrQelBasicEdge point(&n1, &n1);
   EXPECT_DOUBLE_EQ(node.DistanceToEdge(&point, 30.0, nullptr), std::sqrt(2.0));
+  // So is one whose two ends lie closer than the rounding of a length: no direction to divide by.
+  const double nearly[3] = {2, 1e-9, 0};
+  VyrQelBasicNode n4(nearly, 1);
+  VyrQelBasicEdge tiny(&n1, &n4);
+  EXPECT_DOUBLE_EQ(node.DistanceToEdge(&tiny, 30.0, across), std::sqrt(2.0));
   // An edge ending at the node is not a neighbour.
   VyrQelBasicEdge own(&node, &n1);
   EXPECT_EQ(node.DistanceToEdge(&own, 30.0, nullptr), kLargest);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -65,5 +67,130 @@ TEST(ProximitySizeMap, StartsAtItsSizeAndOnlyLowers)
   EXPECT_NEAR(size, 2.0, 1e-6);
   ASSERT_EQ(map->GetSizeOnNode(1, size), S_OK);
   EXPECT_NEAR(size, 4.0, 1e-6);
+  map->Release();
+}
+
+TEST(TessSizeMap, StartingSizesFollowTheCurvatureAndTheSags)
+{
+  // The sphere of radius 10, tessellated with the curvature of its nodes: 0.1 at every one.
+  BuiltSupport sphere;
+  sphere.body = VyrTestBodies::Sphere();
+  sphere.support = std::make_unique<VyrQelTessSupport>();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(sphere.body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  sphere.support->SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(sphere.support->SetParameters(0.0, 0.05, 0.5, 1, 0.0, std::atan(1.0)), S_OK);
+  sphere.support->UpdateEdges();
+  struct Case
+  {
+    double absoluteSag;
+    double proportionalSag;
+    double expected;
+  };
+  const Case cases[] = {
+    {0.0, 0.0, 10.0},                                     // no sag: the mesh size everywhere
+    {0.1, 0.0, 2.0 * std::sqrt((20.0 - 0.1) * 0.1)},      // the chord of deviation 0.1
+    {0.0, 0.05, 8.0 * 10.0 * 0.05 / (4.0 * 0.0025 + 1)},  // the chord of deviation 5 % of its length
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.expected);
+    auto* map = new VyrQelTessSizeMap(sphere.support.get(), 0.1, 10.0, c.absoluteSag, c.proportionalSag);
+    double size = 0.0;
+    ASSERT_EQ(map->GetSizeOnNode(0, size), S_OK);
+    EXPECT_NEAR(size, c.expected, 0.02 * c.expected);
+    double minimum = 0.0;
+    ASSERT_EQ(map->GetMinSize(minimum), S_OK);
+    EXPECT_NEAR(minimum, c.expected, 0.05 * c.expected);
+    map->Release();
+  }
+}
+
+TEST(TessSizeMap, AFirstImposedSizeReplacesTheStartLaterOnesOnlyLower)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  int count = 0;
+  VyrQelTessFace* face = plate.support->GetAllFaces(count)[0];
+  ASSERT_EQ(count, 1);
+  struct Case
+  {
+    std::vector<double> imposed;
+    double expected;
+  };
+  // Mesh size 4: an imposed 10 raises it, a later 3 lowers that, a later 12 leaves the 3.
+  const Case cases[] = {{{10.0}, 10.0}, {{10.0, 3.0}, 3.0}, {{3.0, 12.0}, 3.0}};
+  for (const Case& c : cases)
+  {
+    auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+    for (const double size : c.imposed)
+      ASSERT_EQ(map->SetSizeOnFace(face, size, 0.0, 0.0, -1.0), S_OK);
+    double size = 0.0;
+    ASSERT_EQ(map->GetSizeOnNode(0, size), S_OK);
+    EXPECT_NEAR(size, c.expected, 1e-5);
+    // Imposing after a query starts again from the mesh size: the earlier sizes are gone.
+    ASSERT_EQ(map->SetSizeOnFace(face, 6.0, 0.0, 0.0, -1.0), S_OK);
+    ASSERT_EQ(map->GetSizeOnNode(0, size), S_OK);
+    EXPECT_NEAR(size, 6.0, 1e-5);
+    map->Release();
+  }
+}
+
+TEST(TessSizeMap, ReadsOnlyTheValuesItHas)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelTessSizeMap(plate.support.get(), 0.1, 4.0, 0.0, 0.0);
+  VyrQel2DPointOnSupport point = Located(plate.support.get(), 50, 25);
+  double size = 0.0;
+  ASSERT_EQ(map->GetSize(&point, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-5);
+  // A triangle marked by someone else since the map numbered it has no corner values: its nodes
+  // give the size.
+  VyrQelTessTriangle* triangle = point.GetTessTriangle();
+  const std::int32_t mark = triangle->mark;
+  triangle->mark = 1 << 20;
+  ASSERT_EQ(map->GetSize(&point, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-5);
+  triangle->mark = mark;
+  // A node numbered after the map was built has no value: no size there.
+  const int number = triangle->nodes[0]->number;
+  triangle->nodes[0]->number = plate.support->GetNumberOfNodes() + 10;
+  EXPECT_EQ(map->GetSize(&point, size), E_FAIL);
+  EXPECT_EQ(map->SetSizeOnPoint(&point, 2.0, -1.0), E_FAIL);
+  triangle->nodes[0]->number = number;
+  map->Release();
+}
+
+TEST(ProximitySizeMap, FactorLockAndSpeed)
+{
+  BuiltSupport plate = Build(VyrTestBodies::Plate(), 0.05, 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  auto* map = new VyrQelProximitySizeMap(plate.support.get(), 4.0);
+  // Speeds just above 1 become 1.05; below 1 they are refused.
+  ASSERT_EQ(map->SetTransitionSpeed(1.02), S_OK);
+  EXPECT_NEAR(map->GetTransitionSpeed(), 1.05, 1e-12);
+  EXPECT_EQ(map->SetTransitionSpeed(0.9), E_INVALIDARG);
+  EXPECT_NEAR(map->GetTransitionSpeed(), 1.05, 1e-12);
+  // The factor and the lock bound what a point reads, not what a node reads.
+  ASSERT_EQ(map->SetFactor(2.0), S_OK);
+  map->LockSize(3.0);
+  const VyrQel2DPointOnSupport point = Located(plate.support.get(), 20, 20);
+  double size = 0.0;
+  ASSERT_EQ(map->GetSize(&point, size), S_OK);
+  EXPECT_NEAR(size, 3.0, 1e-9);
+  map->UnlockSize();
+  ASSERT_EQ(map->GetSize(&point, size), S_OK);
+  EXPECT_NEAR(size, 8.0, 1e-5);
+  ASSERT_EQ(map->GetSizeOnNode(0, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-5);
+  // Back to the linear form and again to logarithms, the sizes come back within float rounding.
+  ASSERT_EQ(map->Reset(), S_OK);
+  ASSERT_EQ(map->GetSizeOnNode(3, size), S_OK);
+  EXPECT_NEAR(size, 4.0, 1e-5);
+  EXPECT_EQ(map->SetFactor(-1.0), E_INVALIDARG);
   map->Release();
 }

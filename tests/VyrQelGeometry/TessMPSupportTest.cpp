@@ -15,10 +15,14 @@
 #include "VyrQelTessMPSupportManager.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
+#include "VyrMathBox.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -218,4 +222,50 @@ TEST(TessMPSupport, TheManagerKeepsTheFirstPartThatQualifies)
   EXPECT_EQ(match[3], -1);
   domain->Release();
   beams->Release();
+}
+
+TEST(TessMPSupport, ASupportFromTheMeshOfABodyLocatesAsTheBodysOwn)
+{
+  // The bent sheet is tessellated from its CAD faces, written out as a mesh of triangles, and that
+  // mesh read back as a support: both must find the same nearest points.
+  VyrBody_var body = VyrTestBodies::LBracket();
+  std::unique_ptr<VyrQelTessSupport> cad = VyrTestSupportOf(body, 2.0);
+  ASSERT_NE(cad, nullptr);
+  TwoGroups host;  // for its mesh manager only
+  VyrIQelMeshPart* part = nullptr;
+  ASSERT_EQ(host.manager->CreateMeshPart("copy", "2D", nullptr, part), S_OK);
+  cad->StoreAsMesh(part);
+  VyrQelTessMPSupportManager manager;
+  ASSERT_EQ(manager.AddSupport(part), S_OK);
+  VyrQelTessMPSupport* fromMesh = manager.GetTesselatedSupport();
+  ASSERT_NE(fromMesh, nullptr);
+  EXPECT_EQ(fromMesh->GetNbTriangles(), cad->GetNbTriangles());
+
+  const VyrMathBox extent = cad->Get3DBoundingBox(0);
+  ASSERT_FALSE(extent.IsEmpty());
+  const VyrMathPoint low = extent.GetLow();
+  const VyrMathPoint high = extent.GetHigh();
+  const double box[6] = {low[0], low[1], low[2], high[0], high[1], high[2]};
+  int compared = 0;
+  for (int i = 0; i <= 6; ++i)
+    for (int j = 0; j <= 6; ++j)
+    {
+      // Probes on a lattice over the box, a little off the sheet.
+      const double probe[3] = {box[0] + (box[3] - box[0]) * i / 6.0, box[1] + (box[4] - box[1]) * j / 6.0,
+                               box[2] + (box[5] - box[2]) * ((i + j) % 4) / 3.0};
+      VyrQel2DPointOnSupport onCad(cad.get(), probe);
+      VyrQel2DPointOnSupport onMesh(fromMesh, probe);
+      double dCad = -1.0;
+      double dMesh = -1.0;
+      ASSERT_EQ(onCad.LocateOnSupport(&dCad, 0), S_OK);
+      ASSERT_EQ(onMesh.LocateOnSupport(&dMesh, 0), S_OK);
+      EXPECT_NEAR(dCad, dMesh, 1e-5);
+      const double* a = onCad.GetCoordinates();
+      const double* b = onMesh.GetCoordinates();
+      // Equal distances may be reached at two points of a fold; the distance is what must agree.
+      if (std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-5)
+        ++compared;
+    }
+  EXPECT_GT(compared, 40);
+  part->Release();
 }

@@ -227,8 +227,8 @@ double VyrQelBasicNode::DistanceToEdge(VyrQelBasicEdge* edge, double angle, cons
   const VyrMathVector start(a);
   const VyrMathVector d = VyrMathVector(b) - start;
   const double length2 = d.SquareNorm();
-  // An edge of no length is measured to its end.
-  if (length2 <= 0.0)
+  // An edge too short to give a direction is measured to its first end.
+  if (length2 < kEpsilon)
     return (p - start).Norm();
   const double t = ((p - start) * d) / length2;
   const VyrMathVector foot = start + t * d;

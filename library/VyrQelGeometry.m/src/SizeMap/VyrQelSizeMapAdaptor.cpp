@@ -40,11 +40,13 @@ Corners PartOf(const int nodes[3], const int midpoints[3], bool split, double u,
   return {{midpoints[1], midpoints[2], midpoints[0]}, {1.0 - 2.0 * w, 1.0 - 2.0 * u, 1.0 - 2.0 * v}};
 }
 
-bool NodeNumbers(const VyrQelTessTriangle* triangle, int nodes[3])
+// The numbers of the triangle's nodes; false when one is missing or has no value in the map (a node
+// added to the support after the map was built).
+bool NodeNumbers(const VyrQelTessTriangle* triangle, int nodeCount, int nodes[3])
 {
   for (int k = 0; k < 3; ++k)
   {
-    if (!triangle->nodes[k])
+    if (!triangle->nodes[k] || triangle->nodes[k]->number < 0 || triangle->nodes[k]->number >= nodeCount)
       return false;
     nodes[k] = triangle->nodes[k]->number;
   }
@@ -102,10 +104,11 @@ HRESULT VyrQelSizeMapAdaptor::GetSize(const VyrQel2DPointOnSupport* point, doubl
     return E_FAIL;
   const VyrQelTessTriangle* triangle = point->GetTessTriangle();
   int nodes[3];
-  if (!triangle || !_values || !NodeNumbers(triangle, nodes))
+  if (!triangle || !_values || !NodeNumbers(triangle, _numberOfNodes, nodes))
     return E_FAIL;
+  // A mark beyond the numbered triangles was written after the map split them: no corner values.
   const int s = triangle->mark;
-  const bool split = s != -1 && _numberOfSplitTriangles > 0;
+  const bool split = s >= 0 && s < _numberOfSplitTriangles;
   int midpoints[3] = {0, 0, 0};
   if (split)
     for (int k = 0; k < 3; ++k)
@@ -153,10 +156,10 @@ HRESULT VyrQelSizeMapAdaptor::SetSizeOnPointInternal(const VyrQel2DPointOnSuppor
     return E_FAIL;
   const VyrQelTessTriangle* triangle = point->GetTessTriangle();
   int nodes[3];
-  if (!triangle || !_values || !NodeNumbers(triangle, nodes))
+  if (!triangle || !_values || !NodeNumbers(triangle, _numberOfNodes, nodes))
     return E_FAIL;
   const int s = triangle->mark;
-  const bool split = s != -1 && _splitTable;
+  const bool split = s >= 0 && s < _numberOfSplitTriangles && _splitTable;
   int midpoints[3] = {0, 0, 0};
   if (split)
     for (int k = 0; k < 3; ++k)
@@ -267,7 +270,7 @@ HRESULT VyrQelSizeMapAdaptor::GetImposedSizeOnPoint(const VyrQel2DPointOnSupport
   if (!point || !_imposed || _imposedActive == 0 || !point->GetTessTriangle())
     return S_FALSE;
   int nodes[3];
-  if (NodeNumbers(point->GetTessTriangle(), nodes))
+  if (NodeNumbers(point->GetTessTriangle(), _numberOfNodes, nodes))
     for (int node : nodes)
       if (node >= 0 && _imposed[node] > 0)
         flag = 1;

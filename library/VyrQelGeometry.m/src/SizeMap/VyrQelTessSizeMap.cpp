@@ -58,6 +58,22 @@ void ForEachTriangle(VyrQelTessSupport* support, Visit visit)
   }
 }
 
+// Whether a triangle mark is the split number of a triangle the map has numbered: marks written by
+// others after the numbering (a hole filled since) name no midpoints.
+bool IsSplit(int mark, int splitTriangles)
+{
+  return mark >= 0 && mark < splitTriangles;
+}
+
+// Whether the triangle's three nodes exist with numbers the map has values for.
+bool HasNodes(const VyrQelTessTriangle* t, int nodeCount)
+{
+  for (const VyrQelTessNode* node : t->nodes)
+    if (!node || node->number < 0 || node->number >= nodeCount)
+      return false;
+  return true;
+}
+
 // The triangles of the ring of side k of t, t excluded, each with its side on the edge; the walk
 // stops when it comes back, reaches no neighbour or meets a side number above 2.
 template <class Visit>
@@ -249,7 +265,7 @@ HRESULT VyrQelTessSizeMap::InitializeValueWithSag()
     {
       VyrQelTessTriangle* triangle = &face->GetTriangles()[t];
       const int s = triangle->mark;
-      if (s == -1)
+      if (!IsSplit(s, _numberOfSplitTriangles))
         continue;
       for (int k = 0; k < 3; ++k)
       {
@@ -261,7 +277,7 @@ HRESULT VyrQelTessSizeMap::InitializeValueWithSag()
           continue;
         const VyrQelTessNode* a = triangle->nodes[k];
         const VyrQelTessNode* b = triangle->nodes[(k + 1) % 3];
-        if (!a || !b)
+        if (!a || !b || a->number < 0 || a->number >= _numberOfNodes || b->number < 0 || b->number >= _numberOfNodes)
           continue;
         const float v = std::max(work[static_cast<std::size_t>(a->number)], work[static_cast<std::size_t>(b->number)]);
         const int m = _splitTable[3 * s + k];
@@ -341,7 +357,7 @@ namespace
 {
 template <class Shape>
 HRESULT SizeInShape(VyrQelTessSupport* support, const Shape& shape, double size, int nodeCount,
-                    const int* splitTable, float* values, VyrQelSizeMapAdaptor& map)
+                    int splitTriangles, const int* splitTable, float* values, VyrQelSizeMapAdaptor& map)
 {
   const VyrMathTransformation* placement = support->GetTransformation();
   auto place = [placement](const double in[3], double out[3]) {
@@ -369,7 +385,7 @@ HRESULT SizeInShape(VyrQelTessSupport* support, const Shape& shape, double size,
     for (int t = 0; t < face->GetNumberOfTriangles() && splitTable; ++t)
     {
       const VyrQelTessTriangle& triangle = face->GetTriangles()[t];
-      if (triangle.mark == -1)
+      if (!IsSplit(triangle.mark, splitTriangles))
         continue;
       for (int k = 0; k < 3; ++k)
       {
@@ -402,7 +418,8 @@ HRESULT VyrQelTessSizeMap::SetSizeOnSphere(const VyrQelMathSphere* sphere, doubl
   if (!_support)
     return E_FAIL;
   VYR_TRY(BuildUpToState(1));
-  return SizeInShape(_support, *sphere, size, _numberOfNodes, _splitTable, _values, *this);
+  return SizeInShape(_support, *sphere, size, _numberOfNodes, _numberOfSplitTriangles, _splitTable, _values,
+                     *this);
 }
 
 HRESULT VyrQelTessSizeMap::SetSizeOnCuboid(const VyrQelMathCuboid* cuboid, double size)
@@ -412,7 +429,8 @@ HRESULT VyrQelTessSizeMap::SetSizeOnCuboid(const VyrQelMathCuboid* cuboid, doubl
   if (!_support)
     return E_FAIL;
   VYR_TRY(BuildUpToState(1));
-  return SizeInShape(_support, *cuboid, size, _numberOfNodes, _splitTable, _values, *this);
+  return SizeInShape(_support, *cuboid, size, _numberOfNodes, _numberOfSplitTriangles, _splitTable, _values,
+                     *this);
 }
 
 // -- Smoothing ---------------------------------------------------------------------------------------------
@@ -429,10 +447,10 @@ HRESULT VyrQelTessSizeMap::ComputeNbOfLinks(int*& starts)
   };
   ForEachTriangle(_support, [&](VyrQelTessFace*, VyrQelTessTriangle* t) {
     const int s = t->mark;
+    if (!IsSplit(s, _numberOfSplitTriangles) || !HasNodes(t, _numberOfNodes))
+      return;
     for (int k = 0; k < 3; ++k)
     {
-      if (!t->nodes[0] || !t->nodes[1] || !t->nodes[2])
-        return;
       const int mk = _splitTable[3 * s + k];
       link(mk, t->nodes[(k + 2) % 3]->number);
       link(_splitTable[3 * s + (k + 1) % 3], _splitTable[3 * s + (k + 2) % 3]);
@@ -472,7 +490,7 @@ HRESULT VyrQelTessSizeMap::BuildLinks(const int* starts, int*& targets, float*& 
   };
   ForEachTriangle(_support, [&](VyrQelTessFace*, VyrQelTessTriangle* t) {
     const int s = t->mark;
-    if (!t->nodes[0] || !t->nodes[1] || !t->nodes[2])
+    if (!IsSplit(s, _numberOfSplitTriangles) || !HasNodes(t, _numberOfNodes))
       return;
     for (int k = 0; k < 3; ++k)
     {
@@ -578,7 +596,7 @@ HRESULT VyrQelTessSizeMap::StoreSizes()
     stored[i] = std::log(_values[i]);
   ForEachTriangle(_support, [&](VyrQelTessFace*, VyrQelTessTriangle* t) {
     const int s = t->mark;
-    if (s == -1)
+    if (!IsSplit(s, _numberOfSplitTriangles))
       return;
     for (int k = 0; k < 3; ++k)
       stored[_numberOfNodes + 3 * s + k] = std::log(_values[_splitTable[3 * s + k]]);

@@ -4,6 +4,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelSupportDefinition.h"
+#include "VyrQelWdnServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTessSupportSweep, VyrEQelTessSupportAdaptor, "VyrQelSweep3DTopology", "VyrQelSweepRulesTopology");
 VYR_REGISTER_BOA(VyrIQelTessSupport, VyrEQelTessSupportSweep);
@@ -39,10 +40,12 @@ HRESULT VyrEQelTessSupportSweep::SetTessellationParameters(VyrBaseUnknown* meshe
   return _support->SetParameters(0.0, sag, 0.1 * meshSize, sagDriven ? 1 : 0, 1000.0 * sag, angle);
 }
 
-HRESULT VyrEQelTessSupportSweep::MeshSizeFromGeometry(VyrQelSupportDefinition*, double& size)
+HRESULT VyrEQelTessSupportSweep::MeshSizeFromGeometry(VyrQelSupportDefinition* definition, double& size)
 {
   size = 0.0;
-  return VYR_NOT_YET("mesh size from the geometry of a body");
+  if (!definition)
+    return E_FAIL;
+  return VyrQelWdnServices::ComputeMeshSizeFromGeometry(definition->GetBody(), size, 0, nullptr);
 }
 
 std::uint32_t VyrEQelTessSupportSweep::GetSagStamp(VyrBaseUnknown* mesher, int version)

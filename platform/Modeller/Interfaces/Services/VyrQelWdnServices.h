@@ -60,4 +60,10 @@ public:
   // The boundary of a set of faces: its edges that bound one face of the set only, then their
   // vertices, each once, in the order of the faces and of their boundaries.
   static HRESULT GetGroupBoundary(const VyrListPtrVyrCell& faces, VyrListPtrVyrCell& boundary);
+
+  // The mesh size that the geometry alone suggests: the diagonal of the box of the given cells, or
+  // of the whole body when no cell (or a null list) is given. `mode` is kept for the callers and
+  // changes nothing here. E_FAIL, with 0, for a null body or an empty box.
+  static HRESULT ComputeMeshSizeFromGeometry(const VyrBody* body, double& size, int mode,
+                                             const VyrListPtrVyrCell* cells);
 };

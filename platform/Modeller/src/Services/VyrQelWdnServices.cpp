@@ -174,6 +174,31 @@ double VyrQelWdnServices::ComputeBoxSize(const VyrBody* body)
   return box.IsEmpty() ? 0.0 : box.GetDiagonal();
 }
 
+HRESULT VyrQelWdnServices::ComputeMeshSizeFromGeometry(const VyrBody* body, double& size, int,
+                                                       const VyrListPtrVyrCell* cells)
+{
+  size = 0.0;
+  if (!body)
+    return E_FAIL;
+  VyrMathBox box;
+  if (cells && cells->Size() > 0)
+  {
+    for (int i = 1; i <= cells->Size(); ++i)
+      if (const VyrCell* cell = (*cells)[i])
+      {
+        VyrMathBox cellBox;
+        cell->GetBoundingBox(cellBox);
+        box.AddInside(cellBox);
+      }
+  }
+  else
+    body->GetBoundingBox(box);
+  if (box.IsEmpty())
+    return E_FAIL;
+  size = box.GetDiagonal();
+  return S_OK;
+}
+
 bool VyrPvqTopTools::IsAWdnExactTopology(const VyrCell* cell) { return cell && cell->GetBody(); }
 
 bool VyrPvqTopTools::IsAWdnExactTopology(const VyrBody* body) { return body != nullptr; }

@@ -2,6 +2,7 @@
 #include "VyrQelBasicEdge.h"
 #include "VyrQelBasicNode.h"
 #include "VyrQelBasicTria.h"
+#include "VyrQelManagerBasicTria.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,27 @@ TEST(BasicTria, TellsCrossingNearAndApartTriangles)
     double c[3][3];
     double tolerance;
     int expected;
+    int shared = 0;
   };
   const Case cases[] = {
     {{{0.5, 0.5, -1}, {0.5, 0.5, 1}, {1.5, 0.2, 1}}, 0.1, 2},   // pierces the base
     {{{0.5, 0.5, 0.05}, {1, 0.5, 0.5}, {0.5, 1, 0.5}}, 0.1, 1},  // a corner just above it
     {{{0.5, 0.5, 0.05}, {1, 0.5, 0.5}, {0.5, 1, 0.5}}, 0.0, 0},  // same, no tolerance
+    // Same again between elements with a node in common: only their sides count, and they are far.
+    {{{0.5, 0.5, 0.05}, {1, 0.5, 0.5}, {0.5, 1, 0.5}}, 0.1, 0, 1},
     {{{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, 0.1, 0},                 // far away
+    {{{0, 0, 0.5}, {2, 0, 0.5}, {0, 2, 0.5}}, 1.0, 1},          // parallel, 0.5 above
+    {{{0, 0, 0.5}, {2, 0, 0.5}, {0, 2, 0.5}}, 0.4, 0},
+    {{{0, 0, 0}, {2, 0, 0}, {1, -1, 0}}, 0.0, 2},               // touching along a side
+    // Boxes apart along x, yet a side within the tolerance: still near.
+    {{{2.05, 0, 0}, {2.05, 1, 0}, {2.05, 0, 1}}, 0.1, 1},
   };
   for (const Case& c : cases)
   {
     VyrQelBasicTria other;
     other.Initialize(c.c[0], c.c[1], c.c[2], nullptr, 1);
-    EXPECT_EQ(base.InterBasicTria(&other, c.tolerance, 0), c.expected) << c.c[0][2] << " " << c.tolerance;
+    EXPECT_EQ(base.InterBasicTria(&other, c.tolerance, c.shared), c.expected)
+      << c.c[0][0] << " " << c.c[0][2] << " " << c.tolerance << " " << c.shared;
   }
   EXPECT_EQ(base.InterBasicTria(nullptr, 0.1, 0), 0);
   const float* box = base.GetBox();
@@ -42,6 +52,25 @@ TEST(BasicTria, TellsCrossingNearAndApartTriangles)
   EXPECT_FLOAT_EQ(box[3], 2);
   EXPECT_FLOAT_EQ(box[4], 2);
   EXPECT_GT(base.GetNormal()[2], 0.0);
+}
+
+TEST(BasicTria, BlocksOfAThousandAndAFreeListThatHandsBackTheLastFreed)
+{
+  VyrQelManagerBasicTria manager;
+  VyrQelBasicTria* first = manager.Allocate();
+  ASSERT_NE(first, nullptr);
+  // The rest of the first block follows it in memory; the 1001st comes from a new block.
+  VyrQelBasicTria* last = first;
+  for (int i = 1; i < 1000; ++i)
+    last = manager.Allocate();
+  EXPECT_EQ(last, first + 999);
+  VyrQelBasicTria* next = manager.Allocate();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next < first || next > first + 999);
+  manager.Free(last);
+  EXPECT_EQ(manager.Allocate(), last);
+  manager.Free(nullptr);
+  manager.FreeAll();
 }
 
 TEST(BasicNode, FindsTheClosestEdgeSeenSquarely)

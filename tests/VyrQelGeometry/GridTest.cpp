@@ -1,4 +1,5 @@
 // The spatial grid: objects found by boxes, once per cell; flat boxes; misses.
+#include "VyrQelBasicTria.h"
 #include "VyrQelGrid.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,66 @@ TEST(Grid, AFlatBoxGetsOneCellAcrossItsThinAxis)
   ASSERT_GE(count, 1);
   EXPECT_EQ(found[0], &object);
   std::free(found);
+}
+
+TEST(Grid, SizesItsCellsFromTheObjectsItExpects)
+{
+  struct Case
+  {
+    double sizes[3];
+    int objects;
+    int cells;        // expected cell count
+    double sizeAfter; // the caller's size along x afterwards
+  };
+  // 2^21 objects of 1/128 of the box: at most trunc(2^21^(1/3)) = 127 cells along each axis. A size of
+  // 0 makes the fill factor 0 and the grid one cell; that size becomes 1 for the caller.
+  const Case cases[] = {
+    {{1.0 / 128, 1.0 / 128, 1.0 / 128}, 1 << 21, 127 * 127 * 127, 1.0 / 128},
+    {{0.0, 0.5, 0.5}, 1000, 1, 1.0},
+    {{1.0, 1.0, 1.0}, 8, 8, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.objects);
+    double box[6] = {0, 0, 0, 1, 1, 1};
+    if (c.objects == 8)
+      for (int k = 3; k < 6; ++k)
+        box[k] = 2.0;
+    double sizes[3] = {c.sizes[0], c.sizes[1], c.sizes[2]};
+    VyrQelGrid grid(box, sizes, c.objects);
+    EXPECT_EQ(grid.GetNbCells(), c.cells);
+    EXPECT_DOUBLE_EQ(sizes[0], c.sizeAfter);
+  }
+}
+
+TEST(Grid, ABasicTriangleAcrossTwoCellsIsFoundOnce)
+{
+  double box[6] = {0, 0, 0, 2, 1, 1};
+  double sizes[3] = {1, 1, 1};
+  VyrQelGrid grid(box, sizes, 8);
+  ASSERT_EQ(grid.GetNbCells(), 2);
+  const double c0[3] = {0.5, 0.5, 0.5};
+  const double c1[3] = {1.5, 0.5, 0.5};
+  const double c2[3] = {1.0, 0.8, 0.5};
+  VyrQelBasicTria tria;
+  tria.Initialize(c0, c1, c2, nullptr, 0);
+  ASSERT_EQ(grid.InsertObject(&tria, tria.GetBox()), 0);
+  double query[6] = {0, 0, 0, 2, 1, 1};
+  int count = 0;
+  void** objects = nullptr;
+  grid.GetNeighborObjects(query, count, objects);
+  EXPECT_EQ(count, 2);  // once per cell
+  std::free(objects);
+  VyrQelBasicTria** trias = nullptr;
+  grid.GetNeighborBasicTrias(query, count, trias);
+  ASSERT_EQ(count, 1);  // once per query
+  EXPECT_EQ(trias[0], &tria);
+  // A box that only touches the cells, not the triangle, finds nothing.
+  double beside[6] = {0, 0, 0, 0.2, 0.2, 0.2};
+  grid.GetNeighborBasicTrias(beside, count, trias);
+  EXPECT_EQ(count, 0);
+  // After emptying, nothing is found.
+  grid.Empty();
+  grid.GetNeighborBasicTrias(query, count, trias);
+  EXPECT_EQ(count, 0);
 }

@@ -533,7 +533,7 @@ void VyrQelTessSizeMap::Smooth(const int* starts, const int* targets, const floa
   int readFrom = n - 1;
   int readTo = 0;  // inclusive, in reading order
   bool downwards = true;
-  long long corrections = 0;
+  int corrections = 0;
   for (int pass = 0; pass < 100000; ++pass)
   {
     int written = 0;
@@ -583,7 +583,7 @@ void VyrQelTessSizeMap::Smooth(const int* starts, const int* targets, const floa
     downwards = !downwards;
   }
   if (VyrTrace* print = Print())
-    print->TraPrint("-----Nombre correc total: %lld\n", corrections);
+    print->TraPrint("-----Nombre correc total: %d\n", corrections);
 }
 
 HRESULT VyrQelTessSizeMap::StoreSizes()

@@ -847,3 +847,37 @@ TEST_F(UnequalHalves, EachEdgeOfAHoleSpecHasItsOwnAbscissas)
     delete[] abscissas;
   }
 }
+
+TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
+{
+  struct Case
+  {
+    int rows;
+    HRESULT result;
+    int heights;
+  };
+  for (const Case& c : {Case{2, S_OK, 2}, Case{3, S_OK, 3}, Case{4, E_FAIL, 0}, Case{-1, E_FAIL, 0}})
+  {
+    SCOPED_TRACE(c.rows);
+    VyrIQelLocalSpecification* local = nullptr;
+    ASSERT_EQ(VyrQelLocalSpecificationServices::Create("VyrQelStudioHoleSpec", nullptr, "Mesh", "hole", host.part,
+                                                       local),
+              S_OK);
+    VyrIQelLocalSpecification_var held;
+    held.Attach(local);
+    local->SetAttribute("NbElements", 18);
+    local->SetAttribute("NbRows", c.rows);
+    local->SetAttribute("Heigth1", 1.0);
+    local->SetAttribute("Heigth2", 2.0);
+    local->SetAttribute("Heigth3", 3.0);
+    VyrIQelStSpec_var spec;
+    spec.CastTo(local, IID_VyrIQelStSpec);
+    ASSERT_TRUE(spec);
+    spec->SetStudio(test.studio);
+    EXPECT_EQ(spec->LoadAttributes(local), c.result);
+    if (FAILED(c.result))
+      continue;
+    EXPECT_EQ(Integer(spec, "NbElements"), 18);
+    EXPECT_EQ(Heights(spec).size(), static_cast<std::size_t>(c.heights));
+  }
+}

@@ -7,6 +7,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -276,5 +278,46 @@ TEST(MoveNodeSpec, TranslatesTheNodesOnceAndPutsThemBackWhenUndone)
     EXPECT_NEAR(p[1], before[i][1], 1e-9);
     EXPECT_FALSE(nodes[i]->IsOutsideGeometry());
   }
+  spec->Release();
+}
+
+TEST(MoveNodeSpec, AnOffsetMovesTheCornerOfThreeSquaresAlongEachOfTheirNormals)
+{
+  // Three unit squares meeting at the origin, in the planes x = 0, y = 0 and z = 0.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* faces = test.AddFacePartition(1);
+  VyrQelStNode* corner = test.AddNode(faces, 0, 0, 0);
+  VyrQelStNode* x = test.AddNode(faces, 1, 0, 0);
+  VyrQelStNode* y = test.AddNode(faces, 0, 1, 0);
+  VyrQelStNode* z = test.AddNode(faces, 0, 0, 1);
+  VyrQelStNode* xy = test.AddNode(faces, 1, 1, 0);
+  VyrQelStNode* yz = test.AddNode(faces, 0, 1, 1);
+  VyrQelStNode* zx = test.AddNode(faces, 1, 0, 1);
+  test.AddFace(faces, {corner, y, xy, x});
+  test.AddFace(faces, {corner, z, yz, y});
+  test.AddFace(faces, {corner, x, zx, z});
+  VyrQelStSpecsManager* manager = new VyrQelStSpecsManager();
+  manager->Initialize(test.studio);
+  manager->Release();
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioNodeTransformationSpecObj", spec), S_OK);
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(faces);
+  spec->SetPartitions(on);
+  const int offset = 2;
+  spec->SetLocalSpecification(VyrUnicodeString("TransformationMode"), 1, &offset);
+  const double distance = 0.5;
+  spec->SetLocalSpecification(VyrUnicodeString("Distance"), 1, &distance);
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecValid);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  // Each face plane moves by the distance: the corner by 0.5 along each normal.
+  const double* p = corner->GetPosition()->GetCoordinates();
+  EXPECT_NEAR(std::fabs(p[0]), 0.5, 1e-9);
+  EXPECT_NEAR(std::fabs(p[1]), 0.5, 1e-9);
+  EXPECT_NEAR(std::fabs(p[2]), 0.5, 1e-9);
+  EXPECT_TRUE(corner->IsOutsideGeometry());
   spec->Release();
 }

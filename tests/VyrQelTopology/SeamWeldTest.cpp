@@ -2,6 +2,9 @@
 // wire, their projection on a curve and the matching of a projection's vertices with them.
 #include "LoadedTopology.h"
 #include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelMapPtrToInt.h"
+#include "VyrQelTopWireData.h"
 #include "VyrEdge.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
@@ -240,4 +243,54 @@ TEST(SeamWeld, AWireOfTwoTangentEdgesGetsEvenNodesFromANumberOfElements)
   // An invalid seed: a number of 0 elements.
   seed.NbElements = 0;
   EXPECT_EQ(wire.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, nullptr), E_INVALIDARG);
+}
+
+TEST(SeamWeld, ASharpCornerSplitsTheElementsBetweenTheSidesAndTagsItsNode)
+{
+  // Two 10 long sides meeting at a right angle at (10, 0): four elements go two to a side, with
+  // nodes at the ends and the corner tagged.
+  WeldOnBody corner(VyrBodyBuilder::Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+  ASSERT_EQ(corner.loaded.loaded, S_OK);
+  ASSERT_EQ(corner.initialized, S_OK);
+  VyrQelArrayOfPtr edges;
+  for (VyrQelTopEdge* edge = corner.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(edge);
+  VyrQelStSeedData seed;
+  seed.SeedMode = VyrQelStSeedData::ImposedNumber;
+  seed.NbElements = 4;
+  int count = 0;
+  double* points = nullptr;
+  VyrRawCollint tags;
+  ASSERT_EQ(corner.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, &tags), S_OK);
+  ASSERT_EQ(count, 5);
+  const bool forward = std::fabs(points[0]) < 1e-6 && std::fabs(points[1]) < 1e-6;
+  const double expected[5][3] = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}};
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(points[3 * i + k], expected[forward ? i : 4 - i][k], 1e-6) << i;
+  delete[] points;
+  ASSERT_EQ(tags.Size(), 3);  // the two ends and the corner
+  EXPECT_EQ(tags[1], 0);
+  EXPECT_EQ(tags[2], 2);
+  EXPECT_EQ(tags[3], 4);
+
+  // The part of the wire between sharp corners that holds one side is that side alone: nothing is
+  // handed on.
+  VyrListPtrVyrCell cells;
+  ASSERT_EQ(corner.weld.GetAllCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 2);
+  VyrQelMapPtrToInt shapes(32, 100);
+  for (int i = 1; i <= cells.Size(); ++i)
+    shapes.Add(cells[i], i);
+  VyrQelTopWireData data;
+  EXPECT_EQ(corner.weld.ComputeWireData(static_cast<VyrEdge*>(cells[1]), corner.path, shapes, data), S_OK);
+  EXPECT_EQ(data.cellCount, 0);
+  // The whole weld's data: both cells in one wire.
+  VyrQelTopWireData all;
+  ASSERT_EQ(corner.weld.ComputeWireData(shapes, all), S_OK);
+  EXPECT_EQ(all.wireCount, 1);
+  EXPECT_EQ(all.cellCount, 2);
+  for (int i = 1; i <= all.cells.Size(); ++i)
+    all.cells[i]->Release();
 }

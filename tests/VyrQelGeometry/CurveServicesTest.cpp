@@ -859,3 +859,51 @@ TEST_F(CurveServices, OffsetsDropBackTurnsAndShortNotches)
   EXPECT_LT(highest(flat.get()), 21.1);
   EXPECT_GT(lowest(flat.get()), 20.4);
 }
+
+TEST_F(CurveServices, SplitThenMergeGivesTheMeanOfTwoLinesAndOfTwoCircles)
+{
+  // Two parallel lines, each cut in two: the mean of their first pieces runs halfway between them.
+  Curve lower = Polyline({10, 20, 0, 30, 20, 0, 90, 20, 0});
+  Curve upper = Polyline({10, 30, 0, 60, 30, 0, 90, 30, 0});
+  VyrQelTessCurve* lowerHead = nullptr;
+  VyrQelTessCurve* lowerTail = nullptr;
+  VyrQelTessCurve* upperHead = nullptr;
+  VyrQelTessCurve* upperTail = nullptr;
+  lower->Split(40.0, lowerHead, lowerTail);
+  upper->Split(40.0, upperHead, upperTail);
+  Curve heads[2] = {Curve(lowerHead), Curve(upperHead)};
+  Curve tails[2] = {Curve(lowerTail), Curve(upperTail)};
+  ASSERT_TRUE(heads[0] && heads[1] && tails[0] && tails[1]);
+  VyrQel2DPointOnSupport start = OnPlate(Support(), 10, 25);
+  VyrQel2DPointOnSupport end = OnPlate(Support(), 40, 25);
+  Curve mean(heads[0]->Merge(heads[1].get(), &start, &end, 1));
+  ASSERT_TRUE(mean);
+  // The two ends and one point per inner vertex of either piece.
+  ASSERT_EQ(mean->GetNumberOfPoints(), heads[0]->GetNumberOfPoints() + heads[1]->GetNumberOfPoints() - 2);
+  for (int i = 0; i < mean->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR(PointOf(mean.get(), i)[1], 25.0, 1e-4) << i;
+  EXPECT_NEAR(mean->GetLength(-1), 30.0, 1e-4);
+  // Against the upper piece run backwards, the pairing follows the reversed piece.
+  Curve backwards(new VyrQelTessCurve(1, std::vector<VyrQelTessCurve*>{tails[1].get()}.data(),
+                                      std::vector<int>{-1}.data()));
+  VyrQel2DPointOnSupport cut = OnPlate(Support(), 40, 25);
+  VyrQel2DPointOnSupport far = OnPlate(Support(), 90, 25);
+  Curve reversedMean(tails[0]->Merge(backwards.get(), &cut, &far, -1));
+  ASSERT_TRUE(reversedMean);
+  for (int i = 0; i < reversedMean->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR(PointOf(reversedMean.get(), i)[1], 25.0, 1e-4) << i;
+
+  // Two concentric closed circles: the mean is the circle halfway between them.
+  Curve inner = Circle(50, 25, 10, 72);
+  Curve outer = Circle(50, 25, 20, 72);
+  VyrQel2DPointOnSupport round = OnPlate(Support(), 65, 25);
+  Curve middle(inner->Merge(outer.get(), &round, &round, 1));
+  ASSERT_TRUE(middle);
+  for (int i = 0; i < middle->GetNumberOfPoints(); ++i)
+    EXPECT_NEAR((PointOf(middle.get(), i) - VyrMathVector(50, 25, 0)).Norm(), 15.0, 1e-3) << i;
+
+  // Refusals: a missing point, or a curve of no length.
+  Curve dot = Polyline({20, 20, 0, 20, 20, 0});
+  EXPECT_EQ(inner->Merge(outer.get(), nullptr, &round, 1), nullptr);
+  EXPECT_EQ(inner->Merge(dot.get(), &round, &round, 1), nullptr);
+}

@@ -158,6 +158,55 @@ TEST(TessCurve, RangeThroughTheEndOfAClosedCurve)
   delete[] xyz;
 }
 
+TEST(TessCurve, ACurveOfNoLengthAnswersEveryQueryWithoutFailingHard)
+{
+  // One point, and two points at the same place.
+  const double one[3] = {1, 2, 3};
+  const double two[6] = {1, 2, 3, 1, 2, 3};
+  Curve curves[2] = {Curve(new VyrQelTessCurve(1, one, 1, nullptr)), Curve(new VyrQelTessCurve(2, two, 1, nullptr))};
+  for (const Curve& curve : curves)
+  {
+    SCOPED_TRACE(curve->GetNumberOfPoints());
+    EXPECT_DOUBLE_EQ(curve->GetLength(-1), 0.0);
+    int segment = 0;
+    double xyz[3];
+    curve->GetCoorOnTess(0.5, segment, xyz);
+    EXPECT_DOUBLE_EQ(xyz[2], 3.0);
+    const double probe[3] = {1, 2, 7};
+    double closest[3] = {0, 0, 0};
+    double s = -1.0;
+    double d = -1.0;
+    curve->ClosestPoint(probe, closest, s, d);
+    EXPECT_DOUBLE_EQ(s, 0.0);
+    EXPECT_NEAR(d, 4.0, 1e-9);
+    double tangent[3];
+    EXPECT_EQ(curve->GetTangent(0.0, tangent, 1.0, 1), E_FAIL);
+    EXPECT_DOUBLE_EQ(curve->GetTurningAngle(1e-12), 0.0);
+    double* points = nullptr;
+    const int count = curve->GetCoordinates(0.0, 0.0, points, 1.0, 0.0);
+    delete[] points;
+    // Two points or more: the points at the two ends of the range.
+    EXPECT_EQ(count, curve->GetNumberOfPoints() < 2 ? -1 : 2);
+    VyrQelTessCurve* first = nullptr;
+    VyrQelTessCurve* second = nullptr;
+    curve->Split(0.0, first, second);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    double sag = -1.0;
+    EXPECT_EQ(curve->ComputeSag(0.0, 0.0, sag), S_OK);
+    EXPECT_DOUBLE_EQ(sag, 0.0);
+    double center[3];
+    double axis[3];
+    double radius = 0.0;
+    double angle = 0.0;
+    EXPECT_FALSE(curve->IsApproxCircularArc(center, axis, radius, angle));
+    Curve line = Line(10.0);
+    VyrQelTessCurveInt contacts;
+    EXPECT_EQ(line->ComputeIntersections(curve.get(), 0.0, 10.0, 0.0, 0.0, 0.1, &contacts, 0), E_INVALIDARG);
+    EXPECT_EQ(line->GetIntersections(curve.get(), 0.0, 10.0, 0.0, 0.0, 0.1, &contacts), E_INVALIDARG);
+  }
+}
+
 TEST(TessCurve, ConcatenationAndClone)
 {
   Curve line = Line(3.0);

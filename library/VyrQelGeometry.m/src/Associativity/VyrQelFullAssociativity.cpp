@@ -120,11 +120,12 @@ struct Range
 };
 
 // The ranges of a closed or open curve between the projections w1 <= w2 of two ends a straight
-// distance d apart: round through the start of a closed curve when that fits d better.
-std::vector<Range> RangesBetween(const VyrQelTessCurve* curve, double w1, double w2, double d)
+// distance d apart, kept `share` of the curve's length off the ends: round through the start of a
+// closed curve when that fits d better.
+std::vector<Range> RangesBetween(const VyrQelTessCurve* curve, double w1, double w2, double d, double share)
 {
   const double length = curve->GetLength(-1);
-  const double margin = kRangeMargin * length;
+  const double margin = share * length;
   if (curve->IsClose() && std::fabs(d - ((length - w2) + w1)) < std::fabs(d - (w2 - w1)))
     return {{w2 + margin, length}, {0.0, w1 - margin}};
   return {{w1 + margin, w2 - margin}};
@@ -417,7 +418,8 @@ HRESULT VyrQelFullAssociativity::AddGeometriesFrom1DFEObject(Search& search)
   if (lo > hi)
     std::swap(lo, hi);
   const double chord = (ToVector(_coordinates[0]) - ToVector(_coordinates[1])).Norm();
-  const std::vector<Range> ranges = RangesBetween(own, lo, hi, chord);
+  // The bar covers its whole projected range; only the candidates' ranges are pulled in.
+  const std::vector<Range> ranges = RangesBetween(own, lo, hi, chord, 0.0);
   for (int i = 0; i < _numberOfCurves && !search.Ended(); ++i)
   {
     VyrQelTessCurve* candidate = _curves[i];
@@ -569,7 +571,7 @@ HRESULT VyrQelFullAssociativity::AddGeometriesFrom2DFEObject(Search& search)
       double w2 = Project(curve, b->GetCoordinates());
       if (w1 > w2)
         std::swap(w1, w2);
-      pieces.push_back({curve, RangesBetween(curve, w1, w2, chord)});
+      pieces.push_back({curve, RangesBetween(curve, w1, w2, chord, kRangeMargin)});
     }
     HRESULT hr = S_OK;
     for (const auto& [curve, ranges] : pieces)

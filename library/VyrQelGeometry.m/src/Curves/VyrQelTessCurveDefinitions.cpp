@@ -255,6 +255,9 @@ void VyrQelTessCurve::Update()
     delete[] triangles;
     return;
   }
+  // Without triangles the curve keeps its face definitions: a curve on triangles needs them.
+  if (!triangles)
+    return;
   delete GetDefinitions();
   _supportData = triangles;
   _kind = OnTriangles;

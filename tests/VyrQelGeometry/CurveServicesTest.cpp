@@ -1,6 +1,8 @@
 // Curves between points, balanced positions and offsets on the plate, measured on lines and
 // circles whose answers are known from geometry.
 #include "GeometryFixtures.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
 #include "VyrQel1DPointOnSupport.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
@@ -906,4 +908,33 @@ TEST_F(CurveServices, SplitThenMergeGivesTheMeanOfTwoLinesAndOfTwoCircles)
   Curve dot = Polyline({20, 20, 0, 20, 20, 0});
   EXPECT_EQ(inner->Merge(outer.get(), nullptr, &round, 1), nullptr);
   EXPECT_EQ(inner->Merge(dot.get(), &round, &round, 1), nullptr);
+}
+
+TEST(CurveArc, TheCurveOfACircularEdgeIsItsArc)
+{
+  BuiltSupport holed = Build(VyrTestBodies::PlateWithHole(), 0.1);
+  ASSERT_EQ(holed.built, S_OK);
+  int count = 0;
+  VyrQelTessCurve** curves = holed.support->GetAllCurves(count);
+  double total = 0.0;
+  int arcs = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    double center[3];
+    double axis[3];
+    double radius = 0.0;
+    double angle = 0.0;
+    VyrEdge* edge = curves[i]->GetEdge();
+    if (!edge || !edge->GetCurve() || !edge->GetCurve()->IsATypeOf("VyrCircle"))
+      continue;
+    ASSERT_TRUE(curves[i]->IsApproxCircularArc(center, axis, radius, angle));
+    EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-9);
+    // The polyline is inscribed in the arc: its length is a little below radius x angle.
+    EXPECT_NEAR(curves[i]->GetLength(-1), radius * angle, 0.01 * radius * angle);
+    total += angle;
+    ++arcs;
+  }
+  ASSERT_GT(arcs, 0);
+  // The arcs of the hole go once round it.
+  EXPECT_NEAR(total, 2.0 * kPi, 1e-9);
 }

@@ -191,6 +191,7 @@ TEST(CurveAssociativity, ABarFindsTheCurvesItOverlaps)
     {2, 4, VyrQelAssociativityStatus::FullGeometry},      // on the first edge only
     {5, 15, VyrQelAssociativityStatus::FullGeometry},     // over both edges
     {15, 25, VyrQelAssociativityStatus::PartialGeometry}, // from the second edge onto no edge
+    {15, 20.01, VyrQelAssociativityStatus::PartialGeometry}, // a hundredth onto no edge still counts
     {22, 28, VyrQelAssociativityStatus::NoGeometry},      // on the curve of no edge
   };
   for (const Case& test : cases)

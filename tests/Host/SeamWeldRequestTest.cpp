@@ -294,6 +294,23 @@ public:
     std::sort(at.begin(), at.end());
     return at;
   }
+  // The nodes beside the segment at the given distance from it (within its span).
+  int NodesBeside(const Point& a, const Point& b, double distance) const
+  {
+    int count = 0;
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      const double t = ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / length2;
+      if (t <= 0.0 || t >= 1.0)
+        continue;
+      const double gap = std::hypot(a[0] + t * d[0] - p[0], a[1] + t * d[1] - p[1], a[2] + t * d[2] - p[2]);
+      count += std::fabs(gap - distance) < 0.05 * distance ? 1 : 0;
+    }
+    return count;
+  }
   // For every node strictly inside the segment, whether elements on both sides of it use the node.
   bool BothSidesShare(const Point& a, const Point& b) const
   {
@@ -425,7 +442,8 @@ TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
 TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
 {
   // A weld from (5, 7) to (35, 13) across a 40 by 20 plate meshed at 5, asking for 2.5 along it and
-  // one row of height 1: 12 edges on its 30.59 of length, with a node at each end.
+  // one row of height 1: 12 edges on its 30.59 of length, with a node at each end, and a row of
+  // quadrangles along it on both sides.
   WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
   ASSERT_NE(part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}}), 2.5, {1.0}), nullptr);
   ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
@@ -439,6 +457,8 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
                   return at;
                 }());
   EXPECT_TRUE(part.BothSidesShare(start, end));
+  // The row of height 1 on each side: a node beside each of the 11 inner weld nodes, on both sides.
+  EXPECT_GE(part.NodesBeside(start, end, 1.0), 22);
 }
 
 TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)

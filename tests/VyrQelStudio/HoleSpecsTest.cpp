@@ -10,6 +10,7 @@
 #include "VyrQelStHolePartitionning.h"
 #include "VyrQelTopologyServices.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrError.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshManager.h"
@@ -880,4 +881,41 @@ TEST_F(Plate, TheHoleSpecLoadsItsCountAndAtMostThreeRows)
     EXPECT_EQ(Integer(spec, "NbElements"), 18);
     EXPECT_EQ(Heights(spec).size(), static_cast<std::size_t>(c.heights));
   }
+}
+
+TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
+{
+  VyrIQelStSpec* layers = Spec("VyrQelStudioBoundaryLayerSpecObj");
+  Reals(layers, "SizeValue", {kMeshSize});
+  Reals(layers, "SizeLayers", {1.0, 1.5});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(layers->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);  // no face mesher at all
+
+  struct Case
+  {
+    const char* faceSpec;
+    VyrQelStSpecState state;
+    bool reported;
+  };
+  for (const Case& c : {Case{"VyrQelStudioDistributionSpecObj", VyrQelStSpecInvalid, true},
+                        Case{"VyrQelStudioFrontQuadSpecObj", VyrQelStSpecValid, false}})
+  {
+    SCOPED_TRACE(c.faceSpec);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelStSpec* face = nullptr;
+    ASSERT_EQ(manager->CreateSpec(c.faceSpec, face), S_OK);
+    specs.push_back(face);
+    manager->SetDefaultSpec(face);
+    layers->ResetComputation();
+    ASSERT_EQ(layers->ComputeState(state), S_OK);
+    EXPECT_EQ(state, c.state);
+    bool reported = false;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      reported = reported || error->GetKey() == "BoundaryLayerERR_0001";
+    EXPECT_EQ(reported, c.reported);
+  }
+  // Valid, the spec reads its two rows and counts the edges of each half.
+  EXPECT_EQ(EdgeCount(layers, holes[0]), EdgeCount(layers, holes[1]));
+  EXPECT_EQ(layers->UpdateMesh(holes[0]), E_FAIL);
 }

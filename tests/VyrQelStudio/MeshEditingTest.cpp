@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -553,4 +554,132 @@ TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
         still += object->IsFrozen() ? 1 : 0;
   EXPECT_EQ(still, 0);
   EXPECT_EQ(Services::SetFreezed(editing.studio, nullptr, 1), E_INVALIDARG);
+}
+
+namespace
+{
+// The area of the host mesh (planar elements in z = 0, by the shoelace formula).
+double HostArea(VyrIQelMeshPart* part)
+{
+  double total = 0.0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    double twice = 0.0;
+    const int n = element->GetNumberOfNodes();
+    for (int i = 0; i < n; ++i)
+    {
+      const double* p = element->GetNode(i)->GetCoordinates();
+      const double* q = element->GetNode((i + 1) % n)->GetCoordinates();
+      twice += p[0] * q[1] - q[0] * p[1];
+    }
+    total += std::abs(twice) / 2.0;
+  }
+  return total;
+}
+
+VyrQelListOfFEEntities ElementsAround(HostGrid& grid, int i0, int j0, int i1, int j1)
+{
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  for (int j = j0; j < j1; ++j)
+    for (int i = i0; i < i1; ++i)
+    {
+      VyrQelElement* element =
+          grid.ElementOn({grid.Node(i, j), grid.Node(i + 1, j), grid.Node(i + 1, j + 1), grid.Node(i, j + 1)});
+      if (element)
+        set->AddElements(1, &element);
+    }
+  VyrQelListOfFEEntities list;
+  list.Append(set);
+  set->Release();
+  return list;
+}
+}  // namespace
+
+TEST(MeshEditing, RemeshingAZoneInTrianglesKeepsItsBorder)
+{
+  HostGrid grid(4, 4);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+  const std::vector<double> border = {grid.Node(1, 1)->GetCoordinates()[0], grid.Node(3, 3)->GetCoordinates()[0]};
+  // In triangles: the zone's border is kept, so its edges stay as they are and triangles fill it.
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  const HRESULT remeshed =
+      Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(remeshed, S_OK);
+  ExpectSound(editing.studio);
+  const std::map<std::string, int> after = grid.Elements();
+  EXPECT_EQ(after.count("QD4") ? after.at("QD4") : 0, 12);
+  EXPECT_GE(after.count("TR3") ? after.at("TR3") : 0, 8);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  // The zone's corners are where they were, and still used.
+  EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], border[0]);
+  EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[0], border[1]);
+  EXPECT_GT(grid.Node(1, 1)->GetNumberOfLinkedElements(), 0);
+}
+
+TEST(MeshEditing, MeshingAHoleClosesIt)
+{
+  HostGrid grid(3, 3);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities middle = ElementsAround(grid, 1, 1, 2, 2);
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, middle), S_OK);
+  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
+
+  // The hole's border: the element edges of the four quadrangles around it.
+  auto* picked = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  const std::pair<VyrQelNode*, VyrQelNode*> sides[4] = {{grid.Node(1, 1), grid.Node(2, 1)},
+                                                        {grid.Node(2, 1), grid.Node(2, 2)},
+                                                        {grid.Node(2, 2), grid.Node(1, 2)},
+                                                        {grid.Node(1, 2), grid.Node(1, 1)}};
+  for (const auto& [a, b] : sides)
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      if (const int local = EdgeIndex(element, a, b); local >= 0)
+      {
+        const VyrQelEdge edge(element, local);
+        picked->AddEdges(1, &edge);
+        break;
+      }
+  ASSERT_EQ(picked->GetNumberOfEntities(), 4);
+  VyrQelListOfFEEntities contour;
+  contour.Append(picked);
+  picked->Release();
+  EXPECT_EQ(Services::MeshHole(editing.studio, &contour, 0.5, 0, nullptr, 0, 0, 0), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
+
+  // Two picked nodes joined by one free edge are no contour.
+  auto* two = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* pair[2] = {grid.Node(0, 0), grid.Node(1, 0)};
+  two->AddNodes(2, pair);
+  VyrQelListOfFEEntities shortContour;
+  shortContour.Append(two);
+  two->Release();
+  EXPECT_EQ(Services::MeshHole(editing.studio, &shortContour, 0.5, 0, nullptr, 0, 0, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
+{
+  HostGrid grid(4, 4);
+  // The middle node pulled far towards a corner: its four quadrangles are badly shaped.
+  const double pulled[3] = {2.8, 2.8, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(editing.studio, &zone)));
+  ExpectSound(editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], 1.0);
+  EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[1], 3.0);
+  // The pulled node went back towards the middle.
+  double nearest = 1e9;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+  {
+    const double* xyz = node->GetCoordinates();
+    if (node->GetNumberOfLinkedElements() > 0)
+      nearest = std::min(nearest, std::hypot(xyz[0] - 2.0, xyz[1] - 2.0));
+  }
+  EXPECT_LT(nearest, 0.5);
 }

@@ -22,10 +22,14 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStudioBase.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelMementoServices.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
@@ -579,7 +583,12 @@ double HostArea(VyrIQelMeshPart* part)
 
 VyrQelListOfFEEntities ElementsAround(HostGrid& grid, int i0, int j0, int i1, int j1)
 {
-  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  // The set names the mesh it belongs to, as a host's picks do.
+  VyrQelPath* path = nullptr;
+  VyrQelPathFactory::BuildFromObject(grid.manager, path);
+  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+  if (path)
+    path->Release();
   for (int j = j0; j < j1; ++j)
     for (int i = i0; i < i1; ++i)
     {
@@ -682,4 +691,82 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
       nearest = std::min(nearest, std::hypot(xyz[0] - 2.0, xyz[1] - 2.0));
   }
   EXPECT_LT(nearest, 0.5);
+}
+
+TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
+{
+  HostGrid grid(3, 2);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 2, 1);
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT opened = Services::GetStudioFromFEEntities(grid.part, &picked, studio);
+  EXPECT_TRUE(SUCCEEDED(opened)) << std::hex << opened;
+  if (studio)
+  {
+    EXPECT_EQ(studio->GetNumberOf(2), 2u);
+    EXPECT_EQ(studio->GetNumberOf(0), 6u);
+    ExpectSound(studio);
+    studio->Remove();
+    studio->Release();
+  }
+
+  HostGrid other(1, 1);
+  VyrIQelStudio* refused = nullptr;
+  EXPECT_EQ(Services::GetStudioFromFEEntities(other.part, &picked, refused), E_FAIL);
+  EXPECT_EQ(refused, nullptr);
+  VyrQelListOfFEEntities none;
+  EXPECT_EQ(Services::GetStudioFromFEEntities(grid.part, &none, refused), E_INVALIDARG);
+}
+
+TEST(MeshEditing, FourNodesOfAQuadrangleArePutInElementOrder)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto stNode = [&editing](VyrQelNode* node) { return editing.studio->FindStNode(static_cast<void*>(node)); };
+  VyrQelStNode* a = stNode(grid.Node(0, 0));
+  VyrQelStNode* b = stNode(grid.Node(1, 0));
+  VyrQelStNode* c = stNode(grid.Node(1, 1));
+  VyrQelStNode* d = stNode(grid.Node(0, 1));
+  // A twisted order (a, c, b, d) comes back untwisted: a, b, c, d by the second order of the table.
+  VyrQelStListOfObjects nodes;
+  for (VyrQelStNode* node : {a, c, b, d})
+    nodes.Add(node);
+  ASSERT_EQ(Services::OrderNodes(nodes), S_OK);
+  EXPECT_EQ(nodes[0], a);
+  EXPECT_EQ(nodes[1], b);
+  EXPECT_EQ(nodes[2], c);
+  EXPECT_EQ(nodes[3], d);
+  // An order that is already good is kept; three nodes are never changed; two are refused.
+  VyrQelStListOfObjects good;
+  for (VyrQelStNode* node : {a, b, c, d})
+    good.Add(node);
+  ASSERT_EQ(Services::OrderNodes(good), S_OK);
+  EXPECT_EQ(good[1], b);
+  VyrQelStListOfObjects pair;
+  pair.Add(a);
+  pair.Add(b);
+  EXPECT_EQ(Services::OrderNodes(pair), E_INVALIDARG);
+}
+
+TEST(MeshEditing, TheNodesOfATriangleAreGuessedFromAPickNearACorner)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // A vertical pick line through (0.1, 0.1): the corner (0, 0) first, then its two neighbours.
+  const VyrMathLine pick(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities nodes;
+  ASSERT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNbOfEntities(), 3);
+  std::vector<std::vector<double>> corners;
+  for (VyrQelFEEntities* set : nodes)
+    for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+    {
+      const double* xyz = set->GetNodes()[i]->GetCoordinates();
+      corners.push_back({xyz[0], xyz[1]});
+    }
+  EXPECT_EQ(corners[0], (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(std::count(corners.begin(), corners.end(), std::vector<double>{1.0, 1.0}), 0);
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 5, nodes), E_INVALIDARG);
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_FALSE);  // three given already
 }

@@ -28,6 +28,9 @@
 #include "VyrQelStudioBase.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelMementoServices.h"
+#include "VyrQelMeshServices.h"
+#include "VyrQelError.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
@@ -769,4 +772,20 @@ TEST(MeshEditing, TheNodesOfATriangleAreGuessedFromAPickNearACorner)
   EXPECT_EQ(std::count(corners.begin(), corners.end(), std::vector<double>{1.0, 1.0}), 0);
   EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 5, nodes), E_INVALIDARG);
   EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_FALSE);  // three given already
+}
+
+TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(Services::CheckCriteria(nullptr, grid.part, error), E_INVALIDARG);
+  // The mesh part's own set as the user's: nothing differs.
+  VyrIQelCriteriaSet* partSet = VyrQelMeshServices::GetCriteriaSet(grid.part->GetMesh());
+  ASSERT_NE(partSet, nullptr);
+  editing.studio->SetCriteriaSetForUser(partSet);
+  EXPECT_EQ(Services::CheckCriteria(editing.studio, grid.part, error), S_OK);
+  EXPECT_EQ(error, nullptr);
+  editing.studio->SetCriteriaSetForUser(nullptr);
 }

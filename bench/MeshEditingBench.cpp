@@ -10,6 +10,7 @@
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
@@ -110,6 +111,44 @@ void CollapseOneEdge(benchmark::State& state)
   state.counters["edit_ms"] = runs > 0 ? 1e3 * edit / runs : 0.0;
   state.counters["open_us_per_quad"] = runs > 0 ? 1e6 * opening / runs / quads : 0.0;
 }
+// The four quadrangles around the middle node remeshed in triangles: a zone edit.
+void RemeshAZone(benchmark::State& state)
+{
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(state.range(0)))));
+  double edit = 0.0;
+  for (auto _ : state)
+  {
+    HostGrid grid(side);
+    VyrIQelStudio* studio = nullptr;
+    VyrQelStMeshEditingServices::GetStudioFromMP(grid.part, studio, 0);
+    if (!studio)
+    {
+      state.SkipWithError("no editing studio");
+      break;
+    }
+    // The middle quadrangle and its three neighbours that share its first node.
+    VyrQelNode* corner = grid.middle->GetNode(0);
+    std::vector<VyrQelElement*> around(static_cast<std::size_t>(corner->GetNumberOfLinkedElements()));
+    corner->GetLinkedElements(around.data());
+    auto* faces = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    faces->AddElements(static_cast<int>(around.size()), around.data());
+    VyrQelListOfFEEntities zone;
+    zone.Append(faces);
+    faces->Release();
+    VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+    const auto start = std::chrono::steady_clock::now();
+    const HRESULT remeshed =
+        VyrQelStMeshEditingServices::RemeshElements(studio, &zone, 0.5, 0, 0, &triangles, 0, 0, 0, 0, nullptr, 0);
+    edit += Seconds(start);
+    if (FAILED(remeshed))
+      state.SkipWithError("the remesh failed");
+    studio->Remove();
+    studio->Release();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["edit_ms"] = runs > 0 ? 1e3 * edit / runs : 0.0;
+}
 }  // namespace
 
+BENCHMARK(RemeshAZone)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CollapseOneEdge)->Arg(10000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -22,15 +22,23 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
 #include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStudioBase.h"
 #include "VyrIQelStPartition.h"
 #include "VyrQelMementoServices.h"
+#include "VyrQelMeshServices.h"
+#include "VyrQelError.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -553,4 +561,231 @@ TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
         still += object->IsFrozen() ? 1 : 0;
   EXPECT_EQ(still, 0);
   EXPECT_EQ(Services::SetFreezed(editing.studio, nullptr, 1), E_INVALIDARG);
+}
+
+namespace
+{
+// The area of the host mesh (planar elements in z = 0, by the shoelace formula).
+double HostArea(VyrIQelMeshPart* part)
+{
+  double total = 0.0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    double twice = 0.0;
+    const int n = element->GetNumberOfNodes();
+    for (int i = 0; i < n; ++i)
+    {
+      const double* p = element->GetNode(i)->GetCoordinates();
+      const double* q = element->GetNode((i + 1) % n)->GetCoordinates();
+      twice += p[0] * q[1] - q[0] * p[1];
+    }
+    total += std::abs(twice) / 2.0;
+  }
+  return total;
+}
+
+VyrQelListOfFEEntities ElementsAround(HostGrid& grid, int i0, int j0, int i1, int j1)
+{
+  // The set names the mesh it belongs to, as a host's picks do.
+  VyrQelPath* path = nullptr;
+  VyrQelPathFactory::BuildFromObject(grid.manager, path);
+  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Elements);
+  if (path)
+    path->Release();
+  for (int j = j0; j < j1; ++j)
+    for (int i = i0; i < i1; ++i)
+    {
+      VyrQelElement* element =
+          grid.ElementOn({grid.Node(i, j), grid.Node(i + 1, j), grid.Node(i + 1, j + 1), grid.Node(i, j + 1)});
+      if (element)
+        set->AddElements(1, &element);
+    }
+  VyrQelListOfFEEntities list;
+  list.Append(set);
+  set->Release();
+  return list;
+}
+}  // namespace
+
+TEST(MeshEditing, RemeshingAZoneInTrianglesKeepsItsBorder)
+{
+  HostGrid grid(4, 4);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+  const std::vector<double> border = {grid.Node(1, 1)->GetCoordinates()[0], grid.Node(3, 3)->GetCoordinates()[0]};
+  // In triangles: the zone's border is kept, so its edges stay as they are and triangles fill it.
+  VyrQelStMesherType triangles = VyrQelStMesherTypeTria;
+  const HRESULT remeshed =
+      Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(remeshed, S_OK);
+  ExpectSound(editing.studio);
+  const std::map<std::string, int> after = grid.Elements();
+  EXPECT_EQ(after.count("QD4") ? after.at("QD4") : 0, 12);
+  EXPECT_GE(after.count("TR3") ? after.at("TR3") : 0, 8);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  // The zone's corners are where they were, and still used.
+  EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], border[0]);
+  EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[0], border[1]);
+  EXPECT_GT(grid.Node(1, 1)->GetNumberOfLinkedElements(), 0);
+}
+
+TEST(MeshEditing, MeshingAHoleClosesIt)
+{
+  HostGrid grid(3, 3);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities middle = ElementsAround(grid, 1, 1, 2, 2);
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, middle), S_OK);
+  EXPECT_NEAR(HostArea(grid.part), 8.0, 1e-9);
+
+  // The hole's border: the element edges of the four quadrangles around it.
+  auto* picked = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  const std::pair<VyrQelNode*, VyrQelNode*> sides[4] = {{grid.Node(1, 1), grid.Node(2, 1)},
+                                                        {grid.Node(2, 1), grid.Node(2, 2)},
+                                                        {grid.Node(2, 2), grid.Node(1, 2)},
+                                                        {grid.Node(1, 2), grid.Node(1, 1)}};
+  for (const auto& [a, b] : sides)
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      if (const int local = EdgeIndex(element, a, b); local >= 0)
+      {
+        const VyrQelEdge edge(element, local);
+        picked->AddEdges(1, &edge);
+        break;
+      }
+  ASSERT_EQ(picked->GetNumberOfEntities(), 4);
+  VyrQelListOfFEEntities contour;
+  contour.Append(picked);
+  picked->Release();
+  EXPECT_EQ(Services::MeshHole(editing.studio, &contour, 0.5, 0, nullptr, 0, 0, 0), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
+
+  // Two picked nodes joined by one free edge are no contour.
+  auto* two = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* pair[2] = {grid.Node(0, 0), grid.Node(1, 0)};
+  two->AddNodes(2, pair);
+  VyrQelListOfFEEntities shortContour;
+  shortContour.Append(two);
+  two->Release();
+  EXPECT_EQ(Services::MeshHole(editing.studio, &shortContour, 0.5, 0, nullptr, 0, 0, 0), E_INVALIDARG);
+}
+
+TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
+{
+  HostGrid grid(4, 4);
+  // The middle node pulled far towards a corner: its four quadrangles are badly shaped.
+  const double pulled[3] = {2.8, 2.8, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 2), pulled);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+  EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(editing.studio, &zone)));
+  ExpectSound(editing.studio);
+  EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
+  EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], 1.0);
+  EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[1], 3.0);
+  // The pulled node went back towards the middle.
+  double nearest = 1e9;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+  {
+    const double* xyz = node->GetCoordinates();
+    if (node->GetNumberOfLinkedElements() > 0)
+      nearest = std::min(nearest, std::hypot(xyz[0] - 2.0, xyz[1] - 2.0));
+  }
+  EXPECT_LT(nearest, 0.5);
+}
+
+TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
+{
+  HostGrid grid(3, 2);
+  VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 2, 1);
+  VyrIQelStudio* studio = nullptr;
+  const HRESULT opened = Services::GetStudioFromFEEntities(grid.part, &picked, studio);
+  EXPECT_TRUE(SUCCEEDED(opened)) << std::hex << opened;
+  if (studio)
+  {
+    EXPECT_EQ(studio->GetNumberOf(2), 2u);
+    EXPECT_EQ(studio->GetNumberOf(0), 6u);
+    ExpectSound(studio);
+    studio->Remove();
+    studio->Release();
+  }
+
+  HostGrid other(1, 1);
+  VyrIQelStudio* refused = nullptr;
+  EXPECT_EQ(Services::GetStudioFromFEEntities(other.part, &picked, refused), E_FAIL);
+  EXPECT_EQ(refused, nullptr);
+  VyrQelListOfFEEntities none;
+  EXPECT_EQ(Services::GetStudioFromFEEntities(grid.part, &none, refused), E_INVALIDARG);
+}
+
+TEST(MeshEditing, FourNodesOfAQuadrangleArePutInElementOrder)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto stNode = [&editing](VyrQelNode* node) { return editing.studio->FindStNode(static_cast<void*>(node)); };
+  VyrQelStNode* a = stNode(grid.Node(0, 0));
+  VyrQelStNode* b = stNode(grid.Node(1, 0));
+  VyrQelStNode* c = stNode(grid.Node(1, 1));
+  VyrQelStNode* d = stNode(grid.Node(0, 1));
+  // A twisted order (a, c, b, d) comes back untwisted: a, b, c, d by the second order of the table.
+  VyrQelStListOfObjects nodes;
+  for (VyrQelStNode* node : {a, c, b, d})
+    nodes.Add(node);
+  ASSERT_EQ(Services::OrderNodes(nodes), S_OK);
+  EXPECT_EQ(nodes[0], a);
+  EXPECT_EQ(nodes[1], b);
+  EXPECT_EQ(nodes[2], c);
+  EXPECT_EQ(nodes[3], d);
+  // An order that is already good is kept; three nodes are never changed; two are refused.
+  VyrQelStListOfObjects good;
+  for (VyrQelStNode* node : {a, b, c, d})
+    good.Add(node);
+  ASSERT_EQ(Services::OrderNodes(good), S_OK);
+  EXPECT_EQ(good[1], b);
+  VyrQelStListOfObjects pair;
+  pair.Add(a);
+  pair.Add(b);
+  EXPECT_EQ(Services::OrderNodes(pair), E_INVALIDARG);
+}
+
+TEST(MeshEditing, TheNodesOfATriangleAreGuessedFromAPickNearACorner)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  // A vertical pick line through (0.1, 0.1): the corner (0, 0) first, then its two neighbours.
+  const VyrMathLine pick(VyrMathPoint(0.1, 0.1, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities nodes;
+  ASSERT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNbOfEntities(), 3);
+  std::vector<std::vector<double>> corners;
+  for (VyrQelFEEntities* set : nodes)
+    for (int i = 0; i < set->GetNumberOfEntities(); ++i)
+    {
+      const double* xyz = set->GetNodes()[i]->GetCoordinates();
+      corners.push_back({xyz[0], xyz[1]});
+    }
+  EXPECT_EQ(corners[0], (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(std::count(corners.begin(), corners.end(), std::vector<double>{1.0, 1.0}), 0);
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 5, nodes), E_INVALIDARG);
+  EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_FALSE);  // three given already
+}
+
+TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(Services::CheckCriteria(nullptr, grid.part, error), E_INVALIDARG);
+  // The mesh part's own set as the user's: nothing differs.
+  VyrIQelCriteriaSet* partSet = VyrQelMeshServices::GetCriteriaSet(grid.part->GetMesh());
+  ASSERT_NE(partSet, nullptr);
+  editing.studio->SetCriteriaSetForUser(partSet);
+  EXPECT_EQ(Services::CheckCriteria(editing.studio, grid.part, error), S_OK);
+  EXPECT_EQ(error, nullptr);
+  editing.studio->SetCriteriaSetForUser(nullptr);
 }

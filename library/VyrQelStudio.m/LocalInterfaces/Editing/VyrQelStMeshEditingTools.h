@@ -28,8 +28,8 @@ VyrQelStMoveNode::Mode UpdateMode(int freeze, unsigned char smooth, unsigned cha
 // E_OUTOFMEMORY when the error cannot be made.
 HRESULT ReportError(VyrIQelStudio* studio, const char* key, int severity = kFailedEdit, int failures = -1);
 
-// "Mesh Editing: <name>:%d %d %d \n" on the mesh-reference channel.
-void TraceSwitches(const char* name, unsigned char smooth, unsigned char swap, unsigned char merge);
+// The edit's line with its three switches (a format with three "%d") on the mesh-reference channel.
+void TraceSwitches(const char* format, unsigned char smooth, unsigned char swap, unsigned char merge);
 
 // The set holds exactly `count` entities (any count when `count` is negative) of the kind.
 bool IsSetOf(const VyrQelFEEntities* set, int kind, int count);

@@ -154,15 +154,37 @@ HRESULT SetSizes(VyrIQelStSpec* spec, double size, double minimum)
   return spec->SetLocalSpecification("MinSize", 1, &minimum);
 }
 
+// Whether a spec is of a late type. One spec class serves several late types, so the class cannot
+// tell them apart: the late type of the host object that the spec extends decides (its plain or
+// "_Memory" name or the one with "Obj"), and only a spec without host asks its class.
+bool IsSpecOfType(VyrIQelStSpec* spec, const char* lateType)
+{
+  const VyrBaseUnknown* implementation = spec->GetImpl() ? spec->GetImpl() : spec;
+  const VyrBaseUnknown* host = implementation->GetExtendedObject();
+  if (!host)
+    return implementation->IsAKindOf(lateType);
+  const std::string_view name = host->IsA() ? host->IsA() : "";
+  const std::string_view wanted = lateType;
+  if (name == wanted)
+    return true;
+  const std::string_view stem = wanted.ends_with("Obj") ? wanted.substr(0, wanted.size() - 3) : wanted;
+  return name == stem || (name.starts_with(stem) && name.substr(stem.size()) == "_Memory");
+}
+
+// The late type name of a spec: its host object's, else its class's.
+const char* LateTypeOf(VyrIQelStSpec* spec)
+{
+  const VyrBaseUnknown* implementation = spec->GetImpl() ? spec->GetImpl() : spec;
+  const VyrBaseUnknown* host = implementation->GetExtendedObject();
+  return host ? host->IsA() : implementation->IsA();
+}
+
 // Whether the default spec already meshes by the method.
 bool MethodInPlace(VyrQelStSpecsManager* manager, VyrIQelStSpec* spec, VyrQelStMesherType method)
 {
-  const VyrBaseUnknown* implementation = spec->GetImpl();
-  if (!implementation)
-    implementation = spec;
-  const char* lateType = implementation->IsA();
+  const char* lateType = LateTypeOf(spec);
   const auto contains = [lateType](const char* text) { return lateType && std::strstr(lateType, text); };
-  const auto kindOf = [implementation](const char* name) { return implementation->IsAKindOf(name); };
+  const auto kindOf = [spec](const char* name) { return IsSpecOfType(spec, name); };
   switch (method)
   {
   case VyrQelStMesherTypeTria:
@@ -180,11 +202,8 @@ bool MethodInPlace(VyrQelStSpecsManager* manager, VyrIQelStSpec* spec, VyrQelStM
   case VyrQelStMesherTypeMap:
   {
     VyrIQelStSpec* dedicated = manager->GetDedicatedSpec();
-    const VyrBaseUnknown* dedicatedImpl = dedicated ? dedicated->GetImpl() : nullptr;
-    if (dedicated && !dedicatedImpl)
-      dedicatedImpl = dedicated;
-    return contains("FrontQuad") && manager->GetDedicatedMode() && dedicatedImpl &&
-           dedicatedImpl->IsAKindOf(kMappedFreeSpec);
+    return contains("FrontQuad") && manager->GetDedicatedMode() && dedicated &&
+           IsSpecOfType(dedicated, kMappedFreeSpec);
   }
   case VyrQelStMesherTypeAuto:
     return contains("BestMesh");
@@ -501,9 +520,8 @@ HRESULT VyrQelStMeshEditingServices::InitializeStudio(VyrIQelStudio* studio, Vyr
   bool quadOnly = false;
   if (VyrIQelStSpec* current = specs->GetDefaultSpec())
   {
-    const VyrBaseUnknown* implementation = current->GetImpl() ? current->GetImpl() : current;
     if (method >= VyrQelStMesherTypeFront)
-      quadOnly = implementation->IsAKindOf(kQuadOnlySpec) || implementation->IsAKindOf(kQuadSplitSpec);
+      quadOnly = IsSpecOfType(current, kQuadOnlySpec) || IsSpecOfType(current, kQuadSplitSpec);
     if (MethodInPlace(specs, current, method))
       return S_OK;
   }

@@ -72,11 +72,11 @@ double CollapseRatio(double ratio)
 }
 
 // The common end of an internal edit: the studio exported, the trace line, the error on failure.
-HRESULT EndOfEdit(VyrIQelStudio* studio, bool done, const char* name, const char* key, unsigned char smooth,
+HRESULT EndOfEdit(VyrIQelStudio* studio, bool done, const char* trace, const char* key, unsigned char smooth,
                   unsigned char swap, unsigned char merge, int failures = 1)
 {
   studio->Export(1);
-  TraceSwitches(name, smooth, swap, merge);
+  TraceSwitches(trace, smooth, swap, merge);
   return done ? S_OK : ReportError(studio, key, kFailedEdit, failures);
 }
 
@@ -171,7 +171,7 @@ HRESULT VyrQelStMeshEditingServices::CollapseEdgeInternal(VyrIQelStudio* studio,
   if (!IsSetOf(edge, kEdges, 1))
     return E_INVALIDARG;
   const bool done = Collapse(studio, FindEdge(studio, edge), false, point, smooth, swap, merge, CollapseRatio(ratio));
-  return EndOfEdit(studio, done, "CollapseEdge", "MeshEditing_0002", smooth, swap, merge);
+  return EndOfEdit(studio, done, "Mesh Editing: CollapseEdge:%d %d %d \n", "MeshEditing_0002", smooth, swap, merge);
 }
 
 HRESULT VyrQelStMeshEditingServices::CollapseFace(VyrIQelStudio* studio, VyrQelFEEntities* face, const double point[3],
@@ -197,7 +197,7 @@ HRESULT VyrQelStMeshEditingServices::CollapseFaceInternal(VyrIQelStudio* studio,
   if (!IsSetOf(face, kFaces, 1))
     return E_INVALIDARG;
   const bool done = Collapse(studio, FindFace(studio, face), true, point, smooth, swap, merge, CollapseRatio(ratio));
-  return EndOfEdit(studio, done, "CollapseFace", "MeshEditing_0007", smooth, swap, merge);
+  return EndOfEdit(studio, done, "Mesh Editing: CollapseFace:%d %d %d \n", "MeshEditing_0007", smooth, swap, merge);
 }
 
 // Edge and face edits ----------------------------------------------------------------------------
@@ -250,7 +250,7 @@ HRESULT VyrQelStMeshEditingServices::SplitEdgeInternal(VyrIQelStudio* studio, Vy
         VyrQelStMoveNode::UpdateMesh(studio, created, UpdateMode(0, smooth, swap, merge));
     }
   }
-  return EndOfEdit(studio, done, "SplitEdge", "MeshEditing_0004", smooth, swap, merge);
+  return EndOfEdit(studio, done, "Mesh Editing: SplitEdge:%d %d %d \n", "MeshEditing_0004", smooth, swap, merge);
 }
 
 HRESULT VyrQelStMeshEditingServices::SplitFace(VyrIQelStudio* studio, VyrQelFEEntities* face, const double point[3],
@@ -296,7 +296,7 @@ HRESULT VyrQelStMeshEditingServices::SplitFaceInternal(VyrIQelStudio* studio, Vy
       }
     }
   }
-  return EndOfEdit(studio, done, "SplitFace", "MeshEditing_0006", smooth, swap, merge);
+  return EndOfEdit(studio, done, "Mesh Editing: SplitFace:%d %d %d \n", "MeshEditing_0006", smooth, swap, merge);
 }
 
 HRESULT VyrQelStMeshEditingServices::SwapEdge(VyrIQelStudio* studio, VyrQelFEEntities* edge, const double point[3],
@@ -338,7 +338,7 @@ HRESULT VyrQelStMeshEditingServices::SwapEdgeInternal(VyrIQelStudio* studio, Vyr
       done = true;
     }
   }
-  return EndOfEdit(studio, done, "SwapEdge", "MeshEditing_0005", smooth, swap, merge);
+  return EndOfEdit(studio, done, "Mesh Editing: SwapEdge:%d %d %d \n", "MeshEditing_0005", smooth, swap, merge);
 }
 
 HRESULT VyrQelStMeshEditingServices::RemoveEdge(VyrIQelStudio* studio, VyrQelFEEntities* edge, unsigned char smooth,
@@ -379,5 +379,5 @@ HRESULT VyrQelStMeshEditingServices::RemoveEdgeInternal(VyrIQelStudio* studio, V
       ++removed;
     }
   }
-  return EndOfEdit(studio, removed == total, "RemoveEdge", "MeshEditing_0003", smooth, swap, merge, total - removed);
+  return EndOfEdit(studio, removed == total, "Mesh Editing: RemoveEdge:%d %d %d \n", "MeshEditing_0003", smooth, swap, merge, total - removed);
 }

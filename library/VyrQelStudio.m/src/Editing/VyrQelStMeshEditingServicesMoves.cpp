@@ -243,7 +243,7 @@ HRESULT VyrQelStMeshEditingServices::SmoothNodeInternal(VyrIQelStudio* studio, V
       VyrQelStMoveNode::UpdateMesh(studio, node, mode);
   }
   studio->Export(1);
-  TraceSwitches("SmoothNode", smooth, swap, merge);
+  TraceSwitches("Mesh Editing: SmoothNode:%d %d %d \n", smooth, swap, merge);
   return S_OK;
 }
 

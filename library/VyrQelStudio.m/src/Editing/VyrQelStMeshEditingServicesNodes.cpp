@@ -408,12 +408,12 @@ HRESULT VyrQelStMeshEditingServices::GuessNodesForElement(VyrIQelStudio* studio,
   if (!connectivity || !distortion)
     return E_FAIL;
   VyrQelGeometricalEngine engine(connectivity);
+  double xyz[4][3];
+  const double* corners[4] = {xyz[0], xyz[1], xyz[2], xyz[3]};
   for (int i = 0; i < nbNodes; ++i)
-  {
-    double xyz[3];
-    static_cast<VyrQelStNode*>(chosen[i])->GetCoordinates(xyz);
-    engine.SetCoordinates(i, xyz);
-  }
+    static_cast<VyrQelStNode*>(chosen[i])->GetCoordinates(xyz[i]);
+  if (FAILED(engine.Init(corners)))
+    return E_FAIL;
   double value = 0.0;
   if (FAILED(distortion->Evaluate(engine, value)))
     return E_FAIL;

@@ -208,12 +208,14 @@ HRESULT VyrQelStMeshEditingServices::OrderNodes(VyrQelStListOfObjects& nodes)
       node->GetCoordinates(coordinates + 3 * i);
     }
     VyrQelGeometricalEngine engine(quad);
-    for (int i = 0; i < 4; ++i)
-      engine.SetCoordinates(i, coordinates + 3 * i);
+    const double* corners[4] = {coordinates, coordinates + 3, coordinates + 6, coordinates + 9};
+    if (FAILED(engine.Init(corners)))
+      return E_FAIL;
     double warpAngle = 0.0;
     double distorted = 0.0;
+    // An order the criteria cannot rate (a bow-tie has no normal) is not acceptable.
     if (FAILED(warp->Evaluate(engine, warpAngle)) || FAILED(distortion->Evaluate(engine, distorted)))
-      return E_FAIL;
+      continue;
     if (warpAngle <= kMaxWarpAngle && distorted <= kMaxDistortion)
     {
       VyrQelStListOfObjects ordered;

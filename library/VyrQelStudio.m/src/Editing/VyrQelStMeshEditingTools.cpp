@@ -39,10 +39,10 @@ HRESULT ReportError(VyrIQelStudio* studio, const char* key, int severity, int fa
   return E_FAIL;
 }
 
-void TraceSwitches(const char* name, unsigned char smooth, unsigned char swap, unsigned char merge)
+void TraceSwitches(const char* format, unsigned char smooth, unsigned char swap, unsigned char merge)
 {
   if (VyrQelTraceServices::_MshRef && VyrQelTraceServices::_MshRef->IsActive())
-    VyrQelTraceServices::_MshRef->TraPrint("Mesh Editing: %s:%d %d %d \n", name, smooth, swap, merge);
+    VyrQelTraceServices::_MshRef->TraPrint(format, smooth, swap, merge);
 }
 
 bool IsSetOf(const VyrQelFEEntities* set, int kind, int count)

@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQel1DPointOnSupport";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQel1DPointOnSupport";
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 const VyrQel1DPointOnSupport* As1D(const VyrQelPointOnSupport* point)

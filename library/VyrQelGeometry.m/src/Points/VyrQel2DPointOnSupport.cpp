@@ -29,7 +29,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQel2DPointOnSupport";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQel2DPointOnSupport";
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kNewtonSteps = 20;

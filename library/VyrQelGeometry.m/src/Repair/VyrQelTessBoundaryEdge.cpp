@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelGeometry.m/src/VyrQelTessBoundaryEdge";
+constexpr const char* kSource = "VyrQelGeometry.m\\src\\VyrQelTessBoundaryEdge";
 }  // namespace
 
 VyrQelTessBoundaryEdge::VyrQelTessBoundaryEdge(VyrQelTessBoundaryEdge* ring, VyrQelTessTriangle* triangle,

@@ -179,3 +179,60 @@ TEST(CaptureData, TheRowOnTheCurveIsCapturedInCurveOrderWithItsEndNodes)
   }
   EXPECT_EQ(VyrQelCaptureData::GetNumberOfLiving(), 0);
 }
+
+TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
+{
+  Grid grid;
+  const double left[6] = {0.0, 0.0, 0.0, 20.0, 0.0, 0.0};
+  const double right[6] = {20.0, 0.0, 0.0, 40.0, 0.0, 0.0};
+  VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
+
+  VyrTestStudio studio;
+  VyrIQelStPartition* vertices[3] = {};
+  for (int i = 0; i < 3; ++i)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1 + i);
+    vertex->Initialize(studio.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    vertices[i] = vertex;
+  }
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7 + k);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    edge->Release();
+  }
+
+  const unsigned int tags[2] = {7, 8};
+  const int chain[2] = {1, 1};
+  VyrQelCaptureData data(curves, tags, 2, chain, 0);
+  data.SetMeshSize(kSpacing);
+  ASSERT_EQ(data.ComputeLinkMeshEdges(grid.capturing, 1.0, 0, 0, nullptr), S_OK);
+  ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+
+  VyrQelNode* const expectedEnds[2][2] = {{grid.At(0, 0), grid.At(2, 0)}, {grid.At(2, 0), grid.At(4, 0)}};
+  for (int k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    int nbEdges = 0;
+    VyrQelEdge* edges = nullptr;
+    int* along = nullptr;
+    int nbNodes = 0;
+    VyrQelNode** nodes = nullptr;
+    VyrQelNode* ends[2] = {nullptr, nullptr};
+    double distances[2] = {0.0, 0.0};
+    ASSERT_EQ(data.GetCapturedMesh(k, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances), S_OK);
+    EXPECT_EQ(nbEdges, 2);  // two 10-long edges on each 20-long curve
+    EXPECT_EQ(ends[0], expectedEnds[k][0]);
+    EXPECT_EQ(ends[1], expectedEnds[k][1]);
+    std::free(edges);
+    std::free(along);
+    std::free(nodes);
+  }
+  curves[0]->Release();
+  curves[1]->Release();
+}

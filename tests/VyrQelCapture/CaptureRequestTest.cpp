@@ -22,6 +22,7 @@
 #include "VyrQelFace.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelStCaptures.h"
+#include "VyrIQelSizeMap.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrEQelStCaptureSpec.h"
 #include "VyrQelCaptureMeshTools.h"
@@ -339,6 +340,17 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     ASSERT_EQ(spec->ComputeState(state), S_OK);
     EXPECT_EQ(state, VyrQelStSpecMeshed);
+  }
+
+  // The captured nodes inside the edge impose sizes on the studio's size map.
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  if (VyrIQelSizeMap* map = studio->GetSizeMap())
+  {
+    EXPECT_EQ(spec->UpdateSizeMap(map, on[0]), E_UNEXPECTED);
+    EXPECT_EQ(spec->UpdateSizeMap(map, nullptr), S_OK);
+    int imposed = 0;
+    map->IsSizeImposed(imposed);
+    EXPECT_GE(imposed, 2);  // imposed sizes are added to what the map held
   }
 
   // Without the automatic capture, its specs go.

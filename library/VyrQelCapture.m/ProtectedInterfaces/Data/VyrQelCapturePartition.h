@@ -6,6 +6,7 @@
 #include "VyrQelExtIStPartition.h"
 
 #include <cstdint>
+#include <vector>
 
 class VyrQelCaptureEdge;
 class VyrQelCaptureNode;
@@ -49,6 +50,7 @@ public:
 
 private:
   HRESULT AddNonInterferingEdges();
+  static void FilterNodes(std::vector<VyrQelCaptureNode*>& nodes, double spacing);
 
   int _Trace = 0;
   VyrQelStListOfObjects* _Chosen = nullptr;  // the edges being chosen, during GetMeshToCapture

@@ -502,6 +502,27 @@ HRESULT VyrQelCapturePartition::AddNonInterferingEdges()
   return SortEdges(chosen, 1);
 }
 
+void VyrQelCapturePartition::FilterNodes(std::vector<VyrQelCaptureNode*>& nodes, double spacing)
+{
+  // Nodes closer than a fraction of the spacing along the chain: the one nearer to the chain stays.
+  if (nodes.size() <= 1)
+    return;
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](VyrQelCaptureNode* a, VyrQelCaptureNode* b) { return a->Abscissa < b->Abscissa; });
+  std::vector<VyrQelCaptureNode*> kept;
+  for (VyrQelCaptureNode* node : nodes)
+  {
+    if (!kept.empty() && node->Abscissa - kept.back()->Abscissa <= spacing * kNodeSpacingRatio)
+    {
+      if (node->Distance < kept.back()->Distance)
+        kept.back() = node;
+      continue;
+    }
+    kept.push_back(node);
+  }
+  nodes.swap(kept);
+}
+
 HRESULT VyrQelCapturePartition::GetNodesToCapture(int& count, VyrQelNode**& nodes, double tolerance, double spacing)
 {
   count = 0;
@@ -523,24 +544,7 @@ HRESULT VyrQelCapturePartition::GetNodesToCapture(int& count, VyrQelNode**& node
       candidates.push_back(node);
   }
 
-  // Nodes closer than a fraction of the spacing along the chain: the one nearer to the chain stays.
-  if (candidates.size() > 1)
-  {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](VyrQelCaptureNode* a, VyrQelCaptureNode* b) { return a->Abscissa < b->Abscissa; });
-    std::vector<VyrQelCaptureNode*> kept;
-    for (VyrQelCaptureNode* node : candidates)
-    {
-      if (!kept.empty() && node->Abscissa - kept.back()->Abscissa <= spacing * kNodeSpacingRatio)
-      {
-        if (node->Distance < kept.back()->Distance)
-          kept.back() = node;
-        continue;
-      }
-      kept.push_back(node);
-    }
-    candidates.swap(kept);
-  }
+  FilterNodes(candidates, spacing);
 
   if (!_Trace)
   {

@@ -34,6 +34,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 
 #include <cstdlib>
@@ -833,8 +834,14 @@ HRESULT VyrEQelStCaptureSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPa
         after->SetBoundaryPosition(copyPoint, 1);
       double distance = 0.0;
       if (before && after && SUCCEEDED(before->ComputeDistance(after.get(), distance, nullptr)))
-        if (auto* onFace = dynamic_cast<VyrQel2DPointOnSupport*>(point))
-          sizeMap->SetSizeOnPoint(onFace, distance * 0.5, 0.0);
+      {
+        // The size map is read on the tessellated support: the size goes on its point there.
+        VyrQelTessSupport* support = _Studio->GetGeomSupport();
+        VyrQel2DPointOnSupport onSupport(support, point->GetCoordinates());
+        if (support)
+          onSupport.LocateOnSupport(nullptr, 1);
+        sizeMap->SetSizeOnPoint(&onSupport, distance * 0.5, 0.0);
+      }
     }
   }
   sizeMap->SetSizeImposed(2);

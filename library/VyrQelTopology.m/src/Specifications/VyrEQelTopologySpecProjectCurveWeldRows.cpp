@@ -91,7 +91,8 @@ bool HasExternalCurve(const VyrQelTopEdge* edge)
   return links && !links->IsEmpty();
 }
 
-// An edge a chain may follow: shared by two faces, under no external curve, not constrained.
+// An edge a chain may follow: inside a face (both its uses on it), under no external curve, not
+// constrained.
 bool IsFreeDouble(const VyrQelTopEdge* edge)
 {
   return edge && edge->IsDouble() && !HasExternalCurve(edge) && !edge->IsConstraint();
@@ -428,7 +429,6 @@ HRESULT VyrEQelTopologySpecProjectCurve::RemoveInterferingEdges(const VyrListPtr
 
   // Removal of the edges that run inside the rows' band.
   HRESULT result = computed;
-  const int external = static_cast<int>(VyrQelTopEdgeKind::External);
   for (void* item : wires.wires)
   {
     auto* wire = static_cast<VyrQelTopWire*>(item);
@@ -463,7 +463,8 @@ HRESULT VyrEQelTopologySpecProjectCurve::RemoveInterferingEdges(const VyrListPtr
     for (int i = 0; i < gathered.Size(); ++i)
     {
       auto* edge = static_cast<VyrQelTopEdge*>(gathered.GetAt(i));
-      if (!edge || !edge->IsEdgeType(external) || !IsFreeDouble(edge) || safe.Locate(edge))
+      // External by its status (not by kind: edges of external curves carry their curve's record).
+      if (!edge || !edge->IsExternal() || !IsFreeDouble(edge) || safe.Locate(edge))
         continue;
       VyrQelTopVertex* a = nullptr;
       VyrQelTopVertex* b = nullptr;

@@ -385,7 +385,7 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
                   (diagonal[1] == newNode && diagonal[0] == opposite)))
               continue;
             int done = 0;
-            swap->Execute(done, stack);
+            swap->Execute(done, nullptr);
             VyrQelTraceServices::_Print->TraPrint("SplitEdgeAroundOverconnectedNode: swap at node %u\n",
                                                   newNode->GetInternalTag());
             break;
@@ -428,7 +428,7 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
       if (condensation.TopologicalStatus() >= VyrQelStOpTopologicallyValid)
       {
         int done = 0;
-        condensation.Execute(done, stack);
+        condensation.Execute(done, nullptr);
       }
       VyrQelStListOfObjects smoothed(10);
       smoothed.Add(node);

@@ -165,6 +165,17 @@ TEST(FillEntries, TwoCornersBridgeTheGapAndTheRestIsZipped)
   EXPECT_NEAR(bridge, 0.75, 1e-6);
   EXPECT_NEAR(Area(annulus.support), 16.0, 1e-5);
   ExpectWatertight(annulus.support);
+  // The bridge holds nodes of the island's face: when that face makes room, they follow.
+  annulus.island->Grow(10, 0);
+  const VyrQelTessNode* islandNodes = annulus.island->GetNodes();
+  for (int t = 8; t < 10; ++t)
+    for (const VyrQelTessNode* node : annulus.frame->GetTriangles()[t].nodes)
+    {
+      const bool inFrame = node >= annulus.frame->GetNodes() && node < annulus.frame->GetNodes() + 8;
+      const bool inIsland = node >= islandNodes && node < islandNodes + annulus.island->GetNumberOfNodes();
+      EXPECT_TRUE(inFrame || inIsland);
+    }
+  ExpectWatertight(annulus.support);
 
   // A corner beyond the points, or a corner off the boundary, gives no face.
   Annulus other;

@@ -726,6 +726,14 @@ void VyrQelTessFace::Grow(int extraNodes, int extraTriangles)
   }
   if (moveNodes)
   {
+    // A bridge over a hole may join triangles of another face to this face's nodes: they follow too.
+    int faceCount = 0;
+    VyrQelTessFace** faces = _support ? _support->GetAllFaces(faceCount) : nullptr;
+    for (int f = 0; faces && f < faceCount; ++f)
+      if (faces[f] && faces[f] != this)
+        for (int t = 0; t < faces[f]->_numberOfTriangles; ++t)
+          for (VyrQelTessNode*& n : faces[f]->_triangles[t].nodes)
+            moveNode(n);
     delete[] _nodes;
     _nodes = nodes;
     _nodeCapacity = nodeCount;

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +181,36 @@ public:
     return edges;
   }
 
+  // The edges of the body whose boxes lie within the distance of a point.
+  std::vector<VyrCell*> EdgesWithin(const Point& centre, double radius) const
+  {
+    std::vector<VyrCell*> edges;
+    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    {
+      VyrCell* cell = _body->GetCell(1, i);
+      VyrMathBox box;
+      cell->GetBoundingBox(box);
+      const VyrMathPoint low = box.GetLow(), high = box.GetHigh();
+      bool inside = true;
+      for (const VyrMathPoint& corner : {low, high})
+        inside = inside && std::hypot(corner[0] - centre[0], corner[1] - centre[1]) < radius * 1.5;
+      if (inside)
+        edges.push_back(cell);
+    }
+    return edges;
+  }
+  // The nodes on the circle of the radius about the centre (in z = 0).
+  std::vector<Point> NodesAt(const Point& centre, double radius) const
+  {
+    std::vector<Point> at;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      if (std::fabs(std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius) < kOnLine)
+        at.push_back({p[0], p[1], p[2]});
+    }
+    return at;
+  }
   // A specification of the late type on the part's mesher, on the given cells (none: no support).
   VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells,
                                  const char* component = "Mesh")
@@ -477,4 +508,20 @@ TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
   ExpectNodesAt(part.NodesOn({0, 10, 0}, {20, 10, 0}), EvenNodes(20.0, 2.0));
   EXPECT_EQ(part.NodesOn({20, 10, 0}, {20, 20, 0}).size(), 2u);
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+}
+
+TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
+{
+  // The hole of radius 10 at (50, 30) in a 100 by 60 plate, its circle in two edges, welded at 2: the
+  // closed wire gets nodes every 2π·10/31 along the circle, and both its vertices stay on it.
+  WeldedPart part(VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0));
+  std::vector<VyrCell*> circle;
+  for (VyrCell* edge : part.EdgesWithin({50, 30, 0}, 10.5))
+    circle.push_back(edge);
+  ASSERT_EQ(circle.size(), 2u);
+  ASSERT_NE(part.Weld(circle, 2.0, 1, "Topology"), nullptr);
+  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  const std::vector<Point> ring = part.NodesAt({50, 30, 0}, 10.0);
+  const int edges = static_cast<int>(std::lround(2.0 * std::numbers::pi * 10.0 / 2.0));
+  EXPECT_EQ(static_cast<int>(ring.size()), edges);
 }

@@ -864,3 +864,21 @@ TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
   part->Release();
   manager->Release();
 }
+
+TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* middle = grid.Node(1, 1);
+  auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  nodes->AddNodes(1, &middle);
+  const VyrMathTransformation none;
+  EXPECT_EQ(Services::MoveNode(editing.studio, nodes, &none, 0, 0, 0, 0, 0.5, 0, 0), S_OK);
+  nodes->Release();
+  // A flat mesh: half a unit along its normal, nothing across it.
+  EXPECT_NEAR(std::abs(middle->GetCoordinates()[2]), 0.5, 1e-9);
+  EXPECT_NEAR(middle->GetCoordinates()[0], 1.0, 1e-9);
+  EXPECT_NEAR(middle->GetCoordinates()[1], 1.0, 1e-9);
+  ExpectSound(editing.studio);
+}

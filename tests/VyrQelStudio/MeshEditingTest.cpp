@@ -789,3 +789,96 @@ TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)
   EXPECT_EQ(error, nullptr);
   editing.studio->SetCriteriaSetForUser(nullptr);
 }
+
+TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
+{
+  // Two strips of two quadrangles, 0.2 apart: x in [0, 1] and in [1.2, 2.2].
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("strips", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+  std::vector<VyrQelNode*> facing;
+  for (const double x0 : {0.0, 1.2})
+  {
+    VyrQelNode* nodes[3][2] = {};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 2; ++i)
+      {
+        const double xyz[3] = {x0 + i, static_cast<double>(j), 0.0};
+        mesh->CreateNode(part, xyz, nodes[j][i]);
+      }
+    for (int j = 0; j < 2; ++j)
+    {
+      VyrQelNode* corners[4] = {nodes[j][0], nodes[j][1], nodes[j + 1][1], nodes[j + 1][0]};
+      VyrQelElement* element = nullptr;
+      mesh->CreateElement(domain, quad, 4, corners, element);
+    }
+    for (int j = 0; j < 3; ++j)
+      facing.push_back(nodes[j][x0 == 0.0 ? 1 : 0]);
+  }
+  domain->Release();
+  {
+    VyrIQelStudio* studio = nullptr;
+    Services::GetStudioFromMP(part, studio, 0);
+    ASSERT_NE(studio, nullptr);
+    VyrQelPath* path = nullptr;
+    VyrQelPathFactory::BuildFromObject(manager, path);
+    auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+    path->Release();
+    set->AddNodes(static_cast<int>(facing.size()), facing.data());
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+
+    // The pairs alone first: each node of one side with the node facing it.
+    VyrQelListOfFEEntities pairs;
+    EXPECT_EQ(Services::CondenseNodes(studio, &nodes, pairs, 0.3, 1, 0, nullptr), S_OK);
+    ASSERT_EQ(pairs.GetNbOfEntities(), 6);
+    for (VyrQelFEEntities* pairSet : pairs)
+      for (int k = 0; k + 1 < pairSet->GetNumberOfEntities(); k += 2)
+      {
+        const double* a = pairSet->GetNodes()[k]->GetCoordinates();
+        const double* b = pairSet->GetNodes()[k + 1]->GetCoordinates();
+        EXPECT_NEAR(std::abs(a[0] - b[0]), 0.2, 1e-9);
+        EXPECT_EQ(a[1], b[1]);
+      }
+    int used = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+      used += node->GetNumberOfLinkedElements() > 0;
+    EXPECT_EQ(used, 12);
+
+    // Then executed: three nodes fewer, the strips glued.
+    EXPECT_EQ(Services::CondenseNodes(studio, &nodes, pairs, 0.3, 0, 0, nullptr), S_OK);
+    ExpectSound(studio);
+    used = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
+      used += node->GetNumberOfLinkedElements() > 0;
+    EXPECT_EQ(used, 9);
+    studio->Remove();
+    studio->Release();
+  }
+  part->Release();
+  manager->Release();
+}
+
+TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* middle = grid.Node(1, 1);
+  auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  nodes->AddNodes(1, &middle);
+  const VyrMathTransformation none;
+  EXPECT_EQ(Services::MoveNode(editing.studio, nodes, &none, 0, 0, 0, 0, 0.5, 0, 0), S_OK);
+  nodes->Release();
+  // A flat mesh: half a unit along its normal, nothing across it.
+  EXPECT_NEAR(std::abs(middle->GetCoordinates()[2]), 0.5, 1e-9);
+  EXPECT_NEAR(middle->GetCoordinates()[0], 1.0, 1e-9);
+  EXPECT_NEAR(middle->GetCoordinates()[1], 1.0, 1e-9);
+  ExpectSound(editing.studio);
+}

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -490,7 +491,8 @@ HRESULT VyrQelStMeshEditingServices::CondenseSorting(VyrIQelStudio* studio, VyrQ
   int count = 0;
   void** found = nullptr;
   grid->GetNeighborObjects(box, count, found);
-  const std::unique_ptr<void*[]> release(found);
+  // The grid hands a malloc'd array.
+  const std::unique_ptr<void*, void (*)(void*)> release(found, std::free);
 
   VyrMathVector offset;
   VyrQelStudioOfMeshServices::ComputeOffset(node, offset);

@@ -107,3 +107,29 @@ TEST(StudioSpecs, APartitionMakesItsSpecActiveThroughTheCompatibility)
   EXPECT_EQ(face->GetActiveSpec(), nullptr);
   spec->Release();
 }
+
+TEST(StudioSpecs, ViolatedSeedsKeepEachPartitionOnceAndAnEmptyListClearsThem)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(31);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(32);
+  auto* spec = new TestSpec();
+  spec->SetStudio(test.studio);
+  VyrQelStListOfPartitions violated(10);
+  violated.Add(first);
+  violated.Add(second);
+  violated.Add(first);
+  ASSERT_EQ(spec->SetViolatedSeed(violated), S_OK);
+  VyrQelStListOfPartitions back(10);
+  ASSERT_EQ(spec->GetViolatedSeed(back), S_OK);
+  ASSERT_EQ(back.GetNumberOf(), 2);
+  EXPECT_EQ(back[0], first);
+  EXPECT_EQ(back[1], second);
+
+  VyrQelStListOfPartitions none(10);
+  EXPECT_EQ(spec->SetViolatedSeed(none), S_FALSE);
+  back.Reset();
+  ASSERT_EQ(spec->GetViolatedSeed(back), S_OK);
+  EXPECT_EQ(back.GetNumberOf(), 0);
+  spec->Release();
+}

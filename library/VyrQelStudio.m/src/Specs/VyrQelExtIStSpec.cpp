@@ -3,7 +3,9 @@
 #include "VyrQelExtIStSpec.h"
 
 #include "VyrIQelGeometryLink.h"
+#include "VyrIAlias.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrMsgCatalog.h"
@@ -70,12 +72,15 @@ VyrQelStSpecAttribute* VyrQelExtIStSpec::FindAttribute(const VyrUnicodeString& n
   return nullptr;
 }
 
-VyrQelStSpecAttribute* VyrQelExtIStSpec::FindOrCreateAttribute(const VyrUnicodeString& name, VyrQelAttributeType)
+VyrQelStSpecAttribute* VyrQelExtIStSpec::FindOrCreateAttribute(const VyrUnicodeString& name, VyrQelAttributeType type)
 {
   if (VyrQelStSpecAttribute* found = FindAttribute(name))
     return found;
   auto* attribute = new VyrQelStSpecAttribute();
   attribute->SetName(name);
+  // An attribute without values yet already has its type (texts and tags get theirs when stored).
+  if (VyrQelAttribute::ValueSize(type) > 0)
+    attribute->SetValues(type, 0, nullptr);
   if (FAILED(AddAttribute(attribute)))
   {
     attribute->Release();
@@ -355,7 +360,12 @@ VyrQelStSpecState VyrQelExtIStSpec::GetState()
 
 HRESULT VyrQelExtIStSpec::SetState(VyrQelStSpecState state)
 {
+  if (state == _State)
+    return S_OK;
   _State = state;
+  // The host's local specification shows whether its mesh is made.
+  if (const VyrIQelLocalSpecificationPrivate_var local(this); local)
+    local->SetMeshed(state == VyrQelStSpecMeshed ? 1 : 0);
   return S_OK;
 }
 
@@ -464,8 +474,9 @@ HRESULT VyrQelExtIStSpec::ResetSupport()
 HRESULT VyrQelExtIStSpec::SetViolatedSeed(VyrQelStListOfPartitions& partitions)
 {
   ResetViolatedSeed();
+  partitions.RemoveDuplicates();
   if (partitions.GetNumberOf() == 0)
-    return S_OK;
+    return S_FALSE;
   _ViolatedSeeds = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * partitions.GetNumberOf()));
   if (!_ViolatedSeeds)
     return E_OUTOFMEMORY;
@@ -733,6 +744,12 @@ bool VyrQelExtIStSpec::IsInvalidModification() const
 
 HRESULT VyrQelExtIStSpec::GetName(VyrUnicodeString& name)
 {
+  if (const VyrIAlias_var alias(this); alias)
+  {
+    name = alias->GetAlias();
+    if (!name.IsEmpty())
+      return S_OK;
+  }
   const char* type = const_cast<VyrQelExtIStSpec*>(this)->GetImpl()->IsA();
   if (VyrMsgCatalog::Load("VyrQelStSpec") && VyrMsgCatalog::HasMessage("VyrQelStSpec", type))
   {

@@ -194,3 +194,46 @@ TEST(ProximitySizeMap, FactorLockAndSpeed)
   EXPECT_EQ(map->SetFactor(-1.0), E_INVALIDARG);
   map->Release();
 }
+
+namespace
+{
+// A support made of hand-built faces.
+struct HandSupport : VyrQelTessSupport
+{
+  void Adopt(HandFace& hand, int nodes, int triangles)
+  {
+    AddFaces(1);
+    _faces[_numberOfFaces++] = hand.face.release();
+    _buildState = VyrQelTessBuildState::Built;
+    _numberOfNodes = nodes;
+    _numberOfTriangles = triangles;
+  }
+};
+}  // namespace
+
+TEST(TessSizeMap, ASmallSizeReachesTheMidpointsLinkedToItAtTheTransitionSpeed)
+{
+  // One right triangle of unit sides: node 0 at the corner, midpoint m0 of side 0 half a unit away.
+  HandSupport support;
+  HandFace face = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  VyrQelTessTriangle* triangle = face.face->GetTriangles();
+  support.Adopt(face, 3, 1);
+  auto* map = new VyrQelTessSizeMap(&support, 0.01, 10.0, 0.0, 0.0);
+  ASSERT_EQ(map->SetSizeOnNode(0, 1.0), S_OK);
+  // At the midpoint of side 0 (u = 0.5, v = 0) the size is m0's value: 1 + 0.99 x 0.5 x (sqrt 2 - 1).
+  const double xyz[3] = {0.5, 0.0, 0.0};
+  VyrQel2DPointOnSupport point(nullptr, xyz);
+  ASSERT_EQ(point.LocateOnSupport(triangle, nullptr, 1), S_OK);
+  double size = 0.0;
+  ASSERT_EQ(map->GetSize(&point, size), S_OK);
+  EXPECT_NEAR(size, 1.0 + 0.99 * 0.5 * (std::sqrt(2.0) - 1.0), 1e-5);
+  // The node keeps its size; nodes are linked only to midpoints, so the far nodes are lowered
+  // through them and stay above the midpoints' sizes.
+  ASSERT_EQ(map->GetSizeOnNode(0, size), S_OK);
+  EXPECT_NEAR(size, 1.0, 1e-6);
+  double far = 0.0;
+  ASSERT_EQ(map->GetSizeOnNode(1, far), S_OK);
+  EXPECT_GT(far, 1.2);
+  EXPECT_LT(far, 10.0);
+  map->Release();
+}

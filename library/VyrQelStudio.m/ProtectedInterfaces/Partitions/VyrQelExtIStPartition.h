@@ -205,6 +205,12 @@ public:
   int IsConnected() const { return _Connected < 0; }
   void SetChanged() { _Modified = 1; }
   void BumpTimeStamp() { ++_TimeStamp; }
+  // What a stored studio gives back to a partition: its time stamp, its flag word and the mark of a
+  // partition made only to read an entry of the store.
+  void SetTimeStamp(std::uint32_t stamp) { _TimeStamp = stamp; }
+  std::uint16_t GetFlagWord() const { return _Flags; }
+  void SetFlagWord(std::uint16_t flags) { _Flags = flags; }
+  void SetOrphan(int on) { _Orphan = static_cast<std::uint16_t>(on ? 1 : 0); }
   unsigned short GetModified() const { return _Modified; }
   void ResetModified() { _Modified = 0; }
   unsigned short GetToOptimize() const { return _ToOptimize; }

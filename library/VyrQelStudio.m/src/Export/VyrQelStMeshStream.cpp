@@ -1,0 +1,1161 @@
+#include "VyrQelStMeshStream.h"
+
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStreamParameterAccess.h"
+#include "VyrListValVyrBaseUnknown_var.h"
+#include "VyrMarshal.h"
+#include "VyrQelElement.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshDomainsAccess.h"
+#include "VyrQelNode.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrQelTimer.h"
+#include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
+#include "VyrTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+namespace
+{
+constexpr const char* kClassName = "VyrQelStMeshStream";
+
+// An item of the archive: its 4-byte length, then its bytes.
+constexpr std::uint64_t kItemPrefix = 4;
+// The least bytes of a partition entry: eight 32-bit items and a father count of at least 16 bits.
+constexpr std::uint32_t kSmallestEntry = 8 * (kItemPrefix + 4) + kItemPrefix + 2;
+// The least bytes of a block: its kind and its (possibly empty) tag array.
+constexpr std::uint32_t kSmallestBlock = (kItemPrefix + 4) + kItemPrefix;
+// The node tags of one frozen face.
+constexpr std::uint32_t kFaceTags = 4;
+// How far a node placed apart from its support must lie from it to be written as moved, in
+// geometric tolerances.
+constexpr double kMovedFactor = 5.0;
+
+VyrTrace* Print() { return VyrQelTraceServices::_Print; }
+
+VyrQelExtIStPartition* Ext(VyrIQelStPartition* partition)
+{
+  return partition ? dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl()) : nullptr;
+}
+
+VyrQelMeshDomain* DomainOf(VyrIQelStPartition* partition)
+{
+  auto* domain = partition ? static_cast<VyrQelMeshDomain*>(partition->GetExported()) : nullptr;
+  return domain && domain->IsAlive() ? domain : nullptr;
+}
+
+// The number of characters of a UTF-8 text.
+std::uint32_t CharacterCount(const std::string& text)
+{
+  std::uint32_t count = 0;
+  for (const unsigned char c : text)
+    count += (c & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// A 32-bit item that must be there, 4 bytes long.
+bool ReadWord(VyrMarshal& archive, std::uint32_t& value)
+{
+  return archive.ReadNextLength() == 4 && archive.ReadUInt32(value);
+}
+bool ReadSigned(VyrMarshal& archive, std::int32_t& value)
+{
+  return archive.ReadNextLength() == 4 && archive.ReadInt32(value);
+}
+
+// An array item of exactly `bytes` bytes into `values`; a count whose array could not fit in what
+// is left of the stream is refused before anything is allocated.
+template <class T>
+bool ReadArray(VyrMarshal& archive, std::uint64_t count, std::vector<T>& values)
+{
+  const std::uint64_t bytes = count * sizeof(T);
+  if (bytes > archive.BytesLeft())
+    return false;
+  if (archive.ReadNextLength() != static_cast<std::int32_t>(bytes))
+    return false;
+  values.assign(static_cast<std::size_t>(count), T{});
+  std::uint32_t length = static_cast<std::uint32_t>(bytes);
+  return SUCCEEDED(archive.Read(values.data(), length)) && length == bytes;
+}
+
+// A signed count followed by its array of `perItem` values each, when the count is positive.
+template <class T>
+bool ReadCountedArray(VyrMarshal& archive, std::uint32_t perItem, std::int32_t& count, std::vector<T>& values)
+{
+  values.clear();
+  if (!ReadSigned(archive, count))
+    return false;
+  if (count <= 0)
+    return true;
+  return ReadArray(archive, static_cast<std::uint64_t>(count) * perItem, values);
+}
+
+void WriteArray(VyrMarshal& archive, const void* data, std::size_t bytes)
+{
+  archive.Write(data, static_cast<std::uint32_t>(bytes));
+}
+
+// The dimension 4 counts the inner nodes, which are nodes for the frozen and moved lists.
+template <class Visit>
+void ForEachObject(VyrQelStudioOfMesh* studio, Visit visit)
+{
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    for (int type = 0; type < kVyrQelStNumberOfTypes; ++type)
+      for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+        visit(type, object);
+}
+
+bool IsNode(int type) { return type == VyrQelStTypeNode || type == VyrQelStTypeIntNode; }
+}  // namespace
+
+VyrQelStMeshStream::VyrQelStMeshStream(VyrQelStudioOfMesh* studio, std::uint16_t level)
+    : _Studio(studio), _Level(level)
+{
+  VyrQelTraceServices::RegisterObject(1, this, kClassName);
+}
+
+VyrQelStMeshStream::~VyrQelStMeshStream() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
+
+// --- Buffer -------------------------------------------------------------------------------------
+
+HRESULT VyrQelStMeshStream::GetStream(std::uint32_t& length, unsigned char*& bytes) const
+{
+  length = 0;
+  bytes = nullptr;
+  if (_Buffer.empty())
+    return S_OK;
+  bytes = new (std::nothrow) unsigned char[_Buffer.size()];
+  if (!bytes)
+    return E_OUTOFMEMORY;
+  std::copy(_Buffer.begin(), _Buffer.end(), bytes);
+  length = static_cast<std::uint32_t>(_Buffer.size());
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::SetStream(std::uint32_t length, const unsigned char* bytes)
+{
+  _Buffer.clear();
+  if (length == 0)
+    return S_OK;
+  if (!bytes)
+    return E_INVALIDARG;
+  try
+  {
+    _Buffer.assign(bytes, bytes + length);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// --- Writing ------------------------------------------------------------------------------------
+
+HRESULT VyrQelStMeshStream::Stream()
+{
+  _Buffer.clear();
+  VyrMarshal archive(VyrMarshalMode::Write);
+  archive.OpenArchiving();
+  const HRESULT result = GetStreamSize(archive);
+  archive.CloseArchiving();
+  return result;
+}
+
+HRESULT VyrQelStMeshStream::GetStreamSize(VyrMarshal& archive)
+{
+  if (!_Studio)
+    return E_FAIL;
+  const unsigned int partitionCount = _Studio->GetNumberOfPartitions(-1);
+  archive.WriteUInt32(kVersion);
+
+  // The mesher's current stream parameter, so that a later request can tell whether its rules
+  // are the same.
+  std::uint32_t value = 0;
+  std::int32_t index = 0;
+  std::string text;
+  if (const VyrIQelStreamParameterAccess_var parameters(static_cast<VyrBaseUnknown*>(_Studio)); parameters)
+  {
+    index = parameters->GetIndex();
+    parameters->GetValue(index, value);
+    VyrUnicodeString name;
+    parameters->GetName(index, name);
+    text = name.ConvertToChar();
+  }
+  archive.WriteUInt32(value);
+  archive.WriteUInt32(CharacterCount(text));
+  if (!text.empty())
+    archive.WriteText(text);
+  archive.WriteInt32(index);
+
+  int domainCount = 0;
+  int* domainTags = nullptr;
+  int* domainStamps = nullptr;
+  _Studio->GetDomainStamps(domainCount, domainTags, domainStamps);
+  archive.WriteUInt32(static_cast<std::uint32_t>(domainCount));
+  if (domainCount > 0)
+  {
+    WriteArray(archive, domainTags, sizeof(std::uint32_t) * static_cast<std::size_t>(domainCount));
+    WriteArray(archive, domainStamps, sizeof(std::uint32_t) * static_cast<std::size_t>(domainCount));
+  }
+  delete[] domainTags;
+  delete[] domainStamps;
+
+  archive.WriteUInt32(partitionCount);
+  unsigned int written = 0;
+  for (int dimension = 0; dimension <= 3; ++dimension)
+    for (VyrIQelStPartition* partition = _Studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    {
+      if (partition->GetDimension() != dimension)
+        continue;
+      if (partition->GetTag() == 0)
+      {
+        partition->Dump(0);
+        return E_FAIL;
+      }
+      archive.WriteUInt32(partition->GetTag());
+      if (FAILED(StreamPartition(archive, partition)))
+      {
+        if (Print())
+          Print()->TraPrint("VyrQelStMeshStream::GetStreamSize: partition %u cannot be written\n",
+                            partition->GetTag());
+        partition->Dump(0);
+        return E_FAIL;
+      }
+      ++written;
+    }
+
+  unsigned int supportCount = 0;
+  unsigned int* supportTags = nullptr;
+  if (VyrQelStSpecsManager* specs = _Studio->GetSpecManager())
+    specs->GetSpecsSupports(supportCount, supportTags, 1);
+  archive.WriteUInt32(supportCount);
+  if (supportCount > 0 && supportTags)
+    WriteArray(archive, supportTags, sizeof(std::uint32_t) * supportCount);
+  delete[] supportTags;
+
+  // A version 8 reader needs every one of the frozen and moved items: a list that cannot be made
+  // is written empty.
+  std::vector<std::uint32_t> frozenNodes, frozenEdges, frozenFaces;
+  if (FAILED(GetFrozenObjects(frozenNodes, frozenEdges, frozenFaces)))
+    frozenNodes.clear(), frozenEdges.clear(), frozenFaces.clear();
+  archive.WriteInt32(static_cast<std::int32_t>(frozenNodes.size()));
+  if (!frozenNodes.empty())
+    WriteArray(archive, frozenNodes.data(), frozenNodes.size() * sizeof(std::uint32_t));
+  archive.WriteInt32(static_cast<std::int32_t>(frozenEdges.size() / 2));
+  if (!frozenEdges.empty())
+    WriteArray(archive, frozenEdges.data(), frozenEdges.size() * sizeof(std::uint32_t));
+  archive.WriteInt32(static_cast<std::int32_t>(frozenFaces.size() / kFaceTags));
+  if (!frozenFaces.empty())
+    WriteArray(archive, frozenFaces.data(), frozenFaces.size() * sizeof(std::uint32_t));
+
+  std::vector<std::uint32_t> movedTags;
+  std::vector<double> movedCoordinates;
+  if (FAILED(GetMovedNodes(movedTags, movedCoordinates)))
+    movedTags.clear(), movedCoordinates.clear();
+  archive.WriteInt32(static_cast<std::int32_t>(movedTags.size()));
+  if (!movedTags.empty())
+  {
+    WriteArray(archive, movedTags.data(), movedTags.size() * sizeof(std::uint32_t));
+    WriteArray(archive, movedCoordinates.data(), movedCoordinates.size() * sizeof(double));
+  }
+
+  const std::uint32_t header = archive.FlushHeaderLength();
+  const std::uint32_t data = archive.FlushDataLength();
+  const std::uint64_t length = std::uint64_t{header} + data;
+  std::vector<unsigned char> buffer;
+  try
+  {
+    buffer.resize(static_cast<std::size_t>(length));
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  if (length > 0)
+  {
+    archive.FlushMarshalHeader(buffer.data(), header);
+    archive.FlushMarshalData(buffer.data() + header, data);
+  }
+  if (Print())
+    Print()->TraPrint("VyrQelStMeshStream::GetStreamSize: length %llu, partitions streamed %u, active %u\n",
+                      static_cast<unsigned long long>(length), written, partitionCount);
+  if (written != partitionCount || length == 0)
+    return E_FAIL;
+  _Buffer = std::move(buffer);
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::StreamPartition(VyrMarshal& archive, VyrIQelStPartition* partition)
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrQelExtIStPartition* ext = Ext(partition);
+  if (!ext)
+    return E_FAIL;
+  const int dimension = partition->GetDimension();
+  archive.WriteInt32(dimension);
+
+  unsigned int fatherCount = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(fatherCount);
+  archive.WriteUInt32(fatherCount);
+  if (fatherCount > 0)
+  {
+    std::vector<std::uint32_t> tags(fatherCount);
+    for (unsigned int i = 0; i < fatherCount; ++i)
+      tags[i] = fathers[i] ? fathers[i]->GetTag() : 0u;
+    WriteArray(archive, tags.data(), tags.size() * sizeof(std::uint32_t));
+    const unsigned char* attributes = partition->GetFathersAttribut();
+    std::vector<unsigned char> bytes(fatherCount, 0);
+    if (attributes)
+      std::copy(attributes, attributes + fatherCount, bytes.begin());
+    WriteArray(archive, bytes.data(), bytes.size());
+  }
+
+  const bool ownObjects = partition->GetNumberOf(dimension) > 0;
+  archive.WriteUInt32(ownObjects ? *partition->GetPExportedTag() : 0u);
+  archive.WriteUInt32(partition->GetTimeStamp());
+  archive.WriteUInt32(static_cast<std::uint32_t>(ext->GetFlagWord()));
+
+  switch (dimension)
+  {
+  case 0:
+  {
+    VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode);
+    const unsigned int tag = node ? node->GetExternalTag() : 0u;
+    if (node && tag == 0)
+    {
+      VyrQelStListOfObjects elements(10);
+      node->GetAllElements(elements);
+      if (elements.GetNumberOf() > 0)
+      {
+        node->Dump();
+        return E_FAIL;
+      }
+    }
+    const bool block = node && tag != 0;
+    archive.WriteUInt32(block ? 1u : 0u);
+    if (block)
+    {
+      archive.WriteUInt32(VyrQelStudioConnectivityNone);
+      archive.WriteUInt32(tag);
+    }
+    archive.WriteUInt32(block ? 1u : 0u);
+    archive.WriteUInt32(0u);
+    return S_OK;
+  }
+  case 1:
+    return StreamEdges(archive, partition);
+  case 2:
+    return StreamFaces(archive, partition);
+  default:
+  {
+    archive.WriteUInt32(0u);
+    archive.WriteUInt32(static_cast<std::uint32_t>(partition->GetNumberOf(VyrQelStTypeRegion)));
+    const VyrQelMeshDomain* domain = DomainOf(partition);
+    archive.WriteUInt32(domain ? domain->GetStamp() : 0u);
+    return S_OK;
+  }
+  }
+}
+
+HRESULT VyrQelStMeshStream::StreamEdges(VyrMarshal& archive, VyrIQelStPartition* partition)
+{
+  const int edgeCount = partition->GetNumberOf(VyrQelStTypeEdge);
+  const int innerCount = partition->GetNumberOf(VyrQelStTypeIntNode);
+  if (edgeCount == 0)
+  {
+    archive.WriteUInt32(0u);
+  }
+  else
+  {
+    std::vector<std::uint32_t> tags;
+    try
+    {
+      tags.reserve(2 * static_cast<std::size_t>(edgeCount) + static_cast<std::size_t>(innerCount));
+    }
+    catch (const std::bad_alloc&)
+    {
+      return E_OUTOFMEMORY;
+    }
+    VyrQelStListOfObjects nodes(3);
+    for (VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    {
+      nodes.Reset();
+      edge->GetComposition(nodes);
+      for (int i = 0; i < nodes.GetNumberOf() && i < 2; ++i)
+        tags.push_back(nodes[i]->GetExternalTag());
+      if (VyrQelStObject* inner = edge->GetInter())
+        tags.push_back(inner->GetExternalTag());
+    }
+    if (tags.size() != 2 * static_cast<std::size_t>(edgeCount) + static_cast<std::size_t>(innerCount))
+    {
+      partition->Dump(0);
+      return E_FAIL;
+    }
+    archive.WriteUInt32(1u);
+    archive.WriteUInt32(innerCount > 0 ? VyrQelStudioConnectivityBar3 : VyrQelStudioConnectivityBar);
+    WriteArray(archive, tags.data(), tags.size() * sizeof(std::uint32_t));
+  }
+  archive.WriteUInt32(static_cast<std::uint32_t>(edgeCount));
+  archive.WriteUInt32(0u);
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::StreamFaces(VyrMarshal& archive, VyrIQelStPartition* partition)
+{
+  std::vector<std::uint32_t> triangles;
+  std::vector<std::uint32_t> quadrangles;
+  std::uint32_t triangleKind = 0;
+  std::uint32_t quadrangleKind = 0;
+  if (_Level >= 2)
+  {
+    const int order = _Studio->GetElementOrder();
+    const bool mixed = _Studio->MixElementOrder() != 0;
+    quadrangleKind = order > 1 ? VyrQelStudioConnectivityQd8 : VyrQelStudioConnectivityQd4;
+    bool firstTriangle = true;
+    VyrQelStListOfObjects nodes(4);
+    for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      nodes.Reset();
+      face->GetComposition(nodes);
+      const int corners = nodes.GetNumberOf();
+      if (corners != 3 && corners != 4)
+        continue;
+      if (corners == 3 && firstTriangle)
+      {
+        const int triangleOrder = mixed ? _Studio->ElementOrder(face) : order;
+        triangleKind = triangleOrder > 1 ? VyrQelStudioConnectivityTr6 : VyrQelStudioConnectivityTr3;
+        firstTriangle = false;
+      }
+      int tags[8] = {};
+      int edgeCount = 0;
+      int nodeCount = 0;
+      if (FAILED(_Studio->FindMeshNodes(face, edgeCount, nodeCount, tags)))
+      {
+        partition->Dump(0);
+        return E_FAIL;
+      }
+      // Every face of a block carries as many tags as the block's kind says, or the reader would
+      // cut the block at the wrong places.
+      const int wanted = corners == 3 ? (triangleKind == VyrQelStudioConnectivityTr6 ? 6 : 3)
+                                      : (quadrangleKind == VyrQelStudioConnectivityQd8 ? 8 : 4);
+      if (nodeCount != wanted)
+      {
+        partition->Dump(0);
+        return E_FAIL;
+      }
+      std::vector<std::uint32_t>& block = corners == 3 ? triangles : quadrangles;
+      block.insert(block.end(), tags, tags + nodeCount);
+    }
+  }
+  archive.WriteUInt32((triangles.empty() ? 0u : 1u) + (quadrangles.empty() ? 0u : 1u));
+  if (!triangles.empty())
+  {
+    archive.WriteUInt32(triangleKind);
+    WriteArray(archive, triangles.data(), triangles.size() * sizeof(std::uint32_t));
+  }
+  if (!quadrangles.empty())
+  {
+    archive.WriteUInt32(quadrangleKind);
+    WriteArray(archive, quadrangles.data(), quadrangles.size() * sizeof(std::uint32_t));
+  }
+  archive.WriteUInt32(static_cast<std::uint32_t>(partition->GetNumberOf(VyrQelStTypeFace)));
+  const VyrQelMeshDomain* domain = DomainOf(partition);
+  archive.WriteUInt32(domain ? domain->GetStamp() : 0u);
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::GetFrozenObjects(std::vector<std::uint32_t>& nodes, std::vector<std::uint32_t>& edges,
+                                             std::vector<std::uint32_t>& faces)
+{
+  try
+  {
+    VyrQelStListOfObjects composition(4);
+    ForEachObject(_Studio, [&](int type, VyrQelStObject* object) {
+      if (!object->IsFrozen())
+        return;
+      if (IsNode(type))
+      {
+        nodes.push_back(object->GetExternalTag());
+        return;
+      }
+      if (type != VyrQelStTypeEdge && type != VyrQelStTypeFace)
+        return;
+      composition.Reset();
+      object->GetComposition(composition);
+      const int n = composition.GetNumberOf();
+      if (type == VyrQelStTypeEdge)
+      {
+        if (n < 2)
+          return;
+        edges.push_back(composition[0]->GetExternalTag());
+        edges.push_back(composition[1]->GetExternalTag());
+        return;
+      }
+      if (n != 3 && n != 4)
+        return;
+      for (int i = 0; i < n; ++i)
+        faces.push_back(composition[i]->GetExternalTag());
+      if (n == 3)
+        faces.push_back(0u);
+    });
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::GetMovedNodes(std::vector<std::uint32_t>& tags, std::vector<double>& coordinates)
+{
+  const double limit = kMovedFactor * _Studio->GetGeometricTolerance();
+  try
+  {
+    ForEachObject(_Studio, [&](int type, VyrQelStObject* object) {
+      if (!IsNode(type) || !object->IsOutsideGeometry())
+        return;
+      const VyrQelPointOnSupport* point = static_cast<VyrQelStNode*>(object)->GetPosition();
+      if (!point)
+        return;
+      double global[3] = {0.0, 0.0, 0.0};
+      point->GetGlobalCoordinates(global);
+      const double* stored = point->GetCoordinates();
+      const double distance = std::hypot(global[0] - stored[0], global[1] - stored[1], global[2] - stored[2]);
+      if (!(distance > limit))
+        return;
+      tags.push_back(object->GetExternalTag());
+      coordinates.insert(coordinates.end(), global, global + 3);
+    });
+  }
+  catch (const std::bad_alloc&)
+  {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// --- Header -------------------------------------------------------------------------------------
+
+HRESULT VyrQelStMeshStream::GetHeader(std::uint32_t& version, std::uint32_t& value, VyrUnicodeString& text,
+                                      std::int32_t& index) const
+{
+  version = 0;
+  value = 0;
+  text = VyrUnicodeString();
+  index = 0;
+  if (_Buffer.empty())
+    return S_OK;
+  VyrMarshal archive(VyrMarshalMode::Read);
+  if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
+    return E_FAIL;
+  if (!ReadWord(archive, version) || !ReadWord(archive, value))
+    return E_FAIL;
+  if (version > 3)
+  {
+    std::uint32_t length = 0;
+    if (!ReadWord(archive, length))
+      return E_FAIL;
+    if (length != 0)
+    {
+      std::string bytes;
+      if (!archive.ReadText(bytes))
+        return E_FAIL;
+      text = VyrUnicodeString(std::move(bytes));
+    }
+  }
+  if (version > 4 && !ReadSigned(archive, index))
+    return E_FAIL;
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::GetStreamedTags(std::uint32_t& version, std::uint32_t& count, std::uint32_t*& tags,
+                                            std::uint32_t*& stamps) const
+{
+  version = 0;
+  count = 0;
+  tags = nullptr;
+  stamps = nullptr;
+  if (_Buffer.empty())
+    return S_OK;
+  VyrMarshal archive(VyrMarshalMode::Read);
+  if (FAILED(archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()))))
+    return E_FAIL;
+  if (!ReadWord(archive, version))
+    return E_FAIL;
+  if (version <= 6)
+    return S_OK;
+  std::uint32_t value = 0;
+  std::uint32_t length = 0;
+  std::int32_t index = 0;
+  if (!ReadWord(archive, value) || !ReadWord(archive, length))
+    return E_FAIL;
+  if (length != 0)
+  {
+    std::string ignored;
+    if (!archive.ReadText(ignored))
+      return E_FAIL;
+  }
+  std::uint32_t domainCount = 0;
+  if (!ReadSigned(archive, index) || !ReadWord(archive, domainCount))
+    return E_FAIL;
+  if (domainCount == 0)
+    return S_OK;
+  std::vector<std::uint32_t> readTags;
+  std::vector<std::uint32_t> readStamps;
+  if (!ReadArray(archive, domainCount, readTags))
+    return E_FAIL;
+  tags = new std::uint32_t[domainCount];
+  std::copy(readTags.begin(), readTags.end(), tags);
+  count = domainCount;
+  if (!ReadArray(archive, domainCount, readStamps))
+    return E_FAIL;
+  stamps = new std::uint32_t[domainCount];
+  std::copy(readStamps.begin(), readStamps.end(), stamps);
+  return S_OK;
+}
+
+// --- Reading ------------------------------------------------------------------------------------
+
+HRESULT VyrQelStMeshStream::Unstream()
+{
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (_Buffer.empty())
+    return S_OK;
+  VyrMarshal archive(VyrMarshalMode::Read);
+  HRESULT result = archive.OpenMemoryBuffer(_Buffer.data(), static_cast<std::int64_t>(_Buffer.size()));
+  if (SUCCEEDED(result))
+    result = UnstreamPartitions(archive);
+  if (FAILED(result))
+  {
+    if (Print())
+      Print()->TraPrint("VyrQelStMeshStream::Unstream: the stream cannot be read (%s)\n",
+                        archive.GetProblem().c_str());
+    VyrIQelStPartitionManager* manager = _Studio->GetPartitionManager();
+    if (!manager)
+    {
+      archive.CloseArchiveBuffer();
+      return E_UNEXPECTED;
+    }
+    manager->Invalidate();
+  }
+  archive.CloseArchiveBuffer();
+  return result;
+}
+
+VyrQelStNode* VyrQelStMeshStream::FindNode(std::uint32_t tag) const
+{
+  VyrIQelMesh* mesh = _Studio->GetMesh();
+  VyrQelNode* host = mesh && tag != 0 ? mesh->FindNode(static_cast<int>(tag)) : nullptr;
+  return host ? _Studio->VyrQelStudioBase::FindStNode(static_cast<void*>(host)) : nullptr;
+}
+
+HRESULT VyrQelStMeshStream::UnstreamPartitions(VyrMarshal& archive)
+{
+  _Counters = Counters{};
+  std::uint32_t version = 0;
+  std::uint32_t value = 0;
+  if (!ReadWord(archive, version) || !ReadWord(archive, value))
+    return E_FAIL;
+  if (version < 1 || version > kVersion)
+    return E_FAIL;
+  if (version > 3)
+  {
+    std::uint32_t length = 0;
+    if (!ReadWord(archive, length))
+      return E_FAIL;
+    if (length != 0)
+    {
+      std::string ignored;
+      if (!archive.ReadText(ignored))
+        return E_FAIL;
+    }
+  }
+  std::int32_t index = 0;
+  if (version > 4 && !ReadSigned(archive, index))
+    return E_FAIL;
+  if (version > 6)
+  {
+    std::uint32_t domainCount = 0;
+    if (!ReadWord(archive, domainCount))
+      return E_FAIL;
+    std::vector<std::uint32_t> skipped;
+    if (domainCount != 0 && (!ReadArray(archive, domainCount, skipped) || !ReadArray(archive, domainCount, skipped)))
+      return E_FAIL;
+  }
+
+  VyrIQelStPartitionManager* manager = _Studio->GetPartitionManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  VYR_TRY(manager->CreatePartitions());
+  const double start = VyrQelTimer(0);
+
+  std::uint32_t partitionCount = 0;
+  if (!archive.ReadCount(kSmallestEntry, partitionCount))
+    return E_FAIL;
+  const unsigned int current = _Studio->GetNumberOfPartitions(-1);
+  if (Print())
+    Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: streamed %u, current %u%s\n", partitionCount, current,
+                      partitionCount > current ? " (more streamed)" : partitionCount < current ? " (fewer streamed)" : "");
+
+  VyrIQelMesh* mesh = _Studio->GetMesh();
+  if (!mesh)
+    return E_FAIL;
+  VyrQelMeshDomainsAccess domains;
+  domains.Compute(mesh);
+
+  std::vector<VyrIQelStPartition*> rebuild;
+  std::vector<VyrIQelStPartition*> discard;
+  VyrRawCollint restored;
+  std::uint32_t failed = 0;
+  for (std::uint32_t entry = 0; entry < partitionCount; ++entry)
+  {
+    std::uint32_t tag = 0;
+    std::int32_t dimension = 0;
+    if (!ReadWord(archive, tag) || !ReadSigned(archive, dimension) || dimension < 0 || dimension > 3)
+      return E_FAIL;
+    const unsigned int newTag = manager->GetNewTag(tag);
+    if (newTag != 0)
+      restored.Append(static_cast<int>(newTag));
+    VyrIQelStPartition* partition = newTag != 0 ? _Studio->GetPartition(newTag) : nullptr;
+    bool success = true;
+    if (!partition)
+    {
+      ++_Counters.notFound;
+      if (FAILED(_Studio->CreateWorkPartition(dimension, partition)) || !partition)
+        return E_FAIL;
+      partition->SetTag(newTag);
+      if (VyrQelExtIStPartition* ext = Ext(partition))
+        ext->SetOrphan(1);
+      discard.push_back(partition);
+      success = false;
+    }
+    else if (partition->GetDimension() != dimension)
+    {
+      if (Print())
+        Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: partition %u has dimension %d, streamed %d\n",
+                          newTag, partition->GetDimension(), dimension);
+      return E_FAIL;
+    }
+    VYR_TRY(UnstreamPartition(archive, version, partition, success, domains, discard));
+    if (!success)
+    {
+      ++failed;
+      rebuild.push_back(partition);
+    }
+  }
+  if (!restored.IsEmpty())
+    _Studio->SortPartitions(restored);
+
+  bool toEmpty = false;
+  if (version > 1)
+  {
+    std::uint32_t supportCount = 0;
+    std::vector<std::uint32_t> supports;
+    if (!ReadWord(archive, supportCount) || (supportCount != 0 && !ReadArray(archive, supportCount, supports)))
+      return E_FAIL;
+    for (std::uint32_t& support : supports)
+      support = manager->GetNewTag(support);
+    if (VyrQelStSpecsManager* specs = _Studio->GetSpecManager(); specs && !supports.empty())
+      specs->SetSpecsSupports(static_cast<unsigned int>(supports.size()), supports.data());
+  }
+  else
+  {
+    std::uint32_t perpetual = 0;
+    if (!ReadWord(archive, perpetual))
+      return E_FAIL;
+    if (const VyrIQelLocalSpecificationAccess_var access(static_cast<VyrBaseUnknown*>(_Studio)); access)
+    {
+      VyrListValVyrBaseUnknown_var specifications;
+      access->GetSpecifications("", specifications);
+      std::uint32_t count = 0;
+      for (const VyrBaseUnknown_var& object : specifications)
+      {
+        const VyrIQelStSpec_var spec(object);
+        const VyrIQelLocalSpecification_var local(object);
+        if (spec && local && spec->GetPerpetuity() != 0)
+          ++count;
+      }
+      toEmpty = count != perpetual;
+    }
+  }
+
+  if (version > 5)
+  {
+    std::int32_t count = 0;
+    std::vector<std::uint32_t> tags;
+    if (!ReadCountedArray(archive, 1, count, tags))
+      return E_FAIL;
+    for (const std::uint32_t tag : tags)
+      if (VyrQelStNode* node = FindNode(tag))
+        node->Freeze(0);
+    if (!ReadCountedArray(archive, 2, count, tags))
+      return E_FAIL;
+    for (std::size_t i = 0; i + 1 < tags.size(); i += 2)
+    {
+      VyrQelStObject* ends[2] = {FindNode(tags[i]), FindNode(tags[i + 1])};
+      if (!ends[0] || !ends[1])
+        continue;
+      if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr))
+        edge->Freeze(0);
+    }
+    if (!ReadCountedArray(archive, kFaceTags, count, tags))
+      return E_FAIL;
+    for (std::size_t i = 0; i + kFaceTags - 1 < tags.size(); i += kFaceTags)
+    {
+      const bool triangle = tags[i + 3] == 0;
+      const int n = triangle ? 3 : 4;
+      VyrQelStNode* corners[4] = {};
+      bool found = true;
+      for (int k = 0; k < n; ++k)
+        found = (corners[k] = FindNode(tags[i + static_cast<std::size_t>(k)])) != nullptr && found;
+      if (!found)
+        continue;
+      VyrIQelConnectivity* connectivity =
+          _Studio->GetConnectivity(triangle ? VyrQelStudioConnectivityTr3 : VyrQelStudioConnectivityQd4);
+      if (VyrQelStObject* face = connectivity ? _Studio->FindElement(connectivity, n, corners) : nullptr)
+        face->Freeze(0);
+    }
+  }
+
+  if (version > 7)
+  {
+    std::int32_t count = 0;
+    std::vector<std::uint32_t> tags;
+    std::vector<double> coordinates;
+    if (!ReadCountedArray(archive, 1, count, tags))
+      return E_FAIL;
+    if (count > 0 && !ReadArray(archive, 3 * static_cast<std::uint64_t>(count), coordinates))
+      return E_FAIL;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+    {
+      VyrQelStNode* node = FindNode(tags[i]);
+      VyrQelPointOnSupport* point = node ? node->GetPosition() : nullptr;
+      if (!point)
+        continue;
+      const VyrQelNode* host = mesh->FindNode(static_cast<int>(tags[i]));
+      _Studio->ActivateSupport(node->GetPartition());
+      point->SetCoordinates(&coordinates[3 * i]);
+      point->LocateOnSupport(nullptr, 1);
+      point->SetCoordinates(host->GetCoordinates());
+      node->SetOutsideGeometry();
+    }
+  }
+
+  // Mesh domains of the part that no partition owns any more but whose elements the studio would
+  // mesh: they are loaded into a work partition that goes with the rest of the discarded ones.
+  if (VyrIQelMeshPartPrivate* privatePart = _Studio->GetMeshPart())
+    if (VyrIQelMeshPart* part = privatePart->GetMeshPart())
+    {
+      std::vector<VyrQelMeshDomain*> partDomains;
+      part->GetDomains(partDomains);
+      const int dimension = _Studio->GetDimension();
+      for (VyrQelMeshDomain* domain : partDomains)
+      {
+        if (!domain || domain->GetNumberOfElements() == 0 || _Studio->FindStPartition(domain))
+          continue;
+        const bool ofDimension = std::all_of(
+            domain->GetElements().begin(), domain->GetElements().end(), [dimension](const VyrQelElement* element) {
+              const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
+              return connectivity && connectivity->GetDimension() == dimension;
+            });
+        if (!ofDimension)
+          continue;
+        if (Print())
+          Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: mesh domain %d has no partition\n",
+                            domain->GetTag());
+        VyrIQelStPartition* partition = nullptr;
+        if (FAILED(_Studio->CreateWorkPartition(dimension, partition)) || !partition)
+          return E_FAIL;
+        _Studio->LoadMeshDomain(partition, domain, &domains);
+        discard.push_back(partition);
+      }
+    }
+
+  VYR_TRY(_Studio->FlagExternalObjects(0));
+
+  bool inEdition = false;
+  if (!rebuild.empty() || !discard.empty() || toEmpty)
+  {
+    _Studio->OpenEdition();
+    inEdition = true;
+  }
+  for (VyrIQelStPartition* partition = _Studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    if (std::find(rebuild.begin(), rebuild.end(), partition) == rebuild.end() &&
+        !restored.Contains(static_cast<int>(partition->GetTag())))
+      rebuild.push_back(partition);
+  if (!rebuild.empty() && !inEdition)
+    _Studio->OpenEdition();
+  const std::size_t rebuilt = rebuild.size();
+  for (VyrIQelStPartition* partition : rebuild)
+  {
+    if (partition->IsFrozen())
+      partition->UnFreeze();
+    partition->EmptyWithSpec(1, 0, 0);
+  }
+  for (auto it = discard.rbegin(); it != discard.rend(); ++it)
+  {
+    (*it)->EmptyWithSpec(1, 0, 0);
+    (*it)->Remove();
+  }
+  if (!discard.empty())
+    manager->Invalidate();
+
+  if (VyrQelTraceServices::_Perfo)
+    VyrQelTraceServices::_Perfo->TraPrint("VyrQelStMeshStream::UnstreamPartitions: %f ms\n", VyrQelTimer(0) - start);
+  if (Print())
+    Print()->TraPrint("VyrQelStMeshStream::UnstreamPartitions: streamed %u failed %u rebuilt %zu discarded %zu; "
+                      "not found %u, domain stamps %u, father counts %u, fathers not found %u, fathers differ %u, "
+                      "mid nodes %u\n",
+                      partitionCount, failed, rebuilt, discard.size(), _Counters.notFound, _Counters.domainStamps,
+                      _Counters.fatherCounts, _Counters.fathersNotFound, _Counters.fathersDiffer, _Counters.midNodes);
+  if (toEmpty)
+    _Studio->Empty(0);
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t version,
+                                              VyrIQelStPartition*& partition, bool& success,
+                                              VyrQelMeshDomainsAccess& domains,
+                                              std::vector<VyrIQelStPartition*>& discard)
+{
+  if (!partition)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  VyrIQelMesh* mesh = _Studio->GetMesh();
+  if (!mesh)
+    return E_FAIL;
+  VYR_TRY(UnstreamFathers(archive, version, partition, success, discard));
+
+  std::uint32_t exportedTag = 0;
+  std::uint32_t stamp = 0;
+  std::uint32_t state = 0;
+  if (!ReadWord(archive, exportedTag) || !ReadWord(archive, stamp) || !ReadWord(archive, state))
+    return E_FAIL;
+  if (VyrQelExtIStPartition* ext = Ext(partition))
+  {
+    ext->SetTimeStamp(stamp);
+    ext->SetFlagWord(static_cast<std::uint16_t>(state & 0xFFFFu & ~static_cast<std::uint32_t>(VyrQelStPartitionFlag::Frozen)));
+  }
+
+  bool usable = false;
+  if (exportedTag != 0)
+    if (VyrQelMeshDomain* domain = mesh->FindDomain(static_cast<int>(exportedTag)))
+    {
+      usable = domain->GetNumberOfElements() > 0;
+      domain->Release();
+    }
+
+  std::uint32_t blockCount = 0;
+  if (!archive.ReadCount(kSmallestBlock, blockCount))
+    return E_FAIL;
+  for (std::uint32_t block = 0; block < blockCount; ++block)
+  {
+    std::uint32_t kind = 0;
+    if (!ReadWord(archive, kind))
+      return E_FAIL;
+    const std::int32_t length = archive.ReadNextLength();
+    if (length < 0 || length % 4 != 0)
+      return E_FAIL;
+    std::vector<std::uint32_t> tags;
+    if (!ReadArray(archive, static_cast<std::uint64_t>(length) / 4, tags))
+      return E_FAIL;
+    if (FAILED(CreateObjectsFromTags(partition, success, kind, static_cast<std::uint32_t>(tags.size()), tags.data())))
+      success = false;
+  }
+
+  std::uint32_t objectCount = 0;
+  std::uint32_t domainStamp = 0;
+  if (!ReadWord(archive, objectCount) || !ReadWord(archive, domainStamp))
+    return E_FAIL;
+  if (usable && FAILED(_Studio->ImportMeshDomain(partition, exportedTag, 1, &domains)))
+    success = false;
+  if (success && partition->GetExported())
+  {
+    const VyrQelMeshDomain* domain = DomainOf(partition);
+    const std::uint32_t currentStamp = domain ? domain->GetStamp() : 0u;
+    if (domainStamp != 0 && currentStamp != 0 && domainStamp != currentStamp)
+    {
+      success = false;
+      ++_Counters.domainStamps;
+    }
+    partition->LocateOnSupport(0);
+  }
+  const int dimension = partition->GetDimension();
+  if (objectCount != static_cast<std::uint32_t>(partition->GetNumberOf(dimension)))
+    success = false;
+  if (success)
+    for (VyrQelStObject* edge = partition->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    {
+      const VyrQelStObject* inner = edge->GetInter();
+      if (inner && inner->GetPartition() != partition)
+      {
+        success = false;
+        ++_Counters.midNodes;
+      }
+    }
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::UnstreamFathers(VyrMarshal& archive, std::uint32_t version,
+                                            VyrIQelStPartition*& partition, bool& success,
+                                            std::vector<VyrIQelStPartition*>& discard)
+{
+  if (!partition)
+    return E_INVALIDARG;
+  VyrIQelStPartitionManager* manager = _Studio ? _Studio->GetPartitionManager() : nullptr;
+  if (!_Studio || !manager)
+    return E_UNEXPECTED;
+  std::uint32_t fatherCount = 0;
+  if (version <= 2)
+  {
+    std::uint16_t count16 = 0;
+    if (archive.ReadNextLength() != 2 || !archive.ReadUInt16(count16))
+      return E_FAIL;
+    fatherCount = count16;
+  }
+  else if (!ReadWord(archive, fatherCount))
+    return E_FAIL;
+  if (success && fatherCount != partition->GetNumberOfFathers())
+  {
+    ++_Counters.fatherCounts;
+    success = false;
+    VYR_TRY(ReplacePartition(partition, discard));
+  }
+  if (fatherCount == 0)
+    return S_OK;
+
+  std::vector<std::uint32_t> tags;
+  std::vector<unsigned char> attributes;
+  if (!ReadArray(archive, fatherCount, tags) || !ReadArray(archive, fatherCount, attributes))
+    return E_FAIL;
+  if (!success)
+    return S_OK;
+
+  std::vector<VyrIQelStPartition*> streamed(fatherCount, nullptr);
+  for (std::uint32_t i = 0; i < fatherCount; ++i)
+  {
+    streamed[i] = _Studio->GetPartition(manager->GetNewTag(tags[i]));
+    if (!streamed[i])
+    {
+      ++_Counters.fathersNotFound;
+      success = false;
+      return ReplacePartition(partition, discard);
+    }
+  }
+  unsigned int currentCount = 0;
+  VyrIQelStPartition** current = partition->GetFathers(currentCount);
+  const unsigned char* currentAttributes = partition->GetFathersAttribut();
+  std::uint32_t reoriented = 0;
+  for (unsigned int i = 0; i < currentCount; ++i)
+  {
+    const auto occurrences = std::count(streamed.begin(), streamed.end(), current[i]);
+    if (occurrences == 0)
+    {
+      ++_Counters.fathersDiffer;
+      success = false;
+      return ReplacePartition(partition, discard);
+    }
+    if (occurrences == 1 && currentAttributes)
+    {
+      const auto at = static_cast<std::size_t>(std::find(streamed.begin(), streamed.end(), current[i]) - streamed.begin());
+      if ((attributes[at] & 0x3) != (currentAttributes[i] & 0x3) && partition->GetDimension() == _Studio->GetDimension())
+        ++reoriented;
+    }
+  }
+  if (reoriented == fatherCount)
+  {
+    if (Print())
+      Print()->TraPrint("VyrQelStMeshStream::UnstreamFathers: partition %u has every father reoriented\n",
+                        partition->GetTag());
+    success = false;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::ReplacePartition(VyrIQelStPartition*& partition, std::vector<VyrIQelStPartition*>& discard)
+{
+  const unsigned int tag = partition->GetTag();
+  _Studio->UnRegisterPartitionTag(partition);
+  partition->SetTag(0);
+  discard.push_back(partition);
+  VyrIQelStPartition* work = nullptr;
+  if (FAILED(_Studio->CreateWorkPartition(partition->GetDimension(), work)) || !work)
+    return E_FAIL;
+  work->SetTag(tag);
+  if (VyrQelExtIStPartition* ext = Ext(work))
+    ext->SetOrphan(1);
+  discard.push_back(work);
+  partition = work;
+  return S_OK;
+}
+
+HRESULT VyrQelStMeshStream::CreateObjectsFromTags(VyrIQelStPartition* partition, bool success, std::uint32_t kind,
+                                                  std::uint32_t count, const std::uint32_t* tags)
+{
+  if (!partition)
+    return E_INVALIDARG;
+  if (!_Studio)
+    return E_UNEXPECTED;
+  if (count == 0)
+    return S_OK;
+  std::vector<int> signedTags(tags, tags + count);
+  VyrQelStListOfObjects nodes(static_cast<int>(std::min<std::uint32_t>(count, 64)));
+  if (kind == VyrQelStudioConnectivityNone)
+    return _Studio->CreateNodesFromTag(partition, static_cast<int>(count), signedTags.data(), nodes, nullptr,
+                                       success ? 2 : 0, 0);
+
+  VyrIQelConnectivity* connectivity = kind < 8 ? _Studio->GetConnectivity(kind) : nullptr;
+  if (!connectivity)
+    return E_UNEXPECTED;
+  if (!_Studio->MixElementOrder())
+  {
+    const bool withMidNodes = connectivity->GetOrder() > 1;
+    const int order = _Studio->GetElementOrder();
+    if ((withMidNodes && order < 2) || (!withMidNodes && order > 1))
+      return E_FAIL;
+  }
+  const int perElement = connectivity->GetNumberOfNodes();
+  if (perElement <= 0)
+    return E_FAIL;
+  // A block must hold whole elements: a cut element would take nodes of the next one.
+  if (count % static_cast<std::uint32_t>(perElement) != 0)
+    return E_FAIL;
+  std::vector<VyrQelStNode*> elementNodes(static_cast<std::size_t>(perElement));
+  for (std::uint32_t first = 0; first < count; first += static_cast<std::uint32_t>(perElement))
+  {
+    nodes.Reset();
+    VYR_TRY(_Studio->CreateNodesFromTag(partition, perElement, &signedTags[first], nodes, nullptr, 0, 0));
+    if (nodes.GetNumberOf() != perElement)
+      return E_FAIL;
+    for (int i = 0; i < perElement; ++i)
+      elementNodes[static_cast<std::size_t>(i)] = static_cast<VyrQelStNode*>(nodes[i]);
+    VyrQelStObject* object = nullptr;
+    VYR_TRY(partition->CreateObject(connectivity, perElement, elementNodes.data(), object,
+                                    partition->GetDimension() == 2 ? 0 : 1));
+  }
+  return S_OK;
+}

@@ -137,6 +137,15 @@ HRESULT VyrEQelStudioOfMeshStream::UnStream(VyrIQelStreamAccess* stream, VyrQelS
     result = reader.Unstream();
   if (SUCCEEDED(result))
     status = VyrQelStreamUsable;
+  else if (result == E_FAIL)
+  {
+    // A stream that cannot be read to its end leaves nothing to replay: the studio is rebuilt, as
+    // for a part saved without one, rather than the request failing on it.
+    if (Print())
+      Print()->TraPrint("VyrEQelStudioOfMeshStream::UnStream: the stored studio cannot be read, it is rebuilt\n");
+    status = VyrQelStreamUnusable;
+    result = S_OK;
+  }
   if (Print())
     Print()->TraPrint("VyrEQelStudioOfMeshStream::UnStream CPU: %f ms\n", VyrQelTimer(0) - start);
   return result;

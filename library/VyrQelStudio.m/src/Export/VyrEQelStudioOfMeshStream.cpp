@@ -87,7 +87,12 @@ unsigned VyrEQelStudioOfMeshStream::GetStreamTopologyVersion(VyrIQelStreamAccess
 
 VyrQelStudioOfMesh* VyrEQelStudioOfMeshStream::GetStudioOfMesh() const
 {
-  return _Studio ? dynamic_cast<VyrQelStudioOfMesh*>(_Studio->GetImplementation()) : nullptr;
+  VyrQelStudioBase* implementation = _Studio ? _Studio->GetImplementation() : nullptr;
+  if (!implementation)
+    return nullptr;
+  // The implementation comes with a reference; the studio that this component holds keeps it alive.
+  implementation->Release();
+  return dynamic_cast<VyrQelStudioOfMesh*>(implementation);
 }
 
 HRESULT VyrEQelStudioOfMeshStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)

@@ -1,7 +1,16 @@
 // The header and the mesh-domain table of a stored studio, read from streams made item by item:
 // every version's layout, and items whose length or count does not hold.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrMarshal.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelNode.h"
 #include "VyrQelStMeshStream.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStudioOfMesh.h"
+#include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +48,53 @@ void WriteHeader(VyrMarshal& archive, std::uint32_t version, const std::string& 
   }
   if (version > 4)
     archive.WriteInt32(3);
+}
+
+// A studio of mesh on a new mesh part of the kind, with one face partition meshed by a 3 by 2
+// grid of quadrangles, exported to the host.
+struct ExportedGrid
+{
+  explicit ExportedGrid(const char* kind)
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("grid", kind, nullptr, part);
+    part->AddRef();
+    test = std::make_unique<VyrTestStudio>(new VyrQelStudioOfMesh(manager), part);
+    face = test->AddFacePartition(1);
+    test->MakeQuadGrid(face, 3, 2);
+    for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+    EXPECT_EQ(Studio().Export(0), S_OK);
+  }
+  ~ExportedGrid()
+  {
+    test.reset();
+    part->Release();
+    manager->Release();
+  }
+  VyrQelStudioOfMesh& Studio() const { return *static_cast<VyrQelStudioOfMesh*>(test->studio); }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  std::unique_ptr<VyrTestStudio> test;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+std::uint32_t Word(VyrMarshal& archive)
+{
+  std::uint32_t value = 0xDEADBEEF;
+  EXPECT_EQ(archive.ReadNextLength(), 4);
+  archive.ReadUInt32(value);
+  return value;
+}
+
+std::vector<std::uint32_t> Words(VyrMarshal& archive)
+{
+  const std::int32_t length = archive.ReadNextLength();
+  std::vector<std::uint32_t> values(length > 0 ? static_cast<std::size_t>(length) / 4 : 0);
+  std::uint32_t bytes = static_cast<std::uint32_t>(values.size() * 4);
+  EXPECT_EQ(archive.Read(values.data(), bytes), S_OK);
+  return values;
 }
 
 struct Reader
@@ -189,4 +245,56 @@ TEST(StudioStream, ReadingWithoutStudioIsRefused)
   EXPECT_EQ(stream.GetStream(length, bytes), S_OK);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(bytes, nullptr);
+}
+
+TEST(StudioStream, AFacePartitionListsItsFacesByNodeTagsOnlyInASolidPart)
+{
+  for (const int level : {1, 2})
+  {
+    SCOPED_TRACE(level);
+    ExportedGrid grid(level == 2 ? "3D" : "2D");
+    VyrQelStMeshStream writer(&grid.Studio(), static_cast<std::uint16_t>(level));
+    ASSERT_EQ(writer.Stream(), S_OK);
+    std::uint32_t length = 0;
+    unsigned char* raw = nullptr;
+    ASSERT_EQ(writer.GetStream(length, raw), S_OK);
+    const std::unique_ptr<unsigned char[]> bytes(raw);
+    ASSERT_GT(length, 0u);
+
+    VyrMarshal archive(VyrMarshalMode::Read);
+    ASSERT_EQ(archive.OpenMemoryBuffer(bytes.get(), length), S_OK);
+    EXPECT_EQ(Word(archive), VyrQelStMeshStream::kVersion);
+    EXPECT_EQ(Word(archive), 0u);  // no stream parameters
+    EXPECT_EQ(Word(archive), 0u);  // no text
+    EXPECT_EQ(Word(archive), 0u);  // index
+    ASSERT_EQ(Word(archive), 1u);  // one partition with a mesh domain
+    const std::uint32_t domainTag = Words(archive).at(0);
+    Words(archive);
+    ASSERT_EQ(Word(archive), 1u);  // partitions
+    EXPECT_EQ(Word(archive), 1u);  // tag
+    EXPECT_EQ(Word(archive), 2u);  // dimension
+    EXPECT_EQ(Word(archive), 0u);  // fathers
+    EXPECT_EQ(Word(archive), domainTag);
+    Word(archive);  // time stamp
+    Word(archive);  // state
+    const std::uint32_t blocks = Word(archive);
+    if (level == 1)
+      EXPECT_EQ(blocks, 0u);
+    else
+    {
+      ASSERT_EQ(blocks, 1u);
+      EXPECT_EQ(Word(archive), static_cast<std::uint32_t>(VyrQelStudioConnectivityQd4));
+      const std::vector<std::uint32_t> tags = Words(archive);
+      ASSERT_EQ(tags.size(), 24u);
+      for (const std::uint32_t tag : tags)
+        EXPECT_NE(grid.manager->GetMesh()->FindNode(static_cast<int>(tag)), nullptr);
+    }
+    EXPECT_EQ(Word(archive), 6u);  // faces
+    Word(archive);  // domain stamp
+    EXPECT_EQ(Word(archive), 0u);  // spec supports
+    for (int list = 0; list < 4; ++list)
+      EXPECT_EQ(Word(archive), 0u);  // frozen nodes, edges, faces, moved nodes
+    EXPECT_EQ(archive.ReadNextLength(), -1);
+    EXPECT_FALSE(archive.IsFailed());
+  }
 }

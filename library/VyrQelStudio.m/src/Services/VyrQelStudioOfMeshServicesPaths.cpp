@@ -3,7 +3,10 @@
 //
 // Both searches keep the tentative cost of every object met in one ordered map and mark an object
 // settled by negating its cost, so that no closed set is needed; the next object is the cheapest
-// unsettled one, found by a scan of the whole map.
+// unsettled one, the first in map order on ties. A heap ordered by value and map index finds it
+// without scanning the map; entries left behind by a lowered or settled cost are dropped when they
+// surface. Should a value ever be NaN, the search falls back to the scan, whose choice the heap
+// could not reproduce.
 #include "VyrIQelStPartition.h"
 #include "VyrMathPoint.h"
 #include "VyrQelMapPtrToDouble.h"
@@ -16,7 +19,10 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -46,15 +52,17 @@ public:
   void Offer(VyrQelStObject* object, VyrQelStObject* from, double cost)
   {
     double known = 0.0;
-    if (_costs.Lookup(object, known) < 0)
+    const int index = _costs.Lookup(object, known);
+    if (index < 0)
     {
-      _costs.Add(object, cost);
+      _pending.push_back(_costs.Add(object, cost));
       _predecessors.Add(object, from);
     }
     else if (cost < known)
     {
-      _costs.ModifyValue(object, cost);
+      _costs.ModifyValueAt(index, cost);
       _predecessors.ModifyValue(object, from);
+      _pending.push_back(index);
     }
   }
   void Settle(VyrQelStObject* object)
@@ -63,9 +71,44 @@ public:
       _costs.ModifyValue(object, -CostOf(object));
   }
   // The unsettled object of the smallest cost plus estimate, the first in map order on ties.
+  // The estimate of an object must not change during the search.
   template <class Estimate>
-  VyrQelStObject* Cheapest(Estimate estimate) const
+  VyrQelStObject* Cheapest(Estimate estimate)
   {
+    if (!_scan)
+    {
+      for (const int index : _pending)
+      {
+        void* key = nullptr;
+        double cost = 0.0;
+        if (!_costs.GetElement(index, key, cost) || std::signbit(cost) || key == _start)
+          continue;
+        auto* object = static_cast<VyrQelStObject*>(key);
+        const double value = cost + estimate(object);
+        if (std::isnan(value))
+        {
+          _scan = true;
+          break;
+        }
+        _queue.push_back(Queued{value, index, cost, object});
+        std::push_heap(_queue.begin(), _queue.end(), Later);
+      }
+      _pending.clear();
+    }
+    if (!_scan)
+    {
+      while (!_queue.empty())
+      {
+        const Queued& top = _queue.front();
+        void* key = nullptr;
+        double cost = 0.0;
+        if (_costs.GetElement(top.index, key, cost) && !std::signbit(cost) && cost == top.cost)
+          return top.object;
+        std::pop_heap(_queue.begin(), _queue.end(), Later);
+        _queue.pop_back();
+      }
+      return nullptr;
+    }
     VyrQelStObject* best = nullptr;
     double bestValue = 0.0;
     for (const auto& entry : _costs)
@@ -96,9 +139,26 @@ public:
   }
 
 private:
+  // A cost as it was offered, with its value (cost plus estimate) and the object's map index.
+  struct Queued
+  {
+    double value;
+    int index;
+    double cost;
+    VyrQelStObject* object;
+  };
+  // Heap order: the smallest value on top, the smaller map index on ties.
+  static bool Later(const Queued& a, const Queued& b)
+  {
+    return a.value > b.value || (a.value == b.value && a.index > b.index);
+  }
+
   const VyrQelStObject* _start;
   VyrQelMapPtrToDouble _costs;
   VyrQelMapPtrToPtr _predecessors;
+  std::vector<int> _pending;  // map indices offered or lowered since the last choice
+  std::vector<Queued> _queue;
+  bool _scan = false;
 };
 
 double Distance(const double* a, const double* b)
@@ -124,9 +184,9 @@ void AddTriangles(const VyrQelStNode* node, VyrQelStListOfObjects& triangles)
       triangles.FindOrAdd(face);
 }
 
-// Whether the filter lets the search step from `current` onto `node`.
-bool Passes(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQelStNode* node,
-            const VyrQelStListOfObjects& endTriangles)
+// Whether the filter lets the search onto `node`, wherever it comes from. Nothing a search reads
+// changes while it runs, so the answer is kept for each node.
+bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const VyrQelStListOfObjects& endTriangles)
 {
   if (filter._SkipFrozen && node->IsFrozen())
     return false;
@@ -151,6 +211,12 @@ bool Passes(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQelStNo
     if (faces.GetNumberOf() != VyrQelMath::ComputeDegree(node->GetAngle(), 0))
       return false;
   }
+  return true;
+}
+
+// Whether the filter lets the search step from `current` onto `node`.
+bool StepPasses(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQelStNode* node)
+{
   if (filter._SkipFrozenSteps)
   {
     VyrQelStObject* ends[2] = {current, node};
@@ -192,6 +258,7 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
     return heuristic && xyz ? Distance(xyz, target) : 0.0;
   };
 
+  std::unordered_map<VyrQelStNode*, bool> verdicts;
   VyrQelStNode* current = start;
   int expansions = 0;
   for (;;)
@@ -207,8 +274,14 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
       auto* node = static_cast<VyrQelStNode*>(object);
       if (!node || !node->GetCoordinates())
         return E_FAIL;
-      if (filter && node != end && !Passes(*filter, current, node, endTriangles))
-        continue;
+      if (filter && node != end)
+      {
+        const auto verdict = verdicts.try_emplace(node, false);
+        if (verdict.second)
+          verdict.first->second = NodePasses(*filter, node, endTriangles);
+        if (!verdict.first->second || !StepPasses(*filter, current, node))
+          continue;
+      }
       if (state.IsSettled(node))
         continue;
       state.Offer(node, current, cost + Distance(from, node->GetCoordinates()));

@@ -1,7 +1,7 @@
 // Mesh specifications of the studio put on a mesh part as a host puts them (saved with the part, on
-// the part's mesher), each through a whole request of the surface mesher: a hole gets its number of
-// elements, a boundary layer its rows, and a specification that cannot be applied leaves the rest of
-// the part meshed.
+// the part's mesher), each through a whole request of the surface mesher: a hole gets its rows, heights
+// and number of elements, a boundary layer its heights, a distribution is propagated to the opposite
+// edge, and a specification that cannot be applied leaves the rest of the part meshed.
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
@@ -15,6 +15,8 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrFillDictionary.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
@@ -36,8 +38,64 @@
 #include <string>
 #include <vector>
 
+// The host's propagation specification answers its parameters itself: its mode, and the paths of
+// its source edges and of its direction line, which it holds as supports.
+class VyrEQelTestPropagationParameters : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestPropagationParameters)
+
+public:
+  HRESULT GetParameter(const char* name, VyrQelListOfPath& paths) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetSupports(name, paths) : E_FAIL;
+  }
+  HRESULT GetParameter(const char*, unsigned char& value) override
+  {
+    value = 0;
+    return E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, int& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestPropagationParameters, VyrIQelParameterAccess, "VyrQelStudioPropagationSpec_Memory");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestPropagationParameters);
+
 namespace
 {
+constexpr const char* kPropagation = "VyrQelStudioPropagationSpec";
 constexpr const char* kHole = "VyrQelStudioHoleSpec";
 constexpr const char* kLayer = "VyrQelStudioBoundaryLayerSpec";
 constexpr double kNear = 1e-3;
@@ -153,6 +211,18 @@ public:
     return spec;
   }
 
+  // A connector on the cells under the specification's supports of that name.
+  void AddSupport(VyrIQelLocalSpecification* spec, const char* name, const std::vector<VyrCell*>& cells)
+  {
+    VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
+    _connectors.push_back(connector);
+    VyrQelPath* path = VyrTestConnectorPath(connector);
+    VyrQelListOfPath paths;
+    paths.Append(path);
+    path->Release();
+    EXPECT_EQ(spec->AddSupports(name, paths), S_OK);
+  }
+
   HRESULT Mesh()
   {
     VyrQelErrorServices::ClearReportedErrors();
@@ -207,6 +277,19 @@ public:
         ++count;
     }
     return count;
+  }
+  // The abscissas along x of the nodes on the line y = at, sorted.
+  std::vector<double> AbscissasOn(double at) const
+  {
+    std::vector<double> xs;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      if (std::fabs(p[1] - at) < kNear)
+        xs.push_back(p[0]);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
   }
   std::string ReportedKeys() const
   {
@@ -373,6 +456,48 @@ TEST(StudioSpecificationsRequest, ASpecificationThatCannotBeAppliedLeavesTheRest
       EXPECT_FALSE(part.Meshed(spec));
       EXPECT_EQ(part.Elements(), elements);
       EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 0.0), 12);
+    }
+  }
+}
+
+TEST(StudioSpecificationsRequest, ADistributionIsPropagatedToTheOppositeEdge)
+{
+  // A 100 by 60 plate meshed at 5: its bottom side asks for 7 elements, and a propagation takes the
+  // bottom's nodes to the top side, by ratio or along the curves. Without a specification holding
+  // the source, the propagation cannot apply and the top keeps the 20 elements of the mesh size.
+  struct Case
+  {
+    const char* name;
+    int mode;
+    bool sourceHeld;
+    int topNodes;
+  };
+  for (const Case& c : {Case{"by ratio", 1, true, 8}, Case{"along the curves", 2, true, 8},
+                        Case{"a source that no specification holds", 1, false, 21}})
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPart part(VyrBodyBuilder::Rectangle(100.0, 60.0));
+    const std::vector<VyrCell*> bottom = part.EdgesWithin({-1, -1, -1}, {101, 1, 1});
+    const std::vector<VyrCell*> top = part.EdgesWithin({-1, 59, -1}, {101, 61, 1});
+    if (c.sourceHeld)
+    {
+      ASSERT_NE(part.Rows(kLayer, bottom, 7, {}), nullptr);
+    }
+    VyrIQelLocalSpecification* propagation = part.Add(kPropagation, top);
+    ASSERT_NE(propagation, nullptr);
+    propagation->SetAttribute("PropagationMode", c.mode);
+    part.AddSupport(propagation, "Sources", bottom);
+    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    EXPECT_GT(part.Elements(), 0);
+    const std::vector<double> below = part.AbscissasOn(0.0);
+    const std::vector<double> above = part.AbscissasOn(60.0);
+    ASSERT_EQ(static_cast<int>(above.size()), c.topNodes);
+    EXPECT_EQ(part.Meshed(propagation), c.sourceHeld);
+    if (c.sourceHeld)
+    {
+      ASSERT_EQ(below.size(), above.size());
+      for (std::size_t i = 0; i < below.size(); ++i)
+        EXPECT_NEAR(above[i], below[i], kNear) << i;
     }
   }
 }

@@ -105,19 +105,23 @@ HRESULT ListObjects(VyrIQelLocalSpecification* specification,
     ObjectsOf(manager, cell, path, found);
   count = found.Size();
   objects = new VyrBaseUnknown*[found.Size() + 1];
-  // A mesh specification of the studio is answered with the studio partitions of those objects; an
-  // object that has none ends the list there (null), so the caller sees that fewer came than asked.
+  // A mesh specification of the studio is answered with the studio partitions of those objects, which
+  // their studio keeps (the caller frees the array only); an object that has none ends the list there
+  // (null), so the caller sees that fewer came than asked.
   const bool studioSpec = VyrIQelStSpec_var(specification) != nullptr;
   int filled = 0;
   for (int i = 0; i < count; ++i)
   {
-    VyrBaseUnknown* object = found.GetAt(i);
-    if (studioSpec)
-      object = manager->GetPartitionFromTag(found.GetAt(i)->GetTag());
-    if (!object)
+    if (!studioSpec)
+    {
+      objects[filled] = found.GetAt(i);
+      objects[filled++]->AddRef();
+      continue;
+    }
+    VyrIQelStPartition* partition = manager->GetPartitionFromTag(found.GetAt(i)->GetTag());
+    if (!partition)
       break;
-    objects[filled++] = object;
-    object->AddRef();
+    objects[filled++] = partition;
   }
   for (int i = filled; i <= count; ++i)
     objects[i] = nullptr;

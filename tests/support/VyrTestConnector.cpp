@@ -7,6 +7,8 @@
 #include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
 #include "VyrIQelTopology.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
@@ -103,11 +105,26 @@ HRESULT ListObjects(VyrIQelLocalSpecification* specification,
     ObjectsOf(manager, cell, path, found);
   count = found.Size();
   objects = new VyrBaseUnknown*[found.Size() + 1];
+  // A mesh specification of the studio is answered with the studio partitions of those objects, which
+  // their studio keeps (the caller frees the array only); an object that has none ends the list there
+  // (null), so the caller sees that fewer came than asked.
+  const bool studioSpec = VyrIQelStSpec_var(specification) != nullptr;
+  int filled = 0;
   for (int i = 0; i < count; ++i)
   {
-    objects[i] = found.GetAt(i);
-    objects[i]->AddRef();
+    if (!studioSpec)
+    {
+      objects[filled] = found.GetAt(i);
+      objects[filled++]->AddRef();
+      continue;
+    }
+    VyrIQelStPartition* partition = manager->GetPartitionFromTag(found.GetAt(i)->GetTag());
+    if (!partition)
+      break;
+    objects[filled++] = partition;
   }
+  for (int i = filled; i <= count; ++i)
+    objects[i] = nullptr;
   return S_OK;
 }
 }  // namespace
@@ -235,5 +252,11 @@ VyrQelPath* VyrTestCellsPath(VyrQelPath* bodyPath, const std::vector<VyrCell*>& 
 void VyrTestDeclareSpecificationType(const char* lateType)
 {
   VyrMetaClass::LateType(lateType, "VyrQelLocalSpecification_Memory");
+  VyrMetaClass::LateType((std::string(lateType) + "_Memory").c_str(), lateType);
+}
+
+void VyrTestDeclareSavedSpecificationType(const char* lateType)
+{
+  VyrMetaClass::LateType(lateType, "VyrQelLocalSpecification");
   VyrMetaClass::LateType((std::string(lateType) + "_Memory").c_str(), lateType);
 }

@@ -6,7 +6,8 @@
 // CAD face.
 //
 // A local specification of the memory kind answers the link itself with the cells of its
-// "ConnectorList" whose connectors carry none (VyrTestSpecificationLink).
+// "ConnectorList" whose connectors carry none (VyrTestSpecificationLink). A mesh specification of the
+// studio is answered with the studio partitions of those objects.
 #pragma once
 
 #include "VyrBaseUnknown.h"
@@ -30,3 +31,8 @@ VyrQelPath* VyrTestCellsPath(VyrQelPath* bodyPath, const std::vector<VyrCell*>& 
 // Declares the late type of a memory-kind specification ("X_Memory" below "X", below the local
 // specification of memory), as a host declares its types before it creates one.
 void VyrTestDeclareSpecificationType(const char* lateType);
+
+// Declares the late type of a saved specification ("X_Memory" below "X", below the local
+// specification itself): what a host saves with its part outlives a remeshing, and the mesher loads
+// the mesh specifications of that kind at each request.
+void VyrTestDeclareSavedSpecificationType(const char* lateType);

@@ -718,16 +718,18 @@ void VyrQelExtIStSpec::Dump(int full, VyrTrace* trace) const
     return;
   }
   auto* self = const_cast<VyrQelExtIStSpec*>(this);
-  out->TraPrint("%s InternalTag: %u  ExternalTag: %u State: %d NbPartitions: %u\n", self->GetImpl()->IsA(),
-                _InternalTag, _ExternalTag, static_cast<int>(_State), _NbPartitions);
+  out->TraPrint("%s InternalTag: %d  ExternalTag: %d State: %d NbPartitions: %d\n", self->GetImpl()->IsA(),
+                static_cast<int>(_InternalTag), static_cast<int>(_ExternalTag), static_cast<int>(_State),
+                static_cast<int>(_NbPartitions));
   if (!_Studio)
     return;
   for (std::uint32_t i = 0; i < _NbPartitions; ++i)
     if (VyrIQelStPartition* partition = _Studio->GetPartition(_PartitionTags[i]))
     {
       VyrIQelStSpec* active = partition->GetActiveSpec();
-      out->TraPrint("%u: %s Tag:%u  SpecTag:%u Activity:%d\n", i, partition->IsA(), partition->GetTag(),
-                    active ? active->GetInternalTag() : 0u, partition->IsActiveSpec(self));
+      out->TraPrint("%d: %s Tag:%d  SpecTag:%d Activity:%d\n", static_cast<int>(i), partition->IsA(),
+                    static_cast<int>(partition->GetTag()), static_cast<int>(active ? active->GetInternalTag() : 0u),
+                    partition->IsActiveSpec(self));
     }
   if (full)
     for (std::uint16_t i = 0; i < _NbAttributes; ++i)

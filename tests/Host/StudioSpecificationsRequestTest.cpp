@@ -1,0 +1,503 @@
+// Mesh specifications of the studio put on a mesh part as a host puts them (saved with the part, on
+// the part's mesher), each through a whole request of the surface mesher: a hole gets its rows, heights
+// and number of elements, a boundary layer its heights, a distribution is propagated to the opposite
+// edge, and a specification that cannot be applied leaves the rest of the part meshed.
+#include "VyrHostRules.h"
+#include "VyrHostRun.h"
+#include "VyrTestConnector.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
+#include "VyrError.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrFillDictionary.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelElement.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The host's propagation specification answers its parameters itself: its mode, and the paths of
+// its source edges and of its direction line, which it holds as supports.
+class VyrEQelTestPropagationParameters : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelTestPropagationParameters)
+
+public:
+  HRESULT GetParameter(const char* name, VyrQelListOfPath& paths) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetSupports(name, paths) : E_FAIL;
+  }
+  HRESULT GetParameter(const char*, unsigned char& value) override
+  {
+    value = 0;
+    return E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameter(const char* name, int& value) override
+  {
+    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
+    return local ? local->GetAttribute(name, value) : E_FAIL;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestPropagationParameters, VyrIQelParameterAccess, "VyrQelStudioPropagationSpec_Memory");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestPropagationParameters);
+
+namespace
+{
+constexpr const char* kPropagation = "VyrQelStudioPropagationSpec";
+constexpr const char* kHole = "VyrQelStudioHoleSpec";
+constexpr const char* kLayer = "VyrQelStudioBoundaryLayerSpec";
+constexpr double kNear = 1e-3;
+
+// A part meshed by the host's surface mesher, with the specifications the test saves on its mesher.
+class SpecifiedPart
+{
+public:
+  explicit SpecifiedPart(VyrBody_var body, double size = 5.0) : _body(body)
+  {
+    std::string message;
+    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Surface;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
+    _manager->CreateMeshPart("specified", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
+    _support = new VyrQelPath();
+    _support->SetBody(_body.Get());
+    _part->SetSupport(_support);
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
+  }
+  ~SpecifiedPart()
+  {
+    for (VyrIQelLocalSpecification* spec : _specs)
+      spec->Release();
+    for (VyrBaseUnknown* connector : _connectors)
+      connector->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    _support->Release();
+    _part->Release();
+    _manager->SetFeature(nullptr);
+    _manager->Release();
+    _analysis->Release();
+    _feature->Release();
+  }
+  SpecifiedPart(const SpecifiedPart&) = delete;
+  SpecifiedPart& operator=(const SpecifiedPart&) = delete;
+
+  // The edges of the body whose bounding boxes lie within the given box.
+  std::vector<VyrCell*> EdgesWithin(const std::vector<double>& low, const std::vector<double>& high) const
+  {
+    std::vector<VyrCell*> edges;
+    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    {
+      VyrCell* cell = _body->GetCell(1, i);
+      VyrMathBox box;
+      cell->GetBoundingBox(box);
+      const VyrMathPoint a = box.GetLow(), b = box.GetHigh();
+      bool inside = true;
+      for (int k = 0; k < 3; ++k)
+        inside = inside && a[k] >= low[k] - kNear && b[k] <= high[k] + kNear;
+      if (inside)
+        edges.push_back(cell);
+    }
+    return edges;
+  }
+
+  // A saved specification of the late type on the part's mesher, on the given cells through a
+  // connector (none: no support).
+  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells)
+  {
+    VyrTestDeclareSavedSpecificationType(lateType);
+    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    void* found = nullptr;
+    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
+    if (!found)
+      return nullptr;
+    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+    VyrIQelLocalSpecification* spec = nullptr;
+    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
+    access->Release();
+    if (!spec)
+      return nullptr;
+    _specs.push_back(spec);
+    if (!cells.empty())
+    {
+      VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
+      _connectors.push_back(connector);
+      VyrQelPath* path = VyrTestConnectorPath(connector);
+      VyrQelListOfPath paths;
+      paths.Append(path);
+      path->Release();
+      EXPECT_EQ(spec->AddSupports("ConnectorList", paths), S_OK);
+    }
+    return spec;
+  }
+
+  // A hole or layer specification of `count` elements with rows of the given heights.
+  VyrIQelLocalSpecification* Rows(const char* lateType, const std::vector<VyrCell*>& cells, int count,
+                                  const std::vector<double>& heights)
+  {
+    VyrIQelLocalSpecification* spec = Add(lateType, cells);
+    if (!spec)
+      return nullptr;
+    spec->SetAttribute("Type", count > 0 ? 2 : 1);
+    if (count > 0)
+      spec->SetAttribute("NbElements", count);
+    spec->SetAttribute("NbRows", static_cast<int>(heights.size()));
+    static const char* const names[] = {"Heigth1", "Heigth2", "Heigth3", "Heigth4"};
+    for (std::size_t i = 0; i < heights.size() && i < 4; ++i)
+      spec->SetAttribute(names[i], heights[i]);
+    return spec;
+  }
+
+  // A connector on the cells under the specification's supports of that name.
+  void AddSupport(VyrIQelLocalSpecification* spec, const char* name, const std::vector<VyrCell*>& cells)
+  {
+    VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
+    _connectors.push_back(connector);
+    VyrQelPath* path = VyrTestConnectorPath(connector);
+    VyrQelListOfPath paths;
+    paths.Append(path);
+    path->Release();
+    EXPECT_EQ(spec->AddSupports(name, paths), S_OK);
+  }
+
+  HRESULT Mesh()
+  {
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelMesher* mesher = nullptr;
+    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return E_NOINTERFACE;
+    const HRESULT result = mesher->Mesh(_part);
+    mesher->Release();
+    return result;
+  }
+
+  int Elements() const
+  {
+    int count = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+      count += element ? 1 : 0;
+    return count;
+  }
+  // The nodes at the given distance from the centre in the plane z = 0.
+  int NodesAtRadius(const std::vector<double>& centre, double radius) const
+  {
+    int count = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      count += std::fabs(std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius) < kNear ? 1 : 0;
+    }
+    return count;
+  }
+  // The nodes whose distance to a contour (given by its signed distance function) is `offset`, within
+  // a twentieth of it (or kNear on the contour itself).
+  template <class Distance>
+  int NodesAtOffset(Distance&& distance, double offset) const
+  {
+    const double tolerance = offset > 0.0 ? 0.05 * offset : kNear;
+    int count = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      count += std::fabs(distance(p[0], p[1]) - offset) < tolerance ? 1 : 0;
+    }
+    return count;
+  }
+  // The nodes at the given distance from the line y = at, between x0 and x1 (ends excluded).
+  int NodesBeside(double at, double x0, double x1, double distance) const
+  {
+    int count = 0;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      if (p[0] > x0 + kNear && p[0] < x1 - kNear && std::fabs(std::fabs(p[1] - at) - distance) < 0.05 * distance)
+        ++count;
+    }
+    return count;
+  }
+  // The abscissas along x of the nodes on the line y = at, sorted.
+  std::vector<double> AbscissasOn(double at) const
+  {
+    std::vector<double> xs;
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    {
+      const double* p = node->GetCoordinates();
+      if (std::fabs(p[1] - at) < kNear)
+        xs.push_back(p[0]);
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  }
+  std::string ReportedKeys() const
+  {
+    std::string keys;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      keys += error->GetKey() + " ";
+    return keys;
+  }
+  bool Meshed(VyrIQelLocalSpecification* spec) const
+  {
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    return state && state->IsMeshed() != 0;
+  }
+
+private:
+  VyrBody_var _body;
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrObject* _analysis = nullptr;
+  VyrObject* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrQelPath* _support = nullptr;
+  std::vector<VyrIQelLocalSpecification*> _specs;
+  std::vector<VyrBaseUnknown*> _connectors;
+};
+}  // namespace
+
+namespace
+{
+// Signed distances to the contours of the test parts, in the plane z = 0.
+double ToRoundHole(double x, double y)  // radius 10 at (50, 30)
+{
+  return std::hypot(x - 50.0, y - 30.0) - 10.0;
+}
+double ToSlot(double x, double y)  // 30 along x by 10, round ends, centred at (50, 30)
+{
+  return std::hypot(std::max(std::fabs(x - 50.0) - 10.0, 0.0), y - 30.0) - 5.0;
+}
+double ToBottom(double, double y)
+{
+  return y;
+}
+
+VyrBody_var RoundHolePlate()
+{
+  return VyrBodyBuilder::RectangleWithHole(100.0, 60.0, 10.0);
+}
+VyrBody_var SlotPlate()
+{
+  return VyrBodyBuilder::RectangleWithRoundedHole(100.0, 60.0, 30.0, 10.0, 5.0);
+}
+}  // namespace
+
+TEST(StudioSpecificationsRequest, AHoleGetsItsRowsHeightsAndNumberOfElementsRoundOrOblong)
+{
+  // A 100 by 60 plate meshed at 5 with a hole at its centre: round of radius 10, or a slot 30 by 10.
+  // Each row around the hole repeats the hole's nodes at the sum of the heights so far.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    double (*distance)(double, double);
+    int count;
+    std::vector<double> heights;
+  };
+  for (const Case& c : {Case{"round, one row", RoundHolePlate, ToRoundHole, 20, {2.0}},
+                        Case{"round, three rows", RoundHolePlate, ToRoundHole, 24, {1.0, 1.0, 1.0}},
+                        Case{"oblong, one row", SlotPlate, ToSlot, 24, {1.5}}})
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPart part(c.body());
+    const std::vector<VyrCell*> hole = part.EdgesWithin({34, 19, -1}, {66, 41, 1});
+    ASSERT_FALSE(hole.empty());
+    VyrIQelLocalSpecification* spec = part.Rows(kHole, hole, c.count, c.heights);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    EXPECT_TRUE(part.Meshed(spec));
+    EXPECT_EQ(part.NodesAtOffset(c.distance, 0.0), c.count);
+    double offset = 0.0;
+    for (double height : c.heights)
+    {
+      offset += height;
+      EXPECT_EQ(part.NodesAtOffset(c.distance, offset), c.count) << "at " << offset;
+    }
+  }
+}
+
+TEST(StudioSpecificationsRequest, BoundaryLayersHaveTheirHeights)
+{
+  // The bottom side of a 100 by 60 plate meshed at 5 (21 nodes along it): without layer no node lies
+  // at 1 or 2.5 from it; one row of 1, then rows of 1 and 1.5, repeat its nodes at those heights.
+  struct Case
+  {
+    std::vector<double> heights;
+    int atOne;
+    int atTwoAndAHalf;
+  };
+  for (const Case& c : {Case{{}, 0, 0}, Case{{1.0}, 21, 0}, Case{{1.0, 1.5}, 21, 21}})
+  {
+    SCOPED_TRACE(c.heights.size());
+    SpecifiedPart part(VyrBodyBuilder::Rectangle(100.0, 60.0));
+    VyrIQelLocalSpecification* spec = nullptr;
+    if (!c.heights.empty())
+    {
+      spec = part.Rows(kLayer, part.EdgesWithin({-1, -1, -1}, {101, 1, 1}), 0, c.heights);
+      ASSERT_NE(spec, nullptr);
+    }
+    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    EXPECT_EQ(part.NodesAtOffset(ToBottom, 0.0), 21);
+    EXPECT_EQ(part.NodesAtOffset(ToBottom, 1.0), c.atOne);
+    EXPECT_EQ(part.NodesAtOffset(ToBottom, 2.5), c.atTwoAndAHalf);
+    if (spec)
+    {
+      EXPECT_TRUE(part.Meshed(spec));
+    }
+  }
+}
+
+TEST(StudioSpecificationsRequest, ASpecificationThatCannotBeAppliedLeavesTheRestOfThePartMeshed)
+{
+  // The round hole plate meshed at 5 without specification: 12 nodes on the hole.
+  SpecifiedPart plain(RoundHolePlate());
+  ASSERT_EQ(plain.Mesh(), S_OK);
+  const int elements = plain.Elements();
+  ASSERT_GT(elements, 0);
+  ASSERT_EQ(plain.NodesAtOffset(ToRoundHole, 0.0), 12);
+
+  enum Support
+  {
+    None,
+    Hole,
+    OffThePart,
+  };
+  struct Case
+  {
+    const char* name;
+    const char* type;
+    Support support;
+    std::vector<double> heights;
+  };
+  const VyrBody_var elsewhere = VyrBodyBuilder::Polyline({{0.0, 100.0, 0.0}, {50.0, 100.0, 0.0}});
+  for (const Case& c : {Case{"hole without support", kHole, None, {2.0}},
+                        Case{"hole on an edge off the part", kHole, OffThePart, {2.0}},
+                        Case{"layer without support", kLayer, None, {1.0}},
+                        Case{"layer on an edge off the part", kLayer, OffThePart, {1.0}},
+                        Case{"hole of five rows", kHole, Hole, {1.0, 1.0, 1.0, 1.0, 1.0}},
+                        Case{"layer of five rows", kLayer, Hole, {1.0, 1.0, 1.0, 1.0, 1.0}}})
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPart part(RoundHolePlate());
+    std::vector<VyrCell*> cells;
+    if (c.support == Hole)
+      cells = part.EdgesWithin({34, 19, -1}, {66, 41, 1});
+    else if (c.support == OffThePart)
+      cells.push_back(elsewhere->GetCell(1, 1));
+    VyrIQelLocalSpecification* spec = part.Rows(c.type, cells, 20, c.heights);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    EXPECT_GT(part.Elements(), 0);
+    // No row is laid round the hole.
+    EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 1.0), 0);
+    if (c.support != Hole)
+    {
+      // Nothing of the specification reaches the mesh.
+      EXPECT_FALSE(part.Meshed(spec));
+      EXPECT_EQ(part.Elements(), elements);
+      EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 0.0), 12);
+    }
+  }
+}
+
+TEST(StudioSpecificationsRequest, ADistributionIsPropagatedToTheOppositeEdge)
+{
+  // A 100 by 60 plate meshed at 5: its bottom side asks for 7 elements, and a propagation takes the
+  // bottom's nodes to the top side, by ratio or along the curves. Without a specification holding
+  // the source, the propagation cannot apply and the top keeps the 20 elements of the mesh size.
+  struct Case
+  {
+    const char* name;
+    int mode;
+    bool sourceHeld;
+    int topNodes;
+  };
+  for (const Case& c : {Case{"by ratio", 1, true, 8}, Case{"along the curves", 2, true, 8},
+                        Case{"a source that no specification holds", 1, false, 21}})
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPart part(VyrBodyBuilder::Rectangle(100.0, 60.0));
+    const std::vector<VyrCell*> bottom = part.EdgesWithin({-1, -1, -1}, {101, 1, 1});
+    const std::vector<VyrCell*> top = part.EdgesWithin({-1, 59, -1}, {101, 61, 1});
+    if (c.sourceHeld)
+    {
+      ASSERT_NE(part.Rows(kLayer, bottom, 7, {}), nullptr);
+    }
+    VyrIQelLocalSpecification* propagation = part.Add(kPropagation, top);
+    ASSERT_NE(propagation, nullptr);
+    propagation->SetAttribute("PropagationMode", c.mode);
+    part.AddSupport(propagation, "Sources", bottom);
+    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    EXPECT_GT(part.Elements(), 0);
+    const std::vector<double> below = part.AbscissasOn(0.0);
+    const std::vector<double> above = part.AbscissasOn(60.0);
+    ASSERT_EQ(static_cast<int>(above.size()), c.topNodes);
+    EXPECT_EQ(part.Meshed(propagation), c.sourceHeld);
+    if (c.sourceHeld)
+    {
+      ASSERT_EQ(below.size(), above.size());
+      for (std::size_t i = 0; i < below.size(); ++i)
+        EXPECT_NEAR(above[i], below[i], kNear) << i;
+    }
+  }
+}

@@ -132,7 +132,13 @@ TEST(Components, HostObjectsAnswerThroughTheirExtensionsMadeOnce)
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "plate");
     EXPECT_STREQ(shape->IsA(), "VyrEQelTestPlate");
-    EXPECT_TRUE(shape->IsAKindOf("VyrTestPlate_Memory"));
+    // The extension is of its own classes and of its host's late type only: one class that serves
+    // hosts of two types tells them apart.
+    EXPECT_TRUE(shape->IsAKindOf("VyrEQelTestPlate"));
+    EXPECT_TRUE(shape->IsAKindOf("VyrITestShape"));
+    EXPECT_TRUE(shape->IsAKindOf(lateType));
+    const char* other = std::string(lateType) == "VyrTestPlate_Memory" ? "VyrTestPlateObj" : "VyrTestPlate_Memory";
+    EXPECT_FALSE(shape->IsAKindOf(other));
     // The extension goes back to its host object.
     VyrBaseUnknown_var back;
     back.CastTo(shape, IID_VyrBaseUnknown);
@@ -149,6 +155,9 @@ TEST(Components, HostObjectsOfADerivedLateTypeUseTheParentsExtensions)
   VyrITestShape_var shape(host);
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->Area(), 6.0);
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestThickPlate_Memory"));
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestPlate_Memory"));
+  EXPECT_FALSE(shape->IsAKindOf("VyrTestPlateObj"));
 }
 
 TEST(Components, InstantiationByClassOrLateTypeName)

@@ -5,6 +5,7 @@
 #include "VyrMetaClass.h"
 #include "VyrScopeExit.h"
 
+#include <cstring>
 #include <utility>
 
 constinit const IID IID_VyrBaseUnknown = VyrMakeIID("{00000000-0000-0000-C000-000000000046}");
@@ -92,7 +93,22 @@ VyrMetaClass* VyrBaseUnknown::GetMetaObject() const { return MetaObject(); }
 
 const char* VyrBaseUnknown::IsA() const { return GetMetaObject()->GetName(); }
 
-bool VyrBaseUnknown::IsAKindOf(const char* name) const { return GetMetaObject()->IsAKindOf(name); }
+bool VyrBaseUnknown::IsAKindOf(const char* name) const
+{
+  const VyrMetaClass* meta = GetMetaObject();
+  const VyrBaseUnknown* host = GetExtendedObject();
+  if (!host || host == this)
+    return meta->IsAKindOf(name);
+  // An extension made on a host object is of its own classes and of the late type of that object,
+  // not of the other late types its class extends: one class serves hosts of several types, and a
+  // caller asks the type to tell them apart.
+  if (!name)
+    return false;
+  for (const VyrMetaClass* own = meta; own; own = own->GetBase())
+    if (std::strcmp(own->GetName(), name) == 0)
+      return true;
+  return host->IsAKindOf(name);
+}
 
 const IID& VyrBaseUnknown::ClassId() { return IID_VyrBaseUnknown; }
 

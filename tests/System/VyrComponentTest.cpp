@@ -75,7 +75,7 @@ public:
   static inline int made = 0;
   static inline bool hostIsAPlate = false;
 };
-VYR_DEFINE_EXTENSION(VyrEQelTestPlate, VyrITestShape, "VyrTestPlate_Memory", "VyrTestPlateObj");
+VYR_DEFINE_EXTENSION(VyrEQelTestPlate, VyrITestShape, "VyrTestPlate_Memory", "VyrTestPlateObj", "VyrTestShelf_Memory");
 VYR_REGISTER_BOA(VyrITestShape, VyrEQelTestPlate);
 VYR_REGISTER_TIE(VyrITestNamed, VyrEQelTestPlate);
 
@@ -132,7 +132,12 @@ TEST(Components, HostObjectsAnswerThroughTheirExtensionsMadeOnce)
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "plate");
     EXPECT_STREQ(shape->IsA(), "VyrEQelTestPlate");
-    EXPECT_TRUE(shape->IsAKindOf("VyrTestPlate_Memory"));
+    // The extension is of its own classes and of its host's kind: that late type in any of its forms.
+    EXPECT_TRUE(shape->IsAKindOf("VyrEQelTestPlate"));
+    EXPECT_TRUE(shape->IsAKindOf("VyrITestShape"));
+    for (const char* form : {"VyrTestPlate", "VyrTestPlateObj", "VyrTestPlate_Memory"})
+      EXPECT_TRUE(shape->IsAKindOf(form)) << form;
+    EXPECT_FALSE(shape->IsAKindOf("VyrTestShelf_Memory"));
     // The extension goes back to its host object.
     VyrBaseUnknown_var back;
     back.CastTo(shape, IID_VyrBaseUnknown);
@@ -149,6 +154,21 @@ TEST(Components, HostObjectsOfADerivedLateTypeUseTheParentsExtensions)
   VyrITestShape_var shape(host);
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->Area(), 6.0);
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestThickPlate_Memory"));
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestPlate_Memory"));
+  EXPECT_FALSE(shape->IsAKindOf("VyrTestShelf_Memory"));
+}
+
+TEST(Components, OneExtensionClassTellsItsHostsOfTwoTypesApart)
+{
+  VyrBaseUnknown_var host;
+  host.Attach(new VyrObject("VyrTestShelf_Memory"));
+  VyrITestShape_var shape(host);
+  ASSERT_TRUE(shape);
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestShelf"));
+  EXPECT_TRUE(shape->IsAKindOf("VyrTestShelfObj"));
+  EXPECT_FALSE(shape->IsAKindOf("VyrTestPlate_Memory"));
+  EXPECT_FALSE(shape->IsAKindOf("VyrTestPlateObj"));
 }
 
 TEST(Components, InstantiationByClassOrLateTypeName)

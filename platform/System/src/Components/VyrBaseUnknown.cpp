@@ -5,6 +5,8 @@
 #include "VyrMetaClass.h"
 #include "VyrScopeExit.h"
 
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 constinit const IID IID_VyrBaseUnknown = VyrMakeIID("{00000000-0000-0000-C000-000000000046}");
@@ -92,7 +94,40 @@ VyrMetaClass* VyrBaseUnknown::GetMetaObject() const { return MetaObject(); }
 
 const char* VyrBaseUnknown::IsA() const { return GetMetaObject()->GetName(); }
 
-bool VyrBaseUnknown::IsAKindOf(const char* name) const { return GetMetaObject()->IsAKindOf(name); }
+namespace
+{
+// The persistent, transient and memory forms of a late type ("X", "XObj", "X_Memory") share the
+// stem "X".
+std::string_view Stem(std::string_view type)
+{
+  for (const std::string_view suffix : {std::string_view("_Memory"), std::string_view("Obj")})
+    if (type.size() > suffix.size() && type.substr(type.size() - suffix.size()) == suffix)
+      return type.substr(0, type.size() - suffix.size());
+  return type;
+}
+}  // namespace
+
+bool VyrBaseUnknown::IsAKindOf(const char* name) const
+{
+  const VyrMetaClass* meta = GetMetaObject();
+  const VyrBaseUnknown* host = GetExtendedObject();
+  if (!host || host == this)
+    return meta->IsAKindOf(name);
+  // An extension made on a host object is of its own classes and of the kind of that object (its
+  // late type, that type's other forms and its parents), not of the other late types its class
+  // extends: one class serves hosts of several types, and a caller asks the type to tell them apart.
+  if (!name)
+    return false;
+  for (const VyrMetaClass* own = meta; own; own = own->GetBase())
+    if (std::strcmp(own->GetName(), name) == 0)
+      return true;
+  if (host->IsAKindOf(name))
+    return true;
+  for (const VyrMetaClass* type = host->GetMetaObject(); type; type = type->GetBase())
+    if (Stem(type->GetName()) == Stem(name))
+      return true;
+  return false;
+}
 
 const IID& VyrBaseUnknown::ClassId() { return IID_VyrBaseUnknown; }
 

@@ -1,10 +1,15 @@
 // The header and the mesh-domain table of a stored studio, read from streams made item by item:
 // every version's layout, and items whose length or count does not hold.
+#include "VyrEQelStudioOfMeshStream.h"
 #include "VyrIQelMesh.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrObject.h"
+#include "VyrQelStreamServices.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMarshal.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelStMeshStream.h"
@@ -50,6 +55,22 @@ void WriteHeader(VyrMarshal& archive, std::uint32_t version, const std::string& 
     archive.WriteInt32(3);
 }
 
+// A studio of mesh that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioOfMesh
+{
+  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioOfMesh::QueryInterface(iid, out);
+  }
+};
+
 // A studio of mesh on a new mesh part of the kind, with one face partition meshed by a 3 by 2
 // grid of quadrangles, exported to the host.
 struct ExportedGrid
@@ -59,7 +80,7 @@ struct ExportedGrid
     VyrQelMeshManagerServices::CreateManager(manager);
     manager->CreateMeshPart("grid", kind, nullptr, part);
     part->AddRef();
-    test = std::make_unique<VyrTestStudio>(new VyrQelStudioOfMesh(manager), part);
+    test = std::make_unique<VyrTestStudio>(new AnsweringStudio(manager), part);
     face = test->AddFacePartition(1);
     test->MakeQuadGrid(face, 3, 2);
     for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
@@ -297,4 +318,81 @@ TEST(StudioStream, AFacePartitionListsItsFacesByNodeTagsOnlyInASolidPart)
     EXPECT_EQ(archive.ReadNextLength(), -1);
     EXPECT_FALSE(archive.IsFailed());
   }
+}
+
+namespace
+{
+// The stream with its item `which` (from 0) replaced by a 32-bit value, every other item kept.
+std::vector<unsigned char> WithItem(const unsigned char* bytes, std::uint32_t length, int which, std::uint32_t value)
+{
+  VyrMarshal in(VyrMarshalMode::Read);
+  EXPECT_EQ(in.OpenMemoryBuffer(bytes, length), S_OK);
+  return Bytes([&](VyrMarshal& out) {
+    for (int item = 0; in.ReadNextLength() >= 0; ++item)
+    {
+      std::vector<unsigned char> data(static_cast<std::size_t>(in.ReadNextLength()) + 1);
+      std::uint32_t size = static_cast<std::uint32_t>(data.size());
+      in.Read(data.data(), size);
+      if (item == which)
+        out.WriteUInt32(value);
+      else
+        out.Write(data.data(), size);
+    }
+  });
+}
+}  // namespace
+
+TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
+{
+  ExportedGrid grid("2D");
+  VyrObject* holder = new VyrObject("VyrQelStreamTestComponent");
+  ASSERT_EQ(grid.part->SetComponent("Mesh", holder), S_OK);
+  holder->Release();
+  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(grid.part, "Mesh", 1);
+  ASSERT_NE(stream, nullptr);
+  auto* component = new VyrEQelStudioOfMeshStream();
+  VyrQelStreamStatus status = VyrQelStreamNone;
+  EXPECT_EQ(component->CheckStream(stream, status), E_UNEXPECTED);  // no studio yet
+  EXPECT_EQ(component->Init(nullptr, nullptr), E_INVALIDARG);
+  ASSERT_EQ(component->Init(grid.test->studio, nullptr), S_OK);
+
+  // Nothing stored: nothing to replay, and no failure.
+  EXPECT_EQ(component->CheckStream(stream, status), S_OK);
+  EXPECT_EQ(status, VyrQelStreamUnusable);
+  EXPECT_EQ(component->UnStream(stream, status), S_OK);
+  EXPECT_EQ(status, VyrQelStreamUnusable);
+
+  ASSERT_EQ(component->Stream(stream, status), S_OK);
+  std::uint32_t length = 0;
+  const unsigned char* stored = nullptr;
+  ASSERT_EQ(stream->GetStream(length, stored), S_OK);
+  ASSERT_GT(length, 0u);
+  const std::vector<unsigned char> written(stored, stored + length);
+  EXPECT_EQ(component->CheckStream(stream, status), S_OK);
+  EXPECT_EQ(status, VyrQelStreamUsable);
+
+  // The domain's stamp as stored (item 6): another one means the domain changed since; a stamp of
+  // 0 never counts as a change; an unreadable table means no replay.
+  const std::uint32_t current = static_cast<VyrQelMeshDomain*>(grid.face->GetExported())->GetStamp();
+  const struct
+  {
+    std::uint32_t stamp;
+    VyrQelStreamStatus status;
+  } cases[] = {{current, VyrQelStreamUsable}, {current + 1, VyrQelStreamDomainsChanged}, {0, VyrQelStreamUsable}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.stamp);
+    const std::vector<unsigned char> bytes = WithItem(written.data(), length, 6, c.stamp);
+    ASSERT_EQ(stream->SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.data()), S_OK);
+    EXPECT_EQ(component->CheckStream(stream, status), S_OK);
+    EXPECT_EQ(status, c.status);
+  }
+  const std::vector<unsigned char> cut(written.begin(), written.begin() + 40);
+  ASSERT_EQ(stream->SetStream(static_cast<std::uint32_t>(cut.size()), cut.data()), S_OK);
+  EXPECT_EQ(component->CheckStream(stream, status), S_OK);
+  EXPECT_EQ(status, VyrQelStreamUnusable);
+
+  EXPECT_EQ(component->Reset(), S_OK);
+  component->Release();
+  stream->Release();
 }

@@ -602,6 +602,28 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
       }
       if (subFace && !stillHolds)
         toDrop.Append(subFace);
+      // A split sub-face is deleted at once: the lists that named it name its halves instead.
+      auto purge = [&](VyrQelArrayOfPtr& list) {
+        for (int i = list.Size(); i >= 1; --i)
+          if (!_SubFaces.IsIn(list[i]))
+            list.RemovePosition(i);
+      };
+      purge(subFaces);
+      purge(remembered);
+      for (auto& list : vertexLists)
+        purge(*list);
+      for (void* s : toRegister)
+      {
+        if (!_SubFaces.IsIn(s))
+          continue;
+        auto* holder = static_cast<SubFace*>(s);
+        remembered.Append(holder);
+        for (void* c : holder->Contours)
+          for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+            if (VyrQelTopVertex* start = u ? StartOf(static_cast<VyrQelTopEdgeUse*>(u)) : nullptr)
+              listAt(start)->Append(holder);
+      }
+      remembered.RemoveDuplicate();
     }
   }
 
@@ -618,7 +640,7 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
     registered.RemoveDuplicate();
     for (void* s : registered)
     {
-      if (toDrop.Contains(s) || !_SubFaces.IsIn(s))
+      if (!_SubFaces.IsIn(s))
         continue;
       auto* subFace = static_cast<SubFace*>(s);
       for (void* c : subFace->Contours)
@@ -859,8 +881,7 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeContours()
         break;
       if (next->GetEdge() == component)
         passesThrough = true;
-      else
-        _NewContours[k].Append(next);
+      _NewContours[k].Append(next);
       last = next;
       contour = nextContour;
       index = nextIndex;

@@ -35,19 +35,7 @@ VyrQelTopEdgeUseWire::VyrQelTopEdgeUseWire(VyrQelTopEdge* wireEdge, short orient
 {
 }
 
-VyrQelTopEdgeUseWire::~VyrQelTopEdgeUseWire()
-{
-  // The uses of the components may still lead here (a component let go by a split keeps the wire's
-  // use as its child): they stop at themselves once this use is gone.
-  for (int i = 0; i < GetNumberOfComponentUses(); ++i)
-    if (VyrQelTopEdgeUse* inner = GetParentAt(i))
-    {
-      if (inner->GetEdgeUseWire() == this)
-        inner->SetEdgeUseWire(nullptr);
-      if (inner->GetChild() == this)
-        inner->SetChild(nullptr);
-    }
-}
+VyrQelTopEdgeUseWire::~VyrQelTopEdgeUseWire() = default;
 
 int VyrQelTopEdgeUseWire::GetNumberOfComponentUses() const { return GetParents() ? GetParents()->Size() : 0; }
 

@@ -1,7 +1,18 @@
 // The global specifications of a topology before any parameter is loaded, and the rule queries of
 // the algorithm layer over a rule set.
 
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
+#include "VyrIQelStudio.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaSetServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
+#include "VyrQelStudioPartitionManager.h"
+#include "VyrTestStudio.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathConstants.h"
@@ -73,4 +84,43 @@ TEST(ManagerAlgorithmsRules, AnswerWithoutATopologyAsTheyDocument)
   EXPECT_EQ(algorithms.GetHoleWasherRules(nb, widths, radii, heights), E_FAIL);
   EXPECT_EQ(algorithms.GetTopManager(), nullptr);
   EXPECT_EQ(algorithms.IsThinAreaModeRequested(), 0);
+}
+
+TEST(GlobalSpecifications, TheMinimumAngleIsTheStudiosTriangleLimit)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(40.0, 20.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopGlobalSpecifications* specifications = plate.Manager().GetMeshSpecs();
+  ASSERT_NE(specifications, nullptr);
+  double angle = 0.0;
+  EXPECT_EQ(specifications->LoadMinAngleParameter(angle), E_FAIL);  // no studio behind the topology
+  EXPECT_EQ(angle, 20.0);
+
+  VyrTestStudio studio;
+  VyrHandle<VyrQelStudioPartitionManager> partitions;
+  partitions.Attach(new VyrQelStudioPartitionManager());
+  ASSERT_EQ(partitions->SetStudio(studio.studio), S_OK);
+  ASSERT_EQ(plate.Manager().SetPartitionManager(partitions), S_OK);
+  EXPECT_EQ(specifications->LoadMinAngleParameter(angle), E_FAIL);  // a studio without criteria
+  VyrIQelCriteriaSet* criteria = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::CreateSet(criteria), S_OK);
+  ASSERT_EQ(studio.studio->SetCriteriaSet(criteria), S_OK);
+  criteria->Release();
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  VyrQelCriterionRecord triangles;
+  triangles.Connectivity = VyrQelConnectivityServices::GetConnectivity("TR3");
+  triangles.FirstLimit = 17.0;
+  triangles.SecondLimit = 25.0;
+  ASSERT_EQ(criteria->AddRecord(minAngle, triangles), S_OK);
+  EXPECT_EQ(specifications->LoadMinAngleParameter(angle), S_OK);
+  EXPECT_EQ(angle, 17.0);
+
+  // Without a record of its own, the criterion's usual error limit for triangles.
+  ASSERT_EQ(criteria->RemoveCriterion(minAngle), S_OK);
+  double first = 0.0;
+  double second = 0.0;
+  ASSERT_EQ(minAngle->GetDefaultLimits(triangles.Connectivity, first, second), S_OK);
+  EXPECT_EQ(specifications->LoadMinAngleParameter(angle), S_OK);
+  EXPECT_EQ(angle, first);
+  plate.Manager().SetPartitionManager(nullptr);
 }

@@ -121,3 +121,25 @@ TEST(StreamResult, EveryObjectOfAnUnchangedTopologyComesBackUnderItsTag)
   EXPECT_FALSE(result.IsUpdated());
   EXPECT_EQ(result.GetNewTag(tags.front()), 0u);
 }
+
+TEST(StreamResult, TheManagerHasItsStreamResultMapped)
+{
+  VyrTestTopologyOf base(VyrTestBodies::Plate());
+  VyrHandle<VyrQelTopOperatorLoad> load;
+  load.Attach(new VyrQelTopOperatorLoad());
+  load->SetTopology(&base.topology);
+  ASSERT_EQ(load->Execute(), S_OK);
+  VyrQelTopManager& manager = *base.manager;
+  manager.UpdateStreamResultMap();  // none yet: nothing to do
+  auto* vertex = static_cast<VyrQelTopVertex*>(manager.GetFirstVertex());
+  ASSERT_NE(vertex, nullptr);
+  double xyz[3];
+  vertex->GetCurrentCoor(xyz);
+  auto* result = new VyrQelTopologyStreamResult(&manager);
+  ASSERT_EQ(result->Add(Record(VyrQelTopObjectStreamtData::Vertex, vertex->GetTag(), {}, {xyz[0], xyz[1], xyz[2]})),
+            S_OK);
+  manager.SetTopologyStreamResult(result);
+  manager.UpdateStreamResultMap();
+  EXPECT_TRUE(result->IsUpdated());
+  EXPECT_EQ(result->GetNewTag(vertex->GetTag()), vertex->GetTag());
+}

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -161,6 +162,21 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     EXPECT_EQ(wire->GetInternalVertices(inner, 1), S_OK);
     ASSERT_EQ(inner.Size(), 1);
     EXPECT_EQ(VyrQelTopLists::At(inner, 0), chain.junction);
+    // The junction is the internal vertex nearest to any position, and to either end.
+    double gap = 0.0;
+    double projected[3];
+    double nearest = 0.0;
+    EXPECT_EQ(wire->SearchNearestInternalVertex(0.2 * length, gap, projected, nearest), chain.junction);
+    EXPECT_NEAR(nearest, firstLength, 1e-3 * length);
+    EXPECT_NEAR(gap, std::fabs(firstLength - 0.2 * length), 1e-3 * length);
+    double junctionXyz[3];
+    chain.junction->GetCurrentCoor(junctionXyz);
+    ExpectSameTriple(projected, junctionXyz, 1e-3 * length);
+    EXPECT_EQ(wire->SearchNearestInternalVertex(end, gap, projected, nearest), chain.junction);
+    EXPECT_NEAR(gap, length - firstLength, 1e-3 * length);
+    EXPECT_EQ(wire->SearchNearestInternalVertex(chain.junction, gap, projected, nearest), nullptr);
+    EXPECT_EQ(gap, DBL_MAX);
+    EXPECT_EQ(first->SearchNearestInternalVertex(0.0, gap, projected, nearest), nullptr);  // no internal vertex
     double tangent[3];
     EXPECT_EQ(wire->GetGeomTangent(chain.junction, tangent), E_FAIL);
     VyrQelListOfTopologicalObject parents(1);

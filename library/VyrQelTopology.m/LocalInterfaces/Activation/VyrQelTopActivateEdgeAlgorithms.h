@@ -96,6 +96,16 @@ private:
                             SubFaceContour*& nextContour, int& nextIndex);
   long ComputeContours();
   long ComputeFinalDomainsAndContours();
+  bool IsKnownInternalEdgeUse(VyrQelTopEdgeUse* use);
+  // The face on which the middle of a use lies, cached for the object's life.
+  VyrQelTopFace* FaceOfUse(VyrQelTopEdgeUse* use, VyrQelTopEdge* edge);
+  // Puts a use into a contour's maps (and its sub-face's), or takes it out of them.
+  void MapUse(VyrQelTopEdgeUse* use, SubFaceContour* contour);
+  void UnmapUse(VyrQelTopEdgeUse* use);
+  SubFaceContour* ContourOf(const VyrQelTopEdgeUse* use) const;
+  SubFace* SubFaceOf(const VyrQelTopEdgeUse* use) const;
+  // Removes a contour from its sub-face and deletes it.
+  static void DeleteContour(SubFaceContour* contour);
 
   // Contour cutting and inclusion.
   long ActivateEdge(VyrQelTopEdge* edge);

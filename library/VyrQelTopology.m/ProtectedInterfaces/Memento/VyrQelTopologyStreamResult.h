@@ -28,7 +28,8 @@ public:
   // Takes ownership of record; E_INVALIDARG for null.
   HRESULT Add(VyrQelTopObjectStreamtData* record);
   void Reset();
-  HRESULT UpdateMap();
+  // Virtual so that the topology manager, in the module below, reaches it through the object.
+  virtual HRESULT UpdateMap();
   bool IsUpdated() const { return _Mapped != 0; }
   // 0 when the old tag is unknown or maps to no object.
   std::uint32_t GetNewTag(std::uint32_t oldTag) const;

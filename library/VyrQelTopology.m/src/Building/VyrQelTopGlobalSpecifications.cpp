@@ -2,11 +2,19 @@
 
 #include "VyrBody.h"
 #include "VyrGeoFactory.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelRule.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathConstants.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelCriterionRecord.h"
+#include "VyrQelCriterionServices.h"
 #include "VyrQelError.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelFeatureSelection.h"
@@ -291,8 +299,29 @@ HRESULT VyrQelTopGlobalSpecifications::LoadMinAngleParameter(double& minAngle)
   minAngle = 20.0;
   if (!_Topology)
     return E_UNEXPECTED;
-  // The studio's criteria set comes with the studio; until it answers, the default stands.
-  return VYR_NOT_YET("the smallest element angle of the studio's criteria set");
+  VyrQelTopManager* manager = _Topology->GetTopologyManager();
+  VyrIQelStPartitionManager* partitions = manager ? manager->GetPartitionManager() : nullptr;
+  VyrIQelStudio* studio = partitions ? partitions->GetStudio() : nullptr;
+  VyrIQelCriteriaSet* criteria = studio ? studio->GetCriteriaSet() : nullptr;
+  if (!criteria)
+    return E_FAIL;
+  const VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion("MinAngle");
+  const VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  if (!criterion)
+    return E_FAIL;
+  // The set's own record for triangles, else the criterion's usual limit for them.
+  const VyrQelCriterionRecord* record = nullptr;
+  if (SUCCEEDED(criteria->GetRecord(criterion, triangle, record)) && record &&
+      record->Kind == VyrQelCriterionRecord::kPerElementType)
+  {
+    minAngle = record->Connectivity == triangle ? record->FirstLimit : record->SecondLimit;
+    return S_OK;
+  }
+  double first = 0.0;
+  double second = 0.0;
+  if (SUCCEEDED(criterion->GetDefaultLimits(triangle, first, second)))
+    minAngle = first;
+  return S_OK;
 }
 
 void VyrQelTopGlobalSpecifications::GetMeshSizes(double& meshSize, double& minSize, double& maxSize) const

@@ -16,6 +16,7 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -31,6 +32,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -680,13 +682,88 @@ HRESULT VyrEQelTopology::CreateEdgeInDomain(VyrQelTopVertex* first, VyrQelTopVer
   return result;
 }
 
-HRESULT VyrEQelTopology::CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, const double[3],
+HRESULT VyrEQelTopology::CreateOrthogonalSplit(VyrQelTopEdge* edge, VyrQelTopVertex* vertex, const double reference[3],
                                                VyrQelTopVertex*& created)
 {
   created = nullptr;
   if (!edge || !vertex)
     return E_INVALIDARG;
-  return VYR_NOT_YET("orthogonal split of a domain");
+  VyrQelTopManager* manager = GetTopologyManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  if (!specifications || !curve)
+    return E_FAIL;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !end)
+    return E_UNEXPECTED;
+  double p[3];
+  vertex->GetCurrentCoor(p);
+  double q[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+  const bool atEnd = vertex == start || vertex == end;
+  VyrTrace* print = VyrQelTraceServices::_Print;
+
+  // Cuts the edge at q and joins the vertex to the cut; a failed join undoes the cut and gives back
+  // the edge that the undo leaves.
+  HRESULT result = E_FAIL;
+  auto splitAt = [&](VyrQelTopEdge* target, bool& retry) {
+    retry = false;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int status = 0;
+    result = CutEdge(target, q, 0.0, created, first, second, status);
+    if (FAILED(result))
+      return false;
+    VyrQelListOfTopologicalObject edges;
+    result = CreateEdgeInDomain(vertex, created, nullptr, edges);
+    if (SUCCEEDED(result))
+      return true;
+    print->TraPrint("Echec a la creation de l'edge de split\n");
+    VyrQelTopEdgeWire* wire = nullptr;
+    InactivateVertex(created, 0, wire);
+    created = nullptr;
+    if (wire && wire->GetCurveOnSupport())
+    {
+      edge = wire;
+      curve = wire->GetCurveOnSupport();
+      retry = true;
+    }
+    return false;
+  };
+
+  double abscissa = 0.0;
+  double distance = 0.0;
+  const int found =
+      curve->OrthogonalProjection(p, reference, 1e-5 * specifications->GetScaleFactor(), q, abscissa, distance);
+  bool tryClosest = found == 0;
+  if (found >= 1)
+  {
+    print->TraPrint(" Split orthogonal OK : %f, %f, %f\n", q[0], q[1], q[2]);
+    bool retry = false;
+    if (splitAt(edge, retry))
+      return result;
+    tryClosest = retry;
+  }
+  if (tryClosest)
+  {
+    print->TraPrint(" Split orthogonal KO : Essai de Closest point\n");
+    if (atEnd)
+      result = E_FAIL;
+    else
+    {
+      double s = 0.0;
+      double d = 0.0;
+      curve->ClosestPoint(p, q, s, d);
+      bool retry = false;
+      if (splitAt(edge, retry))
+      {
+        print->TraPrint("Closest point OK  : proj = %f,%f,%f\n", q[0], q[1], q[2]);
+        return result;
+      }
+    }
+  }
+  return ReportFailure(this, "TopologyERR_0062", "\"Orthogonal Projection FAILED\"", FAILED(result) ? result : E_FAIL);
 }
 
 void VyrEQelTopology::ActivateAllTessFace()

@@ -5,6 +5,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFacesClustering.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopGrouping.h"
@@ -16,10 +17,17 @@
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace
 {
 bool PrintOn() { return VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive(); }
+
+constexpr int kCollapsedFace = 0x1000;
+constexpr int kFaceToSew = 0x8000;
+constexpr int kDoubleEdge = 0x1000;
+constexpr std::size_t kFewCrackedFaces = 20;
 
 HRESULT Log(const char* text, HRESULT hr)
 {
@@ -183,5 +191,37 @@ HRESULT VyrQelExtITopology::InactivateEdgesConnectedToHoles() { return VYR_NOT_Y
 
 HRESULT VyrQelExtITopology::InactivateEdgesConnectedToInternalCracks()
 {
-  return VYR_NOT_YET("edges at internal cracks");
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  if (manager->GetTopologyVersion() <= 2)
+    return S_FALSE;
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
+  const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!modifier || !specifications)
+    return E_FAIL;
+  if (!specifications->IsSewAllButtonHoles())
+    return S_FALSE;
+  // Faces collapsed or identified to be sewn: past a few of them, their double border edges go.
+  std::vector<VyrQelTopFace*> cracked;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+    if (face->IsFlagged(kCollapsedFace) || face->IsFlagged(kFaceToSew))
+      cracked.push_back(face);
+  if (cracked.size() <= kFewCrackedFaces)
+    return S_OK;
+  for (VyrQelTopFace* face : cracked)
+  {
+    VyrQelListOfTopologicalObject borders;
+    face->GetBorderEdges(borders, 1);
+    for (VyrQelTopologicalObject* object : borders)
+    {
+      auto* edge = static_cast<VyrQelTopEdge*>(object);
+      if (!edge || !edge->IsFlagged(kDoubleEdge))
+        continue;
+      VyrQelTopDomain* domain = nullptr;
+      modifier->InactivateEdge(edge, domain, 0, 1, nullptr);
+    }
+  }
+  return S_OK;
 }

@@ -15,6 +15,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManager.h"
@@ -26,6 +27,7 @@
 #include "VyrTrace.h"
 
 #include <memory>
+#include <vector>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperActivateVertex, VyrQelTopOperator, "VyrQelTopOperator030");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperActivateVertex);
@@ -283,6 +285,18 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
       for (VyrQelTopEdge* piece : {first, second})
         if (piece->GetNumberOfComponents() != 1)
           manager->RegisterObjectCreation(piece, -1);
+      // The component uses that lead to the wire's uses: a wire deleted at once leaves them
+      // pointing nowhere, so they are let go of it.
+      std::vector<VyrQelTopEdgeUse*> wireUses;
+      std::vector<VyrQelTopEdgeUse*> componentUses;
+      for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
+      {
+        wireUses.push_back(use);
+        const auto* wireUse = static_cast<const VyrQelTopEdgeUseWire*>(use);
+        for (int i = 0; i < wireUse->GetNumberOfComponentUses(); ++i)
+          if (VyrQelTopEdgeUse* inner = wireUse->GetParentAt(i))
+            componentUses.push_back(inner);
+      }
       unsigned char deleted = 0;
       const HRESULT registered = manager->RegisterObjectDeletion(wire, wireStatus, deleted);
       if (registered < 0)
@@ -290,6 +304,15 @@ HRESULT VyrQelTopOperActivateVertex::Activate()
         VyrQelTraceServices::_Print->TraPrint(" Vertex Activate Delete EdgeWire KO\n ");
         return registered;
       }
+      if (deleted)
+        for (VyrQelTopEdgeUse* inner : componentUses)
+          for (VyrQelTopEdgeUse* gone : wireUses)
+          {
+            if (inner->GetChild() == gone)
+              inner->SetChild(nullptr);
+            if (inner->IsInWire() && inner->GetEdgeUseWire() == gone)
+              inner->SetEdgeUseWire(nullptr);
+          }
     }
     wire->SetNotFlag(VyrQelTopStatus::External);
     manager->InvalidatePartitionManager();

@@ -2,7 +2,10 @@
 
 #include "VyrQelTopPositionOnEdge.h"
 
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTop0DPointOnSupport.h"
+#include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
@@ -156,12 +159,51 @@ void VyrQelTopPositionOnEdge::SetVertex(VyrQelTopVertex* vertex)
     Print("VyrQelTopPositionOnEdge:: SetVertex : rc = %d\n", check);
 }
 
-// Not built yet: the point on the support at the position waits for the points on topological
-// vertices and edges.
+// A point at the position: on the vertex when there is one or the position lies within half the
+// simplification size of an end, else on the edge, kept that far inside the edge near its ends.
 VyrQelPointOnSupport* VyrQelTopPositionOnEdge::CreatePointOnSupport() const
 {
-  VYR_NOT_YET("positions on the topology");
-  return nullptr;
+  VyrQelTopManager* manager = _Vertex ? _Vertex->GetTopManager() : _Edge ? _Edge->GetTopManager() : nullptr;
+  VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!support || !specifications)
+    return nullptr;
+  const double size = specifications->GetSimplificationSize();
+  auto onVertex = [support](VyrQelTopVertex* vertex) -> VyrQelPointOnSupport* {
+    if (!vertex)
+      return nullptr;
+    auto* point = new VyrQelTop0DPointOnSupport(vertex, support);
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    point->SetCoordinates(xyz);
+    return point;
+  };
+  if (_Vertex)
+    return onVertex(_Vertex);
+
+  const VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
+  if (!curve || curve->GetNumberOfPoints() < 1)
+    return nullptr;
+  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  if (_Abscissa <= 0.5 * size)
+    return onVertex(start);
+  if (_Abscissa >= length - 0.5 * size)
+    return onVertex(end);
+
+  VyrQel2DPointOnSupport location;
+  curve->LocatePoint(&location, _Abscissa, nullptr);
+  auto* point = new VyrQelTop1DPointOnSupport(_Edge, _Abscissa, &location);
+  if (_Abscissa <= size || _Abscissa >= length - size)
+  {
+    double direction[3] = {0.0, 0.0, 0.0};
+    if (SUCCEEDED(point->EvalDirection(direction)))
+      point->Displace(direction, _Abscissa <= size ? 0.5 * size : -0.5 * size, nullptr,
+                      VyrQelPointOnSupport::Geodesic);
+  }
+  return point;
 }
 
 void VyrQelTopPositionOnEdge::Dump() const

@@ -16,6 +16,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopPoint.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelGrid.h"
@@ -36,6 +37,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -120,10 +122,34 @@ double LargestInnerDistance(const double* points, int count, const VyrQelTessCur
   }
   return largest;
 }
+// Lays out the points of a contour's curves in contour order, with a record per point (the use and
+// the distance along it); returns their number.
+int DiscretizeContour(const VyrQelTopDomainContour& contour, double* coordinates, VyrQelTopPoint* points)
+{
+  int count = 0;
+  for (int i = 0; i < contour.GetNumberOfComponents(); ++i)
+  {
+    VyrQelTopEdgeUse* use = contour.GetComponentAt(i);
+    const VyrQelTessCurve* curve = use && use->GetEdge() ? use->GetEdge()->GetCurveOnSupport() : nullptr;
+    if (!curve)
+      continue;
+    const int n = curve->GetNumberOfPoints();
+    const double length = use->GetEdge()->GetLengthOnTess();
+    for (int k = 0; k < n; ++k)
+    {
+      const int index = use->IsPositive() ? k : n - 1 - k;
+      double* xyz = coordinates + 3 * count;
+      curve->GetCoordinatesAt(index, xyz);
+      VyrQelTopPoint& record = points[count];
+      std::copy(xyz, xyz + 3, record.coordinates);
+      record.edgeUse = use;
+      record.abscissa = use->IsPositive() ? curve->GetLength(index) : length - curve->GetLength(index);
+      ++count;
+    }
+  }
+  return count;
+}
 }  // namespace
-
-// Not built yet (each logs that it is missing and answers a failure or nothing found): the
-// discretization with point records of a contour and the widths of a domain.
 
 VyrQelTopMath::~VyrQelTopMath() = default;
 
@@ -142,10 +168,30 @@ HRESULT VyrQelTopMath::GetContourNbPoints(const VyrQelTopDomainContour* contour,
   return S_OK;
 }
 
-HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour*, int&, double*&,
-                                                VyrQelTopPoint*&)
+HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour* contour, int& count,
+                                                double*& coordinates, VyrQelTopPoint*& points)
 {
-  return VYR_NOT_YET("topology services");
+  count = 0;
+  coordinates = nullptr;
+  points = nullptr;
+  if (!contour)
+    return E_INVALIDARG;
+  int total = 0;
+  GetContourNbPoints(contour, total);
+  if (total < 1)
+    return E_FAIL;
+  coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)]();
+  points = new (std::nothrow) VyrQelTopPoint[static_cast<std::size_t>(total)];
+  if (!coordinates || !points)
+  {
+    delete[] coordinates;
+    delete[] points;
+    coordinates = nullptr;
+    points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  count = DiscretizeContour(*contour, coordinates, points);
+  return VyrQelMath::FilterCoordinates(count, coordinates);
 }
 
 HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count,
@@ -196,10 +242,68 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
   return S_OK;
 }
 
-HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain*, int&, double*&, VyrQelTopPoint*&, double*&,
-                                     double*&)
+HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, double*& coordinates,
+                                     VyrQelTopPoint*& points, double*& opposite, double*& widths)
 {
-  return VYR_NOT_YET("topology services");
+  count = 0;
+  coordinates = nullptr;
+  points = nullptr;
+  opposite = nullptr;
+  widths = nullptr;
+  if (!domain)
+    return E_INVALIDARG;
+  VyrQelTopManager* manager = domain->GetTopManager();
+  VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  if (!support || contours.IsEmpty())
+    return E_FAIL;
+  int total = 0;
+  for (const VyrQelTopologicalObject* contour : contours)
+  {
+    int n = 0;
+    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), n);
+    total += n;
+  }
+  coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(std::max(total, 1))]();
+  points = new (std::nothrow) VyrQelTopPoint[static_cast<std::size_t>(std::max(total, 1))];
+  if (!coordinates || !points)
+  {
+    delete[] coordinates;
+    delete[] points;
+    coordinates = nullptr;
+    points = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  std::vector<int> perContour;
+  for (const VyrQelTopologicalObject* object : contours)
+  {
+    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
+    int n = 0;
+    GetContourNbPoints(contour, n);
+    std::vector<double> work(3 * static_cast<std::size_t>(std::max(n, 1)));
+    std::vector<VyrQelTopPoint> records(static_cast<std::size_t>(std::max(n, 1)));
+    int kept = DiscretizeContour(*contour, work.data(), records.data());
+    double* filtered = work.data();
+    if (FAILED(VyrQelMath::FilterCoordinates(kept, filtered)))
+      continue;
+    std::copy(filtered, filtered + 3 * kept, coordinates + 3 * count);
+    std::copy(records.begin(), records.begin() + kept, points + count);
+    count += kept;
+    perContour.push_back(kept);
+  }
+  opposite = new (std::nothrow) double[3 * static_cast<std::size_t>(std::max(count, 1))];
+  widths = new (std::nothrow) double[static_cast<std::size_t>(std::max(count, 1))];
+  if (!opposite || !widths)
+  {
+    delete[] opposite;
+    delete[] widths;
+    opposite = nullptr;
+    widths = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  return Widths(count, coordinates, points, nullptr, static_cast<int>(perContour.size()), perContour.data(), support,
+                opposite, widths);
 }
 
 HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, double& diameter)

@@ -1,9 +1,10 @@
 // The statistics of a grouping written by the topology services into the "GROUPING" table: the
-// share of constrained edge length (and, once the grouping optimiser rates it, the grouping quality).
+// share of constrained edge length and the grouping quality that the grouping optimiser rates.
 
 #include "VyrIQelTopology.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopGrouping.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -16,6 +17,8 @@ namespace
 {
 constexpr const char* kGroupingTable = "GROUPING";
 constexpr const char* kAverage = "AVERAGE";
+// The options of the grouping optimiser that rates the grouping.
+constexpr int kGroupingQualityOptions = 28;
 constexpr int kActiveExternal = static_cast<int>(VyrQelTopStatus::Active) | static_cast<int>(VyrQelTopStatus::External);
 
 // The statistics tables when they record, else null.
@@ -50,8 +53,21 @@ HRESULT VyrQelTopologyServices::ComputeConstrainCriteria(VyrIQelTopology* topolo
   return S_OK;
 }
 
-// Waits for the grouping optimiser's global quality, which is not built yet.
-HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology*, const VyrUnicodeString&)
+HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology* topology, const VyrUnicodeString& column)
 {
-  return VYR_NOT_YET("grouping quality statistics");
+  VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
+  const VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+  if (!algorithms || !manager)
+    return E_FAIL;
+  if (manager->IsClosedSurfaceTopology())
+    return S_OK;
+  VyrQelTopGrouping grouping(algorithms);
+  grouping.Initialize(kGroupingQualityOptions, nullptr);
+  const double quality = grouping.GetOrComputeGlobalQuality(1);
+  if (VyrQelStatsTraces* statistics = VyrQelTraceServices::_Stats)
+  {
+    const int next = statistics->GetMaxColumnNumber(kGroupingTable) + 1;
+    statistics->AddColumnAttrValue(kGroupingTable, next, column.ConvertToChar(), quality, kAverage, "", 1, false);
+  }
+  return S_OK;
 }

@@ -809,7 +809,7 @@ void VyrQelTopManager::SetTopologyStreamResult(VyrQelTopologyStreamResult* resul
 void VyrQelTopManager::UpdateStreamResultMap()
 {
   if (_TopologyStreamResult)
-    VYR_NOT_YET("map of the topology stream result");
+    _TopologyStreamResult->UpdateMap();
 }
 
 HRESULT VyrQelTopManager::SetSoftwareConfig(VyrSoftwareConfiguration* configuration)

@@ -1,0 +1,135 @@
+// The discretization of a domain's contours with a record per point, and the widths of its points.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopMath.h"
+#include "VyrQelTopPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager)
+{
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive())
+      return domain;
+  return nullptr;
+}
+}  // namespace
+
+TEST(DomainDiscretization, EveryPointKnowsItsUseAndItsDistanceAlongIt)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* domain = FirstActiveDomain(plate.Manager());
+  ASSERT_NE(domain, nullptr);
+  int count = -1;
+  double* coordinates = nullptr;
+  VyrQelTopPoint* points = nullptr;
+  EXPECT_EQ(VyrQelTopMath::GetContourDiscretization(nullptr, count, coordinates, points), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 2);  // the outer side and the hole
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    const auto* contour = static_cast<const VyrQelTopDomainContour*>(object);
+    int all = 0;
+    ASSERT_EQ(VyrQelTopMath::GetContourNbPoints(contour, all), S_OK);
+    ASSERT_EQ(VyrQelTopMath::GetContourDiscretization(contour, count, coordinates, points), S_OK);
+    ASSERT_GT(count, 2);
+    EXPECT_LE(count, all);  // repeated points at the joins are dropped from the coordinates
+    // The records are laid out as the points before filtering: each on its use, at the distance
+    // along the use where the use's curve has that point.
+    for (int i = 0; i < all; ++i)
+    {
+      const VyrQelTopPoint& point = points[i];
+      ASSERT_NE(point.edgeUse, nullptr);
+      const VyrQelTopEdge* edge = point.edgeUse->GetEdge();
+      const double length = edge->GetLengthOnTess();
+      EXPECT_GE(point.abscissa, -1e-9);
+      EXPECT_LE(point.abscissa, length + 1e-9);
+      double closest[3];
+      double s = 0.0;
+      double d = 0.0;
+      edge->GetCurveOnSupport()->ClosestPoint(point.coordinates, closest, s, d);
+      EXPECT_LT(d, 1e-6);
+      EXPECT_NEAR(point.edgeUse->IsPositive() ? s : length - s, point.abscissa, 1e-4);
+    }
+    delete[] coordinates;
+    delete[] points;
+  }
+}
+
+TEST(DomainDiscretization, TheWidthsAreThoseOfTheDomainsContoursTakenInTurn)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopDomain* domain = FirstActiveDomain(plate.Manager());
+  ASSERT_NE(domain, nullptr);
+  int count = 0;
+  double* coordinates = nullptr;
+  VyrQelTopPoint* points = nullptr;
+  double* opposite = nullptr;
+  double* widths = nullptr;
+  ASSERT_EQ(VyrQelTopMath::ComputeWidths(domain, count, coordinates, points, opposite, widths), S_OK);
+
+  // The same points, contour after contour, measured by the widths of given contour points.
+  int expectedCount = 0;
+  double* expected = nullptr;
+  ASSERT_EQ(VyrQelTopMath::GetDomainDiscretization(domain, expectedCount, expected), S_OK);
+  ASSERT_EQ(count, expectedCount);
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  std::vector<int> perContour;
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    int n = 0;
+    double* xyz = nullptr;
+    VyrQelTopPoint* records = nullptr;
+    ASSERT_EQ(VyrQelTopMath::GetContourDiscretization(static_cast<const VyrQelTopDomainContour*>(object), n, xyz,
+                                                      records),
+              S_OK);
+    perContour.push_back(n);
+    delete[] xyz;
+    delete[] records;
+  }
+  std::vector<double> expectedOpposite(3 * static_cast<std::size_t>(count));
+  std::vector<double> expectedWidths(static_cast<std::size_t>(count));
+  double* o = expectedOpposite.data();
+  double* w = expectedWidths.data();
+  ASSERT_EQ(VyrQelTopMath::Widths(count, expected, nullptr, nullptr, static_cast<int>(perContour.size()),
+                                  perContour.data(), plate.Manager().GetTessSupport(), o, w),
+            S_OK);
+  int measured = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(coordinates[3 * i + k], expected[3 * i + k]);
+    EXPECT_EQ(widths[i], expectedWidths[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(points[i].edgeUse != nullptr, true);
+    measured += widths[i] < DBL_MAX ? 1 : 0;
+  }
+  EXPECT_GT(measured, 0);
+  delete[] coordinates;
+  delete[] points;
+  delete[] opposite;
+  delete[] widths;
+  delete[] expected;
+
+  EXPECT_EQ(VyrQelTopMath::ComputeWidths(nullptr, count, coordinates, points, opposite, widths), E_INVALIDARG);
+  EXPECT_EQ(coordinates, nullptr);
+}

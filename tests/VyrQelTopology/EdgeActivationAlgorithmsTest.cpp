@@ -1,0 +1,175 @@
+// The activation of an edge inside a domain through the sub-faces of the domain's faces: the edge
+// checks, the rebuilt domains and contours, and the domain that holds a point.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelTopActivateEdgeAlgorithms.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopOperActivateEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+// The inner edges of a plate: those with two uses.
+std::vector<VyrQelTopEdge*> InnerEdges(VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+      edges.push_back(edge);
+  return edges;
+}
+
+VyrQelTopEdge* BorderEdge(VyrQelTopManager& manager)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      return edge;
+  return nullptr;
+}
+
+// A plate of strips whose inner edges were inactivated: one domain holding every face.
+struct MergedStrips
+{
+  MergedStrips(int strips) : plate(VyrBodyBuilder::RectangleGrid(30.0 * strips, 30.0, strips, 1), 5.0)
+  {
+    if (FAILED(plate.built))
+      return;
+    inner = InnerEdges(plate.Manager());
+    for (VyrQelTopEdge* edge : inner)
+    {
+      VyrQelTopDomain* merged = nullptr;
+      if (plate.modifier->InactivateEdge(edge, merged, 0, 1, nullptr) != S_OK)
+        return;
+    }
+    ready = !inner.empty();
+  }
+
+  VyrQelTopActivateEdgeAlgorithms& Algorithm() { return *plate.algorithms.GetActivateEdgeAlgorithms(); }
+
+  VyrTestBuiltTopology plate;
+  std::vector<VyrQelTopEdge*> inner;
+  bool ready = false;
+};
+
+// Activates an edge by the operator, as the modifier does.
+HRESULT ActivateByOperator(MergedStrips& strips, VyrQelTopEdge* edge)
+{
+  VyrHandle<VyrQelTopOperActivateEdge> activate;
+  activate.Attach(new VyrQelTopOperActivateEdge());
+  activate->SetTopology(&strips.plate.topology);
+  activate->SetEdge(edge, 0);
+  return activate->Execute();
+}
+}  // namespace
+
+TEST(EdgeActivationAlgorithms, RefusesWhatItCannotHandle)
+{
+  MergedStrips strips(2);
+  ASSERT_TRUE(strips.ready);
+  VyrQelTopActivateEdgeAlgorithms fresh(100);
+  EXPECT_EQ(fresh.Execute(), E_UNEXPECTED);  // nothing to activate yet
+  ASSERT_EQ(fresh.Initialize(&strips.plate.Manager()), S_OK);
+  EXPECT_DOUBLE_EQ(fresh.GetTolerance(), 0.01 * strips.plate.Manager().GetMeshSpecs()->GetMaxSize());
+  EXPECT_EQ(fresh.Execute(), E_UNEXPECTED);
+  EXPECT_EQ(fresh.InitEdgeToActivate(nullptr), E_INVALIDARG);
+  // A border edge has one use: there is no domain on both its sides.
+  EXPECT_EQ(fresh.InitEdgeToActivate(BorderEdge(strips.plate.Manager())), E_FAIL);
+  EXPECT_EQ(fresh.InitEdgeToActivate(strips.inner.front()), S_OK);
+}
+
+TEST(EdgeActivationAlgorithms, AnEdgeAcrossTheDomainCutsItInTwoDomainsOfOneFaceEach)
+{
+  MergedStrips strips(2);
+  ASSERT_TRUE(strips.ready);
+  VyrQelTopManager& manager = strips.plate.Manager();
+  ASSERT_EQ(strips.plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrQelTopEdge* edge = strips.inner.front();
+  VyrQelTopDomain* initial = edge->GetFirstUse()->GetContour()->GetDomain();
+  ASSERT_NE(initial, nullptr);
+  const int status = initial->GetStatus();
+
+  ASSERT_EQ(ActivateByOperator(strips, edge), S_OK);
+  // The operator went through the sub-faces: a failure would have switched the algorithm off.
+  EXPECT_EQ(strips.Algorithm().IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  EXPECT_TRUE(edge->IsActive());
+  EXPECT_FALSE(initial->IsActive());
+  ASSERT_EQ(strips.plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    SCOPED_TRACE(domain->GetTag());
+    EXPECT_EQ(domain->GetStatus(), status);  // the initial domain's status word
+    ASSERT_EQ(domain->GetNumberOfFaces(1), 1);
+    faces.push_back(domain->GetIemeFace(0));
+    EXPECT_EQ(domain->GetNumberOfActiveContour(), 1);
+    EXPECT_EQ(domain->CheckContours(), 0);
+  }
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_NE(faces[0], faces[1]);
+}
+
+TEST(EdgeActivationAlgorithms, TheSubFacesAreKeptFromOneActivationToTheNext)
+{
+  // Three strips in one domain: the first activation leaves the second inner edge inside one of
+  // the halves, whose sub-faces the second activation refreshes.
+  MergedStrips strips(3);
+  ASSERT_TRUE(strips.ready);
+  ASSERT_EQ(strips.inner.size(), 2u);
+  ASSERT_EQ(strips.plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(ActivateByOperator(strips, strips.inner[static_cast<std::size_t>(i)]), S_OK);
+    EXPECT_EQ(strips.Algorithm().IsEnabled(), 1);
+    ExpectTopologySound(strips.plate.Manager());
+    EXPECT_EQ(strips.plate.Active(VyrQelTopologicalDimension::Domain), 2 + i);
+  }
+  // After a reset the sub-faces are built again from the face contours.
+  strips.Algorithm().Reset();
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(strips.plate.modifier->InactivateEdge(strips.inner[0], merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(ActivateByOperator(strips, strips.inner[0]), S_OK);
+  EXPECT_EQ(strips.Algorithm().IsEnabled(), 1);
+  ExpectTopologySound(strips.plate.Manager());
+  EXPECT_EQ(strips.plate.Active(VyrQelTopologicalDimension::Domain), 3);
+}
+
+TEST(EdgeActivationAlgorithms, FindsTheDomainThatHoldsAPoint)
+{
+  MergedStrips strips(2);
+  ASSERT_TRUE(strips.ready);
+  VyrQelTopManager& manager = strips.plate.Manager();
+  VyrQelTopEdge* edge = strips.inner.front();
+  VyrQelTopDomain* initial = edge->GetFirstUse()->GetContour()->GetDomain();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  ASSERT_NE(start, nullptr);
+
+  VyrQelTopActivateEdgeAlgorithms search(100);
+  VyrQelTopDomain* found = reinterpret_cast<VyrQelTopDomain*>(1);
+  EXPECT_EQ(search.FindDomain(nullptr, 0.1, found), E_INVALIDARG);
+  EXPECT_EQ(found, nullptr);
+  // A face that lies in one active domain gives that domain at once.
+  const VyrQel2DPointOnSupport* point = start->GetPointOnSupport();
+  ASSERT_EQ(search.FindDomain(point, 0.005 * manager.GetMeshSpecs()->GetMaxSize(), found), S_OK);
+  ASSERT_NE(point->GetTessFace(), nullptr);
+  ASSERT_NE(point->GetTessFace()->GetOwner(), nullptr);
+  EXPECT_EQ(found, initial);
+}

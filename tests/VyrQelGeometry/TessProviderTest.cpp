@@ -1,6 +1,7 @@
 // The tessellation provider seen through the support it fills: which faces a selection keeps, and
 // the curvature it gives the nodes of a curved face.
 #include "GeometryFixtures.h"
+#include "VyrFace.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"

@@ -12,6 +12,7 @@ class VyrEdge;
 class VyrFace;
 class VyrIPolyMesh;
 class VyrPolySurfaceVertexLine;
+class VyrPolyVertexLayer;
 class VyrPvqTessBody;
 class VyrQelTessFace;
 
@@ -30,8 +31,8 @@ public:
   HRESULT StoreEdges() override;
 
 private:
-  HRESULT StoreFace(VyrFace* face, int orientation, VyrIPolyMesh* mesh, const double* positions,
-                    const double* uvs, const double* normals, VyrQelTessFace*& tessFace);
+  HRESULT StoreFace(VyrFace* face, int orientation, VyrIPolyMesh* mesh, const VyrPolyVertexLayer* positions,
+                    const VyrPolyVertexLayer* uvs, const VyrPolyVertexLayer* normals, VyrQelTessFace*& tessFace);
   HRESULT StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge* edge, VyrPolySurfaceVertexLine* vertexLine);
 
   VyrListPtrVyrCell _cells;

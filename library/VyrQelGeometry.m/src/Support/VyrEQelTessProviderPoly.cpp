@@ -231,7 +231,8 @@ HRESULT VyrEQelTessProviderPoly::StoreFaces()
     if (!surface || !surface->GetMesh() || !surface->GetPositionLayer())
       return E_FAIL;
     VyrQelTessFace* tessFace = nullptr;
-    HRESULT hr = StoreFace(face, _orientations[i], surface->GetMesh(), nullptr, nullptr, nullptr, tessFace);
+    HRESULT hr = StoreFace(face, _orientations[i], surface->GetMesh(), surface->GetPositionLayer(),
+                           surface->GetSurfaceParamLayer(), surface->GetNormalLayer(), tessFace);
     if (edgeLines)
       for (const auto& [edge, line] : *edgeLines)
         if (FAILED(StoreFaceEdge(tessFace, edge, line)))
@@ -242,37 +243,33 @@ HRESULT VyrEQelTessProviderPoly::StoreFaces()
   return S_OK;
 }
 
-HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIPolyMesh* mesh, const double*,
-                                           const double*, const double*, VyrQelTessFace*& tessFace)
+HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIPolyMesh* mesh,
+                                           const VyrPolyVertexLayer* positions, const VyrPolyVertexLayer* uvs,
+                                           const VyrPolyVertexLayer* normals, VyrQelTessFace*& tessFace)
 {
   tessFace = nullptr;
   double tolerance = 0.0;
-  if (!face || !mesh || !_support || !_body || !_body->GetTolerance(tolerance))
+  if (!face || !mesh || !positions || !_support || !_body || !_body->GetTolerance(tolerance))
     return E_FAIL;
-  VyrMapOfEdgeToPolySurfaceVertexLine* edgeLines = nullptr;
-  short unusedOrientation = 1;
-  const VyrIPolySurface* surface = _body->GetPolySurface(face, edgeLines, unusedOrientation);
-  const VyrPolyVertexLayer* positions = surface ? surface->GetPositionLayer() : nullptr;
-  if (!positions)
-    return E_FAIL;
-  const VyrPolyVertexLayer* normals = surface->GetNormalLayer();
-  const VyrPolyVertexLayer* uvs = surface->GetSurfaceParamLayer();
 
   const int vertexCount = mesh->GetNbVertices();
   const int triangleCount = mesh->GetNbTriangles();
   const bool reversed = _reversedFaces.Locate(face);
   tessFace = new VyrQelTessFace(_support, face, vertexCount, triangleCount, orientation);
+  // The face has one node per vertex of the mesh, whether or not the mesh can list them.
+  for (int k = 0; k < vertexCount; ++k)
+    tessFace->AddNode();
+  VyrQelTessNode* nodes = tessFace->GetNodes();
   const VyrMathTransformation placement(_coefficients);
 
   std::unique_ptr<VyrPolyVertexIterator> vertices = mesh->CreateVertexIterator();
   if (vertices)
   {
-    for (vertices->Begin(); !vertices->IsExhausted(); vertices->Next())
+    int k = 0;
+    for (vertices->Begin(); !vertices->IsExhausted() && k < tessFace->GetNumberOfNodes(); vertices->Next(), ++k)
     {
       const int v = vertices->Get();
-      VyrQelTessNode* node = tessFace->AddNode();
-      if (!node)
-        break;
+      VyrQelTessNode* node = &nodes[k];
       double xyz[3] = {0.0, 0.0, 0.0};
       positions->Get(v, xyz);
       double global[3] = {xyz[0], xyz[1], xyz[2]};
@@ -298,16 +295,16 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
       node->curvature = 0.0f;
       node->uv[0] = static_cast<float>(uv[0]);
       node->uv[1] = static_cast<float>(uv[1]);
-      node->number = v - 1;
+      node->number = k;
     }
 
     if (_curvatureOption)
     {
       _support->SetCurvatureComputation(1);
-      VyrQelTessNode* nodes = tessFace->GetNodes();
       if (!uvs)
       {
-        VyrPolyMeshCurvatureComputer computer(*mesh, tolerance, nullptr);
+        VyrSoftwareConfiguration* configuration = VyrQelWdnServices::GetSoftwareConfiguration();
+        VyrPolyMeshCurvatureComputer computer(*mesh, tolerance, configuration);
         for (int k = 0; k < tessFace->GetNumberOfNodes(); ++k)
         {
           if (FAILED(computer.Compute(k + 1)))
@@ -321,18 +318,31 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
           else
             nodes[k].curvature = static_cast<float>(std::fabs(computer.GetCurvature()));
         }
+        if (configuration)
+          configuration->Release();
       }
       else
       {
         const VyrSurface* cadSurface = face->GetSurface();
         if (!cadSurface)
+        {
+          // The face never reaches the support: nothing else owns it.
+          delete tessFace;
+          tessFace = nullptr;
           return E_FAIL;
+        }
         if (!cadSurface->IsPlane())
-          for (int k = 0; k < tessFace->GetNumberOfNodes(); ++k)
+        {
+          int k = 0;
+          for (vertices->Begin(); !vertices->IsExhausted() && k < tessFace->GetNumberOfNodes();
+               vertices->Next(), ++k)
           {
+            // Evaluated at the layer's own parameters, not at the node's rounded copy.
+            double uv[2] = {0.0, 0.0};
+            uvs->Get(vertices->Get(), uv);
             VyrSurEvalLocal local;
-            cadSurface->Eval(VyrSurParam(nodes[k].uv[0], nodes[k].uv[1], cadSurface),
-                             VyrSurEvalCommand::EvalSecondDerivative, local);
+            cadSurface->Eval(VyrSurParam(uv[0], uv[1], cadSurface), VyrSurEvalCommand::EvalSecondDerivative,
+                             local);
             const VyrMathVector su(local.du);
             const VyrMathVector sv(local.dv);
             const VyrMathVector suu(local.duu);
@@ -361,6 +371,7 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
             if (a != 0.0)
               nodes[k].curvature = static_cast<float>((std::fabs(b) + root) / std::fabs(a));
           }
+        }
       }
     }
   }
@@ -373,7 +384,6 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
     VyrQelTessTriangle* triangle = tessFace->AddTriangle();
     if (!triangle)
       break;
-    VyrQelTessNode* nodes = tessFace->GetNodes();
     auto nodeAt = [&](int vertex) -> VyrQelTessNode* {
       return vertex >= 1 && vertex <= tessFace->GetNumberOfNodes() ? &nodes[vertex - 1] : nullptr;
     };
@@ -395,7 +405,8 @@ HRESULT VyrEQelTessProviderPoly::StoreFace(VyrFace* face, int orientation, VyrIP
 HRESULT VyrEQelTessProviderPoly::StoreFaceEdge(VyrQelTessFace* tessFace, VyrEdge* edge,
                                                VyrPolySurfaceVertexLine* line)
 {
-  if (!edge || !line || !_support)
+  // Without its tess face (the face failed) a face definition would point at nothing.
+  if (!tessFace || !edge || !line || !_support)
     return E_FAIL;
   VyrQelTessCurve* curve = _support->GetTessCurve(edge);
   if (!curve)

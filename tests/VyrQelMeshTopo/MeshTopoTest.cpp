@@ -1,5 +1,14 @@
-// The light topology of imported meshes: released smooth edges, corners, wires and contours.
+// The light topology of imported meshes: released smooth edges, corners, wires and contours, and
+// the import of a mesh part into its arrays.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshTopo.h"
+#include "VyrQelMeshTopoServices.h"
+#include "VyrQelNode.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +165,59 @@ TEST(MeshTopo, BadInputIsRefused)
   }
   VyrQelMeshTopo empty;
   EXPECT_EQ(empty.Run(45.0), E_FAIL);
+}
+
+TEST(MeshTopoServices, APartImportsAsNodesAndCornerNumbers)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("part", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+
+  int nbNodes = -1, nbTrias = -1, nbQuads = -1;
+  double* coordinates = nullptr;
+  int* trias = nullptr;
+  int* quads = nullptr;
+  EXPECT_EQ(VyrQelMeshTopoServices::ImportMesh(part, nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_FALSE);
+  EXPECT_EQ(nbNodes, 0);
+  EXPECT_EQ(VyrQelMeshTopoServices::ImportMesh(nullptr, nbNodes, coordinates, nbTrias, trias, nbQuads, quads),
+            E_INVALIDARG);
+
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  // A quadratic triangle (corners then mid-side nodes) and a square beside it.
+  const double points[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0},
+                              {1, 1, 0}, {0, 2, 0}};
+  std::vector<VyrQelNode*> nodes;
+  for (const auto& p : points)
+  {
+    VyrQelNode* node = nullptr;
+    mesh->CreateNode(part, p, node);
+    nodes.push_back(node);
+  }
+  VyrQelElement* element = nullptr;
+  VyrQelNode* tr6[6] = {nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[5]};
+  mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR6"), 6, tr6, element);
+  VyrQelNode* qd4[4] = {nodes[2], nodes[1], nodes[6], nodes[7]};
+  mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, qd4, element);
+
+  ASSERT_EQ(VyrQelMeshTopoServices::ImportMesh(part, nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_OK);
+  EXPECT_EQ(nbNodes, 8);
+  ASSERT_EQ(nbTrias, 1);
+  EXPECT_EQ(std::vector<int>(trias, trias + 3), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(nbQuads, 1);
+  EXPECT_EQ(std::vector<int>(quads, quads + 4), (std::vector<int>{3, 2, 7, 8}));
+  EXPECT_DOUBLE_EQ(coordinates[3 * 6], 1.0);
+
+  // The arrays go straight into a topology.
+  VyrQelMeshTopo topo;
+  EXPECT_EQ(topo.Init(nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_OK);
+  EXPECT_EQ(topo.GetNbFaces(), 2);
+  delete[] coordinates;
+  delete[] trias;
+  delete[] quads;
+  domain->Release();
+  part->Release();
+  manager->Release();
 }

@@ -9,6 +9,8 @@
 #include "VyrQelMeshTopo.h"
 #include "VyrQelMeshTopoServices.h"
 #include "VyrQelNode.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTraceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,17 @@ TEST(MeshTopo, ASmoothEdgeIsReleasedAndASharpOneKept)
   EXPECT_EQ(smooth.GetNbEdges(), 5);
   EXPECT_EQ(smooth.GetNbUnEdges(), 1);
   EXPECT_NEAR(smooth.GetRoughness(), 30.0 / 180.0, 1e-9);
+
+  // The statistics table: counts summed, the roughness as a root mean square.
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_EQ(smooth.Stat(), S_OK);
+  ASSERT_EQ(smooth.Stat(), S_OK);
+  double value = 0.0;
+  ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("TOPO_MESH", 1, value), S_OK);
+  EXPECT_EQ(value, 8.0);  // NbNodes, twice
+  ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("TOPO_MESH", 10, value), S_OK);
+  EXPECT_NEAR(value, 30.0 / 180.0, 1e-9);
+  VyrQelTraceServices::SetStatisticsActive(false);
 
   VyrQelMeshTopo sharp;
   TwoTriangles(sharp, 60.0);

@@ -42,6 +42,7 @@
 #include "VyrQelMeshOffset.h"
 #include "VyrQelObjectP.h"
 #include "VyrQelPolyMeshServices.h"
+#include "VyrQelPolyMeshToVadMesh.h"
 #include "VyrQelPolySupport.h"
 #include "VyrQelProximitySizeMap.h"
 #include "VyrQelSizeMapAdaptor.h"

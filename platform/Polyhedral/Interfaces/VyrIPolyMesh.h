@@ -23,4 +23,9 @@ public:
   {
     return std::make_unique<VyrPolyVertexIterator>(GetNbVertices());
   }
+  // An iterator over every triangle in number order (1, 2, ...).
+  std::unique_ptr<VyrPolyVertexIterator> CreateTriangleIterator() const
+  {
+    return std::make_unique<VyrPolyVertexIterator>(GetNbTriangles());
+  }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VyrIPolyMesh.h"
+#include "VyrIPolyTriQuadMesh.h"
 #include "VyrPolyVertexLayer.h"
 
 #include <memory>
@@ -20,14 +21,23 @@ public:
   {}
 
   VyrIPolyMesh* GetMesh() const { return _mesh.get(); }
+  // The triangle/quadrangle mesh of a surface that has one instead of (or besides) its triangles.
+  VyrIPolyTriQuadMesh* GetTriQuadMesh() const { return _triQuad.get(); }
+  void SetTriQuadMesh(std::unique_ptr<VyrIPolyTriQuadMesh> mesh) { _triQuad = std::move(mesh); }
   const VyrPolyVertexLayer* GetPositionLayer() const { return _positions.get(); }
   const VyrPolyVertexLayer* GetNormalLayer() const { return _normals.get(); }
   const VyrPolyVertexLayer* GetSurfaceParamLayer() const { return _uvs.get(); }
-  int GetNbVertices() const { return _mesh ? _mesh->GetNbVertices() : 0; }
+  int GetNbVertices() const
+  {
+    if (_mesh)
+      return _mesh->GetNbVertices();
+    return _triQuad ? _triQuad->GetNbVertices() : 0;
+  }
 
 private:
   std::unique_ptr<VyrIPolyMesh> _mesh;
   std::unique_ptr<VyrPolyVertexLayer> _positions;
   std::unique_ptr<VyrPolyVertexLayer> _normals;
   std::unique_ptr<VyrPolyVertexLayer> _uvs;
+  std::unique_ptr<VyrIPolyTriQuadMesh> _triQuad;
 };

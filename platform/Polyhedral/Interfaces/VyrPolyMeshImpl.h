@@ -22,6 +22,12 @@ public:
   int AddTriangle(int a, int b, int c);
   void SetPosition(int v, const double xyz[3]);
   void SetTriangle(int t, int a, int b, int c);
+  // Makes room for that many vertices and triangles.
+  void Reserve(int vertexCount, int triangleCount)
+  {
+    _positions.reserve(static_cast<std::size_t>(vertexCount > 0 ? vertexCount : 0));
+    _triangles.reserve(static_cast<std::size_t>(triangleCount > 0 ? triangleCount : 0));
+  }
 
 private:
   std::vector<std::array<double, 3>> _positions;

@@ -24,7 +24,7 @@ public:
   bool IsActive() const { return _state == 1; }
 
   // Records a value in column `column` (from 1) of a table, creating the column with its attribute
-  // name and aggregation ("SUM", "AVERAGE", "MIN", "MAX") when it does not exist. `unit` is shown
+  // name and aggregation ("SUM", "AVERAGE", "RSQAVERAGE" the root of the mean square, "MIN", "MAX") when it does not exist. `unit` is shown
   // beside the column name; `weight` weighs the value in an average; `display` non-zero shows the
   // column when the tables are written. E_INVALIDARG for an empty table name, a column below 1 or an
   // unknown aggregation.
@@ -52,6 +52,7 @@ private:
     std::string aggregation;
     std::string unit;
     double sum = 0.0;
+    double squares = 0.0;
     double weights = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;

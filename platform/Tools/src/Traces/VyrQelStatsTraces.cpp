@@ -4,13 +4,14 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
 bool IsKnownAggregation(const char* aggregation)
 {
-  for (const char* known : {"SUM", "AVERAGE", "MIN", "MAX"})
+  for (const char* known : {"SUM", "AVERAGE", "RSQAVERAGE", "MIN", "MAX"})
     if (std::strcmp(aggregation, known) == 0)
       return true;
   return false;
@@ -42,6 +43,7 @@ HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, con
   }
   const double w = weight > 0 ? weight : 1;
   target.sum += value * w;
+  target.squares += value * value * w;
   target.weights += w;
   target.minimum = std::min(target.minimum, value);
   target.maximum = std::max(target.maximum, value);
@@ -82,6 +84,8 @@ HRESULT VyrQelStatsTraces::GetColumnValue(const char* table, int column, double&
     value = c.sum;
   else if (c.aggregation == "AVERAGE")
     value = c.weights > 0.0 ? c.sum / c.weights : 0.0;
+  else if (c.aggregation == "RSQAVERAGE")
+    value = c.weights > 0.0 ? std::sqrt(c.squares / c.weights) : 0.0;
   else if (c.aggregation == "MIN")
     value = c.minimum;
   else

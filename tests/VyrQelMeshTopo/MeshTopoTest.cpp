@@ -1,0 +1,236 @@
+// The light topology of imported meshes: released smooth edges, corners, wires and contours, and
+// the import of a mesh part into its arrays.
+#include "VyrIQelMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelMeshDomain.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshTopo.h"
+#include "VyrQelMeshTopoServices.h"
+#include "VyrQelNode.h"
+#include "VyrQelStatsTraces.h"
+#include "VyrQelTraceServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+// The improvement steps are switched on for the whole program, as the orphan mesher's path runs them.
+struct Switch
+{
+  Switch() { setenv("VyrQelMeshTopoImpprovement", "1", 1); }
+};
+const Switch switchOn;
+
+// Two triangles on the edge (0,0,0)-(1,0,0), the second tilted by `degrees` out of the first's plane.
+void TwoTriangles(VyrQelMeshTopo& topo, double degrees)
+{
+  const double r = degrees * M_PI / 180.0;
+  const double points[] = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0.5, -std::cos(r), std::sin(r)};
+  const int trias[] = {1, 2, 3, 2, 1, 4};
+  ASSERT_EQ(topo.Init(4, points, 2, trias, 0, nullptr), S_OK);
+}
+
+// The unit cube, two triangles a side, all turning the same way.
+void Cube(VyrQelMeshTopo& topo)
+{
+  const double points[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+  const int quads[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
+  std::vector<int> trias;
+  for (const auto& q : quads)
+    trias.insert(trias.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  ASSERT_EQ(topo.Init(8, points, 12, trias.data(), 0, nullptr), S_OK);
+}
+}  // namespace
+
+TEST(MeshTopo, ASmoothEdgeIsReleasedAndASharpOneKept)
+{
+  VyrQelMeshTopo smooth;
+  TwoTriangles(smooth, 30.0);
+  smooth.Run(45.0);
+  EXPECT_EQ(smooth.GetNbEdges(), 5);
+  EXPECT_EQ(smooth.GetNbUnEdges(), 1);
+  EXPECT_NEAR(smooth.GetRoughness(), 30.0 / 180.0, 1e-9);
+
+  // The statistics table: counts summed, the roughness as a root mean square.
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_EQ(smooth.Stat(), S_OK);
+  ASSERT_EQ(smooth.Stat(), S_OK);
+  double value = 0.0;
+  ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("TOPO_MESH", 1, value), S_OK);
+  EXPECT_EQ(value, 8.0);  // NbNodes, twice
+  ASSERT_EQ(VyrQelTraceServices::_Stats->GetColumnValue("TOPO_MESH", 10, value), S_OK);
+  EXPECT_NEAR(value, 30.0 / 180.0, 1e-9);
+  VyrQelTraceServices::SetStatisticsActive(false);
+
+  VyrQelMeshTopo sharp;
+  TwoTriangles(sharp, 60.0);
+  sharp.Run(45.0);
+  EXPECT_EQ(sharp.GetNbUnEdges(), 0);
+  int shared = 0;
+  for (int e = 0; e < sharp.GetNbEdges(); ++e)
+    if (sharp.GetEdges()[e]->GetDegree() == 2)
+      ++shared;
+  EXPECT_EQ(shared, 1);
+}
+
+TEST(MeshTopo, ACubeHasTwelveWiresAndSixContoursOfFourSegments)
+{
+  VyrQelMeshTopo topo;
+  Cube(topo);
+  ASSERT_EQ(topo.Run(45.0), S_OK);
+  EXPECT_EQ(topo.GetNbEdges(), 18);
+  EXPECT_EQ(topo.GetNbUnEdges(), 6);
+  int constrained = 0;
+  for (int e = 0; e < topo.GetNbEdges(); ++e)
+    if (topo.GetEdges()[e]->GetDegree() == 2)
+      ++constrained;
+  EXPECT_EQ(constrained, 12);
+  for (int n = 0; n < topo.GetNbNodes(); ++n)
+    EXPECT_EQ(topo.GetNodes()[n]->GetDegree(), 3) << "node " << n + 1;
+  EXPECT_EQ(topo.GetNbWires(), 12);
+  ASSERT_EQ(topo.GetNbContours(), 6);
+  for (int c = 0; c < 6; ++c)
+  {
+    const VyrQelMeshTopoContour& contour = topo.GetContours()[c];
+    ASSERT_EQ(contour.GetNbEdgesContour(), 4) << "contour " << c;
+    EXPECT_EQ(std::vector<int>(contour.GetWireContour(), contour.GetWireContour() + 5),
+              (std::vector<int>{0, 1, 2, 3, 4}));
+    // Chained head to tail.
+    for (int i = 0; i < 4; ++i)
+    {
+      const VyrQelMeshTopoEdge* a = contour.GetEdges()[i];
+      const VyrQelMeshTopoEdge* b = contour.GetEdges()[(i + 1) % 4];
+      EXPECT_TRUE(a->OtherNode(b->GetNode(0)) || a->OtherNode(b->GetNode(1)));
+    }
+  }
+  EXPECT_EQ(topo.Stat(), S_OK);
+}
+
+TEST(MeshTopo, AThirdFaceMakesAnEdgeNonManifold)
+{
+  const double points[] = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, 0.5, -1, 0, 0.5, 0, 1};
+  const int trias[] = {1, 2, 3, 2, 1, 4, 1, 2, 5};
+  VyrQelMeshTopo topo;
+  ASSERT_EQ(topo.Init(5, points, 3, trias, 0, nullptr), S_OK);
+  topo.Run(45.0);
+  const VyrQelMeshTopoEdge* shared = nullptr;
+  for (int e = 0; e < topo.GetNbEdges(); ++e)
+    if (topo.GetEdges()[e]->HasNodes(topo.GetNodes()[0], topo.GetNodes()[1]))
+      shared = topo.GetEdges()[e];
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->GetDegree(), 3);
+  EXPECT_EQ(shared->GetFace(0), nullptr);
+  EXPECT_EQ(shared->GetFace(1), nullptr);
+}
+
+TEST(MeshTopo, ANodeTakesAnyNumberOfEdges)
+{
+  // A fan of 150 triangles round the centre: 150 edges end at it, more than a fixed table would hold.
+  const int spokes = 150;
+  std::vector<double> points{0, 0, 0};
+  for (int i = 0; i < spokes; ++i)
+    points.insert(points.end(), {std::cos(2 * M_PI * i / spokes), std::sin(2 * M_PI * i / spokes), 0.0});
+  std::vector<int> trias;
+  for (int i = 0; i < spokes; ++i)
+    trias.insert(trias.end(), {1, 2 + i, 2 + (i + 1) % spokes});
+  VyrQelMeshTopo topo;
+  ASSERT_EQ(topo.Init(spokes + 1, points.data(), spokes, trias.data(), 0, nullptr), S_OK);
+  topo.Run(45.0);
+  EXPECT_EQ(topo.GetNbEdges(), 2 * spokes);
+  EXPECT_EQ(topo.GetNodes()[0]->GetNbEdges(), spokes);
+  // A flat disc with a border smooth everywhere: one region.
+  EXPECT_EQ(topo.GetNbContours(), 1);
+}
+
+TEST(MeshTopo, BadInputIsRefused)
+{
+  const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const int good[] = {1, 2, 3};
+  const struct
+  {
+    int nodes;
+    const double* coordinates;
+    int trias;
+    const int* triangles;
+  } cases[] = {
+      {0, points, 1, good},     // no node
+      {3, nullptr, 1, good},    // no coordinates
+      {3, points, 0, nullptr},  // no face
+      {3, points, 1, nullptr},  // faces counted but missing
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelMeshTopo topo;
+    EXPECT_EQ(topo.Init(c.nodes, c.coordinates, c.trias, c.triangles, 0, nullptr), E_INVALIDARG);
+  }
+  for (const int bad : {0, 4, -1})
+  {
+    const int trias[] = {1, 2, bad};
+    VyrQelMeshTopo topo;
+    EXPECT_EQ(topo.Init(3, points, 1, trias, 0, nullptr), E_INVALIDARG) << bad;
+    EXPECT_EQ(topo.GetNbNodes(), 0);
+  }
+  VyrQelMeshTopo empty;
+  EXPECT_EQ(empty.Run(45.0), E_FAIL);
+}
+
+TEST(MeshTopoServices, APartImportsAsNodesAndCornerNumbers)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("part", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+
+  int nbNodes = -1, nbTrias = -1, nbQuads = -1;
+  double* coordinates = nullptr;
+  int* trias = nullptr;
+  int* quads = nullptr;
+  EXPECT_EQ(VyrQelMeshTopoServices::ImportMesh(part, nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_FALSE);
+  EXPECT_EQ(nbNodes, 0);
+  EXPECT_EQ(VyrQelMeshTopoServices::ImportMesh(nullptr, nbNodes, coordinates, nbTrias, trias, nbQuads, quads),
+            E_INVALIDARG);
+
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  // A quadratic triangle (corners then mid-side nodes) and a square beside it.
+  const double points[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0},
+                              {1, 1, 0}, {0, 2, 0}};
+  std::vector<VyrQelNode*> nodes;
+  for (const auto& p : points)
+  {
+    VyrQelNode* node = nullptr;
+    mesh->CreateNode(part, p, node);
+    nodes.push_back(node);
+  }
+  VyrQelElement* element = nullptr;
+  VyrQelNode* tr6[6] = {nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[5]};
+  mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("TR6"), 6, tr6, element);
+  VyrQelNode* qd4[4] = {nodes[2], nodes[1], nodes[6], nodes[7]};
+  mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, qd4, element);
+
+  ASSERT_EQ(VyrQelMeshTopoServices::ImportMesh(part, nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_OK);
+  EXPECT_EQ(nbNodes, 8);
+  ASSERT_EQ(nbTrias, 1);
+  EXPECT_EQ(std::vector<int>(trias, trias + 3), (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(nbQuads, 1);
+  EXPECT_EQ(std::vector<int>(quads, quads + 4), (std::vector<int>{3, 2, 7, 8}));
+  EXPECT_DOUBLE_EQ(coordinates[3 * 6], 1.0);
+
+  // The arrays go straight into a topology.
+  VyrQelMeshTopo topo;
+  EXPECT_EQ(topo.Init(nbNodes, coordinates, nbTrias, trias, nbQuads, quads), S_OK);
+  EXPECT_EQ(topo.GetNbFaces(), 2);
+  delete[] coordinates;
+  delete[] trias;
+  delete[] quads;
+  domain->Release();
+  part->Release();
+  manager->Release();
+}

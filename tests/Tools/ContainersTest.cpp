@@ -95,9 +95,17 @@ TEST(OrderedMaps, InsertionOrderIndicesAndRemoval)
   regions.Add(7, items.at(1));
   void* found = nullptr;
   EXPECT_EQ(regions.Lookup(7, found), 0);
+  regions.Add(7, items.at(2));
   regions.Remove(7);
   EXPECT_EQ(regions.Lookup(7, found), 1);
   EXPECT_EQ(found, items.at(1));
+  regions.Remove(7);
+  EXPECT_EQ(regions.Lookup(7, found), 2);
+  EXPECT_EQ(regions.Remove(7), S_OK);
+  EXPECT_EQ(regions.Remove(7), S_FALSE);
+  EXPECT_EQ(regions.Lookup(7, found), -1);
+  EXPECT_EQ(regions.Add(7, items.at(3)), 3);
+  EXPECT_EQ(regions.Lookup(7, found), 3);
 }
 
 TEST(HashTables, InsertionOrderAndIndices)

@@ -49,7 +49,9 @@ public:
   {
     const int index = Size();
     _entries.push_back(Entry{key, value, true});
-    _index[key].push_back(index);
+    const auto slot = _index.try_emplace(key, Slot{index, {}});
+    if (!slot.second)
+      slot.first->second.more.push_back(index);
     ++_count;
     return index;
   }
@@ -76,7 +78,7 @@ public:
   int Find(const Key& key) const
   {
     const auto found = _index.find(key);
-    return found == _index.end() || found->second.empty() ? -1 : found->second.front();
+    return found == _index.end() ? -1 : found->second.first;
   }
   bool IsIn(const Key& key) const { return Find(key) >= 0; }
 
@@ -112,13 +114,17 @@ public:
   HRESULT Remove(const Key& key)
   {
     const auto found = _index.find(key);
-    if (found == _index.end() || found->second.empty())
+    if (found == _index.end())
       return S_FALSE;
-    Entry& entry = _entries[static_cast<std::size_t>(found->second.front())];
-    entry = Entry{};
-    found->second.erase(found->second.begin());
-    if (found->second.empty())
+    Slot& slot = found->second;
+    _entries[static_cast<std::size_t>(slot.first)] = Entry{};
+    if (slot.more.empty())
       _index.erase(found);
+    else
+    {
+      slot.first = slot.more.front();
+      slot.more.erase(slot.more.begin());
+    }
     --_count;
     return S_OK;
   }
@@ -164,6 +170,12 @@ public:
 
 private:
   std::vector<Entry> _entries;
-  std::unordered_map<Key, std::vector<int>> _index;  // key to its live indices, ascending
+  // The live indices of a key, ascending: the first apart, so that a key added once costs no list.
+  struct Slot
+  {
+    int first;
+    std::vector<int> more;
+  };
+  std::unordered_map<Key, Slot> _index;  // only keys with a live entry
   int _count = 0;
 };

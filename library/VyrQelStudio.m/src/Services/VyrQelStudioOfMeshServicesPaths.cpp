@@ -186,7 +186,8 @@ void AddTriangles(const VyrQelStNode* node, VyrQelStListOfObjects& triangles)
 
 // Whether the filter lets the search onto `node`, wherever it comes from. Nothing a search reads
 // changes while it runs, so the answer is kept for each node.
-bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const VyrQelStListOfObjects& endTriangles)
+bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const VyrQelStListOfObjects& endTriangles,
+                VyrQelStListOfObjects& faces)
 {
   if (filter._SkipFrozen && node->IsFrozen())
     return false;
@@ -196,21 +197,16 @@ bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const Vyr
     if (partition && partition->GetDimension() == 1 && !partition->IsTopoOpimizable() && !partition->IsSmoothable())
       return false;
   }
+  if (!filter._EndTrianglesOnly && !filter._RegularOnly)
+    return true;
+  faces.Reset();
+  node->GetLinkedFaces(faces, nullptr);
   if (filter._EndTrianglesOnly)
-  {
-    VyrQelStListOfObjects around(10);
-    AddTriangles(node, around);
-    for (VyrQelStObject* triangle : around)
-      if (!endTriangles.IsIn(triangle))
+    for (VyrQelStObject* face : faces)
+      if (face->GetNbOfFathers() == 3 && !endTriangles.IsIn(face))
         return false;
-  }
-  if (filter._RegularOnly)
-  {
-    VyrQelStListOfObjects faces(10);
-    node->GetLinkedFaces(faces, nullptr);
-    if (faces.GetNumberOf() != VyrQelMath::ComputeDegree(node->GetAngle(), 0))
-      return false;
-  }
+  if (filter._RegularOnly && faces.GetNumberOf() != VyrQelMath::ComputeDegree(node->GetAngle(), 0))
+    return false;
   return true;
 }
 
@@ -222,11 +218,11 @@ bool StepPasses(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQel
     VyrQelStObject* ends[2] = {current, node};
     if (VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr))
     {
-      VyrQelStListOfObjects faces(4);
-      AddSons(edge, 2, faces);
+      short n = 0;
+      VyrQelStObject** sons = edge->GetSons(n);
       bool open = false;
-      for (VyrQelStObject* face : faces)
-        open = open || !face->IsFrozen();
+      for (int i = 0; sons && i < n && !open; ++i)
+        open = sons[i] && sons[i]->GetDimension() == 2 && !sons[i]->IsFrozen();
       if (!open)
         return false;
     }
@@ -259,6 +255,8 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
   };
 
   std::unordered_map<VyrQelStNode*, bool> verdicts;
+  VyrQelStListOfObjects linked(10);
+  VyrQelStListOfObjects faces(10);
   VyrQelStNode* current = start;
   int expansions = 0;
   for (;;)
@@ -267,23 +265,22 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
     if (!from)
       return E_FAIL;
     const double cost = state.CostOf(current);
-    VyrQelStListOfObjects linked(10);
     current->GetLinkedNodes(linked);
     for (VyrQelStObject* object : linked)
     {
       auto* node = static_cast<VyrQelStNode*>(object);
       if (!node || !node->GetCoordinates())
         return E_FAIL;
+      if (state.IsSettled(node))
+        continue;
       if (filter && node != end)
       {
         const auto verdict = verdicts.try_emplace(node, false);
         if (verdict.second)
-          verdict.first->second = NodePasses(*filter, node, endTriangles);
+          verdict.first->second = NodePasses(*filter, node, endTriangles, faces);
         if (!verdict.first->second || !StepPasses(*filter, current, node))
           continue;
       }
-      if (state.IsSettled(node))
-        continue;
       state.Offer(node, current, cost + Distance(from, node->GetCoordinates()));
     }
     state.Settle(current);

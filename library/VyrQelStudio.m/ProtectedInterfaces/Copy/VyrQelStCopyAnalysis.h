@@ -4,12 +4,14 @@
 // scored by differences of distance-to-centre values; the shifts near the best are kept.
 #pragma once
 
+#include "VyrMathPoint.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrResult.h"
 
+#include <vector>
+
 class VyrIQelStPartition;
 class VyrIQelStudio;
-class VyrMathPoint;
 
 class VyrQelStCopyAnalysis
 {
@@ -17,15 +19,22 @@ public:
   // One loop of a face.
   struct Contour
   {
-    int NbNodes = 0;
-    unsigned char Sense = 0;
-    VyrMathPoint* Points = nullptr;  // owned, NbNodes + 1
-    VyrQelStListOfObjects Nodes{10};
-    int CharacPos = 0;
-    double* Values = nullptr;  // owned, NbNodes + 1
-    int* Shifts = nullptr;     // owned, room grows with the candidates
-    int* Senses = nullptr;     // owned
-    int ShiftCapacity = 0;
+    int _NbNodes = 0;
+    bool _Sense = true;                // traversal sense of the target exterior: increasing when set
+    std::vector<VyrMathPoint> _Points;  // node coordinates in loop order
+    VyrQelStListOfObjects _Nodes{10};
+    int _CharacPos = 0;
+    std::vector<double> _Values;  // distance of each node to the centre of the loop's box
+    std::vector<int> _Shifts;     // candidate shifts, in the order found (target exterior only)
+    std::vector<int> _Senses;     // sense of each candidate
+  };
+
+  // Debug drawing of a point with a colour; nothing in the system sets one.
+  class DrawHook
+  {
+  public:
+    virtual ~DrawHook() = default;
+    virtual void Draw(int index, const VyrMathPoint& point, int colour) = 0;
   };
 
   VyrQelStCopyAnalysis();
@@ -42,13 +51,37 @@ public:
   VyrQelStCopyAnalysis& operator=(const VyrQelStCopyAnalysis&) = delete;
 
 private:
+  friend class VyrQelStCopyMesh;
+
+  HRESULT GetExteriorMatch(VyrIQelStPartition* source, VyrIQelStPartition*& target);
+  HRESULT GetInformationFromDomain(VyrIQelStPartition* partition, std::vector<Contour>& records, int& count);
+  HRESULT GetInformationFromMatchingContour(Contour& source, Contour& target);
+  HRESULT GetCharacPosFromContour(Contour& source, Contour& target);
+  HRESULT GetValuesFromContour(Contour& source, Contour& target);
   HRESULT SetListOfShifts(Contour& source, Contour& target);
+  HRESULT GetShiftFirstTest(const Contour& source, Contour& target, double& best);
+  HRESULT GetDeltaMin(const Contour& source, Contour& target, int& shift, double& best);
+  HRESULT GetInteriorMatch(std::vector<Contour>& source, std::vector<Contour>& target);
+  HRESULT GetMatchingNodesExterior(const Contour& source, const Contour& target, VyrQelStListOfObjects& sourceNodes,
+                                   VyrQelStListOfObjects& targetNodes);
+  HRESULT GetMatchingNodesInterior(const Contour& source, const Contour& target, VyrQelStListOfObjects& sourceNodes,
+                                   VyrQelStListOfObjects& targetNodes);
+  static HRESULT GetMinPointFromCenter(const VyrMathPoint* points, const VyrMathPoint& centre, int n,
+                                       std::vector<int>& indices, int& count);
+  static HRESULT GetMaxPointFromCenter(const VyrMathPoint* points, const VyrMathPoint& centre, int n,
+                                       std::vector<int>& indices, int& count);
+  static HRESULT GetContourPointsFromNodes(const VyrQelStListOfObjects& nodes, std::vector<VyrMathPoint>& points);
+  static HRESULT GetDelta(const Contour& source, const Contour& target, int i, int j, double& delta);
+  static HRESULT InitializeContours(std::vector<Contour>& records, int count);
+  static HRESULT CopyContour(const Contour& from, Contour& to);
+  HRESULT DisplayMatchingPoints(const VyrQelStListOfObjects& sourceNodes, const VyrQelStListOfObjects& targetNodes);
+  HRESULT HoleMatch(std::vector<Contour>& records, int count, bool source);
 
   VyrIQelStPartition* _Source = nullptr;
   VyrIQelStPartition* _Target = nullptr;
-  Contour* _SourceContours = nullptr;
-  Contour* _TargetContours = nullptr;
-  void* _DrawHook = nullptr;
+  std::vector<Contour> _SourceContours;
+  std::vector<Contour> _TargetContours;
+  DrawHook* _DrawHook = nullptr;
   int _NbSourceContours = 0;
   int _NbTargetContours = 0;
   VyrIQelStudio* _Studio = nullptr;

@@ -1,0 +1,347 @@
+// The mesh copy between two face partitions of a part meshed by the host's surface mesher: the
+// boundary match pairs nodes by a symmetry of the loops, and the copy gives the target its
+// source's pattern.
+#include "VyrBodyBuilder.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStudio.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStCopyAnalysis.h"
+#include "VyrQelStCopyMesh.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStServices.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrQelStSplit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A part on the body, meshed by the host's surface mesher into a studio that stays open.
+class MeshedStudio
+{
+public:
+  MeshedStudio(VyrBody* body, double size)
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostOptions options;
+    options.Size = size;
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    _manager->CreateMeshPart("part", "2D", _feature, _part);
+    auto* support = new VyrQelPath();
+    support->SetBody(body);
+    _part->SetSupport(support);
+    support->Release();
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
+    if (_mesher)
+      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
+    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
+        SUCCEEDED(_frame->GlobalMesh()))
+      studio = _frame->GetStudio();
+    if (!studio)
+      return;
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        faces.push_back(partition);
+  }
+  ~MeshedStudio()
+  {
+    if (_frame)
+      _frame->Remove();
+    if (_mesher)
+      _mesher->Release();
+    _part->Release();
+    _feature->Release();
+    _manager->Release();
+    _analysis->Release();
+  }
+  MeshedStudio(const MeshedStudio&) = delete;
+  MeshedStudio& operator=(const MeshedStudio&) = delete;
+
+  VyrIQelStudio* studio = nullptr;
+  std::vector<VyrIQelStPartition*> faces;
+
+private:
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrBaseUnknown* _analysis = nullptr;
+  VyrBaseUnknown* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrIQelMesher* _mesher = nullptr;
+  VyrQelGenericMesher* _frame = nullptr;
+};
+
+const double* At(const VyrQelStListOfObjects& nodes, int i)
+{
+  return static_cast<VyrQelStNode*>(nodes[i])->GetCoordinates();
+}
+
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Whether the pairing keeps every distance between matched nodes: it is then a rigid motion.
+bool IsRigid(const VyrQelStListOfObjects& source, const VyrQelStListOfObjects& target)
+{
+  for (int i = 0; i < source.GetNumberOf(); ++i)
+    for (int j = i + 1; j < source.GetNumberOf(); ++j)
+      if (std::fabs(Distance(At(source, i), At(source, j)) - Distance(At(target, i), At(target, j))) > 1e-6)
+        return false;
+  return true;
+}
+
+std::vector<std::array<double, 3>> RegularPolygon(int n, double radius, double cx)
+{
+  std::vector<std::array<double, 3>> corners;
+  for (int k = 0; k < n; ++k)
+  {
+    const double angle = 2.0 * M_PI * k / n;
+    corners.push_back({cx + radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return corners;
+}
+}  // namespace
+
+TEST(MeshCopyAnalysis, EveryCandidateOfTwoSquaresPairsTheirNodesByASymmetry)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{60, 0, 0}, {110, 0, 0}, {110, 50, 0}, {60, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+
+  VyrQelStCopyAnalysis analysis;
+  VyrQelStListOfObjects untouched;
+  EXPECT_EQ(analysis.GetMatchingLists(0, untouched, untouched), E_UNEXPECTED);
+  EXPECT_EQ(untouched.GetNumberOf(), 0);
+  VyrIQelStPartition* none = nullptr;
+  EXPECT_EQ(analysis.GetMatchPossibilities(none, meshed.faces[1]), E_UNEXPECTED);
+
+  ASSERT_EQ(analysis.InitializeAnalysis(meshed.studio), S_OK);
+  ASSERT_EQ(analysis.GetMatchPossibilities(meshed.faces[0], meshed.faces[1]), S_OK);
+  // A square with evenly spaced boundary nodes has the eight symmetries of the square.
+  ASSERT_EQ(analysis.GetNumberOfShifts(), 8);
+  std::set<std::vector<VyrQelStObject*>> pairings;
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    ASSERT_EQ(analysis.GetMatchingLists(candidate, source, target), S_OK);
+    ASSERT_EQ(source.GetNumberOf(), 20);
+    ASSERT_EQ(target.GetNumberOf(), 20);
+    EXPECT_TRUE(IsRigid(source, target));
+    pairings.insert(std::vector<VyrQelStObject*>(target.begin(), target.end()));
+    // The records are the same afterwards: a second call gives the same lists.
+    VyrQelStListOfObjects again;
+    VyrQelStListOfObjects againTarget;
+    ASSERT_EQ(analysis.GetMatchingLists(candidate, again, againTarget), S_OK);
+    EXPECT_TRUE(std::equal(target.begin(), target.end(), againTarget.begin()));
+  }
+  EXPECT_EQ(pairings.size(), 8u);
+  // A second analysis without a reset counts on, but reads only the candidates it recorded.
+  ASSERT_EQ(analysis.GetMatchPossibilities(meshed.faces[0], meshed.faces[1]), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfShifts(), 16);
+  VyrQelStListOfObjects source;
+  VyrQelStListOfObjects target;
+  EXPECT_EQ(analysis.GetMatchingLists(8, source, target), E_INVALIDARG);
+  EXPECT_EQ(analysis.GetMatchingLists(7, source, target), S_OK);
+  EXPECT_EQ(analysis.Reset(), S_OK);
+  EXPECT_EQ(analysis.GetNumberOfShifts(), 0);
+}
+
+TEST(MeshCopyAnalysis, ALoopOfEqualValuesKeepsEveryShiftOfBothSenses)
+{
+  // Two regular 12-gons with one element edge a side: every node lies at the same distance from
+  // the centre, so all 24 shifts score 0, more than the loop has nodes.
+  const double radius = 20.0;
+  const double side = 2.0 * radius * std::sin(M_PI / 12.0);
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({RegularPolygon(12, radius, 0.0), RegularPolygon(12, radius, 60.0)});
+  MeshedStudio meshed(body.Get(), side);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(meshed.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(meshed.faces[0], meshed.faces[1]), S_OK);
+  ASSERT_EQ(analysis.GetNumberOfShifts(), 24);
+  std::set<std::vector<VyrQelStObject*>> pairings;
+  for (int candidate = 0; candidate < 24; ++candidate)
+  {
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    ASSERT_EQ(analysis.GetMatchingLists(candidate, source, target), S_OK);
+    ASSERT_EQ(target.GetNumberOf(), 12);
+    EXPECT_TRUE(IsRigid(source, target)) << candidate;
+    pairings.insert(std::vector<VyrQelStObject*>(target.begin(), target.end()));
+  }
+  EXPECT_EQ(pairings.size(), 24u);
+  VyrQelStListOfObjects source;
+  VyrQelStListOfObjects target;
+  EXPECT_EQ(analysis.GetMatchingLists(24, source, target), E_INVALIDARG);
+}
+
+namespace
+{
+int Faces(VyrIQelStPartition* partition, int nodes)
+{
+  VyrQelStListOfObjects faces;
+  partition->GetComposition(VyrQelStTypeFace, faces);
+  int count = 0;
+  VyrQelStListOfObjects corners;
+  for (VyrQelStObject* face : faces)
+  {
+    corners.Reset();
+    face->GetComposition(corners);
+    if (nodes == 0 || corners.GetNumberOf() == nodes)
+      ++count;
+  }
+  return count;
+}
+
+// The summed area of the partition's faces, each split into triangles from its first node.
+double Area(VyrIQelStPartition* partition)
+{
+  VyrQelStListOfObjects faces;
+  partition->GetComposition(VyrQelStTypeFace, faces);
+  double area = 0.0;
+  VyrQelStListOfObjects corners;
+  for (VyrQelStObject* face : faces)
+  {
+    corners.Reset();
+    face->GetComposition(corners);
+    for (int i = 1; i + 1 < corners.GetNumberOf(); ++i)
+    {
+      const double* a = At(corners, 0);
+      const double* b = At(corners, i);
+      const double* c = At(corners, i + 1);
+      area += 0.5 * std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    }
+  }
+  return area;
+}
+}  // namespace
+
+TEST(MeshCopy, ACopiedMeshHasItsSourcesPattern)
+{
+  // Two 50 x 50 squares meshed with 5 x 5 quadrangles; one quadrangle of the source is then split
+  // into two triangles, so that its pattern is its own.
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 50, 0}, {70, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  ASSERT_EQ(Faces(source, 4), 25);
+  ASSERT_EQ(Faces(target, 4), 25);
+  VyrQelStListOfObjects quads;
+  source->GetComposition(VyrQelStTypeFace, quads);
+  const VyrQelStQualityFilter any{VyrQelStQualityFilter::Bad, 1.0};
+  VyrQelStSplit split(meshed.studio, VyrQelStOperatorModeOptimization);
+  split.SetObject(static_cast<VyrQelStFace*>(quads[12]));
+  ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(split.GeometricalStatus(0, 1, 1, &any, 0), VyrQelStOpValid);
+  int count = 0;
+  ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+  ASSERT_EQ(Faces(source, 3), 2);
+  ASSERT_EQ(Faces(source, 4), 24);
+
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  EXPECT_EQ(copy.InitializeCopyMesh(source, target), S_FALSE);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyValid);
+  ASSERT_EQ(copy.Execute(), S_OK);
+
+  // The target now has the source's 24 quadrangles and 2 triangles, and still covers its square.
+  EXPECT_EQ(Faces(target, 4), 24);
+  EXPECT_EQ(Faces(target, 3), 2);
+  EXPECT_NEAR(Area(target), 2500.0, 1e-6 * 2500.0);
+  EXPECT_EQ(target->GetNumberOf(VyrQelStTypeNode), source->GetNumberOf(VyrQelStTypeNode));
+  int status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(MeshCopy, FacesOfDifferentLoopCountsCannotBeCopied)
+{
+  // A plain square beside a square with a hole: one loop against two.
+  VyrBody_var body = VyrBodyBuilder::RectangleGridWithHole(100.0, 50.0, 2, 1, 10.0);
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  const int before = Faces(meshed.faces[1], 0);
+
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(meshed.faces[0], meshed.faces[1]), S_OK);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyInvalid);
+  EXPECT_EQ(copy.Execute(), E_FAIL);
+  int status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Faces(meshed.faces[1], 0), before);
+}
+
+TEST(MeshCopy, ATargetContourOfAnotherNodeCountIsRemeshedToTheSources)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 50, 0}, {70, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  // One side of the target gets 7 elements: its loop has 22 nodes against the source's 20.
+  target->Empty(0);
+  VyrQelStListOfPartitions fathers;
+  target->GetAllFathers(fathers);
+  VyrIQelStPartition* side = nullptr;
+  for (VyrIQelStPartition* father : fathers)
+    if (father->GetDimension() == 1 && !side)
+      side = father;
+  ASSERT_NE(side, nullptr);
+  side->Empty(0);
+  ASSERT_EQ(VyrQelStServices::Mesh1D(side, 7), S_OK);
+  ASSERT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 7);
+
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyValid);
+  ASSERT_EQ(copy.Execute(), S_OK);
+
+  // The four equal sides share the 20 elements evenly again, and the target takes the square's mesh.
+  EXPECT_EQ(side->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(Faces(target, 4), 25);
+  EXPECT_NEAR(Area(target), 2500.0, 1e-6 * 2500.0);
+}

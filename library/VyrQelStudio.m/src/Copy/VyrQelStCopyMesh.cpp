@@ -382,9 +382,10 @@ HRESULT VyrQelStCopyMesh::Execute()
     {
       if (!node)
         return E_UNEXPECTED;
-      if (node->GetNext())
+      // The node's link to the studio object it stood for (not its chain in the partition).
+      if (node->GetExported())
         _WorkStudio->UnRegister(node);
-      node->SetNext(nullptr);
+      node->SetExported(nullptr);
     }
   }
   return _WorkStudio->Export(0);

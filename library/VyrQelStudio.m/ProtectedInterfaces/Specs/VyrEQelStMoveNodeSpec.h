@@ -1,7 +1,7 @@
-// The node-transformation spec: once the partitions are meshed, moves the nodes of its partitions
+// The node-transformation specification: once the partitions are meshed, moves the nodes of its partitions
 // (or of every face partition inside a box) by one translation or by an offset along the mean
 // normal of their faces. The move is undone, every node put back at its place on the support,
-// when the spec leaves the done state, when it is removed and before each new application, so
+// when the transformation leaves the done state, when it is removed and before each new application, so
 // that moves never add up.
 //
 // Attributes: "TransformationMode" (1 translation, 2 offset), "Distance", "Direction",

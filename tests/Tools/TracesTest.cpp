@@ -116,6 +116,24 @@ TEST(Statistics, TablesAggregateTheirColumns)
   EXPECT_EQ(value, 25);  // weighted: (10 + 3 x 30) / 4
   EXPECT_EQ(stats->GetMaxColumnNumber("GROUPING"), 3);
   EXPECT_EQ(stats->GetMaxColumnNumber("NONE"), 0);
+
+  // Columns without a number are found by their names and leave the numbering alone.
+  constexpr int unnumbered = VyrQelStatsTraces::kUnnumbered;
+  for (int edges : {40, 60})
+    ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", unnumbered, "NbStEdges", edges, "SUM", "", 1, false), S_OK);
+  ASSERT_EQ(stats->AddColumnAttrValue("GROUPING", unnumbered, "Other", 7, "SUM", "", 1, false), S_OK);
+  ASSERT_EQ(stats->AddColumnAttrValue("ONLY_NAMES", unnumbered, "NbStEdges", 1, "SUM", "", 1, false), S_OK);
+  EXPECT_EQ(stats->AddColumnAttrValue("GROUPING", -2, "bad", 1, "SUM", "", 1, false), E_INVALIDARG);
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", "NbStEdges", value, &count), S_OK);
+  EXPECT_EQ(value, 100);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", "Other", value), S_OK);
+  EXPECT_EQ(value, 7);
+  ASSERT_EQ(stats->GetColumnValue("GROUPING", "% EdConstr", value), S_OK);
+  EXPECT_EQ(value, 25);
+  EXPECT_EQ(stats->GetColumnValue("GROUPING", "Absent", value), E_FAIL);
+  EXPECT_EQ(stats->GetMaxColumnNumber("GROUPING"), 3);
+  EXPECT_EQ(stats->GetMaxColumnNumber("ONLY_NAMES"), 0);
   ASSERT_EQ(stats->WriteStats(), S_OK);
   EXPECT_EQ(stats->GetColumnValue("GROUPING", 3, value), E_FAIL);
   VyrQelTraceServices::SetStatisticsActive(false);

@@ -16,6 +16,8 @@ class VyrTrace;
 class VyrQelStatsTraces
 {
 public:
+  static constexpr int kUnnumbered = -1;  // the column number of a column without a number
+
   VyrQelStatsTraces();
 
   // 1 when active (values are recorded), 0 when suspended.
@@ -26,8 +28,9 @@ public:
   // Records a value in column `column` (from 1) of a table, creating the column with its attribute
   // name and aggregation ("SUM", "AVERAGE", "RSQAVERAGE" the root of the mean square, "MIN", "MAX") when it does not exist. `unit` is shown
   // beside the column name; `weight` weighs the value in an average; `display` non-zero shows the
-  // column when the tables are written. E_INVALIDARG for an empty table name, a column below 1 or an
-  // unknown aggregation.
+  // column when the tables are written. Column -1 is a column without a number, found by its
+  // attribute name: it takes no part in `GetMaxColumnNumber`. E_INVALIDARG for an empty table name,
+  // a column of 0 or below -1, or an unknown aggregation.
   HRESULT AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
                              const char* aggregation, const char* unit, int weight, bool display);
   // Adds a value to a column that sums, creating it as AddColumnAttrValue does.
@@ -40,6 +43,8 @@ public:
 
   // The aggregated value of a column and its number of values; E_FAIL when the column does not exist.
   HRESULT GetColumnValue(const char* table, int column, double& value, int* count = nullptr) const;
+  // The same for the first column of a table with that attribute name, numbered or not.
+  HRESULT GetColumnValue(const char* table, const char* attribute, double& value, int* count = nullptr) const;
 
   // Writes every table to the statistics channel, then empties the tables.
   HRESULT WriteStats();
@@ -59,7 +64,7 @@ private:
     int count = 0;
     bool display = true;
   };
-  using Table = std::map<int, Column>;
+  using Table = std::map<int, Column>;  // columns without a number have keys below 0
 
   int _state = 1;
   std::vector<std::string> _tableOrder;  // tables in order of creation

@@ -360,7 +360,10 @@ HRESULT VyrQelSurfaceMesherADP::GlobalMesh()
     VyrQelTraceServices::Exit("\"Mesh domains failed\"", 2, kSource, __LINE__);
 
   CheckMesh();
+  // With the statistics off there is nothing to write; that says nothing of the mesh.
   HRESULT result = DumpStatistics(count);
+  if (result == S_FALSE)
+    result = S_OK;
   if (debug.showDomainInfos)
     ShowDomainInfos(_studio);
   WriteRotatingQuadStats(meshQuads, optimQuads);

@@ -1,6 +1,7 @@
 // The surface mesher's report, warnings and statistics: the short report shown to the user, the
-// geometric warnings of the mesher's algorithm and the table of the methods that meshed each
-// domain are written; the other statistics tables and the spec results are not yet.
+// geometric warnings of the mesher's algorithm, the developer statistics tables of the surface mesh
+// and of the methods that meshed each domain, and the elements that the weld specs meshed, handed
+// back to their local specifications.
 #include "VyrQelSurfaceMesherADP.h"
 
 #include "VyrEQelAdvancedMesherErrorsManager.h"
@@ -28,13 +29,35 @@
 #include "VyrString.h"
 #include "VyrQelUnitsServices.h"
 #include "VyrUnicodeString.h"
+#include "VyrIQelCriteriaSet.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelMesh.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyCheckQuality.h"
+#include "VyrQelEQCManager.h"
+#include "VyrQelEQCManagerServices.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelMeshServices.h"
+#include "VyrQelStAnalyzeMesh.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStSubGeometryEngine.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
-#include <vector>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +95,170 @@ void AppendCountLine(VyrUnicodeString& report, const char* key, int count)
   const VyrUnicodeString number(std::to_string(count).c_str());
   report += "\n";
   report += FormatLine(Message(key, &number), count);
+}
+
+constexpr const char* kWeldSpecType = "VyrQelExternalCurveWeldLocalSpec";
+constexpr int kDeltaLayers = 5;
+
+// The rows of one statistics section. Rows without a fixed number take the next column after the
+// highest one the section had when it was opened; a value is written only while the table is active.
+class StatsSection
+{
+public:
+  StatsSection(VyrQelStatsTraces* stats, const char* name)
+    : _stats(stats), _name(name), _next(stats ? stats->GetMaxColumnNumber(name) + 1 : 1)
+  {
+  }
+
+  void At(int column, const char* attribute, double value, const char* aggregation = "SUM",
+          const char* weight = "", int weightFlag = 1, bool display = false)
+  {
+    if (_stats && _stats->IsActive())
+      _stats->AddColumnAttrValue(_name, column, attribute, value, aggregation, weight, weightFlag, display);
+  }
+  void Next(const char* attribute, double value, const char* aggregation = "SUM", const char* weight = "",
+            int weightFlag = 1, bool display = false)
+  {
+    At(_next++, attribute, value, aggregation, weight, weightFlag, display);
+  }
+  void Unnumbered(const char* attribute, double value, const char* aggregation = "SUM", const char* weight = "",
+                  int weightFlag = 1)
+  {
+    At(VyrQelStatsTraces::kUnnumbered, attribute, value, aggregation, weight, weightFlag);
+  }
+
+private:
+  VyrQelStatsTraces* _stats;
+  const char* _name;
+  int _next;
+};
+
+// The measures of a studio mesh that the statistics tables show.
+struct MeshMeasures
+{
+  int edges = 0;        // studio edges
+  int belowMinimum = 0;  // edges shorter than the minimum size
+  int aboveMaximum = 0;  // edges longer than the maximum size
+  double lambda = 0.0;
+  double delta = 0.0;
+  int nodes2 = 0;  // nodes of irregularity 2 or more
+  int nodes3 = 0;  // and of 3 or more
+  int triangles = 0;
+  int irregularTriangles = 0;
+  int domains = 0;  // of the structured irregularities
+  int regularFaces = 0;
+  int irregularFaces = 0;
+  int nonImprovableFaces = 0;
+  int improvableFaces = 0;
+};
+
+MeshMeasures Measure(VyrIQelStudio* studio)
+{
+  MeshMeasures measures;
+  double meanLength = 0.0;
+  VyrQelStAnalyzeMesh::ComputeMeshLambda(studio, studio->GetMeshSize(), studio->GetMinMeshSize(1),
+                                         studio->GetMaxMeshSize(1), measures.edges, measures.belowMinimum,
+                                         measures.aboveMaximum, meanLength, measures.lambda, studio->GetSizeMap());
+  VyrQelStAnalyzeMesh::ComputeDelta(studio, nullptr, kDeltaLayers, measures.delta, 0);
+
+  VyrQelStListOfObjects objects(10);
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  {
+    for (VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      int irregularity = 0;
+      VyrQelStAnalyzeMesh::ComputeMeshRegularity(static_cast<VyrQelStNode*>(node), irregularity, nullptr, nullptr);
+      measures.nodes2 += std::abs(irregularity) >= 2 ? 1 : 0;
+      measures.nodes3 += std::abs(irregularity) >= 3 ? 1 : 0;
+    }
+    for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    {
+      if (face->GetNbOfFathers() != 3)
+        continue;
+      ++measures.triangles;
+      int irregularity = 0;
+      int type = 0;
+      objects.Reset();
+      VyrQelStTriasRegularity(static_cast<VyrQelStFace*>(face), irregularity, type, objects);
+      measures.irregularTriangles += irregularity != 0 ? 1 : 0;
+    }
+  }
+  VyrQelStAnalyseStructuredIrregularities(studio, measures.domains, measures.regularFaces, measures.irregularFaces,
+                                          measures.nonImprovableFaces, measures.improvableFaces, 0, 0);
+  return measures;
+}
+
+// The criteria of the analysis on the print channel and the surface statistics of the element
+// quality check of the part.
+void WriteQualityAnalysis(VyrIQelMeshPart* part)
+{
+  if (VyrQelTraceServices::_Print)
+    VyrQelTraceServices::_Print->TraPrint("\n***CRITERIA FOR ANALYSIS***\n");
+  VyrIQelCriteriaSet* criteria = VyrQelMeshServices::GetCriteriaSet(part->GetMesh());
+  if (criteria)
+    criteria->Dump();
+  VyrQelEQCManager quality(part, criteria);
+  VyrQelEQCManagerServices::WriteSurfaceStat(quality);
+}
+
+void WriteSurfaceSections(VyrQelStatsTraces* stats, VyrIQelStudio* studio, const MeshMeasures& measures)
+{
+  StatsSection surface(stats, "SURFACE_MESH");
+  surface.Next("NbTriaIrr", measures.irregularTriangles, "SUM", "", -1);
+  surface.Next("NbEd < Min", measures.belowMinimum, "SUM", "", -1);
+  surface.Next("NbEd > Max", measures.aboveMaximum, "SUM", "", -1);
+  surface.Unnumbered("NbStEdges", measures.edges, "SUM", "", 0);
+  surface.Next("NbNdIrr2+", measures.nodes2, "SUM", "", -1);
+  surface.Next("Lambda", measures.lambda, "RSQAVERAGE", "NbStEdges", -1);
+  surface.Next("Delta", measures.delta, "RSQAVERAGE", "NbNode", 1);
+
+  VyrQelStAnalyzeMesh::IntFigures counts;
+  VyrQelStAnalyzeMesh::DoubleFigures ratios;
+  VyrQelStAnalyzeMesh::ComputeMeshFlowKPIs(studio, counts, ratios, -1.0);
+  const auto count = [&counts](const char* name) {
+    const auto found = counts.find(VyrString(name));
+    return found == counts.end() ? 0 : found->second;
+  };
+  const auto ratio = [&ratios](const char* name) {
+    const auto found = ratios.find(VyrString(name));
+    return found == ratios.end() ? 0.0 : found->second;
+  };
+  StatsSection flow(stats, "SURFACE_MESHFLOW");
+  flow.Next("NbMPBad", count("NbBad") > 0 ? 1 : 0, "SUM", "", -1);
+  for (const char* name : {"NbNode", "NbEdge", "NbElem"})
+    flow.Next(name, count(name), "SUM", "", 0);
+  flow.Next("NbBad", count("NbBad"), "SUM", "", -1);
+  for (const char* name : {"% Bad", "% PoorSize", "% Distorded"})
+    flow.Next(name, ratio(name), "AVERAGE", "NbElem", -1);
+  flow.Next("NbTria", count("NbTria"), "SUM", "", -1);
+  for (const char* name : {"% Tria", "% SharedTria"})
+    flow.Next(name, ratio(name), "AVERAGE", "NbTria", -1);
+  flow.Next("NbQuad", count("NbQuad"), "SUM", "", 1);
+  flow.Next("% RotatingQuad", ratio("% RotatingQuad"), "AVERAGE", "NbQuad", -1);
+  flow.Next("% Irregular", ratio("% Irregular"), "AVERAGE", "NbElem", -1);
+  flow.Next("Sigma", ratio("Sigma"), "RSQAVERAGE", "NbNode", -1);
+  flow.Next("Lambda", ratio("Lambda"), "RSQAVERAGE", "NbEdge", -1);
+  flow.Next("Delta", ratio("Delta"), "RSQAVERAGE", "NbNode", 1);
+  flow.Next("Omicron", ratio("Omicron"), "RSQAVERAGE", "NbNode", -1);
+
+  StatsSection quality(stats, "SURFACE_QUALITY");
+  quality.Next("NbTria", measures.triangles);
+  quality.Next("NbTriaIrr", measures.irregularTriangles);
+  quality.Next("NbNdIrr3+", measures.nodes3);
+
+  StatsSection regularity(stats, "REGULARITY");
+  regularity.At(1, "Nb domaines", measures.domains);
+  regularity.At(2, "Nb faces Irr", measures.irregularFaces);
+  regularity.At(3, "Nb faces Non Imp", measures.nonImprovableFaces);
+  regularity.At(4, "Nb faces Reg", measures.regularFaces);
+  regularity.At(5, "Nb faces Imp", measures.improvableFaces);
+
+  StatsSection grouping(stats, "GROUPING");
+  grouping.Next("NbTriaIrr", measures.irregularTriangles);
+  grouping.Next("NbNdIrr2+", measures.nodes2);
+  grouping.Next("NbEd < Min", measures.belowMinimum);
+  grouping.Unnumbered("NbStEdges", measures.edges);
+  grouping.Next("Lambda", measures.lambda, "RSQAVERAGE", "NbStEdges");
 }
 }  // namespace
 
@@ -165,9 +352,72 @@ HRESULT VyrQelSurfaceMesherADP::DisplayAlgoError()
   return S_OK;
 }
 
-HRESULT VyrQelSurfaceMesherADP::DumpStatistics(int)
+HRESULT VyrQelSurfaceMesherADP::DumpStatistics(int failedDomains)
 {
-  VYR_NOT_YET("statistics of the surface mesher");
+  VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
+  if (!stats || stats->GetState() == 0)
+    return S_FALSE;
+  if (!_meshPart || !_studio || !_topology)
+    return E_UNEXPECTED;
+
+  const int domains = static_cast<int>(_studio->GetNumberOfPartitions(2));
+  StatsSection volume(stats, "VOLUME_MESH");
+  volume.At(1, "NbDom2D", domains, "SUM", "", 0);
+  volume.At(2, "NbDom2DKO", failedDomains);
+
+  if (const VyrHandle<VyrIQelTopologyCheckQuality> checks(static_cast<VyrBaseUnknown*>(_topology)); checks)
+  {
+    checks->CheckSmallEdges();
+    checks->CheckThinAreas();
+  }
+  WriteMeshMethodStats(domains);
+
+  double meshedArea = 0.0;
+  for (VyrIQelStPartition* partition = _studio->GetFirstPartition(); partition; partition = partition->GetNext())
+  {
+    double area = 0.0;
+    if (partition->GetDimension() == 2 && partition->GetMeshState() == VyrQelStMeshMeshed &&
+        SUCCEEDED(partition->ComputeMeshArea(area)))
+      meshedArea += area;
+  }
+  StatsSection(stats, "RECOGNIZE_FILLET").At(13, "PartMeshArea", meshedArea, "SUM", "", -1, true);
+  StatsSection(stats, "AUTOMAP").At(8, "PartMeshArea", meshedArea, "SUM", "", -1, true);
+
+  const MeshMeasures measures = Measure(_studio);
+  WriteQualityAnalysis(_meshPart);
+  WriteSurfaceSections(stats, _studio, measures);
+
+  static const VyrSwitch groupingStatistics("VyrQelGroupingStat");
+  if (groupingStatistics.IsOn())
+  {
+    VyrQelTopologyServices::ComputeGroupingQuality(_topology, VyrUnicodeString("Tau"));
+    VyrQelTopologyServices::ComputeConstrainCriteria(_topology);
+  }
+
+  VyrQelStSubGeometryEngine(_studio).WriteStats();
+  double rms = 0.0;
+  double smallest = 0.0;
+  double worst = 0.0;
+  VyrQelStFollowUpComputeCriterion(_studio, VyrQelStFollowUpCentreNormal, rms, smallest, worst);
+
+  static const VyrSwitch refinementLength("VyrQelRefinementLength");
+  if (refinementLength.IsOn())
+  {
+    int shorter = 0;
+    VyrQelStEdgesBelowLength(_studio, refinementLength.DoubleValue(), shorter);
+    const unsigned int edges = _studio->GetNumberOf(1);
+    StatsSection refinement(stats, "REFINEMENT");
+    refinement.Next("NbEdgesBelowTargetLength", shorter);
+    refinement.Next("%EdgesBelowTargetLength", edges > 0 ? static_cast<double>(shorter) / edges : 0.0);
+  }
+
+  if (VyrQelStSpecsManager* specs = _studio->GetSpecManager())
+    specs->DumpStatistics();
+
+  if (failedDomains > 0)
+    for (const auto& [column, name] : {std::pair{4, "MeshPart3DKO"}, std::pair{5, "nbTetra"},
+                                       std::pair{6, "NbBad_Shape"}, std::pair{7, "NbBad_MJacobian"}})
+      volume.At(column, name, 0, "SUM", "", 1, true);
   return S_OK;
 }
 
@@ -302,6 +552,29 @@ void VyrQelSurfaceMesherADP::WriteMeshMethodStats(int numberOfDomains)
 
 HRESULT VyrQelSurfaceMesherADP::WriteSpecResult()
 {
-  VYR_NOT_YET("spec results of the surface mesher");
+  VyrQelStSpecsManager* manager = _studio ? _studio->GetSpecManager() : nullptr;
+  if (!manager)
+    return E_FAIL;
+  VyrQelList<VyrIQelStSpec> specs;
+  VYR_TRY(manager->GetSpecs(specs, kWeldSpecType));
+  for (int i = 0; i < specs.Size(); ++i)
+  {
+    VyrIQelStSpec* spec = specs[i];
+    if (!spec)
+      break;
+    const VyrHandle<VyrIQelLocalSpecificationPrivate> local(static_cast<VyrBaseUnknown*>(spec));
+    if (!local)
+      continue;
+    auto entities = std::make_unique<VyrQelListOfFEEntities>();
+    if (spec->GetInternalTag() != 0)
+    {
+      VyrQelStListOfObjects content(10);
+      spec->GetContent(content);
+      if (content.FilterDimension(2) > 0)
+        VyrQelStudioOfMeshServices::StObjectsList2FEEntitiesList(_studio, content, *entities, 1);
+    }
+    // The local specification takes the list over.
+    local->SetResult(entities.release());
+  }
   return S_OK;
 }

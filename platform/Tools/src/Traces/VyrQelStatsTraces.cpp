@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -23,13 +24,26 @@ VyrQelStatsTraces::VyrQelStatsTraces() = default;
 HRESULT VyrQelStatsTraces::AddColumnAttrValue(const char* table, int column, const char* attribute, double value,
                                               const char* aggregation, const char* unit, int weight, bool display)
 {
-  if (!table || !*table || column < 1 || !aggregation || !IsKnownAggregation(aggregation))
+  if (!table || !*table || column == 0 || column < kUnnumbered || !aggregation || !IsKnownAggregation(aggregation))
     return E_INVALIDARG;
   if (_state != 1)
     return S_FALSE;
   auto [tableEntry, newTable] = _tables.try_emplace(table);
   if (newTable)
     _tableOrder.emplace_back(table);
+  if (column == kUnnumbered)
+  {
+    // Columns without a number live below 0, one key for each attribute name.
+    const std::string name = attribute ? attribute : "";
+    const Table& columns = tableEntry->second;
+    column = columns.empty() || columns.begin()->first > 0 ? -1 : columns.begin()->first - 1;
+    for (const auto& [key, existing] : columns)
+      if (key < 0 && existing.attribute == name)
+      {
+        column = key;
+        break;
+      }
+  }
   auto [columnEntry, newColumn] = tableEntry->second.try_emplace(column);
   Column& target = columnEntry->second;
   if (newColumn)
@@ -60,7 +74,7 @@ HRESULT VyrQelStatsTraces::SumColumnAttrValue(const char* table, int column, con
 int VyrQelStatsTraces::GetMaxColumnNumber(const char* table) const
 {
   const auto found = _tables.find(table ? table : "");
-  return found == _tables.end() || found->second.empty() ? 0 : found->second.rbegin()->first;
+  return found == _tables.end() || found->second.empty() ? 0 : std::max(0, found->second.rbegin()->first);
 }
 
 HRESULT VyrQelStatsTraces::AddMeshpartSupportAttribute(const char* supportName)
@@ -95,6 +109,17 @@ HRESULT VyrQelStatsTraces::GetColumnValue(const char* table, int column, double&
   return S_OK;
 }
 
+HRESULT VyrQelStatsTraces::GetColumnValue(const char* table, const char* attribute, double& value, int* count) const
+{
+  const auto found = _tables.find(table ? table : "");
+  if (found == _tables.end() || !attribute)
+    return E_FAIL;
+  for (const auto& [number, column] : found->second)
+    if (column.attribute == attribute)
+      return GetColumnValue(table, number, value, count);
+  return E_FAIL;
+}
+
 HRESULT VyrQelStatsTraces::WriteStats()
 {
   VyrTrace* channel = VyrQelTraceServices::_Print;
@@ -111,8 +136,9 @@ HRESULT VyrQelStatsTraces::WriteStats()
           continue;
         double value = 0.0;
         GetColumnValue(name.c_str(), number, value);
-        channel->TraPrint("  %3d %-30s %-8s %g %s\n", number, column.attribute.c_str(), column.aggregation.c_str(),
-                          value, column.unit.c_str());
+        const std::string shown = number > 0 ? std::to_string(number) : std::string("-");
+        channel->TraPrint("  %3s %-30s %-8s %g %s\n", shown.c_str(), column.attribute.c_str(),
+                          column.aggregation.c_str(), value, column.unit.c_str());
       }
     }
   }

@@ -11,13 +11,12 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelCaptureMeshTools.h"
+#include "VyrQelCaptureSpecServices.h"
 #include "VyrQelCaptureResult.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition1D.h"
-#include "VyrQelMeshDomain.h"
 #include "VyrQelNode.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStCaptureSpecMode.h"
@@ -34,14 +33,12 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
-#include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
 
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelStCaptureSpec, VyrQelExtIStSpec, "VyrQelStudioCaptureSpec", "VyrQelStudioCaptureSpecObj",
@@ -77,22 +74,6 @@ int LocateMode(int mode)
 int LinkMode(int mode)
 {
   return mode == VyrQelStCaptureExternal ? kLinkExternal : kLinkReference;
-}
-
-VyrIQelMesh* HostMeshOf(VyrIQelStudio* studio)
-{
-  auto* ofMesh = studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImpl()) : nullptr;
-  return ofMesh ? ofMesh->GetMesh() : nullptr;
-}
-
-std::unordered_map<int, VyrQelElement*> ElementsByTag(VyrIQelMesh* mesh)
-{
-  std::unordered_map<int, VyrQelElement*> elements;
-  for (VyrQelMeshDomain* domain = mesh->GetFirstDomain(); domain; domain = domain->GetNext())
-    for (VyrQelElement* element : domain->GetElements())
-      if (element)
-        elements.emplace(element->GetTag(), element);
-  return elements;
 }
 
 VyrIQelStPartition* FirstOfDimension(const VyrQelStListOfPartitions& partitions, int dimension)
@@ -193,13 +174,10 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedNodes(VyrIQelStSpec* spec, int& count, 
 {
   count = 0;
   nodes = nullptr;
-  if (!spec)
-    return E_INVALIDARG;
-  VyrIQelMesh* mesh = HostMeshOf(spec->GetStudio());
-  if (!mesh)
-    return E_UNEXPECTED;
+  VyrIQelMesh* mesh = nullptr;
   int n = 0;
-  if (FAILED(spec->GetNumberOfValues(kInternalNodes, n)) || n <= 0)
+  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, kInternalNodes, mesh, n));
+  if (n <= 0)
     return S_OK;
   nodes = static_cast<VyrQelNode**>(std::calloc(n, sizeof(VyrQelNode*)));
   std::vector<int> tags;
@@ -225,13 +203,10 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedEdges(VyrIQelStSpec* spec, int& count, 
 {
   count = 0;
   edges = nullptr;
-  if (!spec)
-    return E_INVALIDARG;
-  VyrIQelMesh* mesh = HostMeshOf(spec->GetStudio());
-  if (!mesh)
-    return E_UNEXPECTED;
+  VyrIQelMesh* mesh = nullptr;
   int n = 0;
-  if (FAILED(spec->GetNumberOfValues(kMeshEdges, n)) || n <= 0)
+  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, kMeshEdges, mesh, n));
+  if (n <= 0)
     return S_OK;
   edges = static_cast<VyrQelEdge*>(std::calloc(n, sizeof(VyrQelEdge)));
   std::vector<int> elements;
@@ -250,7 +225,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedEdges(VyrIQelStSpec* spec, int& count, 
     return E_OUTOFMEMORY;
   spec->GetLocalSpecification(kMeshEdges, n, elements.data());
   spec->GetLocalSpecification(kEdgesNumber, n, locals.data());
-  const auto byTag = ElementsByTag(mesh);
+  const auto byTag = VyrQelCaptureSpecServices::ElementsByTag(mesh);
   for (; count < n; ++count)
   {
     const auto found = byTag.find(elements[count]);
@@ -277,7 +252,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedVertices(VyrIQelStSpec* spec, VyrIQelSt
       vertices.Add(partition);
   if (vertices.GetNumberOf() == 0)
     return S_OK;
-  VyrIQelMesh* mesh = HostMeshOf(spec->GetStudio());
+  VyrIQelMesh* mesh = VyrQelCaptureSpecServices::HostMeshOf(spec->GetStudio());
   if (!mesh)
     return E_UNEXPECTED;
   int tag = 0;
@@ -812,37 +787,7 @@ HRESULT VyrEQelStCaptureSpec::UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPa
     VyrQelStServices::ComputeLength(edge, length);
     if (k == 3 && length < 2.0 * meshSize)
       continue;
-    _Studio->ActivateSupport(edge);
-    VyrQelPointOnSupport* point = edge->GetWorkPoint();
-    if (!point)
-      return E_UNEXPECTED;
-    for (int i = 1; i <= k - 2; ++i)
-    {
-      auto* previous = static_cast<VyrQelStNode*>(nodes[i - 1]);
-      auto* next = static_cast<VyrQelStNode*>(nodes[i + 1]);
-      auto* node = static_cast<VyrQelStNode*>(nodes[i]);
-      if (!previous || !next || !node || !previous->GetPosition() || !next->GetPosition() || !node->GetPosition())
-        return E_FAIL;
-      point->SetCoordinates(node->GetCoordinates());
-      VYR_TRY(point->LocateOnSupport(nullptr, 0));
-      std::unique_ptr<VyrQelPointOnSupport> before(previous->GetPosition()->Clone());
-      std::unique_ptr<VyrQelPointOnSupport> after(next->GetPosition()->Clone());
-      VyrQelPointOnSupport* copyPoint = copy->GetWorkPoint();
-      if (before && before->Is0DPointOnSupport())
-        before->SetBoundaryPosition(copyPoint, -1);
-      if (after && after->Is0DPointOnSupport())
-        after->SetBoundaryPosition(copyPoint, 1);
-      double distance = 0.0;
-      if (before && after && SUCCEEDED(before->ComputeDistance(after.get(), distance, nullptr)))
-      {
-        // The size map is read on the tessellated support: the size goes on its point there.
-        VyrQelTessSupport* support = _Studio->GetGeomSupport();
-        VyrQel2DPointOnSupport onSupport(support, point->GetCoordinates());
-        if (support)
-          onSupport.LocateOnSupport(nullptr, 1);
-        sizeMap->SetSizeOnPoint(&onSupport, distance * 0.5, 0.0);
-      }
-    }
+    VYR_TRY(VyrQelCaptureSpecServices::SizeInnerNodes(_Studio, edge, copy, nodes, sizeMap, 0.0));
   }
   sizeMap->SetSizeImposed(2);
   return S_OK;

@@ -335,17 +335,17 @@ HRESULT VyrQelGenericMesher::UnstreamStudio(VyrQelStreamStatus& status)
     return S_OK;
   }
   const VyrScopeExit releaseStream([&] { stream->Release(); });
-  HRESULT result = component->SetSourceObject(_studio, 0);
-  if (SUCCEEDED(result))
-  {
-    result = component->CheckStream(stream, status);
-    if (SUCCEEDED(result) && status != VyrQelStreamUnusable)
-      result = component->UnStream(stream, status);
-    const HRESULT reset = component->ResetSource();
-    if (SUCCEEDED(result))
-      result = reset;
-  }
-  return result;
+  // Every call runs; the first that fails gives the result, else the last one.
+  const HRESULT source = component->SetSourceObject(_studio, 0);
+  const HRESULT checked = component->CheckStream(stream, status);
+  HRESULT read = S_OK;
+  if (SUCCEEDED(checked) && status != VyrQelStreamUnusable)
+    read = component->UnStream(stream, status);
+  const HRESULT reset = component->ResetSource();
+  for (const HRESULT step : {source, checked, read})
+    if (FAILED(step))
+      return step;
+  return reset;
 }
 
 HRESULT VyrQelGenericMesher::OnSave()

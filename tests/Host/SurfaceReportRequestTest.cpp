@@ -1,6 +1,6 @@
-// What a surface mesh request tells its host at the end: the short report of the mesh, with the
-// statistics on the developer tables of the surface mesh, checked against what geometry says of a
-// meshed rectangle, and to a seam weld the elements meshed for it.
+// A surface mesh request seen from its host: the short report of the mesh, with the statistics on
+// the developer tables of the surface mesh, checked against what geometry says of a meshed
+// rectangle, the elements meshed for a seam weld, and the faces that the host cleaned away.
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
@@ -15,6 +15,7 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
 #include "VyrIQelMesher.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
@@ -107,6 +108,7 @@ public:
   }
   VyrIQelAdvancedMesher* Mesher() const { return _mesher; }
 
+  VyrIQelMeshPart* Part() const { return _part; }
   // A whole request, as the host's mesher interface runs it.
   HRESULT Mesh()
   {
@@ -161,6 +163,24 @@ public:
     int triangles = 0;
     int quadrangles = 0;
   };
+  // The area of the part's surface elements (in z = 0).
+  double Area() const
+  {
+    double area = 0.0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    {
+      const int n = element ? element->GetNumberOfNodes() : 0;
+      double twice = 0.0;
+      for (int k = 0; k < n; ++k)
+      {
+        const double* p = element->GetNode(k)->GetCoordinates();
+        const double* q = element->GetNode((k + 1) % n)->GetCoordinates();
+        twice += p[0] * q[1] - q[0] * p[1];
+      }
+      area += 0.5 * std::fabs(twice);
+    }
+    return area;
+  }
   Counts Count() const
   {
     Counts counts;
@@ -311,4 +331,32 @@ TEST(SurfaceReportRequest, ASeamWeldIsGivenTheElementsMeshedForIt)
     }
   EXPECT_EQ(elements, 16);
   EXPECT_NEAR(area, 80.0, 1e-6);
+}
+
+TEST(SurfaceReportRequest, TheFacesTheHostCleanedAreLeftOutOrKeptAlone)
+{
+  // A 40 by 20 plate of four faces of 20 by 10; the host lists one of them as cleaned geometry.
+  struct Case
+  {
+    int mode;
+    double area;
+  };
+  for (const Case& c : {Case{1, 600.0}, Case{2, 200.0}})
+  {
+    SCOPED_TRACE(c.mode);
+    VyrBody_var body = VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2);
+    ReportedPlate plate(VyrHostShape::QuadDominant, body);
+    auto* cleaned = new VyrQelPath();
+    cleaned->SetBody(body.Get());
+    cleaned->SetCells({body->GetCell(2, 1)});
+    void* found = nullptr;
+    ASSERT_EQ(plate.Part()->QueryInterface(IID_VyrIQelMeshPartPrivate, &found), S_OK);
+    auto* privatePart = static_cast<VyrIQelMeshPartPrivate*>(found);
+    EXPECT_EQ(privatePart->AddLink("Topology", "CleanedGeometry", cleaned), S_OK);
+    privatePart->Release();
+    cleaned->Release();
+    plate.Part()->SetParameter("Topology", "CleaningMode", c.mode);
+    ASSERT_EQ(plate.Mesh(), S_OK);
+    EXPECT_NEAR(plate.Area(), c.area, 1e-6);
+  }
 }

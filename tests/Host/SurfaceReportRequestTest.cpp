@@ -1,18 +1,31 @@
-// What a surface mesh request tells its host at the end: the short report of the mesh and, with
-// the statistics on, the developer tables of the surface mesh, checked against what geometry says
-// of a meshed rectangle.
+// A surface mesh request seen from its host: the short report of the mesh, with the statistics on
+// the developer tables of the surface mesh, checked against what geometry says of a meshed
+// rectangle, the elements meshed for a seam weld, and the faces that the host cleaned away.
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
+#include "VyrTestConnector.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrIQelAdvancedMesher.h"
+#include "VyrCell.h"
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
+#include "VyrIQelMesher.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelElement.h"
+#include "VyrQelFEEntities.h"
+#include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfPath.h"
+#include "VyrQelNode.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
@@ -23,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,7 +47,8 @@ namespace
 class ReportedPlate
 {
 public:
-  explicit ReportedPlate(VyrHostShape shape)
+  explicit ReportedPlate(VyrHostShape shape, VyrBody_var body = VyrBodyBuilder::Rectangle(40.0, 20.0))
+    : _body(body)
   {
     std::string message;
     EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
@@ -53,7 +69,6 @@ public:
     _manager->SetFeature(_analysis);
     _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
     _manager->CreateMeshPart("plate", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _body = VyrBodyBuilder::Rectangle(40.0, 20.0);
     _support = new VyrQelPath();
     _support->SetBody(_body.Get());
     _part->SetSupport(_support);
@@ -64,6 +79,8 @@ public:
   }
   ~ReportedPlate()
   {
+    for (VyrIQelLocalSpecification* spec : _specs)
+      spec->Release();
     if (_mesher)
     {
       _mesher->Remove();
@@ -91,12 +108,79 @@ public:
   }
   VyrIQelAdvancedMesher* Mesher() const { return _mesher; }
 
+  VyrIQelMeshPart* Part() const { return _part; }
+  // A whole request, as the host's mesher interface runs it.
+  HRESULT Mesh()
+  {
+    void* found = nullptr;
+    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, &found)) || !found)
+      return E_NOINTERFACE;
+    auto* mesher = static_cast<VyrIQelMesher*>(found);
+    const HRESULT result = mesher->Mesh(_part);
+    mesher->Release();
+    return result;
+  }
+
+  // The edges of the body on the line x = `x`.
+  std::vector<VyrCell*> EdgesAt(double x) const
+  {
+    std::vector<VyrCell*> edges;
+    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    {
+      VyrMathBox box;
+      _body->GetCell(1, i)->GetBoundingBox(box);
+      if (std::fabs(box.GetLow()[0] - x) < 1e-6 && std::fabs(box.GetHigh()[0] - x) < 1e-6)
+        edges.push_back(_body->GetCell(1, i));
+    }
+    return edges;
+  }
+
+  // A specification of the late type on the part's topology, on the given cells.
+  VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells)
+  {
+    VyrBaseUnknown* owner = _part->GetComponent("Topology");
+    void* found = nullptr;
+    if (!owner || FAILED(owner->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)) || !found)
+      return nullptr;
+    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
+    VyrIQelLocalSpecification* spec = nullptr;
+    access->CreateSpecification(_part, lateType, nullptr, spec);
+    access->Release();
+    if (!spec)
+      return nullptr;
+    _specs.push_back(spec);
+    VyrQelPath* path = VyrTestCellsPath(_support, cells);
+    VyrQelListOfPath paths;
+    paths.Append(path);
+    path->Release();
+    spec->AddSupports("ConnectorList", paths);
+    return spec;
+  }
+
   struct Counts
   {
     int nodes = 0;
     int triangles = 0;
     int quadrangles = 0;
   };
+  // The area of the part's surface elements (in z = 0).
+  double Area() const
+  {
+    double area = 0.0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    {
+      const int n = element ? element->GetNumberOfNodes() : 0;
+      double twice = 0.0;
+      for (int k = 0; k < n; ++k)
+      {
+        const double* p = element->GetNode(k)->GetCoordinates();
+        const double* q = element->GetNode((k + 1) % n)->GetCoordinates();
+        twice += p[0] * q[1] - q[0] * p[1];
+      }
+      area += 0.5 * std::fabs(twice);
+    }
+    return area;
+  }
   Counts Count() const
   {
     Counts counts;
@@ -119,6 +203,7 @@ private:
   VyrIQelMeshPart* _part = nullptr;
   VyrQelPath* _support = nullptr;
   VyrIQelAdvancedMesher* _mesher = nullptr;
+  std::vector<VyrIQelLocalSpecification*> _specs;
 };
 
 double Column(const char* table, int column)
@@ -194,4 +279,84 @@ TEST(SurfaceReportRequest, WithoutTheStatisticsTheRequestStillSucceeds)
   ReportedPlate plate(VyrHostShape::QuadDominant);
   EXPECT_EQ(plate.MeshUpToTheReport(), S_OK);
   EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
+}
+
+TEST(SurfaceReportRequest, ASeamWeldIsGivenTheElementsMeshedForIt)
+{
+  // A plate of four faces in z = 0 with a weld along its inner line x = 20, kept through the
+  // grouping: elements of 2.5 along it, and a row of height 2 on each side. The weld finds its
+  // geometry through the host's weld link of this test program.
+  VyrMetaClass::LateType("VyrQelExternalCurveWeldLocalSpec", "VyrQelLocalSpecification");
+  VyrMetaClass::LateType("VyrQelExternalCurveWeldLocalSpec_Memory", "VyrQelExternalCurveWeldLocalSpec");
+  VyrTestDeclareSpecificationType("VyrQelConstrainEdgeLocalSpec");
+  ReportedPlate plate(VyrHostShape::QuadDominant, VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
+  const std::vector<VyrCell*> line = plate.EdgesAt(20.0);
+  ASSERT_EQ(line.size(), 2u);
+  ASSERT_NE(plate.Add("VyrQelConstrainEdgeLocalSpec", line), nullptr);
+  VyrIQelLocalSpecification* weld = plate.Add("VyrQelExternalCurveWeldLocalSpec", line);
+  ASSERT_NE(weld, nullptr);
+  weld->SetAttribute("Type", 3);
+  weld->SetAttribute("SizeValue", 2.5);
+  weld->SetAttribute("NbRows", 2);
+  weld->SetAttribute("Height1", 2.0);
+  ASSERT_EQ(plate.Mesh(), S_OK);
+
+  const VyrIQelLocalSpecificationPrivate_var local(static_cast<VyrBaseUnknown*>(weld));
+  ASSERT_TRUE(local);
+  VyrQelListOfFEEntities* result = nullptr;
+  ASSERT_EQ(local->GetResult(result), S_OK);
+  ASSERT_NE(result, nullptr);
+  // The elements of the two rows: each touches the line and stays within the row's height, and
+  // together they cover 20 x 2 on each side.
+  int elements = 0;
+  double area = 0.0;
+  for (VyrQelFEEntities* set : *result)
+    for (int i = 0; set->GetElements() && i < set->GetNumberOfEntities(); ++i)
+    {
+      VyrQelElement* element = set->GetElements()[i];
+      const int n = element->GetNumberOfNodes();
+      bool onLine = false;
+      double twice = 0.0;
+      for (int k = 0; k < n; ++k)
+      {
+        const double* p = element->GetNode(k)->GetCoordinates();
+        const double* q = element->GetNode((k + 1) % n)->GetCoordinates();
+        onLine = onLine || std::fabs(p[0] - 20.0) < 1e-6;
+        EXPECT_LE(std::fabs(p[0] - 20.0), 2.0 + 1e-6);
+        twice += p[0] * q[1] - q[0] * p[1];
+      }
+      EXPECT_TRUE(onLine) << i;
+      area += 0.5 * std::fabs(twice);
+      ++elements;
+    }
+  EXPECT_EQ(elements, 16);
+  EXPECT_NEAR(area, 80.0, 1e-6);
+}
+
+TEST(SurfaceReportRequest, TheFacesTheHostCleanedAreLeftOutOrKeptAlone)
+{
+  // A 40 by 20 plate of four faces of 20 by 10; the host lists one of them as cleaned geometry.
+  struct Case
+  {
+    int mode;
+    double area;
+  };
+  for (const Case& c : {Case{1, 600.0}, Case{2, 200.0}})
+  {
+    SCOPED_TRACE(c.mode);
+    VyrBody_var body = VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2);
+    ReportedPlate plate(VyrHostShape::QuadDominant, body);
+    auto* cleaned = new VyrQelPath();
+    cleaned->SetBody(body.Get());
+    cleaned->SetCells({body->GetCell(2, 1)});
+    void* found = nullptr;
+    ASSERT_EQ(plate.Part()->QueryInterface(IID_VyrIQelMeshPartPrivate, &found), S_OK);
+    auto* privatePart = static_cast<VyrIQelMeshPartPrivate*>(found);
+    EXPECT_EQ(privatePart->AddLink("Topology", "CleanedGeometry", cleaned), S_OK);
+    privatePart->Release();
+    cleaned->Release();
+    plate.Part()->SetParameter("Topology", "CleaningMode", c.mode);
+    ASSERT_EQ(plate.Mesh(), S_OK);
+    EXPECT_NEAR(plate.Area(), c.area, 1e-6);
+  }
 }

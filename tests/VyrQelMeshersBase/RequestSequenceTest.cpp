@@ -1,9 +1,15 @@
 // The request of the mesher frame: Mesh runs its steps in order, always releases what it built, and
 // answers the first failure that matters.
+#include "VyrBody.h"
+#include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelMeshPartPrivate.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelSupportDefinition.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -118,4 +124,59 @@ TEST_F(RequestSequence, StepsRefuseWhatIsMissing)
   EXPECT_EQ(mesher->Init(_part), S_OK);
   EXPECT_EQ(mesher->GetSupport(), _part->GetSupport(1));
   mesher->Release();
+}
+
+TEST_F(RequestSequence, TheSupportDefinitionListsTheCleanedFacesOfThePart)
+{
+  // A plate of four faces; the host cleaned one face and one edge of it.
+  VyrBody_var body = VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2);
+  ASSERT_EQ(body->GetNumberOfCells(2), 4);
+  auto* support = new VyrQelPath();
+  support->SetBody(body.Get());
+  ASSERT_EQ(_part->SetSupport(support), S_OK);
+  VyrCell* face = body->GetCell(2, 3);
+  auto* cleanedFace = new VyrQelPath();
+  cleanedFace->SetBody(body.Get());
+  cleanedFace->SetCells({face});
+  auto* cleanedEdge = new VyrQelPath();
+  cleanedEdge->SetBody(body.Get());
+  cleanedEdge->SetCells({body->GetCell(1, 1)});
+  void* found = nullptr;
+  ASSERT_EQ(_part->QueryInterface(IID_VyrIQelMeshPartPrivate, &found), S_OK);
+  auto* privatePart = static_cast<VyrIQelMeshPartPrivate*>(found);
+  ASSERT_EQ(privatePart->AddLink("Topology", "CleanedGeometry", cleanedFace), S_OK);
+  ASSERT_EQ(privatePart->AddLink("Topology", "CleanedGeometry", cleanedEdge), S_OK);
+  privatePart->Release();
+
+  auto* mesher = new ScriptedMesher();
+  ASSERT_EQ(mesher->Init(_part), S_OK);
+  struct Case
+  {
+    const char* name;
+    int mode;  // -1: no "CleaningMode" on the part
+    int expectedMode;
+  };
+  // Only faces are cleaned; without a mode the listed faces are kept with every other cell.
+  for (const Case& c : {Case{"left out", 1, 1}, Case{"kept alone", 2, 2}, Case{"no mode", -1, 0}})
+  {
+    SCOPED_TRACE(c.name);
+    if (c.mode >= 0)
+      _part->SetParameter("Topology", "CleaningMode", c.mode);
+    else
+      _part->RemoveParameter("Topology", "CleaningMode");
+    VyrQelSupportDefinition* definition = mesher->GetSupportDefinition();
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->GetMode(), c.expectedMode);
+    if (c.expectedMode != 0)
+    {
+      ASSERT_EQ(definition->GetCells()->Size(), 1);
+      EXPECT_EQ((*definition->GetCells())[1], face);
+    }
+    EXPECT_EQ(definition->GetBody(), body.Get());
+    definition->Release();
+  }
+  mesher->Release();
+  cleanedFace->Release();
+  cleanedEdge->Release();
+  support->Release();
 }

@@ -372,6 +372,49 @@ TEST(RulesMesher, DefaultBeadRulesStopWhereSuppressionsEnd)
   mesher->Release();
 }
 
+TEST(RulesMesher, WithoutParameterAccessTheMesherRuleGivesShapeAndSizesAndNoDefaultIsDisabled)
+{
+  // A mesher with no parameter access cannot read the switches that disable the defaults: the
+  // quadrangle-dominant shape of its mesher rule then gets the bead and flange defaults.
+  for (const int shape : {1, 2})
+  {
+    SCOPED_TRACE(shape);
+    VyrIQelRule* mesherRule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelSurfaceMesherRule", mesherRule), S_OK);
+    const double size = 1.0;
+    const double minimum = 0.5;
+    mesherRule->SetParameter("ElementShape", 1, &shape);
+    mesherRule->SetParameter("MeshSizeValue", 1, &size);
+    mesherRule->SetParameter("MinMeshSizeValue", 1, &minimum);
+    mesherRule->SetActivity(1);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet());
+    rules->AddRule(mesherRule);
+    mesherRule->Release();
+
+    auto* mesher = new TestRulesMesher();
+    mesher->Use(rules);
+    EXPECT_EQ(mesher->AddDefaultRules(), S_OK);
+    mesher->Release();
+    VyrIQelRule* bead = RuleOf(rules, "VyrQelStBeadRule_Default");
+    if (shape == 1)
+    {
+      EXPECT_EQ(bead, nullptr);
+      EXPECT_EQ(rules->GetNumberOfRules(), 1);
+      continue;
+    }
+    ASSERT_NE(bead, nullptr);
+    VyrQelFeatureSelection* selection = nullptr;
+    bead->GetSelection(selection);
+    unsigned char flags[2] = {0, 0};
+    double range[2] = {0.0, 0.0};
+    selection->GetParameterRange(0, flags, range);
+    EXPECT_DOUBLE_EQ(range[0], 2.2 * minimum);
+    EXPECT_DOUBLE_EQ(range[1], 6.0 * size);
+    EXPECT_NE(RuleOf(rules, "VyrQelStMeshFlangesRule_Default"), nullptr);
+  }
+}
+
 TEST(RulesMesher, DefaultFlangeRulesCoverConsecutiveRanges)
 {
   VyrQelRulesSet_var rules;

@@ -1,5 +1,6 @@
 // The mesher frame's support, tessellation and versions, and the streams of topology and studio with
 // the replay of stored specifications.
+#include "VyrCell.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
@@ -13,6 +14,7 @@
 #include "VyrIQelTessSupport.h"
 #include "VyrIQelTopology.h"
 #include "VyrIQelTopologySpecification.h"
+#include "VyrListPtrVyrCell.h"
 #include "VyrListValVyrBaseUnknown_var.h"
 #include "VyrMathConstants.h"
 #include "VyrQelCaptureMeshTools.h"
@@ -112,7 +114,16 @@ VyrQelSupportDefinition* VyrQelGenericMesher::GetSupportDefinition()
     return nullptr;
   VyrQelPathServices::SetContext(path, 1, GetContextDimension());
 
-  // The platform's mesh part keeps no links of cleaned geometry, so no cells are cleaned away.
+  // The geometry that the host cleaned away, or kept alone, as links of the part.
+  std::vector<VyrQelPath*> cleaned;
+  if (const VyrIQelMeshPartPrivate_var privatePart(_meshPart); privatePart)
+  {
+    VyrBaseUnknown* target = nullptr;
+    for (int i = 1; SUCCEEDED(privatePart->GetLink("Topology", "CleanedGeometry", i, target)); ++i)
+      if (auto* link = dynamic_cast<VyrQelPath*>(target))
+        cleaned.push_back(link);
+  }
+
   VyrQelSupportDefinition* definition = nullptr;
   VyrQelPath* scope = VyrQelPathServices::GetScope(path, 0);
   if (!scope)
@@ -121,9 +132,19 @@ VyrQelSupportDefinition* VyrQelGenericMesher::GetSupportDefinition()
   }
   else
   {
+    VyrListPtrVyrCell cells;
+    for (VyrQelPath* link : cleaned)
+    {
+      VyrListPtrVyrCell faces;
+      if (SUCCEEDED(VyrQelPathServices::GetCellsOfSupport(link, faces, scope, 2, 0, 0, 0)))
+        for (VyrCell* face : faces)
+          if (face)
+            cells.Append(face);
+    }
     int mode = 0;
-    _meshPart->GetParameter("Topology", "CleaningMode", mode);
-    definition = new VyrQelSupportDefinition(path, mode, nullptr);
+    if (FAILED(_meshPart->GetParameter("Topology", "CleaningMode", mode)))
+      mode = 0;
+    definition = new VyrQelSupportDefinition(path, mode, &cells);
     scope->Release();
   }
   path->Release();
@@ -335,17 +356,17 @@ HRESULT VyrQelGenericMesher::UnstreamStudio(VyrQelStreamStatus& status)
     return S_OK;
   }
   const VyrScopeExit releaseStream([&] { stream->Release(); });
-  HRESULT result = component->SetSourceObject(_studio, 0);
-  if (SUCCEEDED(result))
-  {
-    result = component->CheckStream(stream, status);
-    if (SUCCEEDED(result) && status != VyrQelStreamUnusable)
-      result = component->UnStream(stream, status);
-    const HRESULT reset = component->ResetSource();
-    if (SUCCEEDED(result))
-      result = reset;
-  }
-  return result;
+  // Every call runs; the first that fails gives the result, else the last one.
+  const HRESULT source = component->SetSourceObject(_studio, 0);
+  const HRESULT checked = component->CheckStream(stream, status);
+  HRESULT read = S_OK;
+  if (SUCCEEDED(checked) && status != VyrQelStreamUnusable)
+    read = component->UnStream(stream, status);
+  const HRESULT reset = component->ResetSource();
+  for (const HRESULT step : {source, checked, read})
+    if (FAILED(step))
+      return step;
+  return reset;
 }
 
 HRESULT VyrQelGenericMesher::OnSave()

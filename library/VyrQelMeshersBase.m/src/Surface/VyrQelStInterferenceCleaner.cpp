@@ -28,6 +28,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -517,35 +518,27 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
     if (!FindEdge(kept, neighbour))
       newNeighbours.push_back(neighbour);
   }
-  auto dropCopy = [&] {
+  // The copy goes on every way out once no face uses it, so that no stray node is left in the mesh.
+  const VyrScopeExit dropCopy([copy] {
     VyrQelStListOfObjects using_;
     copy->GetLinkedFaces(using_, nullptr);
     if (using_.GetNumberOf() == 0)
       VyrQelStObject::Remove(copy);
-  };
+  });
 
   const int countBefore = Checker->GetNbIntersectionElements() + Checker->GetNbInterferenceElements();
   if (countBefore < 1)
-  {
-    dropCopy();
     return E_FAIL;
-  }
   int count = 0;
   const HRESULT executed = condensation->Execute(count, nullptr);
   if (count == 0)
-  {
-    dropCopy();
     return executed;
-  }
   edges.RemoveAll();
   otherEdges.RemoveAll();
   int gain = 0;
   HRESULT result = MeasureImprovement(countBefore, gain);
   if (SUCCEEDED(result) && gain >= 0)
-  {
-    dropCopy();
     return 0;
-  }
 
   // Undo: the edges the condensation made to the kept node go with their faces, and so do the faces
   // now joining three former neighbours; then the node's edges and faces come back on the copy.
@@ -588,6 +581,5 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
   }
   Studio->Export(1);
   GroupCount = Checker->GetNbIntersectionElements() + Checker->GetNbInterferenceElements() - OtherCount;
-  dropCopy();
   return 1;
 }

@@ -24,6 +24,7 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelMeshServices.h"
 #include "VyrQelProximityHelper.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStMeshState.h"
@@ -102,7 +103,8 @@ void PrintStatistics(VyrIQelStudio* studio, VyrIQelMeshPart* part, const char* t
     print->TraPrint("%s", title);
     print->TraPrint("%s", rule);
   }
-  VyrQelEQCManager quality(part, studio->GetCriteriaSet());
+  // The quality of the part as its host judges it: by the criteria set of its mesh.
+  VyrQelEQCManager quality(part, VyrQelMeshServices::GetCriteriaSet(part->GetMesh()));
   VyrQelEQCManagerServices::Dump(quality);
   VyrQelStBadElementsFreedomHistogram(studio);
   VyrQelStTriasFreedomHistogram(studio);

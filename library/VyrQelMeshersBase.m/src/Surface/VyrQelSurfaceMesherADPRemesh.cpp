@@ -316,8 +316,7 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
   const VyrHandle<VyrIQelStSpec> original(defaultSpec);
   HRESULT result = S_OK;
   double size = _studio->GetMeshSize();
-  bool stopped = false;
-  for (int cycle = 0; cycle < kMaxRemeshCycles && !stopped; ++cycle)
+  for (int cycle = 0; cycle < kMaxRemeshCycles; ++cycle)
   {
     for (const char* type : replacements)
     {
@@ -331,11 +330,9 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshFailedDomains(int withSpecs)
         continue;
       VyrIQelStSpec* spec = nullptr;
       result = specs->CreateSpec(type, spec);
+      // A generator that cannot be made ends this cycle; a smaller size may still follow.
       if (FAILED(result) || !spec)
-      {
-        stopped = true;
         break;
-      }
       VyrHandle<VyrIQelStSpec> held;
       held.Attach(spec);
       const double minimum = 0.0;
@@ -391,7 +388,7 @@ HRESULT VyrQelSurfaceMesherADP::ReMeshInvalidMeshes(unsigned char clean, VyrQelS
     VyrQelStListOfPartitions failed(10);
     int count = 0;
     VyrQelStSpecsManager* specs = _studio->GetSpecManager();
-    if (specs && KindOf(specs->GetDefaultSpec()) == DefaultKind::QuadranglesOnly)
+    if (_studio->IsNoSimplex())
     {
       VyrQelStListOfPartitions before = meshedBefore ? *meshedBefore : VyrQelStListOfPartitions(10);
       CleanInvalidQuadOnlyMeshes(before, failed, count, 0);
@@ -449,6 +446,7 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
   });
   if (elementCount > 0)
     VYR_TRY(GetListOfPartitionsBoundingBox(elementCount, elements, boxes));
+  const int withElements = boxes.Count();  // the domains with interfering elements
 
   VyrQelStListOfPartitions failed(10);
   int failedBefore = 0;
@@ -493,11 +491,10 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
   if (VyrIQelOptimizeConstraints* constraints = _studio->GetOptimizeConstraints())
   {
     VyrTrace* reference = VyrQelTraceServices::_MshRef;
-    const int withElements = boxes.Count() - failedBefore;
     if (print)
     {
-      print->TraPrint("Begin to update topology to solve intersections/interferences");
-      print->TraPrint("\n");
+      print->TraPut("Begin to update topology to solve intersections/interferences", 1);
+      print->TraPut("\n", 2);
       print->TraPrint("Number of mesh domains failed before topology update          : %d\n", failedBefore);
       print->TraPrint("Number of domains with elements in interferences/intersections: %d\n", withElements);
     }

@@ -182,8 +182,8 @@ HRESULT VyrEQelBoxMesher::InitializeStudio()
 
   // From here the part is told of the changes on every way out.
   const VyrScopeExit update([this] { _meshPart->Update(); });
-  _studio->SetRulesSet(_rulesSet);
-  _studio->Initialize(_meshPart, nullptr);
+  VYR_TRY(_studio->SetRulesSet(_rulesSet));
+  VYR_TRY(_studio->Initialize(_meshPart, nullptr));
   VYR_TRY(VyrQelExtIRulesMesher::InitializeStudioParameters(_rulesSet, _studio));
 
   VyrIQelMesh* editor = _meshPart->GetMesh();

@@ -2,26 +2,18 @@
 // the weld lines get the nodes their seed asks, the faces on both sides of a weld share them, two
 // welds that cross share the node where they cross, and a weld that cannot be applied leaves the
 // rest of the part meshed.
-#include "VyrHostRules.h"
-#include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
-#include "VyrError.h"
 #include "VyrIQelLocalSpecification.h"
-#include "VyrIQelLocalSpecificationAccess.h"
-#include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
-#include "VyrObject.h"
 #include "VyrQelElement.h"
-#include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
-#include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
@@ -29,7 +21,6 @@
 #include "VyrQelPathServices.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelGeometryLink.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 
 #include <gtest/gtest.h>
 
@@ -120,57 +111,18 @@ namespace
 {
 
 // A part meshed by the host's surface mesher, with the specifications the test puts on its mesher.
-class WeldedPart
+class WeldedPart : public VyrTestHostPart
 {
 public:
-  explicit WeldedPart(VyrBody_var body, double size = 5.0) : _body(body)
-  {
-    std::string message;
-    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Surface;
-    options.Size = size;
-    VyrQelRulesSet_var rules;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
-    _manager->CreateMeshPart("welded", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _support = new VyrQelPath();
-    _support->SetBody(_body.Get());
-    _part->SetSupport(_support);
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
-  ~WeldedPart()
-  {
-    for (VyrIQelLocalSpecification* spec : _specs)
-      spec->Release();
-    for (VyrQelPath* line : _lines)
-      line->Release();
-    VyrQelErrorServices::ClearReportedErrors();
-    _support->Release();
-    _part->Release();
-    _manager->SetFeature(nullptr);
-    _manager->Release();
-    _analysis->Release();
-    _feature->Release();
-  }
-  WeldedPart(const WeldedPart&) = delete;
-  WeldedPart& operator=(const WeldedPart&) = delete;
+  explicit WeldedPart(VyrBody_var body, double size = 5.0) : VyrTestHostPart(body, "welded", size) {}
 
   // The edges of the body whose middles lie on the segment from a to b.
   std::vector<VyrCell*> EdgesOn(const Point& a, const Point& b) const
   {
     std::vector<VyrCell*> edges;
-    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    for (int i = 1; i <= Body()->GetNumberOfCells(1); ++i)
     {
-      VyrCell* cell = _body->GetCell(1, i);
+      VyrCell* cell = Body()->GetCell(1, i);
       VyrMathBox box;
       cell->GetBoundingBox(box);
       const VyrMathPoint low = box.GetLow(), high = box.GetHigh();
@@ -185,9 +137,9 @@ public:
   std::vector<VyrCell*> EdgesWithin(const Point& centre, double radius) const
   {
     std::vector<VyrCell*> edges;
-    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    for (int i = 1; i <= Body()->GetNumberOfCells(1); ++i)
     {
-      VyrCell* cell = _body->GetCell(1, i);
+      VyrCell* cell = Body()->GetCell(1, i);
       VyrMathBox box;
       cell->GetBoundingBox(box);
       const VyrMathPoint low = box.GetLow(), high = box.GetHigh();
@@ -203,7 +155,7 @@ public:
   std::vector<Point> NodesAt(const Point& centre, double radius) const
   {
     std::vector<Point> at;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       if (std::fabs(std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius) < kOnLine)
@@ -219,26 +171,9 @@ public:
       DeclareWeldType();
     else
       VyrTestDeclareSpecificationType(lateType);
-    VyrBaseUnknown* owner = _part->GetComponent(component);
-    void* found = nullptr;
-    EXPECT_TRUE(owner && SUCCEEDED(owner->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
-    if (!found)
-      return nullptr;
-    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
-    VyrIQelLocalSpecification* spec = nullptr;
-    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
-    access->Release();
-    if (!spec)
-      return nullptr;
-    _specs.push_back(spec);
-    if (!cells.empty())
-    {
-      VyrQelPath* path = VyrTestCellsPath(_support, cells);
-      VyrQelListOfPath paths;
-      paths.Append(path);
-      path->Release();
-      EXPECT_EQ(spec->AddSupports("ConnectorList", paths), S_OK);
-    }
+    VyrIQelLocalSpecification* spec = Create(lateType, component);
+    if (spec && !cells.empty())
+      AddSupport(spec, "ConnectorList", cells, /*throughConnector=*/false);
     return spec;
   }
 
@@ -266,19 +201,13 @@ public:
   // A weld line laid on the part along the edges of another body.
   VyrIQelLocalSpecification* WeldLine(VyrBody_var line, double size, const std::vector<double>& heights)
   {
-    VyrQelPath* linePath = new VyrQelPath();
-    linePath->SetBody(line.Get());
     std::vector<VyrCell*> cells;
     for (int i = 1; i <= line->GetNumberOfCells(1); ++i)
       cells.push_back(line->GetCell(1, i));
     VyrIQelLocalSpecification* weld = Add(kWeld, {});
     if (weld)
     {
-      VyrQelPath* connector = VyrTestCellsPath(linePath, cells);
-      VyrQelListOfPath connectors;
-      connectors.Append(connector);
-      connector->Release();
-      EXPECT_EQ(weld->AddSupports("ConnectorList", connectors), S_OK);
+      AddSupport(weld, "ConnectorList", line.Get(), cells);
       weld->SetAttribute("ToleranceValue", 0.5);
       weld->SetAttribute("SelfWelding", 1);
       weld->SetAttribute("BeforeSimplification", 1);
@@ -289,49 +218,16 @@ public:
       for (std::size_t i = 0; i < heights.size() && i < 4; ++i)
         weld->SetAttribute(names[i], heights[i]);
     }
-    _lines.push_back(linePath);
     return weld;
   }
 
-  HRESULT Mesh()
-  {
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelMesher* mesher = nullptr;
-    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
-      return E_NOINTERFACE;
-    const HRESULT result = mesher->Mesh(_part);
-    mesher->Release();
-    return result;
-  }
-
-  int Elements() const
-  {
-    int count = 0;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
-      count += element ? 1 : 0;
-    return count;
-  }
-  // The nodes strictly inside the segment, sorted along it.
-  std::vector<double> NodesOn(const Point& a, const Point& b) const
-  {
-    std::vector<double> at;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
-    {
-      const double* xyz = node->GetCoordinates();
-      const Point p = {xyz[0], xyz[1], xyz[2]};
-      if (OnSegment(p, a, b))
-        at.push_back(std::hypot(p[0] - a[0], p[1] - a[1], p[2] - a[2]));
-    }
-    std::sort(at.begin(), at.end());
-    return at;
-  }
   // The nodes beside the segment at the given distance from it (within its span).
   int NodesBeside(const Point& a, const Point& b, double distance) const
   {
     int count = 0;
     const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       const double t = ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / length2;
@@ -346,7 +242,7 @@ public:
   bool BothSidesShare(const Point& a, const Point& b) const
   {
     std::map<VyrQelNode*, int> sides;  // bit 1: left of a->b, bit 2: right
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(Part()))
     {
       double centre[3] = {0, 0, 0};
       const int n = element->GetNumberOfNodes();
@@ -366,33 +262,6 @@ public:
         return false;
     return !sides.empty();
   }
-  std::string ReportedKeys() const
-  {
-    std::string keys;
-    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-      keys += error->GetKey() + " ";
-    return keys;
-  }
-
-private:
-  static bool OnSegment(const Point& p, const Point& a, const Point& b)
-  {
-    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double t = ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / length2;
-    if (t <= 1e-6 || t >= 1.0 - 1e-6)
-      return false;
-    return std::hypot(a[0] + t * d[0] - p[0], a[1] + t * d[1] - p[1], a[2] + t * d[2] - p[2]) < kOnLine;
-  }
-
-  VyrBody_var _body;
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrObject* _analysis = nullptr;
-  VyrObject* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrQelPath* _support = nullptr;
-  std::vector<VyrIQelLocalSpecification*> _specs;
-  std::vector<VyrQelPath*> _lines;
 };
 
 // The values expected along a weld of length `length` with elements of `size`: the interior nodes.
@@ -423,8 +292,8 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
   EXPECT_GT(part.Elements(), 0);
 
-  ExpectNodesAt(part.NodesOn({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
-  ExpectNodesAt(part.NodesOn({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
+  ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
+  ExpectNodesAt(part.NodesAlong({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
   EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
 }
@@ -479,7 +348,7 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
   ASSERT_NE(part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}}), 2.5, {1.0}), nullptr);
   ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
   const Point start = {5.0, 7.0, 0.0}, end = {35.0, 13.0, 0.0};
-  ExpectNodesAt(part.NodesOn({4.9, 6.98, 0.0}, {35.1, 13.02, 0.0}),
+  ExpectNodesAt(part.NodesAlong({4.9, 6.98, 0.0}, {35.1, 13.02, 0.0}),
                 [] {
                   std::vector<double> at{std::hypot(0.1, 0.02)};
                   for (double x : EvenNodes(std::hypot(30.0, 6.0), 2.5))
@@ -504,9 +373,9 @@ TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
     bent.push_back(edge);
   ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
   ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
-  ExpectNodesAt(part.NodesOn({20, 0, 0}, {20, 10, 0}), EvenNodes(10.0, 2.0));
-  ExpectNodesAt(part.NodesOn({0, 10, 0}, {20, 10, 0}), EvenNodes(20.0, 2.0));
-  EXPECT_EQ(part.NodesOn({20, 10, 0}, {20, 20, 0}).size(), 2u);
+  ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 10, 0}), EvenNodes(10.0, 2.0));
+  ExpectNodesAt(part.NodesAlong({0, 10, 0}, {20, 10, 0}), EvenNodes(20.0, 2.0));
+  EXPECT_EQ(part.NodesAlong({20, 10, 0}, {20, 20, 0}).size(), 2u);
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
 }
 

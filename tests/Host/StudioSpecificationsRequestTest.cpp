@@ -2,34 +2,22 @@
 // the part's mesher), each through a whole request of the surface mesher: a hole gets its rows, heights
 // and number of elements, a boundary layer its heights, a distribution is propagated to the opposite
 // edge, and a specification that cannot be applied leaves the rest of the part meshed.
-#include "VyrHostRules.h"
-#include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
-#include "VyrError.h"
 #include "VyrIQelLocalSpecification.h"
-#include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
-#include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrFillDictionary.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
-#include "VyrObject.h"
-#include "VyrQelElement.h"
-#include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 
 #include <gtest/gtest.h>
 
@@ -101,57 +89,18 @@ constexpr const char* kLayer = "VyrQelStudioBoundaryLayerSpec";
 constexpr double kNear = 1e-3;
 
 // A part meshed by the host's surface mesher, with the specifications the test saves on its mesher.
-class SpecifiedPart
+class SpecifiedPart : public VyrTestHostPart
 {
 public:
-  explicit SpecifiedPart(VyrBody_var body, double size = 5.0) : _body(body)
-  {
-    std::string message;
-    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Surface;
-    options.Size = size;
-    VyrQelRulesSet_var rules;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
-    _manager->CreateMeshPart("specified", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _support = new VyrQelPath();
-    _support->SetBody(_body.Get());
-    _part->SetSupport(_support);
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
-  ~SpecifiedPart()
-  {
-    for (VyrIQelLocalSpecification* spec : _specs)
-      spec->Release();
-    for (VyrBaseUnknown* connector : _connectors)
-      connector->Release();
-    VyrQelErrorServices::ClearReportedErrors();
-    _support->Release();
-    _part->Release();
-    _manager->SetFeature(nullptr);
-    _manager->Release();
-    _analysis->Release();
-    _feature->Release();
-  }
-  SpecifiedPart(const SpecifiedPart&) = delete;
-  SpecifiedPart& operator=(const SpecifiedPart&) = delete;
+  explicit SpecifiedPart(VyrBody_var body, double size = 5.0) : VyrTestHostPart(body, "specified", size) {}
 
   // The edges of the body whose bounding boxes lie within the given box.
   std::vector<VyrCell*> EdgesWithin(const std::vector<double>& low, const std::vector<double>& high) const
   {
     std::vector<VyrCell*> edges;
-    for (int i = 1; i <= _body->GetNumberOfCells(1); ++i)
+    for (int i = 1; i <= Body()->GetNumberOfCells(1); ++i)
     {
-      VyrCell* cell = _body->GetCell(1, i);
+      VyrCell* cell = Body()->GetCell(1, i);
       VyrMathBox box;
       cell->GetBoundingBox(box);
       const VyrMathPoint a = box.GetLow(), b = box.GetHigh();
@@ -169,28 +118,9 @@ public:
   VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& cells)
   {
     VyrTestDeclareSavedSpecificationType(lateType);
-    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
-    void* found = nullptr;
-    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
-    if (!found)
-      return nullptr;
-    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
-    VyrIQelLocalSpecification* spec = nullptr;
-    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
-    access->Release();
-    if (!spec)
-      return nullptr;
-    _specs.push_back(spec);
-    if (!cells.empty())
-    {
-      VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
-      _connectors.push_back(connector);
-      VyrQelPath* path = VyrTestConnectorPath(connector);
-      VyrQelListOfPath paths;
-      paths.Append(path);
-      path->Release();
-      EXPECT_EQ(spec->AddSupports("ConnectorList", paths), S_OK);
-    }
+    VyrIQelLocalSpecification* spec = Create(lateType);
+    if (spec && !cells.empty())
+      AddSupport(spec, "ConnectorList", cells);
     return spec;
   }
 
@@ -211,41 +141,11 @@ public:
     return spec;
   }
 
-  // A connector on the cells under the specification's supports of that name.
-  void AddSupport(VyrIQelLocalSpecification* spec, const char* name, const std::vector<VyrCell*>& cells)
-  {
-    VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
-    _connectors.push_back(connector);
-    VyrQelPath* path = VyrTestConnectorPath(connector);
-    VyrQelListOfPath paths;
-    paths.Append(path);
-    path->Release();
-    EXPECT_EQ(spec->AddSupports(name, paths), S_OK);
-  }
-
-  HRESULT Mesh()
-  {
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelMesher* mesher = nullptr;
-    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
-      return E_NOINTERFACE;
-    const HRESULT result = mesher->Mesh(_part);
-    mesher->Release();
-    return result;
-  }
-
-  int Elements() const
-  {
-    int count = 0;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
-      count += element ? 1 : 0;
-    return count;
-  }
   // The nodes at the given distance from the centre in the plane z = 0.
   int NodesAtRadius(const std::vector<double>& centre, double radius) const
   {
     int count = 0;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       count += std::fabs(std::hypot(p[0] - centre[0], p[1] - centre[1]) - radius) < kNear ? 1 : 0;
@@ -259,7 +159,7 @@ public:
   {
     const double tolerance = offset > 0.0 ? 0.05 * offset : kNear;
     int count = 0;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       count += std::fabs(distance(p[0], p[1]) - offset) < tolerance ? 1 : 0;
@@ -270,7 +170,7 @@ public:
   int NodesBeside(double at, double x0, double x1, double distance) const
   {
     int count = 0;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       if (p[0] > x0 + kNear && p[0] < x1 - kNear && std::fabs(std::fabs(p[1] - at) - distance) < 0.05 * distance)
@@ -282,7 +182,7 @@ public:
   std::vector<double> AbscissasOn(double at) const
   {
     std::vector<double> xs;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* p = node->GetCoordinates();
       if (std::fabs(p[1] - at) < kNear)
@@ -291,28 +191,11 @@ public:
     std::sort(xs.begin(), xs.end());
     return xs;
   }
-  std::string ReportedKeys() const
-  {
-    std::string keys;
-    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-      keys += error->GetKey() + " ";
-    return keys;
-  }
   bool Meshed(VyrIQelLocalSpecification* spec) const
   {
     const VyrIQelLocalSpecificationPrivate_var state(spec);
     return state && state->IsMeshed() != 0;
   }
-
-private:
-  VyrBody_var _body;
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrObject* _analysis = nullptr;
-  VyrObject* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrQelPath* _support = nullptr;
-  std::vector<VyrIQelLocalSpecification*> _specs;
-  std::vector<VyrBaseUnknown*> _connectors;
 };
 }  // namespace
 

@@ -1,25 +1,16 @@
 // The studio of a plate saved into its mesh part by one mesh request and read back by the next: the
 // mesh comes out the same, and a stored studio that was cut short or altered is rebuilt, never read
 // into a wrong mesh.
-#include "VyrHostRules.h"
-#include "VyrHostRun.h"
+#include "VyrTestHostPart.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrIQelConnectivity.h"
-#include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelStreamAccess.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
 #include "VyrQelElement.h"
-#include "VyrQelErrorServices.h"
-#include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStreamServices.h"
 
 #include <gtest/gtest.h>
@@ -36,63 +27,16 @@ namespace
 {
 // A plate meshed by the host's surface mesher; each `Mesh` is a whole request, which replays what
 // the previous one stored.
-class StoredPlate
+class StoredPlate : public VyrTestHostPart
 {
 public:
-  explicit StoredPlate(VyrBody_var body) : _body(body)
-  {
-    std::string message;
-    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Surface;
-    options.Size = 5.0;
-    VyrQelRulesSet_var rules;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
-
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
-    _manager->CreateMeshPart("plate", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _support = new VyrQelPath();
-    _support->SetBody(_body.Get());
-    _part->SetSupport(_support);
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
-  ~StoredPlate()
-  {
-    VyrQelErrorServices::ClearReportedErrors();
-    _support->Release();
-    _part->Release();
-    _manager->SetFeature(nullptr);
-    _manager->Release();
-    _analysis->Release();
-    _feature->Release();
-  }
-  StoredPlate(const StoredPlate&) = delete;
-  StoredPlate& operator=(const StoredPlate&) = delete;
-
-  HRESULT Mesh()
-  {
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelMesher* mesher = nullptr;
-    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
-      return E_NOINTERFACE;
-    const HRESULT result = mesher->Mesh(_part);
-    mesher->Release();
-    return result;
-  }
+  explicit StoredPlate(VyrBody_var body) : VyrTestHostPart(body, "plate") {}
 
   // The bytes stored for the part's component "Mesh".
   std::vector<unsigned char> Stored() const
   {
     std::vector<unsigned char> bytes;
-    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_part, "Mesh", 0);
+    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(Part(), "Mesh", 0);
     if (!stream)
       return bytes;
     std::uint32_t length = 0;
@@ -104,7 +48,7 @@ public:
   }
   void Store(const std::vector<unsigned char>& bytes)
   {
-    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(_part, "Mesh", 1);
+    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(Part(), "Mesh", 1);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->SetStream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data()),
               S_OK);
@@ -123,13 +67,13 @@ public:
   Picture Take() const
   {
     Picture picture;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
+    for (VyrQelNode* node : VyrQelMeshPartNodeIter(Part()))
     {
       const double* xyz = node->GetCoordinates();
       picture.nodes.push_back({std::llround(xyz[0] * 1e4), std::llround(xyz[1] * 1e4), std::llround(xyz[2] * 1e4)});
     }
     std::sort(picture.nodes.begin(), picture.nodes.end());
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(Part()))
     {
       const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
       if (!connectivity || connectivity->GetDimension() != 2)
@@ -147,14 +91,6 @@ public:
     }
     return picture;
   }
-
-private:
-  VyrBody_var _body;
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrBaseUnknown* _analysis = nullptr;
-  VyrBaseUnknown* _feature = nullptr;
-  VyrQelPath* _support = nullptr;
 };
 
 void ExpectSameMesh(const StoredPlate::Picture& got, const StoredPlate::Picture& want)

@@ -1,32 +1,23 @@
 // Local topology specifications put on a mesh part as a host puts them, each through a whole mesh
 // request: what they ask shows in the mesh, and a specification that cannot be applied gives its error
 // while the rest of the part is meshed.
-#include "VyrHostRules.h"
-#include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestHostPart.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
-#include "VyrError.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelMesh.h"
-#include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
-#include "VyrMetaClass.h"
 #include "VyrObject.h"
-#include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
-#include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrQelElement.h"
-#include "VyrQelMeshPartNodeIter.h"
-#include "VyrQelNode.h"
 #include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -41,83 +32,22 @@
 namespace
 {
 // A plate meshed by the host's surface mesher, with the specifications the test adds to its mesher.
-class SpecifiedPlate
+class SpecifiedPlate : public VyrTestHostPart
 {
 public:
-  explicit SpecifiedPlate(VyrBody_var body, double size = 5.0) : _body(body)
-  {
-    std::string message;
-    EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Surface;
-    options.Size = size;
-    VyrQelRulesSet_var rules;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
-
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
-    _manager->CreateMeshPart("plate", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _support = new VyrQelPath();
-    _support->SetBody(_body.Get());
-    _part->SetSupport(_support);
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
+  explicit SpecifiedPlate(VyrBody_var body, double size = 5.0) : VyrTestHostPart(body, "plate", size) {}
   // A second part of the same manager on the same body, meshed by a mesher of its own.
-  explicit SpecifiedPlate(SpecifiedPlate& sibling, double size = 5.0) : _body(sibling._body)
-  {
-    _ownsManager = false;
-    _manager = sibling._manager;
-    _manager->AddRef();
-    _analysis = sibling._analysis;
-    _analysis->AddRef();
-    std::string message;
-    VyrHostOptions options;
-    options.Command = VyrHostCommand::Surface;
-    options.Size = size;
-    VyrQelRulesSet_var rules;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(VyrHostCommand::Surface));
-    _manager->CreateMeshPart("capturing", VyrHostRules::PartKind(VyrHostCommand::Surface), _feature, _part);
-    _support = new VyrQelPath();
-    _support->SetBody(_body.Get());
-    _part->SetSupport(_support);
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Surface), text);
-  }
-  VyrIQelMeshPart* Part() const { return _part; }
-  ~SpecifiedPlate()
-  {
-    for (VyrIQelLocalSpecification* spec : _specs)
-      spec->Release();
-    for (VyrBaseUnknown* connector : _connectors)
-      connector->Release();
-    VyrQelErrorServices::ClearReportedErrors();
-    _support->Release();
-    _part->Release();
-    if (_ownsManager)
-      _manager->SetFeature(nullptr);
-    _manager->Release();
-    _analysis->Release();
-    _feature->Release();
-  }
+  explicit SpecifiedPlate(SpecifiedPlate& sibling, double size = 5.0) : VyrTestHostPart(sibling, "capturing", size) {}
 
-  VyrCell* Cell(int dimension, int index) const { return _body->GetCell(dimension, index); }
+  VyrCell* Cell(int dimension, int index) const { return Body()->GetCell(dimension, index); }
   // The cell of a dimension whose points all lie nearest to the given point (a vertex, or an edge's middle).
   VyrCell* CellNear(int dimension, const std::vector<double>& point) const
   {
     VyrCell* best = nullptr;
     double bestDistance = 1e300;
-    for (int i = 1; i <= _body->GetNumberOfCells(dimension); ++i)
+    for (int i = 1; i <= Body()->GetNumberOfCells(dimension); ++i)
     {
-      VyrCell* cell = _body->GetCell(dimension, i);
+      VyrCell* cell = Body()->GetCell(dimension, i);
       double box[6];
       if (!CellBox(cell, box))
         continue;
@@ -139,66 +69,17 @@ public:
                                  bool throughConnector = true)
   {
     VyrTestDeclareSpecificationType(lateType);
-    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
-    void* found = nullptr;
-    EXPECT_TRUE(mesher && SUCCEEDED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)));
-    if (!found)
-      return nullptr;
-    auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
-    VyrIQelLocalSpecification* spec = nullptr;
-    EXPECT_EQ(access->CreateSpecification(_part, lateType, nullptr, spec), S_OK);
-    access->Release();
-    if (!spec)
-      return nullptr;
-    _specs.push_back(spec);
-    if (!connectorCells.empty())
+    VyrIQelLocalSpecification* spec = Create(lateType);
+    if (spec && !connectorCells.empty())
       AddSupport(spec, "ConnectorList", connectorCells, throughConnector);
     return spec;
   }
-  void AddSupport(VyrIQelLocalSpecification* spec, const char* list, const std::vector<VyrCell*>& cells,
-                  bool throughConnector = true)
-  {
-    VyrQelPath* path = nullptr;
-    if (throughConnector)
-    {
-      VyrBaseUnknown* connector = VyrTestMakeConnector(_support, cells);
-      _connectors.push_back(connector);
-      path = VyrTestConnectorPath(connector);
-    }
-    else
-      path = VyrTestCellsPath(_support, cells);
-    VyrQelListOfPath paths;
-    paths.Append(path);
-    path->Release();
-    EXPECT_EQ(spec->AddSupports(list, paths), S_OK);
-  }
 
-  HRESULT Mesh()
-  {
-    VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelMesher* mesher = nullptr;
-    if (FAILED(_feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
-      return E_NOINTERFACE;
-    const HRESULT result = mesher->Mesh(_part);
-    mesher->Release();
-    return result;
-  }
-
-  std::vector<std::vector<double>> Nodes() const
-  {
-    std::vector<std::vector<double>> nodes;
-    for (VyrQelNode* node : VyrQelMeshPartNodeIter(_part))
-    {
-      const double* xyz = node->GetCoordinates();
-      nodes.push_back({xyz[0], xyz[1], xyz[2]});
-    }
-    return nodes;
-  }
   // The area of the surface elements, in the plane z = 0.
   double Area() const
   {
     double area = 0.0;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(Part()))
     {
       const VyrIQelConnectivity* connectivity = element ? element->GetConnectivity() : nullptr;
       const int corners = connectivity ? connectivity->GetNumberOfCornerNodes() : 0;
@@ -213,27 +94,12 @@ public:
     }
     return std::fabs(area);
   }
-  int Elements() const
-  {
-    int count = 0;
-    for (VyrQelElement* element : VyrQelMeshPartElementIter(_part))
-      count += element ? 1 : 0;
-    return count;
-  }
   bool HasNodeAt(const std::vector<double>& point, double tolerance = 1e-3) const
   {
     for (const auto& node : Nodes())
       if (std::hypot(node[0] - point[0], node[1] - point[1], node[2] - point[2]) < tolerance)
         return true;
     return false;
-  }
-  // The keys of the errors reported during the last request.
-  std::string ReportedKeys() const
-  {
-    std::string keys;
-    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
-      keys += error->GetKey() + " ";
-    return keys;
   }
 
   // Runs check on the part's topology as the next request builds it without a studio: replayed from
@@ -242,10 +108,10 @@ public:
   void WithTopology(unsigned char replay, Check check)
   {
     void* found = nullptr;
-    if (FAILED(_feature->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
+    if (FAILED(Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
       return;
     auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-    EXPECT_EQ(mesher->Init(_part), S_OK);
+    EXPECT_EQ(mesher->Init(Part()), S_OK);
     EXPECT_EQ(mesher->BuildSupport(replay, 0), S_OK);
     VyrIQelTopology* topology = mesher->GetTopology();  // the mesher's own
     VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
@@ -273,30 +139,19 @@ public:
   // Forgets the specifications, so that only the stored topology can still carry their edits.
   void RemoveSpecifications()
   {
-    VyrBaseUnknown* mesher = _part->GetComponent("Mesh");
+    VyrBaseUnknown* mesher = Part()->GetComponent("Mesh");
     void* found = nullptr;
     if (!mesher || FAILED(mesher->QueryInterface(IID_VyrIQelLocalSpecificationAccess, &found)) || !found)
       return;
     auto* access = static_cast<VyrIQelLocalSpecificationAccess*>(found);
-    for (VyrIQelLocalSpecification* spec : _specs)
+    for (VyrIQelLocalSpecification* spec : Specifications())
       access->RemoveSpecification(spec);
     access->Release();
   }
   // The nodes on the segment from a to b, ends excluded.
-  int NodesOn(const std::vector<double>& a, const std::vector<double>& b, double tolerance = 1e-3) const
+  int NodesOn(const std::vector<double>& a, const std::vector<double>& b) const
   {
-    int count = 0;
-    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    for (const auto& node : Nodes())
-    {
-      const double t = ((node[0] - a[0]) * d[0] + (node[1] - a[1]) * d[1] + (node[2] - a[2]) * d[2]) / length2;
-      if (t <= 1e-6 || t >= 1.0 - 1e-6)
-        continue;
-      const double gap = std::hypot(a[0] + t * d[0] - node[0], a[1] + t * d[1] - node[1], a[2] + t * d[2] - node[2]);
-      count += gap < tolerance ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(NodesAlong(a, b).size());
   }
   // The nodes within the distance of a point.
   int NodesWithin(const std::vector<double>& centre, double radius) const
@@ -306,20 +161,9 @@ public:
       count += std::hypot(node[0] - centre[0], node[1] - centre[1], node[2] - centre[2]) < radius ? 1 : 0;
     return count;
   }
-  VyrQelPath* Support() const { return _support; }
 
 private:
   static bool CellBox(VyrCell* cell, double box[6]);
-
-  VyrBody_var _body;
-  bool _ownsManager = true;
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrObject* _analysis = nullptr;
-  VyrObject* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrQelPath* _support = nullptr;
-  std::vector<VyrIQelLocalSpecification*> _specs;
-  std::vector<VyrBaseUnknown*> _connectors;
 };
 }  // namespace
 
@@ -341,6 +185,7 @@ bool SpecifiedPlate::CellBox(VyrCell* cell, double box[6])
   }
   return true;
 }
+
 
 namespace
 {
@@ -394,16 +239,10 @@ TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAn
 
   // A point 50 above the plate, projected within 0.5.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 50.0}, {30.0, 13.0, 50.0}});
-  VyrQelPath* wirePath = new VyrQelPath();
-  wirePath->SetBody(wire.Get());
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
   ASSERT_NE(point, nullptr);
-  VyrQelPath* connector = VyrTestCellsPath(wirePath, {wire->GetCell(0, 1)});
-  VyrQelListOfPath connectors;
-  connectors.Append(connector);
-  connector->Release();
-  ASSERT_EQ(point->AddSupports("ConnectorList", connectors), S_OK);
+  plate.AddSupport(point, "ConnectorList", wire.Get(), {wire->GetCell(0, 1)});
   ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
@@ -411,7 +250,6 @@ TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAn
   EXPECT_NE(plate.ReportedKeys().find("TopologyERR_0009"), std::string::npos) << plate.ReportedKeys();
   EXPECT_EQ(plate.Elements(), reference.Elements());
   EXPECT_EQ(plate.Nodes().size(), reference.Nodes().size());
-  wirePath->Release();
 }
 
 TEST(TopologySpecificationsRequest, AConstrainedEdgeSurvivesTheGroupingAndAFreedOneDoesNot)
@@ -560,8 +398,6 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
 {
   // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 0.0}, {30.0, 13.0, 0.0}});
-  VyrQelPath* wirePath = new VyrQelPath();
-  wirePath->SetBody(wire.Get());
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
   ASSERT_NE(point, nullptr);
@@ -574,39 +410,27 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
       vertex = wire->GetCell(0, i);
   }
   ASSERT_NE(vertex, nullptr);
-  VyrQelPath* connector = VyrTestCellsPath(wirePath, {vertex});
-  VyrQelListOfPath connectors;
-  connectors.Append(connector);
-  connector->Release();
-  ASSERT_EQ(point->AddSupports("ConnectorList", connectors), S_OK);
+  plate.AddSupport(point, "ConnectorList", wire.Get(), {vertex});
   ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
-  wirePath->Release();
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
 {
   VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
-  VyrQelPath* wirePath = new VyrQelPath();
-  wirePath->SetBody(wire.Get());
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
   ASSERT_NE(curve, nullptr);
-  VyrQelPath* connector = VyrTestCellsPath(wirePath, {wire->GetCell(1, 1)});
-  VyrQelListOfPath connectors;
-  connectors.Append(connector);
-  connector->Release();
-  ASSERT_EQ(curve->AddSupports("ConnectorList", connectors), S_OK);
+  plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
   ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
   EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
   EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
-  wirePath->Release();
 }
 
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)
@@ -770,17 +594,11 @@ TEST(ExternalFacesCapture, GroupsTheFacesOfABodyAndFindsCandidatesOnThemAndUnder
 TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecificationsName)
 {
   VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
-  VyrQelPath* wirePath = new VyrQelPath();
-  wirePath->SetBody(wire.Get());
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
   ASSERT_NE(curve, nullptr);
   VyrCell* edge = wire->GetCell(1, 1);
-  VyrQelPath* connector = VyrTestCellsPath(wirePath, {edge});
-  VyrQelListOfPath connectors;
-  connectors.Append(connector);
-  connector->Release();
-  ASSERT_EQ(curve->AddSupports("ConnectorList", connectors), S_OK);
+  plate.AddSupport(curve, "ConnectorList", wire.Get(), {edge});
   const VyrIQelTopologySpecification_var topological(curve);
   unsigned number = 0;
   ASSERT_TRUE(topological);
@@ -803,5 +621,4 @@ TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecific
     path->Release();
     EXPECT_EQ(table->FindCell(-static_cast<int>(number) - 1, 0, edge->GetTag(), found, path), E_FAIL);
   });
-  wirePath->Release();
 }

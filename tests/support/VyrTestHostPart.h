@@ -1,0 +1,75 @@
+// A mesh part as a host makes one: in the host's analysis, on a body, meshed by the host's surface
+// mesher with the rules of one element size. Each `Mesh` is a whole mesh request, which replays what
+// the previous one stored. The part holds the specifications it made for the test, the connectors
+// and paths it put under them, and releases them before itself.
+#pragma once
+
+#include "VyrBody.h"
+#include "VyrResult.h"
+
+#include <string>
+#include <vector>
+
+class VyrBaseUnknown;
+class VyrCell;
+class VyrIQelLocalSpecification;
+class VyrIQelMeshManager;
+class VyrIQelMeshPart;
+class VyrObject;
+class VyrQelPath;
+
+class VyrTestHostPart
+{
+public:
+  using Point = std::vector<double>;
+
+  // A part named `name` of a new manager; the host's library is loaded first.
+  VyrTestHostPart(VyrBody_var body, const char* name, double size = 5.0);
+  // Another part, named `name`, of the sibling's manager on the same body, meshed by a mesher of its
+  // own. It must go before the sibling.
+  VyrTestHostPart(VyrTestHostPart& sibling, const char* name, double size = 5.0);
+  ~VyrTestHostPart();
+  VyrTestHostPart(const VyrTestHostPart&) = delete;
+  VyrTestHostPart& operator=(const VyrTestHostPart&) = delete;
+
+  VyrIQelMeshPart* Part() const { return _part; }
+  VyrQelPath* Support() const { return _support; }
+  VyrBody* Body() const { return _body.Get(); }
+  VyrObject* Feature() const { return _feature; }
+  const std::vector<VyrIQelLocalSpecification*>& Specifications() const { return _specs; }
+
+  // One whole request of the part's mesher; the errors it reports replace those reported before.
+  HRESULT Mesh();
+  int Elements() const;
+  std::vector<Point> Nodes() const;
+  // The distances from a of the nodes strictly inside the segment from a to b, sorted.
+  std::vector<double> NodesAlong(const Point& a, const Point& b) const;
+  // The keys of the errors reported during the last request.
+  std::string ReportedKeys() const;
+  // Whether a point lies strictly inside the segment from a to b (within 1e-3 of it).
+  static bool OnSegment(const Point& p, const Point& a, const Point& b);
+
+  // A new specification of the late type on the part's component (null, and a failed expectation,
+  // when the component offers none). The caller has declared the type.
+  VyrIQelLocalSpecification* Create(const char* lateType, const char* component = "Mesh");
+  // Puts cells of the part's body under the specification's supports of that name: through a
+  // connector of their own, or on a path whose leaf carries no link, so that the specification's own
+  // link answers.
+  void AddSupport(VyrIQelLocalSpecification* spec, const char* list, const std::vector<VyrCell*>& cells,
+                  bool throughConnector = true);
+  // Puts cells of another body (a wire laid on the part, say) under the supports of that name, on a
+  // path whose leaf carries no link.
+  void AddSupport(VyrIQelLocalSpecification* spec, const char* list, VyrBody* other,
+                  const std::vector<VyrCell*>& cells);
+
+private:
+  VyrBody_var _body;
+  bool _ownsManager = true;
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrObject* _analysis = nullptr;
+  VyrObject* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrQelPath* _support = nullptr;
+  std::vector<VyrIQelLocalSpecification*> _specs;
+  std::vector<VyrBaseUnknown*> _held;  // the connectors and paths put under the specifications
+};

@@ -29,6 +29,9 @@ public:
   HRESULT ComputeDomainsData(int mode);
   // The 1D sub-geometries of the domains given, from the sizes computed for them.
   HRESULT Create1DSubGeometries();
+  // Marks the fillets whose widths and radii fall in the ranges of the fillet rules, for the domains
+  // given or for the whole topology, and prints those ranges. Reads no field of the object.
+  HRESULT SearchFilletsInRules(VyrQelTopManagerAlgorithms* algorithms, const VyrQelListOfTopologicalObject* domains);
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

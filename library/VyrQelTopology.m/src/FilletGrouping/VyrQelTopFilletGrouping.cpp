@@ -24,3 +24,8 @@ HRESULT VyrQelTopFilletGrouping::SetDomains(const VyrQelListOfTopologicalObject&
 HRESULT VyrQelTopFilletGrouping::ComputeDomainsData(int) { return VYR_NOT_YET("fillet grouping"); }
 
 HRESULT VyrQelTopFilletGrouping::Create1DSubGeometries() { return VYR_NOT_YET("fillet sub-geometries"); }
+
+HRESULT VyrQelTopFilletGrouping::SearchFilletsInRules(VyrQelTopManagerAlgorithms*, const VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("fillets in the ranges of the fillet rules");
+}

@@ -3,6 +3,18 @@
 #include "VyrQelTopEdgeUse.h"
 
 #include "VyrCell.h"
+#include "VyrCrvLimits.h"
+#include "VyrCrvParam.h"
+#include "VyrCurve.h"
+#include "VyrEdge.h"
+#include "VyrFace.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
+#include "VyrPCurve.h"
+#include "VyrPvqTopMathEvalToolKit.h"
+#include "VyrPvqTopTools.h"
+#include "VyrQelTessSupport.h"
+#include "VyrSurface.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
@@ -174,11 +186,88 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
   normal[0] = normal[1] = normal[2] = 0.0;
   if (!_Edge)
     return E_FAIL;
-  if (!_Edge->GetTopManager())
+  const VyrQelTopManager* manager = _Edge->GetTopManager();
+  if (!manager)
     return E_UNEXPECTED;
-  static_cast<void>(ratio);
-  static_cast<void>(object);
-  return VYR_NOT_YET("the normal of an edge use on its CAD face");
+  VyrCell* cell = _Edge->GetVyrCell(0.0);
+  VyrQelTopFace* face = GetFace();
+  const VyrQelTessSupport* support = manager->GetTessSupport();
+  const VyrMathTransformation* transformation = support ? support->GetTransformation() : nullptr;
+  if (!cell || cell->GetDimension() != 1 || !face || !transformation)
+    return E_FAIL;
+  auto* cadEdge = static_cast<VyrEdge*>(cell);
+  double coefficients[12];
+  VYR_TRY(transformation->GetCoefficients(coefficients));
+
+  const double sign = SignFrom(object, face, GetDomain());
+  VyrFace* cadFace = face->GetVyrFace();
+  short surfaceSense = 1;
+  const VyrSurface* surface = cadFace ? cadFace->GetSurface(&surfaceSense) : nullptr;
+  if (!surface)
+    return E_FAIL;
+  const short orientation = static_cast<short>(sign < 0.0 ? -surfaceSense : surfaceSense);
+
+  if (!VyrPvqTopTools::IsAWdnExactTopology(cadEdge))
+  {
+    // A body made of its tessellation: the evaluator answers along the CAD edge's own direction.
+    short curveSense = 1;
+    if (!cadEdge->GetCurve(&curveSense))
+      return E_FAIL;
+    const VyrPvqTopMathEvalToolKit* evaluator = manager->GetPolyEval();
+    if (!evaluator)
+      return E_FAIL;
+    const double t = std::clamp(curveSense < 1 ? 1.0 - ratio : ratio, 0.0, 1.0);
+    double onCad[3];
+    VYR_TRY(evaluator->EvalNormal(surface, cadEdge, t, onCad));
+    for (int i = 0; i < 3; ++i)
+      normal[i] = onCad[0] * coefficients[i] + onCad[1] * coefficients[i + 3] + onCad[2] * coefficients[i + 6];
+    short faceOrientation = 1;
+    face->GetTopFaceOrientation(faceOrientation);
+    if (faceOrientation * orientation == -1)
+      Scale(normal, -1.0);
+    const double norm = std::sqrt(Dot(normal, normal));
+    if (norm > kSmall)
+      Scale(normal, 1.0 / norm);
+    return S_OK;
+  }
+
+  // An exact body: the point of the CAD edge at the ratio, carried onto the face by the use's own
+  // p-curve.
+  short curveSense = 1;
+  const VyrCurve* curve = cadEdge->GetCurve(&curveSense);
+  VyrCrvLimits limits;
+  cadEdge->GetLimits(limits);
+  VyrCrvParam low = limits.GetLow();
+  VyrCrvParam high = limits.GetHigh();
+  if (curveSense < 0)
+    std::swap(low, high);
+  VyrCrvParam parameter;
+  parameter.SetParam(ratio, low, high);
+  const VyrPCurve* pcurve = GetPCurve();
+  if (!pcurve)
+  {
+    // A use made without its p-curve: the modeller is asked for the edge's curve on the face, but
+    // this query does not go on without the use's own.
+    cadEdge->GetPCurve(cadFace);
+    return E_FAIL;
+  }
+  VyrSurParam onSurface;
+  pcurve->Eval(parameter, onSurface);
+  double direction[3] = {1.0, 0.0, 0.0};
+  if (curve)
+  {
+    VyrMathVector tangent;
+    curve->EvalFirstDerivative(parameter, tangent);
+    if (tangent.Norm() > kSmall)
+      tangent.Normalized().GetCoord(direction);
+  }
+  float evaluated[3] = {0.0f, 0.0f, 0.0f};
+  float along = 0.0f;
+  float across = 0.0f;
+  VYR_TRY(face->EvaluateCurvatures(surface, orientation, onSurface, coefficients, direction, evaluated, along, across));
+  for (int i = 0; i < 3; ++i)
+    normal[i] = evaluated[i];
+  return S_OK;
 }
 
 HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const

@@ -3,6 +3,8 @@
 
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
@@ -205,6 +207,46 @@ HRESULT VyrQelTopEdge::GetCurveRadius(double fromAbscissa, double toAbscissa, do
                                       double& mean) const
 {
   return GetRadius(fromAbscissa, toAbscissa, minimum, maximum, mean);
+}
+
+double VyrQelTopEdge::GetCurvatureRatio(double limit, double threshold, unsigned char& inverted)
+{
+  inverted = 0;
+  if (limit < 0.0 || threshold < 0.0 || !IsActive() || !IsExternal())
+    return -1.0;
+  // The mean radius across the edge on each side, capped at the limit; the signs of the sides that
+  // curve tighter than the threshold tell whether the faces bend opposite ways.
+  double kept[2] = {0.0, 0.0};
+  int answers = 0;
+  int firstSign = 0;
+  bool opposite = false;
+  VyrQelTopEdgeUseIterator uses(this, 1, nullptr);
+  for (VyrQelTopEdgeUse* use = uses.Next(); use; use = uses.Next())
+  {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    unsigned char consistent = 0;
+    if (FAILED(use->GetPerRadii(minimum, maximum, mean, consistent, 0, 1e10)))
+      continue;
+    if (answers < 2)
+      kept[answers] = std::min(std::fabs(mean), limit);
+    ++answers;
+    if (std::fabs(maximum) < threshold)
+    {
+      const int sign = maximum < 0.0 ? -1 : 1;
+      if (firstSign == 0)
+        firstSign = sign;
+      else
+        opposite = sign != firstSign;
+    }
+  }
+  if (answers != 2)
+    return -1.0;
+  inverted = opposite ? 1 : 0;
+  const double larger = std::max(kept[0], kept[1]);
+  // Two sides of the same (zero) radius are alike.
+  return larger > 0.0 ? std::min(kept[0], kept[1]) / larger : 1.0;
 }
 
 HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, double*& points) const

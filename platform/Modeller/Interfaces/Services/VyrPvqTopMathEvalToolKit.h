@@ -11,6 +11,7 @@ class VyrFace;
 class VyrGeoFactory;
 class VyrSoftwareConfiguration;
 class VyrSurParam;
+class VyrSurface;
 
 class VyrPvqTopMathEvalToolKit
 {
@@ -29,6 +30,9 @@ public:
   // The point and unit normal of a face at a parameter of its surface.
   HRESULT EvalPoint(const VyrFace* face, const VyrSurParam& parameter, double xyz[3]) const;
   HRESULT EvalNormal(const VyrFace* face, const VyrSurParam& parameter, double normal[3]) const;
+  // The unit normal of a surface where an edge lying on it is at the ratio t (0 at the edge's start
+  // vertex, 1 at its end); E_FAIL when the edge has no curve or the normal is degenerate there.
+  HRESULT EvalNormal(const VyrSurface* surface, const VyrEdge* edge, double t, double normal[3]) const;
 
 private:
   VyrGeoFactory* _factory;

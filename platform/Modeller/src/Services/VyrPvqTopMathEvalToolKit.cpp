@@ -74,3 +74,14 @@ HRESULT VyrPvqTopMathEvalToolKit::EvalNormal(const VyrFace* face, const VyrSurPa
     return E_FAIL;
   return surface->EvalNormal(parameter, normal) ? S_OK : E_FAIL;
 }
+
+HRESULT VyrPvqTopMathEvalToolKit::EvalNormal(const VyrSurface* surface, const VyrEdge* edge, double t,
+                                             double normal[3]) const
+{
+  double xyz[3];
+  if (!surface || !normal || FAILED(EvalPoint(edge, t, xyz)))
+    return E_FAIL;
+  VyrSurParam parameter;
+  surface->GetParam(xyz, parameter);
+  return surface->EvalNormal(parameter, normal) ? S_OK : E_FAIL;
+}

@@ -1,6 +1,7 @@
 // Every header of the mesher frame compiles on its own and together with the others.
 #include "VyrEQelAdvancedMesherErrorsManager.h"
 #include "VyrEQelBoxMesher.h"
+#include "VyrEQelOrphanMesherMemory.h"
 #include "VyrEQelLocalSpecificationAccessMemory.h"
 #include "VyrEQelRulesParameterAccessMemory.h"
 #include "VyrEQelSpecParameterAccess.h"

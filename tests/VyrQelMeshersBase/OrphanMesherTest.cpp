@@ -1,0 +1,152 @@
+// The orphan mesher on polyhedral surfaces cut by their connected domains: the support it accepts,
+// the partitions of an open and of a closed surface, and a remesh of a flat square.
+#include "VyrEQelOrphanMesherMemory.h"
+#include "VyrIPolySurface.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrObject.h"
+#include "VyrPolyMeshImpl.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelNode.h"
+#include "VyrQelPath.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestOrphanPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+VyrEQelOrphanMesherMemory* Impl(VyrIQelMesher* mesher)
+{
+  return mesher ? dynamic_cast<VyrEQelOrphanMesherMemory*>(mesher->GetImpl()) : nullptr;
+}
+
+std::vector<VyrIQelStPartition*> PartitionsOf(VyrIQelStudio* studio, int dimension)
+{
+  std::vector<VyrIQelStPartition*> found;
+  for (VyrIQelStPartition* p = studio->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == dimension)
+      found.push_back(p);
+  return found;
+}
+
+int CountElements(VyrIQelMeshPart* part)
+{
+  int count = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    count += element != nullptr;
+  return count;
+}
+}  // namespace
+
+TEST(OrphanMesher, OnlyAPolyhedralSurfaceIsASupport)
+{
+  VyrTestOrphanPart orphan(VyrTestSquareMesh(2), 0.25);
+  VyrIQelMesher* mesher = orphan.Mesher();
+  ASSERT_NE(mesher, nullptr);
+  ASSERT_NE(Impl(mesher), nullptr);
+  EXPECT_EQ(mesher->Check(nullptr), E_INVALIDARG);
+  EXPECT_EQ(mesher->Mesh(nullptr), E_FAIL);
+  EXPECT_EQ(mesher->Check(orphan.part), S_OK);
+  mesher->Remove();
+
+  // A support that ends on anything else is refused, and so is an empty surface.
+  auto* other = new VyrObject("VyrQelSomethingElse");
+  auto* path = new VyrQelPath(std::vector<VyrBaseUnknown*>{other});
+  orphan.part->SetSupport(path);
+  EXPECT_EQ(mesher->Check(orphan.part), E_FAIL);
+  EXPECT_EQ(mesher->Mesh(orphan.part), E_FAIL);
+  path->Release();
+  other->Release();
+
+  VyrTestOrphanPart empty(VyrPolyMeshImpl::New(), 0.25);
+  VyrIQelMesher* emptyMesher = empty.Mesher();
+  EXPECT_EQ(emptyMesher->Check(empty.part), E_FAIL);
+  emptyMesher->Release();
+  mesher->Release();
+}
+
+TEST(OrphanMesher, AFlatSquareIsOneFaceInsideItsBoundary)
+{
+  VyrTestOrphanPart orphan(VyrTestSquareMesh(4), 0.2);
+  VyrIQelMesher* mesher = orphan.Mesher();
+  VyrEQelOrphanMesherMemory* impl = Impl(mesher);
+  ASSERT_EQ(impl->Init(orphan.part), S_OK);
+  ASSERT_EQ(impl->Initialize(), S_OK);
+  EXPECT_EQ(CountElements(orphan.part), 32);  // the imported triangles
+  VyrIQelStudio* studio = impl->GetStudio();
+  ASSERT_NE(studio, nullptr);
+  const auto faces = PartitionsOf(studio, 2);
+  const auto edges = PartitionsOf(studio, 1);
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_EQ(edges.size(), 1u);
+  unsigned n = 0;
+  VyrIQelStPartition** fathers = faces[0]->GetFathers(n);
+  ASSERT_EQ(n, 1u);
+  EXPECT_EQ(fathers[0], edges[0]);
+  EXPECT_EQ(faces[0]->GetFatherOrientation(0), 1);
+  // The boundary runs once round the square.
+  const VyrQelTessCurve* boundary = dynamic_cast<VyrQelExtIStPartition1D*>(edges[0])->GetCurve();
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_NEAR(boundary->GetLength(-1), 4.0, 1e-6);
+
+  ASSERT_EQ(impl->GlobalMesh(), S_OK);
+  impl->Remove();
+  // The new mesh takes the place of the imported one: it covers the square once, except at its
+  // corners, which the one closed boundary of the domain does not hold as vertices.
+  EXPECT_LE(orphan.ElementArea(), 1.0 + 1e-9);
+  EXPECT_GT(orphan.ElementArea(), 0.95);
+  EXPECT_TRUE(orphan.NodesOnSurface(1e-9));
+  EXPECT_GT(CountElements(orphan.part), 32);  // remeshed at the finer size
+  mesher->Release();
+}
+
+TEST(OrphanMesher, AClosedSurfaceIsCutOpenByASeamOneMeshSizeLong)
+{
+  // The sphere's first node lies on the first axis, where its normal leaves the seam direction
+  // nothing but the second axis.
+  const double size = 0.3;
+  VyrTestOrphanPart orphan(VyrTestSphereMesh(1.0, 3), size);
+  VyrIQelMesher* mesher = orphan.Mesher();
+  VyrEQelOrphanMesherMemory* impl = Impl(mesher);
+  ASSERT_EQ(impl->Init(orphan.part), S_OK);
+  ASSERT_EQ(impl->Initialize(), S_OK);
+  VyrIQelStudio* studio = impl->GetStudio();
+  const auto faces = PartitionsOf(studio, 2);
+  const auto edges = PartitionsOf(studio, 1);
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(PartitionsOf(studio, 0).size(), 2u);
+  unsigned n = 0;
+  VyrIQelStPartition** fathers = faces[0]->GetFathers(n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(fathers[0], edges[0]);
+  EXPECT_EQ(fathers[1], edges[0]);
+  EXPECT_EQ(faces[0]->GetFatherOrientation(0), -1);
+  EXPECT_EQ(faces[0]->GetFatherOrientation(1), 1);
+
+  const VyrQelTessCurve* seam = dynamic_cast<VyrQelExtIStPartition1D*>(edges[0])->GetCurve();
+  ASSERT_NE(seam, nullptr);
+  EXPECT_GT(seam->GetLength(-1), 0.5 * size);
+  EXPECT_LT(seam->GetLength(-1), 1.5 * size);
+  double start[3];
+  seam->GetCoordinatesAt(0, start);
+  EXPECT_NEAR(std::hypot(start[0], start[1], start[2]), 1.0, 1e-3);  // on the sphere
+
+  VyrIQelStSpec* spec = studio->GetSpecManager()->GetDefaultSpec();
+  ASSERT_NE(spec, nullptr);
+  int filter = 0;
+  EXPECT_EQ(spec->GetLocalSpecification("FilterComponentTest", 1, &filter), S_OK);
+  EXPECT_EQ(filter, 1);
+  impl->Remove();
+  mesher->Release();
+}

@@ -1,0 +1,77 @@
+// The mesh that the isotropic remesher edits in place: triangles with the triangles of each vertex,
+// the required and feature edges, and the local operations with the tests that keep them sound.
+#pragma once
+
+#include "VyrIsotropicRemesher.h"
+#include "VyrRemeshSurface.h"
+
+#include <array>
+#include <set>
+#include <utility>
+#include <vector>
+
+class VyrRemeshWork
+{
+public:
+  enum class Kind : char
+  {
+    Free = 0,    // moves on the surface
+    Ridge = 1,   // slides along a ridge or a free border
+    Locked = 2   // on a required edge, or a corner of the ridges
+  };
+  using Edge = std::pair<int, int>;  // smaller vertex first
+
+  VyrRemeshWork(const VyrRemeshMesh& input, const VyrRemeshSettings& settings);
+
+  void Run();
+  // The triangles paired into quadrangles where the pairing is good enough; `alignment`, when given,
+  // scores a quadrangle by how well its sides follow a direction field (1 best).
+  void Pair(double threshold, const std::vector<VyrMathVector>* field, VyrRemeshMesh& output) const;
+  // The mesh as it stands, triangles only.
+  void Export(VyrRemeshMesh& output) const;
+
+  const std::vector<VyrMathPoint>& Positions() const { return _positions; }
+  // The live triangles.
+  std::vector<std::array<int, 3>> Triangles() const;
+  bool IsFeature(int a, int b) const { return _features.count(Key(a, b)) > 0 || _required.count(Key(a, b)) > 0; }
+  VyrMathVector Normal(int v) const;
+
+  static Edge Key(int a, int b) { return a < b ? Edge(a, b) : Edge(b, a); }
+
+private:
+  std::vector<int> EdgeTriangles(int a, int b) const;
+  std::vector<Edge> Edges() const;
+  std::vector<int> Neighbours(int v) const;
+  int Third(int t, int a, int b) const;
+  bool Oriented(int t, int a, int b) const;  // a -> b runs along triangle t
+  VyrMathVector TriangleNormal(const VyrMathPoint& a, const VyrMathPoint& b, const VyrMathPoint& c) const;
+  double EdgeSize(int a, int b) const;
+  void Place(int v, const VyrMathPoint& p);
+  int AddTriangle(int a, int b, int c);
+  void KillTriangle(int t);
+  int FeatureDegree(int v) const;
+  bool IsBorder(int a, int b) const { return EdgeTriangles(a, b).size() == 1; }
+
+  bool Split(int a, int b);
+  bool Collapse(int keep, int remove);
+  bool Flip(int a, int b);
+  void Relax(int v);
+
+  void SplitLong();
+  void CollapseShort();
+  void Equalize();
+  void Smooth();
+
+  VyrRemeshSettings _settings;
+  VyrRemeshSurface _surface;
+  std::vector<VyrMathPoint> _positions;
+  std::vector<double> _sizes;
+  std::vector<int> _origins;
+  std::vector<Kind> _kinds;
+  std::vector<bool> _dead;  // collapsed vertices
+  std::vector<std::array<int, 3>> _triangles;
+  std::vector<bool> _alive;
+  std::vector<std::vector<int>> _vertexTriangles;  // live triangles of each vertex
+  std::set<Edge> _required;
+  std::set<Edge> _features;  // ridges and free borders
+};

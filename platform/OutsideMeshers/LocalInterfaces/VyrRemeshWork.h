@@ -21,11 +21,20 @@ public:
   };
   using Edge = std::pair<int, int>;  // smaller vertex first
 
+  // Whether `input` can be remeshed: vertices in range, no degenerate triangle, no edge of more
+  // than two triangles, required edges that are edges of the mesh.
+  static bool IsSound(const VyrRemeshMesh& input);
+
   VyrRemeshWork(const VyrRemeshMesh& input, const VyrRemeshSettings& settings);
 
+  // The remeshing passes (split, collapse, flip, relaxation), then a last round of flips.
   void Run();
-  // The triangles paired into quadrangles where the pairing is good enough; `alignment`, when given,
-  // scores a quadrangle by how well its sides follow a direction field (1 best).
+  // One round of flips towards regular valences, and one of relaxation.
+  void Equalize();
+  void Smooth();
+  // The triangles paired into quadrangles where the pairing is good enough; `field`, when given,
+  // holds a cross-field direction at each vertex, and a pairing is also scored by how well the
+  // quadrangle's sides follow it.
   void Pair(double threshold, const std::vector<VyrMathVector>* field, VyrRemeshMesh& output) const;
   // The mesh as it stands, triangles only.
   void Export(VyrRemeshMesh& output) const;
@@ -33,6 +42,7 @@ public:
   const std::vector<VyrMathPoint>& Positions() const { return _positions; }
   // The live triangles.
   std::vector<std::array<int, 3>> Triangles() const;
+  bool IsAlive(int v) const { return !_dead[v]; }
   bool IsFeature(int a, int b) const { return _features.count(Key(a, b)) > 0 || _required.count(Key(a, b)) > 0; }
   VyrMathVector Normal(int v) const;
 
@@ -50,6 +60,7 @@ private:
   int AddTriangle(int a, int b, int c);
   void KillTriangle(int t);
   int FeatureDegree(int v) const;
+  bool IsCorner(int v) const;
   bool IsBorder(int a, int b) const { return EdgeTriangles(a, b).size() == 1; }
 
   bool Split(int a, int b);
@@ -59,8 +70,6 @@ private:
 
   void SplitLong();
   void CollapseShort();
-  void Equalize();
-  void Smooth();
 
   VyrRemeshSettings _settings;
   VyrRemeshSurface _surface;

@@ -13,29 +13,6 @@ namespace
 constexpr double kQuadDominantPairing = 0.5;  // least squareness of a pair: corners within 45 degrees of right
 constexpr double kFullQuadPairing = 0.2;      // within 72 degrees
 
-bool IsSound(const VyrRemeshMesh& input)
-{
-  const int n = static_cast<int>(input.vertices.size());
-  if (n == 0 || input.triangles.empty())
-    return false;
-  std::map<std::pair<int, int>, int> uses;
-  for (const auto& t : input.triangles)
-  {
-    for (int v : t)
-      if (v < 0 || v >= n)
-        return false;
-    if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0])
-      return false;
-    for (int k = 0; k < 3; ++k)
-      if (++uses[VyrRemeshWork::Key(t[static_cast<std::size_t>(k)], t[static_cast<std::size_t>((k + 1) % 3)])] > 2)
-        return false;
-  }
-  for (const auto& e : input.requiredEdges)
-    if (e[0] < 0 || e[0] >= n || e[1] < 0 || e[1] >= n || !uses.count(VyrRemeshWork::Key(e[0], e[1])))
-      return false;
-  return true;
-}
-
 // Whether segment pq crosses triangle abc (Moeller and Trumbore), its ends excluded.
 bool SegmentCrosses(const VyrMathPoint& p, const VyrMathPoint& q, const VyrMathPoint& a, const VyrMathPoint& b,
                     const VyrMathPoint& c)
@@ -74,7 +51,7 @@ bool TrianglesCross(const std::array<VyrMathPoint, 3>& x, const std::array<VyrMa
 HRESULT VyrIsotropicRemesher::Remesh(const VyrRemeshMesh& input, const VyrRemeshSettings& settings, VyrRemeshMesh& output)
 {
   output = VyrRemeshMesh();
-  if (!(settings.targetSize > 0.0) || !IsSound(input))
+  if (!(settings.targetSize > 0.0) || !VyrRemeshWork::IsSound(input))
     return E_INVALIDARG;
 
   VyrRemeshWork work(input, settings);

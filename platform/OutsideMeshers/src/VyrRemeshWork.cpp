@@ -12,6 +12,7 @@ constexpr double kLongRatio = 4.0 / 3.0;   // of the local size: an edge above i
 constexpr double kShortRatio = 4.0 / 5.0;  // of the local size: an edge below it is collapsed
 constexpr double kNormalTurn = 0.5;        // least cosine between a triangle's normal before and after an edit
 constexpr double kSmoothing = 0.5;         // share of the way to the neighbours' centre that a vertex moves
+constexpr double kStraightLine = 30.0;     // degrees a border may turn at a sliding vertex when ridges are off
 
 using Edge = VyrRemeshWork::Edge;
 
@@ -62,6 +63,29 @@ std::vector<std::array<int, 2>> FindFeatures(const VyrRemeshMesh& input, const V
 }
 }  // namespace
 
+bool VyrRemeshWork::IsSound(const VyrRemeshMesh& input)
+{
+  const int n = static_cast<int>(input.vertices.size());
+  if (n == 0 || input.triangles.empty())
+    return false;
+  std::map<std::pair<int, int>, int> uses;
+  for (const auto& t : input.triangles)
+  {
+    for (int v : t)
+      if (v < 0 || v >= n)
+        return false;
+    if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0])
+      return false;
+    for (int k = 0; k < 3; ++k)
+      if (++uses[Key(t[static_cast<std::size_t>(k)], t[static_cast<std::size_t>((k + 1) % 3)])] > 2)
+        return false;
+  }
+  for (const auto& e : input.requiredEdges)
+    if (e[0] < 0 || e[0] >= n || e[1] < 0 || e[1] >= n || !uses.count(Key(e[0], e[1])))
+      return false;
+  return true;
+}
+
 VyrRemeshWork::VyrRemeshWork(const VyrRemeshMesh& input, const VyrRemeshSettings& settings)
   : _settings(settings), _surface(input.vertices, input.triangles, FindFeatures(input, settings))
 {
@@ -97,7 +121,7 @@ VyrRemeshWork::VyrRemeshWork(const VyrRemeshMesh& input, const VyrRemeshSettings
       continue;
     const int degree = FeatureDegree(v);
     if (degree == 2)
-      _kinds[v] = Kind::Ridge;
+      _kinds[v] = IsCorner(v) ? Kind::Locked : Kind::Ridge;
     else if (degree > 0)
       _kinds[v] = Kind::Locked;
   }
@@ -105,6 +129,24 @@ VyrRemeshWork::VyrRemeshWork(const VyrRemeshMesh& input, const VyrRemeshSettings
   for (int v = 0; v < static_cast<int>(_positions.size()); ++v)
     if (_vertexTriangles[v].empty())
       _dead[v] = true;
+}
+
+bool VyrRemeshWork::IsCorner(int v) const
+{
+  // Where a line of features turns by more than the ridge angle, the vertex stays: sliding it
+  // would cut the corner.
+  std::vector<int> ends;
+  for (int n : Neighbours(v))
+    if (_features.count(Key(v, n)))
+      ends.push_back(n);
+  if (ends.size() != 2)
+    return true;
+  const VyrMathVector in = _positions[v] - _positions[ends[0]], out = _positions[ends[1]] - _positions[v];
+  const double lengths = in.Norm() * out.Norm();
+  if (lengths <= 0.0)
+    return true;
+  const double angle = _settings.ridgeAngle > 0.0 ? _settings.ridgeAngle : kStraightLine;
+  return (in * out) / lengths < std::cos(angle * VyrPI / 180.0);
 }
 
 int VyrRemeshWork::FeatureDegree(int v) const

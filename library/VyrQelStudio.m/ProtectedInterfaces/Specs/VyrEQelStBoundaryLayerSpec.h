@@ -56,6 +56,9 @@ protected:
   using VyrQelExtIStSpec::ComputeProximities;
 
   HRESULT Simulate();
+  // Whether the spec has edges; if so, `refusing` is the first active spec of a face next to them
+  // that leaves no room for rows (neither volatile nor a quad front), null when none does.
+  bool FindSpecRefusingRows(VyrIQelStSpec*& refusing);
   // Freezes the band of `nbLayers` rings of elements along the edge partition.
   HRESULT FreezeCorners(VyrIQelStPartition* partition, int nbLayers);
   HRESULT UnFreezeTriangles();

@@ -201,6 +201,18 @@ void PushPicks(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStStack& s
     }
   }
 }
+
+// The start of a walk: a new stack holding the picked entities' studio objects, which `picks` lists
+// in pick order. E_OUTOFMEMORY without a stack, E_INVALIDARG when no pick is in the studio.
+HRESULT StartWalk(VyrIQelStudio* studio, VyrQelFEEntities* picked, std::unique_ptr<VyrQelStStack>& stack,
+                  VyrQelStListOfObjects& picks)
+{
+  stack = NewStack(studio);
+  if (!stack)
+    return E_OUTOFMEMORY;
+  PushPicks(studio, picked, *stack, picks);
+  return picks.GetNumberOf() == 0 ? E_INVALIDARG : S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStudioOfMeshServices::PropagateFEEntities(VyrIQelStudio* studio, VyrQelFEEntities* picked,
@@ -242,13 +254,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateNode(VyrIQelStudio* studio, VyrQelF
 {
   if (!studio || !picked || !out)
     return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
-  if (!stack)
-    return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* node) {
     VyrQelStListOfObjects edges(8);
@@ -305,13 +313,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateEdge(VyrIQelStudio* studio, VyrQelF
 {
   if (!studio || !picked || !out)
     return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
-  if (!stack)
-    return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* edge) {
     if (edge->GetNbOfFathers() < 2)
@@ -408,14 +412,12 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFace(VyrIQelStudio* studio, VyrQelF
 {
   if (!studio || !picked || !out)
     return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, stack, picks));
   const std::unique_ptr<VyrQelStStack> added = NewStack(studio);
-  if (!stack || !added)
+  if (!added)
     return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
   VyrMathVector firstNormal;
   ComputeNormal(picks[0], firstNormal);
 

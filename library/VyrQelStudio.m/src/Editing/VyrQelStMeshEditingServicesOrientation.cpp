@@ -94,6 +94,28 @@ void CompleteEdit(VyrIQelStudio* studio)
 {
   studio->FlagExternalObjects(1);
 }
+
+// The flips of an orientation propagated from the first element of each domain of the studio's
+// elements, added up in `flipped` once every domain is done.
+template <class Propagate>
+HRESULT FlipEveryDomain(VyrIQelStudio* studio, int& flipped, Propagate&& propagate)
+{
+  VyrQelStListOfObjects all;
+  studio->GetAllElements(all);
+  int count = 0;
+  int* starts = nullptr;
+  VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
+  const std::unique_ptr<int[]> release(starts);
+  int total = 0;
+  for (int domain = 0; domain < count; ++domain)
+  {
+    int inDomain = 0;
+    VYR_TRY(propagate(all[starts[domain]], inDomain));
+    total += inDomain;
+  }
+  flipped = total;
+  return S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStMeshEditingServices::FlipEdge(VyrQelStEdge*& edge)
@@ -121,23 +143,10 @@ HRESULT VyrQelStMeshEditingServices::FlipElements(VyrIQelStudio* studio, VyrQelF
     VYR_TRY(PropagateOrientation(studio, face, 1, 0, flipped));
   }
   else
-  {
-    VyrQelStListOfObjects all;
-    studio->GetAllElements(all);
-    int count = 0;
-    int* starts = nullptr;
-    VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
-    const std::unique_ptr<int[]> release(starts);
-    int total = 0;
-    for (int domain = 0; domain < count; ++domain)
-    {
-      auto* first = static_cast<VyrQelStFace*>(all[starts[domain]]);
-      int inDomain = 0;
-      VYR_TRY(PropagateOrientation(studio, first, 1, 0, inDomain));
-      total += inDomain;
-    }
-    flipped = total;
-  }
+    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+      auto* start = static_cast<VyrQelStFace*>(first);
+      return PropagateOrientation(studio, start, 1, 0, inDomain);
+    }));
   studio->Export(1);
   CompleteEdit(studio);
   TraceFlips(flipped);
@@ -160,23 +169,10 @@ HRESULT VyrQelStMeshEditingServices::FlipEdges(VyrIQelStudio* studio, VyrQelFEEn
     VYR_TRY(PropagateOrientationOfEdges(studio, edge, 1, 0, flipped));
   }
   else
-  {
-    VyrQelStListOfObjects all;
-    studio->GetAllElements(all);
-    int count = 0;
-    int* starts = nullptr;
-    VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
-    const std::unique_ptr<int[]> release(starts);
-    int total = 0;
-    for (int domain = 0; domain < count; ++domain)
-    {
-      auto* first = static_cast<VyrQelStEdge*>(all[starts[domain]]);
-      int inDomain = 0;
-      VYR_TRY(PropagateOrientationOfEdges(studio, first, 1, 0, inDomain));
-      total += inDomain;
-    }
-    flipped = total;
-  }
+    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+      auto* start = static_cast<VyrQelStEdge*>(first);
+      return PropagateOrientationOfEdges(studio, start, 1, 0, inDomain);
+    }));
   studio->Export(1);
   CompleteEdit(studio);
   TraceFlips(flipped);

@@ -258,22 +258,29 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeDistribution(VyrIQelStPartition* part
   return S_OK;
 }
 
-HRESULT VyrEQelStBoundaryLayerSpec::Simulate()
+HRESULT VyrEQelStBoundaryLayerSpec::StartSimulation()
 {
   if (_State > 0 && _EdgeCounts)
-    return S_OK;
+    return S_FALSE;
   delete[] _EdgeCounts;
   _EdgeCounts = nullptr;
   _EdgePartitions.Reset();
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return S_OK;
+    return S_FALSE;
   for (VyrIQelStPartition* partition : partitions)
     if (partition && partition->GetDimension() == 1)
       _EdgePartitions.Add(partition);
   _EdgeCounts = new (std::nothrow) std::int32_t[static_cast<std::size_t>(std::max(_EdgePartitions.GetNumberOf(), 1))]();
   if (!_EdgeCounts)
     return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+HRESULT VyrEQelStBoundaryLayerSpec::Simulate()
+{
+  if (const HRESULT started = StartSimulation(); started != S_OK)
+    return FAILED(started) ? started : S_OK;
   for (int i = 0; i < _EdgePartitions.GetNumberOf(); ++i)
   {
     VyrQelStMesher1D mesher;

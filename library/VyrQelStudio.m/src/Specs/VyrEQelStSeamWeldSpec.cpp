@@ -166,20 +166,8 @@ HRESULT VyrEQelStSeamWeldSpec::LoadAttributes(VyrIQelLocalSpecification* localSp
 
 HRESULT VyrEQelStSeamWeldSpec::Simulate()
 {
-  if (_State > 0 && _EdgeCounts)
-    return S_OK;
-  delete[] _EdgeCounts;
-  _EdgeCounts = nullptr;
-  _EdgePartitions.Reset();
-  VyrQelStListOfPartitions partitions(10);
-  if (FAILED(GetPartitions(partitions)))
-    return S_OK;
-  for (VyrIQelStPartition* partition : partitions)
-    if (partition && partition->GetDimension() == 1)
-      _EdgePartitions.Add(partition);
-  _EdgeCounts = new (std::nothrow) std::int32_t[static_cast<std::size_t>(std::max(_EdgePartitions.GetNumberOf(), 1))]();
-  if (!_EdgeCounts)
-    return E_OUTOFMEMORY;
+  if (const HRESULT started = StartSimulation(); started != S_OK)
+    return FAILED(started) ? started : S_OK;
   VyrBaseUnknown* self = static_cast<VyrBaseUnknown*>(this);
   VYR_TRY(_Weld.SetSupport(self, _EdgePartitions));
   VYR_TRY(_Weld.ComputeDistribution(self));

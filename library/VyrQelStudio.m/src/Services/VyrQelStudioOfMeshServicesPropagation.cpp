@@ -202,11 +202,14 @@ void PushPicks(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStStack& s
   }
 }
 
-// The start of a walk: a new stack holding the picked entities' studio objects, which `picks` lists
-// in pick order. E_OUTOFMEMORY without a stack, E_INVALIDARG when no pick is in the studio.
-HRESULT StartWalk(VyrIQelStudio* studio, VyrQelFEEntities* picked, std::unique_ptr<VyrQelStStack>& stack,
-                  VyrQelStListOfObjects& picks)
+// The start of a walk that writes into `out`: a new stack holding the picked entities' studio
+// objects, which `picks` lists in pick order. E_INVALIDARG without a studio, picks or output, or when
+// no pick is in the studio; E_OUTOFMEMORY without a stack.
+HRESULT StartWalk(VyrIQelStudio* studio, VyrQelFEEntities* picked, const VyrQelFEEntities* out,
+                  std::unique_ptr<VyrQelStStack>& stack, VyrQelStListOfObjects& picks)
 {
+  if (!studio || !picked || !out)
+    return E_INVALIDARG;
   stack = NewStack(studio);
   if (!stack)
     return E_OUTOFMEMORY;
@@ -252,11 +255,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateNode(VyrIQelStudio* studio, VyrQelF
                                                   VyrQelStPropagateMode mode, double threshold, VyrQelFEEntities* out,
                                                   unsigned char keepPicks)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
   std::unique_ptr<VyrQelStStack> stack;
   VyrQelStListOfObjects picks;
-  VYR_TRY(StartWalk(studio, picked, stack, picks));
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* node) {
     VyrQelStListOfObjects edges(8);
@@ -311,11 +312,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateEdge(VyrIQelStudio* studio, VyrQelF
                                                   VyrQelStPropagateMode mode, double threshold, VyrQelFEEntities* out,
                                                   unsigned char keepPicks)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
   std::unique_ptr<VyrQelStStack> stack;
   VyrQelStListOfObjects picks;
-  VYR_TRY(StartWalk(studio, picked, stack, picks));
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* edge) {
     if (edge->GetNbOfFathers() < 2)
@@ -410,11 +409,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFace(VyrIQelStudio* studio, VyrQelF
                                                   unsigned char keepPicks, unsigned char referenceIsFirstPick,
                                                   unsigned char addedOnly)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
   std::unique_ptr<VyrQelStStack> stack;
   VyrQelStListOfObjects picks;
-  VYR_TRY(StartWalk(studio, picked, stack, picks));
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
   const std::unique_ptr<VyrQelStStack> added = NewStack(studio);
   if (!added)
     return E_OUTOFMEMORY;

@@ -116,6 +116,28 @@ HRESULT FlipEveryDomain(VyrIQelStudio* studio, int& flipped, Propagate&& propaga
   flipped = total;
   return S_OK;
 }
+
+// The start of an orientation walk from an edge or a face: reversed first when asked (and counted),
+// then alone on a new stack.
+template <class Object>
+HRESULT StartOrientationWalk(VyrIQelStudio* studio, Object*& first, unsigned char flipFirst, int& count,
+                             std::unique_ptr<VyrQelStStack>& stack)
+{
+  count = 0;
+  if (!studio || !first)
+    return E_INVALIDARG;
+  if (flipFirst)
+  {
+    VYR_TRY(Reverse(first));
+    ++count;
+  }
+  VyrQelStStack* made = nullptr;
+  if (FAILED(studio->CreateStack(made)) || !made)
+    return E_OUTOFMEMORY;
+  stack.reset(made);
+  stack->PushTop(first);
+  return S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStMeshEditingServices::FlipEdge(VyrQelStEdge*& edge)
@@ -311,19 +333,8 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientation(VyrIQelStudio* studio,
                                                           unsigned char flipFirst, unsigned char acrossNonManifold,
                                                           int& count)
 {
-  count = 0;
-  if (!studio || !element)
-    return E_INVALIDARG;
-  if (flipFirst)
-  {
-    VYR_TRY(FlipElement(element));
-    ++count;
-  }
-  VyrQelStStack* made = nullptr;
-  if (FAILED(studio->CreateStack(made)) || !made)
-    return E_OUTOFMEMORY;
-  const std::unique_ptr<VyrQelStStack> stack(made);
-  stack->PushTop(element);
+  std::unique_ptr<VyrQelStStack> stack;
+  VYR_TRY(StartOrientationWalk(studio, element, flipFirst, count, stack));
   HRESULT result = S_OK;
   for (int i = 0; i < stack->GetNumberOfObjects() && SUCCEEDED(result); ++i)
   {
@@ -362,19 +373,8 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientationOfEdges(VyrIQelStudio* 
                                                                  unsigned char flipFirst,
                                                                  unsigned char acrossBranching, int& count)
 {
-  count = 0;
-  if (!studio || !edge)
-    return E_INVALIDARG;
-  if (flipFirst)
-  {
-    VYR_TRY(FlipEdge(edge));
-    ++count;
-  }
-  VyrQelStStack* made = nullptr;
-  if (FAILED(studio->CreateStack(made)) || !made)
-    return E_OUTOFMEMORY;
-  const std::unique_ptr<VyrQelStStack> stack(made);
-  stack->PushTop(edge);
+  std::unique_ptr<VyrQelStStack> stack;
+  VYR_TRY(StartOrientationWalk(studio, edge, flipFirst, count, stack));
   HRESULT result = S_OK;
   for (int i = 0; i < stack->GetNumberOfObjects() && SUCCEEDED(result); ++i)
   {

@@ -1,4 +1,4 @@
-// The helpers that the curve specs share.
+// What the curve specs share.
 #include "VyrQelStSpecTools.h"
 
 #include "VyrIQelStPartition.h"

@@ -126,6 +126,40 @@ VyrQelTessSupport* SupportFor(std::int64_t triangles)
   return support.get();
 }
 
+// Where the location and move benchmarks start, near the middle of the plate.
+constexpr double kStart[3] = {50.0, 25.0, 0.0};
+
+// A point located at the start on the support of the benchmark's size, and that support; null, the
+// benchmark skipped, when there is no support or the start is not located on it.
+std::unique_ptr<VyrQel2DPointOnSupport> LocatedStart(benchmark::State& state, VyrQelTessSupport*& support)
+{
+  support = SupportFor(state.range(0));
+  if (!support)
+  {
+    state.SkipWithError("no support");
+    return nullptr;
+  }
+  auto point = std::make_unique<VyrQel2DPointOnSupport>(support, kStart);
+  if (FAILED(point->LocateOnSupport(nullptr, 0)))
+  {
+    state.SkipWithError("the start is not located");
+    return nullptr;
+  }
+  return point;
+}
+
+// The heap calls of one call of `work`, counted over a run of their own, away from the benchmark's
+// own work.
+template <class Work>
+double AllocationsPerCall(Work& work)
+{
+  constexpr int kCounted = 10000;
+  AllocationCount count;
+  for (int i = 0; i < kCounted; ++i)
+    work();
+  return static_cast<double>(count.Stop()) / kCounted;
+}
+
 void BuildSupport(benchmark::State& state)
 {
   int triangles = 0;
@@ -144,20 +178,12 @@ void BuildSupport(benchmark::State& state)
 // triangle: the search starts from the point's own triangle.
 void LocateFromANearbyStart(benchmark::State& state)
 {
-  VyrQelTessSupport* support = SupportFor(state.range(0));
-  if (!support)
-  {
-    state.SkipWithError("no support");
+  VyrQelTessSupport* support = nullptr;
+  const std::unique_ptr<VyrQel2DPointOnSupport> located = LocatedStart(state, support);
+  if (!located)
     return;
-  }
+  VyrQel2DPointOnSupport& point = *located;
   const double step = StepFor(state.range(0));
-  const double start[3] = {50.0, 25.0, 0.0};
-  VyrQel2DPointOnSupport point(support, start);
-  if (FAILED(point.LocateOnSupport(nullptr, 0)))
-  {
-    state.SkipWithError("the start is not located");
-    return;
-  }
   const double sag = SagFor(state.range(0));
   int failures = 0;
   std::int64_t turn = 0;
@@ -165,7 +191,7 @@ void LocateFromANearbyStart(benchmark::State& state)
   // (within the sag, as a mesher's points are).
   auto locate = [&] {
     const double angle = 0.7 * static_cast<double>(turn++);
-    const double at[3] = {start[0] + step * std::cos(angle), start[1] + step * std::sin(angle), 0.2 * sag};
+    const double at[3] = {kStart[0] + step * std::cos(angle), kStart[1] + step * std::sin(angle), 0.2 * sag};
     point.SetCoordinates(at);
     double distance = 0.0;
     if (FAILED(point.LocateOnSupport(&distance, 0)))
@@ -174,34 +200,21 @@ void LocateFromANearbyStart(benchmark::State& state)
   };
   for (auto _ : state)
     locate();
-  // The heap calls are counted over a run of their own, away from the benchmark's own work.
-  constexpr int kCounted = 10000;
-  AllocationCount count;
-  for (int i = 0; i < kCounted; ++i)
-    locate();
-  const std::int64_t allocations = count.Stop();
+  const double allocations = AllocationsPerCall(locate);
   state.counters["triangles"] = support->GetNbTriangles();
   state.counters["failures"] = failures;
-  state.counters["allocations_per_locate"] = static_cast<double>(allocations) / kCounted;
+  state.counters["allocations_per_locate"] = allocations;
 }
 
 // A located point moves back and forth over the support, a little more than one triangle each time.
 void MoveOverTheSupport(benchmark::State& state)
 {
-  VyrQelTessSupport* support = SupportFor(state.range(0));
-  if (!support)
-  {
-    state.SkipWithError("no support");
+  VyrQelTessSupport* support = nullptr;
+  const std::unique_ptr<VyrQel2DPointOnSupport> located = LocatedStart(state, support);
+  if (!located)
     return;
-  }
+  VyrQel2DPointOnSupport& point = *located;
   const double step = StepFor(state.range(0));
-  const double start[3] = {50.0, 25.0, 0.0};
-  VyrQel2DPointOnSupport point(support, start);
-  if (FAILED(point.LocateOnSupport(nullptr, 0)))
-  {
-    state.SkipWithError("the start is not located");
-    return;
-  }
   double travelled = 0.0;
   std::int64_t turn = 0;
   auto move = [&] {
@@ -211,14 +224,10 @@ void MoveOverTheSupport(benchmark::State& state)
   };
   for (auto _ : state)
     move();
-  constexpr int kCounted = 10000;
-  AllocationCount count;
-  for (int i = 0; i < kCounted; ++i)
-    move();
-  const std::int64_t allocations = count.Stop();
+  const double allocations = AllocationsPerCall(move);
   benchmark::DoNotOptimize(travelled);
   state.counters["triangles"] = support->GetNbTriangles();
-  state.counters["allocations_per_move"] = static_cast<double>(allocations) / kCounted;
+  state.counters["allocations_per_move"] = allocations;
 }
 }  // namespace
 

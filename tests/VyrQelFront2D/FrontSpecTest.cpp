@@ -259,22 +259,10 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   edge->SetTag(2);
   edge->Initialize(test.studio, 0, nullptr, nullptr);
   edge->Release();
-  auto* boundary = new VyrTestBoundaryMesh();
-  boundary->partition = edge;
-  ASSERT_TRUE(boundary->AddContour(support.get(), VyrTestRectangle(20.0, 20.0, 2.5)));
-  const std::size_t count = boundary->nodes.size();
-  for (std::size_t i = 0; i < count; ++i)
-    ASSERT_NE(test.EdgeBetween(edge, boundary->nodes[i], boundary->nodes[(i + 1) % count]), nullptr);
-  edge->SetMeshState(VyrQelStMeshMeshed);
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(1);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
-  boundary->partition = face;
-  ASSERT_EQ(specs->SetBoundaryMesh(boundary), S_OK);
-  boundary->Release();  // the specs manager keeps it
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge,
+                                                           VyrTestRectangle(20.0, 20.0, 2.5), boundary);
+  ASSERT_NE(face, nullptr);
 
   VyrQelFrontMeshParameters parameters;
   parameters.MeshSize = 2.5;

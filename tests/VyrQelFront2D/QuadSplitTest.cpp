@@ -63,22 +63,10 @@ TEST(QuadSplit, ASquareIsMeshedInQuadranglesOnlyBySplittingACoarseMesh)
   edge->Release();
   edge->SetGeometry(curve);
   curve->Release();
-  auto* boundary = new VyrTestBoundaryMesh();
-  boundary->partition = edge;
-  ASSERT_TRUE(boundary->AddContour(support.get(), square));
-  const std::size_t count = boundary->nodes.size();
-  for (std::size_t i = 0; i < count; ++i)
-    ASSERT_NE(test.EdgeBetween(edge, boundary->nodes[i], boundary->nodes[(i + 1) % count]), nullptr);
-  edge->SetMeshState(VyrQelStMeshMeshed);
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(1);
-  VyrIQelStPartition* fathers[1] = {edge};
-  int orientations[1] = {1};
-  face->Initialize(test.studio, 1, fathers, orientations);
-  face->Release();
-  boundary->partition = face;
-  ASSERT_EQ(specs->SetBoundaryMesh(boundary), S_OK);
-  boundary->Release();  // the specs manager keeps it
+  VyrTestBoundaryMesh* boundary = nullptr;
+  VyrQelExtIStPartition2D* face =
+      VyrTestMeshedContourFace(test, *specs, support.get(), edge, square, boundary);
+  ASSERT_NE(face, nullptr);
 
   VyrQelF2DMesher mesher;
   int status = -1;

@@ -45,6 +45,19 @@ int Euler(VyrQelTessSupport& support)
   }
   return static_cast<int>(nodes.size()) - static_cast<int>(edges.size()) + triangles;
 }
+
+// The support of the box (which the caller keeps) tessellated at the sag with triangles no longer
+// than 4, its faces moved out by `offset`; its curves are not updated.
+void TessellateBox(VyrQelTessSupport& support, VyrBody_var& body, double offset)
+{
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  ASSERT_EQ(support.SetSupport(definition), S_OK);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(offset, kSag, 10 * kSag, 0, 4.0, 3.14159265358979323846 / 4.0), S_OK);
+}
 }  // namespace
 
 TEST(TessSupportBuild, AreasOfTheSmallBodies)
@@ -178,13 +191,7 @@ TEST(TessSupportBuild, AnOffsetMovesTheFacesOfTheBoxOutTogether)
   // corner moves once for all its copies, onto every moved plane: the box [-1, 11] x [-1, 21] x [-1, 31].
   VyrBody_var body = VyrTestBodies::Box();
   VyrQelTessSupport support;
-  VyrQelPath* path = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  ASSERT_EQ(support.SetSupport(definition), S_OK);
-  definition->Release();
-  ASSERT_EQ(support.SetParameters(1.0, kSag, 10 * kSag, 0, 4.0, 3.14159265358979323846 / 4.0), S_OK);
+  ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 1.0));
   EXPECT_EQ(support.GetOffset(), 1.0);
   EXPECT_EQ(support.GetBoundarySize(), 0);
   const VyrMathBox box = support.Get3DBoundingBox(0);
@@ -212,13 +219,7 @@ TEST(TessSupportBuild, ASuppressedFaceLeavesAHoleInTheArrayAndOpensItsNeighbours
 {
   VyrBody_var body = VyrTestBodies::Box();
   VyrQelTessSupport support;
-  VyrQelPath* path = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  ASSERT_EQ(support.SetSupport(definition), S_OK);
-  definition->Release();
-  ASSERT_EQ(support.SetParameters(0.0, kSag, 10 * kSag, 0, 4.0, 3.14159265358979323846 / 4.0), S_OK);
+  ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 0.0));
   int count = 0;
   VyrQelTessFace** faces = support.GetAllFaces(count);
   ASSERT_EQ(count, 6);

@@ -22,6 +22,27 @@ double Distance(const double* a, const double* b)
 {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
+
+// Two one-triangle faces on the edge from (1, 0, 0) to (1, 1, 0), made neighbours across it: the
+// first in z = 0 on the side of the origin, the second with its third point at `apex`. The second
+// runs along the edge the other way (consistent) or, `sameWay`, the same way (the pair has opposite
+// orientations). The nodes are numbered as in one support: the edge's ends are the same points.
+struct Hinge
+{
+  HandFace first;
+  HandFace second;
+};
+
+Hinge MakeHinge(VyrQelTessSupport* support, const VyrMathVector& apex, bool sameWay)
+{
+  Hinge hinge{MakeFace(support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false),
+              MakeFace(support, {{1, 0, 0}, {1, 1, 0}, apex},
+                       {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false)};
+  for (int k = 0; k < 3; ++k)
+    hinge.second.face->GetNodes()[k].number = k + 1;
+  hinge.first.face->GetTriangles()->AddInAdjacency(1, hinge.second.face->GetTriangles(), 0);
+  return hinge;
+}
 }  // namespace
 
 TEST(TessSupportLocation, LocatedPointIsTheNearestWithinTheSag)
@@ -182,15 +203,9 @@ TEST(TessSupportLocation, MovedPointGoesStraightIntoANeighbourOfEitherOrientatio
   {
     SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
     VyrQelTessSupport support;
-    HandFace left = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
-    HandFace right = MakeFace(&support, {{1, 0, 0}, {1, 1, 0}, {2, 0.5, 0}},
-                              {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false);
-    // Numbers as one support: (1, 0) and (1, 1) are the same points in both faces.
-    for (int k = 0; k < 3; ++k)
-      right.face->GetNodes()[k].number = k + 1;
-    VyrQelTessTriangle* a = left.face->GetTriangles();
-    VyrQelTessTriangle* b = right.face->GetTriangles();
-    a->AddInAdjacency(1, b, 0);
+    const Hinge hinge = MakeHinge(&support, {2, 0.5, 0}, sameWay);
+    VyrQelTessTriangle* a = hinge.first.face->GetTriangles();
+    VyrQelTessTriangle* b = hinge.second.face->GetTriangles();
     ASSERT_EQ(a->GetType(1), sameWay ? 1 : 0);
 
     // From (0.5, 0.25) straight on, once along x and once slanted: the way crosses x = 1 and goes on
@@ -237,14 +252,9 @@ TEST(TessSupportLocation, ALocationSeatedAcrossAFoldStaysAtItsPointOfTheEdge)
   {
     SCOPED_TRACE(sameWay ? "opposite orientations" : "consistent");
     ChoosingSupport support;
-    HandFace floor = MakeFace(&support, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
-    HandFace wall = MakeFace(&support, {{1, 0, 0}, {1, 1, 0}, {1, 0.5, 1}},
-                             {sameWay ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{1, 0, 2}}, false);
-    for (int k = 0; k < 3; ++k)
-      wall.face->GetNodes()[k].number = k + 1;
-    VyrQelTessTriangle* flat = floor.face->GetTriangles();
-    VyrQelTessTriangle* upright = wall.face->GetTriangles();
-    flat->AddInAdjacency(1, upright, 0);
+    const Hinge hinge = MakeHinge(&support, {1, 0.5, 1}, sameWay);
+    VyrQelTessTriangle* flat = hinge.first.face->GetTriangles();
+    VyrQelTessTriangle* upright = hinge.second.face->GetTriangles();
     // At (1, 0.25, 0) on the shared side, heading up: the floor cannot tell (the way is normal to it),
     // the wall is entered, and the location moves into the wall at the same point.
     VyrQelTessCoordinates location{0.75, 0.25, flat};

@@ -12,6 +12,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSurfaceMesherADP.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,9 @@
 namespace
 {
 // A studio of mesh on a "2D" part of a new manager, with one face partition of triangles.
-struct ExportedStudio
+struct ExportedStudio : VyrTestPartStudio
 {
-  ExportedStudio()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("skin", "2D", nullptr, part);
-    part->AddRef();
-    test = std::make_unique<VyrTestStudio>(new VyrQelStudioOfMesh(manager), part);
-    face = test->AddFacePartition(1);
-  }
-  ~ExportedStudio()
-  {
-    test.reset();
-    part->Release();
-    manager->Release();
-  }
-  ExportedStudio(const ExportedStudio&) = delete;
-  ExportedStudio& operator=(const ExportedStudio&) = delete;
+  ExportedStudio() : VyrTestPartStudio("skin") {}
 
   // An n x n sheet of right triangles at z, from (x0, y0) with unit steps.
   void AddSheet(double x0, double y0, double z, int n)
@@ -72,11 +58,6 @@ struct ExportedStudio
       return -1;
     return checker.GetNbIntersectionElements() + checker.GetNbInterferenceElements();
   }
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  std::unique_ptr<VyrTestStudio> test;
-  VyrQelExtIStPartition2D* face = nullptr;
 };
 
 class AttachedMesher : public VyrQelSurfaceMesherADP

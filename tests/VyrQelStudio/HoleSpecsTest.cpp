@@ -4,12 +4,6 @@
 #include "VyrEQelStBoundaryLayerSpec.h"
 #include "VyrEQelStMeshAroundHoleSpec.h"
 #include "VyrEQelStRule.h"
-#include "VyrQelStBoxAroundHoleManager.h"
-#include "VyrQelStHoleBox.h"
-#include "VyrQelStHoleLayerTable.h"
-#include "VyrQelStHolePartitionning.h"
-#include "VyrQelTopologyServices.h"
-#include "VyrQelStudioSubsetManager.h"
 #include "VyrError.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelLocalSpecification.h"
@@ -18,7 +12,6 @@
 #include "VyrIQelRule.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
-#include "VyrSysPreferenceRepository.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -30,21 +23,28 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStBoxAroundHoleManager.h"
+#include "VyrQelStHoleBox.h"
+#include "VyrQelStHoleLayerTable.h"
+#include "VyrQelStHolePartitionning.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrSysPreferenceRepository.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,23 +111,10 @@ private:
   double _diameter;
 };
 
-struct HostPart
+// The host mesh part of the studios here.
+struct HostPart : VyrTestMeshPart
 {
-  HostPart()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("plate", "2D", nullptr, part);
-  }
-  ~HostPart()
-  {
-    part->Release();
-    manager->Release();
-  }
-  HostPart(const HostPart&) = delete;
-  HostPart& operator=(const HostPart&) = delete;
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
+  HostPart() : VyrTestMeshPart("plate") {}
 };
 
 VyrBaseUnknown* Held(VyrIQelMeshPart* part)

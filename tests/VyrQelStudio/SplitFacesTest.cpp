@@ -8,24 +8,24 @@
 #include "VyrQelDebugger.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelMementoServices.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
-#include "VyrQelStModifNotification.h"
-#include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitFaces.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrTestFlatStudio.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestMeshPart.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 
@@ -621,24 +621,10 @@ TEST(SplitEdgeAroundOverconnectedNode, NodesOfFourEdgesAreLeftAlone)
 
 namespace
 {
-// A mesh manager with one part, for the studios that the rules work on.
-struct HostPart
+// The host mesh part of the studios here.
+struct HostPart : VyrTestMeshPart
 {
-  HostPart()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("rib", "2D", nullptr, part);
-  }
-  ~HostPart()
-  {
-    part->Release();
-    manager->Release();
-  }
-  HostPart(const HostPart&) = delete;
-  HostPart& operator=(const HostPart&) = delete;
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
+  HostPart() : VyrTestMeshPart("rib") {}
 };
 
 VyrQelRulesSet_var LayersRules(const char* layers)

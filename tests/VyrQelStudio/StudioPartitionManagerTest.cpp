@@ -8,35 +8,20 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioPartitionManager.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-struct EditedMesh
+struct EditedMesh : VyrTestPartStudio
 {
-  EditedMesh()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("patch", "2D", nullptr, part);
-    part->AddRef();
-    test = std::make_unique<VyrTestStudio>(new VyrQelStudioOfMesh(manager), part);
-    face = test->AddFacePartition(1);
-  }
-  ~EditedMesh()
-  {
-    test.reset();
-    part->Release();
-    manager->Release();
-  }
-  EditedMesh(const EditedMesh&) = delete;
-  EditedMesh& operator=(const EditedMesh&) = delete;
+  EditedMesh() : VyrTestPartStudio("patch") {}
 
   // Exports the faces made so far into the host mesh.
   void Export()
@@ -53,11 +38,6 @@ struct EditedMesh
       ++counts[static_cast<std::size_t>(p->GetDimension())];
     return counts;
   }
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  std::unique_ptr<VyrTestStudio> test;
-  VyrQelExtIStPartition2D* face = nullptr;
 };
 
 int CountObjects(VyrQelStudioBase& studio, int dimension, int type)

@@ -2,8 +2,12 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrMathBox.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelStMeshState.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelSupportDefinition.h"
 
 #include <cmath>
@@ -120,4 +124,39 @@ std::vector<std::array<double, 3>> VyrTestHole(double x, double y, double radius
     positions.push_back({x + radius * std::cos(angle), y + radius * std::sin(angle), 0.0});
   }
   return positions;
+}
+
+VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
+                                                  VyrQelTessSupport* support, VyrQelExtIStPartition1D* edge,
+                                                  const std::vector<std::array<double, 3>>& contour,
+                                                  VyrTestBoundaryMesh*& boundary)
+{
+  boundary = new VyrTestBoundaryMesh();
+  boundary->partition = edge;
+  bool built = boundary->AddContour(support, contour);
+  const std::size_t count = boundary->nodes.size();
+  for (std::size_t i = 0; built && i < count; ++i)
+    built = test.EdgeBetween(edge, boundary->nodes[i], boundary->nodes[(i + 1) % count]) != nullptr;
+  if (!built)
+  {
+    boundary->Release();
+    boundary = nullptr;
+    return nullptr;
+  }
+  edge->SetMeshState(VyrQelStMeshMeshed);
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  boundary->partition = face;
+  const HRESULT handed = specs.SetBoundaryMesh(boundary);
+  boundary->Release();  // the specs manager keeps it
+  if (FAILED(handed))
+  {
+    boundary = nullptr;
+    return nullptr;
+  }
+  return face;
 }

@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+class VyrQelExtIStPartition1D;
+class VyrQelExtIStPartition2D;
+class VyrQelStSpecsManager;
+
 // The tessellated support of a body at a fine sag, with triangles no longer than `step` when it is
 // positive; null when it cannot be built.
 std::unique_ptr<VyrQelTessSupport> VyrTestSupportOf(VyrBody_var body, double step = 0.0);
@@ -56,3 +60,12 @@ private:
 std::vector<std::array<double, 3>> VyrTestRectangle(double width, double height, double step);
 // A circle in z = 0 walked clockwise (a hole, the region on the left of its edges), `count` nodes.
 std::vector<std::array<double, 3>> VyrTestHole(double x, double y, double radius, int count);
+
+// A face partition (tag 1) of the test studio bounded by the closed edge partition, whose mesh is
+// the contour: its nodes joined in turn by edges of the edge partition, which is then meshed. The
+// face's boundary mesh, in `boundary`, goes to the specs manager, which keeps it. Null when a
+// position is not on the support or a step fails.
+VyrQelExtIStPartition2D* VyrTestMeshedContourFace(VyrTestStudio& test, VyrQelStSpecsManager& specs,
+                                                  VyrQelTessSupport* support, VyrQelExtIStPartition1D* edge,
+                                                  const std::vector<std::array<double, 3>>& contour,
+                                                  VyrTestBoundaryMesh*& boundary);

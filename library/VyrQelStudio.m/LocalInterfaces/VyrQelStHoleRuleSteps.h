@@ -30,6 +30,15 @@ public:
 
   static HRESULT Execute(VyrEQelStRule& rule, const Kind& kind, VyrBaseUnknown* context, VyrQelRuleProcessPhase phase);
 
+  // Whether the rule's parameter has a value, and whether its switch is on.
+  static bool HasValue(const VyrQelExtIRule& rule, const char* name);
+  static bool IsOn(const VyrQelExtIRule& rule, const char* name);
+  // The check of the edge count around the hole, "NbMinElements" when it is at least 1, else
+  // "NbElements": "RuleERR_0017" naming the parameter (none when neither is set) for fewer than
+  // three edges. A failed read of a parameter that has a value fails.
+  static HRESULT CheckEdgeCount(const VyrQelExtIRule& rule, const VyrUnicodeString& ruleName,
+                                VyrQelError*& error);
+
   // The range checks of feature parameter `index` of the selection: "RuleERR_0014" for a negative
   // bound, "RuleERR_0015" for a maximum below the minimum. S_OK with no error when they hold;
   // E_FAIL when the shape has no such parameter and `missingFails` is set (S_OK otherwise).

@@ -292,6 +292,10 @@ protected:
   // -- Location ----------------------------------------------------------------------------------------
   int ComputePositionOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double weights[3]) const;
   void GetGlobalCoordinates(const VyrQelTessCoordinates* location, double xyz[3]) const;
+  // The point of the triangle nearest p, taken as the best location (with its point in `projection`)
+  // when its squared distance is below `best`, which it then becomes; true when it was taken.
+  bool TakeNearerOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double& best,
+                            VyrQelTessCoordinates* location, double projection[3]) const;
   // Squared distance from p to side number 1 to 3 of the triangle.
   double ComputeEdgeDistance(const double p[3], VyrQelTessTriangle* triangle, int sideNumber) const;
   void ComputeLocalCoordinates(const double p[3], VyrQelTessCoordinates* location) const;

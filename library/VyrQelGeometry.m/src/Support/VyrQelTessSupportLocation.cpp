@@ -434,19 +434,7 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
   // Exhaustive search, improving on the best found so far.
   double best = distance2;
   auto tryTriangle = [&](VyrQelTessTriangle* triangle) {
-    double weights[3];
-    ComputePositionOnTriangle(p, triangle, weights);
-    const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
-    double q[3] = {0.0, 0.0, 0.0};
-    GetGlobalCoordinates(&candidate, q);
-    const double d2 = (target - ToVector(q)).SquareNorm();
-    if (d2 < best)
-    {
-      *location = candidate;
-      for (int k = 0; k < 3; ++k)
-        projection[k] = q[k];
-      best = d2;
-    }
+    TakeNearerOnTriangle(p, triangle, best, location, projection);
   };
   if (face)
   {
@@ -467,6 +455,24 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
     }
   }
   return std::sqrt(best);
+}
+
+bool VyrQelTessSupport::TakeNearerOnTriangle(const double p[3], VyrQelTessTriangle* triangle, double& best,
+                                             VyrQelTessCoordinates* location, double projection[3]) const
+{
+  double weights[3];
+  ComputePositionOnTriangle(p, triangle, weights);
+  const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
+  double q[3] = {0.0, 0.0, 0.0};
+  GetGlobalCoordinates(&candidate, q);
+  const double d2 = (ToVector(p) - ToVector(q)).SquareNorm();
+  if (!(d2 < best))
+    return false;
+  *location = candidate;
+  for (int k = 0; k < 3; ++k)
+    projection[k] = q[k];
+  best = d2;
+  return true;
 }
 
 double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace* face, VyrQelGrid* grid,
@@ -523,7 +529,6 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
                                projection, 0);
   }
 
-  const VyrMathVector target = ToVector(p);
   double best = kLargest;
   auto scan = [&](std::size_t from) {
     for (std::size_t t = from; t < triangles.size(); ++t)
@@ -541,21 +546,8 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessFace*
       }
       if (best < kLargest && !BoxNear(triangleBox, p, std::sqrt(best)))
         continue;
-      double weights[3];
-      ComputePositionOnTriangle(p, triangle, weights);
-      const VyrQelTessCoordinates candidate{weights[0], weights[1], triangle};
-      double q[3] = {0.0, 0.0, 0.0};
-      GetGlobalCoordinates(&candidate, q);
-      const double d2 = (target - ToVector(q)).SquareNorm();
-      if (d2 < best)
-      {
-        *location = candidate;
-        for (int k = 0; k < 3; ++k)
-          projection[k] = q[k];
-        best = d2;
-        if (best <= Frame::kTinyDivisor)
-          return;
-      }
+      if (TakeNearerOnTriangle(p, triangle, best, location, projection) && best <= Frame::kTinyDivisor)
+        return;
     }
   };
   scan(0);

@@ -2,6 +2,7 @@
 // that the three switches of an edit (smooth, swap, merge) make.
 #pragma once
 
+#include "VyrQelStMeshEditingServices.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrResult.h"
 
@@ -33,6 +34,24 @@ void TraceSwitches(const char* format, unsigned char smooth, unsigned char swap,
 
 // The set holds exactly `count` entities (any count when `count` is negative) of the kind.
 bool IsSetOf(const VyrQelFEEntities* set, int kind, int count);
+
+// Opens the edition for an edit of one set of entities. False before opening anything when the
+// studio or the set is missing, and false with the edition open when the set is not `count`
+// entities of the kind (see IsSetOf).
+bool OpenEditionFor(VyrIQelStudio* studio, const VyrQelFEEntities* set, int kind, int count);
+
+// Runs an edit inside the mesh support that `meshSupport` asks for: the support is built first
+// when it is missing, and removed again after the edit when the edit built it.
+template <class Edit>
+HRESULT WithMeshSupport(VyrIQelStudio* studio, unsigned char meshSupport, Edit&& edit)
+{
+  unsigned char built = 0;
+  VyrQelStMeshEditingServices::BuildMeshSupport(studio, meshSupport, built);
+  const HRESULT result = edit();
+  if (built)
+    VyrQelStMeshEditingServices::RemovedMeshSupport(studio);
+  return result;
+}
 
 // Whether the studio is the editing studio (late type "VyrQelStudioMeshEdit").
 bool IsEditingStudio(VyrIQelStudio* studio);

@@ -9,6 +9,8 @@
 
 #include "VyrIQelStreamComponent.h"
 
+#include <cstdint>
+
 class VyrIQelStudio;
 class VyrQelStudioOfMesh;
 
@@ -38,6 +40,11 @@ public:
 
 private:
   VyrQelStudioOfMesh* GetStudioOfMesh() const;
+  // The start of a read (check or replay): the status set to reading, then the stored bytes of the
+  // stream. S_FALSE with the status unusable when none are stored; E_INVALIDARG without
+  // a stream, E_UNEXPECTED before Init.
+  HRESULT ReadStoredBytes(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status, std::uint32_t& length,
+                          const unsigned char*& bytes) const;
 
   VyrIQelStudio* _Studio = nullptr;    // referenced
   VyrBaseUnknown* _MeshPart = nullptr;  // referenced

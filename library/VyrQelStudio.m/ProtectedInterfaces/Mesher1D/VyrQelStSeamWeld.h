@@ -75,6 +75,8 @@ private:
   // Whether the seed imposes a distribution on one of the wire's partitions.
   bool HasImposedDistribution(const VyrQelStListOfPartitions& partitions) const;
   bool HasOwnImposedDistribution(VyrIQelStPartition* partition) const;
+  // Empties the maps of imposed abscissas and of their kinds, the lists they hold deleted.
+  static void ClearImposedAbscissas(VyrQelMapPtrToPtr& abscissaMap, VyrQelMapPtrToPtr& kindMap);
   HRESULT ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
                                   VyrQelMapPtrToPtr& kindMap);
   HRESULT AddImposedAbscissas(double abscissa, VyrIQelStPartition* wireKey, VyrQelMapPtrToPtr& abscissaMap,

@@ -43,6 +43,10 @@ public:
   virtual HRESULT RegisterSpec(VyrIQelStSpec* spec, int& registered);
 
 protected:
+  // The start of an execution after the mesh update, `skipped` or not: S_OK with the context taken,
+  // else what the execution returns at once (E_UNEXPECTED without a context, S_FALSE at another
+  // phase or when skipped, E_FAIL with the context reset when it carries no studio).
+  HRESULT StartAfterMeshUpdate(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase, bool skipped = false);
   VyrIQelStudio* GetStudio() const { return _Studio; }
   VyrIQelMeshPart* GetMeshPart() const { return _MeshPart; }
   // The late type of the rule's host object holds "_Volatile".

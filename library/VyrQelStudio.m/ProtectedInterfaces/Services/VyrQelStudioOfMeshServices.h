@@ -23,6 +23,7 @@ class VyrIQelStudio;
 class VyrMathLine;
 class VyrMathVector;
 class VyrQelElement;
+class VyrQelExtIStPartition2D;
 class VyrQelFEEntities;
 class VyrQelFace;
 class VyrQelEdge;
@@ -186,6 +187,11 @@ private:
   static HRESULT GetNodesInContour(const VyrQelStListOfObjects& contour, VyrQelStListOfObjects& candidates);
   static HRESULT KeepNodesInside(const VyrQelStListOfObjects& contours, int count, const int* starts,
                                  VyrQelStListOfObjects& nodes);
+  // The face partition of the work studio for `domain` that the node contours bound (contour c runs
+  // from starts[c] to starts[c + 1]), with the given nodes as its inner vertices; checked.
+  static HRESULT BuildContourDomain(VyrIQelStudio* workStudio, VyrIQelStPartition* domain,
+                                    VyrQelStListOfObjects& contours, int count, const int* starts,
+                                    VyrQelStListOfObjects& nodes, VyrQelExtIStPartition2D*& made);
   // Free contours.
   static HRESULT FindContour(VyrIQelStudio* studio, VyrQelStEdge* edge, const VyrMathLine* line, double size,
                              VyrQelListOfFEEntities*& contour);

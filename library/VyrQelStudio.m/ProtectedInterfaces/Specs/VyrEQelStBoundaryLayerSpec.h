@@ -56,6 +56,13 @@ protected:
   using VyrQelExtIStSpec::ComputeProximities;
 
   HRESULT Simulate();
+  // The start of a simulation: the edge partitions of the spec gathered, each with a count of 0.
+  // S_FALSE when there is nothing to do: the counts are there already, or the partitions cannot be
+  // read (no counts then).
+  HRESULT StartSimulation();
+  // Whether the spec has edges; if so, `refusing` is the first active spec of a face next to them
+  // that leaves no room for rows (neither volatile nor a quad front), null when none does.
+  bool FindSpecRefusingRows(VyrIQelStSpec*& refusing);
   // Freezes the band of `nbLayers` rings of elements along the edge partition.
   HRESULT FreezeCorners(VyrIQelStPartition* partition, int nbLayers);
   HRESULT UnFreezeTriangles();

@@ -17,6 +17,10 @@ public:
   static HRESULT BuildCriteriaSetForGeometry(VyrIQelCriteriaSet* source, VyrIQelCriteriaSet*& set);
   static HRESULT BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfPartitions& partitions,
                                  VyrIQelStudio*& workStudio);
+  // A new work studio, not yet initialised: the host object of late type "QelStudioOfStudio" asked
+  // for `VyrIQelStudio`. E_OUTOFMEMORY when the object cannot be made, E_FAIL when it does not
+  // answer; `workStudio` is set only on success.
+  static HRESULT NewWorkStudio(VyrIQelStudio*& workStudio);
   static HRESULT ComputeLength(const VyrIQelStPartition* edge, double& length);
   static HRESULT CopyPartitions(VyrQelStListOfPartitions& sources, VyrQelStListOfPartitions& targets,
                                 unsigned char withMesh);

@@ -2,10 +2,8 @@
 
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrObject.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
-#include "VyrRawCollint.h"
 #include "VyrQelSort.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
@@ -15,6 +13,7 @@
 #include "VyrQelStVisu.h"
 #include "VyrQelStudioSpecServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawCollint.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -88,15 +87,7 @@ HRESULT VyrQelStCopyMesh::InitializeCopyMesh(VyrIQelStPartition* source, VyrIQel
     return S_FALSE;
   if (!_Studio)
     return E_UNEXPECTED;
-  auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
-  if (!host)
-    return E_OUTOFMEMORY;
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStudio, &found);
-  host->Release();
-  if (!found)
-    return E_FAIL;
-  _WorkStudio = static_cast<VyrIQelStudio*>(found);
+  VYR_TRY(VyrQelStServices::NewWorkStudio(_WorkStudio));
   VYR_TRY(_WorkStudio->Initialize(_Studio, nullptr));
   if (!source || !target)
     return E_UNEXPECTED;

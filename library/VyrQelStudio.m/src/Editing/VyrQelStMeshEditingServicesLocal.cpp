@@ -152,12 +152,9 @@ HRESULT VyrQelStMeshEditingServices::CollapseEdge(VyrIQelStudio* studio, VyrQelF
                                                   unsigned char smooth, unsigned char swap, unsigned char merge,
                                                   unsigned char meshSupport, double ratio, unsigned char unused)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = CollapseEdgeInternal(studio, edge, point, smooth, swap, merge, ratio, unused);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport, [&] {
+    return CollapseEdgeInternal(studio, edge, point, smooth, swap, merge, ratio, unused);
+  });
 }
 
 HRESULT VyrQelStMeshEditingServices::CollapseEdgeInternal(VyrIQelStudio* studio, VyrQelFEEntities* edge,
@@ -165,10 +162,7 @@ HRESULT VyrQelStMeshEditingServices::CollapseEdgeInternal(VyrIQelStudio* studio,
                                                           unsigned char swap, unsigned char merge, double ratio,
                                                           unsigned char)
 {
-  if (!studio || !edge || !point)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(edge, kEdges, 1))
+  if (!point || !OpenEditionFor(studio, edge, kEdges, 1))
     return E_INVALIDARG;
   const bool done = Collapse(studio, FindEdge(studio, edge), false, point, smooth, swap, merge, CollapseRatio(ratio));
   return EndOfEdit(studio, done, "Mesh Editing: CollapseEdge:%d %d %d \n", "MeshEditing_0002", smooth, swap, merge);
@@ -178,12 +172,9 @@ HRESULT VyrQelStMeshEditingServices::CollapseFace(VyrIQelStudio* studio, VyrQelF
                                                   unsigned char smooth, unsigned char swap, unsigned char merge,
                                                   unsigned char meshSupport, double ratio, unsigned char unused)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = CollapseFaceInternal(studio, face, point, smooth, swap, merge, ratio, unused);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport, [&] {
+    return CollapseFaceInternal(studio, face, point, smooth, swap, merge, ratio, unused);
+  });
 }
 
 HRESULT VyrQelStMeshEditingServices::CollapseFaceInternal(VyrIQelStudio* studio, VyrQelFEEntities* face,
@@ -191,10 +182,7 @@ HRESULT VyrQelStMeshEditingServices::CollapseFaceInternal(VyrIQelStudio* studio,
                                                           unsigned char swap, unsigned char merge, double ratio,
                                                           unsigned char)
 {
-  if (!studio || !face || !point)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(face, kFaces, 1))
+  if (!point || !OpenEditionFor(studio, face, kFaces, 1))
     return E_INVALIDARG;
   const bool done = Collapse(studio, FindFace(studio, face), true, point, smooth, swap, merge, CollapseRatio(ratio));
   return EndOfEdit(studio, done, "Mesh Editing: CollapseFace:%d %d %d \n", "MeshEditing_0007", smooth, swap, merge);
@@ -206,22 +194,15 @@ HRESULT VyrQelStMeshEditingServices::SplitEdge(VyrIQelStudio* studio, VyrQelFEEn
                                                unsigned char smooth, unsigned char swap, unsigned char merge,
                                                unsigned char meshSupport)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = SplitEdgeInternal(studio, edge, point, smooth, swap, merge);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport,
+                         [&] { return SplitEdgeInternal(studio, edge, point, smooth, swap, merge); });
 }
 
 HRESULT VyrQelStMeshEditingServices::SplitEdgeInternal(VyrIQelStudio* studio, VyrQelFEEntities* edge,
                                                        const double point[3], unsigned char smooth,
                                                        unsigned char swap, unsigned char merge)
 {
-  if (!studio || !edge || !point)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(edge, kEdges, 1))
+  if (!point || !OpenEditionFor(studio, edge, kEdges, 1))
     return E_INVALIDARG;
   bool done = false;
   if (VyrQelStEdge* object = FindEdge(studio, edge))
@@ -257,22 +238,15 @@ HRESULT VyrQelStMeshEditingServices::SplitFace(VyrIQelStudio* studio, VyrQelFEEn
                                                unsigned char smooth, unsigned char swap, unsigned char merge,
                                                unsigned char meshSupport)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = SplitFaceInternal(studio, face, point, smooth, swap, merge);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport,
+                         [&] { return SplitFaceInternal(studio, face, point, smooth, swap, merge); });
 }
 
 HRESULT VyrQelStMeshEditingServices::SplitFaceInternal(VyrIQelStudio* studio, VyrQelFEEntities* face,
                                                        const double point[3], unsigned char smooth,
                                                        unsigned char swap, unsigned char merge)
 {
-  if (!studio || !face || !point)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(face, kFaces, 1))
+  if (!point || !OpenEditionFor(studio, face, kFaces, 1))
     return E_INVALIDARG;
   bool done = false;
   if (VyrQelStFace* object = FindFace(studio, face))
@@ -303,22 +277,15 @@ HRESULT VyrQelStMeshEditingServices::SwapEdge(VyrIQelStudio* studio, VyrQelFEEnt
                                               unsigned char smooth, unsigned char swap, unsigned char merge,
                                               unsigned char meshSupport)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = SwapEdgeInternal(studio, edge, point, smooth, swap, merge);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport,
+                         [&] { return SwapEdgeInternal(studio, edge, point, smooth, swap, merge); });
 }
 
 HRESULT VyrQelStMeshEditingServices::SwapEdgeInternal(VyrIQelStudio* studio, VyrQelFEEntities* edge,
                                                       const double point[3], unsigned char smooth,
                                                       unsigned char swap, unsigned char merge)
 {
-  if (!studio || !edge || !point)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(edge, kEdges, 1))
+  if (!point || !OpenEditionFor(studio, edge, kEdges, 1))
     return E_INVALIDARG;
   bool done = false;
   VyrQelStEdge* object = FindEdge(studio, edge);
@@ -344,21 +311,14 @@ HRESULT VyrQelStMeshEditingServices::SwapEdgeInternal(VyrIQelStudio* studio, Vyr
 HRESULT VyrQelStMeshEditingServices::RemoveEdge(VyrIQelStudio* studio, VyrQelFEEntities* edge, unsigned char smooth,
                                                 unsigned char swap, unsigned char merge, unsigned char meshSupport)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = RemoveEdgeInternal(studio, edge, smooth, swap, merge);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport,
+                         [&] { return RemoveEdgeInternal(studio, edge, smooth, swap, merge); });
 }
 
 HRESULT VyrQelStMeshEditingServices::RemoveEdgeInternal(VyrIQelStudio* studio, VyrQelFEEntities* edges,
                                                         unsigned char smooth, unsigned char swap, unsigned char merge)
 {
-  if (!studio || !edges)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(edges, kEdges, -1))
+  if (!OpenEditionFor(studio, edges, kEdges, -1))
     return E_INVALIDARG;
   VyrQelStudioOfMesh* ofMesh = OfMesh(studio);
   const int total = edges->GetNumberOfEntities();

@@ -90,13 +90,9 @@ HRESULT VyrQelStMeshEditingServices::MoveNode(VyrIQelStudio* studio, VyrQelFEEnt
 {
   if (!studio || !nodes || !move)
     return E_INVALIDARG;
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result =
-      MoveNodeInternal(studio, nodes, move, smooth, swap, merge, direct, offsetFactor, rotateAroundHole);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport, [&] {
+    return MoveNodeInternal(studio, nodes, move, smooth, swap, merge, direct, offsetFactor, rotateAroundHole);
+  });
 }
 
 HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, VyrQelFEEntities* nodes,
@@ -217,21 +213,14 @@ HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, Vyr
 HRESULT VyrQelStMeshEditingServices::SmoothNode(VyrIQelStudio* studio, VyrQelFEEntities* nodes, unsigned char smooth,
                                                 unsigned char swap, unsigned char merge, unsigned char meshSupport)
 {
-  unsigned char built = 0;
-  BuildMeshSupport(studio, meshSupport, built);
-  const HRESULT result = SmoothNodeInternal(studio, nodes, smooth, swap, merge);
-  if (built)
-    RemovedMeshSupport(studio);
-  return result;
+  return WithMeshSupport(studio, meshSupport,
+                         [&] { return SmoothNodeInternal(studio, nodes, smooth, swap, merge); });
 }
 
 HRESULT VyrQelStMeshEditingServices::SmoothNodeInternal(VyrIQelStudio* studio, VyrQelFEEntities* nodes,
                                                         unsigned char smooth, unsigned char swap, unsigned char merge)
 {
-  if (!studio || !nodes)
-    return E_INVALIDARG;
-  studio->OpenEdition();
-  if (!IsSetOf(nodes, kNodes, -1))
+  if (!OpenEditionFor(studio, nodes, kNodes, -1))
     return E_INVALIDARG;
   // Every node is smoothed once at least.
   const VyrQelStMoveNode::Mode mode = UpdateMode(0, smooth, swap, merge, /*smoothingOff=*/1);

@@ -94,6 +94,50 @@ void CompleteEdit(VyrIQelStudio* studio)
 {
   studio->FlagExternalObjects(1);
 }
+
+// The flips of an orientation propagated from the first element of each domain of the studio's
+// elements, added up in `flipped` once every domain is done.
+template <class Propagate>
+HRESULT FlipEveryDomain(VyrIQelStudio* studio, int& flipped, Propagate&& propagate)
+{
+  VyrQelStListOfObjects all;
+  studio->GetAllElements(all);
+  int count = 0;
+  int* starts = nullptr;
+  VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
+  const std::unique_ptr<int[]> release(starts);
+  int total = 0;
+  for (int domain = 0; domain < count; ++domain)
+  {
+    int inDomain = 0;
+    VYR_TRY(propagate(all[starts[domain]], inDomain));
+    total += inDomain;
+  }
+  flipped = total;
+  return S_OK;
+}
+
+// The start of an orientation walk from an edge or a face: reversed first when asked (and counted),
+// then alone on a new stack.
+template <class Object>
+HRESULT StartOrientationWalk(VyrIQelStudio* studio, Object*& first, unsigned char flipFirst, int& count,
+                             std::unique_ptr<VyrQelStStack>& stack)
+{
+  count = 0;
+  if (!studio || !first)
+    return E_INVALIDARG;
+  if (flipFirst)
+  {
+    VYR_TRY(Reverse(first));
+    ++count;
+  }
+  VyrQelStStack* made = nullptr;
+  if (FAILED(studio->CreateStack(made)) || !made)
+    return E_OUTOFMEMORY;
+  stack.reset(made);
+  stack->PushTop(first);
+  return S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStMeshEditingServices::FlipEdge(VyrQelStEdge*& edge)
@@ -121,23 +165,10 @@ HRESULT VyrQelStMeshEditingServices::FlipElements(VyrIQelStudio* studio, VyrQelF
     VYR_TRY(PropagateOrientation(studio, face, 1, 0, flipped));
   }
   else
-  {
-    VyrQelStListOfObjects all;
-    studio->GetAllElements(all);
-    int count = 0;
-    int* starts = nullptr;
-    VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
-    const std::unique_ptr<int[]> release(starts);
-    int total = 0;
-    for (int domain = 0; domain < count; ++domain)
-    {
-      auto* first = static_cast<VyrQelStFace*>(all[starts[domain]]);
-      int inDomain = 0;
-      VYR_TRY(PropagateOrientation(studio, first, 1, 0, inDomain));
-      total += inDomain;
-    }
-    flipped = total;
-  }
+    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+      auto* start = static_cast<VyrQelStFace*>(first);
+      return PropagateOrientation(studio, start, 1, 0, inDomain);
+    }));
   studio->Export(1);
   CompleteEdit(studio);
   TraceFlips(flipped);
@@ -160,23 +191,10 @@ HRESULT VyrQelStMeshEditingServices::FlipEdges(VyrIQelStudio* studio, VyrQelFEEn
     VYR_TRY(PropagateOrientationOfEdges(studio, edge, 1, 0, flipped));
   }
   else
-  {
-    VyrQelStListOfObjects all;
-    studio->GetAllElements(all);
-    int count = 0;
-    int* starts = nullptr;
-    VYR_TRY(SortObjectsByDomains(studio, all, count, starts, 0, 1));
-    const std::unique_ptr<int[]> release(starts);
-    int total = 0;
-    for (int domain = 0; domain < count; ++domain)
-    {
-      auto* first = static_cast<VyrQelStEdge*>(all[starts[domain]]);
-      int inDomain = 0;
-      VYR_TRY(PropagateOrientationOfEdges(studio, first, 1, 0, inDomain));
-      total += inDomain;
-    }
-    flipped = total;
-  }
+    VYR_TRY(FlipEveryDomain(studio, flipped, [studio](VyrQelStObject* first, int& inDomain) {
+      auto* start = static_cast<VyrQelStEdge*>(first);
+      return PropagateOrientationOfEdges(studio, start, 1, 0, inDomain);
+    }));
   studio->Export(1);
   CompleteEdit(studio);
   TraceFlips(flipped);
@@ -315,19 +333,8 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientation(VyrIQelStudio* studio,
                                                           unsigned char flipFirst, unsigned char acrossNonManifold,
                                                           int& count)
 {
-  count = 0;
-  if (!studio || !element)
-    return E_INVALIDARG;
-  if (flipFirst)
-  {
-    VYR_TRY(FlipElement(element));
-    ++count;
-  }
-  VyrQelStStack* made = nullptr;
-  if (FAILED(studio->CreateStack(made)) || !made)
-    return E_OUTOFMEMORY;
-  const std::unique_ptr<VyrQelStStack> stack(made);
-  stack->PushTop(element);
+  std::unique_ptr<VyrQelStStack> stack;
+  VYR_TRY(StartOrientationWalk(studio, element, flipFirst, count, stack));
   HRESULT result = S_OK;
   for (int i = 0; i < stack->GetNumberOfObjects() && SUCCEEDED(result); ++i)
   {
@@ -366,19 +373,8 @@ HRESULT VyrQelStMeshEditingServices::PropagateOrientationOfEdges(VyrIQelStudio* 
                                                                  unsigned char flipFirst,
                                                                  unsigned char acrossBranching, int& count)
 {
-  count = 0;
-  if (!studio || !edge)
-    return E_INVALIDARG;
-  if (flipFirst)
-  {
-    VYR_TRY(FlipEdge(edge));
-    ++count;
-  }
-  VyrQelStStack* made = nullptr;
-  if (FAILED(studio->CreateStack(made)) || !made)
-    return E_OUTOFMEMORY;
-  const std::unique_ptr<VyrQelStStack> stack(made);
-  stack->PushTop(edge);
+  std::unique_ptr<VyrQelStStack> stack;
+  VYR_TRY(StartOrientationWalk(studio, edge, flipFirst, count, stack));
   HRESULT result = S_OK;
   for (int i = 0; i < stack->GetNumberOfObjects() && SUCCEEDED(result); ++i)
   {

@@ -52,6 +52,14 @@ bool IsSetOf(const VyrQelFEEntities* set, int kind, int count)
   return count < 0 || set->GetNumberOfEntities() == count;
 }
 
+bool OpenEditionFor(VyrIQelStudio* studio, const VyrQelFEEntities* set, int kind, int count)
+{
+  if (!studio || !set)
+    return false;
+  studio->OpenEdition();
+  return IsSetOf(set, kind, count);
+}
+
 bool IsEditingStudio(VyrIQelStudio* studio)
 {
   const VyrBaseUnknown* implementation = studio ? studio->GetImpl() : nullptr;

@@ -26,14 +26,6 @@ namespace
 constexpr const char* kClassName = "VyrEQelStudioOfMeshStream";
 
 VyrTrace* Print() { return VyrQelTraceServices::_Print; }
-
-// The stored bytes of the stream access; false when there are none.
-bool StoredBytes(VyrIQelStreamAccess* stream, std::uint32_t& length, const unsigned char*& bytes)
-{
-  length = 0;
-  bytes = nullptr;
-  return SUCCEEDED(stream->GetStream(length, bytes)) && length != 0 && bytes;
-}
 }  // namespace
 
 VyrEQelStudioOfMeshStream::VyrEQelStudioOfMeshStream() { VyrQelTraceServices::RegisterObject(1, this, kClassName); }
@@ -121,18 +113,10 @@ HRESULT VyrEQelStudioOfMeshStream::UnStream(VyrIQelStreamAccess* stream, VyrQelS
   if (Print())
     Print()->TraPrint("VyrEQelStudioOfMeshStream::UnStream\n");
   const double start = VyrQelTimer(0);
-  status = VyrQelStreamReading;
-  if (!stream)
-    return E_INVALIDARG;
-  if (!_Studio)
-    return E_UNEXPECTED;
   std::uint32_t length = 0;
   const unsigned char* bytes = nullptr;
-  if (!StoredBytes(stream, length, bytes))
-  {
-    status = VyrQelStreamUnusable;
-    return S_OK;
-  }
+  if (const HRESULT stored = ReadStoredBytes(stream, status, length, bytes); stored != S_OK)
+    return FAILED(stored) ? stored : S_OK;
   VyrQelStudioOfMesh* studio = GetStudioOfMesh();
   if (!studio)
     return E_UNEXPECTED;
@@ -156,20 +140,28 @@ HRESULT VyrEQelStudioOfMeshStream::UnStream(VyrIQelStreamAccess* stream, VyrQelS
   return result;
 }
 
-HRESULT VyrEQelStudioOfMeshStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
+HRESULT VyrEQelStudioOfMeshStream::ReadStoredBytes(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status,
+                                                   std::uint32_t& length, const unsigned char*& bytes) const
 {
   status = VyrQelStreamReading;
   if (!stream)
     return E_INVALIDARG;
   if (!_Studio)
     return E_UNEXPECTED;
+  length = 0;
+  bytes = nullptr;
+  if (SUCCEEDED(stream->GetStream(length, bytes)) && length != 0 && bytes)
+    return S_OK;
+  status = VyrQelStreamUnusable;
+  return S_FALSE;
+}
+
+HRESULT VyrEQelStudioOfMeshStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
+{
   std::uint32_t length = 0;
   const unsigned char* bytes = nullptr;
-  if (!StoredBytes(stream, length, bytes))
-  {
-    status = VyrQelStreamUnusable;
-    return S_OK;
-  }
+  if (const HRESULT stored = ReadStoredBytes(stream, status, length, bytes); stored != S_OK)
+    return FAILED(stored) ? stored : S_OK;
   VyrQelStudioOfMesh* studio = GetStudioOfMesh();
   VyrQelStMeshStream reader(studio, 1);
   if (FAILED(reader.SetStream(length, bytes)))

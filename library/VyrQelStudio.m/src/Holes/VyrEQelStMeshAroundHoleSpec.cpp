@@ -16,6 +16,7 @@
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecValues.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -31,6 +32,10 @@ VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStMeshAroundHoleSpec);
 
 namespace
 {
+using VyrQelStSpecTools::DisplayName;
+using VyrQelStSpecTools::InnerAbscissas;
+using VyrQelStSpecTools::RegisterError;
+using VyrQelStSpecTools::TakeComputedPoints;
 using Values = VyrQelStSpecValues;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -80,32 +85,6 @@ VyrRawCollint SupportTags(VyrIQelStudio* studio, const VyrQelStListOfPartitions&
 int ComputedEdges(const VyrQelStMesher1D& mesher)
 {
   return mesher.GetState() >= VyrQelStMesher1D::Computed ? mesher.GetNbComputedPoints() + 1 : -1;
-}
-
-// The inner abscissas of the mesher's distribution as fractions of the length from the start.
-HRESULT InnerAbscissas(VyrQelStMesher1D& mesher, std::vector<double>& abscissas)
-{
-  abscissas.clear();
-  int n = 0;
-  VyrQelPointOnSupport** points = nullptr;
-  VYR_TRY(mesher.GetComputedPoints(n, points));
-  std::vector<double> running;
-  double total = 0.0;
-  HRESULT result = S_OK;
-  for (int i = 1; i < n && SUCCEEDED(result); ++i)
-  {
-    double step = 0.0;
-    if (points[i - 1] && points[i])
-      result = points[i - 1]->ComputeDistance(points[i], step, nullptr);
-    total += step;
-    running.push_back(total);
-  }
-  delete[] points;
-  if (FAILED(result))
-    return result;
-  for (std::size_t i = 0; i + 1 < running.size(); ++i)
-    abscissas.push_back(total > 0.0 ? running[i] / total : 0.0);
-  return S_OK;
 }
 
 // The edges of the mesher's distribution: their number, lengths and turns.
@@ -245,16 +224,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeDistribution(VyrIQelStPartition* par
   VyrQelStMesher1D mesher;
   if (FAILED(mesher.SetSupport(partition)) || FAILED(ComputeDistribution(this, mesher)))
     return S_OK;
-  if (FAILED(mesher.GetComputedPoints(count, points)))
-  {
-    count = 0;
-    points = nullptr;
-    return S_OK;
-  }
-  // The mesher's points die with it: the caller gets clones.
-  for (int i = 0; i < count; ++i)
-    if (points[i])
-      points[i] = points[i]->Clone();
+  TakeComputedPoints(mesher, count, points);
   return S_OK;
 }
 
@@ -552,15 +522,7 @@ HRESULT VyrEQelStMeshAroundHoleSpec::ComputeState(VyrQelStSpecState& state)
     if (implementation && (implementation->IsAKindOf("VyrQelStudioFrontQuadSpec") ||
                            implementation->IsAKindOf("VyrQelStudioFrontTriaSpec")))
       continue;
-    VyrUnicodeString name;
-    active->GetName(name);
-    if (name.IsEmpty())
-      name = "Mesh domain specification";
-    auto* error = new VyrQelError("MeshAroundHoleERR_0002", "VyrQelStudioError");
-    error->SetInformationOnErrorType(3);
-    error->SetNLSDiagnosticParams(1, name);
-    error->Register(active);
-    error->Release();
+    RegisterError(active, "MeshAroundHoleERR_0002", DisplayName(active));
     return S_OK;
   }
 

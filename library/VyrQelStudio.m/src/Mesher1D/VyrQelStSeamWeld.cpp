@@ -108,22 +108,7 @@ HRESULT VyrQelStSeamWeld::Reset()
       if (map->GetElement(i, key, value))
         delete static_cast<VyrQelPointOnSupport*>(value);
     }
-  for (int i = 0; i < _imposedAbscissas.Size(); ++i)
-  {
-    void* key = nullptr;
-    void* value = nullptr;
-    if (_imposedAbscissas.GetElement(i, key, value))
-      delete static_cast<VyrRawColldouble*>(value);
-  }
-  for (int i = 0; i < _imposedKinds.Size(); ++i)
-  {
-    void* key = nullptr;
-    void* value = nullptr;
-    if (_imposedKinds.GetElement(i, key, value))
-      delete static_cast<VyrRawCollint*>(value);
-  }
-  _imposedAbscissas.Initialize(32, 100);
-  _imposedKinds.Initialize(32, 100);
+  ClearImposedAbscissas(_imposedAbscissas, _imposedKinds);
   _imposedEdges.Initialize(32, 100);
   _vertexPositions.Initialize(32, 100);
   _orientations.RemoveAll();

@@ -144,8 +144,7 @@ HRESULT VyrQelStSeamWeld::BuildListOf0DPartitions(const VyrQelStListOfPartitions
   return S_OK;
 }
 
-HRESULT VyrQelStSeamWeld::ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
-                                                  VyrQelMapPtrToPtr& kindMap)
+void VyrQelStSeamWeld::ClearImposedAbscissas(VyrQelMapPtrToPtr& abscissaMap, VyrQelMapPtrToPtr& kindMap)
 {
   for (int i = 0; i < abscissaMap.Size(); ++i)
   {
@@ -163,6 +162,12 @@ HRESULT VyrQelStSeamWeld::ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMa
   }
   abscissaMap.Initialize(32, 100);
   kindMap.Initialize(32, 100);
+}
+
+HRESULT VyrQelStSeamWeld::ComputeImposedAbscissas(VyrBaseUnknown* spec, VyrQelMapPtrToPtr& abscissaMap,
+                                                  VyrQelMapPtrToPtr& kindMap)
+{
+  ClearImposedAbscissas(abscissaMap, kindMap);
   if (!_studio)
     return E_UNEXPECTED;
   VyrQelArrayOfPtr specs;

@@ -39,21 +39,8 @@ constexpr const char* kDiameterSwitchKeys[3] = {"VyrQelStMeshAroundHoleRuleDiame
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr const char* kDiameters[Steps::kMaxRows] = {"Diameter1", "Diameter2", "Diameter3"};
 constexpr int kLengthUses[] = {0, 1};
-constexpr int kMinEdgesAroundHole = 3;
 constexpr double kDefaultRow = 3.9;
 constexpr double kDefaultMaxDiameter = 10.0;
-
-bool HasValue(const VyrQelExtIRule& rule, const char* name)
-{
-  int count = 0;
-  return SUCCEEDED(rule.GetNumberOfValues(name, count)) && count > 0;
-}
-
-bool IsOn(const VyrQelExtIRule& rule, const char* name)
-{
-  unsigned char on = 0;
-  return SUCCEEDED(rule.IsSwitchOn(name, on)) && on != 0;
-}
 
 // The rows defined by a diameter (switched on, boolean value 1) and their diameters.
 void DiameterRows(const VyrQelExtIRule& rule, bool rows[Steps::kMaxRows], double diameters[Steps::kMaxRows])
@@ -61,9 +48,10 @@ void DiameterRows(const VyrQelExtIRule& rule, bool rows[Steps::kMaxRows], double
   for (int i = 0; i < Steps::kMaxRows; ++i)
   {
     unsigned char flag = 0;
-    rows[i] = HasValue(rule, kDiameters[i]) && SUCCEEDED(rule.GetParameter(kDiameters[i], 1, &flag)) && flag == 1;
+    rows[i] = Steps::HasValue(rule, kDiameters[i]) && SUCCEEDED(rule.GetParameter(kDiameters[i], 1, &flag)) &&
+              flag == 1;
     diameters[i] = 0.0;
-    if (HasValue(rule, kDiameters[i]))
+    if (Steps::HasValue(rule, kDiameters[i]))
       rule.GetParameter(kDiameters[i], 1, &diameters[i]);
   }
 }
@@ -104,20 +92,9 @@ HRESULT VyrEQelStMeshAroundHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
   error = nullptr;
   const VyrUnicodeString name = RuleDisplayName();
 
-  // Edge counts around the hole.
-  int minElements = 0;
-  int elements = 0;
-  if (HasValue(*this, "NbMinElements"))
-    VYR_TRY(GetParameter("NbMinElements", 1, &minElements));
-  if (HasValue(*this, "NbElements"))
-    VYR_TRY(GetParameter("NbElements", 1, &elements));
-  const char* counted = minElements >= 1 ? "NbMinElements" : elements > 0 ? "NbElements" : "";
-  const int count = minElements >= 1 ? minElements : elements;
-  if (count < kMinEdgesAroundHole)
-  {
-    error = Steps::MakeError("RuleERR_0017", 2, {name, VyrUnicodeString(counted)});
+  VYR_TRY(Steps::CheckEdgeCount(*this, name, error));
+  if (error)
     return S_OK;
-  }
 
   double value = 0.0;
   VYR_TRY(CheckPositiveParameter("NbRows", value, error, 0));
@@ -126,14 +103,14 @@ HRESULT VyrEQelStMeshAroundHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQelErro
   bool rows[Steps::kMaxRows] = {};
   double diameters[Steps::kMaxRows] = {};
   for (int i = 0; i < Steps::kMaxRows; ++i)
-    if (IsOn(*this, kDiameters[i]))
+    if (Steps::IsOn(*this, kDiameters[i]))
     {
       VYR_TRY(CheckPositiveParameter(kDiameters[i], value, error, 0));
       if (error)
         return S_OK;
     }
   for (int i = 0; i < Steps::kMaxRows; ++i)
-    if (IsOn(*this, kHeights[i]))
+    if (Steps::IsOn(*this, kHeights[i]))
     {
       VYR_TRY(CheckPositiveParameter(kHeights[i], value, error, 0));
       if (error)

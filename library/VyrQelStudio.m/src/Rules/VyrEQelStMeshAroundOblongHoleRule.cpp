@@ -34,22 +34,10 @@ constexpr Steps::RowKeys kRowKeys{"VyrQelStMeshAroundOblongHoleRuleNbRows",
                                    "VyrQelStMeshAroundOblongHoleRuleHeigth3Switch"}};
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr int kLengthUses[] = {0, 1};
-constexpr int kMinEdgesAroundHole = 3;
 constexpr double kDefaultMaxLength = 10.0;
 constexpr int kLengthParameter = 0;
 constexpr int kWidthParameter = 1;
 
-bool HasValue(const VyrQelExtIRule& rule, const char* name)
-{
-  int count = 0;
-  return SUCCEEDED(rule.GetNumberOfValues(name, count)) && count > 0;
-}
-
-bool IsOn(const VyrQelExtIRule& rule, const char* name)
-{
-  unsigned char on = 0;
-  return SUCCEEDED(rule.IsSwitchOn(name, on)) && on != 0;
-}
 }  // namespace
 
 VyrEQelStMeshAroundOblongHoleRule::VyrEQelStMeshAroundOblongHoleRule()
@@ -79,25 +67,15 @@ HRESULT VyrEQelStMeshAroundOblongHoleRule::CheckDefinition(VyrQelRulesSet*, VyrQ
 {
   error = nullptr;
   const VyrUnicodeString name = RuleDisplayName();
-  int minElements = 0;
-  int elements = 0;
-  if (HasValue(*this, "NbMinElements"))
-    VYR_TRY(GetParameter("NbMinElements", 1, &minElements));
-  if (HasValue(*this, "NbElements"))
-    VYR_TRY(GetParameter("NbElements", 1, &elements));
-  const char* counted = minElements >= 1 ? "NbMinElements" : elements > 0 ? "NbElements" : "";
-  const int count = minElements >= 1 ? minElements : elements;
-  if (count < kMinEdgesAroundHole)
-  {
-    error = Steps::MakeError("RuleERR_0017", 2, {name, VyrUnicodeString(counted)});
+  VYR_TRY(Steps::CheckEdgeCount(*this, name, error));
+  if (error)
     return S_OK;
-  }
   double value = 0.0;
   VYR_TRY(CheckPositiveParameter("NbRows", value, error, 0));
   if (error)
     return S_OK;
   for (const char* height : kHeights)
-    if (IsOn(*this, height))
+    if (Steps::IsOn(*this, height))
     {
       VYR_TRY(CheckPositiveParameter(height, value, error, 0));
       if (error)

@@ -234,16 +234,9 @@ HRESULT VyrEQelStFreeOptimizationRule::CheckDefinition(VyrQelRulesSet* rules, Vy
 
 HRESULT VyrEQelStFreeOptimizationRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  if (!context)
-    return E_UNEXPECTED;
-  if (phase != VyrQelRulePhaseAfterMeshUpdate)
-    return S_FALSE;
   const auto start = std::chrono::steady_clock::now();
-  if (FAILED(SetContext(context)) || !GetStudio())
-  {
-    ResetContext();
-    return E_FAIL;
-  }
+  if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
+    return started;
   VyrIQelStudio* studio = GetStudio();
   const bool trace = VyrQelStRuleDebug::Read(studio).trace;
 
@@ -354,17 +347,10 @@ HRESULT VyrEQelStNodalDeviationRule::CheckDefinition(VyrQelRulesSet* rules, VyrQ
 
 HRESULT VyrEQelStNodalDeviationRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  if (!context)
-    return E_UNEXPECTED;
   static const VyrSwitch skip("VyrQelSkipNodalDeviationRule");
-  if (phase != VyrQelRulePhaseAfterMeshUpdate || skip.IsOn())
-    return S_FALSE;
   const auto start = std::chrono::steady_clock::now();
-  if (FAILED(SetContext(context)) || !GetStudio())
-  {
-    ResetContext();
-    return E_FAIL;
-  }
+  if (const HRESULT started = StartAfterMeshUpdate(context, phase, skip.IsOn()); started != S_OK)
+    return started;
   VyrIQelStudio* studio = GetStudio();
   const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)

@@ -80,6 +80,21 @@ HRESULT VyrEQelStRule::SetContext(VyrBaseUnknown* context)
   return result;
 }
 
+HRESULT VyrEQelStRule::StartAfterMeshUpdate(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase,
+                                            bool skipped)
+{
+  if (!context)
+    return E_UNEXPECTED;
+  if (phase != VyrQelRulePhaseAfterMeshUpdate || skipped)
+    return S_FALSE;
+  if (FAILED(SetContext(context)) || !GetStudio())
+  {
+    ResetContext();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
 HRESULT VyrEQelStRule::ResetContext()
 {
   _Studio = nullptr;

@@ -77,16 +77,9 @@ HRESULT VyrEQelStSplitRule::InitializeFromSetting(VyrSysPreferenceRepository* re
 
 HRESULT VyrEQelStSplitRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  if (!context)
-    return E_UNEXPECTED;
-  if (phase != VyrQelRulePhaseAfterMeshUpdate)
-    return S_FALSE;
   const auto start = std::chrono::steady_clock::now();
-  if (FAILED(SetContext(context)) || !GetStudio())
-  {
-    ResetContext();
-    return E_FAIL;
-  }
+  if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
+    return started;
   VyrIQelStudio* studio = GetStudio();
   const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)
@@ -146,16 +139,9 @@ HRESULT VyrEQelStSplitSurfaceLayersRule::CheckDefinition(VyrQelRulesSet* rules, 
 
 HRESULT VyrEQelStSplitSurfaceLayersRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  if (!context)
-    return E_UNEXPECTED;
-  if (phase != VyrQelRulePhaseAfterMeshUpdate)
-    return S_FALSE;
   const auto start = std::chrono::steady_clock::now();
-  if (FAILED(SetContext(context)) || !GetStudio())
-  {
-    ResetContext();
-    return E_FAIL;
-  }
+  if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
+    return started;
   VyrIQelStudio* studio = GetStudio();
   const VyrQelStRuleDebug::Request debug = VyrQelStRuleDebug::Read(studio);
   if (debug.stop)

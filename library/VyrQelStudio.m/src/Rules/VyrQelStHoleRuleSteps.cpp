@@ -39,20 +39,9 @@ constexpr double kPerimeterFactor = 6.0;  // of the minimum size: smaller holes 
 constexpr double kToleranceFactor = 5.0;
 constexpr int kSpecialOddCount = 7;      // an odd washer count that needs no parity
 constexpr double kDefaultRowSize = 3.9;
+constexpr int kMinEdgesAroundHole = 3;
 constexpr const char* kHeights[Steps::kMaxRows] = {"Heigth1", "Heigth2", "Heigth3"};
 constexpr const char* kDiameters[Steps::kMaxRows] = {"Diameter1", "Diameter2", "Diameter3"};
-
-bool HasValue(const VyrQelExtIRule& rule, const char* name)
-{
-  int count = 0;
-  return SUCCEEDED(rule.GetNumberOfValues(name, count)) && count > 0;
-}
-
-bool IsOn(const VyrQelExtIRule& rule, const char* name)
-{
-  unsigned char on = 0;
-  return SUCCEEDED(rule.IsSwitchOn(name, on)) && on != 0;
-}
 
 // The values of the rows and counts of one execution, as the rule's parameters give them.
 struct Rows
@@ -71,14 +60,14 @@ HRESULT ReadRows(const VyrQelExtIRule& rule, bool oblong, double minSize, double
 {
   std::fill(std::begin(rows.heights), std::end(rows.heights), minSize);
   rows.sizeValue = meshSize;
-  if (HasValue(rule, "NbRows"))
+  if (Steps::HasValue(rule, "NbRows"))
     VYR_TRY(rule.GetParameter("NbRows", 1, &rows.nbRows));
   // A washer has at most three rows: more are not kept.
   rows.nbRows = std::clamp(rows.nbRows, 0, Steps::kMaxRows);
   if (rows.nbRows != 0)
   {
     for (int i = 0; i < Steps::kMaxRows && !oblong; ++i)
-      if (HasValue(rule, kDiameters[i]) && IsOn(rule, kDiameters[i]))
+      if (Steps::HasValue(rule, kDiameters[i]) && Steps::IsOn(rule, kDiameters[i]))
       {
         VYR_TRY(rule.GetParameter(kDiameters[i], 1, &rows.diameters[i]));
         unsigned char flag = 0;
@@ -86,14 +75,14 @@ HRESULT ReadRows(const VyrQelExtIRule& rule, bool oblong, double minSize, double
         rows.diameterRows[i] = flag == 1;
       }
     for (int i = 0; i < Steps::kMaxRows; ++i)
-      if (HasValue(rule, kHeights[i]) && IsOn(rule, kHeights[i]))
+      if (Steps::HasValue(rule, kHeights[i]) && Steps::IsOn(rule, kHeights[i]))
         VYR_TRY(rule.GetParameter(kHeights[i], 1, &rows.heights[i]));
   }
   for (int i = 0; i < rows.nbRows; ++i)
     rows.nbDiameterRows += rows.diameterRows[i] ? 1 : 0;
-  if (HasValue(rule, "NbMinElements"))
+  if (Steps::HasValue(rule, "NbMinElements"))
     VYR_TRY(rule.GetParameter("NbMinElements", 1, &rows.nbMinEdges));
-  if (HasValue(rule, "NbElements"))
+  if (Steps::HasValue(rule, "NbElements"))
     VYR_TRY(rule.GetParameter("NbElements", 1, &rows.nbElements));
   if (rows.nbElements > 0)
   {
@@ -440,6 +429,34 @@ HRESULT VyrQelStHoleRuleSteps::Execute(VyrEQelStRule& rule, const Kind& kind, Vy
   }
   VyrQelTraceServices::_MshRef->TraPrint("%s %d %d %d\n", kind.name, nbFeatures, inScope, nbRegistered);
   return result;
+}
+
+bool VyrQelStHoleRuleSteps::HasValue(const VyrQelExtIRule& rule, const char* name)
+{
+  int count = 0;
+  return SUCCEEDED(rule.GetNumberOfValues(name, count)) && count > 0;
+}
+
+bool VyrQelStHoleRuleSteps::IsOn(const VyrQelExtIRule& rule, const char* name)
+{
+  unsigned char on = 0;
+  return SUCCEEDED(rule.IsSwitchOn(name, on)) && on != 0;
+}
+
+HRESULT VyrQelStHoleRuleSteps::CheckEdgeCount(const VyrQelExtIRule& rule, const VyrUnicodeString& ruleName,
+                                              VyrQelError*& error)
+{
+  int minElements = 0;
+  int elements = 0;
+  if (HasValue(rule, "NbMinElements"))
+    VYR_TRY(rule.GetParameter("NbMinElements", 1, &minElements));
+  if (HasValue(rule, "NbElements"))
+    VYR_TRY(rule.GetParameter("NbElements", 1, &elements));
+  const char* counted = minElements >= 1 ? "NbMinElements" : elements > 0 ? "NbElements" : "";
+  const int count = minElements >= 1 ? minElements : elements;
+  if (count < kMinEdgesAroundHole)
+    error = MakeError("RuleERR_0017", 2, {ruleName, VyrUnicodeString(counted)});
+  return S_OK;
 }
 
 VyrQelError* VyrQelStHoleRuleSteps::MakeError(const char* key, int type,

@@ -412,6 +412,22 @@ HRESULT VyrQelStudioOfMeshServices::AddEdgesOfContour(VyrQelStListOfObjects& con
   std::vector<int> inner;
   std::vector<int> outer;
   std::vector<VyrMathBox> boxes(static_cast<std::size_t>(count));
+  // Curve c joins the kept ones unless its box and a kept one's nest; where it wins over that one
+  // (`wins(its box, the kept box)`), it takes its place.
+  const auto keep = [&boxes](std::vector<int>& kept, int c, auto wins) {
+    const VyrMathBox& box = boxes[static_cast<std::size_t>(c)];
+    for (int& k : kept)
+    {
+      const VyrMathBox& known = boxes[static_cast<std::size_t>(k)];
+      if (wins(box, known))
+        k = c;
+      if (wins(box, known) || wins(known, box))
+        return;
+    }
+    kept.push_back(c);
+  };
+  const auto encloses = [](const VyrMathBox& a, const VyrMathBox& b) { return a.IsContaining(b); };
+  const auto inside = [](const VyrMathBox& a, const VyrMathBox& b) { return b.IsContaining(a); };
   for (int c = 0; c < count; ++c)
   {
     boxes[static_cast<std::size_t>(c)] = BoxOf(candidates, starts[c], starts[c + 1]);
@@ -419,33 +435,9 @@ HRESULT VyrQelStudioOfMeshServices::AddEdgesOfContour(VyrQelStListOfObjects& con
       continue;
     const VyrMathBox& box = boxes[static_cast<std::size_t>(c)];
     if (own.IsContaining(box))
-    {
-      bool dropped = false;
-      for (std::size_t k = 0; k < inner.size() && !dropped; ++k)
-      {
-        const VyrMathBox& known = boxes[static_cast<std::size_t>(inner[k])];
-        if (box.IsContaining(known))
-          inner[k] = c;
-        if (box.IsContaining(known) || known.IsContaining(box))
-          dropped = true;
-      }
-      if (!dropped)
-        inner.push_back(c);
-    }
+      keep(inner, c, encloses);  // the outermost inside the contour
     if (box.IsContaining(own))
-    {
-      bool dropped = false;
-      for (std::size_t k = 0; k < outer.size() && !dropped; ++k)
-      {
-        const VyrMathBox& known = boxes[static_cast<std::size_t>(outer[k])];
-        if (known.IsContaining(box))
-          outer[k] = c;
-        if (known.IsContaining(box) || box.IsContaining(known))
-          dropped = true;
-      }
-      if (!dropped)
-        outer.push_back(c);
-    }
+      keep(outer, c, inside);  // the innermost around it
   }
   inner.erase(std::unique(inner.begin(), inner.end()), inner.end());
   outer.erase(std::unique(outer.begin(), outer.end()), outer.end());

@@ -580,6 +580,32 @@ bool MayFollow(VyrIQelStSpec* spec, VyrIQelStPartition* source)
 }
 }  // namespace
 
+HRESULT VyrQelStudioOfMeshServices::BuildContourDomain(VyrIQelStudio* work, VyrIQelStPartition* domain,
+                                                       VyrQelStListOfObjects& contours, int count,
+                                                       const int* starts, VyrQelStListOfObjects& nodes,
+                                                       VyrQelExtIStPartition2D*& made)
+{
+  VyrQelStListOfPartitions fathers;
+  VyrRawCollint orientations;
+  for (int c = 0; c < count; ++c)
+  {
+    VyrQelStListOfObjects contour(starts[c + 1] - starts[c]);
+    contour.Add(contours, starts[c], starts[c + 1] - starts[c]);
+    VYR_TRY(BuildContour(work, contour, fathers, orientations));
+  }
+  for (VyrQelStObject* node : nodes)
+  {
+    VyrIQelStPartition* vertex = nullptr;
+    VYR_TRY(BuildVertex(work, static_cast<VyrQelStNode*>(node), domain, vertex));
+    fathers.Add(vertex);
+    orientations.Append(0);
+  }
+  VYR_TRY(NewDomain(work, fathers, orientations, domain, made));
+  if (made->Check() != 0)
+    return FailedDomain();
+  return S_OK;
+}
+
 HRESULT VyrQelStudioOfMeshServices::BuildContourDomains(VyrIQelStudio* work, VyrQelStListOfObjects& edges,
                                                         VyrQelStListOfObjects& nodes, unsigned char fill,
                                                         VyrQelList<VyrIQelStSpec>& specs)
@@ -656,25 +682,8 @@ HRESULT VyrQelStudioOfMeshServices::BuildContourDomains(VyrIQelStudio* work, Vyr
     else
       VYR_TRY(KeepNodesInside(contours, count, starts.get(), nodes));
   }
-  VyrQelStListOfPartitions fathers;
-  VyrRawCollint orientations;
-  for (int c = 0; c < count; ++c)
-  {
-    VyrQelStListOfObjects contour(starts[c + 1] - starts[c]);
-    contour.Add(contours, starts[c], starts[c + 1] - starts[c]);
-    VYR_TRY(BuildContour(work, contour, fathers, orientations));
-  }
-  for (VyrQelStObject* node : nodes)
-  {
-    VyrIQelStPartition* vertex = nullptr;
-    VYR_TRY(BuildVertex(work, static_cast<VyrQelStNode*>(node), domain, vertex));
-    fathers.Add(vertex);
-    orientations.Append(0);
-  }
   VyrQelExtIStPartition2D* made = nullptr;
-  VYR_TRY(NewDomain(work, fathers, orientations, domain, made));
-  if (made->Check() != 0)
-    return FailedDomain();
+  VYR_TRY(BuildContourDomain(work, domain, contours, count, starts.get(), nodes, made));
 
   VyrQelStListOfPartitions boundary;
   made->GetAllFathers(boundary);
@@ -714,24 +723,6 @@ HRESULT VyrQelStudioOfMeshServices::BuildDomains(VyrIQelStudio* work, VyrIQelStP
   int count = 0;
   std::unique_ptr<int[]> starts;
   VYR_TRY(NodeContours(domain->GetStudio(), edges, domain, contours, count, starts));
-  VyrQelStListOfPartitions fathers;
-  VyrRawCollint orientations;
-  for (int c = 0; c < count; ++c)
-  {
-    VyrQelStListOfObjects contour(starts[c + 1] - starts[c]);
-    contour.Add(contours, starts[c], starts[c + 1] - starts[c]);
-    VYR_TRY(BuildContour(work, contour, fathers, orientations));
-  }
-  for (VyrQelStObject* node : nodes)
-  {
-    VyrIQelStPartition* vertex = nullptr;
-    VYR_TRY(BuildVertex(work, static_cast<VyrQelStNode*>(node), domain, vertex));
-    fathers.Add(vertex);
-    orientations.Append(0);
-  }
   VyrQelExtIStPartition2D* made = nullptr;
-  VYR_TRY(NewDomain(work, fathers, orientations, domain, made));
-  if (made->Check() != 0)
-    return FailedDomain();
-  return S_OK;
+  return BuildContourDomain(work, domain, contours, count, starts.get(), nodes, made);
 }

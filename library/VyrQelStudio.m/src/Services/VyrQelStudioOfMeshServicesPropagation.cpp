@@ -201,6 +201,21 @@ void PushPicks(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStStack& s
     }
   }
 }
+
+// The start of a walk that writes into `out`: a new stack holding the picked entities' studio
+// objects, which `picks` lists in pick order. E_INVALIDARG without a studio, picks or output, or when
+// no pick is in the studio; E_OUTOFMEMORY without a stack.
+HRESULT StartWalk(VyrIQelStudio* studio, VyrQelFEEntities* picked, const VyrQelFEEntities* out,
+                  std::unique_ptr<VyrQelStStack>& stack, VyrQelStListOfObjects& picks)
+{
+  if (!studio || !picked || !out)
+    return E_INVALIDARG;
+  stack = NewStack(studio);
+  if (!stack)
+    return E_OUTOFMEMORY;
+  PushPicks(studio, picked, *stack, picks);
+  return picks.GetNumberOf() == 0 ? E_INVALIDARG : S_OK;
+}
 }  // namespace
 
 HRESULT VyrQelStudioOfMeshServices::PropagateFEEntities(VyrIQelStudio* studio, VyrQelFEEntities* picked,
@@ -240,15 +255,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateNode(VyrIQelStudio* studio, VyrQelF
                                                   VyrQelStPropagateMode mode, double threshold, VyrQelFEEntities* out,
                                                   unsigned char keepPicks)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
-  if (!stack)
-    return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* node) {
     VyrQelStListOfObjects edges(8);
@@ -303,15 +312,9 @@ HRESULT VyrQelStudioOfMeshServices::PropagateEdge(VyrIQelStudio* studio, VyrQelF
                                                   VyrQelStPropagateMode mode, double threshold, VyrQelFEEntities* out,
                                                   unsigned char keepPicks)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
-  if (!stack)
-    return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
 
   Walk(*stack, picks.GetNumberOf(), mode, [&](VyrQelStObject* edge) {
     if (edge->GetNbOfFathers() < 2)
@@ -406,16 +409,12 @@ HRESULT VyrQelStudioOfMeshServices::PropagateFace(VyrIQelStudio* studio, VyrQelF
                                                   unsigned char keepPicks, unsigned char referenceIsFirstPick,
                                                   unsigned char addedOnly)
 {
-  if (!studio || !picked || !out)
-    return E_INVALIDARG;
-  const std::unique_ptr<VyrQelStStack> stack = NewStack(studio);
+  std::unique_ptr<VyrQelStStack> stack;
+  VyrQelStListOfObjects picks;
+  VYR_TRY(StartWalk(studio, picked, out, stack, picks));
   const std::unique_ptr<VyrQelStStack> added = NewStack(studio);
-  if (!stack || !added)
+  if (!added)
     return E_OUTOFMEMORY;
-  VyrQelStListOfObjects picks(picked->GetNumberOfEntities() + 1);
-  PushPicks(studio, picked, *stack, picks);
-  if (picks.GetNumberOf() == 0)
-    return E_INVALIDARG;
   VyrMathVector firstNormal;
   ComputeNormal(picks[0], firstNormal);
 

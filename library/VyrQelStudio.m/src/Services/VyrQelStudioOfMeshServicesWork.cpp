@@ -3,7 +3,6 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrObject.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelListOfFEEntities.h"
@@ -92,15 +91,7 @@ HRESULT VyrQelStudioOfMeshServices::BuildWorkStudio(VyrIQelStudio* studio, VyrIQ
   workStudio = nullptr;
   if (!studio)
     return E_INVALIDARG;
-  auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
-  if (!host)
-    return E_OUTOFMEMORY;
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStudio, &found);
-  host->Release();
-  if (!found)
-    return E_FAIL;
-  workStudio = static_cast<VyrIQelStudio*>(found);
+  VYR_TRY(VyrQelStServices::NewWorkStudio(workStudio));
   workStudio->Initialize(studio, nullptr);
   CopyModes(studio, workStudio);
   CopyCriteria(studio, workStudio, first, second);

@@ -7,7 +7,6 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrObject.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -21,6 +20,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStServices.h"
 #include "VyrQelStSmooth.h"
 #include "VyrQelStStack.h"
 #include "VyrQelTessCurve.h"
@@ -193,15 +193,7 @@ HRESULT VyrQelStFreeSmooth::Initialize(VyrIQelStudio* studio, unsigned char inSp
   _ConstraintDeviation = _SurfaceDeviation = _BoundaryDeviation = 0.0;
   _Studio = studio;
 
-  auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
-  if (!host)
-    return E_OUTOFMEMORY;
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStudio, &found);
-  host->Release();
-  if (!found)
-    return E_FAIL;
-  _WorkStudio = static_cast<VyrIQelStudio*>(found);
+  VYR_TRY(VyrQelStServices::NewWorkStudio(_WorkStudio));
   _WorkStudio->Initialize(studio, nullptr);
 
   int nbContours = 0;

@@ -17,6 +17,7 @@
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecValues.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
@@ -35,6 +36,11 @@ VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStBoundaryLayerSpec);
 
 namespace
 {
+using VyrQelStSpecTools::AdjacentFaces;
+using VyrQelStSpecTools::DisplayName;
+using VyrQelStSpecTools::IsKindOf;
+using VyrQelStSpecTools::RegisterError;
+using VyrQelStSpecTools::TakeComputedPoints;
 using Values = VyrQelStSpecValues;
 
 constexpr int kMaxRows = 3;  // from the host; a fourth comes only from the extra layer
@@ -58,24 +64,6 @@ double ExtraLayer()
 {
   static const VyrSwitch extra("VyrQelStudioCurvedExtraLayer");
   return extra.DoubleValue(0.0);
-}
-
-bool IsKindOf(VyrIQelStSpec* spec, const char* lateType)
-{
-  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
-  return implementation && implementation->IsAKindOf(lateType);
-}
-
-// The faces that the partition bounds.
-std::vector<VyrIQelStPartition*> AdjacentFaces(VyrIQelStPartition* edge)
-{
-  std::vector<VyrIQelStPartition*> faces;
-  unsigned int n = 0;
-  VyrIQelStPartition** sons = edge ? edge->GetSons(n) : nullptr;
-  for (unsigned int i = 0; i < n && sons; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2)
-      faces.push_back(sons[i]);
-  return faces;
 }
 
 // The nodes of the elements linked to the nodes of `front`, joined to it, `rings` times; the
@@ -266,34 +254,33 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeDistribution(VyrIQelStPartition* part
   VyrQelStMesher1D mesher;
   VYR_TRY(mesher.SetSupport(partition));
   ComputeDistribution(this, mesher);
-  if (FAILED(mesher.GetComputedPoints(count, points)))
-  {
-    count = 0;
-    points = nullptr;
-    return S_OK;
-  }
-  for (int i = 0; i < count; ++i)
-    if (points[i])
-      points[i] = points[i]->Clone();
+  TakeComputedPoints(mesher, count, points);
   return S_OK;
 }
 
-HRESULT VyrEQelStBoundaryLayerSpec::Simulate()
+HRESULT VyrEQelStBoundaryLayerSpec::StartSimulation()
 {
   if (_State > 0 && _EdgeCounts)
-    return S_OK;
+    return S_FALSE;
   delete[] _EdgeCounts;
   _EdgeCounts = nullptr;
   _EdgePartitions.Reset();
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return S_OK;
+    return S_FALSE;
   for (VyrIQelStPartition* partition : partitions)
     if (partition && partition->GetDimension() == 1)
       _EdgePartitions.Add(partition);
   _EdgeCounts = new (std::nothrow) std::int32_t[static_cast<std::size_t>(std::max(_EdgePartitions.GetNumberOf(), 1))]();
   if (!_EdgeCounts)
     return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+HRESULT VyrEQelStBoundaryLayerSpec::Simulate()
+{
+  if (const HRESULT started = StartSimulation(); started != S_OK)
+    return FAILED(started) ? started : S_OK;
   for (int i = 0; i < _EdgePartitions.GetNumberOf(); ++i)
   {
     VyrQelStMesher1D mesher;
@@ -385,6 +372,28 @@ int VyrEQelStBoundaryLayerSpec::IsOptimized()
   return 1;
 }
 
+bool VyrEQelStBoundaryLayerSpec::FindSpecRefusingRows(VyrIQelStSpec*& refusing)
+{
+  refusing = nullptr;
+  VyrQelStListOfPartitions edges(10);
+  if (FAILED(GetPartitions(edges)))
+    return false;
+  edges.FilterDimension(1);
+  if (edges.GetNumberOf() == 0)
+    return false;
+  for (VyrIQelStPartition* edge : edges)
+    for (VyrIQelStPartition* face : AdjacentFaces(edge))
+    {
+      VyrIQelStSpec* active = face->GetActiveSpec();
+      if (active && !active->IsVolatile() && !IsKindOf(active, "VyrQelStudioFrontQuadSpec"))
+      {
+        refusing = active;
+        return true;
+      }
+    }
+  return true;
+}
+
 HRESULT VyrEQelStBoundaryLayerSpec::ComputeState(VyrQelStSpecState& state)
 {
   state = VyrQelStSpecInvalid;
@@ -400,31 +409,17 @@ HRESULT VyrEQelStBoundaryLayerSpec::ComputeState(VyrQelStSpecState& state)
     return S_OK;
   }
 
-  VyrQelStListOfPartitions edges(10);
-  if (FAILED(GetPartitions(edges)))
+  VyrIQelStSpec* refusing = nullptr;
+  if (!FindSpecRefusingRows(refusing))
     return S_OK;
-  edges.FilterDimension(1);
-  if (edges.GetNumberOf() == 0)
+  if (refusing)
+  {
+    VyrUnicodeString name = DisplayName(refusing);
+    if (name == VyrUnicodeString("VyrQelStudioDiscSpecObj"))
+      name = "Disc Mesh Specification";
+    RegisterError(refusing, "BoundaryLayerERR_0002", name);
     return S_OK;
-  for (VyrIQelStPartition* edge : edges)
-    for (VyrIQelStPartition* face : AdjacentFaces(edge))
-    {
-      VyrIQelStSpec* active = face->GetActiveSpec();
-      if (!active || active->IsVolatile() || IsKindOf(active, "VyrQelStudioFrontQuadSpec"))
-        continue;
-      VyrUnicodeString name;
-      active->GetName(name);
-      if (name.IsEmpty())
-        name = "Mesh domain specification";
-      else if (name == VyrUnicodeString("VyrQelStudioDiscSpecObj"))
-        name = "Disc Mesh Specification";
-      auto* error = new VyrQelError("BoundaryLayerERR_0002", "VyrQelStudioError");
-      error->SetInformationOnErrorType(3);
-      error->SetNLSDiagnosticParams(1, name);
-      error->Register(active);
-      error->Release();
-      return S_OK;
-    }
+  }
 
   std::vector<double> heights;
   if (FAILED(Values::ReadDoubles(this, "SizeLayers", heights)))

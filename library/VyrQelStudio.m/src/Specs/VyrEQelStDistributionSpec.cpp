@@ -21,6 +21,7 @@
 #include "VyrQelStMeshState.h"
 #include "VyrQelStServices.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelTraceServices.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStDistributionSpec);
 
 namespace
 {
+using VyrQelStSpecTools::InnerAbscissas;
+using VyrQelStSpecTools::TakeComputedPoints;
 constexpr const char* kMinimalType = "VyrQelStudioDistributionSpecMinimalObj";
 
 // The extension is a kind of every late type it extends: the host object's type decides.
@@ -71,33 +74,6 @@ HRESULT WriteDouble(VyrIQelStSpec* spec, const char* name, double value)
 HRESULT WriteInt(VyrIQelStSpec* spec, const char* name, int value)
 {
   return spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value);
-}
-
-// The inner abscissas of the mesher's computed distribution, as fractions of the length of the
-// chain measured along it from the start point.
-HRESULT InnerAbscissas(VyrQelStMesher1D& mesher, std::vector<double>& abscissas)
-{
-  abscissas.clear();
-  int n = 0;
-  VyrQelPointOnSupport** points = nullptr;
-  VYR_TRY(mesher.GetComputedPoints(n, points));
-  std::vector<double> running;
-  double total = 0.0;
-  HRESULT result = S_OK;
-  for (int i = 1; i < n && SUCCEEDED(result); ++i)
-  {
-    double step = 0.0;
-    if (points[i - 1] && points[i])
-      result = points[i - 1]->ComputeDistance(points[i], step, nullptr);
-    total += step;
-    running.push_back(total);
-  }
-  delete[] points;
-  if (FAILED(result))
-    return result;
-  for (std::size_t i = 0; i + 1 < running.size(); ++i)
-    abscissas.push_back(total > 0.0 ? running[i] / total : 0.0);
-  return S_OK;
 }
 
 // One partition or, for null, all partitions of the spec.
@@ -408,16 +384,7 @@ HRESULT VyrEQelStDistributionSpec::ComputeDistribution(VyrIQelStPartition* parti
   if (FAILED(mesher.SetSupport(partition)))
     return S_OK;
   ComputeDistribution(this, mesher, nullptr);
-  if (FAILED(mesher.GetComputedPoints(count, points)))
-  {
-    count = 0;
-    points = nullptr;
-    return S_OK;
-  }
-  // The mesher's points die with it: the caller gets clones.
-  for (int i = 0; i < count; ++i)
-    if (points[i])
-      points[i] = points[i]->Clone();
+  TakeComputedPoints(mesher, count, points);
   return S_OK;
 }
 

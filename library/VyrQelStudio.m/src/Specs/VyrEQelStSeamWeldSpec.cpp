@@ -10,6 +10,7 @@
 #include "VyrQelError.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecTools.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
@@ -27,6 +28,9 @@ VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStSeamWeldSpec);
 
 namespace
 {
+using VyrQelStSpecTools::DisplayName;
+using VyrQelStSpecTools::IsKindOf;
+using VyrQelStSpecTools::RegisterError;
 constexpr const char* kWeldType = "VyrQelExternalCurveWeldLocalSpec";
 constexpr int kMaxRows = 4;  // the host gives four heights at most
 constexpr int kRowsWithExtraLayer = 3;
@@ -49,23 +53,6 @@ bool NoProximityFilter()
 {
   static const VyrSwitch noProximities("VyrQelNoProximities");
   return noProximities.IsOn();
-}
-
-bool IsKindOf(VyrIQelStSpec* spec, const char* lateType)
-{
-  VyrBaseUnknown* implementation = spec ? spec->GetImpl() : nullptr;
-  return implementation && implementation->IsAKindOf(lateType);
-}
-
-std::vector<VyrIQelStPartition*> AdjacentFaces(VyrIQelStPartition* edge)
-{
-  std::vector<VyrIQelStPartition*> faces;
-  unsigned int n = 0;
-  VyrIQelStPartition** sons = edge ? edge->GetSons(n) : nullptr;
-  for (unsigned int i = 0; i < n && sons; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2)
-      faces.push_back(sons[i]);
-  return faces;
 }
 
 HRESULT Write(VyrIQelStSpec* spec, const char* name, const std::vector<double>& values)
@@ -179,20 +166,8 @@ HRESULT VyrEQelStSeamWeldSpec::LoadAttributes(VyrIQelLocalSpecification* localSp
 
 HRESULT VyrEQelStSeamWeldSpec::Simulate()
 {
-  if (_State > 0 && _EdgeCounts)
-    return S_OK;
-  delete[] _EdgeCounts;
-  _EdgeCounts = nullptr;
-  _EdgePartitions.Reset();
-  VyrQelStListOfPartitions partitions(10);
-  if (FAILED(GetPartitions(partitions)))
-    return S_OK;
-  for (VyrIQelStPartition* partition : partitions)
-    if (partition && partition->GetDimension() == 1)
-      _EdgePartitions.Add(partition);
-  _EdgeCounts = new (std::nothrow) std::int32_t[static_cast<std::size_t>(std::max(_EdgePartitions.GetNumberOf(), 1))]();
-  if (!_EdgeCounts)
-    return E_OUTOFMEMORY;
+  if (const HRESULT started = StartSimulation(); started != S_OK)
+    return FAILED(started) ? started : S_OK;
   VyrBaseUnknown* self = static_cast<VyrBaseUnknown*>(this);
   VYR_TRY(_Weld.SetSupport(self, _EdgePartitions));
   VYR_TRY(_Weld.ComputeDistribution(self));
@@ -336,29 +311,14 @@ HRESULT VyrEQelStSeamWeldSpec::ComputeState(VyrQelStSpecState& state)
     VyrQelError::ReportError("SeamWeldERR_0001", "VyrQelStudioError", _Studio->GetBase(), 3);
     return S_OK;
   }
-  VyrQelStListOfPartitions edges(10);
-  if (FAILED(GetPartitions(edges)))
+  VyrIQelStSpec* refusing = nullptr;
+  if (!FindSpecRefusingRows(refusing))
     return S_OK;
-  edges.FilterDimension(1);
-  if (edges.GetNumberOf() == 0)
+  if (refusing)
+  {
+    RegisterError(refusing, "SeamWeldERR_0002", DisplayName(refusing));
     return S_OK;
-  for (VyrIQelStPartition* edge : edges)
-    for (VyrIQelStPartition* face : AdjacentFaces(edge))
-    {
-      VyrIQelStSpec* active = face->GetActiveSpec();
-      if (!active || active->IsVolatile() || IsKindOf(active, "VyrQelStudioFrontQuadSpec"))
-        continue;
-      VyrUnicodeString name;
-      active->GetName(name);
-      if (name.IsEmpty())
-        name = "Mesh domain specification";
-      auto* error = new VyrQelError("SeamWeldERR_0002", "VyrQelStudioError");
-      error->SetInformationOnErrorType(3);
-      error->SetNLSDiagnosticParams(1, name);
-      error->Register(active);
-      error->Release();
-      return S_OK;
-    }
+  }
   // The rows must be readable: a weld whose load stopped at its rows has none and is not meshed.
   std::vector<double> heights;
   int rowCount = 0;

@@ -131,15 +131,7 @@ HRESULT VyrQelStServices::BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfP
   workStudio = nullptr;
   if (!studio)
     return E_INVALIDARG;
-  auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
-  if (!host)
-    return E_OUTOFMEMORY;
-  void* found = nullptr;
-  host->QueryInterface(IID_VyrIQelStudio, &found);
-  host->Release();
-  if (!found)
-    return E_FAIL;
-  workStudio = static_cast<VyrIQelStudio*>(found);
+  VYR_TRY(NewWorkStudio(workStudio));
   workStudio->Initialize(studio, nullptr);
   VyrQelStListOfPartitions sorted(partitions);
   sorted.SortByDimension();
@@ -150,6 +142,20 @@ HRESULT VyrQelStServices::BuildWorkStudio(VyrIQelStudio* studio, VyrQelStListOfP
     if (FAILED(imported) || !created)
       return FAILED(imported) ? imported : E_FAIL;
   }
+  return S_OK;
+}
+
+HRESULT VyrQelStServices::NewWorkStudio(VyrIQelStudio*& workStudio)
+{
+  auto* host = new (std::nothrow) VyrObject("QelStudioOfStudio");
+  if (!host)
+    return E_OUTOFMEMORY;
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStudio, &found);
+  host->Release();
+  if (!found)
+    return E_FAIL;
+  workStudio = static_cast<VyrIQelStudio*>(found);
   return S_OK;
 }
 

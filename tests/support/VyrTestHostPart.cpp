@@ -32,13 +32,14 @@ namespace
 {
 constexpr double kOnSegment = 1e-3;
 
-// The host's surface rules of one element size, as the part's parameter holds them.
-VyrUnicodeString SurfaceRules(double size)
+// The host's surface rules of one element size and shape, as the part's parameter holds them.
+VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::QuadDominant)
 {
   std::string message;
   VyrHostOptions options;
   options.Command = VyrHostCommand::Surface;
   options.Size = size;
+  options.Shape = shape;
   VyrQelRulesSet_var rules;
   EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
   VyrUnicodeString text;
@@ -47,11 +48,12 @@ VyrUnicodeString SurfaceRules(double size)
 }
 }  // namespace
 
-VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size) : _body(body)
+VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size, VyrHostShape shape)
+    : _body(body)
 {
   std::string message;
   EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const VyrUnicodeString text = SurfaceRules(size);
+  const VyrUnicodeString text = SurfaceRules(size, shape);
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
   VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");

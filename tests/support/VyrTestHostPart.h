@@ -5,6 +5,7 @@
 #pragma once
 
 #include "VyrBody.h"
+#include "VyrHostOptions.h"
 #include "VyrResult.h"
 
 #include <string>
@@ -23,8 +24,10 @@ class VyrTestHostPart
 public:
   using Point = std::vector<double>;
 
-  // A part named `name` of a new manager; the host's library is loaded first.
-  VyrTestHostPart(VyrBody_var body, const char* name, double size = 5.0);
+  // A part named `name` of a new manager, meshed in elements of that shape; the host's library is
+  // loaded first.
+  VyrTestHostPart(VyrBody_var body, const char* name, double size = 5.0,
+                  VyrHostShape shape = VyrHostShape::QuadDominant);
   // Another part, named `name`, of the sibling's manager on the same body, meshed by a mesher of its
   // own. It must go before the sibling.
   VyrTestHostPart(VyrTestHostPart& sibling, const char* name, double size = 5.0);

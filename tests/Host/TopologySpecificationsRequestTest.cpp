@@ -37,7 +37,9 @@ class SpecifiedPlate : public VyrTestHostPart
 public:
   explicit SpecifiedPlate(VyrBody_var body, double size = 5.0) : VyrTestHostPart(body, "plate", size) {}
   // A second part of the same manager on the same body, meshed by a mesher of its own.
-  explicit SpecifiedPlate(SpecifiedPlate& sibling, double size = 5.0) : VyrTestHostPart(sibling, "capturing", size) {}
+  explicit SpecifiedPlate(SpecifiedPlate& sibling, double size = 5.0)
+      : VyrTestHostPart(sibling, "capturing", size)
+  {}
 
   VyrCell* Cell(int dimension, int index) const { return Body()->GetCell(dimension, index); }
   // The cell of a dimension whose points all lie nearest to the given point (a vertex, or an edge's middle).

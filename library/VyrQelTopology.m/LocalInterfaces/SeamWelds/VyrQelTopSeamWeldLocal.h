@@ -1,8 +1,10 @@
 // Small helpers shared by the sources of the topology seam weld: tolerances, the wire-order vertices
-// of a CAD edge and the corner test between two edges of a wire.
+// of a CAD edge, the corner test between two edges of a wire, and the length and spikes of a
+// tessellated curve.
 #pragma once
 
 class VyrCell;
+class VyrQelTessCurve;
 class VyrQelTopManager;
 class VyrTrace;
 class VyrVertex;
@@ -30,4 +32,9 @@ bool UnitTangent(VyrCell* cell, int end, double tangent[3]);
 // false when a tangent cannot be had.
 bool IsSharpJunction(VyrCell* previous, int previousOrientation, VyrCell* cell, int orientation, double cosMax,
                      bool& evaluated);
+// The length of the tessellated curve: the abscissa of its last point; 0 without points.
+double CurveLength(const VyrQelTessCurve* curve);
+// Whether the polyline spikes at `at`: the directions from it to the points before and after are both
+// defined and closer than kMaxSpikeCosine to each other.
+bool IsSpike(const double before[3], const double at[3], const double after[3]);
 }  // namespace VyrQelTopSeamWeldLocal

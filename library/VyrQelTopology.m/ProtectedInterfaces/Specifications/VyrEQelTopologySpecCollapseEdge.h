@@ -19,8 +19,4 @@ public:
   HRESULT Apply() override;
   bool IsValidSelection(int count, VyrBaseUnknown** objects) override;
   HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject& objects) override;
-
-private:
-  // The designated edge; E_FAIL unless the link is on the connector and designates exactly one edge.
-  HRESULT GetEdge(VyrQelTopEdge*& edge);
 };

@@ -20,7 +20,4 @@ public:
   HRESULT Apply() override;
   bool IsValidSelection(int count, VyrBaseUnknown** objects) override;
   HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject& objects) override;
-
-private:
-  HRESULT GetEdge(VyrQelTopEdge*& edge);
 };

@@ -11,13 +11,18 @@
 #include "VyrIQelTopologySpecification.h"
 #include "VyrResult.h"
 
+#include <functional>
 #include <vector>
 
+class VyrCell;
 class VyrIQelGeometryLink;
 class VyrIQelLocalSpecification;
 class VyrIQelTopology;
+class VyrIQelTopologyEdit;
 class VyrIQelTopologySpecificationServices;
 class VyrQelGeomError;
+class VyrQelPath;
+class VyrQelTopEdge;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 
@@ -63,6 +68,35 @@ protected:
   HRESULT GetGeometryLink(VyrIQelGeometryLink*& link, unsigned char& onSpecification);
   // Whether the specification applies before the simplification ("BeforeSimplification").
   bool IsBeforeSimplification();
+  // The edit interface of the specification's topology, with a reference for the caller; null
+  // without one.
+  VyrIQelTopologyEdit* GetTopologyEdit();
+  // The objects that the first connector's geometry link designates for the specification, appended
+  // to objects. E_FAIL without a local specification or a link, and when the link is the
+  // specification's own.
+  HRESULT GetConnectorObjects(VyrQelListOfTopologicalObject& objects);
+  // The one edge that the first connector designates; E_FAIL (edge null) unless the connector's link
+  // designates exactly one object, an edge.
+  HRESULT GetEdge(VyrQelTopEdge*& edge);
+
+  // The cells that the specification's own geometry link designates, and the lowest and highest of
+  // their dimensions.
+  struct OwnCells
+  {
+    int count = 0;
+    VyrCell** cells = nullptr;
+    VyrQelPath** paths = nullptr;
+    int lowest = 3;
+    int highest = 0;
+  };
+  using OwnCellsEdit = std::function<HRESULT(VyrQelTopManagerAlgorithms& algorithms, const OwnCells& cells)>;
+  // Runs edit on the cells of the specification's own geometry link (the faces of a flange, a fillet
+  // or a grouping) with the topology's algorithm layer, under the undo context forced for an edit
+  // before the simplification, and returns its result. The link is given back before the edit. A
+  // connector's link designates nothing to edit: the result of finding it is returned without an
+  // edit, as is a failure to find a link or to read its cells; E_FAIL without a topology manager, a
+  // topology or its algorithm layer.
+  HRESULT EditOwnCells(const OwnCellsEdit& edit);
   // The shared selection rule: at least one object, and objects given.
   static bool IsSelectionNotEmpty(int count, VyrBaseUnknown** objects) { return count >= 1 && objects; }
 

@@ -97,6 +97,23 @@ bool HoldsCell(const VyrListPtrVyrCell& cells, const VyrQelListOfPath& paths, Vy
 }
 
 bool IsEdgeCell(const VyrCell* cell) { return cell && cell->GetDimension() == 1; }
+
+// The unit vector from b to a; false when the points coincide.
+bool UnitDifference(const double a[3], const double b[3], double u[3])
+{
+  double n = 0.0;
+  for (int i = 0; i < 3; ++i)
+  {
+    u[i] = a[i] - b[i];
+    n += u[i] * u[i];
+  }
+  n = std::sqrt(n);
+  if (n < DBL_EPSILON)
+    return false;
+  for (int i = 0; i < 3; ++i)
+    u[i] /= n;
+  return true;
+}
 }  // namespace
 
 namespace VyrQelTopSeamWeldLocal
@@ -183,6 +200,19 @@ bool IsSharpJunction(VyrCell* previous, int previousOrientation, VyrCell* cell, 
     return false;
   const double sign = orientation == previousOrientation ? 1.0 : -1.0;
   return cosMax > sign * (t[0] * p[0] + t[1] * p[1] + t[2] * p[2]);
+}
+
+double CurveLength(const VyrQelTessCurve* curve)
+{
+  const int n = curve ? curve->GetNumberOfPoints() : 0;
+  return n > 0 ? curve->GetAbscissa()[n - 1] : 0.0;
+}
+
+bool IsSpike(const double before[3], const double at[3], const double after[3])
+{
+  double u[3], w[3];
+  return UnitDifference(before, at, u) && UnitDifference(after, at, w) &&
+         u[0] * w[0] + u[1] * w[1] + u[2] * w[2] > kMaxSpikeCosine;
 }
 }  // namespace VyrQelTopSeamWeldLocal
 

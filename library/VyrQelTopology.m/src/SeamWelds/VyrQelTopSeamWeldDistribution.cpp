@@ -84,28 +84,6 @@ void Midpoint(const double a[3], const double b[3], double m[3])
   for (int i = 0; i < 3; ++i)
     m[i] = 0.5 * (a[i] + b[i]);
 }
-
-bool UnitDifference(const double a[3], const double b[3], double u[3])
-{
-  double n = 0.0;
-  for (int i = 0; i < 3; ++i)
-  {
-    u[i] = a[i] - b[i];
-    n += u[i] * u[i];
-  }
-  n = std::sqrt(n);
-  if (n < DBL_EPSILON)
-    return false;
-  for (int i = 0; i < 3; ++i)
-    u[i] /= n;
-  return true;
-}
-
-double CurveLength(const VyrQelTessCurve* curve)
-{
-  const int n = curve ? curve->GetNumberOfPoints() : 0;
-  return n > 0 ? curve->GetAbscissa()[n - 1] : 0.0;
-}
 }  // namespace
 
 HRESULT VyrQelTopSeamWeld::GetMainVertices(int wire, double tolerance, double cosMax, double,
@@ -349,11 +327,8 @@ HRESULT VyrQelTopSeamWeld::ComputeSpecificNumberOfPoints(VyrListPtrVyrCell& cell
   int m = points;
   for (int i = 1; i <= m - 2;)
   {
-    double u[3], w[3];
     const double* at = &middle[static_cast<std::size_t>(3 * i)];
-    const bool spike = UnitDifference(at - 3, at, u) && UnitDifference(at + 3, at, w) &&
-                       u[0] * w[0] + u[1] * w[1] + u[2] * w[2] > kMaxSpikeCosine;
-    if (!spike)
+    if (!IsSpike(at - 3, at, at + 3))
     {
       ++i;
       continue;

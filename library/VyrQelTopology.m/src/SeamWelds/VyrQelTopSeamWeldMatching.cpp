@@ -33,28 +33,6 @@ namespace
 constexpr double kProjectionRatio = 1e-5;  // of the scale: abscissas this close to an end collapse on it
 constexpr double kMatchRatio = 0.001;      // of the tolerance: interior nodes keep this far from vertices
 
-double CurveLength(const VyrQelTessCurve* curve)
-{
-  const int n = curve ? curve->GetNumberOfPoints() : 0;
-  return n > 0 ? curve->GetAbscissa()[n - 1] : 0.0;
-}
-
-bool UnitDifference(const double* a, const double* b, double u[3])
-{
-  double n = 0.0;
-  for (int i = 0; i < 3; ++i)
-  {
-    u[i] = a[i] - b[i];
-    n += u[i] * u[i];
-  }
-  n = std::sqrt(n);
-  if (n < DBL_EPSILON)
-    return false;
-  for (int i = 0; i < 3; ++i)
-    u[i] /= n;
-  return true;
-}
-
 // Spreads the abscissas strictly between lo and hi evenly.
 void Spread(double* abscissas, int lo, int hi)
 {
@@ -151,11 +129,9 @@ HRESULT VyrQelTopSeamWeld::ProjectOnSupport(VyrQelTessCurve* curve, int loopKind
       continue;
     for (int t = s; t <= s + r - 2; ++t)
     {
-      double u[3], w[3];
       if (t < 1 || t + 1 > count - 1)
         continue;
-      if (!UnitDifference(points + 3 * (t - 1), points + 3 * t, u) ||
-          !UnitDifference(points + 3 * (t + 1), points + 3 * t, w) || u[0] * w[0] + u[1] * w[1] + u[2] * w[2] <= -0.707)
+      if (!IsSpike(points + 3 * (t - 1), points + 3 * t, points + 3 * (t + 1)))
         continue;
       Trace("VyrQelTopSeamWeld::ProjectOnSupport: Modification des abscisses internes de localisation 2 \n");
       int lo = std::max(s - r - 4, 0), hi = t;

@@ -17,37 +17,11 @@ VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecCollapseEdge);
 VyrEQelTopologySpecCollapseEdge::VyrEQelTopologySpecCollapseEdge() = default;
 VyrEQelTopologySpecCollapseEdge::~VyrEQelTopologySpecCollapseEdge() = default;
 
-HRESULT VyrEQelTopologySpecCollapseEdge::GetEdge(VyrQelTopEdge*& edge)
-{
-  edge = nullptr;
-  VyrIQelLocalSpecification* local = GetLocalSpecification();
-  if (!local)
-    return E_FAIL;
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-    return E_FAIL;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
-  if (onSpecification)
-    return E_FAIL;
-  VyrQelListOfTopologicalObject objects;
-  const HRESULT listed = VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
-  if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||
-      objects.GetAt(0)->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
-  edge = static_cast<VyrQelTopEdge*>(objects.GetAt(0));
-  return S_OK;
-}
-
 HRESULT VyrEQelTopologySpecCollapseEdge::Apply()
 {
   // A collapse keeps the errors of the previous application: it collects none of its own.
-  VyrIQelTopology* topology = GetTopology();
   VyrIQelTopologyEdit_var edit;
-  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
-  if (topology)
-    topology->Release();
+  edit.Attach(GetTopologyEdit());
   if (!edit)
     return E_FAIL;
   VyrQelTopManager* manager = GetTopologyManager();

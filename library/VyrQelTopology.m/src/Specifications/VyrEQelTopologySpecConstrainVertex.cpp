@@ -140,19 +140,8 @@ bool VyrEQelTopologySpecConstrainVertex::IsValidSelection(int count, VyrBaseUnkn
 HRESULT VyrEQelTopologySpecConstrainVertex::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
 {
   objects.RemoveAll();
-  VyrIQelLocalSpecification* local = GetLocalSpecification();
-  if (!local)
-    return E_FAIL;
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-    return E_FAIL;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
-  if (onSpecification)
-    return E_FAIL;
   VyrQelListOfTopologicalObject linked;
-  if (FAILED(VyrQelTopSpecificationTools::GetLinkedObjects(link, local, linked)))
+  if (FAILED(GetConnectorObjects(linked)))
     return E_FAIL;
   for (int i = 0; i < linked.Size(); ++i)
     if (linked.GetAt(i) && linked.GetAt(i)->GetDimension() == VyrQelTopologicalDimension::Vertex)

@@ -22,34 +22,12 @@ VyrEQelTopologySpecCreateFlange::~VyrEQelTopologySpecCreateFlange() = default;
 HRESULT VyrEQelTopologySpecCreateFlange::Apply()
 {
   ClearErrors();
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  const HRESULT found = GetGeometryLink(link, onSpecification);
-  if (FAILED(found))
-    return found;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
   // A flange takes its faces from its own link; a connector's link designates nothing to build.
-  if (!onSpecification)
-    return found;
-
-  VyrQelTopManager* manager = GetTopologyManager();
-  VyrIQelTopology_var topology;
-  topology.Attach(GetTopology());
-  if (!manager || !topology)
-    return E_FAIL;
-  VyrQelTopSpecificationTools::LinkedCells cells;
-  VYR_TRY(cells.Read(link));
-  held = nullptr;
-  const int highest = cells.HighestDimension();
-  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
-  if (!algorithms)
-    return E_FAIL;
-
-  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
-  if (highest != kFaceDimension)
-    return E_FAIL;
-  return algorithms->ComputeDomains(cells.count, cells.cells, cells.paths, kFlangeDomains);
+  return EditOwnCells([](VyrQelTopManagerAlgorithms& algorithms, const OwnCells& faces) -> HRESULT {
+    if (faces.highest != kFaceDimension)
+      return E_FAIL;
+    return algorithms.ComputeDomains(faces.count, faces.cells, faces.paths, kFlangeDomains);
+  });
 }
 
 bool VyrEQelTopologySpecCreateFlange::IsValidSelection(int count, VyrBaseUnknown** objects)

@@ -26,29 +26,6 @@ bool IsRelativePosition(double x) { return x >= 0.0 && x <= 1.0; }
 VyrEQelTopologySpecCutEdge::VyrEQelTopologySpecCutEdge() = default;
 VyrEQelTopologySpecCutEdge::~VyrEQelTopologySpecCutEdge() = default;
 
-HRESULT VyrEQelTopologySpecCutEdge::GetEdge(VyrQelTopEdge*& edge)
-{
-  edge = nullptr;
-  VyrIQelLocalSpecification* local = GetLocalSpecification();
-  if (!local)
-    return E_FAIL;
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
-    return E_FAIL;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
-  if (onSpecification)
-    return E_FAIL;
-  VyrQelListOfTopologicalObject objects;
-  const HRESULT listed = VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
-  if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||
-      objects.GetAt(0)->GetDimension() != VyrQelTopologicalDimension::Edge)
-    return E_FAIL;
-  edge = static_cast<VyrQelTopEdge*>(objects.GetAt(0));
-  return S_OK;
-}
-
 HRESULT VyrEQelTopologySpecCutEdge::Apply()
 {
   ClearErrors();
@@ -62,11 +39,8 @@ HRESULT VyrEQelTopologySpecCutEdge::Apply()
   if (!IsRelativePosition(x))
     return S_OK;
 
-  VyrIQelTopology* topology = GetTopology();
   VyrIQelTopologyEdit_var edit;
-  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
-  if (topology)
-    topology->Release();
+  edit.Attach(GetTopologyEdit());
   VyrQelTopEdge* edge = nullptr;
   GetEdge(edge);
   if (!edge)

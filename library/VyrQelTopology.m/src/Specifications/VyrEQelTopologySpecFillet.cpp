@@ -28,34 +28,12 @@ VyrEQelTopologySpecFillet::~VyrEQelTopologySpecFillet() = default;
 HRESULT VyrEQelTopologySpecFillet::Apply()
 {
   ClearErrors();
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  const HRESULT found = GetGeometryLink(link, onSpecification);
-  if (FAILED(found))
-    return found;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
   // Connectors that carry their own link are not fillet faces of this part.
-  if (!onSpecification)
-    return found;
-  VyrQelTopManager* manager = GetTopologyManager();
-  VyrIQelTopology_var topology;
-  topology.Attach(GetTopology());
-  if (!manager || !topology)
-    return E_FAIL;
-  VyrQelTopSpecificationTools::LinkedCells cells;
-  VYR_TRY(cells.Read(link));
-  held = nullptr;
-  const int lowest = cells.LowestDimension();
-  const int highest = cells.HighestDimension();
-  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
-  if (!algorithms)
-    return E_FAIL;
-
-  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
-  if (lowest != kFaceDimension || highest != kFaceDimension)
-    return E_FAIL;
-  return algorithms->ComputeDomains(cells.count, cells.cells, cells.paths, kFilletDomains);
+  return EditOwnCells([](VyrQelTopManagerAlgorithms& algorithms, const OwnCells& faces) -> HRESULT {
+    if (faces.lowest != kFaceDimension || faces.highest != kFaceDimension)
+      return E_FAIL;
+    return algorithms.ComputeDomains(faces.count, faces.cells, faces.paths, kFilletDomains);
+  });
 }
 
 bool VyrEQelTopologySpecFillet::IsValidSelection(int count, VyrBaseUnknown** objects)

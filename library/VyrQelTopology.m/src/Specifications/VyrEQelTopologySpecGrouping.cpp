@@ -34,38 +34,19 @@ HRESULT VyrEQelTopologySpecGrouping::Apply()
   if (keepConstraints > 0)
     --keepConstraints;
 
-  VyrIQelGeometryLink* link = nullptr;
-  unsigned char onSpecification = 1;
-  const HRESULT found = GetGeometryLink(link, onSpecification);
-  if (FAILED(found))
-    return found;
-  VyrIQelGeometryLink_var held;
-  held.Attach(link);
-  if (!onSpecification)
-    return found;
-  VyrQelTopManager* manager = GetTopologyManager();
-  VyrIQelTopology_var topology;
-  topology.Attach(GetTopology());
-  if (!manager || !topology)
-    return E_FAIL;
-  VyrQelTopSpecificationTools::LinkedCells cells;
-  VYR_TRY(cells.Read(link));
-  held = nullptr;
-  const int highest = cells.HighestDimension();
-  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
-  if (!algorithms)
-    return E_FAIL;
-
-  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
-  if (highest == kFaceDimension)
-  {
-    static const VyrSwitch keepInternalEdges("VyrQelKeepInternalEdges");
-    const int mode = keepConstraints != 0 || keepInternalEdges.IsOn() ? kGroupingKeepingEdges : kGroupingDomains;
-    return algorithms->ComputeDomains(cells.count, cells.cells, cells.paths, mode);
-  }
-  if (highest == kEdgeDimension)
-    return algorithms->ComputeWires(cells.count, cells.cells, cells.paths, kInactivateInternalVertices);
-  return E_FAIL;
+  return EditOwnCells(
+      [keepConstraints](VyrQelTopManagerAlgorithms& algorithms, const OwnCells& cells) -> HRESULT {
+        if (cells.highest == kFaceDimension)
+        {
+          static const VyrSwitch keepInternalEdges("VyrQelKeepInternalEdges");
+          const int mode =
+              keepConstraints != 0 || keepInternalEdges.IsOn() ? kGroupingKeepingEdges : kGroupingDomains;
+          return algorithms.ComputeDomains(cells.count, cells.cells, cells.paths, mode);
+        }
+        if (cells.highest == kEdgeDimension)
+          return algorithms.ComputeWires(cells.count, cells.cells, cells.paths, kInactivateInternalVertices);
+        return E_FAIL;
+      });
 }
 
 bool VyrEQelTopologySpecGrouping::IsValidSelection(int count, VyrBaseUnknown** objects)

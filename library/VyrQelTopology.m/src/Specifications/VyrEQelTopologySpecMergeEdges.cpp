@@ -63,11 +63,8 @@ HRESULT VyrEQelTopologySpecMergeEdges::GetEdgesToMerge(VyrQelTopEdge*& first, Vy
 HRESULT VyrEQelTopologySpecMergeEdges::Apply()
 {
   // A merge collects no errors of its own, and keeps those of before: the edit reports its failure.
-  VyrIQelTopology* topology = GetTopology();
   VyrIQelTopologyEdit_var edit;
-  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
-  if (topology)
-    topology->Release();
+  edit.Attach(GetTopologyEdit());
   if (!edit)
     return E_FAIL;
   VyrQelTopManager* manager = GetTopologyManager();

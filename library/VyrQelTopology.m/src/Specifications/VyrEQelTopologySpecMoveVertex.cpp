@@ -67,11 +67,8 @@ HRESULT VyrEQelTopologySpecMoveVertex::Apply()
   VyrIQelLocalSpecification* local = GetLocalSpecification();
   if (!local)
     return E_FAIL;
-  VyrIQelTopology* topology = GetTopology();
   VyrIQelTopologyEdit_var edit;
-  edit.Attach(VyrQelTopSpecificationTools::GetEdit(topology));
-  if (topology)
-    topology->Release();
+  edit.Attach(GetTopologyEdit());
   if (!edit)
     return E_FAIL;
   VyrQelTopManager* manager = GetTopologyManager();

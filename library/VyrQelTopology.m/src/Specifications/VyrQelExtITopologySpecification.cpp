@@ -4,6 +4,7 @@
 #include "VyrIQelGeometryLink.h"
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologyEdit.h"
 #include "VyrIQelTopologySpecificationServices.h"
 #include "VyrMathPoint.h"
 #include "VyrObject.h"
@@ -13,7 +14,11 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelGeomError.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSpecificationTools.h"
 
 #include <string>
 
@@ -200,4 +205,69 @@ bool VyrQelExtITopologySpecification::IsBeforeSimplification()
   // Enumerations count from 1; 0 means never set, which applies after the simplification.
   const int mapped = value == 0 ? 2 : (value > 0 ? value - 1 : value);
   return mapped == 0;
+}
+
+VyrIQelTopologyEdit* VyrQelExtITopologySpecification::GetTopologyEdit()
+{
+  VyrIQelTopology* topology = GetTopology();
+  VyrIQelTopologyEdit* edit = VyrQelTopSpecificationTools::GetEdit(topology);
+  if (topology)
+    topology->Release();
+  return edit;
+}
+
+HRESULT VyrQelExtITopologySpecification::GetConnectorObjects(VyrQelListOfTopologicalObject& objects)
+{
+  VyrIQelLocalSpecification* local = GetLocalSpecification();
+  if (!local)
+    return E_FAIL;
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  if (FAILED(GetGeometryLink(link, onSpecification)) || !link)
+    return E_FAIL;
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  if (onSpecification)
+    return E_FAIL;
+  return VyrQelTopSpecificationTools::GetLinkedObjects(link, local, objects);
+}
+
+HRESULT VyrQelExtITopologySpecification::GetEdge(VyrQelTopEdge*& edge)
+{
+  edge = nullptr;
+  VyrQelListOfTopologicalObject objects;
+  const HRESULT listed = GetConnectorObjects(objects);
+  if (FAILED(listed) || objects.Size() != 1 || !objects.GetAt(0) ||
+      objects.GetAt(0)->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  edge = static_cast<VyrQelTopEdge*>(objects.GetAt(0));
+  return S_OK;
+}
+
+HRESULT VyrQelExtITopologySpecification::EditOwnCells(const OwnCellsEdit& edit)
+{
+  VyrIQelGeometryLink* link = nullptr;
+  unsigned char onSpecification = 1;
+  const HRESULT found = GetGeometryLink(link, onSpecification);
+  if (FAILED(found))
+    return found;
+  VyrIQelGeometryLink_var held;
+  held.Attach(link);
+  if (!onSpecification)
+    return found;
+  VyrQelTopManager* manager = GetTopologyManager();
+  VyrIQelTopology_var topology;
+  topology.Attach(GetTopology());
+  if (!manager || !topology)
+    return E_FAIL;
+  VyrQelTopSpecificationTools::LinkedCells cells;
+  VYR_TRY(cells.Read(link));
+  held = nullptr;
+  VyrQelTopManagerAlgorithms* algorithms = topology->GetTopologyManagerAlgorithms();
+  if (!algorithms)
+    return E_FAIL;
+
+  VyrQelTopSpecificationTools::ForcedContext context(manager, IsBeforeSimplification());
+  return edit(*algorithms, OwnCells{cells.count, cells.cells, cells.paths, cells.LowestDimension(),
+                                    cells.HighestDimension()});
 }

@@ -1,0 +1,23 @@
+// The local specification of topology meshers: it keeps all its support geometry behind one
+// geometry link, so that its support list always holds a single path, the path to its link. Paths
+// added later extend the link's list; removed ones leave it.
+//
+// Every change of supports takes the studio specification out of its specs manager (when it was
+// registered), invalidates its computation and reloads it.
+#pragma once
+
+#include "VyrEQelLocalSpecificationADP.h"
+
+class VyrEQelTopMesherLocalSpecMemory : public VyrEQelLocalSpecificationADP
+{
+  VYR_DECLARE_CLASS(VyrEQelTopMesherLocalSpecMemory)
+
+public:
+  VyrEQelTopMesherLocalSpecMemory();
+  ~VyrEQelTopMesherLocalSpecMemory() override;
+
+  // E_INVALIDARG for no paths. A first path that ends on a geometry link is kept as given.
+  HRESULT AddSupports(const char* name, const VyrQelListOfPath& paths) override;
+  // An empty list empties the link's list; the link stays attached.
+  HRESULT RemoveSupports(const char* name, const VyrQelListOfPath& paths) override;
+};

@@ -1,9 +1,11 @@
-// The local specification of topology meshers: it keeps all its support geometry behind one
-// geometry link, so that its support list always holds a single path, the path to its link. Paths
-// added later extend the link's list; removed ones leave it.
+// The local specification of topology meshers: a studio specification keeps the topological objects
+// it is given behind one geometry link, so that its support list holds a single path, the path to
+// its link. Paths added later extend the link's list; removed ones leave it. Such a change takes the
+// specification out of its specs manager (when it was registered), invalidates its computation and
+// reloads it.
 //
-// Every change of supports takes the studio specification out of its specs manager (when it was
-// registered), invalidates its computation and reloads it.
+// What the link cannot resolve stays as given: the supports of a specification that is no studio
+// specification, and paths to CAD cells or to other objects (a source mesh part).
 #pragma once
 
 #include "VyrEQelLocalSpecificationADP.h"

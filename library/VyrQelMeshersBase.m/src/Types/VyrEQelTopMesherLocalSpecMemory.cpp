@@ -30,6 +30,12 @@ VyrIQelGeometryLink* LinkAt(VyrQelPath* path)
   return link;
 }
 
+bool IsTopological(VyrBaseUnknown* object)
+{
+  VyrBaseUnknown* impl = object ? object->GetImpl() : nullptr;
+  return impl && impl->IsAKindOf("VyrQelTopologicalObject");
+}
+
 // The studio spec leaves its specs manager while its supports change, and computes anew after.
 void Unregister(VyrIQelStSpec* spec)
 {
@@ -58,14 +64,19 @@ HRESULT VyrEQelTopMesherLocalSpecMemory::AddSupports(const char* name, const Vyr
     spec->Release();
     return E_INVALIDARG;
   }
+  // The link resolves paths to topological objects only: paths to CAD cells, which end on no object,
+  // and paths to other objects (a source mesh part) stay as given, where their readers find them.
+  VyrBaseUnknown* first = paths[1] ? paths[1]->GetLastObject() : nullptr;
+  VyrIQelGeometryLink* link = first ? LinkAt(paths[1]) : nullptr;
+  if (!link && !IsTopological(first))
+  {
+    spec->Release();
+    return VyrEQelLocalSpecificationADP::AddSupports(name, paths);
+  }
   Unregister(spec);
 
   HRESULT result = S_OK;
-  VyrBaseUnknown* first = paths[1] ? paths[1]->GetLastObject() : nullptr;
-  VyrIQelGeometryLink* link = first ? LinkAt(paths[1]) : nullptr;
-  if (!first)
-    result = E_FAIL;
-  else if (link)
+  if (link)
     result = VyrEQelLocalSpecificationADP::AddSupports(name, paths);
   else
   {
@@ -118,20 +129,26 @@ HRESULT VyrEQelTopMesherLocalSpecMemory::RemoveSupports(const char* name, const 
   VyrIQelStSpec* spec = nullptr;
   if (FAILED(QueryInterface(IID_VyrIQelStSpec, reinterpret_cast<void**>(&spec))) || !spec)
     return VyrEQelLocalSpecificationADP::RemoveSupports(name, paths);
-  Unregister(spec);
-
   VyrQelListOfPath current;
-  HRESULT result = GetSupports(name, current);
-  if (FAILED(result) || current.IsEmpty())
+  GetSupports(name, current);
+  // Supports kept as given are removed as given.
+  VyrBaseUnknown* first = current.IsEmpty() || !current[1] ? nullptr : current[1]->GetLastObject();
+  const VyrIQelGeometryLink_var currentLink(first);
+  if (!current.IsEmpty() && !currentLink)
   {
     spec->Release();
-    return current.IsEmpty() ? S_OK : result;
+    return VyrEQelLocalSpecificationADP::RemoveSupports(name, paths);
   }
-  VyrBaseUnknown* first = current[1] ? current[1]->GetLastObject() : nullptr;
-  VyrIQelGeometryLink* link = first ? LinkAt(current[1]) : nullptr;
-  if (!first)
-    result = E_FAIL;
-  else if (!link)
+  Unregister(spec);
+  if (current.IsEmpty())
+  {
+    spec->Release();
+    return S_OK;
+  }
+
+  HRESULT result = S_OK;
+  VyrIQelGeometryLink* link = LinkAt(current[1]);
+  if (!link)
     result = VyrEQelLocalSpecificationADP::RemoveSupports(name, paths);
   else
   {

@@ -1,8 +1,11 @@
 // Every header of the mesher frame compiles on its own and together with the others.
 #include "VyrEQelAdvancedMesherErrorsManager.h"
 #include "VyrEQelBoxMesher.h"
-#include "VyrEQelOrphanMesherMemory.h"
+#include "VyrEQelCloneMesherMemory.h"
+#include "VyrEQelExternalGeometrySpecificationMemory.h"
+#include "VyrEQelGeometryLinkMemory.h"
 #include "VyrEQelLocalSpecificationAccessMemory.h"
+#include "VyrEQelOrphanMesherMemory.h"
 #include "VyrEQelRulesParameterAccessMemory.h"
 #include "VyrEQelSpecParameterAccess.h"
 #include "VyrEQelSurfQuadRulesMesherParameterAccess.h"
@@ -20,6 +23,8 @@
 #include "VyrEQelSurfaceTriaQualityRule.h"
 #include "VyrEQelSurfaceTriaRulesMesherAdapter.h"
 #include "VyrEQelSurfaceTriaRulesMesherMemory.h"
+#include "VyrEQelTopMesherLocalSpecMemory.h"
+#include "VyrEQelZKTImportMesherMemory.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelAdvancedMesherErrorsManager.h"
 #include "VyrIQelRulesMesherAdapter.h"
@@ -34,7 +39,7 @@
 #include "VyrQelSupportServices.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTopologyRuleADP.h"
-
+#include "VyrQelZKTImportMesherImpl.h"
 #include <gtest/gtest.h>
 
 TEST(MeshersBaseHeaders, Compile) { SUCCEED(); }

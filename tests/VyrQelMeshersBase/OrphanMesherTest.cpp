@@ -150,3 +150,48 @@ TEST(OrphanMesher, AClosedSurfaceIsCutOpenByASeamOneMeshSizeLong)
   impl->Remove();
   mesher->Release();
 }
+
+TEST(OrphanMesher, EachClosedDomainGetsItsSeamOnItself)
+{
+  // Two unit spheres five apart: each seam starts on its own sphere.
+  auto both = VyrPolyMeshImpl::New();
+  for (const double shift : {0.0, 5.0})
+  {
+    const auto sphere = VyrTestSphereMesh(1.0, 2);
+    const int offset = both->GetNbVertices();
+    for (int v = 1; v <= sphere->GetNbVertices(); ++v)
+    {
+      double xyz[3];
+      sphere->GetPosition(v, xyz);
+      xyz[0] += shift;
+      both->AddVertex(xyz);
+    }
+    for (int t = 1; t <= sphere->GetNbTriangles(); ++t)
+    {
+      int corners[3];
+      sphere->GetTriangle(t, corners);
+      both->AddTriangle(corners[0] + offset, corners[1] + offset, corners[2] + offset);
+    }
+  }
+  VyrTestOrphanPart orphan(std::move(both), 0.3);
+  VyrIQelMesher* mesher = orphan.Mesher();
+  VyrEQelOrphanMesherMemory* impl = Impl(mesher);
+  ASSERT_EQ(impl->Init(orphan.part), S_OK);
+  ASSERT_EQ(impl->Initialize(), S_OK);
+  VyrIQelStudio* studio = impl->GetStudio();
+  EXPECT_EQ(PartitionsOf(studio, 2).size(), 2u);
+  const auto seams = PartitionsOf(studio, 1);
+  ASSERT_EQ(seams.size(), 2u);
+  std::vector<double> centres;
+  for (VyrIQelStPartition* seam : seams)
+  {
+    double start[3];
+    dynamic_cast<VyrQelExtIStPartition1D*>(seam)->GetCurve()->GetCoordinatesAt(0, start);
+    const double centre = start[0] > 2.5 ? 5.0 : 0.0;
+    EXPECT_NEAR(std::hypot(start[0] - centre, start[1], start[2]), 1.0, 1e-3);
+    centres.push_back(centre);
+  }
+  EXPECT_NE(centres[0], centres[1]);
+  impl->Remove();
+  mesher->Release();
+}

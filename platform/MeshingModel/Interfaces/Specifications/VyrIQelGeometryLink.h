@@ -2,7 +2,9 @@
 // support paths, and the topological objects that stand for them in the topology of a mesh part.
 //
 // Both answers are new arrays that the caller frees with delete[]; every cell and path, and every
-// object, carries a reference for the caller. E_FAIL when nothing can be designated.
+// object, carries a reference for the caller. E_FAIL when nothing can be designated. A link that
+// keeps a list of paths of its own (the link of a topology mesher's local specification) also sets
+// and gives that list; the others answer E_NOTIMPL.
 #pragma once
 
 #include "VyrBaseUnknown.h"
@@ -10,6 +12,7 @@
 
 class VyrCell;
 class VyrIQelLocalSpecification;
+class VyrQelListOfPath;
 class VyrQelPath;
 
 extern const IID IID_VyrIQelGeometryLink;
@@ -25,6 +28,9 @@ public:
   // part.
   virtual HRESULT GetLinkedObjects(VyrIQelLocalSpecification* specification, int& count,
                                    VyrBaseUnknown**& objects) = 0;
+  // The paths the link keeps: replaced by a copy of `paths`, or copied into `paths` (emptied first).
+  virtual HRESULT SetLinks(const VyrQelListOfPath& paths);
+  virtual HRESULT GetLinks(VyrQelListOfPath& paths);
 };
 
 using VyrIQelGeometryLink_var = VyrHandle<VyrIQelGeometryLink>;

@@ -30,6 +30,8 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
 #include "VyrTestConnector.h"
 
 #include "VyrCell.h"
@@ -492,6 +494,7 @@ public:
         EXPECT_EQ(mesh->CreateElement(domain, hexahedron, 8, corners, element), S_OK);
         _upper.emplace_back(element, UpperFace(element));
       }
+    domain->Release();  // the mesh keeps it
     const VyrIQelAssociativity_var associativity(_part->GetAssociativity());
     int identifier = 0;
     EXPECT_TRUE(associativity && SUCCEEDED(associativity->GetGeometryIdentifier(plate, face, identifier)));
@@ -680,4 +683,44 @@ TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMe
     EXPECT_EQ(ElementCorners(part), unchanged);
     plate->Release();
   }
+}
+
+TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+
+  EXPECT_EQ(spec->UpdateMesh(partitions[0]), E_FAIL);  // never one partition alone
+  const double tolerance = 0.5;
+  const int mode = 1;
+  spec->SetLocalSpecification(VyrUnicodeString("Tolerance"), 1, &tolerance);
+  spec->SetLocalSpecification(VyrUnicodeString("ManualMeshCaptureMode"), 1, &mode);
+  const int tags[4] = {1, 2, 3, 4};
+  const int numbers[3] = {0, 0, 0};
+  spec->SetLocalSpecification(VyrUnicodeString("FacesTag"), 4, tags);
+  spec->SetLocalSpecification(VyrUnicodeString("FacesNumber"), 3, numbers);
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(spec->ComputeMeshCondition(partitions[0], condition), E_FAIL);  // no capture to tell it
+
+  spec->Release();
+  frame->Remove();
+  mesher->Release();
 }

@@ -1,6 +1,6 @@
 // Whole mesh requests beside a meshed neighbour: the part that captures its neighbour's mesh takes
-// over the neighbour's nodes along the common edge, and a capture that cannot apply leaves the mesh
-// as it would be without it.
+// over the neighbour's nodes along the common edge, a face captured from another part's elements
+// keeps those elements, and a capture that cannot apply leaves the mesh as it would be without it.
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"

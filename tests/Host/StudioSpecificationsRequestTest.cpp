@@ -1,7 +1,8 @@
 // Mesh specifications of the studio put on a mesh part as a host puts them (saved with the part, on
 // the part's mesher), each through a whole request of the surface mesher: a hole gets its rows, heights
 // and number of elements, a boundary layer its heights, a distribution is propagated to the opposite
-// edge, and a specification that cannot be applied leaves the rest of the part meshed.
+// edge, a specification that cannot be applied leaves the rest of the part meshed, and what they ask
+// still shows when the next request replays the part's streams.
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 
@@ -10,8 +11,6 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
 #include "VyrIQelMeshPart.h"
-#include "VyrIQelParameterAccess.h"
-#include "VyrFillDictionary.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrMetaClass.h"
@@ -23,63 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
-
-// The host's propagation specification answers its parameters itself: its mode, and the paths of
-// its source edges and of its direction line, which it holds as supports.
-class VyrEQelTestPropagationParameters : public VyrIQelParameterAccess
-{
-  VYR_DECLARE_CLASS(VyrEQelTestPropagationParameters)
-
-public:
-  HRESULT GetParameter(const char* name, VyrQelListOfPath& paths) override
-  {
-    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
-    return local ? local->GetSupports(name, paths) : E_FAIL;
-  }
-  HRESULT GetParameter(const char*, unsigned char& value) override
-  {
-    value = 0;
-    return E_FAIL;
-  }
-  HRESULT GetParameter(const char* name, VyrUnicodeString& value) override
-  {
-    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
-    return local ? local->GetAttribute(name, value) : E_FAIL;
-  }
-  HRESULT GetParameter(const char* name, double& value) override
-  {
-    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
-    return local ? local->GetAttribute(name, value) : E_FAIL;
-  }
-  HRESULT GetParameter(const char* name, int& value) override
-  {
-    const VyrIQelLocalSpecification_var local(static_cast<VyrBaseUnknown*>(this));
-    return local ? local->GetAttribute(name, value) : E_FAIL;
-  }
-  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
-  HRESULT GetBagStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
-  HRESULT RemoveParameters() override { return S_OK; }
-  HRESULT UpdateBag() override { return S_OK; }
-  unsigned char IsBagUpToDate() override { return 1; }
-  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
-  {
-    stamp = 0;
-    return S_OK;
-  }
-};
-
-VYR_DEFINE_EXTENSION(VyrEQelTestPropagationParameters, VyrIQelParameterAccess, "VyrQelStudioPropagationSpec_Memory");
-VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelTestPropagationParameters);
 
 namespace
 {
@@ -381,6 +326,60 @@ TEST(StudioSpecificationsRequest, ADistributionIsPropagatedToTheOppositeEdge)
       ASSERT_EQ(below.size(), above.size());
       for (std::size_t i = 0; i < below.size(); ++i)
         EXPECT_NEAR(above[i], below[i], kNear) << i;
+    }
+  }
+}
+
+TEST(StudioSpecificationsRequest, WhatTheSpecificationsAskStillShowsWhenTheNextRequestReplaysTheStreams)
+{
+  // The host's mesher object drops its specifications at the end of each request, so the host puts
+  // its saved ones there again; the second request on the unchanged part starts from the streams
+  // that the first one stored.
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    std::function<void(SpecifiedPart&)> put;
+    std::function<void(const SpecifiedPart&)> check;
+  };
+  const auto bottom = [](SpecifiedPart& part) { return part.EdgesWithin({-1, -1, -1}, {101, 1, 1}); };
+  const Case cases[] = {
+      {"a hole's row", RoundHolePlate,
+       [](SpecifiedPart& part) { part.Rows(kHole, part.EdgesWithin({34, 19, -1}, {66, 41, 1}), 20, {2.0}); },
+       [](const SpecifiedPart& part) {
+         EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 0.0), 20);
+         EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 2.0), 20);
+       }},
+      {"a boundary layer", [] { return VyrBodyBuilder::Rectangle(100.0, 60.0); },
+       [&](SpecifiedPart& part) { part.Rows(kLayer, bottom(part), 0, {1.0}); },
+       [](const SpecifiedPart& part) { EXPECT_EQ(part.NodesAtOffset(ToBottom, 1.0), 21); }},
+      {"a propagation", [] { return VyrBodyBuilder::Rectangle(100.0, 60.0); },
+       [&](SpecifiedPart& part) {
+         part.Rows(kLayer, bottom(part), 7, {});
+         VyrIQelLocalSpecification* propagation = part.Add(kPropagation, part.EdgesWithin({-1, 59, -1}, {101, 61, 1}));
+         ASSERT_NE(propagation, nullptr);
+         propagation->SetAttribute("PropagationMode", 1);
+         part.AddSupport(propagation, "Sources", bottom(part));
+       },
+       [](const SpecifiedPart& part) {
+         const std::vector<double> below = part.AbscissasOn(0.0);
+         const std::vector<double> above = part.AbscissasOn(60.0);
+         ASSERT_EQ(above.size(), 8u);
+         ASSERT_EQ(below.size(), above.size());
+         for (std::size_t i = 0; i < below.size(); ++i)
+           EXPECT_NEAR(above[i], below[i], kNear) << i;
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPart part(c.body());
+    for (const char* request : {"first request", "streams replayed"})
+    {
+      SCOPED_TRACE(request);
+      c.put(part);
+      ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+      c.check(part);
     }
   }
 }

@@ -1,6 +1,6 @@
 // Whole mesh requests beside a meshed neighbour: the part that captures its neighbour's mesh takes
-// over the neighbour's nodes along the common edge, and a capture that cannot apply leaves the mesh
-// as it would be without it.
+// over the neighbour's nodes along the common edge, a face captured from another part's elements
+// keeps those elements, and a capture that cannot apply leaves the mesh as it would be without it.
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
@@ -30,6 +30,21 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrTestConnector.h"
+
+#include "VyrCell.h"
+#include "VyrError.h"
+#include "VyrIQelAssociativity.h"
+#include "VyrIQelAssociativity_var.h"
+#include "VyrIQelConnectivity.h"
+#include "VyrIQelLocalSpecification.h"
+#include "VyrIQelLocalSpecificationAccess.h"
+#include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrQelConnectivityServices.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelListOfPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +73,9 @@ public:
   }
   ~Model()
   {
+    for (VyrIQelLocalSpecification* spec : _specs)
+      spec->Release();
+    VyrQelErrorServices::ClearReportedErrors();
     for (VyrIQelMeshPart* part : _parts)
       part->Release();
     for (VyrBaseUnknown* feature : _features)
@@ -67,6 +85,8 @@ public:
   }
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
+
+  VyrIQelMeshManager* Manager() const { return _manager; }
 
   VyrIQelMeshPart* AddPart(const char* name, VyrBody* body, double size)
   {
@@ -88,6 +108,18 @@ public:
     _features.push_back(feature);
     _parts.push_back(part);
     return part;
+  }
+
+  // A saved mesh specification of the late type on the part's mesher, as a host puts it there.
+  VyrIQelLocalSpecification* AddSpecification(VyrIQelMeshPart* part, const char* lateType)
+  {
+    VyrTestDeclareSavedSpecificationType(lateType);
+    const VyrIQelLocalSpecificationAccess_var access(part->GetComponent("Mesh"));
+    VyrIQelLocalSpecification* spec = nullptr;
+    EXPECT_TRUE(access && SUCCEEDED(access->CreateSpecification(part, lateType, nullptr, spec)));
+    if (spec)
+      _specs.push_back(spec);
+    return spec;
   }
 
   // The mesher object of the part's feature, with a reference.
@@ -116,6 +148,7 @@ private:
   VyrBaseUnknown* _analysis = nullptr;
   std::vector<VyrBaseUnknown*> _features;
   std::vector<VyrIQelMeshPart*> _parts;
+  std::vector<VyrIQelLocalSpecification*> _specs;
 };
 
 std::vector<VyrQelElement*> ElementsOf(VyrIQelMeshPart* part)
@@ -420,4 +453,274 @@ TEST(CaptureRequest, ThePartsAPartRestsOnAreCapturedOntoItsStudio)
     frame->Remove();
     mesher->Release();
   }
+}
+
+namespace
+{
+constexpr double kLayerSide = 10.0;  // the source's hexahedra: cubes of this side
+constexpr int kAlongX = 10;          // kCommonX / kLayerSide
+constexpr int kAlongY = 5;           // kHeight / kLayerSide
+
+// The source of a face capture: a layer of cubes under the plate z = 0, whose upper faces the host's
+// associativity puts on the plate's face. A cube's upper face is the one whose nodes all lie at z = 0.
+class CubeLayer
+{
+public:
+  CubeLayer(Model& model, VyrQelPath* plate, VyrCell* face)
+  {
+    model.Manager()->CreateMeshPart("cubes", "3D", nullptr, _part);
+    VyrIQelMesh* mesh = _part->GetMesh();
+    VyrQelMeshDomain* domain = nullptr;
+    EXPECT_EQ(mesh->CreateDomain(_part, domain), S_OK);
+    auto nodeAt = [&](int i, int j, int k) {
+      const double xyz[3] = {i * kLayerSide, j * kLayerSide, -k * kLayerSide};
+      VyrQelNode* node = nullptr;
+      mesh->CreateNode(_part, xyz, node);
+      return node;
+    };
+    std::vector<VyrQelNode*> grid;
+    for (int k = 0; k <= 1; ++k)
+      for (int j = 0; j <= kAlongY; ++j)
+        for (int i = 0; i <= kAlongX; ++i)
+          grid.push_back(nodeAt(i, j, k));
+    auto at = [&grid](int i, int j, int k) { return grid[(k * (kAlongY + 1) + j) * (kAlongX + 1) + i]; };
+    VyrIQelConnectivity* hexahedron = VyrQelConnectivityServices::GetConnectivity("HE8");
+    for (int j = 0; j < kAlongY; ++j)
+      for (int i = 0; i < kAlongX; ++i)
+      {
+        VyrQelNode* corners[8] = {at(i, j, 1),     at(i + 1, j, 1),     at(i + 1, j + 1, 1), at(i, j + 1, 1),
+                                  at(i, j, 0),     at(i + 1, j, 0),     at(i + 1, j + 1, 0), at(i, j + 1, 0)};
+        VyrQelElement* element = nullptr;
+        EXPECT_EQ(mesh->CreateElement(domain, hexahedron, 8, corners, element), S_OK);
+        _upper.emplace_back(element, UpperFace(element));
+      }
+    domain->Release();  // the mesh keeps it
+    const VyrIQelAssociativity_var associativity(_part->GetAssociativity());
+    int identifier = 0;
+    EXPECT_TRUE(associativity && SUCCEEDED(associativity->GetGeometryIdentifier(plate, face, identifier)));
+    if (associativity)
+      associativity->AssociateFaces(identifier, static_cast<int>(_upper.size()), _upper.data());
+  }
+  ~CubeLayer() { _part->Release(); }
+  CubeLayer(const CubeLayer&) = delete;
+  CubeLayer& operator=(const CubeLayer&) = delete;
+
+  VyrIQelMeshPart* Part() const { return _part; }
+  const std::vector<VyrQelFace>& UpperFaces() const { return _upper; }
+
+private:
+  static int UpperFace(VyrQelElement* element)
+  {
+    VyrIQelConnectivity* type = element->GetConnectivity();
+    for (int f = 0; f < type->GetNumberOfFaces(); ++f)
+    {
+      int count = 0;
+      const int* local = nullptr;
+      type->GetFaceNodes(f, count, local);
+      bool upper = count > 0;
+      for (int n = 0; n < count; ++n)
+        upper = upper && std::fabs(element->GetNode(local[n])->GetCoordinates()[2]) < 1e-9;
+      if (upper)
+        return f;
+    }
+    return -1;
+  }
+
+  VyrIQelMeshPart* _part = nullptr;
+  std::vector<VyrQelFace> _upper;
+};
+
+// The corners of a face or element in the plane z = 0, each rounded to a thousandth, sorted.
+using Corners = std::vector<std::vector<long>>;
+Corners CornersOf(const std::vector<VyrQelNode*>& nodes)
+{
+  Corners corners;
+  for (const VyrQelNode* node : nodes)
+  {
+    const double* p = node->GetCoordinates();
+    corners.push_back({std::lround(p[0] * 1000), std::lround(p[1] * 1000), std::lround(p[2] * 1000)});
+  }
+  std::sort(corners.begin(), corners.end());
+  return corners;
+}
+
+std::vector<Corners> ElementCorners(VyrIQelMeshPart* part)
+{
+  std::vector<Corners> all;
+  for (VyrQelElement* element : ElementsOf(part))
+  {
+    std::vector<VyrQelNode*> nodes;
+    for (int i = 0; i < element->GetNumberOfNodes(); ++i)
+      nodes.push_back(element->GetNode(i));
+    all.push_back(CornersOf(nodes));
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::vector<Corners> FaceCorners(const std::vector<VyrQelFace>& faces)
+{
+  std::vector<Corners> all;
+  for (const VyrQelFace& face : faces)
+  {
+    VyrIQelConnectivity* type = face.GetElement()->GetConnectivity();
+    int count = 0;
+    const int* local = nullptr;
+    type->GetFaceNodes(face.GetLocalNumber(), count, local);
+    std::vector<VyrQelNode*> nodes;
+    for (int n = 0; n < count; ++n)
+      nodes.push_back(face.GetElement()->GetNode(local[n]));
+    all.push_back(CornersOf(nodes));
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+std::string ReportedKeys()
+{
+  std::string keys;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    keys += error->GetKey() + " ";
+  return keys;
+}
+
+// A face capture of the plate's face from the source, as a host saves it on the capturing part: it
+// names the face with its boundary, whose partitions capture the source's boundary nodes and edges.
+VyrIQelLocalSpecification* AskFaceCapture(Model& model, VyrIQelMeshPart* part, VyrQelPath* plate, VyrBody* body,
+                                          VyrIQelMeshPart* source, double tolerance, int mode)
+{
+  VyrIQelLocalSpecification* spec = model.AddSpecification(part, "VyrQelStudioFaceCaptureSpec");
+  if (!spec)
+    return nullptr;
+  std::vector<VyrCell*> cells;
+  for (int dimension = 1; dimension <= 2; ++dimension)
+    for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
+      cells.push_back(body->GetCell(dimension, i));
+  VyrQelPath* captured = plate->Clone();
+  captured->SetCells(cells);
+  VyrQelListOfPath connectors;
+  connectors.Append(captured);
+  captured->Release();
+  EXPECT_EQ(spec->AddSupports("ConnectorList", connectors), S_OK);
+  auto* sourcePath = new VyrQelPath();
+  sourcePath->AddObject(source);
+  VyrQelListOfPath sources;
+  sources.Append(sourcePath);
+  sourcePath->Release();
+  EXPECT_EQ(spec->AddSupports("MeshSources", sources), S_OK);
+  spec->SetAttribute("Tolerance", tolerance);
+  spec->SetAttribute("ManualMeshCaptureMode", mode);
+  return spec;
+}
+}  // namespace
+
+TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextRequest)
+{
+  // The plate meshed at 7 alone has other elements than the 10 by 5 cubes' upper faces; capturing
+  // them gives the plate those 50 quadrangles, and a second request on the unchanged part, which
+  // starts from the streams the first one stored, keeps them. The host's mesher object drops its
+  // specifications at the end of each request, so the host puts its saved one there again each time.
+  for (const int mode : {1, 3})
+  {
+    SCOPED_TRACE(mode);
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    VyrCell* face = body->GetCell(2, 1);
+    CubeLayer source(model, plate, face);
+    const std::vector<Corners> expected = FaceCorners(source.UpperFaces());
+    ASSERT_EQ(expected.size(), 50u);
+    for (const char* request : {"first request", "streams replayed"})
+    {
+      SCOPED_TRACE(request);
+      VyrIQelLocalSpecification* spec = AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode);
+      ASSERT_NE(spec, nullptr);
+      ASSERT_EQ(model.Mesh(part), S_OK) << ReportedKeys();
+      const VyrIQelLocalSpecificationPrivate_var state(spec);
+      EXPECT_TRUE(state && state->IsMeshed());
+      EXPECT_EQ(ElementCorners(part), expected) << ReportedKeys();
+      EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+    }
+    plate->Release();
+  }
+}
+
+TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMeshed)
+{
+  Model reference;
+  VyrBody_var alone = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* plain = reference.AddPart("alone", alone.Get(), 7.0);
+  ASSERT_EQ(reference.Mesh(plain), S_OK);
+  const std::vector<Corners> unchanged = ElementCorners(plain);
+
+  struct Case
+  {
+    const char* name;
+    double tolerance;
+    bool withSource;
+    const char* key;  // reported, or null
+  };
+  for (const Case& c : {Case{"a negative tolerance", -0.1, true, "FaceCaptureERR_0001"},
+                        Case{"a source with no face on the plate", 0.5, false, nullptr}})
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    VyrCell* face = body->GetCell(2, 1);
+    CubeLayer source(model, plate, face);
+    VyrIQelLocalSpecification* spec =
+        AskFaceCapture(model, part, plate, body.Get(), c.withSource ? source.Part() : part, c.tolerance, 1);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(model.Mesh(part), S_OK) << ReportedKeys();
+    if (c.key)
+    {
+      EXPECT_NE(ReportedKeys().find(c.key), std::string::npos) << ReportedKeys();
+    }
+    EXPECT_EQ(ElementCorners(part), unchanged);
+    plate->Release();
+  }
+}
+
+TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  VyrQelStSpecsManager* specs = studio ? studio->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+  VyrIQelStSpec* spec = nullptr;
+  ASSERT_EQ(specs->CreateSpec("VyrQelStudioFaceCaptureSpec", spec), S_OK);
+  ASSERT_NE(spec, nullptr);
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  ASSERT_EQ(spec->SetPartitions(partitions), S_OK);
+
+  EXPECT_EQ(spec->UpdateMesh(partitions[0]), E_FAIL);  // never one partition alone
+  const double tolerance = 0.5;
+  const int mode = 1;
+  spec->SetLocalSpecification(VyrUnicodeString("Tolerance"), 1, &tolerance);
+  spec->SetLocalSpecification(VyrUnicodeString("ManualMeshCaptureMode"), 1, &mode);
+  const int tags[4] = {1, 2, 3, 4};
+  const int numbers[3] = {0, 0, 0};
+  spec->SetLocalSpecification(VyrUnicodeString("FacesTag"), 4, tags);
+  spec->SetLocalSpecification(VyrUnicodeString("FacesNumber"), 3, numbers);
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(spec->ComputeMeshCondition(partitions[0], condition), E_FAIL);  // no capture to tell it
+
+  spec->Release();
+  frame->Remove();
+  mesher->Release();
 }

@@ -172,7 +172,8 @@ private:
 VYR_DEFINE_EXTENSION(VyrEQelTestConnectorLink, VyrIQelGeometryLink, "VyrTestConnector");
 VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestConnectorLink);
 
-// A memory specification's own link: the cells of its connectors that carry no link of their own.
+// A memory specification's own link, and that of the host's face capture specification: the cells of
+// its connectors that carry no link of their own.
 class VyrEQelTestSpecificationLink : public VyrIQelGeometryLink
 {
   VYR_DECLARE_CLASS(VyrEQelTestSpecificationLink)
@@ -216,7 +217,8 @@ private:
   }
 };
 
-VYR_DEFINE_EXTENSION(VyrEQelTestSpecificationLink, VyrIQelGeometryLink, "VyrQelLocalSpecification_Memory");
+VYR_DEFINE_EXTENSION(VyrEQelTestSpecificationLink, VyrIQelGeometryLink, "VyrQelLocalSpecification_Memory",
+                     "VyrQelStudioFaceCaptureSpec");
 VYR_REGISTER_BOA(VyrIQelGeometryLink, VyrEQelTestSpecificationLink);
 
 VyrBaseUnknown* VyrTestMakeConnector(VyrQelPath* bodyPath, const std::vector<VyrCell*>& cells)

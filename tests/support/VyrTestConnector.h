@@ -6,7 +6,8 @@
 // CAD face.
 //
 // A local specification of the memory kind answers the link itself with the cells of its
-// "ConnectorList" whose connectors carry none (VyrTestSpecificationLink). A mesh specification of the
+// "ConnectorList" whose connectors carry none (VyrTestSpecificationLink), and so does a face capture
+// specification of either kind. A mesh specification of the
 // studio is answered with the studio partitions of those objects.
 #pragma once
 

@@ -80,6 +80,10 @@ private:
   HRESULT ExplicitMeshNode();
   HRESULT InitializePosition();
   HRESULT InitializeNodesPosition(std::vector<VyrQelCaptureNode*>& nodes);
+  // Puts the node on the curve that holds its abscissa along the chain, searching from `curve` (which
+  // becomes the node's), with its abscissa along that curve; S_FALSE when no curve holds it, the
+  // logged failure for a node before its curve's start.
+  HRESULT PlaceOnCurve(VyrQelCaptureNode* node, int& curve, const char* failure);
   bool IsMeshEdgeCaptured(const double* p1, const double* p2, double tolerance, int strict, Criterion& c) const;
   double GetProjectLength(int i) const;
   int IsMeshEdgeIncluded(int i, int& curve, int& kind) const;

@@ -214,6 +214,36 @@ void Unlink(int& first, std::vector<Record>& records, int index)
       return;
     }
 }
+
+// A record that a partition holds already moves only to a partition of lower dimension, unlinked
+// from its holder's chain first: S_OK when it is free to move, S_FALSE when it stays.
+template <class Record>
+HRESULT TakeFromHolder(VyrIQelStPartition* partition, std::vector<Record>& records, int index,
+                       const VyrQelHashPTab* partitions, std::vector<VyrQelStCapturedPartition>& holders,
+                       int VyrQelStCapturedPartition::*first)
+{
+  VyrIQelStPartition* holder = records[index].Partition;
+  if (partition == holder || DimensionOf(partition) >= DimensionOf(holder))
+    return S_FALSE;
+  if (!partitions)
+    return E_FAIL;
+  const int holderIndex = partitions->Find(holder);
+  if (holderIndex < 0)
+    return S_FALSE;
+  Unlink(holders[holderIndex].*first, records, index);
+  return S_OK;
+}
+
+// Puts record `index` at the head of its partition's chain.
+template <class Record>
+Record& LinkFirst(std::vector<Record>& records, int index, int& first, VyrIQelStPartition* partition)
+{
+  Record& record = records[index];
+  record.Next = first;
+  first = index;
+  record.Partition = partition;
+  return record;
+}
 }  // namespace
 
 HRESULT VyrQelStCaptures::AddCapturedNode(VyrQelStObject* node, VyrIQelStPartition* partition,
@@ -232,15 +262,10 @@ HRESULT VyrQelStCaptures::AddCapturedNode(VyrQelStObject* node, VyrIQelStPartiti
   const int index = _NodeTable->Find(node);
   if (added == 0)
   {
-    VyrIQelStPartition* holder = _NodeRecords[index].Partition;
-    if (partition == holder || DimensionOf(partition) >= DimensionOf(holder))
-      return S_FALSE;
-    if (!_PartitionTable)
-      return E_FAIL;
-    const int holderIndex = _PartitionTable->Find(holder);
-    if (holderIndex < 0)
-      return S_FALSE;
-    Unlink(_PartitionRecords[holderIndex].FirstNode, _NodeRecords, index);
+    const HRESULT taken = TakeFromHolder(partition, _NodeRecords, index, _PartitionTable.get(), _PartitionRecords,
+                                         &VyrQelStCapturedPartition::FirstNode);
+    if (taken != S_OK)
+      return taken;
     delete _NodeRecords[index].Point;
     _NodeRecords[index].Point = nullptr;
     --_NbCapturedNodes;
@@ -250,11 +275,7 @@ HRESULT VyrQelStCaptures::AddCapturedNode(VyrQelStObject* node, VyrIQelStPartiti
   int partitionIndex = -1;
   VYR_TRY(AddCapturedPartition(partition, partitionIndex));
   ++_NbCapturedNodes;
-  VyrQelStCapturedNode& record = _NodeRecords[index];
-  record.Next = _PartitionRecords[partitionIndex].FirstNode;
-  _PartitionRecords[partitionIndex].FirstNode = index;
-  record.Partition = partition;
-  record.Point = point->Clone();
+  LinkFirst(_NodeRecords, index, _PartitionRecords[partitionIndex].FirstNode, partition).Point = point->Clone();
   return S_OK;
 }
 
@@ -270,15 +291,10 @@ HRESULT VyrQelStCaptures::AddCapturedEdge(VyrQelStObject* edge, VyrIQelStPartiti
   const int index = _EdgeTable->Find(edge);
   if (added == 0)
   {
-    VyrIQelStPartition* holder = _EdgeRecords[index].Partition;
-    if (partition == holder || DimensionOf(partition) >= DimensionOf(holder))
-      return S_FALSE;
-    if (!_PartitionTable)
-      return E_FAIL;
-    const int holderIndex = _PartitionTable->Find(holder);
-    if (holderIndex < 0)
-      return S_FALSE;
-    Unlink(_PartitionRecords[holderIndex].FirstEdge, _EdgeRecords, index);
+    const HRESULT taken = TakeFromHolder(partition, _EdgeRecords, index, _PartitionTable.get(), _PartitionRecords,
+                                         &VyrQelStCapturedPartition::FirstEdge);
+    if (taken != S_OK)
+      return taken;
     --_NbCapturedEdges;
   }
   else if (index >= static_cast<int>(_EdgeRecords.size()))
@@ -286,11 +302,7 @@ HRESULT VyrQelStCaptures::AddCapturedEdge(VyrQelStObject* edge, VyrIQelStPartiti
   int partitionIndex = -1;
   VYR_TRY(AddCapturedPartition(partition, partitionIndex));
   ++_NbCapturedEdges;
-  VyrQelStCapturedElement& record = _EdgeRecords[index];
-  record.Next = _PartitionRecords[partitionIndex].FirstEdge;
-  _PartitionRecords[partitionIndex].FirstEdge = index;
-  record.Partition = partition;
-  record.Imported = nullptr;
+  LinkFirst(_EdgeRecords, index, _PartitionRecords[partitionIndex].FirstEdge, partition).Imported = nullptr;
   return S_OK;
 }
 
@@ -311,11 +323,7 @@ HRESULT VyrQelStCaptures::AddCapturedFace(VyrQelStObject* face, VyrIQelStPartiti
   int partitionIndex = -1;
   VYR_TRY(AddCapturedPartition(partition, partitionIndex));
   ++_NbCapturedFaces;
-  VyrQelStCapturedElement& record = _FaceRecords[index];
-  record.Next = _PartitionRecords[partitionIndex].FirstFace;
-  _PartitionRecords[partitionIndex].FirstFace = index;
-  record.Partition = partition;
-  record.Imported = nullptr;
+  LinkFirst(_FaceRecords, index, _PartitionRecords[partitionIndex].FirstFace, partition).Imported = nullptr;
   return S_OK;
 }
 
@@ -426,6 +434,26 @@ struct AssociativityFrame
   VyrQelStListOfObjects objects;
   VyrQelPointOnSupport* point = nullptr;
 };
+
+// Records the objects (of the dimension given, or of any with -1) that `record` accepts, and collects
+// their fathers; the number of objects recorded.
+template <class Record>
+int RecordWithFathers(const VyrQelStListOfObjects& objects, int dimension, Record&& record,
+                      VyrQelStListOfObjects& fathers)
+{
+  int recorded = 0;
+  for (VyrQelStObject* object : objects)
+  {
+    if (!object || (dimension >= 0 && object->GetDimension() != dimension) || FAILED(record(object)))
+      continue;
+    ++recorded;
+    short n = 0;
+    VyrQelStObject** own = object->GetFathers(n);
+    for (short k = 0; k < n; ++k)
+      fathers.Add(own[k]);
+  }
+  return recorded;
+}
 }  // namespace
 
 #define VYR_CAPTURE_FRAME(dimension)                                            \
@@ -457,18 +485,9 @@ HRESULT VyrQelStCaptures::CaptureByAssociativity0D(VyrIQelStPartition* partition
 HRESULT VyrQelStCaptures::CaptureByAssociativity1D(VyrIQelStPartition* partition, int& complete)
 {
   VYR_CAPTURE_FRAME(1);
-  int captured = 0;
+  const auto recordEdge = [&](VyrQelStObject* edge) { return AddCapturedEdge(edge, partition); };
   VyrQelStListOfObjects nodes;
-  for (VyrQelStObject* object : frame.objects)
-  {
-    if (!object || object->GetDimension() != 1 || FAILED(AddCapturedEdge(object, partition)))
-      continue;
-    ++captured;
-    short n = 0;
-    VyrQelStObject** fathers = object->GetFathers(n);
-    for (short k = 0; k < n; ++k)
-      nodes.Add(fathers[k]);
-  }
+  const int captured = RecordWithFathers(frame.objects, 1, recordEdge, nodes);
   complete = captured == frame.objects.GetNumberOf();
   nodes.RemoveDuplicates();
   for (VyrQelStObject* node : nodes)
@@ -480,30 +499,14 @@ HRESULT VyrQelStCaptures::CaptureByAssociativity1D(VyrIQelStPartition* partition
 HRESULT VyrQelStCaptures::CaptureByAssociativity2D(VyrIQelStPartition* partition, int& complete)
 {
   VYR_CAPTURE_FRAME(2);
-  int captured = 0;
+  const auto recordFace = [&](VyrQelStObject* face) { return AddCapturedFace(face, partition); };
+  const auto recordEdge = [&](VyrQelStObject* edge) { return AddCapturedEdge(edge, partition); };
   VyrQelStListOfObjects edges;
-  for (VyrQelStObject* object : frame.objects)
-  {
-    if (!object || object->GetDimension() != 2 || FAILED(AddCapturedFace(object, partition)))
-      continue;
-    ++captured;
-    short n = 0;
-    VyrQelStObject** fathers = object->GetFathers(n);
-    for (short k = 0; k < n; ++k)
-      edges.Add(fathers[k]);
-  }
+  const int captured = RecordWithFathers(frame.objects, 2, recordFace, edges);
   complete = captured == frame.objects.GetNumberOf();
   edges.RemoveDuplicates();
   VyrQelStListOfObjects nodes;
-  for (VyrQelStObject* edge : edges)
-  {
-    if (!edge || FAILED(AddCapturedEdge(edge, partition)))
-      continue;
-    short n = 0;
-    VyrQelStObject** fathers = edge->GetFathers(n);
-    for (short k = 0; k < n; ++k)
-      nodes.Add(fathers[k]);
-  }
+  RecordWithFathers(edges, -1, recordEdge, nodes);
   nodes.RemoveDuplicates();
   for (VyrQelStObject* node : nodes)
     if (node)

@@ -657,19 +657,7 @@ HRESULT VyrQelCaptureData::InitializePosition()
         continue;
       if (side == 1 && crossing)
         curve = 0;
-      const int k = CurveOfAbscissa(node->Abscissa, curve);
-      if (k < 0)
-        continue;
-      curve = k;
-      double local = _Orientations[k] == 1 ? node->Abscissa - _Lengths[k] : _Lengths[k + 1] - node->Abscissa;
-      if (local < 0.0)
-        return Log("VyrQelCaptureData::InitializePosition ( localAbs < 0.0 ) ");
-      if (local < kLocalEpsilon)
-        local = 0.0;
-      if (local > CurveLength(k) - kLocalEpsilon)
-        local = CurveLength(k);
-      node->LocalAbscissa = local;
-      node->Curve = k;
+      VYR_TRY(PlaceOnCurve(node, curve, "VyrQelCaptureData::InitializePosition ( localAbs < 0.0 ) "));
     }
     previous = nodes[1];
   }
@@ -680,21 +668,25 @@ HRESULT VyrQelCaptureData::InitializeNodesPosition(std::vector<VyrQelCaptureNode
 {
   int curve = 0;
   for (VyrQelCaptureNode* node : nodes)
-  {
-    const int k = CurveOfAbscissa(node->Abscissa, curve);
-    if (k < 0)
-      continue;
-    curve = k;
-    double local = _Orientations[k] == 1 ? node->Abscissa - _Lengths[k] : _Lengths[k + 1] - node->Abscissa;
-    if (local < 0.0)
-      return Log("VyrQelCaptureData::InitializeNodesPosition ( localAbs < 0.0 ) ");
-    if (local < kLocalEpsilon)
-      local = 0.0;
-    if (local > CurveLength(k) - kLocalEpsilon)
-      local = CurveLength(k);
-    node->LocalAbscissa = local;
-    node->Curve = k;
-  }
+    VYR_TRY(PlaceOnCurve(node, curve, "VyrQelCaptureData::InitializeNodesPosition ( localAbs < 0.0 ) "));
+  return S_OK;
+}
+
+HRESULT VyrQelCaptureData::PlaceOnCurve(VyrQelCaptureNode* node, int& curve, const char* failure)
+{
+  const int k = CurveOfAbscissa(node->Abscissa, curve);
+  if (k < 0)
+    return S_FALSE;
+  curve = k;
+  double local = _Orientations[k] == 1 ? node->Abscissa - _Lengths[k] : _Lengths[k + 1] - node->Abscissa;
+  if (local < 0.0)
+    return Log(failure);
+  if (local < kLocalEpsilon)
+    local = 0.0;
+  if (local > CurveLength(k) - kLocalEpsilon)
+    local = CurveLength(k);
+  node->LocalAbscissa = local;
+  node->Curve = k;
   return S_OK;
 }
 

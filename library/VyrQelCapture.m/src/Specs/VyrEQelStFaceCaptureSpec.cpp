@@ -215,8 +215,6 @@ void VyrEQelStFaceCaptureSpec::DeleteCaptureStudio()
 {
   if (!_CaptureStudio)
     return;
-  // The support is the studio's: the capture studio gives it back before it goes.
-  _CaptureStudio->SetGeomSupport(nullptr);
   _CaptureStudio->Remove();
   _CaptureStudio->Release();
   _CaptureStudio = nullptr;
@@ -299,10 +297,10 @@ HRESULT VyrEQelStFaceCaptureSpec::BuildCaptures(bool inCaptureStudio)
     _CaptureStudio = new (std::nothrow) VyrQelStudioOfMesh();
     if (!_CaptureStudio)
       return E_OUTOFMEMORY;
-    // Set up as the mesher sets up its studio: on the same part, dimension and support.
+    // Set up as the mesher sets up its studio, on the same part and dimension. It takes no support: it
+    // may outlive the request, and with it the studio's support.
     _CaptureStudio->Initialize(_Studio->GetBase(), nullptr);
     _CaptureStudio->SetDimension(_Studio->GetDimension());
-    _CaptureStudio->SetGeomSupport(_Studio->GetGeomSupport());
     _CaptureStudio->SetElementOrder(_Studio->GetElementOrder());
     VYR_TRY(_CaptureStudio->CreateFromPartitions(partitions));
     VyrQelStListOfPartitions copies(10);

@@ -1,5 +1,5 @@
 // The parameter access of a local specification: its string, real and integer values by name, a
-// boolean being an integer that is 2. Paths are not offered; the bag has no stamps.
+// boolean being an integer that is 2, and its support lists by name; the bag has no stamps.
 #pragma once
 
 #include "VyrIQelParameterAccess.h"

@@ -311,13 +311,13 @@ HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned
       VyrSoftwareConfiguration* configuration = manager ? manager->GetSoftwareConfig() : nullptr;
       if (configuration)
         configuration->AddRef();
-      const VyrScopeExit release([&] {
-        if (configuration)
-          configuration->Release();
-      });
-      VYR_TRY(Initialize());
-      if (VyrQelTopManager* fresh = _topology ? _topology->GetTopologyManager() : nullptr)
-        fresh->SetSoftwareConfig(configuration);
+      const HRESULT initialized = Initialize();
+      VyrQelTopManager* fresh = SUCCEEDED(initialized) && _topology ? _topology->GetTopologyManager() : nullptr;
+      // The fresh manager takes this reference over, unless it holds that configuration already.
+      if (configuration && (!fresh || fresh->GetSoftwareConfig() == configuration ||
+                            FAILED(fresh->SetSoftwareConfig(configuration))))
+        configuration->Release();
+      VYR_TRY(initialized);
     }
     if (VyrQelTopManager* manager = _topology->GetTopologyManager())
       if (manager->GetTopologyVersion() > storedVersion)

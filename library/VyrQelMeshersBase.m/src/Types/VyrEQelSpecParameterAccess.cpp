@@ -1,4 +1,5 @@
-// The parameter access of a local specification: its values by name, a boolean being an integer 2.
+// The parameter access of a local specification: its values by name, a boolean being an integer 2,
+// a list of paths being its supports of that name.
 #include "VyrEQelSpecParameterAccess.h"
 
 #include "VyrFillDictionary.h"
@@ -34,7 +35,18 @@ VyrEQelSpecParameterAccess::VyrEQelSpecParameterAccess() { VyrQelTraceServices::
 
 VyrEQelSpecParameterAccess::~VyrEQelSpecParameterAccess() { VyrQelTraceServices::RegisterObject(2, this, kClassName); }
 
-HRESULT VyrEQelSpecParameterAccess::GetParameter(const char*, VyrQelListOfPath&) { return E_FAIL; }
+HRESULT VyrEQelSpecParameterAccess::GetParameter(const char* name, VyrQelListOfPath& paths)
+{
+  // A list of paths is a list of supports of the local specification ("Sources", "Geometry").
+  paths.RemoveAll();
+  VyrIQelLocalSpecification* specification = nullptr;
+  if (FAILED(QueryInterface(IID_VyrIQelLocalSpecification, reinterpret_cast<void**>(&specification))) ||
+      !specification)
+    return E_FAIL;
+  const HRESULT read = specification->GetSupports(name, paths);
+  specification->Release();
+  return read;
+}
 
 HRESULT VyrEQelSpecParameterAccess::GetParameter(const char* name, unsigned char& value)
 {

@@ -288,13 +288,12 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexStaysANode)
   EXPECT_FALSE(freed.HasNodeAt({13, 2.5, 0}));
 }
 
-// The merge edit joins external edges only (those of projected curves and captures), and the connector
-// of this host names the part's own edges: the edit refuses them ("TopologyERR_0059").
-TEST(TopologySpecificationsRequest, DISABLED_MergedEdgesCloseTheSliverBetweenThem)
+TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
 {
   // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins
   // its two lower sides into one edge, so that two edges join those vertices. Merged, they are one
-  // edge and the sliver is meshed no more.
+  // edge: the side the sliver shared with the plate is meshed no more, and the merged edge keeps the
+  // sliver's free sides, the part's boundary.
   const std::vector<std::vector<std::array<double, 3>>> faces = {
       {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
       {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
@@ -307,14 +306,16 @@ TEST(TopologySpecificationsRequest, DISABLED_MergedEdgesCloseTheSliverBetweenThe
   ASSERT_NE(merge, nullptr);
   ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
-  auto below = [](const SpecifiedPlate& part) {
-    int count = 0;
-    for (const auto& node : part.Nodes())
-      count += node[1] < -1e-3 ? 1 : 0;
-    return count;
-  };
-  EXPECT_GT(below(kept), 0);
-  EXPECT_EQ(below(plate), 0) << plate.ReportedKeys();
+  EXPECT_EQ(plate.ReportedKeys().find("TopologyERR_0059"), std::string::npos) << plate.ReportedKeys();
+  EXPECT_GE(kept.NodesOn({10, 0, 0}, {30, 0, 0}), 1);
+  EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
+  // Every node under the plate lies on the sliver's free sides.
+  int below = 0;
+  for (const auto& node : plate.Nodes())
+    below += node[1] < -1e-3 ? 1 : 0;
+  EXPECT_GT(below, 0);
+  EXPECT_EQ(below, plate.NodesOn({10, 0, 0}, {20, -0.8, 0}) + plate.NodesOn({20, -0.8, 0}, {30, 0, 0}) +
+                       (plate.HasNodeAt({20, -0.8, 0}) ? 1 : 0));
   EXPECT_GT(plate.Elements(), 0);
 }
 
@@ -358,8 +359,9 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
 }
 
-// Waits for the activation of an edge inside a domain, which the flange's domain needs.
-TEST(TopologySpecificationsRequest, DISABLED_AFlangeKeepsItsFacesApart)
+// The flange's face, named by the specification's own link, gets a domain of its own: the side
+// x = 17, which the grouping removes otherwise, stays a line of element edges.
+TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
 {
   SpecifiedPlate plate(SplitPlate());
   VyrIQelLocalSpecification* flange =
@@ -370,8 +372,8 @@ TEST(TopologySpecificationsRequest, DISABLED_AFlangeKeepsItsFacesApart)
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
-// Waits for the surface mesh to cover a hole whose contour was inactivated.
-TEST(TopologySpecificationsRequest, DISABLED_ASuppressedHoleIsMeshedOver)
+// An unconstrained hole is filled: its face joins the plate's domain and the mesh covers it.
+TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 {
   SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
   ASSERT_EQ(kept.Mesh(), S_OK);

@@ -252,6 +252,28 @@ TEST(Paths, EqualityListsAndCells)
   root->Release();
 }
 
+// A path that goes on through an object inside the geometry of another leads to that geometry; a
+// path through another product, or one that stops short of the other's chain, does not.
+TEST(Paths, MatchingThroughAnObjectInsideTheGeometry)
+{
+  auto* root = new VyrObject("VyrQelTestProduct");
+  auto* part = new VyrObject("VyrQelTestPart");
+  auto* other = new VyrObject("VyrQelTestPart");
+  auto* inside = new VyrObject("VyrQelTestGeometry");
+  VyrQelPath* support = new VyrQelPath({root, part});
+  VyrQelPath* deeper = new VyrQelPath({root, part, inside});
+  VyrQelPath* elsewhere = new VyrQelPath({root, other, inside});
+  EXPECT_TRUE(support->IsMatching(support));
+  EXPECT_TRUE(deeper->IsMatching(support));
+  EXPECT_FALSE(support->IsMatching(deeper));
+  EXPECT_FALSE(elsewhere->IsMatching(support));
+  VyrMathTransformation moved(VyrMathVector(0, 0, 5));
+  deeper->SetTransformation(moved);
+  EXPECT_FALSE(deeper->IsMatching(support));
+  for (VyrBaseUnknown* object : std::initializer_list<VyrBaseUnknown*>{support, deeper, elsewhere, inside, other, part, root})
+    object->Release();
+}
+
 TEST(UnitsAndEvents, ShownInTheUsersUnitAndDispatched)
 {
   VyrUnicodeString unit, text;

@@ -45,8 +45,9 @@ public:
 
   // Same objects, body, cells and placement. A null path is equal to nothing.
   bool IsEqual(const VyrQelPath* other) const;
-  // Whether this path leads to the geometry of the other: the same objects, body and placement, and
-  // this path's cells among the other's (or the other designating the whole body).
+  // Whether this path leads to the geometry of the other: the other's chain of objects, possibly
+  // followed by objects inside the last of them, the same body and placement, and this path's cells
+  // among the other's (or the other designating the whole body).
   bool IsMatching(const VyrQelPath* other) const;
 
   // The context the path is read in (set by VyrQelPathServices::SetContext).

@@ -423,10 +423,10 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
   VyrQelListOfTopologicalObject candidates;
   if (x && y)
     x->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
-  else if (x)
-    x->GetCommonObjects(second, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+  else if (x)  // a vertex answers only for another vertex: the edge answers for itself and a vertex
+    second->GetCommonObjects(x, VyrQelTopologicalDimension::Domain, candidates);
   else if (y)
-    y->GetCommonObjects(first, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+    first->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates);
   VyrQelTopDomainContour* contour = nullptr;
   for (VyrQelTopologicalObject* object : candidates)
   {
@@ -581,6 +581,14 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
         return E_FAIL;
       }
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( Cut_KO = 0 ) \"");
+      return E_FAIL;
+    }
+    // With undo on, the cut hands the domain and its contours over to copies: the contour is taken
+    // again from the other chain, whose first use the cut left alone.
+    contour = chains[1 - k].start->GetContour();
+    if (!contour)
+    {
+      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
       return E_FAIL;
     }
     if (firstUse && vertex)

@@ -273,7 +273,9 @@ HRESULT VyrQelTopOperMergeVertex::MergeVertexWith()
     VyrQelTopEdgeUse* fatherUse = uses[4];
     if (motherContour && motherContour == fatherContour)
     {
-      VyrQelTopOperActivateEdge::SplitContourInDomains(motherContour, motherUse, fatherUse, _FirstNewDomain,
+      // Each half starts with the use that leaves one vertex and ends with the use that arrives at
+      // the other, so that both halves close at the merged vertex.
+      VyrQelTopOperActivateEdge::SplitContourInDomains(motherContour, uses[1], uses[5], _FirstNewDomain,
                                                        _SecondNewDomain);
       _Domain->RemoveContour(motherContour, 0, 0);
       // A failed distribution keeps what was placed.

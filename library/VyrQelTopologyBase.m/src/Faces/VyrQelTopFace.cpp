@@ -490,7 +490,9 @@ VyrQelTopDomain* VyrQelTopFace::GetEquivalentDomain() const
   VyrQelTopDomain* candidate = nullptr;
   for (const VyrQelTopFaceContour* contour = _FirstContour; contour; contour = NextContour(contour))
   {
-    VyrQelListOfTopologicalObject edges;
+    // Both sides are compared as sets of edges: a wire edge stands for several components of the
+    // face's contour but is one use of the domain's.
+    VyrQelListOfTopologicalObject edges(1);
     contour->GetCurrentEdges(2, edges);
     manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
     VyrQelListOfTopologicalObject kept;
@@ -505,7 +507,9 @@ VyrQelTopDomain* VyrQelTopFace::GetEquivalentDomain() const
     const int count = kept.Size();
     for (VyrQelTopologicalObject* object : kept)
     {
-      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 1, nullptr);
+      // Every use is looked at, not only the active ones: an inactive face (a filled hole) has an
+      // inactive domain, which the comparison of the active bits below lets through.
+      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
       {
         VyrQelTopDomainContour* useContour = use->GetContour();
@@ -516,7 +520,7 @@ VyrQelTopDomain* VyrQelTopFace::GetEquivalentDomain() const
         if (!domain || (domain->IsActive() != 0) != (IsActive() != 0) || domain->GetNumberOfContour() != contours ||
             IsIn(domain) < 0)
           continue;
-        VyrQelListOfTopologicalObject around;
+        VyrQelListOfTopologicalObject around(1);
         useContour->GetCurrentEdges(2, around);
         if (around.Size() != count)
           continue;

@@ -66,7 +66,11 @@ bool VyrQelPath::IsMatching(const VyrQelPath* other) const
     return false;
   if (other == this)
     return true;
-  if (_objects != other->_objects || _body != other->_body || !(_transformation == other->_transformation))
+  // The other path's chain may stop at the object that carries the body, where this one goes on to
+  // objects inside it: both lead to the same geometry.
+  const bool sameChain = _objects.size() >= other->_objects.size() &&
+                         std::equal(other->_objects.begin(), other->_objects.end(), _objects.begin());
+  if (!sameChain || _body != other->_body || !(_transformation == other->_transformation))
     return false;
   if (other->_cells.empty())
     return true;

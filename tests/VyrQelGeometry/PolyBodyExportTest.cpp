@@ -18,10 +18,10 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPolyMeshServices.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestHandPart.h"
 
 #include <array>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,46 +30,7 @@
 namespace
 {
 using Point = std::array<double, 3>;
-
-struct Part
-{
-  explicit Part(const char* kind)
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("part", kind, nullptr, part);
-    mesh = part->GetMesh();
-    mesh->CreateDomain(part, domain);
-  }
-  ~Part()
-  {
-    domain->Release();
-    part->Release();
-    manager->Release();
-  }
-  void Nodes(const std::vector<Point>& points)
-  {
-    for (const Point& p : points)
-    {
-      VyrQelNode* node = nullptr;
-      mesh->CreateNode(part, p.data(), node);
-      nodes.push_back(node);
-    }
-  }
-  void Element(const char* name, const std::vector<int>& corners)
-  {
-    std::vector<VyrQelNode*> on;
-    for (const int c : corners)
-      on.push_back(nodes[static_cast<std::size_t>(c)]);
-    VyrQelElement* element = nullptr;
-    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(name), static_cast<int>(on.size()),
-                        on.data(), element);
-  }
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  VyrIQelMesh* mesh = nullptr;
-  VyrQelMeshDomain* domain = nullptr;
-  std::vector<VyrQelNode*> nodes;
-};
+using Part = VyrTestHandPart;
 
 struct BodyRelease
 {
@@ -194,16 +155,7 @@ TEST(PolyBodyExport, TinyElementsAndFilteredOnesStayOut)
 TEST(PolyBodyExport, TwoHexahedraShareOneFaceWithOppositeSides)
 {
   Part part("3D");
-  std::vector<Point> points;
-  for (int x = 0; x <= 2; ++x)
-    for (int y = 0; y <= 1; ++y)
-      for (int z = 0; z <= 1; ++z)
-        points.push_back({double(x), double(y), double(z)});
-  part.Nodes(points);
-  auto at = [](int x, int y, int z) { return 4 * x + 2 * y + z; };
-  for (int x = 0; x < 2; ++x)
-    part.Element("HE8", {at(x, 0, 0), at(x + 1, 0, 0), at(x + 1, 1, 0), at(x, 1, 0), at(x, 0, 1), at(x + 1, 0, 1),
-                         at(x + 1, 1, 1), at(x, 1, 1)});
+  part.TwoHexahedra();
 
   VyrPolyBody* made = nullptr;
   VyrMapOfIntToInt vertexToNode, nodeToVertex;

@@ -15,12 +15,12 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 #include "VyrQelPolyMeshServices.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestHandPart.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -29,49 +29,7 @@
 
 namespace
 {
-// A mesh part to fill with nodes and elements of given connectivities.
-struct Part
-{
-  Part()
-  {
-    VyrQelMeshManagerServices::CreateManager(manager);
-    manager->CreateMeshPart("part", "3D", nullptr, part);
-    mesh = part->GetMesh();
-    mesh->CreateDomain(part, domain);
-  }
-  ~Part()
-  {
-    domain->Release();
-    part->Release();
-    manager->Release();
-  }
-  void Nodes(const std::vector<std::array<double, 3>>& points)
-  {
-    for (const auto& p : points)
-    {
-      VyrQelNode* node = nullptr;
-      mesh->CreateNode(part, p.data(), node);
-      nodes.push_back(node);
-    }
-  }
-  VyrQelElement* Element(const char* name, const std::vector<int>& corners)
-  {
-    std::vector<VyrQelNode*> on;
-    for (const int c : corners)
-      on.push_back(nodes[static_cast<std::size_t>(c)]);
-    VyrQelElement* element = nullptr;
-    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity(name), static_cast<int>(on.size()),
-                        on.data(), element);
-    elements.push_back(element);
-    return element;
-  }
-  VyrIQelMeshManager* manager = nullptr;
-  VyrIQelMeshPart* part = nullptr;
-  VyrIQelMesh* mesh = nullptr;
-  VyrQelMeshDomain* domain = nullptr;
-  std::vector<VyrQelNode*> nodes;
-  std::vector<VyrQelElement*> elements;
-};
+using Part = VyrTestHandPart;
 
 std::string ReadFile(const std::string& path)
 {
@@ -185,16 +143,7 @@ TEST(PolyMeshServices, APartGoesToATriangleMeshAndBackUnchanged)
 TEST(PolyMeshServices, SkinOnlyLeavesOutTheFaceTwoHexahedraShare)
 {
   Part part;
-  std::vector<std::array<double, 3>> points;
-  for (int x = 0; x <= 2; ++x)
-    for (int y = 0; y <= 1; ++y)
-      for (int z = 0; z <= 1; ++z)
-        points.push_back({double(x), double(y), double(z)});
-  part.Nodes(points);
-  auto at = [](int x, int y, int z) { return 4 * x + 2 * y + z; };
-  for (int x = 0; x < 2; ++x)
-    part.Element("HE8", {at(x, 0, 0), at(x + 1, 0, 0), at(x + 1, 1, 0), at(x, 1, 0), at(x, 0, 1), at(x + 1, 0, 1),
-                         at(x + 1, 1, 1), at(x, 1, 1)});
+  part.TwoHexahedra();
 
   VyrIPolyMesh* skin = nullptr;
   ASSERT_EQ(VyrQelPolyMeshServices::ExportMesh(2, part.elements.data(), skin, 1, nullptr, nullptr), S_OK);

@@ -4,6 +4,8 @@
 
 #include "VyrQelExtIRulesMesher.h"
 
+class VyrIQelStudio;
+
 class VyrEQelBoxMesher : public VyrQelExtIRulesMesher
 {
   VYR_DECLARE_CLASS(VyrEQelBoxMesher)
@@ -24,6 +26,11 @@ public:
 
   HRESULT ComputeBoxCorners();
   HRESULT BuildPartitions();
+
+  // The global mesh of the meshers without topology (this one and the orphan mesher): the rules of
+  // the first phase, the specifications, the mesh update, the optimisation and the export into the
+  // part. The optimisation's result; `exported`, when given, receives the export's.
+  static HRESULT ShortGlobalMesh(VyrIQelMeshPart* part, VyrIQelStudio* studio, HRESULT* exported = nullptr);
 
   // Corner numbers of each face, corners of each edge, edges of each face and their orientations.
   static const int FaceCorners[6][4];

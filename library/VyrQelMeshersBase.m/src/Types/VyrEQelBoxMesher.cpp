@@ -257,20 +257,24 @@ HRESULT VyrEQelBoxMesher::BuildPartitions()
   return S_OK;
 }
 
-HRESULT VyrEQelBoxMesher::GlobalMesh()
+HRESULT VyrEQelBoxMesher::GlobalMesh() { return ShortGlobalMesh(_meshPart, _studio); }
+
+HRESULT VyrEQelBoxMesher::ShortGlobalMesh(VyrIQelMeshPart* part, VyrIQelStudio* studio, HRESULT* exported)
 {
-  if (!_meshPart || !_studio)
+  if (!part || !studio)
     return E_UNEXPECTED;
-  VyrQelStSpecsManager* specs = _studio->GetSpecManager();
+  VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
     return E_FAIL;
   VYR_TRY(specs->ExecuteRules(VyrQelRulePhaseBeforeMesh));
   VYR_TRY(specs->RegisterStandbySpec(nullptr, 0));
   VYR_TRY(specs->MeshSpecifications());
-  if (specs->UpdateMesh(_meshPart, 0) == E_ABORT)
+  if (specs->UpdateMesh(part, 0) == E_ABORT)
     return E_ABORT;
-  const HRESULT optimized = _studio->Optimize(0, _meshPart, 1);
+  const HRESULT optimized = studio->Optimize(0, part, 1);
   VYR_TRY(optimized);
-  _studio->Export(1);
+  const HRESULT exportedMesh = studio->Export(1);
+  if (exported)
+    *exported = exportedMesh;
   return optimized;
 }

@@ -237,22 +237,11 @@ HRESULT VyrEQelOrphanMesherMemory::Mesh(VyrIQelMeshPart* part)
 
 HRESULT VyrEQelOrphanMesherMemory::GlobalMesh()
 {
-  // The short global mesh of the meshers without topology is the box mesher's.
-  if (!_meshPart || !_studio)
-    return E_UNEXPECTED;
-  VyrQelStSpecsManager* specs = _studio->GetSpecManager();
-  if (!specs)
-    return E_FAIL;
-  VYR_TRY(specs->ExecuteRules(VyrQelRulePhaseBeforeMesh));
-  VYR_TRY(specs->RegisterStandbySpec(nullptr, 0));
-  VYR_TRY(specs->MeshSpecifications());
-  if (specs->UpdateMesh(_meshPart, 0) == E_ABORT)
-    return E_ABORT;
-  const HRESULT optimized = _studio->Optimize(0, _meshPart, 1);
-  VYR_TRY(optimized);
-  if (SUCCEEDED(_studio->Export(1)))
+  HRESULT exported = E_FAIL;
+  const HRESULT meshed = VyrEQelBoxMesher::ShortGlobalMesh(_meshPart, _studio, &exported);
+  if (SUCCEEDED(meshed) && SUCCEEDED(exported))
     RemoveImportedMesh();
-  return optimized;
+  return meshed;
 }
 
 HRESULT VyrEQelOrphanMesherMemory::Initialize()

@@ -2,6 +2,7 @@
 // the partitions of an open and of a closed surface, and a remesh of a flat square.
 #include "VyrEQelOrphanMesherMemory.h"
 #include "VyrIPolySurface.h"
+#include "VyrIPolyTriQuadMesh.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelStPartition.h"
@@ -193,5 +194,42 @@ TEST(OrphanMesher, EachClosedDomainGetsItsSeamOnItself)
   }
   EXPECT_NE(centres[0], centres[1]);
   impl->Remove();
+  mesher->Release();
+}
+
+TEST(OrphanMesher, ASurfaceOfQuadranglesIsImportedAndRemeshedAlike)
+{
+  // A surface that offers its triangle-and-quadrangle view only: 4 x 4 unit-square quadrangles.
+  VyrTestOrphanPart orphan(nullptr, 0.2);
+  auto quads = std::make_unique<VyrPolyTriQuadMeshImpl>();
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+    {
+      const double xyz[3] = {i / 4.0, j / 4.0, 0.0};
+      quads->AddVertex(xyz);
+    }
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      quads->AddQuadrangle(5 * j + i + 1, 5 * j + i + 2, 5 * (j + 1) + i + 2, 5 * (j + 1) + i + 1);
+  orphan.surface->SetTriQuadMesh(std::move(quads));
+
+  VyrIQelMesher* mesher = orphan.Mesher();
+  EXPECT_EQ(mesher->Check(orphan.part), S_OK);
+  VyrEQelOrphanMesherMemory* impl = Impl(mesher);
+  ASSERT_EQ(impl->Init(orphan.part), S_OK);
+  ASSERT_EQ(impl->Initialize(), S_OK);
+  EXPECT_EQ(CountElements(orphan.part), 16);
+  EXPECT_EQ(PartitionsOf(impl->GetStudio(), 2).size(), 1u);
+  EXPECT_EQ(PartitionsOf(impl->GetStudio(), 1).size(), 1u);
+  ASSERT_EQ(impl->GlobalMesh(), S_OK);
+  impl->Remove();
+  EXPECT_LE(orphan.ElementArea(), 1.0 + 1e-9);
+  EXPECT_GT(orphan.ElementArea(), 0.95);
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(orphan.part))
+  {
+    const double* p = node->GetCoordinates();
+    EXPECT_NEAR(p[2], 0.0, 1e-12);
+    EXPECT_TRUE(p[0] > -1e-9 && p[0] < 1 + 1e-9 && p[1] > -1e-9 && p[1] < 1 + 1e-9);
+  }
   mesher->Release();
 }

@@ -356,7 +356,8 @@ TEST(StudioSpecificationsRequest, WhatTheSpecificationsAskStillShowsWhenTheNextR
       {"a propagation", [] { return VyrBodyBuilder::Rectangle(100.0, 60.0); },
        [&](SpecifiedPart& part) {
          part.Rows(kLayer, bottom(part), 7, {});
-         VyrIQelLocalSpecification* propagation = part.Add(kPropagation, part.EdgesWithin({-1, 59, -1}, {101, 61, 1}));
+         const std::vector<VyrCell*> top = part.EdgesWithin({-1, 59, -1}, {101, 61, 1});
+         VyrIQelLocalSpecification* propagation = part.Add(kPropagation, top);
          ASSERT_NE(propagation, nullptr);
          propagation->SetAttribute("PropagationMode", 1);
          part.AddSupport(propagation, "Sources", bottom(part));

@@ -586,8 +586,8 @@ std::string ReportedKeys()
 
 // A face capture of the plate's face from the source, as a host saves it on the capturing part: it
 // names the face with its boundary, whose partitions capture the source's boundary nodes and edges.
-VyrIQelLocalSpecification* AskFaceCapture(Model& model, VyrIQelMeshPart* part, VyrQelPath* plate, VyrBody* body,
-                                          VyrIQelMeshPart* source, double tolerance, int mode)
+VyrIQelLocalSpecification* AskFaceCapture(Model& model, VyrIQelMeshPart* part, VyrQelPath* plate,
+                                          VyrBody* body, VyrIQelMeshPart* source, double tolerance, int mode)
 {
   VyrIQelLocalSpecification* spec = model.AddSpecification(part, "VyrQelStudioFaceCaptureSpec");
   if (!spec)
@@ -635,7 +635,8 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
     for (const char* request : {"first request", "streams replayed"})
     {
       SCOPED_TRACE(request);
-      VyrIQelLocalSpecification* spec = AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode);
+      VyrIQelLocalSpecification* spec =
+          AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode);
       ASSERT_NE(spec, nullptr);
       ASSERT_EQ(model.Mesh(part), S_OK) << ReportedKeys();
       const VyrIQelLocalSpecificationPrivate_var state(spec);

@@ -1,6 +1,6 @@
-// What the capture specs share: the host mesh behind a studio, its elements by tag, the reads of
-// captured entities out of spec attributes, and the sizes that a captured edge mesh puts on the size
-// map.
+// What the capture specs and the capture tools share: the host mesh behind a studio, its elements by
+// tag, the ends of an element edge, the reads of captured entities out of spec attributes, and the
+// sizes that a captured edge mesh puts on the size map.
 #pragma once
 
 #include "VyrBaseUnknown.h"
@@ -12,7 +12,9 @@ class VyrIQelSizeMap;
 class VyrIQelStPartition;
 class VyrIQelStSpec;
 class VyrIQelStudio;
+class VyrQelEdge;
 class VyrQelElement;
+class VyrQelNode;
 class VyrQelStListOfObjects;
 class VyrUnicodeString;
 
@@ -22,6 +24,8 @@ public:
   // The host mesh of a studio of mesh, or null.
   static VyrIQelMesh* HostMeshOf(VyrIQelStudio* studio);
   static std::unordered_map<int, VyrQelElement*> ElementsByTag(VyrIQelMesh* mesh);
+  // The two end nodes of an element edge; false (and nulls) when it has fewer than two nodes.
+  static bool EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last);
 
   // The start of a read of captured entities: the host mesh of the spec's studio and the number of
   // values of the attribute. E_INVALIDARG for a null spec, E_UNEXPECTED without host mesh; count is 0

@@ -12,13 +12,14 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelCaptureMeshTools.h"
-#include "VyrQelCaptureSpecServices.h"
 #include "VyrQelCaptureResult.h"
+#include "VyrQelCaptureSpecServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelNode.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStCaptureSpecAttributes.h"
 #include "VyrQelStCaptureSpecMode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStIsoDistribution.h"
@@ -47,6 +48,8 @@ VYR_REGISTER_BOA(VyrIQelStSpec, VyrEQelStCaptureSpec);
 
 namespace
 {
+using Attributes = VyrQelStCaptureSpecAttributes;
+
 constexpr const char* kCensusName = "VyrEQelStCaptureSpec";
 constexpr const char* kMinimalDistribution = "VyrQelStudioDistributionSpecMinimalObj";
 constexpr int kLocateAndProject = 1;
@@ -54,16 +57,6 @@ constexpr int kLocateKeepCoordinates = 2;
 constexpr int kLinkReference = 1;
 constexpr int kLinkExternal = 2;
 
-const VyrUnicodeString kCaptureMode("CaptureMode");
-const VyrUnicodeString kCaptureTol("CaptureTol");
-const VyrUnicodeString kMeshSize("MeshSize");
-const VyrUnicodeString kMeshEdges("MeshEdges");
-const VyrUnicodeString kEdgesNumber("EdgesNumber");
-const VyrUnicodeString kEdgesOrient("EdgesOrient");
-const VyrUnicodeString kInternalNodes("InternalNodes");
-const VyrUnicodeString kFirstNode("FirstNode");
-const VyrUnicodeString kLastNode("LastNode");
-const VyrUnicodeString kExtremities("Extremities");
 
 // How the studio's creation calls place and link the nodes in each capture mode.
 int LocateMode(int mode)
@@ -162,11 +155,11 @@ HRESULT VyrEQelStCaptureSpec::GetParameters(VyrIQelStSpec* spec, VyrQelStCapture
   parms = VyrQelStCaptureSpecParms();
   if (!spec)
     return E_INVALIDARG;
-  if (FAILED(spec->GetLocalSpecification(kCaptureMode, 1, &parms.CaptureMode)) ||
-      FAILED(spec->GetLocalSpecification(kMeshSize, 1, &parms.MeshSize)))
+  if (FAILED(spec->GetLocalSpecification(Attributes::CaptureMode, 1, &parms.CaptureMode)) ||
+      FAILED(spec->GetLocalSpecification(Attributes::MeshSize, 1, &parms.MeshSize)))
     return E_FAIL;
-  spec->GetNumberOfValues(kMeshEdges, parms.NbMeshEdges);
-  spec->GetNumberOfValues(kInternalNodes, parms.NbInternalNodes);
+  spec->GetNumberOfValues(Attributes::MeshEdges, parms.NbMeshEdges);
+  spec->GetNumberOfValues(Attributes::InternalNodes, parms.NbInternalNodes);
   return S_OK;
 }
 
@@ -176,7 +169,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedNodes(VyrIQelStSpec* spec, int& count, 
   nodes = nullptr;
   VyrIQelMesh* mesh = nullptr;
   int n = 0;
-  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, kInternalNodes, mesh, n));
+  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, Attributes::InternalNodes, mesh, n));
   if (n <= 0)
     return S_OK;
   nodes = static_cast<VyrQelNode**>(std::calloc(n, sizeof(VyrQelNode*)));
@@ -192,7 +185,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedNodes(VyrIQelStSpec* spec, int& count, 
   }
   if (!nodes)
     return E_OUTOFMEMORY;
-  spec->GetLocalSpecification(kInternalNodes, n, tags.data());
+  spec->GetLocalSpecification(Attributes::InternalNodes, n, tags.data());
   for (; count < n; ++count)
     if (!(nodes[count] = mesh->FindNode(tags[count])))
       return E_FAIL;
@@ -205,7 +198,7 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedEdges(VyrIQelStSpec* spec, int& count, 
   edges = nullptr;
   VyrIQelMesh* mesh = nullptr;
   int n = 0;
-  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, kMeshEdges, mesh, n));
+  VYR_TRY(VyrQelCaptureSpecServices::CountOnHostMesh(spec, Attributes::MeshEdges, mesh, n));
   if (n <= 0)
     return S_OK;
   edges = static_cast<VyrQelEdge*>(std::calloc(n, sizeof(VyrQelEdge)));
@@ -223,8 +216,8 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedEdges(VyrIQelStSpec* spec, int& count, 
   }
   if (!edges)
     return E_OUTOFMEMORY;
-  spec->GetLocalSpecification(kMeshEdges, n, elements.data());
-  spec->GetLocalSpecification(kEdgesNumber, n, locals.data());
+  spec->GetLocalSpecification(Attributes::MeshEdges, n, elements.data());
+  spec->GetLocalSpecification(Attributes::EdgesNumber, n, locals.data());
   const auto byTag = VyrQelCaptureSpecServices::ElementsByTag(mesh);
   for (; count < n; ++count)
   {
@@ -256,13 +249,13 @@ HRESULT VyrEQelStCaptureSpec::GetCapturedVertices(VyrIQelStSpec* spec, VyrIQelSt
   if (!mesh)
     return E_UNEXPECTED;
   int tag = 0;
-  const bool first = SUCCEEDED(spec->GetLocalSpecification(kFirstNode, 1, &tag));
+  const bool first = SUCCEEDED(spec->GetLocalSpecification(Attributes::FirstNode, 1, &tag));
   if (first)
   {
     nodes[0] = mesh->FindNode(tag);
     partitions[0] = vertices[0];
   }
-  if (SUCCEEDED(spec->GetLocalSpecification(kLastNode, 1, &tag)))
+  if (SUCCEEDED(spec->GetLocalSpecification(Attributes::LastNode, 1, &tag)))
   {
     nodes[1] = mesh->FindNode(tag);
     const int slot = first ? 1 : 0;
@@ -336,7 +329,7 @@ HRESULT MeshCapturedEdge(VyrIQelStSpec* spec, VyrIQelStudio* studio, VyrIQelStPa
     {
       return E_OUTOFMEMORY;
     }
-    if (SUCCEEDED(spec->GetLocalSpecification(kEdgesOrient, nbEdges, orientations.data())))
+    if (SUCCEEDED(spec->GetLocalSpecification(Attributes::EdgesOrient, nbEdges, orientations.data())))
       for (int i = 0; i < nbEdges; ++i)
       {
         VyrQelStEdge* made = nullptr;
@@ -579,7 +572,7 @@ HRESULT VyrEQelStCaptureSpec::CheckCapturedNodesCompatibility(int& compatible)
   if (!_Studio || !_CapturedStudio)
     return E_UNEXPECTED;
   int mode = 0;
-  VYR_TRY(GetLocalSpecification(kCaptureMode, 1, &mode));
+  VYR_TRY(GetLocalSpecification(Attributes::CaptureMode, 1, &mode));
   if (mode != VyrQelStCaptureExternal)
     return S_OK;
 
@@ -812,7 +805,7 @@ HRESULT VyrEQelStCaptureSpec::ResetComputation()
 HRESULT VyrEQelStCaptureSpec::ComputePartitions()
 {
   VyrQelStListOfPartitions extremities;
-  VYR_TRY(ReadPartitions(kExtremities, extremities));
+  VYR_TRY(ReadPartitions(Attributes::Extremities, extremities));
   VyrQelStListOfPartitions supports;
   ReadPartitionsSupport(supports);
   VyrQelStListOfPartitions partitions;
@@ -841,12 +834,12 @@ HRESULT VyrEQelStCaptureSpec::LoadAttributes(VyrIQelLocalSpecification* localSpe
   if (FAILED(access->GetParameter("ManualMeshCaptureTolValue", tolerance)))
     tolerance = -1.0;
   access->Release();
-  SetLocalSpecification(kCaptureMode, 1, &mode);
+  SetLocalSpecification(Attributes::CaptureMode, 1, &mode);
   if (tolerance == -1.0)
     return E_FAIL;
-  SetLocalSpecification(kCaptureTol, 1, &tolerance);
+  SetLocalSpecification(Attributes::CaptureTol, 1, &tolerance);
   int sized = 0;
-  if (SUCCEEDED(GetNumberOfValues(kMeshSize, sized)) && sized > 0)
+  if (SUCCEEDED(GetNumberOfValues(Attributes::MeshSize, sized)) && sized > 0)
     return S_OK;
 
   VyrQelStListOfPartitions supports;

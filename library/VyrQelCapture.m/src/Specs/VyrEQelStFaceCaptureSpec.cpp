@@ -184,8 +184,8 @@ bool IsSplitInTwo(int count, VyrQelStEdge* const* edges)
     {
       short n = 0;
       VyrQelStObject** sides = user ? user->GetFathers(n) : nullptr;
-      if (!sides || user->GetDimension() != 2 || n != 3 || std::find(triangles.begin(), triangles.end(), user) !=
-                                                                    triangles.end())
+      if (!sides || user->GetDimension() != 2 || n != 3 ||
+          std::find(triangles.begin(), triangles.end(), user) != triangles.end())
         continue;
       int shared = 0;
       for (short s = 0; s < n; ++s)
@@ -382,7 +382,8 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputeState(VyrQelStSpecState& state)
   state = VyrQelStSpecInvalid;
   VyrQelErrorServices::RemoveErrors(this, 0, 0);
   VyrQelStListOfPartitions partitions(10);
-  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0 || FAILED(partitions.SortByDimension()))
+  if (FAILED(GetPartitions(partitions)) || partitions.GetNumberOf() == 0 ||
+      FAILED(partitions.SortByDimension()))
     return S_OK;
   VyrIQelStPartition* highest = partitions[partitions.GetNumberOf() - 1];
   if (!highest || highest->GetDimension() != 2)
@@ -426,8 +427,8 @@ HRESULT VyrEQelStFaceCaptureSpec::ComputeState(VyrQelStSpecState& state)
       double radius = box.IsEmpty() ? 0.0 : middle.DistanceTo(box.GetHigh());
       if (radius <= kEpsilon)
         radius = kErrorSizeRatio * (_Studio ? _Studio->GetMeshSize() : 0.0);
-      auto* error = new (std::nothrow)
-          VyrQelGeomError(kIncompleteCapture, "FaceCaptureERR_", kCatalog, kGeometricErrorType, radius, {middle});
+      auto* error = new (std::nothrow) VyrQelGeomError(kIncompleteCapture, "FaceCaptureERR_", kCatalog,
+                                                       kGeometricErrorType, radius, {middle});
       if (!error)
         return E_OUTOFMEMORY;
       VyrError* list[1] = {error};

@@ -6,8 +6,10 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelMeshModelServices.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -16,6 +18,7 @@
 #include "VyrUnicodeString.h"
 
 #include <memory>
+#include <vector>
 
 VyrIQelMesh* VyrQelCaptureSpecServices::HostMeshOf(VyrIQelStudio* studio)
 {
@@ -31,6 +34,17 @@ std::unordered_map<int, VyrQelElement*> VyrQelCaptureSpecServices::ElementsByTag
       if (element)
         elements.emplace(element->GetTag(), element);
   return elements;
+}
+
+bool VyrQelCaptureSpecServices::EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last)
+{
+  std::vector<VyrQelNode*> nodes;
+  first = last = nullptr;
+  if (FAILED(VyrQelMeshModelServices::GetNodes(edge, nodes)) || nodes.size() < 2)
+    return false;
+  first = nodes.front();
+  last = nodes.back();
+  return true;
 }
 
 HRESULT VyrQelCaptureSpecServices::CountOnHostMesh(VyrIQelStSpec* spec, const VyrUnicodeString& name,
@@ -49,8 +63,9 @@ HRESULT VyrQelCaptureSpecServices::CountOnHostMesh(VyrIQelStSpec* spec, const Vy
 }
 
 HRESULT VyrQelCaptureSpecServices::SizeInnerNodes(VyrIQelStudio* studio, VyrIQelStPartition* edge,
-                                                  VyrIQelStPartition* endsOn, const VyrQelStListOfObjects& nodes,
-                                                  VyrIQelSizeMap* sizeMap, double minSize)
+                                                  VyrIQelStPartition* endsOn,
+                                                  const VyrQelStListOfObjects& nodes, VyrIQelSizeMap* sizeMap,
+                                                  double minSize)
 {
   studio->ActivateSupport(edge);
   VyrQelPointOnSupport* point = edge->GetWorkPoint();
@@ -62,7 +77,8 @@ HRESULT VyrQelCaptureSpecServices::SizeInnerNodes(VyrIQelStudio* studio, VyrIQel
     auto* previous = static_cast<VyrQelStNode*>(nodes[i - 1]);
     auto* next = static_cast<VyrQelStNode*>(nodes[i + 1]);
     auto* node = static_cast<VyrQelStNode*>(nodes[i]);
-    if (!previous || !next || !node || !previous->GetPosition() || !next->GetPosition() || !node->GetPosition())
+    if (!previous || !next || !node || !previous->GetPosition() || !next->GetPosition() ||
+        !node->GetPosition())
       return E_FAIL;
     point->SetCoordinates(node->GetCoordinates());
     VYR_TRY(point->LocateOnSupport(nullptr, 0));

@@ -12,6 +12,7 @@
 #include "VyrMathBox.h"
 #include "VyrQelCaptureData.h"
 #include "VyrQelCaptureResult.h"
+#include "VyrQelCaptureSpecServices.h"
 #include "VyrQelElement.h"
 #include "VyrQelError.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -24,6 +25,7 @@
 #include "VyrQelMeshModelServices.h"
 #include "VyrQelNode.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStCaptureSpecAttributes.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
@@ -43,37 +45,19 @@
 
 namespace
 {
+using Attributes = VyrQelStCaptureSpecAttributes;
+
 constexpr const char* kCaptureSpecType = "VyrQelStudioCaptureSpecObj";
 constexpr double kGridInflation = 1.5;  // of the tolerance, around the support and the curve segments
 constexpr int kGridCells = 27000;
 constexpr double kInvalidDistanceRatio = 0.0075;  // of the mesh size
 
-const VyrUnicodeString kCaptureMode("CaptureMode");
-const VyrUnicodeString kMeshSize("MeshSize");
-const VyrUnicodeString kMeshEdges("MeshEdges");
-const VyrUnicodeString kEdgesNumber("EdgesNumber");
-const VyrUnicodeString kEdgesOrient("EdgesOrient");
-const VyrUnicodeString kInternalNodes("InternalNodes");
-const VyrUnicodeString kFirstNode("FirstNode");
-const VyrUnicodeString kLastNode("LastNode");
-const VyrUnicodeString kExtremities("Extremities");
 
 VyrQelStudioOfMesh* StudioOfMesh(VyrIQelStudio* studio)
 {
   return studio ? dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImpl()) : nullptr;
 }
 
-// The two end nodes of an element edge.
-bool EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last)
-{
-  std::vector<VyrQelNode*> nodes;
-  first = last = nullptr;
-  if (FAILED(VyrQelMeshModelServices::GetNodes(edge, nodes)) || nodes.size() < 2)
-    return false;
-  first = nodes.front();
-  last = nodes.back();
-  return true;
-}
 
 // The distance between a node and its location on a partition's support; `missing` without work point.
 double LocatedDistance(VyrIQelStPartition* partition, VyrQelNode* node, double missing)
@@ -324,7 +308,8 @@ HRESULT VyrQelCaptureMeshTools::InsertObjectInGrid(int)
   {
     VyrQelNode* first = nullptr;
     VyrQelNode* last = nullptr;
-    if (!edge.GetElement() || !edge.GetElement()->GetConnectivity() || !EdgeEnds(edge, first, last))
+    if (!edge.GetElement() || !edge.GetElement()->GetConnectivity() ||
+        !VyrQelCaptureSpecServices::EdgeEnds(edge, first, last))
       continue;
     const double* a = first->GetCoordinates();
     const double* b = last->GetCoordinates();
@@ -345,7 +330,7 @@ HRESULT VyrQelCaptureMeshTools::DeleteMeshEdge(int index)
   {
     VyrQelNode* first = nullptr;
     VyrQelNode* last = nullptr;
-    if (EdgeEnds(_MeshEdges[index], first, last))
+    if (VyrQelCaptureSpecServices::EdgeEnds(_MeshEdges[index], first, last))
     {
       const double* a = first->GetCoordinates();
       const double* b = last->GetCoordinates();
@@ -615,7 +600,7 @@ HRESULT VyrQelCaptureMeshTools::BuildGlobalCaptureMap(VyrQelCaptureData* data)
     {
       VyrQelNode* first = nullptr;
       VyrQelNode* last = nullptr;
-      if (!EdgeEnds(edges[e], first, last))
+      if (!VyrQelCaptureSpecServices::EdgeEnds(edges[e], first, last))
         continue;
       enter(first, partition, EdgeEndNode);
       enter(last, partition, EdgeEndNode);
@@ -772,12 +757,12 @@ void WriteCapture(VyrIQelStSpec* spec, VyrQelNode* firstNode, VyrQelNode* lastNo
   if (firstNode)
   {
     const int tag = firstNode->GetTag();
-    spec->SetLocalSpecification(kFirstNode, 1, &tag);
+    spec->SetLocalSpecification(Attributes::FirstNode, 1, &tag);
   }
   if (lastNode)
   {
     const int tag = lastNode->GetTag();
-    spec->SetLocalSpecification(kLastNode, 1, &tag);
+    spec->SetLocalSpecification(Attributes::LastNode, 1, &tag);
   }
   if (nbEdges > 0)
   {
@@ -788,14 +773,14 @@ void WriteCapture(VyrIQelStSpec* spec, VyrQelNode* firstNode, VyrQelNode* lastNo
       elements.push_back(edges[i].GetElement() ? edges[i].GetElement()->GetTag() : 0);
       locals.push_back(edges[i].GetLocalNumber());
     }
-    spec->SetLocalSpecification(kMeshEdges, nbEdges, elements.data());
-    spec->SetLocalSpecification(kEdgesNumber, nbEdges, locals.data());
-    spec->SetLocalSpecification(kEdgesOrient, nbEdges, orientations);
+    spec->SetLocalSpecification(Attributes::MeshEdges, nbEdges, elements.data());
+    spec->SetLocalSpecification(Attributes::EdgesNumber, nbEdges, locals.data());
+    spec->SetLocalSpecification(Attributes::EdgesOrient, nbEdges, orientations);
   }
   if (nbNodes > 0)
   {
     const std::vector<int> tags = NodeTags(nbNodes, nodes);
-    spec->SetLocalSpecification(kInternalNodes, nbNodes, tags.data());
+    spec->SetLocalSpecification(Attributes::InternalNodes, nbNodes, tags.data());
   }
 }
 }  // namespace
@@ -805,7 +790,7 @@ HRESULT VyrQelCaptureMeshTools::InitializeStCapture(VyrIQelStSpec* spec, const V
 {
   if (!spec)
     return E_INVALIDARG;
-  spec->SetLocalSpecification(kMeshSize, 1, &result.MeshSize);
+  spec->SetLocalSpecification(Attributes::MeshSize, 1, &result.MeshSize);
   const bool withFathers = result.Edge && result.Edge->GetNumberOfFathers() > 0;
   VyrQelStListOfPartitions extremities;
   VyrQelNode* firstNode = nullptr;
@@ -820,7 +805,7 @@ HRESULT VyrQelCaptureMeshTools::InitializeStCapture(VyrIQelStSpec* spec, const V
     lastNode = result.LastNode;
     extremities.Add(result.LastVertex);
   }
-  spec->SetLocalSpecification(kExtremities, extremities);
+  spec->SetLocalSpecification(Attributes::Extremities, extremities);
   std::vector<int> orientations;
   for (int i = 0; i < result.NbEdges; ++i)
     orientations.push_back(result.Orientations ? result.Orientations[i] : 1);
@@ -855,8 +840,8 @@ HRESULT VyrQelCaptureMeshTools::InitializeStCapture(VyrIQelStSpec* spec, VyrIQel
   }
   VYR_TRY(spec->SetPartitions(partitions));
   WriteCapture(spec, writtenFirst, writtenLast, nbEdges, edges, orientations, nbNodes, nodes);
-  spec->SetLocalSpecification(kCaptureMode, 1, &captureMode);
-  spec->SetLocalSpecification(kMeshSize, 1, &meshSize);
+  spec->SetLocalSpecification(Attributes::CaptureMode, 1, &captureMode);
+  spec->SetLocalSpecification(Attributes::MeshSize, 1, &meshSize);
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelCaptureData.h"
+#include "VyrQelCaptureSpecServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -57,16 +58,6 @@ bool TwoFathers(VyrIQelStPartition* edge, VyrIQelStPartition*& v0, VyrIQelStPart
   return true;
 }
 
-bool EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last)
-{
-  std::vector<VyrQelNode*> nodes;
-  first = last = nullptr;
-  if (FAILED(VyrQelMeshModelServices::GetNodes(edge, nodes)) || nodes.size() < 2)
-    return false;
-  first = nodes.front();
-  last = nodes.back();
-  return true;
-}
 }  // namespace
 
 HRESULT VyrQelCaptureMeshTools::BuildInvalidCaptureNode(double distance)
@@ -424,7 +415,7 @@ HRESULT VyrQelCaptureMeshTools::CheckConsistency(VyrIQelStPartition* edge, int c
   {
     VyrQelNode* first = nullptr;
     VyrQelNode* last = nullptr;
-    EdgeEnds(edges[i], first, last);
+    VyrQelCaptureSpecServices::EdgeEnds(edges[i], first, last);
     VyrQelNode* start = orientations[i] == 1 ? first : last;
     VyrQelNode* end = orientations[i] == 1 ? last : first;
     if (!acceptable(start, firstEnd, firstEndKept,

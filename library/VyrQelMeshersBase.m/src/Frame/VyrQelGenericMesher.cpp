@@ -312,7 +312,8 @@ HRESULT VyrQelGenericMesher::BuildSupportInternal(unsigned char replay, unsigned
       if (configuration)
         configuration->AddRef();
       const HRESULT initialized = Initialize();
-      VyrQelTopManager* fresh = SUCCEEDED(initialized) && _topology ? _topology->GetTopologyManager() : nullptr;
+      VyrQelTopManager* fresh =
+          SUCCEEDED(initialized) && _topology ? _topology->GetTopologyManager() : nullptr;
       // The fresh manager takes this reference over, unless it holds that configuration already.
       if (configuration && (!fresh || fresh->GetSoftwareConfig() == configuration ||
                             FAILED(fresh->SetSoftwareConfig(configuration))))

@@ -428,3 +428,43 @@ TEST(EdgeKinds, MergePositionsAreScaledByEachParentsOwnLength)
     ExpectTopologySound(*plate.manager);
   }
 }
+
+// The cut test of a merge edge whose second parent answers a failure code: the code comes back as it
+// is, also when the second parent runs the other way round (only the two end answers are exchanged).
+// The second parent is itself a merge edge left with a single parent, which answers -10.
+TEST(EdgeKinds, MergeCutTestPassesASecondParentsFailureAsItIs)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed ? "second parent reversed" : "second parent in the same sense");
+    OwnCurve twinCurve;
+    OwnCurve otherCurve;
+    LoadedBox plate(VyrTestBodies::PlateWithHole());
+    ASSERT_TRUE(plate.Built());
+    VyrQelTopEdgeTopo* first = HalfCircle(plate);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    first->GetVertices(start, end);
+    VyrQelTopVertex* from = reversed ? end : start;
+    VyrQelTopVertex* to = reversed ? start : end;
+    twinCurve = CopyOf(*first->GetCurveOnSupport(), reversed);
+    otherCurve = CopyOf(*first->GetCurveOnSupport(), reversed);
+    VyrQelTopEdgeTopo* twin = plate.manager->CreateEdgeTopo(twinCurve.get(), from, to);
+    VyrQelTopEdgeTopo* other = plate.manager->CreateEdgeTopo(otherCurve.get(), from, to);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(other, nullptr);
+    VyrQelTopEdgeMerge* broken = plate.manager->CreateEdgeMerge(twin, other, kFirst, 0, from, to);
+    ASSERT_NE(broken, nullptr);
+    broken->StoreTessellation(0);
+    ASSERT_NE(broken->GetCurveOnSupport(), nullptr);
+    broken->SetParentEdge(twin);
+    VyrQelTopVertex* vertex = nullptr;
+    ASSERT_EQ(broken->VerifyCutEdge(0.5, 1e-3, vertex), -10);
+
+    VyrQelTopEdgeMerge* merge = plate.manager->CreateEdgeMerge(first, broken, kFirst, 0, start, end);
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ((merge->GetMergeStatus() & kSameSense) != 0, !reversed);
+    vertex = nullptr;
+    EXPECT_EQ(merge->VerifyCutEdge(0.5, 1e-3, vertex), -10);
+  }
+}

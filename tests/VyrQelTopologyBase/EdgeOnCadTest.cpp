@@ -1,8 +1,11 @@
 // The topological edge on its CAD edge, between two faces of a tessellated test body.
+#include "LoadedBox.h"
 #include "VyrBody.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathTransformation.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrPvqTopTools.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
@@ -217,4 +220,44 @@ TEST(DomainArea, TheAreaOfAOneFaceDomainIsThatOfItsFace)
   EXPECT_NEAR(domain->GetAreaFromGeom(), exact, 1e-9 * exact);
   EXPECT_NEAR(domain->GetArea(), corner.face(0)->GetArea(), 1e-9 * exact);
   EXPECT_NEAR(domain->GetArea(), exact, 1e-3 * exact);
+}
+
+// A body that its path turns a quarter about z and moves: the tangent and the point that an edge takes
+// on its CAD edge, and the CAD tangent at its vertices, are those of the tessellation, in the same frame.
+TEST(EdgeOnCad, TangentsAndPointsOnTheCadEdgeAreInThePlacedFrame)
+{
+  const double coefficients[12] = {0.0, -1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 5.0, -3.0, 2.0};
+  const VyrMathTransformation placement(coefficients);
+  LoadedBox box(VyrTestBodies::Box(), true, &placement);
+  ASSERT_TRUE(box.Built());
+  ASSERT_FALSE(box.edges.empty());
+  for (const auto& [cadEdge, edge] : box.edges)
+  {
+    SCOPED_TRACE(edge->GetTag());
+    const double length = edge->GetLengthOnTess();
+    ASSERT_GT(length, 0.0);
+    double onTess[3];
+    double onCad[3];
+    ASSERT_EQ(edge->GetTangentOnTess(0.5 * length, onTess, -1.0, 0), S_OK);
+    ASSERT_EQ(edge->GetTangentOnGeom(0.5, onCad), S_OK);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onCad[k], onTess[k], 1e-6) << "tangent " << k;
+
+    VyrQel2DPointOnSupport located;
+    ASSERT_EQ(edge->LocatePoint(0.5 * length, &located), S_OK);
+    double onSupport[3];
+    located.GetCoordinates(onSupport);
+    double onEdge[3];
+    ASSERT_EQ(edge->LocatePointUseGeometry(0.5, onEdge), S_OK);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onEdge[k], onSupport[k], 1e-6 * length) << "point " << k;
+
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetVertices(start, end);
+    ASSERT_EQ(edge->GetTangentOnTess(start, onTess, -1.0, 0), S_OK);
+    ASSERT_EQ(edge->GetGeomTangent(start, onCad), S_OK);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(onCad[k], onTess[k], 1e-6) << "tangent at the start " << k;
+  }
 }

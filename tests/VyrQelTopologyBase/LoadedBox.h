@@ -9,6 +9,7 @@
 #include "VyrFace.h"
 #include "VyrIQelTopology.h"
 #include "VyrListPtrVyrCell.h"
+#include "VyrMathTransformation.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
@@ -74,12 +75,17 @@ public:
   explicit LoadedBox(bool finishSupport = true) : LoadedBox(VyrTestBodies::Box(), finishSupport) {}
 
   // Any other body of the test support, laid the same way; a face takes the first loop of its edges.
-  explicit LoadedBox(VyrBody_var shape, bool finishSupport = true) : body(shape)
+  // A placement, when given, puts the body where its path places it: the tessellation and the vertices
+  // are in that frame.
+  explicit LoadedBox(VyrBody_var shape, bool finishSupport = true, const VyrMathTransformation* placement = nullptr)
+    : body(shape)
   {
     VyrQelPath* built = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), built)))
       return;
     path = built;
+    if (placement)
+      path->SetTransformation(*placement);
     auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
     support->SetSupport(definition);
     definition->Release();
@@ -96,6 +102,8 @@ public:
       auto* cadVertex = static_cast<VyrVertex*>(body->GetCell(0, i));
       double xyz[3];
       cadVertex->GetPoint(xyz);
+      if (placement)
+        placement->ApplyToPoint(xyz, xyz);
       vertices[cadVertex] = manager->CreateVertexTopo(cadVertex, xyz);
     }
     for (int i = 1; i <= body->GetNumberOfCells(1); ++i)

@@ -41,12 +41,13 @@ VyrEdge* SingleCadEdge(const VyrQelTopEdge& edge, double abscissa)
   return cell && cell->GetDimension() == 1 ? static_cast<VyrEdge*>(cell) : nullptr;
 }
 
-// The linear part of the support's placement applied to a vector: component i takes coefficients
-// i, i + 3 and i + 6.
+// The linear part of the support's placement applied to a vector. The coefficients hold the matrix
+// by rows, as the support applies it to the points of the tessellation: component i takes
+// coefficients 3i, 3i + 1 and 3i + 2.
 void MapVector(const double coefficients[12], const double in[3], double out[3])
 {
   for (int i = 0; i < 3; ++i)
-    out[i] = in[0] * coefficients[i] + in[1] * coefficients[i + 3] + in[2] * coefficients[i + 6];
+    out[i] = coefficients[3 * i] * in[0] + coefficients[3 * i + 1] * in[1] + coefficients[3 * i + 2] * in[2];
 }
 
 void MapPoint(const double coefficients[12], const double in[3], double out[3])

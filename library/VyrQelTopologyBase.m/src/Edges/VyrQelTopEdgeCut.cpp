@@ -669,7 +669,7 @@ HRESULT VyrQelTopEdgeCut::Suppress()
         first->GetBrother() != this)
       return E_FAIL;
     if (VyrQelTopLists::Count(children) < 2)
-      VyrQelTraceServices::_Print->TraPrint("Invalid argument\n");
+      VYR_QEL_LOG_ERROR("\"Invalid argument\"", E_FAIL);
     else
       VyrQelTopLists::RemoveAt(*children, 1);
   }

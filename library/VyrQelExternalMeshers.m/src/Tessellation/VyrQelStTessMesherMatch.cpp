@@ -285,7 +285,8 @@ int VyrQelStTessMesher::SplitEdgeAtNode(VyrQelStEdge* edge, VyrQelStNode* node)
 {
   const std::vector<VyrQelStObject*> faces = FacesOf(edge);
   VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
-  if (!_partition || !node || faces.size() != 1 || !triangle)
+  // An edge of the 1D mesh around is never cut here: only the partition's own edges are.
+  if (!_partition || !node || !edge || edge->GetPartition() != _partition || faces.size() != 1 || !triangle)
     return 1;
   std::vector<VyrQelStNode*> corners = NodesOf(faces[0]);
   const std::vector<VyrQelStNode*> ends = NodesOf(edge);
@@ -842,6 +843,12 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
       VyrQelStNode* s = corners[static_cast<std::size_t>(longest)];
       VyrQelStNode* e = corners[static_cast<std::size_t>((longest + 1) % 3)];
       VyrQelStNode* o = corners[static_cast<std::size_t>((longest + 2) % 3)];
+      // A node of the boundary mesh belongs to the edges around: it is neither merged nor moved.
+      if (o->GetPartition() != _partition)
+      {
+        Print("VyrQelStTessMesher::Not possible to correction orientation for face = %u \n", number);
+        continue;
+      }
       if (VyrQelStVisu* visu = _studio->GetVisu())
         visu->ShowObject(o, kHighlight, 0, 0, 0);
       bool repaired = false;

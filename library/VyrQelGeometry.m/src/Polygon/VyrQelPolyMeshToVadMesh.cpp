@@ -3,18 +3,12 @@
 #include "VyrIPolyMesh.h"
 #include "VyrIPolySurface.h"
 #include "VyrIPolyTriQuadMesh.h"
+#include "VyrQelGetNumberOfElementNodes.h"
 
 #include <new>
 
 namespace
 {
-// The number of vertices of each element type of the mesher core.
-int VerticesOfType(std::int64_t type)
-{
-  static const int counts[] = {0, 2, 3, 3, 6, 4, 9, 4, 10, 8, 27, 6, 18, 5, 14};
-  return type >= 1 && type <= 14 ? counts[type] : 0;
-}
-
 // The index range shared by both containers: 1 up to an end index, null index 0.
 template <typename Record, typename Index>
 class SurfaceContainer : public VyrMshContainer<Record, Index>
@@ -110,7 +104,7 @@ public:
       return element;
     element.type = type;
     element.index = index.value;
-    const int count = VerticesOfType(type);
+    const int count = VyrQelGetNumberOfElementNodes(type);
     for (int k = 0; k < count && k < 4; ++k)
       element.vertices[k] = static_cast<std::uint32_t>(read[k]);
     return element;

@@ -1,0 +1,240 @@
+// The tessellation spec on the faces of parts meshed by the host's surface mesher: each face,
+// emptied, is meshed again from its tessellation, completely, joined node for node to the 1D mesh
+// of its edges, and with triangles near the size asked when the tessellation is made that fine.
+#include "VyrBodyBuilder.h"
+#include "VyrEQelStTessSpec.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBase.h"
+#include "VyrTestBodies.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A part on the body, meshed by the host's surface mesher into a studio that stays open.
+class MeshedPart
+{
+public:
+  MeshedPart(VyrBody* body, double size)
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostOptions options;
+    options.Size = size;
+    options.Shape = VyrHostShape::Triangles;
+    // The tessellation spec reuses the support's triangles: a sag of a fiftieth of the size keeps
+    // their sides within the size.
+    options.Settings.push_back({"MinSizeForSagsValue", std::to_string(0.02 * size)});
+    options.Settings.push_back({"GeometrySizeValue", std::to_string(0.1 * size)});
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    _manager->CreateMeshPart("part", "2D", _feature, _part);
+    auto* support = new VyrQelPath();
+    support->SetBody(body);
+    _part->SetSupport(support);
+    support->Release();
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
+    if (_mesher)
+      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
+    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
+        SUCCEEDED(_frame->GlobalMesh()))
+      studio = _frame->GetStudio();
+    if (!studio)
+      return;
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        faces.push_back(partition);
+  }
+  ~MeshedPart()
+  {
+    if (_frame)
+      _frame->Remove();
+    if (_mesher)
+      _mesher->Release();
+    _part->Release();
+    _feature->Release();
+    _manager->Release();
+    _analysis->Release();
+  }
+  MeshedPart(const MeshedPart&) = delete;
+  MeshedPart& operator=(const MeshedPart&) = delete;
+
+  VyrIQelStudio* studio = nullptr;
+  std::vector<VyrIQelStPartition*> faces;
+
+private:
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrBaseUnknown* _analysis = nullptr;
+  VyrBaseUnknown* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrIQelMesher* _mesher = nullptr;
+  VyrQelGenericMesher* _frame = nullptr;
+};
+
+// A tessellation spec of that late type on the face, made through the studio's specs manager.
+VyrIQelStSpec* TessSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double size, const char* lateType)
+{
+  VyrIQelStSpec* spec = nullptr;
+  VyrQelStSpecsManager* manager = studio->GetSpecManager();
+  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
+    return nullptr;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  spec->SetPartitions(support);
+  return spec;
+}
+
+// The nodes of the 1D mesh of the face's edges and their vertices.
+std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStPartition* face)
+{
+  std::set<VyrQelStObject*> nodes;
+  VyrQelStListOfPartitions below(10);
+  face->GetAllFathers(below);
+  for (VyrIQelStPartition* father : below)
+    for (VyrQelStObject* node = father->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+      nodes.insert(node);
+  return nodes;
+}
+
+double Length(VyrQelStObject* edge)
+{
+  double direction[3];
+  return static_cast<VyrQelStEdge*>(edge)->Direction(direction);
+}
+
+struct FaceMesh
+{
+  int triangles = 0;
+  int others = 0;
+  double area = 0.0;
+  double meanEdge = 0.0;
+  std::set<VyrQelStObject*> contour;  // the nodes of the free contours
+};
+
+FaceMesh Measure(VyrIQelStPartition* face)
+{
+  FaceMesh mesh;
+  VyrQelStListOfObjects faces(10);
+  face->GetComposition(VyrQelStTypeFace, faces);
+  std::set<VyrQelStObject*> edges;
+  for (VyrQelStObject* each : faces)
+  {
+    VyrQelStListOfObjects corners(4);
+    each->GetComposition(corners);
+    if (corners.GetNumberOf() != 3)
+    {
+      ++mesh.others;
+      continue;
+    }
+    ++mesh.triangles;
+    const double* a = static_cast<VyrQelStNode*>(corners[0])->GetCoordinates();
+    const double* b = static_cast<VyrQelStNode*>(corners[1])->GetCoordinates();
+    const double* c = static_cast<VyrQelStNode*>(corners[2])->GetCoordinates();
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    mesh.area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    VyrQelStListOfObjects around(4);
+    each->GetEdges(around);
+    edges.insert(around.begin(), around.end());
+  }
+  for (VyrQelStObject* edge : edges)
+    mesh.meanEdge += Length(edge) / static_cast<double>(edges.size());
+  VyrQelStListOfObjects nodes(10);
+  int loops = 0;
+  int* starts = nullptr;
+  VyrQelExtIStPartition2D::ComputeContours(face, faces, nodes, loops, starts);
+  delete[] starts;
+  mesh.contour.insert(nodes.begin(), nodes.end());
+  return mesh;
+}
+}  // namespace
+
+TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    double area;
+  };
+  const double size = 5.0;
+  for (const Case& c : {Case{"plate with a hole", &VyrTestBodies::PlateWithHole, 6000.0 - 100.0 * M_PI},
+                        Case{"L-bracket", &VyrTestBodies::LBracket, 20.0 * 70.0 + 50.0 * M_PI}})
+  {
+    SCOPED_TRACE(c.name);
+    VyrBody_var body = c.body();
+    MeshedPart meshed(body.Get(), size);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_FALSE(meshed.faces.empty());
+    double area = 0.0;
+    for (VyrIQelStPartition* face : meshed.faces)
+    {
+      SCOPED_TRACE(face->GetTag());
+      face->Empty(0);
+      ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+      VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, "VyrQelStudioTessSpecObj");
+      ASSERT_NE(spec, nullptr);
+      VyrQelStSpecState state = VyrQelStSpecUndetermined;
+      ASSERT_EQ(spec->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecValid);
+      EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+      ASSERT_EQ(spec->ComputeState(state), S_OK);
+      EXPECT_EQ(state, VyrQelStSpecMeshed);
+      // A face already meshed and valid is left as it is.
+      EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
+      spec->Release();
+
+      const std::set<VyrQelStObject*> boundary = BoundaryNodes(face);
+      ASSERT_FALSE(boundary.empty());
+      const FaceMesh mesh = Measure(face);
+      EXPECT_EQ(mesh.others, 0);
+      EXPECT_GT(mesh.triangles, 0);
+      EXPECT_EQ(mesh.contour, boundary) << mesh.contour.size() << " " << boundary.size();
+      EXPECT_GT(mesh.meanEdge, 0.5 * size);
+      EXPECT_LT(mesh.meanEdge, 1.5 * size);
+      area += mesh.area;
+    }
+    EXPECT_NEAR(area, c.area, 0.01 * c.area);
+    for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
+      ADD_FAILURE() << fault;
+  }
+}

@@ -1,0 +1,167 @@
+// The tessellation mesher and the boundary operations of the surface generators on small studios:
+// which faces the clean-ups keep, the edge counts of the boundary meshing, and a join with the
+// boundary that cannot peel anything away, which must fail rather than loop.
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStTessMesher.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// A row of `count` unit quadrangles from (x0, 0).
+std::vector<VyrQelStFace*> Row(VyrTestStudio& test, VyrQelExtIStPartition* partition, double x0, int count)
+{
+  std::vector<VyrQelStNode*> bottom;
+  std::vector<VyrQelStNode*> top;
+  for (int i = 0; i <= count; ++i)
+  {
+    bottom.push_back(test.AddNode(partition, x0 + i, 0.0));
+    top.push_back(test.AddNode(partition, x0 + i, 1.0));
+  }
+  std::vector<VyrQelStFace*> faces;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+    faces.push_back(test.AddFace(partition, {bottom[i], bottom[i + 1], top[i + 1], top[i]}));
+  return faces;
+}
+
+int Count(VyrIQelStPartition* partition, VyrQelStTypeOfObject type)
+{
+  return partition->GetNumberOf(type);
+}
+}  // namespace
+
+TEST(TessMesherBoundary, KeepMainDomainKeepsTheLargestSetOrTheFirstOfEqualOnes)
+{
+  struct Case
+  {
+    int first;
+    int second;
+    int kept;
+    bool keepsFirst;
+  };
+  for (const Case& c : {Case{5, 5, 5, true}, Case{3, 7, 7, false}, Case{7, 3, 7, true}})
+  {
+    SCOPED_TRACE(testing::Message() << c.first << " and " << c.second);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    const std::vector<VyrQelStFace*> first = Row(test, face, 0.0, c.first);
+    Row(test, face, 20.0, c.second);
+    ASSERT_EQ(Count(face, VyrQelStTypeFace), c.first + c.second);
+    ASSERT_EQ(VyrQelStTessMesher::KeepMainDomain(face), 0);
+    EXPECT_EQ(Count(face, VyrQelStTypeFace), c.kept);
+    VyrQelStListOfObjects faces;
+    face->GetComposition(VyrQelStTypeFace, faces);
+    EXPECT_EQ(faces.IsIn(first.front()) != 0, c.keepsFirst);
+    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  }
+  EXPECT_EQ(VyrQelStTessMesher::KeepMainDomain(nullptr), 1);
+}
+
+TEST(TessMesherBoundary, AFaceHangingByTwoFreeEdgesOnANonManifoldEdgeGoes)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // A 3 x 3 grid: the edge between the centre quadrangle and the one below it has two faces, with
+  // no and one free edge; a fin on it has two.
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
+  VyrQelStNode* apex = test.AddNode(face, 1.5, 1.0, 1.0);
+  ASSERT_NE(test.AddFace(face, {nodes[5], nodes[6], apex}), nullptr);
+  ASSERT_EQ(Count(face, VyrQelStTypeFace), 10);
+  ASSERT_EQ(VyrQelStTessMesher::KeepMainDomain(face), 0);
+  EXPECT_EQ(Count(face, VyrQelStTypeFace), 9);
+  VyrQelStListOfObjects faces;
+  face->GetComposition(VyrQelStTypeFace, faces);
+  for (VyrQelStObject* each : faces)
+  {
+    VyrQelStListOfObjects corners;
+    each->GetComposition(corners);
+    EXPECT_EQ(corners.GetNumberOf(), 4);
+  }
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+}
+
+TEST(TessMesherBoundary, TheCleanUpsKeepTheFacesAskedForAndWhatTheyStandOn)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStFace*> row = Row(test, face, 0.0, 4);
+  row[0]->Freeze(0);
+  row[1]->Freeze(0);
+  ASSERT_EQ(VyrQelStTessMesher::RemoveFrozenFaces(face), 0);
+  // Two unit squares in a row are left: 6 nodes, 7 edges.
+  EXPECT_EQ(Count(face, VyrQelStTypeFace), 2);
+  EXPECT_EQ(Count(face, VyrQelStTypeEdge), 7);
+  EXPECT_EQ(Count(face, VyrQelStTypeNode), 6);
+
+  VyrQelStListOfObjects keep;
+  keep.Add(row[3]);
+  ASSERT_EQ(VyrQelStTessMesher::KeepOnlyFaces(face, keep), 0);
+  EXPECT_EQ(Count(face, VyrQelStTypeFace), 1);
+  EXPECT_EQ(Count(face, VyrQelStTypeEdge), 4);
+  EXPECT_EQ(Count(face, VyrQelStTypeNode), 4);
+  ASSERT_EQ(VyrQelStTessMesher::KeepOnlyFaces(face, VyrQelStListOfObjects()), 0);
+  EXPECT_EQ(face->GetNumberOfObjects(), 0u);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  EXPECT_EQ(VyrQelStTessMesher::RemoveFrozenFaces(nullptr), 1);
+  EXPECT_EQ(VyrQelStTessMesher::KeepOnlyFaces(nullptr, keep), 1);
+}
+
+TEST(TessMesherBoundary, AMissingOrMeshedPartitionIsNotMeshedAgain)
+{
+  VyrTestStudio test;
+  auto* vertex = new VyrQelExtIStPartition0D();
+  vertex->SetTag(1);
+  vertex->Initialize(test.studio, 0, nullptr, nullptr);
+  vertex->Release();
+  EXPECT_EQ(VyrQelStTessMesher::MeshVertexPartition(nullptr, 1), 1);
+  EXPECT_EQ(VyrQelStTessMesher::MeshEdgePartition(nullptr, 1.0, 1), 1);
+  vertex->SetMeshState(VyrQelStMeshMeshed);
+  EXPECT_EQ(VyrQelStTessMesher::MeshVertexPartition(vertex, 1), 0);
+  EXPECT_EQ(vertex->GetNumberOfObjects(), 0u);
+}
+
+TEST(TessMesher, AJoinThatCanPeelNothingFailsInsteadOfLooping)
+{
+  // The whole sphere as one face partition: its copied tessellation is closed, so no layer can be
+  // peeled off, while a boundary contour along the equator keeps crossing its triangles.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Sphere(), 4.0);
+  ASSERT_NE(support, nullptr);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(support.get());
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  std::vector<VyrQelTessFace*> all(faces, faces + count);
+  auto* surface = new VyrQelTessSurface(support.get());
+  surface->SetTessFaces(count, all.data());
+  face->SetGeometry(surface);
+  surface->Release();
+
+  VyrTestBoundaryMesh boundary;
+  boundary.partition = face;
+  std::vector<std::array<double, 3>> equator;
+  const double radius = 10.0;
+  for (int k = 0; k < 12; ++k)
+  {
+    const double angle = 2.0 * M_PI * k / 12.0;
+    equator.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  ASSERT_TRUE(boundary.AddContour(support.get(), equator));
+
+  VyrQelStTessMesher mesher;
+  EXPECT_EQ(mesher.Mesh(&boundary, 3.0), 1);
+}

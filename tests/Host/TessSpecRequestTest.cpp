@@ -2,6 +2,7 @@
 // emptied, is meshed again from its tessellation, completely, joined node for node to the 1D mesh
 // of its edges, and with triangles near the size asked when the tessellation is made that fine.
 #include "VyrBodyBuilder.h"
+#include "VyrIQelBoundaryMesh.h"
 #include "VyrEQelStTessSpec.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
@@ -13,6 +14,9 @@
 #include "VyrIQelStudio.h"
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
@@ -32,6 +36,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -121,15 +126,19 @@ VyrIQelStSpec* TessSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double 
   return spec;
 }
 
-// The nodes of the 1D mesh of the face's edges and their vertices.
-std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStPartition* face)
+// The nodes of the face's boundary mesh, as the surface generators read it.
+std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStudio* studio, VyrIQelStPartition* face)
 {
   std::set<VyrQelStObject*> nodes;
-  VyrQelStListOfPartitions below(10);
-  face->GetAllFathers(below);
-  for (VyrIQelStPartition* father : below)
-    for (VyrQelStObject* node = father->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
-      nodes.insert(node);
+  VyrIQelBoundaryMesh* boundary = studio->GetSpecManager()->GetBoundaryMesh();
+  int status = 0;
+  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
+    return nodes;
+  int count = 0;
+  VyrQelStNode** table = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  boundary->GetNodes(count, table, points);
+  nodes.insert(table, table + count);
   return nodes;
 }
 
@@ -194,10 +203,11 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
     const char* name;
     VyrBody_var (*body)();
     double area;
+    bool flat;
   };
   const double size = 5.0;
-  for (const Case& c : {Case{"plate with a hole", &VyrTestBodies::PlateWithHole, 6000.0 - 100.0 * M_PI},
-                        Case{"L-bracket", &VyrTestBodies::LBracket, 20.0 * 70.0 + 50.0 * M_PI}})
+  for (const Case& c : {Case{"plate with a hole", &VyrTestBodies::PlateWithHole, 6000.0 - 100.0 * M_PI, true},
+                        Case{"L-bracket", &VyrTestBodies::LBracket, 20.0 * 70.0 + 50.0 * M_PI, false}})
   {
     SCOPED_TRACE(c.name);
     VyrBody_var body = c.body();
@@ -223,13 +233,18 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
       spec->Release();
 
-      const std::set<VyrQelStObject*> boundary = BoundaryNodes(face);
+      const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
       ASSERT_FALSE(boundary.empty());
       const FaceMesh mesh = Measure(face);
       EXPECT_EQ(mesh.others, 0);
       EXPECT_GT(mesh.triangles, 0);
-      EXPECT_EQ(mesh.contour, boundary) << mesh.contour.size() << " " << boundary.size();
-      EXPECT_GT(mesh.meanEdge, 0.5 * size);
+      EXPECT_EQ(mesh.contour, boundary);
+      // The triangles are the tessellation's: about the size where the support is flat, finer where
+      // its sag follows a bend.
+      if (c.flat)
+      {
+        EXPECT_GT(mesh.meanEdge, 0.5 * size);
+      }
       EXPECT_LT(mesh.meanEdge, 1.5 * size);
       area += mesh.area;
     }
@@ -237,4 +252,54 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
     for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
       ADD_FAILURE() << fault;
   }
+}
+
+TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  unsigned int count = 0;
+  VyrIQelStPartition** edges = face->GetFathers(count);
+  ASSERT_GT(count, 0u);
+  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(edges[0]->GetImpl());
+  ASSERT_NE(edge, nullptr);
+  VyrIQelStSpec* hole = nullptr;
+  ASSERT_EQ(meshed.studio->GetSpecManager()->CreateSpec("VyrQelStudioHoleSpecObj", hole), S_OK);
+  ASSERT_NE(hole, nullptr);
+  VyrQelStListOfPartitions around(10);
+  around.Add(edges[0]);
+  ASSERT_EQ(hole->SetPartitions(around), S_OK);
+  ASSERT_EQ(edge->AddSpec(hole), S_OK);
+  edge->ActiveSpec(hole);
+  ASSERT_EQ(edge->GetActiveSpec(), hole);
+
+  for (const auto& [lateType, reported] : {std::pair{"VyrQelStudioTessSpec", true}, std::pair{"VyrQelStudioTessSpecObj", false}})
+  {
+    SCOPED_TRACE(lateType);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    EXPECT_EQ(state, VyrQelStSpecInvalid);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), reported ? 1u : 0u);
+    if (reported)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+      ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
+      VyrUnicodeString name;
+      hole->GetName(name);
+      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0], name);
+    }
+    spec->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  edge->RemoveSpec(hole, 0);
+  hole->Release();
 }

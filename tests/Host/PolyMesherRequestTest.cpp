@@ -13,6 +13,8 @@
 #include "VyrObject.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrQelElement.h"
+#include "VyrQelMeshPartElementIter.h"
+#include "VyrQelNode.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
 #include "VyrQelPolySurface.h"
@@ -27,8 +29,9 @@
 
 namespace
 {
-// A square of side 100 in z = 0 cut into two triangles, or one triangle with a repeated vertex.
-std::shared_ptr<VyrIPolySurface> Square(bool degenerate = false)
+// A host object holding a square of side 100 in z = 0 cut into two triangles, or one triangle with
+// a repeated vertex; one reference for the caller.
+VyrQelPolySurface* Square(bool degenerate = false)
 {
   auto triangles = VyrPolyMeshImpl::New();
   const double points[4][3] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
@@ -41,7 +44,10 @@ std::shared_ptr<VyrIPolySurface> Square(bool degenerate = false)
     triangles->AddTriangle(1, 2, 3);
     triangles->AddTriangle(1, 3, 4);
   }
-  return std::make_shared<VyrIPolySurface>(std::move(triangles), nullptr, nullptr, nullptr);
+  auto* surface = new VyrIPolySurface(std::move(triangles), nullptr, nullptr, nullptr);
+  auto* holder = new VyrQelPolySurface(surface);
+  surface->Release();
+  return holder;
 }
 
 // A mesh part of the polyhedral mesher on a support that ends on `support`, with the host's rules.
@@ -112,7 +118,7 @@ TEST(PolyMesher, ASupportOfAnotherKindIsRefused)
 
 TEST(PolyMesher, TheRuleGivesSizeShapeAndOrder)
 {
-  auto* holder = new VyrQelPolySurface(Square());
+  auto* holder = Square();
   {
     PolyPart request(holder, 12.5, VyrHostShape::QuadDominant, 2);
     VyrEQelPoly_RulesMesher* frame = request.Frame();
@@ -132,10 +138,77 @@ TEST(PolyMesher, TheRuleGivesSizeShapeAndOrder)
   holder->Release();
 }
 
+namespace
+{
+struct PartMesh
+{
+  int triangles = 0;
+  int quadrangles = 0;
+  int others = 0;
+  double area = 0.0;
+  double meanEdge = 0.0;
+};
+
+// The elements of the part and their area in z = 0 (each split into triangles from its first node).
+PartMesh Measure(VyrIQelMeshPart* part)
+{
+  PartMesh mesh;
+  int edges = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+  {
+    const int count = element->GetNumberOfNodes();
+    VyrQelNode** nodes = element->GetNodes();
+    if (count == 3)
+      ++mesh.triangles;
+    else if (count == 4)
+      ++mesh.quadrangles;
+    else
+    {
+      ++mesh.others;
+      continue;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+      const double* a = nodes[k]->GetCoordinates();
+      const double* b = nodes[(k + 1) % count]->GetCoordinates();
+      mesh.meanEdge += std::hypot(b[0] - a[0], b[1] - a[1]);
+      ++edges;
+    }
+    const double* o = nodes[0]->GetCoordinates();
+    for (int k = 1; k + 1 < count; ++k)
+    {
+      const double* b = nodes[k]->GetCoordinates();
+      const double* c = nodes[k + 1]->GetCoordinates();
+      mesh.area += 0.5 * ((b[0] - o[0]) * (c[1] - o[1]) - (b[1] - o[1]) * (c[0] - o[0]));
+    }
+  }
+  if (edges > 0)
+    mesh.meanEdge /= edges;
+  return mesh;
+}
+}  // namespace
+
+TEST(PolyMesher, AHostsRequestMeshesTheSurfaceAtTheSize)
+{
+  auto* holder = Square();
+  PolyPart request(holder, 10.0, VyrHostShape::QuadDominant);
+  holder->Release();
+  ASSERT_NE(request.mesher, nullptr);
+  ASSERT_EQ(request.mesher->Check(request.part), S_OK);
+  ASSERT_EQ(request.mesher->Mesh(request.part), S_OK);
+  const PartMesh mesh = Measure(request.part);
+  EXPECT_GT(mesh.quadrangles, 0);
+  EXPECT_EQ(mesh.others, 0);
+  // The square is covered once, with the orientation of its triangles, by elements of about the size.
+  EXPECT_NEAR(mesh.area, 10000.0, 1e-6 * 10000.0);
+  EXPECT_GT(mesh.meanEdge, 0.6 * 10.0);
+  EXPECT_LT(mesh.meanEdge, 1.4 * 10.0);
+}
+
 TEST(PolyMesher, AFailedMeshCallFailsTheRequestAndLeavesThePartEmpty)
 {
   // A surface whose only triangle repeats a vertex cannot be meshed.
-  auto* holder = new VyrQelPolySurface(Square(true));
+  auto* holder = Square(true);
   PolyPart request(holder, 10.0, VyrHostShape::QuadDominant);
   holder->Release();
   ASSERT_NE(request.mesher, nullptr);
@@ -146,7 +219,7 @@ TEST(PolyMesher, AFailedMeshCallFailsTheRequestAndLeavesThePartEmpty)
 
 TEST(PolyMesher, ResultElementsOfEachTypeAreMadeAndUnknownNodesFail)
 {
-  auto* holder = new VyrQelPolySurface(Square());
+  auto* holder = Square();
   PolyPart request(holder, 10.0, VyrHostShape::Triangles);
   holder->Release();
   VyrEQelPoly_RulesMesher* frame = request.Frame();

@@ -8,8 +8,6 @@
 
 #include "VyrQelExtIRulesMesher.h"
 
-#include <memory>
-
 class VyrIMshMesh;
 class VyrIPolySurface;
 
@@ -41,7 +39,7 @@ public:
   int GetElementOrder() const { return _elementOrder; }
 
 private:
-  std::shared_ptr<VyrIPolySurface> _polySurface;
+  VyrIPolySurface* _polySurface = nullptr;  // one reference while kept
   double _meshSize = 10.0;
   const char* _elementType = "Triangle";
   int _elementOrder = 1;

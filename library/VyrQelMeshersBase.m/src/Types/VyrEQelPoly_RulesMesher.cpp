@@ -64,29 +64,33 @@ VyrEQelPoly_RulesMesher::VyrEQelPoly_RulesMesher() { VyrQelTraceServices::Regist
 
 VyrEQelPoly_RulesMesher::~VyrEQelPoly_RulesMesher()
 {
-  _polySurface.reset();
+  if (_polySurface)
+    _polySurface->Release();
+  _polySurface = nullptr;
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Remove()
 {
-  _polySurface.reset();
+  if (_polySurface)
+    _polySurface->Release();
+  _polySurface = nullptr;
   return VyrQelExtIRulesMesher::Remove();
 }
 
 VyrIPolySurface* VyrEQelPoly_RulesMesher::GetPolySurface(VyrIQelMeshPart* part)
 {
   if (_polySurface || !part)
-    return _polySurface.get();
+    return _polySurface;
   VyrQelPath* path = part->GetSupport(1);
   if (!path)
     return nullptr;
   VyrBaseUnknown* object = path->GetLastObject();
   if (object && std::strcmp(object->IsA(), "VyrQelPolySurface") == 0)
     if (const auto* holder = dynamic_cast<const VyrQelPolySurface*>(object))
-      _polySurface = holder->GetPolySurface();
+      holder->GetPolySurface(_polySurface);
   path->Release();
-  return _polySurface.get();
+  return _polySurface;
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Check(VyrIQelMeshPart* part)

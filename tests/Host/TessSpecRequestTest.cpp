@@ -28,6 +28,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTessSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 
@@ -206,10 +207,13 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
     bool flat;
   };
   const double size = 5.0;
+  // A domain over whole faces is matched with its edges node for node; one that is not (told so
+  // here) has the triangles along its border peeled off and the ring refilled by the front.
   for (const Case& c : {Case{"plate with a hole", &VyrTestBodies::PlateWithHole, 6000.0 - 100.0 * M_PI, true},
                         Case{"L-bracket", &VyrTestBodies::LBracket, 20.0 * 70.0 + 50.0 * M_PI, false}})
+    for (const bool whole : {true, false})
   {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::Message() << c.name << (whole ? ", matched" : ", peeled"));
     VyrBody_var body = c.body();
     MeshedPart meshed(body.Get(), size);
     ASSERT_NE(meshed.studio, nullptr);
@@ -220,6 +224,10 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       SCOPED_TRACE(face->GetTag());
       face->Empty(0);
       ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+      auto* surface = dynamic_cast<VyrQelTessSurface*>(face->GetGeometry());
+      ASSERT_NE(surface, nullptr);
+      if (!whole)
+        surface->SetBoundaryEquivalent(false);
       VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, "VyrQelStudioTessSpecObj");
       ASSERT_NE(spec, nullptr);
       VyrQelStSpecState state = VyrQelStSpecUndetermined;

@@ -257,8 +257,10 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       area += mesh.area;
     }
     EXPECT_NEAR(area, c.area, 0.01 * c.area);
-    for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
+    VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
+    for (const std::string& fault : VyrValidateStudio(*implementation))
       ADD_FAILURE() << fault;
+    implementation->Release();
   }
 }
 

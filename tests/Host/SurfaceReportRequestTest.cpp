@@ -197,12 +197,13 @@ TEST(SurfaceReportRequest, TheReportAndTheStatisticsDescribeTheMeshOfARectangle)
   }
 }
 
-TEST(SurfaceReportRequest, WithoutTheStatisticsTheRequestStillSucceeds)
+TEST(SurfaceReportRequest, WithoutTheStatisticsTheRequestSucceedsWithNothingWritten)
 {
+  // No statistics table: the dump writes nothing and answers S_FALSE, which the request passes on.
   ASSERT_EQ(VyrQelTraceServices::_Stats, nullptr);
   VyrTestHostPart plate(VyrBodyBuilder::Rectangle(40.0, 20.0), "plate");
   StepByStep request(plate);
-  EXPECT_EQ(request.MeshUpToTheReport(), S_OK);
+  EXPECT_EQ(request.MeshUpToTheReport(), S_FALSE);
   EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
 }
 

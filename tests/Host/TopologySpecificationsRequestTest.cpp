@@ -298,14 +298,14 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
       {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
       {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
   SpecifiedPlate kept(VyrBodyBuilder::PolygonSheets(faces));
-  ASSERT_EQ(kept.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
   VyrIQelLocalSpecification* merge = plate.Add(
       "VyrQelMergeEdgeLocalSpec",
       {plate.CellNear(1, {20, 0, 0}), plate.CellNear(1, {15, -0.4, 0}), plate.CellNear(1, {25, -0.4, 0})});
   ASSERT_NE(merge, nullptr);
   ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_EQ(plate.ReportedKeys().find("TopologyERR_0059"), std::string::npos) << plate.ReportedKeys();
   EXPECT_GE(kept.NodesOn({10, 0, 0}, {30, 0, 0}), 1);
   EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
@@ -368,7 +368,7 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
       plate.Add("VyrQelFlangeLocalSpec", {plate.CellNear(2, {8.5, 10, 0})}, /*throughConnector=*/false);
   ASSERT_NE(flange, nullptr);
   ASSERT_EQ(flange->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
@@ -376,7 +376,7 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
 TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 {
   SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
-  ASSERT_EQ(kept.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   EXPECT_LT(kept.Area(), 800.0 - 40.0);  // the hole, of radius 4, stays open
 
   SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
@@ -394,7 +394,7 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
   VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]});
   ASSERT_NE(suppress, nullptr);
   ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
 }
 

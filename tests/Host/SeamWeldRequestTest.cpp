@@ -289,7 +289,7 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   WeldedPart part(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
   ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5, 1, "Topology"), nullptr);
   ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0, 1, "Topology"), nullptr);
-  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   EXPECT_GT(part.Elements(), 0);
 
   ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
@@ -303,7 +303,7 @@ TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
   // The same part with its vertical line kept, without weld.
   WeldedPart plain(VyrBodyBuilder::RectangleGrid(40.0, 20.0, 2, 2));
   plain.Add("VyrQelConstrainEdgeLocalSpec", plain.EdgesOn({20, 0, 0}, {20, 20, 0}));
-  ASSERT_EQ(plain.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plain.Mesh()));
   const int elements = plain.Elements();
   ASSERT_GT(elements, 0);
 
@@ -346,7 +346,7 @@ TEST(SeamWeldRequest, AWeldLineAcrossAFaceGetsItsNodesAndKeepsItsEnds)
   // quadrangles along it on both sides.
   WeldedPart part(VyrBodyBuilder::Rectangle(40.0, 20.0));
   ASSERT_NE(part.WeldLine(VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}}), 2.5, {1.0}), nullptr);
-  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   const Point start = {5.0, 7.0, 0.0}, end = {35.0, 13.0, 0.0};
   ExpectNodesAt(part.NodesAlong({4.9, 6.98, 0.0}, {35.1, 13.02, 0.0}),
                 [] {
@@ -372,7 +372,7 @@ TEST(SeamWeldRequest, APartitionThatTwoWeldsRunOverTakesOneNumberOfEdges)
   for (VyrCell* edge : part.EdgesOn({20, 0, 0}, {20, 10, 0}))
     bent.push_back(edge);
   ASSERT_NE(part.Weld(bent, 2.0, 1, "Topology"), nullptr);
-  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 10, 0}), EvenNodes(10.0, 2.0));
   ExpectNodesAt(part.NodesAlong({0, 10, 0}, {20, 10, 0}), EvenNodes(20.0, 2.0));
   EXPECT_EQ(part.NodesAlong({20, 10, 0}, {20, 20, 0}).size(), 2u);
@@ -389,7 +389,7 @@ TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
     circle.push_back(edge);
   ASSERT_EQ(circle.size(), 2u);
   ASSERT_NE(part.Weld(circle, 2.0, 1, "Topology"), nullptr);
-  ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   const std::vector<Point> ring = part.NodesAt({50, 30, 0}, 10.0);
   const int edges = static_cast<int>(std::lround(2.0 * std::numbers::pi * 10.0 / 2.0));
   EXPECT_EQ(static_cast<int>(ring.size()), edges);

@@ -192,7 +192,7 @@ TEST(StudioSpecificationsRequest, AHoleGetsItsRowsHeightsAndNumberOfElementsRoun
     ASSERT_FALSE(hole.empty());
     VyrIQelLocalSpecification* spec = part.Rows(kHole, hole, c.count, c.heights);
     ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
     EXPECT_TRUE(part.Meshed(spec));
     EXPECT_EQ(part.NodesAtOffset(c.distance, 0.0), c.count);
     double offset = 0.0;
@@ -224,7 +224,7 @@ TEST(StudioSpecificationsRequest, BoundaryLayersHaveTheirHeights)
       spec = part.Rows(kLayer, part.EdgesWithin({-1, -1, -1}, {101, 1, 1}), 0, c.heights);
       ASSERT_NE(spec, nullptr);
     }
-    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
     EXPECT_EQ(part.NodesAtOffset(ToBottom, 0.0), 21);
     EXPECT_EQ(part.NodesAtOffset(ToBottom, 1.0), c.atOne);
     EXPECT_EQ(part.NodesAtOffset(ToBottom, 2.5), c.atTwoAndAHalf);
@@ -239,7 +239,7 @@ TEST(StudioSpecificationsRequest, ASpecificationThatCannotBeAppliedLeavesTheRest
 {
   // The round hole plate meshed at 5 without specification: 12 nodes on the hole.
   SpecifiedPart plain(RoundHolePlate());
-  ASSERT_EQ(plain.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plain.Mesh()));
   const int elements = plain.Elements();
   ASSERT_GT(elements, 0);
   ASSERT_EQ(plain.NodesAtOffset(ToRoundHole, 0.0), 12);
@@ -274,7 +274,7 @@ TEST(StudioSpecificationsRequest, ASpecificationThatCannotBeAppliedLeavesTheRest
       cells.push_back(elsewhere->GetCell(1, 1));
     VyrIQelLocalSpecification* spec = part.Rows(c.type, cells, 20, c.heights);
     ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
     EXPECT_GT(part.Elements(), 0);
     // No row is laid round the hole.
     EXPECT_EQ(part.NodesAtOffset(ToRoundHole, 1.0), 0);
@@ -315,7 +315,7 @@ TEST(StudioSpecificationsRequest, ADistributionIsPropagatedToTheOppositeEdge)
     ASSERT_NE(propagation, nullptr);
     propagation->SetAttribute("PropagationMode", c.mode);
     part.AddSupport(propagation, "Sources", bottom);
-    ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
     EXPECT_GT(part.Elements(), 0);
     const std::vector<double> below = part.AbscissasOn(0.0);
     const std::vector<double> above = part.AbscissasOn(60.0);
@@ -379,7 +379,7 @@ TEST(StudioSpecificationsRequest, WhatTheSpecificationsAskStillShowsWhenTheNextR
     {
       SCOPED_TRACE(request);
       c.put(part);
-      ASSERT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+      ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
       c.check(part);
     }
   }

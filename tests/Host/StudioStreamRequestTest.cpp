@@ -107,7 +107,7 @@ VyrBody_var Plate() { return VyrBodyBuilder::Rectangle(40.0, 20.0); }
 TEST(StudioStreamRequest, ASavedStudioReadsBackTheSame)
 {
   StoredPlate plate(Plate());
-  ASSERT_EQ(plate.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
   const StoredPlate::Picture first = plate.Take();
   ASSERT_GT(first.triangles + first.quadrangles, 0);
   EXPECT_NEAR(first.area, 800.0, 1e-6);
@@ -115,17 +115,17 @@ TEST(StudioStreamRequest, ASavedStudioReadsBackTheSame)
   ASSERT_FALSE(stored.empty());
 
   // The next request replays the stored studio: the same mesh, stored again the same.
-  ASSERT_EQ(plate.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
   ExpectSameMesh(plate.Take(), first);
   EXPECT_EQ(plate.Stored().size(), stored.size());
-  ASSERT_EQ(plate.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
   ExpectSameMesh(plate.Take(), first);
 }
 
 TEST(StudioStreamRequest, ACutOrAlteredStoredStudioIsRebuilt)
 {
   StoredPlate plate(Plate());
-  ASSERT_EQ(plate.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
   const StoredPlate::Picture reference = plate.Take();
   const std::vector<unsigned char> stored = plate.Stored();
   ASSERT_GT(stored.size(), 64u);
@@ -164,7 +164,7 @@ TEST(StudioStreamRequest, ACutOrAlteredStoredStudioIsRebuilt)
     std::vector<unsigned char> bytes = stored;
     change(bytes);
     plate.Store(bytes);
-    ASSERT_EQ(plate.Mesh(), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh()));
     ExpectSameMesh(plate.Take(), reference);
     // The request stores a sound studio again.
     EXPECT_FALSE(plate.Stored().empty());

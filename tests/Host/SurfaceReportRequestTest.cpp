@@ -197,12 +197,13 @@ TEST(SurfaceReportRequest, TheReportAndTheStatisticsDescribeTheMeshOfARectangle)
   }
 }
 
-TEST(SurfaceReportRequest, WithoutTheStatisticsTheRequestStillSucceeds)
+TEST(SurfaceReportRequest, WithoutTheStatisticsTheRequestSucceedsWithNothingWritten)
 {
+  // No statistics table: the dump writes nothing and answers S_FALSE, which the request passes on.
   ASSERT_EQ(VyrQelTraceServices::_Stats, nullptr);
   VyrTestHostPart plate(VyrBodyBuilder::Rectangle(40.0, 20.0), "plate");
   StepByStep request(plate);
-  EXPECT_EQ(request.MeshUpToTheReport(), S_OK);
+  EXPECT_EQ(request.MeshUpToTheReport(), S_FALSE);
   EXPECT_EQ(VyrQelTraceServices::_Stats, nullptr);
 }
 
@@ -227,7 +228,7 @@ TEST(SurfaceReportRequest, ASeamWeldIsGivenTheElementsMeshedForIt)
   weld->SetAttribute("SizeValue", 2.5);
   weld->SetAttribute("NbRows", 2);
   weld->SetAttribute("Height1", 2.0);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
 
   const VyrIQelLocalSpecificationPrivate_var local(static_cast<VyrBaseUnknown*>(weld));
   ASSERT_TRUE(local);
@@ -279,7 +280,7 @@ TEST(SurfaceReportRequest, TheFacesTheHostCleanedAreLeftOutOrKeptAlone)
     privatePart->Release();
     cleaned->Release();
     plate.Part()->SetParameter("Topology", "CleaningMode", c.mode);
-    ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
     EXPECT_NEAR(Area(plate.Part()), c.area, 1e-6);
   }
 }

@@ -224,7 +224,7 @@ TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
   ASSERT_NE(cut, nullptr);
   ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);
   ASSERT_EQ(cut->SetAttribute("BeforeSimplification", 1), S_OK);  // replayed after the simplification
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GT(plate.Elements(), 0);
   const bool atTwelve = plate.HasNodeAt({12.0, 0.0, 0.0});
   EXPECT_TRUE(atTwelve || plate.HasNodeAt({28.0, 0.0, 0.0}));
@@ -237,7 +237,7 @@ TEST(TopologySpecificationsRequest, ACutEdgePutsANodeWhereItCuts)
 TEST(TopologySpecificationsRequest, ASpecificationThatCannotApplyGivesItsErrorAndThePartIsStillMeshed)
 {
   SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  ASSERT_EQ(reference.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
 
   // A point 50 above the plate, projected within 0.5.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 50.0}, {30.0, 13.0, 50.0}});
@@ -259,14 +259,14 @@ TEST(TopologySpecificationsRequest, AConstrainedEdgeSurvivesTheGroupingAndAFreed
   // Grouping joins the two faces of the split plate into one domain: its mesh leaves the shared
   // side. Constrained, the side is a line of element edges: the nodes every 5 along it.
   SpecifiedPlate grouped(SplitPlate());
-  ASSERT_EQ(grouped.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(grouped.Mesh()));
   const int free = grouped.NodesOn({17, 0, 0}, {17, 20, 0});
 
   SpecifiedPlate plate(SplitPlate());
   VyrCell* shared = plate.CellNear(1, {17.0, 10.0, 0.0});
   VyrIQelLocalSpecification* constrain = plate.Add("VyrQelConstrainEdgeLocalSpec", {shared});
   ASSERT_NE(constrain, nullptr);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
   EXPECT_LT(free, 3);
   plate.RemoveSpecifications();
@@ -277,14 +277,14 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexStaysANode)
 {
   // The bend of the kinked plate is a node; freed, it goes and the bottom side is meshed over it.
   SpecifiedPlate kept(KinkedPlate());
-  ASSERT_EQ(kept.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   EXPECT_TRUE(kept.HasNodeAt({13, 2.5, 0}));
 
   SpecifiedPlate freed(KinkedPlate());
   VyrIQelLocalSpecification* unconstrain =
       freed.Add("VyrQelUnconstrainVertexLocalSpec", {freed.CellNear(0, {13, 2.5, 0})});
   ASSERT_NE(unconstrain, nullptr);
-  ASSERT_EQ(freed.Mesh(), S_OK) << freed.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(freed.Mesh())) << freed.ReportedKeys();
   EXPECT_FALSE(freed.HasNodeAt({13, 2.5, 0}));
 }
 
@@ -298,14 +298,14 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
       {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
       {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
   SpecifiedPlate kept(VyrBodyBuilder::PolygonSheets(faces));
-  ASSERT_EQ(kept.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   SpecifiedPlate plate(VyrBodyBuilder::PolygonSheets(faces));
   VyrIQelLocalSpecification* merge = plate.Add(
       "VyrQelMergeEdgeLocalSpec",
       {plate.CellNear(1, {20, 0, 0}), plate.CellNear(1, {15, -0.4, 0}), plate.CellNear(1, {25, -0.4, 0})});
   ASSERT_NE(merge, nullptr);
   ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_EQ(plate.ReportedKeys().find("TopologyERR_0059"), std::string::npos) << plate.ReportedKeys();
   EXPECT_GE(kept.NodesOn({10, 0, 0}, {30, 0, 0}), 1);
   EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
@@ -324,11 +324,11 @@ TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
   // A notch of 2 in the top side: collapsed, its two corners become one node.
   SpecifiedPlate plate(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}}));
   SpecifiedPlate reference(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {21, 20, 0}, {19, 20, 0}, {0, 20, 0}}));
-  ASSERT_EQ(reference.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
   VyrIQelLocalSpecification* collapse = plate.Add("VyrQelCollapseEdgeLocalSpec", {plate.CellNear(1, {20, 20, 0})});
   ASSERT_NE(collapse, nullptr);
   ASSERT_EQ(collapse->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({19, 20, 0}) && plate.HasNodeAt({21, 20, 0}));
   EXPECT_GT(plate.Elements(), 0);
 }
@@ -341,7 +341,7 @@ TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
   plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
   ASSERT_EQ(move->SetAttribute("x", 0.3), S_OK);
   ASSERT_EQ(move->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
   EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
 }
@@ -355,7 +355,7 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
   plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
   ASSERT_EQ(split->SetAttribute("IsOrthogonal", 1), S_OK);
   ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
 }
 
@@ -368,7 +368,7 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
       plate.Add("VyrQelFlangeLocalSpec", {plate.CellNear(2, {8.5, 10, 0})}, /*throughConnector=*/false);
   ASSERT_NE(flange, nullptr);
   ASSERT_EQ(flange->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
@@ -376,7 +376,7 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
 TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 {
   SpecifiedPlate kept(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
-  ASSERT_EQ(kept.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(kept.Mesh()));
   EXPECT_LT(kept.Area(), 800.0 - 40.0);  // the hole, of radius 4, stays open
 
   SpecifiedPlate plate(VyrBodyBuilder::RectangleWithHole(40.0, 20.0, 4.0));
@@ -394,7 +394,7 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
   VyrIQelLocalSpecification* suppress = plate.Add("VyrQelUnconstrainHoleLocalSpec", {hole[0]});
   ASSERT_NE(suppress, nullptr);
   ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
 }
 
@@ -418,7 +418,7 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
   ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
   ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
 }
 
@@ -431,7 +431,7 @@ TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
   plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
   ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
   EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
   EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
@@ -443,7 +443,7 @@ TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMe
   // x = 17. Capturing the first face of the source keeps that face a domain of its own, bounded
   // where the source mesh has its nodes.
   SpecifiedPlate source(SplitPlate());
-  ASSERT_EQ(source.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(source.Mesh()));
   SpecifiedPlate plate(source);
   // The face, named as the source's geometry names it.
   VyrIQelLocalSpecification* capture = plate.Add("VyrQelStudioFaceCaptureSpec", {});
@@ -462,14 +462,14 @@ TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMe
   ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
   ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
   ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
-  EXPECT_EQ(plate.Mesh(), S_OK) << plate.ReportedKeys();
+  EXPECT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3) << plate.ReportedKeys();
 }
 
 TEST(TopologySpecificationsRequest, AnOrthogonalSplitBetweenTwoVerticesIsRefusedWithItsError)
 {
   SpecifiedPlate reference(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  ASSERT_EQ(reference.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh()));
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrIQelLocalSpecification* split = plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
   ASSERT_NE(split, nullptr);
@@ -485,7 +485,7 @@ TEST(TopologySpecificationsRequest, AnOrthogonalSplitBetweenTwoVerticesIsRefused
 TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces)
 {
   SpecifiedPlate source(SplitPlate());
-  ASSERT_EQ(source.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(source.Mesh()));
   SpecifiedPlate other(SplitPlate());  // meshes nothing yet
   for (const char* name : {"two sources", "a source without mesh"})
   {
@@ -511,7 +511,7 @@ TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces
     ASSERT_EQ(capture->AddSupports("MeshSources", sources), S_OK);
     ASSERT_EQ(capture->SetAttribute("Tolerance", 0.1), S_OK);
     ASSERT_EQ(capture->SetAttribute("BeforeSimplification", 1), S_OK);
-    EXPECT_EQ(plate.Mesh(), S_OK);
+    EXPECT_TRUE(SUCCEEDED(plate.Mesh()));
     // Nothing is captured: the grouping joins the two faces as it does without the capture.
     EXPECT_LT(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
     EXPECT_GT(plate.Elements(), 0);
@@ -529,7 +529,7 @@ TEST(TopologySpecificationsRequest, AFaceCaptureNeedsOneSourceThatMeshesItsFaces
 TEST(ExternalFacesCapture, GroupsTheFacesOfABodyAndFindsCandidatesOnThemAndUnderTheSourceMesh)
 {
   SpecifiedPlate source(SplitPlate());
-  ASSERT_EQ(source.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(source.Mesh()));
   VyrQelPath* both = source.Support()->Clone();
   both->SetCells({source.CellNear(2, {8.5, 10, 0}), source.CellNear(2, {28.5, 10, 0})});
   VyrQelListOfPath paths;

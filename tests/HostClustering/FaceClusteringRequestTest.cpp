@@ -37,7 +37,7 @@ Counts MeshAndCount(VyrBody_var body)
 {
   Counts counts;
   VyrTestHostPart part(body, "clustered");
-  EXPECT_EQ(part.Mesh(), S_OK) << part.ReportedKeys();
+  EXPECT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   EXPECT_GT(part.Elements(), 0);
   void* found = nullptr;
   if (FAILED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)

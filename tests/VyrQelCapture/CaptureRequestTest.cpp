@@ -233,14 +233,14 @@ TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonE
     Model model;
     VyrBody_var right = Neighbour(kCommonX);
     VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_EQ(model.Mesh(neighbour), S_OK);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
     const std::set<VyrQelNode*> theirs = NodesOnCommonEdge(neighbour);
     ASSERT_EQ(theirs.size(), 6u);  // 50 / 10 along the edge
 
     VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
     VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
     AskCapture(part, neighbour, 0.5, c.mode);
-    ASSERT_EQ(model.Mesh(part), S_OK);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(part)));
 
     const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
     EXPECT_EQ(Heights(ours), Heights(theirs));
@@ -255,7 +255,7 @@ TEST(CaptureRequest, ACaptureThatCannotApplyLeavesTheMeshAsWithoutIt)
   auto meshAlone = [](Model& model) {
     VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
     VyrIQelMeshPart* part = model.AddPart("alone", left.Get(), 7.0);
-    EXPECT_EQ(model.Mesh(part), S_OK);
+    EXPECT_TRUE(SUCCEEDED(model.Mesh(part)));
     return Heights(NodesOnCommonEdge(part));
   };
   Model reference;
@@ -278,11 +278,11 @@ TEST(CaptureRequest, ACaptureThatCannotApplyLeavesTheMeshAsWithoutIt)
     Model model;
     VyrBody_var right = Neighbour(c.neighbourAt);
     VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-    ASSERT_EQ(model.Mesh(neighbour), S_OK);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
     VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
     VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
     AskCapture(part, neighbour, c.tolerance, 3);
-    EXPECT_EQ(model.Mesh(part), S_OK);
+    EXPECT_TRUE(SUCCEEDED(model.Mesh(part)));
     EXPECT_EQ(Heights(NodesOnCommonEdge(part)), alone);
     EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
   }
@@ -294,7 +294,7 @@ TEST(CaptureRequest, ACapturedFaceTakesTheElementsOfTheMeshOnIt)
   // The existing mesh lies on the part's face itself.
   VyrBody_var existing = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
   VyrIQelMeshPart* source = model.AddPart("existing", existing.Get(), 10.0);
-  ASSERT_EQ(model.Mesh(source), S_OK);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
   std::vector<VyrQelFace> faces;
   for (VyrQelElement* element : ElementsOf(source))
     faces.emplace_back(element, 0);
@@ -333,7 +333,7 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   Model model;
   VyrBody_var right = Neighbour(kCommonX);
   VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
-  ASSERT_EQ(model.Mesh(neighbour), S_OK);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
   VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
   VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
   AskCapture(part, neighbour, 0.5, 3);
@@ -419,7 +419,7 @@ TEST(CaptureRequest, ThePartsAPartRestsOnAreCapturedOntoItsStudio)
                                                          {c.existingAt + kCommonX, kHeight, 0.0},
                                                          {c.existingAt, kHeight, 0.0}});
     VyrIQelMeshPart* source = model.AddPart("existing", existing.Get(), 10.0);
-    ASSERT_EQ(model.Mesh(source), S_OK);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
     VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
     VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
     if (c.declared)
@@ -638,7 +638,7 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
       VyrIQelLocalSpecification* spec =
           AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode);
       ASSERT_NE(spec, nullptr);
-      ASSERT_EQ(model.Mesh(part), S_OK) << ReportedKeys();
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
       const VyrIQelLocalSpecificationPrivate_var state(spec);
       EXPECT_TRUE(state && state->IsMeshed());
       EXPECT_EQ(ElementCorners(part), expected) << ReportedKeys();
@@ -653,7 +653,7 @@ TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMe
   Model reference;
   VyrBody_var alone = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
   VyrIQelMeshPart* plain = reference.AddPart("alone", alone.Get(), 7.0);
-  ASSERT_EQ(reference.Mesh(plain), S_OK);
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh(plain)));
   const std::vector<Corners> unchanged = ElementCorners(plain);
 
   struct Case
@@ -676,7 +676,7 @@ TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMe
     VyrIQelLocalSpecification* spec =
         AskFaceCapture(model, part, plate, body.Get(), c.withSource ? source.Part() : part, c.tolerance, 1);
     ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(model.Mesh(part), S_OK) << ReportedKeys();
+    EXPECT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
     if (c.key)
     {
       EXPECT_NE(ReportedKeys().find(c.key), std::string::npos) << ReportedKeys();

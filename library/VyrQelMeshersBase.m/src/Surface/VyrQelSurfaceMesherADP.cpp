@@ -362,10 +362,8 @@ HRESULT VyrQelSurfaceMesherADP::GlobalMesh()
     VyrQelTraceServices::Exit("\"Mesh domains failed\"", 2, kSource, __LINE__);
 
   CheckMesh();
-  // With the statistics off there is nothing to write; that says nothing of the mesh.
+  // With the statistics off this is S_FALSE, and so is the request's answer: a success all the same.
   HRESULT result = DumpStatistics(count);
-  if (result == S_FALSE)
-    result = S_OK;
   if (debug.showDomainInfos)
     ShowDomainInfos(_studio);
   WriteRotatingQuadStats(meshQuads, optimQuads);

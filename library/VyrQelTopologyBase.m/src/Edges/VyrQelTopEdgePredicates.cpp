@@ -351,6 +351,42 @@ void VyrQelTopEdge::Dump() const
   print.TraPrint("\nCheck edge return code: %d \n", static_cast<int>(Check()));
 }
 
+VyrQelTopDomainContour* VyrQelTopEdge::IsInCircularContour() const
+{
+  if (!IsActive() || !IsExternal())
+    return nullptr;
+  for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+    if (VyrQelTopDomainContour* contour = use->GetContour();
+        contour && contour->IsActive() && contour->IsCircular(0.0, -1.0) == 1)
+      return contour;
+  return nullptr;
+}
+
+VyrQelTopVertex* VyrQelTopEdge::IsClosedToVertex(double& abscissa, double distance)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  const double length = GetLength(0);
+  if (!start || !end || abscissa < 0.0 || abscissa > length)
+    return nullptr;
+  const bool nearStart = abscissa <= distance;
+  const bool nearEnd = length - abscissa <= distance;
+  // Near both ends the nearer one wins, the end on a tie.
+  const bool toStart = nearStart && (!nearEnd || abscissa < length - abscissa);
+  if (toStart)
+  {
+    abscissa = 0.0;
+    return start;
+  }
+  if (nearEnd)
+  {
+    abscissa = length;
+    return end;
+  }
+  return nullptr;
+}
+
 // -- Cut checks --------------------------------------------------------------------------------------------
 
 namespace

@@ -1,6 +1,8 @@
 // The angles of an edge: between its faces and across its material.
 #include "VyrQelTopEdge.h"
 
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyVisuDebug.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
@@ -12,6 +14,8 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawColldouble.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,11 +25,13 @@
 namespace
 {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kStepOfLength = 0.01;        // the sampling step along the edge
+constexpr double kStepOfSize = 0.01;          // of the topology size: the step of the inner angle
 constexpr double kNegativeNoise = 1e-6;       // a slightly negative angle counts as 0
 constexpr double kUndecidedNegative = 0.001;  // between these, the tessellated faces decide
 constexpr double kProjectionOfRadius = 0.01;
-
+constexpr double kShortWindowOfScale = 1e-6;  // a window shorter than this fraction of the scale is refused
+constexpr int kFewestSamples = 3;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -42,6 +48,43 @@ bool MaterialAngle(const double* m1, const double* m2, const double* tangent, do
     component /= length;
   angle = std::atan2(std::clamp(Dot(m1, c), -1.0, 1.0), std::clamp(Dot(m1, m2), -1.0, 1.0));
   return true;
+}
+
+bool Normalise(double* v)
+{
+  const double length = std::sqrt(Dot(v, v));
+  if (length + 1.0 == 1.0)
+    return false;
+  for (int i = 0; i < 3; ++i)
+    v[i] /= length;
+  return true;
+}
+
+// The window [low, high] of the edge that the measures sample: the two abscissas when given, sorted
+// and clamped into [0, length], else the whole edge.
+void Window(double length, const double* fromAbscissa, const double* toAbscissa, double& low, double& high)
+{
+  low = fromAbscissa ? *fromAbscissa : 0.0;
+  high = toAbscissa ? *toAbscissa : length;
+  if (low > high)
+    std::swap(low, high);
+  low = std::clamp(low, 0.0, length);
+  high = std::clamp(high, 0.0, length);
+}
+
+// The abscissa of sample k of count in the window.
+double SampleAt(double low, double high, int k, int count)
+{
+  return std::clamp(low + k * (high - low) / (count + 1), low, high);
+}
+
+// The host's debug drawing of the edge's topology, when the topology offers it.
+VyrIQelTopologyVisuDebug_var VisuOf(const VyrQelTopManager* manager)
+{
+  VyrIQelTopologyVisuDebug_var visu;
+  if (VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr)
+    topology->QueryInterface(IID_VyrIQelTopologyVisuDebug, reinterpret_cast<void**>(&visu));
+  return visu;
 }
 
 // The first two active uses of an edge; E_NOTIMPL on a third.
@@ -351,9 +394,15 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
   mean = kTwoPi;
   const VyrQelTopManager* manager = GetTopManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
-  // The visual debug interface belongs to the host; without it the debug drawing cannot run.
-  if (!specifications || debug)
+  if (!specifications)
     return E_FAIL;
+  VyrIQelTopologyVisuDebug_var visu;
+  if (debug)
+  {
+    visu = VisuOf(manager);
+    if (!visu)
+      return E_FAIL;
+  }
   VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
   if (TwoActiveUses(const_cast<VyrQelTopEdge*>(this), uses[0], uses[1]) == E_NOTIMPL)
     return VYR_QEL_LOG_ERROR("\"Not usable for non manifold topology\"", E_NOTIMPL);
@@ -364,13 +413,10 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
   const double length = GetLengthOnTess();
   if (length + 1.0 == 1.0)
     return E_FAIL;
-  double low = fromAbscissa ? *fromAbscissa : 0.0;
-  double high = toAbscissa ? *toAbscissa : length;
-  if (low > high)
-    std::swap(low, high);
-  low = std::clamp(low, 0.0, length);
-  high = std::clamp(high, 0.0, length);
-  if (high - low < 1e-6 * specifications->GetScaleFactor())
+  double low = 0.0;
+  double high = length;
+  Window(length, fromAbscissa, toAbscissa, low, high);
+  if (high - low < kShortWindowOfScale * specifications->GetScaleFactor())
     return E_FAIL;
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
@@ -380,7 +426,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
 
   const double halfSize = 0.5 * specifications->GetMaxSize();
   int count = halfSize > 0.0 ? 1 + static_cast<int>((high - low) / halfSize) : samples;
-  count = std::max(std::min(count, samples), 3);
+  count = std::max(std::min(count, samples), kFewestSamples);
   mean = 0.0;
   const bool displaced = displacement > DBL_EPSILON;
   const double step = length / 100.0;
@@ -388,7 +434,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
   int taken = 0;
   for (int k = 1; k <= count; ++k)
   {
-    const double abscissa = std::clamp(low + k * (high - low) / (count + 1), low, high);
+    const double abscissa = SampleAt(low, high, k, count);
     double p[3];
     int segment = 0;
     _CurveOnSupport->GetCoorOnTess(abscissa, segment, p);
@@ -396,6 +442,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
     if ((displaced || direction) && FAILED(GetTangentOnTess(abscissa, tangent, step, 0)))
       continue;
     double vectors[2][3];
+    double origins[2][3];
     bool measured = true;
     for (int side = 0; side < 2 && measured; ++side)
     {
@@ -408,6 +455,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
         break;
       }
       double* vector = vectors[side];
+      point.GetCoordinates(origins[side]);
       if (!displaced && !direction)
       {
         std::copy(normal, normal + 3, vector);
@@ -432,6 +480,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
         continue;
       }
       point.Displace(material, displacement, nullptr, VyrQelPointOnSupport::Geodesic);
+      point.GetCoordinates(origins[side]);
       if (!direction)
       {
         if (FAILED(point.EvalDirection(vector)))
@@ -451,10 +500,244 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
     }
     if (!measured)
       continue;
+    if (visu)
+    {
+      VyrTrace& print = *VyrQelTraceServices::_Print;
+      const char* formats[2] = {">>>>>>>> point:%d, x=%f, y=%f, Z=%f\n", ">>>>>>>> point2:%d, x=%f, y=%f, Z=%f\n"};
+      for (int side = 0; side < 2; ++side)
+      {
+        visu->DrawPoint(origins[side], VyrIQelTopologyVisuDebug::Debug, 1, 0);
+        visu->DrawVector(origins[side], vectors[side], VyrIQelTopologyVisuDebug::Debug);
+        print.TraPrint(formats[side], k, origins[side][0], origins[side][1], origins[side][2]);
+      }
+    }
     const double angle = std::acos(std::clamp(Dot(vectors[0], vectors[1]), -1.0, 1.0));
     minimum = std::min(minimum, angle);
     maximum = std::max(maximum, angle);
     sum += angle;
+    ++taken;
+  }
+  if (taken == 0)
+    return E_FAIL;
+  mean = sum / taken;
+  return S_OK;
+}
+
+// -- Sharpness and openings along the edge ----------------------------------------------------------------
+
+namespace
+{
+// The checks shared by the sampled measures between the two faces: two active uses (E_NOTIMPL on a
+// third, E_FAIL with fewer), the global specifications, a curve of some length, both current vertices
+// and a window that is not too short.
+HRESULT SampledSides(const VyrQelTopEdge& edge, const double* fromAbscissa, const double* toAbscissa,
+                     VyrQelTopEdgeUse* uses[2], double& length, double& low, double& high, double& scale)
+{
+  VYR_TRY(TwoActiveUses(const_cast<VyrQelTopEdge*>(&edge), uses[0], uses[1]));
+  const VyrQelTopManager* manager = edge.GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  length = edge.GetLengthOnTess();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge.GetCurrentVertices(start, end);
+  if (!uses[1] || !specifications || !edge.GetCurveOnSupport() || length + 1.0 == 1.0 || !start || !end)
+    return E_FAIL;
+  scale = specifications->GetScaleFactor();
+  Window(length, fromAbscissa, toAbscissa, low, high);
+  return high - low < kShortWindowOfScale * scale ? E_FAIL : S_OK;
+}
+
+// A 2D point of the edge's curve at abscissa, placed on the face of a use.
+HRESULT PointOnUseFace(const VyrQelTopEdge& edge, VyrQelTopEdgeUse* use, double abscissa,
+                       VyrQel2DPointOnSupport& point)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge.GetCurrentVertices(start, end);
+  point = *start->GetPointOnSupport();
+  double xyz[3];
+  int segment = 0;
+  edge.GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, xyz);
+  point.SetCoordinates(xyz);
+  return edge.GetPointOnSupportFromUse(&point, use, abscissa);
+}
+}  // namespace
+
+HRESULT VyrQelTopEdge::GetAngleBetweenNormals(int samples, double displacement, double thresholdDegrees,
+                                              double& ratio, VyrRawColldouble*& angles, double* fromAbscissa,
+                                              double* toAbscissa, unsigned char debug) const
+{
+  constexpr double kFoldDegrees = 90.0;
+  constexpr double kDeviationDegrees = 40.0;
+  ratio = 0.0;
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager || (debug && !VisuOf(manager)))
+    return E_FAIL;
+  if (displacement < 0.0 || thresholdDegrees < 0.0 || thresholdDegrees > 360.0)
+    return E_INVALIDARG;
+  const double thresholdCosine = std::cos(thresholdDegrees / kDegreesPerRadian);
+  VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
+  double length = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+  double scale = 1.0;
+  VYR_TRY(SampledSides(*this, fromAbscissa, toAbscissa, uses, length, low, high, scale));
+
+  const int count = std::max(samples, kFewestSamples);
+  const double step = length / 100.0;
+  const bool displaced = displacement >= kShortWindowOfScale * scale;
+  const double deviationCosine = std::cos(kDeviationDegrees / kDegreesPerRadian);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  int sharp = 0;
+  for (int k = 1; k <= count; ++k)
+  {
+    const double abscissa = SampleAt(low, high, k, count);
+    VyrQel2DPointOnSupport onCurve(*start->GetPointOnSupport());
+    _CurveOnSupport->LocatePoint(&onCurve, abscissa, nullptr);
+    double sides[2][3];
+    double normals[2][3];
+    for (int side = 0; side < 2; ++side)
+    {
+      double material[3];
+      VYR_TRY(uses[side]->GetMatDirOnTess(abscissa, step, material, nullptr));
+      VYR_TRY(uses[side]->GetNormalOnTess(abscissa, normals[side], nullptr));
+      std::copy(normals[side], normals[side] + 3, sides[side]);
+      if (!displaced)
+        continue;
+      // The normal of the face a little way into it, across the edge.
+      VyrQel2DPointOnSupport moved(onCurve);
+      VYR_TRY(GetPointOnSupportFromUse(&moved, uses[side], abscissa));
+      moved.Displace(material, displacement, nullptr, VyrQelPointOnSupport::Geodesic);
+      VYR_TRY(moved.EvalDirection(sides[side]));
+    }
+    double average[3] = {normals[0][0] + normals[1][0], normals[0][1] + normals[1][1], normals[0][2] + normals[1][2]};
+    const bool averaged = Normalise(average);
+    const double cosine = std::clamp(Dot(sides[0], sides[1]), -1.0, 1.0);
+    const double degrees = std::acos(cosine) * kDegreesPerRadian;
+    bool isSharp = cosine < thresholdCosine;
+    if (!isSharp && degrees > kFoldDegrees && averaged)
+      isSharp = Dot(sides[0], average) < deviationCosine && Dot(sides[1], average) < deviationCosine;
+    if (isSharp)
+      ++sharp;
+    if (angles)
+      angles->Append(degrees);
+  }
+  if (count >= kFewestSamples && sharp >= kFewestSamples)
+    ratio = static_cast<double>(sharp) / count;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetInnerAngleBetweenFaces(double& minimum, double& maximum, double& mean) const
+{
+  constexpr int kFewestInnerSamples = 6;
+  minimum = DBL_MAX;
+  maximum = -DBL_MAX;
+  mean = DBL_MAX;
+  const VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
+    return E_UNEXPECTED;
+  const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
+  if (!specifications)
+    return E_FAIL;
+  VyrQelTopEdgeUse* first = nullptr;
+  VyrQelTopEdgeUse* second = nullptr;
+  VYR_TRY(TwoActiveUses(const_cast<VyrQelTopEdge*>(this), first, second));
+  const double length = GetLengthOnTess();
+  if (!second || length <= DBL_EPSILON)
+    return E_FAIL;
+  const double size = specifications->GetMaxSize();
+  const int count = std::max(size > 0.0 ? static_cast<int>(length / size) : 0, kFewestInnerSamples);
+  const double step = kStepOfSize * size;
+  mean = 0.0;
+  double sum = 0.0;
+  int taken = 0;
+  for (int k = 1; k <= count; ++k)
+  {
+    const double abscissa = k * length / (count + 1);
+    double n1[3];
+    double n2[3];
+    double m1[3];
+    double m2[3];
+    first->GetNormalOnTess(abscissa, n1, nullptr);
+    second->GetNormalOnTess(abscissa, n2, nullptr);
+    if (FAILED(first->GetMatDirOnTess(abscissa, step, m1, nullptr)) ||
+        FAILED(second->GetMatDirOnTess(abscissa, step, m2, nullptr)))
+      continue;
+    double angle = std::acos(std::clamp(Dot(m1, m2), -1.0, 1.0));
+    const double materials[3] = {m1[0] + m2[0], m1[1] + m2[1], m1[2] + m2[2]};
+    const double normals[3] = {n1[0] + n2[0], n1[1] + n2[1], n1[2] + n2[2]};
+    if (Dot(materials, normals) > 0.0)
+      angle = kTwoPi - angle;
+    minimum = std::min(minimum, angle);
+    maximum = std::max(maximum, angle);
+    sum += angle;
+    ++taken;
+  }
+  mean = taken > 0 ? sum / taken : -DBL_MAX;
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, double* fromAbscissa,
+                                                  double* toAbscissa, double& minimum, double& maximum,
+                                                  double& mean) const
+{
+  constexpr double kNoDisplacement = 1e-10;
+  minimum = 360.0;
+  maximum = 0.0;
+  mean = 360.0;
+  if (!GetTopManager())
+    return E_FAIL;
+  VyrQelTopEdgeUse* uses[2] = {nullptr, nullptr};
+  double length = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+  double scale = 1.0;
+  VYR_TRY(SampledSides(*this, fromAbscissa, toAbscissa, uses, length, low, high, scale));
+  mean = 0.0;
+  const int count = std::max(samples, kFewestSamples);
+  const double step = length / 100.0;
+  const bool displaced = distance >= kShortWindowOfScale * scale;
+  double sum = 0.0;
+  int taken = 0;
+  for (int k = 1; k <= count; ++k)
+  {
+    const double abscissa = SampleAt(low, high, k, count);
+    double sides[2][3];
+    bool measured = true;
+    for (int side = 0; side < 2 && measured; ++side)
+    {
+      VYR_TRY(uses[side]->GetMatDirOnTess(abscissa, step, sides[side], nullptr));
+      if (!displaced)
+        continue;
+      // The direction from the edge to the point the material direction leads to on the face.
+      VyrQel2DPointOnSupport point;
+      if (FAILED(PointOnUseFace(*this, uses[side], abscissa, point)))
+      {
+        measured = false;
+        break;
+      }
+      double from[3];
+      point.GetCoordinates(from);
+      point.Displace(sides[side], distance, nullptr, VyrQelPointOnSupport::Geodesic);
+      const double* to = point.GetCoordinates();
+      double towards[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+      const double away = std::sqrt(Dot(towards, towards));
+      if (away <= kNoDisplacement)
+      {
+        measured = false;
+        break;
+      }
+      for (int i = 0; i < 3; ++i)
+        sides[side][i] = towards[i] / away;
+    }
+    if (!measured)
+      continue;
+    const double degrees = std::acos(std::clamp(Dot(sides[0], sides[1]), -1.0, 1.0)) * kDegreesPerRadian;
+    minimum = std::min(minimum, degrees);
+    maximum = std::max(maximum, degrees);
+    sum += degrees;
     ++taken;
   }
   if (taken == 0)

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -322,6 +323,11 @@ void VyrQelTopEdge::DumpStatus() const
                             : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
                                                                            : "With partition meshed\n"));
   print.TraPrint("Edge MonoDomain : %i\n", static_cast<int>(IsMonoDomain()));
+  if (const VyrQelTopFaceContour* hole = IsInHoleContour(0))
+    print.TraPrint("Edge in Hole (%c) tag:%u of %d Components\n", IsInHoleContour(1) ? 'S' : 'N', hole->GetTag(),
+                   hole->GetNumberOfComponents());
+  else if (IsFree())
+    print.TraPrint("Edge free: in internal or external Hole \n");
   print.TraPrint(HasStatus(VyrQelTopEdgeStatus::InHole) ? "*** Edge flagged is in Hole\n"
                                                         : "*** Edge not flagged is in hole\n");
 }
@@ -348,7 +354,147 @@ void VyrQelTopEdge::Dump() const
     print.TraPrint("EdgeUse %c contour %u domain %u\n", use->IsPositive() ? '+' : '-', tagOf(use->GetContour()),
                    tagOf(DomainOf(use)));
   print.TraPrint("First child : %u\n", tagOf(GetChild()));
+  if (HasStatus(VyrQelTopEdgeStatus::FromSpecExternal))
+    for (int i = 0; i < VyrQelTopLists::Count(GetExternalLink()); ++i)
+      print.TraPrint("External link : %u\n", tagOf(VyrQelTopLists::At(*GetExternalLink(), i)));
+  const auto faces = VyrQelTopLists::Make(false);
+  GetConnected(VyrQelTopologicalDimension::Face, *faces, 0, 0);
+  for (int i = 0; i < VyrQelTopLists::Count(faces.get()); ++i)
+  {
+    const auto* face = static_cast<const VyrQelTopFace*>(VyrQelTopLists::At(*faces, i));
+    print.TraPrint("Face : %u(%c)\n", tagOf(face), stateOf(face));
+    if (!face || !face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      continue;
+    // The hole behind the face: its contour and how round it is.
+    VyrQelTopFaceContour* hole = face->GetFirstContour();
+    if (!hole)
+      continue;
+    double first = 0.0;
+    double second = 0.0;
+    double third = 0.0;
+    hole->ComputeDimensions(first, second, third);
+    print.TraPrint("Hole contour %u : perimeter %f, diameter %f, circle shape factor %f, dimensions %f %f %f\n",
+                   hole->GetTag(), hole->ComputePerimeter(0), hole->GetDiameterOnTess(),
+                   hole->ComputeCircleShapeFactor(), first, second, third);
+  }
+  DumpGeometricInfo();
   print.TraPrint("\nCheck edge return code: %d \n", static_cast<int>(Check()));
+}
+
+namespace
+{
+// A radius as the reports print it: "Infinity" for the unbounded ones.
+void PrintRadius(VyrTrace& print, const char* name, double radius)
+{
+  constexpr double kUnbounded = 1e10;
+  if (std::fabs(radius) >= kUnbounded)
+    print.TraPrint("%s Infinity", name);
+  else
+    print.TraPrint("%s %f", name, radius);
+}
+}  // namespace
+
+void VyrQelTopEdge::DumpGeometricInfo() const
+{
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  constexpr int kSamples = 5;
+  constexpr double kRadiusCap = 1e10;
+  VyrTrace& print = *VyrQelTraceServices::_Print;
+  const double length = GetLengthOnTess();
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  if (SUCCEEDED(GetFacesAngleBetweenMatDir(kSamples, 0.0, nullptr, nullptr, minimum, maximum, mean)))
+    print.TraPrint("Angle between material directions: min %f max %f mean %f\n", minimum, maximum, mean);
+  if (SUCCEEDED(GetAngleBetweenFaces(kSamples, minimum, maximum, mean, 0.0, 0, nullptr, nullptr, 0)))
+    print.TraPrint("Angle between normals: min %f max %f mean %f\n", minimum * kDegrees, maximum * kDegrees,
+                   mean * kDegrees);
+  if (length > 0.0 && SUCCEEDED(GetCurveRadius(0.0, length, minimum, maximum, mean)))
+  {
+    print.TraPrint("Curve radius:");
+    PrintRadius(print, " min", minimum);
+    PrintRadius(print, " max", maximum);
+    PrintRadius(print, " mean", mean);
+    print.TraPrint("\n");
+  }
+  print.TraPrint("Turning angle: %f\n", GetTurningAngleUseGeom(0.0) * kDegrees);
+  double angle = 0.0;
+  if (length > 0.0 && Get3DAngle(0.0, length, angle) >= 0)
+    print.TraPrint("Mean 3D angle: %f\n", angle);
+  int side = 0;
+  for (VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial(), ++side)
+  {
+    unsigned char consistent = 0;
+    print.TraPrint("Side %d:", side + 1);
+    if (SUCCEEDED(use->GetPerRadii(minimum, maximum, mean, consistent, 0, kRadiusCap)))
+    {
+      PrintRadius(print, " per min", minimum);
+      PrintRadius(print, " max", maximum);
+      PrintRadius(print, " mean", mean);
+    }
+    if (SUCCEEDED(use->GetParRadii(minimum, maximum, mean, consistent)))
+    {
+      PrintRadius(print, " par min", minimum);
+      PrintRadius(print, " max", maximum);
+      PrintRadius(print, " mean", mean);
+    }
+    print.TraPrint("\n");
+  }
+  unsigned char inverted = 0;
+  const double ratio = const_cast<VyrQelTopEdge*>(this)->GetCurvatureRatio(kRadiusCap, kRadiusCap, inverted);
+  print.TraPrint("Curvature ratio: %f\n", ratio);
+  print.TraPrint("Curvature inversion: %d, for fillet ribs: %d\n", IsCurvatureInverted(kRadiusCap),
+                 static_cast<int>(inverted));
+  int count = 0;
+  double* radii = nullptr;
+  double* ratios = nullptr;
+  double* points = nullptr;
+  if (SUCCEEDED(ComputeRadii(count, radii, ratios, points, 0)))
+    for (int i = 0; i < count; ++i)
+    {
+      print.TraPrint("Radius at %f:", ratios[i]);
+      PrintRadius(print, "", radii[i]);
+      print.TraPrint("\n");
+    }
+  std::free(radii);
+  std::free(ratios);
+  std::free(points);
+}
+
+VyrQelTopDomainContour* VyrQelTopEdge::IsInCircularContour() const
+{
+  if (!IsActive() || !IsExternal())
+    return nullptr;
+  for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+    if (VyrQelTopDomainContour* contour = use->GetContour();
+        contour && contour->IsActive() && contour->IsCircular(0.0, -1.0) == 1)
+      return contour;
+  return nullptr;
+}
+
+VyrQelTopVertex* VyrQelTopEdge::IsClosedToVertex(double& abscissa, double distance)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  GetCurrentVertices(start, end);
+  const double length = GetLength(0);
+  if (!start || !end || abscissa < 0.0 || abscissa > length)
+    return nullptr;
+  const bool nearStart = abscissa <= distance;
+  const bool nearEnd = length - abscissa <= distance;
+  // Near both ends the nearer one wins, the end on a tie.
+  const bool toStart = nearStart && (!nearEnd || abscissa < length - abscissa);
+  if (toStart)
+  {
+    abscissa = 0.0;
+    return start;
+  }
+  if (nearEnd)
+  {
+    abscissa = length;
+    return end;
+  }
+  return nullptr;
 }
 
 // -- Cut checks --------------------------------------------------------------------------------------------

@@ -249,6 +249,51 @@ double VyrQelTopEdge::GetCurvatureRatio(double limit, double threshold, unsigned
   return larger > 0.0 ? std::min(kept[0], kept[1]) / larger : 1.0;
 }
 
+namespace
+{
+// Whether the two sides of an edge bend the opposite ways: the signs of the radii of the sides that
+// bend tighter than the threshold. 1 opposite, -1 alike, 0 with fewer than two such sides.
+class InversionVote
+{
+public:
+  void Add(double tested, double signed_, double threshold)
+  {
+    if (tested >= threshold)
+      return;
+    const int sign = signed_ < 0.0 ? -1 : 1;
+    if (_count == 0)
+      _first = sign;
+    else if (_count == 1)
+      _answer = sign != _first ? 1 : -1;
+    ++_count;
+  }
+  int Answer() const { return _count >= 2 ? _answer : 0; }
+
+private:
+  int _count = 0;
+  int _first = 0;
+  int _answer = 0;
+};
+}  // namespace
+
+int VyrQelTopEdge::IsCurvatureInverted(double threshold) const
+{
+  constexpr double kRadiusCap = 1e10;
+  if (GetNumberOfEdgeUse() > 2)
+    return 0;
+  InversionVote vote;
+  for (VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+  {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    unsigned char consistent = 0;
+    if (SUCCEEDED(use->GetPerRadii(minimum, maximum, mean, consistent, 0, kRadiusCap)))
+      vote.Add(std::fabs(maximum), maximum, threshold);
+  }
+  return vote.Answer();
+}
+
 HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, double*& points) const
 {
   count = 0;

@@ -1,0 +1,197 @@
+// The angles an edge measures between its faces and along itself, on the box (edges where two faces
+// fold by a quarter turn), the plate with a hole (half circles) and the T-junction (an edge of three
+// faces, which the measures between two faces refuse).
+#include "LoadedBox.h"
+#include "VyrQelTessCurve.h"
+#include "VyrRawColldouble.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// The edge of the fixture whose tessellated length is nearest to length.
+VyrQelTopEdgeTopo* EdgeOfLength(LoadedBox& loaded, double length)
+{
+  VyrQelTopEdgeTopo* chosen = nullptr;
+  for (const auto& [cadEdge, edge] : loaded.edges)
+    if (!chosen || std::fabs(edge->GetLengthOnTess() - length) < std::fabs(chosen->GetLengthOnTess() - length))
+      chosen = edge;
+  return chosen;
+}
+}  // namespace
+
+// Along a box edge the two faces meet at a right angle: the normals, the material directions and the
+// opening of the material all say a quarter turn, and every sample is sharp for a threshold below it.
+TEST(EdgeAngles, TheFacesOfABoxEdgeMeetAtARightAngle)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = EdgeOfLength(box, 30.0);
+  ASSERT_NE(edge, nullptr);
+  ASSERT_NEAR(edge->GetLengthOnTess(), 30.0, 1e-6);
+
+  EXPECT_NEAR(edge->VyrQelTopEdge::GetAngleBetweenFaces(), kPi / 2.0, 1e-6);
+
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  ASSERT_EQ(edge->GetInnerAngleBetweenFaces(minimum, maximum, mean), S_OK);
+  EXPECT_NEAR(minimum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(maximum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
+
+  for (const double distance : {0.0, 1.0})
+  {
+    SCOPED_TRACE(distance);
+    ASSERT_EQ(edge->GetFacesAngleBetweenMatDir(5, distance, nullptr, nullptr, minimum, maximum, mean), S_OK);
+    EXPECT_NEAR(minimum, 90.0, 1e-4);
+    EXPECT_NEAR(maximum, 90.0, 1e-4);
+    EXPECT_NEAR(mean, 90.0, 1e-4);
+  }
+
+  // A quarter turn is sharp below 90 degrees and not above it; the angles come back in degrees.
+  struct Case
+  {
+    double threshold;
+    double ratio;
+  };
+  for (const Case& c : {Case{45.0, 1.0}, Case{135.0, 0.0}})
+  {
+    SCOPED_TRACE(c.threshold);
+    double ratio = -1.0;
+    auto* angles = new VyrRawColldouble();
+    ASSERT_EQ(edge->GetAngleBetweenNormals(10, 0.0, c.threshold, ratio, angles, nullptr, nullptr, 0), S_OK);
+    EXPECT_DOUBLE_EQ(ratio, c.ratio);
+    ASSERT_EQ(angles->Size(), 10);
+    for (int i = 1; i <= angles->Size(); ++i)
+      EXPECT_NEAR((*angles)[i], 90.0, 1e-4);
+    delete angles;
+  }
+  double ratio = -1.0;
+  VyrRawColldouble* none = nullptr;
+  EXPECT_EQ(edge->GetAngleBetweenNormals(10, -1.0, 45.0, ratio, none, nullptr, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(edge->GetAngleBetweenNormals(10, 0.0, 400.0, ratio, none, nullptr, nullptr, 0), E_INVALIDARG);
+  // A window of no length is refused.
+  double at = 10.0;
+  EXPECT_EQ(edge->GetAngleBetweenNormals(10, 0.0, 45.0, ratio, none, &at, &at, 0), E_FAIL);
+  ExpectTopologySound(*box.manager);
+}
+
+// Along a straight edge the polyline does not turn; along a half circle it turns by half a turn.
+TEST(EdgeAngles, AStraightEdgeDoesNotTurnAndAHalfCircleTurnsHalfATurn)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* straight = EdgeOfLength(box, 20.0);
+  ASSERT_NE(straight, nullptr);
+  const double length = straight->GetLengthOnTess();
+  EXPECT_NEAR(straight->GetAngleOnTess(0.5 * length, 1.0, 0), kPi, 1e-6);
+  EXPECT_NEAR(straight->GetTurningAngleUseGeom(1e-6), 0.0, 1e-6);
+  // At an end, or without a half-width, there is no angle.
+  EXPECT_EQ(straight->GetAngleOnTess(0.0, 1.0, 0), -1.0);
+  EXPECT_EQ(straight->GetAngleOnTess(0.5 * length, 0.0, 0), -1.0);
+
+  LoadedBox plate(VyrTestBodies::PlateWithHole());
+  ASSERT_TRUE(plate.Built());
+  VyrQelTopEdgeTopo* half = EdgeOfLength(plate, 10.0 * kPi);
+  ASSERT_NE(half, nullptr);
+  ASSERT_NEAR(half->GetLengthOnTess(), 10.0 * kPi, 0.05 * 10.0 * kPi);
+  EXPECT_NEAR(half->GetTurningAngleUseGeom(1e-6), kPi, 1e-3);
+  // Seen from the middle of the half circle, its two ends make a right angle; points near the middle
+  // on both sides, an angle a little below a straight one.
+  const double middle = 0.5 * half->GetLengthOnTess();
+  EXPECT_NEAR(half->GetAngleOnTess(middle, middle, 1), kPi / 2.0, 0.02);
+  const double narrow = half->GetAngleOnTess(middle, 0.25, 0);
+  EXPECT_GT(narrow, 0.9 * kPi);
+  EXPECT_LT(narrow, kPi);
+}
+
+// Near a vertex, a position snaps to it: the nearer end wins when both are near, the end on a tie.
+TEST(EdgeAngles, APositionNearAnEndSnapsToItsVertex)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = EdgeOfLength(box, 10.0);
+  ASSERT_NE(edge, nullptr);
+  const double length = edge->GetLengthOnTess();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  struct Case
+  {
+    double abscissa;
+    double distance;
+    VyrQelTopVertex* vertex;
+    double snapped;
+  };
+  const Case cases[] = {
+    {0.5, 1.0, start, 0.0},
+    {length - 0.5, 1.0, end, length},
+    {0.5 * length, 1.0, nullptr, 0.5 * length},
+    {0.5 * length, length, end, length},          // the middle of a short edge: the end wins the tie
+    {0.4 * length, length, start, 0.0},           // near both, nearer the start
+    {-0.1, 1.0, nullptr, -0.1},                   // off the edge
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.abscissa);
+    double abscissa = c.abscissa;
+    EXPECT_EQ(edge->IsClosedToVertex(abscissa, c.distance), c.vertex);
+    EXPECT_DOUBLE_EQ(abscissa, c.snapped);
+  }
+}
+
+// Two flat sides bend neither way: a threshold above their radius says alike, one below it nothing.
+TEST(EdgeAngles, TwoFlatSidesAreNotInverted)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = EdgeOfLength(box, 30.0);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->IsCurvatureInverted(1e12), -1);
+  EXPECT_EQ(edge->IsCurvatureInverted(1.0), 0);
+}
+
+// Around a vertex the opening needs the contours of the edge's two uses: without domains the uses lie
+// in no contour, and there is no angle.
+TEST(EdgeAngles, AroundAVertexWithoutContoursThereIsNoAngle)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = EdgeOfLength(box, 20.0);
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  EXPECT_EQ(edge->GetAngleAround(start, 1.0), -1.0);
+  EXPECT_EQ(edge->GetAngleAround(nullptr, 1.0), -1.0);
+}
+
+// An edge of three faces is refused by every measure between two faces.
+TEST(EdgeAngles, AnEdgeOfThreeFacesIsRefused)
+{
+  LoadedBox junction(VyrTestBodies::TJunction());
+  ASSERT_TRUE(junction.Built());
+  VyrQelTopEdgeTopo* shared = nullptr;
+  for (const auto& [cadEdge, edge] : junction.edges)
+    if (edge->GetNumberOfEdgeUse() == 3)
+      shared = edge;
+  ASSERT_NE(shared, nullptr);
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  double ratio = 0.0;
+  VyrRawColldouble* none = nullptr;
+  EXPECT_EQ(shared->VyrQelTopEdge::GetAngleBetweenFaces(), -1.0);
+  EXPECT_EQ(shared->GetInnerAngleBetweenFaces(minimum, maximum, mean), E_NOTIMPL);
+  EXPECT_EQ(shared->GetFacesAngleBetweenMatDir(5, 0.0, nullptr, nullptr, minimum, maximum, mean), E_NOTIMPL);
+  EXPECT_EQ(shared->GetAngleBetweenNormals(5, 0.0, 45.0, ratio, none, nullptr, nullptr, 0), E_NOTIMPL);
+  EXPECT_EQ(shared->GetAngleAround(nullptr, 1.0), -1.0);
+  EXPECT_EQ(shared->IsCurvatureInverted(1e12), 0);
+}

@@ -3,6 +3,7 @@
 
 #include "VyrCell.h"
 #include "VyrFace.h"
+#include "VyrIQelStSpec.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelList.h"
@@ -500,7 +501,11 @@ void VyrQelTopVertex::DumpStatus() const
                             : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
                                                                            : "With partition meshed\n"));
   VyrIQelStSpec* spec = nullptr;
-  print.TraPrint(HasASpec(spec, 0) != VyrQelSpecOfType::None ? "Vertex UserMesh\n" : "");
+  HasASpec(spec, 0);
+  if (spec)
+    print.TraPrint("Vertex UserMesh : %s \n", spec->IsA());
+  else
+    print.TraPrint("Vertex UserMesh\n");
 }
 
 void VyrQelTopVertex::SizeOf(unsigned& allocated, unsigned& used) const

@@ -111,6 +111,7 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   ExpectTopologySound(manager);
 
   EXPECT_EQ(older->Restore(), S_OK);
+  EXPECT_EQ(older->Restore(), S_FALSE);  // chained already: the chain stays as it is
   EXPECT_EQ(manager.GetFirstVolume(), older);
   EXPECT_EQ(older->GetNext(), newer);
   EXPECT_EQ(manager.GetNumberOfVolume(), 2);

@@ -570,6 +570,9 @@ HRESULT VyrQelTopManager::ChainObject(VyrQelTopologicalObject* object)
 {
   if (!object)
     return E_UNEXPECTED;
+  // An object that is chained already stays where it is: chaining it again would loop the chain.
+  if (object->GetNext() || object->GetPrev() || object == GetFirstObject(object->GetDimension()))
+    return S_FALSE;
   switch (object->GetDimension())
   {
   case VyrQelTopologicalDimension::Vertex: ChainAtHead(object, _FirstVertex, _LastVertex, _NumberOfVertices); break;

@@ -13,6 +13,7 @@
 #include "VyrQelTopVolume.h"
 #include "VyrTopologyValidator.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -292,6 +293,7 @@ TEST(ObjectBase, TheGridOfVerticesHasCellsOfTheAskedSizeUpToItsBound)
   void** found = nullptr;
   grid->GetNeighborObjects(around, count, found);
   EXPECT_EQ(count, 1);
+  std::free(found);
   manager.InsertOrRemoveTopObjectsInGrid(VyrQelTopologicalDimension::Vertex, 0);
 
   // A tiny size would ask for more cells than the bound allows.

@@ -75,7 +75,8 @@ bool AppendExternalEdge(VyrQelList<VyrQelTopGeometryData>& records, VyrQelTopEdg
 
 VyrCell* VyrQelTopVertex::GetGeometry() const
 {
-  const auto* tessFace = _Point.IsLocatedOnSupport() ? static_cast<const VyrQelTessFace*>(_Point.GetOwner()) : nullptr;
+  // The point's owner is the topological face; the CAD face is the tessellated face's.
+  const VyrQelTessFace* tessFace = _Point.IsLocatedOnSupport() ? _Point.GetTessFace() : nullptr;
   return tessFace ? tessFace->GetFace() : nullptr;
 }
 

@@ -1,6 +1,8 @@
 // The vertices made by cutting an edge or merging two vertices, and the pieces of a cut edge, answer from
 // what they were made of.
 #include "LoadedBox.h"
+#include "VyrCell.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
 #include "VyrQelTopVertexCut.h"
@@ -112,7 +114,17 @@ TEST(VertexKinds, MergeVertexLiesWhereItsStatusSays)
     }
     if (c.status == 5)
     {
+      // The merge's own geometry: the CAD face under its located point.
       EXPECT_NE(merge->GetGeometry(), mother->GetGeometry());
+      ASSERT_TRUE(merge->GetPointOnSupport()->IsLocatedOnSupport());
+      VyrCell* face = merge->GetPointOnSupport()->GetTessFace()->GetFace();
+      ASSERT_NE(face, nullptr);
+      EXPECT_EQ(face->GetDimension(), 2);
+      EXPECT_EQ(merge->GetGeometry(), face);
+      VyrCell* cell = nullptr;
+      VyrQelPath* path = nullptr;
+      merge->VyrQelTopVertex::GetLinkedCell(cell, path);
+      EXPECT_EQ(cell, face);
     }
     if (c.status == 2)
     {

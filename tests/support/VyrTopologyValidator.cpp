@@ -7,7 +7,9 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTopologicalObject.h"
 
 #include <map>
@@ -129,13 +131,17 @@ private:
       if (first && first->GetPrev())
         Problem(first, "heads the manager's chain but has a previous object " + Name(first->GetPrev()));
       int length = 0;
+      const VyrQelTopologicalObject* last = nullptr;
+      bool cycle = false;
       for (const VyrQelTopologicalObject* object = first; object; object = object->GetNext())
       {
         if (++length > kLongestChain || !_Seen.insert(object).second)
         {
           Problem(object, std::string("the manager's chain of ") + KindName(dimension) + "s runs in a cycle");
+          cycle = true;
           break;
         }
+        last = object;
         _Objects.push_back(object);
         if (object->GetDimension() != dimension)
           Problem(object, std::string("lies in the manager's chain of ") + KindName(dimension) + "s");
@@ -146,6 +152,57 @@ private:
           Problem(next, "follows " + Name(object) + " in the manager's chain but names " +
                             Name(next->GetPrev()) + " as its previous object");
       }
+      if (cycle)
+        continue;
+      // The manager's count and tail agree with the chain.
+      const std::string kind = KindName(dimension);
+      if (ChainCount(dimension) != length)
+        _Problems.push_back("the manager counts " + std::to_string(ChainCount(dimension)) + " " + kind +
+                            "s but chains " + std::to_string(length));
+      if (ChainTail(dimension) != last)
+        _Problems.push_back("the manager's last " + kind + " is not the end of its chain");
+    }
+  }
+
+  int ChainCount(VyrQelTopologicalDimension dimension) const
+  {
+    switch (dimension)
+    {
+    case VyrQelTopologicalDimension::Vertex:
+      return _Manager.GetNumberOfVertex();
+    case VyrQelTopologicalDimension::Edge:
+      return _Manager.GetNumberOfEdge();
+    case VyrQelTopologicalDimension::Domain:
+      return _Manager.GetNumberOfDomain();
+    case VyrQelTopologicalDimension::Face:
+      return _Manager.GetNumberOfFace();
+    case VyrQelTopologicalDimension::Volume:
+      return _Manager.GetNumberOfVolume();
+    case VyrQelTopologicalDimension::Region:
+      return _Manager.GetNumberOfRegion();
+    default:
+      return 0;
+    }
+  }
+
+  const VyrQelTopologicalObject* ChainTail(VyrQelTopologicalDimension dimension) const
+  {
+    switch (dimension)
+    {
+    case VyrQelTopologicalDimension::Vertex:
+      return _Manager.GetLastVertex();
+    case VyrQelTopologicalDimension::Edge:
+      return _Manager.GetLastEdge();
+    case VyrQelTopologicalDimension::Domain:
+      return _Manager.GetLastDomain();
+    case VyrQelTopologicalDimension::Face:
+      return _Manager.GetLastFace();
+    case VyrQelTopologicalDimension::Volume:
+      return _Manager.GetLastVolume();
+    case VyrQelTopologicalDimension::Region:
+      return _Manager.GetLastRegion();
+    default:
+      return nullptr;
     }
   }
 

@@ -1,7 +1,7 @@
 // Checks that the objects of a topology manager agree with one another, for the topology tests to
 // run after every edit:
-//   - each chain of the manager runs forwards and backwards alike, and holds objects of its kind
-//     that know the manager;
+//   - each chain of the manager runs forwards and backwards alike, holds objects of its kind that
+//     know the manager, and is as long as the manager counts and ends at the manager's last object;
 //   - an edge's vertices list the edge, and a vertex's edges list the vertex;
 //   - the radial chain of an edge holds uses of that edge only, without cycle, and the contour of each use
 //   lists it; a domain contour's uses name it as their contour and lie on

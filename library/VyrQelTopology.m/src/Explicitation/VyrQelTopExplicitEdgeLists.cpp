@@ -4,13 +4,19 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeExternal.h"
 #include "VyrQelTopProjectCurve.h"
+#include "VyrQelTraceServices.h"
 
 namespace
 {
 // Replaces the content of target with the source's objects, in order; a unique target of a source
-// that admits duplicates keeps each object once.
+// that admits duplicates keeps each object once. A list is not copied onto itself.
 void CopyInto(const VyrQelListOfTopologicalObject& source, VyrQelListOfTopologicalObject& target)
 {
+  if (&source == &target)
+  {
+    VYR_QEL_LOG_ERROR("\"Cannot copy itself\"", E_FAIL);
+    return;
+  }
   target.RemoveAll();
   for (VyrQelTopologicalObject* object : source)
     target.VyrQelArrayOfPtr::Append(object);

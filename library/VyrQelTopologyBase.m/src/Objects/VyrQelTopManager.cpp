@@ -99,12 +99,15 @@ void ChainAtHead(VyrQelTopologicalObject* object, Object*& first, Object*& last,
   ++count;
 }
 
-// Takes object out of the chain from first to last, counted by count.
+// Takes object out of the chain from first to last, counted by count; false, with nothing changed,
+// when the object is not in that chain (already unchained).
 template <class Object>
-void Unlink(VyrQelTopologicalObject* object, Object*& first, Object*& last, int& count)
+bool Unlink(VyrQelTopologicalObject* object, Object*& first, Object*& last, int& count)
 {
   VyrQelTopologicalObject* next = object->GetNext();
   VyrQelTopologicalObject* prev = object->GetPrev();
+  if (!next && !prev && first != object)
+    return false;
   if (prev)
     prev->SetNext(next);
   else if (first == object)
@@ -116,6 +119,7 @@ void Unlink(VyrQelTopologicalObject* object, Object*& first, Object*& last, int&
   object->SetNext(nullptr);
   object->SetPrev(nullptr);
   --count;
+  return true;
 }
 
 // Gives Remove (1) to every object of the chain, in chain order, and drops the chain's references.
@@ -372,6 +376,7 @@ constexpr int kActiveExternal = 3;
 constexpr int kExternalCreatedByCapture = 0x400003;
 
 int StatusOr(int status, int fallback) { return status ? status : fallback; }
+constexpr int kWireInitKind = 3;  // what a wire edge is initialised with
 }  // namespace
 
 VyrQelTopVertexTopo* VyrQelTopManager::CreateVertexTopo(VyrVertex* cadVertex, double coordinates[3])
@@ -480,9 +485,9 @@ VyrQelTopEdgeWire* VyrQelTopManager::CreateEdgeWire(int status, VyrQelTopEdge* f
 {
   auto* edge = new VyrQelTopEdgeWire(_FirstEdge, this, StatusOr(status, Mask(VyrQelTopStatus::Active)), nullptr,
                                      nullptr);
-  return WithConnexComponent(Adopt(edge, edge->Init(status, first, orientation), _FirstEdge, _LastEdge,
-                                   _NumberOfEdges),
-                             first);
+  return WithConnexComponent(
+      Adopt(edge, edge->Init(kWireInitKind, first, orientation), _FirstEdge, _LastEdge, _NumberOfEdges),
+      first);
 }
 
 VyrQelTopFace* VyrQelTopManager::CreateFace(VyrQelTessFace* tessFace, int status, short orientation)
@@ -565,6 +570,9 @@ HRESULT VyrQelTopManager::ChainObject(VyrQelTopologicalObject* object)
 {
   if (!object)
     return E_UNEXPECTED;
+  // An object that is chained already stays where it is: chaining it again would loop the chain.
+  if (object->GetNext() || object->GetPrev() || object == GetFirstObject(object->GetDimension()))
+    return S_FALSE;
   switch (object->GetDimension())
   {
   case VyrQelTopologicalDimension::Vertex: ChainAtHead(object, _FirstVertex, _LastVertex, _NumberOfVertices); break;
@@ -588,31 +596,59 @@ HRESULT VyrQelTopManager::ChainObject(VyrQelTopologicalObject* object)
   return S_OK;
 }
 
+// S_FALSE, with the chain and its count untouched, for an object that is not chained.
 HRESULT VyrQelTopManager::UnChain(VyrQelTopologicalObject* object)
 {
   if (!object)
     return E_UNEXPECTED;
+  bool unlinked = false;
   switch (object->GetDimension())
   {
-  case VyrQelTopologicalDimension::Vertex: Unlink(object, _FirstVertex, _LastVertex, _NumberOfVertices); break;
-  case VyrQelTopologicalDimension::Edge: Unlink(object, _FirstEdge, _LastEdge, _NumberOfEdges); break;
-  case VyrQelTopologicalDimension::Domain: Unlink(object, _FirstDomain, _LastDomain, _NumberOfDomains); break;
-  case VyrQelTopologicalDimension::Face: Unlink(object, _FirstFace, _LastFace, _NumberOfFaces); break;
-  case VyrQelTopologicalDimension::Volume: Unlink(object, _FirstVolume, _LastVolume, _NumberOfVolumes); break;
-  case VyrQelTopologicalDimension::Region: Unlink(object, _FirstRegion, _LastRegion, _NumberOfRegions); break;
+  case VyrQelTopologicalDimension::Vertex:
+    unlinked = Unlink(object, _FirstVertex, _LastVertex, _NumberOfVertices);
+    break;
+  case VyrQelTopologicalDimension::Edge:
+    unlinked = Unlink(object, _FirstEdge, _LastEdge, _NumberOfEdges);
+    break;
+  case VyrQelTopologicalDimension::Domain:
+    unlinked = Unlink(object, _FirstDomain, _LastDomain, _NumberOfDomains);
+    break;
+  case VyrQelTopologicalDimension::Face:
+    unlinked = Unlink(object, _FirstFace, _LastFace, _NumberOfFaces);
+    break;
+  case VyrQelTopologicalDimension::Volume:
+    unlinked = Unlink(object, _FirstVolume, _LastVolume, _NumberOfVolumes);
+    break;
+  case VyrQelTopologicalDimension::Region:
+    unlinked = Unlink(object, _FirstRegion, _LastRegion, _NumberOfRegions);
+    break;
   default: return VYR_QEL_LOG_ERROR("\" UnchainObject : Invalid object type\"", E_FAIL);
   }
-  return S_OK;
+  return unlinked ? S_OK : S_FALSE;
 }
 
 HRESULT VyrQelTopManager::UnChainObject(VyrQelTopologicalObject* object, unsigned char keep)
 {
   if (!object)
     return E_FAIL;
-  VYR_TRY(UnChain(object));
+  const HRESULT unchained = UnChain(object);
+  if (FAILED(unchained))
+    return unchained;
   InvalidatePartitionManager();
   object->SetFlag(VyrQelTopStatus::Modified);
   VyrQelEventsServices::DispatchDeleteEvent(object, kNotifyTarget, _Topology);
+  if (unchained == S_FALSE)
+  {
+    // No chain held it, so there is no chain reference to move or drop: a suppressed object keeps
+    // the list's, which goes only when the object is deleted for good.
+    const int position = keep ? -1 : VyrQelTopLists::Find(_UnchainedObjects.get(), object);
+    if (position >= 0)
+    {
+      VyrQelTopLists::RemoveAt(*_UnchainedObjects, position);
+      object->Release();
+    }
+    return S_OK;
+  }
   if (!keep || !_UnchainedObjects)
   {
     object->Release();

@@ -7,13 +7,10 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace
 {
 constexpr double kCellInflation = 1.1;  // of the size asked for
-constexpr double kMaxCells = 125000.0;
+constexpr int kMaxCells = 125000;
 
 // The degenerate box of the vertex's current coordinates, in single precision.
 void PointBox(const VyrQelTopVertex& vertex, float box[6])
@@ -46,13 +43,9 @@ VyrQelGrid* VyrQelTopManager::CreateGrid(double size)
     box[i] = supportBox.GetLow()[i] - cell;
     box[3 + i] = supportBox.GetHigh()[i] + cell;
   }
-  // The cells stay cubes of the asked size unless there would be too many; then they grow.
-  double cells = 1.0;
-  for (int i = 0; i < 3; ++i)
-    cells *= std::max(1.0, std::ceil((box[3 + i] - box[i]) / cell));
-  const double scale = cells > kMaxCells ? std::cbrt(cells / kMaxCells) : 1.0;
-  double sizes[3] = {cell * scale, cell * scale, cell * scale};
-  _Grid = std::make_unique<VyrQelGrid>(box, sizes, GetNumberOfVertex());
+  // Cubic cells of the inflated size; the grid itself keeps their number within its bound.
+  double sizes[3] = {cell, cell, cell};
+  _Grid = std::make_unique<VyrQelGrid>(box, sizes, kMaxCells);
   return _Grid.get();
 }
 

@@ -640,7 +640,8 @@ namespace
 {
 // The vertices of one side of a vertex record: the current vertices of its current edges, and the
 // current vertices of their internal vertices that lie on the side's own objects.
-void SideVertices(const VyrQelListOfTopologicalObject& own, VyrQelListOfTopologicalObject& vertices)
+void SideVertices(VyrQelTopManager& manager, const VyrQelListOfTopologicalObject& own,
+                  VyrQelListOfTopologicalObject& vertices)
 {
   VyrQelListOfTopologicalObject edges(1);
   for (VyrQelTopologicalObject* object : own)
@@ -677,10 +678,8 @@ void SideVertices(const VyrQelListOfTopologicalObject& own, VyrQelListOfTopologi
       VyrQelTopEdge* specEdge = nullptr;
       double ancestorAbscissa = 0.0;
       edge->GetAncestorEdge(abscissa, ancestor, ancestorAbscissa, specEdge, 1, nullptr);
-      VyrQelTopologicalObject* external = nullptr;
-      if (specEdge && specEdge->IsFlagged(VyrQelTopEdgeStatus::FromSpecExternal) > 0 &&
-          specEdge->GetExternalLink() && !specEdge->GetExternalLink()->IsEmpty())
-        external = specEdge->GetExternalLink()->GetFastAt(0);
+      // The first external edge among the links of the specification edge, when it carries them.
+      const VyrQelTopologicalObject* external = specEdge ? manager.GetEdgeExternal(specEdge) : nullptr;
       if ((ancestor && own.Contains(ancestor)) || (external && own.Contains(external)))
         VyrQelTopLists::Append(vertices, current);
     }
@@ -747,7 +746,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     if (FAILED(self->RecoverTopObjects(static_cast<Record*>(records[side + 1]), sides[side])) ||
         sides[side].IsEmpty())
       return E_FAIL;
-    SideVertices(sides[side], vertices[side]);
+    SideVertices(*self, sides[side], vertices[side]);
   }
   const VyrQelTessCurve* curve = sides[1].Size() == 1 && IsEdge(sides[1].GetFastAt(0))
                                      ? static_cast<VyrQelTopEdge*>(sides[1].GetFastAt(0))->GetCurveOnSupport()

@@ -2,6 +2,7 @@
 
 #include "VyrFace.h"
 #include "VyrFillDictionary.h"
+#include "VyrIAlias.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -20,6 +21,18 @@
 #include <initializer_list>
 
 VYR_DEFINE_CLASS(VyrQelTopologicalObject, VyrBaseUnknown);
+
+// The host shows a topological object under the name of its kind; the name cannot be changed.
+template <>
+class VyrTieForward<VyrIAlias, VyrQelTopologicalObject>
+    : public VyrTieBase<VyrIAlias, VyrQelTopologicalObject>
+{
+public:
+  void SetAlias(const VyrUnicodeString&) override {}
+  VyrUnicodeString GetAlias() override { return Target()->GetAlias(); }
+};
+
+VYR_REGISTER_TIE(VyrIAlias, VyrQelTopologicalObject);
 
 namespace
 {

@@ -3,6 +3,7 @@
 
 #include "VyrCell.h"
 #include "VyrFace.h"
+#include "VyrIQelStSpec.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelList.h"
@@ -74,7 +75,8 @@ bool AppendExternalEdge(VyrQelList<VyrQelTopGeometryData>& records, VyrQelTopEdg
 
 VyrCell* VyrQelTopVertex::GetGeometry() const
 {
-  const auto* tessFace = _Point.IsLocatedOnSupport() ? static_cast<const VyrQelTessFace*>(_Point.GetOwner()) : nullptr;
+  // The point's owner is the topological face; the CAD face is the tessellated face's.
+  const VyrQelTessFace* tessFace = _Point.IsLocatedOnSupport() ? _Point.GetTessFace() : nullptr;
   return tessFace ? tessFace->GetFace() : nullptr;
 }
 
@@ -500,7 +502,11 @@ void VyrQelTopVertex::DumpStatus() const
                             : (VyrQelTopOutside::MeshState(partition) == 1 ? "With partition empty\n"
                                                                            : "With partition meshed\n"));
   VyrIQelStSpec* spec = nullptr;
-  print.TraPrint(HasASpec(spec, 0) != VyrQelSpecOfType::None ? "Vertex UserMesh\n" : "");
+  HasASpec(spec, 0);
+  if (spec)
+    print.TraPrint("Vertex UserMesh : %s \n", spec->IsA());
+  else
+    print.TraPrint("Vertex UserMesh\n");
 }
 
 void VyrQelTopVertex::SizeOf(unsigned& allocated, unsigned& used) const

@@ -1,0 +1,328 @@
+// What every topological object shares and what its manager keeps for it: stream numbers and
+// chains, suppression and restoration, status bits, marking keys and work values, the alias that the
+// host shows, the grid of vertices and the edges kept by a curve projection.
+
+#include "LoadedBox.h"
+#include "VyrDevLog.h"
+#include "VyrFileSystem.h"
+#include "VyrIAlias.h"
+#include "VyrMsgCatalog.h"
+#include "VyrQelGrid.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopProjectCurve.h"
+#include "VyrQelTopVolume.h"
+#include "VyrTopologyValidator.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Collects what the developer log receives while it lives.
+class DevLogCapture
+{
+public:
+  DevLogCapture()
+      : _path(
+            (std::filesystem::temp_directory_path() / ("vyrqel-objects-" + std::to_string(getpid()) + ".log"))
+                .string())
+  {
+    std::filesystem::remove(_path);
+    VyrDevLog::OpenFile(_path.c_str());
+  }
+  ~DevLogCapture()
+  {
+    VyrDevLog::Close();
+    std::filesystem::remove(_path);
+  }
+  DevLogCapture(const DevLogCapture&) = delete;
+  DevLogCapture& operator=(const DevLogCapture&) = delete;
+
+  std::string Text() const
+  {
+    VyrDevLog::Close();
+    std::string text;
+    VyrFileSystem::ReadFile(_path, text);
+    VyrDevLog::OpenFile(_path.c_str());
+    return text;
+  }
+  int Count(const char* message) const
+  {
+    const std::string text = Text();
+    int count = 0;
+    for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+      ++count;
+    return count;
+  }
+
+private:
+  std::string _path;
+};
+}  // namespace
+
+TEST(ObjectBase, ObjectsAreNumberedInCreationOrderAndChainedNewestFirst)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  // The box's vertices came first: the first of them holds number 1 and is the chain's tail.
+  EXPECT_EQ(manager.GetLastVertex()->GetTag(), 1u);
+  EXPECT_EQ(manager.GetLastVertex()->GetNext(), nullptr);
+  EXPECT_EQ(manager.GetObjectFromStreamNumber(1), manager.GetLastVertex());
+
+  VyrQelTopVolume* first = manager.CreateVolume(nullptr, 1);
+  VyrQelTopVolume* second = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetTag(), first->GetTag() + 1);
+  EXPECT_EQ(manager.GetFirstVolume(), second);
+  EXPECT_EQ(manager.GetLastVolume(), first);
+  EXPECT_EQ(second->GetNext(), first);
+  EXPECT_EQ(first->GetPrev(), second);
+  EXPECT_EQ(manager.GetNumberOfVolume(), 2);
+  ExpectTopologySound(manager);
+
+  // A face alone in its chain is not known to be in the database; a chained vertex is.
+  EXPECT_TRUE(manager.IsInDatabase(VyrQelTopologicalDimension::Vertex, manager.GetFirstVertex()));
+  EXPECT_EQ(manager.ChainObject(nullptr), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetNumberOfFreeOrNonManifoldEdges(0), 0);  // each edge of the box bounds two faces
+}
+
+TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopVolume* older = manager.CreateVolume(nullptr, 1);
+  VyrQelTopVolume* newer = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(newer, nullptr);
+
+  older->AddRef();  // the test's own reference, so that the object outlives every step
+  EXPECT_EQ(older->Suppress(), S_OK);
+  EXPECT_EQ(older->Suppress(), S_OK);
+  VyrQelListOfTopologicalObject unchained;
+  ASSERT_EQ(manager.GetListOfUnChained(VyrQelTopologicalDimension::Volume, unchained), S_OK);
+  EXPECT_EQ(unchained.Size(), 1);
+  EXPECT_EQ(manager.GetNumberOfVolume(), 1);
+  EXPECT_EQ(manager.GetFirstVolume(), newer);
+  EXPECT_EQ(manager.GetLastVolume(), newer);
+  ExpectTopologySound(manager);
+
+  EXPECT_EQ(older->Restore(), S_OK);
+  EXPECT_EQ(older->Restore(), S_FALSE);  // chained already: the chain stays as it is
+  EXPECT_EQ(manager.GetFirstVolume(), older);
+  EXPECT_EQ(older->GetNext(), newer);
+  EXPECT_EQ(manager.GetNumberOfVolume(), 2);
+  unchained.RemoveAll();
+  manager.GetListOfUnChained(VyrQelTopologicalDimension::Volume, unchained);
+  EXPECT_EQ(unchained.Size(), 0);
+  ExpectTopologySound(manager);
+  older->Release();
+
+  // Deleting a suppressed object for good takes it out of the unchained list; the chain stays.
+  ASSERT_EQ(newer->Suppress(), S_OK);
+  ASSERT_EQ(manager.DeleteObject(newer, 1, 0), S_OK);
+  unchained.RemoveAll();
+  manager.GetListOfUnChained(VyrQelTopologicalDimension::Volume, unchained);
+  EXPECT_EQ(unchained.Size(), 0);
+  EXPECT_EQ(manager.GetNumberOfVolume(), 1);
+  EXPECT_EQ(manager.GetFirstVolume(), older);
+  ExpectTopologySound(manager);
+
+  // Contours have no chain.
+  const DevLogCapture log;
+  VyrQelTopFaceContour* contour = box.faces.begin()->second->GetFirstContour();
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(manager.ChainObject(contour), E_FAIL);
+  EXPECT_EQ(log.Count(" ChainObject : Invalid object type"), 1);
+}
+
+TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopologicalObject* edge = manager.GetFirstEdge();
+  VyrQelTopologicalObject* face = manager.GetFirstFace();
+  const int modified = Mask(VyrQelTopStatus::Modified);
+
+  // Activation marks vertices, edges and domains only.
+  face->SetStatus(0);
+  face->SetActive();
+  EXPECT_EQ(face->GetStatus(), Mask(VyrQelTopStatus::Active));
+  edge->SetStatus(0);
+  edge->SetActive();
+  EXPECT_EQ(edge->GetStatus(), Mask(VyrQelTopStatus::Active) | modified);
+
+  edge->SetStatus(0);
+  edge->SetConstraint();
+  edge->SetUnconstraint();
+  EXPECT_FALSE(edge->IsConstraint());
+  EXPECT_TRUE(edge->IsUnconstraint());
+  EXPECT_TRUE(edge->HasStatus(modified));
+
+  // The flag operations touch nothing but the bits they are given.
+  edge->SetStatus(0);
+  edge->SetFlag(0);
+  edge->SetFlag(-4);
+  EXPECT_EQ(edge->GetStatus(), 0);
+  EXPECT_EQ(edge->IsFlagged(0), -1);
+  EXPECT_EQ(edge->IsFlagged(-4), -1);
+  edge->SetFlag(0x40);
+  EXPECT_EQ(edge->GetStatus(), 0x40);
+  edge->SetNotFlag(0x40);
+  EXPECT_EQ(edge->GetStatus(), 0);
+
+  // One transaction list at a time.
+  const DevLogCapture log;
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::Created, 3);
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::Modified, -1);
+  EXPECT_EQ(log.Count("Invalid previous transaction list"), 1);
+  EXPECT_EQ(edge->IsInCurrentTransaction(), VyrQelTopologicalObject::Created);
+  EXPECT_EQ(edge->GetPositionInCurrentTransaction(), 3);
+  edge->SetInCurrentTransaction(VyrQelTopologicalObject::NotInTransaction, -1);
+  EXPECT_EQ(edge->IsInCurrentTransaction(), VyrQelTopologicalObject::NotInTransaction);
+}
+
+TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  const auto edges = VyrQelTopologicalDimension::Edge;
+  VyrQelTopologicalObject* marked = manager.GetFirstEdge();
+  VyrQelTopologicalObject* other = marked->GetNext();
+  const DevLogCapture log;
+
+  const unsigned outer = manager.SetKeyReserved(edges);
+  EXPECT_EQ(outer, 1u);
+  EXPECT_EQ(manager.GetCurrentKeyPool(edges), 0);
+  EXPECT_FALSE(marked->HasCurrentKey());  // a fresh object carries no valid key
+  marked->SetCurrentKey();
+  EXPECT_TRUE(marked->HasCurrentKey());
+
+  // A nested reservation runs in the second pool and leaves the outer marks alone.
+  const unsigned inner = manager.SetKeyReserved(edges);
+  EXPECT_EQ(inner, 1u);
+  EXPECT_EQ(manager.GetCurrentKeyPool(edges), 1);
+  EXPECT_FALSE(marked->HasCurrentKey());
+  other->SetCurrentKey();
+  manager.SetKeyReserved(edges);
+  EXPECT_EQ(log.Count("Key already reserved"), 1);
+  EXPECT_EQ(manager.GetCurrentKeyPool(edges), 1);
+  manager.SetKeyReleased(edges);
+  EXPECT_EQ(manager.GetCurrentKeyPool(edges), 0);
+  EXPECT_TRUE(marked->HasCurrentKey());
+  EXPECT_FALSE(other->HasCurrentKey());
+
+  marked->SetNotCurrentKey();
+  EXPECT_FALSE(marked->HasCurrentKey());
+  other->SetNotCurrentKey();  // unmarked: nothing changes
+  EXPECT_FALSE(other->HasCurrentKey());
+  manager.SetKeyReleased(edges);
+  manager.SetKeyReleased(edges);
+  EXPECT_EQ(log.Count("Freeing not reserved key"), 1);
+  EXPECT_EQ(manager.SetKeyReserved(static_cast<VyrQelTopologicalDimension>(8)), 0u);
+  EXPECT_EQ(log.Count("Invalid dimension Key"), 1);
+
+  EXPECT_EQ(manager.InitTopObjectWorkAsInt(edges, 7), S_OK);
+  EXPECT_EQ(marked->GetWorkAsInt(), 7);
+  EXPECT_EQ(other->GetWorkAsInt(), 7);
+  EXPECT_EQ(manager.InitTopObjectWorkAsInt(edges, 8), E_FAIL);
+  EXPECT_EQ(log.Count("Topological Object Work already Locked"), 1);
+  EXPECT_EQ(marked->GetWorkAsInt(), 7);
+  manager.UnlockTopObjectWork(edges);
+  EXPECT_EQ(manager.InitTopObjectWorkAsInt(edges, 8), S_OK);
+  manager.UnlockTopObjectWork(edges);
+  EXPECT_EQ(manager.InitTopObjectWorkAsInt(VyrQelTopologicalDimension::FaceContour, 1), E_FAIL);
+  EXPECT_FALSE(manager.IsTopObjectWorkLocked(VyrQelTopologicalDimension::FaceContour));
+}
+
+TEST(ObjectBase, TheHostSeesTheNameOfTheObjectsKind)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  VyrQelTopVolume* volume = manager.CreateVolume(nullptr, 1);
+  ASSERT_NE(volume, nullptr);
+  struct Case
+  {
+    VyrQelTopologicalObject* object;
+    const char* key;
+  } cases[] = {
+      {manager.GetFirstVertex(), "TopVertex"}, {manager.GetFirstEdge(), "TopEdge"}, {volume, nullptr}};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.object->IsA());
+    VyrIAlias* alias = nullptr;
+    ASSERT_EQ(test.object->QueryInterface(IID_VyrIAlias, reinterpret_cast<void**>(&alias)), S_OK);
+    ASSERT_NE(alias, nullptr);
+    const VyrUnicodeString expected =
+        test.key ? VyrMsgCatalog::BuildMessage("VyrQelTopologyName", test.key) : VyrUnicodeString();
+    EXPECT_TRUE(alias->GetAlias() == expected);
+    EXPECT_TRUE(alias->GetAlias() == test.object->GetAlias());
+    alias->SetAlias(VyrUnicodeString("renamed"));  // refused: the kind's name stays
+    EXPECT_TRUE(alias->GetAlias() == expected);
+    alias->Release();
+  }
+}
+
+TEST(ObjectBase, TheGridOfVerticesHasCellsOfTheAskedSizeUpToItsBound)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  const DevLogCapture log;
+
+  // The box is 10 x 20 x 30, inflated by a cell on each side: cells of 1.1 make 11 x 20 x 29.
+  VyrQelGrid* grid = manager.CreateGrid(1.0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetNbCells(), 11 * 20 * 29);
+  EXPECT_EQ(manager.CreateGrid(1.0), nullptr);
+  EXPECT_EQ(log.Count("Grid already lock: grid must be deleted before create a new one"), 1);
+
+  // Every vertex is found in its cell once inserted.
+  manager.InsertOrRemoveTopObjectsInGrid(VyrQelTopologicalDimension::Vertex, 1);
+  double xyz[3];
+  manager.GetFirstVertex()->GetCurrentCoor(xyz);
+  double around[6] = {xyz[0] - 0.1, xyz[1] - 0.1, xyz[2] - 0.1, xyz[0] + 0.1, xyz[1] + 0.1, xyz[2] + 0.1};
+  int count = 0;
+  void** found = nullptr;
+  grid->GetNeighborObjects(around, count, found);
+  EXPECT_EQ(count, 1);
+  std::free(found);
+  manager.InsertOrRemoveTopObjectsInGrid(VyrQelTopologicalDimension::Vertex, 0);
+
+  // A tiny size would ask for more cells than the bound allows.
+  manager.ReleaseGrid();
+  grid = manager.CreateGrid(0.01);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_LE(grid->GetNbCells(), 125000);
+  EXPECT_GT(grid->GetNbCells(), manager.GetNumberOfVertex());
+  manager.ReleaseGrid();
+  EXPECT_EQ(manager.CreateGrid(0.0), nullptr);
+}
+
+TEST(ObjectBase, AProjectionKeepsItsEdgesWhenAskedToCopyThemOntoThemselves)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopManager& manager = *box.manager;
+  auto* cadEdge = const_cast<VyrEdge*>(box.edges.begin()->first);
+  VyrQelTopProjectCurve* projection = manager.CreateCurveProjection(cadEdge, box.path, 0, 0.1);
+  ASSERT_NE(projection, nullptr);
+  projection->Edges().Append(box.edges.begin()->second);
+  projection->Edges().Append(box.edges.begin()->second);
+
+  const DevLogCapture log;
+  projection->GetEdges(projection->Edges());
+  EXPECT_EQ(projection->Edges().Size(), 2);
+  EXPECT_EQ(log.Count("Cannot copy itself"), 1);
+
+  VyrQelListOfTopologicalObject unique(1);
+  projection->GetEdges(unique);
+  EXPECT_EQ(unique.Size(), 1);
+}

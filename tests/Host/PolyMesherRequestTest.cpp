@@ -205,6 +205,27 @@ TEST(PolyMesher, AHostsRequestMeshesTheSurfaceAtTheSize)
   EXPECT_LT(mesh.meanEdge, 1.4 * 10.0);
 }
 
+TEST(PolyMesher, ASecondOrderRequestGivesSixAndEightNodeElements)
+{
+  auto* holder = Square();
+  PolyPart request(holder, 10.0, VyrHostShape::QuadDominant, 2);
+  holder->Release();
+  ASSERT_NE(request.mesher, nullptr);
+  ASSERT_EQ(request.mesher->Mesh(request.part), S_OK);
+  // Quadrangles come with their mid-edge nodes (the nine-node result gives its first eight), the
+  // triangles left by the pairing with theirs.
+  int eight = 0;
+  int other = 0;
+  for (VyrQelElement* element : VyrQelMeshPartElementIter(request.part))
+  {
+    const int count = element->GetNumberOfNodes();
+    eight += count == 8 ? 1 : 0;
+    other += count != 6 && count != 8 ? 1 : 0;
+  }
+  EXPECT_GT(eight, 0);
+  EXPECT_EQ(other, 0);
+}
+
 TEST(PolyMesher, AFailedMeshCallFailsTheRequestAndLeavesThePartEmpty)
 {
   // A surface whose only triangle repeats a vertex cannot be meshed.

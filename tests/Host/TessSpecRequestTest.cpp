@@ -28,6 +28,8 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelStudioBoundaryMesh.h"
+#include "VyrQelStTessMesher.h"
 #include "VyrQelTessSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
@@ -312,4 +314,45 @@ TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
   VyrQelErrorServices::ClearReportedErrors();
   edge->RemoveSpec(hole, 0);
   hole->Release();
+}
+
+TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAFirstMesh)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
+  face->Empty(0);
+  // The edges keep their mesh: nothing is meshed again.
+  EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(face, size), 0);
+  EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(nullptr, size), 1);
+
+  VyrHandle<VyrQelStudioBoundaryMesh> local;
+  local.Attach(new VyrQelStudioBoundaryMesh());
+  VyrQelStudioBoundaryMesh* prepared = local.Get();
+  VyrQelStListOfObjects kept(10);
+  ASSERT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, prepared, size, kept, 0, "Test", 1), 0);
+  // Without boundary layers or washers the front left is the boundary itself, and the face had no
+  // face of its own to keep; the first mesh covers it.
+  int count = 0;
+  VyrQelStNode** nodes = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  prepared->GetNodes(count, nodes, points);
+  EXPECT_EQ(std::set<VyrQelStObject*>(nodes, nodes + count), boundary);
+  EXPECT_EQ(kept.GetNumberOf(), 0);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  EXPECT_EQ(Measure(face).contour, boundary);
+
+  // A meshed face handed over as such keeps nothing but its frozen faces, which it has none of.
+  ASSERT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, prepared, size, kept, 1, "Test", 0), 0);
+  EXPECT_EQ(kept.GetNumberOf(), 0);
+  // And keeping only those leaves the face bare.
+  ASSERT_EQ(VyrQelStTessMesher::KeepOnlyFaces(face, kept), 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 0);
+  VyrQelStudioBoundaryMesh* none = nullptr;
+  EXPECT_EQ(VyrQelStTessMesher::PrepareBoundaryMesh(face, none, size, kept, 0, "Test", 0), 1);
 }

@@ -2,6 +2,7 @@
 // vertex at its end, and their explicit vertex kept aside by undo and given back by redo.
 #include "LoadedBox.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopVertexExternal.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -148,4 +150,81 @@ TEST(ExternalVertex, IsLocatedOnTheFaceItsEdgesOrItsVertices)
     ExpectTopologySound(*plate.manager);
     boxPath->Release();
   }
+}
+
+// An outside point on a side of the box, a little off one of its edges, through which two edges of its
+// own run along that edge: the box edge, where the faces fold by a right angle, is sharp enough to take
+// the location although it bounds two faces.
+TEST(ExternalVertex, ALocationAlongASharpEdgeStaysOnTheEdge)
+{
+  // The curves of the test's own edges outlive the topology on them.
+  struct Curves
+  {
+    ~Curves()
+    {
+      for (VyrQelTessCurve* curve : held)
+        curve->Release();
+    }
+    std::vector<VyrQelTessCurve*> held;
+  } curves;
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  for (const auto& [cadFace, face] : box.faces)
+  {
+    VyrQelTopDomainContour* contour = nullptr;
+    ASSERT_NE(box.DomainOn(face, contour), nullptr);
+  }
+  // The outside body is a second box moved so that its corner lands on the side x = 10, 0.3 away from
+  // the edge x = 10, y = 0, half way up.
+  VyrBody_var outsideBody = VyrTestBodies::Box();
+  VyrQelPath* outsidePath = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outsideBody.operator->(), outsidePath), S_OK);
+  const double moved[12] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 10.0, 0.3, 15.0};
+  outsidePath->SetTransformation(VyrMathTransformation(moved));
+  VyrVertex* corner = nullptr;
+  for (int i = 1; i <= outsideBody->GetNumberOfCells(0) && !corner; ++i)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, i));
+    double xyz[3];
+    cadVertex->GetPoint(xyz);
+    if (std::fabs(xyz[0]) + std::fabs(xyz[1]) + std::fabs(xyz[2]) < 1e-9)
+      corner = cadVertex;
+  }
+  ASSERT_NE(corner, nullptr);
+  const double tolerance = 0.5;
+  VyrQelTopVertexExternal* outside = box.manager->CreateVertexExternal(0, corner, outsidePath, tolerance, 0, 0, 1);
+  ASSERT_NE(outside, nullptr);
+  double p[3];
+  outside->GetCoor(p);
+  ASSERT_NEAR(p[0], 10.0, 1e-6);
+  ASSERT_NEAR(p[1], 0.3, 1e-6);
+  ASSERT_NEAR(p[2], 15.0, 1e-6);
+
+  // Its own edges leave it up and down, along the box edge, to vertices that stand on two other
+  // corners of the outside body.
+  int other = 0;
+  for (const double dz : {5.0, -5.0})
+  {
+    double far[3] = {p[0], p[1], p[2] + dz};
+    auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++other));
+    if (cadVertex == corner)
+      cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++other));
+    VyrQelTopVertexTopo* end = box.manager->CreateVertexTopo(cadVertex, far);
+    ASSERT_NE(end, nullptr);
+    const float xyz[6] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+                          static_cast<float>(far[0]), static_cast<float>(far[1]), static_cast<float>(far[2])};
+    curves.held.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
+    ASSERT_NE(box.manager->CreateEdgeTopo(curves.held.back(), outside, end), nullptr);
+  }
+  ASSERT_EQ(outside->GetGeometricDegree(), 2);
+
+  double xyz[3];
+  VyrQelTopologicalObject* object = nullptr;
+  ASSERT_EQ(outside->LocateOnFace(tolerance, nullptr, xyz, nullptr, object, 0), S_OK);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetDimension(), VyrQelTopologicalDimension::Edge);
+  EXPECT_NEAR(xyz[0], 10.0, 1e-6);
+  EXPECT_NEAR(xyz[1], 0.0, 1e-6);
+  EXPECT_NEAR(xyz[2], 15.0, 1e-6);
+  outsidePath->Release();
 }

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 VYR_DEFINE_CLASS(VyrQelTopVertexExternal, VyrQelTopVertex);
@@ -44,7 +45,7 @@ constexpr int kFlagBitOfStatus = 21;  // the creation flag bit that gives the st
 constexpr std::uint32_t kFlaggedStatus = 0x200000;
 constexpr double kFarthest = 1e50;
 constexpr double kSameDirection = 0.9999;
-constexpr double kSharpAngle = 45.0;  // degrees between the faces of an edge
+constexpr double kSharpAngle = 45.0 * std::numbers::pi / 180.0;  // between the faces of an edge, in radians
 constexpr double kAlignedCosine = 0.966;
 constexpr int kAlignSteps = 15;
 constexpr double kSmallestShift = 1e-6;

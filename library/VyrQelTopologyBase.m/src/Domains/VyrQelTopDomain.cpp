@@ -742,7 +742,7 @@ void VyrQelTopDomain::SizeOf(unsigned& allocated, unsigned& used) const
     }
 }
 
-// -- Not written yet --------------------------------------------------------------------------------
+// -- Areas of the faces ---------------------------------------------------------------------------------
 
 double VyrQelTopDomain::GetArea() const
 {

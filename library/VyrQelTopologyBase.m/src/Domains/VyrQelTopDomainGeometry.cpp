@@ -244,8 +244,8 @@ unsigned char VyrQelTopDomain::IsADisc(int strict) const
   {
     VyrMathPlane meanPlane;
     double deviation = 0.0;
-    contour->GetMeanPlane(meanPlane, deviation);
-    if (deviation > ModelScale(*support) * kMeanPlaneDeviation)
+    if (FAILED(contour->GetMeanPlane(meanPlane, deviation)) ||
+        deviation > ModelScale(*support) * kMeanPlaneDeviation)
       return 0;
     plane = IsPlaneContour(contour, meanPlane, kPlaneTolerance);
   }

@@ -374,10 +374,9 @@ double VyrQelTopFace::GetArea() const { return _TessFace ? _TessFace->GetArea() 
 
 double VyrQelTopFace::GetAreaFromGeom() const
 {
+  // Without a manager the area is still integrated, only without the software configuration.
   const VyrQelTopManager* manager = GetTopManager();
-  if (!manager)
-    return -1.0;
-  return VyrQelWdnServices::GetWetArea(GetVyrFace(), manager->GetSoftwareConfig());
+  return VyrQelWdnServices::GetWetArea(GetVyrFace(), manager ? manager->GetSoftwareConfig() : nullptr);
 }
 
 unsigned char VyrQelTopFace::IsPlane(double tolerance) const

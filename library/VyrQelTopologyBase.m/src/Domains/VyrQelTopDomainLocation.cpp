@@ -673,8 +673,11 @@ short VyrQelTopDomain::IsValidCurveOnSupportOld(VyrQelTessCurve* curve, double t
                      (p[1] - reference[1]) * (p[1] - reference[1]) +
                      (p[2] - reference[2]) * (p[2] - reference[2]);
             };
-            const bool firstNearer = squared(first) < squared(second);
-            edgeAbscissa = kind == 1 ? (firstNearer ? r4 : r6) : (firstNearer ? r6 : r4);
+            // The nearer end for a crossing, the farther one for a run along the edge; the
+            // stretch's second end on a tie either way.
+            const double toFirst = squared(first);
+            const double toSecond = squared(second);
+            edgeAbscissa = kind == 1 ? (toFirst < toSecond ? r4 : r6) : (toFirst > toSecond ? r4 : r6);
             return kCrossing;
           }
           kind = 0;

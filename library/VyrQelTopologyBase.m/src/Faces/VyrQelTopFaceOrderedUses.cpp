@@ -534,21 +534,25 @@ HRESULT VyrQelTopFace::GetOrderedListOfEdgeUse(VyrQelTopEdge* edge, double absci
       VyrQelTopEdgeUse* entryCurrent = CurrentUse(*entry.use, entry.abscissa);
       VyrQelTopEdgeUse* local = nullptr;
       double localAbscissa = 0.0;
+      // The point counts as localised only once a sector is written: otherwise a later entry or
+      // the fall-back at the end gives it one.
+      const auto localise = [&](int value) {
+        *sector = value;
+        localised = true;
+      };
       if (referenceUse && givenLocal && entryEdge == givenLocalEdge)
       {
         if (entry.use == givenLocal || (last && !pointInside))
-          *sector = count - 1;
+          localise(count - 1);
         else if (FaceAt(*givenLocal, givenLocalAbscissa, local, localAbscissa) == this)
-          *sector = count + 1;
-        localised = true;
+          localise(count + 1);
       }
       else if (referenceUse && givenLocal && entryCurrent && entryCurrent->GetEdge() == givenEdge)
       {
         if (entryCurrent == referenceUse || (last && !pointInside))
-          *sector = count - 1;
+          localise(count - 1);
         else if (FaceAt(*referenceUse, referenceAbscissa, local, localAbscissa) == this)
-          *sector = count + 1;
-        localised = true;
+          localise(count + 1);
       }
       else if (a <= entry.angle)
       {

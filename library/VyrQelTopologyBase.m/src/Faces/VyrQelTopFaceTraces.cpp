@@ -2,6 +2,7 @@
 #include "VyrBody.h"
 #include "VyrFace.h"
 #include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopDomain.h"
@@ -189,7 +190,16 @@ void VyrQelTopDomain::Dump() const
     print.TraPrint(" Face %u (%c, tessFace %c)\n", face ? face->GetTag() : 0u, ActiveLetter(face),
                    !tessFace ? '?' : (tessFace->IsActive() ? 'A' : 'I'));
   }
-  print.TraPrint("Area of faces: %f\n", GetArea());
+  // The distinct tess faces of the active faces, and how many of them the support holds active.
+  VyrQelArrayOfPtr tessFaces(0, 1);
+  GetTessFaces(tessFaces);
+  int activeTessFaces = 0;
+  for (const void* entry : tessFaces)
+    activeTessFaces += static_cast<const VyrQelTessFace*>(entry)->IsActive() ? 1 : 0;
+  print.TraPrint("Number of active tessFaces: %d/%d\n", activeTessFaces, tessFaces.Size());
+  print.TraPrint(IsOnPlane() ? "Domain on plane\n" : "Domain not on plane\n");
+  print.TraPrint("Area of faces: %f, estimated area: %f\n", GetArea(), EstimateArea());
+  print.TraPrint(IsADisc(1) ? "Domain is a disc\n" : "Domain is not a disc\n");
   for (const VyrQelTopDomainUse* use : {_FirstUse, _SecondUse})
     if (use)
       use->Dump();
@@ -199,6 +209,7 @@ void VyrQelTopDomain::Dump() const
       print.TraPrint(" Vertex %u (%c) degree %d\n", vertex->GetTag(), ActiveLetter(vertex),
                      static_cast<int>(vertex->GetDegree(0)));
   print.TraPrint("Check : %d\n", static_cast<int>(Check()));
+  print.TraPrint("CheckValidity : %d\n", CheckValidity(1));
   print.TraPrint(" ******* End   Domain dump ***********\n");
 }
 

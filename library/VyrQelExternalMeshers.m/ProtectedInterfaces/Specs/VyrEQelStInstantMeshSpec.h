@@ -57,6 +57,9 @@ private:
   int RemoveNLayers(VyrIQelStPartition* partition, VyrQelStListOfObjects& nodes);
   int CreateBoundaryMesh(VyrIQelStPartition* partition, VyrIQelBoundaryMesh* outer, VyrQelStudioBoundaryMesh* buffer);
 
+  // The write-back is checked on made-up results too.
+  friend class VyrQelInstantMeshWriteProbe;
+
   int _bufferLayers = 1;
   VyrQelStListOfObjects _keptFaces{10};
 };

@@ -15,9 +15,9 @@ public:
   // a debugger.
   static bool IsStatisticsTraceOn(VyrIQelStudio* studio);
   static bool IsOptimizationSkipped(VyrIQelStudio* studio);
-  // Analyses the partition and prints "Mesher : <name>" with Sigma, Lambda, Delta and the number of
-  // bad elements; 1 when the partition holds no element, else 0.
-  static int PrintStatistics(VyrIQelStudio* studio, VyrIQelStPartition* partition, const char* name);
+  // Analyses the partition and prints the header (the mesher's line) with Sigma, Lambda, Delta and
+  // the number of bad elements; 1 when the partition holds no element, else 0.
+  static int PrintStatistics(VyrIQelStudio* studio, VyrIQelStPartition* partition, const char* header);
   // One value of a local specification; false when it cannot be read.
   static bool ReadDouble(VyrIQelStSpec* spec, const char* name, double& value);
   static bool ReadInt(VyrIQelStSpec* spec, const char* name, int& value);

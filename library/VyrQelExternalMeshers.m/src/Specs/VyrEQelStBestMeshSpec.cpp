@@ -2,6 +2,7 @@
 // its generators in work studios, the choice of the best candidate and its installation.
 #include "VyrEQelStBestMeshSpec.h"
 
+#include "VyrEQelStudioOfStudio.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
@@ -416,8 +417,9 @@ int VyrEQelStBestMeshSpec::Attempt(int index, VyrIQelStPartition* partition, Can
       VyrQelTraceServices::_Print->TraPrint("222\n");
     return 1;
   }
+  auto* copier = dynamic_cast<VyrEQelStudioOfStudio*>(work->GetImplementation());
   VyrIQelStPartition* copy = nullptr;
-  const HRESULT copied = work->Import(partition, copy, 1, 1, nullptr);
+  const HRESULT copied = copier ? copier->CopyPartition(partition, copy) : E_FAIL;
   if (!copy)
     return 1;
   if (work->IsSimplexOnly())

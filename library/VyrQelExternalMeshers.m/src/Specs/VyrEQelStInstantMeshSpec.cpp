@@ -241,7 +241,7 @@ int VyrEQelStInstantMeshSpec::MeshWithIMMesher(VyrIQelStPartition* partition)
   }
   VyrIQelStudio* studio = partition->GetStudio();
   if (VyrQelOutsideSpecServices::IsStatisticsTraceOn(studio))
-    return VyrQelOutsideSpecServices::PrintStatistics(studio, partition, kMethod);
+    return VyrQelOutsideSpecServices::PrintStatistics(studio, partition, "\nMesher : InstantMesh\n");
   return 0;
 }
 

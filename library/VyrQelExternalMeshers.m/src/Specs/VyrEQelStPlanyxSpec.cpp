@@ -192,7 +192,7 @@ int VyrEQelStPlanyxSpec::MeshFace(VyrIQelStPartition* partition)
     return 1;
   }
   if (VyrQelOutsideSpecServices::IsStatisticsTraceOn(studio) &&
-      VyrQelOutsideSpecServices::PrintStatistics(studio, partition, "PlanYx") != 0)
+      VyrQelOutsideSpecServices::PrintStatistics(studio, partition, "\nMesher : PlanYx\n") != 0)
     return 1;
   return 0;
 }

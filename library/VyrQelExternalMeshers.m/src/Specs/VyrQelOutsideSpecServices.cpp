@@ -26,7 +26,7 @@ bool VyrQelOutsideSpecServices::IsStatisticsTraceOn(VyrIQelStudio* studio) { ret
 
 bool VyrQelOutsideSpecServices::IsOptimizationSkipped(VyrIQelStudio* studio) { return Options(studio).Switch7 != 0; }
 
-int VyrQelOutsideSpecServices::PrintStatistics(VyrIQelStudio* studio, VyrIQelStPartition* partition, const char* name)
+int VyrQelOutsideSpecServices::PrintStatistics(VyrIQelStudio* studio, VyrIQelStPartition* partition, const char* header)
 {
   int trias = 0, quads = 0, bads = 0;
   double worst = 0.0, average = 0.0, sigma = 0.0, lambda = 0.0, delta = 0.0;
@@ -36,7 +36,7 @@ int VyrQelOutsideSpecServices::PrintStatistics(VyrIQelStudio* studio, VyrIQelStP
     return 1;
   if (VyrTrace* trace = VyrQelTraceServices::_Print)
   {
-    trace->TraPrint("\nMesher : %s\n", name);
+    trace->TraPrint("%s", header);
     trace->TraPrint("Sigma:\t\t%0.5f\n", sigma);
     trace->TraPrint("Lambda:\t\t%0.5f\n", lambda);
     trace->TraPrint("Delta:\t\t%0.5f\n", delta);

@@ -355,3 +355,32 @@ TEST(OutsideSpecs, TheRemeshersResultIsWrittenOnlyWhereItsVertexNumbersHold)
   EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 0, 4, vertices, faces), 1);
   spec->Release();
 }
+
+TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
+{
+  // Read once a process: set before the first face asks for the old road.
+  setenv("VyrQelStAddOldInstantMesher", "1", 1);
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
+  ASSERT_NE(defaultSpec, nullptr);
+  const int force = 1;
+  ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  spec->Release();
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const FaceMesh mesh = Measure(face);
+  EXPECT_GT(mesh.quadrangles, mesh.triangles);
+  EXPECT_EQ(mesh.contour, BoundaryNodes(meshed.studio, face));
+  EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
+  const int off = 0;
+  defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
+  for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
+    ADD_FAILURE() << fault;
+}

@@ -309,9 +309,9 @@ int VyrEQelStInstantMeshSpec::MeshWithIMMesherPure(VyrIQelStPartition* partition
 
   VyrIPvqSmgMesh2Quad* op = nullptr;
   const HRESULT executed = mesher.Execute(op);
+  poly.reset();
   if (FAILED(executed))
   {
-    poly.reset();
     if (op)
       op->Release();
     Print("InstantMesh Spec - IMMesh Tag: %d \n", tag);
@@ -331,7 +331,6 @@ int VyrEQelStInstantMeshSpec::MeshWithIMMesherPure(VyrIQelStPartition* partition
       result->Release();
   }
   op->Release();
-  poly.reset();
   if (written != 0)
   {
     Print("InstantMesh Spec - WriteIMmeshInThePartition Tag: %d \n", tag);

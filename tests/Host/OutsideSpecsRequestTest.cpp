@@ -184,6 +184,15 @@ FaceMesh Measure(VyrIQelStPartition* face)
   return mesh;
 }
 
+// The studio's partitions and objects hang together.
+void ExpectSound(VyrIQelStudio* studio)
+{
+  VyrQelStudioBase* implementation = studio->GetImplementation();  // with a reference
+  for (const std::string& fault : VyrValidateStudio(*implementation))
+    ADD_FAILURE() << fault;
+  implementation->Release();
+}
+
 struct Part
 {
   const char* name;
@@ -227,8 +236,7 @@ void MeshEveryFace(const char* lateType, VyrHostShape shape, bool quadrangles)
     }
     EXPECT_NEAR(area, part.area, 0.01 * part.area);
     EXPECT_EQ(quads > 0, quadrangles);
-    for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
-      ADD_FAILURE() << fault;
+    ExpectSound(meshed.studio);
   }
 }
 }  // namespace
@@ -332,8 +340,7 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
     EXPECT_NE(std::string(method.ConvertToChar()), "InstantMesh");
     EXPECT_EQ(Measure(face).contour, BoundaryNodes(meshed.studio, face));
     spec->Release();
-    for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
-      ADD_FAILURE() << fault;
+    ExpectSound(meshed.studio);
   }
 }
 
@@ -381,6 +388,5 @@ TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
   EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
   const int off = 0;
   defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
-  for (const std::string& fault : VyrValidateStudio(*meshed.studio->GetImplementation()))
-    ADD_FAILURE() << fault;
+  ExpectSound(meshed.studio);
 }

@@ -239,9 +239,13 @@ int VyrEQelStBestMeshSpec::Attempt(int index, VyrIQelStPartition* partition, Can
       VyrQelTraceServices::_Print->TraPrint("222\n");
     return 1;
   }
-  auto* copier = dynamic_cast<VyrEQelStudioOfStudio*>(work->GetImplementation());
+  // The implementation comes with a reference of its own.
+  VyrQelStudioBase* implementation = work->GetImplementation();
+  auto* copier = dynamic_cast<VyrEQelStudioOfStudio*>(implementation);
   VyrIQelStPartition* copy = nullptr;
   const HRESULT copied = copier ? copier->CopyPartition(partition, copy) : E_FAIL;
+  if (implementation)
+    implementation->Release();
   if (!copy)
     return 1;
   if (work->IsSimplexOnly())

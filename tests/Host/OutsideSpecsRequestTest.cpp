@@ -390,3 +390,23 @@ TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
   defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
   ExpectSound(meshed.studio);
 }
+
+TEST(OutsideSpecs, AFaceMeshedInQuadranglesIsNoInputForTheKitOrTheRemesher)
+{
+  const double size = 5.0;
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* face = meshed.faces.at(0);
+    ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    ASSERT_GT(Measure(face).quadrangles, 0);
+    // The face keeps its mesh as the input, which is not made of triangles only.
+    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
+    spec->Release();
+  }
+}

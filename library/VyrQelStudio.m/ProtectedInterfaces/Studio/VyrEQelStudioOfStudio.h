@@ -45,6 +45,8 @@ public:
   // objects with `withObjects`.
   HRESULT Import(VyrIQelStPartition* source, VyrIQelStPartition*& partition, unsigned char keepTag,
                  unsigned char withObjects, unsigned int* tag) override;
+  // A copy of a base partition with its boundary and its mesh, under the source's tag.
+  HRESULT CopyPartition(VyrIQelStPartition* source, VyrIQelStPartition*& copy) { return Import(source, copy, 1, 1, nullptr); }
   // The base studio's partition that a partition, or an object, stands for.
   VyrIQelStPartition* GetSupport(VyrIQelStPartition* partition) override;
   VyrIQelStPartition* GetSupport(VyrQelStObject* object) override;

@@ -1,0 +1,412 @@
+// The specs of the outside meshers on the faces of parts meshed by the host's surface mesher: each
+// face, emptied, is meshed again by the surface-mesh kit, the quad remesher or the best of several
+// generators, completely, joined node for node to the 1D mesh of its edges, near the size asked.
+#include "VyrEQelStBestMeshSpec.h"
+#include "VyrEQelStInstantMeshSpec.h"
+#include "VyrHostOptions.h"
+#include "VyrHostRules.h"
+#include "VyrIQelBoundaryMesh.h"
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
+#include "VyrMetaClass.h"
+#include "VyrObject.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelGenericMesher.h"
+#include "VyrQelMeshManagerServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioBase.h"
+#include "VyrTestBodies.h"
+#include "VyrTestStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+// A part on the body, meshed by the host's surface mesher into a studio that stays open.
+class MeshedPart
+{
+public:
+  MeshedPart(VyrBody* body, double size, VyrHostShape shape)
+  {
+    VyrQelMeshManagerServices::CreateManager(_manager);
+    _analysis = new VyrObject("VyrHostAnalysis");
+    _manager->SetFeature(_analysis);
+    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
+    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
+    VyrHostOptions options;
+    options.Size = size;
+    options.Shape = shape;
+    VyrQelRulesSet_var rules;
+    std::string message;
+    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
+    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
+    _manager->CreateMeshPart("part", "2D", _feature, _part);
+    auto* support = new VyrQelPath();
+    support->SetBody(body);
+    _part->SetSupport(support);
+    support->Release();
+    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
+    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
+    if (_mesher)
+      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
+    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
+        SUCCEEDED(_frame->GlobalMesh()))
+      studio = _frame->GetStudio();
+    if (!studio)
+      return;
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    for (VyrIQelStPartition* partition : partitions)
+      if (partition->GetDimension() == 2)
+        faces.push_back(partition);
+  }
+  ~MeshedPart()
+  {
+    if (_frame)
+      _frame->Remove();
+    if (_mesher)
+      _mesher->Release();
+    _part->Release();
+    _feature->Release();
+    _manager->Release();
+    _analysis->Release();
+  }
+  MeshedPart(const MeshedPart&) = delete;
+  MeshedPart& operator=(const MeshedPart&) = delete;
+
+  VyrIQelStudio* studio = nullptr;
+  std::vector<VyrIQelStPartition*> faces;
+
+private:
+  VyrIQelMeshManager* _manager = nullptr;
+  VyrBaseUnknown* _analysis = nullptr;
+  VyrBaseUnknown* _feature = nullptr;
+  VyrIQelMeshPart* _part = nullptr;
+  VyrIQelMesher* _mesher = nullptr;
+  VyrQelGenericMesher* _frame = nullptr;
+};
+
+VyrIQelStSpec* MakeSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double size, const char* lateType)
+{
+  VyrIQelStSpec* spec = nullptr;
+  VyrQelStSpecsManager* manager = studio->GetSpecManager();
+  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
+    return nullptr;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  spec->SetPartitions(support);
+  return spec;
+}
+
+std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStudio* studio, VyrIQelStPartition* face)
+{
+  std::set<VyrQelStObject*> nodes;
+  VyrIQelBoundaryMesh* boundary = studio->GetSpecManager()->GetBoundaryMesh();
+  int status = 0;
+  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
+    return nodes;
+  int count = 0;
+  VyrQelStNode** table = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  boundary->GetNodes(count, table, points);
+  nodes.insert(table, table + count);
+  return nodes;
+}
+
+struct FaceMesh
+{
+  int triangles = 0;
+  int quadrangles = 0;
+  double area = 0.0;
+  double meanEdge = 0.0;
+  std::set<VyrQelStObject*> contour;
+};
+
+double TriangleArea(const double* a, const double* b, const double* c)
+{
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+FaceMesh Measure(VyrIQelStPartition* face)
+{
+  FaceMesh mesh;
+  VyrQelStListOfObjects faces(10);
+  face->GetComposition(VyrQelStTypeFace, faces);
+  std::set<VyrQelStObject*> edges;
+  for (VyrQelStObject* each : faces)
+  {
+    VyrQelStListOfObjects corners(4);
+    each->GetComposition(corners);
+    const double* p[4] = {};
+    for (int k = 0; k < corners.GetNumberOf() && k < 4; ++k)
+      p[k] = static_cast<VyrQelStNode*>(corners[k])->GetCoordinates();
+    if (corners.GetNumberOf() == 3)
+      ++mesh.triangles, mesh.area += TriangleArea(p[0], p[1], p[2]);
+    else if (corners.GetNumberOf() == 4)
+      ++mesh.quadrangles, mesh.area += TriangleArea(p[0], p[1], p[2]) + TriangleArea(p[0], p[2], p[3]);
+    VyrQelStListOfObjects around(4);
+    each->GetEdges(around);
+    edges.insert(around.begin(), around.end());
+  }
+  for (VyrQelStObject* edge : edges)
+  {
+    double direction[3];
+    mesh.meanEdge += static_cast<VyrQelStEdge*>(edge)->Direction(direction) / static_cast<double>(edges.size());
+  }
+  VyrQelStListOfObjects nodes(10);
+  int loops = 0;
+  int* starts = nullptr;
+  VyrQelExtIStPartition2D::ComputeContours(face, faces, nodes, loops, starts);
+  delete[] starts;
+  mesh.contour.insert(nodes.begin(), nodes.end());
+  return mesh;
+}
+
+// The studio's partitions and objects hang together.
+void ExpectSound(VyrIQelStudio* studio)
+{
+  VyrQelStudioBase* implementation = studio->GetImplementation();  // with a reference
+  for (const std::string& fault : VyrValidateStudio(*implementation))
+    ADD_FAILURE() << fault;
+  implementation->Release();
+}
+
+struct Part
+{
+  const char* name;
+  VyrBody_var (*body)();
+  double area;
+};
+const Part kParts[] = {{"plate with a hole", &VyrTestBodies::PlateWithHole, 6000.0 - 100.0 * M_PI},
+                       {"bent panel", &VyrTestBodies::LBracket, 20.0 * 70.0 + 50.0 * M_PI}};
+
+// Every face of each part, emptied and meshed again by a spec of the late type.
+void MeshEveryFace(const char* lateType, VyrHostShape shape, bool quadrangles)
+{
+  const double size = 5.0;
+  for (const Part& part : kParts)
+  {
+    SCOPED_TRACE(part.name);
+    VyrBody_var body = part.body();
+    MeshedPart meshed(body.Get(), size, shape);
+    ASSERT_NE(meshed.studio, nullptr);
+    ASSERT_FALSE(meshed.faces.empty());
+    double area = 0.0;
+    int quads = 0;
+    for (VyrIQelStPartition* face : meshed.faces)
+    {
+      SCOPED_TRACE(face->GetTag());
+      face->Empty(0);
+      ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+      VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+      spec->Release();
+      EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+
+      const FaceMesh mesh = Measure(face);
+      EXPECT_GT(mesh.triangles + mesh.quadrangles, 0);
+      EXPECT_EQ(mesh.contour, BoundaryNodes(meshed.studio, face));
+      EXPECT_GT(mesh.meanEdge, 0.6 * size);
+      EXPECT_LT(mesh.meanEdge, 1.4 * size);
+      area += mesh.area;
+      quads += mesh.quadrangles;
+    }
+    EXPECT_NEAR(area, part.area, 0.01 * part.area);
+    EXPECT_EQ(quads > 0, quadrangles);
+    ExpectSound(meshed.studio);
+  }
+}
+}  // namespace
+
+TEST(OutsideSpecs, TheKitMeshesAPlateWithAHoleAndABentPanelNodeForNodeWithTheirEdges)
+{
+  MeshEveryFace("VyrQelStPlanyxSpecObj", VyrHostShape::QuadDominant, true);
+  MeshEveryFace("VyrQelStPlanyxSpecObj", VyrHostShape::Triangles, false);
+}
+
+TEST(OutsideSpecs, TheQuadRemesherMeshesAPlateWithAHoleAndABentPanelNodeForNodeWithTheirEdges)
+{
+  MeshEveryFace("VyrQelStInstantMeshSpecObj", VyrHostShape::QuadDominant, true);
+}
+
+TEST(OutsideSpecs, TheBestMeshKeepsACandidateAndSurvivesAFailingGenerator)
+{
+  MeshEveryFace("VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant, true);
+  MeshEveryFace("VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, false);
+}
+
+class VyrQelInstantMeshWriteProbe
+{
+public:
+  static int Write(VyrIQelStSpec* spec, VyrIQelStPartition* face, int nbVertices, int nbFaces, const float* vertices,
+                   const int* faces)
+  {
+    auto* impl = dynamic_cast<VyrEQelStInstantMeshSpec*>(spec->GetImpl());
+    return impl ? impl->WriteIMmeshInThePartition(face, nbVertices, nbFaces, vertices, faces) : -1;
+  }
+};
+
+TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const int elements = face->GetNumberOf(VyrQelStTypeFace);
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj", "VyrQelStBestMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    // Without a partition the best mesh hands the spec's own partitions (none here) to a front spec.
+    if (std::string(lateType) == "VyrQelStBestMeshSpecObj")
+      EXPECT_NE(spec->UpdateMesh(nullptr), S_OK);
+    else
+      EXPECT_EQ(spec->UpdateMesh(nullptr), E_INVALIDARG);
+    if (std::string(lateType) != "VyrQelStBestMeshSpecObj")
+    {
+      // Filtered out: nothing is meshed.
+      const int one = 1;
+      spec->SetLocalSpecification(VyrUnicodeString("FilterComponentTest"), 1, &one);
+      EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
+      EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), elements);
+    }
+    else
+      EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);  // complete already
+    // The vertices and edges of the face are complete: left alone.
+    unsigned int count = 0;
+    VyrIQelStPartition** edges = face->GetFathers(count);
+    ASSERT_GT(count, 0u);
+    if (std::string(lateType) != "VyrQelStPlanyxSpecObj")
+    {
+      VyrIQelStSpec* fresh = MakeSpec(meshed.studio, face, size, lateType);
+      EXPECT_EQ(fresh->UpdateMesh(edges[0]), S_FALSE);
+      fresh->Release();
+    }
+    spec->Release();
+  }
+}
+
+TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
+{
+  const double size = 5.0;
+  for (const auto& [lateType, shape, names] :
+       {std::tuple{"VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant,
+                   std::set<std::string>{"Frontal", "InstantMesh", "Planyx", "NewFrontal"}},
+        std::tuple{"VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, std::set<std::string>{"Frontal", "Planyx"}}})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, shape);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* face = meshed.faces.at(0);
+    face->Empty(0);
+    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    // Instant meshing refuses a selection of fewer than 15 faces: one generator fails.
+    const int few = 5;
+    spec->SetLocalSpecification(VyrUnicodeString("NumberOfFaces"), 1, &few);
+    ASSERT_EQ(spec->UpdateMesh(face), S_OK);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_TRUE(names.count(method.ConvertToChar())) << method.ConvertToChar();
+    EXPECT_NE(std::string(method.ConvertToChar()), "InstantMesh");
+    EXPECT_EQ(Measure(face).contour, BoundaryNodes(meshed.studio, face));
+    spec->Release();
+    ExpectSound(meshed.studio);
+  }
+}
+
+TEST(OutsideSpecs, TheRemeshersResultIsWrittenOnlyWhereItsVertexNumbersHold)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::Plate();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  // A quadrangle, a triangle, and two faces on vertex numbers that the result does not have.
+  const float vertices[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0};
+  const int faces[] = {0, 1, 2, 3, 1, 4, 2, -1, 0, 1, 99, -1, -3, 0, 1, 2};
+  EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 5, 4, vertices, faces), 1);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  EXPECT_EQ(VyrQelInstantMeshWriteProbe::Write(spec, face, 0, 4, vertices, faces), 1);
+  spec->Release();
+}
+
+TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
+{
+  // Read once a process: set before the first face asks for the old road.
+  setenv("VyrQelStAddOldInstantMesher", "1", 1);
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+  ASSERT_NE(meshed.studio, nullptr);
+  VyrIQelStSpec* defaultSpec = meshed.studio->GetSpecManager()->GetDefaultSpec();
+  ASSERT_NE(defaultSpec, nullptr);
+  const int force = 1;
+  ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
+  VyrIQelStPartition* face = meshed.faces.at(0);
+  face->Empty(0);
+  VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, "VyrQelStInstantMeshSpecObj");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+  spec->Release();
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const FaceMesh mesh = Measure(face);
+  EXPECT_GT(mesh.quadrangles, mesh.triangles);
+  EXPECT_EQ(mesh.contour, BoundaryNodes(meshed.studio, face));
+  EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
+  const int off = 0;
+  defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
+  ExpectSound(meshed.studio);
+}
+
+TEST(OutsideSpecs, AFaceMeshedInQuadranglesIsNoInputForTheKitOrTheRemesher)
+{
+  const double size = 5.0;
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrIQelStPartition* face = meshed.faces.at(0);
+    ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    ASSERT_GT(Measure(face).quadrangles, 0);
+    // The face keeps its mesh as the input, which is not made of triangles only.
+    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
+    spec->Release();
+  }
+}

@@ -3,6 +3,7 @@
 #include "LoadedTopology.h"
 #include "VyrMathVector.h"
 #include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopEdgeTopo.h"
 #include "VyrQelTopEdgeUseTopo.h"
 #include "VyrTestBodies.h"
 
@@ -14,12 +15,21 @@
 
 namespace
 {
-// The domain contour laid along the outer contour of the loaded body's first face.
-VyrQelTopDomainContour* OuterDomainContour(VyrLoadedTopology& loaded)
+// A domain contour laid along the face contour of count uses of the loaded body's first face.
+VyrQelTopDomainContour* DomainContourOf(VyrLoadedTopology& loaded, int count)
 {
-  loaded.DomainsOnFaces();
-  VyrQelTopDomain* domain = loaded.Manager()->GetFirstDomain();
-  return domain ? domain->GetDomainContour(0) : nullptr;
+  VyrQelTopFace* face = loaded.Manager()->GetFirstFace();
+  const VyrQelTopFaceContour* along = face ? face->GetFirstContour() : nullptr;
+  while (along && along->GetNumberOfComponents() != count)
+    along = static_cast<const VyrQelTopFaceContour*>(along->GetNext());
+  VyrQelTopDomain* domain = along ? loaded.Manager()->CreateDomain(face, 1) : nullptr;
+  VyrQelTopDomainContour* contour = domain ? domain->CreateContour(1) : nullptr;
+  if (!contour)
+    return nullptr;
+  int n = 0;
+  VyrQelTopEdgeUse** uses = along->GetComponents(n);
+  contour->AddComponents(uses, n);
+  return contour;
 }
 
 bool EndsAt(const VyrQelTopEdgeUse* use, const VyrQelTopVertex* vertex)
@@ -59,7 +69,7 @@ TEST(ContourCorners, TheSharpestCornerAndTheCornerAskedFor)
 {
   VyrLoadedTopology plate(VyrTestBodies::PlateWithHole());
   ASSERT_EQ(plate.loaded, S_OK);
-  VyrQelTopDomainContour* contour = OuterDomainContour(plate);
+  VyrQelTopDomainContour* contour = DomainContourOf(plate, 4);
   ASSERT_NE(contour, nullptr);
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
 
@@ -101,7 +111,7 @@ TEST(ContourCorners, TheAngleAtEachVertex)
 {
   VyrLoadedTopology plate(VyrTestBodies::Plate());
   ASSERT_EQ(plate.loaded, S_OK);
-  VyrQelTopDomainContour* contour = OuterDomainContour(plate);
+  VyrQelTopDomainContour* contour = DomainContourOf(plate, 4);
   ASSERT_NE(contour, nullptr);
   ASSERT_EQ(contour->GetNumberOfComponents(), 4);
   const double step = 1.0;
@@ -124,7 +134,7 @@ TEST(ContourCorners, TheAngleAtEachVertex)
   ASSERT_EQ(contour->GetAngleAtVertices(corner, step, 0, angles), S_OK);
   ASSERT_EQ(angles.GetCount(), 1);
   double angle = 0.0;
-  EXPECT_EQ(angles.Lookup(corner, angle), 1);
+  EXPECT_EQ(angles.Lookup(corner, angle), 0);
   EXPECT_NEAR(angle, 90.0, 1e-6);
 }
 

@@ -206,6 +206,8 @@ VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(const VyrQelTopVertex* vertex) con
 VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
                                               double& localAbscissa) const
 {
+  localUse = nullptr;
+  localAbscissa = abscissa;
   const VyrQelTopEdgeUse* parentUse = GetParentAt(0);
   if (!parentUse)
     return nullptr;

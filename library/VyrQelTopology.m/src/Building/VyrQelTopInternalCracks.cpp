@@ -632,7 +632,9 @@ HRESULT VyrQelTopInternalCracks::SewInternalCrack(VyrQelTopModifier* modifier, V
       }
       else if (angle >= kTipAngle)
       {
-        // The lips open too wide here: go on from the sharpest tip left.
+        // The lips open too wide here: go on from the sharpest tip left (a tip given to the
+        // search would ask for the angle at that tip alone).
+        tip = nullptr;
         if (contours[0]->FindMinAngle(tip, use1, use2) < 0.0 || !tip || !use1 || !use2)
         {
           VYR_QEL_LOG_ERROR("\"Invalid topology\"", E_FAIL);

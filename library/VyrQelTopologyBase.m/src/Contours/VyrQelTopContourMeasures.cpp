@@ -4,6 +4,7 @@
 #include "VyrMathPlane.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
@@ -404,12 +405,12 @@ unsigned char VyrQelTopContour::IsCircular(double tolerance, double shapeFactor)
 
 double VyrQelTopContour::FindMinAngle(VyrQelTopVertex*& vertex, VyrQelTopEdgeUse*& use, VyrQelTopEdgeUse*& next) const
 {
-  // The angle at each vertex is measured along a fifth of the shorter edge that meets there.
-  constexpr double kSampleRatio = 0.2;
-  vertex = nullptr;
+  // A vertex given on entry asks for the angle at that corner alone; without one the sharpest
+  // corner is found (the first one on equal angles).
+  const VyrQelTopVertex* wanted = vertex;
   use = nullptr;
   next = nullptr;
-  double smallest = -1.0;
+  double smallest = 3.0 * kPi;
   const int count = GetNumberOfComponents();
   for (int i = 0; i < count; ++i)
   {
@@ -417,23 +418,54 @@ double VyrQelTopContour::FindMinAngle(VyrQelTopVertex*& vertex, VyrQelTopEdgeUse
     VyrQelTopEdgeUse* leaving = GetNextComponentAt(i);
     VyrQelTopEdge* first = arriving ? arriving->GetEdge() : nullptr;
     VyrQelTopEdge* second = leaving ? leaving->GetEdge() : nullptr;
-    if (!first || !second || arriving == leaving)
-      continue;
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
-    arriving->GetCurrentVertices(start, end);
-    if (!end)
+    if (arriving)
+      arriving->GetCurrentVertices(start, end);
+    if (!end || !first || !second)
       continue;
-    const double step = kSampleRatio * std::min(first->GetLengthOnTess(), second->GetLengthOnTess());
-    const double angle = end->GetAngle(first, second, step, 0, 1, 0);
-    if (angle < 0.0 || (smallest >= 0.0 && angle >= smallest))
-      continue;
-    smallest = angle;
-    vertex = end;
-    use = arriving;
-    next = leaving;
+    const double angle = end->GetAngle(first, second, -1.0, 0, 0, 0);
+    if (angle < 0.0)
+      return angle;
+    if (wanted)
+    {
+      if (end != wanted)
+        continue;
+      use = arriving;
+      next = leaving;
+      return angle;
+    }
+    if (angle < smallest)
+    {
+      smallest = angle;
+      vertex = end;
+      use = arriving;
+      next = leaving;
+    }
   }
   return smallest;
+}
+
+HRESULT VyrQelTopContour::GetAngleAtVertices(VyrQelTopVertex* vertex, double step, unsigned char mode,
+                                             VyrQelMapOfTopologicalObject& angles)
+{
+  angles.Reset();
+  const int count = GetNumberOfComponents();
+  for (int i = 0; i < count; ++i)
+  {
+    VyrQelTopEdgeUse* arriving = GetComponentAt(i);
+    VyrQelTopEdgeUse* leaving = GetNextComponentAt(i);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    if (arriving)
+      arriving->GetCurrentVertices(start, end);
+    if (!end || (vertex && end != vertex) || !leaving)
+      continue;
+    angles.Add(end, arriving->GetOriented3DAngle(leaving, 1, step, mode));
+    if (vertex)
+      break;
+  }
+  return S_OK;
 }
 
 namespace

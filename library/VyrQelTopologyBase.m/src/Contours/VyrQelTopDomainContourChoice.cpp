@@ -252,7 +252,9 @@ VyrQelTopEdgeUse* ChooseByFaces(const VyrQelTopDomainContour& contour, const Que
       const int secondGroup = groupOf(second);
       if (firstGroup == secondGroup)
       {
-        if (groupOf(faceU) != firstGroup)
+        // Kept only when U's own face lies in that group (a face outside the map is in none).
+        const int groupU = groupOf(faceU);
+        if (groupU < 0 || groupU != firstGroup)
         {
           Rejection(traces, "ChoosePrev: Rejet d'edgeUse \n");
           continue;

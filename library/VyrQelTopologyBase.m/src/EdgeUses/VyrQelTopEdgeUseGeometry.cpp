@@ -158,6 +158,7 @@ HRESULT VyrQelTopEdgeUse::GetTangentOnTess(const VyrQelTopVertex* vertex, double
 HRESULT VyrQelTopEdgeUse::GetMatDirOnTess(double abscissa, double step, double* direction,
                                           VyrQelTopologicalObject* object) const
 {
+  direction[0] = direction[1] = direction[2] = 0.0;
   const VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
   if (!curve)
     return E_FAIL;
@@ -272,6 +273,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
 
 HRESULT VyrQelTopEdgeUse::GetMatDirOnGeom(double ratio, double* direction, VyrQelTopologicalObject* object) const
 {
+  direction[0] = direction[1] = direction[2] = 0.0;
   if (!_Edge)
     return E_FAIL;
   const double length = _Edge->GetLengthOnTess();
@@ -352,6 +354,76 @@ HRESULT VyrQelTopEdgeUse::GetPerRadii(double& minimum, double& maximum, double& 
     maximum = std::max(maximum, radius);
   }
   average = std::min(sum / 3.0, cap);
+  return S_OK;
+}
+
+HRESULT VyrQelTopEdgeUse::GetPerRadiiOnTess(int samples, double fromAbscissa, double toAbscissa, double& minimum,
+                                            double& maximum, double& average, unsigned char& consistent)
+{
+  minimum = std::numeric_limits<double>::max();
+  maximum = -std::numeric_limits<double>::max();
+  average = 0.0;
+  consistent = 1;
+  const VyrQelTopManager* manager = _Edge ? _Edge->GetTopManager() : nullptr;
+  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const VyrQelTessCurve* curve = _Edge ? _Edge->GetCurveOnSupport() : nullptr;
+  if (!specifications || !manager->GetTessSupport() || !curve)
+    return E_FAIL;
+  const double length = _Edge->GetLengthOnTess();
+  if (length <= DBL_EPSILON || fromAbscissa < 0.0 || fromAbscissa > length || toAbscissa < 0.0 ||
+      toAbscissa > length)
+    return E_FAIL;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  _Edge->GetCurrentVertices(start, end);
+  if (!start)
+    return E_FAIL;
+  const int count = std::max(samples, 3);
+  const double distance = specifications->GetMaxSize() / 10.0;
+  const double scale = specifications->GetScaleFactor();
+  const double flatCurvature = 1e-6 / scale;
+  const double low = std::min(fromAbscissa, toAbscissa);
+  const double high = std::max(fromAbscissa, toAbscissa);
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i)
+  {
+    const double abscissa =
+      std::clamp(fromAbscissa + (toAbscissa - fromAbscissa) * i / static_cast<double>(count - 1), low, high);
+    VyrQelTopEdgeUse* local = nullptr;
+    double localAbscissa = 0.0;
+    VyrQelTopFace* face = GetFace(abscissa, local, localAbscissa);
+    short orientation = 1;
+    double direction[3];
+    if (!face || FAILED(face->GetTopFaceOrientation(orientation)) ||
+        FAILED(GetMatDirOnTess(abscissa, length / 100.0, direction, nullptr)))
+      continue;
+    // The curvatures are read a little way into the face, off the edge itself.
+    VyrQel2DPointOnSupport point(*start->GetPointOnSupport());
+    _Edge->GetPointOnSupportFromUse(&point, this, abscissa);
+    double sag = 0.0;
+    point.Displace(direction, distance, &sag, VyrQelPointOnSupport::Geodesic);
+    if (FAILED(point.LocateOnSupport(nullptr, 0)))
+      continue;
+    double k1 = 0.0;
+    double k2 = 0.0;
+    VyrMathVector d1;
+    VyrMathVector d2;
+    unsigned char surfaceFlag = 0;
+    if (FAILED(point.EvalMainCurvatureAndDirection(k1, k2, d1, d2, surfaceFlag)))
+      continue;
+    if (orientation < 0)
+    {
+      std::swap(k1, k2);
+      k1 = -k1;
+      k2 = -k2;
+    }
+    const double k = std::fabs(k2) > std::fabs(k1) ? k2 : k1;
+    const double radius = std::fabs(k) <= flatCurvature ? scale * 1e6 : 1.0 / k;
+    sum += radius;
+    minimum = std::min(minimum, radius);
+    maximum = std::max(maximum, radius);
+  }
+  average = sum / count;
   return S_OK;
 }
 

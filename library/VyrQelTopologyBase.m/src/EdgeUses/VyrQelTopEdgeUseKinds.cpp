@@ -206,6 +206,8 @@ VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(const VyrQelTopVertex* vertex) con
 VyrQelTopFace* VyrQelTopEdgeUseMerge::GetFace(double abscissa, VyrQelTopEdgeUse*& localUse,
                                               double& localAbscissa) const
 {
+  localUse = nullptr;
+  localAbscissa = abscissa;
   const VyrQelTopEdgeUse* parentUse = GetParentAt(0);
   if (!parentUse)
     return nullptr;
@@ -514,7 +516,8 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   // The normal of the support at the sample, for faces without a CAD face of their own.
   auto supportNormal = [&](int i, double t) -> HRESULT {
     double normal[3] = {0.0, 0.0, 0.0};
-    const double abscissa = IsPositive() ? t * length : (1.0 - t) * length;
+    // Both uses of an edge sample the same points in the same order, from the edge's first vertex.
+    const double abscissa = t * length;
     VYR_TRY(GetNormalOnTess(abscissa, normal, nullptr));
     for (int k = 0; k < 3; ++k)
       normals[3 * i + k] = static_cast<float>(normal[k]);
@@ -541,7 +544,8 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   // The CAD edge under the use, its curve and its ends in the use's direction.
   auto* cadEdge = dynamic_cast<VyrEdge*>(edge->GetVyrCell(0.5 * length));
   VyrFace* cadFace = _Face ? _Face->GetVyrFace() : nullptr;
-  VyrCurve* curve = cadEdge ? cadEdge->GetCurve() : nullptr;
+  short curveSense = 1;
+  VyrCurve* curve = cadEdge ? cadEdge->GetCurve(&curveSense) : nullptr;
   short faceSense = 1;
   const VyrSurface* surface = cadFace ? cadFace->GetSurface(&faceSense) : nullptr;
   if (!curve || !cadFace || !surface)
@@ -554,7 +558,7 @@ HRESULT VyrQelTopEdgeUseTopo::ComputeCurvatureData(int samples, float*& normals)
   cadEdge->GetLimits(limits);
   VyrCrvParam from = limits.GetLow();
   VyrCrvParam to = limits.GetHigh();
-  if (!IsPositive())
+  if (curveSense < 0)
     std::swap(from, to);
 
   if (!VyrPvqTopTools::IsAWdnExactTopology(cadFace))

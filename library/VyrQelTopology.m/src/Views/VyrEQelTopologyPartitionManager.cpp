@@ -42,6 +42,7 @@
 #include "VyrRawCollint.h"
 #include "VyrTrace.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -345,7 +346,7 @@ VyrIQelStPartition* VyrEQelTopologyPartitionManager::CreatePartition1D(VyrQelTop
     for (int i = 0; i < basicCount; ++i)
       if (basics[i])
         basics[i]->Release();
-    delete[] basics;
+    std::free(basics);
   }
   const HRESULT set = partition->SetGeometry(geometry);
   geometry->Release();

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -377,7 +378,9 @@ HRESULT VyrQelTopEdge::GetBasicTessCurves(int& count, VyrQelTessCurve**& curves)
       pieces.push_back(new VyrQelTessCurve(n, xyz, 1, cadEdge));
   }
 
-  curves = new (std::nothrow) VyrQelTessCurve*[std::max<std::size_t>(pieces.size(), 1)];
+  // The array comes from the runtime heap: the caller frees it with free.
+  const std::size_t slots = std::max<std::size_t>(pieces.size(), 1);
+  curves = static_cast<VyrQelTessCurve**>(std::malloc(sizeof(VyrQelTessCurve*) * slots));
   if (!curves)
   {
     for (VyrQelTessCurve* piece : pieces)

@@ -3,6 +3,7 @@
 #include "LoadedBox.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopBoundedIterator.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"
@@ -106,6 +107,14 @@ TEST(DomainBoundary, ContoursStayAheadOfIsolatedVerticesAndAreWalkedFirst)
     EXPECT_EQ(steps[i].orientation, 0);
     EXPECT_EQ(steps[i].newLoop, 1);
   }
+
+  // Each edge of the border between this face and its neighbours is drawn once, however often asked.
+  VyrQelListOfTopologicalObject drawn;
+  domain->GetListOfEdgesToVisualize(drawn);
+  domain->GetListOfEdgesToVisualize(drawn);
+  ASSERT_EQ(drawn.Size(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(drawn.Contains(outer->GetEdgeAt(i)));
 
   domain->RemoveIsolatedVertex(first);
   EXPECT_EQ(References(first), references);

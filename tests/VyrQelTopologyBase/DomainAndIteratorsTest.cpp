@@ -1,9 +1,9 @@
 // The boundary of a domain (its contours ahead of its isolated vertices), the uses that tie domains
 // to regions and faces to volumes, and the iterators that walk the box's incidences both ways.
 #include "LoadedBox.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopBoundedIterator.h"
-#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFaceUse.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVolume.h"

@@ -11,6 +11,7 @@
 #include "VyrQelTopDomainUse.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopListAccess.h"
@@ -506,6 +507,35 @@ void VyrQelTopDomain::GetVertices(VyrQelListOfTopologicalObject& vertices) const
     if (vertex && vertex->IsExternal() && (!vertices.IsUnique() || VyrQelTopLists::Find(&vertices, vertex) < 0))
       VyrQelTopLists::Append(vertices, vertex);
   }
+}
+
+void VyrQelTopDomain::GetListOfEdgesToVisualize(VyrQelListOfTopologicalObject& edges) const
+{
+  for (int i = 0; i < GetNumberOfParents(); ++i)
+  {
+    const VyrQelTopDomainContour* contour = GetDomainContour(i);
+    for (int k = 0; contour && k < contour->GetNumberOfComponents(); ++k)
+    {
+      VyrQelTopEdgeUse* component = contour->GetComponentAt(k);
+      VyrQelTopEdge* edge = component ? component->GetEdge() : nullptr;
+      if (!edge)
+        continue;
+      // An active edge between two faces is left out when it has fewer than two active uses, or
+      // when it bounds this contour on both sides and this is not its first use there: such an
+      // edge is listed once.
+      bool hidden = false;
+      if (edge->IsActive() && edge->GetDegree(0) == 2)
+      {
+        VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+        const VyrQelTopEdgeUse* first = uses.Next();
+        const VyrQelTopEdgeUse* second = first ? uses.Next() : nullptr;
+        hidden = !second || (first->GetContour() == contour && second->GetContour() == contour && first != component);
+      }
+      if (!hidden)
+        VyrQelTopLists::Append(edges, edge);
+    }
+  }
+  edges.RemoveDuplicate();
 }
 
 int VyrQelTopDomain::IsIn(const VyrQelTopVertex* vertex) const

@@ -18,6 +18,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrSurface.h"
 #include "VyrTrace.h"
 
 namespace
@@ -149,7 +150,15 @@ void VyrQelTopFace::DumpStatus() const
     print.TraPrint("Without tessFace \n");
   else
     print.TraPrint(_TessFace->IsActive() ? "With active tessFace\n" : "With inactive tessFace\n");
-  print.TraPrint(GetVyrFace() ? "With VyrFace\n" : "Without VyrFace\n");
+  if (const VyrFace* cadFace = GetVyrFace())
+  {
+    print.TraPrint("With VyrFace\n");
+    const VyrSurface* surface = cadFace->GetSurface();
+    print.TraPrint("Face on  surface :%s\n", surface ? surface->GetTypeName() : "");
+    print.TraPrint(surface && surface->IsPlane() ? "Face on plane surface\n" : "Face not on plane surface\n");
+  }
+  else
+    print.TraPrint("Without VyrFace\n");
   if (_TessFace)
     print.TraPrint(_TessFace->IsPlane(0.01) ? "Face on plane tessFace\n" : "Face not on plane tessface\n");
   double minRadius = 0.0;

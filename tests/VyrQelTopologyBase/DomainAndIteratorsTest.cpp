@@ -1,0 +1,227 @@
+// The boundary of a domain (its contours ahead of its isolated vertices), the uses that tie domains
+// to regions and faces to volumes, and the iterators that walk the box's incidences both ways.
+#include "LoadedBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopBoundaryIterator.h"
+#include "VyrQelTopBoundedIterator.h"
+#include "VyrQelTopFaceUse.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The number of references held on an object.
+unsigned References(VyrQelTopologicalObject* object)
+{
+  const unsigned count = object->AddRef();
+  object->Release();
+  return count - 1;
+}
+
+struct Step
+{
+  VyrQelTopologicalObject* object;
+  short orientation;
+  short newLoop;
+};
+
+std::vector<Step> Walk(VyrQelTopBoundaryIterator* created)
+{
+  std::unique_ptr<VyrQelTopBoundaryIterator> iterator(created);
+  std::vector<Step> steps;
+  short orientation = 7;
+  short newLoop = 7;
+  while (VyrQelTopologicalObject* object = iterator->Next(&orientation, &newLoop))
+    steps.push_back({object, orientation, newLoop});
+  return steps;
+}
+
+std::vector<Step> Walk(VyrQelTopBoundedIterator* created)
+{
+  std::unique_ptr<VyrQelTopBoundedIterator> iterator(created);
+  std::vector<Step> steps;
+  short orientation = 7;
+  while (VyrQelTopologicalObject* object = iterator->Next(&orientation))
+    steps.push_back({object, orientation, 0});
+  return steps;
+}
+}  // namespace
+
+// A new contour goes ahead of the isolated vertices by taking the first vertex's place; positions
+// count contours and vertices together, and the iterator gives the edges of each contour, then the
+// vertices.
+TEST(DomainBoundary, ContoursStayAheadOfIsolatedVerticesAndAreWalkedFirst)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopDomainContour* outer = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, outer);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopVertex* first = box.vertices[box.CadVertex(1)];
+  VyrQelTopVertex* second = box.vertices[box.CadVertex(2)];
+  const unsigned references = References(first);
+  domain->AddIsolatedVertex(first);
+  domain->AddIsolatedVertex(second);
+  domain->AddIsolatedVertex(first);  // already there: neither a second entry nor a second reference
+  EXPECT_EQ(References(first), references + 1);
+
+  VyrQelTopDomainContour* inner = domain->CreateContour(1);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(domain->GetNumberOfParents(), 4);
+  EXPECT_EQ(domain->GetDomainContour(0), outer);
+  EXPECT_EQ(domain->GetDomainContour(1), inner);
+  EXPECT_EQ(domain->GetIsolatedVertex(2), second);
+  EXPECT_EQ(domain->GetIsolatedVertex(3), first);
+  EXPECT_EQ(domain->GetDomainContour(2), nullptr);
+  EXPECT_EQ(domain->GetIsolatedVertex(1), nullptr);
+  EXPECT_EQ(domain->IsAnIsolatedVertex(first), 4);
+  EXPECT_EQ(domain->GetNumberOfContour(), 2);
+  EXPECT_EQ(domain->ContainsIsolatedVertices(1), 2);
+
+  // Two active contours: none is the only one; with the inner one inactive the outer one is.
+  EXPECT_EQ(domain->HasMonoContourActive(), nullptr);
+  inner->SetNotActive();
+  EXPECT_EQ(domain->HasMonoContourActive(), outer);
+  EXPECT_EQ(domain->Check(), 0);
+
+  // The outer contour's four edges with the first marked as a new loop, the empty contour gives
+  // nothing, then each isolated vertex as a loop of its own without orientation.
+  const std::vector<Step> steps = Walk(domain->CreateTopBoundaryIterator(0));
+  ASSERT_EQ(steps.size(), 6u);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(steps[i].object, outer->GetEdgeAt(i));
+    EXPECT_EQ(steps[i].orientation, outer->GetComponentAt(i)->IsPositive() ? 1 : -1);
+    EXPECT_EQ(steps[i].newLoop, i == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(steps[4].object, second);
+  EXPECT_EQ(steps[5].object, first);
+  for (int i = 4; i < 6; ++i)
+  {
+    EXPECT_EQ(steps[i].orientation, 0);
+    EXPECT_EQ(steps[i].newLoop, 1);
+  }
+
+  // Each edge of the border between this face and its neighbours is drawn once, however often asked.
+  VyrQelListOfTopologicalObject drawn;
+  domain->GetListOfEdgesToVisualize(drawn);
+  domain->GetListOfEdgesToVisualize(drawn);
+  ASSERT_EQ(drawn.Size(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(drawn.Contains(outer->GetEdgeAt(i)));
+
+  domain->RemoveIsolatedVertex(first);
+  EXPECT_EQ(References(first), references);
+  domain->RemoveIsolatedVertex(first);  // no longer a parent: nothing is released
+  EXPECT_EQ(References(first), references);
+}
+
+// A region holds its domains through uses of one orientation each; a domain keeps at most two.
+TEST(RegionUses, FathersAreAddedAndRemovedByDomainAndOrientation)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(box.faces[box.CadFace(1)], contour);
+  ASSERT_NE(domain, nullptr);
+  VyrQelTopRegion* region = box.manager->CreateRegion(nullptr, 1);
+  ASSERT_NE(region, nullptr);
+
+  EXPECT_EQ(region->AddFather(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(region->GetNumberOfDomains(), 0);
+  ASSERT_EQ(region->AddFather(domain, 1), S_OK);
+  VyrQelTopRegion* regions[2] = {nullptr, nullptr};
+  EXPECT_EQ(domain->GetRegions(regions), 1);
+  EXPECT_EQ(regions[0], region);
+  short orientation = 0;
+  EXPECT_EQ(region->GetDomain(0, orientation), domain);
+  EXPECT_EQ(orientation, 1);
+  EXPECT_EQ(domain->GetOrientation(region), 1);
+  EXPECT_FALSE(domain->IsShared());  // both sides in one region at most
+
+  // Walked both ways.
+  const std::vector<Step> domains = Walk(region->CreateTopBoundaryIterator(0));
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0].object, domain);
+  EXPECT_EQ(domains[0].orientation, 1);
+  EXPECT_EQ(domains[0].newLoop, 1);
+  const std::vector<Step> around = Walk(domain->CreateTopBoundedIterator(VyrQelTopologicalDimension::Region, nullptr));
+  ASSERT_EQ(around.size(), 1u);
+  EXPECT_EQ(around[0].object, region);
+  EXPECT_EQ(around[0].orientation, 1);
+
+  // Another orientation removes nothing; the matching one removes every such use.
+  region->RemoveFather(domain, -1);
+  EXPECT_EQ(region->GetNumberOfDomains(), 1);
+  ASSERT_EQ(region->AddFather(domain, 1), S_OK);
+  EXPECT_EQ(region->GetNumberOfDomains(), 2);
+  EXPECT_EQ(domain->GetRegions(regions), 2);
+  region->RemoveFather(domain, 1);
+  EXPECT_EQ(region->GetNumberOfDomains(), 0);
+  EXPECT_EQ(domain->GetRegions(regions), 0);
+}
+
+// On the box: a face is bounded by its four edges in one loop, an edge by its two vertices, a vertex
+// bounds three edges and an edge two faces; a face of a volume is walked with its use's orientation.
+TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  const std::vector<Step> edges = Walk(face->CreateTopBoundaryIterator(0));
+  ASSERT_EQ(edges.size(), 4u);
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    EXPECT_EQ(edges[i].newLoop, i == 0 ? 1 : 0);
+
+  auto* edge = static_cast<VyrQelTopEdge*>(edges[0].object);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  const std::vector<Step> ends = Walk(edge->CreateTopBoundaryIterator(0));
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0].object, start);
+  EXPECT_EQ(ends[0].orientation, 1);
+  EXPECT_EQ(ends[1].object, end);
+  EXPECT_EQ(ends[1].orientation, -1);
+  EXPECT_TRUE(Walk(start->CreateTopBoundaryIterator(0)).empty());
+
+  const std::vector<Step> faces = Walk(edge->CreateTopBoundedIterator(VyrQelTopologicalDimension::Face, nullptr));
+  ASSERT_EQ(faces.size(), 2u);
+  EXPECT_NE(faces[0].object, faces[1].object);
+  EXPECT_TRUE(faces[0].object == face || faces[1].object == face);
+  const std::vector<Step> bounded = Walk(start->CreateTopBoundedIterator(VyrQelTopologicalDimension::Edge, nullptr));
+  ASSERT_EQ(bounded.size(), 3u);
+  for (const Step& step : bounded)
+  {
+    VyrQelTopVertex* from = nullptr;
+    VyrQelTopVertex* to = nullptr;
+    static_cast<VyrQelTopEdge*>(step.object)->GetCurrentVertices(from, to);
+    EXPECT_EQ(step.orientation, from == start ? 1 : -1);
+  }
+  EXPECT_EQ(face->CreateTopBoundedIterator(VyrQelTopologicalDimension::Domain, nullptr), nullptr);
+
+  // One face used by a volume against its sense.
+  VyrQelTopVolume* volume = box.manager->CreateVolume(nullptr, 1);
+  ASSERT_NE(volume, nullptr);
+  VyrQelTopFaceUse* use = VyrQelTopFaceUse::CreateFaceUse(face, volume, -1);
+  ASSERT_NE(use, nullptr);
+  ASSERT_EQ(face->AddFaceUse(use), 0);
+  short orientation = 0;
+  EXPECT_EQ(volume->GetFace(0, orientation), face);
+  EXPECT_EQ(orientation, -1);
+  const std::vector<Step> bounding = Walk(volume->CreateTopBoundaryIterator(0));
+  ASSERT_EQ(bounding.size(), 1u);
+  EXPECT_EQ(bounding[0].object, face);
+  EXPECT_EQ(bounding[0].orientation, -1);
+  // A single use: the face answers 1 whatever its use says.
+  const std::vector<Step> volumes = Walk(face->CreateTopBoundedIterator(VyrQelTopologicalDimension::Volume, nullptr));
+  ASSERT_EQ(volumes.size(), 1u);
+  EXPECT_EQ(volumes[0].object, volume);
+  EXPECT_EQ(volumes[0].orientation, 1);
+}

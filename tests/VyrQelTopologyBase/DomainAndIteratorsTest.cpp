@@ -225,3 +225,51 @@ TEST(TopologyIterators, TheBoxIsWalkedDownAndUpItsIncidences)
   EXPECT_EQ(volumes[0].object, volume);
   EXPECT_EQ(volumes[0].orientation, 1);
 }
+
+// Two domains on neighbouring faces of the box share the one edge between the faces; each keeps the
+// other three edges of its face to itself and sees the other among its active neighbours. A
+// rectangle's area estimated from its contour is the area of its face.
+TEST(DomainNeighbours, DomainsOnNeighbouringFacesShareTheirCommonEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopFace* face = box.faces[box.CadFace(1)];
+  VyrQelTopFace* neighbour = nullptr;
+  VyrQelListOfTopologicalObject around(1);
+  face->GetConnected(VyrQelTopologicalDimension::Face, around, 0, 0);
+  for (VyrQelTopologicalObject* object : around)
+    if (object != face)
+      neighbour = static_cast<VyrQelTopFace*>(object);
+  ASSERT_NE(neighbour, nullptr);
+  EXPECT_EQ(around.Size(), 5);  // the face and its four neighbours
+
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* domain = box.DomainOn(face, contour);
+  VyrQelTopDomainContour* otherContour = nullptr;
+  VyrQelTopDomain* other = box.DomainOn(neighbour, otherContour);
+  ASSERT_NE(domain, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  VyrQelListOfTopologicalObject common(1);
+  ASSERT_EQ(domain->GetCommonObjects(other, VyrQelTopologicalDimension::Edge, common, 0), S_OK);
+  ASSERT_EQ(common.Size(), 1);
+  EXPECT_GE(contour->IsEdgeIn(static_cast<VyrQelTopEdge*>(common.GetFastAt(0)), 0), 0);
+  EXPECT_GE(otherContour->IsEdgeIn(static_cast<VyrQelTopEdge*>(common.GetFastAt(0)), 0), 0);
+  VyrQelListOfTopologicalObject own(1);
+  ASSERT_EQ(domain->GetCommonObjects(domain, VyrQelTopologicalDimension::Edge, own, 0), S_OK);
+  EXPECT_EQ(own.Size(), 3);
+  EXPECT_FALSE(own.Contains(common.GetFastAt(0)));
+  EXPECT_EQ(domain->GetCommonObjects(nullptr, VyrQelTopologicalDimension::Edge, own, 0), E_FAIL);
+  EXPECT_EQ(domain->GetCommonObjects(other, VyrQelTopologicalDimension::Vertex, own, 0), E_NOTIMPL);
+
+  VyrQelListOfTopologicalObject neighbours(1);
+  ASSERT_EQ(domain->GetConnectedActiveDomains(neighbours), S_OK);
+  ASSERT_EQ(neighbours.Size(), 1);
+  EXPECT_EQ(neighbours.GetFastAt(0), other);
+
+  EXPECT_GT(domain->GetArea(), 0.0);
+  EXPECT_NEAR(domain->EstimateArea(), domain->GetArea(), 1e-3 * domain->GetArea());
+  EXPECT_EQ(domain->IsFacesEquivalent(0), 1);
+  EXPECT_EQ(domain->Check(), 0);
+  EXPECT_EQ(other->Check(), 0);
+}

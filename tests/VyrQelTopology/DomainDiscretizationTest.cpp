@@ -51,12 +51,22 @@ TEST(DomainDiscretization, EveryPointKnowsItsUseAndItsDistanceAlongIt)
     ASSERT_EQ(VyrQelTopMath::GetContourNbPoints(contour, all), S_OK);
     ASSERT_EQ(VyrQelTopMath::GetContourDiscretization(contour, count, coordinates, points), S_OK);
     ASSERT_GT(count, 2);
-    EXPECT_LE(count, all);  // repeated points at the joins are dropped from the coordinates
-    // The records are laid out as the points before filtering: each on its use, at the distance
-    // along the use where the use's curve has that point.
-    for (int i = 0; i < all; ++i)
+    // The curves meet end to end: the repeated points at the joins go from the coordinates and
+    // from the records alike, so that one index reads both.
+    EXPECT_LT(count, all);
+    for (int i = 0; i < count; ++i)
     {
       const VyrQelTopPoint& point = points[i];
+      for (int k = 0; k < 3; ++k)
+      {
+        ASSERT_EQ(point.coordinates[k], coordinates[3 * i + k]) << "point " << i;
+      }
+      if (i > 0)
+      {
+        EXPECT_FALSE(point.coordinates[0] == points[i - 1].coordinates[0] &&
+                     point.coordinates[1] == points[i - 1].coordinates[1] &&
+                     point.coordinates[2] == points[i - 1].coordinates[2]);
+      }
       ASSERT_NE(point.edgeUse, nullptr);
       const VyrQelTopEdge* edge = point.edgeUse->GetEdge();
       const double length = edge->GetLengthOnTess();
@@ -121,6 +131,10 @@ TEST(DomainDiscretization, TheWidthsAreThoseOfTheDomainsContoursTakenInTurn)
       EXPECT_EQ(coordinates[3 * i + k], expected[3 * i + k]);
     EXPECT_EQ(widths[i], expectedWidths[static_cast<std::size_t>(i)]);
     EXPECT_EQ(points[i].edgeUse != nullptr, true);
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_EQ(points[i].coordinates[k], coordinates[3 * i + k]) << "record " << i;
+    }
     measured += widths[i] < DBL_MAX ? 1 : 0;
   }
   EXPECT_GT(measured, 0);
@@ -132,4 +146,43 @@ TEST(DomainDiscretization, TheWidthsAreThoseOfTheDomainsContoursTakenInTurn)
 
   EXPECT_EQ(VyrQelTopMath::ComputeWidths(nullptr, count, coordinates, points, opposite, widths), E_INVALIDARG);
   EXPECT_EQ(coordinates, nullptr);
+}
+
+// On a tube the support turns with the points: each end circle measures the tube's length straight
+// across to the other, which it can only do with the normal of the support where the point lies.
+TEST(DomainDiscretization, TheWidthsOfATubeAreItsLength)
+{
+  VyrTestBuiltTopology tube(VyrBodyBuilder::Tube(10.0, 40.0), 5.0);
+  ASSERT_EQ(tube.built, S_OK);
+  VyrQelTopDomain* domain = FirstActiveDomain(tube.Manager());
+  ASSERT_NE(domain, nullptr);
+  int count = 0;
+  double* coordinates = nullptr;
+  VyrQelTopPoint* points = nullptr;
+  double* opposite = nullptr;
+  double* widths = nullptr;
+  ASSERT_EQ(VyrQelTopMath::ComputeWidths(domain, count, coordinates, points, opposite, widths), S_OK);
+  int onEnds = 0;
+  int acrossTheLength = 0;
+  for (int i = 0; i < count; ++i)
+  {
+    const double z = coordinates[3 * i + 2];
+    if (std::fabs(z) > 1e-6 && std::fabs(z - 40.0) > 1e-6)
+      continue;  // on the seam
+    const double x = coordinates[3 * i];
+    const double y = coordinates[3 * i + 1];
+    if (std::fabs(std::hypot(x, y) - 10.0) > 1e-3)
+      continue;
+    if (std::fabs(y) < 1e-6)
+      continue;  // where the halves of a circle meet, straight across the tube is nearer
+    ++onEnds;
+    if (std::fabs(widths[i] - 40.0) < 1e-3 && std::fabs(opposite[3 * i + 2] - (40.0 - z)) < 1e-3)
+      ++acrossTheLength;
+  }
+  EXPECT_GT(onEnds, 8);
+  EXPECT_EQ(acrossTheLength, onEnds);
+  delete[] coordinates;
+  delete[] points;
+  delete[] opposite;
+  delete[] widths;
 }

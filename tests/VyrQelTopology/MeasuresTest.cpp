@@ -1,4 +1,5 @@
 #include "VyrBody.h"
+#include "VyrBodyBuilder.h"
 #include "VyrCrvLimits.h"
 #include "VyrCrvParam.h"
 #include "VyrCurve.h"
@@ -76,4 +77,42 @@ TEST(TopologyMeasures, ACurveBendsByTheInverseOfItsRadius)
   EXPECT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.0, 0.01, EdgeOf(*wire, 1), EdgeOf(*wire, 2),
                                                             &identity, first, second, continuous),
             E_INVALIDARG);
+}
+
+// At a corner no curvature is measured: an end circle of the tube meets the seam square to it.
+TEST(TopologyMeasures, AtACornerTheCurvaturesAreNotMeasured)
+{
+  VyrBody_var tube = VyrBodyBuilder::Tube(10.0, 40.0);
+  const VyrMathTransformation identity;
+  VyrEdge* circle = nullptr;
+  VyrEdge* seam = nullptr;
+  for (int index = 1; EdgeOf(*tube, index); ++index)
+  {
+    VyrEdge* edge = EdgeOf(*tube, index);
+    VyrCrvParam start;
+    edge->GetVertex(0, &start);
+    double curvature = -1.0;
+    ASSERT_EQ(VyrQelTopMath::ComputeCurvature(edge, &identity, start, curvature, nullptr), S_OK);
+    if (curvature > 1e-6)
+      circle = circle ? circle : edge;
+    else
+      seam = edge;
+  }
+  ASSERT_TRUE(circle && seam);
+  double first = -1.0;
+  double second = -1.0;
+  int continuous = -1;
+  ASSERT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.1, 0.1, circle, seam, &identity, first, second,
+                                                            continuous),
+            S_OK);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(first, 0.0);
+  EXPECT_EQ(second, 0.0);
+  // Any angle let through: the circle bends by the inverse of its radius, the seam not at all.
+  ASSERT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.1, 4.0, circle, seam, &identity, first, second,
+                                                            continuous),
+            S_OK);
+  EXPECT_NEAR(first, 0.1, 1e-9);
+  EXPECT_NEAR(second, 0.0, 1e-9);
+  EXPECT_EQ(continuous, 0);
 }

@@ -1,6 +1,9 @@
 // Positions on the side of a one-face domain of a loaded box: moves along an edge use, distances,
 // extremities and the step onto the next use of the contour.
 #include "../VyrQelTopologyBase/LoadedBox.h"
+#include "BuiltTopology.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -80,4 +83,44 @@ TEST(PositionOnArea, MovesAlongItsUseAndStepsOntoTheNext)
   EXPECT_EQ(free.MoveEdgeUse(), S_OK);  // no vertex: nothing changes
   EXPECT_EQ(free.GetEdgeUse(), use);
   ExpectTopologySound(*box.manager);
+}
+
+// One step toward a target on a straight side lands on the target's place along the side, whatever
+// way the side runs: the step follows the side's own tangent at the position.
+TEST(PositionOnArea, AStepTowardATargetFollowsTheSidesTangent)
+{
+  VyrTestBuiltTopology plate(VyrTestBodies::Plate(), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  int tried = 0;
+  for (VyrQelTopDomain* domain = plate.Manager().GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    const VyrQelTopDomainContour* contour = domain->IsActive() ? domain->GetDomainContour(0) : nullptr;
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+      if (!edge || !edge->GetCurveOnSupport())
+        continue;
+      const double length = edge->GetLengthOnTess();
+      double ends[2][3];
+      if (VyrQelTopPositionOnEdge(edge, 0.0, nullptr).GetCoord(ends[0]) != 0 ||
+          VyrQelTopPositionOnEdge(edge, length, nullptr).GetCoord(ends[1]) != 0 ||
+          std::fabs(std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1], ends[1][2] - ends[0][2]) -
+                    length) > 1e-9 * length)
+        continue;  // straight sides only
+      SCOPED_TRACE(edge->GetTag());
+      VyrQelTopPositionOnArea mover(use, 0.5 * length, nullptr, 0);
+      double here[3];
+      mover.GetCoor(here);
+      double target[3];
+      ASSERT_EQ(VyrQelTopPositionOnEdge(edge, 0.8 * length, nullptr).GetCoord(target), 0);
+      EXPECT_EQ(mover.MoveClosest(target, 1e-9, nullptr, nullptr), 0);
+      EXPECT_NEAR(mover.GetAbscissa(), 0.8 * length, 1e-6 * length);
+      ++tried;
+    }
+  }
+  EXPECT_GE(tried, 2);
+  EXPECT_EQ(VyrQelTopPositionOnArea(nullptr, 0.0, nullptr, 0).MoveClosest(nullptr, 1e-9, nullptr, nullptr), -1);
+  ExpectTopologySound(plate.Manager());
 }

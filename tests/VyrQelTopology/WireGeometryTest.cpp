@@ -52,6 +52,7 @@ TEST(WireGeometry, ARectangleTurnsOnceAroundAndMakesRightAngles)
   EXPECT_NEAR(corner->GetAngle(inner, side, 0), 0.5 * std::numbers::pi, 1e-6);
   EXPECT_NEAR(corner->GetAngle(inner, side, 1), 0.5 * std::numbers::pi, 1e-6);
   EXPECT_EQ(corner->GetAngle(static_cast<const VyrQelTopVertex*>(vertices.GetAt(0)), side, 0), -1.0);
+  EXPECT_EQ(corner->GetAngle(inner, 0.0, 0), -1.0);  // no chord on either side: no angle
   EXPECT_NEAR(corner->GetTurningAngle(0.0, corner->GetLength(), -1.0, 1.0), 0.5 * std::numbers::pi, 1e-9);
 
   const double a = corner->GetEdge(0, nullptr)->GetLengthOnTess();
@@ -100,6 +101,7 @@ TEST(WireGeometry, PointsChordsDistancesAndCurvesFollowTheWire)
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(tangent[c], (inner[c] - start[c]) / first, 1e-9);
   EXPECT_EQ(wire->GetTangent(0.0, -1.0, tangent), E_FAIL);  // clipped to the start: no chord
+  EXPECT_EQ(wire->GetTangent(1.0, 0.0, tangent), E_FAIL);   // no length asked: no chord either
 
   // The inner corner lies on the wire, at the first side's length.
   VyrQelTopEdge* edge = nullptr;

@@ -313,8 +313,8 @@ short VyrQelTopPositionOnArea::MoveClosest(const double target[3], double tolera
     return -1;
   double tangent[3] = {1.0, 0.0, 0.0};
   double sampled[3] = {0.0, 0.0, 0.0};
-  VyrQelTopVertex* at = _Vertex;
-  if (SUCCEEDED(_Edge->GetTangentOnTess(at, sampled, specifications->GetMaxSize(), 0)) &&
+  // At the position's own abscissa: an inner position has no vertex to ask the edge about.
+  if (SUCCEEDED(_Edge->GetTangentOnTess(_Abscissa, sampled, specifications->GetMaxSize(), 0)) &&
       (sampled[0] != 0.0 || sampled[1] != 0.0 || sampled[2] != 0.0))
     std::memcpy(tangent, sampled, sizeof(sampled));
   double along = 0.0;

@@ -225,7 +225,9 @@ HRESULT VyrQelTopManagerServices::ComputeGeometricDistance(VyrQelTopVertexExtern
 
   // At the crossing of two curves, one of them outside, the vertex lies halfway between them.
   bool crossed = false;
-  if (vertices == 0 && edges >= 2 && externalEdges >= 1)
+  // The counts come apart by the outside flag: the vertex stands on no CAD point at all, on two
+  // curves or more, one of them at least outside.
+  if (vertices + externalVertices == 0 && edges + externalEdges >= 2 && externalEdges >= 1)
     for (int i = 0; i < records.Size() && !crossed; ++i)
     {
       const VyrQelTopGeometryData* first = records[i];

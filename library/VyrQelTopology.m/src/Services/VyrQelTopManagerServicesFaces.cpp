@@ -20,6 +20,7 @@
 #include "VyrQelTopologicalObject.h"
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -209,7 +210,9 @@ HRESULT VyrQelTopManagerServices::GetConnexFaces(VyrQelTopManager* manager, unsi
     return E_FAIL;
   if (count <= 0 || !faces)
     return S_FALSE;
-  groupOf = new int[static_cast<std::size_t>(count)];
+  groupOf = new (std::nothrow) int[static_cast<std::size_t>(count)];
+  if (!groupOf)
+    return E_OUTOFMEMORY;
 
   const VyrQelTopKeyReservation faceKey(manager, VyrQelTopologicalDimension::Face);
   const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);

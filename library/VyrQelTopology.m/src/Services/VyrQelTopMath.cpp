@@ -141,6 +141,8 @@ int DiscretizeContour(const VyrQelTopDomainContour& contour, double* coordinates
       double* xyz = coordinates + 3 * count;
       curve->GetCoordinatesAt(index, xyz);
       VyrQelTopPoint& record = points[count];
+      record = VyrQelTopPoint{};
+      record.number = 0;  // a discretization fills only the place, the use and the abscissa
       std::copy(xyz, xyz + 3, record.coordinates);
       record.edgeUse = use;
       record.abscissa = use->IsPositive() ? curve->GetLength(index) : length - curve->GetLength(index);
@@ -148,6 +150,33 @@ int DiscretizeContour(const VyrQelTopDomainContour& contour, double* coordinates
     }
   }
   return count;
+}
+
+// Filters the coordinates of a discretization and drops the same points from its records, so that
+// one index still reads both. The records carry copies of the coordinates, so the filter's own
+// rule (a point equal to the one kept before it goes) picks the same records.
+HRESULT FilterPointsAlike(int& count, double* coordinates, VyrQelTopPoint* points)
+{
+  int kept = count;
+  double* filtered = coordinates;
+  const HRESULT hr = VyrQelMath::FilterCoordinates(kept, filtered);
+  if (FAILED(hr))
+    return hr;
+  int records = count > 0 ? 1 : 0;
+  for (int i = 1; i < count; ++i)
+  {
+    const double* before = points[records - 1].coordinates;
+    const double* xyz = points[i].coordinates;
+    if (xyz[0] == before[0] && xyz[1] == before[1] && xyz[2] == before[2])
+      continue;
+    points[records++] = points[i];
+  }
+  for (int i = records; i < count; ++i)
+    points[i] = VyrQelTopPoint{};
+  if (records != kept)
+    return E_FAIL;
+  count = kept;
+  return hr;
 }
 }  // namespace
 
@@ -191,7 +220,7 @@ HRESULT VyrQelTopMath::GetContourDiscretization(const VyrQelTopDomainContour* co
     return E_OUTOFMEMORY;
   }
   count = DiscretizeContour(*contour, coordinates, points);
-  return VyrQelMath::FilterCoordinates(count, coordinates);
+  return FilterPointsAlike(count, coordinates, points);
 }
 
 HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, int& count,
@@ -212,7 +241,9 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
   }
   if (total < 1)
     return E_FAIL;
-  coordinates = new double[3 * static_cast<std::size_t>(total)];
+  coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(total)];
+  if (!coordinates)
+    return E_OUTOFMEMORY;
   for (const VyrQelTopologicalObject* object : contours)
   {
     // The contour's points in its order: each use's curve in the use's sense.
@@ -284,10 +315,9 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, 
     std::vector<double> work(3 * static_cast<std::size_t>(std::max(n, 1)));
     std::vector<VyrQelTopPoint> records(static_cast<std::size_t>(std::max(n, 1)));
     int kept = DiscretizeContour(*contour, work.data(), records.data());
-    double* filtered = work.data();
-    if (FAILED(VyrQelMath::FilterCoordinates(kept, filtered)))
+    if (FAILED(FilterPointsAlike(kept, work.data(), records.data())))
       continue;
-    std::copy(filtered, filtered + 3 * kept, coordinates + 3 * count);
+    std::copy(work.data(), work.data() + 3 * kept, coordinates + 3 * count);
     std::copy(records.begin(), records.begin() + kept, points + count);
     count += kept;
     perContour.push_back(kept);

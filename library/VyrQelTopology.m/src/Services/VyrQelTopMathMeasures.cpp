@@ -23,6 +23,7 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kAngleTolerance = 1e-6;
 constexpr double kSquareDeviation = 80.0;  // degrees a thin-area side may leave square
+constexpr double kVertexAngleTolerance = 0.0087266463;  // radians: edges this close to straight go on
 
 struct Vec
 {
@@ -93,7 +94,9 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
   std::vector<double> angles(static_cast<std::size_t>(count), 0.0);
   for (int i = 0; i < count; ++i)
   {
+    // Located first: a point not yet located answers the normal of the support's first triangle.
     VyrQel2DPointOnSupport point(support, coordinates + 3 * i);
+    point.LocateOnSupport(nullptr, 0);
     double direction[3] = {0.0, 0.0, 1.0};
     point.EvalDirection(direction);
     normals[static_cast<std::size_t>(i)] = Of(direction);
@@ -115,7 +118,9 @@ HRESULT VyrQelTopMath::Widths(int count, const double* coordinates, const VyrQel
           VyrQelMath::GetAngle(&p.x, &after.x, &before.x, &n.x, kAngleTolerance);
       const Vec a = p - before;
       const Vec b = after - p;
-      Vec bisector = Unit(Cross(a, n)) + Unit(Cross(b, n));
+      // Contours run with their material on the left about the support normal: the normal crossed
+      // with the way in and the way out points into the domain, as the point chains take it.
+      Vec bisector = Unit(Cross(n, a)) + Unit(Cross(n, b));
       if (Norm(bisector) < kEpsilon)
         bisector = a;
       bisectors[static_cast<std::size_t>(i)] = Unit(bisector);
@@ -198,6 +203,8 @@ HRESULT VyrQelTopMath::Heights(int count, const double* coordinates, VyrQelTessS
     const double distance = Norm(Of(p) - Of(o));
     VyrQel2DPointOnSupport from(support, o);
     VyrQel2DPointOnSupport to(support, p);
+    from.LocateOnSupport(nullptr, 0);
+    to.LocateOnSupport(nullptr, 0);
     double sag = 0.0;
     VyrQelTessCurve* path = from.ComputeSymetricPath(&to, &sag);
     if (!path)
@@ -330,33 +337,41 @@ HRESULT VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(double ratio, double max
   if (atFirst < 0)
     return E_FAIL;
 
-  // The deviation of the two edges at the vertex, from their tangents leaving it.
+  // The deviation of the two edges at the vertex, from their tangents leaving it; within the
+  // angular tolerance the edges go on from each other.
   VyrCurve* curves[2] = {first->GetCurve(), second->GetCurve()};
   if (!curves[0] || !curves[1])
     return E_FAIL;
-  Vec tangents[2];
-  Vec curvatureVectors[2];
-  double curvatures[2] = {0.0, 0.0};
   const int at[2] = {atFirst, atSecond};
+  Vec points[2];
+  Vec firstDerivatives[2];
+  Vec secondDerivatives[2];
+  Vec tangents[2];
   for (int e = 0; e < 2; ++e)
   {
-    double p[3] = {0.0, 0.0, 0.0};
-    double d1[3] = {0.0, 0.0, 0.0};
-    double d2[3] = {0.0, 0.0, 0.0};
-    curves[e]->Eval(parameters[e][at[e]], VyrCrvEvalCommand::EvalUpToSecondDerivative, p, d1, d2);
-    const Vec t = Unit(Of(d1));
+    curves[e]->Eval(parameters[e][at[e]], VyrCrvEvalCommand::EvalUpToSecondDerivative, &points[e].x,
+                    &firstDerivatives[e].x, &secondDerivatives[e].x);
+    const Vec t = Unit(firstDerivatives[e]);
     tangents[e] = at[e] == 0 ? t : -1.0 * t;
-    VYR_TRY(ComputeCurvature(e == 0 ? first : second, transformation, parameters[e][at[e]], curvatures[e],
-                             nullptr));
-    const Vec binormal = Unit(Cross(Of(d1), Of(d2)));
-    curvatureVectors[e] = curvatures[e] * Cross(t, binormal);
   }
   const double cosine = std::clamp(Dot(tangents[0], tangents[1]), -1.0, 1.0);
-  const double deviation = std::numbers::pi - std::acos(cosine);
+  double deviation = std::numbers::pi - std::acos(cosine);
+  if (deviation < kVertexAngleTolerance)
+    deviation = 0.0;
+  if (deviation > maxAngle)
+    return S_OK;  // a corner: neither curvature is measured
+
+  Vec curvatureVectors[2];
+  double curvatures[2] = {0.0, 0.0};
+  for (int e = 0; e < 2; ++e)
+  {
+    VYR_TRY(ComputeCurvature(e == 0 ? first : second, transformation, parameters[e][at[e]], curvatures[e],
+                             nullptr));
+    const Vec binormal = Unit(Cross(firstDerivatives[e], secondDerivatives[e]));
+    curvatureVectors[e] = curvatures[e] * Cross(Unit(firstDerivatives[e]), binormal);
+  }
   firstCurvature = curvatures[0];
   secondCurvature = curvatures[1];
-  if (deviation > maxAngle)
-    return S_OK;
   const double difference = Norm(curvatureVectors[0] - curvatureVectors[1]);
   continuous = difference <= ratio * std::max(Norm(curvatureVectors[0]), Norm(curvatureVectors[1])) ? 1 : 0;
   return S_OK;

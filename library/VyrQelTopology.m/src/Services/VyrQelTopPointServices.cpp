@@ -677,14 +677,14 @@ HRESULT VyrQelTopPointServices::ReorderPointsInComp(VyrQelTopManager* manager, V
     {
       if (!point)
         BrokenChain();
-      if (point == component->lastPoint)
-      {
-        start = point->partner ? lastFree : point;
-        break;
-      }
       if (point->partner && ToPartner(point) > s)
       {
         start = point;
+        break;
+      }
+      if (point == component->lastPoint)
+      {
+        start = point->partner ? lastFree : point;
         break;
       }
       if (!point->partner)

@@ -50,6 +50,8 @@ bool FindChordPoint(const VyrQelTopWire& wire, double start, double step, int si
                     double point[3], double& lastStep)
 {
   double best = step * kChordInitialError;
+  // Until a trial point is kept the chord has no length (a zero step keeps none).
+  std::memcpy(point, reference, 3 * sizeof(double));
   for (int attempt = 0; attempt < kChordTries; ++attempt)
   {
     double abscissa = start + sign * step;
@@ -165,7 +167,8 @@ HRESULT VyrQelTopWire::GetTangent(double wireAbscissa, double delta, double tang
   const double wanted = std::fabs(delta);
   double best = wanted * kChordInitialError;
   double step = delta;
-  double target[3] = {0.0, 0.0, 0.0};
+  // Until a trial point is kept the chord has no length: a zero delta gives no direction.
+  double target[3] = {origin[0], origin[1], origin[2]};
   for (int attempt = 0; attempt < kChordTries; ++attempt)
   {
     double abscissa = wireAbscissa + step;

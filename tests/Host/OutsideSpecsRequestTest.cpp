@@ -15,6 +15,7 @@
 #include "VyrMetaClass.h"
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition2D.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelGenericMesher.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelPath.h"
@@ -408,5 +409,35 @@ TEST(OutsideSpecs, AFaceMeshedInQuadranglesIsNoInputForTheKitOrTheRemesher)
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
     spec->Release();
+  }
+}
+
+TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkipsItsOptimisation)
+{
+  const double size = 5.0;
+  for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj", "VyrQelStBestMeshSpecObj"})
+  {
+    SCOPED_TRACE(lateType);
+    VyrBody_var body = VyrTestBodies::PlateWithHole();
+    MeshedPart meshed(body.Get(), size, VyrHostShape::QuadDominant);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.Statistics = 1;
+    options.Switch7 = 1;  // the best mesh keeps its candidates as their generators made them
+    debugger.SetOptions(options);
+    meshed.studio->SetDebugger(&debugger);
+    meshed.studio->SetVerboseMode(1);
+    VyrIQelStPartition* face = meshed.faces.at(0);
+    face->Empty(0);
+    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(spec->UpdateMesh(face), S_OK);
+    spec->Release();
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+    EXPECT_EQ(Measure(face).contour, BoundaryNodes(meshed.studio, face));
+    meshed.studio->SetVerboseMode(0);
+    meshed.studio->SetDebugger(nullptr);
+    ExpectSound(meshed.studio);
   }
 }

@@ -161,6 +161,14 @@ TEST(EdgeAngles, TwoFlatSidesAreNotInverted)
   ASSERT_NE(edge, nullptr);
   EXPECT_EQ(edge->IsCurvatureInverted(1e12), -1);
   EXPECT_EQ(edge->IsCurvatureInverted(1.0), 0);
+  // Over a part of the edge, from the curvatures of the support; a part off the edge says nothing.
+  const double length = edge->GetLengthOnTess();
+  for (const int largest : {0, 1})
+  {
+    EXPECT_EQ(edge->IsCurvatureInverted(0.25 * length, 0.75 * length, 1e12, largest), -1);
+    EXPECT_EQ(edge->IsCurvatureInverted(0.25 * length, 0.75 * length, 1.0, largest), 0);
+  }
+  EXPECT_EQ(edge->IsCurvatureInverted(0.0, 2.0 * length, 1e12, 0), 0);
 }
 
 // Around a vertex the opening needs the contours of the edge's two uses: without domains the uses lie

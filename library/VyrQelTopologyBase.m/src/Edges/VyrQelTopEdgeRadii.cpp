@@ -294,6 +294,33 @@ int VyrQelTopEdge::IsCurvatureInverted(double threshold) const
   return vote.Answer();
 }
 
+int VyrQelTopEdge::IsCurvatureInverted(double fromAbscissa, double toAbscissa, double threshold,
+                                       int useLargest) const
+{
+  constexpr int kFewestSamples = 3;
+  const VyrQelTopManager* manager = GetTopManager();
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  const double length = GetLengthOnTess();
+  if (!specifications || !_CurveOnSupport || length <= DBL_EPSILON || fromAbscissa < 0.0 || fromAbscissa > length ||
+      toAbscissa < 0.0 || toAbscissa > length || GetNumberOfEdgeUse() > 2)
+    return 0;
+  const double size = specifications->GetMaxSize();
+  const int samples = std::max(size > 0.0 ? static_cast<int>(length / size + 0.5) : 0, kFewestSamples);
+  InversionVote vote;
+  for (VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
+  {
+    double first = 0.0;
+    double second = 0.0;
+    double mean = 0.0;
+    unsigned char consistent = 0;
+    if (FAILED(use->GetPerRadiiOnTess(samples, fromAbscissa, toAbscissa, first, second, mean, consistent)))
+      continue;
+    const double tested = useLargest ? std::max(std::fabs(first), std::fabs(second)) : std::fabs(second);
+    vote.Add(tested, second, threshold);
+  }
+  return vote.Answer();
+}
+
 HRESULT VyrQelTopEdge::GetTessNodesRelAbscissa(int& count, double*& ratios, double*& points) const
 {
   count = 0;

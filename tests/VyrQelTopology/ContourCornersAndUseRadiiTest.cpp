@@ -1,9 +1,10 @@
-// Corners of a domain contour (its sharpest one, and the angle turned at each vertex) and the
-// radii and normals that the uses of an edge read from the faces beside it.
+// Corners of a domain contour (its sharpest one, and the angle turned at each vertex), the radii
+// and normals that the uses of an edge read from the faces beside it, and the walk over the uses.
 #include "LoadedTopology.h"
 #include "VyrMathVector.h"
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTopEdgeTopo.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopEdgeUseTopo.h"
 #include "VyrTestBodies.h"
 
@@ -217,4 +218,51 @@ TEST(UseRadii, BothUsesSampleTheEdgeFromItsFirstVertex)
   std::free(mine);
   std::free(theirs);
   opposite->Release();
+}
+
+// The shared edge of the T-junction is used by its three sheets. A walk from one use visits the two
+// others in chain order, wrapping at the end of the chain, and never the use it started from; a walk
+// over active uses only passes over the use whose sheet is inactive.
+TEST(UseWalk, TheUsesRoundTheJunctionEdge)
+{
+  VyrLoadedTopology junction(VyrTestBodies::TJunction());
+  ASSERT_EQ(junction.loaded, S_OK);
+  VyrQelTopEdge* shared = nullptr;
+  for (VyrQelTopEdge* edge = junction.Manager()->GetFirstEdge(); edge && !shared; edge = edge->GetNext())
+  {
+    int uses = 0;
+    for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+      ++uses;
+    if (uses == 3)
+      shared = edge;
+  }
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopEdgeUse* u1 = shared->GetFirstUse();
+  VyrQelTopEdgeUse* u2 = u1->GetNextRadial();
+  VyrQelTopEdgeUse* u3 = u2->GetNextRadial();
+
+  VyrQelTopEdgeUseIterator all(shared, 0, nullptr);
+  EXPECT_EQ(all.Next(), u1);
+  EXPECT_EQ(all.Next(), u2);
+  EXPECT_EQ(all.Next(), u3);
+  EXPECT_EQ(all.Next(), nullptr);
+
+  VyrQelTopEdgeUseIterator fromSecond(shared, 0, u2);
+  EXPECT_EQ(fromSecond.Next(), u3);
+  EXPECT_EQ(fromSecond.Next(), u1);
+  EXPECT_EQ(fromSecond.Next(), nullptr);
+
+  // The three sheets are three faces; with the second one inactive the active walk skips its use.
+  ASSERT_EQ(u1->GetContour(), nullptr);
+  VyrQelTopFace* second = u2->GetFace();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, u1->GetFace());
+  ASSERT_NE(second, u3->GetFace());
+  second->SetNotActive();
+  VyrQelTopEdgeUseIterator active(shared, 1, nullptr);
+  EXPECT_EQ(active.Next(), u1);
+  EXPECT_EQ(active.Next(), u3);
+  EXPECT_EQ(active.Next(), nullptr);
+  second->SetActive();
+  EXPECT_EQ(active.Reset(nullptr, 1, nullptr), E_INVALIDARG);
 }

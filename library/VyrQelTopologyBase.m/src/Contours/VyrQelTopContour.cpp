@@ -443,6 +443,6 @@ void VyrQelTopContour::SizeOf(unsigned& allocated, unsigned& used) const
 {
   VyrQelTopologicalObject::SizeOf(allocated, used);
   constexpr unsigned kOwnFields = sizeof(VyrQelTopContour) - sizeof(VyrQelTopologicalObject);
-  allocated += kOwnFields + static_cast<unsigned>(_Components.Size() * sizeof(void*));
+  allocated += kOwnFields + static_cast<unsigned>(_Components.Capacity() * sizeof(void*));
   used += kOwnFields + static_cast<unsigned>(_Components.Size() * sizeof(void*));
 }

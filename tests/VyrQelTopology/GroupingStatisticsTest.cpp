@@ -16,7 +16,7 @@ TEST(GroupingStatistics, TheGroupingQualityGoesIntoTheNextColumnUnderTheGivenNam
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);
   plate.Manager().SetNumberOfExternalContours(1);  // a sheet with its border
-  // Without statistics the rating is made and nothing is written.
+  // Without statistics nothing is rated or written.
   EXPECT_EQ(VyrQelTopologyServices::ComputeGroupingQuality(&plate.topology, "Quality"), S_OK);
 
   VyrQelTraceServices::SetStatisticsActive(true);

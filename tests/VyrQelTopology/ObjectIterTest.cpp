@@ -57,8 +57,14 @@ TEST(ObjectIter, WalksAChainBothWaysAndAnEmptyOneNotAtAll)
                                  ? static_cast<VyrQelTopologicalObject*>(manager.GetFirstEdge())
                                  : manager.GetFirstFace());
   }
-  VyrQelTopologicalObjectIter regions(&manager, VyrQelTopologicalDimension::Region);
-  EXPECT_EQ(regions.NextTopologicaObject(), nullptr);
+  // A manager keeps no chain of regions or contours: those kinds walk nothing either way.
+  for (const auto dimension : {VyrQelTopologicalDimension::Region, VyrQelTopologicalDimension::FaceContour,
+                               VyrQelTopologicalDimension::DomainContour})
+  {
+    VyrQelTopologicalObjectIter other(&manager, dimension);
+    EXPECT_EQ(other.NextTopologicaObject(), nullptr);
+    EXPECT_EQ(other.PrevTopologicaObject(), nullptr);
+  }
   VyrQelTopologicalObjectIter nothing(static_cast<VyrQelTopFace*>(nullptr));
   EXPECT_EQ(nothing.NextTopologicaObject(), nullptr);
 

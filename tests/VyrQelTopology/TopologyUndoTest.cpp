@@ -10,6 +10,9 @@
 #include "VyrQelMementoServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopRegion.h"
+#include "VyrQelTopVolume.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -291,6 +295,22 @@ TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRe
   EXPECT_EQ(specification.unregistered, 0);
   ExpectTopologySound(manager);
 
+  // A later step takes the specification out: undo gives it back, redo takes it out again.
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(plate.registry.UnRegister(&specification, 1), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(plate.Listed(), 0);
+  for (int round = 0; round < 2; ++round)
+  {
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(plate.Listed(), 1);
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    EXPECT_EQ(plate.Listed(), 0);
+  }
+  EXPECT_EQ(specification.unregistered, 1);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(plate.Listed(), 1);
+
   VyrQelMementoServices::ClearHistory();
   manager.SetMementoFactory(nullptr);
   factory->Release();
@@ -313,4 +333,52 @@ TEST(SpecificationRegistry, UpdateWantsAManagerWithSpecificationsAndForEntriesAM
   EXPECT_EQ(specification.registered, 0);  // registered without recording: not told
   plate.registry.UnRegister(&specification, 0);
   EXPECT_EQ(plate.Listed(), 0);
+}
+
+TEST(TopologyUndo, RemovingTheManagerGivesBackEveryObject)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  {
+    // An edited topology: a step that cut an edge and merged the two domains, then closed.
+    const UndoActive undo(plate);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    ASSERT_EQ(plate.modifier->CutEdgeOrBetter(BoundaryEdge(manager), 0.5, 1e-3, vertex, first, second, kind), 0);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(InnerEdge(manager), merged, 0, 1, nullptr), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  }
+
+  // Hold every chained object, remove the manager: ours must then be the last reference of each.
+  std::vector<VyrQelTopologicalObject*> held;
+  const auto hold = [&held](VyrQelTopologicalObject* object) {
+    for (; object; object = object->GetNext())
+    {
+      object->AddRef();
+      held.push_back(object);
+    }
+  };
+  hold(manager.GetFirstVertex());
+  hold(manager.GetFirstEdge());
+  hold(manager.GetFirstFace());
+  hold(manager.GetFirstDomain());
+  hold(manager.GetFirstVolume());
+  hold(manager.GetFirstRegion());
+  ASSERT_GT(held.size(), 10u);
+  manager.Remove();
+  EXPECT_EQ(manager.GetFirstVertex(), nullptr);
+  EXPECT_EQ(manager.GetFirstEdge(), nullptr);
+  EXPECT_EQ(manager.GetFirstFace(), nullptr);
+  EXPECT_EQ(manager.GetFirstDomain(), nullptr);
+  int kept = 0;
+  for (VyrQelTopologicalObject* object : held)
+    if (object->Release() != 0)
+      ++kept;
+  EXPECT_EQ(kept, 0);
 }

@@ -39,7 +39,8 @@ public:
     VyrQelTopologicalObject* object = nullptr;
     std::uint32_t status = 0xFFFFFFFF;
   };
-  // One specification registered in the transaction (mark 0); {null, -1} once emptied.
+  // One specification registered in the transaction (mark 0) or, registered before it, taken out
+  // by it (mark 1); undo and redo turn the mark over as they apply it. {null, -1} once emptied.
   struct SpecificationEntry
   {
     VyrIQelTopologySpecification* specification = nullptr;

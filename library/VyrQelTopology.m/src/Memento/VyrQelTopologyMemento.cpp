@@ -289,8 +289,13 @@ HRESULT VyrQelTopologyMemento::UnRegisterSpecification(VyrIQelTopologySpecificat
     {
       _Specifications[i] = SpecificationEntry{nullptr, -1};
       specification->Release();
-      break;
+      return S_OK;
     }
+  // A specification that was there before the transaction: undo must register it again.
+  if (!Grow(_Specifications, _SpecificationCount, _SpecificationCapacity, kSpecificationGrowth))
+    return E_OUTOFMEMORY;
+  _Specifications[_SpecificationCount++] = SpecificationEntry{specification, 1};
+  specification->AddRef();
   return S_OK;
 }
 

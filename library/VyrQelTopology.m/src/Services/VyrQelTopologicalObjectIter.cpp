@@ -49,6 +49,10 @@ VyrQelTopologicalObjectIter::VyrQelTopologicalObjectIter(VyrQelTopManager* manag
                                                          VyrQelTopologicalDimension dimension)
   : _Scanned(manager), _Mode(dimension)
 {
+  // A manager keeps chains of vertices, edges, domains and faces only: any other kind walks nothing,
+  // and the manager must never be taken for a face or a domain.
+  if (!IsChainOfManager(dimension))
+    _Scanned = nullptr;
 }
 
 VyrQelTopologicalObjectIter::~VyrQelTopologicalObjectIter()

@@ -59,15 +59,13 @@ HRESULT VyrQelTopologyServices::ComputeGroupingQuality(VyrIQelTopology* topology
   const VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
   if (!algorithms || !manager)
     return E_FAIL;
-  if (manager->IsClosedSurfaceTopology())
+  VyrQelStatsTraces* statistics = ActiveStatistics();
+  if (!statistics || manager->IsClosedSurfaceTopology())
     return S_OK;
   VyrQelTopGrouping grouping(algorithms);
   grouping.Initialize(kGroupingQualityOptions, nullptr);
   const double quality = grouping.GetOrComputeGlobalQuality(1);
-  if (VyrQelStatsTraces* statistics = VyrQelTraceServices::_Stats)
-  {
-    const int next = statistics->GetMaxColumnNumber(kGroupingTable) + 1;
-    statistics->AddColumnAttrValue(kGroupingTable, next, column.ConvertToChar(), quality, kAverage, "", 1, false);
-  }
+  const int next = statistics->GetMaxColumnNumber(kGroupingTable) + 1;
+  statistics->AddColumnAttrValue(kGroupingTable, next, column.ConvertToChar(), quality, kAverage, "", 1, false);
   return S_OK;
 }

@@ -272,4 +272,27 @@ TEST(DomainNeighbours, DomainsOnNeighbouringFacesShareTheirCommonEdge)
   EXPECT_EQ(domain->IsFacesEquivalent(0), 1);
   EXPECT_EQ(domain->Check(), 0);
   EXPECT_EQ(other->Check(), 0);
+
+  // One face is plane; the two faces meeting at a right angle are not, whatever the tolerance.
+  EXPECT_EQ(domain->IsOnPlane(), 1);
+  VyrQelListOfTopologicalObject both;
+  both.Append(face);
+  both.Append(neighbour);
+  EXPECT_EQ(VyrQelTopDomain::IsOnPlane(&both), 0);
+  EXPECT_EQ(VyrQelTopDomain::IsOnPlaneTesselaion(&both, 0.5), 0);
+  EXPECT_EQ(VyrQelTopDomain::IsOnPlaneTesselaion(&both, -0.1), 0);
+  // With two active contours the domain is no lens, and both vertices stay null.
+  VyrQelTopVertex* lensStart = box.vertices[box.CadVertex(1)];
+  VyrQelTopVertex* lensEnd = lensStart;
+  ASSERT_NE(domain->CreateContour(1), nullptr);
+  EXPECT_EQ(domain->IsLens(1.0, 30.0, lensStart, lensEnd), 0);
+  EXPECT_EQ(lensStart, nullptr);
+  EXPECT_EQ(lensEnd, nullptr);
+
+  // A face shared by two domains has no area from the geometry for either.
+  const double geometric = domain->GetAreaFromGeom();
+  EXPECT_NEAR(geometric, domain->GetArea(), 1e-3 * geometric);
+  ASSERT_NE(box.manager->CreateDomain(face, 1), nullptr);
+  EXPECT_EQ(domain->IsFacesEquivalent(0), 0);
+  EXPECT_EQ(domain->GetAreaFromGeom(), -1.0);
 }

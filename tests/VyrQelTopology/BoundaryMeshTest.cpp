@@ -5,12 +5,15 @@
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelBoundaryMesh.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMathBox.h"
 #include "VyrObject.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -311,4 +314,112 @@ TEST(BoundaryMesh, ASingleClosedEdgeNeedsTwoOwnNodes)
     EXPECT_EQ(sizes[0], 2);
     EXPECT_EQ(fixture.boundary->GetNumberOfNodes(), 2);
   }
+}
+
+namespace
+{
+// A boundary-layer spec with the given layer sizes, set active on an edge partition.
+VyrIQelStSpec* LayerSpecOn(VyrQelStSpecsManager* manager, VyrIQelStPartition* partition, std::vector<double> sizes)
+{
+  VyrIQelStSpec* spec = nullptr;
+  auto* edge = dynamic_cast<VyrQelExtIStPartition*>(partition);
+  if (!edge || FAILED(manager->CreateSpec("VyrQelStudioBoundaryLayerSpecObj", spec)) || !spec)
+    return nullptr;
+  VyrQelStListOfPartitions on(4);
+  on.Add(partition);
+  if (FAILED(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), static_cast<int>(sizes.size()), sizes.data())) ||
+      FAILED(spec->SetPartitions(on)) || FAILED(edge->AddSpec(spec)) || FAILED(edge->ActiveSpec(spec)))
+    return nullptr;
+  return spec;
+}
+}  // namespace
+
+TEST(BoundaryMesh, NodesTakeTheLayerSizesOfTheirEdgesAtMostFourOfThem)
+{
+  MeshedBoundary fixture(VyrTestBodies::Plate());
+  ASSERT_TRUE(fixture.ready);
+  VyrQelTopManager& manager = fixture.built.Manager();
+  auto* specs = new VyrQelStSpecsManager();
+  ASSERT_EQ(specs->Initialize(fixture.studio.studio), S_OK);
+  specs->Release();
+
+  // Two edges that meet at a corner: one asks for five layer sizes, the other for two.
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->IsExternal())
+      edges.push_back(edge);
+  ASSERT_GE(edges.size(), 2u);
+  VyrQelTopEdge* many = edges[0];
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  many->GetCurrentVertices(a, b);
+  VyrQelTopEdge* few = nullptr;
+  for (VyrQelTopEdge* edge : edges)
+  {
+    VyrQelTopVertex* c = nullptr;
+    VyrQelTopVertex* d = nullptr;
+    edge->GetCurrentVertices(c, d);
+    if (edge != many && (c == a || c == b || d == a || d == b))
+      few = edge;
+  }
+  ASSERT_NE(few, nullptr);
+  VyrIQelStPartition* manyPartition = manager.GetPartitionFromTag(*many->GetStreamNumber());
+  VyrIQelStPartition* fewPartition = manager.GetPartitionFromTag(*few->GetStreamNumber());
+  VyrIQelStSpec* five = LayerSpecOn(specs, manyPartition, {1.0, 1.5, 2.0, 2.5, 3.0});
+  VyrIQelStSpec* two = LayerSpecOn(specs, fewPartition, {4.0, 4.5});
+  ASSERT_NE(five, nullptr);
+  ASSERT_NE(two, nullptr);
+  VyrQelStListOfObjects manyNodes;
+  VyrQelStListOfObjects fewNodes;
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(manyPartition, manyNodes), S_OK);
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(fewPartition, fewNodes), S_OK);
+  const auto holds = [](VyrQelStListOfObjects& list, VyrQelStNode* node) {
+    for (int i = 0; i < list.GetNumberOf(); ++i)
+      if (list[i] == node)
+        return true;
+    return false;
+  };
+
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  int status = -1;
+  ASSERT_EQ(fixture.boundary->Compute(domain->GetTag(), status), S_OK);
+  int nodeCount = 0;
+  VyrQelStNode** nodes = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  fixture.boundary->GetNodes(nodeCount, nodes, points);
+  int layered = 0;
+  int* counts = nullptr;
+  double* sizes = nullptr;
+  fixture.boundary->GetNodeLayers(layered, counts, sizes);
+  ASSERT_EQ(layered, nodeCount);
+  int onMany = 0;
+  int onFewOnly = 0;
+  for (int i = 0; i < layered; ++i)
+  {
+    SCOPED_TRACE(i);
+    const double* row = sizes + 4 * i;
+    if (holds(manyNodes, nodes[i]))
+    {
+      // The corner both edges meet at takes the spec with more sizes; only four of them are kept.
+      ++onMany;
+      EXPECT_EQ(counts[i], 4);
+      EXPECT_EQ(std::vector<double>(row, row + 4), (std::vector<double>{1.0, 1.5, 2.0, 2.5}));
+    }
+    else if (holds(fewNodes, nodes[i]))
+    {
+      ++onFewOnly;
+      EXPECT_EQ(counts[i], 2);
+      EXPECT_EQ(std::vector<double>(row, row + 4), (std::vector<double>{4.0, 4.5, 0.0, 0.0}));
+    }
+    else
+    {
+      EXPECT_EQ(counts[i], 0);
+      EXPECT_EQ(std::vector<double>(row, row + 4), std::vector<double>(4, 0.0));
+    }
+  }
+  EXPECT_EQ(onMany, 3);
+  EXPECT_EQ(onFewOnly, 2);
+  five->Release();
+  two->Release();
 }

@@ -1,37 +1,27 @@
 // The tessellation spec on the faces of parts meshed by the host's surface mesher: each face,
 // emptied, is meshed again from its tessellation, completely, joined node for node to the 1D mesh
 // of its edges, and with triangles near the size asked when the tessellation is made that fine.
-#include "VyrBodyBuilder.h"
-#include "VyrIQelBoundaryMesh.h"
 #include "VyrEQelStTessSpec.h"
+#include "VyrError.h"
 #include "VyrHostOptions.h"
-#include "VyrHostRules.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
+#include "VyrIQelBoundaryMesh.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
-#include "VyrError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
-#include "VyrQelGenericMesher.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTessMesher.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
-#include "VyrQelStTessMesher.h"
 #include "VyrQelTessSurface.h"
 #include "VyrTestBodies.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -44,75 +34,23 @@
 
 namespace
 {
-// A part on the body, meshed by the host's surface mesher into a studio that stays open.
-class MeshedPart
+// A part on the body meshed in triangles; the tessellation spec reuses the support's triangles, and
+// a sag of a fiftieth of the size keeps their sides within the size.
+class MeshedPart : public VyrTestOpenStudio
 {
 public:
-  MeshedPart(VyrBody* body, double size)
+  MeshedPart(VyrBody* body, double size) : VyrTestOpenStudio(body, Options(size)) {}
+
+private:
+  static VyrHostOptions Options(double size)
   {
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
     VyrHostOptions options;
     options.Size = size;
     options.Shape = VyrHostShape::Triangles;
-    // The tessellation spec reuses the support's triangles: a sag of a fiftieth of the size keeps
-    // their sides within the size.
     options.Settings.push_back({"MinSizeForSagsValue", std::to_string(0.02 * size)});
     options.Settings.push_back({"GeometrySizeValue", std::to_string(0.1 * size)});
-    VyrQelRulesSet_var rules;
-    std::string message;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
-    _manager->CreateMeshPart("part", "2D", _feature, _part);
-    auto* support = new VyrQelPath();
-    support->SetBody(body);
-    _part->SetSupport(support);
-    support->Release();
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
-    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
-    if (_mesher)
-      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
-    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
-        SUCCEEDED(_frame->GlobalMesh()))
-      studio = _frame->GetStudio();
-    if (!studio)
-      return;
-    VyrQelStListOfPartitions partitions;
-    studio->GetAllPartitions(partitions);
-    for (VyrIQelStPartition* partition : partitions)
-      if (partition->GetDimension() == 2)
-        faces.push_back(partition);
+    return options;
   }
-  ~MeshedPart()
-  {
-    if (_frame)
-      _frame->Remove();
-    if (_mesher)
-      _mesher->Release();
-    _part->Release();
-    _feature->Release();
-    _manager->Release();
-    _analysis->Release();
-  }
-  MeshedPart(const MeshedPart&) = delete;
-  MeshedPart& operator=(const MeshedPart&) = delete;
-
-  VyrIQelStudio* studio = nullptr;
-  std::vector<VyrIQelStPartition*> faces;
-
-private:
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrBaseUnknown* _analysis = nullptr;
-  VyrBaseUnknown* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrIQelMesher* _mesher = nullptr;
-  VyrQelGenericMesher* _frame = nullptr;
 };
 
 // A tessellation spec of that late type on the face, made through the studio's specs manager.

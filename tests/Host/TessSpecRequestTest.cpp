@@ -53,36 +53,6 @@ private:
   }
 };
 
-// A tessellation spec of that late type on the face, made through the studio's specs manager.
-VyrIQelStSpec* TessSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double size, const char* lateType)
-{
-  VyrIQelStSpec* spec = nullptr;
-  VyrQelStSpecsManager* manager = studio->GetSpecManager();
-  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
-    return nullptr;
-  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
-  VyrQelStListOfPartitions support(10);
-  support.Add(face);
-  spec->SetPartitions(support);
-  return spec;
-}
-
-// The nodes of the face's boundary mesh, as the surface generators read it.
-std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStudio* studio, VyrIQelStPartition* face)
-{
-  std::set<VyrQelStObject*> nodes;
-  VyrIQelBoundaryMesh* boundary = studio->GetSpecManager()->GetBoundaryMesh();
-  int status = 0;
-  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
-    return nodes;
-  int count = 0;
-  VyrQelStNode** table = nullptr;
-  VyrQel2DPointOnSupport* points = nullptr;
-  boundary->GetNodes(count, table, points);
-  nodes.insert(table, table + count);
-  return nodes;
-}
-
 double Length(VyrQelStObject* edge)
 {
   double direction[3];
@@ -168,7 +138,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       ASSERT_NE(surface, nullptr);
       if (!whole)
         surface->SetBoundaryEquivalent(false);
-      VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, "VyrQelStudioTessSpecObj");
+      VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
       ASSERT_NE(spec, nullptr);
       VyrQelStSpecState state = VyrQelStSpecUndetermined;
       ASSERT_EQ(spec->ComputeState(state), S_OK);
@@ -181,7 +151,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
       spec->Release();
 
-      const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
+      const std::set<VyrQelStObject*> boundary = meshed.BoundaryNodes(face);
       ASSERT_FALSE(boundary.empty());
       const FaceMesh mesh = Measure(face);
       EXPECT_EQ(mesh.others, 0);
@@ -231,7 +201,7 @@ TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
   {
     SCOPED_TRACE(lateType);
     VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     EXPECT_EQ(spec->ComputeState(state), S_OK);
@@ -262,7 +232,7 @@ TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAF
   ASSERT_NE(meshed.studio, nullptr);
   ASSERT_EQ(meshed.faces.size(), 1u);
   VyrIQelStPartition* face = meshed.faces[0];
-  const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
+  const std::set<VyrQelStObject*> boundary = meshed.BoundaryNodes(face);
   face->Empty(0);
   // The edges keep their mesh: nothing is meshed again.
   EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(face, size), 0);

@@ -1,6 +1,11 @@
 #include "VyrTestOpenStudio.h"
 
 #include "VyrHostRules.h"
+#include "VyrIQelBoundaryMesh.h"
+#include "VyrIQelStSpec.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
@@ -63,4 +68,33 @@ VyrTestOpenStudio::~VyrTestOpenStudio()
   _feature->Release();
   _manager->Release();
   _analysis->Release();
+}
+
+VyrIQelStSpec* VyrTestOpenStudio::MakeSpec(VyrIQelStPartition* face, double size, const char* lateType) const
+{
+  VyrIQelStSpec* spec = nullptr;
+  VyrQelStSpecsManager* manager = studio ? studio->GetSpecManager() : nullptr;
+  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
+    return nullptr;
+  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  spec->SetPartitions(support);
+  return spec;
+}
+
+std::set<VyrQelStObject*> VyrTestOpenStudio::BoundaryNodes(VyrIQelStPartition* face) const
+{
+  std::set<VyrQelStObject*> nodes;
+  VyrQelStSpecsManager* manager = studio ? studio->GetSpecManager() : nullptr;
+  VyrIQelBoundaryMesh* boundary = manager ? manager->GetBoundaryMesh() : nullptr;
+  int status = 0;
+  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
+    return nodes;
+  int count = 0;
+  VyrQelStNode** table = nullptr;
+  VyrQel2DPointOnSupport* points = nullptr;
+  boundary->GetNodes(count, table, points);
+  nodes.insert(table, table + count);
+  return nodes;
 }

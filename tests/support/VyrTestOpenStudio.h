@@ -6,6 +6,7 @@
 #include "VyrBody.h"
 #include "VyrHostOptions.h"
 
+#include <set>
 #include <vector>
 
 class VyrBaseUnknown;
@@ -13,7 +14,9 @@ class VyrIQelMeshManager;
 class VyrIQelMeshPart;
 class VyrIQelMesher;
 class VyrIQelStPartition;
+class VyrIQelStSpec;
 class VyrIQelStudio;
+class VyrQelStObject;
 class VyrQelGenericMesher;
 
 class VyrTestOpenStudio
@@ -28,6 +31,12 @@ public:
   VyrIQelStudio* studio = nullptr;
   // The studio's face partitions, in the studio's order.
   std::vector<VyrIQelStPartition*> faces;
+
+  // A spec of the late type on the face with that "MeshSize", made by the studio's specs manager;
+  // one reference for the caller, null when none can be made.
+  VyrIQelStSpec* MakeSpec(VyrIQelStPartition* face, double size, const char* lateType) const;
+  // The nodes of the face's boundary mesh, as the surface generators read it.
+  std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStPartition* face) const;
 
 private:
   VyrIQelMeshManager* _manager = nullptr;

@@ -1,37 +1,27 @@
 // The tessellation spec on the faces of parts meshed by the host's surface mesher: each face,
 // emptied, is meshed again from its tessellation, completely, joined node for node to the 1D mesh
 // of its edges, and with triangles near the size asked when the tessellation is made that fine.
-#include "VyrBodyBuilder.h"
-#include "VyrIQelBoundaryMesh.h"
 #include "VyrEQelStTessSpec.h"
+#include "VyrError.h"
 #include "VyrHostOptions.h"
-#include "VyrHostRules.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
+#include "VyrIQelBoundaryMesh.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
-#include "VyrError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
-#include "VyrQelGenericMesher.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStTessMesher.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
-#include "VyrQelStTessMesher.h"
 #include "VyrQelTessSurface.h"
 #include "VyrTestBodies.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -44,106 +34,24 @@
 
 namespace
 {
-// A part on the body, meshed by the host's surface mesher into a studio that stays open.
-class MeshedPart
+// A part on the body meshed in triangles; the tessellation spec reuses the support's triangles, and
+// a sag of a fiftieth of the size keeps their sides within the size.
+class MeshedPart : public VyrTestOpenStudio
 {
 public:
-  MeshedPart(VyrBody* body, double size)
+  MeshedPart(VyrBody* body, double size) : VyrTestOpenStudio(body, Options(size)) {}
+
+private:
+  static VyrHostOptions Options(double size)
   {
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
     VyrHostOptions options;
     options.Size = size;
     options.Shape = VyrHostShape::Triangles;
-    // The tessellation spec reuses the support's triangles: a sag of a fiftieth of the size keeps
-    // their sides within the size.
     options.Settings.push_back({"MinSizeForSagsValue", std::to_string(0.02 * size)});
     options.Settings.push_back({"GeometrySizeValue", std::to_string(0.1 * size)});
-    VyrQelRulesSet_var rules;
-    std::string message;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
-    _manager->CreateMeshPart("part", "2D", _feature, _part);
-    auto* support = new VyrQelPath();
-    support->SetBody(body);
-    _part->SetSupport(support);
-    support->Release();
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
-    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
-    if (_mesher)
-      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
-    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
-        SUCCEEDED(_frame->GlobalMesh()))
-      studio = _frame->GetStudio();
-    if (!studio)
-      return;
-    VyrQelStListOfPartitions partitions;
-    studio->GetAllPartitions(partitions);
-    for (VyrIQelStPartition* partition : partitions)
-      if (partition->GetDimension() == 2)
-        faces.push_back(partition);
+    return options;
   }
-  ~MeshedPart()
-  {
-    if (_frame)
-      _frame->Remove();
-    if (_mesher)
-      _mesher->Release();
-    _part->Release();
-    _feature->Release();
-    _manager->Release();
-    _analysis->Release();
-  }
-  MeshedPart(const MeshedPart&) = delete;
-  MeshedPart& operator=(const MeshedPart&) = delete;
-
-  VyrIQelStudio* studio = nullptr;
-  std::vector<VyrIQelStPartition*> faces;
-
-private:
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrBaseUnknown* _analysis = nullptr;
-  VyrBaseUnknown* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrIQelMesher* _mesher = nullptr;
-  VyrQelGenericMesher* _frame = nullptr;
 };
-
-// A tessellation spec of that late type on the face, made through the studio's specs manager.
-VyrIQelStSpec* TessSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double size, const char* lateType)
-{
-  VyrIQelStSpec* spec = nullptr;
-  VyrQelStSpecsManager* manager = studio->GetSpecManager();
-  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
-    return nullptr;
-  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
-  VyrQelStListOfPartitions support(10);
-  support.Add(face);
-  spec->SetPartitions(support);
-  return spec;
-}
-
-// The nodes of the face's boundary mesh, as the surface generators read it.
-std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStudio* studio, VyrIQelStPartition* face)
-{
-  std::set<VyrQelStObject*> nodes;
-  VyrIQelBoundaryMesh* boundary = studio->GetSpecManager()->GetBoundaryMesh();
-  int status = 0;
-  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
-    return nodes;
-  int count = 0;
-  VyrQelStNode** table = nullptr;
-  VyrQel2DPointOnSupport* points = nullptr;
-  boundary->GetNodes(count, table, points);
-  nodes.insert(table, table + count);
-  return nodes;
-}
 
 double Length(VyrQelStObject* edge)
 {
@@ -230,7 +138,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       ASSERT_NE(surface, nullptr);
       if (!whole)
         surface->SetBoundaryEquivalent(false);
-      VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, "VyrQelStudioTessSpecObj");
+      VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpecObj");
       ASSERT_NE(spec, nullptr);
       VyrQelStSpecState state = VyrQelStSpecUndetermined;
       ASSERT_EQ(spec->ComputeState(state), S_OK);
@@ -243,7 +151,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
       EXPECT_EQ(spec->UpdateMesh(face), S_FALSE);
       spec->Release();
 
-      const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
+      const std::set<VyrQelStObject*> boundary = meshed.BoundaryNodes(face);
       ASSERT_FALSE(boundary.empty());
       const FaceMesh mesh = Measure(face);
       EXPECT_EQ(mesh.others, 0);
@@ -293,7 +201,7 @@ TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
   {
     SCOPED_TRACE(lateType);
     VyrQelErrorServices::ClearReportedErrors();
-    VyrIQelStSpec* spec = TessSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     VyrQelStSpecState state = VyrQelStSpecUndetermined;
     EXPECT_EQ(spec->ComputeState(state), S_OK);
@@ -324,7 +232,7 @@ TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAF
   ASSERT_NE(meshed.studio, nullptr);
   ASSERT_EQ(meshed.faces.size(), 1u);
   VyrIQelStPartition* face = meshed.faces[0];
-  const std::set<VyrQelStObject*> boundary = BoundaryNodes(meshed.studio, face);
+  const std::set<VyrQelStObject*> boundary = meshed.BoundaryNodes(face);
   face->Empty(0);
   // The edges keep their mesh: nothing is meshed again.
   EXPECT_EQ(VyrQelStTessMesher::MeshBoundaryEdges(face, size), 0);

@@ -18,6 +18,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessFace.h"
+#include "VyrQelTessMesherTools.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
@@ -64,28 +65,8 @@ void FloatBox(const float* const points[3], float box[6])
     }
 }
 
-// The nodes of a studio object, in its own order.
-std::vector<VyrQelStNode*> NodesOf(const VyrQelStObject* object)
-{
-  VyrQelStListOfObjects list(4);
-  std::vector<VyrQelStNode*> nodes;
-  if (object && SUCCEEDED(object->GetComposition(list)))
-    for (VyrQelStObject* node : list)
-      nodes.push_back(static_cast<VyrQelStNode*>(node));
-  return nodes;
-}
-
-// The faces that an edge carries.
-std::vector<VyrQelStObject*> FacesOf(const VyrQelStObject* edge)
-{
-  std::vector<VyrQelStObject*> faces;
-  short n = 0;
-  VyrQelStObject** sons = edge->GetSons(n);
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2)
-      faces.push_back(sons[i]);
-  return faces;
-}
+constexpr auto* FacesOf = &VyrQelTessMesherTools::FacesOf;
+constexpr auto* NodesOf = &VyrQelTessMesherTools::NodesOf;
 
 // A new studio boundary mesh on the studio, with the one reference the handle holds.
 VyrHandle<VyrQelStudioBoundaryMesh> NewBoundaryMesh(VyrIQelStudio* studio)

@@ -18,6 +18,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessMesherTools.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTraceServices.h"
@@ -69,26 +70,8 @@ double Dot(const Point& a, const Point& b)
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-std::vector<VyrQelStNode*> NodesOf(const VyrQelStObject* object)
-{
-  VyrQelStListOfObjects list(4);
-  std::vector<VyrQelStNode*> nodes;
-  if (object && SUCCEEDED(object->GetComposition(list)))
-    for (VyrQelStObject* node : list)
-      nodes.push_back(static_cast<VyrQelStNode*>(node));
-  return nodes;
-}
-
-std::vector<VyrQelStObject*> FacesOf(const VyrQelStObject* edge)
-{
-  std::vector<VyrQelStObject*> faces;
-  short n = 0;
-  VyrQelStObject** sons = edge ? edge->GetSons(n) : nullptr;
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2)
-      faces.push_back(sons[i]);
-  return faces;
-}
+constexpr auto* FacesOf = &VyrQelTessMesherTools::FacesOf;
+constexpr auto* NodesOf = &VyrQelTessMesherTools::NodesOf;
 
 VyrQelStEdge* EdgeBetween(VyrQelStNode* a, VyrQelStNode* b)
 {

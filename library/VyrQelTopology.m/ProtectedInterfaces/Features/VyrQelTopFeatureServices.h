@@ -32,6 +32,14 @@ class VyrQelTopFeatureServices
 public:
   static HRESULT GetFeatureTypeToRecognize(VyrQelTopManagerAlgorithms* algorithms, int mode,
                                            std::uint32_t& mask);
+  // The meshing decisions of the recognised features, once the topology is built.
+  static HRESULT ProcessBeads(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT Process3DHoles(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessFlangeHoles(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessDarts(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessFilletsForRibs(VyrQelTopManagerAlgorithms* algorithms);
+  static HRESULT ProcessFilletsToRemove(VyrQelTopManagerAlgorithms* algorithms);
+  // The suppressions asked by the rules, while the topology loads.
   static HRESULT ProcessBeadsRemoval(VyrQelTopManagerAlgorithms* algorithms);
   static HRESULT Process3DHolesRemoval(VyrQelTopManagerAlgorithms* algorithms);
   static HRESULT ProcessLogosRemoval(VyrQelTopManagerAlgorithms* algorithms);

@@ -39,3 +39,39 @@ HRESULT VyrQelTopFeatureServices::GetFeatureRibDomains(VyrQelTopDomain*, VyrQelL
   VYR_NOT_YET("feature recognition");
   return S_OK;
 }
+
+HRESULT VyrQelTopFeatureServices::ProcessBeads(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}
+
+HRESULT VyrQelTopFeatureServices::Process3DHoles(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}
+
+HRESULT VyrQelTopFeatureServices::ProcessFlangeHoles(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}
+
+HRESULT VyrQelTopFeatureServices::ProcessDarts(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}
+
+HRESULT VyrQelTopFeatureServices::ProcessFilletsForRibs(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}
+
+HRESULT VyrQelTopFeatureServices::ProcessFilletsToRemove(VyrQelTopManagerAlgorithms*)
+{
+  VYR_NOT_YET("feature recognition");
+  return S_OK;
+}

@@ -269,12 +269,28 @@ HRESULT VyrQelExtITopology::BuildTopology()
     const double start = VyrQelTimer(0);
     std::uint32_t mask = 0;
     VYR_TRY(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(algorithms, 1, mask));
-    if (mask & 0x3)
-      VYR_TRY(VyrQelTopFeatureServices::ProcessBeadsRemoval(algorithms));
-    if (mask & 0x20)
-      VYR_TRY(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms));
-    if (mask & 0x100)
-      VYR_TRY(VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(algorithms));
+    struct FeaturePass
+    {
+      std::uint32_t bits;
+      const char* text;
+      HRESULT (*process)(VyrQelTopManagerAlgorithms*);
+    };
+    static constexpr FeaturePass kPasses[] = {
+        {0x3, "Processing bead features...\n", &VyrQelTopFeatureServices::ProcessBeads},
+        {0x20, "Processing 3DHole features...\n", &VyrQelTopFeatureServices::Process3DHoles},
+        {0x100, "Processing flange hole features...\n", &VyrQelTopFeatureServices::ProcessFlangeHoles},
+        {0x200, "Processing dart features...\n", &VyrQelTopFeatureServices::ProcessDarts},
+        {0xC00, "Processing fillet rib features...\n", &VyrQelTopFeatureServices::ProcessFilletsForRibs},
+        {0x1000, "Processing fillets to remove...\n", &VyrQelTopFeatureServices::ProcessFilletsToRemove},
+    };
+    for (const FeaturePass& pass : kPasses)
+    {
+      if (!(mask & pass.bits))
+        continue;
+      if (PrintOn())
+        Print()->TraPrint("%s", pass.text);
+      VYR_TRY(pass.process(algorithms));
+    }
     if (PrintOn())
     {
       Print()->TraPrint("\nNumber of active edges     : %d\n",

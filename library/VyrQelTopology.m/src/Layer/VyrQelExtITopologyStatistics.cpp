@@ -50,13 +50,14 @@ constexpr const char* kFirstGroupingMeshers[] = {
 void VyrQelExtITopology::ResetStats()
 {
   VyrQelStatsTraces* stats = VyrQelTraceServices::_Stats;
-  if (!stats)
+  if (!stats || stats->GetState() == 0)
     return;
   for (const StatisticsTable& table : kTables)
   {
     int column = 1;
     for (const char* attribute : table.columns)
-      stats->AddColumnAttrValue(table.name, column++, attribute, 0, "SUM", "", 1, true);
+      if (stats->GetState() == 1)
+        stats->AddColumnAttrValue(table.name, column++, attribute, 0, "SUM", "", 1, true);
   }
 }
 

@@ -218,8 +218,16 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
     VyrQelTraceServices::_Print->TraPrint(
         "\nSimplification Pre-processing:\n-----------------------------\n");
   manager->ActivateAllTessFace(0, nullptr);
-  VYR_NOT_YET(
-      "pre-treatments of the simplification on fully meshed domains, patterns, fillet loops and darts");
+  // The domains whose mesh is complete already: the simplification keeps away from them.
+  for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    if (!domain->IsActive() || !domain->GetTopManager())
+      continue;
+    VyrIQelStPartition* partition = domain->GetTopManager()->GetPartitionFromTag(*domain->GetStreamNumber());
+    if (partition && partition->GetMeshState() == VyrQelStMeshMeshed)
+      objects.Append(domain);
+  }
+  VYR_NOT_YET("pre-treatments of the simplification: patterns, fillet loops, darts and hole features");
   SuppressSmallEdges(1);
   return S_OK;
 }

@@ -11,19 +11,34 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopComp.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeExternal.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopPoint.h"
 #include "VyrQelTopPointServices.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
+#include <vector>
 #include <utility>
 
 namespace
@@ -31,6 +46,149 @@ namespace
 constexpr int kSimplificationInProgress = 0x4;
 
 bool PrintOn() { return VyrQelTraceServices::_Print && VyrQelTraceServices::_Print->IsActive(); }
+
+constexpr int kFreeEdge = 0x800;
+constexpr int kExplicitFromExternal = 0x8000;
+constexpr int kConstraintCleared = -16;  // clears the constraint bit 0x10
+constexpr double kCoincidenceRatio = 0.005;  // of the topology size
+constexpr double kFlatEdgeAngle = 10.0;  // degrees between the faces of an edge
+constexpr double kSharpEdgeAngle = 80.0;
+constexpr double kThinDomainQuotient = 0.1;  // 4 pi area / perimeter^2
+
+double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+// The active contours of a domain, in the domain's order.
+std::vector<VyrQelTopDomainContour*> ActiveContours(const VyrQelTopDomain* domain)
+{
+  std::vector<VyrQelTopDomainContour*> contours;
+  for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+    if (VyrQelTopDomainContour* contour = domain->GetDomainContour(i); contour && contour->IsActive())
+      contours.push_back(contour);
+  return contours;
+}
+
+// An edge made explicit from external edges may go only when every one of them comes from the
+// automatic curve capture: a curve the user asked for stays.
+bool MayRemoveExplicitEdge(const VyrQelTopEdge* edge)
+{
+  if (!edge->IsFlagged(kExplicitFromExternal))
+    return true;
+  const VyrQelListOfTopologicalObject* links = edge->GetExternalLink();
+  if (!links)
+    return true;
+  for (int i = 0; i < links->Size(); ++i)
+  {
+    const auto* external = dynamic_cast<const VyrQelTopEdgeExternal*>(links->GetAt(i));
+    if (!external || !external->GetCreationFlag())
+      return false;
+  }
+  return true;
+}
+
+int AngleClass(VyrQelTopEdge* edge)
+{
+  const double angle = Degrees(edge->GetAngleBetweenFaces());
+  if (angle < kFlatEdgeAngle)
+    return -1;
+  return angle > kSharpEdgeAngle ? 1 : 0;
+}
+
+// Whether the point half-way along one curve lies within tolerance of the other curve.
+bool MiddleNear(const VyrQelTessCurve* from, const VyrQelTessCurve* to, double tolerance)
+{
+  double middle[3];
+  int segment = 0;
+  from->GetCoorOnTess(0.5 * from->GetLength(-1), segment, middle);
+  double closest[3];
+  double abscissa = 0.0;
+  double distance = 0.0;
+  to->ClosestPoint(middle, closest, abscissa, distance);
+  return distance <= tolerance;
+}
+
+// The edge that closes a sliver domain: the single active contour of at most four uses is two long
+// edges nearly on top of each other, with no short edge, one short edge, or two short edges facing
+// each other between them. The flat long edge goes when the other one is sharp. Null when the domain
+// is no sliver or its edge has to stay.
+VyrQelTopEdge* SliverEdge(const VyrQelTopDomain* domain, double tolerance)
+{
+  const std::vector<VyrQelTopDomainContour*> contours = ActiveContours(domain);
+  if (contours.size() != 1)
+    return nullptr;
+  const VyrQelTopDomainContour* contour = contours.front();
+  const int uses = contour->GetNumberOfComponents();
+  if (uses > 4)
+    return nullptr;
+  VyrQelTopEdge* longEdges[2] = {nullptr, nullptr};
+  int shortPositions[2] = {0, 0};
+  int longCount = 0;
+  int shortCount = 0;
+  for (int i = 0; i < uses; ++i)
+  {
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+    VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+    if (!edge)
+      continue;
+    if (edge->GetLengthOnTess() < tolerance)
+    {
+      if (shortCount == 2)
+        return nullptr;
+      shortPositions[shortCount++] = i;
+    }
+    else
+    {
+      if (longCount == 2)
+        return nullptr;
+      longEdges[longCount++] = edge;
+    }
+  }
+  if (longCount != 2 || !longEdges[0] || !longEdges[1])
+    return nullptr;
+  const bool candidate = (uses == 2 && shortCount == 0) || (uses == 3 && shortCount == 1) ||
+                         (uses == 4 && shortCount == 2 && std::abs(shortPositions[1] - shortPositions[0]) == 2);
+  if (!candidate)
+    return nullptr;
+
+  const int classes[2] = {AngleClass(longEdges[0]), AngleClass(longEdges[1])};
+  VyrQelTopEdge* removed = nullptr;
+  for (int k = 0; k < 2 && !removed; ++k)
+    if (classes[k] == -1 && classes[1 - k] == 1 && MayRemoveExplicitEdge(longEdges[k]))
+      removed = longEdges[k];
+  if (!removed || !VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(removed, 1, 0))
+    return nullptr;
+  const VyrQelTessCurve* first = longEdges[0]->GetCurveOnSupport();
+  const VyrQelTessCurve* second = longEdges[1]->GetCurveOnSupport();
+  if (!first || !second || !MiddleNear(first, second, tolerance) || !MiddleNear(second, first, tolerance))
+    return nullptr;
+  return removed;
+}
+
+// Takes a thin domain out: its contours, the given edges (the free ones only when freeOnly), the
+// vertices those edges leave without edge, and the domain itself. Nothing is recorded in the stream.
+void InactivateThinDomain(VyrQelTopDomain* domain, const std::vector<VyrQelTopDomainContour*>& contours,
+                          const VyrQelListOfTopologicalObject& edges, bool freeOnly)
+{
+  for (VyrQelTopDomainContour* contour : contours)
+    contour->SetNotActive();
+  std::vector<VyrQelTopVertex*> vertices;
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(object);
+    if (!edge || (freeOnly && !edge->IsFlagged(kFreeEdge)))
+      continue;
+    edge->SetNotActive();
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    for (VyrQelTopVertex* vertex : {start, end})
+      if (vertex && std::find(vertices.begin(), vertices.end(), vertex) == vertices.end())
+        vertices.push_back(vertex);
+  }
+  for (VyrQelTopVertex* vertex : vertices)
+    if (vertex->GetDegree(0) == 0)
+      vertex->SetNotActive();
+  domain->SetNotActive();
+}
 }  // namespace
 
 HRESULT VyrQelExtITopology::Simplify()
@@ -153,7 +311,33 @@ HRESULT VyrQelExtITopology::PostProcessSimplification()
     VyrQelTraceServices::_Print->TraPrint(
         "\nSimplification Post-processing:\n-----------------------------\n");
   if (manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0)
-    VYR_NOT_YET("removal of sliver domains after the simplification");
+  {
+    // A closed topology: the slivers left between two nearly coincident edges go, one at a time,
+    // and the walk starts again on the changed domains. An edge that cannot be inactivated is left.
+    const double tolerance = kCoincidenceRatio * specifications->GetMaxSize();
+    bool restart = true;
+    while (restart)
+    {
+      restart = false;
+      for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain && !restart; domain = domain->GetNext())
+      {
+        if (!domain->IsActive())
+          continue;
+        VyrQelTopEdge* edge = SliverEdge(domain, tolerance);
+        if (!edge)
+          continue;
+        modifier->StreamTopologicalFlag(edge, kConstraintCleared, 0);
+        VyrQelTopDomain* merged = nullptr;
+        if (FAILED(modifier->InactivateEdge(edge, merged, 0, 1, nullptr)))
+          continue;
+        if (PrintOn())
+          VyrQelTraceServices::_Print->TraPrint("VyrQelExtITopology::PostProcessSimplificationn: Inactivation d'une "
+                                                "edge explicitation d'une capture automatique : tag = %u\n",
+                                                edge->GetTag());
+        restart = true;
+      }
+    }
+  }
   if (specifications->GetMaxVertexTangencyAngle() > 1e-6)
   {
     int count = 0;
@@ -170,9 +354,59 @@ HRESULT VyrQelExtITopology::RemoveThinDomains()
   static const VyrSwitch removeThinDomains("VyrQelRemoveThinDomains");
   if (!removeThinDomains.IsOn())
     return S_FALSE;
-  if (!GetTopologyManager())
+  VyrQelTopManager* manager = GetTopologyManager();
+  if (!manager)
     return E_FAIL;
-  return VYR_NOT_YET("removal of thin domains");
+  for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    if (!domain->IsActive())
+      continue;
+    const std::vector<VyrQelTopDomainContour*> contours = ActiveContours(domain);
+    if (contours.size() == 1)
+    {
+      // A narrow domain along a free boundary: its area is small for its perimeter.
+      VyrQelTopDomainContour* contour = contours.front();
+      const double perimeter = contour->GetLengthOnTess();
+      double freeLength = 0.0;
+      std::vector<VyrQelTessCurve*> curves;
+      std::vector<short> orientations;
+      for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+      {
+        VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+        VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+        if (!edge)
+          continue;
+        if (edge->IsFlagged(kFreeEdge))
+          freeLength += edge->GetLengthOnTess();
+        curves.push_back(edge->GetCurveOnSupport());
+        orientations.push_back(use->IsPositive() ? 1 : -1);
+      }
+      if (freeLength < DBL_EPSILON || perimeter <= 0.0 ||
+          std::find(curves.begin(), curves.end(), nullptr) != curves.end())
+        continue;
+      const double area = VyrQelTessSupport::ComputeHoleSurface(static_cast<int>(curves.size()), curves.data(),
+                                                                orientations.data());
+      if (4.0 * std::numbers::pi * area / (perimeter * perimeter) > kThinDomainQuotient)
+        continue;
+      VyrQelListOfTopologicalObject edges;
+      contour->GetCurrentEdges(0, edges);
+      InactivateThinDomain(domain, contours, edges, true);
+    }
+    else if (contours.size() == 2)
+    {
+      // A ring around a hole of a face: the ring goes with the hole's edges.
+      VyrQelTopFaceContour* hole = nullptr;
+      for (VyrQelTopDomainContour* contour : contours)
+        if (VyrQelTopEdge* first = contour->GetEdgeAt(0); first && !hole)
+          hole = manager->GetHoleContourContaining(first, 0);
+      if (!hole)
+        continue;
+      VyrQelListOfTopologicalObject edges;
+      hole->GetCurrentEdges(0, edges);
+      InactivateThinDomain(domain, contours, edges, false);
+    }
+  }
+  return S_OK;
 }
 
 HRESULT VyrQelExtITopology::NewThinAreaCode()
@@ -196,21 +430,35 @@ HRESULT VyrQelExtITopology::NewThinAreaCode()
     VyrQelTopComp** components = nullptr;
     VyrQelThinArea** areas = nullptr;
     int numberOfAreas = 0;
-    if (FAILED(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents, coordinates, widths,
-                                                      components)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de calcul de Widths sur le domaine %d\n",
-                                            domain->GetTag());
-    if (FAILED(VyrQelTopPointServices::SuppressUselessPoints(manager, components, numberOfComponents)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de suppression des points\n");
-    if (FAILED(VyrQelTopPointServices::ReorderPointsInComp(manager, components, numberOfComponents)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de Reorder des points\n");
-    if (FAILED(VyrQelTopPointServices::SetTags2(manager, components, numberOfComponents, numberOfAreas)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de Reorder de SetTags2\n");
-    if (FAILED(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas)))
-      VyrQelTraceServices::_Print->TraPrint(" Echec de BuildThinArea\n");
-    for (int i = 0; areas && i < numberOfAreas; ++i)
-      if (areas[i] && FAILED(VyrQelTopPointServices::SetExactExtremity(manager, areas[i])))
-        VyrQelTraceServices::_Print->TraPrint(" Echec de SetExactExtremity\n");
+    const bool computed = SUCCEEDED(VyrQelTopPointServices::ComputeWidths2(domain, count, numberOfComponents,
+                                                                          coordinates, widths, components)) &&
+                          count >= 1 && coordinates && widths && components;
+    if (!computed)
+    {
+      if (PrintOn())
+        VyrQelTraceServices::_Print->TraPrint(" Echec de calcul de Widths sur le domaine %d\n", domain->GetTag());
+    }
+    else
+    {
+      delete[] coordinates;
+      delete[] widths;
+      coordinates = widths = nullptr;
+      const auto report = [](HRESULT result, const char* text) {
+        if (FAILED(result) && PrintOn())
+          VyrQelTraceServices::_Print->TraPrint("%s", text);
+      };
+      report(VyrQelTopPointServices::SuppressUselessPoints(manager, components, numberOfComponents),
+             " Echec de suppression des points\n");
+      report(VyrQelTopPointServices::ReorderPointsInComp(manager, components, numberOfComponents),
+             " Echec de Reorder des points\n");
+      report(VyrQelTopPointServices::SetTags2(manager, components, numberOfComponents, numberOfAreas),
+             " Echec de Reorder de SetTags2\n");
+      report(VyrQelTopPointServices::BuildThinArea(components, numberOfComponents, numberOfAreas, areas),
+             " Echec de BuildThinArea\n");
+      for (int i = 0; areas && i < numberOfAreas; ++i)
+        if (areas[i])
+          report(VyrQelTopPointServices::SetExactExtremity(manager, areas[i]), " Echec de SetExactExtremity\n");
+    }
     for (int i = 0; areas && i < numberOfAreas; ++i)
       if (areas[i])
       {

@@ -1,0 +1,179 @@
+// The whole build of the surface topology on the small bodies: loaded, regrouped, explicited and
+// concatenated, the topology that comes out must still hold together.
+#include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
+#include "VyrQelTopManager.h"
+#include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
+
+#include "VyrStepReader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// The support of a body, as the mesh requests make it.
+std::unique_ptr<VyrQelTessSupport> SupportOf(VyrBody* body, double sag = 0.05, double step = 5.0)
+{
+  auto support = std::make_unique<VyrQelTessSupport>();
+  VyrQelPath* path = nullptr;
+  if (FAILED(VyrQelPathFactory::BuildFromObject(body, path)))
+    return nullptr;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support->SetSupport(definition);
+  definition->Release();
+  if (FAILED(support->SetParameters(0.0, sag, sag * 10.0, 0, step, 3.14159265358979323846 / 4.0)))
+    return nullptr;
+  support->UpdateEdges();
+  return support;
+}
+
+// The surface topology of a body, built as a mesh request builds it; released at the end.
+struct SurfaceTopology
+{
+  explicit SurfaceTopology(VyrBody_var of, double sag = 0.05, double step = 5.0)
+      : body(of), support(SupportOf(of.operator->(), sag, step))
+  {
+    if (!support)
+      return;
+    host = new VyrObject("VyrTestBuiltSurfaceTopologyObj", "VyrQelTopology");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
+        FAILED(topology->Initialize(nullptr, support.get())))
+      return;
+    built = topology->Build();
+  }
+  ~SurfaceTopology()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (host)
+      host->Release();
+  }
+  SurfaceTopology(const SurfaceTopology&) = delete;
+  SurfaceTopology& operator=(const SurfaceTopology&) = delete;
+
+  VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
+  int Active(VyrQelTopologicalDimension dimension) const
+  {
+    return Manager()->GetNumberOfActiveTopologicalObjects(dimension);
+  }
+
+  VyrBody_var body;
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrObject* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  HRESULT built = E_FAIL;
+};
+}  // namespace
+
+TEST(TopologyBuild, TheSmallBodiesBuildIntoSoundTopologies)
+{
+  for (const VyrTestBodies::Named& named : VyrTestBodies::SmallBodies())
+  {
+    SCOPED_TRACE(named.name);
+    SurfaceTopology surface(named.build());
+    ASSERT_NE(surface.Manager(), nullptr);
+    EXPECT_TRUE(SUCCEEDED(surface.built)) << std::hex << surface.built;
+    if (named.area > 0.0)
+    {
+      EXPECT_GT(surface.Active(VyrQelTopologicalDimension::Domain), 0);
+    }
+    ExpectTopologySound(*surface.Manager());
+  }
+}
+
+TEST(TopologyBuild, RegroupingJoinsSmoothFacesAndKeepsSharpEdges)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    int domains;
+    int edges;  // active edges after the build; -1 when not looked at
+  };
+  const Case cases[] = {
+      {"plate cut in a grid", [] { return VyrBodyBuilder::RectangleGrid(120.0, 90.0, 4, 3); }, 1, -1},
+      {"tube in two halves", VyrTestBodies::Tube, 1, -1},
+      {"box", VyrTestBodies::Box, 6, 12},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SurfaceTopology surface(c.body());
+    ASSERT_NE(surface.Manager(), nullptr);
+    ASSERT_TRUE(SUCCEEDED(surface.built)) << std::hex << surface.built;
+    EXPECT_EQ(surface.Active(VyrQelTopologicalDimension::Domain), c.domains);
+    if (c.edges >= 0)
+    {
+      EXPECT_EQ(surface.Active(VyrQelTopologicalDimension::Edge), c.edges);
+    }
+    ExpectTopologySound(*surface.Manager());
+  }
+}
+
+// The parts of a folder with an index (index.tsv: file, kind, faces, edges, area, size, ...) built
+// into surface topologies, each checked by the validator. Off by default; run it with
+//   VYR_CORPUS=<folder> TestVyrQelTopology --gtest_also_run_disabled_tests --gtest_filter='Corpus.*'
+TEST(Corpus, DISABLED_EveryPartBuildsIntoASoundTopology)
+{
+  const char* folder = std::getenv("VYR_CORPUS");
+  ASSERT_NE(folder, nullptr) << "set VYR_CORPUS to the folder that holds index.tsv";
+  std::ifstream index(std::string(folder) + "/index.tsv");
+  ASSERT_TRUE(index) << "no index.tsv in " << folder;
+  std::string line;
+  std::getline(index, line);  // the heading
+  int parts = 0;
+  int sound = 0;
+  std::printf("%-36s %6s %8s %8s %8s %9s %s\n", "part", "faces", "domains", "edges", "build ms", "result",
+              "validator");
+  while (std::getline(index, line))
+  {
+    std::istringstream fields(line);
+    std::string file, kind, faces, edges, area, size;
+    std::getline(fields, file, '\t');
+    std::getline(fields, kind, '\t');
+    std::getline(fields, faces, '\t');
+    std::getline(fields, edges, '\t');
+    std::getline(fields, area, '\t');
+    std::getline(fields, size, '\t');
+    if (file.empty())
+      continue;
+    SCOPED_TRACE(file);
+    ++parts;
+    VyrBody_var body;
+    std::string message;
+    ASSERT_EQ(VyrStepReader::Read((std::string(folder) + "/" + file).c_str(), body, &message), S_OK) << message;
+    const double meshSize = std::stod(size);
+    const auto start = std::chrono::steady_clock::now();
+    SurfaceTopology surface(body, 0.01 * meshSize, meshSize);
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(surface.Manager(), nullptr);
+    EXPECT_TRUE(SUCCEEDED(surface.built)) << std::hex << surface.built;
+    const ::testing::AssertionResult checked = TopologyIsSound(*surface.Manager());
+    EXPECT_TRUE(checked);
+    if (checked && SUCCEEDED(surface.built))
+      ++sound;
+    std::string problem = checked ? "sound" : checked.message();
+    problem = problem.substr(0, problem.find('\n'));
+    std::printf("%-36s %6d %8d %8d %8.0f %9x %s\n", file.c_str(), surface.Manager()->GetNumberOfFace(),
+                surface.Active(VyrQelTopologicalDimension::Domain), surface.Active(VyrQelTopologicalDimension::Edge),
+                milliseconds, static_cast<unsigned>(surface.built), problem.c_str());
+  }
+  std::printf("%d of %d parts build into a sound topology\n", sound, parts);
+  EXPECT_GT(parts, 0);
+}

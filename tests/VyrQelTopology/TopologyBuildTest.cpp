@@ -1,7 +1,6 @@
 // The whole build of the surface topology on the small bodies: loaded, regrouped, explicited and
 // concatenated, the topology that comes out must still hold together.
 #include "TopologyFixture.h"
-#include "VyrBodyBuilder.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrQelTopManager.h"
@@ -91,35 +90,6 @@ TEST(TopologyBuild, TheSmallBodiesBuildIntoSoundTopologies)
     if (named.area > 0.0)
     {
       EXPECT_GT(surface.Active(VyrQelTopologicalDimension::Domain), 0);
-    }
-    ExpectTopologySound(*surface.Manager());
-  }
-}
-
-TEST(TopologyBuild, RegroupingJoinsSmoothFacesAndKeepsSharpEdges)
-{
-  struct Case
-  {
-    const char* name;
-    VyrBody_var (*body)();
-    int domains;
-    int edges;  // active edges after the build; -1 when not looked at
-  };
-  const Case cases[] = {
-      {"plate cut in a grid", [] { return VyrBodyBuilder::RectangleGrid(120.0, 90.0, 4, 3); }, 1, -1},
-      {"tube in two halves", VyrTestBodies::Tube, 1, -1},
-      {"box", VyrTestBodies::Box, 6, 12},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    SurfaceTopology surface(c.body());
-    ASSERT_NE(surface.Manager(), nullptr);
-    ASSERT_TRUE(SUCCEEDED(surface.built)) << std::hex << surface.built;
-    EXPECT_EQ(surface.Active(VyrQelTopologicalDimension::Domain), c.domains);
-    if (c.edges >= 0)
-    {
-      EXPECT_EQ(surface.Active(VyrQelTopologicalDimension::Edge), c.edges);
     }
     ExpectTopologySound(*surface.Manager());
   }

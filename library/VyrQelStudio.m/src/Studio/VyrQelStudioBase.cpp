@@ -45,6 +45,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -855,9 +856,10 @@ HRESULT VyrQelStudioBase::Register(VyrQelStObject* object)
   const auto known = _ExpNodes.find(entity);
   if (known != _ExpNodes.end() && known->second && known->second != object)
   {
-    VyrQelTraceServices::_Print->TraPrint("VyrQelStudioBase::Register Failed Object:%p StNodeOfMshNode %d: %p \n",
-                                          static_cast<void*>(object), _ExpNodeTab->Find(entity),
-                                          static_cast<void*>(known->second));
+    VyrQelTraceServices::_Print->TraPrint(
+        "VyrQelStudioBase::Register Failed Object:%x StNodeOfMshNode %d: %x \n",
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)), _ExpNodeTab->Find(entity),
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(known->second)));
     object->Dump();
     return E_UNEXPECTED;
   }

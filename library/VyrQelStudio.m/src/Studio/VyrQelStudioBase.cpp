@@ -1663,8 +1663,8 @@ HRESULT VyrQelStudioBase::ComputeBox(VyrMathBox& box)
   double low[3] = {};
   double high[3] = {};
   box.GetLimits(low[0], high[0], low[1], high[1], low[2], high[2]);
-  VyrQelTraceServices::_Print->TraPrint("  Box Min: (%f, %f, %f) Max: (%f, %f, %f) \n", low[0], low[1], low[2],
-                                        high[0], high[1], high[2]);
+  VyrQelTraceServices::_Print->TraPrint("  Box Min: (%f, %f, %f) Max: (%f, %f, %f) \n", low[0], low[1],
+                                        low[2], high[0], high[1], high[2]);
   return S_OK;
 }
 

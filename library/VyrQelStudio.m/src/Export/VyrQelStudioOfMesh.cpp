@@ -502,7 +502,8 @@ HRESULT VyrQelStudioOfMesh::FindMeshNodes(VyrQelStObject* object, int& edgeCount
     VyrQelNode* host = inner ? HostNode(inner) : nullptr;
     short n = 0;
     VyrQelStObject** ends = edge->GetFathers(n);
-    if (!inner && AllowDegenerateElement() && n >= 2 && ends[0] == ends[1])
+    // A collapsed edge of a degenerate element takes its one node as mid node, inner node or not.
+    if (AllowDegenerateElement() && n >= 2 && ends[0] == ends[1])
       host = HostNode(ends[0]);
     else if (!inner)
     {

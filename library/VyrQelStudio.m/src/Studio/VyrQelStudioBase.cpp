@@ -45,6 +45,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -855,9 +856,10 @@ HRESULT VyrQelStudioBase::Register(VyrQelStObject* object)
   const auto known = _ExpNodes.find(entity);
   if (known != _ExpNodes.end() && known->second && known->second != object)
   {
-    VyrQelTraceServices::_Print->TraPrint("VyrQelStudioBase::Register Failed Object:%p StNodeOfMshNode %d: %p \n",
-                                          static_cast<void*>(object), _ExpNodeTab->Find(entity),
-                                          static_cast<void*>(known->second));
+    VyrQelTraceServices::_Print->TraPrint(
+        "VyrQelStudioBase::Register Failed Object:%x StNodeOfMshNode %d: %x \n",
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)), _ExpNodeTab->Find(entity),
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(known->second)));
     object->Dump();
     return E_UNEXPECTED;
   }
@@ -1658,6 +1660,11 @@ HRESULT VyrQelStudioBase::ComputeBox(VyrMathBox& box)
       box.AddInside(own);
   }
   VyrQelTraceServices::_Print->TraPrint(" VyrQelStudioBase::ComputeBox Tag: %d \n", _Tag);
+  double low[3] = {};
+  double high[3] = {};
+  box.GetLimits(low[0], high[0], low[1], high[1], low[2], high[2]);
+  VyrQelTraceServices::_Print->TraPrint("  Box Min: (%f, %f, %f) Max: (%f, %f, %f) \n", low[0], low[1],
+                                        low[2], high[0], high[1], high[2]);
   return S_OK;
 }
 
@@ -1680,11 +1687,12 @@ std::size_t VyrQelStudioBase::SizeOf(unsigned char print)
   if (print)
   {
     VyrTrace* trace = VyrQelTraceServices::_Print;
-    trace->TraPrint("\nSize of Studio%u: %d bytes\n", _Tag, static_cast<int>(sizeof(VyrQelStudioBase)));
-    trace->TraPrint("Number of Nodes:%u Edges:%u Faces:%u Regions:%u InterNodes:%u\n", _NbObjects[0], _NbObjects[1],
-                    _NbObjects[2], _NbObjects[3], _NbObjects[4]);
-    trace->TraPrint("Number of Partitions : %u (%u %u %u %u) Size: %d bytes\n", _NbPartitions, byDimension[0],
-                    byDimension[1], byDimension[2], byDimension[3],
+    const auto count = [](std::uint32_t value) { return static_cast<int>(value); };
+    trace->TraPrint("\nSize of Studio%d: %d bytes\n", count(_Tag), static_cast<int>(sizeof(VyrQelStudioBase)));
+    trace->TraPrint("Number of Nodes:%d Edges:%d Faces:%d Regions:%d InterNodes:%d\n", count(_NbObjects[0]),
+                    count(_NbObjects[1]), count(_NbObjects[2]), count(_NbObjects[3]), count(_NbObjects[4]));
+    trace->TraPrint("Number of Partitions : %d (%d %d %d %d) Size: %d bytes\n", count(_NbPartitions),
+                    count(byDimension[0]), count(byDimension[1]), count(byDimension[2]), count(byDimension[3]),
                     static_cast<int>(sizeof(VyrQelExtIStPartition) * _NbPartitions));
     trace->TraPrint("\nTotal Size of the Studio : %d Kbytes\n", static_cast<int>(total / 1024));
   }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -129,7 +130,18 @@ TEST(Corpus, DISABLED_EveryPartBuildsIntoASoundTopology)
     ASSERT_EQ(VyrStepReader::Read((std::string(folder) + "/" + file).c_str(), body, &message), S_OK) << message;
     const double meshSize = std::stod(size);
     const auto start = std::chrono::steady_clock::now();
-    SurfaceTopology surface(body, 0.01 * meshSize, meshSize);
+    std::unique_ptr<SurfaceTopology> built;
+    try
+    {
+      built = std::make_unique<SurfaceTopology>(body, 0.01 * meshSize, meshSize);
+    }
+    catch (const std::exception& thrown)
+    {
+      ADD_FAILURE() << thrown.what();
+      std::printf("%-36s %s\n", file.c_str(), thrown.what());
+      continue;
+    }
+    const SurfaceTopology& surface = *built;
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_NE(surface.Manager(), nullptr);

@@ -42,6 +42,9 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrIQelLocalSpecificationPrivate.h"
+#include "VyrIQelTopologySpecification.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
@@ -646,6 +649,54 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
     }
     plate->Release();
   }
+}
+
+// The second request on the unchanged part reads the topology the first one stored back, with the
+// capture's external edges found again on the captured face's edges, instead of building it anew, and
+// meshes as the first. A host keeps the number of its saved specification and gives it back when it
+// puts the specification on the mesher again: the stored records name the capture by that number.
+TEST(FaceCaptureRequest, TheNextRequestReplaysTheStoredTopologyAndMeshesAlike)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  VyrQelPath* plate = part->GetSupport(1);
+  ASSERT_NE(plate, nullptr);
+  CubeLayer source(model, plate, body->GetCell(2, 1));
+  VyrTrace* reference = VyrQelTraceServices::_MshRef;
+  const bool wasActive = reference->IsActive();
+  reference->SetActive(true);
+  reference->StartCapture();
+  unsigned saved = 0;
+  std::vector<Corners> first;
+  for (const char* request : {"first request", "streams replayed"})
+  {
+    SCOPED_TRACE(request);
+    VyrIQelLocalSpecification* spec = AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, 1);
+    ASSERT_NE(spec, nullptr);
+    const VyrIQelTopologySpecification_var numbered(spec);
+    ASSERT_TRUE(numbered);
+    if (saved == 0)
+      ASSERT_EQ(numbered->GetCreationNumber(saved), S_OK);
+    else
+      numbered->SetCreationNumber(saved);
+    reference->ClearCapture();
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+    const std::string traced = reference->GetCapture();
+    if (first.empty())
+    {
+      first = ElementCorners(part);
+      EXPECT_EQ(first, FaceCorners(source.UpperFaces()));
+      continue;
+    }
+    EXPECT_NE(traced.find("UnStream   VyrQelTopOperCreateExtEdgesFromVyrEdge"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("Unstream Topology ENDED"), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("Partially Restore"), std::string::npos) << traced;
+    EXPECT_EQ(ElementCorners(part), first) << ReportedKeys();
+  }
+  reference->ClearCapture();
+  reference->SetActive(wasActive);
+  plate->Release();
 }
 
 TEST(FaceCaptureRequest, ACaptureThatCannotApplyGivesItsErrorAndLeavesThePlateMeshed)

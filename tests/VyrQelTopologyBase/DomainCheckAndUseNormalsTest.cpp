@@ -1,6 +1,7 @@
 // A domain whose faces do not all list it is reported broken, whatever the face's place; and the
 // uses of a cut edge take a position on the geometry as a fraction of the edge.
 #include "LoadedBox.h"
+#include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
@@ -85,4 +86,37 @@ TEST(EdgeUseOnGeometry, ACutUseTakesTheRatioAsAFractionOfItsEdge)
     EXPECT_GT(VyrMathVector(onGeometry) * VyrMathVector(atLength), 0.9999);
   }
   use->Release();
+}
+
+// A box that its path turns a quarter about z and moves: the normal that each use takes on its CAD
+// face is the normal of the box in place turned the same way. The placement keeps its matrix by rows;
+// read by columns it would turn the other way, and the side faces' normals would point the wrong way.
+TEST(EdgeUseOnGeometry, TheNormalOnTheCadFaceIsTurnedByThePlacement)
+{
+  const double coefficients[12] = {0.0, -1.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 5.0, -3.0, 2.0};
+  const VyrMathTransformation placement(coefficients);
+  LoadedBox box(VyrTestBodies::Box());
+  LoadedBox placed(VyrTestBodies::Box(), true, &placement);
+  ASSERT_TRUE(box.Built());
+  ASSERT_TRUE(placed.Built());
+  ASSERT_EQ(placed.uses.size(), box.uses.size());
+  ASSERT_FALSE(box.uses.empty());
+  int turned = 0;
+  for (std::size_t i = 0; i < box.uses.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    double normal[3];
+    double onPlaced[3];
+    ASSERT_EQ(box.uses[i]->GetNormalOnGeom(0.5, normal, nullptr), S_OK);
+    ASSERT_EQ(placed.uses[i]->GetNormalOnGeom(0.5, onPlaced, nullptr), S_OK);
+    for (int row = 0; row < 3; ++row)
+      EXPECT_NEAR(onPlaced[row],
+                  coefficients[3 * row] * normal[0] + coefficients[3 * row + 1] * normal[1] +
+                      coefficients[3 * row + 2] * normal[2],
+                  1e-6)
+          << "row " << row;
+    if (std::fabs(normal[2]) < 1e-6)
+      ++turned;  // a side face, which the turn moves
+  }
+  EXPECT_GT(turned, 0);
 }

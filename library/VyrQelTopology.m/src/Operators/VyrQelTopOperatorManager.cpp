@@ -104,6 +104,7 @@ constexpr ExternalKind kExternalKinds[] = {
     {"VyrQelExternalPointLocalSpec", 1},     {"VyrQelExternalPointLocalSpec_Memory", 1},
     {"VyrQelExternalCurveLocalSpec", 2},     {"VyrQelExternalCurveLocalSpec_Memory", 2},
     {"VyrQelExternalCurveWeldLocalSpec", 2}, {"VyrQelStudioFaceCaptureSpec", 2},
+    {"VyrQelStudioFaceCaptureSpec_Memory", 2},
 };
 constexpr int kGuidedConnection = 1;
 
@@ -230,7 +231,9 @@ HRESULT VyrQelTopOperatorManager::CollectExternalSpecGeometries(VyrIQelMeshPart*
 
   VyrListValVyrBaseUnknown_var specifications;
   AppendSpecifications(specificationHolder, "", specifications);
+  // The face captures of the mesher; the memory mesher lists its own under their memory late type.
   AppendSpecifications(meshPart->GetComponent("Mesh"), "VyrQelStudioFaceCaptureSpec", specifications);
+  AppendSpecifications(meshPart->GetComponent("Mesh"), "VyrQelStudioFaceCaptureSpec_Memory", specifications);
   if (specifications.Size() == 0 && (!parents || parents->Size() == 0))
     return S_FALSE;
 

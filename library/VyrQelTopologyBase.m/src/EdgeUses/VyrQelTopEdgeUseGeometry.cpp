@@ -220,8 +220,10 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
     const double t = std::clamp(curveSense < 1 ? 1.0 - ratio : ratio, 0.0, 1.0);
     double onCad[3];
     VYR_TRY(evaluator->EvalNormal(surface, cadEdge, t, onCad));
+    // The placement keeps its matrix by rows, as the tessellation is placed.
     for (int i = 0; i < 3; ++i)
-      normal[i] = onCad[0] * coefficients[i] + onCad[1] * coefficients[i + 3] + onCad[2] * coefficients[i + 6];
+      normal[i] =
+          coefficients[3 * i] * onCad[0] + coefficients[3 * i + 1] * onCad[1] + coefficients[3 * i + 2] * onCad[2];
     short faceOrientation = 1;
     face->GetTopFaceOrientation(faceOrientation);
     if (faceOrientation * orientation == -1)

@@ -34,11 +34,12 @@ VyrMathVector Cross(const VyrMathVector& a, const VyrMathVector& b)
                        a.GetX() * b.GetY() - a.GetY() * b.GetX());
 }
 
-// The unit normal n seen through the frame (nine doubles in rows).
+// The unit normal n turned by the frame (nine doubles, the matrix by rows).
 void FramedNormal(const VyrMathVector& n, const double* frame, float* normal)
 {
   for (int j = 0; j < 3; ++j)
-    normal[j] = static_cast<float>(n.GetX() * frame[j] + n.GetY() * frame[3 + j] + n.GetZ() * frame[6 + j]);
+    normal[j] =
+        static_cast<float>(frame[3 * j] * n.GetX() + frame[3 * j + 1] * n.GetY() + frame[3 * j + 2] * n.GetZ());
 }
 }  // namespace
 

@@ -5,10 +5,9 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelDebugOptions.h"
 #include "VyrQelDebugger.h"
+#include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
-
-#include <chrono>
 
 namespace VyrQelStRuleDebug
 {
@@ -32,18 +31,21 @@ inline Request Read(VyrIQelStudio* studio)
   return request;
 }
 
-// The rule's result, and its result with the time it took.
+// The processor time of the process, in milliseconds: the start of a rule's execution.
+inline double Start() { return VyrQelTimer(0); }
+
+// The rule's result, and its result with the processor seconds it took.
 struct EndLines
 {
   const char* result;
   const char* timed;
 };
 
-inline void TraceEnd(bool trace, const EndLines& lines, HRESULT result, std::chrono::steady_clock::time_point start)
+inline void TraceEnd(bool trace, const EndLines& lines, HRESULT result, double start)
 {
   if (!trace)
     return;
-  const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = (VyrQelTimer(0) - start) / 1000.0;
   VyrQelTraceServices::_Print->TraPrint(lines.result, static_cast<int>(result));
   VyrQelTraceServices::_Perfo->TraPrint(lines.timed, static_cast<int>(result), cpu);
 }

@@ -18,7 +18,6 @@
 #include "VyrSwitch.h"
 #include "VyrSysPreferenceRepository.h"
 
-#include <chrono>
 #include <iterator>
 #include <new>
 
@@ -234,7 +233,7 @@ HRESULT VyrEQelStFreeOptimizationRule::CheckDefinition(VyrQelRulesSet* rules, Vy
 
 HRESULT VyrEQelStFreeOptimizationRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelStRuleDebug::Start();
   if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
     return started;
   VyrIQelStudio* studio = GetStudio();
@@ -348,7 +347,7 @@ HRESULT VyrEQelStNodalDeviationRule::CheckDefinition(VyrQelRulesSet* rules, VyrQ
 HRESULT VyrEQelStNodalDeviationRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
   static const VyrSwitch skip("VyrQelSkipNodalDeviationRule");
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelStRuleDebug::Start();
   if (const HRESULT started = StartAfterMeshUpdate(context, phase, skip.IsOn()); started != S_OK)
     return started;
   VyrIQelStudio* studio = GetStudio();
@@ -400,7 +399,7 @@ HRESULT VyrEQelStOpimizeFollowUpBySplitRule::Execute(VyrBaseUnknown* context, Vy
     return E_UNEXPECTED;
   if (phase != VyrQelRulePhaseAfterMeshUpdate)
     return S_FALSE;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelStRuleDebug::Start();
   VyrIQelStudio* studio = nullptr;
   if (FAILED(context->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&studio))) || !studio)
     return E_FAIL;

@@ -15,7 +15,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
-#include <chrono>
 
 VYR_DEFINE_EXTENSION(VyrEQelStSplitRule, VyrEQelStRule, "VyrQelStSplitRule", "VyrQelStSplitInvalidRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelStSplitRule);
@@ -77,7 +76,7 @@ HRESULT VyrEQelStSplitRule::InitializeFromSetting(VyrSysPreferenceRepository* re
 
 HRESULT VyrEQelStSplitRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelStRuleDebug::Start();
   if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
     return started;
   VyrIQelStudio* studio = GetStudio();
@@ -139,7 +138,7 @@ HRESULT VyrEQelStSplitSurfaceLayersRule::CheckDefinition(VyrQelRulesSet* rules, 
 
 HRESULT VyrEQelStSplitSurfaceLayersRule::Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase)
 {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = VyrQelStRuleDebug::Start();
   if (const HRESULT started = StartAfterMeshUpdate(context, phase); started != S_OK)
     return started;
   VyrIQelStudio* studio = GetStudio();

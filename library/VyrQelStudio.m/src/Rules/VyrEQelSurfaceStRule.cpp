@@ -10,6 +10,8 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysPreferenceRepository.h"
 
+#include <new>
+
 VYR_DEFINE_EXTENSION(VyrEQelSurfaceStRule, VyrQelExtIRule, "VyrQelSurfaceMesherRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelSurfaceStRule);
 
@@ -116,10 +118,13 @@ HRESULT IsOn(const VyrQelExtIRule& rule, const char* name, bool& on)
   return S_OK;
 }
 
-// A registered rule error "RuleERR_<key>" with two texts as request and diagnostic parameters.
+// A registered rule error "RuleERR_<key>" with two texts as request and diagnostic parameters;
+// null when it cannot be made.
 VyrQelError* MakeError(const char* key, const VyrUnicodeString& first, const VyrUnicodeString& second)
 {
-  auto* error = new VyrQelError(key, kRulesCatalog);
+  auto* error = new (std::nothrow) VyrQelError(key, kRulesCatalog);
+  if (!error)
+    return nullptr;
   error->SetNLSRequestParams(2, first, second);
   error->SetNLSDiagnosticParams(2, first, second);
   error->SetInformationOnErrorType(2);
@@ -252,14 +257,16 @@ HRESULT VyrEQelSurfaceStRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelError
   const VyrUnicodeString sizeLabel = VyrMsgCatalog::BuildMessage("VyrQelServantModel", "MeshSizeValue");
   const VyrUnicodeString simplificationLabel = VyrMsgCatalog::BuildMessage("VyrQelServantModel", "MinimumSize");
 
-  if (minimum > size)
-    error = MakeError("RuleERR_0011", minLabel, sizeLabel);
-  else if (size > maximum)
-    error = MakeError("RuleERR_0011", sizeLabel, maxLabel);
-  else if (minimum > maximum)
-    error = MakeError("RuleERR_0011", minLabel, maxLabel);
-  if (error)
-    return S_OK;
+  if (minimum > size || size > maximum || minimum > maximum)
+  {
+    if (minimum > size)
+      error = MakeError("RuleERR_0011", minLabel, sizeLabel);
+    else if (size > maximum)
+      error = MakeError("RuleERR_0011", sizeLabel, maxLabel);
+    else
+      error = MakeError("RuleERR_0011", minLabel, maxLabel);
+    return error ? S_OK : E_OUTOFMEMORY;
+  }
 
   // The simplification of the topology must not remove more than the mesh size.
   VyrQelRuleFilter filter;
@@ -274,7 +281,11 @@ HRESULT VyrEQelSurfaceStRule::CheckDefinition(VyrQelRulesSet* rules, VyrQelError
     topology->GetParameter("GeometrySimplification", 1, &simplification);
     topology->GetParameter("MinimumSizeValue", 1, &simplificationSize);
     if (simplification && simplificationSize > size)
+    {
       error = MakeError("RuleERR_0018", simplificationLabel, sizeLabel);
+      if (!error)
+        return E_OUTOFMEMORY;
+    }
   }
   return S_OK;
 }

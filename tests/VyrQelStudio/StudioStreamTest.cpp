@@ -15,6 +15,7 @@
 #include "VyrQelStMeshStream.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioPartitionManager.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -395,4 +396,54 @@ TEST(StudioStream, TheComponentTellsWhetherTheStoredStudioCanBeReplayed)
   EXPECT_EQ(component->Reset(), S_OK);
   component->Release();
   stream->Release();
+}
+
+namespace
+{
+// A partition manager that keeps the partitions as they are and knows every streamed tag as it
+// stands.
+struct KeepingManager : VyrQelStudioPartitionManager
+{
+  unsigned int GetNewTag(unsigned int tag) override { return tag; }
+};
+}  // namespace
+
+TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
+{
+  // The items of the grid's stream, from 0: the version (0) to the domain table (6), the partition
+  // count (7), the partition entry (8 to 16) with its block count (14), the spec supports (17),
+  // then the frozen node, edge and face counts (18 to 20) and the moved node count (21).
+  const struct
+  {
+    int item;
+    std::uint32_t value;
+  } cases[] = {{-1, 0},           {7, 0xFFFFFFFFu},  {14, 0xFFFFFFFFu}, {17, 0x40000000u},
+               {18, 0x7FFFFFFFu}, {19, 0x40000000u}, {20, 0x20000000u}, {21, 0x10000000u}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.item);
+    ExportedGrid grid("2D");
+    auto* manager = new KeepingManager();
+    ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+    manager->Release();
+
+    VyrQelStMeshStream writer(&grid.Studio(), 1);
+    ASSERT_EQ(writer.Stream(), S_OK);
+    std::uint32_t length = 0;
+    unsigned char* raw = nullptr;
+    ASSERT_EQ(writer.GetStream(length, raw), S_OK);
+    const std::unique_ptr<unsigned char[]> bytes(raw);
+    const std::vector<unsigned char> changed =
+        c.item < 0 ? std::vector<unsigned char>(bytes.get(), bytes.get() + length)
+                   : WithItem(bytes.get(), length, c.item, c.value);
+
+    VyrQelStMeshStream reader(&grid.Studio(), 1);
+    ASSERT_EQ(reader.SetStream(static_cast<std::uint32_t>(changed.size()), changed.data()), S_OK);
+    const HRESULT read = reader.Unstream();
+    if (c.item < 0)
+      EXPECT_TRUE(SUCCEEDED(read));
+    else
+      EXPECT_EQ(read, E_FAIL);
+    grid.Studio().SetPartitionManager(nullptr);
+  }
 }

@@ -250,8 +250,9 @@ void* VyrEQelStudioOfStudio::ExportNode(VyrQelStObject* object)
     // A new node, or one that stays on its own partition's support, is located on the target again.
     if (!counterpart || GetSupport(own) == target)
     {
+      // A work point that holds a location already may fall back on a search of the whole support.
       _BaseStudio->ActivateSupport(target);
-      work->LocateOnSupport(nullptr, 1);
+      work->LocateOnSupport(nullptr, work->IsLocatedOnSupport() ? 0 : 1);
       work->SetCoordinates(position->GetCoordinates());
     }
   }

@@ -10,6 +10,11 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +317,28 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
     delete[] layers;
     delete table;
   }
+}
+
+TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
+{
+  // A face over one side of a box, bounded by no edge: it has an area but nothing to divide it by.
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box());
+  ASSERT_NE(support, nullptr);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(support.get());
+  surface->SetTessFaces(1, faces);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    face->SetGeometry(surface);
+    double area = 0.0;
+    ASSERT_EQ(face->ComputeSurface(area), S_OK);
+    EXPECT_GT(area, 0.0);
+    double factor = -1.0;
+    EXPECT_EQ(VyrQelExtIStPartition2D::ComputeShapeFactor(face, factor), S_OK);
+    EXPECT_EQ(factor, 0.0);
+  }
+  surface->Release();
 }

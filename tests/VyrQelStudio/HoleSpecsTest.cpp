@@ -33,6 +33,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopologyServices.h"
@@ -905,4 +906,34 @@ TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
   // Valid, the spec reads its two rows and counts the edges of each half.
   EXPECT_EQ(EdgeCount(layers, holes[0]), EdgeCount(layers, holes[1]));
   EXPECT_EQ(layers->UpdateMesh(holes[0]), E_FAIL);
+}
+
+TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  ASSERT_GT(holes[0]->GetNumberOf(VyrQelStTypeEdge), 0);
+
+  auto* boundary = new VyrQelStudioBoundaryMesh();
+  ASSERT_EQ(boundary->SetStudio(test.studio), S_OK);
+  int status = -1;
+  ASSERT_EQ(boundary->Compute(face->GetTag(), status), S_OK);
+  int count = 0;
+  int* layerCounts = nullptr;
+  double* layerSizes = nullptr;
+  boundary->GetContourLayers(count, layerCounts, layerSizes);
+  ASSERT_EQ(count, 2);
+  // The outer contour asks for nothing; the hole keeps its first four sizes and no more.
+  const int hole = layerCounts[0] > 0 ? 0 : 1;
+  EXPECT_EQ(layerCounts[1 - hole], 0);
+  EXPECT_EQ(layerCounts[hole], VyrQelStudioBoundaryMesh::kMaxLayers);
+  EXPECT_EQ(std::vector<double>(layerSizes + 4 * hole, layerSizes + 4 * hole + 4),
+            (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(std::vector<double>(layerSizes + 4 * (1 - hole), layerSizes + 4 * (1 - hole) + 4),
+            (std::vector<double>(4, 0.0)));
+  boundary->Release();
 }

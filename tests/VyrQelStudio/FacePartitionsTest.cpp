@@ -342,3 +342,30 @@ TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
   }
   surface->Release();
 }
+
+TEST(FacePartitions, AFaceBoundByAClosedEdgeHasALoopButNoAngleToMeasure)
+{
+  VyrTestStudio test;
+  auto* ring = new VyrQelExtIStPartition1D();
+  ring->SetTag(2);
+  ring->Initialize(test.studio, 0, nullptr, nullptr);
+  ring->Release();
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {ring};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+
+  int nbLoops = -1;
+  int nbAngles = -1;
+  VyrQelStListOfPartitions vertices(10);
+  double* angles = nullptr;
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 1.0, nbLoops, nbAngles, vertices, angles), S_OK);
+  EXPECT_EQ(nbLoops, 1);
+  EXPECT_EQ(nbAngles, 0);
+  EXPECT_EQ(vertices.GetNumberOf(), 0);
+  EXPECT_NE(angles, nullptr);
+  delete[] angles;
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 0.0, nbLoops, nbAngles, vertices, angles), E_UNEXPECTED);
+}

@@ -10,6 +10,11 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +317,55 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
     delete[] layers;
     delete table;
   }
+}
+
+TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
+{
+  // A face over one side of a box, bounded by no edge: it has an area but nothing to divide it by.
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box());
+  ASSERT_NE(support, nullptr);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(support.get());
+  surface->SetTessFaces(1, faces);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    face->SetGeometry(surface);
+    double area = 0.0;
+    ASSERT_EQ(face->ComputeSurface(area), S_OK);
+    EXPECT_GT(area, 0.0);
+    double factor = -1.0;
+    EXPECT_EQ(VyrQelExtIStPartition2D::ComputeShapeFactor(face, factor), S_OK);
+    EXPECT_EQ(factor, 0.0);
+  }
+  surface->Release();
+}
+
+TEST(FacePartitions, AFaceBoundByAClosedEdgeHasALoopButNoAngleToMeasure)
+{
+  VyrTestStudio test;
+  auto* ring = new VyrQelExtIStPartition1D();
+  ring->SetTag(2);
+  ring->Initialize(test.studio, 0, nullptr, nullptr);
+  ring->Release();
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(1);
+  VyrIQelStPartition* fathers[1] = {ring};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+
+  int nbLoops = -1;
+  int nbAngles = -1;
+  VyrQelStListOfPartitions vertices(10);
+  double* angles = nullptr;
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 1.0, nbLoops, nbAngles, vertices, angles), S_OK);
+  EXPECT_EQ(nbLoops, 1);
+  EXPECT_EQ(nbAngles, 0);
+  EXPECT_EQ(vertices.GetNumberOf(), 0);
+  EXPECT_NE(angles, nullptr);
+  delete[] angles;
+  EXPECT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 0.0, nbLoops, nbAngles, vertices, angles), E_UNEXPECTED);
 }

@@ -12,6 +12,7 @@
 #include "VyrIQelRule.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -33,6 +34,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioSubsetManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopologyServices.h"
@@ -905,4 +907,43 @@ TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
   // Valid, the spec reads its two rows and counts the edges of each half.
   EXPECT_EQ(EdgeCount(layers, holes[0]), EdgeCount(layers, holes[1]));
   EXPECT_EQ(layers->UpdateMesh(holes[0]), E_FAIL);
+}
+
+TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
+{
+  VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");
+  ASSERT_NE(spec, nullptr);
+  Reals(spec, "SizeValue", {kMeshSize});
+  Set(spec, "NbMinEdges", 4);
+  Reals(spec, "SizeLayers", {2.0});
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(spec->ComputeState(state), S_OK);
+  ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  ASSERT_GT(holes[0]->GetNumberOf(VyrQelStTypeEdge), 0);
+  // The hole meshed, the spec now asks for more layers than the boundary tables hold.
+  Reals(spec, "SizeLayers", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+
+  auto* hole = dynamic_cast<VyrQelExtIStPartition*>(holes[0]->GetImpl());
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(hole->AddSpec(spec), S_OK);
+  hole->ActiveSpec(spec);
+  ASSERT_EQ(holes[0]->GetActiveSpec(), spec);
+  auto* boundary = new VyrQelStudioBoundaryMesh();
+  ASSERT_EQ(boundary->SetStudio(test.studio), S_OK);
+  int status = -1;
+  ASSERT_EQ(boundary->Compute(face->GetTag(), status), S_OK);
+  int count = 0;
+  int* layerCounts = nullptr;
+  double* layerSizes = nullptr;
+  boundary->GetContourLayers(count, layerCounts, layerSizes);
+  ASSERT_EQ(count, 2);
+  // The outer contour asks for nothing; the hole keeps its first four sizes and no more.
+  const int inner = layerCounts[0] > 0 ? 0 : 1;
+  EXPECT_EQ(layerCounts[1 - inner], 0);
+  EXPECT_EQ(layerCounts[inner], VyrQelStudioBoundaryMesh::kMaxLayers);
+  EXPECT_EQ(std::vector<double>(layerSizes + 4 * inner, layerSizes + 4 * inner + 4),
+            (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(std::vector<double>(layerSizes + 4 * (1 - inner), layerSizes + 4 * (1 - inner) + 4),
+            (std::vector<double>(4, 0.0)));
+  boundary->Release();
 }

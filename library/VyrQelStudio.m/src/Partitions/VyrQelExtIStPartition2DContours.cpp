@@ -5,6 +5,7 @@
 #include "VyrQelExtIStPartition2D.h"
 
 #include "VyrIQelStudio.h"
+#include "VyrMathVector.h"
 #include "VyrQelError.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelMath.h"
@@ -14,6 +15,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStStack.h"
+#include "VyrQelStudioOfMeshServices.h"
 
 #include <memory>
 #include <new>
@@ -63,12 +65,19 @@ VyrQelStFace* FaceInStack(const VyrQelStObject* edge, const VyrQelStStack& faces
   return nullptr;
 }
 
-// The normal of a face from its nodes (Newell's formula).
-void FaceNormal(const VyrQelStObject* face, double normal[3])
+// The normal of a face: the studio's normal of the element, or, for a face without element
+// evaluator, the normal of its node polygon (Newell's formula).
+void FaceNormal(VyrQelStObject* face, double normal[3])
 {
   normal[0] = normal[1] = normal[2] = 0.0;
   if (!face)
     return;
+  VyrMathVector computed;
+  if (SUCCEEDED(VyrQelStudioOfMeshServices::ComputeNormal(face, computed)) && computed.SquareNorm() > 0.0)
+  {
+    computed.GetCoord(normal);
+    return;
+  }
   VyrQelStListOfObjects nodes(10);
   face->GetComposition(nodes);
   const int n = nodes.GetNumberOf();

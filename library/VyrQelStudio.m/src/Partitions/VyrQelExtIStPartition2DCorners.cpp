@@ -106,10 +106,13 @@ HRESULT Sample(VyrIQelStPartition* edge, int side, double step, VyrQelPointOnSup
 }
 
 // The angles of the face at the end vertex of every contour edge, loop by loop.
+// `nbEdges`, when given, receives the number of contour edges, measured or not.
 HRESULT MeasureAngles(VyrIQelStPartition* partition, double step, int& nbLoops, VyrQelStListOfPartitions& vertices,
-                      std::vector<double>& angles)
+                      std::vector<double>& angles, int* nbEdges = nullptr)
 {
   nbLoops = 0;
+  if (nbEdges)
+    *nbEdges = 0;
   vertices.Reset();
   angles.clear();
   if (VyrIQelStudio* studio = partition->GetStudio())
@@ -126,6 +129,8 @@ HRESULT MeasureAngles(VyrIQelStPartition* partition, double step, int& nbLoops, 
     nbLoops = 0;
     return E_OUTOFMEMORY;
   }
+  if (nbEdges)
+    *nbEdges = raw[nbLoops] - raw[0];
   for (int loop = 0; loop < nbLoops; ++loop)
     for (int j = raw[loop]; j < raw[loop + 1]; ++j)
     {
@@ -185,17 +190,16 @@ HRESULT VyrQelExtIStPartition2D::ComputeAngles(VyrIQelStPartition* partition, do
   if (step <= kEpsilon)
     return E_UNEXPECTED;
   std::vector<double> measured;
-  const HRESULT result = MeasureAngles(partition, step, nbLoops, vertices, measured);
-  if (!measured.empty())
-  {
-    angles = new (std::nothrow) double[measured.size()];
-    if (!angles)
-      return E_OUTOFMEMORY;
-    std::copy(measured.begin(), measured.end(), angles);
-    nbAngles = static_cast<int>(measured.size());
-  }
-  else if (SUCCEEDED(result))
-    return E_OUTOFMEMORY;  // no contour edge to measure
+  int nbEdges = 0;
+  const HRESULT result = MeasureAngles(partition, step, nbLoops, vertices, measured, &nbEdges);
+  // One place per contour edge; edges without vertex (closed curves) measure nothing.
+  if (nbEdges <= 0)
+    return FAILED(result) ? result : E_OUTOFMEMORY;
+  angles = new (std::nothrow) double[static_cast<std::size_t>(nbEdges)]();
+  if (!angles)
+    return E_OUTOFMEMORY;
+  std::copy(measured.begin(), measured.end(), angles);
+  nbAngles = static_cast<int>(measured.size());
   return FAILED(result) ? result : S_OK;
 }
 

@@ -113,12 +113,14 @@ HRESULT VyrQelStPartitioningServices::LocalizeContour(VyrIQelStPartition* face, 
       double xyz[3] = {0.0, 0.0, 0.0};
       double abscissa = 0.0;
       result = SelectPointToLocalize(a, b, xyz, abscissa);
-      if (FAILED(result))
-        continue;
-      VyrQel2DPointOnSupport point(support, xyz);
-      point.LocateOnSupport(nullptr, 1);
-      LocatePoint(side, face, b, orientations[j + 1], point, abscissa, tolerance, location);
-      VyrQelTraceServices::_Print->TraPrint("Part %u, INSIDE ? %d \n", a->GetTag(), location);
+      if (SUCCEEDED(result))
+      {
+        VyrQel2DPointOnSupport point(support, xyz);
+        point.LocateOnSupport(nullptr, 1);
+        LocatePoint(side, face, b, orientations[j + 1], point, abscissa, tolerance, location);
+        VyrQelTraceServices::_Print->TraPrint("Part %u, INSIDE ? %d \n", a->GetTag(), location);
+      }
+      // A location found stands until the next contour edge, even when no point could be chosen.
       if (location == 1 || location == -1)
         break;
     }

@@ -447,3 +447,18 @@ TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
     grid.Studio().SetPartitionManager(nullptr);
   }
 }
+
+TEST(StudioStream, AnEntryThatNamesTheDomainOfAnotherPartitionLeavesItToThatPartition)
+{
+  // A manager that knows no streamed tag: the grid's entry goes into a work partition that is
+  // discarded, while the grid's own partition, which holds the domain, is emptied for remeshing.
+  ExportedGrid grid("2D");
+  auto* manager = new VyrQelStudioPartitionManager();
+  ASSERT_EQ(grid.Studio().SetPartitionManager(manager), S_OK);
+  manager->Release();
+  VyrQelStMeshStream stream(&grid.Studio(), 1);
+  ASSERT_EQ(stream.Stream(), S_OK);
+  EXPECT_EQ(stream.Unstream(), S_OK);
+  EXPECT_EQ(grid.face->GetNumberOf(VyrQelStTypeFace), 0);
+  grid.Studio().SetPartitionManager(nullptr);
+}

@@ -961,11 +961,14 @@ HRESULT VyrQelStMeshStream::UnstreamPartition(VyrMarshal& archive, std::uint32_t
     ext->SetFlagWord(static_cast<std::uint16_t>(state & 0xFFFFu & ~static_cast<std::uint32_t>(VyrQelStPartitionFlag::Frozen)));
   }
 
+  // A domain that another partition of the studio holds already is not taken a second time: both
+  // would own its elements, and emptying one would leave the other on deleted ones.
   bool usable = false;
   if (exportedTag != 0)
     if (VyrQelMeshDomain* domain = mesh->FindDomain(static_cast<int>(exportedTag)))
     {
-      usable = domain->GetNumberOfElements() > 0;
+      const VyrIQelStPartition* holder = _Studio->FindStPartition(domain);
+      usable = domain->GetNumberOfElements() > 0 && (!holder || holder == partition);
       domain->Release();
     }
 

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -265,6 +266,41 @@ TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)
   EXPECT_EQ(studio.Export(0), E_FAIL);
   EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 1);  // the quadrangle
   EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 9);
+  VyrHandle<VyrIQelMeshPartPrivate> part(host.part);
+  EXPECT_EQ(part->GetNumberOfCompletedExports(), 0);
+}
+
+TEST(StudioExport, AnElementTheHostRefusesFailsTheExportAfterTheRestIsWritten)
+{
+  // The second partition's domain belongs to another host mesh: that mesh's store refuses elements
+  // made of this mesh's nodes.
+  HostMesh host;
+  HostMesh other;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* kept = mesh.test.AddFacePartition(1);
+  mesh.test.MakeQuadGrid(kept, 1, 1);
+  MarkExportable(kept);
+  VyrQelExtIStPartition2D* refused = mesh.test.AddFacePartition(2);
+  VyrQelMeshDomain* foreign = nullptr;
+  ASSERT_EQ(other.Mesh()->CreateDomain(other.part, foreign), S_OK);
+  ASSERT_NE(foreign, nullptr);
+  studio.SetMeshDomain(refused, foreign);
+  foreign->Release();
+  for (const auto& p : {std::array<double, 2>{3, 0}, {4, 0}, {4, 1}, {3, 1}})
+    mesh.test.AddNode(refused, p[0], p[1]);
+  std::vector<VyrQelStNode*> ring;
+  for (VyrQelStObject* node = refused->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    ring.push_back(static_cast<VyrQelStNode*>(node));
+  VyrQelStFace* quad = mesh.test.AddFace(refused, ring);
+  ASSERT_NE(quad, nullptr);
+  quad->Exportable(1);
+
+  EXPECT_TRUE(FAILED(studio.Export(0)));
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 1);  // the quadrangle of the first partition
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 8);
+  EXPECT_EQ(other.Mesh()->GetNumberOfElements(), 0);
+  EXPECT_EQ(quad->GetExported(), nullptr);
   VyrHandle<VyrIQelMeshPartPrivate> part(host.part);
   EXPECT_EQ(part->GetNumberOfCompletedExports(), 0);
 }

@@ -305,6 +305,36 @@ TEST(StudioExport, AnElementTheHostRefusesFailsTheExportAfterTheRestIsWritten)
   EXPECT_EQ(part->GetNumberOfCompletedExports(), 0);
 }
 
+TEST(StudioExport, ACollapsedEdgeOfADegenerateQuadraticFaceTakesItsNodeAsMidNode)
+{
+  HostMesh host("3D");
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  studio.SetElementOrder(2);
+  studio.SetAllowDegenerateElement(1);
+  VyrIQelStPartition* created = nullptr;
+  ASSERT_EQ(studio.CreateWorkPartition(3, created), S_OK);
+  auto* volume = static_cast<VyrQelExtIStPartition*>(created);
+  VyrQelStNode* a = mesh.test.AddNode(volume, 0, 0);
+  VyrQelStNode* b = mesh.test.AddNode(volume, 1, 0);
+  VyrQelStNode* c = mesh.test.AddNode(volume, 0, 1);
+  VyrQelStFace* face = mesh.test.AddFace(volume, {a, a, b, c});
+  ASSERT_NE(face, nullptr);
+  face->Exportable(1);
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 1);
+  int edges = 0;
+  int nodes = 0;
+  ASSERT_EQ(studio.FindMeshNodes(face, edges, nodes, nullptr), S_OK);
+  ASSERT_EQ(edges, 4);
+  ASSERT_EQ(nodes, 8);
+  int midNodesOnA = 0;
+  for (int e = 0; e < edges; ++e)
+    midNodesOnA += studio.GetMshNode(nodes - edges + e) == a->GetExported() ? 1 : 0;
+  EXPECT_EQ(midNodesOnA, 1);
+}
+
 TEST(StudioExport, StudioDimensionAndLookUpsFollowTheHost)
 {
   HostMesh connection("Connection");

@@ -3,18 +3,8 @@
 // source's pattern.
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
-#include "VyrHostRules.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
-#include "VyrQelGenericMesher.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStCopyAnalysis.h"
 #include "VyrQelStCopyMesh.h"
 #include "VyrQelStListOfObjects.h"
@@ -24,81 +14,31 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrTestOpenStudio.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <set>
-#include <string>
 #include <vector>
 
 namespace
 {
-// A part on the body, meshed by the host's surface mesher into a studio that stays open.
-class MeshedStudio
+// A part on the body, meshed by the host's surface mesher at that size into a studio that stays
+// open.
+class MeshedStudio : public VyrTestOpenStudio
 {
 public:
-  MeshedStudio(VyrBody* body, double size)
-  {
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
-    VyrHostOptions options;
-    options.Size = size;
-    VyrQelRulesSet_var rules;
-    std::string message;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
-    _manager->CreateMeshPart("part", "2D", _feature, _part);
-    auto* support = new VyrQelPath();
-    support->SetBody(body);
-    _part->SetSupport(support);
-    support->Release();
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
-    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
-    if (_mesher)
-      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
-    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
-        SUCCEEDED(_frame->GlobalMesh()))
-      studio = _frame->GetStudio();
-    if (!studio)
-      return;
-    VyrQelStListOfPartitions partitions;
-    studio->GetAllPartitions(partitions);
-    for (VyrIQelStPartition* partition : partitions)
-      if (partition->GetDimension() == 2)
-        faces.push_back(partition);
-  }
-  ~MeshedStudio()
-  {
-    if (_frame)
-      _frame->Remove();
-    if (_mesher)
-      _mesher->Release();
-    _part->Release();
-    _feature->Release();
-    _manager->Release();
-    _analysis->Release();
-  }
-  MeshedStudio(const MeshedStudio&) = delete;
-  MeshedStudio& operator=(const MeshedStudio&) = delete;
-
-  VyrIQelStudio* studio = nullptr;
-  std::vector<VyrIQelStPartition*> faces;
+  MeshedStudio(VyrBody* body, double size) : VyrTestOpenStudio(body, Options(size)) {}
 
 private:
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrBaseUnknown* _analysis = nullptr;
-  VyrBaseUnknown* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrIQelMesher* _mesher = nullptr;
-  VyrQelGenericMesher* _frame = nullptr;
+  static VyrHostOptions Options(double size)
+  {
+    VyrHostOptions options;
+    options.Size = size;
+    return options;
+  }
 };
 
 const double* At(const VyrQelStListOfObjects& nodes, int i)

@@ -4,29 +4,18 @@
 #include "VyrEQelStBestMeshSpec.h"
 #include "VyrEQelStInstantMeshSpec.h"
 #include "VyrHostOptions.h"
-#include "VyrHostRules.h"
-#include "VyrIQelBoundaryMesh.h"
-#include "VyrIQelMeshManager.h"
-#include "VyrIQelMeshPart.h"
-#include "VyrIQelMesher.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrMetaClass.h"
-#include "VyrObject.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelDebugger.h"
-#include "VyrQelGenericMesher.h"
-#include "VyrQelMeshManagerServices.h"
-#include "VyrQelPath.h"
-#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
-#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
 #include "VyrTestBodies.h"
+#include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -39,100 +28,22 @@
 
 namespace
 {
-// A part on the body, meshed by the host's surface mesher into a studio that stays open.
-class MeshedPart
+// A part on the body, meshed by the host's surface mesher in the shape asked into a studio that
+// stays open.
+class MeshedPart : public VyrTestOpenStudio
 {
 public:
-  MeshedPart(VyrBody* body, double size, VyrHostShape shape)
+  MeshedPart(VyrBody* body, double size, VyrHostShape shape) : VyrTestOpenStudio(body, Options(size, shape)) {}
+
+private:
+  static VyrHostOptions Options(double size, VyrHostShape shape)
   {
-    VyrQelMeshManagerServices::CreateManager(_manager);
-    _analysis = new VyrObject("VyrHostAnalysis");
-    _manager->SetFeature(_analysis);
-    VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
-    VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");
     VyrHostOptions options;
     options.Size = size;
     options.Shape = shape;
-    VyrQelRulesSet_var rules;
-    std::string message;
-    EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text);
-    _feature = new VyrObject(VyrHostRules::MesherLateType(options.Command));
-    _manager->CreateMeshPart("part", "2D", _feature, _part);
-    auto* support = new VyrQelPath();
-    support->SetBody(body);
-    _part->SetSupport(support);
-    support->Release();
-    _part->SetParameter("Mesh", VyrHostRules::RulesParameter(options.Command), text);
-    _feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&_mesher));
-    if (_mesher)
-      _frame = dynamic_cast<VyrQelGenericMesher*>(_mesher->GetImpl());
-    if (_frame && SUCCEEDED(_frame->Init(_part)) && SUCCEEDED(_frame->BuildSupport(1, 1)) &&
-        SUCCEEDED(_frame->GlobalMesh()))
-      studio = _frame->GetStudio();
-    if (!studio)
-      return;
-    VyrQelStListOfPartitions partitions;
-    studio->GetAllPartitions(partitions);
-    for (VyrIQelStPartition* partition : partitions)
-      if (partition->GetDimension() == 2)
-        faces.push_back(partition);
+    return options;
   }
-  ~MeshedPart()
-  {
-    if (_frame)
-      _frame->Remove();
-    if (_mesher)
-      _mesher->Release();
-    _part->Release();
-    _feature->Release();
-    _manager->Release();
-    _analysis->Release();
-  }
-  MeshedPart(const MeshedPart&) = delete;
-  MeshedPart& operator=(const MeshedPart&) = delete;
-
-  VyrIQelStudio* studio = nullptr;
-  std::vector<VyrIQelStPartition*> faces;
-
-private:
-  VyrIQelMeshManager* _manager = nullptr;
-  VyrBaseUnknown* _analysis = nullptr;
-  VyrBaseUnknown* _feature = nullptr;
-  VyrIQelMeshPart* _part = nullptr;
-  VyrIQelMesher* _mesher = nullptr;
-  VyrQelGenericMesher* _frame = nullptr;
 };
-
-VyrIQelStSpec* MakeSpec(VyrIQelStudio* studio, VyrIQelStPartition* face, double size, const char* lateType)
-{
-  VyrIQelStSpec* spec = nullptr;
-  VyrQelStSpecsManager* manager = studio->GetSpecManager();
-  if (!manager || FAILED(manager->CreateSpec(lateType, spec)) || !spec)
-    return nullptr;
-  spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
-  VyrQelStListOfPartitions support(10);
-  support.Add(face);
-  spec->SetPartitions(support);
-  return spec;
-}
-
-std::set<VyrQelStObject*> BoundaryNodes(VyrIQelStudio* studio, VyrIQelStPartition* face)
-{
-  std::set<VyrQelStObject*> nodes;
-  VyrIQelBoundaryMesh* boundary = studio->GetSpecManager()->GetBoundaryMesh();
-  int status = 0;
-  if (!boundary || FAILED(boundary->Compute(face->GetTag(), status)))
-    return nodes;
-  int count = 0;
-  VyrQelStNode** table = nullptr;
-  VyrQel2DPointOnSupport* points = nullptr;
-  boundary->GetNodes(count, table, points);
-  nodes.insert(table, table + count);
-  return nodes;
-}
 
 struct FaceMesh
 {
@@ -221,7 +132,7 @@ void MeshEveryFace(const char* lateType, VyrHostShape shape, bool quadrangles)
       SCOPED_TRACE(face->GetTag());
       face->Empty(0);
       ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
-      VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+      VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
       ASSERT_NE(spec, nullptr);
       EXPECT_EQ(spec->UpdateMesh(face), S_OK);
       spec->Release();
@@ -229,7 +140,7 @@ void MeshEveryFace(const char* lateType, VyrHostShape shape, bool quadrangles)
 
       const FaceMesh mesh = Measure(face);
       EXPECT_GT(mesh.triangles + mesh.quadrangles, 0);
-      EXPECT_EQ(mesh.contour, BoundaryNodes(meshed.studio, face));
+      EXPECT_EQ(mesh.contour, meshed.BoundaryNodes(face));
       EXPECT_GT(mesh.meanEdge, 0.6 * size);
       EXPECT_LT(mesh.meanEdge, 1.4 * size);
       area += mesh.area;
@@ -283,7 +194,7 @@ TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
   for (const char* lateType : {"VyrQelStPlanyxSpecObj", "VyrQelStInstantMeshSpecObj", "VyrQelStBestMeshSpecObj"})
   {
     SCOPED_TRACE(lateType);
-    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     // Without a partition the best mesh hands the spec's own partitions (none here) to a front spec.
     if (std::string(lateType) == "VyrQelStBestMeshSpecObj")
@@ -306,7 +217,7 @@ TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
     ASSERT_GT(count, 0u);
     if (std::string(lateType) != "VyrQelStPlanyxSpecObj")
     {
-      VyrIQelStSpec* fresh = MakeSpec(meshed.studio, face, size, lateType);
+      VyrIQelStSpec* fresh = meshed.MakeSpec(face, size, lateType);
       EXPECT_EQ(fresh->UpdateMesh(edges[0]), S_FALSE);
       fresh->Release();
     }
@@ -328,7 +239,7 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
     ASSERT_NE(meshed.studio, nullptr);
     VyrIQelStPartition* face = meshed.faces.at(0);
     face->Empty(0);
-    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     // Instant meshing refuses a selection of fewer than 15 faces: one generator fails.
     const int few = 5;
@@ -339,7 +250,7 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
     spec->GetMeshMethod(method);
     EXPECT_TRUE(names.count(method.ConvertToChar())) << method.ConvertToChar();
     EXPECT_NE(std::string(method.ConvertToChar()), "InstantMesh");
-    EXPECT_EQ(Measure(face).contour, BoundaryNodes(meshed.studio, face));
+    EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     spec->Release();
     ExpectSound(meshed.studio);
   }
@@ -353,7 +264,7 @@ TEST(OutsideSpecs, TheRemeshersResultIsWrittenOnlyWhereItsVertexNumbersHold)
   ASSERT_NE(meshed.studio, nullptr);
   VyrIQelStPartition* face = meshed.faces.at(0);
   face->Empty(0);
-  VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, "VyrQelStInstantMeshSpecObj");
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
   ASSERT_NE(spec, nullptr);
   // A quadrangle, a triangle, and two faces on vertex numbers that the result does not have.
   const float vertices[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0};
@@ -378,14 +289,14 @@ TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
   ASSERT_EQ(defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &force), S_OK);
   VyrIQelStPartition* face = meshed.faces.at(0);
   face->Empty(0);
-  VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, "VyrQelStInstantMeshSpecObj");
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStInstantMeshSpecObj");
   ASSERT_NE(spec, nullptr);
   EXPECT_EQ(spec->UpdateMesh(face), S_OK);
   spec->Release();
   EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
   const FaceMesh mesh = Measure(face);
   EXPECT_GT(mesh.quadrangles, mesh.triangles);
-  EXPECT_EQ(mesh.contour, BoundaryNodes(meshed.studio, face));
+  EXPECT_EQ(mesh.contour, meshed.BoundaryNodes(face));
   EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
   const int off = 0;
   defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
@@ -405,7 +316,7 @@ TEST(OutsideSpecs, AFaceMeshedInQuadranglesIsNoInputForTheKitOrTheRemesher)
     ASSERT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
     ASSERT_GT(Measure(face).quadrangles, 0);
     // The face keeps its mesh as the input, which is not made of triangles only.
-    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->UpdateMesh(face), E_FAIL);
     spec->Release();
@@ -430,12 +341,12 @@ TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkip
     meshed.studio->SetVerboseMode(1);
     VyrIQelStPartition* face = meshed.faces.at(0);
     face->Empty(0);
-    VyrIQelStSpec* spec = MakeSpec(meshed.studio, face, size, lateType);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
     EXPECT_EQ(spec->UpdateMesh(face), S_OK);
     spec->Release();
     EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
-    EXPECT_EQ(Measure(face).contour, BoundaryNodes(meshed.studio, face));
+    EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     meshed.studio->SetVerboseMode(0);
     meshed.studio->SetDebugger(nullptr);
     ExpectSound(meshed.studio);

@@ -27,6 +27,31 @@ VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager)
       return domain;
   return nullptr;
 }
+
+// The widths of a domain's points as the measure gives them, freed at the end.
+struct DomainWidths
+{
+  explicit DomainWidths(VyrQelTopDomain* domain)
+      : computed(VyrQelTopMath::ComputeWidths(domain, count, coordinates, points, opposite, widths))
+  {
+  }
+  ~DomainWidths()
+  {
+    delete[] coordinates;
+    delete[] points;
+    delete[] opposite;
+    delete[] widths;
+  }
+  DomainWidths(const DomainWidths&) = delete;
+  DomainWidths& operator=(const DomainWidths&) = delete;
+
+  int count = 0;
+  double* coordinates = nullptr;
+  VyrQelTopPoint* points = nullptr;
+  double* opposite = nullptr;
+  double* widths = nullptr;
+  HRESULT computed;
+};
 }  // namespace
 
 TEST(DomainDiscretization, EveryPointKnowsItsUseAndItsDistanceAlongIt)
@@ -90,12 +115,12 @@ TEST(DomainDiscretization, TheWidthsAreThoseOfTheDomainsContoursTakenInTurn)
   ASSERT_EQ(plate.built, S_OK);
   VyrQelTopDomain* domain = FirstActiveDomain(plate.Manager());
   ASSERT_NE(domain, nullptr);
-  int count = 0;
-  double* coordinates = nullptr;
-  VyrQelTopPoint* points = nullptr;
-  double* opposite = nullptr;
-  double* widths = nullptr;
-  ASSERT_EQ(VyrQelTopMath::ComputeWidths(domain, count, coordinates, points, opposite, widths), S_OK);
+  const DomainWidths measure(domain);
+  ASSERT_EQ(measure.computed, S_OK);
+  const int count = measure.count;
+  const double* coordinates = measure.coordinates;
+  const VyrQelTopPoint* points = measure.points;
+  const double* widths = measure.widths;
 
   // The same points, contour after contour, measured by the widths of given contour points.
   int expectedCount = 0;
@@ -138,14 +163,18 @@ TEST(DomainDiscretization, TheWidthsAreThoseOfTheDomainsContoursTakenInTurn)
     measured += widths[i] < DBL_MAX ? 1 : 0;
   }
   EXPECT_GT(measured, 0);
-  delete[] coordinates;
-  delete[] points;
-  delete[] opposite;
-  delete[] widths;
   delete[] expected;
 
-  EXPECT_EQ(VyrQelTopMath::ComputeWidths(nullptr, count, coordinates, points, opposite, widths), E_INVALIDARG);
-  EXPECT_EQ(coordinates, nullptr);
+  // Without a domain the outputs are reset, whatever they held.
+  int noneCount = count;
+  std::vector<double> held(3);
+  double* noneCoordinates = held.data();
+  VyrQelTopPoint* nonePoints = nullptr;
+  double* noneOpposite = nullptr;
+  double* noneWidths = nullptr;
+  EXPECT_EQ(VyrQelTopMath::ComputeWidths(nullptr, noneCount, noneCoordinates, nonePoints, noneOpposite, noneWidths),
+            E_INVALIDARG);
+  EXPECT_EQ(noneCoordinates, nullptr);
 }
 
 // On a tube the support turns with the points: each end circle measures the tube's length straight
@@ -156,12 +185,12 @@ TEST(DomainDiscretization, TheWidthsOfATubeAreItsLength)
   ASSERT_EQ(tube.built, S_OK);
   VyrQelTopDomain* domain = FirstActiveDomain(tube.Manager());
   ASSERT_NE(domain, nullptr);
-  int count = 0;
-  double* coordinates = nullptr;
-  VyrQelTopPoint* points = nullptr;
-  double* opposite = nullptr;
-  double* widths = nullptr;
-  ASSERT_EQ(VyrQelTopMath::ComputeWidths(domain, count, coordinates, points, opposite, widths), S_OK);
+  const DomainWidths measure(domain);
+  ASSERT_EQ(measure.computed, S_OK);
+  const int count = measure.count;
+  const double* coordinates = measure.coordinates;
+  const double* opposite = measure.opposite;
+  const double* widths = measure.widths;
   int onEnds = 0;
   int acrossTheLength = 0;
   for (int i = 0; i < count; ++i)
@@ -181,8 +210,4 @@ TEST(DomainDiscretization, TheWidthsOfATubeAreItsLength)
   }
   EXPECT_GT(onEnds, 8);
   EXPECT_EQ(acrossTheLength, onEnds);
-  delete[] coordinates;
-  delete[] points;
-  delete[] opposite;
-  delete[] widths;
 }

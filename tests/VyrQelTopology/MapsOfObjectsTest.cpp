@@ -1,54 +1,18 @@
 // The maps of objects: insertion order, one value type per map, unique keys, and the messages of
 // misuse, which never stop the program.
 
-#include "VyrDevLog.h"
-#include "VyrFileSystem.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestDevLog.h"
 #include "VyrTrace.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
-// Collects what the developer log receives while it lives.
-class DevLogCapture
-{
-public:
-  DevLogCapture()
-      : _path((std::filesystem::temp_directory_path() / ("vyrqel-maps-" + std::to_string(getpid()) + ".log"))
-                  .string())
-  {
-    std::filesystem::remove(_path);
-    VyrDevLog::OpenFile(_path.c_str());
-  }
-  ~DevLogCapture()
-  {
-    VyrDevLog::Close();
-    std::filesystem::remove(_path);
-  }
-  DevLogCapture(const DevLogCapture&) = delete;
-  DevLogCapture& operator=(const DevLogCapture&) = delete;
-
-  std::string Text() const
-  {
-    VyrDevLog::Close();
-    std::string text;
-    VyrFileSystem::ReadFile(_path, text);
-    VyrDevLog::OpenFile(_path.c_str());
-    return text;
-  }
-  bool Holds(const char* message) const { return Text().find(message) != std::string::npos; }
-
-private:
-  std::string _path;
-};
-
 int keys[8];
 const void* K(int i) { return &keys[i]; }
 }  // namespace
@@ -88,7 +52,7 @@ TEST(MapOfObject, KeepsInsertionOrderAndActsOnTheFirstEntryOfAKey)
 
 TEST(MapOfObject, FixesItsValueTypeOnceAndForAll)
 {
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   VyrQelMapOfObject map;
   ASSERT_EQ(map.Add(K(0), 1), S_OK);
   EXPECT_EQ(map.Add(K(1), 2.5), E_FAIL);
@@ -126,7 +90,7 @@ TEST(MapOfObject, FixesItsValueTypeOnceAndForAll)
 
 TEST(MapOfObject, UniqueMapsRefuseASecondKeyAndInsertOnlyNewOnes)
 {
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   VyrQelMapOfObject map(1);
   ASSERT_EQ(map.Add(K(0), 1), S_OK);
   ASSERT_EQ(map.Add(K(1), 2), S_OK);
@@ -156,7 +120,7 @@ TEST(MapOfObject, UniqueMapsRefuseASecondKeyAndInsertOnlyNewOnes)
 
 TEST(MapOfObject, SwapsRemovesAndClonesEntriesWithTheirValues)
 {
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   VyrQelMapOfObject map;
   for (int i = 0; i < 3; ++i)
     ASSERT_EQ(map.Add(K(i), 0.5 * i), S_OK);
@@ -232,7 +196,7 @@ TEST(MapOfObject, DumpsItsEntriesOnThePrintChannel)
 
 TEST(ListOfTopologicalObject, InsertsCountsAndChecksItsIndicesFromZero)
 {
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   auto* a = reinterpret_cast<VyrQelTopologicalObject*>(&keys[0]);
   auto* b = reinterpret_cast<VyrQelTopologicalObject*>(&keys[1]);
   auto* c = reinterpret_cast<VyrQelTopologicalObject*>(&keys[2]);

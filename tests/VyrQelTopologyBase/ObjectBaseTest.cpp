@@ -3,65 +3,17 @@
 // host shows, the grid of vertices and the edges kept by a curve projection.
 
 #include "LoadedBox.h"
-#include "VyrDevLog.h"
-#include "VyrFileSystem.h"
 #include "VyrIAlias.h"
 #include "VyrMsgCatalog.h"
 #include "VyrQelGrid.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopVolume.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <string>
-#include <unistd.h>
-
-namespace
-{
-// Collects what the developer log receives while it lives.
-class DevLogCapture
-{
-public:
-  DevLogCapture()
-      : _path(
-            (std::filesystem::temp_directory_path() / ("vyrqel-objects-" + std::to_string(getpid()) + ".log"))
-                .string())
-  {
-    std::filesystem::remove(_path);
-    VyrDevLog::OpenFile(_path.c_str());
-  }
-  ~DevLogCapture()
-  {
-    VyrDevLog::Close();
-    std::filesystem::remove(_path);
-  }
-  DevLogCapture(const DevLogCapture&) = delete;
-  DevLogCapture& operator=(const DevLogCapture&) = delete;
-
-  std::string Text() const
-  {
-    VyrDevLog::Close();
-    std::string text;
-    VyrFileSystem::ReadFile(_path, text);
-    VyrDevLog::OpenFile(_path.c_str());
-    return text;
-  }
-  int Count(const char* message) const
-  {
-    const std::string text = Text();
-    int count = 0;
-    for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
-      ++count;
-    return count;
-  }
-
-private:
-  std::string _path;
-};
-}  // namespace
 
 TEST(ObjectBase, ObjectsAreNumberedInCreationOrderAndChainedNewestFirst)
 {
@@ -133,7 +85,7 @@ TEST(ObjectBase, ASuppressedObjectIsKeptOnceAndComesBackAtTheHead)
   ExpectTopologySound(manager);
 
   // Contours have no chain.
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   VyrQelTopFaceContour* contour = box.faces.begin()->second->GetFirstContour();
   ASSERT_NE(contour, nullptr);
   EXPECT_EQ(manager.ChainObject(contour), E_FAIL);
@@ -177,7 +129,7 @@ TEST(ObjectBase, StatusSettersMarkTheObjectModifiedByTheirOwnRules)
   EXPECT_EQ(edge->GetStatus(), 0);
 
   // One transaction list at a time.
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   edge->SetInCurrentTransaction(VyrQelTopologicalObject::Created, 3);
   edge->SetInCurrentTransaction(VyrQelTopologicalObject::Modified, -1);
   EXPECT_EQ(log.Count("Invalid previous transaction list"), 1);
@@ -195,7 +147,7 @@ TEST(ObjectBase, KeysNestInTwoPoolsAndWorkValuesAreLockedPerDimension)
   const auto edges = VyrQelTopologicalDimension::Edge;
   VyrQelTopologicalObject* marked = manager.GetFirstEdge();
   VyrQelTopologicalObject* other = marked->GetNext();
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
 
   const unsigned outer = manager.SetKeyReserved(edges);
   EXPECT_EQ(outer, 1u);
@@ -275,7 +227,7 @@ TEST(ObjectBase, TheGridOfVerticesHasCellsOfTheAskedSizeUpToItsBound)
   LoadedBox box;
   ASSERT_TRUE(box.Built());
   VyrQelTopManager& manager = *box.manager;
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
 
   // The box is 10 x 20 x 30, inflated by a cell on each side: cells of 1.1 make 11 x 20 x 29.
   VyrQelGrid* grid = manager.CreateGrid(1.0);
@@ -317,7 +269,7 @@ TEST(ObjectBase, AProjectionKeepsItsEdgesWhenAskedToCopyThemOntoThemselves)
   projection->Edges().Append(box.edges.begin()->second);
   projection->Edges().Append(box.edges.begin()->second);
 
-  const DevLogCapture log;
+  const VyrTestDevLogCapture log;
   projection->GetEdges(projection->Edges());
   EXPECT_EQ(projection->Edges().Size(), 2);
   EXPECT_EQ(log.Count("Cannot copy itself"), 1);

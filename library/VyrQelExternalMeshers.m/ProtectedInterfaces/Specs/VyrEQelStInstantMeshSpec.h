@@ -24,6 +24,8 @@ class VyrIQelStPartition;
 class VyrPolyMeshImpl;
 class VyrQelStudioBoundaryMesh;
 class VyrSobMeshBase;
+template <class T>
+class VyrHandle;
 
 class VyrEQelStInstantMeshSpec : public VyrQelExtIStSpec
 {
@@ -43,6 +45,9 @@ private:
   int MeshWithIMMesherPure(VyrIQelStPartition* partition);
   // The start of both roads: support, attributes, boundary edges.
   int StartFace(VyrIQelStPartition* partition, bool pure);
+  // The end of both roads, once the core is written (WRITTEN 0): the join to the boundary, which is
+  // then let go, and the check that the face is meshed.
+  int FinishFace(VyrIQelStPartition* partition, int written, VyrHandle<VyrQelStudioBoundaryMesh>& boundary);
 
   int CreateInputArrays(VyrIQelStPartition* partition, int& nbVertices, int& nbTriangles, float*& vertices,
                         int*& triangles);

@@ -222,23 +222,8 @@ int VyrEQelStInstantMeshSpec::MeshWithIMMesher(VyrIQelStPartition* partition)
   const int written = WriteIMmeshInThePartition(partition, outVertices, outFaces, resultVertices, resultFaces);
   delete[] resultVertices;
   delete[] resultFaces;
-  if (written != 0)
-  {
-    Print("InstantMesh Spec - WriteIMmeshInThePartition Tag: %d \n", tag);
+  if (FinishFace(partition, written, boundary) != 0)
     return 1;
-  }
-  const int connected = ConnectMeshWithBoundary(partition, boundary.Get());
-  boundary = VyrHandle<VyrQelStudioBoundaryMesh>();
-  if (connected != 0)
-  {
-    Print("InstantMesh Spec - ConnectMeshWithBoundary Tag: %d \n", tag);
-    return 1;
-  }
-  if (partition->GetMeshState() != VyrQelStMeshMeshed)
-  {
-    Print("InstantMesh Spec - Wrong meshstate Domain %d\n", tag);
-    return 1;
-  }
   VyrIQelStudio* studio = partition->GetStudio();
   if (VyrQelOutsideSpecServices::IsStatisticsTraceOn(studio))
     return VyrQelOutsideSpecServices::PrintStatistics(studio, partition, "\nMesher : InstantMesh\n");
@@ -331,6 +316,13 @@ int VyrEQelStInstantMeshSpec::MeshWithIMMesherPure(VyrIQelStPartition* partition
       result->Release();
   }
   op->Release();
+  return FinishFace(partition, written, boundary);
+}
+
+int VyrEQelStInstantMeshSpec::FinishFace(VyrIQelStPartition* partition, int written,
+                                          VyrHandle<VyrQelStudioBoundaryMesh>& boundary)
+{
+  const unsigned int tag = partition->GetTag();
   if (written != 0)
   {
     Print("InstantMesh Spec - WriteIMmeshInThePartition Tag: %d \n", tag);

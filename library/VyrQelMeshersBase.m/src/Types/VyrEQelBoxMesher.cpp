@@ -16,6 +16,7 @@
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelMeshInOneGo.h"
 #include "VyrQelPath.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -106,13 +107,7 @@ HRESULT VyrEQelBoxMesher::Mesh(VyrIQelMeshPart* part)
   if (!part)
     return E_INVALIDARG;
   // No topology and no tessellated support: the mesh goes into the part itself.
-  HRESULT result = Init(part);
-  if (SUCCEEDED(result))
-    result = Initialize();
-  if (SUCCEEDED(result))
-    result = GlobalMesh();
-  Remove();
-  return result;
+  return VyrQelMeshInOneGo(*this, part);
 }
 
 HRESULT VyrEQelBoxMesher::Initialize()

@@ -18,15 +18,15 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelMeshInOneGo.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
+#include "VyrQelMeshPartPolySurface.h"
 #include "VyrQelMeshStudioPartitioning.h"
 #include "VyrQelMeshTopo.h"
 #include "VyrQelMeshTopoServices.h"
-#include "VyrQelPath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelPolyMeshServices.h"
-#include "VyrQelPolySurface.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
@@ -38,7 +38,6 @@
 #include "VyrScopeExit.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -127,9 +126,7 @@ VyrEQelOrphanMesherMemory::VyrEQelOrphanMesherMemory() { VyrQelTraceServices::Re
 
 VyrEQelOrphanMesherMemory::~VyrEQelOrphanMesherMemory()
 {
-  if (_polySurface)
-    _polySurface->Release();
-  _polySurface = nullptr;
+  VyrQelMeshPartPolySurface::Release(_polySurface);
   ReleaseImportedDomains();
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
@@ -192,47 +189,25 @@ void VyrEQelOrphanMesherMemory::RemoveImportedMesh()
 HRESULT VyrEQelOrphanMesherMemory::Remove()
 {
   ReleaseImportedDomains();
-  if (_polySurface)
-    _polySurface->Release();
-  _polySurface = nullptr;
+  VyrQelMeshPartPolySurface::Release(_polySurface);
   return VyrQelExtIRulesMesher::Remove();
 }
 
 VyrIPolySurface* VyrEQelOrphanMesherMemory::GetPolySurface(VyrIQelMeshPart* part)
 {
-  if (_polySurface)
-    return _polySurface;
-  if (!part)
-    return nullptr;
-  VyrQelPath* path = part->GetSupport(1);
-  if (!path)
-    return nullptr;
-  VyrBaseUnknown* object = path->GetLastObject();
-  if (object && std::strcmp(object->IsA(), "VyrQelPolySurface") == 0)
-    if (auto* holder = dynamic_cast<VyrQelPolySurface*>(object))
-      holder->GetPolySurface(_polySurface);
-  path->Release();
-  return _polySurface;
+  return VyrQelMeshPartPolySurface::Find(part, _polySurface);
 }
 
 HRESULT VyrEQelOrphanMesherMemory::Check(VyrIQelMeshPart* part)
 {
-  if (!part)
-    return E_INVALIDARG;
-  VyrIPolySurface* surface = GetPolySurface(part);
-  if (!surface || surface->GetNbVertices() < 1)
-    return E_FAIL;
-  return S_OK;
+  return VyrQelMeshPartPolySurface::Check(part, GetPolySurface(part));
 }
 
 HRESULT VyrEQelOrphanMesherMemory::Mesh(VyrIQelMeshPart* part)
 {
   if (!part)
     return E_FAIL;
-  const VyrScopeExit release([this] { Remove(); });
-  VYR_TRY(Init(part));
-  VYR_TRY(Initialize());
-  return GlobalMesh();
+  return VyrQelMeshInOneGo(*this, part);
 }
 
 HRESULT VyrEQelOrphanMesherMemory::GlobalMesh()

@@ -15,14 +15,13 @@
 #include "VyrQelGetNumberOfElementNodes.h"
 #include "VyrQelList.h"
 #include "VyrQelMeshDomain.h"
-#include "VyrQelPath.h"
+#include "VyrQelMeshInOneGo.h"
+#include "VyrQelMeshPartPolySurface.h"
 #include "VyrQelPolyMeshToVadMesh.h"
-#include "VyrQelPolySurface.h"
 #include "VyrQelRuleFilter.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelTraceServices.h"
 
-#include <cstring>
 #include <vector>
 
 VYR_DEFINE_EXTENSION(VyrEQelPoly_RulesMesher, VyrQelExtIRulesMesher, "VyrQelPoly_RulesMesher_Memory");
@@ -64,54 +63,31 @@ VyrEQelPoly_RulesMesher::VyrEQelPoly_RulesMesher() { VyrQelTraceServices::Regist
 
 VyrEQelPoly_RulesMesher::~VyrEQelPoly_RulesMesher()
 {
-  if (_polySurface)
-    _polySurface->Release();
-  _polySurface = nullptr;
+  VyrQelMeshPartPolySurface::Release(_polySurface);
   VyrQelTraceServices::RegisterObject(2, this, kClassName);
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Remove()
 {
-  if (_polySurface)
-    _polySurface->Release();
-  _polySurface = nullptr;
+  VyrQelMeshPartPolySurface::Release(_polySurface);
   return VyrQelExtIRulesMesher::Remove();
 }
 
 VyrIPolySurface* VyrEQelPoly_RulesMesher::GetPolySurface(VyrIQelMeshPart* part)
 {
-  if (_polySurface || !part)
-    return _polySurface;
-  VyrQelPath* path = part->GetSupport(1);
-  if (!path)
-    return nullptr;
-  VyrBaseUnknown* object = path->GetLastObject();
-  if (object && std::strcmp(object->IsA(), "VyrQelPolySurface") == 0)
-    if (const auto* holder = dynamic_cast<const VyrQelPolySurface*>(object))
-      holder->GetPolySurface(_polySurface);
-  path->Release();
-  return _polySurface;
+  return VyrQelMeshPartPolySurface::Find(part, _polySurface);
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Check(VyrIQelMeshPart* part)
 {
-  if (!part)
-    return E_INVALIDARG;
-  const VyrIPolySurface* surface = GetPolySurface(part);
-  return surface && surface->GetNbVertices() >= 1 ? S_OK : E_FAIL;
+  return VyrQelMeshPartPolySurface::Check(part, GetPolySurface(part));
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Mesh(VyrIQelMeshPart* part)
 {
   if (!part)
     return E_FAIL;
-  HRESULT result = Init(part);
-  if (SUCCEEDED(result))
-    result = Initialize();
-  if (SUCCEEDED(result))
-    result = GlobalMesh();
-  Remove();
-  return result;
+  return VyrQelMeshInOneGo(*this, part);
 }
 
 HRESULT VyrEQelPoly_RulesMesher::Initialize()

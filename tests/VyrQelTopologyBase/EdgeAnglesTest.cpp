@@ -46,19 +46,21 @@ TEST(EdgeAngles, TheFacesOfABoxEdgeMeetAtARightAngle)
   double minimum = 0.0;
   double maximum = 0.0;
   double mean = 0.0;
-  // The inner angle is a quarter turn or three, as the sides of the fixture's contours run (they are
-  // chained along each face, not oriented with the others); the same all along the edge.
+  // The material fills a quarter turn around a convex edge, all along it.
   ASSERT_EQ(edge->GetInnerAngleBetweenFaces(minimum, maximum, mean), S_OK);
-  EXPECT_TRUE(std::fabs(mean - kPi / 2.0) < 1e-6 || std::fabs(mean - 1.5 * kPi) < 1e-6) << mean;
-  EXPECT_NEAR(minimum, mean, 1e-6);
-  EXPECT_NEAR(maximum, mean, 1e-6);
+  EXPECT_NEAR(minimum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(maximum, kPi / 2.0, 1e-6);
+  EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
 
-  // (At the edge itself: the fixture's sides are not oriented with each other, so that a material
-  // direction may lead off its face, and a step along it says nothing.)
-  ASSERT_EQ(edge->GetFacesAngleBetweenMatDir(5, 0.0, nullptr, nullptr, minimum, maximum, mean), S_OK);
-  EXPECT_NEAR(minimum, 90.0, 1e-4);
-  EXPECT_NEAR(maximum, 90.0, 1e-4);
-  EXPECT_NEAR(mean, 90.0, 1e-4);
+  // At the edge itself and a step into each face, the material directions are a quarter turn apart.
+  for (const double distance : {0.0, 1.0})
+  {
+    SCOPED_TRACE(distance);
+    ASSERT_EQ(edge->GetFacesAngleBetweenMatDir(5, distance, nullptr, nullptr, minimum, maximum, mean), S_OK);
+    EXPECT_NEAR(minimum, 90.0, 1e-4);
+    EXPECT_NEAR(maximum, 90.0, 1e-4);
+    EXPECT_NEAR(mean, 90.0, 1e-4);
+  }
 
   // A quarter turn is sharp below 90 degrees and not above it; the angles come back in degrees.
   struct Case

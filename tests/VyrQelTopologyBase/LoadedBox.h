@@ -1,10 +1,12 @@
 // The box [0, 10] x [0, 20] x [0, 30] laid on an initialised topology manager: one vertex for each
 // CAD vertex, one edge on the support's curve of each CAD edge and one face on each tess face, as the
-// load makes them, with one contour of uses on each face (its box counts, not its order), without
-// domains. Tests of the lookups read it.
+// load makes them, with one contour of uses on each face (the edges of its first loop, each used in the
+// sense the face walks it, so that around the solid the two sides of an edge run against each other),
+// without domains. Tests of the lookups read it.
 #pragma once
 
 #include "VyrBody.h"
+#include "VyrBoundaryIterator.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
 #include "VyrIQelTopology.h"
@@ -25,8 +27,12 @@
 #include "VyrTestBodies.h"
 #include "VyrVertex.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 // A topology that only hands out its manager, which is all the manager asks of it.
@@ -71,6 +77,19 @@ public:
 class LoadedBox
 {
 public:
+  // Orders CAD cells by their tag in the body, by address only between equal tags.
+  struct ByTag
+  {
+    bool operator()(const VyrCell* a, const VyrCell* b) const
+    {
+      if (!a || !b)
+        return std::less<const VyrCell*>()(a, b);
+      if (a->GetTag() != b->GetTag())
+        return a->GetTag() < b->GetTag();
+      return std::less<const VyrCell*>()(a, b);
+    }
+  };
+
   // finishSupport false leaves the support open to face suppression, as the load leaves it.
   explicit LoadedBox(bool finishSupport = true) : LoadedBox(VyrTestBodies::Box(), finishSupport) {}
 
@@ -112,32 +131,48 @@ public:
       edges[cadEdge] = manager->CreateEdgeTopo(
           support->GetTessCurve(cadEdge), vertices[cadEdge->GetVertex(0)], vertices[cadEdge->GetVertex(1)]);
     }
+    // The faces a volume holds turned over (their surface's normal into the material): they are
+    // tessellated as they appear, so the loops of their surface run the other way round them.
+    std::set<const VyrCell*> turnedOver;
+    for (int v = 1; v <= body->GetNumberOfCells(3); ++v)
+    {
+      std::unique_ptr<VyrBoundaryIterator> bounds(body->GetCell(3, v)->CreateBoundaryIterator());
+      VyrOrientation inVolume = VyrOrientationUnknown;
+      while (VyrCell* cell = bounds->Next(&inVolume))
+        if (inVolume == VyrOrientationSame)
+          turnedOver.insert(cell);
+    }
     for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
     {
       auto* cadFace = static_cast<VyrFace*>(body->GetCell(2, i));
       VyrQelTopFace* face = manager->CreateFace(support->GetTessFace(cadFace), 1, 1);
       faces[cadFace] = face;
-      // One outer contour: the face's edges chained end to end.
-      VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, face, 0);
-      VyrListPtrVyrCell borders;
-      cadFace->GetBorderCells(1, borders);
-      std::vector<VyrEdge*> left;
-      for (int k = 1; k <= borders.Size(); ++k)
-        left.push_back(static_cast<VyrEdge*>(borders[k]));
-      VyrVertex* at = left.empty() ? nullptr : left.front()->GetVertex(0);
-      while (contour && !left.empty())
+      // One outer contour: the edges of the face's first loop in the order and the sense the face
+      // walks them, run backwards on a face turned over, so that the two sides of an edge between
+      // two faces run against each other.
+      std::vector<std::pair<VyrEdge*, bool>> loop;  // an edge and whether the loop runs along it
+      std::unique_ptr<VyrBoundaryIterator> boundary(cadFace->CreateBoundaryIterator());
+      VyrOrientation sense = VyrOrientationSame;
+      bool newLoop = false;
+      for (VyrCell* cell = boundary->Next(&sense, &newLoop); cell; cell = boundary->Next(&sense, &newLoop))
       {
-        auto next = left.begin();
-        while (next != left.end() && (*next)->GetVertex(0) != at && (*next)->GetVertex(1) != at)
-          ++next;
-        if (next == left.end())
+        if (newLoop && !loop.empty())
           break;
-        VyrEdge* cadEdge = *next;
-        left.erase(next);
-        const bool forward = cadEdge->GetVertex(0) == at;
-        at = cadEdge->GetVertex(forward ? 1 : 0);
+        loop.emplace_back(static_cast<VyrEdge*>(cell), sense != VyrOrientationReversed);
+      }
+      if (turnedOver.count(cadFace) > 0)
+      {
+        std::reverse(loop.begin(), loop.end());
+        for (auto& [cadEdge, along] : loop)
+          along = !along;
+      }
+      VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, face, 0);
+      for (const auto& [cadEdge, along] : loop)
+      {
+        if (!contour)
+          break;
         VyrQelTopEdgeUse* use =
-            VyrQelTopEdgeUseTopo::Create(face, edges[cadEdge], forward ? 1 : 0, cadEdge->GetPCurve(cadFace));
+            VyrQelTopEdgeUseTopo::Create(face, edges[cadEdge], along ? 1 : 0, cadEdge->GetPCurve(cadFace));
         contour->AddComponents(&use, 1, 0);
         uses.push_back(use);
       }
@@ -187,9 +222,11 @@ public:
   ManagerOnlyTopology topology;
   VyrQelTopManager* manager = new VyrQelTopManager();
   VyrQelPath* path = nullptr;  // the support's path: the objects' support
-  std::map<const VyrVertex*, VyrQelTopVertexTopo*> vertices;
-  std::map<const VyrEdge*, VyrQelTopEdgeTopo*> edges;
-  std::map<const VyrFace*, VyrQelTopFace*> faces;
+  // Keyed by CAD cell in the body's numbering, so that a walk over them, and the first or last
+  // match it finds, are the same from run to run whatever the addresses.
+  std::map<const VyrVertex*, VyrQelTopVertexTopo*, ByTag> vertices;
+  std::map<const VyrEdge*, VyrQelTopEdgeTopo*, ByTag> edges;
+  std::map<const VyrFace*, VyrQelTopFace*, ByTag> faces;
   std::vector<VyrQelTopEdgeUse*> uses;  // their creation references
 
 private:

@@ -128,7 +128,10 @@ HRESULT VyrEQelStRule::CreateSpec(const char* lateType, int mode, VyrIQelStSpec*
     _LocalSpecification.Attach(local);
     result = local->QueryInterface(IID_VyrIQelStSpec, reinterpret_cast<void**>(&made));
     if (FAILED(result))
+    {
+      spec = nullptr;  // a local specification that carries no spec of this late type
       return result;
+    }
   }
   else
   {

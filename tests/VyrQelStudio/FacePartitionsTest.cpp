@@ -13,6 +13,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrRawCollint.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -368,4 +369,65 @@ TEST(FacePartitions, AFaceBoundByAClosedEdgeHasALoopButNoAngleToMeasure)
   EXPECT_NE(angles, nullptr);
   delete[] angles;
   EXPECT_EQ(VyrQelExtIStPartition2D::ComputeAngles(face, 0.0, nbLoops, nbAngles, vertices, angles), E_UNEXPECTED);
+}
+
+TEST(FacePartitions, OfARowOfFourSidedFacesTheOneWhoseOddSidesBothContinueComesFirst)
+{
+  // Three unit squares side by side, each with the corners (i, 0), (i + 1, 0), (i + 1, 1), (i, 1):
+  // sides 0 and 2 along the row, sides 1 and 3 the uprights they share.
+  VyrTestStudio test;
+  unsigned int tag = 0;
+  const auto vertex = [&] {
+    auto* v = new VyrQelExtIStPartition0D();
+    v->SetTag(++tag);
+    v->Initialize(test.studio, 0, nullptr, nullptr);
+    v->Release();
+    return v;
+  };
+  const auto edge = [&](VyrIQelStPartition* from, VyrIQelStPartition* to) {
+    auto* e = new VyrQelExtIStPartition1D();
+    e->SetTag(++tag);
+    VyrIQelStPartition* ends[2] = {from, to};
+    int orientations[2] = {-1, 1};
+    e->Initialize(test.studio, 2, ends, orientations);
+    e->Release();
+    return e;
+  };
+  VyrIQelStPartition* low[4];
+  VyrIQelStPartition* high[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    low[i] = vertex();
+    high[i] = vertex();
+  }
+  VyrIQelStPartition* uprights[4];
+  for (int i = 0; i < 4; ++i)
+    uprights[i] = edge(low[i], high[i]);
+  VyrQelStListOfPartitions faces(10);
+  VyrQelStListOfPartitions corners(10);
+  for (int i = 0; i < 3; ++i)
+  {
+    VyrIQelStPartition* fathers[4] = {edge(low[i], low[i + 1]), uprights[i + 1], edge(high[i + 1], high[i]),
+                                      uprights[i]};
+    int orientations[4] = {1, 1, 1, -1};
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(test.studio, 4, fathers, orientations);
+    face->Release();
+    faces.Add(face);
+    for (VyrIQelStPartition* corner : {low[i], low[i + 1], high[i + 1], high[i]})
+      corners.Add(corner);
+  }
+  VyrIQelStPartition* middle = faces[1];
+  double scores[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(VyrQelExtIStPartition2D::SortPartitions(faces, VyrRawCollint{0, 4, 8, 12}, corners, scores), S_OK);
+  ASSERT_EQ(faces.GetNumberOf(), 3);
+  EXPECT_EQ(faces[0], middle);
+  // Two shared uprights and both odd sides continued; the end faces share one upright each.
+  EXPECT_EQ(scores[0], 52.0);
+  EXPECT_EQ(scores[1], 1.0);
+  EXPECT_EQ(scores[2], 1.0);
+
+  VyrQelStListOfPartitions none(10);
+  EXPECT_EQ(VyrQelExtIStPartition2D::SortPartitions(none, VyrRawCollint(), corners, nullptr), S_OK);
 }

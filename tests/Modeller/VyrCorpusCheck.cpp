@@ -4,14 +4,13 @@
 //   VYR_CORPUS=<folder> TestModeller --gtest_also_run_disabled_tests --gtest_filter='Corpus.*'
 #include "VyrStepReader.h"
 #include "VyrTessellationCheck.h"
+#include "VyrTestCorpus.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace
 {
@@ -24,25 +23,13 @@ TEST(Corpus, DISABLED_EveryPartLoadsAndTessellatesWatertightWithinSagStepAndArea
 {
   const char* folder = std::getenv("VYR_CORPUS");
   ASSERT_NE(folder, nullptr) << "set VYR_CORPUS to the folder that holds index.tsv";
-  std::ifstream index(std::string(folder) + "/index.tsv");
-  ASSERT_TRUE(index) << "no index.tsv in " << folder;
-  std::string line;
-  std::getline(index, line);  // the heading
+  std::vector<VyrTestCorpusPart> index;
+  ASSERT_TRUE(VyrTestReadCorpusIndex(folder, index)) << "no index.tsv in " << folder;
   int parts = 0;
   std::printf("%-36s %7s %6s %9s %8s %7s %9s %8s %s\n", "part", "read ms", "faces", "triangles", "area %",
               "sag/s", "side/step", "tess ms", "problem");
-  while (std::getline(index, line))
+  for (const auto& [file, kind, faces, edges, area, size] : index)
   {
-    std::istringstream fields(line);
-    std::string file, kind, faces, edges, area, size;
-    std::getline(fields, file, '\t');
-    std::getline(fields, kind, '\t');
-    std::getline(fields, faces, '\t');
-    std::getline(fields, edges, '\t');
-    std::getline(fields, area, '\t');
-    std::getline(fields, size, '\t');
-    if (file.empty())
-      continue;
     SCOPED_TRACE(file);
     ++parts;
     const double expectedArea = std::stod(area);

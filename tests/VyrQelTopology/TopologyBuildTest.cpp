@@ -5,6 +5,7 @@
 #include "VyrObject.h"
 #include "VyrQelTopManager.h"
 #include "VyrTestBodies.h"
+#include "VyrTestCorpus.h"
 #include "VyrTopologyValidator.h"
 
 #include "VyrStepReader.h"
@@ -15,9 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace
@@ -103,26 +102,14 @@ TEST(Corpus, DISABLED_EveryPartBuildsIntoASoundTopology)
 {
   const char* folder = std::getenv("VYR_CORPUS");
   ASSERT_NE(folder, nullptr) << "set VYR_CORPUS to the folder that holds index.tsv";
-  std::ifstream index(std::string(folder) + "/index.tsv");
-  ASSERT_TRUE(index) << "no index.tsv in " << folder;
-  std::string line;
-  std::getline(index, line);  // the heading
+  std::vector<VyrTestCorpusPart> index;
+  ASSERT_TRUE(VyrTestReadCorpusIndex(folder, index)) << "no index.tsv in " << folder;
   int parts = 0;
   int sound = 0;
   std::printf("%-36s %6s %8s %8s %8s %9s %s\n", "part", "faces", "domains", "edges", "build ms", "result",
               "validator");
-  while (std::getline(index, line))
+  for (const auto& [file, kind, faces, edges, area, size] : index)
   {
-    std::istringstream fields(line);
-    std::string file, kind, faces, edges, area, size;
-    std::getline(fields, file, '\t');
-    std::getline(fields, kind, '\t');
-    std::getline(fields, faces, '\t');
-    std::getline(fields, edges, '\t');
-    std::getline(fields, area, '\t');
-    std::getline(fields, size, '\t');
-    if (file.empty())
-      continue;
     SCOPED_TRACE(file);
     ++parts;
     VyrBody_var body;

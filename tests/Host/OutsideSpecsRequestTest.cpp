@@ -196,7 +196,7 @@ TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
     SCOPED_TRACE(lateType);
     VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
-    // Without a partition the best mesh hands the spec's own partitions (none here) to a front spec.
+    // Without a partition the best mesh hands the specification's own partitions (none here) to a front spec.
     if (std::string(lateType) == "VyrQelStBestMeshSpecObj")
       EXPECT_NE(spec->UpdateMesh(nullptr), S_OK);
     else

@@ -366,7 +366,7 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   ASSERT_EQ(on.GetNumberOf(), 3);  // the edge and its two vertices
   EXPECT_EQ(on[0]->GetDimension(), 1);
 
-  // Meshing the spec puts the captured edges on its edge: it is meshed, and says so every time.
+  // Meshing the specification puts the captured edges on its edge: it is meshed, and says so every time.
   EXPECT_EQ(spec->UpdateMesh(on[0]), E_FAIL);
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
   EXPECT_EQ(on[0]->GetNumberOf(VyrQelStTypeEdge), 5);

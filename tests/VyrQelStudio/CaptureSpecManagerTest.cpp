@@ -204,7 +204,7 @@ TEST(CaptureSpecManager, OnlyCaptureSpecsAreKeptAndTheTableGivesEachNodeToItsPar
     EXPECT_EQ(f.manager->CheckMeshSizes(f.test->studio), S_OK);
     EXPECT_EQ(spec->sizeChecks, 1);
 
-    // Taking out a spec never registered still drops the table; taking out the spec empties the list.
+    // Taking out a spec never registered still drops the table; taking out the specification empties the list.
     TestCaptureSpec* stranger = f.NewSpec(edge, v1, v2, 1, 4);
     EXPECT_EQ(f.manager->UnRegisterSpec(stranger), E_UNEXPECTED);
     ASSERT_EQ(f.manager->GetNodesPartitionsTab(table, owners), S_OK);  // rebuilt
@@ -281,7 +281,7 @@ TEST(CaptureSpecManager, CapturedMeshPartsAreTheOtherPartsOnceEach)
   EXPECT_TRUE((*parts)[1]->IsEqual(f.wire));
   delete parts;
 
-  // An identifier that names no element fails the spec's check; what it could read still counts.
+  // An identifier that names no element fails the specification's check; what it could read still counts.
   ASSERT_EQ(f.manager->RegisterSpec(f.NewSpec(edge, v1, v2, 1, 4, {1, 99}, {0, 0})), E_FAIL);
   ASSERT_EQ(f.manager->GetCapturedMeshParts(parts), S_OK);
   EXPECT_EQ(parts->Size(), 1);

@@ -904,7 +904,7 @@ TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
       reported = reported || error->GetKey() == "BoundaryLayerERR_0001";
     EXPECT_EQ(reported, c.reported);
   }
-  // Valid, the spec reads its two rows and counts the edges of each half.
+  // Valid, the specification reads its two rows and counts the edges of each half.
   EXPECT_EQ(EdgeCount(layers, holes[0]), EdgeCount(layers, holes[1]));
   EXPECT_EQ(layers->UpdateMesh(holes[0]), E_FAIL);
 }
@@ -920,7 +920,7 @@ TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
   ASSERT_EQ(spec->ComputeState(state), S_OK);
   ASSERT_EQ(spec->UpdateMesh(nullptr), S_OK);
   ASSERT_GT(holes[0]->GetNumberOf(VyrQelStTypeEdge), 0);
-  // The hole meshed, the spec now asks for more layers than the boundary tables hold.
+  // The hole meshed, the specification now asks for more layers than the boundary tables hold.
   Reals(spec, "SizeLayers", {1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
 
   auto* hole = dynamic_cast<VyrQelExtIStPartition*>(holes[0]->GetImpl());

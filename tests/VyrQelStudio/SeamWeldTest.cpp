@@ -254,7 +254,7 @@ TEST(SeamWeldSpec, LoadCountsTheWeldLineAmongTheRowsAndRefusesRowsWithoutHeights
     EXPECT_EQ(spec->GetPerpetuity(), 0);
   }
 
-  // The imposed supports of the spec services become attributes of the spec.
+  // The imposed supports of the specification services become attributes of the specification.
   VyrIQelLocalSpecification_var weld = Weld();
   weld->SetAttribute("Type", 2);
   weld->SetAttribute("NbElementsValue", 6);

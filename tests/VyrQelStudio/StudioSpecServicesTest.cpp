@@ -1,4 +1,4 @@
-// The share of elements over a contour's edges that the spec services compute from the edges'
+// The share of elements over a contour's edges that the specification services compute from the edges'
 // lengths, and the arguments that the services refuse.
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"

@@ -411,7 +411,7 @@ struct KeepingManager : VyrQelStudioPartitionManager
 TEST(StudioStream, ACountBeyondTheBytesLeftFailsTheRead)
 {
   // The items of the grid's stream, from 0: the version (0) to the domain table (6), the partition
-  // count (7), the partition entry (8 to 16) with its block count (14), the spec supports (17),
+  // count (7), the partition entry (8 to 16) with its block count (14), the specification supports (17),
   // then the frozen node, edge and face counts (18 to 20) and the moved node count (21).
   const struct
   {

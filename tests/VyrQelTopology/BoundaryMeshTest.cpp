@@ -401,7 +401,7 @@ TEST(BoundaryMesh, NodesTakeTheLayerSizesOfTheirEdgesAtMostFourOfThem)
     const double* row = sizes + 4 * i;
     if (holds(manyNodes, nodes[i]))
     {
-      // The corner both edges meet at takes the spec with more sizes; only four of them are kept.
+      // The corner both edges meet at takes the specification with more sizes; only four of them are kept.
       ++onMany;
       EXPECT_EQ(counts[i], 4);
       EXPECT_EQ(std::vector<double>(row, row + 4), (std::vector<double>{1.0, 1.5, 2.0, 2.5}));

@@ -27,7 +27,7 @@ public:
   // The two end nodes of an element edge; false (and nulls) when it has fewer than two nodes.
   static bool EdgeEnds(const VyrQelEdge& edge, VyrQelNode*& first, VyrQelNode*& last);
 
-  // The start of a read of captured entities: the host mesh of the spec's studio and the number of
+  // The start of a read of captured entities: the host mesh of the specification's studio and the number of
   // values of the attribute. E_INVALIDARG for a null spec, E_UNEXPECTED without host mesh; count is 0
   // when the attribute has no values.
   static HRESULT CountOnHostMesh(VyrIQelStSpec* spec, const VyrUnicodeString& name, VyrIQelMesh*& mesh,

@@ -1,4 +1,4 @@
-// The names of the capture spec's attributes, which the spec reads and the automatic capture tools
+// The names of the capture spec's attributes, which the specification reads and the automatic capture tools
 // write.
 #pragma once
 

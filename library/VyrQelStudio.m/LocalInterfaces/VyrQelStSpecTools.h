@@ -14,7 +14,7 @@ class VyrQelStMesher1D;
 
 namespace VyrQelStSpecTools
 {
-// Whether the spec's implementation is of the late type (false for no spec).
+// Whether the specification's implementation is of the late type (false for no spec).
 bool IsKindOf(VyrIQelStSpec* spec, const char* lateType);
 
 // The faces that the partition bounds (none for no partition).
@@ -28,10 +28,10 @@ void TakeComputedPoints(VyrQelStMesher1D& mesher, int& count, VyrQelPointOnSuppo
 // chain measured along it from the start point.
 HRESULT InnerAbscissas(VyrQelStMesher1D& mesher, std::vector<double>& abscissas);
 
-// The name of the spec as its errors show it: "Mesh domain specification" when it has none.
+// The name of the specification as its errors show it: "Mesh domain specification" when it has none.
 VyrUnicodeString DisplayName(VyrIQelStSpec* spec);
 
-// Registers on the spec the error `key` of the studio catalog, of severity 3, with `name` as its
+// Registers on the specification the error `key` of the studio catalog, of severity 3, with `name` as its
 // parameter.
 void RegisterError(VyrIQelStSpec* spec, const char* key, const VyrUnicodeString& name);
 }  // namespace VyrQelStSpecTools

@@ -79,7 +79,7 @@ VyrIQelStPartition* Father(VyrIQelStPartition* partition, unsigned int index)
   return fathers && index < n ? fathers[index] : nullptr;
 }
 
-// The identifiers of mesh nodes and the record fields of element edges, for the spec attributes.
+// The identifiers of mesh nodes and the record fields of element edges, for the specification attributes.
 std::vector<int> NodeTags(int count, VyrQelNode* const* nodes)
 {
   std::vector<int> tags;

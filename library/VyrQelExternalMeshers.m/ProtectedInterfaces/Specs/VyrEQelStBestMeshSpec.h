@@ -1,4 +1,4 @@
-// The spec that lets several surface generators mesh the same face partition in turn and installs
+// The specification that lets several surface generators mesh the same face partition in turn and installs
 // the best result. Each candidate (front, instant mesh, surface-mesh kit, layered front; front and
 // kit only in the triangle variant, "VyrQelStBestMeshSpecTriaObj") is kept in a work studio of its
 // own and rated by its quality statistics, score = wS Sigma + wL Lambda; the lowest score below the

@@ -1,4 +1,4 @@
-// The spec that meshes a face partition with the field-aligned quad remesher. It meshes the face's
+// The specification that meshes a face partition with the field-aligned quad remesher. It meshes the face's
 // boundary edges, prepares its boundary (and, on a face without a complete mesh, a first triangle
 // mesh), hands the face's triangles to the remesher, replaces them with its quadrangle-dominant
 // result, then joins that core to the boundary: a band of the core along its free border (the

@@ -1,4 +1,4 @@
-// The spec that meshes a face partition with the surface-mesh kit: the face's boundary is meshed by
+// The specification that meshes a face partition with the surface-mesh kit: the face's boundary is meshed by
 // the studio's own meshers, a temporary triangulation is built around it, handed to the kit with
 // its boundary edges required and its boundary vertices tagged, and the kit's triangles or
 // quadrangles come back into the partition on the boundary's own nodes. Vertex and edge partitions

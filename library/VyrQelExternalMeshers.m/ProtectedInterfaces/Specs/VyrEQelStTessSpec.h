@@ -1,5 +1,5 @@
 // The tessellation spec: meshes its face partitions from the triangles of their tessellation. Its
-// update meshes the vertices and edges around a face first (by their own specs, or at the spec's
+// update meshes the vertices and edges around a face first (by their own specs, or at the specification's
 // size), then computes the face's boundary mesh and hands the face to the tessellation mesher.
 //
 // It refuses a face next to a hole, curve-weld or boundary-layer spec and says so with a user error
@@ -16,7 +16,7 @@ class VyrEQelStTessSpec : public VyrQelExtIStSpec
   VYR_DECLARE_CLASS(VyrEQelStTessSpec)
 
 public:
-  // The sag mode of the spec's sizes: 3 gives edges a proportional sag of 0.22.
+  // The sag mode of the specification's sizes: 3 gives edges a proportional sag of 0.22.
   static constexpr int kSagMode = 3;
 
   VyrEQelStTessSpec();

@@ -51,7 +51,7 @@ int VyrEQelStInstantMeshSpec::ConnectMeshWithBoundary(VyrIQelStPartition* partit
     return 1;
   }
 
-  // One attempt, at the spec's size.
+  // One attempt, at the specification's size.
   int meshed = 1;
   {
     VyrQelF2DMesher front;

@@ -1,6 +1,6 @@
 // The front spec: meshes its face partitions with the advancing-front mesher, in triangles,
 // quadrangle-dominant, quadrangles only (directly or by the split method) or in layered rows. The
-// method comes from the late type of the spec.
+// method comes from the late type of the specification.
 //
 // `UpdateMesh` meshes the boundary of each partition (vertices, edges split for parity, sag and
 // interference), then the face; it answers S_OK when meshed, S_FALSE when there was nothing to do,
@@ -32,7 +32,7 @@ public:
 
   HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override;
   HRESULT UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPartition* partition) override;
-  // A null partition meshes every partition of the spec.
+  // A null partition meshes every partition of the specification.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT LoadAttributes(VyrIQelLocalSpecification* specification) override;
@@ -40,7 +40,7 @@ public:
   HRESULT OptimizeHoles(VyrIQelStPartition* partition) override;
 
   HRESULT GetMeshParameters(VyrQelFrontMeshParameters& parameters);
-  // The number of mesh edges each boundary edge of the spec's partitions is to receive.
+  // The number of mesh edges each boundary edge of the specification's partitions is to receive.
   HRESULT ComputeBoundaryEdgeCounts();
   // The method code, chosen from the late type of the host object on first use.
   int GetMethod();

@@ -1,6 +1,6 @@
 // The sizes that the surface specs read from their local specifications at each update: "MeshSize"
 // (required), "AbsSag" and "ProSag" (0 when absent) and "MinSize" (the mesh size when absent, a
-// tenth of it when 0), with the sag mode of the spec that reads them. Lengths.
+// tenth of it when 0), with the sag mode of the specification that reads them. Lengths.
 #pragma once
 
 #include "VyrResult.h"

@@ -1,5 +1,5 @@
 // The front spec: its registration on the host's late types, the choice of its method, its
-// parameters and the spec operations that the specs manager asks of it.
+// parameters and the specification operations that the specs manager asks of it.
 #include "VyrEQelFrontStSpec.h"
 
 #include "VyrFillDictionary.h"
@@ -61,7 +61,7 @@ VyrEQelFrontStSpec::~VyrEQelFrontStSpec()
   _edgeCounts.reset();
 }
 
-// The late type of the host object decides; it is known once the spec is made on that object.
+// The late type of the host object decides; it is known once the specification is made on that object.
 int VyrEQelFrontStSpec::GetMethod()
 {
   if (_methodChosen)

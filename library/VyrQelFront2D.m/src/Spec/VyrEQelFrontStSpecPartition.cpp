@@ -220,7 +220,7 @@ void ShowStatistics(VyrIQelStudio* studio, VyrIQelStPartition* face)
     Print("Bad elements:\t%0.5f\n", static_cast<double>(bad) / (trias + quads));
 }
 
-// The interior is meshed at the spec's size; the studio's size only tells whether the size map drives
+// The interior is meshed at the specification's size; the studio's size only tells whether the size map drives
 // the boundary edges.
 HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition* face, VyrIQelStudio* studio,
                  double studioSize, VyrIQelSizeMap* sizeMap, int filter, int holes, int keep, int keepFailed,

@@ -28,7 +28,7 @@ public:
 
   // One spec of the late type: mode 0 a transient spec of the studio's specs manager (late type
   // with "Obj" appended, volatile for a volatile rule), another mode a persistent local
-  // specification in the mesh part's "Mesh" component. The caller releases the spec.
+  // specification in the mesh part's "Mesh" component. The caller releases the specification.
   virtual HRESULT CreateSpec(const char* lateType, int mode, VyrIQelStSpec*& spec);
   // E_INVALIDARG for a null context, E_FAIL when it is not a studio or the studio carries nothing.
   virtual HRESULT SetContext(VyrBaseUnknown* context);
@@ -37,9 +37,9 @@ public:
   virtual HRESULT SetAttribute(VyrIQelStSpec* spec, const char* name, int count, const VyrUnicodeString* values);
   virtual HRESULT SetAttribute(VyrIQelStSpec* spec, const char* name, int count, const int* values);
   virtual HRESULT SetAttribute(VyrIQelStSpec* spec, const char* name, int count, const double* values);
-  // "ConnectorList" stands for the spec's partitions; another name is a partition-list attribute.
+  // "ConnectorList" stands for the specification's partitions; another name is a partition-list attribute.
   virtual HRESULT SetAttribute(VyrIQelStSpec* spec, const char* name, VyrQelStListOfPartitions& partitions);
-  // `registered` is 1 only when the spec was added to the specs manager.
+  // `registered` is 1 only when the specification was added to the specs manager.
   virtual HRESULT RegisterSpec(VyrIQelStSpec* spec, int& registered);
 
 protected:

@@ -19,7 +19,7 @@ class VyrIQelStudio;
 class VyrQelStudioSpecServices
 {
 public:
-  // The specs already in force on the spec's partitions: on those where the spec conflicts with
+  // The specs already in force on the specification's partitions: on those where the specification conflicts with
   // them into `conflicting`, the others into `others`; the frozen partitions that a conflict
   // touches (a face itself, else its frozen sons) into `frozenTags`. S_FALSE for a registered spec.
   static HRESULT CheckSpecification(VyrIQelStudio* studio, VyrBaseUnknown* specification,

@@ -34,7 +34,7 @@ public:
   // Builds the rows along the curve in the adjacent faces.
   HRESULT OptimizeMesh(int level) override;
   HRESULT GetContent(VyrQelStListOfObjects& objects) override;
-  // The spec meshes only as a whole: a given partition is refused.
+  // The specification meshes only as a whole: a given partition is refused.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
@@ -56,11 +56,11 @@ protected:
   using VyrQelExtIStSpec::ComputeProximities;
 
   HRESULT Simulate();
-  // The start of a simulation: the edge partitions of the spec gathered, each with a count of 0.
+  // The start of a simulation: the edge partitions of the specification gathered, each with a count of 0.
   // S_FALSE when there is nothing to do: the counts are there already, or the partitions cannot be
   // read (no counts then).
   HRESULT StartSimulation();
-  // Whether the spec has edges; if so, `refusing` is the first active spec of a face next to them
+  // Whether the specification has edges; if so, `refusing` is the first active spec of a face next to them
   // that leaves no room for rows (neither volatile nor a quad front), null when none does.
   bool FindSpecRefusingRows(VyrIQelStSpec*& refusing);
   // Freezes the band of `nbLayers` rings of elements along the edge partition.

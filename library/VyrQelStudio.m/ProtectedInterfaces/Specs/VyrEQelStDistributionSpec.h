@@ -33,7 +33,7 @@ public:
   HRESULT UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPartition* partition) override;
   int GetSupportDimension() override;
   int IsMultiSupports() override;
-  // A null partition meshes every partition of the spec.
+  // A null partition meshes every partition of the specification.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
@@ -49,7 +49,7 @@ public:
   // given, is cleared.
   static HRESULT ComputeDistribution(VyrIQelStSpec* spec, VyrQelStMesher1D& mesher, int* violatedSeed);
   static HRESULT GetSpec(VyrIQelStSpec* spec, VyrQelStIsoDistribution& isoDistribution);
-  // Fills the record, then computes the mesher's distribution from the spec's "Abscissas".
+  // Fills the record, then computes the mesher's distribution from the specification's "Abscissas".
   static HRESULT GetSpec(VyrIQelStSpec* spec, VyrQelStMesher1D::LawSpec& lawSpec, VyrQelStMesher1D& mesher);
   static HRESULT GetSpec(VyrIQelStSpec* spec, VyrQelStMesher1D::ProgressSpec& progressSpec);
   static HRESULT GetSpec(VyrIQelStSpec* spec, VyrQelStMesher1D::SagSpec& sagSpec);
@@ -60,7 +60,7 @@ private:
   HRESULT Simulate();
   HRESULT Mesh1D(VyrIQelStPartition* partition, int* violatedSeed);
   void FreeTables();
-  // The index of the partition among the spec's partitions, -1 when it is not one of them.
+  // The index of the partition among the specification's partitions, -1 when it is not one of them.
   int FindPartition(const VyrIQelStPartition* partition) const;
 
   double* _abscissas = nullptr;     // owned

@@ -30,7 +30,7 @@ public:
   HRESULT UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPartition* partition) override;
   int GetSupportDimension() override;
   int IsMultiSupports() override;
-  // The spec meshes only as a whole: a given partition is refused.
+  // The specification meshes only as a whole: a given partition is refused.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT ComputeMeshState(VyrQelStMeshState& meshState) override;
@@ -39,7 +39,7 @@ public:
   HRESULT ResetSupport() override;
   HRESULT ComputePartitions() override;
 
-  // Gives the spec's transmitters and receivers to the mapping and computes it in the spec's mode.
+  // Gives the specification's transmitters and receivers to the mapping and computes it in the specification's mode.
   static HRESULT ComputePropagation(VyrIQelStSpec* spec, VyrQelStMapping1D& mapping);
   // The four-corner test of a face boundary: `order` (new, the caller's) sorts the angles.
   static HRESULT CheckAngles(VyrIQelStPartition* partition, int count, const double* angles, int*& order);

@@ -33,7 +33,7 @@ public:
   // Moves the hole nodes outward by `offset`, or, when null, by what the short edges need.
   HRESULT OffsetBoundaryMesh(double* offset) override;
   HRESULT GetContent(VyrQelStListOfObjects& objects) override;
-  // The spec meshes only as a whole: a given partition is refused.
+  // The specification meshes only as a whole: a given partition is refused.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   HRESULT LoadAttributes(VyrIQelLocalSpecification* localSpecification) override;
@@ -52,7 +52,7 @@ public:
   // of the row heights. The curve is the caller's; `tag` is the hole face's tag.
   virtual HRESULT ComputeBoundingCurve(VyrQelTessCurve*& curve, unsigned int& tag);
 
-  // The isometric distribution of the spec's attributes, its size corrected so that the hole and
+  // The isometric distribution of the specification's attributes, its size corrected so that the hole and
   // the outer border of the first row have edges whose geometric mean is the target size.
   static HRESULT GetSpec(VyrIQelStSpec* spec, VyrQelStIsoDistribution& distribution);
   // That distribution computed on a mesher whose support is set.
@@ -63,7 +63,7 @@ private:
   // Adjusts `distribution` so that no hole edge is shorter than the minimum size (four tries).
   HRESULT Check1DMesh(VyrQelStIsoDistribution& distribution, int minEdges, bool parity);
   HRESULT IsHoleCircular(bool& circular, double& radius);
-  // The only edge partition of the spec and its hole face; E_FAIL when either is missing.
+  // The only edge partition of the specification and its hole face; E_FAIL when either is missing.
   HRESULT GetSupport(VyrIQelStPartition*& edge, VyrIQelStPartition*& face);
   bool ParityRequired();
   // The index of the partition in the edge list, -1 when it is not one of them.

@@ -21,7 +21,7 @@ public:
   HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override;
   HRESULT ComputeAbscissa(VyrIQelStPartition* partition, int& count, double*& abscissas) override;
   HRESULT UpdateSizeMap(VyrIQelSizeMap* sizeMap, VyrIQelStPartition* partition) override;
-  // The spec meshes only as a whole: a given partition is refused.
+  // The specification meshes only as a whole: a given partition is refused.
   HRESULT UpdateMesh(VyrIQelStPartition* partition) override;
   HRESULT ComputeState(VyrQelStSpecState& state) override;
   // E_FAIL for a weld stored without its line's row or with more rows than heights.

@@ -1,5 +1,5 @@
 // The compatibility of a specification with one of its partitions, one value per partition in
-// the order of the spec's partitions. The partitions also read 2 as "active on the partition",
+// the order of the specification's partitions. The partitions also read 2 as "active on the partition",
 // 3 as "superseded" and 5 as "in force without being the active spec".
 #pragma once
 

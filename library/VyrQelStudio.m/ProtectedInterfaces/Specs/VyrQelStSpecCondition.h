@@ -1,5 +1,5 @@
 // What a specification or a meshed partition demands of a partition's mesh: a kind (0 none,
-// 1 exclusive, 2 not exclusive, 3 the spec stands back, 4 must wait), an imposed element size
+// 1 exclusive, 2 not exclusive, 3 the specification stands back, 4 must wait), an imposed element size
 // (-1 for none), a count merged by the largest value, a number of elements imposed on an edge
 // (0 = free) and, for a vertex partition, the number of nodes it must carry.
 #pragma once

@@ -1,5 +1,5 @@
 // The undo record of one registration (mode 1) or unregistration (mode 2) of a specification:
-// undo takes the spec out or puts it back, redo does the other.
+// undo takes the specification out or puts it back, redo does the other.
 #pragma once
 
 #include "VyrQelMemento.h"

@@ -97,7 +97,7 @@ public:
   void SetOnStream(int on) { _OnStream = on; }
   unsigned int GetNumberOfRegisteredSpecs() const { return _NbRegistered; }
 
-  // Whether the spec is also a host local specification, and whether two pointers are one component.
+  // Whether the specification is also a host local specification, and whether two pointers are one component.
   static bool IsLocalSpecification(VyrIQelStSpec* spec);
   static bool SameComponent(VyrBaseUnknown* a, VyrBaseUnknown* b);
   // The local specifications of a component of the mesh part ("Mesh", "Topology") of a late type

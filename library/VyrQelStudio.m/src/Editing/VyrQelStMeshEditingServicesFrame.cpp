@@ -155,7 +155,7 @@ HRESULT SetSizes(VyrIQelStSpec* spec, double size, double minimum)
 }
 
 // Whether a spec is of a late type. One spec class serves several late types, so the class cannot
-// tell them apart: the late type of the host object that the spec extends decides (its plain or
+// tell them apart: the late type of the host object that the specification extends decides (its plain or
 // "_Memory" name or the one with "Obj"), and only a spec without host asks its class.
 bool IsSpecOfType(VyrIQelStSpec* spec, const char* lateType)
 {

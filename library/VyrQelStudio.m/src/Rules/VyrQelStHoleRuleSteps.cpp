@@ -121,7 +121,7 @@ bool StartBoundsOtherEdges(VyrIQelStPartition* edge)
   return edges.GetNumberOf() > 1;
 }
 
-// The spec a hole gets, filled from the rows; S_OK with null when the hole gets none.
+// The specification a hole gets, filled from the rows; S_OK with null when the hole gets none.
 struct HoleSpec
 {
   bool boundaryLayer = false;
@@ -277,7 +277,7 @@ bool PrepareHole(const Context& c, const Steps::Kind& kind, const VyrQelGeometri
   return true;
 }
 
-// The spec of one hole, filled and registered. The result is a registration's failure, else S_OK.
+// The specification of one hole, filled and registered. The result is a registration's failure, else S_OK.
 HRESULT MakeSpec(VyrEQelStRule& rule, const Context& c, const Steps::Kind& kind, const HoleSpec& hole,
                  VyrQelStListOfPartitions& partitions, int& registered)
 {

@@ -1,5 +1,5 @@
 // The distribution spec: its attributes, the choice of the 1D law, the cached distribution of its
-// partitions and the spec operations that the specs manager asks of it.
+// partitions and the specification operations that the specs manager asks of it.
 #include "VyrEQelStDistributionSpec.h"
 
 #include "VyrCell.h"
@@ -76,7 +76,7 @@ HRESULT WriteInt(VyrIQelStSpec* spec, const char* name, int value)
   return spec->SetLocalSpecification(VyrUnicodeString(name), 1, &value);
 }
 
-// One partition or, for null, all partitions of the spec.
+// One partition or, for null, all partitions of the specification.
 HRESULT ListPartitions(VyrIQelStSpec* spec, VyrIQelStPartition* partition, VyrQelStListOfPartitions& partitions)
 {
   if (partition)

@@ -89,7 +89,7 @@ HRESULT VyrEQelStSeamWeldSpec::LoadAttributes(VyrIQelLocalSpecification* localSp
   const VyrUnicodeString isometric("Isometric");
   VYR_TRY(SetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &isometric));
 
-  // The imposed supports of the spec services.
+  // The imposed supports of the specification services.
   VyrIQelStSeamWeldSpecServices_var services(static_cast<VyrBaseUnknown*>(this));
   const int supports = services ? services->GetNumberOfSupports() : 0;
   if (supports >= 1)

@@ -543,7 +543,7 @@ HRESULT VyrQelExtIStSpec::OffsetBoundaryMesh(double*)
 }
 int VyrQelExtIStSpec::GetPerpetuity() const
 {
-  // Decided once the spec stands on its host object: a spec on a saved local specification outlives a
+  // Decided once the specification stands on its host object: a spec on a saved local specification outlives a
   // remeshing, one on a memory specification or on none does not.
   if (_Perpetuity < 0)
   {

@@ -1,5 +1,5 @@
 // The checks a spec makes of the mesh it has made (sizes, element quality, orientation and flow),
-// the face partitions around an edge partition and the proximities between the spec's edge
+// the face partitions around an edge partition and the proximities between the specification's edge
 // partitions. Concrete specs may refine them.
 #include "VyrQelExtIStSpec.h"
 

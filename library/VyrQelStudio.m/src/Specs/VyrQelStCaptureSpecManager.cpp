@@ -51,7 +51,7 @@ std::unordered_map<int, VyrQelElement*> ElementsByTag(VyrIQelMesh* mesh)
   return elements;
 }
 
-// The spec is registered with its specs manager when it holds an internal tag.
+// The specification is registered with its specs manager when it holds an internal tag.
 bool IsRegistered(VyrIQelStSpec* spec)
 {
   return spec->GetInternalTag() != 0;

@@ -49,7 +49,7 @@ void ReleaseAll(VyrQelList<VyrIQelStSpec>& specs)
   specs.RemoveAll();
 }
 
-// The partition that the spec meshes alone, or null.
+// The partition that the specification meshes alone, or null.
 VyrIQelStPartition* ExclusivePartition(VyrIQelStSpec* spec)
 {
   VyrQelStListOfPartitions partitions;

@@ -71,7 +71,7 @@ HRESULT VyrQelStSpecMemento::Refuse()
   return 0;
 }
 
-// The spec goes back to its partitions, or to standby when it now conflicts.
+// The specification goes back to its partitions, or to standby when it now conflicts.
 HRESULT VyrQelStSpecMemento::Place()
 {
   if (!_Spec || !_Studio)

@@ -134,7 +134,7 @@ VyrIQelStSpec* BoundaryLayerSpec(const VyrQelStEdge* edge)
   return NumberOfLayerSizes(spec) >= 1 ? spec : nullptr;
 }
 
-// At most `kMaxLayers` of the spec's layer sizes go to `sizes`; their number is returned, -1 when the
+// At most `kMaxLayers` of the specification's layer sizes go to `sizes`; their number is returned, -1 when the
 // values cannot be read.
 int ReadLayerSizes(VyrIQelStSpec* spec, double* sizes)
 {

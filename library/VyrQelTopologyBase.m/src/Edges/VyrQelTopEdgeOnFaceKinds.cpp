@@ -76,7 +76,7 @@ HRESULT LinkedCell(const VyrQelTopEdge& edge, const VyrQelTopFace* face, double 
   return S_OK;
 }
 
-// The spec-edge rules of the history queries; false when the abscissa lies off the edge.
+// The specification-edge rules of the history queries; false when the abscissa lies off the edge.
 bool TakeSpecEdge(const VyrQelTopEdge& edge, double abscissa, VyrQelTopEdge*& ancestor, double& ancestorAbscissa,
                   VyrQelTopEdge*& specEdge, int& wantSpecEdge, VyrQelListOfTopologicalObject* specEdges)
 {

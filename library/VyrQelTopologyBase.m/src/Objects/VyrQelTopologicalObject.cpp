@@ -38,7 +38,7 @@ namespace
 {
 constexpr int kLastChainedDimension = 2;  // vertices, edges and domains invalidate the partitions
 
-// The spec kinds by the late types of their implementations, tested in this order. A spec of one of
+// The specification kinds by the late types of their implementations, tested in this order. A spec of one of
 // the replaceable types is dropped in mode 1.
 struct SpecKindRow
 {

@@ -84,6 +84,27 @@ std::vector<unsigned char> LastRecord(const VyrQelTopManager& manager)
     return {};
   return {record->GetBytes(), record->GetBytes() + record->GetLength()};
 }
+// The number of archive items that follow in reader.
+int ItemsLeft(VyrMarshal& reader)
+{
+  int items = 0;
+  for (std::int32_t length = reader.ReadNextLength(); length >= 0; length = reader.ReadNextLength())
+  {
+    std::vector<unsigned char> item(static_cast<std::size_t>(length) + 1);
+    std::uint32_t read = static_cast<std::uint32_t>(item.size());
+    if (FAILED(reader.Read(item.data(), read)))
+      break;
+    ++items;
+  }
+  return items;
+}
+
+// The CAD edge operator writing the record of an older version, as it does after replaying one.
+class OlderExtEdgesRecord : public VyrQelTopOperCreateExtEdgesFromVyrEdge
+{
+public:
+  explicit OlderExtEdgesRecord(int version) { SetRecordVersions(version, 0); }
+};
 }  // namespace
 
 TEST(ActivateEdge, CutsTheDomainAroundItInTwoAndItsRecordReplaysTheSameCut)
@@ -344,6 +365,51 @@ TEST(CollapseEdge, AShortBorderEdgeMergesIntoTheCornerThatStays)
   EXPECT_EQ(refused->Check(), E_FAIL);
 }
 
+TEST(CollapseEdge, WhileSimplifyingALockedEdgeCollapsesOnlyBesideDoublyLockedEdges)
+{
+  VyrTestBuiltTopology sheet(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}}),
+      5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopEdge* shortEdge = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - 1.0) < 1e-6)
+      shortEdge = edge;
+  ASSERT_NE(shortEdge, nullptr);
+  VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+  shortEdge->GetCurrentVertices(ends[0], ends[1]);
+  ASSERT_TRUE(ends[0] && ends[1]);
+  manager.SetStep(VyrQelStepSimplificationRunning);
+  shortEdge->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  std::int16_t status = VyrQelTopOperCollapseEdge::NotDecided;
+  EXPECT_FALSE(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 1));
+
+  // The neighbours carry both locks; they need not be external to count.
+  auto neighbours = [&](VyrQelTopVertex* vertex) {
+    VyrQelListOfTopologicalObject edges(1);
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+    std::vector<VyrQelTopEdge*> others;
+    for (VyrQelTopologicalObject* edge : edges)
+      if (edge != shortEdge)
+        others.push_back(static_cast<VyrQelTopEdge*>(edge));
+    return others;
+  };
+  for (VyrQelTopVertex* vertex : ends)
+    for (VyrQelTopEdge* other : neighbours(vertex))
+      other->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  status = VyrQelTopOperCollapseEdge::NotDecided;
+  EXPECT_FALSE(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 1));  // one lock is not enough
+  for (VyrQelTopVertex* vertex : ends)
+    for (VyrQelTopEdge* other : neighbours(vertex))
+    {
+      other->SetFlag(VyrQelTopStatus::PermanentlyLocked);
+      other->SetNotFlag(VyrQelTopStatus::External);
+    }
+  status = VyrQelTopOperCollapseEdge::NotDecided;
+  EXPECT_TRUE(VyrQelTopOperCollapseEdge::IsCollapsable(shortEdge, status, 1));
+}
+
 TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomainInTwo)
 {
   // A square with a vertex in the middle of its lower and upper sides.
@@ -459,6 +525,45 @@ TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjecti
   // Without an identifier of the specification nothing is projected.
   create->SetOperands(cell, path, nullptr, 1e20, 0, 0, 0, 0, VyrQelTopConstructData(), VyrQelTopWireData());
   EXPECT_EQ(create->Check(), E_FAIL);
+}
+
+TEST(CreateExternalEdges, ARecordHoldsTheItemsOfItsOwnVersionOnly)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{10.0, 5.0, 0.0}, {80.0, 25.0, 0.0}});
+  auto* cell = static_cast<VyrEdge*>(outside->GetCell(1, 1));
+  ASSERT_NE(cell, nullptr);
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  // The items after the version: identifier, shape tag, edge tag, capture flag and tolerance; the
+  // projection option from version 2; one option from 4; two options and two reals from 5; the
+  // wire cell count from 6 (no cells here); the first option from 7.
+  const struct
+  {
+    int version;
+    int items;
+  } cases[] = {{1, 5}, {4, 7}, {5, 11}, {6, 12}, {11, 13}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.version);
+    VyrHandle<OlderExtEdgesRecord> create;
+    create.Attach(new OlderExtEdgesRecord(c.version));
+    create->SetTopology(&plate.topology);
+    create->SetOperands(cell, path, nullptr, 1e20, 7, 0, 0, 1, VyrQelTopConstructData(), VyrQelTopWireData());
+    ASSERT_EQ(create->Execute(), S_OK);
+    const std::vector<unsigned char> bytes = LastRecord(manager);
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+    std::int32_t value = 0;
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, 65);
+    ASSERT_TRUE(reader.ReadInt32(value));
+    EXPECT_EQ(value, c.version);
+    EXPECT_EQ(ItemsLeft(reader), c.items);
+  }
+  path->Release();
 }
 
 TEST(CreateExternalEdgesFromBoundaries, WithoutSupportNothingIsMadeAndWithoutDistanceTheCheckFails)

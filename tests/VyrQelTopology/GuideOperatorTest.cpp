@@ -375,6 +375,55 @@ TEST(GuideOperator, LaysExternalEdgesAlongTheBoundaryBesideTheGuide)
   EXPECT_EQ(reader.ReadNextLength(), -1) << "the record ends there";
 }
 
+namespace
+{
+// The guide operator writing the record of an older version, as it does after replaying one.
+class OlderGuideRecord : public Guide
+{
+public:
+  explicit OlderGuideRecord(int version) { SetRecordVersions(version, 0); }
+};
+}  // namespace
+
+TEST(GuideOperator, ARecordHoldsTheItemsOfItsOwnVersionOnly)
+{
+  // After the version: identifier, shape and edge tags, tolerance, option, the support count with
+  // one shape tag and one body tag, and the offset; one option from 4; two options and two reals
+  // from 5; the wire cell count from 6 (no cells here); the first option from 7.
+  const struct
+  {
+    int version;
+    int items;
+  } cases[] = {{3, 9}, {4, 10}, {5, 14}, {6, 15}, {7, 16}, {11, 16}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.version);
+    GuideBesideASheet setup;
+    ASSERT_EQ(setup.plate.built, S_OK);
+    setup.oper.Attach(new OlderGuideRecord(c.version));
+    setup.oper->SetTopology(&setup.plate.topology);
+    ASSERT_EQ(setup.Run(1, 10.0), S_OK);
+    const VyrQelTopOperStream* record = setup.plate.Manager().GetOperatorManager()->GetLastRecord();
+    ASSERT_NE(record, nullptr);
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()), S_OK);
+    std::int32_t integer = 0;
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, 66);
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, c.version);
+    int items = 0;
+    for (std::int32_t length = reader.ReadNextLength(); length >= 0; length = reader.ReadNextLength())
+    {
+      std::vector<unsigned char> item(static_cast<std::size_t>(length) + 1);
+      std::uint32_t read = static_cast<std::uint32_t>(item.size());
+      ASSERT_EQ(reader.Read(item.data(), read), S_OK);
+      ++items;
+    }
+    EXPECT_EQ(items, c.items);
+  }
+}
+
 TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports)
 {
   GuideBesideASheet setup;

@@ -10,7 +10,11 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelTopOperCreateDomain.h"
 #include "VyrQelTopOperStream.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
@@ -234,4 +238,65 @@ TEST(LoadOperator, AReplayRefusesTheRecordOfAnotherBody)
   EXPECT_TRUE(reported);
   VyrQelErrorServices::ClearReportedErrors();
   store->SetReplayTable(nullptr);
+}
+
+TEST(CreateDomainOperator, AFaceBecomesADomainOfItsContoursWhoseEdgesTakeTheirStateFromTheirUses)
+{
+  VyrTestTopologyOf plate(VyrTestBodies::PlateWithHole());
+  ASSERT_EQ(plate.initialized, S_OK);
+  ASSERT_EQ(Load(plate)->Execute(), S_OK);
+  VyrQelTopManager& manager = *plate.manager;
+  auto* face = static_cast<VyrQelTopFace*>(manager.GetFirstFace());
+  ASSERT_NE(face, nullptr);
+  // The edges forget their state: the domain's creation gives it back from the uses.
+  for (VyrQelTopologicalObject* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    edge->SetNotFlag(VyrQelTopEdgeStatus::Free);
+
+  VyrHandle<VyrQelTopOperCreateDomain> create;
+  create.Attach(new VyrQelTopOperCreateDomain());
+  create->SetTopology(&plate.topology);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+  create->SetOperands(face);
+  ASSERT_EQ(create->Execute(), S_OK);
+  VyrQelTopDomain* domain = create->GetDomain();
+  ASSERT_NE(domain, nullptr);
+  EXPECT_TRUE(domain->IsActive());
+  int contours = 0;
+  int uses = 0;
+  for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+    if (VyrQelTopDomainContour* contour = domain->GetDomainContour(i))
+    {
+      ++contours;
+      EXPECT_TRUE(contour->IsActive());
+      for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
+      {
+        VyrQelTopEdgeUse* use = contour->GetComponentAt(k);
+        ASSERT_NE(use, nullptr);
+        ++uses;
+        EXPECT_TRUE(use->GetEdge()->IsActive());
+        EXPECT_TRUE(use->GetEdge()->HasStatus(VyrQelTopEdgeStatus::Free)) << use->GetEdge()->GetTag();
+      }
+    }
+  EXPECT_EQ(contours, 2);  // the outer contour and the hole's
+  EXPECT_EQ(uses, Count(manager.GetFirstEdge()));
+
+  // The record names the face; a face that already has its domain is refused and not recorded.
+  ASSERT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetLastRecord();
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()), S_OK);
+  std::int32_t value = 0;
+  std::uint32_t tag = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 20);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 0);
+  ASSERT_TRUE(reader.ReadUInt32(tag));
+  EXPECT_EQ(tag, face->GetTag());
+  EXPECT_LT(reader.ReadNextLength(), 0);
+  create->SetOperands(face);
+  EXPECT_EQ(create->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  create->SetOperands(nullptr);
+  EXPECT_EQ(create->Check(), E_FAIL);
 }

@@ -7,9 +7,13 @@
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexTopo.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -40,6 +44,56 @@ VyrQelTopVertex* NewVertex(VyrTestTopologyOf& topology, int index)
   double xyz[3] = {0.0, 0.0, 0.0};
   cadVertex->GetPoint(xyz);
   return topology.manager->CreateVertexTopo(cadVertex, xyz);
+}
+
+// An operator whose verdict, run and operand are set by the test; it counts its checks and runs,
+// and may execute another operator from inside its run.
+class ProbeOperator : public VyrQelTopOperator
+{
+public:
+  ProbeOperator() : VyrQelTopOperator(98) { Reset(); }
+
+  HRESULT verdict = S_OK;
+  HRESULT result = S_OK;
+  const VyrQelTopologicalObject* operand = nullptr;
+  VyrQelTopOperator* inner = nullptr;
+  std::vector<HRESULT> innerResults;
+  int checks = 0;
+  int runs = 0;
+
+  HRESULT InternalCheck() override
+  {
+    ++checks;
+    return verdict;
+  }
+  HRESULT Run() override
+  {
+    ++runs;
+    // Twice: the second call from the same run is refused as well.
+    for (int i = 0; inner && i < 2; ++i)
+      innerResults.push_back(inner->Execute());
+    return result;
+  }
+  void Stream() override
+  {
+    StreamOperatorVersion();
+    StreamTopObject(operand);
+  }
+  HRESULT UnStream() override { return S_OK; }
+};
+
+std::string Printed(const std::function<void()>& action)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  action();
+  std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  return printed;
 }
 }  // namespace
 
@@ -123,4 +177,114 @@ TEST(OperatorFrame, FlagChangesAreAppliedAtOnceAndRecordedOnlyWhenSomethingChang
   EXPECT_EQ(flags->AddObject(vertex, 0), E_FAIL);
   ASSERT_EQ(flags->Execute(), S_OK);
   EXPECT_EQ(store->GetRecordCount(), before + 2);
+}
+
+TEST(OperatorFrame, ExecuteChecksOnceRunsAndRecordsByTheVerdictAndTheRunResult)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  ASSERT_NE(store, nullptr);
+  struct Case
+  {
+    const char* name;
+    HRESULT verdict;
+    HRESULT result;
+    HRESULT first;   // the first Execute
+    HRESULT second;  // a second Execute without Reset
+    int checks;      // InternalCheck calls over both
+    int runs;
+    std::uint32_t records;
+  };
+  const Case cases[] = {
+      {"passes and runs", S_OK, S_OK, S_OK, S_OK, 1, 2, 2},
+      {"nothing to do", S_FALSE, S_OK, S_FALSE, S_FALSE, 1, 0, 0},
+      {"refused", E_FAIL, S_OK, E_FAIL, E_FAIL, 1, 0, 0},
+      {"an unknown verdict is checked again", 2, S_OK, E_FAIL, E_FAIL, 2, 0, 0},
+      {"a run that changes nothing", S_OK, S_FALSE, S_FALSE, S_FALSE, 1, 2, 0},
+      {"a failed run", S_OK, E_FAIL, E_FAIL, E_FAIL, 1, 2, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+    probe->verdict = c.verdict;
+    probe->result = c.result;
+    const std::uint32_t before = store->GetRecordCount();
+    std::string printed = Printed([&] {
+      EXPECT_EQ(probe->Execute(), c.first);
+      EXPECT_EQ(probe->Execute(), c.second);
+    });
+    EXPECT_EQ(probe->checks, c.checks);
+    EXPECT_EQ(probe->runs, c.runs);
+    EXPECT_EQ(store->GetRecordCount(), before + c.records);
+    EXPECT_EQ(printed.find("Check FAILED") != std::string::npos, c.first == E_FAIL && c.verdict != S_OK) << printed;
+    EXPECT_EQ(printed.find("Run FAILED") != std::string::npos, c.result == E_FAIL) << printed;
+  }
+
+  // Without topology nothing is checked.
+  VyrHandle<ProbeOperator> unbound;
+  unbound.Attach(new ProbeOperator());
+  EXPECT_EQ(unbound->Execute(), E_INVALIDARG);
+  EXPECT_EQ(unbound->Check(), E_INVALIDARG);
+  EXPECT_EQ(unbound->checks, 0);
+}
+
+TEST(OperatorFrame, AnOperandWithoutStreamNumberKeepsTheRecordOut)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrQelTopVertex* numbered = NewVertex(box, 1);
+  ASSERT_NE(numbered, nullptr);
+  // Made outside any topology: it was never numbered.
+  VyrHandle<VyrQelTopVertexTopo> loose;
+  loose.Attach(new VyrQelTopVertexTopo(nullptr, nullptr, 0));
+  ASSERT_EQ(loose->GetTag(), 0u);
+
+  VyrHandle<ProbeOperator> probe = Bound<ProbeOperator>(&box.topology);
+  const std::uint32_t before = store->GetRecordCount();
+  probe->operand = loose.operator->();
+  const std::string printed = Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); });
+  EXPECT_NE(printed.find("Stream NULL OperandNumber"), std::string::npos) << printed;
+  EXPECT_EQ(store->GetRecordCount(), before);
+
+  // The same operator with a numbered operand records operator number, version and the number.
+  probe->Reset();
+  probe->operand = numbered;
+  ASSERT_EQ(probe->Execute(), S_OK);
+  ASSERT_EQ(store->GetRecordCount(), before + 1);
+  const VyrQelTopOperStream* record = store->GetLastRecord();
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), static_cast<std::int64_t>(record->GetLength())), S_OK);
+  std::int32_t value = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 98);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  std::uint32_t number = 0;
+  ASSERT_TRUE(reader.ReadUInt32(number));
+  EXPECT_EQ(number, numbered->GetTag());
+  EXPECT_LT(reader.ReadNextLength(), 0);
+}
+
+TEST(OperatorFrame, AnOperatorRunFromInsideAnotherIsRefusedAndTheOuterRunGoesOn)
+{
+  VyrTestTopologyOf box(VyrTestBodies::Box());
+  ASSERT_EQ(box.initialized, S_OK);
+  VyrQelTopOperatorManager* store = box.manager->GetOperatorManager();
+  VyrHandle<ProbeOperator> outer = Bound<ProbeOperator>(&box.topology);
+  VyrHandle<ProbeOperator> inner = Bound<ProbeOperator>(&box.topology);
+  outer->inner = inner.operator->();
+  const std::uint32_t before = store->GetRecordCount();
+  const std::string printed = Printed([&] { EXPECT_EQ(outer->Execute(), S_OK); });
+  EXPECT_EQ(outer->innerResults, (std::vector<HRESULT>{E_FAIL, E_FAIL}));
+  EXPECT_EQ(inner->runs, 0);
+  EXPECT_NE(printed.find("call by another operator"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Run FAILED"), std::string::npos) << printed;
+  EXPECT_EQ(store->GetRecordCount(), before + 1);  // the outer run alone
+
+  // Once the outer run is over the inner operator runs.
+  inner->Reset();
+  EXPECT_EQ(inner->Execute(), S_OK);
+  EXPECT_EQ(inner->runs, 1);
 }

@@ -66,11 +66,13 @@ VyrQelListOfTopologicalObject ExternalEdgesOf(const VyrQelTopVertex* vertex)
   return edges;
 }
 
-// Whether another edge of the vertex carries both locks.
+// Whether another parent edge of the vertex, external or not, carries both locks.
 bool HasDoublyLockedEdge(const VyrQelTopVertex* vertex, const VyrQelTopEdge* edge)
 {
   const int both = static_cast<int>(VyrQelTopStatus::PermanentlyLocked) | static_cast<int>(VyrQelTopStatus::TemporarilyLocked);
-  for (VyrQelTopologicalObject* other : ExternalEdgesOf(vertex))
+  VyrQelListOfTopologicalObject parents(1);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, parents, 0, 0);
+  for (VyrQelTopologicalObject* other : parents)
     if (other != edge && (other->GetStatus() & both) == both)
       return true;
   return false;

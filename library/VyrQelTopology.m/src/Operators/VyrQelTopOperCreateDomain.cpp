@@ -26,13 +26,12 @@ namespace
 std::vector<VyrQelTopEdgeUse*> UsesArrivingAt(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
 {
   std::vector<VyrQelTopEdgeUse*> uses;
-  const int children = domain->GetNumberOfChildren();
-  for (int c = 0; c < children; ++c)
+  const int entries = domain->GetNumberOfParents();
+  for (int c = 0; c < entries; ++c)
   {
-    VyrQelTopologicalObject* child = domain->GetChildrenAt(c);
-    if (!child || child->GetDimension() != VyrQelTopologicalDimension::DomainContour)
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+    if (!contour)
       continue;
-    auto* contour = static_cast<VyrQelTopDomainContour*>(child);
     const int count = contour->GetNumberOfComponents();
     for (int i = 0; i < count; ++i)
     {
@@ -153,7 +152,7 @@ HRESULT VyrQelTopOperCreateDomain::Run()
             continue;
           // The contour of use j takes in the other contour between use j and the next use.
           uses[j]->GetContour()->Include(next->GetContour(), uses[j], next);
-          VyrQelTraceServices::_Print->TraPrint("Traitement d'une face possedant des vertex partag\xe9s par "
+          VyrQelTraceServices::_Print->TraPrint("Traitement d'une face possedant des vertex partagés par "
                                                 "plusieurs contours: Face = %i Domain %i \n",
                                                 static_cast<int>(_Face->GetTag()),
                                                 static_cast<int>(_Domain->GetTag()));
@@ -161,13 +160,13 @@ HRESULT VyrQelTopOperCreateDomain::Run()
     }
   }
 
-  const int children = _Domain->GetNumberOfChildren();
-  for (int c = 0; c < children; ++c)
+  // The domain's contours are in its contour list, with its isolated vertices.
+  const int entries = _Domain->GetNumberOfParents();
+  for (int c = 0; c < entries; ++c)
   {
-    VyrQelTopologicalObject* child = _Domain->GetChildrenAt(c);
-    if (!child || child->GetDimension() != VyrQelTopologicalDimension::DomainContour)
+    VyrQelTopDomainContour* contour = _Domain->GetDomainContour(c);
+    if (!contour)
       continue;
-    auto* contour = static_cast<VyrQelTopDomainContour*>(child);
     const int count = contour->GetNumberOfComponents();
     for (int i = 0; i < count; ++i)
       if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))

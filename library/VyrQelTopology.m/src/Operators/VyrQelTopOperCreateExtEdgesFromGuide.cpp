@@ -406,23 +406,34 @@ void VyrQelTopOperCreateExtEdgesFromGuide::Stream()
   for (int i = 0; i < supports; ++i)
     StreamUnsignedInt(&_SupportBodyTags[i]);
   StreamDouble(&_Offset);
-  StreamInt(&_Options[1]);
-  StreamInt(&_Options[2]);
-  StreamInt(&_Options[3]);
-  StreamDouble(&_SecondReal);
-  StreamDouble(&_ThirdReal);
-  const int cells = _WireCells.Size();
-  StreamInt(&cells);
-  for (int i = 1; i <= cells; ++i)
+  // The items follow the record version written, as the replay reads them: a record replayed
+  // from an older version is written again in that version's layout.
+  const int version = GetRecordVersion();
+  if (version >= kFirstRecordWithOption2)
+    StreamInt(&_Options[1]);
+  if (version >= kFirstRecordWithOptions)
   {
-    const int tag = i <= _WireCellTags.Size() ? _WireCellTags[i] : 0;
-    const int shape = i <= _WireCellShapeTags.Size() ? _WireCellShapeTags[i] : 0;
-    const int integer = i <= _WireCellIntegers.Size() ? _WireCellIntegers[i] : 0;
-    StreamInt(&tag);
-    StreamInt(&shape);
-    StreamInt(&integer);
+    StreamInt(&_Options[2]);
+    StreamInt(&_Options[3]);
+    StreamDouble(&_SecondReal);
+    StreamDouble(&_ThirdReal);
   }
-  StreamInt(&_Options[0]);
+  if (version >= kFirstRecordWithWire)
+  {
+    const int cells = _WireCells.Size();
+    StreamInt(&cells);
+    for (int i = 1; i <= cells; ++i)
+    {
+      const int tag = i <= _WireCellTags.Size() ? _WireCellTags[i] : 0;
+      const int shape = i <= _WireCellShapeTags.Size() ? _WireCellShapeTags[i] : 0;
+      const int integer = i <= _WireCellIntegers.Size() ? _WireCellIntegers[i] : 0;
+      StreamInt(&tag);
+      StreamInt(&shape);
+      StreamInt(&integer);
+    }
+  }
+  if (version >= kFirstRecordWithOption1)
+    StreamInt(&_Options[0]);
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s ID%9u TagShape%9u TagEdge%9u\n", IsA(),
                                          static_cast<unsigned>(_Identifier), _ShapeTag, _EdgeTag);
   for (VyrQelTopologicalObject* object : GetCreatedEdges())

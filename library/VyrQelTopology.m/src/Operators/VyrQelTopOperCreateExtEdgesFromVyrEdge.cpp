@@ -644,9 +644,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
       }
       return d2 < coincident2 || g2 < coincident2;
     };
+    // One vertex may close both ends: a closed CAD edge keeps it, two CAD vertices drop it below.
     if (!startVertex && match(start, a, p1))
       startVertex = static_cast<VyrQelTopVertexExternal*>(vertex);
-    else if (!endVertex && match(end, b, p2))
+    if (!endVertex && match(end, b, p2))
       endVertex = static_cast<VyrQelTopVertexExternal*>(vertex);
   }
   if (startVertex && startVertex == endVertex && start != end && (!hadStart || !hadEnd))
@@ -779,27 +780,41 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::Stream()
   StreamUnsignedInt(&_EdgeTag);
   StreamShort(&_Captured);
   StreamDouble(&_ProjectionTolerance);
-  const short option = static_cast<short>(_ProjectionOption);
-  StreamShort(&option);
-  StreamInt(&_Options[1]);
-  StreamInt(&_Options[2]);
-  StreamInt(&_Options[3]);
-  StreamDouble(&_SecondReal);
-  StreamDouble(&_ThirdReal);
-  const int cells = _WireCells.Size();
-  StreamInt(&cells);
-  for (int i = 1; i <= cells; ++i)
+  // The items follow the record version written, as the replay reads them: a record replayed
+  // from an older version is written again in that version's layout.
+  const int version = GetRecordVersion();
+  if (version >= 2)
   {
-    const int tag = i <= _WireCellTags.Size() ? _WireCellTags[i] : 0;
-    const int shape = i <= _WireCellShapeTags.Size() ? _WireCellShapeTags[i] : 0;
-    const int integer = i <= _WireCellIntegers.Size() ? _WireCellIntegers[i] : 0;
-    StreamInt(&tag);
-    StreamInt(&shape);
-    StreamInt(&integer);
+    const short option = static_cast<short>(_ProjectionOption);
+    StreamShort(&option);
   }
-  StreamInt(&_Options[0]);
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s ID%9u TagShape%9u TagEdge%9u\n", IsA(),
                                          static_cast<unsigned>(std::abs(_Identifier)), _ShapeTag, _EdgeTag);
+  if (version >= 4)
+    StreamInt(&_Options[1]);
+  if (version >= 5)
+  {
+    StreamInt(&_Options[2]);
+    StreamInt(&_Options[3]);
+    StreamDouble(&_SecondReal);
+    StreamDouble(&_ThirdReal);
+  }
+  if (version >= 6)
+  {
+    const int cells = _WireCells.Size();
+    StreamInt(&cells);
+    for (int i = 1; i <= cells; ++i)
+    {
+      const int tag = i <= _WireCellTags.Size() ? _WireCellTags[i] : 0;
+      const int shape = i <= _WireCellShapeTags.Size() ? _WireCellShapeTags[i] : 0;
+      const int integer = i <= _WireCellIntegers.Size() ? _WireCellIntegers[i] : 0;
+      StreamInt(&tag);
+      StreamInt(&shape);
+      StreamInt(&integer);
+    }
+  }
+  if (version >= 7)
+    StreamInt(&_Options[0]);
   for (VyrQelTopologicalObject* object : *_CreatedEdges)
   {
     VyrQelTopVertex* first = nullptr;

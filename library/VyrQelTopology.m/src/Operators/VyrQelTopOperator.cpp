@@ -169,9 +169,11 @@ HRESULT VyrQelTopOperator::Execute()
   HRESULT ran = E_FAIL;
   if (_Store && _Store->IsOperatorRunning())
   {
+    // Refused without running: the outer run goes on, and nothing is reported against the topology.
     VyrQelTraceServices::_Print->TraPrint("\n*** ERROR *** Operator %s call by another operator\n", IsA());
+    return E_FAIL;
   }
-  else if (_Store)
+  if (_Store)
   {
     _Store->SetOperatorRunning(true);
     ran = Run();

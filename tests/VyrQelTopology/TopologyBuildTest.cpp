@@ -4,6 +4,8 @@
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
 #include "VyrQelTopManager.h"
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrTestBodies.h"
 #include "VyrTestCorpus.h"
 #include "VyrTopologyValidator.h"
@@ -21,7 +23,9 @@
 
 namespace
 {
-// The support of a body, as the mesh requests make it.
+// The support of a body, as the mesh requests make it: built and left open, since the load removes
+// the faces of inclusions and small faces from it and fills its holes before it brings the curves
+// up to date itself.
 std::unique_ptr<VyrQelTessSupport> SupportOf(VyrBody* body, double sag = 0.05, double step = 5.0)
 {
   auto support = std::make_unique<VyrQelTessSupport>();
@@ -34,7 +38,6 @@ std::unique_ptr<VyrQelTessSupport> SupportOf(VyrBody* body, double sag = 0.05, d
   definition->Release();
   if (FAILED(support->SetParameters(0.0, sag, sag * 10.0, 0, step, 3.14159265358979323846 / 4.0)))
     return nullptr;
-  support->UpdateEdges();
   return support;
 }
 
@@ -93,6 +96,28 @@ TEST(TopologyBuild, TheSmallBodiesBuildIntoSoundTopologies)
     }
     ExpectTopologySound(*surface.Manager());
   }
+}
+
+// A sheet with a small island apart from it: the load deletes the island, taking its tessellation out
+// of the support before the support's curves are brought up to date, and the rest builds soundly.
+TEST(TopologyBuild, TheLoadDeletesAnIslandOfASheetFromTheSupport)
+{
+  VyrBody_var sheet = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}},
+                                                     {{120, 50, 0}, {120.5, 50, 0}, {120.5, 50.5, 0}, {120, 50.5, 0}}});
+  ASSERT_TRUE(sheet);
+  SurfaceTopology surface(sheet, 0.05, 5.0);
+  ASSERT_NE(surface.Manager(), nullptr);
+  EXPECT_TRUE(SUCCEEDED(surface.built)) << std::hex << surface.built;
+  ExpectTopologySound(*surface.Manager());
+  EXPECT_EQ(surface.Manager()->GetNumberOfFace(), 1);
+  EXPECT_EQ(surface.Active(VyrQelTopologicalDimension::Domain), 1);
+  VyrListPtrVyrCell faces;
+  sheet->GetAllCells(faces, 2);
+  ASSERT_EQ(faces.Size(), 2);
+  int tessellated = 0;
+  for (int f = 1; f <= faces.Size(); ++f)
+    tessellated += surface.support->GetTessFace(static_cast<VyrFace*>(faces[f])) ? 1 : 0;
+  EXPECT_EQ(tessellated, 1);
 }
 
 // The parts of a folder with an index (index.tsv: file, kind, faces, edges, area, size, ...) built

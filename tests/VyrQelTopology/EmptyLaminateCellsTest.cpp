@@ -79,13 +79,15 @@ public:
   std::vector<TestCell*> cells;
 };
 
-// A 90 x 30 plate in three 30 x 30 faces, one domain each.
+// A plate of 30 x 30 faces, one domain each: by default 90 x 30 in three faces.
 struct ThreeFacePlate
 {
-  ThreeFacePlate() : domains(VyrBodyBuilder::RectangleGrid(90.0, 30.0, 3, 1), 10.0) {}
+  explicit ThreeFacePlate(int columns = 3, int rows = 1)
+      : domains(VyrBodyBuilder::RectangleGrid(30.0 * columns, 30.0 * rows, columns, rows), 10.0)
+  {}
 
-  // The CAD edges on the boundary of the rectangle [x0, x1] x [0, 30].
-  std::vector<VyrEdge*> BoundaryOf(double x0, double x1) const
+  // The CAD edges on the boundary of the rectangle [x0, x1] x [y0, y1].
+  std::vector<VyrEdge*> BoundaryOf(double x0, double x1, double y0 = 0.0, double y1 = 30.0) const
   {
     VyrListPtrVyrCell cells;
     domains.body->GetAllCells(cells, 1);
@@ -99,9 +101,9 @@ struct ThreeFacePlate
         continue;
       const double x = middle[0];
       const double y = middle[1];
-      const bool inside = x > x0 - 1e-6 && x < x1 + 1e-6;
-      const bool onSide = std::abs(x - x0) < 1e-6 || std::abs(x - x1) < 1e-6 || std::abs(y) < 1e-6 ||
-                          std::abs(y - 30.0) < 1e-6;
+      const bool inside = x > x0 - 1e-6 && x < x1 + 1e-6 && y > y0 - 1e-6 && y < y1 + 1e-6;
+      const bool onSide = std::abs(x - x0) < 1e-6 || std::abs(x - x1) < 1e-6 || std::abs(y - y0) < 1e-6 ||
+                          std::abs(y - y1) < 1e-6;
       if (inside && onSide)
         edges.push_back(edge);
     }
@@ -172,6 +174,34 @@ TEST(EmptyLaminateCells, ACellAcrossTwoDomainsMergesThemAndSwitchesTheResultOff)
   ASSERT_EQ(active.size(), 1u);
   int inactiveOfBothFaces = 0;
   for (VyrQelTopDomain* domain = plate.domains.manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+    if (!domain->IsActive() && domain->GetNumberOfFaces(1) == 2)
+      ++inactiveOfBothFaces;
+  EXPECT_EQ(inactiveOfBothFaces, 1);
+  ExpectTopologySound(*plate.domains.manager());
+}
+
+TEST(EmptyLaminateCells, ACellInsideThePlateMergesItsDomainsWhicheverSideTheEdgeUsesComeFrom)
+{
+  // Every boundary edge of the cell is shared with a domain outside it, so the side is found from
+  // the geometry and the domains inside are reached through the uses on the inner side only.
+  ThreeFacePlate plate(4, 3);
+  ASSERT_TRUE(plate.domains.built);
+  const std::vector<VyrEdge*> boundary = plate.BoundaryOf(30.0, 90.0, 30.0, 60.0);
+  ASSERT_EQ(boundary.size(), 6u);
+  const int edgesBefore = plate.ActiveEdges();
+  ASSERT_EQ(plate.domains.ActiveDomains().size(), 12u);
+
+  TestCompositeData data;
+  TestCell cell(boundary, true);
+  data.cells = {&cell};
+  EXPECT_EQ(plate.Treat(data), S_OK);
+  EXPECT_EQ(cell.fetched, 1);
+
+  EXPECT_EQ(plate.ActiveEdges(), edgesBefore - 1);
+  EXPECT_EQ(plate.domains.ActiveDomains().size(), 10u);
+  int inactiveOfBothFaces = 0;
+  for (VyrQelTopDomain* domain = plate.domains.manager()->GetFirstDomain(); domain;
+       domain = domain->GetNext())
     if (!domain->IsActive() && domain->GetNumberOfFaces(1) == 2)
       ++inactiveOfBothFaces;
   EXPECT_EQ(inactiveOfBothFaces, 1);

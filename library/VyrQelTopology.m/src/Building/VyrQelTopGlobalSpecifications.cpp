@@ -2,6 +2,7 @@
 
 #include "VyrBody.h"
 #include "VyrGeoFactory.h"
+#include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
@@ -233,12 +234,13 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParametersFromAccess()
     Read(access.Get(), "LogosMaxSizeValue", _LogosMaxSize);
   }
 
-  // The element shape of the mesher, when its component reads parameters.
+  // The element shape of the mesher, when the component is a mesher that reads parameters.
   _MeshShape = 0;
-  if (VyrBaseUnknown* mesher = meshPart->GetComponent("Mesh"))
+  if (VyrBaseUnknown* component = meshPart->GetComponent("Mesh"))
   {
-    VyrIQelParameterAccess_var mesherAccess(mesher);
-    if (mesherAccess)
+    VyrIQelAdvancedMesher_var mesher(component);
+    VyrIQelParameterAccess_var mesherAccess(component);
+    if (mesher && mesherAccess)
       Read(mesherAccess.Get(), "ElementShape", _MeshShape);
   }
   return S_OK;

@@ -576,12 +576,13 @@ void MergeInside(const Context& context, const VyrQelTopWire* wire, int side, Vy
       VyrQelTopEdge* edge = wire->GetEdge(i, &orientation);
       if (!edge)
         continue;
+      // The first use on the inner side: a use of the outer domain may come first.
       VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
-        if (VyrQelTopDomain* domain = use->GetDomain(); domain && domain->IsActive())
+        if (VyrQelTopDomain* domain = use->GetDomain();
+            domain && domain->IsActive() && Agrees(use, orientation * side))
         {
-          if (Agrees(use, orientation * side))
-            seeds.Append(domain);
+          seeds.Append(domain);
           break;
         }
     }

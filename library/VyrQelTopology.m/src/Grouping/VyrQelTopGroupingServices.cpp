@@ -112,8 +112,7 @@ void VyrQelTopGroupingServices::ComputeEdgeLockCriteria(VyrQelTopEdge* edge, dou
   Set(inverted, false);
   if (!edge)
     return;
-  const double angle = edge->GetAngleBetweenFaces();
-  Set(faceAngle, angle >= 0.0 ? Degrees(angle) : -1.0);
+  Set(faceAngle, Degrees(edge->GetAngleBetweenFaces()));
   double largest = -1.0;
   Set(curvatureRatio, ComputeEdgeCurvatureRatio(edge, kMaxRadiusFactor * meshSize, kCurvedLimitFactor * meshSize,
                                                 &largest, inverted, equalAlongTest));
@@ -244,7 +243,8 @@ HRESULT VyrQelTopGroupingServices::GetInactivableCommonEdges(VyrQelTopDomain* do
     return E_FAIL;
   int corners = -1;
   double simulatedQuality = -1.0;
-  const HRESULT result = simulated->ComputeQuality(false, true, corners, simulatedQuality);
+  // Outside an optimiser run no contour cache can be trusted: every contour is sampled again.
+  const HRESULT result = simulated->ComputeQuality(true, true, corners, simulatedQuality);
   if (SUCCEEDED(result))
   {
     Set(nbCorners, corners);

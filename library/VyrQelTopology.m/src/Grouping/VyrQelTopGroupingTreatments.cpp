@@ -465,11 +465,13 @@ int VyrQelTopGrouping::Activate1DCurveEdges()
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* stop = nullptr;
       guide->GetCurrentVertices(start, stop);
+      // Both vertices of every guide take the flag, also a vertex that two guides share.
       for (VyrQelTopVertex* vertex : {start, stop})
-        if (vertex && !vertex->HasStatus(kGuiding))
+        if (vertex)
         {
+          if (!vertex->HasStatus(kGuiding))
+            ++nbVertices;
           modifier->StreamTopologicalFlag(vertex, kGuiding, 0);
-          ++nbVertices;
         }
     }
   }

@@ -113,6 +113,17 @@ VyrQelTopManager* VyrEQelTopologyStream::GetTopManager()
   return topology ? topology->GetTopologyManager() : nullptr;
 }
 
+bool VyrEQelTopologyStream::TakeStreamInvalidation()
+{
+  // The flag lives on the topology extension of the same component.
+  const VyrIQelTopology_var topology(static_cast<VyrBaseUnknown*>(this));
+  auto* extension = topology ? dynamic_cast<VyrQelExtITopology*>(topology->GetImpl()) : nullptr;
+  if (!extension || !extension->IsStreamToInvalidate())
+    return false;
+  extension->SetStreamInvalidation(false);
+  return true;
+}
+
 HRESULT VyrEQelTopologyStream::SetSourceObject(VyrBaseUnknown*, int) { return E_NOTIMPL; }
 
 HRESULT VyrEQelTopologyStream::ResetSource() { return E_NOTIMPL; }
@@ -454,12 +465,8 @@ HRESULT VyrEQelTopologyStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelSt
     return E_FAIL;
   if (!parameters->IsBagUpToDate() || invalidate.IsOn())
     return S_OK;
-  if (auto* topology = dynamic_cast<VyrQelExtITopology*>(GetImpl());
-      topology && topology->IsStreamToInvalidate())
-  {
-    topology->SetStreamInvalidation(false);
+  if (TakeStreamInvalidation())
     return S_OK;
-  }
 
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
@@ -749,12 +756,8 @@ HRESULT VyrEQelTopologyStream::UnStreamResult(VyrIQelStreamAccess* stream, VyrQe
     return E_FAIL;
   if (!parameters->IsBagUpToDate() || invalidate.IsOn())
     return S_OK;
-  if (auto* topology = dynamic_cast<VyrQelExtITopology*>(GetImpl());
-      topology && topology->IsStreamToInvalidate())
-  {
-    topology->SetStreamInvalidation(false);
+  if (TakeStreamInvalidation())
     return S_OK;
-  }
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
     return S_OK;

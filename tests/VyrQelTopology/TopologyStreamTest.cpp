@@ -401,3 +401,37 @@ TEST(TopologyStream, ATopologyThatDropsItsStreamRefusesItOnceThenJudgesItAgain)
   topology->Release();
   host->Release();
 }
+
+TEST(TopologyStream, ADomainOfManyFacesIsSampledAtTenFacesSpreadAlongItsMesh)
+{
+  StreamedPlate plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelTopDomain* domain = plate.built.Manager().GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  auto* partition = dynamic_cast<VyrQelExtIStPartition*>(plate.studio.studio->GetPartition(domain->GetTag()));
+  ASSERT_NE(partition, nullptr);
+  // 25 unit squares, row by row: the walk takes every second one, the first ten of them.
+  plate.studio.MakeQuadGrid(partition, 5, 5);
+  ASSERT_EQ(partition->GetNumberOf(2), 25);
+
+  VyrHandle<VyrTestStreamBuffer> buffer;
+  buffer.Attach(new VyrTestStreamBuffer());
+  VyrQelStreamStatus status = static_cast<VyrQelStreamStatus>(0);
+  ASSERT_EQ(plate.component->Stream(buffer.Get(), status), S_OK);
+  std::vector<Entry> entries;
+  ASSERT_TRUE(ReadTable(buffer->bytes, entries));
+  const Entry* sampled = nullptr;
+  for (const Entry& entry : entries)
+    if (entry.kind == 2 && entry.tag == domain->GetTag())
+      sampled = &entry;
+  ASSERT_NE(sampled, nullptr);
+  ASSERT_EQ(sampled->samples.size(), 30u);
+  EXPECT_EQ(sampled->length, 0.0);
+  for (int k = 0; k < 10; ++k)
+  {
+    const int face = 2 * k;
+    SCOPED_TRACE(testing::Message() << "sample " << k << ", face " << face);
+    EXPECT_NEAR(sampled->samples[3 * k], face % 5 + 0.5, 1e-9);
+    EXPECT_NEAR(sampled->samples[3 * k + 1], face / 5 + 0.5, 1e-9);
+  }
+}

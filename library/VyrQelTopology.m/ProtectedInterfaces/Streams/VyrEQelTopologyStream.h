@@ -74,6 +74,8 @@ private:
   HRESULT StreamResult(std::int32_t version, VyrMarshal& archive);
   HRESULT ReadObjectTable(std::int32_t version, VyrMarshal& archive);
   VyrQelTopManager* GetTopManager();
+  // Whether the topology asked for its saved stream to be dropped; the request is then cleared.
+  bool TakeStreamInvalidation();
 
   std::vector<VyrQelTopologicalObject*> _StreamedObjects;  // entry n - 1 holds stream number n
   std::uint32_t _TableCount = 0;

@@ -21,6 +21,7 @@
 #include "VyrQelPathServices.h"
 #include "VyrQelTopExternalFacesCapture.h"
 #include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecCaptureFaces, VyrQelExtITopologySpecification, "VyrQelStudioFaceCaptureSpec",
                      "VyrQelStudioFaceCaptureSpec_Memory");
@@ -71,8 +72,14 @@ int CountCapturedFaces(VyrIQelAssociativity* associativity, const VyrQelListOfPa
 }
 }  // namespace
 
-VyrEQelTopologySpecCaptureFaces::VyrEQelTopologySpecCaptureFaces() = default;
-VyrEQelTopologySpecCaptureFaces::~VyrEQelTopologySpecCaptureFaces() = default;
+VyrEQelTopologySpecCaptureFaces::VyrEQelTopologySpecCaptureFaces()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecCaptureFaces");
+}
+VyrEQelTopologySpecCaptureFaces::~VyrEQelTopologySpecCaptureFaces()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecCaptureFaces");
+}
 
 bool VyrEQelTopologySpecCaptureFaces::IsValidSelection(int count, VyrBaseUnknown** objects)
 {

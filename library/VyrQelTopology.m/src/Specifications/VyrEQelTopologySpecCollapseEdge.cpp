@@ -10,12 +10,19 @@
 #include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexMerge.h"
+#include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecCollapseEdge, VyrQelExtITopologySpecification, "VyrQelCollapseEdgeLocalSpec");
 VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecCollapseEdge);
 
-VyrEQelTopologySpecCollapseEdge::VyrEQelTopologySpecCollapseEdge() = default;
-VyrEQelTopologySpecCollapseEdge::~VyrEQelTopologySpecCollapseEdge() = default;
+VyrEQelTopologySpecCollapseEdge::VyrEQelTopologySpecCollapseEdge()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecCollapseEdge");
+}
+VyrEQelTopologySpecCollapseEdge::~VyrEQelTopologySpecCollapseEdge()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecCollapseEdge");
+}
 
 HRESULT VyrEQelTopologySpecCollapseEdge::Apply()
 {

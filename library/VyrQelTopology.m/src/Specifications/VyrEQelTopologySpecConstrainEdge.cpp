@@ -40,8 +40,14 @@ enum ConstraintMode : int
 int CountMarkedEntries(VyrIQelMeshPart*) { return 0; }
 }  // namespace
 
-VyrEQelTopologySpecConstrainEdge::VyrEQelTopologySpecConstrainEdge() = default;
-VyrEQelTopologySpecConstrainEdge::~VyrEQelTopologySpecConstrainEdge() = default;
+VyrEQelTopologySpecConstrainEdge::VyrEQelTopologySpecConstrainEdge()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecConstrainEdge");
+}
+VyrEQelTopologySpecConstrainEdge::~VyrEQelTopologySpecConstrainEdge()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecConstrainEdge");
+}
 
 HRESULT VyrEQelTopologySpecConstrainEdge::Apply()
 {

@@ -41,8 +41,14 @@ bool IsAlreadyFreeOnClosedEdge(VyrQelTopVertex* vertex)
 }
 }  // namespace
 
-VyrEQelTopologySpecConstrainVertex::VyrEQelTopologySpecConstrainVertex() = default;
-VyrEQelTopologySpecConstrainVertex::~VyrEQelTopologySpecConstrainVertex() = default;
+VyrEQelTopologySpecConstrainVertex::VyrEQelTopologySpecConstrainVertex()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecConstrainVertex");
+}
+VyrEQelTopologySpecConstrainVertex::~VyrEQelTopologySpecConstrainVertex()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecConstrainVertex");
+}
 
 HRESULT VyrEQelTopologySpecConstrainVertex::Apply()
 {

@@ -5,6 +5,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecCreateFlange, VyrQelExtITopologySpecification, "VyrQelFlangeLocalSpec",
                      "VyrQelFlangeLocalSpecObj", "VyrQelFlangeLocalSpec_Memory");
@@ -16,8 +17,14 @@ constexpr int kFaceDimension = 2;
 constexpr int kFlangeDomains = 1;
 }  // namespace
 
-VyrEQelTopologySpecCreateFlange::VyrEQelTopologySpecCreateFlange() = default;
-VyrEQelTopologySpecCreateFlange::~VyrEQelTopologySpecCreateFlange() = default;
+VyrEQelTopologySpecCreateFlange::VyrEQelTopologySpecCreateFlange()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecCreateFlange");
+}
+VyrEQelTopologySpecCreateFlange::~VyrEQelTopologySpecCreateFlange()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecCreateFlange");
+}
 
 HRESULT VyrEQelTopologySpecCreateFlange::Apply()
 {

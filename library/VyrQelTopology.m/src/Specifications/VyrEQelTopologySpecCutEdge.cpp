@@ -10,6 +10,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecCutEdge, VyrQelExtITopologySpecification, "VyrQelCutEdgeLocalSpec");
 VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecCutEdge);
@@ -23,8 +24,14 @@ constexpr double kShortestPiece = 2.220446049250313e-16;
 bool IsRelativePosition(double x) { return x >= 0.0 && x <= 1.0; }
 }  // namespace
 
-VyrEQelTopologySpecCutEdge::VyrEQelTopologySpecCutEdge() = default;
-VyrEQelTopologySpecCutEdge::~VyrEQelTopologySpecCutEdge() = default;
+VyrEQelTopologySpecCutEdge::VyrEQelTopologySpecCutEdge()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecCutEdge");
+}
+VyrEQelTopologySpecCutEdge::~VyrEQelTopologySpecCutEdge()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecCutEdge");
+}
 
 HRESULT VyrEQelTopologySpecCutEdge::Apply()
 {

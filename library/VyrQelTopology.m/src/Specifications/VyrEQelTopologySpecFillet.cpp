@@ -9,6 +9,7 @@
 #include "VyrQelTopologicalObject.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecFillet, VyrQelExtITopologySpecification, "VyrQelStudioFilletSpec");
@@ -22,8 +23,14 @@ constexpr int kFilletRibFeatureType = 6;
 constexpr int kFilletRibMode = 1;
 }  // namespace
 
-VyrEQelTopologySpecFillet::VyrEQelTopologySpecFillet() = default;
-VyrEQelTopologySpecFillet::~VyrEQelTopologySpecFillet() = default;
+VyrEQelTopologySpecFillet::VyrEQelTopologySpecFillet()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecFillet");
+}
+VyrEQelTopologySpecFillet::~VyrEQelTopologySpecFillet()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecFillet");
+}
 
 HRESULT VyrEQelTopologySpecFillet::Apply()
 {

@@ -6,6 +6,7 @@
 #include "VyrIQelTopology.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecGrouping, VyrQelExtITopologySpecification, "VyrQelGroupingLocalSpec");
@@ -20,8 +21,14 @@ constexpr int kGroupingKeepingEdges = 3;
 constexpr unsigned char kInactivateInternalVertices = 1;
 }  // namespace
 
-VyrEQelTopologySpecGrouping::VyrEQelTopologySpecGrouping() = default;
-VyrEQelTopologySpecGrouping::~VyrEQelTopologySpecGrouping() = default;
+VyrEQelTopologySpecGrouping::VyrEQelTopologySpecGrouping()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecGrouping");
+}
+VyrEQelTopologySpecGrouping::~VyrEQelTopologySpecGrouping()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecGrouping");
+}
 
 HRESULT VyrEQelTopologySpecGrouping::Apply()
 {

@@ -9,6 +9,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 
 VYR_DEFINE_EXTENSION(VyrEQelTopologySpecMergeEdges, VyrQelExtITopologySpecification, "VyrQelMergeEdgeLocalSpec");
 VYR_REGISTER_BOA(VyrIQelTopologySpecification, VyrEQelTopologySpecMergeEdges);
@@ -28,8 +29,14 @@ VyrQelTopEdge* ComponentOf(const VyrQelTopEdge* edge, int i)
 }
 }  // namespace
 
-VyrEQelTopologySpecMergeEdges::VyrEQelTopologySpecMergeEdges() = default;
-VyrEQelTopologySpecMergeEdges::~VyrEQelTopologySpecMergeEdges() = default;
+VyrEQelTopologySpecMergeEdges::VyrEQelTopologySpecMergeEdges()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecMergeEdges");
+}
+VyrEQelTopologySpecMergeEdges::~VyrEQelTopologySpecMergeEdges()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecMergeEdges");
+}
 
 HRESULT VyrEQelTopologySpecMergeEdges::GetEdgesToMerge(VyrQelTopEdge*& first, VyrQelTopEdge*& second)
 {

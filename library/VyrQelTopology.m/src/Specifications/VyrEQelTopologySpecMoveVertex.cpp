@@ -11,6 +11,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 
 #include <cstring>
 
@@ -34,8 +35,14 @@ VyrQelTopEdge* PieceAt(VyrQelTopEdge* edge, double x, double& abscissa)
 }
 }  // namespace
 
-VyrEQelTopologySpecMoveVertex::VyrEQelTopologySpecMoveVertex() = default;
-VyrEQelTopologySpecMoveVertex::~VyrEQelTopologySpecMoveVertex() = default;
+VyrEQelTopologySpecMoveVertex::VyrEQelTopologySpecMoveVertex()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecMoveVertex");
+}
+VyrEQelTopologySpecMoveVertex::~VyrEQelTopologySpecMoveVertex()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecMoveVertex");
+}
 
 HRESULT VyrEQelTopologySpecMoveVertex::GetSupportObject(VyrQelTopologicalObject*& object, const char* listName)
 {

@@ -11,6 +11,7 @@
 #include "VyrQelPathServices.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSpecificationTools.h"
+#include "VyrQelTraceServices.h"
 
 #include <vector>
 
@@ -107,8 +108,14 @@ HRESULT CollectCells(VyrIQelLocalSpecification* local, PreservedCells& preserved
 }
 }  // namespace
 
-VyrEQelTopologySpecPreserveGeometries::VyrEQelTopologySpecPreserveGeometries() = default;
-VyrEQelTopologySpecPreserveGeometries::~VyrEQelTopologySpecPreserveGeometries() = default;
+VyrEQelTopologySpecPreserveGeometries::VyrEQelTopologySpecPreserveGeometries()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecPreserveGeometries");
+}
+VyrEQelTopologySpecPreserveGeometries::~VyrEQelTopologySpecPreserveGeometries()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecPreserveGeometries");
+}
 
 HRESULT VyrEQelTopologySpecPreserveGeometries::Apply()
 {

@@ -146,8 +146,14 @@ void TraceProjected(int tag, const VyrQelListOfTopologicalObject& edges)
 }
 }  // namespace
 
-VyrEQelTopologySpecProjectCurve::VyrEQelTopologySpecProjectCurve() = default;
-VyrEQelTopologySpecProjectCurve::~VyrEQelTopologySpecProjectCurve() = default;
+VyrEQelTopologySpecProjectCurve::VyrEQelTopologySpecProjectCurve()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecProjectCurve");
+}
+VyrEQelTopologySpecProjectCurve::~VyrEQelTopologySpecProjectCurve()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecProjectCurve");
+}
 
 bool VyrEQelTopologySpecProjectCurve::IsValidSelection(int, VyrBaseUnknown**) { return true; }
 

@@ -31,8 +31,14 @@ constexpr double kSmallestTolerance = 1e-6;
 constexpr int kVertexContext = 1;
 }  // namespace
 
-VyrEQelTopologySpecProjectPoint::VyrEQelTopologySpecProjectPoint() = default;
-VyrEQelTopologySpecProjectPoint::~VyrEQelTopologySpecProjectPoint() = default;
+VyrEQelTopologySpecProjectPoint::VyrEQelTopologySpecProjectPoint()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecProjectPoint");
+}
+VyrEQelTopologySpecProjectPoint::~VyrEQelTopologySpecProjectPoint()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecProjectPoint");
+}
 
 HRESULT VyrEQelTopologySpecProjectPoint::Apply()
 {

@@ -17,6 +17,7 @@
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopSpecificationTools.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 
 #include <limits>
 
@@ -223,8 +224,14 @@ void TakeBack(VyrIQelTopologyEdit* edit, VyrQelTopModifier* modifier, VyrQelTopV
 }
 }  // namespace
 
-VyrEQelTopologySpecSplitDomain::VyrEQelTopologySpecSplitDomain() = default;
-VyrEQelTopologySpecSplitDomain::~VyrEQelTopologySpecSplitDomain() = default;
+VyrEQelTopologySpecSplitDomain::VyrEQelTopologySpecSplitDomain()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecSplitDomain");
+}
+VyrEQelTopologySpecSplitDomain::~VyrEQelTopologySpecSplitDomain()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecSplitDomain");
+}
 
 HRESULT VyrEQelTopologySpecSplitDomain::Apply()
 {

@@ -34,8 +34,14 @@ enum class HoleKind
 };
 }  // namespace
 
-VyrEQelTopologySpecSuppressHole::VyrEQelTopologySpecSuppressHole() = default;
-VyrEQelTopologySpecSuppressHole::~VyrEQelTopologySpecSuppressHole() = default;
+VyrEQelTopologySpecSuppressHole::VyrEQelTopologySpecSuppressHole()
+{
+  VyrQelTraceServices::RegisterObject(1, this, "VyrEQelTopologySpecSuppressHole");
+}
+VyrEQelTopologySpecSuppressHole::~VyrEQelTopologySpecSuppressHole()
+{
+  VyrQelTraceServices::RegisterObject(2, this, "VyrEQelTopologySpecSuppressHole");
+}
 
 bool VyrEQelTopologySpecSuppressHole::IsConstrainKind()
 {

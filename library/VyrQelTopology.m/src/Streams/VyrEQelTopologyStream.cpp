@@ -3,13 +3,19 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelStreamAccess.h"
+#include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStreamParameterAccess.h"
+#include "VyrIQelStudio.h"
 #include "VyrIQelTopOperator.h"
 #include "VyrIQelTopology.h"
 #include "VyrMarshal.h"
 #include "VyrObject.h"
 #include "VyrQelExtITopology.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStServices.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopDomain.h"
@@ -31,6 +37,7 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -106,6 +113,17 @@ VyrQelTopManager* VyrEQelTopologyStream::GetTopManager()
   return topology ? topology->GetTopologyManager() : nullptr;
 }
 
+bool VyrEQelTopologyStream::TakeStreamInvalidation()
+{
+  // The flag lives on the topology extension of the same component.
+  const VyrIQelTopology_var topology(static_cast<VyrBaseUnknown*>(this));
+  auto* extension = topology ? dynamic_cast<VyrQelExtITopology*>(topology->GetImpl()) : nullptr;
+  if (!extension || !extension->IsStreamToInvalidate())
+    return false;
+  extension->SetStreamInvalidation(false);
+  return true;
+}
+
 HRESULT VyrEQelTopologyStream::SetSourceObject(VyrBaseUnknown*, int) { return E_NOTIMPL; }
 
 HRESULT VyrEQelTopologyStream::ResetSource() { return E_NOTIMPL; }
@@ -136,7 +154,9 @@ void VyrEQelTopologyStream::SetStreamedObject(unsigned number, VyrQelTopological
 HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& archive)
 {
   VyrQelTopManager* manager = GetTopManager();
-  if (!manager)
+  VyrIQelStPartitionManager* partitions = manager ? manager->GetPartitionManager() : nullptr;
+  VyrIQelStudio* studio = partitions ? partitions->GetStudio() : nullptr;
+  if (!studio)
     return E_FAIL;
   _StreamResult = std::make_unique<VyrQelTopologyStreamResult>(manager);
   std::array<std::uint32_t, kNumberOfKinds> counts{};
@@ -164,9 +184,17 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
       archive.WriteUInt32(static_cast<std::uint32_t>(kind));
       archive.WriteUInt32(object->GetTag());
 
-      // Fathers: an edge names its end vertices; the studio's partitions would name more.
+      // Fathers: those of the object's partition when it has some; else an edge names its ends.
+      VyrIQelStPartition* partition = studio->GetPartition(object->GetTag());
       std::vector<std::uint32_t> fathers;
-      if (kind == 1)
+      if (partition && partition->GetNumberOfFathers() > 0)
+      {
+        unsigned int n = 0;
+        VyrIQelStPartition** list = partition->GetFathers(n);
+        for (unsigned int i = 0; i < n; ++i)
+          fathers.push_back(list && list[i] ? list[i]->GetTag() : 0u);
+      }
+      else if (kind == 1)
       {
         VyrQelTopVertex* start = nullptr;
         VyrQelTopVertex* end = nullptr;
@@ -204,16 +232,42 @@ HRESULT VyrEQelTopologyStream::StreamResult(std::int32_t version, VyrMarshal& ar
           samples.insert(samples.end(), xyz, xyz + 3);
         }
       }
+      else if (kind == 2 && partition)
+      {
+        // Up to ten faces of the domain's mesh, evenly spread along the partition's chain.
+        const int faces = partition->GetNumberOf(2);
+        const int wanted = faces <= 10 ? faces : 10;
+        const int step = faces <= 10 ? 1 : faces / 10;
+        int position = 0;
+        for (VyrQelStObject* face = partition->GetFirst(2);
+             face && static_cast<int>(samples.size() / 3) < wanted; face = face->GetNext(), ++position)
+        {
+          if (position % step != 0)
+            continue;
+          VyrQelPointOnSupport* work = partition->GetWorkPoint();
+          if (!work)
+            return E_FAIL;
+          face->ComputePosition(work, 0);
+          const double* xyz = work->GetCoordinates();
+          samples.insert(samples.end(), xyz, xyz + 3);
+        }
+      }
       const auto sampleCount = static_cast<std::uint32_t>(samples.size() / 3);
       archive.WriteUInt32(sampleCount);
       if (sampleCount > 0)
       {
         archive.Write(samples.data(), static_cast<std::uint32_t>(samples.size() * sizeof(double)));
-        if (version > 9)
-          archive.WriteDouble(0.0);
         record->numberOfPoints = static_cast<std::int32_t>(sampleCount);
         record->points = new double[samples.size()];
         std::copy(samples.begin(), samples.end(), record->points);
+        if (version > 9)
+        {
+          double length = 0.0;
+          if (kind == 1 && partition)
+            VyrQelStServices::ComputeLength(partition, length);
+          archive.WriteDouble(length);
+          record->measure = length;
+        }
       }
     }
   }
@@ -411,12 +465,8 @@ HRESULT VyrEQelTopologyStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelSt
     return E_FAIL;
   if (!parameters->IsBagUpToDate() || invalidate.IsOn())
     return S_OK;
-  if (auto* topology = dynamic_cast<VyrQelExtITopology*>(GetImpl());
-      topology && topology->IsStreamToInvalidate())
-  {
-    topology->SetStreamInvalidation(false);
+  if (TakeStreamInvalidation())
     return S_OK;
-  }
 
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
@@ -639,7 +689,13 @@ HRESULT VyrEQelTopologyStream::ReplayRecords(VyrIQelTopology* topology, VyrMarsh
       char lateType[32];
       std::snprintf(lateType, sizeof lateType, "VyrQelTopOperator%3.3d", number);
       VyrBaseUnknown_var object;
-      object.Attach(new VyrObject(lateType));
+      object.Attach(new (std::nothrow) VyrObject(lateType));
+      if (!object)
+      {
+        Both("\n********* ERROR ********* Unstream Topology: Object = NULL\n");
+        replay = E_FAIL;
+        break;
+      }
       void* found = nullptr;
       if (FAILED(object->QueryInterface(IID_VyrIQelTopOperator, &found)) || !found)
       {
@@ -700,12 +756,8 @@ HRESULT VyrEQelTopologyStream::UnStreamResult(VyrIQelStreamAccess* stream, VyrQe
     return E_FAIL;
   if (!parameters->IsBagUpToDate() || invalidate.IsOn())
     return S_OK;
-  if (auto* topology = dynamic_cast<VyrQelExtITopology*>(GetImpl());
-      topology && topology->IsStreamToInvalidate())
-  {
-    topology->SetStreamInvalidation(false);
+  if (TakeStreamInvalidation())
     return S_OK;
-  }
   VyrMarshal archive(VyrMarshalMode::Read);
   if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
     return S_OK;

@@ -69,6 +69,51 @@ TEST(GeometricServices, EachChainOfFreeEdgesBecomesOnePolyline)
   EXPECT_EQ(curves, nullptr);
 }
 
+TEST(GeometricServices, AnOpenChainBecomesOnePolylineRunningThroughItsEdgesInOrder)
+{
+  // Three of the four edges round the box's bottom face: an open U whose edges need not all run the
+  // same way. A part joined against its orientation would make the polyline jump back and forth.
+  VyrLoadedTopology box(VyrTestBodies::Box());
+  ASSERT_EQ(box.loaded, S_OK);
+  VyrQelListOfTopologicalObject edges;
+  double listed = 0.0;
+  for (VyrQelTopEdge* edge = box.Manager()->GetFirstEdge(); edge && edges.Size() < 3; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* ends[2] = {nullptr, nullptr};
+    edge->GetCurrentVertices(ends[0], ends[1]);
+    ASSERT_TRUE(ends[0] && ends[1]);
+    double a[3];
+    double b[3];
+    ends[0]->GetCurrentCoor(a);
+    ends[1]->GetCurrentCoor(b);
+    // The bottom face's edges, leaving out the one along y = 20.
+    const bool bottom = std::fabs(a[2]) < 1e-6 && std::fabs(b[2]) < 1e-6;
+    const bool far = std::fabs(a[1] - 20.0) < 1e-6 && std::fabs(b[1] - 20.0) < 1e-6;
+    if (!bottom || far)
+      continue;
+    edges.Append(edge);
+    listed += edge->GetLengthOnTess();
+  }
+  ASSERT_EQ(edges.Size(), 3);
+  EXPECT_NEAR(listed, 50.0, 1e-6);
+
+  int count = 0;
+  VyrQelTessCurve** curves = nullptr;
+  ASSERT_EQ(VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(edges, count, curves), S_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_NE(curves[0], nullptr);
+  EXPECT_NEAR(LengthOf(curves[0]), listed, 1e-6);
+  // From one free end of the U to the other: (0, 20) and (10, 20), in either order.
+  double start[3];
+  double end[3];
+  curves[0]->GetCoordinatesAt(0, start);
+  curves[0]->GetCoordinatesAt(curves[0]->GetNumberOfPoints() - 1, end);
+  EXPECT_NEAR(std::fabs(start[1] - 20.0) + std::fabs(end[1] - 20.0), 0.0, 1e-6);
+  EXPECT_NEAR(std::fabs(start[0] - end[0]), 10.0, 1e-6);
+  curves[0]->Release();
+  delete[] curves;
+}
+
 TEST(GeometricServices, ACurveIsCoincidentWhenItLiesAlongAnother)
 {
   VyrQelTessCurve* boundary = Polyline({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}});

@@ -489,9 +489,10 @@ unsigned char VyrQelTopManagerAlgorithmsServices::ConfusionWithExistingEdge(VyrQ
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge->GetCurrentVertices(start, end);
-  for (VyrQelTopVertex* vertex : {start, end})
+  // A closed edge is looked at once, at its one vertex.
+  for (VyrQelTopVertex* vertex : {start, end == start ? nullptr : end})
   {
-    if (!vertex || (vertex == end && end == start))
+    if (!vertex)
       continue;
     // The edges already standing at the vertex: its active external edges, or inside a wire the
     // wire's components that end there.

@@ -148,6 +148,8 @@ HRESULT VyrQelTopCaptureEdgeTools::Execute()
     return E_FAIL;
 
   const double start = VyrQelTimer(0);
+  // A run starts from nothing: records of an earlier run are not created again.
+  Clean();
   CollectCandidatePaths();
   for (int i = 0; i < _NumberOfCapturedEdges; ++i)
     if (_CapturedEdges[i]->IsValid())

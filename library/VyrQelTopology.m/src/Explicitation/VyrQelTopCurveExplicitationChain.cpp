@@ -589,10 +589,9 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
         const double cosine = Geometry::Cosine(VyrMathVector(to) - VyrMathVector(from), VyrMathVector(outward));
         if (cosine > kOutwardCosine)
         {
-          if (print)
-            Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connecté à une "
-                              "edge trop petite, pvertex = %u -> vtxo = %u, pscal = %f \n",
-                              TagOf(vertex), TagOf(other), cosine);
+          Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connecté à une "
+                            "edge trop petite, pvertex = %u -> vtxo = %u, pscal = %f \n",
+                            TagOf(vertex), TagOf(other), cosine);
           continue;
         }
       }

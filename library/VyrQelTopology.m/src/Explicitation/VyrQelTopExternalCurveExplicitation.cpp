@@ -236,8 +236,11 @@ bool NeighboursContinue(VyrQelTopEdge* edge)
     if (FAILED(previous->GetEdge()->GetTangentOnTess(ends[in], arriving, 0.0, 0)) ||
         FAILED(next->GetEdge()->GetTangentOnTess(ends[1 - in], leaving, 0.0, 0)))
       continue;
-    // Tangents leave their vertex: the arriving edge's is turned into the direction of travel.
-    if (Geometry::Cosine(-VyrMathVector(arriving), VyrMathVector(leaving)) > kContinuingCosine)
+    // Tangents run from an edge's start to its end: a use that runs the other way along its edge
+    // turns its tangent into the direction the contour travels.
+    const VyrMathVector onward = previous->IsPositive() ? VyrMathVector(arriving) : -VyrMathVector(arriving);
+    const VyrMathVector away = next->IsPositive() ? VyrMathVector(leaving) : -VyrMathVector(leaving);
+    if (Geometry::Cosine(onward, away) > kContinuingCosine)
       return true;
     if (use->GetNextRadial() == edge->GetFirstUse())
       break;

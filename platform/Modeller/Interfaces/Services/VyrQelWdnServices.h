@@ -29,6 +29,10 @@ public:
   // The length of an edge and the area of a face, on their exact geometry; -1 for null.
   static double GetLength(const VyrEdge* edge, VyrSoftwareConfiguration* configuration);
   static double GetWetArea(const VyrFace* face, VyrSoftwareConfiguration* configuration);
+  // How curved a face is: the mean, over a grid of points inside it, of its larger principal
+  // curvature in absolute value (the inverse of a length, 0 where it is flat). E_FAIL, with 0, for
+  // a null face, a face without surface or one whose curvature cannot be evaluated.
+  static HRESULT ComputeFaceCurvature(const VyrFace* face, double& curvature);
   // The diameter of the circle that an edge's curve lies on: -1 with S_FALSE when the curve is no
   // circle, E_FAIL for a null edge or an edge without curve.
   static HRESULT IsInCircle(const VyrEdge* edge, VyrSoftwareConfiguration* configuration, double& diameter);

@@ -14,6 +14,11 @@
 #include "VyrSoftwareConfiguration.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -21,7 +26,10 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Pnt2d.hxx>
+#include <Precision.hxx>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -148,6 +156,63 @@ double VyrQelWdnServices::GetWetArea(const VyrFace* face, VyrSoftwareConfigurati
     face->_wetAreaKnown = true;
   }
   return face->_wetArea;
+}
+
+HRESULT VyrQelWdnServices::ComputeFaceCurvature(const VyrFace* face, double& curvature)
+{
+  curvature = 0.0;
+  if (!face)
+    return E_FAIL;
+  try
+  {
+    const TopoDS_Face& shape = TopoDS::Face(face->GetShape().shape);
+    if (BRep_Tool::Surface(shape).IsNull())
+      return E_FAIL;
+    const BRepAdaptor_Surface surface(shape);
+    double u1 = 0.0, u2 = 0.0, v1 = 0.0, v2 = 0.0;
+    BRepTools::UVBounds(shape, u1, u2, v1, v2);
+    BRepTopAdaptor_FClass2d inside(shape, Precision::PConfusion());
+    BRepLProp_SLProps properties(surface, 2, Precision::Confusion());
+    const auto curvatureAt = [&](double u, double v, double& value) {
+      properties.SetParameters(u, v);
+      if (!properties.IsCurvatureDefined())
+        return false;
+      value = std::max(std::abs(properties.MaxCurvature()), std::abs(properties.MinCurvature()));
+      return true;
+    };
+    // Cell centres of a regular grid over the parameter box, those inside the trimmed face.
+    constexpr int kSamples = 8;
+    double sum = 0.0;
+    int count = 0;
+    for (int i = 0; i < kSamples; ++i)
+      for (int j = 0; j < kSamples; ++j)
+      {
+        const double u = u1 + (i + 0.5) * (u2 - u1) / kSamples;
+        const double v = v1 + (j + 0.5) * (v2 - v1) / kSamples;
+        double value = 0.0;
+        if (inside.Perform(gp_Pnt2d(u, v)) == TopAbs_IN && curvatureAt(u, v, value))
+        {
+          sum += value;
+          ++count;
+        }
+      }
+    // A face too narrow for the grid is read at the middle of its box.
+    if (count == 0)
+    {
+      double value = 0.0;
+      if (!curvatureAt(0.5 * (u1 + u2), 0.5 * (v1 + v2), value))
+        return E_FAIL;
+      curvature = value;
+      return S_OK;
+    }
+    curvature = sum / count;
+    return S_OK;
+  }
+  catch (const Standard_Failure&)
+  {
+    curvature = 0.0;
+    return E_FAIL;
+  }
 }
 
 HRESULT VyrQelWdnServices::GetDimensions(const VyrBody* body, int& lowest, int& highest, int& domains)

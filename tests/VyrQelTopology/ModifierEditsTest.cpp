@@ -9,12 +9,16 @@
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -81,6 +85,8 @@ TEST(ModifierEdits, ACutInsideAnEdgeMakesAVertexAndACutAtItsEndReusesTheEnd)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
   ASSERT_EQ(plate.built, S_OK);
+  // The cut operator reaches the modifier through the manager's own topology.
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
   VyrQelTopEdge* edge = BoundaryEdge(manager);
   ASSERT_NE(edge, nullptr);
@@ -104,10 +110,6 @@ TEST(ModifierEdits, ACutInsideAnEdgeMakesAVertexAndACutAtItsEndReusesTheEnd)
   // In the middle a new active vertex splits the edge into two that together keep its length.
   const int vertices = plate.Active(VyrQelTopologicalDimension::Vertex);
   const std::int16_t cut = plate.modifier->CutEdgeOrBetter(edge, 0.5, 1e-3, vertex, first, second, kind);
-  // The cut operator finds the modifier through the manager's topology, which in this fixture
-  // hands out no algorithm layer.
-  if (cut == 79 && !manager.GetTopology()->GetTopologyManagerAlgorithms())
-    GTEST_SKIP() << "the cut operator reaches no modifier from this test topology";
   ASSERT_EQ(cut, 0);
   ExpectTopologySound(manager);
   ASSERT_NE(vertex, nullptr);
@@ -231,4 +233,54 @@ TEST(ModifierEdits, EveryEdgeOfABoxMergesItsTwoFaces)
     EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Domain), 5);
     EXPECT_EQ(box.Active(VyrQelTopologicalDimension::Edge), 11);
   }
+}
+
+// The two ends of a short side merge through its collapse; a vertex with itself is refused and
+// nothing changes.
+TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsRefused)
+{
+  // A square whose right side is cut one millimetre above its lower corner.
+  VyrTestBuiltTopology sheet(
+      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}}),
+      5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopEdge* shortEdge = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - 1.0) < 1e-6)
+      shortEdge = edge;
+  ASSERT_NE(shortEdge, nullptr);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  shortEdge->GetCurrentVertices(first, second);
+  ASSERT_TRUE(first && second);
+  const int vertices = sheet.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  VyrQelTopVertex* merged = nullptr;
+  EXPECT_EQ(sheet.modifier->MergeVertex(first, first, 0, nullptr, merged), E_FAIL);
+  EXPECT_EQ(merged, first);
+  EXPECT_EQ(sheet.modifier->MergeVertexOrBetter(first, first, 0, nullptr, nullptr, nullptr, merged, 0), E_FAIL);
+  EXPECT_EQ(merged, first);
+  // The side is the only edge between its ends: it may be collapsed as it is.
+  VyrQelTopEdge* collapsable = shortEdge;
+  int action = 0;
+  EXPECT_EQ(sheet.modifier->MakeEdgeCollapsable(collapsable, action), 0);
+  EXPECT_EQ(collapsable, shortEdge);
+  EXPECT_EQ(action, 0);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // The side is shorter than four times the distance of its ends: the merge collapses it.
+  ASSERT_EQ(sheet.modifier->MergeVertexOrBetter(first, second, 0, nullptr, nullptr, nullptr, merged, 0), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(shortEdge->HasStatus(VyrQelTopEdgeStatus::Collapsed));
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Vertex), vertices - 1);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges - 1);
+  EXPECT_GT(manager.GetOperatorManager()->GetRecordCount(), records);
+  // Collapsed already: nothing more to do.
+  VyrQelTopVertex* again = nullptr;
+  EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
 }

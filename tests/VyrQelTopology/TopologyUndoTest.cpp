@@ -194,6 +194,36 @@ TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)
   ExpectTopologySound(manager);
 }
 
+// While undo is active, a vertex placed on a domain goes on a new domain made from it, so that the
+// step can give the old domain back.
+TEST(TopologyUndo, AVertexPlacedOnADomainUnderUndoGoesOnANewDomainThatUndoTakesBack)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  const double at[3] = {20.0, 15.0, 0.0};
+
+  const UndoActive undo(plate);
+  ASSERT_TRUE(manager.IsUndoActive());
+  const Snapshot before = Take(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopDomain* holding = nullptr;
+  ASSERT_EQ(plate.modifier->CreateVertexOnFace(domain, at, vertex, holding), S_OK);
+  ASSERT_NE(vertex, nullptr);
+  ASSERT_NE(holding, nullptr);
+  EXPECT_NE(holding, domain);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_NE(Take(manager), before);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(Take(manager), before);
+}
+
 namespace
 {
 class CountedSpecification : public VyrIQelTopologySpecification

@@ -8,6 +8,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTop2DHoleProperties.h"
+#include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -632,8 +633,13 @@ HRESULT VyrQelTopModifier::InactivateInternalEdge(VyrQelTopEdge* edge, VyrQelTop
 {
   if (!areaManager || !edge || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->IsConstraint())
     return E_FAIL;
-  // The angle between the faces along the edge, in degrees, against the smallest one asked.
-  const double mean = edge->GetAngleBetweenFaces() * 180.0 / std::numbers::pi;
+  // The angles between the faces sampled along the edge, in degrees; their mean against the
+  // smallest angle asked. A failed measure leaves the mean at 0.
+  double lowest = 0.0;
+  double highest = 0.0;
+  double mean = 0.0;
+  VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(edge, areaManager, nullptr, nullptr, lowest, highest,
+                                                                mean, 1, -1.0, 0);
   if (minimumAngle > mean)
     return E_FAIL;
   return InactivateEdge(edge, domain, extremities != 0 ? 1 : 0, 1, nullptr);

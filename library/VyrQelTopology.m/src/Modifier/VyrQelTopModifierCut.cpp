@@ -427,6 +427,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     second->GetCommonObjects(x, VyrQelTopologicalDimension::Domain, candidates);
   else if (y)
     first->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates);
+  // Only the first active domain with a single active contour is searched.
   VyrQelTopDomainContour* contour = nullptr;
   for (VyrQelTopologicalObject* object : candidates)
   {
@@ -439,8 +440,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       if (own && own->IsActive() && (candidates.Size() < 2 || own->GetNumberOfComponents() == n + 2))
         contour = own;
     }
-    if (contour)
-      break;
+    break;
   }
   if (!contour && first->GetDegree(0) == 1 && second->GetDegree(0) == 1 && domain->GetNumberOfContour() > 0)
     contour = domain->GetDomainContour(0);
@@ -739,12 +739,13 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
     Print()->TraPrint("PAS DE MERGE : father %u in Wire \n", second->GetTag());
     return -6;
   }
-  if (first->GetNumberOfChildren() > 0)
+  // A vertex already merged into another has a hierarchical child; its edges do not count.
+  if (first->GetHChild())
   {
     Print()->TraPrint("PAS DE MERGE : mother %u HasChild \n", first->GetTag());
     return -5;
   }
-  if (second->GetNumberOfChildren() > 0)
+  if (second->GetHChild())
   {
     Print()->TraPrint("PAS DE MERGE : father %u HasChild \n", second->GetTag());
     return -6;

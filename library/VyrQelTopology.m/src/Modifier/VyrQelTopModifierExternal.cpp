@@ -64,7 +64,7 @@ HRESULT VyrQelTopModifier::CreateVertexOnFace(VyrQelTopDomain* domain, const dou
     return E_INVALIDARG;
   if (!GetTopManager() || !_OperCreateVertexOnFace)
     return E_UNEXPECTED;
-  _OperCreateVertexOnFace->SetOperands(domain, point, 0);
+  _OperCreateVertexOnFace->SetOperands(domain, point, UndoFlag());
   const HRESULT executed = _OperCreateVertexOnFace->Execute();
   if (FAILED(executed))
   {
@@ -91,7 +91,7 @@ HRESULT VyrQelTopModifier::CreateExplicitVertex(VyrQelTopVertexExternal* externa
     vertex = explicitVertex;
     return S_OK;
   }
-  _OperCreateVertexExplicit->SetOperands(external, 0);
+  _OperCreateVertexExplicit->SetOperands(external, UndoFlag());
   const HRESULT executed = _OperCreateVertexExplicit->Execute();
   if (FAILED(executed))
   {
@@ -171,7 +171,7 @@ HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal* exter
     }
     else
     {
-      _OperCreateVertexExplicit->SetOperands(external, 0);
+      _OperCreateVertexExplicit->SetOperands(external, UndoFlag());
       const HRESULT created = _OperCreateVertexExplicit->Execute();
       if (FAILED(created))
       {
@@ -185,7 +185,7 @@ HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal* exter
                                               "\"VyrQelTopModifier::CreateVertexExplicit ( explicitVertex = NULL || "
                                               "status = 0 ) \"",
                                               E_FAIL);
-    _OperExplicitVertexExternal->SetOperands(external, bound, 0);
+    _OperExplicitVertexExternal->SetOperands(external, bound, UndoFlag());
     const HRESULT explicited = _OperExplicitVertexExternal->Execute();
     if (FAILED(explicited))
     {
@@ -222,7 +222,7 @@ HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal* exter
   VyrQelTopVertex* bound = external->GetHChild();
   if (!bound)
   {
-    _OperExplicitVertexExternal->SetOperands(external, vertex, 0);
+    _OperExplicitVertexExternal->SetOperands(external, vertex, UndoFlag());
     const HRESULT executed = _OperExplicitVertexExternal->Execute();
     if (FAILED(executed))
     {

@@ -9,6 +9,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperActivateEdge.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -172,4 +175,72 @@ TEST(EdgeActivationAlgorithms, FindsTheDomainThatHoldsAPoint)
   ASSERT_NE(point->GetTessFace(), nullptr);
   ASSERT_NE(point->GetTessFace()->GetOwner(), nullptr);
   EXPECT_EQ(found, initial);
+}
+
+TEST(EdgeActivationAlgorithms, AHoleBoundedByAWireGoesWithTheFacesAroundIt)
+{
+  // A square frame of four faces round a square hole, and a plate beside it. With every inner edge
+  // inactive they make one domain; three corners of the hole are inactivated, so its contour is one
+  // wire. Activating the edge between frame and plate splits the domain, and the hole's contour
+  // must follow the frame's faces: its one use is the wire's own use.
+  using Corners = std::vector<std::array<double, 3>>;
+  const std::vector<Corners> faces = {
+      {{0, 0, 0}, {30, 0, 0}, {20, 10, 0}, {10, 10, 0}},     {{30, 0, 0}, {30, 30, 0}, {20, 20, 0}, {20, 10, 0}},
+      {{30, 30, 0}, {0, 30, 0}, {10, 20, 0}, {20, 20, 0}},   {{0, 30, 0}, {0, 0, 0}, {10, 10, 0}, {10, 20, 0}},
+      {{30, 0, 0}, {60, 0, 0}, {60, 30, 0}, {30, 30, 0}}};
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets(faces), 5.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.built));
+  VyrQelTopManager& manager = sheet.Manager();
+  std::vector<VyrQelTopEdge*> inner = InnerEdges(manager);
+  ASSERT_EQ(inner.size(), 5u);
+  VyrQelTopEdge* between = nullptr;  // the side x = 30 that frame and plate share
+  for (VyrQelTopEdge* edge : inner)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    ASSERT_TRUE(start && end);
+    if (std::abs(start->GetPointOnSupport()->GetCoordinates()[0] - 30.0) < 1e-9 &&
+        std::abs(end->GetPointOnSupport()->GetCoordinates()[0] - 30.0) < 1e-9)
+      between = edge;
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateEdge(edge, merged, 0, 1, nullptr), S_OK);
+  }
+  ASSERT_NE(between, nullptr);
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 1);
+  // The hole's corners: the active vertices inside the outer square.
+  std::vector<VyrQelTopVertex*> corners;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    if (vertex->IsActive() && p[0] > 5.0 && p[0] < 25.0 && p[1] > 5.0 && p[1] < 25.0)
+      corners.push_back(vertex);
+  }
+  ASSERT_EQ(corners.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(sheet.modifier->InactivateVertex(corners[i], wire, 1, nullptr), S_OK);
+  }
+  ExpectTopologySound(manager);
+
+  VyrHandle<VyrQelTopOperActivateEdge> activate;
+  activate.Attach(new VyrQelTopOperActivateEdge());
+  activate->SetTopology(&sheet.topology);
+  activate->SetEdge(between, 0);
+  ASSERT_EQ(activate->Execute(), S_OK);
+  EXPECT_EQ(sheet.algorithms.GetActivateEdgeAlgorithms()->IsEnabled(), 1);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    SCOPED_TRACE(domain->GetTag());
+    const int holes = domain->GetNumberOfFaces(1) == 4 ? 1 : 0;
+    EXPECT_EQ(domain->GetNumberOfActiveContour(), 1 + holes);
+    EXPECT_EQ(domain->CheckContours(), 0);
+  }
 }

@@ -1009,7 +1009,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
       VyrQelTopVertex* second = nullptr;
       int orientation = 0;
       edge->GetComponentAt(0, component, first, second, orientation);
-      VyrQelTopEdgeUseWire* wire = use->GetEdgeUseWire();
+      // The contour's use of a wire edge is the wire's own use, which holds the component uses.
+      auto* wire = dynamic_cast<VyrQelTopEdgeUseWire*>(use);
       use = component && first && second && wire ? wire->GetInnerEdgeUse(component) : nullptr;
     }
     SubFaceContour* subContour = use ? ContourOf(use) : nullptr;

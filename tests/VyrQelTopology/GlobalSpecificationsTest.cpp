@@ -1,7 +1,11 @@
-// The global specifications of a topology before any parameter is loaded, and the rule queries of
-// the algorithm layer over a rule set.
+// The global specifications of a topology before any parameter is loaded and as a mesh part gives
+// them, and the rule queries of the algorithm layer over a rule set.
 
 #include "BuiltTopology.h"
+#include "TopologyFixture.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrTestMeshPart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelCriteriaSet.h"
@@ -25,6 +29,8 @@
 #include "VyrQelTopManagerAlgorithms.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 TEST(GlobalSpecifications, FallBackOnTheTopologySizesUntilTheStudioGivesItsOwn)
 {
@@ -60,6 +66,92 @@ TEST(GlobalSpecifications, FallBackOnTheTopologySizesUntilTheStudioGivesItsOwn)
   double angle = 0.0;
   EXPECT_EQ(specifications.LoadMinAngleParameter(angle), E_UNEXPECTED);
   EXPECT_EQ(angle, 20.0);
+}
+
+namespace
+{
+// Parameters by name: an element shape and nothing else.
+class ShapeParameters : public VyrIQelParameterAccess
+{
+public:
+  explicit ShapeParameters(int shape) : _Shape(shape) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelParameterAccess*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, unsigned char&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char*, double&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, int& value) override
+  {
+    if (std::string_view(name) != "ElementShape")
+      return E_FAIL;
+    value = _Shape;
+    return S_OK;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int&) override { return E_FAIL; }
+  HRESULT GetBagStamp(unsigned int&) override { return E_FAIL; }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int&) override { return E_FAIL; }
+
+private:
+  int _Shape;
+};
+
+// A topology component that reads its parameters and sits on a mesh part.
+class TopologyOfPart : public VyrTestTopology
+{
+public:
+  explicit TopologyOfPart(VyrIQelMeshPart* part) : _Part(part) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelParameterAccess)
+      return _Parameters.QueryInterface(iid, out);
+    return VyrTestTopology::QueryInterface(iid, out);
+  }
+  VyrIQelMeshPart* GetMeshPart() override { return _Part; }
+
+private:
+  VyrIQelMeshPart* _Part;
+  ShapeParameters _Parameters{0};
+};
+}  // namespace
+
+TEST(GlobalSpecifications, TakeTheElementShapeOnlyFromAMesherOfThePart)
+{
+  // The part's "Mesh" component reads parameters but is no mesher: its shape is not the mesher's.
+  ShapeParameters notAMesher(3);  // outlives the part, which holds a reference to it
+  VyrTestMeshPart part("Shape");
+  ASSERT_EQ(part.part->SetComponent("Mesh", &notAMesher), S_OK);
+  ASSERT_EQ(part.part->GetComponent("Mesh"), &notAMesher);
+
+  VyrQelPath* path = nullptr;
+  VyrBody_var body = VyrTestBodies::Plate();
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  VyrQelTessSupport support;
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, VyrPI / 4.0), S_OK);
+  support.UpdateEdges();
+  TopologyOfPart topology(part.part);
+  VyrQelTopManager manager;
+  topology.SetManager(&manager);
+  EXPECT_EQ(manager.Initialize(&topology, part.part, &support), S_OK);
+  ASSERT_NE(manager.GetMeshSpecs(), nullptr);
+  EXPECT_EQ(manager.GetMeshSpecs()->GetMeshShape(), 0);
+  EXPECT_GT(manager.GetMeshSpecs()->GetMaxSize(), 0.0);  // computed from the body's box
+  manager.Remove();
 }
 
 TEST(ManagerAlgorithmsRules, AnswerWithoutATopologyAsTheyDocument)

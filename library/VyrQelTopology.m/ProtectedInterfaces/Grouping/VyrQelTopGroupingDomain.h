@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class VyrQelMapOfTopologicalObject;
 class VyrQelTopGroupingContour;
 class VyrQelTopManager;
 
@@ -30,8 +31,10 @@ public:
               const VyrQelListOfTopologicalObject& removedEdges,
               const VyrQelListOfTopologicalObject& smoothVertices);
   HRESULT ComputeQuality(bool recompute, bool countCornersByAngle, int& nbCorners, double& quality);
-  // The samples of the simulated contours; the arrays come from malloc and the caller frees them.
-  HRESULT Sampling(int& nbPoints, double*& points, double*& normals, int& nbContours, int*& contourStarts);
+  // The samples of the simulated contours and the angles at their vertices; the arrays come from
+  // malloc and the caller frees them.
+  HRESULT Sampling(int& nbPoints, double*& points, double*& normals, int& nbContours, int*& contourStarts,
+                   VyrQelMapOfTopologicalObject& cornerAngles);
   void VisualizeQuality(std::uint32_t flags, void* object);
 
   double GetMeshSize() const { return _MeshSize; }

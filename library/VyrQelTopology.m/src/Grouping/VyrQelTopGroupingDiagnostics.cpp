@@ -401,11 +401,15 @@ void VyrQelTopGroupingDomain::VisualizeQuality(std::uint32_t flags, void* /*obje
   double* normals = nullptr;
   int nbContours = 0;
   int* contourStarts = nullptr;
-  if (FAILED(Sampling(nbPoints, points, normals, nbContours, contourStarts)))
+  VyrQelMapOfTopologicalObject cornerAngles(1);
+  if (FAILED(Sampling(nbPoints, points, normals, nbContours, contourStarts, cornerAngles)))
     VYR_GROUPING_PRINT("**** ERROR *** VyrQel1DQualityServices::DomainQuality nbConts=%d, nbPoints=%d",
                        nbContours, nbPoints);
   else
+  {
     VyrQelTopGrouping::VisualizePoints(_Manager, nbContours, contourStarts, points, normals, colour);
+    VyrQelTopGrouping::VisualizeCorners(_Manager, cornerAngles, _CornerAngle, colour);
+  }
   std::free(points);
   std::free(normals);
   std::free(contourStarts);

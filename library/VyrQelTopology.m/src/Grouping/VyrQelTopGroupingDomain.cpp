@@ -91,7 +91,7 @@ HRESULT VyrQelTopGroupingDomain::ComputeQuality(bool recompute, bool countCorner
 }
 
 HRESULT VyrQelTopGroupingDomain::Sampling(int& nbPoints, double*& points, double*& normals, int& nbContours,
-                                          int*& contourStarts)
+                                          int*& contourStarts, VyrQelMapOfTopologicalObject& cornerAngles)
 {
   nbPoints = 0;
   nbContours = 0;
@@ -104,7 +104,6 @@ HRESULT VyrQelTopGroupingDomain::Sampling(int& nbPoints, double*& points, double
     return E_FAIL;
   contourStarts[0] = 0;
   int capacity = -1;
-  VyrQelMapOfTopologicalObject angles(1);
   HRESULT result = S_OK;
   {
     const VyrQelTopKeyReservation vertexKey(_Manager, VyrQelTopologicalDimension::Vertex);
@@ -114,8 +113,8 @@ HRESULT VyrQelTopGroupingDomain::Sampling(int& nbPoints, double*& points, double
       VyrQelTopGroupingContour* contour = ContourAt(_Contours, i);
       result = contour->BuildCurves(vertexKey.Key());
       if (SUCCEEDED(result))
-        result = contour->ComputeSampling(_MeshSize, _MaxMeshSize, capacity, nbPoints, points, normals, angles,
-                                          -1.0, 0);
+        result = contour->ComputeSampling(_MeshSize, _MaxMeshSize, capacity, nbPoints, points, normals,
+                                          cornerAngles, -1.0, 0);
       if (SUCCEEDED(result))
         contourStarts[++nbContours] = nbPoints;
     }

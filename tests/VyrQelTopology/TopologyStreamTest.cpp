@@ -10,6 +10,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStreamAccess.h"
+#include "VyrIQelStreamParameterAccess.h"
 #include "VyrMarshal.h"
 #include "VyrObject.h"
 #include "VyrQelTopDomain.h"
@@ -17,10 +18,12 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyStreamResult.h"
 #include "VyrTestStudio.h"
+#include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,16 @@
 namespace
 {
 bool gBagUpToDate = true;
+
+// The parameter sets of the test's mesher: by index, a stamp and a rules text.
+struct ParameterSets
+{
+  int index = 2;
+  std::map<int, unsigned> stamps = {{0, 11}, {2, 5}};
+  std::map<int, std::string> texts = {{0, ""}, {2, "rules"}};
+  unsigned current = 5;  // the stamp in force, as older formats ask it
+};
+ParameterSets gSets;
 }  // namespace
 
 // A topology component answering a test manager, on a late type that the stream component extends.
@@ -73,6 +86,45 @@ public:
 VYR_DEFINE_EXTENSION(VyrTestStreamedParameters, VyrIQelParameterAccess, "VyrTestStreamedTopologyObj",
                      "VyrTestStreamedSurfaceObj");
 VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrTestStreamedParameters);
+
+// The parameter sets as the test's mesher keeps them.
+class VyrTestStreamedSets : public VyrIQelStreamParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrTestStreamedSets)
+
+public:
+  int GetIndex() override { return gSets.index; }
+  HRESULT GetValue(int index, unsigned int& stamp) override
+  {
+    stamp = 0;
+    const auto found = gSets.stamps.find(index);
+    if (found == gSets.stamps.end())
+      return E_INVALIDARG;
+    stamp = found->second;
+    return S_OK;
+  }
+  HRESULT GetName(int index, VyrUnicodeString& rulesText) override
+  {
+    const auto found = gSets.texts.find(index);
+    if (found == gSets.texts.end())
+      return E_INVALIDARG;
+    rulesText = VyrUnicodeString(found->second.c_str());
+    return S_OK;
+  }
+  HRESULT GetCurrentIndex(int& index) override
+  {
+    index = gSets.index;
+    return S_OK;
+  }
+  HRESULT GetCurrentValue(unsigned int& stamp) override
+  {
+    stamp = gSets.current;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrTestStreamedSets, VyrIQelStreamParameterAccess, "VyrTestStreamedTopologyObj");
+VYR_REGISTER_BOA(VyrIQelStreamParameterAccess, VyrTestStreamedSets);
 
 // The stored bytes of one component.
 class VyrTestStreamBuffer : public VyrIQelStreamAccess
@@ -434,4 +486,65 @@ TEST(TopologyStream, ADomainOfManyFacesIsSampledAtTenFacesSpreadAlongItsMesh)
     EXPECT_NEAR(sampled->samples[3 * k], face % 5 + 0.5, 1e-9);
     EXPECT_NEAR(sampled->samples[3 * k + 1], face / 5 + 0.5, 1e-9);
   }
+}
+
+TEST(TopologyStream, AStreamIsReusedOnlyUnderTheParameterSetAndRulesItWasWrittenWith)
+{
+  StreamedPlate plate;
+  ASSERT_TRUE(plate.ready);
+  VyrHandle<VyrTestStreamBuffer> written;
+  written.Attach(new VyrTestStreamBuffer());
+  VyrQelStreamStatus status = static_cast<VyrQelStreamStatus>(0);
+  gSets = ParameterSets();
+  ASSERT_EQ(plate.component->Stream(written.Get(), status), S_OK);
+
+  // An older stream: format 5 stores a stamp and a rules text, and no parameter set index.
+  VyrHandle<VyrTestStreamBuffer> older;
+  older.Attach(new VyrTestStreamBuffer());
+  const auto olderStream = [](unsigned stamp, const std::string& text) {
+    return Buffer([&](VyrMarshal& a) {
+      a.WriteInt32(5);
+      a.WriteUInt32(stamp);
+      a.WriteUInt32(static_cast<std::uint32_t>(text.size()));
+      if (!text.empty())
+        a.WriteText(text);
+      a.WriteUInt32(0);
+      a.WriteUInt32(0);
+    });
+  };
+  const struct
+  {
+    const char* what;
+    ParameterSets sets;
+    VyrTestStreamBuffer* buffer;
+    std::vector<unsigned char> bytes;  // the buffer's bytes when not written by the component
+    int status;
+  } cases[] = {
+      {"the set it was written with", ParameterSets(), written.Get(), {}, 4},
+      {"its set's values changed", [] { ParameterSets s; s.stamps[2] = 6; return s; }(), written.Get(), {}, 2},
+      {"its set's rules changed", [] { ParameterSets s; s.texts[2] = "other"; return s; }(), written.Get(), {}, 2},
+      {"its set is gone", [] { ParameterSets s; s.stamps.erase(2); return s; }(), written.Get(), {}, 2},
+      {"another set in force, its own unchanged", [] { ParameterSets s; s.index = 0; return s; }(), written.Get(),
+       {}, 4},
+      {"older, first set, same stamp", [] { ParameterSets s; s.index = 0; return s; }(), older.Get(),
+       olderStream(11, ""), 4},
+      {"older, first set, other stamp", [] { ParameterSets s; s.index = 0; return s; }(), older.Get(),
+       olderStream(12, ""), 2},
+      {"older, a later set in force, same rules", ParameterSets(), older.Get(), olderStream(0, "rules"), 4},
+      {"older, a later set in force, other rules", ParameterSets(), older.Get(), olderStream(0, "other"), 2},
+      {"older, the stamp in force is not the set's", [] { ParameterSets s; s.current = 9; return s; }(),
+       older.Get(), olderStream(0, "rules"), 2},
+      {"older, no set in force", [] { ParameterSets s; s.index = -1; return s; }(), older.Get(),
+       olderStream(0, "rules"), 2},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    gSets = test.sets;
+    if (test.buffer == older.Get())
+      older->bytes = test.bytes;
+    EXPECT_EQ(plate.component->CheckStream(test.buffer, status), S_OK);
+    EXPECT_EQ(static_cast<int>(status), test.status);
+  }
+  gSets = ParameterSets();
 }

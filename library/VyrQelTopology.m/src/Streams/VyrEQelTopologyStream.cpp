@@ -36,6 +36,7 @@
 #include "VyrTrace.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -330,6 +331,9 @@ HRESULT VyrEQelTopologyStream::Stream(VyrIQelStreamAccess* stream, VyrQelStreamS
   std::uint64_t total = std::uint64_t{header} + data;
   for (const VyrQelTopOperStream* record = store->GetFirstRecord(); record; record = record->GetNext())
     total += record->GetLength();
+  // The stream access keeps a 32-bit length: a longer stream could not be read back whole.
+  if (total > UINT32_MAX)
+    return E_OUTOFMEMORY;
   std::vector<unsigned char> buffer(static_cast<std::size_t>(total));
   archive.FlushMarshalHeader(buffer.data(), header);
   archive.FlushMarshalData(buffer.data() + header, data);

@@ -576,7 +576,8 @@ struct ComponentLoad
     definition->Release();
     if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, pi / 4.0)))
       return;
-    support->UpdateEdges();
+    // The support stays as its building left it, open to the filling of the holes, as a mesh request
+    // hands it to the load.
     host = new VyrObject("VyrTestLoadedHoleTopologyObj", "VyrQelTopology");
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
         FAILED(topology->Initialize(nullptr, support.get())))

@@ -30,6 +30,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelTopAccess.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrTestConnector.h"
@@ -394,6 +395,54 @@ TEST(CaptureRequest, TheAutomaticCaptureWritesOneSpecPerEdgeThatMeshesItsPartiti
   VyrQelList<VyrIQelStSpec> left_;
   specs->GetSpecs(left_, "VyrQelStudioCaptureSpecObj");
   EXPECT_EQ(left_.Size(), 0);
+  frame->Remove();
+  mesher->Release();
+}
+
+TEST(CaptureRequest, TheSupportPartitionsOfAPlateAreTheChainOfItsBoundaryEdges)
+{
+  int count = -1;
+  VyrQelStListOfPartitions** lists = reinterpret_cast<VyrQelStListOfPartitions**>(&count);
+  EXPECT_EQ(VyrQelTopAccess::ComputeSupportPartitions(nullptr, 0, count, lists), E_UNEXPECTED);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lists, nullptr);
+
+  Model model;
+  VyrBody_var plate = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* part = model.AddPart("plate", plate.Get(), 10.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+
+  // The four free edges of the plate close one chain, each edge's partition once, each edge
+  // touching the next one.
+  ASSERT_EQ(VyrQelTopAccess::ComputeSupportPartitions(studio, 0, count, lists), S_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_NE(lists, nullptr);
+  const VyrQelStListOfPartitions& chain = *lists[0];
+  ASSERT_EQ(chain.GetNumberOf(), 4);
+  std::set<VyrIQelStPartition*> distinct;
+  for (int i = 0; i < 4; ++i)
+  {
+    ASSERT_NE(chain[i], nullptr);
+    EXPECT_EQ(chain[i]->GetDimension(), 1);
+    distinct.insert(chain[i]);
+    VyrIQelStPartition* next = chain[(i + 1) % 4];
+    unsigned int ends = 0;
+    VyrIQelStPartition** vertices = chain[i]->GetFathers(ends);
+    bool touching = false;
+    for (unsigned int end = 0; vertices && end < ends; ++end)
+      touching = touching || (next && next->IsAFather(vertices[end]));
+    EXPECT_TRUE(touching) << "edge " << i;
+  }
+  EXPECT_EQ(distinct.size(), 4U);
+  for (int i = 0; i < count; ++i)
+    delete lists[i];
+  delete[] lists;
   frame->Remove();
   mesher->Release();
 }

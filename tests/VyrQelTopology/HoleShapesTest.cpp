@@ -2,6 +2,8 @@
 // sides partitioned into straight and curved ones, and its shape classified with its measures; the
 // washer services judge the holes a ring of faces surrounds.
 #include "LoadedTopology.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -555,4 +557,104 @@ TEST(HoleShapes, SubGeometriesKeepTheCornersThatTheMeshSizesLeave)
   }
   VyrQelMapOfObject corners;
   EXPECT_EQ(properties->ComputeCornersHeuristic(corners, -1.0, 4.0, 0), E_FAIL);
+}
+
+namespace
+{
+// A plate loaded by the topology component itself, as a mesh request loads it before building: the
+// hole faces are made and every hole identified on the way.
+struct ComponentLoad
+{
+  explicit ComponentLoad(VyrBody_var of) : plate(std::move(of)), support(std::make_unique<VyrQelTessSupport>())
+  {
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(plate.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, pi / 4.0)))
+      return;
+    // The support stays as its building left it, open to the filling of the holes, as a mesh request
+    // hands it to the load.
+    host = new VyrObject("VyrTestLoadedHoleTopologyObj", "VyrQelTopology");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
+        FAILED(topology->Initialize(nullptr, support.get())))
+      return;
+    loaded = topology->Load();
+  }
+  ~ComponentLoad()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (host)
+      host->Release();
+  }
+  ComponentLoad(const ComponentLoad&) = delete;
+  ComponentLoad& operator=(const ComponentLoad&) = delete;
+
+  // The contours of the faces made from holes.
+  std::vector<VyrQelTopFaceContour*> Holes() const
+  {
+    std::vector<VyrQelTopFaceContour*> holes;
+    VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+    for (VyrQelTopFace* face = manager ? manager->GetFirstFace() : nullptr; face; face = face->GetNext())
+      if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole) && face->GetFirstContour())
+        holes.push_back(face->GetFirstContour());
+    return holes;
+  }
+
+  VyrBody_var plate;
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrObject* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  HRESULT loaded = E_FAIL;
+};
+}  // namespace
+
+TEST(HoleShapes, ALoadIdentifiesARoundHoleAndAnOblongHole)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*build)();
+    Properties::HoleShape shape;
+    double length;  // the diameter of a round hole
+    double width;
+  };
+  const Case cases[] = {
+      {"round hole of diameter 20", RoundHole, Properties::HoleShapeCircular, 20.0, 20.0},
+      {"slot 40 x 10", Slot, Properties::HoleShapeOblong, 40.0, 10.0},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    ComponentLoad load(test.build());
+    ASSERT_EQ(load.loaded, S_OK);
+    ExpectTopologySound(*load.topology->GetTopologyManager());
+    const std::vector<VyrQelTopFaceContour*> holes = load.Holes();
+    ASSERT_EQ(holes.size(), 1U);
+    Properties* properties = holes[0]->Get2DHoleProperties();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(properties->HasStatus(Properties::HoleStatusShapeDone));
+    EXPECT_EQ(properties->GetShape(), test.shape);
+
+    double diameter = -1.0;
+    double length = -1.0;
+    double width = -1.0;
+    const bool round = test.shape == Properties::HoleShapeCircular;
+    EXPECT_EQ(properties->IsCircular(diameter), round ? 1 : 0);
+    EXPECT_EQ(properties->IsOblong(length, width), round ? 0 : 1);
+    if (round)
+      EXPECT_NEAR(diameter, test.length, 0.1);
+    else
+    {
+      EXPECT_NEAR(length, test.length, 0.2);
+      EXPECT_NEAR(width, test.width, 0.2);
+    }
+  }
 }

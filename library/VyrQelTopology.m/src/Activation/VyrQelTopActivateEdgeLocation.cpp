@@ -237,10 +237,14 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
     const double d1 = (angs + angp) - angle;
     const double d2 = ((360.0 - angs) + (360.0 - angp)) - (360.0 - angle);
     side = std::fabs(d1) < std::fabs(d2) ? 1 : -1;
-    checkUse = approach.use;
-    checkAbscissa = approach.abscissa;
+    // Inside is checked from the approach point that found it; anything else from the boundary
+    // point itself.
     if (side == 1)
+    {
+      checkUse = approach.use;
+      checkAbscissa = approach.abscissa;
       break;
+    }
     if (!single)
       continue;
     // The boundary use alone says outside: an edge of one use leaves it open, an inner edge of the

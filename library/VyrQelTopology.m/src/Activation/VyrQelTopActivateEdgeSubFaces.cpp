@@ -529,14 +529,14 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
               break;
             }
           }
-          if (!subFace)
-          {
-            discard(
-                "VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces : No solution in LocateInDomain for face = "
-                "%u\n");
-            result = E_FAIL;
-            break;
-          }
+        }
+        if (!subFace)
+        {
+          discard(
+              "VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces : No solution in LocateInDomain for face = "
+              "%u\n");
+          result = E_FAIL;
+          break;
         }
         contour->Owner = subFace;
         subFace->Contours.Append(contour);

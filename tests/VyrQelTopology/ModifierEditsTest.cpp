@@ -5,11 +5,15 @@
 #include "VyrIQelTopology.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
@@ -19,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -283,4 +288,213 @@ TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsR
   // Collapsed already: nothing more to do.
   VyrQelTopVertex* again = nullptr;
   EXPECT_EQ(sheet.modifier->CollapseEdge(shortEdge, again, 0), S_FALSE);
+}
+
+namespace
+{
+// The active domain contours of a domain (a domain lists them among its parents).
+std::vector<VyrQelTopDomainContour*> ContoursOf(const VyrQelTopDomain* domain)
+{
+  std::vector<VyrQelTopDomainContour*> contours;
+  for (int i = 0; i < domain->GetNumberOfParents(); ++i)
+    if (VyrQelTopologicalObject* parent = domain->GetParentAt(i);
+        parent && parent->GetDimension() == VyrQelTopologicalDimension::DomainContour)
+      contours.push_back(static_cast<VyrQelTopDomainContour*>(parent));
+  return contours;
+}
+
+double SquaredNorm(const VyrQelTopVertex* vertex)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  vertex->GetCoor(xyz);
+  return xyz[0] * xyz[0] + xyz[1] * xyz[1] + xyz[2] * xyz[2];
+}
+
+VyrQelTopVertex* StartOfComponent(const VyrQelTopDomainContour* contour, int i)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  contour->GetComponentAt(i)->GetVertices(start, end);
+  return start;
+}
+
+// The active vertices of the plate that lie on the line x = 0.
+std::vector<VyrQelTopVertex*> VerticesAtLeftSide(VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopVertex*> vertices;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    vertex->GetCoor(xyz);
+    if (vertex->IsActive() && std::fabs(xyz[0]) < 1e-9)
+      vertices.push_back(vertex);
+  }
+  return vertices;
+}
+}  // namespace
+
+// A domain switched off takes its contours along, and the edges that only it held leave the current
+// topology; the shared edge stays. Switching it off again changes nothing.
+TEST(ModifierEdits, ADomainSwitchedOffTakesItsContoursAndItsOwnEdgesAlong)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+  const int external = ExternalEdges(manager);
+
+  ASSERT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_OK);
+  EXPECT_FALSE(domain->IsActive());
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), 0);
+  for (VyrQelTopDomainContour* contour : ContoursOf(domain))
+    EXPECT_FALSE(contour->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  // Three sides of the square were the domain's own; the side it shares stays.
+  EXPECT_EQ(ExternalEdges(manager), external - 3);
+
+  EXPECT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_FALSE);
+  EXPECT_EQ(ExternalEdges(manager), external - 3);
+}
+
+// Every contour of every domain starts again at its vertex nearest the origin.
+TEST(ModifierEdits, OrderingStartsEveryContourAtItsVertexNearestTheOrigin)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  std::vector<VyrQelTopDomainContour*> contours;
+  for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    for (VyrQelTopDomainContour* contour : ContoursOf(static_cast<VyrQelTopDomain*>(domain)))
+      contours.push_back(contour);
+  ASSERT_EQ(contours.size(), 2u);
+  for (VyrQelTopDomainContour* contour : contours)
+  {
+    ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+    // Start each contour somewhere else than at its nearest vertex.
+    int nearest = 0;
+    for (int i = 1; i < 4; ++i)
+      if (SquaredNorm(StartOfComponent(contour, i)) < SquaredNorm(StartOfComponent(contour, nearest)))
+        nearest = i;
+    contour->ShiftComponents((nearest + 2) % 4);
+    ASSERT_NE(StartOfComponent(contour, 0), StartOfComponent(contour, nearest == 0 ? 2 : 0));
+  }
+
+  ASSERT_EQ(plate.modifier->OrderComponents(), S_OK);
+  for (VyrQelTopDomainContour* contour : contours)
+  {
+    const double first = SquaredNorm(StartOfComponent(contour, 0));
+    for (int i = 1; i < contour->GetNumberOfComponents(); ++i)
+      EXPECT_LE(first, SquaredNorm(StartOfComponent(contour, i)));
+  }
+  ExpectTopologySound(manager);
+}
+
+// The two corners of the left square go; its two remaining edges, the wire along three sides and the
+// shared side, make a lens that merges into one edge. The lens domain goes and its face is handed to
+// the domain beyond the shared side.
+TEST(ModifierEdits, ALensMergesIntoOneEdgeAndHandsItsFaceOn)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  const std::vector<VyrQelTopVertex*> corners = VerticesAtLeftSide(manager);
+  ASSERT_EQ(corners.size(), 2u);
+  for (VyrQelTopVertex* corner : corners)
+  {
+    VyrQelTopEdgeWire* wire = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+  }
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdge* wire = nullptr;
+  VyrQelTopEdge* shared = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && edge->IsExternal())
+    {
+      if (edge->GetNumberOfComponents() == 3)
+        wire = edge;
+      else if (edge->GetNumberOfEdgeUse() == 2)
+        shared = edge;
+    }
+  ASSERT_NE(wire, nullptr);
+  ASSERT_NE(shared, nullptr);
+  VyrQelTopDomain* lens = nullptr;
+  VyrQelTopDomain* beyond = nullptr;
+  for (VyrQelTopEdgeUse* use = shared->GetFirstUse(); use; use = use->GetNextRadial())
+    if (VyrQelTopDomain* domain = use->GetDomain())
+      (domain->GetNumberOfContour() == 1 && ContoursOf(domain)[0]->GetNumberOfComponents() == 2 ? lens : beyond) =
+          domain;
+  ASSERT_NE(lens, nullptr);
+  ASSERT_NE(beyond, nullptr);
+  ASSERT_EQ(lens->GetFaces().Size(), 1);
+  VyrQelTopologicalObject* face = lens->GetFaces().GetAt(0);
+
+  VyrQelTopEdge* merged = nullptr;
+  ASSERT_EQ(plate.modifier->MergeEdge(wire, shared, 0, nullptr, merged), S_OK);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_TRUE(merged->IsActive());
+  EXPECT_FALSE(lens->IsActive());
+  EXPECT_EQ(lens->GetNumberOfActiveContour(), 0);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_TRUE(face->HasStatus(VyrQelTopFaceStatus::Collapsed));
+  EXPECT_GE(beyond->GetFaces().Locate(face), 1) << "the lens's face goes to the domain beyond the shared side";
+  ExpectTopologySound(manager);
+}
+
+// Two opposite corners of the left square, merged by the operator itself, pinch its contour in two: the square's domain gives way to
+// two new domains, and both hold its face.
+TEST(ModifierEdits, APinchOfOneContourSharesTheDomainBetweenTwoNewDomains)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopVertex* origin = nullptr;
+  VyrQelTopVertex* opposite = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    vertex->GetCoor(xyz);
+    if (std::fabs(xyz[0]) < 1e-9 && std::fabs(xyz[1]) < 1e-9)
+      origin = vertex;
+    else if (std::fabs(xyz[0] - 30.0) < 1e-9 && std::fabs(xyz[1] - 30.0) < 1e-9)
+      opposite = vertex;
+  }
+  ASSERT_NE(origin, nullptr);
+  ASSERT_NE(opposite, nullptr);
+  VyrQelTopDomain* square = nullptr;
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
+    VyrQelListOfTopologicalObject vertices;
+    domain->GetVertices(vertices);
+    if (vertices.Locate(origin) >= 1)
+      square = domain;
+  }
+  ASSERT_NE(square, nullptr);
+  ASSERT_EQ(square->GetFaces().Size(), 1);
+  VyrQelTopologicalObject* face = square->GetFaces().GetAt(0);
+  const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+
+  // The operator reaches the modifier through the manager's own topology.
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrHandle<VyrQelTopOperMergeVertex> merge;
+  merge.Attach(new VyrQelTopOperMergeVertex());
+  merge->SetTopology(&plate.topology);
+  merge->SetOperands(origin, opposite, square, nullptr, nullptr, VyrQelTopOperMergeVertex::Equal, 0);
+  ASSERT_EQ(merge->Execute(), S_OK);
+  ASSERT_NE(merge->GetMergeVertex(), nullptr);
+  EXPECT_FALSE(square->IsActive());
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains + 1);
+  int holding = 0;
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(object);
+    if (domain != square && domain->IsActive() && domain->GetFaces().Locate(face) >= 1)
+      ++holding;
+  }
+  EXPECT_EQ(holding, 2) << "both halves of the square hold its face";
 }

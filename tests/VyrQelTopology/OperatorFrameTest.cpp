@@ -288,3 +288,40 @@ TEST(OperatorFrame, AnOperatorRunFromInsideAnotherIsRefusedAndTheOuterRunGoesOn)
   EXPECT_EQ(inner->Execute(), S_OK);
   EXPECT_EQ(inner->runs, 1);
 }
+
+// A change of several bits at once: clearing acts when the object holds any of them, setting only
+// when it holds none; force acts always. What acts is recorded, what does not is not.
+TEST(OperatorFrame, AFlagChangeOfSeveralBitsActsOnAnyOfThem)
+{
+  const int constraint = Mask(VyrQelTopStatus::Constraint);
+  const int both = constraint | Mask(VyrQelTopStatus::Unconstraint);
+  const struct
+  {
+    const char* name;
+    int flag;
+    unsigned char force;
+    int entries;
+    bool constraintAfter;
+    bool unconstraintAfter;
+  } cases[] = {
+      {"clear two bits, one held", -both, 0, 1, false, false},
+      {"set two bits, one held", both, 0, 0, true, false},
+      {"set two bits, one held, forced", both, 1, 1, true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestTopologyOf box(VyrTestBodies::Box());
+    ASSERT_EQ(box.initialized, S_OK);
+    VyrQelTopVertex* vertex = NewVertex(box, 1);
+    ASSERT_NE(vertex, nullptr);
+    vertex->SetFlag(constraint);
+    vertex->SetNotFlag(Mask(VyrQelTopStatus::Unconstraint));
+    VyrHandle<VyrQelTopOperSetSpecFlag> flags = Bound<VyrQelTopOperSetSpecFlag>(&box.topology);
+    flags->SetOperands(c.force);
+    ASSERT_EQ(flags->AddObject(vertex, c.flag), S_OK);
+    EXPECT_EQ(flags->GetCount(), c.entries);
+    EXPECT_EQ(vertex->HasStatus(VyrQelTopStatus::Constraint) != 0, c.constraintAfter);
+    EXPECT_EQ(vertex->HasStatus(VyrQelTopStatus::Unconstraint) != 0, c.unconstraintAfter);
+  }
+}

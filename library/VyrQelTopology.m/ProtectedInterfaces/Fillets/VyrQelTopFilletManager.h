@@ -23,7 +23,10 @@ public:
   HRESULT Initialize();
   // mode 0 for streams older than format 3 or version-0 records, 1 otherwise.
   HRESULT Compute(int mode);
+  // Entries of the fillet table, those of removed fillets included.
   int GetNbFillets() const;
+  // Fillets present in the table.
+  int GetNumberOfFillets() const;
   // Removes the fillets that touch the faces; count receives their number.
   HRESULT RemoveFrom(const VyrQelListOfTopologicalObject& faces, int& count);
   // The boundary edges of every fillet, each with its fillet's largest angle (radians): two arrays

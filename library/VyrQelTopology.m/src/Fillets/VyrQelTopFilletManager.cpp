@@ -21,6 +21,9 @@ HRESULT VyrQelTopFilletManager::Compute(int)
 
 int VyrQelTopFilletManager::GetNbFillets() const { return _NumberOfFillets; }
 
+// No fillet is removed while none is recognised: the table has no empty entries.
+int VyrQelTopFilletManager::GetNumberOfFillets() const { return _NumberOfFillets; }
+
 HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject&, int& count)
 {
   count = 0;

@@ -27,7 +27,7 @@ void VyrQelTopOperCreateFillets::Stream()
   StreamOperatorVersion();
   VyrQelTopFilletManager* fillets = algorithms->GetFilletManager();
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s nbFillets %8d  MaxOp%9u\n", IsA(),
-                                         fillets ? fillets->GetNbFillets() : 0, GetMaxStreamNumber());
+                                         fillets ? fillets->GetNumberOfFillets() : 0, GetMaxStreamNumber());
 }
 
 HRESULT VyrQelTopOperCreateFillets::UnStream()

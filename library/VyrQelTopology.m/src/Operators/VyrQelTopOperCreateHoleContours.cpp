@@ -358,7 +358,7 @@ VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge*
   const short checked = contour->Check();
   if (checked != 0)
   {
-    MarkInvalid(contour, checked, true);
+    MarkInvalid(contour, checked, checked != kBetweenFacesOfComponent && checked != kBetweenActiveFaces);
     return contour;
   }
   bool allShared = true;

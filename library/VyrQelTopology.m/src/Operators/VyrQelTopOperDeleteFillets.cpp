@@ -9,6 +9,8 @@
 #include "VyrResult.h"
 #include "VyrTrace.h"
 
+#include <cstdint>
+
 VYR_DEFINE_EXTENSION(VyrQelTopOperDeleteFillets, VyrQelTopOperator, "VyrQelTopOperator006");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperDeleteFillets);
 
@@ -53,8 +55,9 @@ HRESULT VyrQelTopOperDeleteFillets::UnStream()
 {
   UnStreamOperatorVersion(4);
   _NumberOfDeleted = 0;
-  _NumberOfFaces = UnStreamInt();
   _Faces = std::make_unique<VyrQelListOfTopologicalObject>();
+  if (!UnStreamCount(sizeof(std::uint32_t), _NumberOfFaces))
+    return E_FAIL;
   VyrQelTopManager* manager = GetTopologyManager();
   for (int i = 0; i < _NumberOfFaces; ++i)
   {

@@ -167,10 +167,10 @@ int VyrQelTopOperInactivateVertex::GetActiveEdges(VyrQelTopVertex* vertex, VyrQe
 
 namespace
 {
-  constexpr int kStepClustered = VyrQelStepTopologyComputed;
-  constexpr int kStepSimplification = VyrQelStepSimplificationRunning;
-  constexpr int kStepSimplificationDone = VyrQelStepSimplificationComputed;
-  constexpr int kStepPostMeshSimplification = VyrQelStepPostMeshSimplificationRunning;
+  constexpr int kStepClustered = VyrQelStepClusteringDone;
+  constexpr int kStepSimplification = VyrQelStepAutoSimplifRunning;
+  constexpr int kStepSimplificationDone = VyrQelStepAutoSimplifDone;
+  constexpr int kStepPostMeshSimplification = VyrQelStepPostMeshSimplifRunning;
   constexpr int kStepRemoveGuides = VyrQelStepRemoveGuidesRunning;
   // Of the topology size: a constrained edge next to one longer than this keeps the vertex.
   constexpr double kConstraintLengthRatio = 0.03;

@@ -346,13 +346,14 @@ HRESULT VyrQelTopOperMergeEdge::MergeEdgeWith()
   if (merge->GetDegree(0) > 2)
     Print().TraPrint(" VyrQelTopOperMergeEdge::MergeEdgeWith: Edge merge %u non manifold\n", merge->GetTag());
 
-  const int children = _Domain->GetNumberOfChildren();
-  for (int i = 0; i < children; ++i)
+  // The domain lists its contours among its parents, ahead of its isolated vertices.
+  const int parents = _Domain->GetNumberOfParents();
+  for (int i = 0; i < parents; ++i)
   {
-    VyrQelTopologicalObject* child = _Domain->GetChildrenAt(i);
-    if (!child || child->GetDimension() != VyrQelTopologicalDimension::DomainContour)
+    VyrQelTopologicalObject* parent = _Domain->GetParentAt(i);
+    if (!parent || parent->GetDimension() != VyrQelTopologicalDimension::DomainContour)
       continue;
-    auto* contour = static_cast<VyrQelTopDomainContour*>(child);
+    auto* contour = static_cast<VyrQelTopDomainContour*>(parent);
     if (!contour->IsActive())
     {
       for (int k = 0; k < contour->GetNumberOfComponents(); ++k)

@@ -329,8 +329,9 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
   VyrQelTopManager* manager = first->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
-  VyrQelTopologicalObject* firstChild = first->GetChildrenAt(0);
-  VyrQelTopologicalObject* secondChild = second->GetChildrenAt(0);
+  // A domain lists its contours first among its parents: the first one is its outer contour.
+  VyrQelTopologicalObject* firstChild = first->GetNumberOfParents() > 0 ? first->GetParentAt(0) : nullptr;
+  VyrQelTopologicalObject* secondChild = second->GetNumberOfParents() > 0 ? second->GetParentAt(0) : nullptr;
   VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
   if (!firstChild || firstChild->GetDimension() != VyrQelTopologicalDimension::DomainContour || !secondChild ||
       secondChild->GetDimension() != VyrQelTopologicalDimension::DomainContour || !specifications)
@@ -342,11 +343,11 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
 
   // The old domain's contours, taken before any leaves it.
   std::vector<VyrQelTopDomainContour*> contours;
-  for (int i = 0; i < old->GetNumberOfChildren(); ++i)
+  for (int i = 0; i < old->GetNumberOfParents(); ++i)
   {
-    VyrQelTopologicalObject* child = old->GetChildrenAt(i);
-    if (child && child->GetDimension() == VyrQelTopologicalDimension::DomainContour)
-      contours.push_back(static_cast<VyrQelTopDomainContour*>(child));
+    VyrQelTopologicalObject* parent = old->GetParentAt(i);
+    if (parent && parent->GetDimension() == VyrQelTopologicalDimension::DomainContour)
+      contours.push_back(static_cast<VyrQelTopDomainContour*>(parent));
   }
 
   std::vector<VyrQelTopDomainContour*> setAside;

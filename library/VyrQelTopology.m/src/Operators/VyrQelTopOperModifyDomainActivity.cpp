@@ -83,15 +83,16 @@ HRESULT VyrQelTopOperModifyDomainActivity::Run()
     edge->SetModified(1);
   }
 
-  const int children = _Domain->GetNumberOfChildren();
-  for (int i = 0; i < children; ++i)
+  // The domain lists its contours among its parents.
+  const int parents = _Domain->GetNumberOfParents();
+  for (int i = 0; i < parents; ++i)
   {
-    VyrQelTopologicalObject* child = _Domain->GetChildrenAt(i);
-    if (!child || child->GetDimension() != VyrQelTopologicalDimension::DomainContour)
+    VyrQelTopologicalObject* contour = _Domain->GetParentAt(i);
+    if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
       continue;
-    manager->RegisterObjectModification(child, -1);
-    if (child->IsActive())
-      child->SetNotActive();
+    manager->RegisterObjectModification(contour, -1);
+    if (contour->IsActive())
+      contour->SetNotActive();
   }
 
   VyrQelListOfTopologicalObject vertices;

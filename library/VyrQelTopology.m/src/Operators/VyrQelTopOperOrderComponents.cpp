@@ -23,12 +23,13 @@ HRESULT VyrQelTopOperOrderComponents::Run()
     return E_UNEXPECTED;
   for (VyrQelTopologicalObject* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
   {
-    const int count = domain->GetNumberOfChildren();
+    // A domain lists its contours among its parents.
+    const int count = domain->GetNumberOfParents();
     for (int i = 0; i < count; ++i)
     {
-      VyrQelTopologicalObject* child = domain->GetChildrenAt(i);
-      if (child && child->GetDimension() == VyrQelTopologicalDimension::DomainContour)
-        static_cast<VyrQelTopContour*>(child)->OrderComponents();
+      VyrQelTopologicalObject* contour = domain->GetParentAt(i);
+      if (contour && contour->GetDimension() == VyrQelTopologicalDimension::DomainContour)
+        static_cast<VyrQelTopContour*>(contour)->OrderComponents();
     }
   }
   return S_OK;

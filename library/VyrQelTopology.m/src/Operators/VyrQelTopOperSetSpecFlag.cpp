@@ -63,14 +63,16 @@ HRESULT VyrQelTopOperSetSpecFlag::AddObject(VyrQelTopologicalObject* object, int
     return E_UNEXPECTED;
   if (flag < 0)
   {
-    if (!object->HasStatus(-flag) && !_Force)
+    // Nothing to record when the object holds none of the bits.
+    if ((object->GetStatus() & -flag) == 0 && !_Force)
       return S_OK;
     manager->RegisterObjectModification(object, -1);
     object->SetNotFlag(-flag);
   }
   else
   {
-    if (object->HasStatus(flag) && !_Force)
+    // Nothing to record when the object already holds one of the bits.
+    if ((object->GetStatus() & flag) != 0 && !_Force)
       return S_OK;
     manager->RegisterObjectModification(object, -1);
     object->SetFlag(flag);

@@ -34,7 +34,7 @@ HRESULT VyrQelTopOperStep::Run()
     return E_UNEXPECTED;
   manager->SetStep(static_cast<VyrQelSurfaceMeshStep>(_Step));
   // From the clustering on, edge edits concatenate again.
-  if (_Step >= VyrQelStepTopologyComputed)
+  if (_Step >= VyrQelStepClusteringDone)
     manager->DoConcatenation();
   return S_OK;
 }
@@ -46,9 +46,9 @@ void VyrQelTopOperStep::Stream()
   StreamInt(&step);
   VyrQelTraceServices::_MshRef->TraPrint("Stream   %-40s Step%9u MaxOp%9u\n", IsA(), _Step,
                                          GetMaxStreamNumber());
-  if (_Step == VyrQelStepSimplificationRunning)
+  if (_Step == VyrQelStepAutoSimplifRunning)
     VyrQelTraceServices::_MshRef->TraPrint("\nSimplification topology step\n");
-  else if (_Step == VyrQelStepPostMeshSimplificationRunning)
+  else if (_Step == VyrQelStepPostMeshSimplifRunning)
     VyrQelTraceServices::_MshRef->TraPrint("\nPost meshing topology simplification step\n");
 }
 

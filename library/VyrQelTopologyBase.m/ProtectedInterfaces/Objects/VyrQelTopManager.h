@@ -93,11 +93,17 @@ enum VyrQelSurfaceMeshStep : int
 {
   VyrQelStepInitialized = 0,
   VyrQelStepTopologyDefinition = 10,
-  VyrQelStepTopologyComputed = 20,  // and above
-  VyrQelStepSimplificationRunning = 30,  // objects then report frozen from their own frozen bit
-  VyrQelStepSimplificationComputed = 40,  // and above
-  VyrQelStepPostMeshSimplificationRunning = 60,
-  VyrQelStepPostMeshSimplificationComputed = 70,  // and above
+  VyrQelStepClusteringDone = 20,  // and above: faces clustered or domains grouped
+  VyrQelStepAutoSimplifRunning = 30,  // objects then report frozen from their own frozen bit
+  VyrQelStepAutoSimplifDone = 40,  // and above
+  VyrQelStepPostMeshSimplifRunning = 60,
+  VyrQelStepPostMeshSimplifDone = 70,  // and above
+  // The same steps under the names that callers written earlier use.
+  VyrQelStepTopologyComputed = VyrQelStepClusteringDone,
+  VyrQelStepSimplificationRunning = VyrQelStepAutoSimplifRunning,
+  VyrQelStepSimplificationComputed = VyrQelStepAutoSimplifDone,
+  VyrQelStepPostMeshSimplificationRunning = VyrQelStepPostMeshSimplifRunning,
+  VyrQelStepPostMeshSimplificationComputed = VyrQelStepPostMeshSimplifDone,
   VyrQelStepRemoveGuidesRunning = 80,
   VyrQelStepRemoved = 100,
 };

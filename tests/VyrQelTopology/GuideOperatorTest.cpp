@@ -12,7 +12,9 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopOperCreateExtEdgesFromGuide.h"
+#include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrMarshal.h"
@@ -440,6 +442,21 @@ TEST(GuideOperator, FindsNothingBeyondTheOffsetAndSearchesNothingWithoutSupports
     SCOPED_TRACE(supports);
     EXPECT_EQ(setup.Run(supports, 10.0), S_OK);
     EXPECT_EQ(setup.oper->GetCreatedEdges().Size(), 0);
+    // Either way the record holds no support, so that its replay searches nothing too.
+    const VyrQelTopOperStream* record = manager.GetOperatorManager()->GetLastRecord();
+    VyrMarshal reader(VyrMarshalMode::Read);
+    ASSERT_EQ(reader.OpenMemoryBuffer(record->GetBytes(), record->GetLength()), S_OK);
+    std::int32_t integer = 0;
+    std::uint32_t tag = 0;
+    double real = 0.0;
+    std::int16_t option = 0;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_TRUE(reader.ReadInt32(integer));  // number, version, identifier
+    ASSERT_TRUE(reader.ReadUInt32(tag) && reader.ReadUInt32(tag) && reader.ReadDouble(real) && reader.ReadInt16(option));
+    ASSERT_TRUE(reader.ReadInt32(integer));
+    EXPECT_EQ(integer, 0);
+    ASSERT_TRUE(reader.ReadDouble(real));
+    EXPECT_EQ(real, 10.0) << "the offset follows at once";
   }
   EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 2);
 }
@@ -496,4 +513,90 @@ TEST(GuideServices, OffsetsOfABoundaryOnAFlatSupportGoTowardsTheCurve)
   EXPECT_EQ(count, 0);
   curve->Release();
   boundary->Release();
+}
+
+TEST(BoundariesOperator, EachBoundaryEdgeOfAWireIsLaidWithItsOwnProjection)
+{
+  // The plate's lower and right sides make one wire; a sheet's sides run beside them at 5.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrBody_var sheet = VyrBodyBuilder::PolygonSheet({{0.0, 5.0, 0.0}, {55.0, 5.0, 0.0}, {55.0, 25.0, 0.0}, {0.0, 25.0, 0.0}});
+  OwnedPath sheetPath(sheet);
+  ASSERT_NE(sheetPath.path, nullptr);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelPath* platePath = manager.GetSupportDefinition()->GetSupport();
+  VyrEdge* cells[2] = {nullptr, nullptr};
+  int orientations[2] = {1, 1};
+  for (VyrEdge* edge : Edges(plate.base.body))
+  {
+    Point from{};
+    Point to{};
+    edge->GetVertex(0)->GetPoint(from.data());
+    edge->GetVertex(1)->GetPoint(to.data());
+    if (std::fabs(from[1]) < 1e-9 && std::fabs(to[1]) < 1e-9)
+    {
+      cells[0] = edge;  // lower side, run from x = 0
+      orientations[0] = from[0] < to[0] ? 1 : -1;
+    }
+    else if (std::fabs(from[0] - 60.0) < 1e-9 && std::fabs(to[0] - 60.0) < 1e-9)
+    {
+      cells[1] = edge;  // right side, run from y = 0
+      orientations[1] = from[1] < to[1] ? 1 : -1;
+    }
+  }
+  ASSERT_TRUE(cells[0] && cells[1]);
+
+  VyrQelTopConstructData construct;
+  construct.firstReal = 10.0;
+  construct.options[1] = 1;  // the projection is only cut to each edge's range
+  construct.supportCount = 1;
+  construct.supportPaths[0] = sheetPath.path;
+  construct.supportShapeTags[0] = 7;
+  VyrQelTopWireData wire;
+  wire.wireCount = 1;
+  wire.wireOffsets.Append(0);
+  wire.wireOffsets.Append(2);
+  for (int k = 0; k < 2; ++k)
+  {
+    wire.cells.Append(cells[k]);
+    wire.cellPaths.Append(platePath);
+    wire.cellShapeTags.Append(3);
+    wire.cellIntegers.Append(orientations[k]);
+  }
+  wire.cellCount = 2;
+  VyrHandle<VyrQelTopOperCreateExtEdgesFromBoundaries> create;
+  create.Attach(new VyrQelTopOperCreateExtEdgesFromBoundaries());
+  create->SetTopology(&plate.topology);
+  create->SetOperands(1e20, 1, 1, construct, wire);
+  ASSERT_EQ(create->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_GT(create->GetCreatedEdges().Size(), 1);
+
+  // One projection for each edge of the wire, made for that edge, its external edges beside it.
+  const VyrQelArrayOfPtr& projections = create->GetProjections();
+  ASSERT_EQ(projections.Size(), 2);
+  for (int k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    auto* projection = static_cast<VyrQelTopProjectCurve*>(projections[k + 1]);
+    ASSERT_NE(projection, nullptr);
+    EXPECT_EQ(projection->GetVyrEdge(), cells[k]);
+    VyrQelListOfTopologicalObject edges;
+    projection->GetEdges(edges);
+    ASSERT_GT(edges.Size(), 0);
+    for (VyrQelTopologicalObject* object : edges)
+    {
+      VyrQelTessCurve* curve = static_cast<VyrQelTopEdge*>(object)->GetCurveOnSupport();
+      ASSERT_NE(curve, nullptr);
+      for (int i = 0; i < curve->GetNumberOfPoints(); ++i)
+      {
+        Point p{};
+        curve->GetCoordinatesAt(i, p.data());
+        // On the sheet's lower side, or for the right edge on its right side as well.
+        const bool lower = std::fabs(p[1] - 5.0) < 1e-3;
+        const bool right = std::fabs(p[0] - 55.0) < 1e-3;
+        EXPECT_TRUE(k == 0 ? lower : lower || right) << p[0] << " " << p[1];
+      }
+    }
+  }
 }

@@ -74,10 +74,13 @@ public:
       innerResults.push_back(inner->Execute());
     return result;
   }
+  bool streamsNull = false;  // streams the operand even when there is none
+
   void Stream() override
   {
     StreamOperatorVersion();
-    StreamTopObject(operand);
+    if (operand || streamsNull)
+      StreamTopObject(operand);
   }
   HRESULT UnStream() override { return S_OK; }
 };
@@ -230,7 +233,7 @@ TEST(OperatorFrame, ExecuteChecksOnceRunsAndRecordsByTheVerdictAndTheRunResult)
   EXPECT_EQ(unbound->checks, 0);
 }
 
-TEST(OperatorFrame, AnOperandWithoutStreamNumberKeepsTheRecordOut)
+TEST(OperatorFrame, AMissingOrUnnumberedOperandKeepsTheRecordOut)
 {
   VyrTestTopologyOf box(VyrTestBodies::Box());
   ASSERT_EQ(box.initialized, S_OK);
@@ -248,6 +251,13 @@ TEST(OperatorFrame, AnOperandWithoutStreamNumberKeepsTheRecordOut)
   const std::string printed = Printed([&] { EXPECT_EQ(probe->Execute(), E_FAIL); });
   EXPECT_NE(printed.find("Stream NULL OperandNumber"), std::string::npos) << printed;
   EXPECT_EQ(store->GetRecordCount(), before);
+  // No object at all is no better.
+  probe->Reset();
+  probe->operand = nullptr;
+  probe->streamsNull = true;
+  EXPECT_EQ(probe->Execute(), E_FAIL);
+  EXPECT_EQ(store->GetRecordCount(), before);
+  probe->streamsNull = false;
 
   // The same operator with a numbered operand records operator number, version and the number.
   probe->Reset();

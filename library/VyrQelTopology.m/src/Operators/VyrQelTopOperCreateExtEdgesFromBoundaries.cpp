@@ -489,7 +489,8 @@ void VyrQelTopOperCreateExtEdgesFromBoundaries::Stream()
   StreamDouble(&_ProjectionTolerance);
   const short option = static_cast<short>(_ProjectionOption);
   StreamShort(&option);
-  const int supports = std::clamp(_SupportCount, 0, 2);
+  // Another count searched nothing and is replayed as none, so that the record reads back.
+  const int supports = _SupportCount == 1 || _SupportCount == 2 ? _SupportCount : 0;
   StreamInt(&supports);
   for (int i = 0; i < supports; ++i)
     StreamUnsignedInt(&_SupportShapeTags[i]);
@@ -538,9 +539,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::UnStream()
   const double tolerance = UnStreamDouble();
   const int option = UnStreamShort();
   VyrQelTopConstructData construct;
-  int supports = UnStreamInt();
+  const int supports = UnStreamInt();
   if (supports < 0 || supports > 2)
-    supports = 0;
+    return E_FAIL;  // no record holds such a count
   construct.supportCount = supports;
   std::uint32_t shapeTags[2] = {0, 0};
   std::uint32_t bodyTags[2] = {0, 0};

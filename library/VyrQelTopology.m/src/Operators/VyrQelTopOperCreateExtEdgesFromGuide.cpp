@@ -399,7 +399,8 @@ void VyrQelTopOperCreateExtEdgesFromGuide::Stream()
   StreamDouble(&_ProjectionTolerance);
   const short option = static_cast<short>(_ProjectionOption);
   StreamShort(&option);
-  const int supports = std::clamp(_SupportCount, 0, 2);
+  // Another count searched nothing and is replayed as none, so that the record reads back.
+  const int supports = _SupportCount == 1 || _SupportCount == 2 ? _SupportCount : 0;
   StreamInt(&supports);
   for (int i = 0; i < supports; ++i)
     StreamUnsignedInt(&_SupportShapeTags[i]);

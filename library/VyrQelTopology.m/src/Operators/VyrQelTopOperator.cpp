@@ -207,7 +207,8 @@ HRESULT VyrQelTopOperator::Execute()
   // A record with a missing operand would shift every later item of a replay: keep it out.
   if (_StreamFailed)
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__,
-                                            "\"Record not stored: an operand has no stream number\"", E_FAIL);
+                                            "\"Record not stored: an operand is missing or has no stream number\"",
+                                            E_FAIL);
   if (_Store && _WriteArchive)
     return _Store->RegisterStream(_WriteArchive);
   return S_OK;
@@ -251,7 +252,10 @@ void VyrQelTopOperator::StreamOperatorVersion()
 void VyrQelTopOperator::StreamShort(const short* value)
 {
   if (!value)
+  {
+    _StreamFailed = true;  // nothing written: the items after it would be read out of place
     return;
+  }
   if (!_RecordStarted)
     InitStream();
   if (_WriteArchive)
@@ -261,7 +265,10 @@ void VyrQelTopOperator::StreamShort(const short* value)
 void VyrQelTopOperator::StreamInt(const int* value)
 {
   if (!value)
+  {
+    _StreamFailed = true;  // nothing written: the items after it would be read out of place
     return;
+  }
   if (!_RecordStarted)
     InitStream();
   if (_WriteArchive)
@@ -271,7 +278,10 @@ void VyrQelTopOperator::StreamInt(const int* value)
 void VyrQelTopOperator::StreamUnsignedInt(const unsigned* value)
 {
   if (!value)
+  {
+    _StreamFailed = true;  // nothing written: the items after it would be read out of place
     return;
+  }
   if (!_RecordStarted)
     InitStream();
   if (_WriteArchive)
@@ -281,7 +291,10 @@ void VyrQelTopOperator::StreamUnsignedInt(const unsigned* value)
 void VyrQelTopOperator::StreamDouble(const double* value)
 {
   if (!value)
+  {
+    _StreamFailed = true;  // nothing written: the items after it would be read out of place
     return;
+  }
   if (!_RecordStarted)
     InitStream();
   if (_WriteArchive)
@@ -291,7 +304,10 @@ void VyrQelTopOperator::StreamDouble(const double* value)
 void VyrQelTopOperator::StreamTopObject(const VyrQelTopologicalObject* object)
 {
   if (!object)
+  {
+    _StreamFailed = true;  // nothing written: the items after it would be read out of place
     return;
+  }
   if (!_RecordStarted)
     InitStream();
   const unsigned number = object->GetTag();

@@ -66,15 +66,15 @@ public:
   int GetRecordVersion() const { return _RecordVersion; }
   void SetReportError(bool report) { _ReportError = report ? 1 : 0; }
 
-  // Record writing. A null address writes nothing; the record opens on the first item.
+  // Record writing. The record opens on the first item. A null address writes nothing, and the
+  // record is then not stored (Execute answers the failure).
   void InitStream();
   void StreamOperatorVersion();
   void StreamShort(const short* value);
   void StreamInt(const int* value);
   void StreamUnsignedInt(const unsigned* value);
   void StreamDouble(const double* value);
-  // An object without stream number is not written (and the record then cannot be read back: the
-  // operator answers the failure).
+  // A null object or one without stream number is not written, and the record is not stored.
   void StreamTopObject(const VyrQelTopologicalObject* object);
 
   // Record reading. The version is read only from streams of format version minimumFormat or more;

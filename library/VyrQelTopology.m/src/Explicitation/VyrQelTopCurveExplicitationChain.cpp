@@ -148,7 +148,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       if (!crossed->IsExternal() || crossed->IsFlagged(VyrQelTopStatus::Removed) > 0)
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec edge =%u non externe ou "
-                          "détruit \n",
+                          "d\xe9truit \n",
                           TagOf(crossed));
         return E_FAIL;
       }
@@ -165,7 +165,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
       if (!vertex->IsExternal() || !vertex->IsExplicit())
       {
         Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep avec vertex =%u non externe ou "
-                          "non explicité\n",
+                          "non explicit\xe9\n",
                           TagOf(vertex));
         return E_FAIL;
       }
@@ -365,7 +365,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
   {
     VyrQelTopVertex* vertex = step->GetVertex();
     if (!vertex || !vertex->IsExplicit() || !vertex->IsExternal())
-      return fail("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep sans vertex/vertex non explicité/vertex "
+      return fail("VyrQelTopCurveExplicitation::CreateAllVertices : SplitStep sans vertex/vertex non explicit\xe9/vertex "
                   "non externe \n");
     VyrQelTopEdge* confusion = step->GetConfusionEdge();
     VyrQelTopSplitStep* next = step->GetNext();
@@ -377,7 +377,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
     if (!confusion->IsActive())
     {
       if (Geometry::Print())
-        Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion non active supprimé"
+        Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllVertices : Edge de confusion non active supprim\xe9"
                           "e =%u  \n",
                           TagOf(confusion));
       step->SetConfusionEdge(nullptr);
@@ -589,7 +589,7 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
         const double cosine = Geometry::Cosine(VyrMathVector(to) - VyrMathVector(from), VyrMathVector(outward));
         if (cosine > kOutwardCosine)
         {
-          Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connecté à une "
+          Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Rejet du vertex connect\xe9 \xe0 une "
                             "edge trop petite, pvertex = %u -> vtxo = %u, pscal = %f \n",
                             TagOf(vertex), TagOf(other), cosine);
           continue;
@@ -608,7 +608,7 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     if (!best)
       continue;
     if (print)
-      Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Modification du vertex connecté à une edge "
+      Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices : Modification du vertex connect\xe9 \xe0 une edge "
                         "trop petite, pvertex = %u -> vertex = %u, dist = %f \n",
                         TagOf(vertex), TagOf(best), bestLength);
     step->SetVertex(best);
@@ -641,12 +641,12 @@ HRESULT VyrQelTopCurveExplicitation::UpdatePathVertices(VyrQelTopManager* manage
     if (print)
     {
       if (atStart)
-        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxDeb : Modification du vertex connecté "
-                          "à une edge trop petite, Vtxd = %u -> vtxDeb = %u \n",
+        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxDeb : Modification du vertex connect\xe9 "
+                          "\xe0 une edge trop petite, Vtxd = %u -> vtxDeb = %u \n",
                           TagOf(vertex), TagOf(replacement));
       else
-        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxFin : Modification du vertex connecté "
-                          "à une edge trop petite, Vtxf = %u -> vtxFin = %u \n",
+        Print()->TraPrint("VyrQelTopCurveExplicitation::UpdatePathVertices vtxFin : Modification du vertex connect\xe9 "
+                          "\xe0 une edge trop petite, Vtxf = %u -> vtxFin = %u \n",
                           TagOf(vertex), TagOf(replacement));
     }
     endStep->SetVertex(replacement);
@@ -755,7 +755,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllEdges(VyrQelTopManager* manager, V
       if (!domain)
       {
         if (domains.Size() > 1)
-          Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllEdges : Pas de domain trouvé entre les vertex "
+          Print()->TraPrint("VyrQelTopCurveExplicitation::CreateAllEdges : Pas de domain trouv\xe9 entre les vertex "
                             "vtxd =%u, vtxf =%u\n",
                             TagOf(from), TagOf(to));
         else

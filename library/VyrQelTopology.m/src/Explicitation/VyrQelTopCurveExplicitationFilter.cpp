@@ -301,7 +301,7 @@ HRESULT VyrQelTopCurveExplicitation::FilterIntersections(VyrQelTopVertex* start,
             if (corrected)
             {
               pathSpan = a[1] - a[0];
-              Print()->TraPrint("FilterPathIntersections : Confusion corrigée pour l'edge %u, cos = %f, "
+              Print()->TraPrint("FilterPathIntersections : Confusion corrig\xe9" "e pour l'edge %u, cos = %f, "
                                 "lpath = %f, lcurve = %f \n",
                                 object->GetTag(), cosine, pathSpan, metSpan);
               cosine = chordCosine();
@@ -624,7 +624,7 @@ HRESULT VyrQelTopCurveExplicitation::ResolveOverlappingConfusions(std::vector<Fi
     if (pass >= maximumPasses)
     {
       if (Geometry::Print())
-        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Nombre d'itérations dépassés ( %i ) \n",
+        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Nombre d'it\xe9rations d\xe9pass\xe9s ( %i ) \n",
                           pass);
       return E_FAIL;
     }
@@ -707,7 +707,7 @@ HRESULT VyrQelTopCurveExplicitation::ResolveOverlappingConfusions(std::vector<Fi
         else
         {
           if (Geometry::Print())
-            Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Confusion non traitée cur [%f, %f], "
+            Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Confusion non trait\xe9" "e cur [%f, %f], "
                               "next [%f, %f] \n",
                               current.a[0], current.a[1], next.a[0], next.a[1]);
           drop(current);

@@ -352,8 +352,8 @@ bool VyrQelTopCurveExplicitation::ExplicitVertex(VyrQelTopVertexExternal* extern
   {
     Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitVertex : Echec ExplicitVertexExternal du vertex =%u \n",
                       TagOf(external));
-    Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitCurve : é" "chec d'explicitation du vertex "
-                      "extrémité = %u \n",
+    Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitCurve : \xe9" "chec d'explicitation du vertex "
+                      "extr\xe9mit\xe9 = %u \n",
                       TagOf(external));
     return false;
   }
@@ -494,7 +494,7 @@ bool VyrQelTopCurveExplicitation::CutChain(VyrQelArrayOfPtr& intersections, VyrQ
       if (!(inside || otherObject) || !genuine)
       {
         if (Geometry::Print())
-          Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitPath : Rejet d'une fausse intersection extremité "
+          Print()->TraPrint("VyrQelTopCurveExplicitation::ExplicitPath : Rejet d'une fausse intersection extremit\xe9 "
                             "du path courant l'edge = %u, distmin = %g, abscpath = %g, lpath = %g, abscTopo = %g, "
                             "ltopo = %g \n",
                             TagOf(record.object), record.distance, abscissa, stepLength, metAbscissa, metLength);

@@ -301,7 +301,7 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
           if (((degrees[0] == 1 && degrees[1] != 2) || (degrees[1] == 1 && degrees[0] != 2)) && length < tolerance)
           {
             Print()->TraPrint("VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation: Traitement edge "
-                              "externe explicité = %u trop petit (length = %f)\n",
+                              "externe explicit\xe9 = %u trop petit (length = %f)\n",
                               current->GetTag(), length);
             modifier->StreamTopologicalFlag(current, -kConstraintBit, 0);
             VyrQelTopDomain* domain = nullptr;
@@ -311,7 +311,7 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
                    !NeighboursContinue(current))
           {
             Print()->TraPrint("VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation: Traitement par "
-                              "collapse edge externe explicité = %u trop petit (length = %f)\n",
+                              "collapse edge externe explicit\xe9 = %u trop petit (length = %f)\n",
                               current->GetTag(), length);
             modifier->StreamTopologicalFlag(current, -kConstraintBit, 0);
             VyrQelTopVertex* vertex = nullptr;

@@ -1,0 +1,84 @@
+// Chains of edges through a branch vertex: they stop there, unless they run along free edges and
+// exactly one free way not yet taken goes on.
+#include "LoadedTopology.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopManagerAlgorithmsServices.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWire.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// The number of edges of each wire, in increasing order; the wires are deleted.
+std::vector<int> WireSizes(const VyrQelListOfTopologicalObject& edges, short mode)
+{
+  VyrQelArrayOfPtr wires;
+  EXPECT_EQ(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, mode, 0), S_OK);
+  std::vector<int> sizes;
+  for (void* item : wires)
+  {
+    auto* wire = static_cast<VyrQelTopWire*>(item);
+    sizes.push_back(wire->GetNbEdge());
+    delete wire;
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+}  // namespace
+
+TEST(GroupEdgesInWire, AtABranchVertexOnlyASingleFreeWayNotYetTakenContinuesAFreeChain)
+{
+  // An end of the T's shared edge: that edge (three faces) and one free edge of each sheet.
+  VyrLoadedTopology junction(VyrTestBodies::TJunction());
+  ASSERT_EQ(junction.loaded, S_OK);
+  VyrQelTopEdge* shared = nullptr;
+  std::vector<VyrQelTopEdge*> free;
+  VyrQelTopVertex* vertex = junction.Manager()->GetFirstVertex();
+  for (; vertex && !shared; vertex = vertex->GetNext())
+  {
+    free.clear();
+    VyrQelTopEdge* other = nullptr;
+    for (int i = 0; i < vertex->GetNumberOfChildren(); ++i)
+    {
+      VyrQelTopEdge* edge = vertex->GetChildrenAt(i);
+      if (edge && edge->IsFree())
+        free.push_back(edge);
+      else if (edge)
+        other = edge;
+    }
+    if (free.size() == 3 && other)
+      shared = other;
+  }
+  ASSERT_NE(shared, nullptr);
+
+  struct Case
+  {
+    const char* name;
+    std::vector<VyrQelTopEdge*> edges;
+    std::vector<int> mode0;
+    std::vector<int> mode1;
+  };
+  const Case cases[] = {
+      // The first chain finds two free ways out and stops; the next finds one not yet taken.
+      {"three free edges", {free[0], free[1], free[2]}, {1, 1, 1}, {1, 2}},
+      // One free way out: a free chain goes on along it, the shared edge stays alone.
+      {"two free edges and the shared one", {free[0], shared, free[1]}, {1, 1, 1}, {1, 2}},
+      {"the shared edge first", {shared, free[0], free[1]}, {1, 1, 1}, {1, 2}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelListOfTopologicalObject edges;
+    for (VyrQelTopEdge* edge : c.edges)
+      edges.Append(edge);
+    EXPECT_EQ(WireSizes(edges, 0), c.mode0);
+    EXPECT_EQ(WireSizes(edges, 1), c.mode1);
+  }
+}

@@ -100,6 +100,24 @@ TEST_F(LoadedSolid, DeletingTwoFacesDeletesTheirSharedEdgeWithTheSecond)
   EXPECT_EQ(VyrQelTopOperInactivateInclusions::DeleteFaces(faces, 0), S_OK);
 }
 
+// A face that the list names twice is deleted once, and its neighbours stay.
+TEST_F(LoadedSolid, AFaceListedTwiceIsDeletedOnce)
+{
+  VyrQelTopFace* first = nullptr;
+  VyrQelTopFace* second = nullptr;
+  FacesOfFirstEdge(first, second);
+  ASSERT_NE(first, nullptr);
+  ForgetUsesOf(first);
+  VyrQelListOfTopologicalObject faces;
+  faces.Append(first);
+  faces.Append(first);
+  ASSERT_EQ(VyrQelTopOperInactivateInclusions::DeleteFaces(faces, 0), S_OK);
+  ExpectTopologySound(*box.manager);
+  EXPECT_EQ(box.manager->GetNumberOfFace(), 5);
+  EXPECT_EQ(box.manager->GetNumberOfEdge(), 12);
+  EXPECT_EQ(box.manager->GetNumberOfVertex(), 8);
+}
+
 TEST_F(LoadedSolid, DeletingEveryFaceLeavesNothing)
 {
   VyrHandle<VyrQelTopOperDeleteFaces> deletion = Bound<VyrQelTopOperDeleteFaces>(&box.topology);

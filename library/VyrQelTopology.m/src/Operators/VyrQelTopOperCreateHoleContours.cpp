@@ -2,6 +2,8 @@
 
 #include "VyrFatalError.h"
 #include "VyrFillDictionary.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelError.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStatsTraces.h"
@@ -457,7 +459,8 @@ VyrQelTopFaceContour* BuildHoleContourV0(VyrQelTopOperator& op, VyrQelTopManager
       Print().TraPrint("vt %u nb Edge %i\n", vertex->GetTag(), static_cast<int>(candidates.size()));
       contour->Dump();
       vertex->Dump();
-      op.CreateError("TopologyERR_0070", 1, nullptr);
+      // The scan stops here and the run goes on: the user hears of the body at once.
+      VyrQelError::ReportError("TopologyERR_0070", "VyrQelTopologyErrors", op.GetTopology(), 1);
       Discard(contour);
       return nullptr;
     }

@@ -347,8 +347,14 @@ HRESULT VyrQelTopOperInactivateInclusions::DeleteFaces(VyrQelListOfTopologicalOb
   if (!support)
     return E_FAIL;
 
-  VyrQelListOfTopologicalObject orphanEdges;
+  // A face listed twice is deleted once: the first pass releases it.
+  VyrQelListOfTopologicalObject unique;
   for (VyrQelTopologicalObject* object : faces)
+    unique.Append(object);
+  unique.RemoveDuplicate();
+
+  VyrQelListOfTopologicalObject orphanEdges;
+  for (VyrQelTopologicalObject* object : unique)
   {
     auto* face = static_cast<VyrQelTopFace*>(object);
     if (!face)

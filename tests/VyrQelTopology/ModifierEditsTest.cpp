@@ -16,6 +16,7 @@
 #include "VyrQelTopOperMergeVertex.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
+#include "VyrRawColl.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
 
@@ -497,4 +498,50 @@ TEST(ModifierEdits, APinchOfOneContourSharesTheDomainBetweenTwoNewDomains)
       ++holding;
   }
   EXPECT_EQ(holding, 2) << "both halves of the square hold its face";
+}
+
+// An edge laid through given coordinates across a rectangle joins two opposite corners and cuts
+// the domain in two; coordinates that are not whole points are refused and nothing changes.
+TEST(ModifierEdits, AnEdgeThroughCoordinatesAcrossARectangleJoinsOppositeCorners)
+{
+  VyrTestBuiltTopology rectangle(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+  ASSERT_EQ(rectangle.built, S_OK);
+  rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
+  VyrQelTopManager& manager = rectangle.Manager();
+  VyrQelTopVertex* corners[2] = {nullptr, nullptr};
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (std::hypot(xyz[0], xyz[1]) < 1e-6)
+      corners[0] = vertex;
+    if (std::hypot(xyz[0] - 60.0, xyz[1] - 30.0) < 1e-6)
+      corners[1] = vertex;
+  }
+  ASSERT_TRUE(corners[0] && corners[1]);
+  ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
+  const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);
+
+  VyrQelListOfTopologicalObject created(1);
+  VyrRawColl<double> partial;
+  for (double value : {30.0, 15.0, 0.0, 1.0})
+    partial.Append(value);
+  EXPECT_EQ(rectangle.modifier->CreateEdgesFromVertices(corners[0], corners[1], nullptr, partial, -1.0, created,
+                                                         nullptr),
+            E_UNEXPECTED);
+  EXPECT_EQ(created.Size(), 0);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges);
+
+  VyrRawColl<double> through;
+  for (double value : {30.0, 15.0, 0.0})
+    through.Append(value);
+  ASSERT_EQ(rectangle.modifier->CreateEdgesFromVertices(corners[0], corners[1], nullptr, through, -1.0, created,
+                                                         nullptr),
+            S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(created.Size(), 1);
+  auto* diagonal = static_cast<VyrQelTopEdge*>(created.GetAt(0));
+  EXPECT_NEAR(diagonal->GetLengthOnTess(), std::hypot(60.0, 30.0), 0.01 * std::hypot(60.0, 30.0));
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges + 1);
+  EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
 }

@@ -1,8 +1,10 @@
 // Edges made on a face between two vertices, along a curve or through coordinates, and the external
 // edges made from the CAD model, through their creation operators.
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveServices.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeOnFace.h"
 #include "VyrQelTopFace.h"
@@ -727,7 +729,12 @@ HRESULT VyrQelTopModifier::CreateEdgesFromVertices(VyrQelTopVertex* first, VyrQe
     if (values == 0)
       curve = candidate->ComputePath(first, second, nullptr, 0, 0);
     else
-      VYR_NOT_YET("curves through coordinates");  // the curve services do not make them yet
+    {
+      // Through the coordinates, between copies of the two vertices' points.
+      VyrQel2DPointOnSupport from(*first->GetPointOnSupport());
+      VyrQel2DPointOnSupport to(*second->GetPointOnSupport());
+      curve = VyrQelTessCurveServices::CreateCurveFromCoordinates(&from, &to, coordinates);
+    }
     if (!curve)
     {
       Print()->TraPrint("VyrQelTopModifier::CreateEdgesFromVertices : Echec compute path ( dist = %f) entre vtxd = %u "

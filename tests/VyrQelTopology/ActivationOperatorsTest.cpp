@@ -13,7 +13,9 @@
 #include "VyrQelTopOperActivateEdge.h"
 #include "VyrQelTopOperActivateVertex.h"
 #include "VyrQelTopOperCollapseEdge.h"
+#include "VyrQelTopOperCreateEdgeBetween.h"
 #include "VyrQelTopOperCreateEdgeCoor.h"
+#include "VyrQelTopOperCreateEdgeSplit.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
 #include "VyrQelTopOperCreateExtEdgesFromBoundaries.h"
 #include "VyrQelTopConstructData.h"
@@ -466,6 +468,76 @@ TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomai
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), 2);
   ASSERT_NE(activate->GetFirstDomain(), nullptr);
   EXPECT_NE(activate->GetFirstDomain(), activate->GetSecondDomain());
+}
+
+TEST(CreateEdge, APathInsideTheDomainJoinsTwoVerticesAndAnEditWithoutCurveChangesNothing)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
+                                                           {15.0, 0.0, 0.0},
+                                                           {30.0, 0.0, 0.0},
+                                                           {30.0, 30.0, 0.0},
+                                                           {15.0, 30.0, 0.0},
+                                                           {0.0, 30.0, 0.0}}),
+                             5.0);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelTopManager& manager = sheet.Manager();
+  VyrQelTopVertex* low = nullptr;
+  VyrQelTopVertex* high = nullptr;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCoor(xyz);
+    if (std::abs(xyz[0] - 15.0) < 1e-6)
+      (xyz[1] < 1.0 ? low : high) = vertex;
+  }
+  ASSERT_TRUE(low && high);
+  VyrQelTopFace* face = manager.GetFirstFace();
+  ASSERT_NE(face, nullptr);
+  const int edges = manager.GetNumberOfEdge();
+  const std::uint32_t records = manager.GetOperatorManager()->GetRecordCount();
+
+  // Refused, with nothing made or recorded: one vertex twice, and the operator that has no curve.
+  VyrHandle<VyrQelTopOperCreateEdgeSplit> split = Bound<VyrQelTopOperCreateEdgeSplit>(&sheet.topology);
+  split->SetOperands(low, low, face, 0);
+  EXPECT_TRUE(FAILED(split->Execute()));
+  VyrHandle<VyrQelTopOperCreateEdgeBetween> between = Bound<VyrQelTopOperCreateEdgeBetween>(&sheet.topology);
+  between->SetOperands(low, high, face, nullptr, nullptr, 0, nullptr, nullptr, 0);
+  EXPECT_EQ(between->Check(), S_OK);
+  EXPECT_EQ(between->Execute(), E_FAIL);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+  EXPECT_EQ(manager.GetOperatorManager()->GetRecordCount(), records);
+
+  // The path inside the sheet's domain from the lower to the upper vertex.
+  split->SetOperands(low, high, face, 0);
+  ASSERT_EQ(split->Execute(), S_OK);
+  ExpectTopologySound(manager);
+  VyrQelTopEdgeOnFace* created = split->GetCreatedEdge();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges + 1);
+  EXPECT_NEAR(created->GetLengthOnTess(), 30.0, 1e-6);
+  EXPECT_TRUE(created->HasStatus(VyrQelTopEdgeStatus::Double));
+  ASSERT_EQ(manager.GetOperatorManager()->GetRecordCount(), records + 1);
+  // Version, both vertices, the face and the new-domain flag.
+  const std::vector<unsigned char> bytes = LastRecord(manager);
+  VyrMarshal reader(VyrMarshalMode::Read);
+  ASSERT_EQ(reader.OpenMemoryBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())), S_OK);
+  std::int32_t value = 0;
+  std::uint32_t tag = 0;
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 25);
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 1);
+  for (const VyrQelTopologicalObject* object : {static_cast<const VyrQelTopologicalObject*>(low),
+                                                static_cast<const VyrQelTopologicalObject*>(high),
+                                                static_cast<const VyrQelTopologicalObject*>(face)})
+  {
+    ASSERT_TRUE(reader.ReadUInt32(tag));
+    EXPECT_EQ(tag, object->GetTag());
+  }
+  ASSERT_TRUE(reader.ReadInt32(value));
+  EXPECT_EQ(value, 0);
+  EXPECT_LT(reader.ReadNextLength(), 0);
 }
 
 TEST(CreateExternalEdges, ACadEdgeOverAPlateBecomesExternalEdgesAlongItsProjection)

@@ -625,7 +625,13 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
       measureInitial = false;
     }
     const double moved = node->_Point->Displace(direction, step, nullptr, VyrQelPointOnSupport::Geodesic);
-    if (moved < epsMove || !AllFinite(node->_Point->GetCoordinates()))
+    if (!AllFinite(node->_Point->GetCoordinates()))
+    {
+      // The node and its elements go back to the last accepted position.
+      MoveNode(node->_Committed, node);
+      break;
+    }
+    if (moved < epsMove)
       break;
     MoveNode(node->_Point, node);
 
@@ -805,7 +811,6 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   double a0 = 0.0;
   double b0 = 0.0;
   auto ratio = [](double value, double limit) { return limit > 0.0 ? value / limit : 0.0; };
-  // A step that is not a finite number ends the smoothing: the node keeps its committed point.
   auto finite = [](double value) { return std::isfinite(value); };
 
   while (iterations-- > 0 && trials > 0)
@@ -817,7 +822,11 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
     if (checkMargins)
     {
       if (FAILED(ComputeMargin(node, a0, b0)))
+      {
+        s1 *= 0.5;
+        s2 *= 0.5;
         continue;
+      }
       if ((M1 > 0.0 && M1 - a0 < e1) || (M2 > 0.0 && M2 - b0 < e2))
         break;
       checkMargins = false;
@@ -854,15 +863,24 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
         failed = FAILED(ComputeMargin(node, A2, B2));
       }
     }
+    if (!AllFinite(node->_Point->GetCoordinates()))
+    {
+      MoveNode(node->_Committed, node);
+      break;
+    }
     if (!failed && moved < epsMove)
       break;
 
+    // A margin that is not positive bounds nothing. The corrections keep the steps tried when they
+    // come out not finite (a difference or a determinant of zero): the trial is then rejected.
+    const double tried1 = s1;
+    const double tried2 = s2;
     bool toQuality = false;
     if (!failed)
     {
       if (first && !second)
       {
-        if (A1 <= M1)
+        if (M1 <= 0.0 || A1 <= M1)
           toQuality = true;
         else if (ratio(A1, M1) <= ratio(B1, M2))
           s1 = ((M2 - b0) * 2.0 * s1) / (B1 - b0) - e2;
@@ -871,7 +889,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
       }
       else if (second && !first)
       {
-        if (B2 > M2)
+        if (M2 > 0.0 && B2 > M2)
         {
           if (ratio(A2, M1) <= ratio(B2, M2))
             s2 = ((M2 - b0) - e2) * 2.0 * (b0 + s2) / B2;
@@ -924,11 +942,14 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
         break;
       }
     }
-    // A correction that divided by zero, or any step that is no longer finite, rejects the trial.
-    if (failed || !finite(s1) || !finite(s2))
+    if (!finite(s1) || !finite(s2))
     {
-      if (!finite(s1) || !finite(s2))
-        break;
+      s1 = tried1;
+      s2 = tried2;
+      failed = true;
+    }
+    if (failed)
+    {
       s1 *= 0.5;
       s2 *= 0.5;
       continue;

@@ -1,0 +1,201 @@
+// The evaluator's node moves: a shaken grid smoothed node by node comes back to the grid, on a
+// plane and on a cylinder, and the smoothing under two margins never leaves a node at a position
+// that is not a number.
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
+#include "VyrTestFlatStudio.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+using Place = std::function<std::vector<double>(double, double)>;
+
+// A grid of nx by ny elements on a support: `place` gives the point of grid coordinates (i, j).
+struct SupportGrid
+{
+  SupportGrid(VyrTestFlatStudio& flat, VyrQelTessSupport* on, int nx, int ny, const Place& place)
+      : studio(flat), support(on), nx(nx), ny(ny), place(place)
+  {
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        nodes.push_back(Node(i, j));
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        studio.test.AddFace(studio.face, {At(i, j), At(i + 1, j), At(i + 1, j + 1), At(i, j + 1)});
+  }
+
+  VyrQelStNode* Node(double i, double j)
+  {
+    const std::vector<double> xyz = place(i, j);
+    VyrQel2DPointOnSupport point(support, xyz.data());
+    EXPECT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
+    VyrQelStNode* node = nullptr;
+    studio.face->CreateNode(&point, node);
+    return node;
+  }
+
+  VyrQelStNode* At(int i, int j) const { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; }
+
+  // Moves a studio node to the support point of grid coordinates (i, j).
+  void Shake(int i, int j, double di, double dj)
+  {
+    const std::vector<double> xyz = place(i + di, j + dj);
+    VyrQel2DPointOnSupport point(support, xyz.data());
+    ASSERT_TRUE(SUCCEEDED(point.LocateOnSupport(nullptr, 0)));
+    At(i, j)->SetPosition(&point);
+  }
+
+  // The largest distance of an inner node, at its evaluator point, from its grid place.
+  double LargestOffset(VyrQelStQualityEvaluator& evaluator) const
+  {
+    double largest = 0.0;
+    for (int j = 1; j < ny; ++j)
+      for (int i = 1; i < nx; ++i)
+      {
+        VyrQelStQualityEvaluator::QENode* node = &evaluator.GetQENodes(count)[evaluator.Find(At(i, j))];
+        const double* at = node->_Committed->GetCoordinates();
+        const std::vector<double> grid = place(i, j);
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k)
+        {
+          EXPECT_TRUE(std::isfinite(at[k]));
+          squared += (at[k] - grid[static_cast<std::size_t>(k)]) * (at[k] - grid[static_cast<std::size_t>(k)]);
+        }
+        largest = std::max(largest, std::sqrt(squared));
+      }
+    return largest;
+  }
+
+  // Loads every face and gives the inner nodes their points.
+  void Load(VyrQelStQualityEvaluator& evaluator)
+  {
+    evaluator.Init();
+    for (VyrQelStObject* face = studio.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      ASSERT_EQ(evaluator.AddElement(face), S_OK);
+    for (int j = 1; j < ny; ++j)
+      for (int i = 1; i < nx; ++i)
+      {
+        const int index = evaluator.Find(At(i, j));
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(evaluator.SetPoint(&evaluator.GetQENodes(count)[index], At(i, j)->GetPosition()), S_OK);
+      }
+  }
+
+  VyrQelStQualityEvaluator::QENode* QE(VyrQelStQualityEvaluator& evaluator, int i, int j)
+  {
+    return &evaluator.GetQENodes(count)[evaluator.Find(At(i, j))];
+  }
+
+  VyrTestFlatStudio& studio;
+  VyrQelTessSupport* support;
+  int nx;
+  int ny;
+  Place place;
+  std::vector<VyrQelStNode*> nodes;
+  mutable int count = 0;
+};
+
+struct Shaken
+{
+  const char* name;
+  bool cylinder;
+};
+}  // namespace
+
+TEST(QualitySmoothing, AShakenGridComesBackToTheGridOnAPlaneAndOnACylinder)
+{
+  for (const Shaken& kind : {Shaken{"plane", false}, Shaken{"cylinder", true}})
+  {
+    SCOPED_TRACE(kind.name);
+    // Declared first: the studio's nodes stand on it.
+    std::unique_ptr<VyrQelTessSupport> tube;
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelTessSupport* support = flat.support.get();
+    Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
+    if (kind.cylinder)
+    {
+      // The tube of radius 10 about z: columns at 15 degrees from 20 degrees, rows 5 apart.
+      tube = VyrTestSupportOf(VyrTestBodies::Tube());
+      ASSERT_NE(tube, nullptr);
+      support = tube.get();
+      flat.test.studio->SetGeomSupport(support);
+      place = [](double i, double j) {
+        const double angle = (20.0 + 15.0 * i) * std::numbers::pi / 180.0;
+        return std::vector<double>{10.0 * std::cos(angle), 10.0 * std::sin(angle), 10.0 + 5.0 * j};
+      };
+    }
+    SupportGrid grid(flat, support, 4, 4, place);
+    VyrQelStQualityEvaluator evaluator(flat.test.studio);
+    grid.Load(evaluator);
+    const double regular = grid.LargestOffset(evaluator);
+    EXPECT_LT(regular, 1e-6);
+
+    // Each inner node shaken by a third of a cell, in a different direction.
+    const double shakes[9][2] = {{0.3, 0.2},  {-0.3, 0.25}, {0.2, -0.3}, {-0.25, -0.2}, {0.3, 0.0},
+                                 {0.0, -0.3}, {-0.3, 0.3},  {0.25, 0.3}, {-0.2, -0.3}};
+    int s = 0;
+    for (int j = 1; j < 4; ++j)
+      for (int i = 1; i < 4; ++i, ++s)
+        grid.Shake(i, j, shakes[s][0], shakes[s][1]);
+    grid.Load(evaluator);
+    const double shaken = grid.LargestOffset(evaluator);
+    EXPECT_GT(shaken, 1.0);
+
+    // Laplacian sweeps over the inner nodes; each accepted move lies on the support.
+    for (int sweep = 0; sweep < 40; ++sweep)
+      for (int j = 1; j < 4; ++j)
+        for (int i = 1; i < 4; ++i)
+          evaluator.Smooth(grid.QE(evaluator, i, j), VyrQelStQualityEvaluator::Laplacian, 0.0);
+    EXPECT_LT(grid.LargestOffset(evaluator), 0.02 * shaken);
+    if (kind.cylinder)
+      for (int j = 1; j < 4; ++j)
+        for (int i = 1; i < 4; ++i)
+        {
+          const double* at = grid.QE(evaluator, i, j)->_Committed->GetCoordinates();
+          EXPECT_NEAR(std::hypot(at[0], at[1]), 10.0, 0.05);
+        }
+  }
+}
+
+TEST(QualitySmoothing, TwoMarginsThatBoundNothingNeitherDivideByZeroNorStopTheMove)
+{
+  // A node of the evaluator's own studio measures no margin (0 both ways): a margin that is not
+  // positive must not turn that into a correction divided by a zero difference.
+  struct Case
+  {
+    VyrQelStQualityEvaluator::SmoothMode mode;
+    double tangential;
+    double normal;
+  };
+  for (const Case& margins : {Case{VyrQelStQualityEvaluator::Laplacian, -1.0, 1.0},
+                              Case{VyrQelStQualityEvaluator::Laplacian, 0.0, 1.0},
+                              Case{VyrQelStQualityEvaluator::Gradient, -1.0, 2.0}})
+  {
+    SCOPED_TRACE(std::to_string(margins.mode) + " " + std::to_string(margins.tangential));
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
+    SupportGrid grid(flat, flat.support.get(), 2, 2, place);
+    grid.Shake(1, 1, 0.4, 0.3);
+    VyrQelStQualityEvaluator evaluator(flat.test.studio);
+    grid.Load(evaluator);
+    const double before = grid.LargestOffset(evaluator);
+    VyrQelStQualityEvaluator::QENode* centre = grid.QE(evaluator, 1, 1);
+    EXPECT_TRUE(SUCCEEDED(evaluator.Smooth(centre, margins.mode, margins.tangential, margins.normal)));
+    EXPECT_EQ(evaluator.GetSInfos()->_Moved, 1);
+    EXPECT_LT(grid.LargestOffset(evaluator), before);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_TRUE(std::isfinite(centre->_Point->GetCoordinates()[k]));
+  }
+}

@@ -20,6 +20,10 @@ class VyrQelGeometricalEngine;
 class VyrQelElementShape
 {
 public:
+  // The shape that every criterion and criteria set of the calling thread loads: an element rated
+  // by several of them is read once.
+  static VyrQelElementShape& Shared();
+
   // False when the engine holds no element.
   bool Load(VyrQelGeometricalEngine& engine);
   // The stamp of the engine state loaded (VyrQelGeometricalEngine::GetStamp), 0 when none: measures

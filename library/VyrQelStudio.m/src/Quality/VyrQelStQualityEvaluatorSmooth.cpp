@@ -5,6 +5,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelGeometricalEnginePub.h"
+#include "VyrQelMapPtrToInt.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelSort.h"
@@ -1088,6 +1089,7 @@ HRESULT VyrQelStQualityEvaluator::StackNodes(const VyrQelStQualityFilter* filter
     int count;
   };
   std::vector<Seen> seen;
+  VyrQelMapPtrToInt index;  // of each node in `seen`
   while (VyrQelStObject* element = input->PopTop())
   {
     Init();
@@ -1106,12 +1108,14 @@ HRESULT VyrQelStQualityEvaluator::StackNodes(const VyrQelStQualityFilter* filter
       if (!point || point->GetSupportDimension() <= 0 || !partition || partition->IsOptimized() ||
           !partition->IsSmoothable())
         continue;
-      auto found = std::find_if(seen.begin(), seen.end(), [node](const Seen& s) { return s.node == node; });
-      if (found == seen.end())
+      int at = -1;
+      if (index.Lookup(node, at) < 0)
       {
+        index.Add(node, static_cast<int>(seen.size()));
         seen.push_back({node, value, value, 1});
         continue;
       }
+      Seen* found = &seen[static_cast<std::size_t>(at)];
       ++found->count;
       if (value > found->largest)
         found->largest = value;

@@ -17,6 +17,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
+#include "VyrQelStudioBase.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -212,7 +213,9 @@ int VyrQelStSmooth::SmoothStepByStep(VyrQelStSmooth* smooth, int exportFlag, Vyr
     return 1;
 
   SmoothMode nodeMode = mode;
-  if (mode == VyrQelStQualityEvaluator::Gradient && smoothing1D >= 1 && node->GetSupportDimension() == 1)
+  VyrIQelStPartition* partition = node->GetPartition();
+  if (mode == VyrQelStQualityEvaluator::Gradient && smoothing1D >= 1 && partition &&
+      partition->GetDimension() == 1)
     nodeMode = VyrQelStQualityEvaluator::SmartLaplacian;
 
   smooth->SetObject(node);
@@ -342,6 +345,19 @@ void ShowRequest(VyrIQelStudio* studio, DebugRequest& request)
   request.debugger->Poll(request.record);
 }
 
+// The start of a pass for the debugger, with its title when the debugger asks for it.
+void ShowPassRequest(VyrIQelStudio* studio, DebugRequest& request, VyrQelStQualityEvaluator::SmoothMode mode,
+                     int qualityMode, int n)
+{
+  ShowRequest(studio, request);
+  if (request.debugger && request.record.BoxRequest)
+    if (VyrTrace* print = VyrQelTraceServices::_Print)
+      print->TraPrint(mode <= VyrQelStQualityEvaluator::SmartLaplacian
+                          ? "Smoothing Barycentrique  Prop:%d NbVertices:%d NbMaxSmooth:%d\n"
+                          : "Smoothing Gradient  Prop:%d NbVertices:%d NbMaxSmooth:%d\n",
+                      qualityMode, n, 3 * n);
+}
+
 // The end of a pass for the debugger: 1 when the studio is asked to stop.
 int ShowStep(VyrIQelStudio* studio, DebugRequest& request, const char* step)
 {
@@ -367,15 +383,13 @@ int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mod
   const int n = static_cast<int>(studio->GetNumberOf(VyrQelStTypeNode));
   if (qualityMode)
     InitSmoothingCounters(studio);
+  // Statuses stored under another criteria set would judge the candidates wrongly.
+  if (criteriaSet)
+    if (auto* base = dynamic_cast<VyrQelStudioBase*>(studio))
+      base->ResetQualityStatus();
 
   DebugRequest request;
-  ShowRequest(studio, request);
-  if (request.debugger && request.record.BoxRequest)
-    if (VyrTrace* print = VyrQelTraceServices::_Print)
-      print->TraPrint(mode <= VyrQelStQualityEvaluator::SmartLaplacian
-                          ? "Smoothing Barycentrique  Prop:%d NbVertices:%d NbMaxSmooth:%d\n"
-                          : "Smoothing Gradient  Prop:%d NbVertices:%d NbMaxSmooth:%d\n",
-                      qualityMode, n, 3 * n);
+  ShowPassRequest(studio, request, mode, qualityMode, n);
 
   const double start = VyrQelTimer(0);
   VyrQelStSmooth smooth(studio);
@@ -438,6 +452,8 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode
   const int n = static_cast<int>(studio->GetNumberOf(VyrQelStTypeNode));
   if (qualityMode)
     InitSmoothingCounters(studio);
+  DebugRequest request;
+  ShowPassRequest(studio, request, mode, qualityMode, n);
   const double start = VyrQelTimer(0);
   VyrQelStSmooth smooth(studio);
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
@@ -579,6 +595,8 @@ HRESULT VyrQelStSmooth::SmoothNodes(VyrIQelStudio* studio, VyrQelStListOfObjects
       evaluator->SetPoint(&records[index], node->GetPosition());
       if (FAILED(evaluator->Smooth(&records[index], mode, 0.0)) || !evaluator->GetSInfos()->_Moved)
         continue;
+      // The elements are judged at the accepted position, not at the last position tried.
+      evaluator->MoveNode(records[index]._Committed, &records[index]);
       evaluator->Evaluate();
       if (evaluator->GetSInfos()->_After._NbBad > nbBad)
         continue;

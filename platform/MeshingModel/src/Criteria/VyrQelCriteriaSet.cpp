@@ -33,7 +33,7 @@ constexpr double kFlatCorner = 1.0e-6;
 // Whether the engine's element is a quadrangle that is concave, flat or folded at a corner.
 bool IsFolded(VyrQelGeometricalEngine& engine)
 {
-  thread_local VyrQelElementShape shape;
+  VyrQelElementShape& shape = VyrQelElementShape::Shared();
   if (!shape.Load(engine) || !shape.IsQuadrangle())
     return false;
   const std::vector<double>& determinants = shape.CornerDeterminants(0);

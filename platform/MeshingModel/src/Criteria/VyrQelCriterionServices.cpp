@@ -561,7 +561,7 @@ public:
   HRESULT Evaluate(VyrQelGeometricalEngine& engine, double& value) const override
   {
     // One shape a thread, loaded again for every element: its buffers are kept.
-    thread_local VyrQelElementShape shape;
+    VyrQelElementShape& shape = VyrQelElementShape::Shared();
     if (!shape.Load(engine))
       return E_INVALIDARG;
     if (!IsAvailable(shape.Dimension(), shape.CornerCount()))

@@ -24,6 +24,12 @@ void VyrQelElementShape::Forget() const
   _lengthsTaken = _heightTaken = _volumeDeterminantsTaken = false;
 }
 
+VyrQelElementShape& VyrQelElementShape::Shared()
+{
+  thread_local VyrQelElementShape shape;
+  return shape;
+}
+
 bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
 {
   if (_stamp != 0 && engine.GetStamp() == _stamp && engine.IsLoaded())

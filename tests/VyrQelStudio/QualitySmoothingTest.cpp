@@ -28,7 +28,11 @@ struct SupportGrid
   {
     for (int j = 0; j <= ny; ++j)
       for (int i = 0; i <= nx; ++i)
+      {
         nodes.push_back(Node(i, j));
+        const double* at = nodes.back()->GetCoordinates();
+        places.push_back({at[0], at[1], at[2]});
+      }
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i)
         studio.test.AddFace(studio.face, {At(i, j), At(i + 1, j), At(i + 1, j + 1), At(i, j + 1)});
@@ -55,7 +59,8 @@ struct SupportGrid
     At(i, j)->SetPosition(&point);
   }
 
-  // The largest distance of an inner node, at its evaluator point, from its grid place.
+  // The largest distance of an inner node, at its evaluator point, from its grid place on the
+  // support.
   double LargestOffset(VyrQelStQualityEvaluator& evaluator) const
   {
     double largest = 0.0;
@@ -64,7 +69,7 @@ struct SupportGrid
       {
         VyrQelStQualityEvaluator::QENode* node = &evaluator.GetQENodes(count)[evaluator.Find(At(i, j))];
         const double* at = node->_Committed->GetCoordinates();
-        const std::vector<double> grid = place(i, j);
+        const std::vector<double>& grid = places[static_cast<std::size_t>(j * (nx + 1) + i)];
         double squared = 0.0;
         for (int k = 0; k < 3; ++k)
         {
@@ -102,6 +107,7 @@ struct SupportGrid
   int ny;
   Place place;
   std::vector<VyrQelStNode*> nodes;
+  std::vector<std::vector<double>> places;  // where the support put each node of the grid
   mutable int count = 0;
 };
 
@@ -157,7 +163,8 @@ TEST(QualitySmoothing, AShakenGridComesBackToTheGridOnAPlaneAndOnACylinder)
       for (int j = 1; j < 4; ++j)
         for (int i = 1; i < 4; ++i)
           evaluator.Smooth(grid.QE(evaluator, i, j), VyrQelStQualityEvaluator::Laplacian, 0.0);
-    EXPECT_LT(grid.LargestOffset(evaluator), 0.02 * shaken);
+    const double smoothed = grid.LargestOffset(evaluator);
+    EXPECT_LT(smoothed, 0.02 * shaken) << "shaken by " << shaken;
     if (kind.cylinder)
       for (int j = 1; j < 4; ++j)
         for (int i = 1; i < 4; ++i)

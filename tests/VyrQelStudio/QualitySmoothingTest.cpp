@@ -6,6 +6,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStSmooth.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestFlatStudio.h"
@@ -205,4 +206,21 @@ TEST(QualitySmoothing, TwoMarginsThatBoundNothingNeitherDivideByZeroNorStopTheMo
     for (int k = 0; k < 3; ++k)
       EXPECT_TRUE(std::isfinite(centre->_Point->GetCoordinates()[k]));
   }
+}
+
+TEST(QualitySmoothing, AStudioPassWithItsOwnCriteriaSetRatesTheFacesAgain)
+{
+  // A status stored under another set (here: bad) must not survive into a pass that brings its
+  // own criteria set: the square faces of a regular grid are rated again and found good.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  flat.Grid(2, 2, 10.0, 10.0, 10.0);
+  VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace);
+  ASSERT_NE(face, nullptr);
+  face->SetQuality(VyrQelStQualityEvaluator::BadQuality);
+  VyrQelStSmooth::Smooth(flat.test.studio, 1, VyrQelStQualityEvaluator::Gradient, 1, flat.criteria, 0.0, 0, 0);
+  std::uint32_t status = VyrQelStQualityEvaluator::NotRated;
+  face->GetQuality(status);
+  EXPECT_NE(status, static_cast<std::uint32_t>(VyrQelStQualityEvaluator::BadQuality));
+  EXPECT_NE(status, static_cast<std::uint32_t>(VyrQelStQualityEvaluator::NotRated));
 }

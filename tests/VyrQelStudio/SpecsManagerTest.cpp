@@ -25,6 +25,8 @@ public:
   {
     if (!partition)
       return E_INVALIDARG;
+    if (partition == failsOn)
+      return E_FAIL;
     if (kind < 0)
       return VyrQelExtIStSpec::ComputeMeshCondition(partition, condition);
     condition.Remove();
@@ -72,6 +74,7 @@ public:
   int imposed = 0;
   HRESULT result = S_OK;
   HRESULT meshStateResult = S_OK;
+  VyrIQelStPartition* failsOn = nullptr;  // the partition whose condition cannot be computed
   bool marksMeshed = true;
   int updates = 0;
   std::vector<VyrIQelStPartition*> meshed;
@@ -220,6 +223,23 @@ TEST(SpecsManager, SpecsThatCannotMergeOnAPartitionConflictAndAreNotRegistered)
   conflicts = -1;
   EXPECT_EQ(studio.manager->ComputeCompatibility(invalid, conflicts), E_FAIL);
   EXPECT_EQ(conflicts, 0);
+
+  // A computation that fails keeps the owner it would take a face from as the modified spec, and
+  // the face then answers no active spec; the next one, on a face without owner, forgets it.
+  VyrQelExtIStPartition2D* owned = studio.test.AddFacePartition(50);
+  TestSpec* owner = studio.NewSpec({owned});
+  ASSERT_EQ(studio.Place(owner, conflicts), S_OK);
+  VyrQelExtIStPartition1D* side = studio.AddEdgePartition(52);
+  TestSpec* failing = studio.NewSpec({owned, side});
+  failing->failsOn = side;
+  EXPECT_EQ(studio.manager->ComputeCompatibility(failing, conflicts), E_FAIL);
+  EXPECT_EQ(studio.manager->GetModifiedSpec(), owner);
+  EXPECT_EQ(owned->GetActiveSpec(), nullptr);
+  TestSpec* elsewhere = studio.NewSpec({side});
+  elsewhere->failsOn = side;
+  EXPECT_EQ(studio.manager->ComputeCompatibility(elsewhere, conflicts), E_FAIL);
+  EXPECT_EQ(studio.manager->GetModifiedSpec(), nullptr);
+  EXPECT_EQ(owned->GetActiveSpec(), owner);
 }
 
 TEST(SpecsManager, MergeKeepsTheSmallerSizeTheLargerCountAndASingleImposedValue)

@@ -301,11 +301,21 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   test.MakeQuadGrid(face, 3, 3);
   // All objects lie in the one partition, so the boundary edges are used once: incomplete.
   EXPECT_EQ(face->GetMeshState(), VyrQelStMeshIncomplete);
+  // A face partition of a surface studio counts among the top partitions to remesh when it is
+  // emptied; emptying it again, when there is nothing left, does not count.
+  test.studio->ResetToRemesh();
   face->Empty(0);
+  EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
+  face->Empty(0);
+  EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
   EXPECT_TRUE(face->IsEmpty());
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 0u);
   EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
   ExpectSound(*test.studio);
+  test.MakeQuadGrid(face, 1, 1);
+  test.studio->ResetToRemesh();
+  EXPECT_EQ(face->EmptyWithSpec(0, 0, 1), S_OK);
+  EXPECT_EQ(test.studio->GetNumberToRemesh(), 1u);
 }
 
 TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)

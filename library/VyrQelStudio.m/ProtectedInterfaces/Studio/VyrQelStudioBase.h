@@ -282,6 +282,9 @@ public:
   void CountSpecRegistration() { ++_NbSpecRegistrations; }
   unsigned int GetNumberOfSpecRegistrations() const { return _NbSpecRegistrations; }
   VyrQelStListOfPartitions& GetListToRemesh() { return _ToRemesh; }
+  // Top partitions handed to the remesh list or emptied since the last `ResetToRemesh`.
+  void CountToRemesh() { ++_NbToRemesh; }
+  unsigned int GetNumberToRemesh() const { return _NbToRemesh; }
   // The partition tags of the domain methods, in the order of `GetDomainsInfos`; null before the
   // first method is recorded.
   const VyrRawCollint* GetDomainTags() const { return _DomainTags.get(); }

@@ -28,6 +28,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,12 @@ int gExisting = 0;
 [[noreturn]] void Fatal(const char* text)
 {
   VyrFatalErrorSimple(text, kSource, 0);
+}
+
+// The low 32 bits of an address, as the traces print it.
+unsigned int AddressBits(const void* address)
+{
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(address));
 }
 
 // The signed 2-bit orientation kept in the low bits of a father's attribute byte.
@@ -161,7 +168,7 @@ int VyrQelExtIStPartition::RemoveSon(VyrIQelStPartition* son)
   const unsigned int position = IsASon(son);
   if (!position)
   {
-    VyrQelTraceServices::_Print->TraPrint("RemoveSon: Invalid Son %p\n", static_cast<void*>(son));
+    VyrQelTraceServices::_Print->TraPrint("RemoveSon: Invalid Son %x\n", AddressBits(son));
     son->Dump(0);
     return 0;
   }
@@ -210,7 +217,7 @@ HRESULT VyrQelExtIStPartition::Disconnect()
       father->RemoveSon(this);
     else
     {
-      VyrQelTraceServices::_Print->TraPrint("RemoveSon: Invalid Son %p\n", static_cast<void*>(this));
+      VyrQelTraceServices::_Print->TraPrint("RemoveSon: Invalid Son %x\n", AddressBits(this));
       Dump(0);
     }
   }
@@ -943,6 +950,8 @@ void VyrQelExtIStPartition::Empty(int withFathers)
   Set(VyrQelStPartitionFlag::PostProcessed, 0);
   if (IsEmpty())
     return;
+  if (GetDimension() == _Studio->GetDimension())
+    _Studio->CountToRemesh();
   for (std::uint32_t i = 0; i < _NbSons; ++i)
     _Fathers[_NbFathers + i]->Empty(withFathers);
   RemoveObjects();
@@ -1011,6 +1020,8 @@ HRESULT VyrQelExtIStPartition::EmptyWithSpec(int withFathers, int force, int ski
   Set(VyrQelStPartitionFlag::PostProcessed, 0);
   if (skipIfEmpty && IsEmpty())
     return S_FALSE;
+  if (GetDimension() == _Studio->GetDimension())
+    _Studio->CountToRemesh();
   for (std::uint32_t i = 0; i < _NbSons; ++i)
     _Fathers[_NbFathers + i]->EmptyWithSpec(withFathers, force, 1);
   if (!IsEmpty())

@@ -90,15 +90,18 @@ HRESULT VyrQelStSpecsManager::ComputeCompatibility(VyrIQelStSpec* spec, int& con
       firstExclusive = partition;
       break;
     }
+  // The owner that the spec would take an exclusive partition from, or none.
+  VyrIQelStSpec* owner = nullptr;
   for (VyrIQelStPartition* partition : partitions)
   {
     VyrIQelStSpec* active = partition ? partition->GetActiveSpec() : nullptr;
     if (active && spec->IsExclusivePartition(partition) == 1 && active->IsExclusivePartition(partition) == 1)
     {
-      SetModifiedSpec(active);
+      owner = active;
       break;
     }
   }
+  SetModifiedSpec(owner);
 
   const bool persistent = spec->GetPerpetuity() != 0;
   const auto examine = [&](VyrIQelStPartition* partition, VyrQelStSpecCompatibility& code) -> HRESULT {

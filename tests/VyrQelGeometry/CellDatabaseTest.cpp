@@ -2,6 +2,7 @@
 // the evaluations, topological queries, closest points, intersections and the flat entry points.
 #include "VyrBody.h"
 #include "VyrCell.h"
+#include "VyrFatalError.h"
 #include "VyrQelBDTopoEdgeBlock.h"
 #include "VyrQelGeomEntryPoints.h"
 #include "VyrQelGeomOperators.h"
@@ -774,4 +775,38 @@ TEST(CellDatabase, NormalsPointOneWayOverAShellAndOutOfASolid)
       EXPECT_NEAR(std::hypot(points[i].x, points[i].y), 10.0, 1e-6);
   }
   EXPECT_EQ(crossings, 2);
+}
+
+TEST(CellDatabase, EntryPointsRefuseNumbersThatNameNoRecord)
+{
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  InitGeomFortran(&db.operators);
+  int edge = db.Records(VyrQelGeomEdge)[0]->number;
+  int mode = 0, status = 0;
+  VyrQelXYZ point{0.5, 0.5, 0.5}, result{};
+  VyrQelUV uv{0.0, 0.0};
+  double distance = -1.0;
+  // A query that goes through leaves the status as the caller set it.
+  EXPECT_EQ(ocogcep(&edge, &point, &mode, &result, &uv, &distance, &status), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(distance, 0.0);
+
+  // Numbers beyond the records, below 1, or 0 where a record is needed: a fatal error that the
+  // host's request guard reports, never a read outside the pages.
+  const int total = db.operators.GetNumberOfCell(0);
+  for (int bad : {total + 1, -3, 0})
+  {
+    int what = 10, value = 0, start = 0, end = 0, owner = 0;
+    EXPECT_THROW(ocogcep(&bad, &point, &mode, &result, &uv, &distance, &status), VyrFatalError) << bad;
+    EXPECT_THROW(octpatt(&bad, &what, &value), VyrFatalError) << bad;
+    EXPECT_THROW(ocogsup(&bad, &owner), VyrFatalError) << bad;
+    EXPECT_THROW(ocogv2e(&start, &bad, &distance), VyrFatalError) << bad;
+    // The ends of no edge are none.
+    start = end = 7;
+    octpve(&bad, &start, &end);
+    EXPECT_EQ(start, 0) << bad;
+    EXPECT_EQ(end, 0) << bad;
+  }
+  InitGeomFortran(nullptr);
 }

@@ -144,8 +144,16 @@ TEST(MeshTopo, ANodeTakesAnyNumberOfEdges)
   topo.Run(45.0);
   EXPECT_EQ(topo.GetNbEdges(), 2 * spokes);
   EXPECT_EQ(topo.GetNodes()[0]->GetNbEdges(), spokes);
-  // A flat disc with a border smooth everywhere: one region.
-  EXPECT_EQ(topo.GetNbContours(), 1);
+  // A flat disc with a border smooth everywhere: one region, whose border is one wire without a
+  // corner. Such a contour has no node to start a chain from: it keeps its edges and no segment.
+  EXPECT_EQ(topo.GetNbWires(), 1);
+  ASSERT_EQ(topo.GetNbContours(), 1);
+  const VyrQelMeshTopoContour& border = topo.GetContours()[0];
+  ASSERT_EQ(border.GetNbEdgesContour(), spokes);
+  for (int i = 0; i <= spokes; ++i)
+    EXPECT_EQ(border.GetWireContour()[i], 0) << i;
+  for (int n = 1; n <= spokes; ++n)
+    EXPECT_EQ(topo.GetNodes()[n]->GetDegree(), -2) << n;
 }
 
 TEST(MeshTopo, BadInputIsRefused)

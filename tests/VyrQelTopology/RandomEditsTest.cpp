@@ -293,9 +293,13 @@ private:
     VyrQelTopVertex* second = nullptr;
     if (edge)
       edge->GetCurrentVertices(first, second);
+    // A merge runs as a sequence of edits (an edge between the two laid or activated, then
+    // collapsed); one that fails on the way keeps, and records, the edits made before.
+    VyrQelTopOperatorManager* store = _body.Manager().GetOperatorManager();
+    const std::uint32_t records = store->GetRecordCount();
     VyrQelTopVertex* merged = nullptr;
-    return {"merge vertices", first && second && SUCCEEDED(_modifier.MergeVertex(first, second, 0, nullptr, merged)),
-            {TagOf(first), TagOf(second)}};
+    const bool done = first && second && SUCCEEDED(_modifier.MergeVertex(first, second, 0, nullptr, merged));
+    return {"merge vertices", done || store->GetRecordCount() != records, {TagOf(first), TagOf(second)}};
   }
   Edit Collapse()
   {

@@ -63,13 +63,24 @@ bool HasParent(const VyrQelTopologicalObject& object, const VyrQelTopologicalObj
 }
 
 // A vertex that merged others takes over their edges, which keep the merged vertices as their ends.
+// Whether the vertex that an edge ends at was merged into vertex, at once or through other merges
+// (a merge of merged vertices keeps the edges listed on each of them).
+bool MergedInto(const VyrQelTopVertex* end, const VyrQelTopVertex& vertex)
+{
+  if (!end || end == &vertex)
+    return false;
+  for (const VyrQelTopVertex* merged = end->GetHChild(); merged && merged != end; merged = merged->GetHChild())
+    if (merged == &vertex)
+      return true;
+  return false;
+}
+
 bool EndsAtMerged(const VyrQelTopEdge& edge, const VyrQelTopVertex& vertex)
 {
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   edge.GetVertices(start, end);
-  return (start && start != &vertex && start->GetCurrentVertex() == &vertex) ||
-         (end && end != &vertex && end->GetCurrentVertex() == &vertex);
+  return MergedInto(start, vertex) || MergedInto(end, vertex);
 }
 
 bool HasChild(const VyrQelTopologicalObject& object, const VyrQelTopologicalObject* child)
@@ -254,8 +265,10 @@ private:
       }
       if (!HasChild(*vertex, &edge))
         Problem(&edge, "ends at " + Name(vertex) + ", which does not list it among its edges");
-      // The components of a wire end at its inner vertices, which the wire has made inactive.
-      if (edge.IsActive() && !vertex->IsActive() && !edge.IsInWire())
+      // The components of a wire end at its inner vertices, which the wire has made inactive; an
+      // edge that was cut or merged keeps its activity but is no longer external: it stands for
+      // the edges that replaced it and may end where they made a vertex go.
+      if (edge.IsActive() && edge.HasStatus(VyrQelTopStatus::External) && !vertex->IsActive() && !edge.IsInWire())
         Problem(&edge, "is active but ends at " + Name(vertex) + ", which is not");
     }
 

@@ -89,10 +89,12 @@ void Release(Operator*& oper)
   oper = nullptr;
 }
 
-// Makes an operator and binds it; false when it cannot be made.
+// Makes an operator and binds it; false when it cannot be made. The operators are made again each
+// time they are asked for (a replay, then a load): the one made before is released.
 template <class Operator>
 bool Make(Operator*& field, VyrIQelTopology* topology)
 {
+  Release(field);
   try
   {
     field = new Operator();

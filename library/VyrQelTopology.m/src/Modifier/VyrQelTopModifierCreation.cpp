@@ -342,7 +342,7 @@ HRESULT AssemblePath(VyrQelTopModifier& modifier, const std::vector<VyrQelTopEdg
       if (!growing)
         created.Append(wire);
       else
-        created.SetAt(created.Size() - 1, wire);
+        created.SetAt(created.Size(), wire);  // the array's own index counts from 1: the last entry
       growing = true;
       lastFailed = false;
     }

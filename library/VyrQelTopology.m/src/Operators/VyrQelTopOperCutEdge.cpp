@@ -355,8 +355,8 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
   {
     auto* wire = static_cast<VyrQelTopEdgeWire*>(edge);
     double localAbscissa = 0.0;
-    int place = 0;
-    VyrQelTopEdge* component = edge->GetComponent(abscissa, localAbscissa, &place);
+    int orientation = 1;  // of the component in the wire
+    VyrQelTopEdge* component = edge->GetComponent(abscissa, localAbscissa, &orientation);
     if (!component)
       return E_FAIL;
     VyrQelTopEdge* firstHalf = nullptr;
@@ -375,7 +375,8 @@ HRESULT VyrQelTopOperCutEdge::PrepareCutEdge(VyrQelTopEdge* edge, double absciss
       cutVertex->SetExternal();
       cutVertex->SetModified(1);
     }
-    const int replaced = wire->ReplaceComponent(component, 1, firstHalf, secondHalf, 1);
+    // The halves run as the component does; in a wire that runs the other way they go in reverse.
+    const int replaced = wire->ReplaceComponent(component, orientation < 0 ? -1 : 1, firstHalf, secondHalf, 1);
     if (replaced != 0)
     {
       Print().TraPrint(" PrepareCutEdge Wire %u ->Replace(%u => %u %u) ier =%i\n", wire->GetTag(),

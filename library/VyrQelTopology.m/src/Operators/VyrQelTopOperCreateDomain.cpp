@@ -152,7 +152,7 @@ HRESULT VyrQelTopOperCreateDomain::Run()
             continue;
           // The contour of use j takes in the other contour between use j and the next use.
           uses[j]->GetContour()->Include(next->GetContour(), uses[j], next);
-          VyrQelTraceServices::_Print->TraPrint("Traitement d'une face possedant des vertex partagés par "
+          VyrQelTraceServices::_Print->TraPrint("Traitement d'une face possedant des vertex partag\xe9s par "
                                                 "plusieurs contours: Face = %i Domain %i \n",
                                                 static_cast<int>(_Face->GetTag()),
                                                 static_cast<int>(_Domain->GetTag()));

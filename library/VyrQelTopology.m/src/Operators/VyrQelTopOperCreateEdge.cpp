@@ -161,8 +161,8 @@ HRESULT VyrQelTopOperCreateEdge::InternalCheck()
         {
           if (shared && shared != located)
             VyrQelTraceServices::_Print->TraPrint(
-                "VyrQelTopOperCreateEdge::InternalCheck : GetCommonObjects (domain = %u) ne donne pas le même "
-                "résultat que FindDomain (_Domain = %u) entre les vertex vt1 =%u, vt2 =%u\n",
+                "VyrQelTopOperCreateEdge::InternalCheck : GetCommonObjects (domain = %u) ne donne pas le m\xeame "
+                "r\xe9sultat que FindDomain (_Domain = %u) entre les vertex vt1 =%u, vt2 =%u\n",
                 shared->GetTag(), located->GetTag(), _FirstVertex->GetTag(), _SecondVertex->GetTag());
           _Domain = located;
         }

@@ -68,24 +68,10 @@ VyrEdge* CadEdgeOf(VyrQelTopEdge* edge)
   return static_cast<VyrEdge*>(cell);
 }
 
-// The direction of a rim use in the tessellation hole: the use's own, unless the face across the edge
-// runs against its CAD face, whose triangles then wind the other way round.
-short HoleDirection(const VyrQelTopEdgeUse* use, const VyrQelTopFace* holeFace)
+// The direction of a rim use in the tessellation hole: +1 when the use runs positive, else -1.
+short HoleDirection(const VyrQelTopEdgeUse* use)
 {
-  if (!use)
-    return -1;
-  short direction = use->IsFlagged(VyrQelTopEdgeUseFlag::Positive) ? 1 : -1;
-  VyrQelTopEdge* edge = use->GetEdge();
-  for (VyrQelTopEdgeUse* other = edge ? edge->GetFirstUse() : nullptr; other; other = other->GetNextRadial())
-  {
-    VyrQelTopFace* across = other->GetFace();
-    if (other == use || !across || across == holeFace)
-      continue;
-    if (across->HasStatus(VyrQelTopFaceStatus::Reversed))
-      direction = static_cast<short>(-direction);
-    break;
-  }
-  return direction;
+  return use && use->IsFlagged(VyrQelTopEdgeUseFlag::Positive) ? 1 : -1;
 }
 
 // Gives a hole face its tess face, filled from the CAD edges of its rim or, when one of them has
@@ -122,7 +108,7 @@ HRESULT TessellateHole(VyrQelTopFace* face, bool emptyFallback, int recordVersio
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     VyrEdge* cadEdge = edge ? CadEdgeOf(edge) : nullptr;
     cadEdges.push_back(cadEdge);
-    orientations.push_back(HoleDirection(use, face));
+    orientations.push_back(HoleDirection(use));
     if (cadEdge || fromPoint || !edge)
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -10,12 +10,14 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStTools.h"
+#include "VyrTestDevLog.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,16 @@ TEST(Regions, KindNodesEdgesAndCentreFollowFromTheFaces)
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(point.GetCoordinates()[k], centre[static_cast<std::size_t>(k)], 1e-12);
       EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
+
+      // The region is found from its faces, and goes with any of its nodes.
+      short nbFaces = 0;
+      VyrQelStObject** faces = region->GetFathers(nbFaces);
+      const std::vector<VyrQelStObject*> reversed(std::make_reverse_iterator(faces + nbFaces),
+                                                  std::make_reverse_iterator(faces));
+      EXPECT_EQ(VyrQelStRegion::Find(nbFaces, reversed.data()), region);
+      ASSERT_EQ(VyrQelStObject::Remove(nodes.back()), S_OK);
+      EXPECT_EQ(volume.partition->GetNumberOf(VyrQelStTypeRegion), 0);
+      EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
     }
 }
 
@@ -163,6 +175,25 @@ TEST(Regions, FacesThatFitNoKindAreRefused)
   EXPECT_EQ(region->GetNodes(), E_UNEXPECTED);
   EXPECT_EQ(region->GetConnectivity(), nullptr);
   EXPECT_EQ(region->GetKind(), -1);
+}
+
+TEST(Regions, ANodeThatFindsNoPlaceLeavesTheKindUndetermined)
+{
+  // A pyramid whose base is not where the face numbering wants it: the counts fit a pyramid, but
+  // the corners do not meet the faces that the numbering gives them.
+  Volume volume;
+  VyrIQelConnectivity* pyramid = VyrQelStRegion::GetConnectivity(VyrQelStRegion::Py5);
+  std::vector<VyrQelStObject*> faces = volume.Faces(pyramid, volume.Nodes(kSolids[1].corners));
+  std::size_t base = 0;
+  while (base < faces.size() && faces[base]->GetNbOfFathers() != 4)
+    ++base;
+  ASSERT_LT(base, faces.size());
+  std::swap(faces[base], faces[(base + 1) % faces.size()]);
+  VyrQelStRegion* region = volume.Region(faces);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->GetNodes(), E_UNEXPECTED);
+  EXPECT_EQ(region->GetKind(), -1);
+  EXPECT_EQ(region->GetConnectivity(), nullptr);
 }
 
 TEST(Regions, LoadingTheGeometryNeedsAnEngine)
@@ -262,4 +293,28 @@ TEST(VolumePartitions, AreMeshedWhenEveryRegionFaceLiesOnTheirBoundaryOrBetweenT
     ASSERT_NE(tetrahedron(e), nullptr);
     EXPECT_EQ(state(), emptyFather ? VyrQelStMeshIncomplete : VyrQelStMeshMeshed);
   }
+}
+
+TEST(Nodes, InDebugModeAMoveThatTurnsAFaceOverIsReportedAndStands)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStNode* a = flat.Node(10, 10);
+  VyrQelStNode* b = flat.Node(20, 10);
+  VyrQelStNode* c = flat.Node(10, 20);
+  ASSERT_NE(flat.Face({a, b, c}), nullptr);
+  VyrQelStNode* mirror = flat.Node(10, 1);  // c across the edge ab
+  for (const int debug : {0, 1})
+  {
+    SCOPED_TRACE(debug);
+    flat.test.studio->SetDebugMode(debug);
+    const VyrTestDevLogCapture log;
+    c->SetPosition(mirror->GetPosition());
+    EXPECT_EQ(log.Holds("Inverted face !!!"), debug == 1);
+    EXPECT_DOUBLE_EQ(c->GetCoordinates()[1], 1.0);
+    // Back where it was, for the next round.
+    VyrQelStNode* home = flat.Node(10, 20);
+    c->SetPosition(home->GetPosition());
+  }
+  flat.test.studio->SetDebugMode(0);
 }

@@ -69,6 +69,28 @@ TEST(StudioObjects, AQuadGridHasTheCountsOfAGridAndItsLinksAgree)
   }
 }
 
+TEST(StudioValidator, ReportsNeighboursThatRunTheirCommonEdgeTheSameWay)
+{
+  for (const bool turned : {false, true})
+  {
+    SCOPED_TRACE(turned);
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 1, 0);
+    VyrQelStNode* c = test.AddNode(face, 0, 1);
+    VyrQelStNode* d = test.AddNode(face, 1, -1);
+    test.AddFace(face, {a, b, c});
+    test.AddFace(face, turned ? std::vector<VyrQelStNode*>{a, b, d} : std::vector<VyrQelStNode*>{b, a, d});
+    const std::vector<std::string> faults = VyrValidateStudio(*test.studio);
+    ASSERT_EQ(faults.size(), turned ? 1u : 0u);
+    if (turned)
+    {
+      EXPECT_NE(faults[0].find("orientation"), std::string::npos);
+    }
+  }
+}
+
 TEST(StudioObjects, ElementsAreFoundFromTheirNodesWhicheverComesFirst)
 {
   VyrTestStudio test;

@@ -1,8 +1,11 @@
 // Studio transactions: the edits of one undo step are undone and redone exactly.
+#include "VyrCallbackManager.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStudioBase.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,11 @@ TEST(StudioTransactions, SeededEditsAreUndoneAndRedoneExactly)
     std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 4);
     ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
     const Snapshot start = Take(face);
+    // The listeners of the studio hear of every replay.
+    int heard = 0;
+    const int cookie = VyrCallbackManager::AddCallback(test.studio, [&](VyrBaseUnknown*, VyrBaseUnknown* notification) {
+      heard += dynamic_cast<VyrQelStModifNotification*>(notification) ? 1 : 0;
+    });
 
     ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
     std::mt19937 random(seed);
@@ -94,12 +102,45 @@ TEST(StudioTransactions, SeededEditsAreUndoneAndRedoneExactly)
     EXPECT_EQ(undone.nodes.size(), start.nodes.size());
     EXPECT_TRUE(undone == start);
     EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    EXPECT_EQ(heard, 1);
 
     ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
     EXPECT_TRUE(Take(face) == edited);
     EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    EXPECT_EQ(heard, 2);
+    VyrCallbackManager::RemoveCallback(cookie);
 
     test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }
+}
+
+TEST(StudioTransactions, ANodeMovedThenRemovedInOneStepComesBackWhereTheStepFoundIt)
+{
+  VyrQelMementoServices::ClearHistory();
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  ASSERT_EQ(test.studio->ActivateUndo(), S_OK);
+  const Snapshot start = Take(face);
+
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  for (int move = 0; move < 2; ++move)
+  {
+    double xyz[3];
+    nodes[1]->GetCoordinates(xyz);
+    xyz[2] += 1.0;
+    VyrQel3DPointOnSupport point(xyz);
+    nodes[1]->SetPosition(&point);
+  }
+  ASSERT_EQ(VyrQelStObject::Remove(nodes[1]), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  EXPECT_FALSE(Take(face) == start);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_TRUE(Take(face) == start);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+  test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
 }

@@ -109,10 +109,39 @@ std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio)
             faults.push_back(objectName + " does not close");
         }
       }
+      if (type == VyrQelStTypeEdge)
+        for (VyrQelStObject* edge = partition->GetFirst(type); edge; edge = edge->GetNext())
+        {
+          // Two faces of one partition on an edge run it in opposite senses.
+          short n = 0;
+          VyrQelStObject** sons = edge->GetSons(n);
+          for (int i = 0; sons && i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+              if (sons[i]->GetDimension() == 2 && sons[j]->GetDimension() == 2 &&
+                  sons[i]->GetPartition() == sons[j]->GetPartition() &&
+                  sons[i]->GetOrientation(edge) * sons[j]->GetOrientation(edge) != -1)
+              {
+                std::string first;
+                std::string second;
+                sons[i]->GetName(first);
+                sons[j]->GetName(second);
+                faults.push_back(first + " and " + second + " disagree on the orientation of their common edge");
+              }
+        }
       if (chained != partition->GetNumberOf(type))
         faults.push_back(name + " counts " + std::to_string(partition->GetNumberOf(type)) + " objects of kind " +
                          std::to_string(type) + " but chains " + std::to_string(chained));
       totals[type] += static_cast<unsigned int>(chained);
+    }
+    // An empty partition holds no element of its dimension, a meshed one holds some.
+    const int dimension = partition->GetDimension();
+    if (dimension >= 0 && dimension <= 3)
+    {
+      const VyrQelStMeshState state = partition->GetMeshState();
+      const int own = partition->GetNumberOf(dimension);
+      if ((state == VyrQelStMeshEmpty && own != 0) || (state == VyrQelStMeshMeshed && own == 0))
+        faults.push_back(name + " has the mesh state " + std::to_string(state) + " with " + std::to_string(own) +
+                         " objects of its dimension");
     }
     unsigned int n = 0;
     VyrIQelStPartition** fathers = partition->GetFathers(n);

@@ -40,5 +40,7 @@ struct VyrTestStudio
 };
 
 // Every fault of a studio: objects whose fathers and sons disagree, faces that do not close,
-// partition and studio counts that differ from the chains. Empty when the studio is sound.
+// neighbouring faces of a partition that disagree on orientation, partition and studio counts
+// that differ from the chains, mesh states that deny what a partition holds. Empty when the studio
+// is sound.
 std::vector<std::string> VyrValidateStudio(VyrQelStudioBase& studio);

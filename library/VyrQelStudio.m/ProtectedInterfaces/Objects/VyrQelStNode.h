@@ -9,6 +9,7 @@
 #include "VyrMemoryPool.h"
 #include "VyrQelStObject.h"
 
+class VyrQelStFace;
 class VyrQelStListOfPartitions;
 
 class VyrQelStNode : public VyrQelStObject
@@ -70,6 +71,9 @@ protected:
   void SetPoint(VyrQelPointOnSupport* point) { _Position = point; }
 
 private:
+  // Debug mode: logs a face around the node that its last move turned over.
+  void ReportInvertedFace(VyrQelStFace* face) const;
+
   VyrQelPointOnSupport* _Position = nullptr;  // owned
   void* _GeomSupport = nullptr;
   double _Angle = -1.0;

@@ -29,11 +29,12 @@ public:
   virtual HRESULT ShowObject(VyrQelStObject* object, int colour, int number, int a, int b) = 0;
   virtual HRESULT ShowPartition(VyrIQelStPartition* partition, int colour, int flag) = 0;
   virtual HRESULT EraseObject(VyrQelStObject* object) = 0;
-  // Hides a shown object before it is shown again; a viewer without layers erases it.
-  virtual HRESULT HideObject(VyrQelStObject* object) { return EraseObject(object); }
   virtual HRESULT ErasePartition(VyrIQelStPartition* partition) = 0;
   virtual HRESULT StudioRemoved() = 0;
   virtual HRESULT ObjectModified(VyrQelStObject* object, int flag) = 0;
+  // Past the viewer's fifteen operations:
+  // Hides a shown object before it is shown again; a viewer without layers erases it.
+  virtual HRESULT HideObject(VyrQelStObject* object) { return EraseObject(object); }
   // A text shown at a point, such as the meshing method of a domain at its centre.
   virtual HRESULT ShowText(const double point[3], const VyrUnicodeString& text, int colour) = 0;
 };

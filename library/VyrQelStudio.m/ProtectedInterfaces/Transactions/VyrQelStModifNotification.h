@@ -2,9 +2,9 @@
 // can refresh. It carries nothing of its own.
 #pragma once
 
-#include "VyrBaseUnknown.h"
+#include "VyrNotification.h"
 
-class VyrQelStModifNotification : public VyrBaseUnknown
+class VyrQelStModifNotification : public VyrNotification
 {
   VYR_DECLARE_CLASS(VyrQelStModifNotification)
 

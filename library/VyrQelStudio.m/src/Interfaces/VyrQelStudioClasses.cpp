@@ -20,7 +20,7 @@ VYR_DEFINE_CLASS(VyrQelExtIStPartition3D, VyrQelExtIStPartition);
 VYR_DEFINE_CLASS(VyrQelExtIStSpec, VyrIQelStSpec);
 VYR_DEFINE_CLASS(VyrQelStCaptureSpecManager, VyrBaseUnknown);
 VYR_DEFINE_CLASS(VyrQelStFilletSpecManager, VyrBaseUnknown);
-VYR_DEFINE_CLASS(VyrQelStModifNotification, VyrBaseUnknown);
+VYR_DEFINE_CLASS(VyrQelStModifNotification, VyrNotification);
 VYR_DEFINE_CLASS(VyrQelStSpecAttribute, VyrQelAttribute);
 VYR_DEFINE_CLASS(VyrQelStSpecsManager, VyrBaseUnknown);
 VYR_DEFINE_CLASS(VyrQelStudioSubsetManager, VyrBaseUnknown);

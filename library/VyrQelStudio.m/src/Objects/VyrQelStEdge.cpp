@@ -69,7 +69,7 @@ HRESULT VyrQelStEdge::Initialize(int n, VyrQelStObject* const* nodes)
   if (!studio)
     return E_UNEXPECTED;
   if (n != 0)
-    VYR_TRY(SetFathers(n, nodes, studio->GetIncrement(VyrQelStTypeFace)));
+    VYR_TRY(SetFathers(n, nodes, studio->GetIncrement(VyrQelStTypeEdge)));
   for (int i = 0; i < n; ++i)
     if (nodes[i])
       VYR_TRY(nodes[i]->AddSon(this, studio->GetIncrement(VyrQelStTypeNode)));

@@ -7,10 +7,13 @@
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelMath.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStFollowUpCriterion.h"
 #include "VyrQelStIntNode.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStPartitionTransaction.h"
+#include "VyrQelStTools.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -175,7 +178,10 @@ void VyrQelStNode::SetPosition(const VyrQelPointOnSupport* point)
   if (!IsModified())
     Modified();
   partition->SetChanged();
-  // Every face around the node has to be evaluated again.
+  // Every face around the node has to be evaluated again. In debug mode a face that the move
+  // turns over is reported; the move stands.
+  VyrQelStudioBase* studio = partition->GetStudioBase();
+  const bool debug = studio && studio->GetDebugMode() > 0;
   short nbEdges = 0;
   VyrQelStObject** edges = GetSons(nbEdges);
   for (int i = 0; edges && i < nbEdges; ++i)
@@ -183,8 +189,30 @@ void VyrQelStNode::SetPosition(const VyrQelPointOnSupport* point)
     short nbFaces = 0;
     VyrQelStObject** faces = edges[i] ? edges[i]->GetSons(nbFaces) : nullptr;
     for (int j = 0; faces && j < nbFaces; ++j)
-      if (faces[j])
-        faces[j]->SetQuality(0);
+    {
+      if (!faces[j])
+        continue;
+      faces[j]->SetQuality(0);
+      if (debug && faces[j]->GetDimension() == 2)
+        ReportInvertedFace(static_cast<VyrQelStFace*>(faces[j]));
+    }
+  }
+}
+
+void VyrQelStNode::ReportInvertedFace(VyrQelStFace* face) const
+{
+  constexpr double kInverted = 0.95;  // a follow-up value above it: the face is turned over
+  double value = 0.0;
+  if (SUCCEEDED(VyrQelStFollowUpComputeCriterion(face, VyrQelStFollowUpCentreNormal, value)) && value > kInverted)
+  {
+    Dump();
+    VYR_QEL_LOG_ERROR("\"Inverted face !!!\"", E_FAIL);
+  }
+  value = 0.0;
+  if (SUCCEEDED(VyrQelStFollowUpComputeCriterion(face, VyrQelStFollowUpQuadFold, value)) && value > kInverted)
+  {
+    Dump();
+    VYR_QEL_LOG_ERROR("\"Inverted quad !!!\"", E_FAIL);
   }
 }
 

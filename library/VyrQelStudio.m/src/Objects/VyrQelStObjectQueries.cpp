@@ -452,8 +452,8 @@ void VyrQelStObject::Dump() const
   {
     VyrQelStListOfObjects nodes(10);
     GetComposition(nodes);
-    print->TraPrint("Is a Element: %d  ExternalTag: %u  NbNodes: %d \n", IsExported(), GetExternalTag(),
-                    nodes.GetNumberOf());
+    print->TraPrint("Is a Element: %d  ExternalTag: %d  NbNodes: %d \n", IsExported(),
+                    static_cast<int>(GetExternalTag()), nodes.GetNumberOf());
     for (int i = 0; i < nodes.GetNumberOf(); ++i)
     {
       const auto* node = static_cast<const VyrQelStNode*>(nodes[i]);
@@ -461,13 +461,13 @@ void VyrQelStObject::Dump() const
         Fatal("node");
       double xyz[3];
       node->GetCenter(xyz);
-      print->TraPrint("%s: %d ExternalTag:%u Coor : %f,%f,%f  \n", node->IsA(), i, node->GetExternalTag(), xyz[0],
-                      xyz[1], xyz[2]);
+      print->TraPrint("%s: %d ExternalTag:%d Coor : %f,%f,%f  \n", node->IsA(), i,
+                      static_cast<int>(node->GetExternalTag()), xyz[0], xyz[1], xyz[2]);
     }
   }
   else
   {
-    print->TraPrint("Node ExternalTag: %u\n", GetExternalTag());
+    print->TraPrint("Node ExternalTag: %d\n", static_cast<int>(GetExternalTag()));
   }
   if (_Support && !IsInter())
   {
@@ -478,8 +478,8 @@ void VyrQelStObject::Dump() const
       if (!fathers[i])
         Fatal("father");
       fathers[i]->GetName(name);
-      print->TraPrint(" Father %d = %s  Adress :%p  ExternalTag :%u\n", i, name.c_str(),
-                      static_cast<void*>(fathers[i]), fathers[i]->GetExternalTag());
+      print->TraPrint(" Father %d = %s  Adress :%p  ExternalTag :%d\n", i, name.c_str(),
+                      static_cast<void*>(fathers[i]), static_cast<int>(fathers[i]->GetExternalTag()));
     }
     VyrQelStObject** sons = GetSons(n);
     for (int i = 0; i < n; ++i)
@@ -487,8 +487,8 @@ void VyrQelStObject::Dump() const
       if (!sons[i])
         Fatal("son");
       sons[i]->GetName(name);
-      print->TraPrint(" Son %d = %s  Adress :%p ExternalTag :%u\n", i, name.c_str(), static_cast<void*>(sons[i]),
-                      sons[i]->GetExternalTag());
+      print->TraPrint(" Son %d = %s  Adress :%p ExternalTag :%d\n", i, name.c_str(), static_cast<void*>(sons[i]),
+                      static_cast<int>(sons[i]->GetExternalTag()));
     }
   }
   else

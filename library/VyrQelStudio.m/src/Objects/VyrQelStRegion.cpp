@@ -187,7 +187,6 @@ HRESULT VyrQelStRegion::ComputeNodes(int n, VyrQelStObject* const* faces)
   for (int i = 0; i < _NbNodes; ++i)
     if (nodeFaceCount[i] < 3)
       return E_UNEXPECTED;
-  _Kind = static_cast<std::int16_t>(kind->kind);
 
   // Each node goes to the element node that meets exactly its faces.
   VyrIQelConnectivity* connectivity = gConnectivities[kind->kind];
@@ -210,11 +209,13 @@ HRESULT VyrQelStRegion::ComputeNodes(int n, VyrQelStObject* const* faces)
         break;
       }
     }
+  // A node that finds no place leaves the kind undetermined and the nodes as collected.
+  for (int i = 0; i < _NbNodes; ++i)
+    if (!ordered[i])
+      return E_UNEXPECTED;
   for (int i = 0; i < 8; ++i)
     _Nodes[i] = ordered[i];
-  for (int i = 0; i < _NbNodes; ++i)
-    if (!_Nodes[i])
-      return E_UNEXPECTED;
+  _Kind = static_cast<std::int16_t>(kind->kind);
   return S_OK;
 }
 

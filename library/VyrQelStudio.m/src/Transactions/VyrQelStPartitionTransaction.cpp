@@ -407,7 +407,7 @@ HRESULT VyrQelStPartitionTransaction::Redo(int notify)
 void VyrQelStPartitionTransaction::Dump(int details) const
 {
   VyrTrace* print = VyrQelTraceServices::_Print;
-  print->TraPrint("VyrQelStPartitionTransaction Partition:%u \n", _Partition->GetTag());
+  print->TraPrint("VyrQelStPartitionTransaction Partition:%d \n", static_cast<int>(_Partition->GetTag()));
   print->TraPrint("Created List Number:%d Size:%d\n", _NbCreated, _SiCreated);
   for (int i = 0; details && i < _NbCreated; ++i)
   {

@@ -1,9 +1,11 @@
 // The studio transaction: the chain of per-partition records of one undo step.
 #include "VyrQelStTransaction.h"
 
+#include "VyrCallbackManager.h"
 #include "VyrFatalError.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelMementoServices.h"
+#include "VyrQelStModifNotification.h"
 #include "VyrQelStSpecMemento.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioBase.h"
@@ -23,6 +25,14 @@ constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelStTransaction";
 VyrQelStudioBase* Implementation(VyrIQelStudio* studio)
 {
   return studio ? dynamic_cast<VyrQelStudioBase*>(studio->GetImpl()) : nullptr;
+}
+
+// Tells the listeners of the studio that its mesh changed under them.
+void NotifyListeners(VyrQelStudioBase* studio)
+{
+  auto* notification = new VyrQelStModifNotification();
+  DispatchCallbacks(studio, notification);
+  notification->Release();
 }
 }  // namespace
 
@@ -130,6 +140,7 @@ HRESULT VyrQelStTransaction::Undo()
     record->Undo(studio->GetExportUndo());
   Close();
   _Aborted = 1;
+  NotifyListeners(studio);
   return S_OK;
 }
 
@@ -146,6 +157,7 @@ HRESULT VyrQelStTransaction::Redo()
     record->Redo(studio->GetExportUndo());
   Close();
   _Aborted = 0;
+  NotifyListeners(studio);
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <memory>
@@ -433,4 +434,43 @@ TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
   delete[] points;
   delete[] directions;
   delete[] sizes;
+}
+
+TEST(EdgePartitions, AClosedEdgeBetweenAFaceAndTheDiscInItsHoleIsAHoleOfTheFaceOnly)
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    GTEST_SKIP() << "the plate could not be tessellated";
+  VyrIQelStudio* studio = flat.test.studio;
+  // A square loop turning counterclockwise about the plate's normal.
+  std::vector<Point> loop{{40, 20, 0}, {60, 20, 0}, {60, 30, 0}, {40, 30, 0}, {40, 20, 0}};
+  if (!flat.NormalIsUp())
+    std::reverse(loop.begin(), loop.end());
+  std::vector<double> xyz;
+  for (const Point& p : loop)
+    xyz.insert(xyz.end(), {p.x, p.y, p.z});
+  auto* curve = new VyrQelTessCurve(static_cast<int>(loop.size()), xyz.data(), 1, nullptr);
+  curve->SetClose();
+  auto* hole = new VyrQelExtIStPartition1D();
+  hole->SetTag(20);
+  hole->Initialize(studio, 0, nullptr, nullptr);
+  hole->Release();
+  hole->SetGeometry(curve);
+  curve->Release();
+  // A face lies on the left of the edges it uses forwards: the disc uses the loop forwards, the
+  // face around it backwards.
+  const auto face = [&](unsigned int tag, int orientation) {
+    auto* made = new VyrQelExtIStPartition2D();
+    made->SetTag(tag);
+    VyrIQelStPartition* bound[1] = {hole};
+    made->Initialize(studio, 1, bound, &orientation);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition2D* around = face(21, -1);
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleDomain(hole, around));  // its only son so far
+  VyrQelExtIStPartition2D* disc = face(22, 1);
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleDomain(hole, around));
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, disc));
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, flat.face));  // not a son
 }

@@ -2,15 +2,20 @@
 // ratios of their meshes, the order of chains, and partitions rebuilt from chains of nodes.
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <vector>
@@ -317,4 +322,155 @@ TEST(EdgePartitions, AClosedEdgeInsideAFaceIsAHoleContourAndItsOuterLoopIsNot)
       chain.Edge({{20, 0, 0}, {22, 0, 0}, {22, 2, 0}, {20, 2, 0}, {20, 0, 0}}, nullptr, nullptr);
   face({alone});
   EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleContour(alone, free, circular, nullptr, nullptr, nullptr));
+}
+
+TEST(EdgePartitions, OnAPlateTheMeshAngleIsTakenOnTheLeftAndOffsetsPointThere)
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    GTEST_SKIP() << "the plate could not be tessellated";
+  VyrIQelStudio* studio = flat.test.studio;
+  unsigned int tag = 10;
+  const auto vertex = [&](double x, double y) {
+    auto* made = new VyrQelExtIStPartition0D();
+    const double xyz[3] = {x, y, 0.0};
+    made->SetGeometry(xyz, nullptr);
+    made->SetTag(++tag);
+    made->Initialize(studio, 0, nullptr, nullptr);
+    made->Release();
+    std::unique_ptr<VyrQelPointOnSupport> point(made->CreatePoint());
+    point->LocateOnSupport(nullptr, 1);
+    VyrQelStNode* node = nullptr;
+    made->CreateNode(point.get(), node);
+    return made;
+  };
+  // An edge partition along the polyline between two vertices, meshed at its points, and a face
+  // partition that uses it forwards.
+  const auto meshedEdge = [&](VyrQelExtIStPartition0D* a, VyrQelExtIStPartition0D* b,
+                              const std::vector<Point>& polyline, VyrQelExtIStPartition2D*& face) {
+    std::vector<double> xyz;
+    for (const Point& p : polyline)
+      xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(++tag);
+    VyrIQelStPartition* ends[2] = {a, b};
+    int orientations[2] = {-1, 1};
+    edge->Initialize(studio, 2, ends, orientations);
+    edge->Release();
+    edge->SetGeometry(curve);
+    curve->Release();
+    std::vector<VyrQelStNode*> chain{static_cast<VyrQelStNode*>(a->GetFirst(VyrQelStTypeNode))};
+    for (std::size_t i = 1; i + 1 < polyline.size(); ++i)
+    {
+      double at[3] = {polyline[i].x, polyline[i].y, 0.0};
+      VyrQelStNode* node = nullptr;
+      edge->CreateNode(at, node, 1);
+      chain.push_back(node);
+    }
+    chain.push_back(static_cast<VyrQelStNode*>(b->GetFirst(VyrQelStTypeNode)));
+    for (std::size_t i = 1; i < chain.size(); ++i)
+      flat.test.EdgeBetween(edge, chain[i - 1], chain[i]);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    VyrIQelStPartition* bound[1] = {edge};
+    int forwards[1] = {1};
+    face->Initialize(studio, 1, bound, forwards);
+    face->Release();
+    return edge;
+  };
+  // Left of the chain is +z turned: with the plate's normal down, left and right change places.
+  const double side = flat.NormalIsUp() ? 1.0 : -1.0;
+
+  VyrQelExtIStPartition2D* straightFace = nullptr;
+  VyrQelExtIStPartition1D* straight =
+      meshedEdge(vertex(10, 30), vertex(30, 30), {{10, 30, 0}, {20, 30, 0}, {30, 30, 0}}, straightFace);
+  ASSERT_EQ(straight->GetMeshState(), VyrQelStMeshMeshed);
+  double angle = 0.0;
+  ASSERT_EQ(straight->ComputeMeshAngle(straightFace, angle), S_OK);
+  EXPECT_NEAR(angle, 180.0, 1e-9);
+
+  VyrQelExtIStPartition2D* face = nullptr;
+  VyrQelExtIStPartition1D* corner =
+      meshedEdge(vertex(10, 10), vertex(20, 20), {{10, 10, 0}, {20, 10, 0}, {20, 20, 0}}, face);
+  ASSERT_EQ(corner->ComputeMeshAngle(face, angle), S_OK);
+  EXPECT_NEAR(angle, side > 0 ? 90.0 : 270.0, 1e-9);
+  EXPECT_EQ(corner->ComputeMeshAngle(straightFace, angle), E_FAIL);  // not one of its fathers
+
+  // One entry per node, then the two free ends along the edge, then one layer of thickness 2 at
+  // each end, across and along.
+  int count = 0;
+  int base = 0;
+  double* points = nullptr;
+  double* directions = nullptr;
+  double* sizes = nullptr;
+  const double thickness[1] = {2.0};
+  ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(corner, face, count, points, directions, sizes, base, 1, thickness),
+            S_OK);
+  const double r = std::sqrt(0.5);
+  struct Entry
+  {
+    double point[2];
+    double direction[2];
+    double size;
+  };
+  const Entry expected[] = {
+      {{10, 10}, {0, side}, 10},           {{20, 10}, {-side * r, side * r}, 10}, {{20, 20}, {-side, 0}, 10},
+      {{10, 10}, {-1, 0}, 10},             {{20, 20}, {0, 1}, 10},                {{10, 10 + 2 * side}, {-1, 0}, 2},
+      {{20 - 2 * side, 20}, {0, 1}, 2},    {{8, 10}, {0, side}, 2},               {{20, 22}, {-side, 0}, 2},
+  };
+  ASSERT_EQ(base, 3);
+  ASSERT_EQ(count, 9);
+  for (int i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    for (int k = 0; k < 2; ++k)
+    {
+      EXPECT_NEAR(points[3 * i + k], expected[i].point[k], 1e-6);
+      EXPECT_NEAR(directions[3 * i + k], expected[i].direction[k], 1e-6);
+    }
+    EXPECT_NEAR(sizes[i], expected[i].size, 1e-9);
+  }
+  delete[] points;
+  delete[] directions;
+  delete[] sizes;
+}
+
+TEST(EdgePartitions, AClosedEdgeBetweenAFaceAndTheDiscInItsHoleIsAHoleOfTheFaceOnly)
+{
+  VyrTestFlatStudio flat;
+  if (!flat.IsReady())
+    GTEST_SKIP() << "the plate could not be tessellated";
+  VyrIQelStudio* studio = flat.test.studio;
+  // A square loop turning counterclockwise about the plate's normal.
+  std::vector<Point> loop{{40, 20, 0}, {60, 20, 0}, {60, 30, 0}, {40, 30, 0}, {40, 20, 0}};
+  if (!flat.NormalIsUp())
+    std::reverse(loop.begin(), loop.end());
+  std::vector<double> xyz;
+  for (const Point& p : loop)
+    xyz.insert(xyz.end(), {p.x, p.y, p.z});
+  auto* curve = new VyrQelTessCurve(static_cast<int>(loop.size()), xyz.data(), 1, nullptr);
+  curve->SetClose();
+  auto* hole = new VyrQelExtIStPartition1D();
+  hole->SetTag(20);
+  hole->Initialize(studio, 0, nullptr, nullptr);
+  hole->Release();
+  hole->SetGeometry(curve);
+  curve->Release();
+  // A face lies on the left of the edges it uses forwards: the disc uses the loop forwards, the
+  // face around it backwards.
+  const auto face = [&](unsigned int tag, int orientation) {
+    auto* made = new VyrQelExtIStPartition2D();
+    made->SetTag(tag);
+    VyrIQelStPartition* bound[1] = {hole};
+    made->Initialize(studio, 1, bound, &orientation);
+    made->Release();
+    return made;
+  };
+  VyrQelExtIStPartition2D* around = face(21, -1);
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleDomain(hole, around));  // its only son so far
+  VyrQelExtIStPartition2D* disc = face(22, 1);
+  EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleDomain(hole, around));
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, disc));
+  EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, flat.face));  // not a son
 }

@@ -153,7 +153,10 @@ bool VyrQelExtIStPartition1D::IsHoleDomain(VyrIQelStPartition* edge, VyrIQelStPa
       work->EvalDirection(normal);
       double tangent[3] = {0.0, 0.0, 0.0};
       point->EvalDirection(tangent);
-      VyrMathVector u = (VyrMathVector(tangent) ^ VyrMathVector(normal)).Normalized();
+      // Into the face: a face lies on the left of the edges it uses forwards, as the offsets of
+      // an edge partition and the material direction of an edge use have it. Then the face
+      // around the hole sees its offsets move away from the contour's centre.
+      VyrMathVector u = (VyrMathVector(normal) ^ VyrMathVector(tangent)).Normalized();
       if (orientation < 0)
         u = -u;
       offsets[i] = VyrMathVector(point->GetCoordinates()) + u;

@@ -168,3 +168,35 @@ TEST(MeshFixes, AQuadOnlyMeshNeedsNoFixAndAPathNeedsTwoEdges)
   EXPECT_EQ(VyrQelStCondenseNodes(nullptr, edge, 0.1, 0, 1), E_INVALIDARG);
   EXPECT_EQ(VyrQelStFixBadElements(nullptr, 0), E_INVALIDARG);
 }
+
+TEST(FullSplit, AnOddContourBecomesEven)
+{
+  // A quadrangle and a triangle side by side: five boundary edges, which no quadrangle mesh can
+  // fill; after the split every edge of the contour is halved.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 0, 1);
+  test.AddFace(face, {a, b, c, d});
+  test.AddFace(face, {b, test.AddNode(face, 2, 0.5), c});
+  auto contourLength = [&]() {
+    VyrQelStListOfObjects faces(10);
+    for (VyrQelStObject* each = face->GetFirst(VyrQelStTypeFace); each; each = each->GetNext())
+      faces.Add(each);
+    VyrQelStListOfObjects edges(10);
+    int count = 0;
+    int* starts = nullptr;
+    EXPECT_EQ(VyrQelStComputeEdgesContour(test.studio, faces, edges, count, starts, 0, 0), S_OK);
+    delete[] starts;
+    EXPECT_EQ(count, 1);
+    return edges.GetNumberOf();
+  };
+  ASSERT_EQ(contourLength(), 5);
+  ASSERT_EQ(VyrQelStFullSplit(test.studio, 0), S_OK);
+  EXPECT_EQ(contourLength(), 10);
+  EXPECT_EQ(CountFaces(face, 3), 0);
+  EXPECT_EQ(CountFaces(face, 4), 7);
+  ExpectSound(test);
+}

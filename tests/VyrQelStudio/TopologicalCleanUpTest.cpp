@@ -374,3 +374,30 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(Positions(grid.flat.face), before);
   EXPECT_NEAR(Area(grid.flat.face), 1600.0, 1e-6);
 }
+
+TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject)
+{
+  // The node sweep rebuilds the patch around the turned edge, which deletes nodes and faces that
+  // the later sweeps had listed; they must not be visited.
+  TurnedGrid grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  if (!HasWorkStudio(grid.flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  ASSERT_EQ(grid.turned, 1);
+  EXPECT_EQ(VyrQelStCoverStructuredIrregularities(grid.flat.test.studio), S_OK);
+  ExpectSound(*grid.flat.test.studio);
+  EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
+  EXPECT_NEAR(Area(grid.flat.face), 1600.0, 1e-6);
+  for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    int irregularity = 0;
+    VyrQelStAnalyzeMesh::ComputeMeshRegularity(static_cast<VyrQelStNode*>(object), irregularity, nullptr, nullptr);
+    double xyz[3];
+    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz);
+    if (xyz[0] > 20.5 && xyz[0] < 59.5 && xyz[1] > 5.5 && xyz[1] < 44.5)
+    {
+      EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
+    }
+  }
+  EXPECT_EQ(VyrQelStCoverStructuredIrregularities(nullptr), E_INVALIDARG);
+}

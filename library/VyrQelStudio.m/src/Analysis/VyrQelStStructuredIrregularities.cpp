@@ -13,6 +13,8 @@
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <unordered_set>
+
 namespace
 {
 constexpr int kSmoothing = 1;
@@ -68,6 +70,15 @@ void PrintCounts(const char* title, int computed, const char* executedLine, int 
 }
 
 void ClearCounts(int& a, int& b, int& c, int& d, int& e) { a = b = c = d = e = 0; }
+
+// Grows whenever an object of the studio is removed: each partition counts its removals.
+unsigned long long RemovalStamp(VyrIQelStudio* studio)
+{
+  unsigned long long stamp = 0;
+  for (VyrIQelStPartition* partition = studio->GetFirstPartition(); partition; partition = partition->GetNext())
+    stamp += partition->GetTimeStamp();
+  return stamp;
+}
 }  // namespace
 
 HRESULT VyrQelStAnalyseStructuredIrregularities(VyrQelStFace* face, VyrQelStTopologicalCleanUp*& cleanUp, int show)
@@ -207,9 +218,26 @@ HRESULT VyrQelStCoverStructuredIrregularities(VyrIQelStudio* studio)
     {
       objects.Reset();
       partition->GetComposition(type, objects);
+      std::unordered_set<const VyrQelStObject*> visited;
       // The face sweeps leave out the first face of each partition.
-      for (int i = type == VyrQelStTypeFace ? 1 : 0; i < objects.GetNumberOf(); ++i)
-        visit(objects[i]);
+      if (type == VyrQelStTypeFace && objects.GetNumberOf() > 0)
+        visited.insert(objects[0]);
+      for (int i = 0; i < objects.GetNumberOf(); ++i)
+      {
+        VyrQelStObject* object = objects[i];
+        if (!visited.insert(object).second)
+          continue;
+        const unsigned long long stamp = RemovalStamp(studio);
+        visit(object);
+        // An optimisation that rebuilt a patch deleted objects the list still holds: the list is
+        // taken again and the objects already visited are passed over.
+        if (RemovalStamp(studio) != stamp)
+        {
+          objects.Reset();
+          partition->GetComposition(type, objects);
+          i = -1;
+        }
+      }
     }
   };
   sweep(VyrQelStTypeNode,

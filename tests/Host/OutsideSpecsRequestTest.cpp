@@ -12,16 +12,22 @@
 #include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelStudioBase.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -170,6 +176,108 @@ TEST(OutsideSpecs, TheBestMeshKeepsACandidateAndSurvivesAFailingGenerator)
   MeshEveryFace("VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, false);
 }
 
+namespace
+{
+// The candidates of the best mesh's statistics trace, by generator index: the score of each well
+// computed one, and -1 for one that was not.
+std::map<int, double> CandidateScores(const std::string& traced)
+{
+  std::map<int, double> scores;
+  const std::size_t start = traced.find("BestMeshSpec for partition:");
+  if (start == std::string::npos)
+    return scores;
+  std::istringstream lines(traced.substr(start));
+  std::string line;
+  int index = -1;
+  while (std::getline(lines, line))
+  {
+    if (line.rfind("Mesher : ", 0) == 0)
+      index = std::atoi(line.c_str() + 9);
+    else if (line.rfind("Mesh not well computed", 0) == 0)
+      scores[index] = -1.0;
+    else if (line.rfind("MeshFlowoutput:", 0) == 0)
+      scores[index] = std::atof(line.c_str() + 15);
+  }
+  return scores;
+}
+}  // namespace
+
+TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverTheOneThatFailed)
+{
+  struct Case
+  {
+    const char* lateType;
+    VyrHostShape shape;
+    VyrBody_var (*body)();
+    double size;
+    std::vector<std::string> methods;  // by generator index
+    double cap, sigmaWeight, lambdaWeight;
+  };
+  // The instant mesh comes after the front, whose complete mesh it then looks at: on the plate with
+  // a hole at 25 that mesh has fewer than 15 faces, and the instant mesh fails.
+  for (const Case& c : {Case{"VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant, &VyrTestBodies::PlateWithHole, 25.0,
+                             {"Frontal", "InstantMesh", "Planyx", "NewFrontal"}, 2.0, 0.7, 0.3},
+                        Case{"VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, &VyrTestBodies::PlateWithHole, 5.0,
+                             {"Frontal", "Planyx"}, 10.0, 0.8, 0.2}})
+  {
+    SCOPED_TRACE(c.lateType);
+    const double size = c.size;
+    VyrBody_var body = c.body();
+    MeshedPart meshed(body.Get(), size, c.shape);
+    ASSERT_NE(meshed.studio, nullptr);
+    VyrQelDebugger debugger;
+    VyrQelDebugOptions options;
+    options.Statistics = 1;
+    debugger.SetOptions(options);
+    meshed.studio->SetDebugger(&debugger);
+    meshed.studio->SetVerboseMode(1);
+    VyrIQelStPartition* face = meshed.faces.at(0);
+    face->Empty(0);
+    VyrIQelStSpec* spec = meshed.MakeSpec(face, size, c.lateType);
+    ASSERT_NE(spec, nullptr);
+
+    VyrTrace* print = VyrQelTraceServices::_Print;
+    const bool wasActive = print->IsActive();
+    print->SetActive(true);
+    print->StartCapture();
+    print->ClearCapture();
+    const HRESULT updated = spec->UpdateMesh(face);
+    const std::string traced = print->GetCapture();
+    print->ClearCapture();
+    print->WriteToStandardOutput();
+    print->SetActive(wasActive);
+    meshed.studio->SetVerboseMode(0);
+    meshed.studio->SetDebugger(nullptr);
+    ASSERT_EQ(updated, S_OK);
+    EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+
+    const std::map<int, double> scores = CandidateScores(traced);
+    ASSERT_EQ(scores.size(), c.methods.size()) << traced;
+    if (c.methods.size() == 4)
+    {
+      EXPECT_EQ(scores.at(1), -1.0) << traced;
+      EXPECT_NE(traced.find("bbbb BestMeshSpec : 1 spec failed"), std::string::npos) << traced;
+    }
+    int best = -1;
+    for (const auto& [index, score] : scores)
+      if (score >= 0.0 && score < c.cap && (best < 0 || score < scores.at(best)))
+        best = index;
+    ASSERT_GE(best, 0) << traced;
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_EQ(std::string(method.ConvertToChar()), c.methods.at(static_cast<std::size_t>(best))) << traced;
+    // The face holds that candidate's mesh: its statistics give the score that won.
+    int trias = 0, quads = 0, bads = 0;
+    double worst = 0.0, average = 0.0, sigma = 0.0, lambda = 0.0;
+    VyrQelStAnalyzeMesh::AnalyzeMesh(face, trias, quads, bads, worst, average, sigma, lambda);
+    EXPECT_GT(trias + quads, 0);
+    EXPECT_NEAR(c.sigmaWeight * sigma + c.lambdaWeight * lambda, scores.at(best), 2e-5);
+    EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
+    spec->Release();
+    ExpectSound(meshed.studio);
+  }
+}
+
 class VyrQelInstantMeshWriteProbe
 {
 public:
@@ -225,7 +333,7 @@ TEST(OutsideSpecs, EachSpecAnswersForWhatItDoesNotMesh)
   }
 }
 
-TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
+TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalled)
 {
   const double size = 5.0;
   for (const auto& [lateType, shape, names] :
@@ -241,7 +349,8 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
     face->Empty(0);
     VyrIQelStSpec* spec = meshed.MakeSpec(face, size, lateType);
     ASSERT_NE(spec, nullptr);
-    // Instant meshing refuses a selection of fewer than 15 faces: one generator fails.
+    // The number of selected faces counts only for a face that the instant mesh finds empty; after
+    // the front's complete mesh it counts that mesh's faces instead, so the instant mesh still runs.
     const int few = 5;
     spec->SetLocalSpecification(VyrUnicodeString("NumberOfFaces"), 1, &few);
     ASSERT_EQ(spec->UpdateMesh(face), S_OK);
@@ -249,7 +358,6 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalledAndGoesOnPastAFailure)
     VyrString method;
     spec->GetMeshMethod(method);
     EXPECT_TRUE(names.count(method.ConvertToChar())) << method.ConvertToChar();
-    EXPECT_NE(std::string(method.ConvertToChar()), "InstantMesh");
     EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     spec->Release();
     ExpectSound(meshed.studio);

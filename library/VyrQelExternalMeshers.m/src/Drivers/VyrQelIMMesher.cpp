@@ -229,10 +229,15 @@ int VyrQelIMMesher::ConvertIMMatricesIntoOutputMatrices(VyrIMFaceMatrix faces, V
       double largest = 0.0;
       for (int i = 0; i < 5; ++i)
       {
-        const Eigen::Vector3f u = position(ring[static_cast<std::size_t>(i)]) - position(ring[static_cast<std::size_t>((i + 4) % 5)]);
-        const Eigen::Vector3f w = position(ring[static_cast<std::size_t>((i + 1) % 5)]) - position(ring[static_cast<std::size_t>(i)]);
-        const double lengths = static_cast<double>(u.norm()) * static_cast<double>(w.norm());
-        const double value = lengths > 0.0 ? std::fabs(static_cast<double>(u.dot(w))) / lengths : 0.0;
+        // The sides are differences of single-precision positions; the rest is in double.
+        const Eigen::Vector3d u = (position(ring[static_cast<std::size_t>(i)]) -
+                                   position(ring[static_cast<std::size_t>((i + 4) % 5)]))
+                                      .cast<double>();
+        const Eigen::Vector3d w = (position(ring[static_cast<std::size_t>((i + 1) % 5)]) -
+                                   position(ring[static_cast<std::size_t>(i)]))
+                                      .cast<double>();
+        const double lengths = u.norm() * w.norm();
+        const double value = lengths > 0.0 ? std::fabs(u.dot(w)) / lengths : 0.0;
         if (value > largest)
           largest = value, corner = i;
       }

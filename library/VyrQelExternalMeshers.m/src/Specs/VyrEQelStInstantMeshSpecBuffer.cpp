@@ -131,8 +131,7 @@ int VyrEQelStInstantMeshSpec::RemoveNLayers(VyrIQelStPartition* partition, VyrQe
     node->GetLinkedFaces(faces, nullptr);
     if (faces.GetNumberOf() > 0)
       continue;
-    if (const int at = nodes.Find(node); at >= 0)
-      nodes.Replace(at, nullptr);
+    nodes.Remove(node);
     VyrQelStObject::Remove(node);
   }
   return 0;
@@ -155,6 +154,8 @@ int VyrEQelStInstantMeshSpec::CreateBoundaryMesh(VyrIQelStPartition* partition, 
   int* starts = nullptr;
   VyrQelExtIStPartition2D::ComputeContours(partition, core, contourNodes, contours, starts);
   const std::unique_ptr<int[]> ownedStarts(starts);
+  if (!starts)
+    contours = 0;
 
   VyrQelTessSupport* support = studio->GetGeomSupport();
   if (!support)

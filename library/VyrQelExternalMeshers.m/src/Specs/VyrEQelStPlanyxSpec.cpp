@@ -97,8 +97,9 @@ HRESULT VyrEQelStPlanyxSpec::UpdateMesh(VyrIQelStPartition* partition)
   case 1:
   {
     double size = 0.0;
-    if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size) ||
-        VyrQelStTessMesher::MeshEdgePartition(partition, size, 1) != 0)
+    if (!VyrQelOutsideSpecServices::ReadDouble(this, "MeshSize", size))
+      return E_FAIL;
+    if (VyrQelStTessMesher::MeshEdgePartition(partition, size, 1) != 0)
     {
       Say("Error 2\n");
       return E_FAIL;

@@ -164,8 +164,7 @@ HRESULT VyrEQelStTessSpec::UpdateMesh(VyrIQelStPartition* partition)
     sizeMap->UnlockSize();
   if (FAILED(result))
     return result;
-  VYR_TRY(UpdateTimeStamp());
-  return result;
+  return UpdateTimeStamp();
 }
 
 HRESULT VyrEQelStTessSpec::MeshPartition(VyrQelSpecSizes sizes, VyrIQelStPartition* partition)

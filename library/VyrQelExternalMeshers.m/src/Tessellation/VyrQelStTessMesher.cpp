@@ -366,6 +366,8 @@ int VyrQelStTessMesher::CreateBoundaryMesh(VyrIQelBoundaryMesh* boundary, VyrQel
   int* starts = nullptr;
   VyrQelExtIStPartition2D::ComputeContours(_partition, faces, contourNodes, nbContours, starts);
   const std::unique_ptr<int[]> ownedStarts(starts);
+  if (!starts)
+    nbContours = 0;
 
   int nbBoundary = 0;
   VyrQelStNode** boundaryNodes = nullptr;

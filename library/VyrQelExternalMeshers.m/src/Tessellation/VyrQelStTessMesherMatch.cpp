@@ -844,7 +844,11 @@ void VyrQelStTessMesher::RepairOrientation(const Ring& ring,
           if (repaired || !CanMergeNodes(o, end, inner))
             continue;
           if (VyrQelStEdge* edge = EdgeBetween(o, end))
+          {
+            for (VyrQelStObject* face : FacesOf(edge))
+              RemoveFromFaceGrid(face);
             VyrQelStObject::Remove(edge);
+          }
           ReplaceNode(o, end);
           removed.insert(o);
           repaired = true;

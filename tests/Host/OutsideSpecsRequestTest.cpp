@@ -218,6 +218,9 @@ TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverT
   for (const Case& c : {Case{"VyrQelStBestMeshSpecObj", VyrHostShape::QuadDominant, &VyrTestBodies::PlateWithHole, 25.0,
                              {"Frontal", "InstantMesh", "Planyx", "NewFrontal"}, 2.0, 0.7, 0.3},
                         Case{"VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, &VyrTestBodies::PlateWithHole, 5.0,
+                             {"Frontal", "Planyx"}, 10.0, 0.8, 0.2},
+                        // Here the first candidate wins and is copied back over the last one.
+                        Case{"VyrQelStBestMeshSpecTriaObj", VyrHostShape::Triangles, &VyrTestBodies::Plate, 7.0,
                              {"Frontal", "Planyx"}, 10.0, 0.8, 0.2}})
   {
     SCOPED_TRACE(c.lateType);

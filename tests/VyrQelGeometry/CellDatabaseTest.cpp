@@ -810,3 +810,31 @@ TEST(CellDatabase, EntryPointsRefuseNumbersThatNameNoRecord)
   }
   InitGeomFortran(nullptr);
 }
+
+TEST(CellDatabase, AClosedEdgeClosesItsLoopOnlyWhenAloneInIt)
+{
+  // The box has no closed edge: one is made by joining an edge's ends in its records.
+  Loaded db(VyrTestBodies::Box());
+  ASSERT_EQ(db.loaded, S_OK);
+  InitGeomFortran(&db.operators);
+  Attrb* edge = db.Records(VyrQelGeomEdge)[0];
+  for (auto* use = static_cast<Medus*>(edge->firstUse); use; use = use->nextOfEdge)
+    use->end = use->start;
+  // Every other edge of its two faces runs the other way round the same loop.
+  auto others = [&](int loop) {
+    for (const Medus* own : EdgeUses(edge))
+      for (const Medus* use : FaceChain(own->face))
+        if (use->edge != edge)
+          const_cast<Medus*>(use)->loop = own->loop > 0 ? -loop : loop;
+  };
+  int number = edge->number, start = 0, end = 0, closed = 7;
+  others(1);
+  ocedcf(&number, &start, &end, &closed);
+  EXPECT_EQ(start, end);
+  EXPECT_EQ(closed, 0);
+  // Alone in its loop, the edge closes it.
+  others(2);
+  ocedcf(&number, &start, &end, &closed);
+  EXPECT_EQ(closed, 1);
+  InitGeomFortran(nullptr);
+}

@@ -156,6 +156,72 @@ TEST(MeshTopo, ANodeTakesAnyNumberOfEdges)
     EXPECT_EQ(topo.GetNodes()[n]->GetDegree(), -2) << n;
 }
 
+namespace
+{
+// A flat sheet of 4 x 2 cells whose middle row of nodes is raised: by `left` for the three nodes from
+// the left side, by `right` for the two others, which makes a ridge along the middle row.
+void RidgedSheet(VyrQelMeshTopo& topo, double left, double right)
+{
+  const int columns = 5, rows = 3;
+  std::vector<double> points;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i)
+      points.insert(points.end(), {double(i), double(j), j == 1 ? (i <= 2 ? left : right) : 0.0});
+  auto number = [&](int i, int j) { return 1 + i + columns * j; };
+  std::vector<int> trias;
+  for (int j = 0; j + 1 < rows; ++j)
+    for (int i = 0; i + 1 < columns; ++i)
+      trias.insert(trias.end(), {number(i, j), number(i + 1, j), number(i, j + 1), number(i + 1, j),
+                                 number(i + 1, j + 1), number(i, j + 1)});
+  ASSERT_EQ(topo.Init(columns * rows, points.data(), static_cast<int>(trias.size() / 3), trias.data(), 0, nullptr),
+            S_OK);
+}
+}  // namespace
+
+TEST(MeshTopo, ADanglingFeatureLineIsPrunedUnlessItsProlongationReachesTheBorder)
+{
+  // The left ridge is sharp (60, then 48.5 degrees between its faces). Without a right ridge it stops
+  // inside: the pruning takes it back to the border, and the sheet stays one region bounded by its
+  // four sides. A right ridge too smooth to be a feature line (40.5 and 33.4 degrees) that turns by
+  // less than 10 degrees from the left one prolongs it to the right side: two regions.
+  const struct
+  {
+    double left, right;
+    int ridgeDegree, wires, contours;
+    std::vector<int> firstSegments;
+  } cases[] = {
+      {std::tan(M_PI / 6.0), 0.0, -2, 4, 1, {0, 4, 6, 10, 12}},
+      {0.45, 0.3, 2, 7, 2, {}},
+  };
+  for (const auto& c : cases)
+  {
+    VyrQelMeshTopo topo;
+    RidgedSheet(topo, c.left, c.right);
+    ASSERT_EQ(topo.Run(45.0), S_OK);
+    auto edgeOf = [&](int a, int b) -> const VyrQelMeshTopoEdge* {
+      for (int e = 0; e < topo.GetNbEdges(); ++e)
+        if (topo.GetEdges()[e]->HasNodes(topo.GetNodes()[a - 1], topo.GetNodes()[b - 1]))
+          return topo.GetEdges()[e];
+      return nullptr;
+    };
+    for (int n = 6; n < 10; ++n)
+    {
+      const VyrQelMeshTopoEdge* ridge = edgeOf(n, n + 1);
+      ASSERT_NE(ridge, nullptr);
+      EXPECT_EQ(ridge->GetDegree(), c.ridgeDegree) << c.right << ": " << n << "-" << n + 1;
+      EXPECT_EQ(ridge->GetWire() >= 0, c.ridgeDegree > 0) << c.right << ": " << n << "-" << n + 1;
+    }
+    EXPECT_EQ(topo.GetNbWires(), c.wires) << c.right;
+    ASSERT_EQ(topo.GetNbContours(), c.contours) << c.right;
+    if (!c.firstSegments.empty())
+    {
+      const VyrQelMeshTopoContour& border = topo.GetContours()[0];
+      EXPECT_EQ(border.GetNbEdgesContour(), 12);
+      EXPECT_EQ(std::vector<int>(border.GetWireContour(), border.GetWireContour() + 5), c.firstSegments);
+    }
+  }
+}
+
 TEST(MeshTopo, BadInputIsRefused)
 {
   const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};

@@ -13,6 +13,7 @@
 #include "WdnTkCompatCtx.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -281,7 +282,8 @@ extern "C"
     const Attrb* record = GetAttribute(*edge);
     if (!record)
       return 0;
-    // A closed edge closes its loop on its own when no other use shares the loop.
+    // A closed edge closes its loop on its own when no other use lies in the same loop of the face,
+    // whichever way that use runs: the loop is the index's absolute value, its sign the direction.
     for (auto* use = static_cast<const Medus*>(record->firstUse); use; use = use->nextOfEdge)
     {
       if (!use->face)
@@ -291,7 +293,7 @@ extern "C"
       }
       const auto* faceUse = static_cast<const Mfcus*>(use->face->firstUse);
       for (const Medus* other = faceUse ? faceUse->firstEdgeUse : nullptr; other; other = other->nextOfFace)
-        if (other != use && other->loop == use->loop)
+        if (other != use && std::abs(other->loop) == std::abs(use->loop))
         {
           *closed = 0;
           return 0;

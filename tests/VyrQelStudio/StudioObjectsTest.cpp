@@ -2,6 +2,8 @@
 // lists, stacks and the partition hierarchy.
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQel3DPointOnSupport.h"
+#include "VyrQelStIntNode.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -139,6 +141,144 @@ TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)
   VyrQelStObject::GetCounts(created, aliveAfter);
   EXPECT_EQ(alive - aliveAfter, 9u);  // outside a transaction the objects are destroyed
   ExpectSound(*test.studio);
+}
+
+TEST(StudioObjects, FacesWalkTheirNodesWhateverWayTheirEdgesRunAndAreFoundFromThem)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* p = test.AddNode(face, 0, 0);
+  VyrQelStNode* q = test.AddNode(face, 1, 0);
+  VyrQelStNode* r = test.AddNode(face, 0, 1);
+  // A triangle on (p -> q), (r -> q), (r -> p), and a quadrangle sharing (p -> q) the other way.
+  VyrQelStEdge* edges[3] = {test.EdgeBetween(face, p, q), test.EdgeBetween(face, r, q), test.EdgeBetween(face, r, p)};
+  VyrQelStFace* triangle = nullptr;
+  ASSERT_EQ(face->CreateFace(3, edges, triangle), S_OK);
+  VyrQelStListOfObjects nodes(10);
+  ASSERT_EQ(triangle->GetComposition(nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 3);
+  EXPECT_EQ(nodes[0], p);
+  EXPECT_EQ(nodes[1], q);
+  EXPECT_EQ(nodes[2], r);
+  EXPECT_EQ(triangle->GetOrientation(edges[0]), 1);
+  EXPECT_EQ(triangle->GetOrientation(edges[1]), -1);
+  EXPECT_EQ(triangle->GetOrientation(edges[2]), 1);
+  EXPECT_EQ(triangle->GetConnectivity(), VyrQelStFace::GetConnectivity(VyrQelStFace::Tr3));
+
+  VyrQelStNode* below = test.AddNode(face, 1, -1);
+  VyrQelStNode* far = test.AddNode(face, 0, -1);
+  VyrQelStFace* quadrangle = test.AddFace(face, {q, p, far, below});
+  ASSERT_NE(quadrangle, nullptr);
+  EXPECT_EQ(quadrangle->GetConnectivity(), VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4));
+  ExpectSound(*test.studio);
+
+  // Found from their edges in any order, and only where they are.
+  VyrQelStObject* rotated[3] = {edges[2], edges[0], edges[1]};
+  EXPECT_EQ(VyrQelStFace::Find(3, rotated, face), triangle);
+  short n = 0;
+  VyrQelStObject** around = quadrangle->GetFathers(n);
+  VyrQelStObject* reversed[4] = {around[3], around[2], around[1], around[0]};
+  EXPECT_EQ(VyrQelStFace::Find(4, reversed, face), quadrangle);
+  VyrQelStObject* mixed[3] = {around[1], edges[1], edges[2]};
+  EXPECT_EQ(VyrQelStFace::Find(3, mixed, face), nullptr);
+
+  // Removing the shared edge takes both faces and leaves the other edges and every node.
+  ASSERT_EQ(VyrQelStObject::Remove(edges[0]), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 5);
+  ExpectSound(*test.studio);
+}
+
+TEST(StudioObjects, AnInnerNodeSitsBetweenFathersAndSonsAndGoesWithItsCarrier)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 1, 1);
+  VyrQelStEdge* edge = test.EdgeBetween(face, nodes[0], nodes[1]);
+  short nbSons = 0;
+  VyrQelStObject* son = edge->GetSons(nbSons)[0];
+  ASSERT_EQ(nbSons, 1);
+
+  const double middle[3] = {0.5, 0, 0};
+  VyrQel3DPointOnSupport point(middle);
+  VyrQelStIntNode* inner = nullptr;
+  ASSERT_EQ(face->CreateIntNode(edge, &point, inner), S_OK);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(edge->GetInter(), inner);
+  EXPECT_EQ(inner->GetInterSupport(), edge);
+  EXPECT_EQ(edge->GetNbOfObjects(), 4);  // two nodes, the inner node, one face
+  EXPECT_EQ(edge->GetSupport()[2], inner);
+  EXPECT_EQ(edge->GetSons(nbSons)[0], son);
+  EXPECT_EQ(edge->Check(), 0);
+  EXPECT_EQ(inner->Check(), 0);
+
+  // An inner node is not removed on its own.
+  EXPECT_EQ(VyrQelStObject::Remove(inner), S_FALSE);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 1);
+
+  ASSERT_EQ(VyrQelStObject::RemoveInter(edge), S_OK);
+  EXPECT_EQ(edge->GetInter(), nullptr);
+  EXPECT_EQ(edge->GetNbOfObjects(), 3);
+  EXPECT_EQ(edge->GetSons(nbSons)[0], son);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 0);
+
+  // Given again, it leaves with the edge.
+  ASSERT_EQ(face->CreateIntNode(edge, &point, inner), S_OK);
+  ASSERT_EQ(VyrQelStObject::Remove(edge), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  ExpectSound(*test.studio);
+}
+
+TEST(StudioObjects, ANodeTakesThePlaceOfAnotherInEveryElementBuiltOnIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  VyrQelStNode* old = nodes[1];  // on three edges and two squares
+  VyrQelStNode* taking = test.AddNode(face, 1, 0);
+  ASSERT_EQ(taking->Replace(old, 0), S_OK);
+  EXPECT_EQ(taking->GetNbOfSons(), 3);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 6);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+  for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+  {
+    VyrQelStListOfObjects corners(4);
+    object->GetComposition(corners);
+    EXPECT_TRUE(corners.IsIn(taking));
+    EXPECT_FALSE(corners.IsIn(old));
+  }
+  ExpectSound(*test.studio);
+}
+
+TEST(StudioObjects, RingsOfNodesGrowLayerByLayer)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 4);
+  // The rings go through the elements to export, as a mesher leaves them.
+  for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+    object->Exportable(1);
+  VyrQelStNode* centre = nodes[12];
+  struct Case
+  {
+    int layers;
+    std::vector<int> counts;
+  };
+  for (const Case& c : {Case{0, {0, 1}}, Case{1, {0, 1, 9}}, Case{2, {0, 1, 9, 25}}})
+  {
+    SCOPED_TRACE(c.layers);
+    VyrQelStListOfObjects ring(10);
+    std::vector<int> counts(static_cast<std::size_t>(c.layers + 2), -1);
+    ASSERT_EQ(centre->GetLayerNodes(c.layers, ring, nullptr, 0, counts.data()), S_OK);
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ring.GetNumberOf(), c.counts.back());
+    EXPECT_EQ(ring[0], centre);
+  }
+  VyrQelStListOfObjects ring(10);
+  EXPECT_EQ(centre->GetLayerNodes(-1, ring, nullptr, 0, nullptr), E_INVALIDARG);
 }
 
 TEST(StudioObjects, UserFlagsAnswerTheirMaskAndTransactionMarksExcludeEachOther)

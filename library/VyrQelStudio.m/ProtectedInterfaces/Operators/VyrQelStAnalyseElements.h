@@ -26,7 +26,8 @@ public:
 
   HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet);
   void SetElements(VyrQelStListOfObjects& elements, const VyrQelStQualityFilter* filter);
-  // Order 0: the worst element first.
+  // Order 0 pushes the best selected element first, so that the worst ends on top; any other
+  // order pushes the worst first.
   HRESULT StackEdges(VyrQelStStack*& stack, int order);
 
 private:

@@ -27,6 +27,8 @@ class VyrQelStObject;
 class VyrQelStQualityEvaluator;
 class VyrQelStStack;
 struct VyrQelStQualityFilter;
+template <class T>
+class VyrRawColl;
 
 class VyrQelStCondensation
 {
@@ -102,7 +104,7 @@ public:
                                        const VyrQelStQualityFilter* filter, int smoothing);
   static HRESULT CondenseNodes(VyrQelStListOfObjects& edges, double ratio, int flag);
   static HRESULT CondenseLayer(VyrQelStObject* start, VyrIQelStPartition* partition,
-                               VyrQelStListOfObjects* selection, int measureOnly, double* minimalLength,
+                               const VyrRawColl<int>* selection, int measureOnly, double* minimalLength,
                                VyrQelStListOfObjects* edges, const VyrQelStQualityFilter* filter,
                                int smoothing);
 

@@ -65,6 +65,7 @@ HRESULT VyrQelStAnalyseElements::Analyse()
   _Selected.clear();
   _Values.clear();
   _NbSelected = 0;
+  bool complete = true;
   for (VyrQelStObject* element : *_Elements)
   {
     if (!element)
@@ -72,10 +73,13 @@ HRESULT VyrQelStAnalyseElements::Analyse()
     _Evaluator->Init();
     if (FAILED(_Evaluator->AddElement(element)))
       continue;
-    _Evaluator->Evaluate();
-    const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
+    // Without quality information the analysis stops; what was selected so far is still stacked.
+    const VyrQelStQEInfo* infos = SUCCEEDED(_Evaluator->Evaluate()) ? _Evaluator->GetInfos() : nullptr;
     if (!infos)
+    {
+      complete = false;
       break;
+    }
     if (!VyrQelStQualityEvaluator::IsSelected(infos, _Filter))
       continue;
     _Selected.push_back(element);
@@ -83,10 +87,12 @@ HRESULT VyrQelStAnalyseElements::Analyse()
   }
   _NbSelected = static_cast<int>(_Selected.size());
   _Order.resize(_Selected.size());
+  for (int i = 0; i < _NbSelected; ++i)
+    _Order[static_cast<std::size_t>(i)] = i;
   if (_NbSelected == 0)
     return S_OK;
   VYR_TRY(VyrQelSort::SortTab(_NbSelected, _Values.data(), _Order.data(), VyrQelSort::Ascending));
-  _Analysed = 1;
+  _Analysed = complete ? 1 : 0;
   return S_OK;
 }
 
@@ -100,7 +106,7 @@ HRESULT VyrQelStAnalyseElements::StackEdges(VyrQelStStack*& stack, int order)
   VyrQelStListOfObjects edges(10);
   for (int i = 0; i < _NbSelected; ++i)
   {
-    const int k = _Analysed ? _Order[order ? _NbSelected - 1 - i : i] : (order ? _NbSelected - 1 - i : i);
+    const int k = _Order[static_cast<std::size_t>(order ? _NbSelected - 1 - i : i)];
     edges.Reset();
     if (FAILED(_Selected[k]->GetEdges(edges)))
       continue;

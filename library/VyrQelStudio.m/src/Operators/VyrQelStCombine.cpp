@@ -620,7 +620,12 @@ HRESULT VyrQelStCombine::Execute(int& count, VyrQelStStack* stack)
   {
     VyrQelStNode* ends[2] = {_Edge->GetStartNode(), _Edge->GetEndNode()};
     if (stack)
+    {
       stack->Remove(_Edge);
+      for (VyrQelStNode* end : ends)
+        if (end)
+          stack->Remove(end);
+    }
     VyrQelStObject::Remove(_Edge);
     for (VyrQelStNode* end : ends)
       if (end)

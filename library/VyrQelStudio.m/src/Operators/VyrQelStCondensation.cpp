@@ -13,6 +13,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
+#include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -20,6 +21,7 @@ namespace
 {
 const char* const kClassName = "VyrQelStCondensation";
 constexpr int kSmallestClosedCurve = 5;  // edges a closed curve needs so that 4 remain
+constexpr double kLargestRelativeSag = 0.45;  // sag over chord length of a bent boundary edge
 
 void TraceInvalidFace()
 {
@@ -513,4 +515,41 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
   _Edge = nullptr;
   count = 1;
   return VyrQelStNotifyDebugger(_Studio, removedPartition, "Condensation");
+}
+
+HRESULT VyrQelStCondensation::CheckCurvatureSag(unsigned char& accepted)
+{
+  accepted = 1;
+  if (!_Removed)
+    return S_FALSE;
+  VyrQelStEdge* condensed = _Status == VyrQelStOpNotComputed ? EdgeBetween(_Removed, _Kept) : _Edge;
+  short nbEdges = 0;
+  VyrQelStObject** edges = _Removed->GetSons(nbEdges);
+  for (int i = 0; i < nbEdges; ++i)
+  {
+    VyrQelStObject* edge = edges[i];
+    VyrIQelStPartition* partition = edge->GetPartition();
+    if (edge == condensed || !partition || partition->GetDimension() != 1)
+      continue;
+    short n = 0;
+    VyrQelStObject** ends = edge->GetFathers(n);
+    if (n != 2)
+      continue;
+    // The edge as it will be: the kept node in the removed node's place.
+    VyrQelStNode* image[2];
+    for (int k = 0; k < 2; ++k)
+      image[k] = ends[k] == _Removed ? _Kept : static_cast<VyrQelStNode*>(ends[k]);
+    double sag = 0.0;
+    double relativeSag = 0.0;
+    if (FAILED(VyrQelStComputeSagBetween(partition, image[0], image[1], sag, relativeSag)))
+      continue;
+    if (relativeSag > kLargestRelativeSag)
+    {
+      if (VyrTrace* print = VyrQelTraceServices::_Print)
+        print->TraPrint("Maximal sag:%f\n", relativeSag);
+      accepted = 0;
+      break;
+    }
+  }
+  return S_OK;
 }

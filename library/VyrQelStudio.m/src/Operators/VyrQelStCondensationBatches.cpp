@@ -172,8 +172,10 @@ HRESULT VyrQelStCondensation::CondenseTriangles(VyrQelStEdge* edge, VyrQelStObje
       return false;
     return !condensation->RebuildsAFace() || condensation->PassesQuality(filter, smoothing, smoothing);
   };
+  // A direction that rebuilds no face is taken at once; when both pass, the second one wins.
   const bool forward = passes(first, second);
-  const bool backward = passes(second, first);
+  const bool forwardAtOnce = forward && !condensation->RebuildsAFace();
+  const bool backward = !forwardAtOnce && passes(second, first);
   if (!forward && !backward)
     return S_FALSE;
   if (backward)
@@ -340,6 +342,8 @@ HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partitio
   executed = 0;
   if (!partition || partition->GetDimension() != 2)
     return E_INVALIDARG;
+  if (!partition->GetStudio())
+    return E_FAIL;
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::WorstAboveThreshold, 1.0};
   return SuppressInternalNodes(partition, attempted, executed, &filter, 0);
 }
@@ -400,15 +404,17 @@ HRESULT VyrQelStCondensation::SuppressInternalNodes(VyrIQelStPartition* partitio
           condensation.SetNodes(ends[direction], ends[1 - direction]);
           if (!condensation.PassesOrientation())
             continue;
-          if (condensation.RebuildsAFace())
+          if (!condensation.RebuildsAFace())
           {
-            if (!condensation.PassesQuality(filter, smoothing, smoothing))
-              continue;
-            if (!condensation._InitialEvaluator->GetInfos() || !condensation._SimulatedEvaluator->GetInfos())
-              return E_FAIL;
-            if (noSimplex && condensation.SimulatedHoldsATriangle())
-              continue;
+            chosen = direction;  // nothing rebuilt: taken at once
+            break;
           }
+          if (!condensation.PassesQuality(filter, smoothing, smoothing))
+            continue;
+          if (!condensation._InitialEvaluator->GetInfos() || !condensation._SimulatedEvaluator->GetInfos())
+            return E_FAIL;
+          if (noSimplex && condensation.SimulatedHoldsATriangle())
+            continue;
           chosen = direction;
         }
         if (chosen < 0)
@@ -799,8 +805,10 @@ HRESULT VyrQelStCondensation::CondenseRotatingTrias(VyrIQelStPartition* partitio
   if (!partition || level == -1)
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
-  const unsigned char regularity = studio && studio->GetOptimizeRegularity() >= 1 ? 1 : 0;
+  const unsigned char regularity = studio->GetOptimizeRegularity() >= 1 ? 1 : 0;
   return CondenseRotatingTrias(partition, attempted, executed, &filter, 1, stack, regularity);
 }
 

@@ -9,9 +9,11 @@
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
+#include "VyrRawColl.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
+#include <cfloat>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -155,6 +157,130 @@ HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects& edges, double
     move.SetDisplacement(displacement);
     if (move.GeometricalStatus() == VyrQelStOpValid)
       move.Execute();
+  }
+  return S_OK;
+}
+
+namespace
+{
+bool SharesANode(const VyrQelStObject* edge, const VyrQelStObject* other)
+{
+  for (int i = 0; i < 2; ++i)
+  {
+    VyrQelStNode* end = EndOf(edge, i);
+    if (end && (end == EndOf(other, 0) || end == EndOf(other, 1)))
+      return true;
+  }
+  return false;
+}
+
+// The first son of `object` in `partition` other than `face`.
+VyrQelStObject* SonIn(const VyrQelStObject* object, const VyrIQelStPartition* partition, const VyrQelStObject* face)
+{
+  short n = 0;
+  VyrQelStObject** sons = object->GetSons(n);
+  for (int i = 0; sons && i < n; ++i)
+    if (sons[i] != face && sons[i]->GetPartition() == partition)
+      return sons[i];
+  return nullptr;
+}
+
+// The rungs of the strip of quadrangles that starts on `start`: across each face, the edge that
+// shares no node with the edge the walk came in by.
+void StripRungs(VyrQelStObject* start, VyrIQelStPartition* partition, VyrQelStListOfObjects& rungs)
+{
+  VyrQelStObject* previous = start;
+  VyrQelStObject* face = SonIn(start, partition, nullptr);
+  while (face && face->GetDimension() == 2)
+  {
+    short n = 0;
+    VyrQelStObject** edges = face->GetFathers(n);
+    VyrQelStObject* opposite = nullptr;
+    for (int i = 0; edges && i < n && !opposite; ++i)
+      if (edges[i] != previous && !SharesANode(edges[i], previous))
+        opposite = edges[i];
+    if (!opposite || opposite->GetPartition() != partition || rungs.IsIn(opposite))
+      return;
+    rungs.Add(opposite);
+    previous = opposite;
+    face = SonIn(opposite, partition, face);
+  }
+}
+}  // namespace
+
+HRESULT VyrQelStCondensation::CondenseLayer(VyrQelStObject* start, VyrIQelStPartition* partition,
+                                            const VyrRawColl<int>* selection, int measureOnly,
+                                            double* minimalLength, VyrQelStListOfObjects* edges,
+                                            const VyrQelStQualityFilter*, int)
+{
+  if (minimalLength)
+    *minimalLength = DBL_MAX;
+  if (!start || !partition)
+    return E_INVALIDARG;
+
+  VyrQelStListOfObjects rungs(10);
+  StripRungs(start, partition, rungs);
+  const auto used = [&](int index) { return !selection || selection->Locate(index, 1) != 0; };
+
+  if (measureOnly)
+  {
+    for (int i = 0; i < rungs.GetNumberOf(); ++i)
+    {
+      if (!used(i))
+        continue;
+      double direction[3];
+      const double length = static_cast<VyrQelStEdge*>(rungs[i])->Direction(direction);
+      if (minimalLength && length < *minimalLength)
+        *minimalLength = length;
+      if (edges)
+        edges->Add(rungs[i]);
+    }
+    return S_OK;
+  }
+
+  VyrIQelStudio* studio = partition->GetStudio();
+  if (!studio)
+    return E_FAIL;
+  // The kept nodes run along one side of the strip; the pairs end at the first rung that cannot be
+  // oriented.
+  std::vector<Pair> pairs;  // removed, kept
+  VyrQelStNode* previousKept = nullptr;
+  for (int i = 0; i < rungs.GetNumberOf(); ++i)
+  {
+    VyrQelStNode* first = EndOf(rungs[i], 0);
+    VyrQelStNode* second = EndOf(rungs[i], 1);
+    Pair pair{nullptr, nullptr};
+    if (!previousKept)
+    {
+      if (first && first->GetPartition() == partition)
+        pair = {first, second};
+      else if (second && second->GetPartition() == partition)
+        pair = {second, first};
+    }
+    else if (Joined(first, previousKept))
+    {
+      pair = {second, first};
+    }
+    else if (Joined(second, previousKept))
+    {
+      pair = {first, second};
+    }
+    if (!pair.first || !pair.second)
+      break;
+    previousKept = pair.second;
+    pairs.push_back(used(i) ? pair : Pair{nullptr, nullptr});
+  }
+
+  VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
+  for (const auto& [removed, kept] : pairs)
+  {
+    if (!removed)
+      continue;
+    condensation.SetNodes(removed, kept);
+    if (!condensation.PassesOrientation())
+      continue;
+    int count = 0;
+    condensation.Execute(count, nullptr);  // a failed pair leaves the others to go on
   }
   return S_OK;
 }

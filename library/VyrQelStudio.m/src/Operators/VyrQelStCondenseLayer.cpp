@@ -904,21 +904,26 @@ HRESULT VyrQelStCondenseLayer::ExtractTransitionDomainCondenses(VyrIQelCriteriaS
       chain = 0;
       if (pairs.sources.size() != pairs.targets.size())
         return E_FAIL;
-      // The pairs accepted before are simulated again, from the last backwards.
+      // The pairs accepted before are simulated again, from the last backwards, each at its own
+      // place in the pairs found, so that its neighbours are the pairs before and after it.
       bool kept = false;
       while (!pairs.sources.empty())
       {
         const int k = static_cast<int>(pairs.sources.size()) - 1;
-        const int at = inner.Find(pairs.sources.back());
-        const int to = outer.Find(pairs.targets.back());
+        VyrQelStListOfObjects sources(10);
+        VyrQelStListOfObjects targets(10);
+        for (std::size_t p = 0; p < pairs.sources.size(); ++p)
+        {
+          sources.Add(pairs.sources[p]);
+          targets.Add(pairs.targets[p]);
+        }
         unsigned char move = 0;
         unsigned char accepted = 0;
-        const HRESULT simulated =
-            at >= 0 && to >= 0 ? SimulateLocalTransitionCondense(closed, &condensation, criteria, 1, 0, at, to, inner,
-                                                                 outer, move, accepted)
-                               : E_FAIL;
-        (void)k;
-        if (FAILED(simulated) || accepted)
+        const HRESULT simulated = SimulateLocalTransitionCondense(closed, &condensation, criteria, 1, 0, k, k,
+                                                                  sources, targets, move, accepted);
+        if (FAILED(simulated))
+          break;  // the pair stays
+        if (accepted)
         {
           kept = true;
           break;
@@ -1043,17 +1048,19 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
   for (int e = 0; e < simulatedInfos->_NbElements; ++e)
   {
     const VyrQelStQEElement& element = simulatedInfos->_Elements[e];
-    std::vector<VyrQelStNode*> nodes;
+    std::vector<VyrQelStNode*> own;
     for (int p = 0; p < element._NbNodes; ++p)
-    {
-      VyrQelStNode* node = records[element._NodeIndices[static_cast<std::size_t>(p)]]._Node;
-      nodes.push_back(mode == 1 && node == around.na ? around.nb : node);
-    }
-    const auto holds = [&nodes](const VyrQelStNode* node) {
-      return node && std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+      own.push_back(records[element._NodeIndices[static_cast<std::size_t>(p)]]._Node);
+    const auto holds = [&own](const VyrQelStNode* node) {
+      return node && std::find(own.begin(), own.end(), node) != own.end();
     };
+    // An element on both next nodes vanishes with their condensation; one on the previous pair
+    // belongs to the previous condensation.
     if ((mode == 1 && holds(around.na) && holds(around.nb)) || (chain && (holds(around.pa) || holds(around.pb))))
       continue;
+    std::vector<VyrQelStNode*> nodes;
+    for (VyrQelStNode* node : own)
+      nodes.push_back(mode == 1 && node == around.na ? around.nb : node);
     VYR_TRY(local.AddElement(element._Connectivity, static_cast<int>(nodes.size()), nodes.data(), element._Partition));
     // Flattened along one contour of the target: every node on the boundary of the same contour.
     bool onOneContour = true;
@@ -1270,11 +1277,8 @@ HRESULT VyrQelStCondenseLayer::GetCandidateEdges(VyrQelStListOfObjects& faces, V
       const bool boundary = sPartition && tPartition && sPartition->GetDimension() < 2 &&
                             tPartition->GetDimension() < 2 && partition->IsTopoOpimizable() && !spec;
       const double length = EdgeLength(edge);
-      if ((sRim && tRim) || boundary)
-      {
-        if (length <= minSize)
-          edges.Add(edge);
-      }
+      if (((sRim && tRim) || boundary) && length <= minSize)
+        edges.Add(edge);
       else if (face->GetNbOfFathers() == 3 && ((sRim && tPartition && tPartition->GetDimension() <= 1) ||
                                                (tRim && sPartition && sPartition->GetDimension() <= 1)))
         edges.Add(edge);
@@ -1462,5 +1466,5 @@ HRESULT VyrQelStCondenseLayer::UnfreezeSmallEdges()
       object->UnFreeze();
     }
   }
-  return walked;
+  return S_OK;
 }

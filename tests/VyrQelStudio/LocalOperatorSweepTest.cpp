@@ -1,0 +1,297 @@
+// The local operators applied at every place of small meshes on the flat plate: after each change
+// the studio is sound, the nodes stay on the plate, no element is folded and the frozen boundary
+// has not moved; undoing the whole sweep gives the mesh back.
+#include "VyrQelMementoServices.h"
+#include "VyrQelStCombine.h"
+#include "VyrQelStCondensation.h"
+#include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStMerge.h"
+#include "VyrQelStMoveTriangle.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrRawColl.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfloat>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace
+{
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+std::array<double, 3> At(VyrQelStNode* node)
+{
+  std::array<double, 3> xyz{};
+  node->GetCoordinates(xyz.data());
+  return xyz;
+}
+
+struct Snapshot
+{
+  std::map<unsigned int, std::array<double, 3>> positions;
+  int nodes = 0;
+  int edges = 0;
+  int faces = 0;
+  bool operator==(const Snapshot& other) const
+  {
+    return positions == other.positions && nodes == other.nodes && edges == other.edges && faces == other.faces;
+  }
+};
+
+Snapshot Take(VyrQelExtIStPartition* partition)
+{
+  Snapshot snapshot;
+  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    snapshot.positions[object->GetInternalTag()] = At(static_cast<VyrQelStNode*>(object));
+  snapshot.nodes = partition->GetNumberOf(VyrQelStTypeNode);
+  snapshot.edges = partition->GetNumberOf(VyrQelStTypeEdge);
+  snapshot.faces = partition->GetNumberOf(VyrQelStTypeFace);
+  return snapshot;
+}
+
+// A 4 by 3 grid of squares of side 10 on the plate; with `split`, the squares of the even
+// columns are cut into two triangles along a diagonal. The outer nodes are frozen.
+struct Sweep
+{
+  explicit Sweep(bool split)
+  {
+    constexpr int nx = 4;
+    constexpr int ny = 3;
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        nodes.push_back(flat.Node(20.0 + 10.0 * i, 10.0 + 10.0 * j));
+    const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+      {
+        if (split && i % 2 == 0)
+        {
+          flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+          flat.Face({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+        else
+        {
+          flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+      }
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i)
+        if (i == 0 || j == 0 || i == nx || j == ny)
+        {
+          at(i, j)->Freeze(0);
+          frozen.push_back(at(i, j));
+          frozenAt.push_back(At(at(i, j)));
+        }
+  }
+
+  // Runs `edit` inside one undo step, then checks that undo restores the mesh as it was.
+  void RunAndUndo(const std::function<void()>& edit)
+  {
+    VyrQelMementoServices::ClearHistory();
+    const Snapshot start = Take(flat.face);
+    ASSERT_EQ(flat.test.studio->ActivateUndo(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    edit();
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    for (std::size_t k = 0; k < frozen.size(); ++k)
+    {
+      EXPECT_EQ(At(frozen[k]), frozenAt[k]);
+      EXPECT_TRUE(frozen[k]->IsFrozen());
+    }
+    EXPECT_FALSE(Take(flat.face) == start) << "the sweep changed nothing";
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_TRUE(Take(flat.face) == start);
+    Check();
+    flat.test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
+  }
+
+  void Check()
+  {
+    for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
+      ADD_FAILURE() << fault;
+    EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+    EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+  }
+
+  VyrTestFlatStudio flat;
+  std::vector<VyrQelStNode*> nodes;
+  std::vector<VyrQelStNode*> frozen;
+  std::vector<std::array<double, 3>> frozenAt;
+};
+}  // namespace
+
+TEST(LocalOperatorSweep, MergeAtEveryEdge)
+{
+  Sweep sweep(true);
+  ASSERT_TRUE(sweep.flat.IsReady());
+  int executed = 0;
+  sweep.RunAndUndo([&] {
+    VyrQelStMerge merge(sweep.flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStObject* next = nullptr;
+    for (VyrQelStObject* edge = sweep.flat.face->GetFirst(VyrQelStTypeEdge); edge; edge = next)
+    {
+      next = edge->GetNext();  // a merge removes its own edge only
+      merge.SetObject(static_cast<VyrQelStEdge*>(edge));
+      if (merge.GeometricalStatus(0, 1, 1, &kBad, 0) != VyrQelStOpValid)
+        continue;
+      int count = 0;
+      ASSERT_EQ(merge.Execute(count, nullptr), S_OK);
+      executed += count;
+      sweep.Check();
+    }
+  });
+  // Every split square becomes a square again.
+  EXPECT_EQ(executed, 6);
+}
+
+TEST(LocalOperatorSweep, CondensationAtEveryInnerEdge)
+{
+  Sweep sweep(false);
+  ASSERT_TRUE(sweep.flat.IsReady());
+  int executed = 0;
+  sweep.RunAndUndo([&] {
+    VyrQelStCondensation condensation(sweep.flat.test.studio, VyrQelStOperatorModeOptimization);
+    VyrQelStObject* next = nullptr;
+    for (VyrQelStObject* edge = sweep.flat.face->GetFirst(VyrQelStTypeEdge); edge; edge = next)
+    {
+      next = edge->GetNext();
+      auto* end0 = static_cast<VyrQelStEdge*>(edge)->GetStartNode();
+      auto* end1 = static_cast<VyrQelStEdge*>(edge)->GetEndNode();
+      for (auto [removed, kept] : {std::make_pair(end0, end1), std::make_pair(end1, end0)})
+      {
+        condensation.SetNodes(removed, kept);
+        if (condensation.GeometricalStatus(0, 1, 1, &kBad, 0) != VyrQelStOpValid)
+          continue;
+        while (next && condensation.WillBeDeleted(next))
+          next = next->GetNext();
+        int count = 0;
+        ASSERT_EQ(condensation.Execute(count, nullptr), S_OK);
+        executed += count;
+        sweep.Check();
+        break;
+      }
+    }
+  });
+  EXPECT_GE(executed, 1);
+}
+
+TEST(LocalOperatorSweep, CombineAndMoveTriangleBatches)
+{
+  Sweep sweep(true);
+  ASSERT_TRUE(sweep.flat.IsReady());
+  sweep.RunAndUndo([&] {
+    int attempted = 0;
+    int executed = 0;
+    ASSERT_TRUE(SUCCEEDED(VyrQelStMoveTriangle::MoveTriangles(sweep.flat.face, attempted, executed, &kBad, 1)));
+    sweep.Check();
+    int combined = 0;
+    ASSERT_TRUE(SUCCEEDED(VyrQelStCombine::Combines(sweep.flat.face, attempted, combined, &kBad, 0, nullptr, 0)));
+    sweep.Check();
+    // Neither may remove a frozen node; combining changes the mesh where a quadrangle meets two
+    // triangles, which the split columns offer.
+    EXPECT_GE(executed + combined, 1);
+  });
+}
+
+TEST(LocalOperatorSweep, CondenseLayerMeasuresAndCondensesTheRungsOfAStrip)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // Two columns of three squares of side 10; the middle row of the left column is narrower.
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= 3; ++j)
+    for (int i = 0; i <= 2; ++i)
+      nodes.push_back(flat.Node(20.0 + (i == 1 && j == 2 ? 5.0 : 10.0 * i), 10.0 + 10.0 * j));
+  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 3 + i)]; };
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 2; ++i)
+      flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  VyrQelStEdge* start = flat.test.EdgeBetween(flat.face, at(0, 0), at(1, 0));
+  ASSERT_NE(start, nullptr);
+
+  // Measure only: the rungs of the left column above the start, and the shortest of them.
+  double shortest = 0.0;
+  VyrQelStListOfObjects rungs(10);
+  ASSERT_EQ(VyrQelStCondensation::CondenseLayer(start, flat.face, nullptr, 1, &shortest, &rungs, nullptr, 0), S_OK);
+  EXPECT_EQ(rungs.GetNumberOf(), 3);
+  EXPECT_DOUBLE_EQ(shortest, 5.0);
+  VyrRawColl<int> outer;
+  outer.Append(0);
+  outer.Append(2);
+  rungs.Reset();
+  ASSERT_EQ(VyrQelStCondensation::CondenseLayer(start, flat.face, &outer, 1, &shortest, &rungs, nullptr, 0), S_OK);
+  EXPECT_EQ(rungs.GetNumberOf(), 2);
+  EXPECT_DOUBLE_EQ(shortest, 10.0);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 12);
+
+  // The middle rung collapses: its two squares turn into triangles.
+  VyrRawColl<int> middle;
+  middle.Append(1);
+  ASSERT_EQ(VyrQelStCondensation::CondenseLayer(start, flat.face, &middle, 0, nullptr, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeNode), 11);
+  int triangles = 0;
+  for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    triangles += face->GetNbOfFathers() == 3 ? 1 : 0;
+  EXPECT_EQ(triangles, 2);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 6);
+  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
+    ADD_FAILURE() << fault;
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+
+  EXPECT_EQ(VyrQelStCondensation::CondenseLayer(nullptr, flat.face, nullptr, 1, &shortest, nullptr, nullptr, 0),
+            E_INVALIDARG);
+  EXPECT_EQ(shortest, DBL_MAX);
+}
+
+TEST(LocalOperatorSweep, CondenseTrianglesTakesADirectionThatRebuildsNothingAtOnce)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A diamond of four triangles around `centre`; `tip` holds only the two triangles on its edge
+  // to the centre, so condensing the tip rebuilds no face, while the reverse rebuilds two (and
+  // would pass as well).
+  VyrQelStNode* tip = flat.Node(40.0, 30.0);
+  VyrQelStNode* centre = flat.Node(50.0, 30.0);
+  VyrQelStNode* top = flat.Node(50.0, 40.0);
+  VyrQelStNode* bottom = flat.Node(50.0, 20.0);
+  VyrQelStNode* right = flat.Node(60.0, 30.0);
+  flat.Face({tip, centre, top});
+  flat.Face({centre, tip, bottom});
+  flat.Face({centre, right, top});
+  flat.Face({centre, bottom, right});
+  VyrQelStEdge* edge = flat.test.EdgeBetween(flat.face, tip, centre);
+  ASSERT_NE(edge, nullptr);
+  // The first direction (start node removed) must be the one that rebuilds nothing.
+  ASSERT_EQ(edge->GetStartNode(), tip);
+
+  VyrQelStCondensation condensation(flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStObject* next = nullptr;
+  int attempted = 0;
+  int executed = 0;
+  ASSERT_EQ(VyrQelStCondensation::CondenseTriangles(edge, next, &condensation, attempted, executed, &kBad, 0,
+                                                    nullptr),
+            S_OK);
+  EXPECT_EQ(attempted, 1);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 2);
+  // The tip went and the centre stayed.
+  bool centreStayed = false;
+  bool tipStayed = false;
+  for (VyrQelStObject* node = flat.face->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+  {
+    centreStayed = centreStayed || node == centre;
+    tipStayed = tipStayed || node == tip;
+  }
+  EXPECT_TRUE(centreStayed);
+  EXPECT_FALSE(tipStayed);
+  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
+    ADD_FAILURE() << fault;
+}

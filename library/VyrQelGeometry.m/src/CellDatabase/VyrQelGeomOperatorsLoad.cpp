@@ -315,13 +315,16 @@ HRESULT VyrQelGeomOperators::CheckFacesOrient()
     }
     if (uses != 2 || loops[0] * loops[1] <= 0)
       continue;
-    // Both faces run along the edge the same way: the shell is not oriented.
-    const auto* first = static_cast<Medus*>(edge->firstUse);
+    // Both faces run along the edge the same way: the shell is not oriented. The report gives the
+    // edge's two extremities.
     double start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
-    if (first->start && first->start->cell)
-      static_cast<VyrVertex*>(first->start->cell)->GetPoint(start);
-    if (first->end && first->end->cell)
-      static_cast<VyrVertex*>(first->end->cell)->GetPoint(end);
+    if (const auto* cell = static_cast<const VyrEdge*>(edge->cell))
+    {
+      if (const VyrVertex* vertex = cell->GetVertex(0))
+        vertex->GetPoint(start);
+      if (const VyrVertex* vertex = cell->GetVertex(1))
+        vertex->GetPoint(end);
+    }
     VyrQelTraceServices::_Print->TraPrint("Edge:%u, ptdeb (%f, %f, %f), ptfin (%f, %f, %f)\n",
                                           edge->cell ? edge->cell->GetTag() : 0u, start[0], start[1], start[2],
                                           end[0], end[1], end[2]);

@@ -473,4 +473,42 @@ TEST(EdgePartitions, AClosedEdgeBetweenAFaceAndTheDiscInItsHoleIsAHoleOfTheFaceO
   EXPECT_TRUE(VyrQelExtIStPartition1D::IsHoleDomain(hole, around));
   EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, disc));
   EXPECT_FALSE(VyrQelExtIStPartition1D::IsHoleDomain(hole, flat.face));  // not a son
+
+  // Meshed at its corners, the loop offsets each node into the face that is asked, and being
+  // closed without vertex it adds no entries at ends or for layers.
+  std::vector<VyrQelStNode*> corners;
+  for (std::size_t i = 0; i + 1 < loop.size(); ++i)
+  {
+    double at[3] = {loop[i].x, loop[i].y, 0.0};
+    VyrQelStNode* node = nullptr;
+    hole->CreateNode(at, node, 1);
+    corners.push_back(node);
+  }
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    flat.test.EdgeBetween(hole, corners[i], corners[(i + 1) % corners.size()]);
+  ASSERT_EQ(hole->GetMeshState(), VyrQelStMeshMeshed);
+  const double thickness[1] = {1.0};
+  for (VyrQelExtIStPartition2D* side : {around, disc})
+  {
+    SCOPED_TRACE(side == disc ? "disc" : "around");
+    int count = 0;
+    int base = 0;
+    double* points = nullptr;
+    double* directions = nullptr;
+    double* sizes = nullptr;
+    ASSERT_EQ(VyrQelExtIStPartition1D::ComputeOffset(hole, side, count, points, directions, sizes, base, 1, thickness),
+              S_OK);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(base, 4);
+    for (int i = 0; i < count; ++i)
+    {
+      const double towardsCentre[2] = {50.0 - points[3 * i], 25.0 - points[3 * i + 1]};
+      const double dot = directions[3 * i] * towardsCentre[0] + directions[3 * i + 1] * towardsCentre[1];
+      EXPECT_EQ(dot > 0.0, side == disc) << i;
+      EXPECT_NEAR(std::hypot(directions[3 * i], directions[3 * i + 1], directions[3 * i + 2]), 1.0, 1e-9);
+    }
+    delete[] points;
+    delete[] directions;
+    delete[] sizes;
+  }
 }

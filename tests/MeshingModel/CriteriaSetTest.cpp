@@ -292,3 +292,31 @@ TEST(CriteriaSet, AFoldedQuadrangleRatesWorseThanAnyQuadrangleWithAShapeAndIsInE
   EXPECT_GT(dartByRatio.Quality, longOne.Quality);
   EXPECT_EQ(Rate(*ratio, kSquare).NumberInError, 0);
 }
+
+TEST(CriteriaSet, AQuadrangleFoldedFurtherRatesWorse)
+{
+  // A dart whose reflex corner slides from (2.6, 1.6) towards the opposite corner folds further at
+  // each step. A smoothing judges node moves by the rating, so the rating must grow with the fold
+  // even where the criteria themselves find the deeper dart better, as the aspect ratio does here:
+  // otherwise a move that folds it further reads as a gain and the fold is never undone.
+  const VyrIQelCriteriaSet_var ratio = Read(R"(<CriteriaSet name="Aspect">
+  <Criterion name="AspectRatio">
+    <Limits element="QD4" error="10" warning="5" ideal="1"/>
+  </Criterion>
+</CriteriaSet>)");
+  const VyrIQelCriteriaSet_var angles = Read(kAngles);
+  ASSERT_TRUE(ratio && angles);
+  for (const VyrIQelCriteriaSet* set : {ratio.Get(), angles.Get()})
+  {
+    SCOPED_TRACE(set == ratio.Get() ? "aspect ratio" : "angles");
+    double previous = 0.0;
+    for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0})
+    {
+      const Corners dart = {{0, 0, 0}, {4, 0, 0}, {2.6 - 1.5 * t, 1.6 - 0.9 * t, 0}, {2, 4, 0}};
+      const VyrQelCriteriaEvaluation rated = Rate(*set, dart);
+      EXPECT_GE(rated.NumberInError, 1) << t;
+      EXPECT_GT(rated.Quality, previous) << t;
+      previous = rated.Quality;
+    }
+  }
+}

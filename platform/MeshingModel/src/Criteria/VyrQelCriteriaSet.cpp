@@ -30,16 +30,27 @@ constexpr double kFolded = 1.0e6;
 // A corner whose determinant is below this share of the largest one is flat.
 constexpr double kFlatCorner = 1.0e-6;
 
-// Whether the engine's element is a quadrangle that is concave, flat or folded at a corner.
-bool IsFolded(VyrQelGeometricalEngine& engine)
+// How far the engine's element is folded: below 0 for an element that is not a quadrangle concave,
+// flat or folded at a corner; otherwise how far its most reflex corner turns past a straight angle,
+// in straight angles (0 for a flat corner, 1 for a quadrangle without area). A folded element's
+// rating grows with it, so that a node move that opens the corner reads as a gain and one that folds
+// it further as a loss.
+double FoldDepth(VyrQelGeometricalEngine& engine)
 {
   VyrQelElementShape& shape = VyrQelElementShape::Shared();
   if (!shape.Load(engine) || !shape.IsQuadrangle())
-    return false;
+    return -1.0;
   const std::vector<double>& determinants = shape.CornerDeterminants(0);
   const double largest = *std::max_element(determinants.begin(), determinants.end());
   const double smallest = *std::min_element(determinants.begin(), determinants.end());
-  return !(largest > 0.0) || smallest <= kFlatCorner * largest;
+  if (!(largest > 0.0))
+    return 1.0;
+  if (smallest > kFlatCorner * largest)
+    return -1.0;
+  const std::vector<double>& angles = shape.FaceAngles(0);
+  const double reflex = *std::max_element(angles.begin(), angles.end());
+  const double depth = (reflex - 180.0) / 180.0;
+  return std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 1.0;
 }
 
 // How far a value lies past a bound, in the criterion's bad direction.
@@ -290,9 +301,9 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   }
   if (record.NumberOfCriteria == 0)
     return S_FALSE;
-  if (IsFolded(engine))
+  if (const double depth = FoldDepth(engine); depth >= 0.0)
   {
-    record.Quality += kFolded;
+    record.Quality += kFolded * (1.0 + depth);
     record.NumberInError = std::max(record.NumberInError, 1);
   }
   record.MeanQuality = sum / record.NumberOfCriteria;

@@ -253,6 +253,51 @@ TEST(StudioObjects, ANodeTakesThePlaceOfAnotherInEveryElementBuiltOnIt)
   ExpectSound(*test.studio);
 }
 
+TEST(StudioObjects, ANodeKnowsTheAnglesFacesAndNodesAroundIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  struct Case
+  {
+    int node;
+    double angle;
+  };
+  // Inside, on a side and at a corner of the grid: each node has as many squares as its angle wants.
+  for (const Case& c : {Case{4, 360.0}, Case{1, 180.0}, Case{0, 90.0}})
+  {
+    SCOPED_TRACE(c.node);
+    VyrQelStNode* node = nodes[static_cast<std::size_t>(c.node)];
+    EXPECT_NEAR(node->GetAngle(), c.angle, 1e-9);
+    EXPECT_NEAR(node->GetRegularity(), 0.0, 1e-12);
+  }
+
+  VyrQelStNode* centre = nodes[4];
+  VyrQelStListOfObjects linked(10);
+  linked.Add(nodes[8]);  // emptied first
+  EXPECT_EQ(centre->GetLinkedNodes(linked), 4);
+  ASSERT_EQ(linked.GetNumberOf(), 4);
+  for (int i : {1, 3, 5, 7})
+    EXPECT_TRUE(linked.IsIn(nodes[static_cast<std::size_t>(i)])) << i;
+
+  VyrQelStListOfObjects common(10);
+  ASSERT_EQ(centre->GetCommonFaces(nodes[1], common, static_cast<const VyrIQelStPartition*>(nullptr)), S_OK);
+  EXPECT_EQ(common.GetNumberOf(), 2);
+  common.Reset();
+  ASSERT_EQ(centre->GetCommonFaces(nodes[0], common, face), S_OK);
+  EXPECT_EQ(common.GetNumberOf(), 1);
+
+  // The lower left square shares two nodes with the lower right one, and one of them with the
+  // upper left one: that is their common node.
+  std::vector<VyrQelStFace*> squares;
+  for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+    squares.push_back(static_cast<VyrQelStFace*>(object));
+  ASSERT_EQ(squares.size(), 4u);
+  VyrQelStFace* others[2] = {squares[1], squares[2]};
+  EXPECT_EQ(squares[0]->GetCommonNode(2, others), centre);
+  EXPECT_EQ(squares[0]->GetCommonNode(1, others), nullptr);
+}
+
 TEST(StudioObjects, RingsOfNodesGrowLayerByLayer)
 {
   VyrTestStudio test;

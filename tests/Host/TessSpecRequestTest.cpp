@@ -224,6 +224,35 @@ TEST(TessSpec, AFaceBesideAHoleSpecIsRefusedAndTheHoleSpecToldSo)
   hole->Release();
 }
 
+TEST(TessSpec, WithoutAPartitionItMeshesOnlyTheFacesWhereItIsActiveAndAnswersForItsTimeStamp)
+{
+  const double size = 5.0;
+  VyrBody_var body = VyrTestBodies::PlateWithHole();
+  MeshedPart meshed(body.Get(), size);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 1u);
+  VyrIQelStPartition* face = meshed.faces[0];
+  auto* impl = dynamic_cast<VyrQelExtIStPartition*>(face->GetImpl());
+  ASSERT_NE(impl, nullptr);
+  face->Empty(0);
+  VyrIQelStSpec* spec = meshed.MakeSpec(face, size, "VyrQelStudioTessSpec");
+  ASSERT_NE(spec, nullptr);
+  ASSERT_EQ(impl->AddSpec(spec), S_OK);
+  // Attached but not in force on the face: nothing is meshed.
+  EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+  ASSERT_EQ(face->ActiveSpec(spec), S_OK);
+  EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
+  const int elements = face->GetNumberOf(VyrQelStTypeFace);
+  EXPECT_GT(elements, 0);
+  // Again: the face is left as it is, and the answer is the time stamp's, not the face's S_FALSE.
+  EXPECT_EQ(spec->UpdateMesh(nullptr), S_OK);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), elements);
+  impl->RemoveSpec(spec, 0);
+  spec->Release();
+}
+
 TEST(TessMesherBoundary, APreparedBoundaryIsTheFrontAfterTheZoneAndTheFaceGetsAFirstMesh)
 {
   const double size = 5.0;

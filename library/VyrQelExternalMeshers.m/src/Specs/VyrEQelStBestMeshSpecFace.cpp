@@ -319,14 +319,17 @@ int VyrEQelStBestMeshSpec::CopyBack(int index, bool copyMarks)
   const int dimension = work->GetDimension();
   VyrQelStListOfPartitions parts;
   work->GetAllPartitions(parts);
-  // The copy forgets its link to what the main studio had, so that the export makes it anew.
-  const auto unlink = [copyMarks](VyrQelStObject* object) {
+  // The copy forgets its link to what the main studio had, in the work studio's table too, so that
+  // the export makes it anew.
+  const auto unlink = [work](VyrQelStObject* object, bool marks) {
     if (auto* linked = static_cast<VyrQelStObject*>(object->GetExported()))
     {
-      if (copyMarks && linked->IsOutsideGeometry())
+      if (marks && linked->IsOutsideGeometry())
         object->SetOutsideGeometry();
-      object->SetExported(nullptr);
+      if (work->GetNodeTable())
+        work->UnRegister(object);
     }
+    object->SetExported(nullptr);
   };
   for (VyrIQelStPartition* part : parts)
   {
@@ -343,7 +346,7 @@ int VyrEQelStBestMeshSpec::CopyBack(int index, bool copyMarks)
         VyrQelStListOfObjects objects = Steps::Objects(part, type);
         for (int k = 0; k < objects.GetNumberOf(); ++k)
         {
-          unlink(objects[k]);
+          unlink(objects[k], copyMarks);
           objects[k]->UnFreeze();
           objects[k]->Exportable(1);
         }
@@ -357,7 +360,7 @@ int VyrEQelStBestMeshSpec::CopyBack(int index, bool copyMarks)
         VyrQelStListOfObjects objects = Steps::Objects(part, type);
         for (int k = 0; k < objects.GetNumberOf(); ++k)
         {
-          objects[k]->SetExported(nullptr);
+          unlink(objects[k], false);
           // In a 2D studio the edges stay unexported.
           const int objectDimension = objects[k]->GetDimension();
           if (!(objectDimension > 0 && objectDimension < dimension))

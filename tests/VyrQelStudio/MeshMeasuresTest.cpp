@@ -444,6 +444,28 @@ TEST(IrregularTriangles, APartitionWithoutTrianglesNeedsNoRemeshing)
   EXPECT_EQ(VyrQelStRemeshAroundTrias(nullptr, remeshed), E_INVALIDARG);
 }
 
+TEST(IrregularTriangles, AnEdgeWithoutOverconnectedNodeIsNotSplit)
+{
+  // Without an over-connected node the given edge is the only candidate, which is never split on
+  // its own: nothing is tried and the grid stays as it is.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  test.MakeQuadGrid(face, 2, 2);
+  auto* edge = static_cast<VyrQelStEdge*>(face->GetFirst(VyrQelStTypeEdge));
+  const int faces = face->GetNumberOf(VyrQelStTypeFace);
+  int attempted = -1;
+  int executed = -1;
+  EXPECT_EQ(SplitEdgeAroundOverconnectedNode(face, attempted, executed, edge), S_OK);
+  EXPECT_EQ(attempted, 0);
+  EXPECT_EQ(executed, 0);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), faces);
+  face->SetNoSimplex(1);
+  EXPECT_EQ(SplitEdgeAroundOverconnectedNode(face, attempted, executed, edge), S_FALSE);
+  EXPECT_EQ(SplitEdgeAroundOverconnectedNode(nullptr, attempted, executed, edge), E_INVALIDARG);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
+}
+
 TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
 {
   VyrTestStudio test;

@@ -2,6 +2,7 @@
 // the studio is sound, the nodes stay on the plate, no element is folded and the frozen boundary
 // has not moved; undoing the whole sweep gives the mesh back.
 #include "VyrQelMementoServices.h"
+#include "VyrQelStAnalyseElements.h"
 #include "VyrQelStCombine.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrRawColl.h"
 #include "VyrTestFlatStudio.h"
 
@@ -20,6 +22,7 @@
 #include <cfloat>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -350,4 +353,46 @@ TEST(LocalOperatorSweep, MoveTriangleSpreadsTwoTrianglesApartAndRefusesAQuadrang
     ADD_FAILURE() << fault;
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+}
+
+TEST(LocalOperatorSweep, ElementAnalysisStacksTheEdgesOfTheWorstElementLastOrFirst)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStFace* square = flat.Face({flat.Node(20, 10), flat.Node(30, 10), flat.Node(30, 20), flat.Node(20, 20)});
+  // A flat triangle: its largest angle is far beyond the error limit.
+  VyrQelStFace* flatTriangle = flat.Face({flat.Node(50, 10), flat.Node(70, 10), flat.Node(60, 11)});
+  VyrQelStListOfObjects elements(10);
+  elements.Add(flatTriangle);
+  elements.Add(square);
+  const VyrQelStQualityFilter everything{VyrQelStQualityFilter::All, 1.0};
+
+  for (int order : {0, 1})
+  {
+    SCOPED_TRACE(order);
+    VyrQelStAnalyseElements analysis(flat.test.studio);
+    analysis.SetElements(elements, &everything);
+    VyrQelStStack* made = nullptr;
+    ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(made);
+    ASSERT_EQ(analysis.StackEdges(made, order), S_OK);
+    EXPECT_EQ(stack->GetNumberOfObjects(), 7);
+    // Order 0 ends with the worst element on top; any other order with the best.
+    VyrQelStObject* top = stack->PopTop();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE((order == 0 ? flatTriangle : square)->IsAFather(top));
+  }
+
+  // Nothing selected: nothing stacked.
+  VyrQelStAnalyseElements analysis(flat.test.studio);
+  VyrQelStListOfObjects good(10);
+  good.Add(square);
+  analysis.SetElements(good, &kBad);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
+  EXPECT_EQ(stack->GetNumberOfObjects(), 0);
+  VyrQelStStack* none = nullptr;
+  EXPECT_EQ(analysis.StackEdges(none, 0), E_INVALIDARG);
 }

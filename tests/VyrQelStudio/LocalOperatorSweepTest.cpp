@@ -2,6 +2,7 @@
 // the studio is sound, the nodes stay on the plate, no element is folded and the frozen boundary
 // has not moved; undoing the whole sweep gives the mesh back.
 #include "VyrQelMementoServices.h"
+#include "VyrQelStAnalyseElements.h"
 #include "VyrQelStCombine.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrRawColl.h"
 #include "VyrTestFlatStudio.h"
 
@@ -20,6 +22,7 @@
 #include <cfloat>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -294,4 +297,102 @@ TEST(LocalOperatorSweep, CondenseTrianglesTakesADirectionThatRebuildsNothingAtOn
   EXPECT_FALSE(tipStayed);
   for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
     ADD_FAILURE() << fault;
+}
+
+TEST(LocalOperatorSweep, MoveTriangleSpreadsTwoTrianglesApartAndRefusesAQuadrangle)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A 5 by 5 grid of squares of side 10 whose middle square is two triangles.
+  constexpr int n = 5;
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      nodes.push_back(flat.Node(20.0 + 10.0 * i, 5.0 + 8.0 * j));
+  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (n + 1) + i)]; };
+  VyrQelStFace* triangle = nullptr;
+  VyrQelStFace* square = nullptr;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      if (i == 2 && j == 2)
+      {
+        triangle = flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+        flat.Face({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+      }
+      else
+      {
+        VyrQelStFace* made = flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        square = square ? square : made;
+      }
+  const Snapshot start = Take(flat.face);
+
+  VyrQelStMoveTriangle move(flat.test.studio);
+  // A quadrangle is no triangle to move: refused, nothing changes.
+  move.SetFace(square);
+  int count = -1;
+  EXPECT_EQ(move.ExecuteNew(count, nullptr), S_FALSE);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(Take(flat.face) == start);
+
+  // The triangle is moved one square away from the other one: the counts of triangles and
+  // quadrangles stay, the two triangles share no edge any more.
+  move.SetFace(triangle);
+  ASSERT_EQ(move.TopologicalStatusNew(), VyrQelStOpTopologicallyValid);
+  ASSERT_EQ(move.GeometricalStatusNew(2, 1, 1, &kBad, 1), VyrQelStOpValid);
+  ASSERT_EQ(move.ExecuteNew(count, nullptr), S_OK);
+  EXPECT_EQ(count, 1);
+  std::vector<VyrQelStObject*> triangles;
+  for (VyrQelStObject* face = flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    if (face->GetNbOfFathers() == 3)
+      triangles.push_back(face);
+  ASSERT_EQ(triangles.size(), 2u);
+  EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), start.faces);
+  EXPECT_EQ(static_cast<VyrQelStFace*>(triangles[0])->GetCommonEdge(static_cast<VyrQelStFace*>(triangles[1]), nullptr),
+            nullptr);
+  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
+    ADD_FAILURE() << fault;
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+}
+
+TEST(LocalOperatorSweep, ElementAnalysisStacksTheEdgesOfTheWorstElementLastOrFirst)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStFace* square = flat.Face({flat.Node(20, 10), flat.Node(30, 10), flat.Node(30, 20), flat.Node(20, 20)});
+  // A flat triangle: its largest angle is far beyond the error limit.
+  VyrQelStFace* flatTriangle = flat.Face({flat.Node(50, 10), flat.Node(70, 10), flat.Node(60, 11)});
+  VyrQelStListOfObjects elements(10);
+  elements.Add(flatTriangle);
+  elements.Add(square);
+  const VyrQelStQualityFilter everything{VyrQelStQualityFilter::All, 1.0};
+
+  for (int order : {0, 1})
+  {
+    SCOPED_TRACE(order);
+    VyrQelStAnalyseElements analysis(flat.test.studio);
+    analysis.SetElements(elements, &everything);
+    VyrQelStStack* made = nullptr;
+    ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(made);
+    ASSERT_EQ(analysis.StackEdges(made, order), S_OK);
+    EXPECT_EQ(stack->GetNumberOfObjects(), 7);
+    // Order 0 ends with the worst element on top; any other order with the best.
+    VyrQelStObject* top = stack->PopTop();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE((order == 0 ? flatTriangle : square)->IsAFather(top));
+  }
+
+  // Nothing selected: nothing stacked.
+  VyrQelStAnalyseElements analysis(flat.test.studio);
+  VyrQelStListOfObjects good(10);
+  good.Add(square);
+  analysis.SetElements(good, &kBad);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
+  EXPECT_EQ(stack->GetNumberOfObjects(), 0);
+  VyrQelStStack* none = nullptr;
+  EXPECT_EQ(analysis.StackEdges(none, 0), E_INVALIDARG);
 }

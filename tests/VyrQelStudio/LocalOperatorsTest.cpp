@@ -69,6 +69,28 @@ TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
   ExpectSound(*test.studio);
 }
 
+TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 0, 1);
+  test.AddFace(face, {a, b, c})->Exportable(1);
+  test.AddFace(face, {a, c, d})->Exportable(1);
+
+  VyrQelStMerge merge(nullptr, VyrQelStOperatorModeEdition);
+  merge.SetObject(test.EdgeBetween(face, a, c));
+  // No evaluator: every geometrical test fails, the topological one still holds.
+  EXPECT_EQ(merge.GeometricalStatus(0, 0, 1, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  int count = 0;
+  EXPECT_EQ(merge.Execute(count, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(CountFaces(face, 4), 1);
+  ExpectSound(*test.studio);
+}
+
 TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
 {
   VyrTestStudio test;

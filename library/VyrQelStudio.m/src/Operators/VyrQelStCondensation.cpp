@@ -514,6 +514,8 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
   _NbRecords = 0;
   _Edge = nullptr;
   count = 1;
+  if (!_Studio)
+    return E_UNEXPECTED;  // the change is made; only the studio's debugger cannot be told
   return VyrQelStNotifyDebugger(_Studio, removedPartition, "Condensation");
 }
 

@@ -443,6 +443,8 @@ HRESULT VyrQelStMerge::Execute(int& count, VyrQelStStack* stack)
   VYR_TRY(_Partition->CreateObject(connectivity, _NbNodes, _NewNodes, element, 1));
   _Infos._NewElement = element;
   count = 1;
+  if (!_Studio)
+    return E_UNEXPECTED;  // the change is made; only the studio's debugger cannot be told
   return VyrQelStNotifyDebugger(_Studio, _Partition, "Merge");
 }
 

@@ -452,10 +452,7 @@ TEST_P(RandomEdits, HoldAfterEachEditAndARefusedEditChangesNothing)
   EXPECT_GT(RunEdits(loaded, sequence, &steps), 0);
 }
 
-// Off for now: the undo of an edit that splits a domain (an edge activated, an edge laid across a
-// domain) leaves the copy of the domain that the edit made in the topology, under a stream number
-// that the undo hands out again.
-TEST_P(RandomEdits, DISABLED_EachUndoGivesBackTheTopologyBeforeItsEdit)
+TEST_P(RandomEdits, EachUndoGivesBackTheTopologyBeforeItsEdit)
 {
   const Sequence& sequence = GetParam();
   VyrBody_var body = sequence.build();

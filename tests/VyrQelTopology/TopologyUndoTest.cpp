@@ -174,6 +174,53 @@ TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
   EXPECT_EQ(Take(manager), before);
 }
 
+// Activating the inner edge of a plate made one domain cuts the domain in two; the copy of the
+// domain that the step makes is cut in its turn, and undo and redo take it with them.
+TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopEdge* inner = InnerEdge(manager);
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+
+  const UndoActive undo(plate);
+  const Snapshot before = Take(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(plate.modifier->ActivateEdge(inner, 0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  const Snapshot after = Take(manager);
+
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(Take(manager), before);
+    EXPECT_FALSE(inner->IsActive());
+    ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(Take(manager), after);
+  }
+
+  // Undone once more, the edge can be activated again: the domains it makes take fresh numbers
+  // that no object left behind holds.
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  ASSERT_EQ(plate.modifier->ActivateEdge(inner, 0), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(Take(manager), before);
+}
+
 TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);

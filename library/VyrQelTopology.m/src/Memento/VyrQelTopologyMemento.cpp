@@ -137,6 +137,11 @@ HRESULT VyrQelTopologyMemento::RegisterObjectCreation(VyrQelTopologicalObject* o
 {
   if (!_Manager || !object)
     return E_FAIL;
+  // Recorded once: a second entry would unchain the object twice on undo and chain it twice on redo.
+  const int position = object->GetPositionInCurrentTransaction();
+  if (object->IsInCurrentTransaction() == Attribute::Created && position >= 0 && position < _CreatedCount &&
+      _Created[position].object == object)
+    return S_OK;
   if (!Grow(_Created, _CreatedCount, _CreatedCapacity, kListGrowth))
   {
     VYR_QEL_LOG_ERROR("\"Failed To Allocate Transaction List\"", E_FAIL);

@@ -109,8 +109,14 @@ HRESULT VyrQelTopDomain::Include(VyrQelTopDomain* other, int keepRegions)
   manager->InvalidatePartitionManager();
   SetFlag(VyrQelTopStatus::Modified);
   other->SetNotActive();
+  // A domain the current transaction created leaves its record too: kept there, undo would unchain
+  // it a second time and redo would bring it back.
+  unsigned char deleted = 0;
+  if (other->IsInCurrentTransaction() == TransactionAttribute::Created)
+    manager->RegisterObjectDeletion(other, -1, deleted);
   VyrQelTopDomain* removed = other;
-  manager->RemoveDomain(removed);
+  if (!deleted)
+    manager->RemoveDomain(removed);
   return S_OK;
 }
 

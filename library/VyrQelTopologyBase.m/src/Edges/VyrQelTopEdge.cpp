@@ -847,7 +847,8 @@ HRESULT VyrQelTopEdge::RegisterChildren()
 
 HRESULT VyrQelTopEdge::CopyChildren(VyrQelListOfTopologicalObject& domains, VyrQelListOfTopologicalObject& copies)
 {
-  if (!GetTopManager())
+  VyrQelTopManager* manager = GetTopManager();
+  if (!manager)
     return E_FAIL;
   VyrQelHashPTab seen;
   for (const VyrQelTopEdgeUse* use = _FirstUse; use; use = use->GetNextRadial())
@@ -860,6 +861,9 @@ HRESULT VyrQelTopEdge::CopyChildren(VyrQelListOfTopologicalObject& domains, VyrQ
     if (!copy)
       return E_OUTOFMEMORY;
     seen.FindOrAdd(copy);  // a copy is never copied again
+    // The copy belongs to the transaction from now on, wherever the edit leaves it: an edit that
+    // splits it puts new domains beside the edge, and only those are registered at its end.
+    manager->RegisterObjectCreation(copy, -1);
     AppendOnce(domains, domain);
     AppendOnce(copies, copy);
   }

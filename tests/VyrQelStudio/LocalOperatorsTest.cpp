@@ -1,5 +1,7 @@
 // The local operators on small patches: what they change, what they refuse, and that the studio
 // stays sound (Euler's formula of a disc, links that agree).
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -88,6 +90,51 @@ TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)
   EXPECT_EQ(merge.Execute(count, nullptr), E_UNEXPECTED);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(CountFaces(face, 4), 1);
+  ExpectSound(*test.studio);
+}
+
+namespace
+{
+// Remembers what it was shown and asks to stop.
+struct StoppingDebugger : VyrQelDebugger
+{
+  StoppingDebugger() { RequestStop(true); }
+  HRESULT Notify(const VyrQelDebugEvent& record) override
+  {
+    kind = record.Kind;
+    name = record.Name;
+    tag = record.Tag;
+    return VyrQelDebugger::Notify(record);
+  }
+  int kind = 0;
+  VyrUnicodeString name;
+  unsigned int tag = 0;
+};
+}  // namespace
+
+TEST(Merge, ADebuggerThatAsksToStopFailsTheExecutionAfterTheChange)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(7);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStNode* c = test.AddNode(face, 1, 1);
+  VyrQelStNode* d = test.AddNode(face, 0, 1);
+  test.AddFace(face, {a, b, c})->Exportable(1);
+  test.AddFace(face, {a, c, d})->Exportable(1);
+  StoppingDebugger debugger;
+  test.studio->SetDebugger(&debugger);
+
+  VyrQelStMerge merge(test.studio, VyrQelStOperatorModeEdition);
+  merge.SetObject(test.EdgeBetween(face, a, c));
+  int count = 0;
+  EXPECT_EQ(merge.Execute(count, nullptr), E_FAIL);
+  test.studio->SetDebugger(nullptr);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(CountFaces(face, 4), 1);
+  EXPECT_EQ(debugger.kind, 5);
+  EXPECT_EQ(debugger.name, VyrUnicodeString("Merge"));
+  EXPECT_EQ(debugger.tag, face->GetTag());
   ExpectSound(*test.studio);
 }
 

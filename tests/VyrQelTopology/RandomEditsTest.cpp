@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -139,7 +140,8 @@ struct Placed
   std::array<double, 3> where{};
 };
 
-std::vector<Placed> TakePlaces(VyrQelTopManager& manager)
+// Without history, edges that no longer stand for anything (their external bit clear) are left out.
+std::vector<Placed> TakePlaces(VyrQelTopManager& manager, bool history = true)
 {
   std::vector<Placed> places;
   for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
@@ -150,6 +152,8 @@ std::vector<Placed> TakePlaces(VyrQelTopManager& manager)
   }
   for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
   {
+    if (!history && !edge->HasStatus(VyrQelTopStatus::External))
+      continue;
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
     edge->GetCurrentVertices(first, second);
@@ -475,19 +479,29 @@ TEST_P(RandomEdits, EachUndoGivesBackTheTopologyBeforeItsEdit)
   EXPECT_EQ(TakeStatuses(manager), start) << Difference(TakeStatuses(manager), start);
 }
 
-TEST_P(RandomEdits, ReplayedOnAFreshLoadGiveTheSameObjectsUnderTheSameNumbers)
+namespace
 {
-  const Sequence& sequence = GetParam();
+// Runs the sequence, with each edit an undo step when underUndo, and replays its records on a fresh
+// load where nothing records undo. An edit recorded under undo takes the edges it replaces out of the
+// topology, where the same edit without undo keeps them as history: those are not compared then.
+void ExpectReplayGivesTheSameObjects(const Sequence& sequence, bool underUndo)
+{
   VyrBody_var body = sequence.build();
   ASSERT_TRUE(body);
   LoadedBody loaded(body, true);
   ASSERT_TRUE(loaded.ready);
-  ASSERT_GT(RunEdits(loaded, sequence, nullptr), 0);
+  {
+    std::optional<UndoOn> undo;
+    std::vector<Step> steps;
+    if (underUndo)
+      undo.emplace(loaded);
+    ASSERT_GT(RunEdits(loaded, sequence, underUndo ? &steps : nullptr), 0);
+  }
   VyrQelTopOperatorManager* store = loaded.Manager().GetOperatorManager();
   std::vector<unsigned char> records = RecordBytes(*store);
   const std::uint32_t highest = store->GetMaxStreamNumber();
   const std::uint32_t count = store->GetRecordCount();
-  const std::vector<Placed> edited = TakePlaces(loaded.Manager());
+  const std::vector<Placed> edited = TakePlaces(loaded.Manager(), !underUndo);
 
   LoadedBody fresh(body, false);
   ASSERT_TRUE(fresh.ready);
@@ -499,7 +513,7 @@ TEST_P(RandomEdits, ReplayedOnAFreshLoadGiveTheSameObjectsUnderTheSameNumbers)
                                   static_cast<std::int32_t>(VyrQelTopologyStreamVersion::Current), highest, count),
             S_OK);
   ExpectTopologySound(fresh.Manager());
-  const std::vector<Placed> replayed = TakePlaces(fresh.Manager());
+  const std::vector<Placed> replayed = TakePlaces(fresh.Manager(), !underUndo);
   ASSERT_EQ(replayed.size(), edited.size());
   for (std::size_t i = 0; i < replayed.size(); ++i)
   {
@@ -513,6 +527,19 @@ TEST_P(RandomEdits, ReplayedOnAFreshLoadGiveTheSameObjectsUnderTheSameNumbers)
   EXPECT_EQ(fresh.Manager().GetOperatorManager()->GetMaxStreamNumber(), highest);
   EXPECT_EQ(fresh.Manager().GetOperatorManager()->GetRecordCount(), count);
   EXPECT_EQ(RecordBytes(*fresh.Manager().GetOperatorManager()), records);
+}
+}  // namespace
+
+TEST_P(RandomEdits, ReplayedOnAFreshLoadGiveTheSameObjectsUnderTheSameNumbers)
+{
+  ExpectReplayGivesTheSameObjects(GetParam(), false);
+}
+
+// Edits recorded while undo was on replay where it is off: the domains that the edits replaced by
+// copies go, as they went in the edited topology.
+TEST_P(RandomEdits, RecordedUnderUndoAndReplayedWithoutGiveTheSameObjects)
+{
+  ExpectReplayGivesTheSameObjects(GetParam(), true);
 }
 
 

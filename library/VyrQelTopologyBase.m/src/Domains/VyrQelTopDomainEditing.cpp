@@ -169,7 +169,11 @@ VyrQelTopDomain* VyrQelTopDomain::CreateDomainFrom(unsigned char& removed)
   SetFlag(VyrQelTopStatus::Modified);
   VyrQelTopDomain* replacements[2] = {copy, nullptr};
   manager->UpdateRegions(this, replacements);
-  manager->RegisterObjectDeletion(this, status, removed);
+  // Outside any undo context (a replay of edits recorded under undo) nobody would take the replaced
+  // domain away: it would stay chained, its contours still listing the uses that the copy's hold.
+  if (manager->RegisterObjectDeletion(this, status, removed) == S_FALSE && !removed &&
+      SUCCEEDED(manager->DeleteObject(this, 1, 1)))
+    removed = 1;
   return copy;
 }
 

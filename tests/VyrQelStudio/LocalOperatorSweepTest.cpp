@@ -11,6 +11,8 @@
 #include "VyrQelStMerge.h"
 #include "VyrQelStMoveTriangle.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSplit.h"
+#include "VyrQelStSplitEdge.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrRawColl.h"
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <cfloat>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -202,6 +205,71 @@ TEST(LocalOperatorSweep, CombineAndMoveTriangleBatches)
     // triangles, which the split columns offer.
     EXPECT_GE(executed + combined, 1);
   });
+}
+
+TEST(LocalOperatorSweep, SplitEdgeAtEveryEdgeInBothModes)
+{
+  for (std::uint32_t mode : {VyrQelStSplitEdge::TriangleSplit, VyrQelStSplitEdge::QuadSplit})
+  {
+    SCOPED_TRACE(mode);
+    Sweep sweep(true);
+    ASSERT_TRUE(sweep.flat.IsReady());
+    // One face of the mixed mesh is frozen: none of its edges may be split when optimising.
+    VyrQelStObject* frozenFace = sweep.flat.face->GetFirst(VyrQelStTypeFace);
+    frozenFace->Freeze(0);
+    std::vector<VyrQelStObject*> edges;
+    for (VyrQelStObject* edge = sweep.flat.face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+      edges.push_back(edge);
+    int executed = 0;
+    int refused = 0;
+    sweep.RunAndUndo([&] {
+      VyrQelStSplitEdge split(sweep.flat.test.studio, VyrQelStOperatorModeOptimization);
+      // Without neighbours a split removes its own edge only, so the other edges stay valid.
+      for (VyrQelStObject* edge : edges)
+      {
+        split.SetObject(static_cast<VyrQelStEdge*>(edge), nullptr);
+        split.SplitMode = mode;
+        if (split.GeometricalStatus(0, 1, 0, nullptr, 0) != VyrQelStOpValid)
+        {
+          ++refused;
+          EXPECT_TRUE(frozenFace->IsAFather(edge));
+          continue;
+        }
+        ASSERT_EQ(split.Execute(), S_OK);
+        ++executed;
+        sweep.Check();
+      }
+      EXPECT_TRUE(frozenFace->IsFrozen());
+      EXPECT_EQ(frozenFace->GetPartition(), sweep.flat.face);
+    });
+    EXPECT_EQ(refused, static_cast<int>(frozenFace->GetNbOfFathers()));
+    EXPECT_EQ(executed + refused, static_cast<int>(edges.size()));
+  }
+}
+
+TEST(LocalOperatorSweep, SplitQuadAtEveryQuad)
+{
+  Sweep sweep(false);
+  ASSERT_TRUE(sweep.flat.IsReady());
+  std::vector<VyrQelStFace*> quads;
+  for (VyrQelStObject* face = sweep.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+    quads.push_back(static_cast<VyrQelStFace*>(face));
+  int executed = 0;
+  sweep.RunAndUndo([&] {
+    VyrQelStSplit split(sweep.flat.test.studio, VyrQelStOperatorModeOptimization);
+    for (VyrQelStFace* quad : quads)
+    {
+      split.SetObject(quad);
+      ASSERT_EQ(split.GeometricalStatus(0, 1, 1, &kBad, 0), VyrQelStOpValid);
+      int count = 0;
+      ASSERT_EQ(split.Execute(count, nullptr), S_OK);
+      executed += count;
+      ASSERT_NE(split.GetInfos()._NewTriangles[0], nullptr);
+      ASSERT_NE(split.GetInfos()._NewTriangles[1], nullptr);
+      sweep.Check();
+    }
+  });
+  EXPECT_EQ(executed, static_cast<int>(quads.size()));
 }
 
 TEST(LocalOperatorSweep, CondenseLayerMeasuresAndCondensesTheRungsOfAStrip)

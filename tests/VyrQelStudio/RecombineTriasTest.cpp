@@ -236,6 +236,33 @@ TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
   ExpectSound(*strip.flat.test.studio);
 }
 
+TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.flat.IsReady());
+  if (!HasWorkStudio(strip.flat.test.studio))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombine.Initialize(), S_OK);
+  // While the face is frozen its work copy is frozen too and the walk is refused.
+  strip.flat.face->Freeze();
+  VyrQelStListOfObjects path(10);
+  int status = -1;
+  EXPECT_TRUE(FAILED(
+      recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
+  // Once it is free again, the same operator walks the same path as a new one would.
+  strip.flat.face->UnFreeze();
+  path.Reset();
+  status = -1;
+  EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
+            S_OK)
+      << status;
+  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
+  ExpectSound(*strip.flat.test.studio);
+}
+
 TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
 {
   for (bool frozen : {true, false})

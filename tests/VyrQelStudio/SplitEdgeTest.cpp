@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -153,6 +154,65 @@ TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
   EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
+  ExpectSound(*test.studio);
+}
+
+TEST(SplitEdge, RefusesAnEdgeOfAFaceItCannotRebuildAndChangesNothing)
+{
+  // A pentagon and a triangle on their common edge: the pentagon could not be rebuilt on the new
+  // node, so the split is refused before anything is created.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 2, 0);
+  VyrQelStNode* c = test.AddNode(face, 3, 1);
+  VyrQelStNode* d = test.AddNode(face, 1, 2);
+  VyrQelStNode* e = test.AddNode(face, -1, 1);
+  VyrQelStNode* below = test.AddNode(face, 1, -1);
+  ASSERT_NE(test.AddFace(face, {a, b, c, d, e}), nullptr);
+  ASSERT_NE(test.AddFace(face, {b, a, below}), nullptr);
+  VyrQelStEdge* shared = test.EdgeBetween(face, a, b);
+  for (std::uint32_t mode : {VyrQelStSplitEdge::TriangleSplit, VyrQelStSplitEdge::QuadSplit})
+  {
+    VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+    split.SetObject(shared, nullptr);
+    split.SplitMode = mode;
+    EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
+    EXPECT_EQ(split.Execute(), E_FAIL);
+    EXPECT_EQ(split.GetObjectsToBeDeleted(), nullptr);
+  }
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 6);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
+  EXPECT_EQ(CountFaces(face, 5), 1);
+  EXPECT_EQ(CountFaces(face, 3), 1);
+  ExpectSound(*test.studio);
+
+  // The triangle's other edges still split.
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
+  split.SetObject(test.EdgeBetween(face, a, below), nullptr);
+  EXPECT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  split.ResetPoint();
+}
+
+TEST(SplitEdge, WithoutAnEvaluatorTheGeometricCheckAnswersInvalidAndAForcedSplitStillRuns)
+{
+  // The small studio has no criteria set, so the operator has no evaluator to judge with.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 1);
+  VyrQelStEdge* inner = test.EdgeBetween(face, nodes[1], nodes[4]);
+  VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeOptimization);
+  ASSERT_EQ(split.GetInfos()._Evaluator, nullptr);
+  split.SetObject(inner, nullptr);
+  EXPECT_EQ(split.GeometricalStatus(0, 0, 0, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  EXPECT_EQ(split.GeometricalStatus(1, 1, 1, nullptr, 0), VyrQelStOpGeometricallyInvalid);
+  VyrQelStQualityEvaluator* none = nullptr;
+  EXPECT_EQ(split.LoadInitial(none, 0), E_INVALIDARG);
+  EXPECT_EQ(split.LoadSimulate(none, nodes[0], 0), E_INVALIDARG);
+  EXPECT_EQ(CountFaces(face, 4), 2);
+  // An edit forced through a geometrically invalid answer is carried out.
+  ASSERT_EQ(split.Execute(), S_OK);
+  EXPECT_EQ(CountFaces(face, 3), 6);
   ExpectSound(*test.studio);
 }
 

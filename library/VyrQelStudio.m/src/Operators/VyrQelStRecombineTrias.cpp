@@ -314,10 +314,21 @@ void VyrQelStRecombineTrias::Dump(VyrQelStRecombinationPath& path, int display)
 HRESULT VyrQelStRecombineTrias::WorkPartitionOf(VyrIQelStPartition* partition, VyrIQelStPartition*& work)
 {
   work = nullptr;
+  // The work partitions outlive a path, and a path near an outside object freezes its work
+  // partition for the walk: every path takes the studio partition's state afresh.
+  const auto copyState = [partition](VyrIQelStPartition* copy) {
+    if (partition->IsFrozen())
+      copy->Freeze();
+    else
+      copy->UnFreeze();
+    copy->SetSmoothable(partition->IsSmoothable(), 0);
+    copy->SetTopoOptimizable(partition->IsTopoOpimizable() && !partition->IsSimplexOnly() ? 1 : 0, 0);
+  };
   const auto found = _PartitionMap.find(partition);
   if (found != _PartitionMap.end())
   {
     work = found->second;
+    copyState(work);
     return S_FALSE;
   }
   work = _WorkStudio->FindStPartition(partition);
@@ -327,12 +338,7 @@ HRESULT VyrQelStRecombineTrias::WorkPartitionOf(VyrIQelStPartition* partition, V
     if (FAILED(imported) || !work)
       return FAILED(imported) ? imported : E_FAIL;
   }
-  if (partition->IsFrozen())
-    work->Freeze();
-  else
-    work->UnFreeze();
-  work->SetSmoothable(partition->IsSmoothable(), 0);
-  work->SetTopoOptimizable(partition->IsTopoOpimizable() && !partition->IsSimplexOnly() ? 1 : 0, 0);
+  copyState(work);
   _PartitionMap[partition] = work;
   return S_OK;
 }

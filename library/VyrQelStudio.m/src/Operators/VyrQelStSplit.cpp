@@ -576,7 +576,8 @@ VyrQelStSplit::OpStatus VyrQelStSplit::GeometricalStatus(const int levels[3], co
   if (levels[2] >= 1)
   {
     clearValues();
-    if (!_ShapeEvaluator || FAILED(LoadInitial(_ShapeEvaluator.get(), 1)) || FAILED(_ShapeEvaluator->Evaluate()))
+    if (!_ShapeEvaluator || FAILED(LoadInitial(_ShapeEvaluator.get(), 1)) || FAILED(_ShapeEvaluator->Evaluate()) ||
+        !_ShapeEvaluator->GetInfos())
       return _Infos._Status;
     const double worstBefore = _ShapeEvaluator->GetInfos()->_Worst;
     for (int i = static_cast<int>(candidates.size()) - 1; i >= 0; --i)

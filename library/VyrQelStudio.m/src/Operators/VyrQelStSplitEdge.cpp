@@ -493,6 +493,8 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::GeometricalStatus(int regularity,
     if (!node || FAILED(LoadSimulate(evaluator, node, 0)) || FAILED(evaluator->Evaluate()))
       return _Infos._Status;
     const VyrQelStQEInfo* infos = evaluator->GetInfos();
+    if (!infos)
+      return _Infos._Status;
     const int nbNew = infos->_NbElements;
     if (smoothing > 0 && VyrQelStQualityEvaluator::IsSelected(infos, filter))
     {
@@ -514,6 +516,8 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::GeometricalStatus(int regularity,
       evaluator->Evaluate();
       _Infos._Smoothed = 1;
       infos = evaluator->GetInfos();
+      if (!infos)
+        return _Infos._Status;
     }
     if (VyrQelStQualityEvaluator::IsSelected(nbNew, infos->_Elements, filter))
       return _Infos._Status;
@@ -524,8 +528,10 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::GeometricalStatus(int regularity,
   double before = 0.0;
   if (FAILED(LoadInitial(evaluator, 0)) || FAILED(evaluator->Evaluate()))
     return _Infos._Status;
+  if (!evaluator->GetInfos())
+    return _Infos._Status;
   before = evaluator->GetInfos()->_Worst;
-  if (!node || FAILED(LoadSimulate(evaluator, node, 0)) || FAILED(evaluator->Evaluate()))
+  if (!node || FAILED(LoadSimulate(evaluator, node, 0)) || FAILED(evaluator->Evaluate()) || !evaluator->GetInfos())
     return _Infos._Status;
   if (_Ratio * evaluator->GetInfos()->_Worst < before)
     _Infos._Status = VyrQelStOpValid;

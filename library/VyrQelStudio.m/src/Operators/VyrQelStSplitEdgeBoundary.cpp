@@ -209,8 +209,8 @@ HRESULT VyrQelStSplitEdge::SplitForInterference(VyrIQelStPartition* partition, d
     if (splitHere == 0)
       break;
   }
-  if (interferences > 0)
-    VyrQelTraceServices::_Print->TraPrint(
+  if (VyrTrace* print = VyrQelTraceServices::_Print; print && interferences > 0)
+    print->TraPrint(
         "SplitForInterference: partition %u, %d edges, minimum size %g: %d splits of %d\n", partition->GetTag(),
         nbEdges, minSize, count, attempted);
   return S_OK;

@@ -1,9 +1,14 @@
-// Candidates rate corner angles as their element kind wants them, and the best candidate of a step is
-// the one whose worst criterion is best, then the one with the smallest penalty.
+// Candidates rate corner angles as their element kind wants them, new sides by their length against
+// the sizes of their ends, and the best candidate of a step is the one whose worst criterion is best,
+// then the one with the smallest penalty.
 #include "VyrQelF2DCandQuad.h"
 #include "VyrQelF2DCandTria.h"
 #include "VyrQelF2DCandidateList.h"
+#include "VyrQelF2DFrontEdge.h"
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DPoint.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(F2DCandidates, CornerAngleQualities)
@@ -56,4 +61,68 @@ TEST(F2DCandidates, TheBestCandidateOfAStep)
   rated.AddQuality(0.000001);  // counts as 0
   EXPECT_EQ(rated.WorstQuality, 0.0);
   EXPECT_DOUBLE_EQ(rated.Penalty, 0.25 + 1.0);
+}
+
+TEST(F2DCandidates, ANewSideIsRatedByItsLengthAgainstTheSizesOfItsEnds)
+{
+  // Ends of size 1: the relative length is the distance between them.
+  struct Case
+  {
+    double length;
+    std::int16_t endLevel;
+    int mode;
+    double quality;  // returned
+    double worst;    // left in the candidate
+    double penalty;
+  };
+  const Case cases[] = {
+      {0.5, 0, 2, 1.0, 1.0, 0.0},                           // short on the boundary rows: accepted
+      {0.5, 1, 2, 0.5, 0.5, 0.25},                          // short inside: its length
+      {1.25, 1, 2, 0.8, 0.8, 0.04},                         // a little long: 1 / L
+      {1.5, 1, 2, 1.0 / 1.5, 1.0 / 1.5, 1.0 / 9.0},         // below 1.52 in the quadrangle modes
+      {1.5, 1, 3, 1.0 / 3.375, 1.0 / 3.375, std::pow(1.0 - 1.0 / 3.375, 2.0)},  // above 1.41 from mode 3
+      {1.6, 1, 2, 1.0 / 2.56, 1.0 / 2.56, std::pow(1.0 - 1.0 / 2.56, 2.0)},
+      {2.5, -1, 2, 0.001, 0.001, 0.999 * 0.999},            // far too long in a row of layers
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.length);
+    VyrQelF2DPoint a;
+    VyrQelF2DPoint b;
+    const double at[3] = {c.length, 0.0, 0.0};
+    b.SetCoordinates(at);
+    a.Size = b.Size = 1.0f;
+    b.Level = c.endLevel;
+    VyrQelF2DFrontNode start(&a);
+    VyrQelF2DFrontNode end(&b);
+    VyrQelF2DFrontEdge side(&start, &end);
+    VyrQelF2DCandQuad candidate(6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    candidate.WorstQuality = 1.0;
+    EXPECT_NEAR(candidate.CheckSideLength(&side, c.mode), c.quality, 1e-9);
+    EXPECT_NEAR(candidate.WorstQuality, c.worst, 1e-9);
+    EXPECT_NEAR(candidate.Penalty, c.penalty, 1e-9);
+  }
+}
+
+TEST(F2DCandidates, ACornerAlreadyCoveredAllRoundRefusesAnyAngle)
+{
+  VyrQelF2DPoint po;
+  VyrQelF2DPoint pp;
+  VyrQelF2DPoint pq;
+  const double p[3] = {1.0, 0.0, 0.0};
+  const double q[3] = {0.0, 1.0, 0.0};
+  pp.SetCoordinates(p);
+  pq.SetCoordinates(q);
+  po.Normal[2] = pp.Normal[2] = pq.Normal[2] = 1.0;
+  VyrQelF2DFrontNode o(&po);
+  VyrQelF2DFrontNode np(&pp);
+  VyrQelF2DFrontNode nq(&pq);
+  o.FrontAngle = 180.0;
+  VyrQelF2DCandQuad candidate(6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  candidate.WorstQuality = 1.0;
+  EXPECT_GT(candidate.CheckAngle(&o, &np, &nq, 0, 1), 0.5);  // a right angle is good
+  o.CoveredAngle = 360.0;
+  EXPECT_EQ(candidate.CheckAngle(&o, &np, &nq, 0, 1), 0.0);
+  EXPECT_EQ(candidate.WorstQuality, 0.0);
+  EXPECT_EQ(candidate.CheckAngle(nullptr, &np, &nq, 0, 1), 0.0);
 }

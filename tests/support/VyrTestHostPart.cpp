@@ -33,13 +33,14 @@ namespace
 constexpr double kOnSegment = 1e-3;
 
 // The host's surface rules of one element size and shape, as the part's parameter holds them.
-VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::QuadDominant)
+VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1)
 {
   std::string message;
   VyrHostOptions options;
   options.Command = VyrHostCommand::Surface;
   options.Size = size;
   options.Shape = shape;
+  options.Order = order;
   VyrQelRulesSet_var rules;
   EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
   VyrUnicodeString text;
@@ -48,12 +49,12 @@ VyrUnicodeString SurfaceRules(double size, VyrHostShape shape = VyrHostShape::Qu
 }
 }  // namespace
 
-VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size, VyrHostShape shape)
+VyrTestHostPart::VyrTestHostPart(VyrBody_var body, const char* name, double size, VyrHostShape shape, int order)
     : _body(body)
 {
   std::string message;
   EXPECT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  const VyrUnicodeString text = SurfaceRules(size, shape);
+  const VyrUnicodeString text = SurfaceRules(size, shape, order);
   VyrMetaClass::LateType("VyrQelTopologyMesher", "VyrQelMesher_Memory");
   VyrMetaClass::LateType("VyrQelSurfaceRulesMesher", "VyrQelTopologyMesher");
   VyrMetaClass::LateType("VyrQelSurfaceRulesMesher_Memory", "VyrQelSurfaceRulesMesher");

@@ -24,10 +24,10 @@ class VyrTestHostPart
 public:
   using Point = std::vector<double>;
 
-  // A part named `name` of a new manager, meshed in elements of that shape; the host's library is
-  // loaded first.
+  // A part named `name` of a new manager, meshed in elements of that shape and order; the host's
+  // library is loaded first.
   VyrTestHostPart(VyrBody_var body, const char* name, double size = 5.0,
-                  VyrHostShape shape = VyrHostShape::QuadDominant);
+                  VyrHostShape shape = VyrHostShape::QuadDominant, int order = 1);
   // Another part, named `name`, of the sibling's manager on the same body, meshed by a mesher of its
   // own. It must go before the sibling.
   VyrTestHostPart(VyrTestHostPart& sibling, const char* name, double size = 5.0);

@@ -29,7 +29,6 @@
 #include "VyrRawCollint.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
-#include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -381,10 +380,9 @@ int VyrQelF2DFront::OptimizeHoles(VyrQelExtIStPartition* face, VyrQelF2DMesh* me
     {
       if (meshSize > 0.0)
       {
-        VyrUnicodeString name;
-        spec->GetName(name);
+        const VyrBaseUnknown* implementation = spec->GetImpl();
         Trace("VyrQelF2DFront::OptimizeHoles: Hole=%u with spec=%s with odd number of edges =%i \n", faceTag,
-              name.Str().c_str(), edges);
+              implementation ? implementation->IsA() : "", edges);
       }
       continue;
     }

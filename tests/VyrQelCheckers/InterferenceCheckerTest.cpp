@@ -25,6 +25,7 @@
 #include "VyrQelListOfMeshPart.h"
 #include "VyrRawCollint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -360,6 +361,21 @@ TEST(InterferenceChecker, OnlyTheGivenPartsAreCheckedAndHiddenPartsAreObstacles)
       EXPECT_EQ(element->GetMeshPart(), host.flatPart);
   }
   VyrQelEventsServices::SetShowMode(host.standingPart, 1);
+
+  // A deactivated part is left out of an active-only check, and checked as any other without it.
+  host.standingPart->SetActive(0);
+  for (const short activeOnly : {short(1), short(0)})
+  {
+    SCOPED_TRACE(activeOnly);
+    auto checker = MakeChecker(host);
+    checker->SetActiveOnly(activeOnly);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    const std::size_t checked = host.flat.size() + 1 + (activeOnly ? 0 : host.standing.size());
+    EXPECT_EQ(checker->GetNumberOfElements(), static_cast<int>(checked));
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), activeOnly ? 0 : 4);
+  }
+  host.standingPart->SetActive(1);
 }
 
 TEST(InterferenceChecker, ConnectionsAreSelectedByTheOption)
@@ -456,6 +472,25 @@ TEST(InterferenceChecker, PlacedInstancesOfOneMeshAreCheckedAgainstEachOther)
       expected.insert(element);
   EXPECT_EQ(Listed(checker, 2), expected);
   EXPECT_EQ(checker.GetNbIntersectionElements(), static_cast<int>(expected.size()));
+
+  // The polyhedral form draws the intersecting elements in both places: flat, and standing up.
+  VyrIPolyMesh* interferences = nullptr;
+  VyrIPolyMesh* penetrations = nullptr;
+  VyrIPolyMesh* intersections = nullptr;
+  ASSERT_EQ(checker.GetIntersectionElements(interferences, penetrations, intersections), S_OK);
+  ASSERT_NE(intersections, nullptr);
+  EXPECT_EQ(intersections->GetNbTriangles(), static_cast<int>(2 * 2 * expected.size()));
+  double highest = -1.0;
+  for (int v = 1; v <= intersections->GetNbVertices(); ++v)
+  {
+    double xyz[3];
+    ASSERT_TRUE(intersections->GetPosition(v, xyz));
+    highest = std::max(highest, xyz[2]);
+  }
+  EXPECT_GT(highest, 0.4);
+  delete interferences;
+  delete penetrations;
+  delete intersections;
 }
 
 TEST(InterferenceChecker, FollowsEditsAsAMeshListener)

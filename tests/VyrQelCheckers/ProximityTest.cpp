@@ -4,13 +4,18 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrQelProximityChecker.h"
 #include "VyrQelProximityHelper.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTessTriangle.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTrace.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -190,6 +195,33 @@ TEST(ProximityHelper, ImposesTheSizesOfABoxOnTheStudio)
   }
   EXPECT_NEAR(smallest, 10.0 / 3.0, 1e-5);
   EXPECT_LE(largest, 10.0 + 1e-9);
+
+  // Every side between two faces of the box is a sharp edge, gathered once although both of its
+  // triangles meet it.
+  int sidesBetweenFaces = 0;
+  int nbFaces = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(nbFaces);
+  for (int f = 0; f < nbFaces; ++f)
+    for (int t = 0; t < faces[f]->GetNumberOfTriangles(); ++t)
+      for (const VyrQelTessTriangle* across : faces[f]->GetTriangles()[t].neighbours)
+        if (across && across->face != faces[f])
+          ++sidesBetweenFaces;
+  ASSERT_GT(sidesBetweenFaces, 0);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  {
+    VyrQelProximityHelper again(test.studio, 10.0, 1.2, 3);
+    EXPECT_EQ(again.Check(0), S_OK);
+  }
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  EXPECT_NE(traced.find("    _NbEdges = " + std::to_string(sidesBetweenFaces / 2) + "\n"), std::string::npos)
+      << traced;
   test.studio->SetSizeMap(nullptr);
   test.studio->SetGeomSupport(nullptr);
 

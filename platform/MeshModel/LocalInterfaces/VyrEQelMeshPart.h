@@ -42,6 +42,8 @@ public:
   void SetDisplayName(const VyrUnicodeString& name) override { _displayName = name; }
   int IsATypeOf(std::string_view kind) const override { return !kind.empty() && kind == _kind.Str() ? 1 : 0; }
   bool IsEqual(const VyrIQelMeshPart* other) const override { return other == this; }
+  int IsActive() const override { return _active; }
+  void SetActive(int active) override { _active = active ? 1 : 0; }
   VyrBaseUnknown* GetMesher() const override { return _mesher; }
   VyrIQelMeshPart* GetMeshPartOfMesher(std::string_view mesherName) const override;
   VyrBaseUnknown* GetComponent(std::string_view name) override;
@@ -138,6 +140,7 @@ private:
   std::map<Key, std::vector<VyrBaseUnknown*>> _links;  // one reference on each target
   std::vector<VyrError*> _errors;            // referenced
   VyrQelPath* _support = nullptr;            // referenced
+  int _active = 1;
   std::vector<VyrQelPath*> _parentGeometry;  // referenced
   std::vector<VyrIQelMeshPart*> _fathers;    // parts of the same manager, not referenced
   std::vector<VyrIQelMeshPart*> _parents;

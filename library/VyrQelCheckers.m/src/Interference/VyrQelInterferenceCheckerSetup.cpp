@@ -199,7 +199,8 @@ int VyrQelInterferenceChecker::SelectParts(int meshIndex, VyrQelListOfMeshPart& 
     int work = access->GetWork(part);
     if (work == kWorked)
     {
-      // Every part of this host is active: the activity test has nothing to remove.
+      if (_activeOnly && !(reference && reference->IsActive()))
+        work = 0;
       if (!PassesConnections(part))
         work = 0;
       if (work == kWorked)
@@ -207,8 +208,9 @@ int VyrQelInterferenceChecker::SelectParts(int meshIndex, VyrQelListOfMeshPart& 
         const int count = CountElements(part);
         _nbElements += count;
         _totalElements += count;
-        int shown = 1;
-        if (!_shownOnly || FAILED(VyrQelEventsServices::GetShowMode(reference, nullptr, shown)) || shown == 1)
+        // A hidden part stays an obstacle; so does a part whose show mode cannot be read.
+        int shown = 0;
+        if (!_shownOnly || (SUCCEEDED(VyrQelEventsServices::GetShowMode(reference, nullptr, shown)) && shown == 1))
           work = kReported;
         VyrBaseUnknown* mesher = part->GetMesher();
         if (mesher && mesher->IsAKindOf("VyrQelZKTImportMesher") && importParts.AppendUnique(part))

@@ -7,6 +7,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrMathBox.h"
 #include "VyrMathTransformation.h"
+#include "VyrPolyMeshCopier.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrQelCheckerServices.h"
 #include "VyrQelElement.h"
@@ -23,9 +24,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelPenetrationChecker.h"
 #include "VyrQelPenetrationZone.h"
-#include "VyrQelElementTessellation.h"
-#include "VyrQelGeometricalEngine.h"
-#include "VyrIQelConnectivity.h"
+#include "VyrQelPolyMeshServices.h"
 #include "VyrQelSort.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -59,36 +58,6 @@ VyrQelFEEntities* MakeElementSet(VyrIQelMeshPart* part, const std::vector<VyrQel
   path->Release();
   set->AddElements(static_cast<int>(elements.size()), elements.data());
   return set;
-}
-
-// The triangles that draw the element (its free faces for a solid, polygons as fans), placed.
-void AddDrawing(const VyrQelElement* element, const VyrMathTransformation* placement, VyrPolyMeshImpl& into)
-{
-  VyrIQelConnectivity* connectivity = element->GetConnectivity();
-  VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
-  VyrQelElementTessellation drawing;
-  if (!engine || FAILED(engine->Init(element)) ||
-      FAILED(connectivity->Tessellate(*engine, 1.0, drawing, element->GetFaceMask())))
-    return;
-  const int first = into.GetNbVertices() + 1;
-  for (int p = 0; p < drawing.GetNumberOfPoints(); ++p)
-  {
-    double xyz[3] = {drawing.points[3 * p], drawing.points[3 * p + 1], drawing.points[3 * p + 2]};
-    if (placement)
-      placement->ApplyToPoint(xyz, xyz);
-    into.AddVertex(xyz);
-  }
-  for (int t = 0; t < drawing.GetNumberOfTriangles(); ++t)
-    into.AddTriangle(first + drawing.triangles[3 * t], first + drawing.triangles[3 * t + 1],
-                     first + drawing.triangles[3 * t + 2]);
-  int offset = 0;
-  for (const int size : drawing.polygonSizes)
-  {
-    for (int k = 1; k + 1 < size; ++k)
-      into.AddTriangle(first + drawing.polygons[offset], first + drawing.polygons[offset + k],
-                       first + drawing.polygons[offset + k + 1]);
-    offset += size;
-  }
 }
 
 bool Contains(const double box[6], const double* xyz)
@@ -373,6 +342,8 @@ HRESULT VyrQelInterferenceChecker::GetIntersectionElements(VyrIPolyMesh*& interf
   if ((_nbInterferences == 0 && _nbPenetrations == 0 && _nbIntersections == 0) || _meshes.empty())
     return S_OK;
   std::unique_ptr<VyrPolyMeshImpl> made[3] = {VyrPolyMeshImpl::New(), VyrPolyMeshImpl::New(), VyrPolyMeshImpl::New()};
+  if (!made[0] || !made[1] || !made[2])
+    return E_OUTOFMEMORY;
   for (std::size_t i = 0; i < _meshes.size(); ++i)
   {
     VyrIQelMesh* mesh = _meshes[i];
@@ -390,8 +361,12 @@ HRESULT VyrQelInterferenceChecker::GetIntersectionElements(VyrIPolyMesh*& interf
     {
       if (byState[s].empty())
         continue;
-      for (VyrQelElement* element : byState[s])
-        AddDrawing(element, placement, *made[s]);
+      VyrIPolyMesh* exported = nullptr;
+      if (SUCCEEDED(VyrQelPolyMeshServices::ExportMesh(static_cast<int>(byState[s].size()), byState[s].data(),
+                                                       exported, 0, nullptr, nullptr)) &&
+          exported)
+        VyrPolyMeshCopier::Copy(exported, placement, made[s].get(), nullptr, nullptr, 1);
+      delete exported;
     }
   }
   interferences = made[0].release();

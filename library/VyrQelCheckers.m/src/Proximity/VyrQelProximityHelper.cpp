@@ -103,6 +103,10 @@ HRESULT VyrQelProximityHelper::GetTessData(VyrQelTessSupport* support, double an
   }
   const double sharp = std::cos(angle * kPi / 180.0);
   int written = 0;
+  // One table for the whole support: a side between two faces is met from both of them and kept once.
+  // Only looked up: the order of the set does not reach the result.
+  std::unordered_set<const VyrQelTessTriangle*> visited;
+  visited.reserve(static_cast<std::size_t>(nbTrias));
   for (int f = 0; f < nbFaces; ++f)
   {
     VyrQelTessFace* face = faces[f];
@@ -114,9 +118,6 @@ HRESULT VyrQelProximityHelper::GetTessData(VyrQelTessSupport* support, double an
       for (int c = 0; c < 3; ++c)
         trias[3 * written + 3 * t + c] = triangles[t].nodes[c]->number;
     written += count;
-    // Only looked up: the order of the set does not reach the result.
-    std::unordered_set<const VyrQelTessTriangle*> visited;
-    visited.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t)
     {
       const VyrQelTessTriangle* triangle = &triangles[t];

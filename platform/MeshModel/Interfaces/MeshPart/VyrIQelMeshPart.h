@@ -42,6 +42,9 @@ public:
   // 1 when the part is of the kind named ("1D", "2D", "3D", "Connection" ...), else 0.
   virtual int IsATypeOf(std::string_view kind) const = 0;
   virtual bool IsEqual(const VyrIQelMeshPart* other) const = 0;
+  // 1 while the host keeps the part active, 0 once the user deactivates it; a new part is active.
+  virtual int IsActive() const = 0;
+  virtual void SetActive(int active) = 0;
 
   // The host's mesher feature of the part, or null; no reference is added.
   virtual VyrBaseUnknown* GetMesher() const = 0;

@@ -340,3 +340,99 @@ TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
   ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
   EXPECT_EQ(swapped, 0);
 }
+
+namespace
+{
+// A face partition whose element creation fails on the given call, counted from `Arm`.
+class FailingPartition : public VyrQelExtIStPartition2D
+{
+public:
+  using VyrQelExtIStPartition2D::CreateObject;
+  HRESULT CreateObject(VyrIQelConnectivity* connectivity, int n, VyrQelStNode** nodes, VyrQelStObject*& object,
+                       unsigned char reuse) override
+  {
+    if (++_Calls == _FailAt)
+    {
+      object = nullptr;
+      return E_OUTOFMEMORY;
+    }
+    return VyrQelExtIStPartition2D::CreateObject(connectivity, n, nodes, object, reuse);
+  }
+  void Arm(int failAt)
+  {
+    _Calls = 0;
+    _FailAt = failAt;
+  }
+
+private:
+  int _Calls = 0;
+  int _FailAt = -1;
+};
+}  // namespace
+
+TEST(Swap, ASwapWhoseFacesCannotBeMadeLeavesThePairAndFails)
+{
+  // The first or the second new face fails: either way the kite keeps its two faces on a-c.
+  for (int failAt : {1, 2})
+  {
+    VyrTestStudio test;
+    auto* face = new FailingPartition();
+    face->SetTag(1);
+    face->Initialize(test.studio, 0, nullptr, nullptr);
+    face->Release();
+    VyrQelStNode* a = test.AddNode(face, 0, 0);
+    VyrQelStNode* b = test.AddNode(face, 1, -0.2);
+    VyrQelStNode* c = test.AddNode(face, 2, 0);
+    VyrQelStNode* d = test.AddNode(face, 1, 0.2);
+    test.AddFace(face, {a, b, c});
+    test.AddFace(face, {a, c, d});
+    Export(face);
+    VyrQelStStack* made = nullptr;
+    ASSERT_EQ(test.studio->CreateStack(made), S_OK);
+    std::unique_ptr<VyrQelStStack> stack(made);
+    VyrQelStSwap swap(test.studio, VyrQelStOperatorModeEdition);
+    swap.SetObject(Joining(a, c));
+    ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+    face->Arm(failAt);
+    int done = -1;
+    EXPECT_EQ(swap.Execute(done, stack.get()), E_FAIL) << failAt;
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(swap.GetInfos()._NewEdge, nullptr);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2) << failAt;
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
+    EXPECT_NE(Joining(a, c), nullptr);
+    EXPECT_EQ(Joining(b, d), nullptr);
+    // What stays on the stack is still in the studio.
+    for (VyrQelStObject* edge = stack->PopTop(); edge; edge = stack->PopTop())
+      EXPECT_TRUE(edge->IsActive());
+    ExpectSound(*test.studio);
+  }
+}
+
+TEST(Swap, WithoutACriteriaSetTheEvaluationsRefuse)
+{
+  // No criteria set, hence no evaluator: the checks answer as for a missing evaluator and nothing
+  // is chosen or changed.
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, -0.2);
+  VyrQelStNode* c = test.AddNode(face, 2, 0);
+  VyrQelStNode* d = test.AddNode(face, 1, 0.2);
+  test.AddFace(face, {a, b, c});
+  test.AddFace(face, {a, c, d});
+  Export(face);
+  ASSERT_EQ(test.studio->GetCriteriaSet(), nullptr);
+  VyrQelStSwap swap(test.studio, VyrQelStOperatorModeOptimization);
+  const VyrQelStQualityFilter bad{VyrQelStQualityFilter::BadOrWarning, 1.0};
+  swap.SetObject(Joining(a, c));
+  EXPECT_EQ(swap.GeometricalStatus(1, 1, 1, &bad, 1), VyrQelStOpGeometricallyInvalid);
+  swap.SetObject(Joining(a, c));
+  EXPECT_EQ(swap.GeometricalStatus(), VyrQelStOpGeometricallyInvalid);
+  swap.SetObject(Joining(a, c));
+  swap.TopologicalStatus();
+  EXPECT_EQ(swap.QualityStatus(1), 0);
+  EXPECT_EQ(swap.LoadSimulate(nullptr, 1, 0), E_INVALIDARG);
+  EXPECT_NE(Joining(a, c), nullptr);
+  EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
+}

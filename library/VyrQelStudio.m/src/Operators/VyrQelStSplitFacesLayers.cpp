@@ -496,13 +496,13 @@ HRESULT VyrQelStSplitFaces::GetEdgesFromNodes(VyrQelStListOfObjects& middleNodes
       const int position = sideNodes.Find(other);
       if (position < 0)
         continue;
+      found.push_back({edge, position});
       if (static_cast<int>(found.size()) == kMaxEdgesAroundNode)
       {
-        VyrQelTraceServices::_Print->TraPrint("GetEdgesFromNodes: more than %d edges at node %u\n",
+        VyrQelTraceServices::_Print->TraPrint("GetEdgesFromNodes: %d edges at node %u, no more are taken\n",
                                               kMaxEdgesAroundNode, middle->GetInternalTag());
         break;
       }
-      found.push_back({edge, position});
     }
     if (found.empty())
       continue;

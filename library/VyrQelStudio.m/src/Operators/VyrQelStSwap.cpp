@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -928,6 +931,15 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
   }
   if (!_Edge || !_Studio)
     return E_UNEXPECTED;
+  // What the creation needs is checked before anything is removed, so that a swap that cannot be
+  // made leaves the faces as they are.
+  VyrQelStNode* newFaces[2][4] = {};
+  int newCounts[2] = {0, 0};
+  if (!_Partition ||
+      CombinationFaces(_Infos._NbPolygonNodes, _Infos._Polygon, _Infos._Combination, newFaces, newCounts) != 2 ||
+      !ConnectivityFor(newCounts[0]) || !ConnectivityFor(newCounts[1]) || !ConnectivityFor(_NbNodes[0]) ||
+      !ConnectivityFor(_NbNodes[1]))
+    return E_FAIL;
 
   if (stack)
   {
@@ -943,6 +955,8 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
   _ToBeDeleted->Reset();
   _ToBeDeletedComputed = 0;
 
+  // The positions before smoothing, to put back should the new faces not be made.
+  std::vector<std::pair<VyrQelStNode*, std::unique_ptr<VyrQelPointOnSupport>>> moved;
   if (_Smoothed && _SmoothEvaluator)
   {
     int count = 0;
@@ -954,17 +968,53 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
         continue;
       const int index = _SmoothEvaluator->Find(node);
       if (index >= 0 && records && records[index]._Moved && records[index]._Committed)
+      {
+        VyrQelPointOnSupport* before = node->GetPosition();
+        moved.emplace_back(node, before ? before->Clone() : nullptr);
         node->SetPosition(records[index]._Committed);
+      }
     }
   }
 
   _Infos._NewEdge =
       ExecuteCombination(_Infos._NbPolygonNodes, _Infos._Polygon, _Partition, _Infos._Combination, stack);
-  done = 1;
   // The evaluators hold elements of the removed faces no more, but their loads name them: forget them.
   _LastEvaluator = nullptr;
   _LastCombination = -1;
   _LastWithNeighbours = -1;
+  if (!_Infos._NewEdge)
+  {
+    // The new faces could not all be made: what was made goes, and the two faces come back on
+    // their nodes, so that no hole is left in the partition.
+    VyrQelStNode* diagonal[2] = {nullptr, nullptr};
+    GetSwapNodes(_Infos._Combination, _Infos._NbPolygonNodes, _Infos._Polygon, diagonal);
+    VyrQelStObject* ends[2] = {diagonal[0], diagonal[1]};
+    if (VyrQelStEdge* partial = VyrQelStEdge::Find(2, ends, nullptr))
+    {
+      if (stack)
+      {
+        short n = 0;
+        VyrQelStObject** sons = partial->GetSons(n);
+        for (int i = n - 1; sons && i >= 0; --i)
+          stack->Remove(sons[i]);
+        stack->Remove(partial);
+      }
+      VyrQelStObject::Remove(partial);
+    }
+    for (auto& [node, before] : moved)
+      if (before)
+        node->SetPosition(before.get());
+    VyrQelStNode** old[2] = {_NodesA, _NodesB};
+    for (int f = 0; f < 2; ++f)
+    {
+      VyrQelStObject* face = nullptr;
+      if (FAILED(_Partition->CreateObject(ConnectivityFor(_NbNodes[f]), _NbNodes[f], old[f], face, 1)) || !face)
+        VyrQelTraceServices::_Print->TraPrint("VyrQelStSwap: a face of the swapped pair could not be made again\n");
+    }
+    _Infos._Status = VyrQelStOpTopologicallyInvalid;
+    return E_FAIL;
+  }
+  done = 1;
 
   VyrQelDebugger* debugger = _Studio->GetDebugger();
   if (!debugger)

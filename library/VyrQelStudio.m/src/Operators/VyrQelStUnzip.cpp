@@ -202,8 +202,8 @@ HRESULT VyrQelStUnzip::RemoveOrigEntities()
     freed.Add(target);
   }
   for (VyrQelStObject* element : *_Elements)
-    VyrQelStObject::Remove(element);
+    VYR_TRY(VyrQelStObject::Remove(element));
   for (VyrQelStObject* edge : freed)
-    VyrQelStObject::Remove(edge);
+    VYR_TRY(VyrQelStObject::Remove(edge));
   return S_OK;
 }

@@ -7,7 +7,9 @@
 #include "VyrMathVector.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
+#include "VyrQelMath.h"
 #include "VyrQelMeshElementIter.h"
+#include "VyrQelMeshNodeIter.h"
 #include "VyrQelNode.h"
 
 #include <algorithm>
@@ -17,13 +19,13 @@ namespace
 {
 constexpr double kLargest = std::numeric_limits<double>::max();
 
-// Calls `visit` with the coordinates of every live node of the mesh, in tag order.
+// Calls `visit` with the coordinates of every node of the mesh, in the host iterator's order.
 template <class Visit>
 void ForEachNode(VyrIQelMesh* mesh, Visit visit)
 {
-  for (int tag = 1; tag <= mesh->GetLastNodeTag(); ++tag)
-    if (const VyrQelNode* node = mesh->FindNode(tag))
-      visit(node->GetCoordinates());
+  VyrQelMeshNodeIter nodes(mesh);
+  for (const VyrQelNode* node = nodes.NextNode(); node; node = nodes.NextNode())
+    visit(node->GetCoordinates());
 }
 }  // namespace
 
@@ -120,7 +122,7 @@ HRESULT VyrQelCheckerServices::GetMeshBox(int count, VyrIQelMesh* const* meshes,
     ForEachNode(mesh, [&](const double* xyz) {
       double moved[3] = {xyz[0], xyz[1], xyz[2]};
       if (placement)
-        placement->ApplyToPoint(xyz, moved);
+        VyrQelMath::Transform(xyz, *placement, moved);
       UpdateBox(local, moved, 0.0);
     });
     UpdateBox(box, local, 0.0);

@@ -3,6 +3,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshElementIter.h"
+#include "VyrQelMeshNodeIter.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
@@ -104,4 +105,14 @@ VyrQelMeshPartNodeIter::Iterator VyrQelMeshPartNodeIter::begin()
   it._owner = this;
   it._current = First();
   return it;
+}
+
+VyrQelNode* VyrQelMeshNodeIter::NextNode()
+{
+  if (!_mesh)
+    return nullptr;
+  while (_tag < _mesh->GetLastNodeTag())
+    if (VyrQelNode* node = _mesh->FindNode(++_tag))
+      return node;
+  return nullptr;
 }

@@ -544,7 +544,8 @@ TEST_P(RandomEdits, RecordedUnderUndoAndReplayedWithoutGiveTheSameObjects)
 
 
 
-// Four seeds on each body: a grid of six faces, a grid with a round hole, and a box.
+// Four seeds on each body: a grid of six faces, a grid with a round hole, and a box; and one more
+// seed on the grid with a hole.
 std::vector<Sequence> Sequences()
 {
   std::vector<Sequence> sequences;
@@ -555,6 +556,10 @@ std::vector<Sequence> Sequences()
         {"grid with hole", [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 40.0, 2, 2, 5.0); }, seed, 40});
     sequences.push_back({"box", [] { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }, seed, 30});
   }
+  // An edge laid across a domain between two vertices of the hole's rim, which the new edge leaves
+  // inactive until they are activated again in the same edit.
+  sequences.push_back(
+      {"grid with hole", [] { return VyrBodyBuilder::RectangleGridWithHole(60.0, 40.0, 2, 2, 5.0); }, 6u, 40});
   return sequences;
 }
 

@@ -197,6 +197,10 @@ HRESULT VyrQelTopOperCreateEdge::Run()
   VyrQelTopManager* manager = GetTopologyManager();
   if (!_FirstVertex || !_SecondVertex || !_Face || !_Curve || !manager)
     return E_FAIL;
+  // The new edge changes the state of its two vertices (an end may cease to be active): undo must
+  // give them back as they are now.
+  manager->RegisterObjectModification(_FirstVertex, -1);
+  manager->RegisterObjectModification(_SecondVertex, -1);
   _CreatedEdge = manager->CreateEdgeOnFace(_Face, 0, _FirstVertex, _SecondVertex, _Curve);
   if (!_CreatedEdge)
   {

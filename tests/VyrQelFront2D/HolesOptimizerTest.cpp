@@ -250,6 +250,13 @@ TEST(F2DHolesOptimizer, AnImposedElementIsHandedToTheFrontOnce)
   VyrQelF2DFrontNode* third = edge->Next->End;
   VyrQelF2DFrontNode* fourth = edge->Previous->Start;
   made.Impose(edge->Start, edge->End, third, fourth);
+  VyrQelF2DImposedElement* found = nullptr;
+  int position = -1;
+  int index = -1;
+  EXPECT_EQ(made.optimizer.FindImposedElement(edge, found, position, index), 1);
+  EXPECT_NE(found, nullptr);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(index, 0);
   int imposed = -1;
   std::unique_ptr<VyrQelF2DCandQuad> candidate(made.optimizer.GetImposedElement(edge, imposed));
   ASSERT_NE(candidate, nullptr);
@@ -276,6 +283,9 @@ TEST(F2DHolesOptimizer, AnImposedElementIsHandedToTheFrontOnce)
   // Two elements on the edge in the same direction: neither is handed out, both stay.
   made.Impose(edge->Start, edge->End, third, fourth);
   made.Impose(edge->Start, edge->End, made.Free(3.0, 2.0), made.Free(1.0, 2.0));
+  EXPECT_EQ(made.optimizer.FindImposedElement(edge, found, position, index), 0);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(position, -1);
   EXPECT_EQ(made.optimizer.GetImposedElement(edge, imposed), nullptr);
   EXPECT_EQ(made.optimizer.ImposedElements.size(), 2u);
 

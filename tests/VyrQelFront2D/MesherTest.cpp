@@ -497,3 +497,33 @@ TEST(F2DMesher, RejectsMethodsItDoesNotRun)
   EXPECT_EQ(mesher.Mesh(nullptr, 10.0, 3, nullptr, 0), 1);
   EXPECT_EQ(mesher.Mesh(&boundary, 0.0, 3, nullptr, 0), 1);
 }
+
+TEST(F2DMesher, TwoSeparateGroupsOfFacesAreReportedAndKept)
+{
+  // Two squares apart in one boundary: both are meshed, as two groups of faces.
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_NE(support, nullptr);
+  auto square = [](double x) {
+    return std::vector<std::array<double, 3>>{{x, 10, 0},      {x + 10, 10, 0}, {x + 20, 10, 0},
+                                              {x + 20, 20, 0}, {x + 20, 30, 0}, {x + 10, 30, 0},
+                                              {x, 30, 0},      {x, 20, 0}};
+  };
+  for (int method : {3, 4})
+  {
+    SCOPED_TRACE(method);
+    VyrTestStudio studio;
+    studio.studio->SetGeomSupport(support.get());
+    VyrTestBoundaryMesh boundary;
+    boundary.partition = studio.AddFacePartition(1);
+    ASSERT_TRUE(boundary.AddContour(support.get(), square(10.0)));
+    ASSERT_TRUE(boundary.AddContour(support.get(), square(60.0)));
+    {
+      VyrQelF2DMesher mesher;
+      EXPECT_EQ(mesher.Mesh(&boundary, 10.0, method, nullptr, 0), 7);
+    }
+    VyrQelStListOfObjects faces;
+    boundary.partition->GetComposition(VyrQelStTypeFace, faces);
+    EXPECT_GE(faces.GetNumberOf(), 2);
+    studio.studio->SetGeomSupport(nullptr);
+  }
+}

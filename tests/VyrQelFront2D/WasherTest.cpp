@@ -186,6 +186,65 @@ TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
   EXPECT_EQ(side, -1);
 }
 
+TEST(F2DWasher, OnlyOuterPointsInsideAnotherWasherAreRejected)
+{
+  std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();
+  ASSERT_NE(support, nullptr);
+  const double start[3] = {20.0, 20.0, 0.0};
+  VyrQel2DPointOnSupport evaluator(support.get(), start);
+  ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
+  // Two overlapping squares around holes: the corner of the left square lies in the right one, its
+  // far sides well outside it.
+  auto washer = [&](double x, double y) {
+    auto made = std::make_unique<VyrQelF2DCircularHole>();
+    double xyz[4][3] = {};
+    for (int i = 0; i < 4; ++i)
+    {
+      xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
+      xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
+    }
+    EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
+    return made;
+  };
+  std::unique_ptr<VyrQelF2DCircularHole> left = washer(20.0, 20.0);
+  std::unique_ptr<VyrQelF2DCircularHole> right = washer(21.5, 20.3);
+  ASSERT_EQ(right->OuterCount, 12);
+  double low[2] = {1e300, 1e300};
+  double high[2] = {-1e300, -1e300};
+  for (int i = 0; i < right->OuterCount; ++i)
+    for (int axis = 0; axis < 2; ++axis)
+    {
+      low[axis] = std::min(low[axis], right->OuterCoordinates[i][axis]);
+      high[axis] = std::max(high[axis], right->OuterCoordinates[i][axis]);
+    }
+  ASSERT_EQ(left->MarkPointsInsideHole(right.get(), &evaluator, 0.01), 0);
+  int inside = 0;
+  int outside = 0;
+  for (int i = 0; i < left->OuterCount; ++i)
+  {
+    const double* at = left->OuterCoordinates[i];
+    const int state = left->OuterRecords[i].State;
+    const double margin = 1e-6;
+    if (at[0] > low[0] + margin && at[0] < high[0] - margin && at[1] > low[1] + margin && at[1] < high[1] - margin)
+    {
+      EXPECT_EQ(state, VyrQelF2DOuterInsideHole) << i;
+      ++inside;
+    }
+    else if (at[0] < low[0] - margin || at[1] < low[1] - margin)
+    {
+      EXPECT_EQ(state, VyrQelF2DOuterFree) << i;
+      ++outside;
+    }
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(outside, 0);
+  // Washers whose boxes are apart change nothing.
+  std::unique_ptr<VyrQelF2DCircularHole> far = washer(30.0, 20.0);
+  ASSERT_EQ(far->MarkPointsInsideHole(left.get(), &evaluator, 0.01), 0);
+  for (int i = 0; i < far->OuterCount; ++i)
+    EXPECT_EQ(far->OuterRecords[i].State, VyrQelF2DOuterFree) << i;
+}
+
 TEST(F2DOblongWasher, ASlotGetsItsRectangleRingAndSpokes)
 {
   std::unique_ptr<VyrQelTessSupport> support = FrontFixtures::PlateSupport();

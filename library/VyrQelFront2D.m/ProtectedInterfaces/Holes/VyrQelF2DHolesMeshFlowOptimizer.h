@@ -71,6 +71,7 @@ public:
   int CreateImposedElements(VyrQelF2DHole* washer, int count, VyrQelF2DFrontNode** table);
   // 0 when the quadrangle may be imposed, else the refusal code.
   int CheckImposedElement(VyrQelF2DFrontNode* const nodes[4]);
+  // 1 when exactly one imposed element has the edge's nodes in its order; else 0, with no element.
   int FindImposedElement(VyrQelF2DFrontEdge* edge, VyrQelF2DImposedElement*& element, int& position,
                          int& index);
   // A new candidate (owned by the caller), or null; `imposed` 1 when none of its nodes is shared.

@@ -231,7 +231,7 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectImposedEdge()
       VyrQelF2DImposedElement* element = nullptr;
       int place = 0;
       int index = 0;
-      return HolesOptimizer->FindImposedElement(edge, element, place, index) == 0 && element;
+      return HolesOptimizer->FindImposedElement(edge, element, place, index) == 1;
     });
     if (found)
       return found;

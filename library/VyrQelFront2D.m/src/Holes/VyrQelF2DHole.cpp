@@ -218,10 +218,11 @@ int VyrQelF2DHole::MarkPointsInsideHole(VyrQelF2DHole* other, VyrQel2DPointOnSup
     position->LocateOnSupport(nullptr, 0);
     double direction[3] = {0.0, 0.0, 0.0};
     position->EvalDirection(direction);
-    int inside = -1;
+    // The polygon test answers 1 inside or on the polygon, 0 outside.
+    int inside = 0;
     if (SUCCEEDED(VyrQelMath::IsInsidePolygon(position->GetCoordinates(), direction, 0.0, other->OuterCount,
                                               &other->OuterCoordinates[0][0], inside)) &&
-        inside >= 0)
+        inside >= 1)
       OuterRecords[i].State = VyrQelF2DOuterInsideHole;
   }
   return 0;

@@ -293,9 +293,7 @@ int VyrQelF2DHolesMeshFlowOptimizer::FindImposedElement(VyrQelF2DFrontEdge* edge
   element = nullptr;
   position = -1;
   index = -1;
-  if (!edge)
-    return 1;
-  if (!ElementNodes.IsIn(edge->Start) || !ElementNodes.IsIn(edge->End))
+  if (!edge || !ElementNodes.IsIn(edge->Start) || !ElementNodes.IsIn(edge->End))
     return 0;
   for (std::size_t i = 0; i < ImposedElements.size(); ++i)
   {
@@ -316,7 +314,7 @@ int VyrQelF2DHolesMeshFlowOptimizer::FindImposedElement(VyrQelF2DFrontEdge* edge
         break;
       }
   }
-  return 0;
+  return element ? 1 : 0;
 }
 
 VyrQelF2DCandQuad* VyrQelF2DHolesMeshFlowOptimizer::GetImposedElement(VyrQelF2DFrontEdge* edge, int& imposed)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstdint>
@@ -245,6 +246,58 @@ TEST(LocalOperatorSweep, SplitEdgeAtEveryEdgeInBothModes)
     EXPECT_EQ(refused, static_cast<int>(frozenFace->GetNbOfFathers()));
     EXPECT_EQ(executed + refused, static_cast<int>(edges.size()));
   }
+}
+
+TEST(LocalOperatorSweep, SplitEdgeInQuadModeMergesWithTheGivenTrianglesButNotAFrozenOne)
+{
+  Sweep sweep(true);
+  ASSERT_TRUE(sweep.flat.IsReady());
+  VyrQelExtIStPartition* face = sweep.flat.face;
+  VyrQelStObject* frozenFace = face->GetFirst(VyrQelStTypeFace);
+  ASSERT_EQ(frozenFace->GetNbOfFathers(), 3);
+  frozenFace->Freeze(0);
+  const auto alive = [face](const VyrQelStObject* object, int type) {
+    for (VyrQelStObject* other = face->GetFirst(type); other; other = other->GetNext())
+      if (other == object)
+        return true;
+    return false;
+  };
+  std::vector<VyrQelStObject*> edges;
+  for (VyrQelStObject* edge = face->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
+    edges.push_back(edge);
+  int executed = 0;
+  int merged = 0;
+  sweep.RunAndUndo([&] {
+    VyrQelStSplitEdge split(sweep.flat.test.studio, VyrQelStOperatorModeOptimization);
+    std::vector<const VyrQelStObject*> removed;
+    for (VyrQelStObject* edge : edges)
+    {
+      if (std::find(removed.begin(), removed.end(), edge) != removed.end())
+        continue;
+      // Every triangle that does not lie on the edge may take the new triangle in.
+      VyrQelStListOfObjects neighbours(10);
+      for (VyrQelStObject* other = face->GetFirst(VyrQelStTypeFace); other; other = other->GetNext())
+        if (other->GetNbOfFathers() == 3 && !other->IsAFather(edge))
+          neighbours.Add(other);
+      split.SetObject(static_cast<VyrQelStEdge*>(edge), &neighbours);
+      split.SplitMode = VyrQelStSplitEdge::QuadSplit;
+      if (split.GeometricalStatus(0, 1, 0, nullptr, 0) != VyrQelStOpValid)
+        continue;
+      const VyrQelStListOfObjects* deleted = split.GetObjectsToBeDeleted();
+      ASSERT_NE(deleted, nullptr);
+      EXPECT_FALSE(deleted->IsIn(frozenFace));
+      removed.insert(removed.end(), deleted->begin(), deleted->end());
+      for (int i = 0; i < split.GetInfos()._NbFaces; ++i)
+        merged += split.GetInfos()._NbNewElements[i] == 0 ? 1 : 0;
+      ASSERT_EQ(split.Execute(), S_OK);
+      ++executed;
+      sweep.Check();
+      ASSERT_TRUE(alive(frozenFace, VyrQelStTypeFace));
+    }
+    EXPECT_TRUE(frozenFace->IsFrozen());
+  });
+  EXPECT_GE(executed, 1);
+  EXPECT_GE(merged, 1);  // some new triangle was taken in by a given one
 }
 
 TEST(LocalOperatorSweep, SplitQuadAtEveryQuad)

@@ -278,6 +278,9 @@ VyrQelStSplitEdge::OpStatus VyrQelStSplitEdge::TopologicalStatus()
       VyrQelStEdge* outer = side == 0 ? Joining(d, a) : Joining(b, c);
       if (!outer || outer->GetPartition() != face->GetPartition())
         return _Infos._Status;
+      // The merge deletes the neighbour and the outer edge: when optimising, frozen ones stay.
+      if (_Mode == VyrQelStOperatorModeOptimization && (retained->IsFrozen() || outer->IsFrozen()))
+        return _Infos._Status;
       VyrQelStListOfObjects triangle(10);
       if (FAILED(retained->GetComposition(triangle)) || triangle.GetNumberOf() != 3)
         return _Infos._Status;

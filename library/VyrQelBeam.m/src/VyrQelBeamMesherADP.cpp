@@ -12,7 +12,6 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
-#include "VyrMathBox.h"
 #include "VyrQelError.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathServices.h"
@@ -48,16 +47,6 @@ HRESULT RegisterError(const char* key, VyrIQelMeshPart* part, bool withRequest)
   error->Register(part);
   error->Release();
   return E_FAIL;
-}
-
-// A body that holds domains but no geometry at all is broken.
-bool IsBroken(const VyrBody* body)
-{
-  if (body->GetNumberOfDomains() == 0)
-    return false;
-  VyrMathBox box;
-  body->GetBoundingBox(box);
-  return box.IsEmpty();
 }
 
 // The values that drive the default distribution; a name that cannot be read keeps its start value.
@@ -157,7 +146,7 @@ HRESULT VyrQelBeamMesherADP::GetBodyAndSupport(VyrIQelMeshPart* part, VyrBody*& 
   HRESULT result = S_OK;
   if (!body)
     result = RegisterError("ERR_0004", part, false);
-  else if (IsBroken(body))
+  else if (VyrQelSupportServices::IsUnmeshableBody(body))
     result = RegisterError("ERR_0017", part, false);
   else
   {

@@ -112,14 +112,11 @@ bool CornersClearOfEnds(VyrIQelStPartition* side, VyrQelPointOnSupport* corners[
   return true;
 }
 
-void ShowStrip(VyrIQelStudio* studio, const Strip& strip)
+// The host shows the strip itself, as it shows any sub-geometry.
+void ShowStrip(VyrIQelStudio* studio, VyrQelStSubGeometry* subGeometry)
 {
-  VyrQelStVisu* visu = studio->GetVisu();
-  if (!visu)
-    return;
-  for (int k = 0; k < 4; ++k)
-    if (strip.Corners[k] && strip.Corners[(k + 1) % 4])
-      visu->ShowLine(strip.Corners[k]->GetCoordinates(), strip.Corners[(k + 1) % 4]->GetCoordinates(), kShowCode);
+  if (VyrQelStVisu* visu = studio->GetVisu())
+    visu->ShowEntity(subGeometry, kShowCode);
 }
 
 HRESULT CreateNodeAt(VyrIQelStPartition* side, VyrQelPointOnSupport* point, VyrQelStNode*& node)
@@ -226,7 +223,7 @@ HRESULT VyrQelSt1DMesherManager::MeshStrips()
         {
           strip.A->Dump(0);
           Print("VyrQelSt1DMesherManager::MeshStrips: MeshSide 0 KO\n");
-          ShowStrip(_studio, strip);
+          ShowStrip(_studio, subGeometry);
           continue;
         }
         if (strip.A->GetMeshState() == VyrQelStMeshEmpty)
@@ -243,7 +240,7 @@ HRESULT VyrQelSt1DMesherManager::MeshStrips()
       {
         strip.B->Dump(0);
         Print("VyrQelSt1DMesherManager::MeshStrips: MeshSide 2 KO\n");
-        ShowStrip(_studio, strip);
+        ShowStrip(_studio, subGeometry);
         continue;
       }
       // The face mesher must see two free sides again when the second could not be meshed.

@@ -401,11 +401,11 @@ HRESULT VyrQelStMesher1D::ImprovePositionWithSizeMap(VyrIQelSizeMap* sizeMap, do
 HRESULT VyrQelStMesher1D::GetNbEdges(VyrIQelStPartition* partition, double size, double& length, int& nbEdges,
                                      int& minEdges, double sag, int sizeOnly)
 {
-  if (!partition)
-    return E_UNEXPECTED;
   nbEdges = 1;
   minEdges = 1;
   length = 0.0;
+  if (!partition)
+    return E_UNEXPECTED;
   VYR_TRY(VyrQelStServices::ComputeLength(partition, length));
   VYR_TRY(ComputeMinMeshEdge(partition, minEdges));
   VyrIQelStudio* studio = StudioOfSupport(partition);

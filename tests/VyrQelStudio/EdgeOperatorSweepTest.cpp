@@ -1,11 +1,12 @@
-// The swap applied at every edge of small meshes on the flat plate: after each swap the studio is
-// sound, the nodes stay on the plate, no element is folded and the frozen objects are as they
-// were; undoing the whole sweep gives the mesh back.
+// The swap and the split-and-merge of an edge applied at every edge of small meshes on the flat
+// plate: after each change the studio is sound, the nodes stay on the plate, no element is folded
+// and the frozen objects are as they were; undoing the whole sweep gives the mesh back.
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
 #include "VyrTestFlatStudio.h"
 
@@ -136,7 +137,7 @@ std::vector<std::pair<VyrQelStObject*, VyrQelStObject*>> EdgeEnds(VyrQelExtIStPa
 }
 }  // namespace
 
-TEST(SwapSweep, EveryEdgeOfTriangleAndMixedMeshesTurnsSoundlyAndUndoes)
+TEST(EdgeOperatorSweep, SwapsAtEveryEdgeOfTriangleAndMixedMeshesAreSoundAndUndone)
 {
   struct Case
   {
@@ -209,4 +210,52 @@ TEST(SwapSweep, EveryEdgeOfTriangleAndMixedMeshesTurnsSoundlyAndUndoes)
     mesh.flat.test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }
+}
+
+TEST(EdgeOperatorSweep, SplitAndMergeAtEveryEdgeOfATriangleMeshIsSoundAndUndone)
+{
+  Mesh mesh(0);
+  ASSERT_TRUE(mesh.flat.IsReady());
+  VyrQelMementoServices::ClearHistory();
+  const Snapshot start = Take(mesh.flat.face);
+  const int nodesBefore = mesh.flat.face->GetNumberOf(VyrQelStTypeNode);
+  ASSERT_EQ(mesh.flat.test.studio->ActivateUndo(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+
+  int split = 0;
+  int refused = 0;
+  for (auto [first, second] : EdgeEnds(mesh.flat.face))
+  {
+    VyrQelStObject* ends[2] = {first, second};
+    VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+    if (!edge)
+      continue;
+    const int faces = mesh.flat.face->GetNumberOf(VyrQelStTypeFace);
+    VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(mesh.flat.test.studio, edge,
+                                                            static_cast<VyrQelStNode*>(first),
+                                                            VyrQelStOperatorModeOptimization);
+    if (!middle)
+    {
+      // A refused split leaves the faces as they were.
+      EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+      EXPECT_NE(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
+      ++refused;
+      continue;
+    }
+    ++split;
+    EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr) << "the split edge stayed";
+    mesh.Check(true);
+  }
+  EXPECT_GE(split, 1);
+  // The edges of the frozen triangle are refused at least.
+  EXPECT_GE(refused, 3);
+  EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeNode), nodesBefore + split);
+
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_TRUE(Take(mesh.flat.face) == start);
+  for (const std::string& fault : VyrValidateStudio(*mesh.flat.test.studio))
+    ADD_FAILURE() << fault;
+  mesh.flat.test.studio->UnActivateUndo();
+  VyrQelMementoServices::ClearHistory();
 }

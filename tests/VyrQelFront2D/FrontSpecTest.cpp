@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -273,4 +274,52 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   for (const std::string& fault : VyrValidateStudio(*test.studio))
     ADD_FAILURE() << fault;
   test.studio->Remove();
+}
+
+TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
+{
+  // A bow tie: its boundary crosses itself, so the front refuses it and the face fails. The edge
+  // keeps its mesh only when asked to.
+  std::vector<std::array<double, 3>> bowTie;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
+  for (std::size_t side = 0; side < corners.size(); ++side)
+  {
+    const auto& a = corners[side];
+    const auto& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 8; ++k)
+      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
+  }
+  for (const int keep : {0, 1})
+  {
+    SCOPED_TRACE(keep);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+    auto* specs = new VyrQelStSpecsManager();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    VyrTestBoundaryMesh* boundary = nullptr;
+    VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(edge->GetNumberOf(1), 32);
+    // A face that already holds an element when its meshing fails (a face with nothing in it is
+    // left as it is, boundary and all).
+    ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
+    face->SetMeshState(VyrQelStMeshIncomplete);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 3.0;
+    parameters.MinSize = 0.3;
+    parameters.Method = VyrQelFrontal;
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, keep), E_FAIL);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+    EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
+    test.studio->Remove();
+  }
 }

@@ -1,8 +1,10 @@
 // The front spec: its method from the host's late type, its parameters, its conditions on faces,
 // the parity distribution of closed edges, and the work it refuses.
 #include "VyrEQelFrontStSpec.h"
+#include "VyrError.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -322,4 +324,70 @@ TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
     EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
     test.studio->Remove();
   }
+}
+
+TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolatile)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(4);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  auto* host = new VyrObject("VyrQelStudioBoundaryLayerSpecObj");
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  auto* layers = static_cast<VyrIQelStSpec*>(found);
+  ASSERT_NE(layers, nullptr);
+  auto* layersImpl = dynamic_cast<VyrQelExtIStSpec*>(layers->GetImpl());
+  ASSERT_NE(layersImpl, nullptr);
+  layersImpl->SetStudio(test.studio);
+  VyrQelStListOfPartitions around(10);
+  around.Add(edge);
+  ASSERT_EQ(layers->SetPartitions(around), S_OK);
+  ASSERT_EQ(edge->AddSpec(layers), S_OK);
+  edge->ActiveSpec(layers);
+  ASSERT_EQ(edge->GetActiveSpec(), layers);
+
+  for (const auto& [lateType, reported] :
+       {std::pair{"VyrQelStudioFrontTriaSpec", true}, std::pair{"VyrQelStudioFrontTriaSpecObj", false},
+        std::pair{"VyrQelStudioFrontQuadSpec", false}})
+  {
+    SCOPED_TRACE(lateType);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelStSpec* handle = nullptr;
+    VyrEQelFrontStSpec* spec = MakeSpec(lateType, handle);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(test.studio);
+    const double size = 2.0;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    VyrQelStListOfPartitions support(10);
+    support.Add(face);
+    ASSERT_EQ(spec->SetPartitions(support), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    const bool triangles = spec->GetMethod() == VyrQelFrontTria;
+    EXPECT_EQ(state, triangles ? VyrQelStSpecInvalid : VyrQelStSpecValid);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), reported ? 1u : 0u);
+    if (reported)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+      ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
+      VyrUnicodeString name;
+      layers->GetName(name);
+      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0],
+                name.IsEmpty() ? VyrUnicodeString("Mesh boundary layer specification") : name);
+    }
+    handle->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  edge->RemoveSpec(layers, 0);
+  layers->Release();
 }

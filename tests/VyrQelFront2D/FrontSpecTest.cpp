@@ -1,8 +1,10 @@
 // The front spec: its method from the host's late type, its parameters, its conditions on faces,
 // the parity distribution of closed edges, and the work it refuses.
 #include "VyrEQelFrontStSpec.h"
+#include "VyrError.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -273,4 +276,118 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   for (const std::string& fault : VyrValidateStudio(*test.studio))
     ADD_FAILURE() << fault;
   test.studio->Remove();
+}
+
+TEST(FrontSpec, AFailedFaceIsEmptiedWithItsBoundaryUnlessTheBoundaryIsToBeKept)
+{
+  // A bow tie: its boundary crosses itself, so the front refuses it and the face fails. The edge
+  // keeps its mesh only when asked to.
+  std::vector<std::array<double, 3>> bowTie;
+  const std::array<std::array<double, 2>, 4> corners = {{{0, 0}, {20, 20}, {20, 0}, {0, 20}}};
+  for (std::size_t side = 0; side < corners.size(); ++side)
+  {
+    const auto& a = corners[side];
+    const auto& b = corners[(side + 1) % corners.size()];
+    for (int k = 0; k < 8; ++k)
+      bowTie.push_back({a[0] + k * (b[0] - a[0]) / 8.0, a[1] + k * (b[1] - a[1]) / 8.0, 0.0});
+  }
+  for (const int keep : {0, 1})
+  {
+    SCOPED_TRACE(keep);
+    std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+    ASSERT_NE(support, nullptr);
+    VyrTestStudio test;
+    test.studio->SetGeomSupport(support.get());
+    ASSERT_EQ(test.studio->SetMeshSize(3.0), S_OK);
+    auto* specs = new VyrQelStSpecsManager();
+    ASSERT_EQ(specs->Initialize(test.studio), S_OK);
+    specs->Release();  // the studio keeps it
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(2);
+    edge->Initialize(test.studio, 0, nullptr, nullptr);
+    edge->Release();
+    VyrTestBoundaryMesh* boundary = nullptr;
+    VyrQelExtIStPartition2D* face = VyrTestMeshedContourFace(test, *specs, support.get(), edge, bowTie, boundary);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(edge->GetNumberOf(1), 32);
+    // A face that already holds an element when its meshing fails (a face with nothing in it is
+    // left as it is, boundary and all).
+    ASSERT_NE(test.AddFace(face, {boundary->nodes[0], boundary->nodes[1], boundary->nodes[2]}), nullptr);
+    face->SetMeshState(VyrQelStMeshIncomplete);
+
+    VyrQelFrontMeshParameters parameters;
+    parameters.MeshSize = 3.0;
+    parameters.MinSize = 0.3;
+    parameters.Method = VyrQelFrontal;
+    EXPECT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, keep), E_FAIL);
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
+    EXPECT_EQ(edge->GetNumberOf(1) > 0, keep == 1);
+    test.studio->Remove();
+  }
+}
+
+TEST(FrontSpec, ATriangleSpecBesideABoundaryLayerCannotMeshAndSaysSoUnlessVolatile)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition* a = AddVertex(test, 1);
+  VyrQelExtIStPartition* b = AddVertex(test, 2);
+  VyrQelExtIStPartition1D* edge = AddEdge(test, 3, a, b, {0, 0, 10, 0});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(4);
+  VyrIQelStPartition* fathers[1] = {edge};
+  int orientations[1] = {1};
+  face->Initialize(test.studio, 1, fathers, orientations);
+  face->Release();
+  auto* host = new VyrObject("VyrQelStudioBoundaryLayerSpecObj");
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStSpec, &found);
+  host->Release();
+  auto* layers = static_cast<VyrIQelStSpec*>(found);
+  ASSERT_NE(layers, nullptr);
+  auto* layersImpl = dynamic_cast<VyrQelExtIStSpec*>(layers->GetImpl());
+  ASSERT_NE(layersImpl, nullptr);
+  layersImpl->SetStudio(test.studio);
+  VyrQelStListOfPartitions around(10);
+  around.Add(edge);
+  ASSERT_EQ(layers->SetPartitions(around), S_OK);
+  ASSERT_EQ(edge->AddSpec(layers), S_OK);
+  edge->ActiveSpec(layers);
+  ASSERT_EQ(edge->GetActiveSpec(), layers);
+
+  for (const auto& [lateType, reported] :
+       {std::pair{"VyrQelStudioFrontTriaSpec", true}, std::pair{"VyrQelStudioFrontTriaSpecObj", false},
+        std::pair{"VyrQelStudioFrontQuadSpec", false}})
+  {
+    SCOPED_TRACE(lateType);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrIQelStSpec* handle = nullptr;
+    VyrEQelFrontStSpec* spec = MakeSpec(lateType, handle);
+    ASSERT_NE(spec, nullptr);
+    spec->SetStudio(test.studio);
+    const double size = 2.0;
+    spec->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+    VyrQelStListOfPartitions support(10);
+    support.Add(face);
+    ASSERT_EQ(spec->SetPartitions(support), S_OK);
+    VyrQelStSpecState state = VyrQelStSpecUndetermined;
+    EXPECT_EQ(spec->ComputeState(state), S_OK);
+    const bool triangles = spec->GetMethod() == VyrQelFrontTria;
+    EXPECT_EQ(state, triangles ? VyrQelStSpecInvalid : VyrQelStSpecValid);
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), reported ? 1u : 0u);
+    if (reported)
+    {
+      EXPECT_EQ(errors[0]->GetKey(), "MeshAroundHoleERR_0003");
+      EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+      ASSERT_FALSE(errors[0]->GetNLSDiagnosticParams().empty());
+      VyrUnicodeString name;
+      layers->GetName(name);
+      EXPECT_EQ(errors[0]->GetNLSDiagnosticParams()[0],
+                name.IsEmpty() ? VyrUnicodeString("Mesh boundary layer specification") : name);
+    }
+    handle->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
+  edge->RemoveSpec(layers, 0);
+  layers->Release();
 }

@@ -13,9 +13,11 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -356,9 +358,14 @@ void VyrQelF2DFront::DrawEdge(VyrQelF2DFrontEdge* edge, VyrQelStVisu* visu) cons
 {
   if (!FrontalDebug().IsOn() || !visu || !edge || !edge->Start || !edge->End)
     return;
+  // The middle carries the edge's priority group, each end its level.
   double middle[3];
   edge->GetMiddle(middle);
   visu->ShowPoint(middle, 248);
-  visu->ShowPoint(edge->Start->Point->GetCoordinates(), 247);
-  visu->ShowPoint(edge->End->Point->GetCoordinates(), 247);
+  visu->ShowText(middle, VyrUnicodeString(std::to_string(edge->PriorityGroup)), 248);
+  for (const VyrQelF2DFrontNode* end : {edge->Start, edge->End})
+  {
+    visu->ShowPoint(end->Point->GetCoordinates(), 247);
+    visu->ShowText(end->Point->GetCoordinates(), VyrUnicodeString(std::to_string(end->Point->Level)), 247);
+  }
 }

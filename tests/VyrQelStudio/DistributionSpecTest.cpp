@@ -1,6 +1,8 @@
 // The distribution spec on edge partitions of a small studio: the law each type gives, the
 // conditions and abscissas it reports, reversal, the loop rule, its state and its meshing.
+#include "VyrEQelLocalSpecificationADP.h"
 #include "VyrEQelStDistributionSpec.h"
+#include "VyrIQelDistribution.h"
 #include "VyrQel0DPointOnSupport.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelExtIStPartition0D.h"
@@ -9,6 +11,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrRawColl.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +256,155 @@ TEST_F(DistributionSpec, AMinimalSpecGivesThePartitionsSmallestCount)
   ASSERT_NE(closed, nullptr);
   EXPECT_EQ(EdgeCount(open, edge), 1);
   EXPECT_EQ(EdgeCount(closed, loop), 3);
+}
+
+namespace
+{
+// A distribution as the host would describe it.
+class HostDistribution : public VyrIQelDistribution
+{
+public:
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (iid == IID_VyrIQelDistribution)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelDistribution*>(this);
+      return S_OK;
+    }
+    return VyrBaseUnknown::QueryInterface(iid, out);
+  }
+  HRESULT GetType(int& value) override { return value = type, S_OK; }
+  HRESULT GetIsometricMode(int& value) override { return value = mode, S_OK; }
+  HRESULT GetProgressMode(int& value) override { return value = mode, S_OK; }
+  HRESULT GetNumberOfElements(int& value) override { return value = elements, S_OK; }
+  HRESULT GetSize1(double& value) override { return value = size1, S_OK; }
+  HRESULT GetSize2(double& value) override { return value = size2, S_OK; }
+  HRESULT GetRatio(double& value) override { return value = ratio, S_OK; }
+  HRESULT GetSymmetric(unsigned char& value) override { return value = symmetric, S_OK; }
+  HRESULT GetReverse(unsigned char& value) override { return value = reverse, S_OK; }
+  HRESULT GetLaw(VyrBaseUnknown*& law) override
+  {
+    law = abscissas.empty() ? nullptr : this;
+    if (law)
+      AddRef();
+    return S_OK;
+  }
+  HRESULT GetAbscissas(int& count, double*& values) override
+  {
+    count = static_cast<int>(abscissas.size());
+    values = new double[abscissas.size() + 1];
+    std::copy(abscissas.begin(), abscissas.end(), values);
+    return S_OK;
+  }
+
+  int type = 1;
+  int mode = 1;
+  int elements = 0;
+  double size1 = 0.0;
+  double size2 = 0.0;
+  double ratio = 0.0;
+  unsigned char symmetric = 0;
+  unsigned char reverse = 0;
+  std::vector<double> abscissas;
+};
+}  // namespace
+
+TEST_F(DistributionSpec, TheHostsDistributionBecomesAttributes)
+{
+  struct Case
+  {
+    const char* name;
+    int type;
+    int mode;
+    int elements;
+    double size1;
+    double size2;
+    double ratio;
+    unsigned char symmetric;
+    unsigned char reverse;
+    HRESULT expected;
+    const char* distributionType;
+    std::vector<std::pair<const char*, double>> values;  // read back as doubles, integers as ints
+  };
+  const std::vector<Case> cases = {
+      {"isometric count", 1, 1, 5, 0.0, 0.0, 0.0, 0, 0, S_OK, "Isometric", {{"NbElements", 5}}},
+      {"isometric size", 1, 2, 0, 3.0, 0.0, 0.0, 0, 0, S_OK, "Isometric", {{"Size1", 3.0}, {"SizeValue", 3.0}}},
+      {"progress count and ratio", 3, 1, 4, 0.0, 0.0, 2.0, 0, 1, S_OK, "Progress",
+       {{"Type", 1}, {"NbElements", 4}, {"Ratio21", 2.0}, {"Reverse", 1}}},
+      {"symmetric and reversed sizes", 2, 6, 0, 1.0, 2.0, 0.0, 1, 1, S_OK, "Progress",
+       {{"Type", 0}, {"Size1", 2.0}, {"Size2", 1.0}, {"Symmetric", 1}, {"Reverse", 1}}},
+      {"symmetric and reversed without the last size", 2, 4, 0, 1.0, 0.0, 2.0, 1, 1, E_FAIL, "Progress", {}},
+      {"no element", 2, 2, 0, 1.0, 0.0, 0.0, 0, 0, E_FAIL, "Progress", {}},
+      {"negative ratio", 3, 5, 0, 1.0, 0.0, -1.0, 0, 0, E_FAIL, "Progress", {}},
+      {"unknown type", 7, 1, 0, 0.0, 0.0, 0.0, 0, 0, S_OK, "", {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelExtIStPartition1D* edge = Segment(static_cast<unsigned int>(specs.size() + 1), {0, 0, 0}, {10, 0, 0});
+    VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+    ASSERT_NE(spec, nullptr);
+    auto* host = new HostDistribution();
+    host->type = c.type;
+    host->mode = c.mode;
+    host->elements = c.elements;
+    host->size1 = c.size1;
+    host->size2 = c.size2;
+    host->ratio = c.ratio;
+    host->symmetric = c.symmetric;
+    host->reverse = c.reverse;
+    auto* local = new VyrEQelLocalSpecificationADP();
+    VyrListPtr<VyrBaseUnknown> references;
+    references.Append(host);
+    ASSERT_EQ(local->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
+    host->Release();
+    EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, local), c.expected);
+    VyrUnicodeString type;
+    ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("DistributionType"), 1, &type), S_OK);
+    EXPECT_TRUE(type == VyrUnicodeString(c.distributionType));
+    for (const auto& [name, expected] : c.values)
+    {
+      SCOPED_TRACE(name);
+      const std::string attribute(name);
+      const bool integer = attribute == "NbElements" || attribute == "Type" || attribute == "Symmetric" ||
+                           attribute == "Reverse";
+      if (integer)
+      {
+        int value = -1;
+        ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+        EXPECT_EQ(value, static_cast<int>(expected));
+      }
+      else
+      {
+        double value = -1.0;
+        ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString(name), 1, &value), S_OK);
+        EXPECT_EQ(value, expected);
+      }
+    }
+    local->Release();
+  }
+
+  // A law hands its abscissas over; a local specification without a distribution is refused.
+  VyrQelExtIStPartition1D* edge = Segment(99, {0, 0, 0}, {10, 0, 0});
+  VyrIQelStSpec* spec = Spec("VyrQelStudioDistributionSpecObj", {edge});
+  ASSERT_NE(spec, nullptr);
+  auto* law = new HostDistribution();
+  law->type = 4;
+  law->elements = 3;
+  law->abscissas = {0.25, 0.5};
+  auto* local = new VyrEQelLocalSpecificationADP();
+  VyrListPtr<VyrBaseUnknown> references;
+  references.Append(law);
+  ASSERT_EQ(local->SetExternalReferences("VyrQelStudioDistribution", references), S_OK);
+  law->Release();
+  EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, local), S_OK);
+  int count = 0;
+  ASSERT_EQ(spec->GetNumberOfValues(VyrUnicodeString("Abscissas"), count), S_OK);
+  EXPECT_EQ(count, 2);
+  local->Release();
+  auto* empty = new VyrEQelLocalSpecificationADP();
+  EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, empty), E_FAIL);
+  EXPECT_EQ(VyrEQelStDistributionSpec::LoadDistribution(spec, nullptr), E_INVALIDARG);
+  empty->Release();
 }

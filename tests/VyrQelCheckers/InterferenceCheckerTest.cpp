@@ -15,6 +15,7 @@
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelMeshDomain.h"
+#include "VyrQelMeshElementIter.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelMeshServices.h"
 #include "VyrQelNode.h"
@@ -437,11 +438,24 @@ TEST(InterferenceChecker, SolidsSharingFacesAreSoundAndOverlappingSolidsIntersec
     EXPECT_EQ(checker->GetNbIntersectionElements(), 0);
   }
   VyrQelElement* intruder = host.AddCube(host.AddPart("intruder", "3D"), {1.5, 0.25, 0.25});
-  auto checker = MakeChecker(host);
-  ASSERT_EQ(checker->Initialize(0, nullptr), 0);
-  ASSERT_EQ(checker->Check(), S_OK);
-  EXPECT_EQ(VyrQelElementServices::GetInterference(intruder), 3);
-  EXPECT_EQ(checker->GetNbIntersectionElements(), 2);
+  // With the shared-face check each free face is drawn once, and every element keeps its face mask.
+  for (const unsigned char sharedFaces : {0, 1})
+  {
+    SCOPED_TRACE(int(sharedFaces));
+    auto checker = MakeChecker(host);
+    checker->SetSharedFaceCheck(sharedFaces);
+    ASSERT_EQ(checker->Initialize(0, nullptr), 0);
+    std::vector<int> masks;
+    for (VyrQelElement* element : VyrQelMeshElementIter(host.Mesh()))
+      masks.push_back(element->GetFaceMask());
+    ASSERT_EQ(checker->Check(), S_OK);
+    EXPECT_EQ(VyrQelElementServices::GetInterference(intruder), 3);
+    EXPECT_EQ(checker->GetNbIntersectionElements(), 2);
+    std::vector<int> after;
+    for (VyrQelElement* element : VyrQelMeshElementIter(host.Mesh()))
+      after.push_back(element->GetFaceMask());
+    EXPECT_EQ(after, masks);
+  }
 }
 
 TEST(InterferenceChecker, PlacedInstancesOfOneMeshAreCheckedAgainstEachOther)

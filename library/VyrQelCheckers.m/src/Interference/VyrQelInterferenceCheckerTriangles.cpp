@@ -333,7 +333,7 @@ HRESULT VyrQelInterferenceChecker::AddSharedFaces(VyrQelElement* element, int& c
   if (!_sharedFacePool || !element->GetNodes())
     return E_FAIL;
   const int* kinds = connectivity->GetNodeKinds();
-  // The host's mask marks hidden faces; a face registered here is hidden from this element's drawing.
+  // The host's mask marks hidden faces; a face met again here is hidden from this element's drawing.
   std::uint8_t mask = element->GetFaceMask();
   for (int f = 0; f < connectivity->GetNumberOfFaces() && f < 8; ++f)
   {
@@ -368,14 +368,18 @@ HRESULT VyrQelInterferenceChecker::AddSharedFaces(VyrQelElement* element, int& c
         break;
       }
     }
+    // The first element that presents a face draws it; any later one leaves it out, so that a free
+    // face common to two elements is drawn once and a face of one element is drawn at all.
     if (known)
+    {
+      mask = static_cast<std::uint8_t>(mask | (1u << f));
+      ++count;
       continue;
+    }
     SharedFace face;
     std::copy(corners, corners + nbCorners, face.nodes);
     face.count = nbCorners;
     bucket.insert(bucket.begin(), face);
-    mask = static_cast<std::uint8_t>(mask | (1u << f));
-    ++count;
   }
   if (count > 0)
     element->SetFaceMask(mask);

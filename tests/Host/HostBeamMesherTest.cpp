@@ -7,11 +7,22 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelMesher.h"
 #include "VyrIQelParameterAccess.h"
+#include "VyrIQelStSpec.h"
+#include "VyrIQelStudio.h"
 #include "VyrObject.h"
+#include "VyrError.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelPath.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrTestBodies.h"
 #include "VyrQelMeshManagerServices.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(HostBeamMesher, AnswersTheMesherAndItsPartsParametersByTheMeshersNames)
 {
@@ -80,4 +91,85 @@ TEST(HostBeamMesher, AnswersTheMesherAndItsPartsParametersByTheMeshersNames)
   part->Release();
   manager->Release();
   feature->Release();
+}
+
+TEST(HostBeamMesher, TheDefaultDistributionFollowsTheSagSwitchesAndWarnsOfInconsistentSizes)
+{
+  std::string message;
+  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
+  VyrHostBeamMesher::DeclareLateTypes();
+
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> settings;
+    const char* distribution;
+    const char* specType;
+    double minSize;  // of the studio
+    bool warned;
+  };
+  // At size 5 the host switches the absolute sag on with a minimum size of 1.
+  const Case cases[] = {
+      {"sag", {}, "Sag", "VyrQelStudioDistributionSpecObj", 1.0, false},
+      {"no sag", {{"AbsoluteSag", "off"}}, "Isometric", "VyrQelStudioDistributionSpecObj", 1.0, false},
+      {"minimal", {{"MinimalMesh", "on"}}, "Sag", "VyrQelStudioDistributionSpecMinimalObj", 1.0, false},
+      {"no minimum", {{"MinMeshSize", "0"}}, "Sag", "VyrQelStudioDistributionSpecObj", 0.5, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrHostOptions options;
+    options.Command = VyrHostCommand::Beam;
+    options.Size = 5.0;
+    options.Settings = c.settings;
+    VyrQelRulesSet_var rules;
+    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+    VyrUnicodeString text;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text), S_OK);
+
+    VyrIQelMeshManager* manager = nullptr;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    auto* feature = new VyrObject(VyrHostBeamMesher::kLateType);
+    VyrIQelMeshPart* part = nullptr;
+    ASSERT_EQ(manager->CreateMeshPart("frame", "1D", feature, part), S_OK);
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Beam), text);
+    VyrBody_var wire = VyrTestBodies::Wire();
+    auto* support = new VyrQelPath();
+    support->SetBody(wire);
+    part->SetSupport(support);
+    support->Release();
+    VyrIQelMesher* mesher = nullptr;
+    ASSERT_EQ(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher)), S_OK);
+    auto* beam = static_cast<VyrHostBeamMesher*>(mesher->GetImplementation());
+    ASSERT_EQ(beam->Init(part), S_OK);
+    ASSERT_EQ(beam->Initialize(), S_OK);
+
+    VyrIQelStudio* studio = beam->GetStudio();
+    ASSERT_NE(studio, nullptr);
+    VyrQelStSpecsManager* specs = studio->GetSpecManager();
+    ASSERT_NE(specs, nullptr);
+    VyrIQelStSpec* spec = specs->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(spec->IsAKindOf(c.specType));
+    VyrUnicodeString distribution;
+    EXPECT_EQ(spec->GetLocalSpecification("DistributionType", 1, &distribution), S_OK);
+    EXPECT_EQ(distribution, c.distribution);
+    double size = 0.0;
+    EXPECT_EQ(spec->GetLocalSpecification("SizeValue", 1, &size), S_OK);
+    EXPECT_EQ(size, 5.0);
+    EXPECT_DOUBLE_EQ(studio->GetMeshSize(), 5.0);
+    EXPECT_DOUBLE_EQ(studio->GetMinMeshSize(1), c.minSize);
+    bool warned = false;
+    for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+      warned = warned || error->GetKey() == "Mesh1DERR_0005";
+    EXPECT_EQ(warned, c.warned);
+
+    beam->Remove();
+    mesher->Release();
+    part->Release();
+    manager->Release();
+    feature->Release();
+  }
+  VyrQelErrorServices::ClearReportedErrors();
 }

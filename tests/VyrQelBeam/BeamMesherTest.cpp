@@ -81,4 +81,23 @@ TEST_F(BeamMesher, ChecksThatTheSupportIsMadeOfCurves)
     EXPECT_EQ(_mesher->Check(_part), c.expected);
     EXPECT_EQ(LastError(), c.error);
   }
+
+  // A part without any support, or whose support holds no body, has nothing to mesh: the frame's
+  // support check refuses the empty path before the body is looked at.
+  VyrIQelMeshPart* bare = nullptr;
+  _manager->CreateMeshPart("bare", "1D", nullptr, bare);
+  EXPECT_EQ(_mesher->Check(bare), E_FAIL);
+  const int errors = bare->GetNumberOfErrors();
+  EXPECT_LE(errors, 1);
+  if (errors > 0)
+  {
+    EXPECT_EQ(bare->GetError(errors - 1)->GetKey(), "ERR_0004");
+  }
+  bare->Release();
+  _part->RemoveErrors();
+  auto* empty = new VyrQelPath();
+  _part->SetSupport(empty);
+  empty->Release();
+  EXPECT_EQ(_mesher->Check(_part), E_FAIL);
+  EXPECT_EQ(LastError(), "ERR_0015");
 }

@@ -872,3 +872,89 @@ TEST(Mesher1DManager, TheDebuggerSeesTheCheckpointsAndCanStopThePass)
     managed.edges.test.studio->SetDebugger(nullptr);
   }
 }
+
+// The nodes of an edge offset across its face are found on the facing edge, which then gets its
+// nodes in front of them; an edge that already carries such points is not searched again.
+TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
+{
+  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
+  ASSERT_TRUE(support);
+  ManagedEdges managed;
+  EdgeStudio& edges = managed.edges;
+  edges.test.studio->SetGeomSupport(support.get());
+  edges.test.studio->SetMeshSize(4.0);
+  const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};
+  VyrIQelStPartition* vertices[4];
+  for (int k = 0; k < 4; ++k)
+  {
+    // The corners stand where their points say: the ends of an edge are measured from them.
+    VyrQelExtIStPartition0D* vertex = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
+    vertex->SetGeometry(corners[k].data(), nullptr);
+    vertices[k] = vertex;
+  }
+  VyrQelExtIStPartition1D* sides[4];
+  for (int k = 0; k < 4; ++k)
+    sides[k] = edges.Edge(static_cast<unsigned int>(1 + k), {corners[k], corners[(k + 1) % 4]},
+                          {vertices[k], vertices[(k + 1) % 4]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(20);
+  VyrIQelStPartition* fathers[4] = {sides[0], sides[1], sides[2], sides[3]};
+  int orientations[4] = {1, 1, 1, 1};
+  face->Initialize(edges.test.studio, 4, fathers, orientations);
+  face->Release();
+
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 4.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  const std::vector<double> source = NodeX(sides[0]);
+  ASSERT_EQ(source.size(), 4u);  // the inner nodes, at 14, 18, 22 and 26
+
+  VyrQelStListOfPartitions faces;
+  faces.Add(face);
+  auto proximities = [&](VyrIQelStPartition* target) {
+    VyrQelList<VyrQelStSubGeometry> found;
+    target->GetSubGeometries(found);
+    std::vector<VyrQelStSubGeometry*> sets;
+    for (int i = 0; i < found.Size(); ++i)
+      if (found[i] && found[i]->GetShapeType() == 0)
+        sets.push_back(found[i]);
+    return sets;
+  };
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+  const std::vector<VyrQelStSubGeometry*> top = proximities(sides[2]);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]->GetShapeId(), 2);
+  VyrRawCollint indices;
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrQelStListOfPartitions ends;
+  ASSERT_EQ(top[0]->GetGeometries(indices, points, ends), S_OK);
+  EXPECT_EQ(ends[0], static_cast<VyrIQelStPartition*>(sides[2]));
+  EXPECT_EQ(ends[1], static_cast<VyrIQelStPartition*>(sides[0]));
+  std::vector<double> offset;
+  for (int i = 0; i < points.Size(); ++i)
+  {
+    EXPECT_NEAR(points[i]->Y(), 13.0, 1e-9);
+    offset.push_back(points[i]->X());
+  }
+  std::sort(offset.begin(), offset.end());
+  ASSERT_EQ(offset.size(), source.size());
+  for (std::size_t i = 0; i < offset.size(); ++i)
+    EXPECT_NEAR(offset[i], source[i], 1e-6);
+  // The sides that run across the face see the seeds edge-on: none is kept on them.
+  EXPECT_TRUE(proximities(sides[1]).empty());
+  EXPECT_TRUE(proximities(sides[3]).empty());
+
+  // Asked again, the facing edge that already holds the proximity is passed over.
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+  EXPECT_EQ(proximities(sides[2]).size(), 1u);
+
+  // The pass meshes the facing edge through the points, then drops the proximities.
+  ASSERT_EQ(managed.Mesh1D(), S_OK);
+  const std::vector<double> facing = NodeX(sides[2]);
+  ASSERT_EQ(facing.size(), source.size());
+  for (std::size_t i = 0; i < facing.size(); ++i)
+    EXPECT_NEAR(facing[i], source[i], 1e-6);
+  EXPECT_TRUE(proximities(sides[2]).empty());
+  for (const std::string& fault : VyrValidateStudio(*edges.test.studio))
+    ADD_FAILURE() << fault;
+}

@@ -473,6 +473,35 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
     ADD_FAILURE() << fault;
 }
 
+TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
+{
+  // The sub-geometry owns its points: a second set frees those of the first that it does not take
+  // over, and giving the same points again frees none (the sanitized build sees any leak or double
+  // free).
+  ManagedEdges managed;
+  VyrQelExtIStPartition1D* edge = managed.edges.Segment(1, {0, 0, 0}, {10, 0, 0});
+  VyrRawCollint indices{0, 1};
+  VyrQelStListOfPartitions target;
+  target.Add(edge);
+  VyrQelList<VyrQelPointOnSupport> first;
+  for (double x : {2.0, 4.0})
+    first.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), x));
+  VyrQelList<VyrQelPointOnSupport> second;
+  second.Append(first[1]);
+  second.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), 6.0));
+  VyrQelStSubGeometry geometry;
+  ASSERT_EQ(geometry.SetGeometries(0, indices, first, target), S_OK);
+  ASSERT_EQ(geometry.SetGeometries(0, indices, first, target), S_OK);
+  ASSERT_EQ(geometry.SetGeometries(0, indices, second, target), S_OK);
+  VyrRawCollint outIndices;
+  VyrQelList<VyrQelPointOnSupport> held;
+  VyrQelStListOfPartitions outPartitions;
+  ASSERT_EQ(geometry.GetGeometries(outIndices, held, outPartitions), S_OK);
+  ASSERT_EQ(held.Size(), 2);
+  EXPECT_EQ(held[0], second[0]);
+  EXPECT_EQ(held[1], second[1]);
+}
+
 TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
 {
   ManagedEdges managed;

@@ -54,6 +54,15 @@ HRESULT VyrQelStSubGeometry::SetGeometries(int type, const VyrRawCollint& indice
     return E_FAIL;
   _ShapeType = type;
   _Indices = indices;
+  // The points held so far are ours: those that the new set does not take over go now.
+  for (int i = 0; i < _Points.Size() && _Points[i]; ++i)
+  {
+    bool kept = false;
+    for (int j = 0; j < points.Size() && !kept; ++j)
+      kept = points[j] == _Points[i];
+    if (!kept)
+      delete _Points[i];
+  }
   _Points = points;
   _Partitions = partitions;
   return S_OK;

@@ -43,6 +43,7 @@
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -299,16 +300,13 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
     VyrQelListOfPath paths;
     VyrRawCollint onBody;
     bool multiple = false;
-    result = GetCurveEdges(connector, edges, paths, edgeTags, onBody, multiple);
-    if (FAILED(result))
-      return result;
+    // The result stays that of the last edge creation: collecting and initialising only stop the run.
+    VYR_TRY(GetCurveEdges(connector, edges, paths, edgeTags, onBody, multiple));
 
     bool edgeByEdge = !guided || branching;
     if (services)
     {
-      result = weld.Initialize(manager, edges, paths, 1);
-      if (FAILED(result))
-        return result;
+      VYR_TRY(weld.Initialize(manager, edges, paths, 1));
       if (guided && edges.Size() > 0)
       {
         VyrQelHashITab seen(100);
@@ -449,7 +447,9 @@ HRESULT VyrEQelTopologySpecProjectCurve::Apply()
     double heights[3] = {0.0, 0.0, 0.0};
     static constexpr const char* kHeightNames[3] = {"Height1", "Height2", "Height3"};
     bool complete = true;
-    for (int row = 0; row < rows && row < 3 && complete; ++row)
+    // The first height for one row or more, the second for two or more, the third for three exactly.
+    const int required = rows == 3 ? 3 : std::min(rows, 2);
+    for (int row = 0; row < required && complete; ++row)
     {
       result = local->GetAttribute(kHeightNames[row], heights[row]);
       if (FAILED(result))

@@ -77,6 +77,38 @@ TEST(OneDimensionalQuality, CompactDomainsAreBetter)
   EXPECT_EQ(VyrQel1DQualityServices::VerticesCriterion(2, fourFour, 1, two), 0);
 }
 
+// A face bounded by two short edges samples one point per edge: its contour is measured, with no
+// area and its length there and back, instead of failing the quality of the whole topology.
+TEST(OneDimensionalQuality, ContoursOfOneOrTwoSamplesHaveNoArea)
+{
+  const double pair[6] = {0, 0, 0, 2, 0, 0};
+  const double up[6] = {0, 0, 1, 0, 0, 1};
+  for (const double* normals : {static_cast<const double*>(nullptr), static_cast<const double*>(up)})
+  {
+    double a = -1, b = -1;
+    ASSERT_EQ(VyrQel1DQualityServices::ContourQuality(2, pair, normals, 1.5, a, b), S_OK);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_NEAR(b, 4.0 / 1.5, 1e-12);
+    ASSERT_EQ(VyrQel1DQualityServices::ContourQuality(1, pair, normals, 1.5, a, b), S_OK);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(b, 0.0);
+  }
+  double a = 0, b = 0;
+  EXPECT_EQ(VyrQel1DQualityServices::ContourQuality(0, pair, nullptr, 1.5, a, b), E_FAIL);
+
+  // Such a contour beside a square leaves the domain measurable, and worse than the square alone.
+  std::vector<double> domain = Rectangle(10, 10, 5);
+  domain.insert(domain.end(), pair, pair + 6);
+  const int starts[3] = {0, 20, 22};
+  double withSliver = -1, alone = -1;
+  ASSERT_EQ(VyrQel1DQualityServices::DomainQuality(22, domain.data(), nullptr, 2, starts, 1.0, withSliver), S_OK);
+  ASSERT_EQ(VyrQel1DQualityServices::DomainQuality(20, domain.data(), nullptr, 1, starts, 1.0, alone), S_OK);
+  EXPECT_GT(withSliver, 0.0);
+  EXPECT_LT(withSliver, alone);
+  const int empty[3] = {0, 20, 20};
+  EXPECT_EQ(VyrQel1DQualityServices::DomainQuality(20, domain.data(), nullptr, 2, empty, 1.0, withSliver), E_FAIL);
+}
+
 TEST(SizeMapShapes, SphereAndCuboidContainment)
 {
   VyrQelMathSphere sphere;

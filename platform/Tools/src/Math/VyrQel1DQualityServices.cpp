@@ -10,7 +10,9 @@ HRESULT VyrQel1DQualityServices::ContourQuality(int nbPoints, const double* poin
                                                 double meshSize, double& termA, double& termB)
 {
   termA = termB = 0.0;
-  if (nbPoints < 3 || !points || !(meshSize > 0.0))
+  // A contour sampled with one or two points (a face of two short edges) encloses no area but is
+  // still measured: its length counts, its area is nought.
+  if (nbPoints < 1 || !points || !(meshSize > 0.0))
     return E_FAIL;
   VyrMathVector normal;
   if (normals)
@@ -54,14 +56,14 @@ HRESULT VyrQel1DQualityServices::DomainQuality(int nbPoints, const double* point
                                                double& quality)
 {
   quality = -1.0;
-  if (nbContours < 1 || !contourStarts || !points || nbPoints < 3)
+  if (nbContours < 1 || !contourStarts || !points || nbPoints < 1)
     return E_FAIL;
   double sumA = 0.0, sumB = 0.0;
   for (int k = 0; k < nbContours; ++k)
   {
     const int from = contourStarts[k];
     const int to = contourStarts[k + 1];
-    if (from < 0 || to > nbPoints || to - from < 3)
+    if (from < 0 || to > nbPoints || to - from < 1)
       return E_FAIL;
     double a = 0.0, b = 0.0;
     VYR_TRY(ContourQuality(to - from, points + 3 * from, normals ? normals + 3 * from : nullptr, meshSize, a, b));

@@ -212,50 +212,53 @@ TEST(EdgeOperatorSweep, SwapsAtEveryEdgeOfTriangleAndMixedMeshesAreSoundAndUndon
   }
 }
 
-TEST(EdgeOperatorSweep, SplitAndMergeAtEveryEdgeOfATriangleMeshIsSoundAndUndone)
+TEST(EdgeOperatorSweep, SplitAndMergeAtEveryEdgeOfTriangleAndMixedMeshesIsSoundAndUndone)
 {
-  Mesh mesh(0);
-  ASSERT_TRUE(mesh.flat.IsReady());
-  VyrQelMementoServices::ClearHistory();
-  const Snapshot start = Take(mesh.flat.face);
-  const int nodesBefore = mesh.flat.face->GetNumberOf(VyrQelStTypeNode);
-  ASSERT_EQ(mesh.flat.test.studio->ActivateUndo(), S_OK);
-  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
-
-  int split = 0;
-  int refused = 0;
-  for (auto [first, second] : EdgeEnds(mesh.flat.face))
+  for (int pattern : {0, 1})
   {
-    VyrQelStObject* ends[2] = {first, second};
-    VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
-    if (!edge)
-      continue;
-    const int faces = mesh.flat.face->GetNumberOf(VyrQelStTypeFace);
-    VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(mesh.flat.test.studio, edge,
-                                                            static_cast<VyrQelStNode*>(first),
-                                                            VyrQelStOperatorModeOptimization);
-    if (!middle)
-    {
-      // A refused split leaves the faces as they were.
-      EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
-      EXPECT_NE(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
-      ++refused;
-      continue;
-    }
-    ++split;
-    EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr) << "the split edge stayed";
-    mesh.Check(true);
-  }
-  EXPECT_GE(split, 1);
-  // The edges of the frozen triangle are refused at least.
-  EXPECT_GE(refused, 3);
-  EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeNode), nodesBefore + split);
+    SCOPED_TRACE(pattern);
+    Mesh mesh(pattern);
+    ASSERT_TRUE(mesh.flat.IsReady());
+    VyrQelMementoServices::ClearHistory();
+    const Snapshot start = Take(mesh.flat.face);
+    const int nodesBefore = mesh.flat.face->GetNumberOf(VyrQelStTypeNode);
+    ASSERT_EQ(mesh.flat.test.studio->ActivateUndo(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
 
-  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
-  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
-  EXPECT_TRUE(Take(mesh.flat.face) == start);
-  for (const std::string& fault : VyrValidateStudio(*mesh.flat.test.studio))
-    ADD_FAILURE() << fault;
-  mesh.flat.test.studio->UnActivateUndo();
-  VyrQelMementoServices::ClearHistory();
+    int split = 0;
+    int refused = 0;
+    for (auto [first, second] : EdgeEnds(mesh.flat.face))
+    {
+      VyrQelStObject* ends[2] = {first, second};
+      VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+      if (!edge)
+        continue;
+      const int faces = mesh.flat.face->GetNumberOf(VyrQelStTypeFace);
+      VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(
+          mesh.flat.test.studio, edge, static_cast<VyrQelStNode*>(first), VyrQelStOperatorModeOptimization);
+      if (!middle)
+      {
+        // A refused split leaves the faces as they were.
+        EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
+        EXPECT_NE(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
+        ++refused;
+        continue;
+      }
+      ++split;
+      EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr) << "the split edge stayed";
+      mesh.Check(true);
+    }
+    EXPECT_GE(split, 1);
+    // The edges of the frozen triangle are refused at least.
+    EXPECT_GE(refused, 3);
+    EXPECT_EQ(mesh.flat.face->GetNumberOf(VyrQelStTypeNode), nodesBefore + split);
+
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_TRUE(Take(mesh.flat.face) == start);
+    for (const std::string& fault : VyrValidateStudio(*mesh.flat.test.studio))
+      ADD_FAILURE() << fault;
+    mesh.flat.test.studio->UnActivateUndo();
+    VyrQelMementoServices::ClearHistory();
+  }
 }

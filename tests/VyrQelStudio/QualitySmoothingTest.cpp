@@ -6,6 +6,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
@@ -223,4 +224,34 @@ TEST(QualitySmoothing, AStudioPassWithItsOwnCriteriaSetRatesTheFacesAgain)
   face->GetQuality(status);
   EXPECT_NE(status, static_cast<std::uint32_t>(VyrQelStQualityEvaluator::BadQuality));
   EXPECT_NE(status, static_cast<std::uint32_t>(VyrQelStQualityEvaluator::NotRated));
+}
+
+TEST(QualitySmoothing, AFilteredSmoothingLeavesEveryNodeAtItsCommittedPoint)
+{
+  // A node whose last trial is refused must not keep its elements at that trial: the nodes
+  // smoothed after it, and the verdict on the set, would be judged against a place it never
+  // takes, and a move that folds an element could be kept.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  Place place = [](double i, double j) { return std::vector<double>{10.0 + 5.0 * i, 10.0 + 5.0 * j, 0.0}; };
+  SupportGrid grid(flat, flat.support.get(), 4, 4, place);
+  const double shakes[9][2] = {{0.4, 0.35}, {-0.4, 0.3}, {0.35, -0.4}, {-0.3, -0.35}, {0.45, 0.0},
+                               {0.0, -0.45}, {-0.4, 0.4}, {0.3, 0.45}, {-0.35, -0.4}};
+  int s = 0;
+  for (int j = 1; j < 4; ++j)
+    for (int i = 1; i < 4; ++i, ++s)
+      grid.Shake(i, j, shakes[s][0], shakes[s][1]);
+  VyrQelStQualityEvaluator evaluator(flat.test.studio);
+  grid.Load(evaluator);
+  const VyrQelStQualityFilter every{VyrQelStQualityFilter::All, 1.0};
+  evaluator.Smooth(&every, 4);
+  for (int j = 1; j < 4; ++j)
+    for (int i = 1; i < 4; ++i)
+    {
+      VyrQelStQualityEvaluator::QENode* node = grid.QE(evaluator, i, j);
+      const double* tried = node->_Point->GetCoordinates();
+      const double* kept = node->_Committed->GetCoordinates();
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(tried[k], kept[k]) << i << " " << j;
+    }
 }

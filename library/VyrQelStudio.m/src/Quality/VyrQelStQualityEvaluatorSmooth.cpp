@@ -1022,11 +1022,14 @@ HRESULT VyrQelStQualityEvaluator::Smooth(const VyrQelStQualityFilter* filter, in
       QENode& node = _Nodes[i];
       if (!node._Point)
         continue;
-      if (SUCCEEDED(Smooth(&node, mode, 0.0)) && _SmoothInfo._Moved)
-      {
-        MoveNode(node._Committed, &node);
+      const HRESULT smoothed = Smooth(&node, mode, 0.0);
+      // A node whose last trial was refused is left with its engines at that trial; the nodes
+      // smoothed after it, and the verdict on the whole set, must see it where it stays: at its
+      // committed point. Otherwise a later move is judged against a configuration that is never
+      // applied and can fold an element once the committed points are copied out.
+      MoveNode(node._Committed, &node);
+      if (SUCCEEDED(smoothed) && _SmoothInfo._Moved)
         node._Moved = 1;
-      }
       Evaluate();
       if (!IsSelected(&_Infos, filter))
         return S_OK;

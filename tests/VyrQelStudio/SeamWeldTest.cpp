@@ -211,6 +211,9 @@ TEST(SeamWeldSeed, TheSpecificationGivesTheDivisionAndItsImposedSupports)
     if (SUCCEEDED(c.result))
     {
       EXPECT_EQ(seed.SeedMode, c.mode);
+      // The value the type does not read is 0 in the seed.
+      EXPECT_DOUBLE_EQ(seed.Size, c.type == 3 ? c.size : 0.0);
+      EXPECT_EQ(seed.NbElements, c.type == 2 ? c.number : 0);
     }
   }
 

@@ -115,6 +115,77 @@ TEST(SeamWeldNodes, InsertionGrowsTheArraysAndRemovalNeedsTwoEdges)
   EXPECT_EQ(Nodes::RemoveNode(0, 2, g.n, g.abscissas.data(), g.locations.data(), g.fixed), E_FAIL);
 }
 
+TEST(SeamWeldNodes, SharedRunsStayInsideTheirWireAndJoinAcrossTheStartOfAClosedOne)
+{
+  using Runs = std::vector<std::vector<int>>;
+  struct Case
+  {
+    std::vector<bool> shared;
+    bool closed;
+    Runs runs;
+  };
+  const Case cases[] = {
+      // An open wire ending on shared partitions: the last run ends with the wire.
+      {{true, true, false, true}, false, {{0, 1}, {3}}},
+      {{false, true, true}, false, {{1, 2}}},
+      // The same partitions closed into a loop: the run across the start is one run.
+      {{true, true, false, true}, true, {{3, 0, 1}}},
+      {{true, false, true, false}, true, {{2}, {0}}},
+      // Every partition shared: one run, in wire order, open or closed.
+      {{true, true, true}, false, {{0, 1, 2}}},
+      {{true, true, true}, true, {{0, 1, 2}}},
+      {{false, false}, true, {}},
+      {{}, false, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.shared.size() << (c.closed ? " closed" : " open"));
+    EXPECT_EQ(Nodes::SharedRuns(c.shared, c.closed), c.runs);
+  }
+}
+
+TEST(SeamWeldNodes, ProximityNodesReplaceTheNodesCrowdingThemAndTheArrayGrowsForTheRefill)
+{
+  struct Case
+  {
+    std::vector<double> nodes;
+    std::vector<double> candidates;
+    std::vector<double> result;
+    std::vector<int> proximity;
+  };
+  const Case cases[] = {
+      // Three proximity nodes half a size apart in a wire of unit edges: the nodes within half a size
+      // of them, or in a gap that needs no node, go.
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {0, 4.2, 4.7, 5.2, 10},
+       {0, 1, 2, 3, 4.2, 4.7, 5.2, 6, 7, 8, 9, 10},
+       {4, 5, 6}},
+      // A coarse wire: the node crowding the proximity nodes goes and both gaps are refilled at the
+      // size, giving four times the nodes the array held.
+      {{0, 5, 10}, {0, 4.6, 5.0, 10}, {0, 0.92, 1.84, 2.76, 3.68, 4.6, 5.0, 6, 7, 8, 9, 10}, {5, 6}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.nodes.size());
+    std::vector<double> abscissas(c.nodes);
+    int n = static_cast<int>(abscissas.size());
+    // The wire's end nodes are fixed by its distribution.
+    VyrRawCollint fixed;
+    fixed.Append(0);
+    fixed.Append(n - 1);
+    VyrRawCollint proximity;
+    Nodes::TakeProximityNodes(c.candidates, fixed, 1.0, n, abscissas, proximity);
+    ASSERT_EQ(n, static_cast<int>(c.result.size()));
+    ASSERT_GE(abscissas.size(), c.result.size());
+    for (int i = 0; i < n; ++i)
+      EXPECT_NEAR(abscissas[static_cast<std::size_t>(i)], c.result[static_cast<std::size_t>(i)], 1e-12) << i;
+    std::vector<int> listed;
+    for (int i = 1; i <= proximity.Size(); ++i)
+      listed.push_back(proximity[i]);
+    EXPECT_EQ(listed, c.proximity);
+  }
+}
+
 TEST(SeamWeldSeed, TheSpecificationGivesTheDivisionAndItsImposedSupports)
 {
   struct Case
@@ -140,6 +211,9 @@ TEST(SeamWeldSeed, TheSpecificationGivesTheDivisionAndItsImposedSupports)
     if (SUCCEEDED(c.result))
     {
       EXPECT_EQ(seed.SeedMode, c.mode);
+      // The value the type does not read is 0 in the seed.
+      EXPECT_DOUBLE_EQ(seed.Size, c.type == 3 ? c.size : 0.0);
+      EXPECT_EQ(seed.NbElements, c.type == 2 ? c.number : 0);
     }
   }
 

@@ -32,4 +32,14 @@ void SpreadEvenly(double* abscissas, int a, int b);
 // The index of the node nearest to x within the interval of nodes holding it (the first interval
 // starting at 0, the last ending at length); ties go to the lower node.
 int NearestNode(const double* abscissas, int n, double x, double length);
+// The wire's nodes with the proximity nodes taken in: the computed nodes crowding them removed (fixed
+// nodes stay), the proximity nodes added and the gaps refilled at the mesh size. `candidates` runs
+// from 0 to the length of the wire's curve, the proximity nodes strictly between. The node array
+// grows with the nodes; `proximity` receives the indices of the proximity nodes among them.
+void TakeProximityNodes(const std::vector<double>& candidates, const VyrRawCollint& fixed, double size, int& n,
+                        std::vector<double>& abscissas, VyrRawCollint& proximity);
+// The maximal runs of consecutive shared partitions of a wire, as positions in the wire. A closed
+// wire is read from after its leading shared partitions round to them, so that a run across its
+// start is one run; an open wire is read from its start to its end.
+std::vector<std::vector<int>> SharedRuns(const std::vector<bool>& shared, bool closed);
 }  // namespace VyrQelStSeamWeldNodes

@@ -62,6 +62,8 @@ private:
 
   HRESULT OrderPartitionsByContinuity();
   HRESULT GetMaxNumberOfNodes(int& count);
+  // Doubles the room of the node parameters and points, keeping the first `used` entries.
+  HRESULT GrowDistribution(int used);
   HRESULT ComputePoints(const VyrQelStListOfPartitions& partitions, const VyrRawCollint& orientations,
                         int* offsets, double* parameters, VyrQelPointOnSupport** points);
   // Node distribution, projection and matching of one wire, up to the split into partitions.
@@ -126,5 +128,6 @@ private:
   VyrIQelStudio* _studio = nullptr;
   int _computed = 0;
   int _capacity = 0;  // entries of _parameters and _nodePoints
+  bool _outOfRoom = false;  // the last wire distributed did not fit in them
   VyrQelStSeedData _seed;
 };

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -158,18 +159,14 @@ HRESULT VyrQelStSeamWeld::InitializeSeed(VyrBaseUnknown* spec, VyrQelStSeedData&
     local->GetAttribute("SizeValue", size);
   else if (type == 2)
     local->GetAttribute("NbElementsValue", number);
+  seed.Size = size;
+  seed.NbElements = number;
   if (size > 0.0 && number == 0)
-  {
     seed.SeedMode = VyrQelStSeedData::ImposedSize;
-    seed.Size = size;
-  }
   else if (size != 0.0)
     return E_FAIL;
   else if (number > 0)
-  {
     seed.SeedMode = VyrQelStSeedData::ImposedNumber;
-    seed.NbElements = number;
-  }
   else if (number < 0)
     return E_FAIL;
 
@@ -434,6 +431,35 @@ HRESULT VyrQelStSeamWeld::GetMaxNumberOfNodes(int& count)
   return S_OK;
 }
 
+HRESULT VyrQelStSeamWeld::GrowDistribution(int used)
+{
+  // The points past `used` belong to the wire that ran out of room; it is distributed again.
+  for (int i = used; i < _capacity; ++i)
+  {
+    delete _nodePoints[i];
+    _nodePoints[i] = nullptr;
+  }
+  const long long grown = 2LL * _capacity + 1;
+  if (grown > INT_MAX)
+    return E_OUTOFMEMORY;
+  auto* parameters = new (std::nothrow) double[static_cast<std::size_t>(grown)]();
+  auto* points = new (std::nothrow) VyrQelPointOnSupport*[static_cast<std::size_t>(grown)]();
+  if (!parameters || !points)
+  {
+    delete[] parameters;
+    delete[] points;
+    return E_OUTOFMEMORY;
+  }
+  std::copy(_parameters, _parameters + used, parameters);
+  std::copy(_nodePoints, _nodePoints + used, points);
+  delete[] _parameters;
+  delete[] _nodePoints;
+  _parameters = parameters;
+  _nodePoints = points;
+  _capacity = static_cast<int>(grown);
+  return S_OK;
+}
+
 HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
 {
   if (!spec)
@@ -475,9 +501,18 @@ HRESULT VyrQelStSeamWeld::ComputeDistribution(VyrBaseUnknown* spec)
       orientations.Append(_orientations[k + 1]);
     }
     const int start = _wireStarts[w];
-    if (FAILED(ComputePoints(wire, orientations, _offsets + start, _parameters + _offsets[start],
-                             _nodePoints + _offsets[start])))
-      return E_FAIL;
+    // Proximity nodes and shared partitions may give a wire more nodes than the room foreseen: the
+    // arrays then grow and the wire is distributed again.
+    for (;;)
+    {
+      _outOfRoom = false;
+      const HRESULT computed = ComputePoints(wire, orientations, _offsets + start, _parameters + _offsets[start],
+                                             _nodePoints + _offsets[start]);
+      if (SUCCEEDED(computed))
+        break;
+      if (!_outOfRoom || FAILED(GrowDistribution(_offsets[start])))
+        return E_FAIL;
+    }
   }
   _computed = 1;
   return S_OK;
@@ -660,7 +695,10 @@ HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitio
   for (int i = 0; i < n && k < m; ++i)
   {
     if (w >= limit)
+    {
+      _outOfRoom = true;
       return E_OUTOFMEMORY;
+    }
     const double a = L[static_cast<std::size_t>(k)];
     const double b = L[static_cast<std::size_t>(k) + 1];
     double t = 0.0;
@@ -731,7 +769,10 @@ HRESULT VyrQelStSeamWeld::ComputePoints(const VyrQelStListOfPartitions& partitio
       if (i < n - 1 && k < m)
       {
         if (w >= limit)
+        {
+          _outOfRoom = true;
           return E_OUTOFMEMORY;
+        }
         parameters[w++] = endParameter(i, k);
       }
     }

@@ -1,6 +1,10 @@
 #include "VyrQelStSeamWeldNodes.h"
 
+#include "VyrQelMath.h"
+
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -96,6 +100,94 @@ int NearestNode(const double* abscissas, int n, double x, double length)
       return x - abscissas[i] <= abscissas[i + 1] - x ? i : i + 1;
   }
   return x < abscissas[0] ? 0 : n - 1;
+}
+
+void TakeProximityNodes(const std::vector<double>& candidates, const VyrRawCollint& fixed, double size, int& n,
+                        std::vector<double>& abscissas, VyrRawCollint& proximity)
+{
+  proximity.RemoveAll();
+  if (candidates.size() < 2 || n < 0 || static_cast<int>(abscissas.size()) < n)
+    return;
+  // Remove the computed nodes that crowd the proximity nodes (the fixed ones stay).
+  std::vector<bool> removed(static_cast<std::size_t>(n), false);
+  for (int i = 0; i < n; ++i)
+  {
+    if (fixed.Contains(i))
+      continue;
+    const double x = abscissas[static_cast<std::size_t>(i)];
+    std::size_t j = 0;
+    while (j + 2 < candidates.size() && x >= candidates[j + 1])
+      ++j;
+    const double gap = candidates[j + 1] - candidates[j];
+    removed[static_cast<std::size_t>(i)] = VyrQelMath::ComputeNumberOfNode(gap, size) == 0 ||
+                                           (x - candidates[j] <= 0.5 * size && j != 0) ||
+                                           candidates[j + 1] - x <= 0.5 * size;
+  }
+  std::vector<double> kept;
+  for (int i = 0; i < n; ++i)
+    if (!removed[static_cast<std::size_t>(i)])
+      kept.push_back(abscissas[static_cast<std::size_t>(i)]);
+  const std::vector<double> inserted(candidates.begin() + 1, candidates.end() - 1);
+  kept.insert(kept.end(), inserted.begin(), inserted.end());
+  std::sort(kept.begin(), kept.end());
+
+  auto listProximity = [&] {
+    proximity.RemoveAll();
+    for (int i = 0; i < static_cast<int>(kept.size()); ++i)
+      for (double p : inserted)
+        if (std::fabs(kept[static_cast<std::size_t>(i)] - p) < DBL_EPSILON)
+        {
+          proximity.Append(i);
+          break;
+        }
+  };
+  listProximity();
+
+  // Refill the gaps at the mesh size.
+  std::vector<double> added;
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i)
+  {
+    const double gap = kept[i + 1] - kept[i];
+    const int c = VyrQelMath::ComputeNumberOfNode(gap, size) + 1;
+    for (int j = 1; j < c; ++j)
+      added.push_back(kept[i] + j * gap / c);
+  }
+  if (!added.empty())
+  {
+    kept.insert(kept.end(), added.begin(), added.end());
+    std::sort(kept.begin(), kept.end());
+    listProximity();
+  }
+  // The node arrays grow with the nodes kept.
+  n = static_cast<int>(kept.size());
+  if (abscissas.size() < kept.size() + 1)
+    abscissas.resize(kept.size() + 1, 0.0);
+  std::copy(kept.begin(), kept.end(), abscissas.begin());
+}
+
+std::vector<std::vector<int>> SharedRuns(const std::vector<bool>& shared, bool closed)
+{
+  std::vector<std::vector<int>> runs;
+  const int count = static_cast<int>(shared.size());
+  int leading = 0;
+  while (leading < count && shared[static_cast<std::size_t>(leading)])
+    ++leading;
+  const int from = closed && leading < count ? leading : 0;
+  std::vector<int> run;
+  for (int step = 0; step < count; ++step)
+  {
+    const int position = (from + step) % count;
+    if (shared[static_cast<std::size_t>(position)])
+      run.push_back(position);
+    else if (!run.empty())
+    {
+      runs.push_back(run);
+      run.clear();
+    }
+  }
+  if (!run.empty())
+    runs.push_back(run);
+  return runs;
 }
 
 HRESULT ComputeNumberOfEdges(const int* locations, int n, int closure, VyrRawCollint& edges)

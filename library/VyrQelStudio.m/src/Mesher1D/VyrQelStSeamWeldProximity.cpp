@@ -179,59 +179,6 @@ HRESULT VyrQelStSeamWeld::UpdateWithImposedProximityNodes(const VyrQelStListOfPa
       }
   }
 
-  // Remove the computed nodes that crowd the proximity nodes.
-  std::vector<bool> removed(static_cast<std::size_t>(n), false);
-  for (int i = 0; i < n; ++i)
-  {
-    if (fixedNodes.Contains(i))
-      continue;
-    const double x = abscissas[static_cast<std::size_t>(i)];
-    std::size_t j = 0;
-    while (j + 2 < P.size() && x >= P[j + 1])
-      ++j;
-    const double gap = P[j + 1] - P[j];
-    removed[static_cast<std::size_t>(i)] = VyrQelMath::ComputeNumberOfNode(gap, h) == 0 ||
-                                           (x - P[j] <= 0.5 * h && j != 0) || P[j + 1] - x <= 0.5 * h;
-  }
-  std::vector<double> kept;
-  for (int i = 0; i < n; ++i)
-    if (!removed[static_cast<std::size_t>(i)])
-      kept.push_back(abscissas[static_cast<std::size_t>(i)]);
-  const std::vector<double> proximity(P.begin() + 1, P.end() - 1);
-  kept.insert(kept.end(), proximity.begin(), proximity.end());
-  std::sort(kept.begin(), kept.end());
-
-  auto listProximity = [&] {
-    proximityNodes.RemoveAll();
-    for (int i = 0; i < static_cast<int>(kept.size()); ++i)
-      for (double p : proximity)
-        if (std::fabs(kept[static_cast<std::size_t>(i)] - p) < DBL_EPSILON)
-        {
-          proximityNodes.Append(i);
-          break;
-        }
-  };
-  listProximity();
-
-  // Refill the gaps at the mesh size.
-  std::vector<double> added;
-  for (std::size_t i = 0; i + 1 < kept.size(); ++i)
-  {
-    const double gap = kept[i + 1] - kept[i];
-    const int c = VyrQelMath::ComputeNumberOfNode(gap, h) + 1;
-    for (int j = 1; j < c; ++j)
-      added.push_back(kept[i] + j * gap / c);
-  }
-  if (!added.empty())
-  {
-    kept.insert(kept.end(), added.begin(), added.end());
-    std::sort(kept.begin(), kept.end());
-    listProximity();
-  }
-  // The node arrays grow with the nodes kept.
-  n = static_cast<int>(kept.size());
-  if (abscissas.size() < kept.size() + 1)
-    abscissas.resize(kept.size() + 1, 0.0);
-  std::copy(kept.begin(), kept.end(), abscissas.begin());
+  VyrQelStSeamWeldNodes::TakeProximityNodes(P, fixedNodes, h, n, abscissas, proximityNodes);
   return S_OK;
 }

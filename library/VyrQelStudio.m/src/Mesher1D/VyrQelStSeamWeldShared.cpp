@@ -126,34 +126,19 @@ HRESULT VyrQelStSeamWeld::GetDuplicatedPartitions(VyrQelArrayOfPtr& specs, VyrQe
       const int count = other.starts[w + 1] - first;
       if (count <= 0)
         continue;
-      // A closed wire is scanned from after its leading shared partitions round to them, so that a
-      // run across its start is one run; an open wire is scanned from its start to its end.
+      std::vector<bool> shared(static_cast<std::size_t>(count));
+      for (int k = 0; k < count; ++k)
+        shared[static_cast<std::size_t>(k)] = _duplicated.Locate(other.partitions[first + k]);
       const bool closed = IsClosedWire(other.partitions, other.orientations, first, first + count - 1);
-      int leading = 0;
-      while (leading < count && _duplicated.Locate(other.partitions[first + leading]))
-        ++leading;
-      const int from = closed && leading < count ? leading : 0;
-      bool open = false;
-      auto close = [&] {
-        runSpecs[runCount] = specs[static_cast<int>(s) + 1] ? static_cast<VyrBaseUnknown*>(specs[static_cast<int>(s) + 1]) : nullptr;
+      for (const std::vector<int>& run : Nodes::SharedRuns(shared, closed))
+      {
+        for (int position : run)
+          runPartitions.Add(other.partitions[first + position]);
+        runSpecs[runCount] = static_cast<VyrBaseUnknown*>(specs[static_cast<int>(s) + 1]);
         runWires[runCount] = w;
         ++runCount;
         runStarts[runCount] = runPartitions.GetNumberOf();
-        open = false;
-      };
-      for (int step = 0; step < count; ++step)
-      {
-        VyrIQelStPartition* partition = other.partitions[first + (from + step) % count];
-        if (_duplicated.Locate(partition))
-        {
-          runPartitions.Add(partition);
-          open = true;
-        }
-        else if (open)
-          close();
       }
-      if (open)
-        close();
     }
   }
   return S_OK;

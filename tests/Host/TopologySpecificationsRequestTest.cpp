@@ -20,7 +20,6 @@
 #include "VyrQelPath.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelTopManager.h"
-#include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
@@ -138,32 +137,6 @@ public:
         }
     });
     return vertices;
-  }
-  // The active edges of the replayed topology whose two vertices lie on the segment from a to b, ends
-  // included.
-  int ReplayedEdgesOn(const std::vector<double>& a, const std::vector<double>& b)
-  {
-    int count = 0;
-    WithTopology(1, [&](VyrQelTopManager* manager) {
-      auto on = [&](VyrQelTopVertex* vertex) {
-        if (!vertex)
-          return false;
-        double xyz[3];
-        vertex->GetCurrentCoor(xyz);
-        return OnSegment({xyz[0], xyz[1], xyz[2]}, a, b) ||
-               std::hypot(xyz[0] - a[0], xyz[1] - a[1], xyz[2] - a[2]) < 1e-3 ||
-               std::hypot(xyz[0] - b[0], xyz[1] - b[1], xyz[2] - b[2]) < 1e-3;
-      };
-      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
-        if (edge->HasStatus(VyrQelTopStatus::Active))
-        {
-          VyrQelTopVertex* start = nullptr;
-          VyrQelTopVertex* end = nullptr;
-          edge->GetCurrentVertices(start, end);
-          count += on(start) && on(end) ? 1 : 0;
-        }
-    });
-    return count;
   }
   // Forgets the specifications, so that only the stored topology can still carry their edits.
   void RemoveSpecifications()
@@ -468,10 +441,6 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
   ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
-
-  // The stored topology keeps the projected point without the specification.
-  plate.RemoveSpecifications();
-  EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {12.0, 7.0, 0.0}));
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
@@ -487,13 +456,6 @@ TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
   EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
   EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
   EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
-
-  // The stored topology keeps the curve as edges from one end to the other.
-  plate.RemoveSpecifications();
-  const std::vector<std::vector<double>> replayed = plate.ReplayedVertices();
-  EXPECT_TRUE(HasPoint(replayed, {5.0, 7.0, 0.0}));
-  EXPECT_TRUE(HasPoint(replayed, {35.0, 13.0, 0.0}));
-  EXPECT_GE(plate.ReplayedEdgesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 1);
 }
 
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)

@@ -288,6 +288,27 @@ TEST(TopologySpecificationsRequest, AConstrainedVertexStaysANode)
   EXPECT_FALSE(freed.HasNodeAt({13, 2.5, 0}));
 }
 
+TEST(TopologySpecificationsRequest, AConstrainedVertexSurvivesTheConcatenation)
+{
+  // A vertex in the middle of the straight bottom side goes with the part's concatenation; constrained,
+  // it is a node, and the stored topology keeps it without the specification.
+  auto plateWithMiddleVertex = [] {
+    return VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {13, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}});
+  };
+  SpecifiedPlate free(plateWithMiddleVertex());
+  ASSERT_TRUE(SUCCEEDED(free.Mesh()));
+  EXPECT_FALSE(free.HasNodeAt({13, 0, 0}));
+
+  SpecifiedPlate plate(plateWithMiddleVertex());
+  VyrIQelLocalSpecification* constrain =
+      plate.Add("VyrQelConstrainVertexLocalSpec", {plate.CellNear(0, {13, 0, 0})});
+  ASSERT_NE(constrain, nullptr);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({13, 0, 0})) << plate.ReportedKeys();
+  plate.RemoveSpecifications();
+  EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {13, 0, 0}));
+}
+
 TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
 {
   // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins

@@ -164,6 +164,16 @@ TEST(SeamWeld, TheMiddleVertexTakesTheNearestNodeOrTheNextFreeOne)
   EXPECT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 4, many, 5,
                                                               1e-3, positions.data(), start),
             E_FAIL);
+  // Four vertices between the first node and the next one, with a single free node: the run that would
+  // take them reaches past the last node, and the matching fails without writing
+  // outside the node list.
+  N = {0, 9, 10};
+  double crowded[] = {0.0, 2.0, 4.0, 6.0, 8.0, 10.0};
+  positions.assign(3, -1);
+  n = 3;
+  EXPECT_EQ(VyrQelTopSeamWeld::MatchNodesLocationWithTopology(curve, VyrQelTopSeamWeld::Open, n, N.data(), 5, crowded,
+                                                              6, 1e-3, positions.data(), start),
+            E_FAIL);
   curve->Release();
 }
 

@@ -349,7 +349,9 @@ HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_v
       }
 
       // Boundary edges that dangle from a junction are dropped; a dangling boundary elsewhere fails.
-      for (int i = edges.Size() - 1; i >= 0 && SUCCEEDED(result); --i)
+      // The edges are checked in their order: dropping one lowers the degrees the next ones see.
+      VyrQelListOfTopologicalObject dropped;
+      for (int i = 0; i < edges.Size() && SUCCEEDED(result); ++i)
       {
         auto* edge = static_cast<VyrQelTopEdge*>(edges.GetAt(i));
         VyrQelTopVertex* p = nullptr;
@@ -370,11 +372,14 @@ HRESULT VyrQelTopExternalFacesCapture::Execute(const VyrIQelLocalSpecification_v
         if (dp == 1 || dq == 1)
         {
           FreeEdge(modifier, edge);
-          edges.VyrQelArrayOfPtr::RemovePosition(i + 1);
+          dropped.Append(edge);
         }
       }
       if (FAILED(result))
         break;
+      for (int i = edges.Size() - 1; i >= 0 && dropped.Size() > 0; --i)
+        if (dropped.Contains(edges.GetAt(i)))
+          edges.VyrQelArrayOfPtr::RemovePosition(i + 1);
 
       VyrQelArrayOfPtr wires;
       if (FAILED(VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(edges, wires, 0, 1)))

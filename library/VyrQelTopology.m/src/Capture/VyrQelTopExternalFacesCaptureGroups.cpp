@@ -475,13 +475,13 @@ HRESULT VyrQelTopExternalFacesCapture::RetrieveDomains(VyrQelTopManager* manager
       {
         domains.Append(found);
         if (print)
-          print->TraPrint("VyrQelTopExternalFacesCapture::RetrieveDomains: domain = %u trouv\\xe9 pour le groupe = %i du "
-                          "support = %i\\n",
+          print->TraPrint("VyrQelTopExternalFacesCapture::RetrieveDomains: domain = %u trouv\xe9 pour le groupe = %i du "
+                          "support = %i\n",
                           found->GetTag(), static_cast<int>(g + 1), b);
       }
       else if (print)
-        print->TraPrint("VyrQelTopExternalFacesCapture::RetrieveDomains: Pas de domaine trouv\\xe9 pour le groupe = %i du "
-                        "support = %i\\n",
+        print->TraPrint("VyrQelTopExternalFacesCapture::RetrieveDomains: Pas de domaine trouv\xe9 pour le groupe = %i du "
+                        "support = %i\n",
                         static_cast<int>(g + 1), b);
     }
   }

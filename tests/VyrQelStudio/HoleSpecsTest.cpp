@@ -909,6 +909,42 @@ TEST_F(TwoHalves, ALayerSpecStandsOnlyBesideAFaceMesherThatMakesQuadrangles)
   EXPECT_EQ(layers->UpdateMesh(holes[0]), E_FAIL);
 }
 
+TEST_F(TwoHalves, AFaceBesideTheLayersThatCarriesAnotherSpecIsNamedInTheError)
+{
+  VyrIQelStSpec* quads = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", quads), S_OK);
+  specs.push_back(quads);
+  manager->SetDefaultSpec(quads);
+  VyrIQelStSpec* layers = Spec("VyrQelStudioBoundaryLayerSpecObj");
+  Reals(layers, "SizeValue", {kMeshSize});
+  Reals(layers, "SizeLayers", {1.0});
+
+  VyrIQelStSpec* other = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioDistributionSpecObj", other), S_OK);
+  specs.push_back(other);
+  other->SetStudio(test.studio);
+  VyrQelStListOfPartitions on;
+  on.Add(face);
+  ASSERT_EQ(other->SetPartitions(on), S_OK);
+  ASSERT_EQ(face->AddSpec(other), S_OK);
+  face->ActiveSpec(other);
+  ASSERT_EQ(face->GetActiveSpec(), other);
+  ASSERT_FALSE(other->IsVolatile());
+
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStSpecState state = VyrQelStSpecUndetermined;
+  ASSERT_EQ(layers->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrUnicodeString name;
+  other->GetName(name);
+  std::vector<std::string> parameters;
+  for (VyrError* error : VyrQelErrorServices::GetReportedErrors())
+    if (error->GetKey() == "BoundaryLayerERR_0002")
+      for (const VyrUnicodeString& parameter : error->GetNLSDiagnosticParams())
+        parameters.push_back(parameter.Str());
+  EXPECT_EQ(parameters, std::vector<std::string>{name.Str()});
+}
+
 TEST_F(Plate, TheBoundaryMeshKeepsAtMostFourLayerSizesForAHole)
 {
   VyrIQelStSpec* spec = Spec("VyrQelStudioHoleSpecObj");

@@ -366,8 +366,9 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
       }
     }
   }
+  // A first end that locates no vertex fails like a link that names none.
   if (!firstVertex)
-    return E_INVALIDARG;
+    return E_FAIL;
 
   VyrQelTopManager* manager = GetTopologyManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;

@@ -296,6 +296,13 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   ExpectNodesAt(part.NodesAlong({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
   EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
+
+  // The next request starts from the topology that this one stored: both sides still share the
+  // nodes of each weld, also where they cross.
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+  EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
+  EXPECT_EQ(part.NodesAt({20, 10, 0}, 0.0).size(), 1u);  // the crossing
 }
 
 TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)
@@ -394,3 +401,4 @@ TEST(SeamWeldRequest, AWeldRoundAHoleClosesOnItsStartNode)
   const int edges = static_cast<int>(std::lround(2.0 * std::numbers::pi * 10.0 / 2.0));
   EXPECT_EQ(static_cast<int>(ring.size()), edges);
 }
+

@@ -20,6 +20,7 @@
 #include "VyrQelPath.h"
 #include "VyrIQelTopology.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,27 @@ public:
     });
     return vertices;
   }
+  // The active edges of the replayed topology, by the coordinates of their current ends.
+  std::vector<std::array<std::vector<double>, 2>> ReplayedEdges()
+  {
+    std::vector<std::array<std::vector<double>, 2>> edges;
+    WithTopology(1, [&edges](VyrQelTopManager* manager) {
+      for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+      {
+        VyrQelTopVertex* start = nullptr;
+        VyrQelTopVertex* end = nullptr;
+        edge->GetCurrentVertices(start, end);
+        if (!edge->HasStatus(VyrQelTopStatus::Active) || !start || !end)
+          continue;
+        double a[3];
+        double b[3];
+        start->GetCurrentCoor(a);
+        end->GetCurrentCoor(b);
+        edges.push_back({std::vector<double>{a[0], a[1], a[2]}, std::vector<double>{b[0], b[1], b[2]}});
+      }
+    });
+    return edges;
+  }
   // Forgets the specifications, so that only the stored topology can still carry their edits.
   void RemoveSpecifications()
   {
@@ -195,6 +217,16 @@ bool HasPoint(const std::vector<std::vector<double>>& points, const std::vector<
 {
   for (const auto& p : points)
     if (std::hypot(p[0] - point[0], p[1] - point[1], p[2] - point[2]) < 1e-3)
+      return true;
+  return false;
+}
+
+// Whether an edge joins the two points, in either direction.
+bool HasEdge(const std::vector<std::array<std::vector<double>, 2>>& edges, const std::vector<double>& a,
+             const std::vector<double>& b)
+{
+  for (const auto& edge : edges)
+    if ((HasPoint({edge[0]}, a) && HasPoint({edge[1]}, b)) || (HasPoint({edge[0]}, b) && HasPoint({edge[1]}, a)))
       return true;
   return false;
 }
@@ -338,6 +370,11 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
   EXPECT_EQ(below, plate.NodesOn({10, 0, 0}, {20, -0.8, 0}) + plate.NodesOn({20, -0.8, 0}, {30, 0, 0}) +
                        (plate.HasNodeAt({20, -0.8, 0}) ? 1 : 0));
   EXPECT_GT(plate.Elements(), 0);
+  // Meshed again from the stored topology alone, the shared side stays without nodes.
+  plate.RemoveSpecifications();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
+  EXPECT_GT(plate.Elements(), 0);
 }
 
 TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
@@ -352,6 +389,12 @@ TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({19, 20, 0}) && plate.HasNodeAt({21, 20, 0}));
   EXPECT_GT(plate.Elements(), 0);
+
+  plate.RemoveSpecifications();
+  const auto replayed = plate.ReplayedVertices();
+  EXPECT_FALSE(HasPoint(replayed, {19, 20, 0}) && HasPoint(replayed, {21, 20, 0}));
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({19, 20, 0}) && plate.HasNodeAt({21, 20, 0}));
 }
 
 TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
@@ -362,6 +405,14 @@ TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
   plate.AddSupport(move, "SecondSupport", {plate.CellNear(1, {20, 20, 0})});
   ASSERT_EQ(move->SetAttribute("x", 0.3), S_OK);
   ASSERT_EQ(move->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
+  EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
+
+  plate.RemoveSpecifications();
+  const auto replayed = plate.ReplayedVertices();
+  EXPECT_FALSE(HasPoint(replayed, {13, 2.5, 0}));
+  EXPECT_TRUE(HasPoint(replayed, {12, 20, 0}) || HasPoint(replayed, {28, 20, 0}));
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
   EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
@@ -378,6 +429,11 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
   ASSERT_EQ(split->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
+
+  plate.RemoveSpecifications();
+  EXPECT_TRUE(HasEdge(plate.ReplayedEdges(), {0, 0, 0}, {40, 20, 0}));
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
 }
 
 // The flange's face, named by the specification's own link, gets a domain of its own: the side
@@ -389,6 +445,11 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
       plate.Add("VyrQelFlangeLocalSpec", {plate.CellNear(2, {8.5, 10, 0})}, /*throughConnector=*/false);
   ASSERT_NE(flange, nullptr);
   ASSERT_EQ(flange->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
+
+  plate.RemoveSpecifications();
+  EXPECT_TRUE(HasEdge(plate.ReplayedEdges(), {17, 0, 0}, {17, 20, 0}));
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
@@ -417,6 +478,11 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
   ASSERT_EQ(suppress->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_NEAR(plate.Area(), 800.0, 1e-6) << plate.ReportedKeys();
+
+  // Meshed again from the stored topology alone, the hole stays covered.
+  plate.RemoveSpecifications();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
 }
 
 TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
@@ -646,4 +712,23 @@ TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecific
     path->Release();
     EXPECT_EQ(table->FindCell(-static_cast<int>(number) - 1, 0, edge->GetTag(), found, path), E_FAIL);
   });
+}
+
+// A cut of the side that the grouping has already removed cannot be made: the edit refuses it, and the
+// specification hands over its own error under its warning, while the part is still meshed.
+TEST(TopologySpecificationsRequest, AFailedCutGivesItsErrorAndThePartIsStillMeshed)
+{
+  SpecifiedPlate plate(SplitPlate());
+  VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {17.0, 10.0, 0.0})});
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);  // applied after the simplification
+  EXPECT_TRUE(SUCCEEDED(plate.Mesh()));
+  EXPECT_GT(plate.Elements(), 0);
+  // The edit's refusal, the specification's own error and the place it collected.
+  const std::string keys = plate.ReportedKeys();
+  int reported = 0;
+  for (std::size_t at = keys.find("TopologyERR_0057"); at != std::string::npos; at = keys.find("TopologyERR_0057", at + 1))
+    ++reported;
+  EXPECT_EQ(reported, 3) << keys;
+  EXPECT_EQ(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 0);
 }

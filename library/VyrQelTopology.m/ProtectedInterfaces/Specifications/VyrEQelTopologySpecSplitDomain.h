@@ -20,4 +20,9 @@ public:
   HRESULT Apply() override;
   bool IsValidSelection(int count, VyrBaseUnknown** objects) override;
   HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject& objects) override;
+
+  // The vertex of the current piece nearest to the point at the abscissa of the edge (null when the
+  // piece has none, with S_OK). E_INVALIDARG for a null edge; E_FAIL without a current piece or when
+  // the piece has no tessellated curve.
+  static HRESULT GetVertexAtAbscissa(VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex*& vertex);
 };

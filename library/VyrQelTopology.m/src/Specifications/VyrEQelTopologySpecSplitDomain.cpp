@@ -325,6 +325,22 @@ HRESULT VyrEQelTopologySpecSplitDomain::Apply()
 
 bool VyrEQelTopologySpecSplitDomain::IsValidSelection(int, VyrBaseUnknown**) { return true; }
 
+HRESULT VyrEQelTopologySpecSplitDomain::GetVertexAtAbscissa(VyrQelTopEdge* edge, double abscissa,
+                                                            VyrQelTopVertex*& vertex)
+{
+  vertex = nullptr;
+  if (!edge)
+    return E_INVALIDARG;
+  VyrQelTopEdge* current = nullptr;
+  double onCurrent = -1.0;
+  edge->GetCurrentAbsc(abscissa, current, onCurrent);
+  double point[3];
+  if (!current || !VyrQelTopSpecificationTools::PointAt(current, onCurrent, point))
+    return E_FAIL;
+  vertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
+  return S_OK;
+}
+
 HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopologicalObject& objects)
 {
   objects.RemoveAll();
@@ -355,19 +371,12 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
     {
       double x1 = -1.0;
       if (SUCCEEDED(local->GetAttribute("x1", x1)) && IsRelativePosition(x1))
-      {
-        VyrQelTopEdge* current = nullptr;
-        double abscissa = -1.0;
-        edge->GetCurrentAbsc(x1 * edge->GetLengthOnTess(), current, abscissa);
-        double point[3];
-        if (!current || !VyrQelTopSpecificationTools::PointAt(current, abscissa, point))
-          return E_FAIL;
-        firstVertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
-      }
+        VYR_TRY(GetVertexAtAbscissa(edge, x1 * edge->GetLengthOnTess(), firstVertex));
     }
   }
+  // A first end that locates no vertex fails like a link that names none.
   if (!firstVertex)
-    return E_INVALIDARG;
+    return E_FAIL;
 
   VyrQelTopManager* manager = GetTopologyManager();
   const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
@@ -410,15 +419,7 @@ HRESULT VyrEQelTopologySpecSplitDomain::GetTopologicalObjects(VyrQelListOfTopolo
         }
       }
       if (abscissa >= 0.0)
-      {
-        VyrQelTopEdge* current = nullptr;
-        double onCurrent = -1.0;
-        edge->GetCurrentAbsc(abscissa, current, onCurrent);
-        double point[3];
-        if (!current || !VyrQelTopSpecificationTools::PointAt(current, onCurrent, point))
-          return E_FAIL;
-        secondVertex = VyrQelTopSpecificationTools::NearestVertex(current, point);
-      }
+        VYR_TRY(GetVertexAtAbscissa(edge, abscissa, secondVertex));
     }
   }
   if (!secondVertex)

@@ -304,3 +304,70 @@ TEST(SeamWeld, ASharpCornerSplitsTheElementsBetweenTheSidesAndTagsItsNode)
   for (int i = 1; i <= all.cells.Size(); ++i)
     all.cells[i]->Release();
 }
+
+TEST(SeamWeld, AnImposedDistributionIsReadFromTheWireEndItsEdgeLiesOn)
+{
+  // Three 10 long edges in a straight line: one open wire without corners.
+  WeldOnBody line(VyrBodyBuilder::Polyline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}));
+  ASSERT_EQ(line.loaded.loaded, S_OK);
+  ASSERT_EQ(line.initialized, S_OK);
+  VyrListPtrVyrCell cells;  // in the wire's order
+  ASSERT_EQ(line.weld.GetAllCells(cells), S_OK);
+  ASSERT_EQ(cells.Size(), 3);
+  VyrQelArrayOfPtr edges;
+  for (VyrQelTopEdge* edge = line.loaded.Manager()->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    edges.Append(edge);
+
+  // The values of one edge, with the edge's tag signed; the distance of each node from the first.
+  auto nodes = [&](int cell, int sign, HRESULT& result) {
+    VyrQelStSeedData seed;
+    seed.DistributionKeys.Append(sign * static_cast<int>(cells[cell]->GetTag()));
+    seed.DistributionOffsets.Append(0);
+    seed.DistributionOffsets.Append(3);
+    for (double v : {0.0, 0.25, 1.0})
+      seed.Abscissas.Append(v);
+    int count = 0;
+    double* points = nullptr;
+    result = line.weld.ComputeProjectionPoints(edges, 0, seed, 0, count, points, nullptr);
+    std::vector<double> distances;
+    for (int i = 0; i < count; ++i)
+      distances.push_back(std::hypot(points[3 * i] - points[0], points[3 * i + 1] - points[1]));
+    delete[] points;
+    return distances;
+  };
+
+  // On the middle edge the values have no wire end to start from.
+  for (int sign : {1, -1})
+  {
+    HRESULT result = S_OK;
+    nodes(2, sign, result);
+    EXPECT_EQ(result, E_UNEXPECTED) << sign;
+  }
+  // On the first edge they run from the wire's start, on the last one from its end; each end takes
+  // one direction of the values only.
+  struct Case
+  {
+    int cell;
+    std::vector<double> distances;
+  };
+  for (const Case& c : {Case{1, {0.0, 7.5, 30.0}}, Case{3, {0.0, 22.5, 30.0}}})
+  {
+    int accepted = 0;
+    for (int sign : {1, -1})
+    {
+      HRESULT result = S_OK;
+      const std::vector<double> distances = nodes(c.cell, sign, result);
+      if (result != S_OK)
+      {
+        EXPECT_EQ(result, E_UNEXPECTED);
+        continue;
+      }
+      ++accepted;
+      ASSERT_EQ(distances.size(), 3u);
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(distances[i], c.distances[i], 1e-6) << c.cell << " " << i;
+    }
+    EXPECT_EQ(accepted, 1) << c.cell;
+  }
+}

@@ -30,11 +30,11 @@ inline HRESULT CheckRuleTypes(VyrQelRulesSet* rules, VyrBaseUnknown* context, st
     VyrQelError* error = nullptr;
     const HRESULT checked = rule->CheckDefinition(rules, error, context);
     if (error)
-    {
       error->Release();
-      return E_FAIL;
-    }
+    // A check that fails answers its own result; one that finds the definition wrong, E_FAIL.
     VYR_TRY(checked);
+    if (error)
+      return E_FAIL;
   }
   return S_OK;
 }

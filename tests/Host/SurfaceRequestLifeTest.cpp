@@ -1,0 +1,187 @@
+// Whole requests of the host's surface rules mesher on one plate: a repeated request replays what the
+// previous one stored and gives the same mesh, a new size remeshes, `Remove` leaves no object behind,
+// an interruption ends the request and leaves the part usable, and rules or parts that cannot be
+// meshed are refused with the error that names the problem.
+#include "VyrTestHostPart.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrHostRules.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrIQelMesher.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStreamAccess.h"
+#include "VyrObject.h"
+#include "VyrQelProgressManager.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStreamServices.h"
+#include "VyrQelTraceServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* RulesParameter() { return VyrHostRules::RulesParameter(VyrHostCommand::Surface); }
+
+VyrBody_var Plate() { return VyrBodyBuilder::Rectangle(40.0, 20.0); }
+
+// The number of bytes the part stores for one of its components ("Mesh", "Topology").
+std::size_t StoredSize(VyrIQelMeshPart* part, const char* component)
+{
+  VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(part, component, 0);
+  if (!stream)
+    return 0;
+  std::uint32_t length = 0;
+  const unsigned char* buffer = nullptr;
+  if (FAILED(stream->GetStream(length, buffer)) || !buffer)
+    length = 0;
+  stream->Release();
+  return length;
+}
+
+// The node coordinates of the part, rounded and sorted.
+std::vector<std::array<long long, 3>> NodesOf(const VyrTestHostPart& part)
+{
+  std::vector<std::array<long long, 3>> nodes;
+  for (const VyrTestHostPart::Point& p : part.Nodes())
+    nodes.push_back({std::llround(p[0] * 1e4), std::llround(p[1] * 1e4), std::llround(p[2] * 1e4)});
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+// The part's rules, read from its parameter, changed by `edit` and stored back.
+void EditRules(VyrIQelMeshPart* part, const std::function<void(VyrQelRulesSet*)>& edit)
+{
+  VyrUnicodeString text;
+  ASSERT_EQ(part->GetParameter("Mesh", RulesParameter(), text), S_OK);
+  VyrQelRulesSet* rules = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer(text, rules), S_OK)
+      << VyrQelRulesSetServicesPrivate::GetLastReadError();
+  edit(rules);
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text), S_OK);
+  rules->Release();
+  ASSERT_EQ(part->SetParameter("Mesh", RulesParameter(), text), S_OK);
+}
+
+void SetReal(VyrQelRulesSet* rules, const char* name, double value)
+{
+  VyrIQelRule* rule = rules->LocateParameter(name);
+  ASSERT_NE(rule, nullptr) << name;
+  ASSERT_EQ(rule->SetParameter(name, 1, &value), S_OK) << name;
+}
+
+// The rules of a whole request at another element size.
+VyrUnicodeString RulesOfSize(double size)
+{
+  VyrHostOptions options;
+  options.Command = VyrHostCommand::Surface;
+  options.Size = size;
+  VyrQelRulesSet_var rules;
+  std::string message;
+  EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
+  VyrUnicodeString text;
+  EXPECT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules.Get(), text), S_OK);
+  return text;
+}
+}  // namespace
+
+TEST(SurfaceRequestLife, AnUnchangedPartReplaysTheSameMeshAndANewSizeRemeshes)
+{
+  VyrTestHostPart plate(Plate(), "plate", 5.0);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  const auto first = NodesOf(plate);
+  const int elements = plate.Elements();
+  ASSERT_GT(elements, 0);
+  const std::size_t studio = StoredSize(plate.Part(), "Mesh");
+  const std::size_t topology = StoredSize(plate.Part(), "Topology");
+  ASSERT_GT(studio, 0u);
+  ASSERT_GT(topology, 0u);
+
+  // Both stored streams are replayed: the same mesh, stored again at the same length.
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_EQ(NodesOf(plate), first);
+  EXPECT_EQ(plate.Elements(), elements);
+  EXPECT_EQ(StoredSize(plate.Part(), "Mesh"), studio);
+  EXPECT_EQ(StoredSize(plate.Part(), "Topology"), topology);
+
+  // Half the size: a new mesh, about four times as many elements.
+  ASSERT_EQ(plate.Part()->SetParameter("Mesh", RulesParameter(), RulesOfSize(2.5)), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_NE(NodesOf(plate), first);
+  EXPECT_GT(plate.Elements(), 3 * elements);
+}
+
+TEST(SurfaceRequestLife, RemoveLeavesTheCensusAsItWas)
+{
+  VyrTestHostPart plate(Plate(), "plate", 5.0);
+  const int before = VyrQelTraceServices::GetCensusTotal();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_GT(VyrQelTraceServices::GetCensusTotal(), before);
+
+  VyrIQelMesher* mesher = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plate.Feature()->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))));
+  EXPECT_TRUE(SUCCEEDED(mesher->Remove()));
+  mesher->Release();
+  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), before);
+  if (VyrQelTraceServices::GetCensusTotal() != before)
+    VyrQelTraceServices::DumpCensus();
+}
+
+TEST(SurfaceRequestLife, AnInterruptionAbortsAndThePartStaysUsable)
+{
+  VyrTestHostPart plate(Plate(), "plate", 5.0);
+  int updates = 0;
+  VyrQelProgressManager::SetListener([&](VyrBaseUnknown*, const VyrUnicodeString&, int) {
+    ++updates;
+    return false;
+  });
+  const HRESULT interrupted = plate.Mesh();
+  VyrQelProgressManager::SetListener(nullptr);
+  VyrQelProgressManager::ResetInterruption();
+  EXPECT_GT(updates, 0);
+  EXPECT_EQ(interrupted, E_ABORT);
+
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_GT(plate.Elements(), 0);
+}
+
+TEST(SurfaceRequestLife, WhatCannotBeMeshedIsRefusedWithItsError)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(VyrTestHostPart&)> spoil;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a size of 0", [](VyrTestHostPart& p) { EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MeshSizeValue", 0.0); }); },
+       "RuleERR_"},
+      {"a minimum above the size",
+       [](VyrTestHostPart& p) { EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MinMeshSizeValue", 6.0); }); },
+       "RuleERR_0011"},
+      {"no topology rule",
+       [](VyrTestHostPart& p) {
+         EditRules(p.Part(), [](VyrQelRulesSet* r) { r->RemoveRule(r->LocateParameter("GeometrySizeValue")); });
+       },
+       "RuleERR_0012"},
+      {"no support", [](VyrTestHostPart& p) { p.Part()->SetSupport(nullptr); }, "ERR_"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    VyrTestHostPart plate(Plate(), "plate", 5.0);
+    c.spoil(plate);
+    EXPECT_TRUE(FAILED(plate.Mesh()));
+    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    EXPECT_EQ(plate.Elements(), 0);
+  }
+}

@@ -11,6 +11,7 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelStreamAccess.h"
 #include "VyrObject.h"
+#include "VyrQelPath.h"
 #include "VyrQelProgressManager.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
@@ -121,19 +122,30 @@ TEST(SurfaceRequestLife, AnUnchangedPartReplaysTheSameMeshAndANewSizeRemeshes)
 
 TEST(SurfaceRequestLife, RemoveLeavesTheCensusAsItWas)
 {
-  VyrTestHostPart plate(Plate(), "plate", 5.0);
-  const int before = VyrQelTraceServices::GetCensusTotal();
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  EXPECT_GT(VyrQelTraceServices::GetCensusTotal(), before);
+  const int start = VyrQelTraceServices::GetCensusTotal();
+  {
+    VyrTestHostPart plate(Plate(), "plate", 5.0);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    // What the feature keeps between requests: its mesher, adapter, parameter access, studio and rules.
+    const int kept = VyrQelTraceServices::GetCensusTotal();
+    EXPECT_GT(kept, start);
 
-  VyrIQelMesher* mesher = nullptr;
-  ASSERT_TRUE(SUCCEEDED(plate.Feature()->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))));
-  EXPECT_TRUE(SUCCEEDED(mesher->Remove()));
-  mesher->Release();
-  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), before);
-  if (VyrQelTraceServices::GetCensusTotal() != before)
-    VyrQelTraceServices::DumpCensus();
+    // Replayed and remeshed requests, then Remove: no working structure of theirs is left.
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    ASSERT_EQ(plate.Part()->SetParameter("Mesh", RulesParameter(), RulesOfSize(2.5)), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    VyrIQelMesher* mesher = nullptr;
+    ASSERT_TRUE(
+        SUCCEEDED(plate.Feature()->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))));
+    EXPECT_TRUE(SUCCEEDED(mesher->Remove()));
+    mesher->Release();
+    EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), kept);
+  }
+  // With the part and its feature gone, nothing of the mesher is left.
+  EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), start);
+  if (VyrQelTraceServices::GetCensusTotal() != start)
+    for (const auto& entry : VyrQelTraceServices::GetCensus())
+      ADD_FAILURE() << entry.first << " " << entry.second;
 }
 
 TEST(SurfaceRequestLife, AnInterruptionAbortsAndThePartStaysUsable)
@@ -163,17 +175,31 @@ TEST(SurfaceRequestLife, WhatCannotBeMeshedIsRefusedWithItsError)
     const char* key;
   };
   const Case cases[] = {
-      {"a size of 0", [](VyrTestHostPart& p) { EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MeshSizeValue", 0.0); }); },
-       "RuleERR_"},
+      {"a size of 0",
+       [](VyrTestHostPart& p) {
+         EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MeshSizeValue", 0.0); });
+       },
+       "RuleERR_0001"},
       {"a minimum above the size",
-       [](VyrTestHostPart& p) { EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MinMeshSizeValue", 6.0); }); },
+       [](VyrTestHostPart& p) {
+         EditRules(p.Part(), [](VyrQelRulesSet* r) { SetReal(r, "MinMeshSizeValue", 6.0); });
+       },
        "RuleERR_0011"},
       {"no topology rule",
        [](VyrTestHostPart& p) {
-         EditRules(p.Part(), [](VyrQelRulesSet* r) { r->RemoveRule(r->LocateParameter("GeometrySizeValue")); });
+         EditRules(p.Part(),
+                   [](VyrQelRulesSet* r) { r->RemoveRule(r->LocateParameter("GeometrySizeValue")); });
        },
        "RuleERR_0012"},
-      {"no support", [](VyrTestHostPart& p) { p.Part()->SetSupport(nullptr); }, "ERR_"},
+      // A part without any support path is refused before anything is checked.
+      {"no support", [](VyrTestHostPart& p) { p.Part()->SetSupport(nullptr); }, ""},
+      {"a support that holds no body",
+       [](VyrTestHostPart& p) {
+         auto* empty = new VyrQelPath();
+         p.Part()->SetSupport(empty);
+         empty->Release();
+       },
+       "ERR_0015"},
   };
   for (const Case& c : cases)
   {
@@ -181,7 +207,10 @@ TEST(SurfaceRequestLife, WhatCannotBeMeshedIsRefusedWithItsError)
     VyrTestHostPart plate(Plate(), "plate", 5.0);
     c.spoil(plate);
     EXPECT_TRUE(FAILED(plate.Mesh()));
-    EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    if (*c.key)
+      EXPECT_NE(plate.ReportedKeys().find(c.key), std::string::npos) << plate.ReportedKeys();
+    else
+      EXPECT_EQ(plate.ReportedKeys(), "");
     EXPECT_EQ(plate.Elements(), 0);
   }
 }

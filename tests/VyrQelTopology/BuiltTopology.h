@@ -4,10 +4,14 @@
 #pragma once
 
 #include "TopologyFixture.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorLoad.h"
+
+#include <cmath>
 
 // A test topology that also hands out its algorithm layer and, when given, a rule set.
 class VyrTestTopologyWithAlgorithms : public VyrTestTopology
@@ -58,3 +62,20 @@ struct VyrTestBuiltTopology
   VyrQelTopModifier* modifier = nullptr;
   HRESULT built = E_FAIL;
 };
+
+// A 30 × 30 square whose right side is cut one millimetre above its lower corner, and its short
+// edge of that millimetre once built.
+inline VyrBody_var NotchedSquare()
+{
+  return VyrBodyBuilder::PolygonSheet(
+      {{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}});
+}
+
+inline VyrQelTopEdge* ActiveEdgeOfLength(VyrQelTopManager& manager, double length)
+{
+  VyrQelTopEdge* found = nullptr;
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - length) < 1e-6)
+      found = edge;
+  return found;
+}

@@ -245,16 +245,10 @@ TEST(ModifierEdits, EveryEdgeOfABoxMergesItsTwoFaces)
 // nothing changes.
 TEST(ModifierEdits, TheEndsOfAShortSideMergeByItsCollapseAndAVertexWithItselfIsRefused)
 {
-  // A square whose right side is cut one millimetre above its lower corner.
-  VyrTestBuiltTopology sheet(
-      VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 1.0, 0.0}, {30.0, 30.0, 0.0}, {0.0, 30.0, 0.0}}),
-      5.0);
+  VyrTestBuiltTopology sheet(NotchedSquare(), 5.0);
   ASSERT_EQ(sheet.built, S_OK);
   VyrQelTopManager& manager = sheet.Manager();
-  VyrQelTopEdge* shortEdge = nullptr;
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-    if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - 1.0) < 1e-6)
-      shortEdge = edge;
+  VyrQelTopEdge* shortEdge = ActiveEdgeOfLength(manager, 1.0);
   ASSERT_NE(shortEdge, nullptr);
   VyrQelTopVertex* first = nullptr;
   VyrQelTopVertex* second = nullptr;

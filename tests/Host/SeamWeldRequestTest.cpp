@@ -297,12 +297,22 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
   EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
   EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
 
-  // The next request starts from the topology that this one stored: both sides still share the
-  // nodes of each weld, also where they cross.
-  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
-  EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
-  EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
-  EXPECT_EQ(part.NodesAt({20, 10, 0}, 0.0).size(), 1u);  // the crossing
+  // The next requests start from the topology and the mesh that the one before stored: each weld
+  // keeps the element size it asks for, both sides still share its nodes, also where they cross. The
+  // host's mesher object drops its specifications at the end of each request, so the host lays its
+  // saved welds there again each time.
+  for (int request = 2; request <= 3; ++request)
+  {
+    SCOPED_TRACE(request);
+    ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5, 1, "Topology"), nullptr);
+    ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0, 1, "Topology"), nullptr);
+    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
+    ExpectNodesAt(part.NodesAlong({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
+    EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));
+    EXPECT_TRUE(part.BothSidesShare({0, 10, 0}, {40, 10, 0}));
+    EXPECT_EQ(part.NodesAt({20, 10, 0}, 0.0).size(), 1u);  // the crossing
+  }
 }
 
 TEST(SeamWeldRequest, AWeldThatCannotBeAppliedLeavesThePartMeshed)

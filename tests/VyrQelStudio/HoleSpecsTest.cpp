@@ -692,35 +692,55 @@ TEST_F(Plate, TheWasherRuleTakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)
   rule->Release();
 }
 
+namespace
+{
+// The washer rule of oblong holes, run on the plate's studio with one recognised oblong feature.
+struct OblongRun
+{
+  OblongRun(VyrIQelStudio* studio, VyrIQelStPartition* hole, int nbRows)
+  {
+    VyrQelRulesSet* made = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+    rules.Attach(made);
+    auto* feature = new VyrQelGeometricFeature();
+    feature->SetShape(11);
+    const double sizes[4] = {20.0, 20.0, 20.0, 20.0};
+    feature->SetGeometricParameters(2, sizes);
+    VyrRawCollint tags;
+    tags.Append(static_cast<int>(hole->GetTag()));
+    feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+    studio->SetRulesSet(rules);
+
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundOblongHoleRule", rule), S_OK);
+    auto* selection = new VyrQelFeatureSelection();
+    selection->SetType(11);
+    const unsigned char flags[2] = {1, 1};
+    const double range[2] = {0.0, 30.0};
+    selection->SetParameterRange(0, flags, range);
+    selection->SetParameterRange(1, flags, range);
+    rule->SetSelection(selection);
+    selection->Release();
+    rule->SetParameter("NbRows", 1, &nbRows);
+  }
+  ~OblongRun()
+  {
+    if (rule)
+      rule->Release();
+  }
+  OblongRun(const OblongRun&) = delete;
+  OblongRun& operator=(const OblongRun&) = delete;
+
+  VyrQelRulesSet_var rules;
+  VyrIQelRule* rule = nullptr;
+};
+}  // namespace
+
 TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
 {
-  VyrQelRulesSet* made = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
-  VyrQelRulesSet_var rules;
-  rules.Attach(made);
-  auto* feature = new VyrQelGeometricFeature();
-  feature->SetShape(11);
-  const double sizes[4] = {20.0, 20.0, 20.0, 20.0};
-  feature->SetGeometricParameters(2, sizes);
-  VyrRawCollint tags;
-  tags.Append(static_cast<int>(holes[0]->GetTag()));
-  feature->SetSupports(tags, VyrRawCollint(), nullptr, 1);
-  rules->AddGeometricFeature(feature);
-  feature->Release();
-  test.studio->SetRulesSet(rules);
-
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMeshAroundOblongHoleRule", rule), S_OK);
-  auto* selection = new VyrQelFeatureSelection();
-  selection->SetType(11);
-  const unsigned char flags[2] = {1, 1};
-  const double range[2] = {0.0, 30.0};
-  selection->SetParameterRange(0, flags, range);
-  selection->SetParameterRange(1, flags, range);
-  rule->SetSelection(selection);
-  selection->Release();
-  const int rows = 1;
-  rule->SetParameter("NbRows", 1, &rows);
+  OblongRun run(test.studio, holes[0], 1);
+  VyrIQelRule* rule = run.rule;
   EXPECT_EQ(rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
   VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
   ASSERT_NE(spec, nullptr);
@@ -735,7 +755,19 @@ TEST_F(Plate, TheOblongRuleAsksForParityOnAOneEdgeHoleAndWritesNoWasherMode)
   ASSERT_EQ(rule->DisplayText(text, nullptr), S_OK);
   EXPECT_EQ(text.Str().find("diameter=["), 0u) << text.Str();
   EXPECT_NE(text.Str().find("width=["), std::string::npos) << text.Str();
-  rule->Release();
+}
+
+TEST_F(Plate, TheOblongRuleKeepsItsRowsOnTheContourOfAFace)
+{
+  // The hole is the contour of a face: an oblong hole keeps its rows without a roundness test.
+  OblongRun run(test.studio, holes[0], 2);
+  const double height = 2.5;
+  run.rule->SetParameter("Heigth2", 1, &height);
+  run.rule->SetSwitchPosition("Heigth2", 1);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(Heights(spec), (std::vector<double>{kMinSize, 2.5}));
 }
 
 TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)

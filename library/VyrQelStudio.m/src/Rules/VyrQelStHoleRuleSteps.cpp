@@ -230,7 +230,8 @@ bool PrepareHole(const Context& c, const Steps::Kind& kind, const VyrQelGeometri
   {
     if (rows.nbRows >= 2)
     {
-      bool circular = !kind.oblong;
+      // Oblong holes are never round: their rows are kept without that test.
+      bool circular = true;
       if (!kind.oblong)
       {
         double holePerimeter = 0.0;

@@ -507,6 +507,11 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
   ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
+
+  // The stored topology finds the wire's vertex again, and a second request keeps the node.
+  EXPECT_TRUE(HasPoint(plate.ReplayedVertices(), {12.0, 7.0, 0.0}));
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
@@ -518,6 +523,15 @@ TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
   plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
   ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
   ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
+  EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
+  EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
+
+  // The stored topology finds the wire's edge again, and a second request meshes the same line.
+  const auto replayed = plate.ReplayedVertices();
+  EXPECT_TRUE(HasPoint(replayed, {5.0, 7.0, 0.0}));
+  EXPECT_TRUE(HasPoint(replayed, {35.0, 13.0, 0.0}));
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
   EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));

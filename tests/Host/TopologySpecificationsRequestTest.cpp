@@ -487,11 +487,11 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 
 TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
 {
-  // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes.
+  // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes. The
+  // second request starts from the topology the first one stored; the host's mesher drops its
+  // specifications at the end of each request, so the point is asked again each time.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 0.0}, {30.0, 13.0, 0.0}});
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
-  ASSERT_NE(point, nullptr);
   VyrCell* vertex = nullptr;
   for (int i = 1; i <= wire->GetNumberOfCells(0); ++i)
   {
@@ -501,27 +501,38 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
       vertex = wire->GetCell(0, i);
   }
   ASSERT_NE(vertex, nullptr);
-  plate.AddSupport(point, "ConnectorList", wire.Get(), {vertex});
-  ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
-  ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
-  ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
+  for (const char* request : {"first request", "streams replayed"})
+  {
+    SCOPED_TRACE(request);
+    VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
+    ASSERT_NE(point, nullptr);
+    plate.AddSupport(point, "ConnectorList", wire.Get(), {vertex});
+    ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
+    ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
+    ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
+  }
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
 {
+  // Asked again for the second request, which starts from the topology the first one stored.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
   SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
-  ASSERT_NE(curve, nullptr);
-  plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
-  ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
-  ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-  EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
-  EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
-  EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
+  for (const char* request : {"first request", "streams replayed"})
+  {
+    SCOPED_TRACE(request);
+    VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
+    ASSERT_NE(curve, nullptr);
+    plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
+    ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+    ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+    EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
+    EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
+    EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
+  }
 }
 
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)
@@ -696,21 +707,27 @@ TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecific
   ASSERT_EQ(topological->GetCreationNumber(number), S_OK);
 
   // The table names the wire's body under the specification's negated number; the edge is found by
-  // its tag, and by no other number.
+  // its tag, and by no other number. The replay hands the topology component, which does not carry the
+  // mesher's specifications; handed the mesher itself, the table is the same.
   plate.WithTopology(0, [&](VyrQelTopManager* manager) {
     VyrQelTopOperatorManager* store = manager->GetOperatorManager();
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->CollectExternalSpecGeometries(plate.Part(), plate.Part()->GetComponent("Mesh")), S_OK);
-    VyrQelTopBodyTable* table = store->GetBodyTable();
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->GetCount(), 1);
-    VyrCell* found = nullptr;
-    VyrQelPath* path = nullptr;
-    ASSERT_EQ(table->FindCell(-static_cast<int>(number), wire->GetPersistentTag(), edge->GetTag(), found, path), S_OK);
-    EXPECT_EQ(found, edge);
-    found->Release();
-    path->Release();
-    EXPECT_EQ(table->FindCell(-static_cast<int>(number) - 1, 0, edge->GetTag(), found, path), E_FAIL);
+    for (const char* holder : {"Topology", "Mesh"})
+    {
+      SCOPED_TRACE(holder);
+      ASSERT_EQ(store->CollectExternalSpecGeometries(plate.Part(), plate.Part()->GetComponent(holder)), S_OK);
+      VyrQelTopBodyTable* table = store->GetBodyTable();
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->GetCount(), 1);
+      VyrCell* found = nullptr;
+      VyrQelPath* path = nullptr;
+      ASSERT_EQ(table->FindCell(-static_cast<int>(number), wire->GetPersistentTag(), edge->GetTag(), found, path),
+                S_OK);
+      EXPECT_EQ(found, edge);
+      found->Release();
+      path->Release();
+      EXPECT_EQ(table->FindCell(-static_cast<int>(number) - 1, 0, edge->GetTag(), found, path), E_FAIL);
+    }
   });
 }
 

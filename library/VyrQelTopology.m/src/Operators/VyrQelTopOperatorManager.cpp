@@ -231,9 +231,13 @@ HRESULT VyrQelTopOperatorManager::CollectExternalSpecGeometries(VyrIQelMeshPart*
 
   VyrListValVyrBaseUnknown_var specifications;
   AppendSpecifications(specificationHolder, "", specifications);
-  // The face captures of the mesher; the memory mesher lists its own under their memory late type.
-  AppendSpecifications(meshPart->GetComponent("Mesh"), "VyrQelStudioFaceCaptureSpec", specifications);
-  AppendSpecifications(meshPart->GetComponent("Mesh"), "VyrQelStudioFaceCaptureSpec_Memory", specifications);
+  // The mesher carries specifications of its own: its face captures, and the projected points and
+  // curves that the analyst put on it; the memory mesher lists them under their memory late types.
+  // A mesher that is itself the holder has been listed whole already.
+  VyrBaseUnknown* mesher = meshPart->GetComponent("Mesh");
+  if (mesher != specificationHolder)
+    for (const ExternalKind& kind : kExternalKinds)
+      AppendSpecifications(mesher, kind.lateType, specifications);
   if (specifications.Size() == 0 && (!parents || parents->Size() == 0))
     return S_FALSE;
 

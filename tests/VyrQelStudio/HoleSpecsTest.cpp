@@ -822,20 +822,24 @@ TEST_F(Plate, ABoxKeepsAtMostThreeLayersWhateverTheSpecOrRuleAsks)
   VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
   ASSERT_NE(spec, nullptr);
 
-  // Five layer heights on the hole's specification: the table holds the first three.
-  Reals(spec, "SizeLayers", {1.0, 2.0, 3.0, 4.0, 5.0});
+  // The hole's specification refuses five layer heights and keeps the three the rule gave it.
+  const double five[5] = {1.0, 2.0, 3.0, 4.0, 5.0};
+  EXPECT_TRUE(FAILED(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 5, five)));
+  const std::vector<double> heights = Heights(spec);
+  ASSERT_EQ(heights.size(), 3u);
   {
     VyrQelStBoxAroundHoleManager manager(test.studio);
     ASSERT_EQ(manager.Initialize(1), S_OK);
     const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->LayerCounts[0], 3);
-    EXPECT_EQ(table->LayerHeights[0][2], 3.0);
+    EXPECT_EQ(table->LayerHeights[0][2], heights[2]);
     ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
     ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
     // Hole 20, two mesh sizes of 5 and twice the three layers.
-    EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 42.0, 0.1);
-    EXPECT_NEAR(manager.GetBox(0)->WasherSize, 32.0, 0.1);
+    const double layers = heights[0] + heights[1] + heights[2];
+    EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 30.0 + 2.0 * layers, 0.1);
+    EXPECT_NEAR(manager.GetBox(0)->WasherSize, 20.0 + 2.0 * layers, 0.1);
     // Run again, the manager builds its boxes anew instead of adding to them.
     ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
     EXPECT_EQ(manager.GetNumberOfBoxes(), 1);

@@ -846,6 +846,46 @@ TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
   EXPECT_EQ(unfit.GetLayerTable()->LayerCounts[0], 0);
 }
 
+TEST_F(Plate, ABoxKeepsAtMostThreeLayersWhateverTheSpecOrRuleAsks)
+{
+  WasherRun run(*this, test.studio, holes, 5, 1.5);
+  ASSERT_EQ(run.rules->AddRule(run.rule), S_OK);
+  ASSERT_EQ(run.rule->Execute(test.studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = holes[0]->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+
+  // The hole's specification refuses five layer heights and keeps the three the rule gave it.
+  const double five[5] = {1.0, 2.0, 3.0, 4.0, 5.0};
+  EXPECT_TRUE(FAILED(spec->SetLocalSpecification(VyrUnicodeString("SizeLayers"), 5, five)));
+  const std::vector<double> heights = Heights(spec);
+  ASSERT_EQ(heights.size(), 3u);
+  {
+    VyrQelStBoxAroundHoleManager manager(test.studio);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->LayerCounts[0], 3);
+    EXPECT_EQ(table->LayerHeights[0][2], heights[2]);
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    ASSERT_EQ(manager.GetNumberOfBoxes(), 1);
+    // Hole 20, two mesh sizes of 5 and twice the three layers.
+    const double layers = heights[0] + heights[1] + heights[2];
+    EXPECT_NEAR(manager.GetBox(0)->GlobalSize, 30.0 + 2.0 * layers, 0.1);
+    EXPECT_NEAR(manager.GetBox(0)->WasherSize, 20.0 + 2.0 * layers, 0.1);
+    // Run again, the manager builds its boxes anew instead of adding to them.
+    ASSERT_EQ(manager.Compute(nullptr, nullptr), S_OK);
+    EXPECT_EQ(manager.GetNumberOfBoxes(), 1);
+  }
+
+  // Five rows asked by the rule: never more than three are read, and on this contour one is kept.
+  VyrQelStBoxAroundHoleManager manager(test.studio);
+  ASSERT_EQ(manager.Initialize(2), S_OK);
+  const VyrQelStHoleLayerTable* table = manager.GetLayerTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->LayerCounts[0], 1);
+  EXPECT_EQ(table->LayerHeights[0][0], 1.5);
+}
+
 TEST_F(UnequalHalves, EachEdgeOfAHoleSpecHasItsOwnAbscissas)
 {
   // A size drives the two edges of 20.9 and 41.9 mm: they get different counts, and each edge

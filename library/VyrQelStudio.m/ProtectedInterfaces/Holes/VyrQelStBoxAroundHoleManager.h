@@ -78,6 +78,7 @@ private:
   HRESULT CheckValidityBox(VyrQelStHoleBox* box);
   // Shows a point through the work point of the first son of `hole` (the debug modes).
   HRESULT ShowPoint(VyrIQelStPartition* hole, const double point[3], int colour);
+  void ReleaseBoxes();
 
   VyrIQelStudio* _Studio;
   VyrQelStHoleBox** _Boxes = nullptr;  // owned

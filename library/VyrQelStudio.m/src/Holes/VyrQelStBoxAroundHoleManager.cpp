@@ -106,13 +106,7 @@ VyrQelStBoxAroundHoleManager::VyrQelStBoxAroundHoleManager(VyrIQelStudio* studio
 
 VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager()
 {
-  for (int i = 0; i < _NbBoxes && _Boxes; ++i)
-    if (_Boxes[i])
-    {
-      delete[] _Boxes[i]->Points;
-      delete _Boxes[i];
-    }
-  delete[] _Boxes;
+  ReleaseBoxes();
   if (_LayerTable)
   {
     delete[] _LayerTable->LayerCounts;
@@ -120,6 +114,19 @@ VyrQelStBoxAroundHoleManager::~VyrQelStBoxAroundHoleManager()
     delete[] _LayerTable->LayerHeights;
     delete _LayerTable;
   }
+}
+
+void VyrQelStBoxAroundHoleManager::ReleaseBoxes()
+{
+  for (int i = 0; i < _NbBoxes && _Boxes; ++i)
+    if (_Boxes[i])
+    {
+      delete[] _Boxes[i]->Points;
+      delete _Boxes[i];
+    }
+  delete[] _Boxes;
+  _Boxes = nullptr;
+  _NbBoxes = 0;
 }
 
 VyrQelStHoleBox* VyrQelStBoxAroundHoleManager::GetBox(int i) const
@@ -687,6 +694,8 @@ HRESULT VyrQelStBoxAroundHoleManager::Compute(VyrIQelStPartition* face, VyrIQelS
     Print(" Failed VyrQelStBoxAroundHoleManager::Compute::ComputeListOfHoles \n");
     return E_FAIL;
   }
+  // A second run builds its boxes anew: the array is sized for this run's holes only.
+  ReleaseBoxes();
   const int n = holes.GetNumberOf();
   if (n == 0)
     return S_OK;

@@ -708,12 +708,15 @@ HRESULT VyrQelStBoxAroundHoleManager::ComputeBoxAdjustement()
           {
             const std::unique_ptr<VyrQelPointOnSupport> first(ends[0]);
             const std::unique_ptr<VyrQelPointOnSupport> second(ends[1]);
+            // Both ends are measured from the point on the constraint, not from an end already taken.
+            double located[3];
+            Copy(corner, located);
             double nearest = kVertexSnap * _Studio->GetMeshSize();
             for (int e = 0; e < 2; ++e)
-              if (ends[e] && Distance(ends[e]->GetCoordinates(), corner) < nearest &&
+              if (ends[e] && Distance(ends[e]->GetCoordinates(), located) < nearest &&
                   static_cast<unsigned int>(e) < nbEnds)
               {
-                nearest = Distance(ends[e]->GetCoordinates(), corner);
+                nearest = Distance(ends[e]->GetCoordinates(), located);
                 on = endPartitions[e];
                 Copy(ends[e]->GetCoordinates(), corner);
               }

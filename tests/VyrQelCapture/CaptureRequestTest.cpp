@@ -820,6 +820,7 @@ TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
   EXPECT_EQ(state, VyrQelStSpecInvalid);
   VyrQelStSpecCondition condition;
   EXPECT_EQ(spec->ComputeMeshCondition(partitions[0], condition), E_FAIL);  // no capture to tell it
+  EXPECT_EQ(spec->ComputeMeshCondition(partitions[0], condition), E_FAIL);  // nor on asking again
 
   spec->Release();
   frame->Remove();

@@ -247,6 +247,7 @@ TEST(SeamWeldSpecServices, SupportsAreKeptInOrderAndBadOnesRefused)
   EXPECT_EQ(services->AddSupport(4, -2, 3, three), E_INVALIDARG);
   EXPECT_EQ(services->AddSupport(4, 0, 3, three), E_INVALIDARG);
   EXPECT_EQ(services->AddSupport(0, 1, 3, three), E_INVALIDARG);
+  EXPECT_EQ(services->AddSupport(static_cast<unsigned int>(-5), 1, 3, three), E_INVALIDARG);
   EXPECT_EQ(services->AddSupport(4, 1, 0, three), E_INVALIDARG);
   EXPECT_EQ(services->AddSupport(4, 1, 3, nullptr), E_INVALIDARG);
   EXPECT_EQ(services->GetNumberOfSupports(), 0);
@@ -306,7 +307,8 @@ TEST(SeamWeldSpec, LoadCountsTheWeldLineAmongTheRowsAndRefusesRowsWithoutHeights
     std::vector<double> layers;
   };
   for (const Case& c : {Case{1, {}, S_OK, {}}, Case{3, {1.0, 1.5}, S_OK, {1.0, 1.5}}, Case{3, {1.0}, E_FAIL, {}},
-                        Case{0, {}, E_FAIL, {}}, Case{9, {1, 1, 1, 1}, E_FAIL, {}}})
+                        Case{0, {}, E_FAIL, {}}, Case{5, {1, 2, 3, 4}, S_OK, {1, 2, 3, 4}},
+                        Case{6, {1, 1, 1, 1}, E_FAIL, {}}, Case{9, {1, 1, 1, 1}, E_FAIL, {}}})
   {
     SCOPED_TRACE(c.hostRows);
     VyrIQelLocalSpecification_var weld = Weld();

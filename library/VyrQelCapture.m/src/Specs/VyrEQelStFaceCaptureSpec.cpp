@@ -292,6 +292,12 @@ HRESULT VyrEQelStFaceCaptureSpec::BuildCaptures(bool inCaptureStudio)
   VyrQelStListOfPartitions partitions(10);
   VYR_TRY(GetPartitions(partitions));
   VyrIQelStudio* target = _Studio;
+  // A capture studio that could not be prepared is not kept: the next query would take it for a built one.
+  const auto unprepared = [this, inCaptureStudio](HRESULT result) {
+    if (inCaptureStudio)
+      DeleteCaptureStudio();
+    return result;
+  };
   if (inCaptureStudio)
   {
     _CaptureStudio = new (std::nothrow) VyrQelStudioOfMesh();
@@ -302,19 +308,22 @@ HRESULT VyrEQelStFaceCaptureSpec::BuildCaptures(bool inCaptureStudio)
     _CaptureStudio->Initialize(_Studio->GetBase(), nullptr);
     _CaptureStudio->SetDimension(_Studio->GetDimension());
     _CaptureStudio->SetElementOrder(_Studio->GetElementOrder());
-    VYR_TRY(_CaptureStudio->CreateFromPartitions(partitions));
+    if (const HRESULT created = _CaptureStudio->CreateFromPartitions(partitions); FAILED(created))
+      return unprepared(created);
     VyrQelStListOfPartitions copies(10);
-    VYR_TRY(_CaptureStudio->GetAllPartitions(copies));
+    if (const HRESULT listed = _CaptureStudio->GetAllPartitions(copies); FAILED(listed))
+      return unprepared(listed);
     partitions = copies;
     target = _CaptureStudio;
   }
 
   std::vector<int> tags;
   std::vector<int> numbers;
-  VYR_TRY(ReadFaces(this, tags, numbers));
+  if (const HRESULT read = ReadFaces(this, tags, numbers); FAILED(read))
+    return unprepared(read);
   VyrIQelMesh* mesh = VyrQelCaptureSpecServices::HostMeshOf(_Studio);
   if (!mesh)
-    return E_FAIL;
+    return unprepared(E_FAIL);
   const auto byTag = VyrQelCaptureSpecServices::ElementsByTag(mesh);
   std::vector<VyrQelFace> faces;
   for (std::size_t i = 0; i < tags.size(); ++i)

@@ -3,6 +3,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrQelTraceServices.h"
 
+#include <climits>
 #include <new>
 
 VYR_DEFINE_EXTENSION(VyrEQelStSeamWeldSpecServices, VyrIQelStSeamWeldSpecServices,
@@ -27,7 +28,9 @@ int VyrEQelStSeamWeldSpecServices::GetNumberOfSupports() { return _tags.Size(); 
 HRESULT VyrEQelStSeamWeldSpecServices::AddSupport(unsigned int tag, int orientation, int nbAbscissas,
                                                   const double* abscissas)
 {
-  if (tag < 1 || (orientation != 1 && orientation != -1) || nbAbscissas < 1 || !abscissas)
+  // A tag is stored, and later signed by its orientation, as an integer: one beyond the integer range
+  // (a negative tag passed through) would come back as a different, negative tag.
+  if (tag < 1 || tag > static_cast<unsigned int>(INT_MAX) || (orientation != 1 && orientation != -1) || nbAbscissas < 1 || !abscissas)
     return E_INVALIDARG;
   if (_offsets.IsEmpty())
     _offsets.Append(0);

@@ -403,26 +403,11 @@ TEST(CollapseEdge, WhileSimplifyingALockedEdgeCollapsesOnlyBesideDoublyLockedEdg
 
 TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomainInTwo)
 {
-  // A square with a vertex in the middle of its lower and upper sides.
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
-                                                           {15.0, 0.0, 0.0},
-                                                           {30.0, 0.0, 0.0},
-                                                           {30.0, 30.0, 0.0},
-                                                           {15.0, 30.0, 0.0},
-                                                           {0.0, 30.0, 0.0}}),
-                             5.0);
+  VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
   ASSERT_EQ(sheet.built, S_OK);
   VyrQelTopManager& manager = sheet.Manager();
-  VyrQelTopVertex* low = nullptr;
-  VyrQelTopVertex* high = nullptr;
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
-       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
-  {
-    double xyz[3];
-    vertex->GetCoor(xyz);
-    if (std::abs(xyz[0] - 15.0) < 1e-6)
-      (xyz[1] < 1.0 ? low : high) = vertex;
-  }
+  VyrQelTopVertex* low = VertexAt(manager, 15.0, 0.0);
+  VyrQelTopVertex* high = VertexAt(manager, 15.0, 30.0);
   ASSERT_NE(low, nullptr);
   ASSERT_NE(high, nullptr);
   VyrQelTopFace* face = manager.GetFirstFace();
@@ -461,25 +446,11 @@ TEST(CreateEdge, AnEdgeAlongCoordinatesAcrossASheetThenItsActivationCutsTheDomai
 
 TEST(CreateEdge, APathInsideTheDomainJoinsTwoVerticesAndAnEditWithoutCurveChangesNothing)
 {
-  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
-                                                           {15.0, 0.0, 0.0},
-                                                           {30.0, 0.0, 0.0},
-                                                           {30.0, 30.0, 0.0},
-                                                           {15.0, 30.0, 0.0},
-                                                           {0.0, 30.0, 0.0}}),
-                             5.0);
+  VyrTestBuiltTopology sheet(SquareWithMidSideVertices(), 5.0);
   ASSERT_EQ(sheet.built, S_OK);
   VyrQelTopManager& manager = sheet.Manager();
-  VyrQelTopVertex* low = nullptr;
-  VyrQelTopVertex* high = nullptr;
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
-       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
-  {
-    double xyz[3];
-    vertex->GetCoor(xyz);
-    if (std::abs(xyz[0] - 15.0) < 1e-6)
-      (xyz[1] < 1.0 ? low : high) = vertex;
-  }
+  VyrQelTopVertex* low = VertexAt(manager, 15.0, 0.0);
+  VyrQelTopVertex* high = VertexAt(manager, 15.0, 30.0);
   ASSERT_TRUE(low && high);
   VyrQelTopFace* face = manager.GetFirstFace();
   ASSERT_NE(face, nullptr);

@@ -10,6 +10,7 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopOperatorLoad.h"
+#include "VyrQelTopVertex.h"
 
 #include <cmath>
 
@@ -78,4 +79,25 @@ inline VyrQelTopEdge* ActiveEdgeOfLength(VyrQelTopManager& manager, double lengt
     if (edge->IsActive() && std::abs(edge->GetLengthOnTess() - length) < 1e-6)
       found = edge;
   return found;
+}
+
+// The first active vertex of the manager that stands at (x, y) in the plane z = 0, or null.
+inline VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex;
+       vertex = static_cast<VyrQelTopVertex*>(vertex->GetNext()))
+  {
+    double xyz[3];
+    vertex->GetCurrentCoor(xyz);
+    if (vertex->IsActive() && std::hypot(xyz[0] - x, xyz[1] - y) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
+
+// A 30 x 30 square with a vertex in the middle of its lower and upper sides.
+inline VyrBody_var SquareWithMidSideVertices()
+{
+  return VyrBodyBuilder::PolygonSheet(
+      {{0.0, 0.0, 0.0}, {15.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 30.0, 0.0}, {15.0, 30.0, 0.0}, {0.0, 30.0, 0.0}});
 }

@@ -502,16 +502,7 @@ TEST(ModifierEdits, AnEdgeThroughCoordinatesAcrossARectangleJoinsOppositeCorners
   ASSERT_EQ(rectangle.built, S_OK);
   rectangle.base.topology.SetAlgorithms(&rectangle.algorithms);
   VyrQelTopManager& manager = rectangle.Manager();
-  VyrQelTopVertex* corners[2] = {nullptr, nullptr};
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (std::hypot(xyz[0], xyz[1]) < 1e-6)
-      corners[0] = vertex;
-    if (std::hypot(xyz[0] - 60.0, xyz[1] - 30.0) < 1e-6)
-      corners[1] = vertex;
-  }
+  VyrQelTopVertex* corners[2] = {VertexAt(manager, 0.0, 0.0), VertexAt(manager, 60.0, 30.0)};
   ASSERT_TRUE(corners[0] && corners[1]);
   ASSERT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 1);
   const int edges = rectangle.Active(VyrQelTopologicalDimension::Edge);

@@ -23,18 +23,6 @@ VyrQelTessCurve* Segment(const double from[3], const double to[3])
   return new VyrQelTessCurve(2, xyz, 1, nullptr);
 }
 
-VyrQelTopVertex* VertexAt(VyrQelTopManager& manager, double x, double y)
-{
-  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
-  {
-    double xyz[3];
-    vertex->GetCurrentCoor(xyz);
-    if (vertex->IsActive() && std::hypot(xyz[0] - x, xyz[1] - y) < 1e-6)
-      return vertex;
-  }
-  return nullptr;
-}
-
 // Deletes a chain the way its users do: the steps after the first, then the first with its curve.
 void Destroy(VyrQelTopSplitStep* first)
 {

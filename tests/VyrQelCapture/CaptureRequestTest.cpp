@@ -244,13 +244,17 @@ TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonE
     VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
     VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
     AskCapture(part, neighbour, 0.5, c.mode);
-    ASSERT_TRUE(SUCCEEDED(model.Mesh(part)));
-
-    const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
-    EXPECT_EQ(Heights(ours), Heights(theirs));
-    EXPECT_EQ(ours == theirs, c.sameNodes);
-    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
-    EXPECT_EQ(NodesOnCommonEdge(neighbour), theirs);  // the neighbour's mesh is not touched
+    // The second request on the unchanged part starts from the streams the first one stored.
+    for (const char* request : {"first request", "streams replayed"})
+    {
+      SCOPED_TRACE(request);
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part)));
+      const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
+      EXPECT_EQ(Heights(ours), Heights(theirs));
+      EXPECT_EQ(ours == theirs, c.sameNodes);
+      EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+      EXPECT_EQ(NodesOnCommonEdge(neighbour), theirs);  // the neighbour's mesh is not touched
+    }
   }
 }
 
@@ -495,6 +499,14 @@ TEST(CaptureRequest, ThePartsAPartRestsOnAreCapturedOntoItsStudio)
       if (partition->GetDimension() == 2)
         faces += partition->GetNumberOf(VyrQelStTypeFace);
     EXPECT_EQ(faces, c.faces);
+    // The part whose elements were captured is handed to the specs manager once.
+    const VyrQelListOfMeshPart* handed = studio->GetSpecManager()->GetCapturedMeshParts();
+    if (c.faces > 0)
+    {
+      ASSERT_NE(handed, nullptr);
+      ASSERT_EQ(handed->Size(), 1);
+      EXPECT_EQ((*handed)[1], source);
+    }
     if (captures)
       captures->Release();
     if (captured)

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class VyrIQelMeshPartPrivate;
 class VyrIQelStPartition;
 class VyrIQelStSpec;
 class VyrIQelStudio;
@@ -77,7 +78,7 @@ public:
   HRESULT GetCapturedMesh(VyrQelCaptureData* data, int curve, VyrIQelStPartition*& edge,
                           VyrIQelStPartition*& first, VyrQelNode*& firstNode, VyrIQelStPartition*& last,
                           VyrQelNode*& lastNode, int& nbEdges, VyrQelEdge*& edges, int& nbNodes, VyrQelNode**& nodes,
-                          int*& orientations);
+                          int*& orientations, int captureMode);
   HRESULT CheckConsistency(VyrIQelStPartition* edge, int captureMode, int& nbEdges, int& nbNodes, VyrQelEdge* edges,
                            int* orientations, VyrQelNode** nodes, VyrQelStListOfPartitions& nodePartitions);
   int IsNodeCaptureCoherent(VyrQelNode* node, VyrIQelStPartition* partition, int captureMode, VyrQelHashPTab* nodes,
@@ -99,7 +100,9 @@ private:
   // The chain of an edge partition list: curves, tags and orientations, and whether it closes.
   HRESULT WalkChain(const VyrQelStListOfPartitions& chain, std::vector<VyrQelTessCurve*>& curves,
                     std::vector<unsigned int>& tags, std::vector<int>& orientations, short& closed);
-  HRESULT GetCapturedMeshParts(VyrQelListOfMeshPart& parts);
+  // The captured mesh parts that the mesh part names; S_FALSE when the first one that cannot be
+  // reached left the list empty.
+  HRESULT GetCapturedMeshParts(VyrIQelMeshPartPrivate* part, VyrQelListOfMeshPart& parts);
 
   using EdgeKey = std::pair<int, int>;  // element identifier, local edge number
 

@@ -22,6 +22,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -35,44 +36,6 @@ constexpr int kTableGrowth = 80;
 constexpr int kPartitionTableSize = 10;
 constexpr int kQuadEdges = 4;
 constexpr int kQuadNodes = 4;
-
-// Entities of the captured studio's host mesh turned into the captured studio's objects: nodes,
-// element edges, element faces and surface elements, each once, in the order met.
-HRESULT EntitiesToObjects(VyrQelStudioOfMesh* studio, const VyrQelListOfFEEntities& entities,
-                          VyrQelStListOfObjects& objects)
-{
-  if (!studio)
-    return E_INVALIDARG;
-  for (VyrQelFEEntities* set : entities)
-  {
-    if (!set)
-      continue;
-    const int count = set->GetNumberOfEntities();
-    for (int i = 0; i < count; ++i)
-    {
-      VyrQelStObject* object = nullptr;
-      switch (set->GetType())
-      {
-        case VyrQelFEEntityType::Nodes:
-          if (VyrQelStNode* node = studio->FindStNode(static_cast<void*>(set->GetNodes()[i])); node && !node->IsInter())
-            object = node;
-          break;
-        case VyrQelFEEntityType::Edges:
-          object = studio->FindStEdge(set->GetEdges()[i].GetElement(), set->GetEdges()[i].GetLocalNumber());
-          break;
-        case VyrQelFEEntityType::Faces:
-          object = studio->FindStFace(set->GetFaces()[i].GetElement(), set->GetFaces()[i].GetLocalNumber());
-          break;
-        case VyrQelFEEntityType::Elements:
-          object = studio->FindStFace(set->GetElements()[i], 0);
-          break;
-      }
-      if (object)
-        objects.Add(object);
-    }
-  }
-  return objects.RemoveDuplicates();
-}
 
 int DimensionOf(VyrIQelStPartition* partition)
 {
@@ -523,7 +486,6 @@ HRESULT VyrQelStCaptures::GetAssociatedFEEntities(VyrIQelStPartition* partition,
     return E_INVALIDARG;
   if (!_Associativity || !_CapturedStudio)
     return E_UNEXPECTED;
-  auto* captured = dynamic_cast<VyrQelStudioOfMesh*>(_CapturedStudio->GetImpl());
   VyrQelListOfPath paths;
   VyrListPtrVyrCell cells;
   VYR_TRY(partition->GetGeometries(paths, cells));
@@ -539,7 +501,7 @@ HRESULT VyrQelStCaptures::GetAssociatedFEEntities(VyrIQelStPartition* partition,
     VyrQelListOfFEEntities entities;
     if (FAILED(_Associativity->GetAssociatedEntities(path, cell, entities)))
       continue;
-    EntitiesToObjects(captured, entities, objects);
+    VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(_CapturedStudio, entities, objects, 0, 1);
   }
   return objects.RemoveDuplicates();
 }

@@ -164,12 +164,12 @@ HRESULT VyrQelStCaptures::CapturesFathersParts(VyrIQelStudio* studio, VyrQelStLi
       VYR_TRY(captures->ExcludePartition(partition));
 
     VyrQelListOfMeshPart transformed;
+    for (int i = 1; i <= fathers.Size(); ++i)
+      if (IsTransformationMesh(fathers[i]))
+        transformed.Append(fathers[i]);
     for (int i = fathers.Size(); i >= 1; --i)
       if (IsTransformationMesh(fathers[i]))
-      {
-        transformed.Append(fathers[i]);
         fathers.RemovePosition(i);
-      }
     if (!fathers.IsEmpty())
     {
       VYR_TRY(VyrQelStudioOfMesh::ImportMeshParts(capturedStudio, fathers, nullptr, 1, -1, nullptr));

@@ -246,10 +246,8 @@ void VyrQelCaptureMeshTools::DeleteGrid()
   _Grid.reset();
 }
 
-HRESULT VyrQelCaptureMeshTools::GetCapturedMeshParts(VyrQelListOfMeshPart& parts)
+HRESULT VyrQelCaptureMeshTools::GetCapturedMeshParts(VyrIQelMeshPartPrivate* part, VyrQelListOfMeshPart& parts)
 {
-  VyrQelStudioOfMesh* studio = StudioOfMesh(_Studio);
-  VyrIQelMeshPartPrivate* part = studio ? studio->GetMeshPart() : nullptr;
   if (!part)
     return E_FAIL;
   VyrQelListOfPath* paths = nullptr;
@@ -285,7 +283,7 @@ HRESULT VyrQelCaptureMeshTools::ComputeAllMeshEdges()
     return E_FAIL;
   _MeshEdges.clear();
   VyrQelListOfMeshPart parts;
-  const HRESULT listed = GetCapturedMeshParts(parts);
+  const HRESULT listed = GetCapturedMeshParts(part, parts);
   if (FAILED(listed))
     return E_FAIL;
   if (listed == S_FALSE || parts.IsEmpty())
@@ -407,7 +405,8 @@ HRESULT VyrQelCaptureMeshTools::WalkChain(const VyrQelStListOfPartitions& chain,
     tags.push_back(partition->GetTag());
     orientations.push_back(orientation);
   }
-  closed = start && start == current ? 1 : 0;
+  // A chain without vertices (one closed edge) ends where it starts as well.
+  closed = start == current ? 1 : 0;
   return S_OK;
 }
 
@@ -723,7 +722,7 @@ HRESULT VyrQelCaptureMeshTools::CreateAllCaptureSpecs(int count, VyrQelCaptureDa
       VyrQelNode** nodes = nullptr;
       int* orientations = nullptr;
       const HRESULT captured = GetCapturedMesh(data[i], k, edge, first, firstNode, last, lastNode, nbEdges, edges,
-                                               nbNodes, nodes, orientations);
+                                               nbNodes, nodes, orientations, captureMode);
       const std::unique_ptr<VyrQelEdge, void (*)(void*)> ownedEdges(edges, std::free);
       const std::unique_ptr<VyrQelNode*, void (*)(void*)> ownedNodes(nodes, std::free);
       const std::unique_ptr<int, void (*)(void*)> ownedOrientations(orientations, std::free);
@@ -869,7 +868,7 @@ HRESULT VyrQelCaptureMeshTools::ComputeCapture(const VyrQelStListOfPartitions& e
   if (!part)
     return E_UNEXPECTED;
   VyrQelListOfMeshPart parts;
-  GetCapturedMeshParts(parts);
+  GetCapturedMeshParts(part, parts);
   std::vector<VyrIQelMeshPart*> sources(parts.begin(), parts.end());
   VYR_TRY(data->ComputeLinkMeshEdges(part->GetMeshPart(), tolerance, 0, static_cast<int>(sources.size()),
                                      sources.data()));
@@ -886,7 +885,7 @@ HRESULT VyrQelCaptureMeshTools::ComputeCapture(const VyrQelStListOfPartitions& e
     int* edgeOrientations = nullptr;
     result = GetCapturedMesh(data.get(), k, captured.Edge, captured.FirstVertex, captured.FirstNode,
                              captured.LastVertex, captured.LastNode, captured.NbEdges, captured.Edges,
-                             captured.NbNodes, captured.Nodes, edgeOrientations);
+                             captured.NbNodes, captured.Nodes, edgeOrientations, captureMode);
     if (FAILED(result))
     {
       std::free(edgeOrientations);
@@ -902,7 +901,6 @@ HRESULT VyrQelCaptureMeshTools::ComputeCapture(const VyrQelStListOfPartitions& e
     captured.MeshSize = meshSize;
     ++count;
   }
-  (void)captureMode;
   if (FAILED(result))
   {
     for (int i = 0; i <= count && i < static_cast<int>(curves.size()); ++i)

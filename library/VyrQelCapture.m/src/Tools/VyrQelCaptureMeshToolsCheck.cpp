@@ -440,7 +440,7 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
                                                 VyrIQelStPartition*& first, VyrQelNode*& firstNode,
                                                 VyrIQelStPartition*& last, VyrQelNode*& lastNode, int& nbEdges,
                                                 VyrQelEdge*& edges, int& nbNodes, VyrQelNode**& nodes,
-                                                int*& orientations)
+                                                int*& orientations, int captureMode)
 {
   edge = first = last = nullptr;
   firstNode = lastNode = nullptr;
@@ -513,7 +513,7 @@ HRESULT VyrQelCaptureMeshTools::GetCapturedMesh(VyrQelCaptureData* data, int cur
   }
   std::vector<VyrQelEdge> before(edges, edges + nbEdges);
   int nbChecked = static_cast<int>(checked.size());
-  result = CheckConsistency(edge, 0, nbEdges, nbChecked, edges, orientations, checked.data(), checkedPartitions);
+  result = CheckConsistency(edge, captureMode, nbEdges, nbChecked, edges, orientations, checked.data(), checkedPartitions);
   if (FAILED(result))
   {
     freeAll();

@@ -249,19 +249,24 @@ TEST(StudioOfMeshScan, SelectionsGrowAlongLinesTheFreeBoundaryAndRings)
     picked->Release();
   }
 
-  // One ring round an inner node: its eight neighbours, and itself only when kept.
-  for (unsigned char keep : {0, 1})
-  {
-    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
-    VyrQelNode* node = grid.hosts[GridWithHole::Index(1, 1)];
-    picked->AddNodes(1, &node);
-    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
-    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateNode(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, keep),
-              S_OK);
-    EXPECT_EQ(out->GetNumberOfEntities(), keep ? 5 : 4);  // along edges: the four joined nodes
-    out->Release();
-    picked->Release();
-  }
+  // One ring round an inner node: its eight neighbours, and itself only when kept. A node picked
+  // twice is one pick and still grows by one ring only.
+  for (const int times : {1, 2})
+    for (unsigned char keep : {0, 1})
+    {
+      SCOPED_TRACE(times);
+      VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+      VyrQelNode* node = grid.hosts[GridWithHole::Index(1, 1)];
+      for (int k = 0; k < times; ++k)
+        picked->AddNodes(1, &node);
+      VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+      ASSERT_EQ(
+          VyrQelStudioOfMeshServices::PropagateNode(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, keep),
+          S_OK);
+      EXPECT_EQ(out->GetNumberOfEntities(), keep ? 5 : 4);  // along edges: the four joined nodes
+      out->Release();
+      picked->Release();
+    }
 
   // One ring of elements round the square (1, 1): the eight around it but the hole's corner.
   {

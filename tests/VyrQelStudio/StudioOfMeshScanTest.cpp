@@ -41,27 +41,35 @@ constexpr int kN = 6;
 
 bool InHole(int i, int j) { return i >= 2 && i < 4 && j >= 2 && j < 4; }
 
+// A grid of n x n unit squares without those that `hole` names; only the nodes of squares exist.
 struct GridWithHole
 {
-  GridWithHole()
+  explicit GridWithHole(int size = kN, bool (*hole)(int, int) = InHole) : n(size)
   {
     VyrQelMeshManagerServices::CreateManager(manager);
     manager->CreateMeshPart("grid", "2D", nullptr, part);
     VyrIQelMesh* mesh = manager->GetMesh();
     VyrQelMeshDomain* domain = nullptr;
     mesh->CreateDomain(part, domain);
-    hosts.assign((kN + 1) * (kN + 1), nullptr);
-    for (int j = 0; j <= kN; ++j)
-      for (int i = 0; i <= kN; ++i)
-        if (!(i == 3 && j == 3))  // the middle of the hole has no element
+    hosts.assign(static_cast<std::size_t>((n + 1) * (n + 1)), nullptr);
+    const auto used = [&](int i, int j) {
+      for (int dj = -1; dj <= 0; ++dj)
+        for (int di = -1; di <= 0; ++di)
+          if (i + di >= 0 && i + di < n && j + dj >= 0 && j + dj < n && !hole(i + di, j + dj))
+            return true;
+      return false;
+    };
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        if (used(i, j))
         {
           const double xyz[3] = {double(i), double(j), 0.0};
           mesh->CreateNode(part, xyz, hosts[Index(i, j)]);
         }
-    for (int j = 0; j < kN; ++j)
-      for (int i = 0; i < kN; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i)
       {
-        if (InHole(i, j))
+        if (hole(i, j))
           continue;
         VyrQelNode* corners[4] = {hosts[Index(i, j)], hosts[Index(i + 1, j)], hosts[Index(i + 1, j + 1)],
                                   hosts[Index(i, j + 1)]};
@@ -85,7 +93,7 @@ struct GridWithHole
   GridWithHole(const GridWithHole&) = delete;
   GridWithHole& operator=(const GridWithHole&) = delete;
 
-  static int Index(int i, int j) { return j * (kN + 1) + i; }
+  int Index(int i, int j) const { return j * (n + 1) + i; }
   VyrQelStNode* Node(int i, int j) const { return studio->FindStNode(static_cast<void*>(hosts[Index(i, j)])); }
   VyrQelStEdge* Edge(int i0, int j0, int i1, int j1) const
   {
@@ -132,6 +140,7 @@ struct GridWithHole
     return positions;
   }
 
+  int n;
   VyrIQelMeshManager* manager = nullptr;
   VyrIQelMeshPart* part = nullptr;
   std::vector<VyrQelNode*> hosts;
@@ -183,6 +192,61 @@ TEST(StudioOfMeshScan, TheFreeContourOfTheHoleIsFoundFromOneOfItsEdgesOrFromALin
   EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), E_FAIL);
   delete contour;
   picked->Release();
+}
+
+namespace
+{
+// A 10 x 10 grid with a 6 x 6 hole in which a 2 x 2 island of squares stands apart.
+bool InRingHole(int i, int j)
+{
+  const bool hole = i >= 2 && i < 8 && j >= 2 && j < 8;
+  const bool island = i >= 4 && i < 6 && j >= 4 && j < 6;
+  return hole && !island;
+}
+
+// The edges round the square [a, b] x [a, b], as grid positions.
+std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> SquareEdges(int a, int b)
+{
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
+  for (int k = a; k < b; ++k)
+  {
+    edges.insert({{k, a}, {k + 1, a}});
+    edges.insert({{k, b}, {k + 1, b}});
+    edges.insert({{a, k}, {a, k + 1}});
+    edges.insert({{b, k}, {b, k + 1}});
+  }
+  return edges;
+}
+}  // namespace
+
+TEST(StudioOfMeshScan, AHoleComesWithItsIslandAndAnIslandWithTheHoleAroundIt)
+{
+  GridWithHole grid(10, InRingHole);
+  ASSERT_NE(grid.studio, nullptr);
+  ASSERT_EQ(grid.studio->GetNumberOf(VyrQelStTypeFace), 68u);
+  auto expected = SquareEdges(2, 8);
+  const auto island = SquareEdges(4, 6);
+  expected.insert(island.begin(), island.end());
+  ASSERT_EQ(expected.size(), 32u);
+
+  // Picked on the hole's side, on the island's side, or given as a line through the island: the
+  // region to fill is the ring between them either way, never the plate's outer boundary.
+  for (VyrQelStEdge* edge : {grid.Edge(2, 2, 3, 2), grid.Edge(4, 4, 5, 4)})
+  {
+    VyrQelFEEntities* picked = grid.EdgeSet(edge);
+    VyrQelListOfFEEntities* contour = nullptr;
+    EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, picked, contour, 1.0), S_OK);
+    ASSERT_NE(contour, nullptr);
+    EXPECT_EQ(grid.Positions(*contour), expected);
+    delete contour;
+    picked->Release();
+  }
+  const VyrMathLine line(VyrMathPoint(5.0, 5.0, -1.0), VyrMathVector(0.0, 0.0, 1.0));
+  VyrQelListOfFEEntities* contour = nullptr;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::FindContour(grid.studio, &line, contour, 1.0), S_OK);
+  ASSERT_NE(contour, nullptr);
+  EXPECT_EQ(grid.Positions(*contour), expected);
+  delete contour;
 }
 
 TEST(StudioOfMeshScan, TheShortestPathGoesRoundTheHole)
@@ -249,19 +313,24 @@ TEST(StudioOfMeshScan, SelectionsGrowAlongLinesTheFreeBoundaryAndRings)
     picked->Release();
   }
 
-  // One ring round an inner node: its eight neighbours, and itself only when kept.
-  for (unsigned char keep : {0, 1})
-  {
-    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
-    VyrQelNode* node = grid.hosts[GridWithHole::Index(1, 1)];
-    picked->AddNodes(1, &node);
-    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
-    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateNode(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, keep),
-              S_OK);
-    EXPECT_EQ(out->GetNumberOfEntities(), keep ? 5 : 4);  // along edges: the four joined nodes
-    out->Release();
-    picked->Release();
-  }
+  // One ring round an inner node: its eight neighbours, and itself only when kept. A node picked
+  // twice is one pick and still grows by one ring only.
+  for (const int times : {1, 2})
+    for (unsigned char keep : {0, 1})
+    {
+      SCOPED_TRACE(times);
+      VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Nodes);
+      VyrQelNode* node = grid.hosts[grid.Index(1, 1)];
+      for (int k = 0; k < times; ++k)
+        picked->AddNodes(1, &node);
+      VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Nodes);
+      ASSERT_EQ(
+          VyrQelStudioOfMeshServices::PropagateNode(grid.studio, picked, VyrQelStPropagateRing, 0.0, out, keep),
+          S_OK);
+      EXPECT_EQ(out->GetNumberOfEntities(), keep ? 5 : 4);  // along edges: the four joined nodes
+      out->Release();
+      picked->Release();
+    }
 
   // One ring of elements round the square (1, 1): the eight around it but the hole's corner.
   {
@@ -331,7 +400,7 @@ TEST(StudioOfMeshScan, MeasuresOfTheGridAreThoseOfItsSquares)
   VyrQelFEEntities* frozen = grid.NewSet(VyrQelFEEntityType::Nodes);
   ASSERT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, VyrQelStFrozenNodes, frozen), S_OK);
   ASSERT_EQ(frozen->GetNumberOfEntities(), 1);
-  EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[GridWithHole::Index(2, 2)]);
+  EXPECT_EQ(frozen->GetNodes()[0], grid.hosts[grid.Index(2, 2)]);
   EXPECT_EQ(VyrQelStudioOfMeshServices::GetSelectedNodes(grid.studio, none, static_cast<VyrQelStNodeFilter>(7),
                                                          frozen),
             E_FAIL);

@@ -140,6 +140,28 @@ TEST(StudioWorkDomains, AGroupOfFacesBecomesADomainBoundedAtItsFourCorners)
   plate.ExpectSoundWork();
 }
 
+TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)
+{
+  // The block spans [10, 20] x [5, 15]: a node 0.05 beyond its right side is handed to it (and,
+  // lying outside its contour, gives no vertex); one 0.2 beyond stays with the caller.
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelStNode* near = plate.flat.Node(4 * kSize + 0.05, 2 * kSize);
+  VyrQelStNode* far = plate.flat.Node(4 * kSize + 0.2, 2 * kSize);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects nodes;
+  nodes.Add(near);
+  nodes.Add(far);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 1);
+  EXPECT_EQ(nodes[0], far);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(Plate::Fathers(domains[0], 0), 0);
+  plate.ExpectSoundWork();
+}
+
 TEST(StudioWorkDomains, AHoleBetweenTwoDomainsHasNoMainDomain)
 {
   // Edges inside two different face partitions: the hole's domain cannot be told.
@@ -298,6 +320,63 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     work->Remove();
     work->Release();
   }
+}
+
+TEST(StudioWorkDomains, AHexagonalHoleTurnsBySixtyDegreesAndIsCutAtEachNode)
+{
+  // A ring of six quadrangles round a hexagonal hole: the contour turns by 60 degrees at each
+  // node, the least turn that still makes a corner.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  std::vector<VyrQelStNode*> inner;
+  std::vector<VyrQelStNode*> outer;
+  for (int k = 0; k < 6; ++k)
+  {
+    const double angle = k * M_PI / 3.0;
+    inner.push_back(flat.Node(50.0 + 5.0 * std::cos(angle), 25.0 + 5.0 * std::sin(angle)));
+    outer.push_back(flat.Node(50.0 + 10.0 * std::cos(angle), 25.0 + 10.0 * std::sin(angle)));
+  }
+  for (std::size_t k = 0; k < 6; ++k)
+    flat.Face({inner[k], outer[k], outer[(k + 1) % 6], inner[(k + 1) % 6]});
+  VyrQelStListOfObjects edges;
+  for (std::size_t k = 0; k < 6; ++k)
+  {
+    VyrQelStObject* ends[2] = {inner[k], inner[(k + 1) % 6]};
+    edges.Add(VyrQelStEdge::Find(2, ends, nullptr));
+  }
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects nodes;
+  VyrQelList<VyrIQelStSpec> specs;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildContourDomains(work, edges, nodes, 0, specs), S_OK);
+  VyrIQelStPartition* domain = nullptr;
+  int vertices = 0;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+  {
+    if (p->GetDimension() == 2)
+      domain = p;
+    vertices += p->GetDimension() == 0;
+  }
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(vertices, 6);
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = domain->GetFathers(n);
+  ASSERT_EQ(n, 6u);
+  for (unsigned int i = 0; i < n; ++i)
+  {
+    EXPECT_EQ(fathers[i]->GetDimension(), 1);
+    EXPECT_EQ(fathers[i]->GetNumberOf(VyrQelStTypeEdge), 1);
+    unsigned int ends = 0;
+    VyrIQelStPartition** corners = fathers[i]->GetFathers(ends);
+    ASSERT_EQ(ends, 2u);
+    EXPECT_NE(corners[0], corners[1]);
+  }
+  VyrQelStudioBase* studio = work->GetImplementation();
+  for (const std::string& fault : VyrValidateStudio(*studio))
+    ADD_FAILURE() << fault;
+  studio->Release();
+  work->Remove();
+  work->Release();
 }
 
 namespace

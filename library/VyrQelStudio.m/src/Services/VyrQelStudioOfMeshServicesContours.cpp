@@ -25,6 +25,9 @@ namespace
 {
 constexpr double kRightAngle = 90.0;
 constexpr double kSharpTolerance = 30.0;  // degrees either side of a right angle
+// Rounding slack on the sharp range, so that its ends (60 and 120 degrees) stay in it when the
+// coordinates carry rounding errors.
+constexpr double kSharpSlack = 1e-9;
 constexpr int kManyCorners = 4;
 constexpr double kInsideTolerance = 1e-6;
 
@@ -66,7 +69,7 @@ bool MakeASharpCorner(const VyrQelStEdge* first, const VyrQelStEdge* second)
     return false;
   const double cosine = std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0);
   const double angle = std::acos(cosine) * 180.0 / M_PI;
-  return std::fabs(angle - kRightAngle) <= kSharpTolerance;
+  return std::fabs(angle - kRightAngle) <= kSharpTolerance + kSharpSlack;
 }
 
 // The main nodes of a work partition's first two nodes (its vertices' nodes when it has fewer
@@ -155,11 +158,12 @@ bool FollowsExistingPartitions(VyrIQelStudio* work, const VyrQelStListOfObjects&
   return true;
 }
 
-// +1 when `second` follows `first` in the cyclic sequence of n items, -1 otherwise.
+// +1 when `second` follows `first` in the cyclic sequence of n items, -1 otherwise (also when
+// either is not in it).
 int CyclicOrientation(int first, int second, int n)
 {
   if (first < 0 || second < 0)
-    return 1;
+    return -1;
   return second == first + 1 || (first == n - 1 && second == 0) ? 1 : -1;
 }
 }  // namespace

@@ -194,7 +194,8 @@ void PushPicks(VyrIQelStudio* studio, VyrQelFEEntities* picked, VyrQelStStack& s
       break;
     }
     }
-    if (object)
+    // A pick given twice is one pick: the stack then starts with exactly the picks.
+    if (object && !stack.IsIn(object))
     {
       stack.PushTop(object);
       picks.Add(object);

@@ -1111,3 +1111,24 @@ TEST(MeshEditing, FacesAreSelectedByTheirQualityAndTheSelectionHandedBack)
   VyrQelListOfFEEntities empty;
   EXPECT_EQ(Services::SplitFaces(editing.studio, &empty, criteria, &all, 1), S_FALSE);
 }
+
+TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelPath* path = nullptr;
+  VyrQelPathFactory::BuildFromObject(grid.manager, path);
+  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+  path->Release();
+  // (1, 0) is kept in the first pair and removed in the second: neither runs.
+  VyrQelNode* chained[4] = {grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 0), grid.Node(2, 0)};
+  set->AddNodes(4, chained);
+  VyrQelListOfFEEntities pairs;
+  pairs.Append(set);
+  set->Release();
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, pairs, 0.0, 0, 0, nullptr), S_OK);
+  EXPECT_EQ(grid.UsedNodes(), 6);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  ExpectSound(editing.studio);
+}

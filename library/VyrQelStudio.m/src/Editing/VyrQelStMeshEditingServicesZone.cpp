@@ -602,8 +602,9 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElementsInternal(
   if (studio->GetEditingMode())
     return S_FALSE;
 
-  VyrIQelCriteriaSet* meshCriteria = criteriaSet;
-  if (!meshCriteria)
+  // The mesh's own criteria, as the second set of the work studios, only when no set is given.
+  VyrIQelCriteriaSet* meshCriteria = nullptr;
+  if (!criteriaSet)
     if (VyrHandle<VyrIQelMeshPart> part(studio->GetBase()); part)
     {
       if (!part->GetMesh())

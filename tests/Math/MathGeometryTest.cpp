@@ -58,6 +58,12 @@ TEST(MathTransformation, RotationInverseAndCoefficients)
   EXPECT_FALSE(rotation.IsIdentity(1e-12));
   EXPECT_TRUE(VyrMathTransformation().IsIdentity());
 
+  // A turn is a rotation wherever its axis lies; a translation, a scaling or a mirror is not.
+  EXPECT_TRUE(rotation.IsRotation());
+  EXPECT_FALSE(VyrMathTransformation(VyrMathVector(1, 2, 3)).IsRotation());
+  const double mirror[12] = {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  EXPECT_FALSE(VyrMathTransformation(mirror).IsRotation());
+
   // Twelve coefficients: the matrix by rows, then the translation.
   const double given[12] = {2, 0, 0, 0, 3, 0, 0, 0, 4, 10, 20, 30};
   const VyrMathTransformation scaling(given);
@@ -67,6 +73,7 @@ TEST(MathTransformation, RotationInverseAndCoefficients)
     EXPECT_EQ(read[i], given[i]);
   ExpectNear(scaling * VyrMathPoint(1, 1, 1), VyrMathPoint(12, 23, 34));
   ExpectNear(scaling.Inverse() * VyrMathPoint(12, 23, 34), VyrMathPoint(1, 1, 1));
+  EXPECT_FALSE(scaling.IsRotation());
 
   const double flat[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
   VyrMathTransformation untouched(given);

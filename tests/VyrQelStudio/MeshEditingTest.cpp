@@ -33,6 +33,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
 #include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
@@ -290,6 +291,55 @@ TEST(MeshEditing, ARefusedOrMisdirectedEditReportsItsErrorAndChangesNothing)
   EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0005"});
   boundary->Release();
 
+  // Entities of another part have no studio object here: each edit is refused with its error.
+  HostGrid other(2, 1, /*triangles=*/true);
+  VyrQelElement* foreign = other.ElementOn({other.Node(0, 0), other.Node(1, 0), other.Node(1, 1)});
+  ASSERT_NE(foreign, nullptr);
+  const int diagonal = EdgeIndex(foreign, other.Node(0, 0), other.Node(1, 1));
+  const double middle[3] = {0.5, 0.5, 0.0};
+  const struct
+  {
+    const char* key;
+    HRESULT (*edit)(VyrIQelStudio*, VyrQelElement*, int, const double*);
+  } foreignEdits[] = {
+      {"MeshEditing_0005",
+       [](VyrIQelStudio* studio, VyrQelElement* element, int edge, const double* at) {
+         VyrQelFEEntities* set = PickEdge(element, edge);
+         const HRESULT result = Services::SwapEdge(studio, set, at, 0, 0, 0, 0);
+         set->Release();
+         return result;
+       }},
+      {"MeshEditing_0004",
+       [](VyrIQelStudio* studio, VyrQelElement* element, int edge, const double* at) {
+         VyrQelFEEntities* set = PickEdge(element, edge);
+         const HRESULT result = Services::SplitEdge(studio, set, at, 0, 0, 0, 0);
+         set->Release();
+         return result;
+       }},
+      {"MeshEditing_0003",
+       [](VyrIQelStudio* studio, VyrQelElement* element, int edge, const double*) {
+         VyrQelFEEntities* set = PickEdge(element, edge);
+         const HRESULT result = Services::RemoveEdge(studio, set, 0, 0, 0, 0);
+         set->Release();
+         return result;
+       }},
+      {"MeshEditing_0006",
+       [](VyrIQelStudio* studio, VyrQelElement* element, int, const double* at) {
+         VyrQelFEEntities* set = PickFace(element);
+         const HRESULT result = Services::SplitFace(studio, set, at, 0, 0, 0, 0);
+         set->Release();
+         return result;
+       }},
+  };
+  for (const auto& edit : foreignEdits)
+  {
+    SCOPED_TRACE(edit.key);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(edit.edit(editing.studio, foreign, diagonal, middle), E_FAIL);
+    EXPECT_EQ(ErrorKeys(), std::vector<std::string>{edit.key});
+  }
+  EXPECT_EQ(other.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+
   EXPECT_EQ(grid.Elements(), before);
   EXPECT_EQ(grid.UsedNodes(), 6);
   ExpectSound(editing.studio);
@@ -322,6 +372,32 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     EXPECT_EQ(Services::RemoveEdge(editing.studio, diagonal, 0, 0, 0, 0), S_OK);
     diagonal->Release();
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 2}}));
+    ExpectSound(editing.studio);
+  }
+  {
+    // Both diagonals and a boundary edge: the two diagonals go, the boundary edge is counted as
+    // the one edge not removed.
+    HostGrid grid(2, 1, /*triangles=*/true);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+    VyrQelElement* second = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1)});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const VyrQelEdge picked[3] = {VyrQelEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 1))),
+                                  VyrQelEdge(second, EdgeIndex(second, grid.Node(1, 0), grid.Node(2, 1))),
+                                  VyrQelEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 0)))};
+    auto* edges = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+    edges->AddEdges(3, picked);
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::RemoveEdge(editing.studio, edges, 0, 0, 0, 0), E_FAIL);
+    edges->Release();
+    const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->GetKey(), "MeshEditing_0003");
+    ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
+    EXPECT_EQ(std::string(errors[0]->GetNLSDiagnosticParams()[0].ConvertToChar()), "1");
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
     ExpectSound(editing.studio);
   }
   {
@@ -389,6 +465,16 @@ TEST(MeshEditing, ADirectMoveByARotationTurnsTheNodes)
   moved->AddNodes(1, &other);
   EXPECT_EQ(Services::MoveNode(editing.studio, moved, &shift, 0, 0, 0, 1, 0.0, 0, 0), S_OK);
   EXPECT_NEAR(other->GetCoordinates()[0], 0.25, 1e-9);
+  // Any other transformation moves by its translation vector only: a scaling does not stretch.
+  const double stretch[12] = {2, 0, 0, 0, 2, 0, 0, 0, 2, 0.0, 0.25, 0.0};
+  const VyrMathTransformation scaling(stretch);
+  VyrQelNode* top = grid.Node(2, 2);
+  auto* scaled = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  scaled->AddNodes(1, &top);
+  EXPECT_EQ(Services::MoveNode(editing.studio, scaled, &scaling, 0, 0, 0, 1, 0.0, 0, 0), S_OK);
+  scaled->Release();
+  EXPECT_NEAR(top->GetCoordinates()[0], 2.0, 1e-9);
+  EXPECT_NEAR(top->GetCoordinates()[1], 2.25, 1e-9);
   // Without a direct move only one node may be given.
   VyrQelNode* two[2] = {grid.Node(0, 1), grid.Node(0, 2)};
   auto* pair = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
@@ -880,5 +966,169 @@ TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
   EXPECT_NEAR(std::abs(middle->GetCoordinates()[2]), 0.5, 1e-9);
   EXPECT_NEAR(middle->GetCoordinates()[0], 1.0, 1e-9);
   EXPECT_NEAR(middle->GetCoordinates()[1], 1.0, 1e-9);
+  ExpectSound(editing.studio);
+}
+
+// Each edit of the first square of a strip of four, as a host calls it: the far square keeps its
+// element and node tags, and the edit can be undone in the studio.
+TEST(MeshEditing, EditsOfOneCornerLeaveTheFarSquareWithItsTagsAndCanBeUndone)
+{
+  struct Case
+  {
+    const char* name;
+    bool triangles;
+    HRESULT (*edit)(HostGrid&, VyrIQelStudio*);
+  };
+  const Case cases[] = {
+      {"swap", true,
+       [](HostGrid& grid, VyrIQelStudio* studio) {
+         VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+         VyrQelFEEntities* edge = PickEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 1)));
+         const double point[3] = {0.5, 0.5, 0.0};
+         const HRESULT result = Services::SwapEdge(studio, edge, point, 0, 0, 0, 0);
+         edge->Release();
+         return result;
+       }},
+      {"remove edge", true,
+       [](HostGrid& grid, VyrIQelStudio* studio) {
+         VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+         VyrQelFEEntities* edge = PickEdge(first, EdgeIndex(first, grid.Node(0, 0), grid.Node(1, 1)));
+         const HRESULT result = Services::RemoveEdge(studio, edge, 0, 0, 0, 0);
+         edge->Release();
+         return result;
+       }},
+      {"split face", false,
+       [](HostGrid& grid, VyrIQelStudio* studio) {
+         VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+         VyrQelFEEntities* face = PickFace(first);
+         const double point[3] = {0.0, 0.0, 0.0};
+         const HRESULT result = Services::SplitFace(studio, face, point, 0, 0, 0, 0);
+         face->Release();
+         return result;
+       }},
+      {"split edge", false,
+       [](HostGrid& grid, VyrIQelStudio* studio) {
+         VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+         VyrQelFEEntities* edge = PickEdge(first, EdgeIndex(first, grid.Node(1, 0), grid.Node(1, 1)));
+         const double point[3] = {1.0, 0.1, 0.0};
+         const HRESULT result = Services::SplitEdge(studio, edge, point, 0, 0, 0, 0);
+         edge->Release();
+         return result;
+       }},
+      {"direct move", false,
+       [](HostGrid& grid, VyrIQelStudio* studio) {
+         const VyrMathTransformation shift(VyrMathVector(0.2, 0.1, 0.0));
+         VyrQelNode* corner = grid.Node(0, 0);
+         auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+         nodes->AddNodes(1, &corner);
+         const HRESULT result = Services::MoveNode(studio, nodes, &shift, 0, 0, 0, 1, 0.0, 0, 0);
+         nodes->Release();
+         return result;
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HostGrid grid(4, 1, c.triangles);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    const std::vector<VyrQelNode*> far = {grid.Node(3, 0), grid.Node(4, 0), grid.Node(4, 1), grid.Node(3, 1)};
+    std::vector<int> nodeTags;
+    for (VyrQelNode* node : far)
+      nodeTags.push_back(node->GetTag());
+    const std::vector<VyrQelNode*> farElement =
+        c.triangles ? std::vector<VyrQelNode*>{far[0], far[1], far[2]} : far;
+    VyrQelElement* before = grid.ElementOn(farElement);
+    ASSERT_NE(before, nullptr);
+    const int elementTag = before->GetTag();
+    const unsigned int nodes = editing.studio->GetNumberOf(0);
+    const unsigned int edges = editing.studio->GetNumberOf(1);
+    const unsigned int faces = editing.studio->GetNumberOf(2);
+
+    VyrQelMementoServices::ClearHistory();
+    ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+    EXPECT_EQ(c.edit(grid, editing.studio), S_OK);
+    ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+    ExpectSound(editing.studio);
+    VyrQelElement* after = grid.ElementOn(farElement);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetTag(), elementTag);
+    for (std::size_t i = 0; i < far.size(); ++i)
+      EXPECT_EQ(grid.part->GetMesh()->FindNode(nodeTags[i]), far[i]);
+
+    ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+    EXPECT_EQ(editing.studio->GetNumberOf(0), nodes);
+    EXPECT_EQ(editing.studio->GetNumberOf(1), edges);
+    EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
+    ExpectSound(editing.studio);
+    VyrQelMementoServices::ClearHistory();
+  }
+}
+
+TEST(MeshEditing, FacesAreSelectedByTheirQualityAndTheSelectionHandedBack)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrIQelCriteriaSet* criteria = VyrQelMeshServices::GetCriteriaSet(grid.part->GetMesh());
+  ASSERT_NE(criteria, nullptr);
+  const auto picked = [&grid] {
+    std::vector<VyrQelElement*> elements;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(grid.part))
+      elements.push_back(element);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    set->AddElements(static_cast<int>(elements.size()), elements.data());
+    return set;
+  };
+  const auto count = [](VyrQelListOfFEEntities& list) {
+    int n = 0;
+    for (VyrQelFEEntities* set : list)
+      n += set->GetNumberOfEntities();
+    return n;
+  };
+  VyrQelListOfFEEntities list;
+  VyrQelFEEntities* set = picked();
+  list.Append(set);
+  set->Release();
+
+  // Unit squares are not bad: a filter on bad elements selects none and empties the list.
+  VyrQelStQualityFilter bad;
+  bad._Mode = VyrQelStQualityFilter::Bad;
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &bad, 1), S_OK);
+  EXPECT_EQ(count(list), 0);
+  // A filter that takes everything hands both faces back; the mesh is not touched.
+  set = picked();
+  list.Append(set);
+  set->Release();
+  VyrQelStQualityFilter all;
+  all._Mode = VyrQelStQualityFilter::All;
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &all, 1), S_OK);
+  EXPECT_EQ(count(list), 2);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, nullptr, &all, 1), E_INVALIDARG);
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, nullptr, 1), E_INVALIDARG);
+  VyrQelListOfFEEntities empty;
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &empty, criteria, &all, 1), S_FALSE);
+}
+
+TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelPath* path = nullptr;
+  VyrQelPathFactory::BuildFromObject(grid.manager, path);
+  auto* set = new VyrQelFEEntities(path, VyrQelFEEntityType::Nodes);
+  path->Release();
+  // (1, 0) is kept in the first pair and removed in the second: neither runs.
+  VyrQelNode* chained[4] = {grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 0), grid.Node(2, 0)};
+  set->AddNodes(4, chained);
+  VyrQelListOfFEEntities pairs;
+  pairs.Append(set);
+  set->Release();
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, pairs, 0.0, 0, 0, nullptr), S_OK);
+  EXPECT_EQ(grid.UsedNodes(), 6);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
   ExpectSound(editing.studio);
 }

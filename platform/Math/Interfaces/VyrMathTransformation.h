@@ -30,6 +30,9 @@ public:
 
   // True when the twelve coefficients are those of the identity within the tolerance.
   bool IsIdentity(double tolerance = 0.0) const;
+  // True when the matrix turns space without stretching or mirroring it (orthonormal, determinant
+  // 1) and is not the identity matrix; the translation may be anything.
+  bool IsRotation(double tolerance = 1e-9) const;
   void SetIdentity();
 
   // The inverse transformation. E_FAIL, and the output untouched, when the matrix is singular.

@@ -67,6 +67,22 @@ bool VyrMathTransformation::IsIdentity(double tolerance) const
   return true;
 }
 
+bool VyrMathTransformation::IsRotation(double tolerance) const
+{
+  bool identity = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+    {
+      double dot = 0.0;
+      for (int k = 0; k < 3; ++k)
+        dot += _m[k * 3 + i] * _m[k * 3 + j];
+      if (std::abs(dot - (i == j ? 1.0 : 0.0)) > tolerance)
+        return false;
+      identity = identity && std::abs(_m[i * 3 + j] - (i == j ? 1.0 : 0.0)) <= tolerance;
+    }
+  return !identity && std::abs(Determinant() - 1.0) <= tolerance;
+}
+
 void VyrMathTransformation::SetIdentity()
 {
   *this = VyrMathTransformation();

@@ -4,11 +4,14 @@
 // when refused, reports its error on the mesh part.
 #include "VyrQelStMeshEditingServices.h"
 
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
 #include "VyrQelEdge.h"
+#include "VyrQelElement.h"
 #include "VyrQelFEEntities.h"
 #include "VyrQelFace.h"
+#include "VyrQelNode.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStCondensation.h"
 #include "VyrQelStEdge.h"
@@ -23,6 +26,9 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrSwitch.h"
+
+#include <array>
+#include <vector>
 
 using namespace VyrQelStMeshEditing;
 
@@ -322,11 +328,27 @@ HRESULT VyrQelStMeshEditingServices::RemoveEdgeInternal(VyrIQelStudio* studio, V
     return E_INVALIDARG;
   VyrQelStudioOfMesh* ofMesh = OfMesh(studio);
   const int total = edges->GetNumberOfEntities();
-  int removed = 0;
+  // A merge deletes the host elements of its two faces, and a later entity of the set may name one
+  // of them: the end nodes of every picked edge are read before the first merge, and each edge is
+  // found again from them when its turn comes.
+  std::vector<std::array<VyrQelNode*, 2>> ends(static_cast<std::size_t>(total), {nullptr, nullptr});
   for (int i = 0; ofMesh && i < total; ++i)
   {
     const VyrQelEdge& edge = edges->GetEdges()[i];
-    VyrQelStEdge* object = ofMesh->FindStEdge(edge.GetElement(), edge.GetLocalNumber());
+    const VyrQelElement* element = edge.GetElement();
+    int count = 0;
+    const int* local = nullptr;
+    if (element && element->GetConnectivity() &&
+        SUCCEEDED(element->GetConnectivity()->GetEdgeNodes(edge.GetLocalNumber(), count, local)) && count >= 2)
+      ends[static_cast<std::size_t>(i)] = {element->GetNode(local[0]), element->GetNode(local[count - 1])};
+  }
+  int removed = 0;
+  for (int i = 0; ofMesh && i < total; ++i)
+  {
+    const auto& [first, second] = ends[static_cast<std::size_t>(i)];
+    VyrQelStObject* nodes[2] = {first ? studio->FindStNode(static_cast<void*>(first)) : nullptr,
+                                second ? studio->FindStNode(static_cast<void*>(second)) : nullptr};
+    VyrQelStEdge* object = nodes[0] && nodes[1] ? VyrQelStEdge::Find(2, nodes, nullptr) : nullptr;
     if (!object)
       continue;
     VyrQelStMerge merger(studio, VyrQelStOperatorModeEdition);

@@ -162,13 +162,16 @@ HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, Vyr
       continue;
     }
 
-    // A direct move applies the whole transformation, rotation included; an offset moves the node
-    // along the mesh's offset direction.
+    // A direct move by a rotation turns the node; by any other transformation it adds the
+    // translation vector. An offset moves the node along the mesh's offset direction.
     double xyz[3];
     host->GetCoordinates(xyz);
     double target[3];
-    if (offsetFactor == 0.0)
+    if (offsetFactor == 0.0 && move->IsRotation())
       move->ApplyToPoint(xyz, target);
+    else if (offsetFactor == 0.0)
+      for (int k = 0; k < 3; ++k)
+        target[k] = xyz[k] + vector[k];
     else
     {
       double offset[3];

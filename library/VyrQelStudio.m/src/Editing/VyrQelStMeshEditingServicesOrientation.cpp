@@ -89,10 +89,10 @@ VyrQelStudioOfMesh* OfMesh(VyrIQelStudio* studio)
   return dynamic_cast<VyrQelStudioOfMesh*>(studio->GetImpl());
 }
 
-// The studio's edit-completion step: the external marks of the objects set again.
+// The studio's edit-completion step: what the edit exported associated again with the geometry.
 void CompleteEdit(VyrIQelStudio* studio)
 {
-  studio->FlagExternalObjects(1);
+  studio->UpdateAssociativity();
 }
 
 // The flips of an orientation propagated from the first element of each domain of the studio's

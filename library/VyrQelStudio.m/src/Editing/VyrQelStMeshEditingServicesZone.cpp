@@ -556,6 +556,8 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElements(VyrIQelStudio* studio, Vyr
     outputs += output.GetNumberOf();
   if (FAILED(result) && Verbose(studio) && ReportError(studio, "MeshEditing_0015") == E_OUTOFMEMORY)
     return E_OUTOFMEMORY;
+  // A reshape step whose optimisation fails quietly still leaves the next step to run, on the faces
+  // that the failed pass handed back.
   for (int step = 0; SUCCEEDED(result) && reshape && step <= 1; ++step)
   {
     VyrQelStListOfObjects reshaped;
@@ -568,18 +570,18 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElements(VyrIQelStudio* studio, Vyr
     const HRESULT optimized = OptimizeElementsInternal(studio, reshaped, 0, &reshaped, keepSpecs, 0, topology,
                                                        switches, values, fourthSwitch, fullDisplacement, criteriaSet,
                                                        again);
-    result = optimized;
+    output = again;
     if (SUCCEEDED(optimized))
-    {
       outputs += again.GetNumberOf();
-      output = again;
-    }
     else if (Verbose(studio))
     {
       if (ReportError(studio, "MeshEditing_0015") == E_OUTOFMEMORY)
         return E_OUTOFMEMORY;
+      result = optimized;
       break;
     }
+    else if (step == 1)
+      result = optimized;
   }
   studio->Export(1);
   TraceReference("Mesh Editing: OptimizeElements: %d input faces, %d output faces \n", selection.GetNumberOf(),
@@ -600,8 +602,9 @@ HRESULT VyrQelStMeshEditingServices::OptimizeElementsInternal(
   if (studio->GetEditingMode())
     return S_FALSE;
 
-  VyrIQelCriteriaSet* meshCriteria = criteriaSet;
-  if (!meshCriteria)
+  // The mesh's own criteria, as the second set of the work studios, only when no set is given.
+  VyrIQelCriteriaSet* meshCriteria = nullptr;
+  if (!criteriaSet)
     if (VyrHandle<VyrIQelMeshPart> part(studio->GetBase()); part)
     {
       if (!part->GetMesh())
@@ -1032,6 +1035,11 @@ HRESULT VyrQelStMeshEditingServices::RemeshElementsInternal(
     ComputeImpacted(work, covered, kept);
 
     const HRESULT meshed = GlobalMesh(studio, work, size, sizeFromMesh, keepSpecs ? &specs : nullptr);
+    if (meshed == E_OUTOFMEMORY)
+    {
+      Discard(work);
+      return meshed;
+    }
     if (FAILED(meshed))
     {
       result = meshed;
@@ -1161,7 +1169,7 @@ HRESULT VyrQelStMeshEditingServices::MeshHole(VyrIQelStudio* studio, VyrQelListO
   HRESULT result = GlobalMesh(studio, work, size, sizeFromMesh, &specs);
   if (FAILED(result))
   {
-    if (ReportError(studio, "MeshEditing_0018") == E_OUTOFMEMORY)
+    if (result == E_OUTOFMEMORY || ReportError(studio, "MeshEditing_0018") == E_OUTOFMEMORY)
     {
       Discard(work);
       return E_OUTOFMEMORY;

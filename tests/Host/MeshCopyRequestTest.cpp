@@ -222,6 +222,10 @@ TEST(MeshCopy, ACopiedMeshHasItsSourcesPattern)
   ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
   EXPECT_EQ(copy.InitializeCopyMesh(source, target), S_FALSE);
   EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyValid);
+  // In the editing order the shift is chosen before the copy is made; a choice asked again
+  // chooses again from scratch.
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::GeometricallyValid);
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::GeometricallyValid);
   ASSERT_EQ(copy.Execute(), S_OK);
 
   // The target now has the source's 24 quadrangles and 2 triangles, and still covers its square.
@@ -251,6 +255,30 @@ TEST(MeshCopy, FacesOfDifferentLoopCountsCannotBeCopied)
   EXPECT_EQ(copy.Check(status), S_OK);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Faces(meshed.faces[1], 0), before);
+}
+
+TEST(MeshCopy, AnUnmeshedSourceCannotBeCopiedAndTheTargetKeepsItsMesh)
+{
+  VyrBody_var body = VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}},
+                                                    {{70, 0, 0}, {120, 0, 0}, {120, 50, 0}, {70, 50, 0}}});
+  MeshedStudio meshed(body.Get(), 10.0);
+  ASSERT_NE(meshed.studio, nullptr);
+  ASSERT_EQ(meshed.faces.size(), 2u);
+  VyrIQelStPartition* source = meshed.faces[0];
+  VyrIQelStPartition* target = meshed.faces[1];
+  source->Empty(0);
+  ASSERT_EQ(Faces(source, 0), 0);
+
+  VyrQelStCopyMesh copy(meshed.studio);
+  ASSERT_EQ(copy.InitializeCopyMesh(source, target), S_OK);
+  EXPECT_EQ(copy.TopologicalStatus(), VyrQelStCopyMesh::TopologicallyInvalid);
+  EXPECT_EQ(copy.GeometricalStatus(), VyrQelStCopyMesh::TopologicallyInvalid);
+  EXPECT_EQ(copy.Execute(), E_FAIL);
+  int status = -1;
+  EXPECT_EQ(copy.Check(status), S_OK);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Faces(target, 4), 25);
+  EXPECT_NEAR(Area(target), 2500.0, 1e-6 * 2500.0);
 }
 
 TEST(MeshCopy, ATargetContourOfAnotherNodeCountIsRemeshedToTheSources)

@@ -804,6 +804,69 @@ TEST_F(Plate, TheHolePartitioningLoadsTheHoleDomainAndCutsABoxThatFollowsEdges)
   EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
 }
 
+TEST_F(Plate, TheHolePartitioningCarriesHoleSpecsAndFeaturesOverToThePieces)
+{
+  WasherRun run(*this, test.studio, holes, 1, 1.5);
+  test.studio->SetMeshSizes(25.0, 1.0, 50.0);
+  auto* subsets = new VyrQelStudioSubsetManager();
+  ASSERT_EQ(subsets->Initialize(test.studio), S_OK);
+  subsets->Release();  // the studio keeps it
+  VyrQelStHolePartitionning partitioning(test.studio);
+  ASSERT_EQ(partitioning.Analyze(nullptr, nullptr), S_OK);
+  ASSERT_EQ(partitioning.LoadDomains(), S_OK);
+  VyrIQelStudio* work = subsets->GetWorkStudio();
+  ASSERT_NE(work, nullptr);
+  VyrIQelStPartition* piece = nullptr;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p && !piece; p = p->GetNext())
+    if (p->GetExported() == holes[0])
+      piece = p;
+  ASSERT_NE(piece, nullptr);
+
+  // A hole spec on the hole's piece reaches the hole, which has none, with its values.
+  VyrIQelStSpec* old = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioHoleSpecObj", old), S_OK);
+  ASSERT_NE(old, nullptr);
+  specs.push_back(old);
+  old->SetStudio(work);
+  VyrQelStListOfPartitions on;
+  on.Add(piece);
+  ASSERT_EQ(old->SetPartitions(on), S_OK);
+  auto* held = dynamic_cast<VyrQelExtIStPartition*>(piece);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(held->AddSpec(old), S_OK);
+  ASSERT_EQ(piece->ActiveSpec(old), S_OK);
+  Reals(old, "SizeValue", {2.5});
+  Set(old, "NbElements", 24);
+  Set(old, "NbMinEdges", 6);
+  Reals(old, "SizeLayers", {1.0, 1.5});
+  ASSERT_EQ(piece->GetActiveSpec(), old);
+  ASSERT_EQ(holes[0]->GetActiveSpec(), nullptr);
+  EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
+  VyrIQelStSpec* carried = holes[0]->GetActiveSpec();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_NE(carried, old);
+  double size = 0.0;
+  ASSERT_EQ(carried->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+  EXPECT_EQ(size, 2.5);
+  EXPECT_EQ(Integer(carried, "NbElements"), 24);
+  EXPECT_EQ(Integer(carried, "NbMinEdges"), 6);
+  EXPECT_EQ(Heights(carried), (std::vector<double>{1.0, 1.5}));
+  // The hole has a spec now: nothing more is carried over.
+  EXPECT_EQ(partitioning.AddHoleSpecs(), S_OK);
+  EXPECT_EQ(holes[0]->GetActiveSpec(), carried);
+
+  // The hole feature now stands on the hole's piece.
+  ASSERT_EQ(partitioning.UpdateFeatureSupports(), S_OK);
+  VyrQelList<VyrQelGeometricFeature> features;
+  run.rules->GetGeometricFeatures(features, 1);
+  ASSERT_EQ(features.Size(), 1);
+  VyrRawCollint tags;
+  VyrRawCollint second;
+  ASSERT_EQ(features[0]->GetSupports(tags, second, nullptr, 0), S_OK);
+  ASSERT_EQ(tags.Size(), 1);
+  EXPECT_EQ(static_cast<unsigned int>(tags[1]), piece->GetTag());
+}
+
 TEST_F(Plate, TheLayersOfABoxComeFromTheWasherRuleOfItsHole)
 {
   WasherRun run(*this, test.studio, holes, 3, 1.5);

@@ -1,6 +1,7 @@
-// Cuts the boxes around holes out of their faces in a work studio and meshes them layer by layer:
-// it analyses the holes once (through the box manager), loads the hole domains, partitions them,
-// and adds the hole specs.
+// Cuts the boxes around holes out of their faces in the work studio of the subset manager, so that
+// each washer zone becomes a partition of its own: it analyses the holes once (through the box
+// manager), loads the hole domains, partitions them, then carries the hole specs over to the main
+// studio and moves the hole features onto the new pieces. The main studio itself is not cut.
 #pragma once
 
 #include "VyrResult.h"

@@ -251,6 +251,12 @@ VyrQelStCopyMesh::OpStatus VyrQelStCopyMesh::GeometricalStatus()
     return _Status;
   _Status = GeometricallyInvalid;
 
+  // A choice asked again starts from a fresh analysis and no prepared shift: the analysis counts
+  // its shifts on, and the matched lists are appended to.
+  ResetTarget();
+  _Analysis.Reset();
+  _Analysis.InitializeAnalysis(_WorkStudio);
+  _Analysis._DumpLevel = _DumpLevel;
   if (FAILED(_Analysis.GetMatchPossibilities(_SourceWork, _TargetWork)))
     return _Status;
   if (!_WorkStudio || !_WorkStudio->FindStPartition(_Target))
@@ -321,12 +327,18 @@ HRESULT VyrQelStCopyMesh::Execute()
   Print().TraPut("---------------------------------------\n");
   if (_Status == NotComputed)
     TopologicalStatus();
-  if (_Status != TopologicallyValid)
+  // A shift chosen by a geometric check of the caller is used as it stands.
+  if (_Status == GeometricallyInvalid)
+  {
+    Say("GEOMETRICAL INVALID !");
+    return E_FAIL;
+  }
+  if (_Status != TopologicallyValid && _Status != GeometricallyValid)
   {
     Say("TOPOLOGICAL INVALID !");
     return E_FAIL;
   }
-  if (GeometricalStatus() != GeometricallyValid)
+  if (_Status == TopologicallyValid && GeometricalStatus() != GeometricallyValid)
   {
     Say("GEOMETRICAL INVALID !");
     return E_FAIL;

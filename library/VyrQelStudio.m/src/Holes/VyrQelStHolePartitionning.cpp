@@ -95,14 +95,14 @@ HRESULT VyrQelStHolePartitionning::Analyze(VyrBaseUnknown* selection, VyrIQelStP
   _BoxManager = new VyrQelStBoxAroundHoleManager(_Studio);
   if (const HRESULT initialized = _BoxManager->Initialize(2); FAILED(initialized))
   {
-    VyrQelTraceServices::_Print->TraPrint("Failed VyrQelStHolePartitionning::Analyze::Initialize\n");
+    VyrQelTraceServices::_Print->TraPrint("     Failed VyrQelStHolePartitionning::Analyze::Initialize\n");
     return initialized;
   }
   // The selection narrows the search to a face, the partition to one contour.
   auto* face = dynamic_cast<VyrIQelStPartition*>(selection);
   if (const HRESULT computed = _BoxManager->Compute(face, partition); FAILED(computed))
   {
-    VyrQelTraceServices::_Print->TraPrint("Failed VyrQelStHolePartitionning::Analyze::Compute\n");
+    VyrQelTraceServices::_Print->TraPrint("     Failed VyrQelStHolePartitionning::Analyze::Compute\n");
     return computed;
   }
   _NbHoleBoxes = _BoxManager->GetNumberOfBoxes();
@@ -140,17 +140,17 @@ HRESULT VyrQelStHolePartitionning::Compute(VyrBaseUnknown* selection, VyrIQelStP
   HRESULT result = S_OK;
   if (!_BoxManager && FAILED(Analyze(selection, partition)))
   {
-    VyrQelTraceServices::_Print->TraPrint("Failed VyrQelStHolePartitionning::Compute::Analyze\n");
+    VyrQelTraceServices::_Print->TraPrint("     Failed VyrQelStHolePartitionning::Compute::Analyze\n");
     result = S_FALSE;
   }
   if (FAILED(LoadDomains()))
   {
-    VyrQelTraceServices::_Print->TraPrint("Failed VyrQelStHolePartitionning::Compute::LoadDomains\n");
+    VyrQelTraceServices::_Print->TraPrint("     Failed VyrQelStHolePartitionning::Compute::LoadDomains\n");
     result = S_FALSE;
   }
   if (FAILED(ComputeHolePartitionning()))
   {
-    VyrQelTraceServices::_Print->TraPrint("Failed VyrQelStHolePartitionning::Compute::ComputeHolePartitionning\n");
+    VyrQelTraceServices::_Print->TraPrint("     Failed VyrQelStHolePartitionning::Compute::ComputeHolePartitionning\n");
     result = S_FALSE;
   }
   return result;

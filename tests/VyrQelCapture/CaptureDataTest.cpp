@@ -5,6 +5,7 @@
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelCaptureData.h"
+#include "VyrQelCapturePartition.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelEdge.h"
 #include "VyrQelElement.h"
@@ -18,6 +19,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrTestStudio.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
@@ -235,4 +237,50 @@ TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
   }
   curves[0]->Release();
   curves[1]->Release();
+}
+
+// Two paths overlap when the second starts within a thousandth of the shortest edge of all the
+// paths after the first ends: the nearer one stays. The first path has five edges, the shortest
+// 1 long, so its mean edge (2) would widen the margin and make a gap of 0.0015 an overlap.
+TEST(CapturePartition, PathsOverlapWithinAThousandthOfTheShortestEdge)
+{
+  struct Case
+  {
+    const char* name;
+    double gap;  // between the first path's end and the second's start
+    int kept;
+  };
+  const Case cases[] = {{"a gap beyond the margin", 0.0015, 2}, {"a gap within the margin", 0.0005, 1}};
+  std::max_align_t marks[4] = {};  // distinct nodes; the filter only compares them
+  auto node = [&marks](int i) { return reinterpret_cast<VyrQelCaptureNode*>(&marks[i]); };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelCapturePartition::Path paths[2];
+    paths[0].Criterion = 1.0;
+    paths[0].StartAbscissa = 0.0;
+    paths[0].EndAbscissa = 10.0;
+    paths[0].Length = 10.0;
+    paths[0].ShortestEdge = 1.0;
+    paths[0].NbEdges = 5;
+    paths[0].FirstNode = node(0);
+    paths[0].LastNode = node(1);
+    paths[0].Quality = 1;
+    paths[0].DominatedBy = 0;
+    paths[1] = paths[0];
+    paths[1].Criterion = 2.0;
+    paths[1].StartAbscissa = 10.0 + c.gap;
+    paths[1].EndAbscissa = 20.0;
+    paths[1].ShortestEdge = 10.0;
+    paths[1].NbEdges = 1;
+    paths[1].FirstNode = node(2);
+    paths[1].LastNode = node(3);
+    paths[1].DominatedBy = 1;
+    auto* partition = new VyrQelCapturePartition();
+    int count = 2;
+    EXPECT_EQ(partition->FilterAllPath(count, paths, 0), S_OK);
+    EXPECT_EQ(count, c.kept);
+    EXPECT_EQ(paths[0].DominatedBy, 0);  // the nearer path, by its own index
+    partition->Release();
+  }
 }

@@ -36,6 +36,7 @@
 #include "VyrTestConnector.h"
 
 #include "VyrCell.h"
+#include "VyrMathBox.h"
 #include "VyrError.h"
 #include "VyrIQelAssociativity.h"
 #include "VyrIQelAssociativity_var.h"
@@ -837,4 +838,148 @@ TEST(FaceCaptureSpec, RefusesFaceListsThatDoNotMatchAndCapturesOnlyAsAWhole)
   spec->Release();
   frame->Remove();
   mesher->Release();
+}
+
+namespace
+{
+// A mesh capture on one edge, as a host saves it on the capturing part: a connector to the edge of
+// `body` (under `plate`) that lies at x = `at` as its support (none without a plate), the capture
+// mode and the tolerance (none when null); the neighbour is the part it captures.
+VyrIQelLocalSpecification* AskEdgeCapture(Model& model, VyrIQelMeshPart* part, VyrQelPath* plate, VyrBody* body,
+                                          double at, VyrIQelMeshPart* neighbour, const double* tolerance, int mode)
+{
+  VyrQelListOfMeshPart parts;
+  parts.Append(neighbour);
+  part->SetCapturedMeshParts(parts);
+  VyrIQelLocalSpecification* spec = model.AddSpecification(part, "VyrQelStudioCaptureSpec");
+  if (!spec)
+    return nullptr;
+  VyrCell* common = nullptr;
+  for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+  {
+    VyrMathBox box;
+    body->GetCell(1, i)->GetBoundingBox(box);
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0, z0 = 0.0, z1 = 0.0;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (std::fabs(x0 - at) < 1.0 && std::fabs(x1 - at) < 1.0)  // boxes widen once the body is tessellated
+      common = body->GetCell(1, i);
+  }
+  if (plate)
+  {
+    EXPECT_NE(common, nullptr);
+    VyrBaseUnknown* connector = VyrTestMakeConnector(plate, {common});
+    VyrQelPath* edge = VyrTestConnectorPath(connector);
+    connector->Release();
+    VyrQelListOfPath connectors;
+    connectors.Append(edge);
+    edge->Release();
+    EXPECT_EQ(spec->AddSupports("ConnectorList", connectors), S_OK);
+  }
+  spec->SetAttribute("ManualMeshCaptureMode", mode);
+  if (tolerance)
+    spec->SetAttribute("ManualMeshCaptureTolValue", *tolerance);
+  return spec;
+}
+}  // namespace
+
+// The capture is asked by a specification on the common edge alone, as a host's user lays it; the
+// second request on the unchanged part starts from the streams the first one stored, and the host
+// puts its saved specification on the mesher again.
+TEST(EdgeCaptureRequest, TheCommonEdgeTakesTheNeighboursNodesAlsoInTheNextRequest)
+{
+  struct Case
+  {
+    const char* name;
+    int mode;
+    bool sameNodes;  // the part's elements use the neighbour's own nodes
+  };
+  for (const Case& c : {Case{"the neighbour's nodes themselves", 3, true},
+                        Case{"new nodes at the neighbour's places", 2, false}})
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    const std::set<VyrQelNode*> theirs = NodesOnCommonEdge(neighbour);
+    ASSERT_EQ(theirs.size(), 6u);
+
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    const double tolerance = 0.5;
+    for (const char* request : {"first request", "streams replayed"})
+    {
+      SCOPED_TRACE(request);
+      VyrIQelLocalSpecification* spec =
+          AskEdgeCapture(model, part, plate, left.Get(), kCommonX, neighbour, &tolerance, c.mode);
+      ASSERT_NE(spec, nullptr);
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+      const VyrIQelLocalSpecificationPrivate_var state(spec);
+      EXPECT_TRUE(state && state->IsMeshed());
+      const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
+      EXPECT_EQ(Heights(ours), Heights(theirs));
+      EXPECT_EQ(ours == theirs, c.sameNodes);
+      EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+      EXPECT_EQ(NodesOnCommonEdge(neighbour), theirs);
+    }
+    plate->Release();
+  }
+}
+
+TEST(EdgeCaptureRequest, ACaptureThatCannotApplyLeavesThePartMeshedAsWithoutIt)
+{
+  Model reference;
+  VyrBody_var alone = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* plain = reference.AddPart("alone", alone.Get(), 7.0);
+  ASSERT_TRUE(SUCCEEDED(reference.Mesh(plain)));
+  const std::vector<double> unchanged = Heights(NodesOnCommonEdge(plain));
+  ASSERT_GE(unchanged.size(), 8u);
+
+  const double tolerance = 0.5;
+  enum class Support
+  {
+    None,
+    CommonEdge,
+    NeighboursFarEdge,  // an edge of another part
+  };
+  struct Case
+  {
+    const char* name;
+    const double* tolerance;
+    Support support;
+  };
+  for (const Case& c : {Case{"no edge to capture on", &tolerance, Support::None},
+                        Case{"no tolerance", nullptr, Support::CommonEdge},
+                        Case{"an edge off the part", &tolerance, Support::NeighboursFarEdge}})
+  {
+    SCOPED_TRACE(c.name);
+    Model model;
+    VyrBody_var right = Neighbour(kCommonX);
+    VyrIQelMeshPart* neighbour = model.AddPart("neighbour", right.Get(), 10.0);
+    ASSERT_TRUE(SUCCEEDED(model.Mesh(neighbour)));
+    const std::set<VyrQelNode*> theirs = NodesOnCommonEdge(neighbour);
+    VyrBody_var left = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", left.Get(), 7.0);
+    VyrQelPath* plate = part->GetSupport(1);
+    VyrQelPath* other = neighbour->GetSupport(1);
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(other, nullptr);
+    VyrIQelLocalSpecification* spec =
+        c.support == Support::None
+            ? AskEdgeCapture(model, part, nullptr, left.Get(), kCommonX, neighbour, c.tolerance, 3)
+        : c.support == Support::CommonEdge
+            ? AskEdgeCapture(model, part, plate, left.Get(), kCommonX, neighbour, c.tolerance, 3)
+            : AskEdgeCapture(model, part, other, right.Get(), kCommonX + 50.0, neighbour, c.tolerance, 3);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+    EXPECT_EQ(Heights(NodesOnCommonEdge(part)), unchanged) << ReportedKeys();
+    EXPECT_NEAR(Area(part), kCommonX * kHeight, 1e-6 * kCommonX * kHeight);
+    EXPECT_EQ(NodesOnCommonEdge(neighbour), theirs);
+    const VyrIQelLocalSpecificationPrivate_var state(spec);
+    EXPECT_TRUE(state && !state->IsMeshed());
+    other->Release();
+    plate->Release();
+  }
 }

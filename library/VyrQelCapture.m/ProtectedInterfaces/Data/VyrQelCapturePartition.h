@@ -23,6 +23,7 @@ public:
     double StartAbscissa = 1e20;
     double EndAbscissa = -1e20;
     double Length = 0.0;
+    double ShortestEdge = 0.0;  // the 3D length of its shortest edge
     VyrQelCaptureNode* FirstNode = nullptr;
     VyrQelCaptureNode* LastNode = nullptr;
     std::int16_t Crossing = 0;

@@ -829,7 +829,7 @@ HRESULT VyrQelCaptureData::ConnectMeshEdge(int i, int first, int last)
         VyrQelCaptureEdge* nextEdge = GetStEdge(next, nextCrossing);
         VyrQelCaptureNode* nextStart = nextEdge ? View(nextEdge).First() : nullptr;
         if (nextStart && nextStart != B &&
-            VertexAbscissa(EndVertex(b), true) - nextStart->Abscissa < dB)
+            std::fabs(VertexAbscissa(EndVertex(b), true) - nextStart->Abscissa) < dB)
           return S_OK;
       }
       if (within(bToEnd, dB, false))

@@ -252,6 +252,8 @@ HRESULT VyrQelCapturePartition::GetMeshToCapture(int& count, VyrQelEdge*& record
         record.LastNode = view.Last();
       }
       record.Length += view.Length();
+      if (record.NbEdges == 0 || view.Length() < record.ShortestEdge)
+        record.ShortestEdge = view.Length();
       if (view.Edge->DirectionRatio <= kGoodRatio)
         record.Quality = 0;
       ++record.NbEdges;
@@ -311,10 +313,11 @@ HRESULT VyrQelCapturePartition::FilterAllPath(int& count, Path* paths, int close
     source.push_back(paths[i].DominatedBy);
     sorted.back().DominatedBy = -1;
   }
+  // Overlaps are judged within a thousandth of the shortest edge of all the paths.
   double shortest = std::numeric_limits<double>::max();
   for (const Path& path : sorted)
     if (path.NbEdges > 0)
-      shortest = std::min(shortest, path.Length / path.NbEdges);
+      shortest = std::min(shortest, path.ShortestEdge);
   const double e = kEqualityRatio * (shortest == std::numeric_limits<double>::max() ? 0.0 : shortest);
   const int n = static_cast<int>(sorted.size());
 

@@ -804,8 +804,9 @@ HRESULT VyrEQelStCaptureSpec::ResetComputation()
 
 HRESULT VyrEQelStCaptureSpec::ComputePartitions()
 {
+  // The end vertices are an attribute of partitions that the capture writes, not a support the host gives.
   VyrQelStListOfPartitions extremities;
-  VYR_TRY(ReadPartitions(Attributes::Extremities, extremities));
+  VYR_TRY(GetLocalSpecification(Attributes::Extremities, extremities));
   VyrQelStListOfPartitions supports;
   ReadPartitionsSupport(supports);
   VyrQelStListOfPartitions partitions;

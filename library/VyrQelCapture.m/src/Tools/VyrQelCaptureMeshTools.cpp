@@ -212,6 +212,9 @@ HRESULT VyrQelCaptureMeshTools::DeleteCaptureMeshAuto()
   {
     if (!spec)
       break;
+    // A capture the host's user laid on the part is not one of the automatic pass: it stays.
+    if (VyrQelStSpecsManager::IsLocalSpecification(spec))
+      continue;
     VYR_TRY(manager->UnRegisterSpec(spec, 0, 0));
   }
   return S_OK;

@@ -50,6 +50,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelListOfPath.h"
+#include "VyrQelHashPTab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +209,8 @@ VyrBody_var Neighbour(double x0)
   return VyrBodyBuilder::PolygonSheet({{x0, 0.0, 0.0}, {x0 + 50.0, 0.0, 0.0}, {x0 + 50.0, kHeight, 0.0},
                                        {x0, kHeight, 0.0}});
 }
+
+std::string ReportedKeys();
 
 void AskCapture(VyrIQelMeshPart* part, VyrIQelMeshPart* neighbour, double tolerance, int mode)
 {
@@ -518,6 +521,170 @@ TEST(CaptureRequest, ThePartsAPartRestsOnAreCapturedOntoItsStudio)
     frame->Remove();
     mesher->Release();
   }
+}
+
+// A father part meshed on the part's own geometry is captured through the host's associativity: every
+// node associated with several cells goes to the partition of the lowest dimension among them, and
+// each partition then holds exactly the source's objects on its cell.
+TEST(CaptureRequest, AFatherPartOnTheSameGeometryIsCapturedByItsAssociativity)
+{
+  Model model;
+  VyrBody_var body = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* source = model.AddPart("existing", body.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(source)));
+  VyrIQelMeshPart* part = model.AddPart("part", body.Get(), 7.0);
+  part->AddFatherMeshPart(source);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrIQelStudio* studio = frame->GetStudio();
+  ASSERT_NE(studio, nullptr);
+
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  print->ClearCapture();
+  VyrQelStListOfPartitions excluded;
+  VyrQelStudioOfMesh* captured = nullptr;
+  VyrQelStCaptures* captures = nullptr;
+  const HRESULT result = VyrQelStCaptures::CapturesFathersParts(studio, excluded, 0.5, captured, captures,
+                                                                part->GetMeshManager()->GetAssociativity());
+  const std::string traced = print->GetCapture();
+  print->ClearCapture();
+  print->SetActive(wasActive);
+  EXPECT_EQ(result, S_OK);
+  // 11 by 6 nodes, 10 by 6 plus 11 by 5 edges, 10 by 5 faces: all found by the associativity.
+  EXPECT_NE(traced.find("CaptureByAssociativity  Nodes:66 Edges:115 Faces:50"), std::string::npos) << traced;
+
+  VyrQelStListOfPartitions partitions;
+  studio->GetAllPartitions(partitions);
+  std::vector<int> onVertices;
+  std::vector<int> onEdges;
+  int onFace = 0;
+  int faces = 0;
+  for (VyrIQelStPartition* partition : partitions)
+    switch (partition->GetDimension())
+    {
+      case 0:
+        onVertices.push_back(partition->GetNumberOf(VyrQelStTypeNode));
+        break;
+      case 1:
+        onEdges.push_back(partition->GetNumberOf(VyrQelStTypeNode));
+        break;
+      case 2:
+        onFace += partition->GetNumberOf(VyrQelStTypeNode);
+        faces += partition->GetNumberOf(VyrQelStTypeFace);
+        break;
+    }
+  std::sort(onEdges.begin(), onEdges.end());
+  EXPECT_EQ(onVertices, std::vector<int>(4, 1));
+  EXPECT_EQ(onEdges, (std::vector<int>{4, 4, 9, 9}));
+  EXPECT_EQ(onFace, 36);
+  EXPECT_EQ(faces, 50);
+  if (captures)
+    captures->Release();
+  if (captured)
+  {
+    captured->Remove();
+    captured->Release();
+  }
+  frame->Remove();
+  mesher->Release();
+}
+
+// A father part that cannot be captured is reported against it (or, for a linear mesh under a
+// quadratic studio, against the studio's part), and the studio captures nothing.
+TEST(CaptureRequest, AFatherPartThatCannotBeCapturedGivesItsError)
+{
+  struct Case
+  {
+    const char* name;
+    bool meshed;         // the father part holds a mesh
+    bool sameModel;      // it lies in the part's own mesh manager
+    int order;           // the studio's element order
+    const char* key;
+  };
+  const Case cases[] = {
+      {"a father part without mesh", false, true, 1, "CaptureERR_0001"},
+      {"a father part of another model", true, false, 1, "CaptureERR_0003"},
+      {"a linear mesh under a quadratic studio", true, true, 2, "StudioERR_0002"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Model other;  // goes after the part that names its part
+    Model model;
+    VyrBody_var existing = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* source = (c.sameModel ? model : other).AddPart("existing", existing.Get(), 10.0);
+    if (c.meshed)
+    {
+      ASSERT_TRUE(SUCCEEDED((c.sameModel ? model : other).Mesh(source)));
+    }
+    VyrBody_var face = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+    VyrIQelMeshPart* part = model.AddPart("part", face.Get(), 7.0);
+    part->AddFatherMeshPart(source);
+    VyrIQelMesher* mesher = model.MesherOf(part);
+    auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->Init(part), S_OK);
+    ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+    VyrIQelStudio* studio = frame->GetStudio();
+    ASSERT_NE(studio, nullptr);
+    studio->SetElementOrder(c.order);
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStListOfPartitions excluded;
+    VyrQelStudioOfMesh* captured = nullptr;
+    VyrQelStCaptures* captures = nullptr;
+    const HRESULT result = VyrQelStCaptures::CapturesFathersParts(studio, excluded, 0.5, captured, captures,
+                                                                  part->GetMeshManager()->GetAssociativity());
+    EXPECT_FALSE(FAILED(result));
+    EXPECT_NE(ReportedKeys().find(c.key), std::string::npos) << ReportedKeys();
+    VyrQelStListOfPartitions partitions;
+    studio->GetAllPartitions(partitions);
+    for (VyrIQelStPartition* partition : partitions)
+      EXPECT_EQ(partition->GetNumberOf(VyrQelStTypeNode), 0);
+    if (captures)
+      captures->Release();
+    if (captured)
+    {
+      captured->Remove();
+      captured->Release();
+    }
+    frame->Remove();
+    mesher->Release();
+  }
+}
+
+// The parts of a capture go to the specs manager only when every one of them holds a mesh.
+TEST(CaptureRequest, AnUnmeshedCapturedPartIsReportedAndNothingIsHandedOver)
+{
+  Model model;
+  VyrBody_var existing = VyrBodyBuilder::Rectangle(kCommonX, kHeight);
+  VyrIQelMeshPart* meshed = model.AddPart("meshed", existing.Get(), 10.0);
+  ASSERT_TRUE(SUCCEEDED(model.Mesh(meshed)));
+  VyrIQelMeshPart* unmeshed = model.AddPart("unmeshed", existing.Get(), 10.0);
+  VyrIQelMeshPart* part = model.AddPart("part", existing.Get(), 7.0);
+  VyrIQelMesher* mesher = model.MesherOf(part);
+  auto* frame = mesher ? dynamic_cast<VyrQelGenericMesher*>(mesher->GetImpl()) : nullptr;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Init(part), S_OK);
+  ASSERT_EQ(frame->BuildSupport(1, 1), S_OK);
+  VyrQelStSpecsManager* specs = frame->GetStudio() ? frame->GetStudio()->GetSpecManager() : nullptr;
+  ASSERT_NE(specs, nullptr);
+
+  VyrQelHashPTab parts(10, 32);
+  parts.FindOrAdd(meshed);
+  EXPECT_EQ(VyrQelStCaptures::SetMeshPartsToCapture(nullptr, &parts), E_UNEXPECTED);
+  parts.FindOrAdd(unmeshed);
+  VyrQelErrorServices::ClearReportedErrors();
+  VyrQelStCaptures::SetMeshPartsToCapture(specs, &parts);
+  EXPECT_NE(ReportedKeys().find("CaptureERR_0001"), std::string::npos) << ReportedKeys();
+  EXPECT_EQ(specs->GetCapturedMeshParts(), nullptr);
+  frame->Remove();
+  mesher->Release();
 }
 
 namespace

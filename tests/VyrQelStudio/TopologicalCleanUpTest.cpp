@@ -145,6 +145,63 @@ struct TurnedGrid
   std::vector<VyrQelStNode*> nodes;
   int turned = 0;
 };
+
+// A piece of quadrangle mesh from a freeform sheet, laid flat: two irregular clusters whose
+// refinement finds patches that reach beyond both of them into the same faces.
+constexpr double kPatchworkNodes[][2] = {
+    {11.588, 22.187}, {10.750, 20.939}, {13.064, 21.159}, {27.393, 6.962}, {28.059, 8.391}, {25.772, 7.735},
+    {20.600, 5.391}, {21.277, 6.722}, {9.952, 19.773}, {8.866, 18.091}, {12.238, 19.929}, {11.448, 18.775},
+    {14.540, 20.130}, {13.726, 18.919}, {16.016, 19.102}, {29.109, 10.633}, {26.436, 9.157}, {24.149, 8.508},
+    {21.901, 7.987}, {18.996, 6.207}, {19.668, 7.529}, {19.784, 3.787}, {7.674, 16.268}, {10.371, 17.107},
+    {12.945, 17.778}, {15.215, 17.909}, {17.493, 18.073}, {24.431, 18.461}, {30.195, 12.759},
+    {27.503, 11.429}, {24.811, 9.923}, {22.524, 9.280}, {20.283, 8.776}, {17.392, 7.024}, {18.058, 8.335},
+    {18.180, 4.604}, {5.964, 13.855}, {5.000, 12.345}, {9.068, 14.612}, {8.029, 13.147}, {11.843, 15.631},
+    {11.009, 14.038}, {14.490, 16.856}, {13.438, 14.801}, {16.703, 16.897}, {16.035, 15.933},
+    {18.970, 17.045}, {18.190, 15.882}, {23.662, 17.423}, {25.865, 17.377}, {28.187, 17.461},
+    {30.652, 17.710}, {31.384, 14.692}, {28.638, 13.646}, {25.895, 12.225}, {23.184, 10.689},
+    {20.899, 10.053}, {18.665, 9.566}, {15.789, 7.841}, {16.450, 9.142}, {16.577, 5.421}, {17.365, 3.000},
+    {6.344, 11.151}, {9.447, 12.041}, {12.518, 13.060}, {14.933, 14.021}, {17.436, 15.045}, {20.447, 16.015},
+    {19.609, 14.775}, {22.750, 16.130}, {21.922, 14.984}, {25.118, 16.367}, {24.212, 15.082},
+    {27.283, 16.304}, {26.556, 15.321}, {29.597, 16.350}, {28.707, 15.210}, {32.062, 16.602},
+    {29.773, 15.476}, {26.906, 14.194}, {24.119, 12.670}, {21.556, 11.455}, {19.274, 10.826},
+    {17.048, 10.355}, {14.186, 8.658}, {14.842, 9.949}, {14.975, 6.238}, {15.763, 3.817}, {7.613, 9.877},
+    {8.701, 8.443}, {10.652, 10.351}, {9.850, 7.059}, {11.667, 8.634}, {12.155, 11.331}, {12.218, 12.596},
+    {14.068, 12.148}, {16.531, 13.192}, {18.756, 14.153}, {20.905, 13.526}, {23.388, 13.941},
+    {25.673, 14.035}, {24.418, 13.870}, {22.740, 13.163}, {19.996, 12.353}, {17.650, 11.602},
+    {15.431, 11.145}, {18.462, 13.295}, {13.235, 10.757}, {13.003, 9.743}, {12.828, 7.259}, {10.958, 5.641},
+    {14.184, 4.624},
+};
+constexpr int kPatchworkFaces[][4] = {
+    {11, 10, 1, 8}, {10, 2, 0, 1}, {13, 12, 2, 10}, {16, 5, 3, 4}, {20, 19, 6, 7}, {23, 11, 8, 9},
+    {24, 13, 10, 11}, {25, 14, 12, 13}, {29, 16, 4, 15}, {30, 17, 5, 16}, {32, 20, 7, 18}, {34, 33, 19, 20},
+    {35, 21, 6, 19}, {39, 38, 22, 36}, {38, 23, 9, 22}, {41, 40, 23, 38}, {40, 24, 11, 23}, {43, 42, 24, 40},
+    {42, 25, 13, 24}, {45, 44, 25, 42}, {44, 26, 14, 25}, {47, 46, 26, 44}, {53, 29, 15, 28},
+    {54, 30, 16, 29}, {55, 31, 17, 30}, {56, 32, 18, 31}, {57, 34, 20, 32}, {59, 58, 33, 34},
+    {60, 35, 19, 33}, {62, 39, 36, 37}, {63, 41, 38, 39}, {64, 43, 40, 41}, {65, 45, 42, 43},
+    {66, 47, 44, 45}, {68, 67, 46, 47}, {72, 71, 48, 69}, {71, 49, 27, 48}, {74, 73, 49, 71},
+    {76, 75, 50, 73}, {78, 53, 28, 52}, {79, 54, 29, 53}, {80, 55, 30, 54}, {81, 56, 31, 55},
+    {82, 57, 32, 56}, {83, 59, 34, 57}, {85, 84, 58, 59}, {86, 60, 33, 58}, {87, 61, 35, 60},
+    {63, 39, 62, 88}, {89, 90, 63, 88}, {91, 92, 90, 89}, {93, 41, 63, 90}, {93, 94, 64, 41},
+    {95, 65, 43, 64}, {96, 66, 45, 65}, {97, 68, 47, 66}, {98, 70, 67, 68}, {99, 72, 69, 70},
+    {100, 74, 71, 72}, {79, 76, 73, 74}, {100, 54, 79, 74}, {78, 51, 75, 76}, {52, 77, 51, 78},
+    {100, 101, 80, 54}, {99, 101, 100, 72}, {99, 102, 80, 101}, {102, 81, 55, 80}, {103, 82, 56, 81},
+    {104, 83, 57, 82}, {105, 85, 59, 83}, {70, 98, 102, 99}, {98, 103, 81, 102}, {106, 104, 82, 103},
+    {96, 105, 83, 104}, {95, 107, 85, 105}, {94, 93, 95, 64}, {92, 108, 93, 90}, {110, 109, 92, 91},
+    {109, 84, 108, 92}, {107, 108, 84, 85}, {109, 86, 58, 84}, {110, 111, 86, 109}, {107, 95, 93, 108},
+    {76, 79, 53, 78}, {104, 106, 66, 96}, {95, 105, 96, 65}, {106, 103, 97, 66}, {68, 97, 103, 98},
+    {111, 87, 60, 86},
+};
+
+// The piece, made on the plate; the nodes in the order of the table.
+std::vector<VyrQelStNode*> MakePatchwork(VyrTestFlatStudio& flat)
+{
+  std::vector<VyrQelStNode*> nodes;
+  for (const auto& xy : kPatchworkNodes)
+    nodes.push_back(flat.Node(xy[0], xy[1]));
+  for (const auto& corners : kPatchworkFaces)
+    flat.Face({nodes[corners[0]], nodes[corners[1]], nodes[corners[2]], nodes[corners[3]]});
+  return nodes;
+}
 }  // namespace
 
 TEST(TopologicalCleanUp, ASquarePatchHasFourRightCornersAndEqualSides)
@@ -400,4 +457,43 @@ TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject
     }
   }
   EXPECT_EQ(VyrQelStCoverStructuredIrregularities(nullptr), E_INVALIDARG);
+}
+
+TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFace)
+{
+  // A patch found inside one cluster must not take faces that a patch found inside the other
+  // already holds: rebuilding the first would remove the faces that the second still lists.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  MakePatchwork(flat);
+  const int faces = flat.face->GetNumberOf(VyrQelStTypeFace);
+  ASSERT_EQ(faces, static_cast<int>(std::size(kPatchworkFaces)));
+  ExpectSound(*flat.test.studio);
+  const double area = Area(flat.face);
+  if (!HasWorkStudio(flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  {
+    // The patches are kept only when they can be rebuilt, which needs the work studio.
+    VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+    ASSERT_EQ(cleanUp.InitWorkStudio(), S_OK);
+    int count = 0;
+    VyrQelStCleanUpDomain** records = nullptr;
+    ASSERT_EQ(cleanUp.DetectDomains(flat.face, count, records, nullptr, nullptr, 0), S_OK);
+    const int detected = count;
+    ASSERT_EQ(cleanUp.RefineDomains(count, records), S_OK);
+    EXPECT_GT(count, detected);
+    for (int i = 0; i < count; ++i)
+      for (int j = i + 1; j < count; ++j)
+        for (VyrQelStObject* face : *records[i]->_Faces)
+          EXPECT_FALSE(records[j]->_Faces->IsIn(face)) << "records " << i << " and " << j;
+  }
+  int attempted = 0;
+  int executed = 0;
+  const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(flat.face, attempted, executed, 0);
+  EXPECT_TRUE(SUCCEEDED(cleaned)) << cleaned;
+  EXPECT_GT(executed, 0);
+  ExpectSound(*flat.test.studio);
+  EXPECT_NEAR(Area(flat.face), area, 1e-6 * area);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
 }

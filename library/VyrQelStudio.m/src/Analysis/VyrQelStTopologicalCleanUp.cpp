@@ -1072,7 +1072,10 @@ HRESULT VyrQelStTopologicalCleanUp::RefineDomains(int& count, VyrQelStCleanUpDom
     }
     else
       VYR_TRY(AnalyseDomain(record, pool, 1, 1));
+    // The new patches are records too: a later refinement must not take their faces, or the
+    // rebuild of one patch would remove faces that another still lists.
     pool.Add(*record->_Faces);
+    pool.Add(used);
     created.insert(created.end(), kept.begin(), kept.end());
   }
   _Domains.insert(_Domains.end(), created.begin(), created.end());

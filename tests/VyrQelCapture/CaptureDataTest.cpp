@@ -284,3 +284,95 @@ TEST(CapturePartition, PathsOverlapWithinAThousandthOfTheShortestEdge)
     partition->Release();
   }
 }
+
+// A chain of two curves, x = 0 to 20 and 20 to 40, along one row of quadrangles with a gap between
+// x = 19 and 28: the node at 19 is the one nearest to the vertex between the curves (at 20), the
+// next captured edge starting 8 beyond it, so it holds that vertex and ends the first curve's capture.
+TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
+{
+  VyrIQelMeshManager* manager = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  VyrIQelMeshPart* strip = nullptr;
+  VyrIQelMeshPart* capturing = nullptr;
+  manager->CreateMeshPart("strip", "2D", nullptr, strip);
+  manager->CreateMeshPart("capturing", "2D", nullptr, capturing);
+  VyrIQelMesh* mesh = strip->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(strip, domain);
+  const double xs[6] = {0.0, 10.0, 19.0, 28.0, 38.0, 40.0};
+  VyrQelNode* bottom[6] = {};
+  VyrQelNode* top[6] = {};
+  for (int i = 0; i < 6; ++i)
+  {
+    const double low[3] = {xs[i], 0.0, 0.0};
+    const double high[3] = {xs[i], kSpacing, 0.0};
+    mesh->CreateNode(strip, low, bottom[i]);
+    mesh->CreateNode(strip, high, top[i]);
+  }
+  for (int i : {0, 1, 3, 4})
+  {
+    VyrQelNode* corners[4] = {bottom[i], bottom[i + 1], top[i + 1], top[i]};
+    VyrQelElement* quad = nullptr;
+    mesh->CreateElement(domain, VyrQelConnectivityServices::GetConnectivity("QD4"), 4, corners, quad);
+  }
+  domain->Release();
+
+  const double left[6] = {0.0, 0.0, 0.0, 20.0, 0.0, 0.0};
+  const double right[6] = {20.0, 0.0, 0.0, 40.0, 0.0, 0.0};
+  VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
+  VyrTestStudio studio;
+  VyrIQelStPartition* vertices[3] = {};
+  for (int i = 0; i < 3; ++i)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1 + i);
+    vertex->Initialize(studio.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    vertices[i] = vertex;
+  }
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7 + k);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    edge->Release();
+  }
+
+  {
+    const unsigned int tags[2] = {7, 8};
+    const int chain[2] = {1, 1};
+    VyrQelCaptureData data(curves, tags, 2, chain, 0);
+    data.SetMeshSize(kSpacing);
+    ASSERT_EQ(data.ComputeLinkMeshEdges(capturing, 1.0, 0, 0, nullptr), S_OK);
+    ASSERT_EQ(data.Compute(1.0, 0), S_OK);
+
+    VyrQelNode* const expectedEnds[2][2] = {{bottom[0], bottom[2]}, {nullptr, bottom[5]}};
+    const int expectedEdges[2] = {2, 2};
+    for (int k = 0; k < 2; ++k)
+    {
+      SCOPED_TRACE(k);
+      int nbEdges = 0;
+      VyrQelEdge* edges = nullptr;
+      int* along = nullptr;
+      int nbNodes = 0;
+      VyrQelNode** nodes = nullptr;
+      VyrQelNode* ends[2] = {nullptr, nullptr};
+      double distances[2] = {0.0, 0.0};
+      ASSERT_EQ(data.GetCapturedMesh(k, studio.studio, nbEdges, edges, along, nbNodes, nodes, ends, distances),
+                S_OK);
+      EXPECT_EQ(nbEdges, expectedEdges[k]);
+      EXPECT_EQ(ends[0], expectedEnds[k][0]);
+      EXPECT_EQ(ends[1], expectedEnds[k][1]);
+      std::free(edges);
+      std::free(along);
+      std::free(nodes);
+    }
+  }
+  curves[0]->Release();
+  curves[1]->Release();
+  strip->Release();
+  capturing->Release();
+  manager->Release();
+}

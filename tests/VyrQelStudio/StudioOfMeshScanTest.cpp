@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -342,6 +343,43 @@ TEST(StudioOfMeshScan, SelectionsGrowAlongLinesTheFreeBoundaryAndRings)
                                                               0),
               S_OK);
     EXPECT_EQ(out->GetNumberOfEntities(), 7);
+    out->Release();
+    picked->Release();
+  }
+
+  // Along the free boundary, elements: a square beside the hole gives the ring of twelve round it,
+  // the plate's corner square the twenty along the plate's border.
+  struct FreeCase
+  {
+    int i;
+    int j;
+    int count;
+    bool (*along)(double x, double y);
+  };
+  for (const FreeCase& c :
+       {FreeCase{2, 1, 12, [](double x, double y) { return std::max(std::fabs(x - 3.0), std::fabs(y - 3.0)) == 1.5; }},
+        FreeCase{0, 0, 20, [](double x, double y) { return x == 0.5 || x == 5.5 || y == 0.5 || y == 5.5; }}})
+  {
+    SCOPED_TRACE(c.count);
+    VyrQelFEEntities* picked = grid.NewSet(VyrQelFEEntityType::Elements);
+    // Below the hole the squares come row by row.
+    VyrQelElement* element = grid.elements[static_cast<std::size_t>(c.j * kN + c.i)];
+    picked->AddElements(1, &element);
+    VyrQelFEEntities* out = grid.NewSet(VyrQelFEEntityType::Elements);
+    ASSERT_EQ(VyrQelStudioOfMeshServices::PropagateFEEntities(grid.studio, picked, VyrQelStPropagateFree, 0.0, out, 1,
+                                                              0),
+              S_OK);
+    VyrQelListOfFEEntities list;
+    list.Append(out);
+    VyrQelStListOfObjects faces;
+    VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(grid.studio, list, faces, 1, 1);
+    EXPECT_EQ(faces.GetNumberOf(), c.count);
+    for (VyrQelStObject* face : faces)
+    {
+      double centre[3];
+      face->GetCenter(centre);
+      EXPECT_TRUE(c.along(centre[0], centre[1])) << centre[0] << " " << centre[1];
+    }
     out->Release();
     picked->Release();
   }

@@ -3,6 +3,7 @@
 #include "VyrIQelStPartition.h"
 #include "VyrError.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelExtIStSpec.h"
 #include "VyrQelList.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -160,6 +162,65 @@ TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)
   ASSERT_EQ(domains.size(), 1u);
   EXPECT_EQ(Plate::Fathers(domains[0], 0), 0);
   plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, FacesOnBothSidesOfAnEdgePartitionThroughTheirDomainAreLeftOut)
+{
+  // Four columns of two squares of 5 in one face partition; the line x = 10 between the second and
+  // third columns belongs to an edge partition running through it. Of the first three columns, the
+  // faces along the line go and the first column alone becomes a domain.
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  auto* line = new VyrQelExtIStPartition1D();
+  line->SetTag(2);
+  line->Initialize(flat.test.studio, 0, nullptr, nullptr);
+  line->Release();
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 4; ++i)
+      nodes.push_back(flat.Node(kSize * i, kSize * j));
+  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * 5 + i)]; };
+  for (int j = 0; j < 2; ++j)
+    flat.test.EdgeBetween(line, at(2, j), at(2, j + 1));
+  VyrQelStListOfObjects selected;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      std::vector<VyrQelStNode*> corners{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+      if (!flat.NormalIsUp())
+        std::reverse(corners.begin(), corners.end());
+      std::vector<VyrQelStEdge*> edges;
+      for (std::size_t k = 0; k < 4; ++k)
+      {
+        VyrQelStObject* ends[2] = {corners[k], corners[(k + 1) % 4]};
+        VyrQelStEdge* edge = VyrQelStEdge::Find(2, ends, nullptr);
+        edges.push_back(edge ? edge : flat.test.EdgeBetween(flat.face, corners[k], corners[(k + 1) % 4]));
+      }
+      VyrQelStFace* face = nullptr;
+      ASSERT_EQ(flat.face->CreateFace(4, edges.data(), face), S_OK);
+      face->Exportable(1);
+      if (i < 3)
+        selected.Add(face);
+    }
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects none;
+  EXPECT_EQ(VyrQelStudioOfMeshServices::BuildDomains(work, selected, none), S_OK);
+  ASSERT_EQ(selected.GetNumberOf(), 2);
+  for (VyrQelStObject* face : selected)
+  {
+    double centre[3];
+    face->GetCenter(centre);
+    EXPECT_LT(centre[0], kSize);
+  }
+  std::vector<VyrIQelStPartition*> domains;
+  for (VyrIQelStPartition* p = work->GetFirstPartition(); p; p = p->GetNext())
+    if (p->GetDimension() == 2)
+      domains.push_back(p);
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 2);
+  work->Remove();
+  work->Release();
 }
 
 TEST(StudioWorkDomains, AHoleBetweenTwoDomainsHasNoMainDomain)

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -1131,4 +1132,55 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
   EXPECT_EQ(grid.UsedNodes(), 6);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
   ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
+{
+  // Three separate unit squares, each counter-clockwise (a, b, c, d).
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("squares", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+  std::vector<std::array<VyrQelNode*, 4>> squares;
+  for (const double x0 : {0.0, 2.0, 4.0})
+  {
+    std::array<VyrQelNode*, 4> corners{};
+    const double xy[4][2] = {{x0, 0.0}, {x0 + 1.0, 0.0}, {x0 + 1.0, 1.0}, {x0, 1.0}};
+    for (int k = 0; k < 4; ++k)
+    {
+      const double xyz[3] = {xy[k][0], xy[k][1], 0.0};
+      mesh->CreateNode(part, xyz, corners[static_cast<std::size_t>(k)]);
+    }
+    VyrQelElement* element = nullptr;
+    mesh->CreateElement(domain, quad, 4, corners.data(), element);
+    squares.push_back(corners);
+  }
+  domain->Release();
+  {
+    VyrIQelStudio* studio = nullptr;
+    Services::GetStudioFromMP(part, studio, 0);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(Services::FlipElements(studio, nullptr), S_OK);
+    ExpectSound(studio);
+    int elements = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    {
+      ++elements;
+      const auto square = std::find_if(squares.begin(), squares.end(), [element](const auto& corners) {
+        return element->GetLocalIndex(corners[0]) >= 0;
+      });
+      ASSERT_NE(square, squares.end());
+      const int at = element->GetLocalIndex((*square)[0]);
+      EXPECT_EQ(element->GetNode((at + 1) % 4), (*square)[3]);  // now clockwise
+    }
+    EXPECT_EQ(elements, 3);
+    studio->Remove();
+    studio->Release();
+  }
+  part->Release();
+  manager->Release();
 }

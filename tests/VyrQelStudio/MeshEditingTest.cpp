@@ -1184,3 +1184,51 @@ TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
   part->Release();
   manager->Release();
 }
+
+TEST(MeshEditing, ATriangleMoveNeedsOneStartAndOneOtherTarget)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  VyrQelElement* second = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1)});
+  auto* start = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  start->AddElements(1, &first);
+  auto* same = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  same->AddElements(1, &first);
+  auto* two = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* both[2] = {first, second};
+  two->AddElements(2, both);
+  auto* edge = PickEdge(second, 0);
+  const std::map<std::string, int> before = grid.Elements();
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, same, nullptr, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, two, nullptr, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, nullptr, nullptr, 0, 0, 0), E_INVALIDARG);
+  // An element edge names no end of a triangle move.
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, edge, nullptr, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(grid.Elements(), before);
+  for (VyrQelFEEntities* set : {start, same, two, edge})
+    set->Release();
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
+{
+  HostGrid grid(2, 2);
+  const double off[3] = {1.4, 1.3, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(1, 1), off);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* middle = grid.Node(1, 1);
+  auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  nodes->AddNodes(1, &middle);
+  EXPECT_EQ(Services::SmoothNode(editing.studio, nodes, 0, 0, 0, 0), S_OK);
+  nodes->Release();
+  const double* xyz = middle->GetCoordinates();
+  EXPECT_LT(std::hypot(xyz[0] - 1.0, xyz[1] - 1.0), std::hypot(0.4, 0.3));
+  EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);
+  ExpectSound(editing.studio);
+  auto* edges = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  EXPECT_EQ(Services::SmoothNode(editing.studio, edges, 0, 0, 0, 0), E_INVALIDARG);
+  edges->Release();
+}

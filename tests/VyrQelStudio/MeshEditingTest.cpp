@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -1131,4 +1132,103 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
   EXPECT_EQ(grid.UsedNodes(), 6);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
   ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
+{
+  // Three separate unit squares, each counter-clockwise (a, b, c, d).
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrQelMeshManagerServices::CreateManager(manager);
+  manager->CreateMeshPart("squares", "2D", nullptr, part);
+  VyrIQelMesh* mesh = part->GetMesh();
+  VyrQelMeshDomain* domain = nullptr;
+  mesh->CreateDomain(part, domain);
+  VyrIQelConnectivity* quad = VyrQelConnectivityServices::GetConnectivity("QD4");
+  std::vector<std::array<VyrQelNode*, 4>> squares;
+  for (const double x0 : {0.0, 2.0, 4.0})
+  {
+    std::array<VyrQelNode*, 4> corners{};
+    const double xy[4][2] = {{x0, 0.0}, {x0 + 1.0, 0.0}, {x0 + 1.0, 1.0}, {x0, 1.0}};
+    for (int k = 0; k < 4; ++k)
+    {
+      const double xyz[3] = {xy[k][0], xy[k][1], 0.0};
+      mesh->CreateNode(part, xyz, corners[static_cast<std::size_t>(k)]);
+    }
+    VyrQelElement* element = nullptr;
+    mesh->CreateElement(domain, quad, 4, corners.data(), element);
+    squares.push_back(corners);
+  }
+  domain->Release();
+  {
+    VyrIQelStudio* studio = nullptr;
+    Services::GetStudioFromMP(part, studio, 0);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_EQ(Services::FlipElements(studio, nullptr), S_OK);
+    ExpectSound(studio);
+    int elements = 0;
+    for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
+    {
+      ++elements;
+      const auto square = std::find_if(squares.begin(), squares.end(), [element](const auto& corners) {
+        return element->GetLocalIndex(corners[0]) >= 0;
+      });
+      ASSERT_NE(square, squares.end());
+      const int at = element->GetLocalIndex((*square)[0]);
+      EXPECT_EQ(element->GetNode((at + 1) % 4), (*square)[3]);  // now clockwise
+    }
+    EXPECT_EQ(elements, 3);
+    studio->Remove();
+    studio->Release();
+  }
+  part->Release();
+  manager->Release();
+}
+
+TEST(MeshEditing, ATriangleMoveNeedsOneStartAndOneOtherTarget)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* first = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)});
+  VyrQelElement* second = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1)});
+  auto* start = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  start->AddElements(1, &first);
+  auto* same = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  same->AddElements(1, &first);
+  auto* two = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* both[2] = {first, second};
+  two->AddElements(2, both);
+  auto* edge = PickEdge(second, 0);
+  const std::map<std::string, int> before = grid.Elements();
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, same, nullptr, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, two, nullptr, 0, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, nullptr, nullptr, 0, 0, 0), E_INVALIDARG);
+  // An element edge names no end of a triangle move.
+  EXPECT_EQ(Services::MoveTriangles(editing.studio, start, edge, nullptr, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(grid.Elements(), before);
+  for (VyrQelFEEntities* set : {start, same, two, edge})
+    set->Release();
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
+{
+  HostGrid grid(2, 2);
+  const double off[3] = {1.4, 1.3, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(1, 1), off);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* middle = grid.Node(1, 1);
+  auto* nodes = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  nodes->AddNodes(1, &middle);
+  EXPECT_EQ(Services::SmoothNode(editing.studio, nodes, 0, 0, 0, 0), S_OK);
+  nodes->Release();
+  const double* xyz = middle->GetCoordinates();
+  EXPECT_LT(std::hypot(xyz[0] - 1.0, xyz[1] - 1.0), std::hypot(0.4, 0.3));
+  EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);
+  ExpectSound(editing.studio);
+  auto* edges = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
+  EXPECT_EQ(Services::SmoothNode(editing.studio, edges, 0, 0, 0, 0), E_INVALIDARG);
+  edges->Release();
 }

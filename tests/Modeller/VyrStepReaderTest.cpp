@@ -68,6 +68,11 @@ TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
     std::string path;
     const char* expected;
   };
+  // A vector whose direction refers to a point: the kernel reads the vector without its direction.
+  std::string mistyped = good;
+  const std::string vector = "#17 = VECTOR('',#16,1.);";
+  ASSERT_NE(mistyped.find(vector), std::string::npos);
+  mistyped.replace(mistyped.find(vector), vector.size(), "#17 = VECTOR('',#9,1.);");
   const std::vector<Case> cases = {
       {"missing", (std::filesystem::temp_directory_path() / "VyrStepReaderTest-none.step").string(),
        "does not exist"},
@@ -78,6 +83,7 @@ TEST(StepReader, BadFilesGiveAnErrorThatNamesTheProblem)
        Write("garbled.step",
              "ISO-10303-21;\nHEADER;\n#1 = ((((;\n" + data.substr(0, 200) + "\nEND-ISO-10303-21;\n"),
        "garbled"},
+      {"mistyped reference", Write("mistyped.step", mistyped), "garbled: entity #17 cannot be read"},
       {"no shape",
        Write("noshape.step", good.substr(0, good.find("DATA;")) + "DATA;\nENDSEC;\nEND-ISO-10303-21;\n"),
        "holds no"},

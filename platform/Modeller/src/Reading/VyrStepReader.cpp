@@ -4,7 +4,12 @@
 #include "VyrSilenceKernel.h"
 
 #include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Shape.hxx>
@@ -59,6 +64,33 @@ HRESULT CheckFile(const std::string& path, std::string* message)
                 "The STEP file \"" + path + "\" is truncated: it does not end with \"END-ISO-10303-21;\".");
   return S_OK;
 }
+
+// The first entity that the kernel failed to read as its type asks (a missing or mistyped
+// parameter, a reference to an entity of another type): the kernel leaves such a field empty and
+// its translation of the shapes then follows the empty reference, so the file is refused before.
+// Returns the entity's label and the kernel's text, or false when every entity was read.
+bool FirstFailedEntity(STEPControl_Reader& reader, std::string& label, std::string& text)
+{
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  const Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
+  if (model.IsNull() || checks.IsEmpty(Standard_True))
+    return false;
+  for (checks.Start(); checks.More(); checks.Next())
+  {
+    // The model's own check (number 0) speaks of the file as a whole, such as a model without data.
+    const Handle(Interface_Check)& check = checks.Value();
+    const int number = checks.Number();
+    if (check.IsNull() || !check->HasFailed() || number <= 0 || number > model->NbEntities())
+      continue;
+    label.clear();
+    if (const Handle(TCollection_HAsciiString) name = model->StringLabel(model->Value(number)); !name.IsNull())
+      label = name->ToCString();
+    const char* reason = check->CFail(1);
+    text = reason ? reason : "";
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* message)
@@ -78,6 +110,9 @@ HRESULT VyrStepReader::Read(const char* path, VyrBody_var& body, std::string* me
       return Fail(message, "The STEP file \"" + file + "\" holds no entity.");
     if (status != IFSelect_RetDone)
       return Fail(message, "The STEP file \"" + file + "\" is garbled: its entities cannot be read.");
+    if (std::string label, text; FirstFailedEntity(reader, label, text))
+      return Fail(message, "The STEP file \"" + file + "\" is garbled: entity " + (label.empty() ? "?" : label) +
+                               " cannot be read" + (text.empty() ? "" : " (" + text + ")") + ".");
     if (reader.TransferRoots() == 0)
       return Fail(message, "The STEP file \"" + file + "\" holds no shape.");
     VyrCellShape shape;

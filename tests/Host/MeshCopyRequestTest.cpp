@@ -152,6 +152,39 @@ TEST(MeshCopyAnalysis, ALoopOfEqualValuesKeepsEveryShiftOfBothSenses)
   EXPECT_EQ(analysis.GetMatchingLists(24, source, target), E_INVALIDARG);
 }
 
+TEST(MeshCopyAnalysis, TheHolesOfTwoEqualPlatesArePairedAfterTheirExteriors)
+{
+  // The same plate with a round hole meshed twice: exactly one candidate leaves every node in
+  // place, the hole's nodes after the exterior's included.
+  VyrBody_var body = VyrBodyBuilder::RectangleWithHole(50.0, 50.0, 10.0);
+  MeshedStudio first(body.Get(), 5.0);
+  MeshedStudio second(body.Get(), 5.0);
+  ASSERT_NE(first.studio, nullptr);
+  ASSERT_NE(second.studio, nullptr);
+  ASSERT_EQ(first.faces.size(), 1u);
+  ASSERT_EQ(second.faces.size(), 1u);
+
+  VyrQelStCopyAnalysis analysis;
+  analysis.InitializeAnalysis(first.studio);
+  ASSERT_EQ(analysis.GetMatchPossibilities(first.faces[0], second.faces[0]), S_OK);
+  ASSERT_GT(analysis.GetNumberOfShifts(), 1);
+  int inPlace = 0;
+  for (int candidate = 0; candidate < analysis.GetNumberOfShifts(); ++candidate)
+  {
+    SCOPED_TRACE(candidate);
+    VyrQelStListOfObjects source;
+    VyrQelStListOfObjects target;
+    ASSERT_EQ(analysis.GetMatchingLists(candidate, source, target), S_OK);
+    ASSERT_EQ(source.GetNumberOf(), target.GetNumberOf());
+    ASSERT_EQ(source.GetNumberOf(), static_cast<int>(first.BoundaryNodes(first.faces[0]).size()));
+    bool same = true;
+    for (int i = 0; i < source.GetNumberOf() && same; ++i)
+      same = Distance(At(source, i), At(target, i)) < 1e-6;
+    inPlace += same ? 1 : 0;
+  }
+  EXPECT_EQ(inPlace, 1);
+}
+
 namespace
 {
 int Faces(VyrIQelStPartition* partition, int nodes)

@@ -225,6 +225,10 @@ HRESULT VyrQelStMeshEditingServices::DeleteFEEntities(VyrIQelStudio* studio, Vyr
   VyrQelStListOfObjects freeEdges;
   for (VyrQelStObject* object : objects)
   {
+    // An object that an earlier one took along (an element with its edge, or a node with what uses
+    // it) is gone already: removing it twice would break its fathers.
+    if (!object->IsActive())
+      continue;
     VyrQelStListOfObjects fathers;
     object->GetAllFathers(fathers);
     VyrQelStObject::Remove(object);

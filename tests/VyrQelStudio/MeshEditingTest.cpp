@@ -945,6 +945,19 @@ TEST(MeshEditing, NodesAreCreatedAtAPointAndBetweenTwoNodesAndAlignedOnTheLineTh
   VyrQelListOfFEEntities unused;
   EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(0, 0), unused, 0, 1), E_INVALIDARG);
 
+  // An element on nodes of another part is refused.
+  HostGrid other(1, 1);
+  auto* foreign = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* corners[3] = {other.Node(0, 0), other.Node(1, 0), other.Node(1, 1)};
+  foreign->AddNodes(3, corners);
+  VyrQelListOfFEEntities picked;
+  picked.Append(foreign);
+  foreign->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CreateElement(editing.studio, picked, 1), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0012"});
+  EXPECT_EQ(other.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
+
   // What the edits did not touch kept its tags and its elements.
   for (std::size_t i = 0; i < tags.size(); ++i)
     EXPECT_EQ(grid.part->GetMesh()->FindNode(tags[i]), grid.nodes[i]) << i;
@@ -962,11 +975,26 @@ TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
   const int removedTag = removed->GetTag();
   VyrQelElement* middle = grid.ElementOn({kept, grid.Node(2, 1), removed, grid.Node(1, 2)});
   ASSERT_NE(middle, nullptr);
-  VyrQelFEEntities* face = PickFace(middle);
-  // Picked near (1, 1); the kept node goes half way to the removed one.
   const double point[3] = {1.1, 1.1, 0.0};
+  // A face of another part is refused and changes nothing.
+  HostGrid other(1, 1);
+  VyrQelFEEntities* foreign = PickFace(other.ElementOn({other.Node(0, 0), other.Node(1, 0), other.Node(1, 1),
+                                                       other.Node(0, 1)}));
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CollapseFace(editing.studio, foreign, point, 0, 0, 0, 0, 0.5, 0), E_FAIL);
+  foreign->Release();
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0007"});
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 9}}));
+  EXPECT_EQ(other.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
+
+  // Picked near (1, 1); the kept node goes half way to the removed one.
+  const unsigned int faces = editing.studio->GetNumberOf(2);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelFEEntities* face = PickFace(middle);
   EXPECT_EQ(Services::CollapseFace(editing.studio, face, point, 0, 0, 0, 0, 0.5, 0), S_OK);
   face->Release();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   ExpectSound(editing.studio);
   EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);
   EXPECT_EQ(grid.UsedNodes(), 15);
@@ -978,6 +1006,14 @@ TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
   EXPECT_NEAR(kept->GetCoordinates()[0], 1.5, 1e-9);
   EXPECT_NEAR(kept->GetCoordinates()[1], 1.5, 1e-9);
   EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces - 1);
+
+  // Undone, the studio has its quadrangle again.
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
+  EXPECT_EQ(editing.studio->GetNumberOf(0), 16u);
+  ExpectSound(editing.studio);
+  VyrQelMementoServices::ClearHistory();
 }
 
 TEST(MeshEditing, ANodeOffTheFreeBoundaryOrOfAnotherPartIsNotCondensed)
@@ -1071,6 +1107,39 @@ TEST(MeshEditing, AnElementDeletedWithOneOfItsEdgesGoesOnce)
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
     left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
     ASSERT_NE(left, nullptr);
+  }
+}
+
+TEST(MeshEditing, TheEditingStudioSizesAndSpecFollowTheKindOfMesh)
+{
+  for (bool triangles : {true, false})
+  {
+    HostGrid grid(2, 1, triangles);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    editing.studio->GetMeshSizes(size, minimum, maximum);
+    ASSERT_GT(size, 0.0);
+    EXPECT_NEAR(minimum, (triangles ? 0.1 : 0.5) * size, 1e-12) << triangles;
+    EXPECT_NEAR(maximum, 2.0 * size, 1e-12) << triangles;
+    int faces = 0;
+    int simplex = 0;
+    for (VyrIQelStPartition* p = editing.studio->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2)
+      {
+        ++faces;
+        simplex += p->IsSimplexOnly() ? 1 : 0;
+      }
+    EXPECT_GT(faces, 0);
+    EXPECT_EQ(simplex, triangles ? faces : 0) << triangles;
+    // The default spec already meshes by the kind's method.
+    VyrQelStMesherType method = triangles ? VyrQelStMesherTypeTria : VyrQelStMesherTypeQuad;
+    VyrIQelStSpec* spec = editing.studio->GetSpecManager()->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+    EXPECT_EQ(editing.studio->GetSpecManager()->GetDefaultSpec(), spec);
   }
 }
 

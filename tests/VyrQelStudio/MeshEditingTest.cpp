@@ -1,7 +1,9 @@
 // Interactive editing of a host mesh part, as a host calls it: the editing studio opened on the
 // part, one edit, and the host's mesh read back.
 #include "VyrIQelConnectivity.h"
+#include "VyrMathAxis.h"
 #include "VyrMathLine.h"
+#include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
@@ -31,9 +33,11 @@
 #include "VyrQelMeshServices.h"
 #include "VyrQelError.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStObject.h"
 #include "VyrTestStudio.h"
 
@@ -859,6 +863,333 @@ TEST(MeshEditing, TheNodesOfATriangleAreGuessedFromAPickNearACorner)
   EXPECT_EQ(std::count(corners.begin(), corners.end(), std::vector<double>{1.0, 1.0}), 0);
   EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 5, nodes), E_INVALIDARG);
   EXPECT_EQ(Services::GuessNodesForElement(editing.studio, pick, 3, nodes), S_FALSE);  // three given already
+}
+
+namespace
+{
+// The host nodes that no element uses, by their coordinates.
+std::vector<std::vector<double>> FreeHostNodes(const HostGrid& grid)
+{
+  std::vector<std::vector<double>> free;
+  for (VyrQelNode* node : VyrQelMeshPartNodeIter(grid.part))
+    if (node->GetNumberOfLinkedElements() == 0)
+    {
+      const double* xyz = node->GetCoordinates();
+      free.push_back({xyz[0], xyz[1], xyz[2]});
+    }
+  std::sort(free.begin(), free.end());
+  return free;
+}
+}  // namespace
+
+TEST(MeshEditing, NodesAreCreatedAtAPointAndBetweenTwoNodesAndAlignedOnTheLineThroughTwoNodes)
+{
+  HostGrid grid(3, 1);
+  // The two inner nodes of the lower side pulled off the line from (0, 0) to (3, 0).
+  const double up[3] = {1.0, 0.3, 0.0};
+  const double down[3] = {2.0, -0.2, 0.0};
+  grid.part->GetMesh()->SetCoordinates(grid.Node(1, 0), up);
+  grid.part->GetMesh()->SetCoordinates(grid.Node(2, 0), down);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  std::vector<int> tags;
+  for (VyrQelNode* node : grid.nodes)
+    tags.push_back(node->GetTag());
+
+  // A free node at a point, in the studio's volume partition.
+  const double at[3] = {5.0, 5.0, 0.0};
+  EXPECT_EQ(Services::CreateNode(editing.studio, at), S_OK);
+  EXPECT_EQ(FreeHostNodes(grid), (std::vector<std::vector<double>>{{5.0, 5.0, 0.0}}));
+  EXPECT_EQ(Services::CreateNode(editing.studio, 0u, at), E_INVALIDARG);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CreateNode(editing.studio, 100000u, at), E_FAIL);  // no such partition
+  EXPECT_TRUE(ErrorKeys().empty());
+
+  // Size 0, number 3 and minimum 5 between (0, 1) and (3, 1): five nodes at 1/6 to 5/6.
+  VyrQelStIsoDistribution distribution;
+  distribution.NbEdges = 3;
+  distribution.MinNbEdges = 5;
+  EXPECT_EQ(Services::CreateNodesBetween(editing.studio, grid.Node(0, 1), grid.Node(3, 1), distribution), S_OK);
+  std::vector<std::vector<double>> expected = {{5.0, 5.0, 0.0}};
+  for (int i = 1; i <= 5; ++i)
+    expected.push_back({3.0 * i / 6.0, 1.0, 0.0});
+  std::sort(expected.begin(), expected.end());
+  const std::vector<std::vector<double>> free = FreeHostNodes(grid);
+  ASSERT_EQ(free.size(), expected.size());
+  for (std::size_t i = 0; i < free.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(free[i][static_cast<std::size_t>(k)], expected[i][static_cast<std::size_t>(k)], 1e-9) << i;
+  // A size of 0.25 wins over the number: the length 1 makes four segments, three nodes.
+  VyrQelStIsoDistribution sized;
+  sized.Size = 0.25;
+  sized.NbEdges = 7;
+  EXPECT_EQ(Services::CreateNodesBetween(editing.studio, grid.Node(0, 0), grid.Node(0, 1), sized), S_OK);
+  const std::vector<std::vector<double>> more = FreeHostNodes(grid);
+  EXPECT_EQ(more.size(), expected.size() + 3);
+  EXPECT_EQ(std::count(more.begin(), more.end(), std::vector<double>{0.0, 0.75, 0.0}), 1);
+  VyrQelStIsoDistribution none;
+  EXPECT_EQ(Services::CreateNodesBetween(editing.studio, grid.Node(0, 1), grid.Node(3, 1), none), E_UNEXPECTED);
+  EXPECT_EQ(Services::CreateNodesBetween(editing.studio, grid.Node(0, 1), grid.Node(0, 1), distribution),
+            E_INVALIDARG);
+
+  // The path between the ends is asked first, then its nodes are put on the line.
+  VyrQelListOfFEEntities path;
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 1, 1), S_OK);
+  EXPECT_EQ(path.GetNbOfEntities(), 2);
+  EXPECT_EQ(grid.Node(1, 0)->GetCoordinates()[1], 0.3);  // nothing moved yet
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(3, 0), path, 0, 1), S_OK);
+  for (int i : {1, 2})
+  {
+    EXPECT_NEAR(grid.Node(i, 0)->GetCoordinates()[0], i, 1e-12) << i;
+    EXPECT_NEAR(grid.Node(i, 0)->GetCoordinates()[1], 0.0, 1e-12) << i;
+  }
+  VyrQelListOfFEEntities unused;
+  EXPECT_EQ(Services::AlignNodes(editing.studio, grid.Node(0, 0), grid.Node(0, 0), unused, 0, 1), E_INVALIDARG);
+
+  // An element on nodes of another part is refused.
+  HostGrid other(1, 1);
+  auto* foreign = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* corners[3] = {other.Node(0, 0), other.Node(1, 0), other.Node(1, 1)};
+  foreign->AddNodes(3, corners);
+  VyrQelListOfFEEntities picked;
+  picked.Append(foreign);
+  foreign->Release();
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CreateElement(editing.studio, picked, 1), E_FAIL);
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0012"});
+  EXPECT_EQ(other.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
+
+  // What the edits did not touch kept its tags and its elements.
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    EXPECT_EQ(grid.part->GetMesh()->FindNode(tags[i]), grid.nodes[i]) << i;
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
+{
+  HostGrid grid(3, 3);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* kept = grid.Node(1, 1);
+  VyrQelNode* removed = grid.Node(2, 2);
+  const int removedTag = removed->GetTag();
+  VyrQelElement* middle = grid.ElementOn({kept, grid.Node(2, 1), removed, grid.Node(1, 2)});
+  ASSERT_NE(middle, nullptr);
+  const double point[3] = {1.1, 1.1, 0.0};
+  // A face of another part is refused and changes nothing.
+  HostGrid other(1, 1);
+  VyrQelFEEntities* foreign = PickFace(other.ElementOn({other.Node(0, 0), other.Node(1, 0), other.Node(1, 1),
+                                                       other.Node(0, 1)}));
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(Services::CollapseFace(editing.studio, foreign, point, 0, 0, 0, 0, 0.5, 0), E_FAIL);
+  foreign->Release();
+  EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0007"});
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 9}}));
+  EXPECT_EQ(other.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
+
+  // Picked near (1, 1); the kept node goes half way to the removed one.
+  const unsigned int faces = editing.studio->GetNumberOf(2);
+  VyrQelMementoServices::ClearHistory();
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelFEEntities* face = PickFace(middle);
+  EXPECT_EQ(Services::CollapseFace(editing.studio, face, point, 0, 0, 0, 0, 0.5, 0), S_OK);
+  face->Release();
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectSound(editing.studio);
+  EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);
+  EXPECT_EQ(grid.UsedNodes(), 15);
+  const std::map<std::string, int> after = grid.Elements();
+  int elements = 0;
+  for (const auto& [name, count] : after)
+    elements += count;
+  EXPECT_EQ(elements, 8);
+  EXPECT_NEAR(kept->GetCoordinates()[0], 1.5, 1e-9);
+  EXPECT_NEAR(kept->GetCoordinates()[1], 1.5, 1e-9);
+  EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces - 1);
+
+  // Undone, the studio has its quadrangle again.
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
+  EXPECT_EQ(editing.studio->GetNumberOf(0), 16u);
+  ExpectSound(editing.studio);
+  VyrQelMementoServices::ClearHistory();
+}
+
+TEST(MeshEditing, ANodeOffTheFreeBoundaryOrOfAnotherPartIsNotCondensed)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const std::map<std::string, int> before = grid.Elements();
+  // The middle node is on no free edge: nothing is done, and that is no failure.
+  VyrQelErrorServices::ClearReportedErrors();
+  const HRESULT inner = Services::CondenseNodes(editing.studio, grid.Node(1, 1), grid.Node(1, 0), 0);
+  EXPECT_TRUE(SUCCEEDED(inner)) << std::hex << inner;
+  EXPECT_TRUE(ErrorKeys().empty());
+  EXPECT_EQ(grid.Elements(), before);
+  EXPECT_EQ(grid.UsedNodes(), 9);
+  // A kept node of another mesh.
+  HostGrid other(1, 1);
+  EXPECT_EQ(Services::CondenseNodes(editing.studio, grid.Node(0, 0), other.Node(0, 0), 0), E_INVALIDARG);
+  EXPECT_EQ(grid.Elements(), before);
+  EXPECT_EQ(grid.UsedNodes(), 9);
+  ExpectSound(editing.studio);
+}
+
+TEST(MeshEditing, TheFramesAtANodeFollowItsSupport)
+{
+  HostGrid grid(2, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* middle = grid.Node(1, 1);
+  ASSERT_EQ(editing.studio->FindStNode(static_cast<void*>(middle))->GetSupportDimension(), 2);
+  VyrMathAxis* axis = nullptr;
+  VyrMathPlane* plane = nullptr;
+  double* direction = nullptr;
+  ASSERT_EQ(Services::GetNodePosition(editing.studio, middle, axis, plane, direction), S_OK);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(direction, nullptr);
+  EXPECT_NEAR(std::abs(axis->GetThirdDirection().GetZ()), 1.0, 1e-12);  // the normal of the plate
+  EXPECT_NEAR(axis->GetFirstDirection().Norm(), 1.0, 1e-12);
+  EXPECT_NEAR(axis->GetFirstDirection() * axis->GetSecondDirection(), 0.0, 1e-12);
+  delete axis;
+  delete plane;
+
+  // The frame of a manipulator at the same node: the plate's plane and its normal.
+  auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  set->AddNodes(1, &middle);
+  VyrMathAxis frame;
+  EXPECT_EQ(Services::ComputePositionning(editing.studio, set, frame), S_OK);
+  EXPECT_NEAR(std::abs(frame.GetThirdDirection().GetZ()), 1.0, 1e-12);
+  EXPECT_NEAR(frame.GetOrigin().GetX(), 1.0, 1e-12);
+  set->Release();
+  auto* two = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+  VyrQelNode* pair[2] = {middle, grid.Node(0, 0)};
+  two->AddNodes(2, pair);
+  EXPECT_EQ(Services::ComputePositionning(editing.studio, two, frame), E_INVALIDARG);
+  two->Release();
+}
+
+TEST(MeshEditing, AnElementDeletedWithOneOfItsEdgesGoesOnce)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+  ASSERT_NE(left, nullptr);
+  // The edge first: it takes its element along, which the list names again.
+  for (bool edgeFirst : {true, false})
+  {
+    VyrQelListOfFEEntities entities;
+    VyrQelFEEntities* edge = PickEdge(left, EdgeIndex(left, grid.Node(0, 0), grid.Node(0, 1)));
+    auto* element = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+    element->AddElements(1, &left);
+    entities.Append(edgeFirst ? edge : element);
+    entities.Append(edgeFirst ? element : edge);
+    edge->Release();
+    element->Release();
+    EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+    ExpectSound(editing.studio);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
+    EXPECT_EQ(grid.UsedNodes(), 4);
+    if (!edgeFirst)
+      break;
+    // The element made again for the second order.
+    auto* corners = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    VyrQelNode* picked[4] = {grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)};
+    corners->AddNodes(4, picked);
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(corners);
+    corners->Release();
+    ASSERT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+    left = grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1), grid.Node(0, 1)});
+    ASSERT_NE(left, nullptr);
+  }
+}
+
+TEST(MeshEditing, TheEditingStudioSizesAndSpecFollowTheKindOfMesh)
+{
+  for (bool triangles : {true, false})
+  {
+    HostGrid grid(2, 1, triangles);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    double size = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    editing.studio->GetMeshSizes(size, minimum, maximum);
+    ASSERT_GT(size, 0.0);
+    EXPECT_NEAR(minimum, (triangles ? 0.1 : 0.5) * size, 1e-12) << triangles;
+    EXPECT_NEAR(maximum, 2.0 * size, 1e-12) << triangles;
+    int faces = 0;
+    int simplex = 0;
+    for (VyrIQelStPartition* p = editing.studio->GetFirstPartition(); p; p = p->GetNext())
+      if (p->GetDimension() == 2)
+      {
+        ++faces;
+        simplex += p->IsSimplexOnly() ? 1 : 0;
+      }
+    EXPECT_GT(faces, 0);
+    EXPECT_EQ(simplex, triangles ? faces : 0) << triangles;
+    // The default spec already meshes by the kind's method.
+    VyrQelStMesherType method = triangles ? VyrQelStMesherTypeTria : VyrQelStMesherTypeQuad;
+    VyrIQelStSpec* spec = editing.studio->GetSpecManager()->GetDefaultSpec();
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+    EXPECT_EQ(editing.studio->GetSpecManager()->GetDefaultSpec(), spec);
+  }
+}
+
+TEST(MeshEditing, TheMeshingMethodOfAStudioSetsItsDefaultSpecOnce)
+{
+  HostGrid grid(2, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelStSpecsManager* specs = editing.studio->GetSpecManager();
+  ASSERT_NE(specs, nullptr);
+  const auto facesSimplexOnly = [&editing] {
+    int simplex = 0;
+    for (VyrIQelStPartition* p = editing.studio->GetFirstPartition(); p; p = p->GetNext())
+      simplex += p->GetDimension() == 2 && p->IsSimplexOnly();
+    return simplex;
+  };
+  // A quadrangle mesh: its quadrangle front spec already meshes quad-dominant.
+  VyrIQelStSpec* quad = specs->GetDefaultSpec();
+  ASSERT_NE(quad, nullptr);
+  VyrQelStMesherType method = VyrQelStMesherTypeQuad;
+  EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+  EXPECT_EQ(specs->GetDefaultSpec(), quad);
+  EXPECT_EQ(facesSimplexOnly(), 0);
+
+  // Triangles: a new default spec, and the face partitions simplex-only.
+  method = VyrQelStMesherTypeTria;
+  EXPECT_TRUE(SUCCEEDED(Services::InitializeStudio(editing.studio, method)));
+  VyrIQelStSpec* tria = specs->GetDefaultSpec();
+  ASSERT_NE(tria, nullptr);
+  EXPECT_NE(tria, quad);
+  EXPECT_GT(facesSimplexOnly(), 0);
+
+  // Quadrangles only: a new default spec and the studio told to avoid triangles; the front method
+  // then finds a front spec in place.
+  method = VyrQelStMesherTypeQuadOnly;
+  EXPECT_TRUE(SUCCEEDED(Services::InitializeStudio(editing.studio, method)));
+  VyrIQelStSpec* quadOnly = specs->GetDefaultSpec();
+  EXPECT_NE(quadOnly, tria);
+  EXPECT_EQ(editing.studio->IsNoSimplex(), 1);
+  EXPECT_EQ(editing.studio->GetMinimizeSimplex(), 1);
+  EXPECT_EQ(editing.studio->GetSmooth1DMode(), 1);
+  method = VyrQelStMesherTypeFront;
+  EXPECT_EQ(Services::InitializeStudio(editing.studio, method), S_OK);
+  EXPECT_EQ(specs->GetDefaultSpec(), quadOnly);
+
+  VyrQelStMesherType unknown = static_cast<VyrQelStMesherType>(7);
+  EXPECT_EQ(Services::InitializeStudio(editing.studio, unknown), E_INVALIDARG);
+  EXPECT_EQ(Services::InitializeStudio(nullptr, method), E_INVALIDARG);
+  ExpectSound(editing.studio);
 }
 
 TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)

@@ -223,10 +223,26 @@ HRESULT VyrQelStMeshEditingServices::DeleteFEEntities(VyrIQelStudio* studio, Vyr
   VyrQelStudioOfMeshServices::FEEntitiesList2StObjectsList(studio, entities, objects, 1, 0);
   int removed = 0;
   VyrQelStListOfObjects freeEdges;
+  // What is removed so far, compared by address only: an object that an earlier one took along (an
+  // element with its edge, or a node with what uses it) may be freed already, and removing it twice
+  // would break its fathers.
+  VyrQelStListOfObjects gone;
+  const auto goes = [&gone](VyrQelStObject* object) {
+    gone.FindOrAdd(object);
+    if (VyrQelStObject* inner = object->GetInter())
+      gone.FindOrAdd(inner);
+  };
   for (VyrQelStObject* object : objects)
   {
+    if (gone.IsInFast(object))
+      continue;
     VyrQelStListOfObjects fathers;
     object->GetAllFathers(fathers);
+    VyrQelStListOfObjects sons;
+    object->GetAllSons(sons);
+    goes(object);
+    for (VyrQelStObject* son : sons)
+      goes(son);
     VyrQelStObject::Remove(object);
     ++removed;
     fathers.SortByDimension();
@@ -243,12 +259,16 @@ HRESULT VyrQelStMeshEditingServices::DeleteFEEntities(VyrIQelStudio* studio, Vyr
       if (father->GetNbOfSons() == 0)
       {
         freeEdges.Remove(father);
+        goes(father);
         VyrQelStObject::Remove(father);
       }
     }
   }
-  freeEdges.RemoveDuplicates();
-  UpdateFreeEdgesSupport(freeEdges);
+  VyrQelStListOfObjects candidates;
+  for (VyrQelStObject* edge : freeEdges)
+    if (!gone.IsInFast(edge))
+      candidates.FindOrAdd(edge);
+  UpdateFreeEdgesSupport(candidates);
   studio->Export(1);
   TraceCount("Mesh Editing: DeleteFEEntities:%d\n", removed);
   return S_OK;

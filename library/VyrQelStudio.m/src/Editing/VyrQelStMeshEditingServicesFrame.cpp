@@ -262,14 +262,18 @@ const char* EquivalentCriterion(std::string_view name)
   return nullptr;
 }
 
-// The first criterion of the set of that name, with its record for the element kind.
+// The first criterion of the set named either way (no equivalent: by the name alone), with its
+// record for the element kind.
 const VyrQelCriterionRecord* FindRecord(const VyrIQelCriteriaSet* set, std::string_view name,
-                                        const VyrIQelConnectivity* connectivity)
+                                        const char* equivalent, const VyrIQelConnectivity* connectivity)
 {
   for (int i = 1; i <= set->GetNumberOfCriteria(); ++i)
   {
     const VyrIQelCriterion* criterion = set->GetCriterion(i);
-    if (!criterion || !criterion->GetName() || name != criterion->GetName())
+    if (!criterion || !criterion->GetName())
+      continue;
+    const std::string_view own = criterion->GetName();
+    if (own != name && !(equivalent && own == equivalent))
       continue;
     const VyrQelCriterionRecord* record = nullptr;
     if (SUCCEEDED(set->GetRecord(criterion, connectivity, record)) && record)
@@ -288,10 +292,7 @@ bool Differ(const VyrIQelCriteriaSet* part, const VyrIQelCriteriaSet* studio, co
     if (!criterion || FAILED(part->GetRecord(criterion, connectivity, partRecord)) || !partRecord)
       continue;
     const std::string_view name = criterion->GetName() ? criterion->GetName() : "";
-    const VyrQelCriterionRecord* studioRecord = FindRecord(studio, name, connectivity);
-    if (!studioRecord)
-      if (const char* equivalent = EquivalentCriterion(name))
-        studioRecord = FindRecord(studio, equivalent, connectivity);
+    const VyrQelCriterionRecord* studioRecord = FindRecord(studio, name, EquivalentCriterion(name), connectivity);
     if (!studioRecord)
       return true;
     double mine[kCriteriaThresholds];

@@ -1563,3 +1563,43 @@ TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
   EXPECT_EQ(Services::SmoothNode(editing.studio, edges, 0, 0, 0, 0), E_INVALIDARG);
   edges->Release();
 }
+
+TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
+{
+  HostGrid grid(3, 2);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelElement* bottom = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)});
+  ASSERT_NE(bottom, nullptr);
+  // The bottom edge of the middle column, picked inside its lower quadrangle: the path runs up the
+  // column through its three crossing edges, with no end node.
+  VyrQelFEEntities* picked = PickEdge(bottom, EdgeIndex(bottom, grid.Node(1, 0), grid.Node(2, 0)));
+  VyrQelNode* start = nullptr;
+  VyrQelNode* end = nullptr;
+  VyrQelListOfFEEntities path;
+  const double point[3] = {1.5, 0.5, 0.0};
+  unsigned char ready = 0;
+  EXPECT_EQ(Services::SetPathToSplit(editing.studio, picked, start, path, end, point, 1, ready), S_OK);
+  EXPECT_EQ(start, nullptr);
+  EXPECT_EQ(end, nullptr);
+  EXPECT_EQ(ready, 1);
+  ASSERT_EQ(path.Size(), 1);
+  EXPECT_EQ(path[1]->GetType(), VyrQelFEEntityType::Edges);
+  EXPECT_EQ(path[1]->GetNumberOfEntities(), 3);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 6}}));  // asking changes nothing
+
+  // A face picked is no place to start a path from.
+  VyrQelFEEntities* face = PickFace(bottom);
+  VyrQelListOfFEEntities untouched;
+  EXPECT_EQ(Services::SetPathToSplit(editing.studio, face, start, untouched, end, point, 1, ready), E_INVALIDARG);
+  face->Release();
+  picked->Release();
+
+  // The column cut along its middle: each of its two quadrangles becomes two.
+  EXPECT_EQ(Services::SplitElements(editing.studio, start, path, end), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 8}}));
+  EXPECT_NEAR(HostArea(grid.part), 6.0, 1e-9);
+  ExpectSound(editing.studio);
+  VyrQelListOfFEEntities none;
+  EXPECT_EQ(Services::SplitElements(editing.studio, nullptr, none, nullptr), E_INVALIDARG);
+}

@@ -186,3 +186,80 @@ TEST(TessFace, AFaceWithoutTrianglesHasNothingToLinkRepairOrBound)
     EXPECT_NEAR(limits[k], expected[k], 1e-12);
   surface->Release();
 }
+
+TEST(TessFace, FlatTrianglesGoAsIfDeletedOneByOne)
+{
+  // A strip of 2 x 12 cells along y = 0 with flat flaps on its lower side, listed between the strip's
+  // triangles: each flap (b, a, e) shares the side a-b and reaches on to e on the same line, by a
+  // hair (it is condensed) or by a whole cell (it is deleted). The repair must leave the records
+  // that deleting the flaps one by one, from the last, leaves.
+  constexpr int kCells = 12;
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= kCells; ++i)
+      points.emplace_back(i, j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  int flaps = 0;
+  for (int i = 0; i < kCells; ++i)
+  {
+    for (int j = 0; j < 2; ++j)
+    {
+      const int a = j * (kCells + 1) + i;
+      triangles.push_back({a, a + 1, a + kCells + 2});
+      triangles.push_back({a, a + kCells + 2, a + kCells + 1});
+    }
+    if (i % 3 != 2)
+    {
+      const bool hair = i % 3 == 0;
+      points.emplace_back(i + 1.0 + (hair ? 1e-5 : 1.0), 0.0, 0.0);
+      triangles.push_back({i + 1, i, static_cast<int>(points.size()) - 1});
+      ++flaps;
+    }
+  }
+  VyrQelTessSupport support;
+  HandFace repaired = MakeFace(&support, points, triangles);
+  HandFace expected = MakeFace(&support, points, triangles);
+  const int before = repaired.face->GetNumberOfTriangles();
+
+  VyrQelTessFace& by = *expected.face;
+  int removals = 0;
+  int condensed = 0;
+  for (int t = by.GetNumberOfTriangles() - 1; t >= 0 && by.GetNumberOfTriangles() > 1; --t)
+  {
+    double deviation = 0.0;
+    double quality = 0.0;
+    double sides[3];
+    int order[3];
+    VyrQelTessFace::ComputeQuality(by.GetTriangles()[t].nodes, deviation, quality, sides, order);
+    if (quality >= 1e-6)
+      continue;
+    const int count = by.GetNumberOfTriangles();
+    if (!by.CondenseTriangle(t))
+      by.DeleteTriangle(t);
+    else if (by.GetNumberOfTriangles() < count)
+      ++condensed;
+    ++removals;
+  }
+  ASSERT_EQ(removals, flaps);
+  ASSERT_GT(condensed, 0);
+
+  EXPECT_EQ(repaired.face->CheckAndRepair2(), removals);
+  VyrQelTessFace& face = *repaired.face;
+  ASSERT_EQ(face.GetNumberOfTriangles(), before - removals);
+  ASSERT_EQ(face.GetNumberOfTriangles(), by.GetNumberOfTriangles());
+  ExpectRingsConsistent(face);
+  const VyrQelTessTriangle* got = face.GetTriangles();
+  const VyrQelTessTriangle* want = by.GetTriangles();
+  for (int t = 0; t < face.GetNumberOfTriangles(); ++t)
+    for (int i = 0; i < 3; ++i)
+    {
+      SCOPED_TRACE(testing::Message() << "triangle " << t << " corner " << i);
+      EXPECT_EQ(got[t].nodes[i]->number, want[t].nodes[i]->number);
+      EXPECT_EQ(got[t].neighbours[i] ? got[t].neighbours[i] - got : -1,
+                want[t].neighbours[i] ? want[t].neighbours[i] - want : -1);
+      if (got[t].neighbours[i] && want[t].neighbours[i])
+      {
+        EXPECT_EQ(got[t].GetEdge(i), want[t].GetEdge(i));
+      }
+    }
+}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "VyrResult.h"
 
@@ -163,6 +164,9 @@ private:
   void BuildGeometricBox();
   VyrQelTessFaceBox GetGeomBoxKind() const;
   void RelinkMoved(VyrQelTessTriangle* from, VyrQelTessTriangle* to);
+  // Moves the triangles that follow deleted slots down over them, in order, as deleting the slots
+  // one by one would have.
+  void CloseUpDeletedSlots();
 
   VyrQelTessSupport* _support;
   VyrFace* _face = nullptr;
@@ -184,4 +188,8 @@ private:
   int _nodeCapacity = 0;
   int _triangleCapacity = 0;
   int _condensationCapacity = 0;
+  // While the flat triangles are removed: deleted slots are only taken out of their rings and
+  // listed here, and the array is closed up once at the end.
+  bool _deferDeletions = false;
+  std::vector<int> _deletedSlots;
 };

@@ -438,10 +438,14 @@ int VyrQelTessFace::CheckAndRepair2()
   int removed = 0;
   if (!anyFlat)
     return 0;
-  for (int t = _numberOfTriangles - 1; t >= 0 && _numberOfTriangles > 1; --t)
+  // Deleting a triangle moves every later one down a slot, which makes a face with many flat
+  // triangles quadratic; a removal only ever deletes the current slot, above which every triangle
+  // was already visited, so the moves are put off and done once, with the same result.
+  _deferDeletions = true;
+  _deletedSlots.clear();
+  for (int t = _numberOfTriangles - 1; t >= 0 && _numberOfTriangles - static_cast<int>(_deletedSlots.size()) > 1;
+       --t)
   {
-    if (t >= _numberOfTriangles)
-      continue;
     double deviation = 0.0;
     double quality = 0.0;
     double sides[3];
@@ -455,7 +459,32 @@ int VyrQelTessFace::CheckAndRepair2()
       print->TraPrint("*** Face: %d Delete flat Triangle: %d %e ***\n", FaceTag(this), t, quality);
     ++removed;
   }
+  _deferDeletions = false;
+  CloseUpDeletedSlots();
   return removed;
+}
+
+void VyrQelTessFace::CloseUpDeletedSlots()
+{
+  if (_deletedSlots.empty())
+    return;
+  std::sort(_deletedSlots.begin(), _deletedSlots.end());
+  std::size_t next = 0;
+  int kept = _deletedSlots.front();
+  for (int t = kept; t < _numberOfTriangles; ++t)
+  {
+    if (next < _deletedSlots.size() && _deletedSlots[next] == t)
+    {
+      ++next;
+      continue;
+    }
+    RelinkMoved(&_triangles[t], &_triangles[kept]);
+    ++kept;
+  }
+  for (int t = kept; t < _numberOfTriangles; ++t)
+    _triangles[t] = VyrQelTessTriangle{};
+  _numberOfTriangles = kept;
+  _deletedSlots.clear();
 }
 
 int VyrQelTessFace::SwapEdge(VyrQelTessTriangle* t1, int i, VyrQelTessTriangle* t2, int j, double deviation,
@@ -634,6 +663,11 @@ void VyrQelTessFace::DeleteTriangle(int index)
   ReleaseNodesToTrias();
   for (int i = 0; i < 3; ++i)
     _triangles[index].RemoveFromAdjacency(i);
+  if (_deferDeletions)
+  {
+    _deletedSlots.push_back(index);
+    return;
+  }
   for (int t = index + 1; t < _numberOfTriangles; ++t)
     RelinkMoved(&_triangles[t], &_triangles[t - 1]);
   --_numberOfTriangles;

@@ -143,7 +143,9 @@ bool FollowsExistingPartitions(VyrIQelStudio* work, const VyrQelStListOfObjects&
     VyrIQelStPartition* partition = node ? node->GetPartition() : nullptr;
     if (!partition)
       continue;
-    if (partition->GetMeshState() != VyrQelStMeshMeshed || partition->GetDimension() > 1)
+    // The dimension first: the mesh state of a face partition walks all its faces, and the test
+    // fails on such a partition whatever its state.
+    if (partition->GetDimension() > 1 || partition->GetMeshState() != VyrQelStMeshMeshed)
       return false;
     if (VyrIQelStPartition* copy = work->FindStPartition(partition))
       if (copy->GetTag() == 0 || copy->GetDimension() != partition->GetDimension())

@@ -619,8 +619,11 @@ HRESULT VyrQelStudioOfMeshServices::BuildContourDomains(VyrIQelStudio* work, Vyr
   edges.GetAllFathers(selection);
   selection.RemoveDuplicates();
 
-  // An empty main domain is the hole itself: it is copied with the specs it owns.
-  if (domain->GetMeshState() == VyrQelStMeshEmpty && domain->GetNumberOfFathers() > 0)
+  // An empty main domain is the hole itself: it is copied with the specs it owns. A domain that
+  // holds faces is never empty, and its mesh state would walk all of them: it is asked only of a
+  // domain without faces.
+  if (domain->GetNumberOf(domain->GetDimension()) == 0 && domain->GetMeshState() == VyrQelStMeshEmpty &&
+      domain->GetNumberOfFathers() > 0)
   {
     unsigned int counter = work->GetNumberOfPartitions(-1);
     VyrIQelStPartition* copy = nullptr;

@@ -27,6 +27,8 @@ public:
   // One coefficient of the matrix (row, column from 0 to 2).
   double GetMatrixCoef(int row, int column) const { return _m[row * 3 + column]; }
   VyrMathVector GetTranslation() const { return VyrMathVector(_t[0], _t[1], _t[2]); }
+  // The translation vector, by the name the mesh-editing moves use.
+  VyrMathVector GetVector() const { return GetTranslation(); }
 
   // True when the twelve coefficients are those of the identity within the tolerance.
   bool IsIdentity(double tolerance = 0.0) const;

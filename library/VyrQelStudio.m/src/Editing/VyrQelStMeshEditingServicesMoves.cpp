@@ -105,7 +105,7 @@ HRESULT VyrQelStMeshEditingServices::MoveNodeInternal(VyrIQelStudio* studio, Vyr
   studio->OpenEdition();
   if (!IsSetOf(nodes, kNodes, direct ? -1 : 1))
     return E_INVALIDARG;
-  const VyrMathVector translation = move->GetTranslation();
+  const VyrMathVector translation = move->GetVector();
   const double vector[3] = {translation.GetX(), translation.GetY(), translation.GetZ()};
 
   VyrQelMeshOffset offsets;

@@ -697,6 +697,9 @@ private:
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
     auto& sides = mesh.sides;
+    // Whether a side stands off the surface by more than the sag: its two nodes never move, so it
+    // is measured once.
+    std::unordered_map<std::uint64_t, bool> offSurface;
     for (int pass = 0; pass < kMostFacePasses && mesh.triangles.size() < kMostTriangles; ++pass)
     {
       struct Candidate
@@ -725,8 +728,13 @@ private:
         bool tooFar = false;
         if (!tooLong)
         {
-          const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-          tooFar = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
+          const auto [known, added] = offSurface.try_emplace(key, false);
+          if (added)
+          {
+            const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
+            known->second = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
+          }
+          tooFar = known->second;
         }
         if (tooLong || tooFar)
           consider(a, b);

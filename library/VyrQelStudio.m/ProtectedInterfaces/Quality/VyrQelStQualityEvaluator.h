@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class VyrIQelConnectivity;
@@ -208,6 +209,7 @@ private:
   std::vector<const double*> _WorkCoordinatePointers;
   std::vector<VyrQelPointOnSupport*> _WorkPoints;
   std::vector<VyrQelStNode*> _WorkNodes;
+  std::vector<std::pair<VyrIQelStPartition*, bool>> _PushVerdicts;  // whether PushNode takes a partition
   std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
   std::int32_t _ElementCapacity = 0;
   std::int32_t _NbElements = 0;

@@ -1051,6 +1051,18 @@ int VyrQelStQualityEvaluator::PushNode(VyrQelStStack* stack, VyrQelStNode* node,
     return 0;
   }
   const bool simplexStudio = _Studio->IsSimplexOnly() != 0;
+  // Whether a partition takes smoothing does not change while its neighbours are pushed, and the
+  // disc test reads the partition's whole contour: it is asked once per partition here.
+  _PushVerdicts.clear();
+  const auto takes = [this, simplexStudio](VyrIQelStPartition* partition) {
+    for (const auto& [known, taken] : _PushVerdicts)
+      if (known == partition)
+        return taken;
+    const bool taken = partition->IsOptimized() == 0 && partition->IsSmoothable() != 0 &&
+                       (simplexStudio || !partition->IsADisc(0));
+    _PushVerdicts.emplace_back(partition, taken);
+    return taken;
+  };
   int pushed = 0;
   for (int e = 0; e < infos._NbElements; ++e)
   {
@@ -1063,9 +1075,7 @@ int VyrQelStQualityEvaluator::PushNode(VyrQelStStack* stack, VyrQelStNode* node,
       if (!neighbour || neighbour == node || neighbour->GetSupportDimension() < 1)
         continue;
       VyrIQelStPartition* partition = neighbour->GetPartition();
-      if (!partition || partition->IsOptimized() || !partition->IsSmoothable())
-        continue;
-      if (!simplexStudio && partition->IsADisc(0))
+      if (!partition || !takes(partition))
         continue;
       if (stack->PushTop(neighbour))
         ++pushed;

@@ -109,6 +109,8 @@ protected:
   void Invalidate();
 
 private:
+  // A surface element's main normal, then its area (which takes the normal first).
+  void ComputeSurfaceNormal();
   void ComputeSurfaceMeasures();
   void ComputeVolumeMeasures();
   void ComputeLineMeasures();
@@ -140,6 +142,7 @@ private:
   bool _measured = false;
   bool _hasNormal = false;
   bool _surfaceMeasured = false;
+  bool _normalMeasured = false;
   bool _cornersMeasured = false;
   bool _anglesMeasured = false;
   bool _heightMeasured = false;

@@ -22,6 +22,7 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr double kTinyRatio = 1e-12;
 
 using Vector = std::array<double, 3>;
+constexpr std::size_t kSurfacePoints = 9;  // the surface rule has 3 x 3 points
 
 Vector Sub(const double* a, const double* b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vector Cross(const Vector& a, const Vector& b)
@@ -179,6 +180,9 @@ struct VyrQelGeometricalEngine::Quadrature
   // points of a bilinear quadrangle's rule that share v, and every point of a linear triangle.
   std::vector<std::size_t> source;
   std::vector<double> tangents;  // per point, the nine of the last measure
+  // A surface element's cross products of the tangents at the points of its rule, from the last
+  // normal taken: the area sums their lengths.
+  Vector crosses[kSurfacePoints];
 };
 
 VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* connectivity)
@@ -375,6 +379,7 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   _hasNormal = false;
   // A surface element's area, corners, angles and height wait until they are asked for.
   _surfaceMeasured = _dimension != 2;
+  _normalMeasured = _dimension != 2;
   _cornersMeasured = _dimension != 2;
   _anglesMeasured = _dimension != 2;
   _heightMeasured = _dimension != 2;
@@ -449,19 +454,15 @@ void VyrQelGeometricalEngine::ComputeLineMeasures()
   _characteristic = length;
 }
 
-void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
+void VyrQelGeometricalEngine::ComputeSurfaceNormal()
 {
-  _surfaceMeasured = true;
+  _normalMeasured = true;
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
-  // The vector area, the area of the surface, and whether the map keeps one side up.
+  // The vector area, whose direction is the main normal.
   Vector vectorArea = {0.0, 0.0, 0.0};
-  double absoluteArea = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
-  constexpr std::size_t kSurfacePoints = 9;  // the surface rule has 3 x 3 points
-  Vector crosses[kSurfacePoints];
-  double weights[kSurfacePoints];
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
@@ -471,28 +472,41 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
         Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
-    absoluteArea += q.weight * Norm(cross);
-    crosses[index] = cross;
-    weights[index] = q.weight;
+    _quadrature->crosses[index] = cross;
   }
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
   Vector unit = {0.0, 0.0, 0.0};
   if (_hasNormal)
     unit = {vectorArea[0] / vectorLength, vectorArea[1] / vectorLength, vectorArea[2] / vectorLength};
+  std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
+  std::copy(unit.begin(), unit.end(), _unitNormals.begin());
+}
+
+void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
+{
+  _surfaceMeasured = true;
+  if (!_normalMeasured)
+    ComputeSurfaceNormal();
+  const Shape shape = ShapeOf(2, _cornerCount);
+
+  // The area of the surface, and whether the map keeps one side up.
+  const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
+  const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
+  const Vector* crosses = _quadrature->crosses;
+  double absoluteArea = 0.0;
+  for (std::size_t index = 0; index < sampleCount; ++index)
+    absoluteArea += rule[index].weight * Norm(crosses[index]);
+  const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
   bool oneSideUp = _hasNormal;
   double signedArea = 0.0;
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
-    const Vector& cross = crosses[index];
-    const double weight = weights[index];
-    const double along = Dot(cross, unit);
+    const double along = Dot(crosses[index], unit);
     oneSideUp = oneSideUp && along > 0.0;
-    signedArea += weight * along;
+    signedArea += rule[index].weight * along;
   }
   _areas[0] = oneSideUp ? absoluteArea : signedArea;
-  std::copy(vectorArea.begin(), vectorArea.end(), _normals.begin());
-  std::copy(unit.begin(), unit.end(), _unitNormals.begin());
   _characteristic = RegularEdge(shape, _areas[0]);
 }
 
@@ -619,7 +633,10 @@ const double* VyrQelGeometricalEngine::GetNormals(int unit)
 
 const double* VyrQelGeometricalEngine::GetUnitMainNormal()
 {
-  ComputeSurface();
+  // The normal alone: the area waits until it is asked for.
+  ComputeMeasures();
+  if (_loaded && !_normalMeasured)
+    ComputeSurfaceNormal();
   if (!_loaded || _dimension != 2 || !_hasNormal)
     return nullptr;
   return _unitNormals.data();

@@ -217,6 +217,7 @@ public:
       if (corner != x && corner != y)
         opposite = corner;
     RemoveSides(t);
+    Touch(t);
     std::vector<int> chain{x};
     chain.insert(chain.end(), between.begin(), between.end());
     chain.push_back(y);
@@ -255,10 +256,23 @@ public:
     }
   }
 
+  // A side found not to flip, with the two triangles on it as they were then: while neither changes,
+  // nor any node moves, the side stays as it is, and the angles need not be measured again.
+  struct KeptSide
+  {
+    int first;
+    int second;
+    std::uint32_t firstVersion;
+    std::uint32_t secondVersion;
+  };
+  using KeptSides = std::unordered_map<std::uint64_t, KeptSide>;
+
   // Flips the inner sides whose two opposite angles add up to more than a half turn, where the
   // two triangles make a convex quadrangle in the face's parameters: the mesh comes closer to
   // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
-  void FlipToDelaunay(int sweeps)
+  // `kept` carries the sides found not to flip from one call to the next; it must be emptied when
+  // a node moves.
+  void FlipToDelaunay(int sweeps, KeptSides& kept)
   {
     constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
     for (int sweep = 0; sweep < sweeps; ++sweep)
@@ -277,21 +291,43 @@ public:
           continue;
         const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
         int t0 = found->second[0], t1 = found->second[1];
+        const KeptSide now{t0, t1, Version(t0), Version(t1)};
+        if (const auto known = kept.find(key); known != kept.end() && known->second.first == now.first &&
+                                               known->second.second == now.second &&
+                                               known->second.firstVersion == now.firstVersion &&
+                                               known->second.secondVersion == now.secondVersion)
+          continue;
         int a, b, x, y;
         if (!OrientedSide(t0, a0, b0, a, b) || !OrientedSide(t1, a0, b0, x, y) || x != b || y != a)
+        {
+          kept[key] = now;
           continue;  // the two triangles must run the side both ways
+        }
         const int c = Opposite(t0, a, b), d = Opposite(t1, a, b);
-        if (c == d || sides.count(SideKey(c, d)))
+        if (c == d)
+        {
+          kept[key] = now;
           continue;
+        }
+        if (sides.count(SideKey(c, d)))
+          continue;  // depends on other triangles: asked again each time
         if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
+        {
+          kept[key] = now;
           continue;
+        }
         const double turn = Turn(a, b, c);
         if (Turn(a, d, c) * turn <= 0.0 || Turn(d, b, c) * turn <= 0.0)
+        {
+          kept[key] = now;
           continue;  // not convex in the parameters
+        }
         RemoveSides(t0);
         RemoveSides(t1);
         triangles[static_cast<std::size_t>(t0)] = {a, d, c};
         triangles[static_cast<std::size_t>(t1)] = {d, b, c};
+        Touch(t0);
+        Touch(t1);
         AddSides(t0);
         AddSides(t1);
         ++flipped;
@@ -302,6 +338,22 @@ public:
   }
 
 private:
+  // How many times each triangle has changed since it was made (0 past the end).
+  std::vector<std::uint32_t> _versions;
+
+  std::uint32_t Version(int t) const
+  {
+    const auto at = static_cast<std::size_t>(t);
+    return at < _versions.size() ? _versions[at] : 0;
+  }
+  void Touch(int t)
+  {
+    const auto at = static_cast<std::size_t>(t);
+    if (at >= _versions.size())
+      _versions.resize(at + 1, 0);
+    ++_versions[at];
+  }
+
   int Opposite(int t, int a, int b) const
   {
     for (int corner : triangles[static_cast<std::size_t>(t)])
@@ -636,7 +688,8 @@ private:
   // every side and triangle keeps to the sag.
   void RefineInside(const VyrFace& face, FaceMesh& mesh)
   {
-    mesh.FlipToDelaunay(kFlipSweeps);
+    FaceMesh::KeptSides kept;  // nodes are only added from here on
+    mesh.FlipToDelaunay(kFlipSweeps, kept);
     const VyrSurface* surface = face.GetSurface();
     const auto onSurface = [surface](const gp_Pnt2d& uv) {
       double xyz[3];
@@ -644,6 +697,9 @@ private:
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
     auto& sides = mesh.sides;
+    // Whether a side stands off the surface by more than the sag: its two nodes never move, so it
+    // is measured once.
+    std::unordered_map<std::uint64_t, bool> offSurface;
     for (int pass = 0; pass < kMostFacePasses && mesh.triangles.size() < kMostTriangles; ++pass)
     {
       struct Candidate
@@ -672,8 +728,13 @@ private:
         bool tooFar = false;
         if (!tooLong)
         {
-          const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-          tooFar = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
+          const auto [known, added] = offSurface.try_emplace(key, false);
+          if (added)
+          {
+            const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
+            known->second = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
+          }
+          tooFar = known->second;
         }
         if (tooLong || tooFar)
           consider(a, b);
@@ -728,7 +789,7 @@ private:
         const int m = mesh.AddNode(onSurface(mid), mid);
         mesh.Split(a, b, m);
       }
-      mesh.FlipToDelaunay(kFlipSweeps);
+      mesh.FlipToDelaunay(kFlipSweeps, kept);
     }
   }
 

@@ -1257,6 +1257,7 @@ TEST(MeshEditing, TheCriteriaCheckMatchesAMinimumLengthWithAMinimumHeight)
     }
   }
   editing.studio->SetCriteriaSetForUser(nullptr);
+  VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), nullptr);  // the mesh holds the set and is held by it
 }
 
 TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)

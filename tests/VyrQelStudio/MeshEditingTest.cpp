@@ -33,6 +33,7 @@
 #include "VyrQelMeshServices.h"
 #include "VyrQelError.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrQelStIsoDistribution.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -1206,6 +1207,57 @@ TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)
   EXPECT_EQ(Services::CheckCriteria(editing.studio, grid.part, error), S_OK);
   EXPECT_EQ(error, nullptr);
   editing.studio->SetCriteriaSetForUser(nullptr);
+}
+
+TEST(MeshEditing, TheCriteriaCheckMatchesAMinimumLengthWithAMinimumHeight)
+{
+  HostGrid grid(1, 1);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  const auto read = [](const std::string& text) {
+    VyrIQelCriteriaSet* set = nullptr;
+    EXPECT_EQ(VyrQelCriteriaSetServices::ReadSet(text, "test", set), S_OK);
+    VyrIQelCriteriaSet_var held;
+    held.Attach(set);
+    return held;
+  };
+  const auto limits = [](const char* name, double fourth) {
+    return std::string("<Criterion name=\"") + name + "\"><Limits element=\"TR3\" error=\"1\" warning=\"2\" ideal=\"3\" ideal2=\"" +
+           std::to_string(fourth) + "\" target=\"4\" target2=\"5\"/></Criterion>";
+  };
+  const VyrIQelCriteriaSet_var part =
+      read("<CriteriaSet name=\"Part\">" + limits("MinLength", 2.5) + "</CriteriaSet>");
+  ASSERT_TRUE(part);
+  ASSERT_EQ(VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), part), S_OK);
+  struct Case
+  {
+    std::string criteria;
+    bool differs;
+  };
+  const Case cases[] = {
+      {limits("MinHeight", 2.5), false},                           // the equivalent name, the same limit
+      {limits("MinHeight", 2.5) + limits("MinLength", 3.0), false},  // the first of either name is compared
+      {limits("MinHeight", 3.0), true},                            // stricter in the studio
+      {limits("MaxAngle", 2.5), true},                             // no counterpart
+  };
+  for (const Case& entry : cases)
+  {
+    SCOPED_TRACE(entry.criteria);
+    const VyrIQelCriteriaSet_var studioSet = read("<CriteriaSet name=\"Studio\">" + entry.criteria + "</CriteriaSet>");
+    ASSERT_TRUE(studioSet);
+    editing.studio->SetCriteriaSetForUser(studioSet);
+    VyrQelError* error = nullptr;
+    EXPECT_EQ(Services::CheckCriteria(editing.studio, grid.part, error), S_OK);
+    EXPECT_EQ(error != nullptr, entry.differs);
+    if (error)
+    {
+      EXPECT_EQ(error->GetKey(), "MeshEditing_0030");
+      EXPECT_EQ(error->GetInformationOnErrorType(), 3);
+      error->Release();
+    }
+  }
+  editing.studio->SetCriteriaSetForUser(nullptr);
+  VyrQelMeshServices::SetCriteriaSet(grid.part->GetMesh(), nullptr);  // the mesh holds the set and is held by it
 }
 
 TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)

@@ -895,8 +895,9 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
 
 // The second request on the unchanged part reads the topology the first one stored back, with the
 // capture's external edges found again on the captured face's edges, instead of building it anew, and
-// meshes as the first. A host keeps the number of its saved specification and gives it back when it
-// puts the specification on the mesher again: the stored records name the capture by that number.
+// meshes as the first. The stored records name the capture by its number, so the host here keeps the
+// number of its saved specification and gives it back when it puts the specification on the mesher
+// again.
 TEST(FaceCaptureRequest, TheNextRequestReplaysTheStoredTopologyAndMeshesAlike)
 {
   Model model;

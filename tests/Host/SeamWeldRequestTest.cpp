@@ -306,7 +306,9 @@ TEST(SeamWeldRequest, BothSidesOfTheWeldAndTwoCrossingWeldsShareItsNodes)
     SCOPED_TRACE(request);
     ASSERT_NE(part.Weld({20, 0, 0}, {20, 20, 0}, 2.5, 1, "Topology"), nullptr);
     ASSERT_NE(part.Weld({0, 10, 0}, {40, 10, 0}, 2.0, 1, "Topology"), nullptr);
-    ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+    bool replayed = false;
+    ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
+    EXPECT_TRUE(replayed);
     ExpectNodesAt(part.NodesAlong({20, 0, 0}, {20, 20, 0}), EvenNodes(20.0, 2.5));
     ExpectNodesAt(part.NodesAlong({0, 10, 0}, {40, 10, 0}), EvenNodes(40.0, 2.0));
     EXPECT_TRUE(part.BothSidesShare({20, 0, 0}, {20, 20, 0}));

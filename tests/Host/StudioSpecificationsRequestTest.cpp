@@ -379,7 +379,9 @@ TEST(StudioSpecificationsRequest, WhatTheSpecificationsAskStillShowsWhenTheNextR
     {
       SCOPED_TRACE(request);
       c.put(part);
-      ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+      bool replayed = false;
+      ASSERT_TRUE(SUCCEEDED(part.Mesh(replayed))) << part.ReportedKeys();
+      EXPECT_EQ(replayed, std::string(request) == "streams replayed");
       c.check(part);
     }
   }

@@ -3,6 +3,7 @@
 // while the rest of the part is meshed.
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
+#include "VyrTestReplay.h"
 
 #include "VyrBodyBuilder.h"
 #include "VyrCell.h"
@@ -19,6 +20,7 @@
 #include "VyrQelElement.h"
 #include "VyrQelPath.h"
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologySpecification.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,13 +69,13 @@ public:
     return best;
   }
 
-  // A specification of the late type on the part's mesher; connectors name topological objects through
-  // their own link, cells through the specification's link.
+  // A specification of the late type on the part's mesher (or another component of the part);
+  // connectors name topological objects through their own link, cells through the specification's link.
   VyrIQelLocalSpecification* Add(const char* lateType, const std::vector<VyrCell*>& connectorCells,
-                                 bool throughConnector = true)
+                                 bool throughConnector = true, const char* component = "Mesh")
   {
     VyrTestDeclareSpecificationType(lateType);
-    VyrIQelLocalSpecification* spec = Create(lateType);
+    VyrIQelLocalSpecification* spec = Create(lateType, component);
     if (spec && !connectorCells.empty())
       AddSupport(spec, "ConnectorList", connectorCells, throughConnector);
     return spec;
@@ -106,7 +109,7 @@ public:
   }
 
   // Runs check on the part's topology as the next request builds it without a studio: replayed from
-  // the stream the last request stored when replay is set.
+  // the stream the last request stored, all of it, when replay is set.
   template <class Check>
   void WithTopology(unsigned char replay, Check check)
   {
@@ -115,7 +118,9 @@ public:
       return;
     auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
     EXPECT_EQ(mesher->Init(Part()), S_OK);
-    EXPECT_EQ(mesher->BuildSupport(replay, 0), S_OK);
+    bool replayed = false;
+    EXPECT_EQ(VyrTestRunRequest([&] { return mesher->BuildSupport(replay, 0); }, replayed), S_OK);
+    EXPECT_EQ(replayed, replay != 0);
     VyrIQelTopology* topology = mesher->GetTopology();  // the mesher's own
     VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
     EXPECT_NE(manager, nullptr);
@@ -372,7 +377,9 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
   EXPECT_GT(plate.Elements(), 0);
   // Meshed again from the stored topology alone, the shared side stays without nodes.
   plate.RemoveSpecifications();
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
   EXPECT_GT(plate.Elements(), 0);
 }
@@ -393,7 +400,9 @@ TEST(TopologySpecificationsRequest, ACollapsedEdgeLeavesOneNodeForItsTwoEnds)
   plate.RemoveSpecifications();
   const auto replayed = plate.ReplayedVertices();
   EXPECT_FALSE(HasPoint(replayed, {19, 20, 0}) && HasPoint(replayed, {21, 20, 0}));
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_FALSE(plate.HasNodeAt({19, 20, 0}) && plate.HasNodeAt({21, 20, 0}));
 }
 
@@ -413,7 +422,9 @@ TEST(TopologySpecificationsRequest, AMovedVertexGoesOntoItsNewEdge)
   const auto replayed = plate.ReplayedVertices();
   EXPECT_FALSE(HasPoint(replayed, {13, 2.5, 0}));
   EXPECT_TRUE(HasPoint(replayed, {12, 20, 0}) || HasPoint(replayed, {28, 20, 0}));
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_FALSE(plate.HasNodeAt({13, 2.5, 0}));
   EXPECT_TRUE(plate.HasNodeAt({12, 20, 0}) || plate.HasNodeAt({28, 20, 0}));
 }
@@ -432,8 +443,58 @@ TEST(TopologySpecificationsRequest, ASplitDomainIsALineOfElementEdges)
 
   plate.RemoveSpecifications();
   EXPECT_TRUE(HasEdge(plate.ReplayedEdges(), {0, 0, 0}, {40, 20, 0}));
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5);
+}
+
+// A host lays its saved specifications again for each request. Laid again, an edit of the plate's own
+// topology gets a new number as well, but the records it left in the stored topology name only the
+// plate's own objects: the next request replays them, and the edit still shows.
+TEST(TopologySpecificationsRequest, AnEditLaidAgainLetsTheNextRequestReplayTheStoredTopology)
+{
+  struct Case
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    std::function<VyrIQelLocalSpecification*(SpecifiedPlate&)> lay;
+    std::function<void(const SpecifiedPlate&)> check;
+  };
+  const Case cases[] = {
+      {"a split domain", [] { return VyrBodyBuilder::Rectangle(40.0, 20.0); },
+       [](SpecifiedPlate& plate) {
+         VyrIQelLocalSpecification* split =
+             plate.Add("VyrQelSplitDomainLocalSpec", {plate.CellNear(0, {0, 0, 0})});
+         if (split)
+         {
+           plate.AddSupport(split, "SecondSupport", {plate.CellNear(0, {40, 20, 0})});
+           split->SetAttribute("IsOrthogonal", 1);
+           split->SetAttribute("BeforeSimplification", 1);
+         }
+         return split;
+       },
+       [](const SpecifiedPlate& plate) { EXPECT_GE(plate.NodesOn({0, 0, 0}, {40, 20, 0}), 5); }},
+      {"a constrained edge", SplitPlate,
+       [](SpecifiedPlate& plate) {
+         return plate.Add("VyrQelConstrainEdgeLocalSpec", {plate.CellNear(1, {17.0, 10.0, 0.0})});
+       },
+       [](const SpecifiedPlate& plate) { EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(c.body());
+    for (const bool next : {false, true})
+    {
+      SCOPED_TRACE(next ? "next request" : "first request");
+      ASSERT_NE(c.lay(plate), nullptr);
+      bool replayed = false;
+      ASSERT_TRUE(SUCCEEDED(plate.Mesh(replayed))) << plate.ReportedKeys();
+      EXPECT_EQ(replayed, next);
+      c.check(plate);
+    }
+  }
 }
 
 // The flange's face, named by the specification's own link, gets a domain of its own: the side
@@ -450,7 +511,9 @@ TEST(TopologySpecificationsRequest, AFlangeKeepsItsFacesApart)
 
   plate.RemoveSpecifications();
   EXPECT_TRUE(HasEdge(plate.ReplayedEdges(), {17, 0, 0}, {17, 20, 0}));
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_GE(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 3);
 }
 
@@ -481,17 +544,67 @@ TEST(TopologySpecificationsRequest, ASuppressedHoleIsMeshedOver)
 
   // Meshed again from the stored topology alone, the hole stays covered.
   plate.RemoveSpecifications();
-  ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
+  bool storedReplayed = false;
+  ASSERT_TRUE(SUCCEEDED(plate.Mesh(storedReplayed))) << plate.ReportedKeys();
+  EXPECT_TRUE(storedReplayed);
   EXPECT_NEAR(plate.Area(), 800.0, 1e-6);
 }
 
+namespace
+{
+// The records that a projected point or curve leaves in the stored topology name the geometry they
+// project by the number of their specification. The host's mesher drops its specifications at the end
+// of each request, so the host lays the point again for the next one. Laid again on the mesher, it gets
+// the mesher's next number, which names nothing in the stored records: the next request builds its
+// topology anew. Given the number it had back, the point lets the next request replay the stored
+// topology; so does laying it again on the part's topology component, which each request makes anew
+// and which numbers its specifications from 1 again.
+struct LaidAgain
+{
+  const char* name;
+  const char* component;
+  bool numberGivenBack;
+  bool replays;
+};
+constexpr LaidAgain kLaidAgain[] = {{"laid again on the mesher", "Mesh", false, false},
+                                    {"laid again on the mesher with its number", "Mesh", true, true},
+                                    {"laid again on the topology", "Topology", false, true}};
+
+// One request of the plate with the specification that `lay` puts on its component, laid again for a
+// second request as the case says: `check` holds after each, and the second replays as the case says.
+template <class Lay, class Check>
+void MeshTwice(VyrBody_var body, Lay lay, Check check)
+{
+  for (const LaidAgain& c : kLaidAgain)
+  {
+    SCOPED_TRACE(c.name);
+    SpecifiedPlate plate(body);
+    unsigned number = 0;
+    for (const char* request : {"first request", "next request"})
+    {
+      SCOPED_TRACE(request);
+      VyrIQelLocalSpecification* spec = lay(plate, c.component);
+      ASSERT_NE(spec, nullptr);
+      const VyrIQelTopologySpecification_var numbered(spec);
+      ASSERT_TRUE(numbered);
+      const bool next = number != 0;
+      if (!next)
+        ASSERT_EQ(numbered->GetCreationNumber(number), S_OK);
+      else if (c.numberGivenBack)
+        numbered->SetCreationNumber(number);
+      bool replayed = false;
+      ASSERT_TRUE(SUCCEEDED(plate.Mesh(replayed))) << plate.ReportedKeys();
+      EXPECT_EQ(replayed, next && c.replays);
+      check(plate);
+    }
+  }
+}
+}  // namespace
+
 TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
 {
-  // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes. The
-  // second request starts from the topology the first one stored; the host's mesher drops its
-  // specifications at the end of each request, so the point is asked again each time.
+  // The first vertex of a wire lying on the plate, away from where the mesh puts its nodes.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{12.0, 7.0, 0.0}, {30.0, 13.0, 0.0}});
-  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
   VyrCell* vertex = nullptr;
   for (int i = 1; i <= wire->GetNumberOfCells(0); ++i)
   {
@@ -501,38 +614,40 @@ TEST(TopologySpecificationsRequest, AProjectedPointBecomesANode)
       vertex = wire->GetCell(0, i);
   }
   ASSERT_NE(vertex, nullptr);
-  for (const char* request : {"first request", "streams replayed"})
-  {
-    SCOPED_TRACE(request);
-    VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {});
-    ASSERT_NE(point, nullptr);
-    plate.AddSupport(point, "ConnectorList", wire.Get(), {vertex});
-    ASSERT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
-    ASSERT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
-    ASSERT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
-    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-    EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys();
-  }
+  MeshTwice(
+      VyrBodyBuilder::Rectangle(40.0, 20.0),
+      [&](SpecifiedPlate& plate, const char* component) {
+        VyrIQelLocalSpecification* point = plate.Add("VyrQelExternalPointLocalSpec", {}, true, component);
+        if (!point)
+          return point;
+        plate.AddSupport(point, "ConnectorList", wire.Get(), {vertex});
+        EXPECT_EQ(point->SetAttribute("ToleranceValue", 0.5), S_OK);
+        EXPECT_EQ(point->SetAttribute("ProjectOnGeometry", 0), S_OK);
+        EXPECT_EQ(point->SetAttribute("BeforeSimplification", 1), S_OK);
+        return point;
+      },
+      [](const SpecifiedPlate& plate) { EXPECT_TRUE(plate.HasNodeAt({12.0, 7.0, 0.0})) << plate.ReportedKeys(); });
 }
 
 TEST(TopologySpecificationsRequest, AProjectedCurveBecomesALineOfElementEdges)
 {
-  // Asked again for the second request, which starts from the topology the first one stored.
   VyrBody_var wire = VyrBodyBuilder::Polyline({{5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}});
-  SpecifiedPlate plate(VyrBodyBuilder::Rectangle(40.0, 20.0));
-  for (const char* request : {"first request", "streams replayed"})
-  {
-    SCOPED_TRACE(request);
-    VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {});
-    ASSERT_NE(curve, nullptr);
-    plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
-    ASSERT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
-    ASSERT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
-    ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
-    EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
-    EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
-    EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
-  }
+  MeshTwice(
+      VyrBodyBuilder::Rectangle(40.0, 20.0),
+      [&](SpecifiedPlate& plate, const char* component) {
+        VyrIQelLocalSpecification* curve = plate.Add("VyrQelExternalCurveLocalSpec", {}, true, component);
+        if (!curve)
+          return curve;
+        plate.AddSupport(curve, "ConnectorList", wire.Get(), {wire->GetCell(1, 1)});
+        EXPECT_EQ(curve->SetAttribute("ToleranceValue", 0.5), S_OK);
+        EXPECT_EQ(curve->SetAttribute("BeforeSimplification", 1), S_OK);
+        return curve;
+      },
+      [](const SpecifiedPlate& plate) {
+        EXPECT_TRUE(plate.HasNodeAt({5.0, 7.0, 0.0}));
+        EXPECT_TRUE(plate.HasNodeAt({35.0, 13.0, 0.0}));
+        EXPECT_GE(plate.NodesOn({5.0, 7.0, 0.0}, {35.0, 13.0, 0.0}), 4);
+      });
 }
 
 TEST(TopologySpecificationsRequest, ACapturedFaceKeepsItsBoundaryFromTheSourceMesh)

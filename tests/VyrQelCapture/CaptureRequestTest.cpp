@@ -1,6 +1,8 @@
 // Whole mesh requests beside a meshed neighbour: the part that captures its neighbour's mesh takes
 // over the neighbour's nodes along the common edge, a face captured from another part's elements
 // keeps those elements, and a capture that cannot apply leaves the mesh as it would be without it.
+#include "VyrTestReplay.h"
+
 #include "VyrBodyBuilder.h"
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
@@ -148,6 +150,11 @@ public:
     mesher->Release();
     return meshed;
   }
+  // The same request, telling also whether it replayed the topology the request before stored.
+  HRESULT Mesh(VyrIQelMeshPart* part, bool& replayed)
+  {
+    return VyrTestRunRequest([&] { return Mesh(part); }, replayed);
+  }
 
 private:
   VyrIQelMeshManager* _manager = nullptr;
@@ -252,7 +259,9 @@ TEST(CaptureRequest, APartBesideAMeshedNeighbourTakesOverItsNodesAlongTheCommonE
     for (const char* request : {"first request", "streams replayed"})
     {
       SCOPED_TRACE(request);
-      ASSERT_TRUE(SUCCEEDED(model.Mesh(part)));
+      bool replayed = false;
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part, replayed)));
+      EXPECT_EQ(replayed, std::string(request) == "streams replayed");
       const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);
       EXPECT_EQ(Heights(ours), Heights(theirs));
       EXPECT_EQ(ours == theirs, c.sameNodes);
@@ -849,9 +858,11 @@ VyrIQelLocalSpecification* AskFaceCapture(Model& model, VyrIQelMeshPart* part, V
 TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextRequest)
 {
   // The plate meshed at 7 alone has other elements than the 10 by 5 cubes' upper faces; capturing
-  // them gives the plate those 50 quadrangles, and a second request on the unchanged part, which
-  // starts from the streams the first one stored, keeps them. The host's mesher object drops its
-  // specifications at the end of each request, so the host puts its saved one there again each time.
+  // them gives the plate those 50 quadrangles, and a second request on the unchanged part keeps them.
+  // The host's mesher object drops its specifications at the end of each request, so the host puts its
+  // saved one there again each time. Put there again, the capture gets a new number, while the records
+  // of the stored topology name the captured face's edges by the number it had: that request builds its
+  // topology anew. (With its number given back, the next test, it replays the stored one.)
   for (const int mode : {1, 3})
   {
     SCOPED_TRACE(mode);
@@ -864,13 +875,15 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
     CubeLayer source(model, plate, face);
     const std::vector<Corners> expected = FaceCorners(source.UpperFaces());
     ASSERT_EQ(expected.size(), 50u);
-    for (const char* request : {"first request", "streams replayed"})
+    for (const char* request : {"first request", "next request"})
     {
       SCOPED_TRACE(request);
       VyrIQelLocalSpecification* spec =
           AskFaceCapture(model, part, plate, body.Get(), source.Part(), 0.5, mode);
       ASSERT_NE(spec, nullptr);
-      ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+      bool replayed = true;
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part, replayed))) << ReportedKeys();
+      EXPECT_FALSE(replayed);
       const VyrIQelLocalSpecificationPrivate_var state(spec);
       EXPECT_TRUE(state && state->IsMeshed());
       EXPECT_EQ(ElementCorners(part), expected) << ReportedKeys();
@@ -882,8 +895,9 @@ TEST(FaceCaptureRequest, ACapturedFaceKeepsItsSourcesElementsAlsoInTheNextReques
 
 // The second request on the unchanged part reads the topology the first one stored back, with the
 // capture's external edges found again on the captured face's edges, instead of building it anew, and
-// meshes as the first. A host keeps the number of its saved specification and gives it back when it
-// puts the specification on the mesher again: the stored records name the capture by that number.
+// meshes as the first. The stored records name the capture by its number, so the host here keeps the
+// number of its saved specification and gives it back when it puts the specification on the mesher
+// again.
 TEST(FaceCaptureRequest, TheNextRequestReplaysTheStoredTopologyAndMeshesAlike)
 {
   Model model;
@@ -1082,7 +1096,9 @@ TEST(EdgeCaptureRequest, TheCommonEdgeTakesTheNeighboursNodesAlsoInTheNextReques
       VyrIQelLocalSpecification* spec =
           AskEdgeCapture(model, part, plate, left.Get(), kCommonX, neighbour, &tolerance, c.mode);
       ASSERT_NE(spec, nullptr);
-      ASSERT_TRUE(SUCCEEDED(model.Mesh(part))) << ReportedKeys();
+      bool replayed = false;
+      ASSERT_TRUE(SUCCEEDED(model.Mesh(part, replayed))) << ReportedKeys();
+      EXPECT_EQ(replayed, std::string(request) == "streams replayed");
       const VyrIQelLocalSpecificationPrivate_var state(spec);
       EXPECT_TRUE(state && state->IsMeshed());
       const std::set<VyrQelNode*> ours = NodesOnCommonEdge(part);

@@ -3,6 +3,7 @@
 #include "VyrHostRules.h"
 #include "VyrHostRun.h"
 #include "VyrTestConnector.h"
+#include "VyrTestReplay.h"
 
 #include "VyrCell.h"
 #include "VyrError.h"
@@ -108,6 +109,11 @@ HRESULT VyrTestHostPart::Mesh()
   const HRESULT result = mesher->Mesh(_part);
   mesher->Release();
   return result;
+}
+
+HRESULT VyrTestHostPart::Mesh(bool& replayed)
+{
+  return VyrTestRunRequest([this] { return Mesh(); }, replayed);
 }
 
 int VyrTestHostPart::Elements() const

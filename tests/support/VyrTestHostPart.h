@@ -43,6 +43,8 @@ public:
 
   // One whole request of the part's mesher; the errors it reports replace those reported before.
   HRESULT Mesh();
+  // The same request, telling also whether it replayed the topology the request before stored.
+  HRESULT Mesh(bool& replayed);
   int Elements() const;
   std::vector<Point> Nodes() const;
   // The distances from a of the nodes strictly inside the segment from a to b, sorted.

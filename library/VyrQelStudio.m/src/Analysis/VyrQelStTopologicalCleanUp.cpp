@@ -825,14 +825,16 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     partition->GetComposition(VyrQelStTypeNode, allNodes);
   const VyrQelStListOfObjects& seedList = seeds ? *seeds : allNodes;
 
-  // Candidate nodes: irregular ones close to other irregular nodes or to the free boundary.
+  // Candidate nodes: irregular ones close to other irregular nodes or to the free boundary. The
+  // candidates and their faces can run to thousands on a large partition: they are searched by
+  // their index.
   VyrQelStListOfObjects candidates(10);
   VyrQelStListOfObjects layers(10);
   VyrQelStListOfObjects linked(10);
   for (VyrQelStObject* object : seedList)
   {
     auto* seed = static_cast<VyrQelStNode*>(object);
-    if (candidates.IsIn(seed) || IsLocked(seed))
+    if (candidates.IsInFast(seed) || IsLocked(seed))
       continue;
     if (Irregularity(seed, &_Angles) == 0)
       continue;
@@ -871,7 +873,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
   for (VyrQelStObject* object : seedList)
   {
     auto* seed = static_cast<VyrQelStNode*>(object);
-    if (candidates.IsIn(seed) || !HasOuterTriangle(seed) || IsLocked(seed))
+    if (candidates.IsInFast(seed) || !HasOuterTriangle(seed) || IsLocked(seed))
       continue;
     if (wholePartition)
     {
@@ -882,7 +884,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     seed->GetLayerNodes(2, layers, nullptr, 0, nullptr);
     bool skip = false;
     for (VyrQelStObject* layer : layers)
-      if (layer != seed && layer->GetSupportDimension() >= 2 && candidates.IsIn(layer))
+      if (layer != seed && layer->GetSupportDimension() >= 2 && candidates.IsInFast(layer))
       {
         skip = true;
         break;
@@ -892,7 +894,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     linked.Reset();
     seed->GetLinkedNodes(linked);
     for (VyrQelStObject* other : linked)
-      if (candidates.IsIn(other) || IsOnFreeBoundary(other, nullptr))
+      if (candidates.IsInFast(other) || IsOnFreeBoundary(other, nullptr))
       {
         added.FindOrAdd(seed);
         break;
@@ -909,7 +911,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     static_cast<VyrQelStNode*>(candidate)->GetLinkedFaces(around, partition);
     for (VyrQelStObject* face : around)
       if (face->GetPartition() == partition && !face->IsFrozen() && !(excluded && excluded->IsIn(face)) &&
-          !faces.IsIn(face))
+          !faces.IsInFast(face))
         faces.Add(face);
   }
   if (faces.GetNumberOf() == 0)

@@ -276,9 +276,18 @@ HRESULT VyrQelStListOfObjects::FindOrAdd(VyrQelStObject* object)
     return E_INVALIDARG;
   if (_Step < 1)
     return E_UNEXPECTED;
-  for (int i = _Count - 1; i >= 0; --i)
-    if (_Items[i] == object)
+  // An index in step with the items answers for them.
+  if (_Lookup && _Lookup->Size() == _Count && _Count > kLinearSearchLimit)
+  {
+    if (_Lookup->IsIn(object))
       return S_OK;
+  }
+  else
+  {
+    for (int i = _Count - 1; i >= 0; --i)
+      if (_Items[i] == object)
+        return S_OK;
+  }
   if (_Count >= _Capacity && Extend(_Capacity + _Step) == 0)
     return E_FAIL;
   _Items[_Count++] = object;

@@ -73,6 +73,8 @@ private:
 
   const VyrIQelConnectivity* _connectivity = nullptr;
   std::uint64_t _stamp = 0;  // of the engine loaded, 0 for none
+  // The connectivity whose edges and faces the lists hold: they depend on it alone.
+  const VyrIQelConnectivity* _topologyOf = nullptr;
   int _dimension = 0;
   std::vector<VyrMathVector> _corners;
   std::vector<std::vector<int>> _faces;

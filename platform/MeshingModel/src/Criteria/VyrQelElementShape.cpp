@@ -36,16 +36,27 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
     return true;  // the same element as loaded: corners and measures hold
   _stamp = 0;
   Forget();
+  const bool sameTopology = _topologyOf && engine.GetConnectivity() == _topologyOf;
   _connectivity = engine.GetConnectivity();
   _corners.clear();
-  _edges.clear();
-  _faceCount = 0;
   if (!_connectivity || !engine.IsLoaded())
+  {
+    _edges.clear();
+    _faceCount = 0;
+    _topologyOf = nullptr;
     return false;
+  }
   _dimension = _connectivity->GetDimension();
   const int corners = _connectivity->GetNumberOfCornerNodes();
   for (int node = 0; node < corners; ++node)
     _corners.emplace_back(engine.GetCoordinates(node));
+  if (sameTopology)
+  {
+    _stamp = engine.GetStamp();
+    return true;  // the edges and faces of the same connectivity as before
+  }
+  _edges.clear();
+  _faceCount = 0;
   for (int edge = 0; edge < _connectivity->GetNumberOfEdges(); ++edge)
   {
     int count = 0;
@@ -79,6 +90,7 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
       nextFace().assign(nodes, nodes + faceCorners);
     }
   }
+  _topologyOf = _connectivity;
   _stamp = engine.GetStamp();
   return true;
 }

@@ -256,18 +256,26 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeByPriority(VyrQelF2DGrid*, std::in
   }
   if (VyrQelF2DFrontEdge* edge = SelectImposedEdge())
     return edge;
-  for (int group = CurrentPriorityGroup; group <= PriorityGroupCount + 1; ++group)
-    for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
-    {
-      VyrQelF2DFrontEdge* found =
-          FirstInRing(component, [group](VyrQelF2DFrontEdge* edge) { return edge->PriorityGroup == group; });
-      if (found)
-      {
-        CurrentPriorityGroup = group;
-        return found;
-      }
-    }
-  return nullptr;
+
+  // The first edge of the lowest group from the current one on, components in list order and
+  // edges in ring order. One walk of the front finds it, where a walk per group would cross the
+  // whole front again for every group that is used up; it ends at once on an edge of the current
+  // group, the lowest there can be.
+  const int lowest = CurrentPriorityGroup;
+  const int highest = PriorityGroupCount + 1;
+  VyrQelF2DFrontEdge* found = nullptr;
+  for (VyrQelF2DFrontComp* component = FirstComp; component && !(found && found->PriorityGroup == lowest);
+       component = component->Next)
+    FirstInRing(component, [&](VyrQelF2DFrontEdge* edge) {
+      const int group = edge->PriorityGroup;
+      if (group < lowest || group > highest || (found && group >= found->PriorityGroup))
+        return false;
+      found = edge;
+      return group == lowest;
+    });
+  if (found)
+    CurrentPriorityGroup = found->PriorityGroup;
+  return found;
 }
 
 VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeLayered(VyrQelF2DGrid* grid, std::int32_t maxLevel)

@@ -39,6 +39,21 @@ std::unique_ptr<VyrQelF2DCircularHole> Ring(int n)
   return washer;
 }
 
+// A washer built on the plate around a hole of 4 points on a circle of radius 0.5 about (x, y): a
+// square of half-side 1.
+std::unique_ptr<VyrQelF2DCircularHole> SquareWasher(VyrQel2DPointOnSupport& evaluator, double x, double y)
+{
+  auto made = std::make_unique<VyrQelF2DCircularHole>();
+  double xyz[4][3] = {};
+  for (int i = 0; i < 4; ++i)
+  {
+    xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
+    xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
+  }
+  EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
+  return made;
+}
+
 std::vector<int> Row(VyrQelF2DHole& washer, int side, bool outer)
 {
   int buffer[VyrQelF2DHole::kMaxOuter];
@@ -151,20 +166,9 @@ TEST(F2DWasher, TwoWashersSideBySideFaceEachOtherWithOppositeSides)
   const double start[3] = {20.0, 20.0, 0.0};
   VyrQel2DPointOnSupport evaluator(support.get(), start);
   ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
-  // Holes of 4 points on a circle of radius 0.5, squares of half-side 1 around them, 3 apart.
-  auto washer = [&](double x, double y) {
-    auto made = std::make_unique<VyrQelF2DCircularHole>();
-    double xyz[4][3] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-      xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
-      xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
-    }
-    EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
-    return made;
-  };
-  std::unique_ptr<VyrQelF2DCircularHole> left = washer(20.0, 20.0);
-  std::unique_ptr<VyrQelF2DCircularHole> right = washer(23.0, 20.0);
+  // Squares of half-side 1 around their holes, 3 apart.
+  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
+  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 23.0, 20.0);
   ASSERT_EQ(left->OuterCount, 12);
   int side = -1;
   int otherSide = -1;
@@ -195,19 +199,8 @@ TEST(F2DWasher, OnlyOuterPointsInsideAnotherWasherAreRejected)
   ASSERT_EQ(evaluator.LocateOnSupport(nullptr, 0), S_OK);
   // Two overlapping squares around holes: the corner of the left square lies in the right one, its
   // far sides well outside it.
-  auto washer = [&](double x, double y) {
-    auto made = std::make_unique<VyrQelF2DCircularHole>();
-    double xyz[4][3] = {};
-    for (int i = 0; i < 4; ++i)
-    {
-      xyz[i][0] = x + 0.5 * std::cos(kPi / 4.0 - kPi / 2.0 * i);
-      xyz[i][1] = y + 0.5 * std::sin(kPi / 4.0 - kPi / 2.0 * i);
-    }
-    EXPECT_EQ(made->Build(&evaluator, 4, nullptr, xyz, 1.0), S_OK);
-    return made;
-  };
-  std::unique_ptr<VyrQelF2DCircularHole> left = washer(20.0, 20.0);
-  std::unique_ptr<VyrQelF2DCircularHole> right = washer(21.5, 20.3);
+  std::unique_ptr<VyrQelF2DCircularHole> left = SquareWasher(evaluator, 20.0, 20.0);
+  std::unique_ptr<VyrQelF2DCircularHole> right = SquareWasher(evaluator, 21.5, 20.3);
   ASSERT_EQ(right->OuterCount, 12);
   double low[2] = {1e300, 1e300};
   double high[2] = {-1e300, -1e300};
@@ -239,7 +232,7 @@ TEST(F2DWasher, OnlyOuterPointsInsideAnotherWasherAreRejected)
   EXPECT_GT(inside, 0);
   EXPECT_GT(outside, 0);
   // Washers whose boxes are apart change nothing.
-  std::unique_ptr<VyrQelF2DCircularHole> far = washer(30.0, 20.0);
+  std::unique_ptr<VyrQelF2DCircularHole> far = SquareWasher(evaluator, 30.0, 20.0);
   ASSERT_EQ(far->MarkPointsInsideHole(left.get(), &evaluator, 0.01), 0);
   for (int i = 0; i < far->OuterCount; ++i)
     EXPECT_EQ(far->OuterRecords[i].State, VyrQelF2DOuterFree) << i;

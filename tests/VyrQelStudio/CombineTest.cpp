@@ -8,6 +8,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,45 +16,13 @@
 
 namespace
 {
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
-int Euler(VyrQelExtIStPartition* partition)
-{
-  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
-         partition->GetNumberOf(VyrQelStTypeFace);
-}
-
 const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
 
 struct Patch
 {
   Patch()
   {
-    set = MaxAngleSet();
+    set = VyrTestMaxAngleCriteria();
     test.studio->SetCriteriaSet(set);
     face = test.AddFacePartition(1);
   }
@@ -102,7 +71,7 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
     SCOPED_TRACE(triple);
     EdgePatch patch;
     ASSERT_NE(patch.edge, nullptr);
-    ExpectSound(*patch.test.studio);
+    VyrTestExpectSound(*patch.test.studio);
     VyrQelStCombine combine(patch.test.studio);
     combine.SetTripleMode(triple);
     combine.SetObject(patch.edge);
@@ -114,10 +83,10 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
     EXPECT_EQ(count, 1);
     // The edge and its two nodes are gone; a centre node stands in their place in the triple mode.
     EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), triple ? 7 : 6);
-    EXPECT_EQ(CountFaces(patch.face, 4), triple ? 3 : 2);
-    EXPECT_EQ(CountFaces(patch.face, 3), 0);
-    EXPECT_EQ(Euler(patch.face), 1);
-    ExpectSound(*patch.test.studio);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), triple ? 3 : 2);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 0);
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    VyrTestExpectSound(*patch.test.studio);
   }
 }
 
@@ -144,10 +113,10 @@ TEST(Combine, AQuadrangleWithTwoTrianglesOnAdjacentSidesKeepsItsLowDegreeCorners
   EXPECT_EQ(attempted, 0);
   EXPECT_EQ(executed, 0);
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), 6);
-  EXPECT_EQ(CountFaces(patch.face, 4), 1);
-  EXPECT_EQ(CountFaces(patch.face, 3), 2);
-  EXPECT_EQ(Euler(patch.face), 1);
-  ExpectSound(*patch.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  VyrTestExpectSound(*patch.test.studio);
 }
 
 TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
@@ -161,6 +130,6 @@ TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
   EXPECT_EQ(executed, 0);
   ASSERT_EQ(VyrQelStCombine::Combines(patch.face, attempted, executed, 0, nullptr), S_OK);
   EXPECT_EQ(attempted, 0);
-  EXPECT_EQ(CountFaces(patch.face, 4), 9);
-  ExpectSound(*patch.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 9);
+  VyrTestExpectSound(*patch.test.studio);
 }

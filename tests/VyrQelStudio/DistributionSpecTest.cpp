@@ -12,7 +12,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawColl.h"
-#include "VyrTestStudio.h"
+#include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace
 {
 using Point = std::array<double, 3>;
 
-class DistributionSpec : public ::testing::Test
+class DistributionSpec : public ::testing::Test, protected VyrTestEdgeStudio
 {
 protected:
   DistributionSpec()
@@ -39,44 +39,6 @@ protected:
     for (VyrIQelStSpec* spec : specs)
       spec->Release();
     VyrQelErrorServices::ClearReportedErrors();
-  }
-
-  VyrQelExtIStPartition0D* Vertex(unsigned int tag, const Point& at)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(tag);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    VyrQel0DPointOnSupport point;
-    point.SetCoordinates(at.data());
-    VyrQelStNode* node = nullptr;
-    vertex->CreateNode(&point, node);
-    return vertex;
-  }
-
-  VyrQelExtIStPartition1D* Edge(unsigned int tag, const std::vector<Point>& polyline,
-                                std::vector<VyrIQelStPartition*> ends)
-  {
-    std::vector<double> xyz;
-    for (const Point& p : polyline)
-      xyz.insert(xyz.end(), p.begin(), p.end());
-    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
-    if (polyline.front() == polyline.back())
-      curve->SetClose();
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(tag);
-    std::vector<int> orientations(ends.size(), 1);
-    edge->Initialize(test.studio, static_cast<unsigned int>(ends.size()), ends.empty() ? nullptr : ends.data(),
-                     orientations.empty() ? nullptr : orientations.data());
-    edge->SetGeometry(curve);
-    curve->Release();
-    edge->Release();
-    return edge;
-  }
-
-  VyrQelExtIStPartition1D* Segment(unsigned int tag, const Point& a, const Point& b)
-  {
-    return Edge(tag, {a, b}, {Vertex(tag * 10 + 1, a), Vertex(tag * 10 + 2, b)});
   }
 
   VyrIQelStSpec* Spec(const char* type, const std::vector<VyrIQelStPartition*>& on)
@@ -125,7 +87,6 @@ protected:
     return condition.NbElements;
   }
 
-  VyrTestStudio test;
   VyrQelStSpecsManager* manager = nullptr;
   std::vector<VyrIQelStSpec*> specs;
 };

@@ -23,6 +23,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestEdgeStudio.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -38,52 +39,6 @@
 namespace
 {
 using Point = std::array<double, 3>;
-
-// A studio of vertex partitions (each with its node) and edge partitions on polylines.
-struct EdgeStudio
-{
-  VyrTestStudio test;
-
-  VyrQelExtIStPartition0D* Vertex(unsigned int tag, const Point& at)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(tag);
-    vertex->Initialize(test.studio, 0, nullptr, nullptr);
-    vertex->Release();  // the studio keeps it
-    VyrQel0DPointOnSupport point;
-    point.SetCoordinates(at.data());
-    VyrQelStNode* node = nullptr;
-    vertex->CreateNode(&point, node);
-    return vertex;
-  }
-
-  // `ends` may be empty (a loop without vertex) or two vertices (the same one twice for a loop).
-  VyrQelExtIStPartition1D* Edge(unsigned int tag, const std::vector<Point>& polyline,
-                                std::vector<VyrIQelStPartition*> ends)
-  {
-    std::vector<double> xyz;
-    for (const Point& p : polyline)
-      xyz.insert(xyz.end(), p.begin(), p.end());
-    auto* curve = new VyrQelTessCurve(static_cast<int>(polyline.size()), xyz.data(), 1, nullptr);
-    if (polyline.front() == polyline.back())
-      curve->SetClose();
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(tag);
-    std::vector<int> orientations(ends.size(), 1);
-    edge->Initialize(test.studio, static_cast<unsigned int>(ends.size()), ends.empty() ? nullptr : ends.data(),
-                     orientations.empty() ? nullptr : orientations.data());
-    edge->SetGeometry(curve);
-    curve->Release();
-    edge->Release();
-    return edge;
-  }
-
-  // A straight edge from `a` to `b` between two new vertices.
-  VyrQelExtIStPartition1D* Segment(unsigned int tag, const Point& a, const Point& b)
-  {
-    return Edge(tag, {a, b}, {Vertex(tag * 10 + 1, a), Vertex(tag * 10 + 2, b)});
-  }
-};
 
 std::vector<Point> Arc(double radius, double angle, int segments)
 {
@@ -169,7 +124,7 @@ struct ManagedEdges
     return manager->Mesh1D();
   }
 
-  EdgeStudio edges;
+  VyrTestEdgeStudio edges;
   VyrQelStSpecsManager* specs = nullptr;
   VyrQelSt1DMesherManager* manager = new VyrQelSt1DMesherManager();
 };
@@ -189,7 +144,7 @@ class Mesher1D : public ::testing::Test
 {
 protected:
   void TearDown() override { VyrQelErrorServices::ClearReportedErrors(); }
-  EdgeStudio studio;
+  VyrTestEdgeStudio studio;
 };
 }  // namespace
 
@@ -505,7 +460,7 @@ TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
 TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
 {
   ManagedEdges managed;
-  EdgeStudio& edges = managed.edges;
+  VyrTestEdgeStudio& edges = managed.edges;
   // A band 1.5 wide whose second side is shifted by half an element.
   const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
   VyrIQelStPartition* vertices[4];
@@ -698,7 +653,7 @@ struct ArcOnPlate
 
   // Declared first: the face's work point stands on it, so it goes last.
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
-  EdgeStudio edges;
+  VyrTestEdgeStudio edges;
   VyrQelExtIStPartition1D* edge = nullptr;
 };
 }  // namespace
@@ -909,7 +864,7 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
   ASSERT_TRUE(support);
   ManagedEdges managed;
-  EdgeStudio& edges = managed.edges;
+  VyrTestEdgeStudio& edges = managed.edges;
   edges.test.studio->SetGeomSupport(support.get());
   edges.test.studio->SetMeshSize(4.0);
   const Point corners[4] = {{10, 10, 0}, {30, 10, 0}, {30, 13, 0}, {10, 13, 0}};

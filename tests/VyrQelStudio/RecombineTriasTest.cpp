@@ -9,6 +9,7 @@
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSplit.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,53 +20,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
-double Area(VyrQelExtIStPartition* partition)
-{
-  double area = 0.0;
-  VyrQelStListOfObjects nodes(10);
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-  {
-    nodes.Reset();
-    face->GetComposition(nodes);
-    const int n = nodes.GetNumberOf();
-    for (int k = 0; k < n; ++k)
-    {
-      double a[3];
-      double b[3];
-      static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates(a);
-      static_cast<VyrQelStNode*>(nodes[(k + 1) % n])->GetCoordinates(b);
-      area += 0.5 * (a[0] * b[1] - a[1] * b[0]);
-    }
-  }
-  return std::abs(area);
-}
-
-std::map<unsigned int, std::array<double, 3>> Positions(VyrQelExtIStPartition* partition)
-{
-  std::map<unsigned int, std::array<double, 3>> positions;
-  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-  {
-    std::array<double, 3> xyz{};
-    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
-    positions[object->GetInternalTag()] = xyz;
-  }
-  return positions;
-}
-
 // A 7 by 4 grid of squares of side 10 on the plate, whose squares (1, 1) and (5, 1) are split into
 // two triangles each along the diagonal from their lower left corner: three squares lie between.
 struct TwoTriangles
@@ -149,12 +103,12 @@ TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
   VyrQelMementoServices::ClearHistory();
   Strip strip;
   ASSERT_TRUE(strip.flat.IsReady());
-  ASSERT_EQ(CountFaces(strip.flat.face, 3), 2);
+  ASSERT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
   if (!HasWorkStudio(strip.flat.test.studio))
     GTEST_SKIP() << "no work studio can be built in this studio";
-  const double area = Area(strip.flat.face);
+  const double area = VyrTestArea(strip.flat.face);
   EXPECT_NEAR(area, 400.0, 1e-6);
-  const auto start = Positions(strip.flat.face);
+  const auto start = VyrTestNodePositions(strip.flat.face);
   const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
 
   ASSERT_EQ(strip.flat.test.studio->ActivateUndo(), S_OK);
@@ -171,18 +125,18 @@ TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
   ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   EXPECT_EQ(recombined, S_OK) << status;
   EXPECT_EQ(path.GetNumberOf(), 4);  // the whole path, ends included
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
-  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
-  ExpectSound(*strip.flat.test.studio);
-  EXPECT_NEAR(Area(strip.flat.face), area, 1e-6);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
+  VyrTestExpectSound(*strip.flat.test.studio);
+  EXPECT_NEAR(VyrTestArea(strip.flat.face), area, 1e-6);
   EXPECT_GT(VyrTestSmallestArea(strip.flat.face, strip.flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(strip.flat.face), 1e-6);
 
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
-  EXPECT_EQ(Positions(strip.flat.face), start);
+  EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
   EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
-  ExpectSound(*strip.flat.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  VyrTestExpectSound(*strip.flat.test.studio);
   strip.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }
@@ -192,7 +146,7 @@ TEST(RecombineTrias, WithoutGivenNodesTheWalkFollowsTheShortestPathBetweenTheTri
   Strip strip;
   ASSERT_TRUE(strip.flat.IsReady());
   ASSERT_TRUE(HasWorkStudio(strip.flat.test.studio));
-  const double area = Area(strip.flat.face);
+  const double area = VyrTestArea(strip.flat.face);
   VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeEdition);
   ASSERT_EQ(recombine.Initialize(), S_OK);
   // No node between the ends: the top row, the shortest way between them, is found.
@@ -204,10 +158,10 @@ TEST(RecombineTrias, WithoutGivenNodesTheWalkFollowsTheShortestPathBetweenTheTri
   ASSERT_EQ(path.GetNumberOf(), 4);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(path[i], strip.top[static_cast<std::size_t>(i)]) << i;
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
-  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
-  EXPECT_NEAR(Area(strip.flat.face), area, 1e-6);
-  ExpectSound(*strip.flat.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
+  EXPECT_NEAR(VyrTestArea(strip.flat.face), area, 1e-6);
+  VyrTestExpectSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
@@ -220,7 +174,7 @@ TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
   for (VyrQelStObject* face = strip.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     if (face->GetNbOfFathers() == 4)
       face->Freeze(1);
-  const auto start = Positions(strip.flat.face);
+  const auto start = VyrTestNodePositions(strip.flat.face);
   const int faces = strip.flat.face->GetNumberOf(VyrQelStTypeFace);
   VyrQelStRecombineTrias recombine(strip.flat.test.studio, VyrQelStOperatorModeOptimization);
   ASSERT_EQ(recombine.Initialize(), S_OK);
@@ -230,10 +184,10 @@ TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
   int status = -1;
   EXPECT_TRUE(FAILED(
       recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
-  EXPECT_EQ(Positions(strip.flat.face), start);
+  EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
   EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
-  ExpectSound(*strip.flat.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
+  VyrTestExpectSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
@@ -250,7 +204,7 @@ TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
   int status = -1;
   EXPECT_TRUE(FAILED(
       recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status)));
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
   // Once it is free again, the same operator walks the same path as a new one would.
   strip.flat.face->UnFreeze();
   path.Reset();
@@ -258,9 +212,9 @@ TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
   EXPECT_EQ(recombine.RecombineTriasFromObjects(strip.top[0], strip.top[3], path, true, false, false, true, &status),
             S_OK)
       << status;
-  EXPECT_EQ(CountFaces(strip.flat.face, 3), 0);
-  EXPECT_EQ(CountFaces(strip.flat.face, 4), 4);
-  ExpectSound(*strip.flat.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
+  VyrTestExpectSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
@@ -273,28 +227,28 @@ TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
     if (frozen)
       for (VyrQelStFace* triangle : grid.Triangles())
         triangle->Freeze(0);
-    const double area = Area(grid.flat.face);
+    const double area = VyrTestArea(grid.flat.face);
     int attempted = -1;
     int executed = -1;
     const HRESULT cleaned = VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, true, false, attempted,
                                                                     executed);
     EXPECT_TRUE(SUCCEEDED(cleaned) || cleaned == E_FAIL) << cleaned;
-    ExpectSound(*grid.flat.test.studio);
-    EXPECT_NEAR(Area(grid.flat.face), area, 1e-6);
+    VyrTestExpectSound(*grid.flat.test.studio);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
     EXPECT_LE(executed, attempted);
     if (frozen)
     {
       EXPECT_EQ(cleaned, S_FALSE);  // no triangle to clean
-      EXPECT_EQ(CountFaces(grid.flat.face, 3), 4);
+      EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 4);
     }
     else if (HasWorkStudio(grid.flat.test.studio))
     {
       // Each split square is a pair of triangles beside each other: both pairs become quadrangles.
       EXPECT_EQ(cleaned, S_OK);
       EXPECT_EQ(executed, 2);
-      EXPECT_EQ(CountFaces(grid.flat.face, 3), 0);
+      EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 3), 0);
     }
   }
 }

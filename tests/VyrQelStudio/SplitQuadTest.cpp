@@ -10,6 +10,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,39 +19,6 @@
 
 namespace
 {
-// In warning above 120 degrees, in error above 150.
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
-int Euler(VyrQelExtIStPartition* partition)
-{
-  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
-         partition->GetNumberOf(VyrQelStTypeFace);
-}
-
 bool Joined(VyrQelStNode* a, VyrQelStNode* b)
 {
   VyrQelStObject* ends[2] = {a, b};
@@ -62,7 +30,7 @@ struct Patch
 {
   Patch()
   {
-    set = MaxAngleSet();
+    set = VyrTestMaxAngleCriteria();
     test.studio->SetCriteriaSet(set);
     test.studio->SetCriteriaSetForShape(set);
     face = test.AddFacePartition(1);
@@ -115,10 +83,10 @@ TEST(SplitQuad, TakesTheDiagonalThatAvoidsTheFlatCorner)
   EXPECT_NE(split.GetInfos()._NewTriangles[1], nullptr);
   EXPECT_TRUE(Joined(b, d));
   EXPECT_FALSE(Joined(a, c));
-  EXPECT_EQ(CountFaces(patch.face, 3), 2);
-  EXPECT_EQ(CountFaces(patch.face, 4), 0);
-  EXPECT_EQ(Euler(patch.face), 1);
-  ExpectSound(*patch.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 0);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  VyrTestExpectSound(*patch.test.studio);
 }
 
 TEST(SplitQuad, RefusesTheDiagonalThatFoldsAndTakesTheOther)
@@ -150,7 +118,7 @@ TEST(SplitQuad, RefusesTheDiagonalThatFoldsAndTakesTheOther)
   int count = 0;
   ASSERT_EQ(split.Execute(count, nullptr), S_OK);
   EXPECT_TRUE(Joined(b, d));
-  ExpectSound(*patch.test.studio);
+  VyrTestExpectSound(*patch.test.studio);
 }
 
 TEST(SplitQuad, TopologicalRefusals)
@@ -221,7 +189,7 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   // Every node is on the patch's boundary: no smoothing may help the flat corner.
   for (VyrQelStNode* node : {a, b, c, d, f, g})
     node->Freeze(0);
-  ExpectSound(*patch.test.studio);
+  VyrTestExpectSound(*patch.test.studio);
   const int nodes = patch.face->GetNumberOf(VyrQelStTypeNode);
   const int edges = patch.face->GetNumberOf(VyrQelStTypeEdge);
 
@@ -233,20 +201,20 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   EXPECT_EQ(attempted, 2);
   EXPECT_EQ(executed, 1);
-  EXPECT_EQ(CountFaces(patch.face, 4), 1);
-  EXPECT_EQ(CountFaces(patch.face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
   EXPECT_TRUE(Joined(b, d));
   EXPECT_FALSE(Joined(c, f));
-  EXPECT_EQ(Euler(patch.face), 1);
-  ExpectSound(*patch.test.studio);
+  EXPECT_EQ(VyrTestEuler(patch.face), 1);
+  VyrTestExpectSound(*patch.test.studio);
 
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
-  EXPECT_EQ(CountFaces(patch.face, 4), 2);
-  EXPECT_EQ(CountFaces(patch.face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 2);
+  EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 0);
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), nodes);
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_FALSE(Joined(b, d));
-  ExpectSound(*patch.test.studio);
+  VyrTestExpectSound(*patch.test.studio);
   patch.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 
@@ -267,7 +235,7 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
     ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 1), S_OK);
     EXPECT_EQ(treated, 0);
     EXPECT_EQ(executed, 0);
-    EXPECT_EQ(CountFaces(patch.face, 4), 9);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 9);
     EXPECT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, nullptr, 1), E_INVALIDARG);
   }
   {
@@ -290,8 +258,8 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
     ASSERT_EQ(VyrQelStSplit::SplitRotatingQuads(patch.face, treated, executed, &kBad, 0), S_OK);
     // Once one inner node is split around, the other one touches a triangle and is left.
     EXPECT_EQ(treated, executed == 1 ? 1 : 2);
-    EXPECT_EQ(CountFaces(patch.face, 3), 2 * executed);
-    EXPECT_EQ(Euler(patch.face), 1);
-    ExpectSound(*patch.test.studio);
+    EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2 * executed);
+    EXPECT_EQ(VyrTestEuler(patch.face), 1);
+    VyrTestExpectSound(*patch.test.studio);
   }
 }

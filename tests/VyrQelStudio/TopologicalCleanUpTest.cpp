@@ -13,6 +13,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-std::map<unsigned int, std::array<double, 3>> Positions(VyrQelExtIStPartition* partition)
-{
-  std::map<unsigned int, std::array<double, 3>> positions;
-  for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-  {
-    std::array<double, 3> xyz{};
-    static_cast<VyrQelStNode*>(object)->GetCoordinates(xyz.data());
-    positions[object->GetInternalTag()] = xyz;
-  }
-  return positions;
-}
-
 // A record of all the partition's faces with their one contour, analysed by a clean-up that was
 // pointed at the partition.
 std::unique_ptr<VyrQelStCleanUpDomain> Analysed(VyrTestFlatStudio& flat, VyrQelStTopologicalCleanUp& cleanUp,
@@ -86,27 +69,6 @@ public:
   }
   bool refuse = false;
 };
-
-double Area(VyrQelExtIStPartition* partition)
-{
-  double area = 0.0;
-  VyrQelStListOfObjects nodes(10);
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-  {
-    nodes.Reset();
-    face->GetComposition(nodes);
-    const int n = nodes.GetNumberOf();
-    for (int k = 0; k < n; ++k)
-    {
-      double a[3];
-      double b[3];
-      static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates(a);
-      static_cast<VyrQelStNode*>(nodes[(k + 1) % n])->GetCoordinates(b);
-      area += 0.5 * (a[0] * b[1] - a[1] * b[0]);
-    }
-  }
-  return std::abs(area);
-}
 
 bool HasWorkStudio(VyrTestFlatStudio& flat)
 {
@@ -294,7 +256,7 @@ TEST(TopologicalCleanUp, AGridHasNoDomainAndATurnedEdgeMakesOne)
   TurnedGrid grid;
   ASSERT_TRUE(grid.flat.IsReady());
   ASSERT_EQ(grid.turned, 1);
-  ExpectSound(*grid.flat.test.studio);
+  VyrTestExpectSound(*grid.flat.test.studio);
   VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
   int count = 0;
   VyrQelStCleanUpDomain** records = nullptr;
@@ -346,19 +308,19 @@ TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
     if (frozen)
       for (VyrQelStObject* face = grid.flat.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
         face->Freeze(0);
-    const auto before = Positions(grid.flat.face);
+    const auto before = VyrTestNodePositions(grid.flat.face);
     const int faces = grid.flat.face->GetNumberOf(VyrQelStTypeFace);
     for (int level : {0, 2})
     {
       const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, level);
       EXPECT_TRUE(SUCCEEDED(cleaned) || cleaned == E_FAIL) << cleaned;
-      ExpectSound(*grid.flat.test.studio);
+      VyrTestExpectSound(*grid.flat.test.studio);
       EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
       EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
       if (frozen)
       {
         EXPECT_EQ(executed, 0);
-        EXPECT_EQ(Positions(grid.flat.face), before);
+        EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
         EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
       }
     }
@@ -372,9 +334,9 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
     ASSERT_TRUE(grid.flat.IsReady());
     if (!HasWorkStudio(grid.flat))
       GTEST_SKIP() << "no work studio can be built in this studio";
-    const double area = Area(grid.flat.face);
+    const double area = VyrTestArea(grid.flat.face);
     EXPECT_NEAR(area, 1600.0, 1e-6);
-    const auto before = Positions(grid.flat.face);
+    const auto before = VyrTestNodePositions(grid.flat.face);
     VyrQelMementoServices::ClearHistory();
     ASSERT_EQ(grid.flat.test.studio->ActivateUndo(), S_OK);
     ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
@@ -396,14 +358,14 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
       VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
       EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
     }
-    ExpectSound(*grid.flat.test.studio);
-    EXPECT_NEAR(Area(grid.flat.face), area, 1e-6);
+    VyrTestExpectSound(*grid.flat.test.studio);
+    EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
-    EXPECT_EQ(Positions(grid.flat.face), before);
+    EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
     EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
-    ExpectSound(*grid.flat.test.studio);
+    VyrTestExpectSound(*grid.flat.test.studio);
     grid.flat.test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }
@@ -413,7 +375,7 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   TurnedGrid grid(refusing);
   ASSERT_TRUE(grid.flat.IsReady());
   ASSERT_EQ(grid.turned, 1);
-  const auto before = Positions(grid.flat.face);
+  const auto before = VyrTestNodePositions(grid.flat.face);
   const int faces = grid.flat.face->GetNumberOf(VyrQelStTypeFace);
   const int edges = grid.flat.face->GetNumberOf(VyrQelStTypeEdge);
   refusing->refuse = true;
@@ -425,11 +387,11 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(attempted, 1);
   EXPECT_EQ(executed, 1);
   EXPECT_EQ(cleaned, E_FAIL);
-  ExpectSound(*grid.flat.test.studio);
+  VyrTestExpectSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
-  EXPECT_EQ(Positions(grid.flat.face), before);
-  EXPECT_NEAR(Area(grid.flat.face), 1600.0, 1e-6);
+  EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
+  EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
 }
 
 TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject)
@@ -442,9 +404,9 @@ TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject
     GTEST_SKIP() << "no work studio can be built in this studio";
   ASSERT_EQ(grid.turned, 1);
   EXPECT_EQ(VyrQelStCoverStructuredIrregularities(grid.flat.test.studio), S_OK);
-  ExpectSound(*grid.flat.test.studio);
+  VyrTestExpectSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
-  EXPECT_NEAR(Area(grid.flat.face), 1600.0, 1e-6);
+  EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
   for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
   {
     int irregularity = 0;
@@ -468,8 +430,8 @@ TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFa
   MakePatchwork(flat);
   const int faces = flat.face->GetNumberOf(VyrQelStTypeFace);
   ASSERT_EQ(faces, static_cast<int>(std::size(kPatchworkFaces)));
-  ExpectSound(*flat.test.studio);
-  const double area = Area(flat.face);
+  VyrTestExpectSound(*flat.test.studio);
+  const double area = VyrTestArea(flat.face);
   if (!HasWorkStudio(flat))
     GTEST_SKIP() << "no work studio can be built in this studio";
   {
@@ -492,8 +454,8 @@ TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFa
   const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(flat.face, attempted, executed, 0);
   EXPECT_TRUE(SUCCEEDED(cleaned)) << cleaned;
   EXPECT_GT(executed, 0);
-  ExpectSound(*flat.test.studio);
-  EXPECT_NEAR(Area(flat.face), area, 1e-6 * area);
+  VyrTestExpectSound(*flat.test.studio);
+  EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
 }

@@ -11,6 +11,7 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopRulesServices.h"
+#include "VyrTestRulesTopology.h"
 #include "VyrUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -87,47 +88,6 @@ VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestMeshingRule);
 
 namespace
 {
-// A topology that only carries a rule set: what the rule services read of it.
-class RulesOnlyTopology : public VyrIQelTopology
-{
-public:
-  explicit RulesOnlyTopology(VyrQelRulesSet* rules) : _rules(rules) {}
-  HRESULT Initialize(VyrIQelMeshPart*, VyrQelTessSupport*) override { return E_NOTIMPL; }
-  HRESULT Load() override { return E_NOTIMPL; }
-  HRESULT LoadInitTopology() override { return E_NOTIMPL; }
-  HRESULT Build() override { return E_NOTIMPL; }
-  HRESULT Simplify() override { return E_NOTIMPL; }
-  HRESULT Remove() override { return S_OK; }
-  bool IsInitialized() const override { return false; }
-  bool IsUpTodate() const override { return false; }
-  VyrQelTessSupport* GetTessSupport() override { return nullptr; }
-  VyrIQelMeshPart* GetMeshPart() override { return nullptr; }
-  VyrQelSurfaceMeshStep GetCurrentStep() override { return static_cast<VyrQelSurfaceMeshStep>(0); }
-  HRESULT SetRulesSet(VyrQelRulesSet*) override { return E_NOTIMPL; }
-  VyrQelRulesSet* GetRulesSet() override { return _rules; }
-  HRESULT ActivateUndo() override { return E_NOTIMPL; }
-  HRESULT DeactivateUndo() override { return E_NOTIMPL; }
-  bool IsUndoActive() const override { return false; }
-  void InvalidateStream() override {}
-  HRESULT GetTopologicalObject(const VyrListPtrVyrCell&, VyrQelPath**, int,
-                               VyrQelListOfTopologicalObject&) const override
-  {
-    return E_NOTIMPL;
-  }
-  VyrQelTopologicalObject* GetDomain(const double*, VyrFace*) const override { return nullptr; }
-  VyrQelTopManager* GetTopologyManager() const override { return nullptr; }
-  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override { return nullptr; }
-  VyrQelTopologySpecManager* GetSpecificationManager() const override { return nullptr; }
-  bool BuildMeshabilityBasedTop() const override { return false; }
-  void SetBuildMeshabilityBasedTop(bool) override {}
-  HRESULT ResetMeshabilityFromVyrEntities() override { return S_OK; }
-  HRESULT SetMeshSizes(double, double, double) override { return E_NOTIMPL; }
-  HRESULT ManageEmptyCompositeLaminate() override { return E_NOTIMPL; }
-
-private:
-  VyrQelRulesSet* _rules;
-};
-
 // Adds an active rule of a late type to the set, with a selection of a shape and, when given, a
 // range of parameter 0 (a negative bound is left unset).
 VyrIQelRule* AddRule(VyrQelRulesSet& rules, const char* lateType, int shape = 0, double minimum = -1.0,
@@ -162,7 +122,7 @@ VyrQelRulesSet_var NewRulesSet()
 struct RulesFixture
 {
   VyrQelRulesSet_var rules = NewRulesSet();
-  RulesOnlyTopology topology{rules.Get()};
+  VyrTestRulesTopology topology{rules.Get()};
   VyrQelList<VyrIQelRule> found;
   int failures = -1;
 };
@@ -241,7 +201,7 @@ TEST(RulesServices, RecognitionRunsTheRulesOfTheSetElseTheDefaultOnceForRulesOnI
 
 TEST(RulesServices, RecognitionAndLookupsRefuseAMissingTopologyOrRuleSet)
 {
-  RulesOnlyTopology withoutRules(nullptr);
+  VyrTestRulesTopology withoutRules(nullptr);
   VyrQelList<VyrIQelRule> found;
   int failures = -1;
   using Run = HRESULT (*)(VyrIQelTopology*, VyrQelRuleProcessPhase, VyrQelList<VyrIQelRule>&, int&);

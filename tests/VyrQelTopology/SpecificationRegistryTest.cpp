@@ -2,39 +2,15 @@
 #include "VyrQelList.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopologySpecManager.h"
+#include "VyrTestTopologySpecification.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-// A specification that counts what the registry tells it.
-class CountingSpecification : public VyrIQelTopologySpecification
-{
-public:
-  HRESULT Apply() override { return S_OK; }
-  void SetCreationNumber(unsigned) override {}
-  HRESULT GetCreationNumber(unsigned& number) override
-  {
-    number = 0;
-    return S_OK;
-  }
-  bool IsValidSelection(int, VyrBaseUnknown**) override { return true; }
-  void OnUnregister() override { ++unregistered; }
-  void OnRegister() override { ++registered; }
-  HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject&) override { return S_OK; }
-  HRESULT PostApply() override { return S_OK; }
-  HRESULT RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>&) override { return S_OK; }
-
-  int registered = 0;
-  int unregistered = 0;
-};
-}  // namespace
 
 TEST(SpecificationRegistry, HoldsEachSpecificationOnceWithOneReference)
 {
   VyrQelTopManager manager;
   VyrQelTopologySpecManager registry;
-  CountingSpecification specification;
+  VyrTestTopologySpecification specification;
   EXPECT_EQ(registry.Register(&specification, 1), E_FAIL);  // not bound yet
   ASSERT_EQ(registry.Initialize(&manager), S_OK);
   EXPECT_EQ(registry.Register(nullptr, 1), E_FAIL);
@@ -65,8 +41,8 @@ TEST(SpecificationRegistry, HoldsEachSpecificationOnceWithOneReference)
 TEST(SpecificationRegistry, TellsEveryEntryWhenItGoes)
 {
   VyrQelTopManager manager;
-  CountingSpecification first;
-  CountingSpecification second;
+  VyrTestTopologySpecification first;
+  VyrTestTopologySpecification second;
   {
     VyrQelTopologySpecManager registry;
     ASSERT_EQ(registry.Initialize(&manager), S_OK);

@@ -1,93 +1,23 @@
 // The undo step of topology edits: created, modified and deleted objects and the specifications
 // registered in a step, through undo, redo and undo again.
+#include "PlateWithRegistry.h"
 #include "TopologyFixture.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologySpecManager.h"
+#include "VyrTestTopologySpecification.h"
 #include "VyrTopologyValidator.h"
 #include "VyrVertex.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class PlainSpecification : public VyrIQelTopologySpecification
-{
-public:
-  HRESULT Apply() override { return S_OK; }
-  void SetCreationNumber(unsigned) override {}
-  HRESULT GetCreationNumber(unsigned& number) override
-  {
-    number = 0;
-    return S_OK;
-  }
-  bool IsValidSelection(int, VyrBaseUnknown**) override { return true; }
-  void OnUnregister() override {}
-  void OnRegister() override {}
-  HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject&) override { return S_OK; }
-  HRESULT PostApply() override { return S_OK; }
-  HRESULT RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>&) override { return S_OK; }
-};
-
-// A test topology that hands out its specification registry.
-class TopologyWithRegistry : public VyrTestTopology
-{
-public:
-  VyrQelTopologySpecManager* GetSpecificationManager() const override { return registry; }
-  VyrQelTopologySpecManager* registry = nullptr;
-};
-
-struct PlateWithRegistry
-{
-  PlateWithRegistry()
-  {
-    support = std::make_unique<VyrQelTessSupport>();
-    VyrQelPath* path = nullptr;
-    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-      return;
-    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-    path->Release();
-    support->SetSupport(definition);
-    definition->Release();
-    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, 3.14159265358979323846 / 4.0)))
-      return;
-    support->UpdateEdges();
-    manager = std::make_unique<VyrQelTopManager>();
-    topology.SetManager(manager.get());
-    topology.registry = &registry;
-    if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
-      return;
-    initialized = registry.Initialize(manager.get());
-  }
-  ~PlateWithRegistry()
-  {
-    if (manager)
-      manager->Remove();
-  }
-
-  int Listed()
-  {
-    VyrQelList<VyrIQelTopologySpecification> listed;
-    registry.GetListOfSpec(listed);
-    return listed.Size();
-  }
-
-  VyrBody_var body = VyrTestBodies::Plate();
-  std::unique_ptr<VyrQelTessSupport> support;
-  TopologyWithRegistry topology;
-  VyrQelTopologySpecManager registry;
-  std::unique_ptr<VyrQelTopManager> manager;
-  HRESULT initialized = E_FAIL;
-};
-}  // namespace
-
 TEST(TopologyMemento, ASpecificationRegisteredInAStepComesBackWithEachRedo)
 {
   PlateWithRegistry plate;
   ASSERT_EQ(plate.initialized, S_OK);
-  PlainSpecification specification;
+  VyrTestTopologySpecification specification;
   auto* memento = new VyrQelTopologyMemento(&plate.topology, plate.manager.get());
   // What the registry does while it records: registers and tells the step.
   ASSERT_EQ(plate.registry.Register(&specification, 0), S_OK);

@@ -2,6 +2,7 @@
 // step reach the step's memento through the topology manager, and undo, redo and undo again give
 // back the topology exactly as it was before and after the step.
 #include "BuiltTopology.h"
+#include "PlateWithRegistry.h"
 #include "VyrTestBodies.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMementoFactory.h"
@@ -18,6 +19,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologySpecManager.h"
+#include "VyrTestTopologySpecification.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -271,85 +273,12 @@ TEST(TopologyUndo, AVertexPlacedOnADomainUnderUndoGoesOnANewDomainThatUndoTakesB
   EXPECT_EQ(Take(manager), before);
 }
 
-namespace
-{
-class CountedSpecification : public VyrIQelTopologySpecification
-{
-public:
-  HRESULT Apply() override { return S_OK; }
-  void SetCreationNumber(unsigned) override {}
-  HRESULT GetCreationNumber(unsigned& number) override
-  {
-    number = 0;
-    return S_OK;
-  }
-  bool IsValidSelection(int, VyrBaseUnknown**) override { return true; }
-  void OnUnregister() override { ++unregistered; }
-  void OnRegister() override { ++registered; }
-  HRESULT GetTopologicalObjects(VyrQelListOfTopologicalObject&) override { return S_OK; }
-  HRESULT PostApply() override { return S_OK; }
-  HRESULT RecognizeFeatures(VyrQelList<VyrQelGeometricFeature>&) override { return S_OK; }
-  int registered = 0;
-  int unregistered = 0;
-};
-
-class TopologyWithRegistry : public VyrTestTopology
-{
-public:
-  VyrQelTopologySpecManager* GetSpecificationManager() const override { return registry; }
-  VyrQelTopologySpecManager* registry = nullptr;
-};
-
-// A plate whose manager belongs to a topology that hands out its specification registry; the
-// manager goes first, while the topology and the registry it knows are still there.
-struct PlateWithRegistry
-{
-  PlateWithRegistry()
-  {
-    support = std::make_unique<VyrQelTessSupport>();
-    VyrQelPath* path = nullptr;
-    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-      return;
-    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-    path->Release();
-    support->SetSupport(definition);
-    definition->Release();
-    if (FAILED(support->SetParameters(0.0, 0.05, 0.5, 0, 5.0, 3.14159265358979323846 / 4.0)))
-      return;
-    support->UpdateEdges();
-    manager = std::make_unique<VyrQelTopManager>();
-    topology.SetManager(manager.get());
-    topology.registry = &registry;
-    if (FAILED(manager->Initialize(&topology, nullptr, support.get())))
-      return;
-    initialized = registry.Initialize(manager.get());
-  }
-  ~PlateWithRegistry()
-  {
-    if (manager)
-      manager->Remove();
-  }
-  int Listed() const
-  {
-    VyrQelList<VyrIQelTopologySpecification> listed;
-    registry.GetListOfSpec(listed);
-    return listed.Size();
-  }
-  VyrBody_var body = VyrTestBodies::Plate();
-  std::unique_ptr<VyrQelTessSupport> support;
-  TopologyWithRegistry topology;
-  VyrQelTopologySpecManager registry;
-  std::unique_ptr<VyrQelTopManager> manager;
-  HRESULT initialized = E_FAIL;
-};
-}  // namespace
-
 TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRedo)
 {
   PlateWithRegistry plate;
   ASSERT_EQ(plate.initialized, S_OK);
   VyrQelTopManager& manager = *plate.manager;
-  CountedSpecification specification;
+  VyrTestTopologySpecification specification;
   VyrQelMementoServices::ClearHistory();
   VyrIQelMementoFactory* factory =
       VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &plate.topology);
@@ -404,7 +333,7 @@ TEST(SpecificationRegistry, UpdateWantsAManagerWithSpecificationsAndForEntriesAM
   EXPECT_EQ(plate.registry.Update(0), S_OK);
   EXPECT_EQ(plate.registry.Update(1), S_OK);
   // An entry needs the mesh part its specification belongs to; this topology has none.
-  CountedSpecification specification;
+  VyrTestTopologySpecification specification;
   ASSERT_EQ(plate.registry.Register(&specification, 0), S_OK);
   EXPECT_EQ(plate.registry.Update(0), E_UNEXPECTED);
   EXPECT_EQ(specification.registered, 0);  // registered without recording: not told

@@ -41,6 +41,44 @@ void Corners(const VyrQelTessTriangle* triangle, double corners[3][3])
   for (int k = 0; k < 3; ++k)
     triangle->nodes[k]->Position().GetCoord(corners[k]);
 }
+
+// The segment through a point along a unit direction, half its length on either side.
+struct Probe
+{
+  Probe(const double p[3], const double direction[3], double half)
+      : point(ToVector(p)),
+        from(point - half * ToVector(direction)),
+        to(point + half * ToVector(direction)),
+        segment(VyrMathPoint(from[0], from[1], from[2]), VyrMathPoint(to[0], to[1], to[2]))
+  {}
+  VyrMathVector point;
+  VyrMathVector from;
+  VyrMathVector to;
+  VyrMathLine segment;
+};
+
+// Where the probe crosses triangle, when that is nearer its point than best (a squared distance):
+// best, location and projection then take it, weigh giving the crossing's weights on the triangle.
+template <class Weigh>
+void TakeIfNearer(const Probe& probe, VyrQelTessTriangle* triangle, Weigh&& weigh, double& best,
+                  VyrQelTessCoordinates* location, double projection[3])
+{
+  if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
+    return;
+  double corners[3][3];
+  Corners(triangle, corners);
+  double x[3];
+  if (!VyrQelMath::TriaInterEdgeWithTol(corners[0], corners[1], corners[2], probe.segment, x))
+    return;
+  const double d2 = (probe.point - ToVector(x)).SquareNorm();
+  if (d2 >= best)
+    return;
+  double weights[3];
+  weigh(x, triangle, weights);
+  *location = {weights[0], weights[1], triangle};
+  std::copy(x, x + 3, projection);
+  best = d2;
+}
 }  // namespace
 
 double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direction[3], double reach,
@@ -52,11 +90,10 @@ double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direct
   const double half = 2.0 * std::sqrt(_sag2) + reach;
   if (FAILED(VyrQelMath::Normalize(direction)))
     return kLargest;
-  const VyrMathVector d = ToVector(direction);
-  const VyrMathVector point = ToVector(p);
-  const VyrMathVector from = point - half * d;
-  const VyrMathVector to = point + half * d;
-  const VyrMathLine segment(VyrMathPoint(from[0], from[1], from[2]), VyrMathPoint(to[0], to[1], to[2]));
+  const Probe probe(p, direction, half);
+  const auto weigh = [this](const double x[3], VyrQelTessTriangle* triangle, double weights[3]) {
+    ComputePositionOnTriangle(x, triangle, weights);
+  };
   double best = kLargest;
   for (int f = 0; f < _numberOfFaces; ++f)
   {
@@ -64,24 +101,7 @@ double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direct
     if (!face || !face->IsActive())
       continue;
     for (int t = 0; t < face->GetNumberOfTriangles(); ++t)
-    {
-      VyrQelTessTriangle* triangle = &face->GetTriangles()[t];
-      if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
-        continue;
-      double corners[3][3];
-      Corners(triangle, corners);
-      double x[3];
-      if (!VyrQelMath::TriaInterEdgeWithTol(corners[0], corners[1], corners[2], segment, x))
-        continue;
-      const double d2 = (point - ToVector(x)).SquareNorm();
-      if (d2 >= best)
-        continue;
-      double weights[3];
-      ComputePositionOnTriangle(x, triangle, weights);
-      *location = {weights[0], weights[1], triangle};
-      std::copy(x, x + 3, projection);
-      best = d2;
-    }
+      TakeIfNearer(probe, &face->GetTriangles()[t], weigh, best, location, projection);
   }
   return best < kLargest ? std::sqrt(best) : kLargest;
 }
@@ -96,16 +116,15 @@ double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direct
   const double half = 2.0 * std::sqrt(_sag2) + reach;
   if (FAILED(VyrQelMath::Normalize(direction)))
     return kLargest;
-  const VyrMathVector d = ToVector(direction);
-  const VyrMathVector point = ToVector(p);
-  const VyrMathVector from = point - half * d;
-  const VyrMathVector to = point + half * d;
-  const VyrMathLine segment(VyrMathPoint(from[0], from[1], from[2]), VyrMathPoint(to[0], to[1], to[2]));
+  const Probe probe(p, direction, half);
+  const auto weigh = [this](const double x[3], VyrQelTessTriangle* triangle, double weights[3]) {
+    ComputePositionOnTriangle(x, triangle, weights);
+  };
   double box[6];
   for (int k = 0; k < 3; ++k)
   {
-    box[k] = std::min(from[k], to[k]);
-    box[k + 3] = std::max(from[k], to[k]);
+    box[k] = std::min(probe.from[k], probe.to[k]);
+    box[k + 3] = std::max(probe.from[k], probe.to[k]);
   }
   int count = 0;
   void** objects = nullptr;
@@ -122,23 +141,7 @@ double VyrQelTessSupport::GetDirProjCoordinates(const double p[3], double direct
   std::free(objects);
   double best = kLargest;
   for (VyrQelTessTriangle* triangle : triangles)
-  {
-    if (!triangle->nodes[0] || !triangle->nodes[1] || !triangle->nodes[2])
-      continue;
-    double corners[3][3];
-    Corners(triangle, corners);
-    double x[3];
-    if (!VyrQelMath::TriaInterEdgeWithTol(corners[0], corners[1], corners[2], segment, x))
-      continue;
-    const double d2 = (point - ToVector(x)).SquareNorm();
-    if (d2 >= best)
-      continue;
-    double weights[3];
-    ComputePositionOnTriangle(x, triangle, weights);
-    *location = {weights[0], weights[1], triangle};
-    std::copy(x, x + 3, projection);
-    best = d2;
-  }
+    TakeIfNearer(probe, triangle, weigh, best, location, projection);
   return best < kLargest ? std::sqrt(best) : kLargest;
 }
 

@@ -71,6 +71,8 @@ public:
 
 private:
   void SetFaces(int count, VyrQelStFace* const* faces);
+  // Loads into evaluator the elements around the new element's nodes that the merge leaves.
+  HRESULT AddNeighbours(VyrQelStQualityEvaluator& evaluator);
 
   std::unique_ptr<VyrQelStListOfObjects> _FaceNodes;
   std::unique_ptr<VyrQelStListOfObjects> _Neighbours;

@@ -9,6 +9,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCleanUpDomain.h"
+#include "VyrQelStCleanUpServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -63,38 +64,6 @@ struct StackDeleter
 {
   void operator()(VyrQelStStack* stack) const { delete stack; }
 };
-
-// The faces of `list` (or all faces when null) that `edge` bounds.
-int FacesOn(const VyrQelStObject* edge, const VyrQelStListOfObjects* list)
-{
-  short n = 0;
-  VyrQelStObject** sons = edge->GetSons(n);
-  int count = 0;
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2 && (!list || list->IsIn(sons[i])))
-      ++count;
-  return count;
-}
-
-// An edge that bounds exactly one face (of the list when given), or a node with such an edge.
-bool IsOnFreeBoundary(const VyrQelStObject* object, const VyrQelStListOfObjects* list)
-{
-  if (object->GetDimension() == 1)
-    return FacesOn(object, list) == 1;
-  short n = 0;
-  VyrQelStObject** sons = object->GetSons(n);
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 1 && FacesOn(sons[i], list) == 1)
-      return true;
-  return false;
-}
-
-int Irregularity(VyrQelStNode* node, VyrQelStEngineNodeAngle* angles)
-{
-  int irregularity = 0;
-  VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, angles, nullptr);
-  return irregularity;
-}
 
 bool NearAngle(double angle, double target, double tolerance) { return std::abs(angle - target) <= tolerance; }
 }  // namespace
@@ -310,7 +279,8 @@ HRESULT VyrQelStTopologicalCleanUp::CleanDomains(VyrIQelStPartition* partition, 
     while (stack->GetNumberOfObjects() > 0)
     {
       auto* node = static_cast<VyrQelStNode*>(stack->PopBottom());
-      if (!node || node->GetPartition() != partition || Irregularity(node, nullptr) == 0)
+      if (!node || node->GetPartition() != partition ||
+          VyrQelStCleanUpServices::Irregularity(node, nullptr) == 0)
         continue;
       std::vector<VyrQelStCleanUpDomain*> seeded;
       if (FAILED(local.SeededDomains(node, seeded)))
@@ -836,7 +806,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     auto* seed = static_cast<VyrQelStNode*>(object);
     if (candidates.IsInFast(seed) || IsLocked(seed))
       continue;
-    if (Irregularity(seed, &_Angles) == 0)
+    if (VyrQelStCleanUpServices::Irregularity(seed, &_Angles) == 0)
       continue;
     if (wholePartition)
     {
@@ -848,7 +818,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     bool near = false;
     for (VyrQelStObject* layer : layers)
       if (layer != seed && layer->GetSupportDimension() >= 2 &&
-          Irregularity(static_cast<VyrQelStNode*>(layer), &_Angles) != 0)
+          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(layer), &_Angles) != 0)
       {
         near = true;
         candidates.FindOrAdd(layer);
@@ -858,7 +828,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
       linked.Reset();
       seed->GetLinkedNodes(linked);
       for (VyrQelStObject* other : linked)
-        if (IsOnFreeBoundary(other, nullptr))
+        if (VyrQelStCleanUpServices::IsOnFreeBoundary(other, nullptr))
         {
           near = true;
           break;
@@ -894,7 +864,7 @@ HRESULT VyrQelStTopologicalCleanUp::DetectDomains(VyrIQelStPartition* partition,
     linked.Reset();
     seed->GetLinkedNodes(linked);
     for (VyrQelStObject* other : linked)
-      if (candidates.IsInFast(other) || IsOnFreeBoundary(other, nullptr))
+      if (candidates.IsInFast(other) || VyrQelStCleanUpServices::IsOnFreeBoundary(other, nullptr))
       {
         added.FindOrAdd(seed);
         break;
@@ -991,7 +961,7 @@ HRESULT VyrQelStTopologicalCleanUp::RefineDomains(int& count, VyrQelStCleanUpDom
       face->GetComposition(nodes);
       for (VyrQelStObject* node : nodes)
         if (!record->_Contour->IsIn(node) && node->GetSupportDimension() > 1 && !inner.IsIn(node) &&
-            Irregularity(static_cast<VyrQelStNode*>(node), &_Angles) != 0)
+            VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles) != 0)
           inner.Add(node);
     }
     if (inner.GetNumberOf() < 2)

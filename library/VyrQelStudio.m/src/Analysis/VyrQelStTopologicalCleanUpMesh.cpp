@@ -4,8 +4,6 @@
 //
 // The commit exports the new mesh before it takes the old faces away, and takes the new mesh back
 // when a face of it could not be made, so that a failed commit leaves the domain as it was.
-#include "VyrQelStTopologicalCleanUp.h"
-
 #include "VyrFatalError.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStSpec.h"
@@ -17,6 +15,7 @@
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStCleanUpDomain.h"
+#include "VyrQelStCleanUpServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -30,11 +29,12 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
+#include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrSwitch.h"
+#include "VyrTrace.h"
 #include "VyrUnicodeString.h"
 
 #include <algorithm>
@@ -63,29 +63,6 @@ bool NoThreshold()
   return noThreshold.IsOn();
 }
 
-int FacesOn(const VyrQelStObject* edge, const VyrQelStListOfObjects* list)
-{
-  short n = 0;
-  VyrQelStObject** sons = edge->GetSons(n);
-  int count = 0;
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 2 && (!list || list->IsIn(sons[i])))
-      ++count;
-  return count;
-}
-
-bool IsOnFreeBoundary(const VyrQelStObject* object, const VyrQelStListOfObjects* list)
-{
-  if (object->GetDimension() == 1)
-    return FacesOn(object, list) == 1;
-  short n = 0;
-  VyrQelStObject** sons = object->GetSons(n);
-  for (int i = 0; sons && i < n; ++i)
-    if (sons[i] && sons[i]->GetDimension() == 1 && FacesOn(sons[i], list) == 1)
-      return true;
-  return false;
-}
-
 bool InStudio(VyrQelStObject* object, VyrIQelStudio* studio)
 {
   VyrIQelStPartition* partition = object ? object->GetPartition() : nullptr;
@@ -97,7 +74,8 @@ bool InStudio(VyrQelStObject* object, VyrIQelStudio* studio)
 // face standing on the old nodes, a crack beside the new mesh.
 bool OnlyOnDomain(const VyrQelStObject* edge, const VyrQelStListOfObjects* faces)
 {
-  return FacesOn(edge, nullptr) == 1 && FacesOn(edge, faces) == 1;
+  return VyrQelStCleanUpServices::FacesOn(edge, nullptr) == 1 &&
+         VyrQelStCleanUpServices::FacesOn(edge, faces) == 1;
 }
 
 VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
@@ -111,13 +89,6 @@ bool IsEditable(const VyrIQelStPartition* partition, int excludedDimension)
 {
   return partition && partition->GetDimension() != excludedDimension && partition->IsTopoOpimizable() &&
          !partition->IsFrozen() && !partition->IsADisc(0);
-}
-
-int Irregularity(VyrQelStNode* node, VyrQelStEngineNodeAngle* angles, int* weight = nullptr)
-{
-  int irregularity = 0;
-  VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, angles, weight);
-  return irregularity;
 }
 
 int TriangleIrregularity(VyrQelStObject* face)
@@ -238,7 +209,8 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
         return _State;
       _InnerNodes->Add(node);
       int weight = 0;
-      const int irregularity = Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      const int irregularity =
+          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
       if (irregularity != 0)
         _IrregularitySum += _Weighting == 0 || weight == 0 ? irregularity * irregularity
                                                            : weight * irregularity * irregularity;
@@ -246,7 +218,7 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
     edges.Reset();
     face->GetEdges(edges);
     for (VyrQelStObject* edge : edges)
-      if (!_InnerEdges->IsIn(edge) && FacesOn(edge, _Faces.get()) >= 2)
+      if (!_InnerEdges->IsIn(edge) && VyrQelStCleanUpServices::FacesOn(edge, _Faces.get()) >= 2)
       {
         if (edge->GetSupportDimension() < 2)
           return _State;
@@ -310,13 +282,13 @@ int VyrQelStTopologicalCleanUp::SideBalancing()
         if (sons[i] && sons[i]->GetDimension() == 1 && sons[i]->GetSupportDimension() < 2)
         {
           hasBoundaryEdge = true;
-          if (FacesOn(sons[i], _Faces.get()) != 1)
+          if (VyrQelStCleanUpServices::FacesOn(sons[i], _Faces.get()) != 1)
             boundaryOk = true;
         }
       boundaryOk = boundaryOk || !hasBoundaryEdge;
     }
     return boundaryOk && !HasOuterTriangle(a) && !isDoubled(a) &&
-           Irregularity(static_cast<VyrQelStNode*>(a), nullptr) == 0;
+           VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(a), nullptr) == 0;
   };
 
   for (int pass = 0; pass < 3 && !balanced(); ++pass)
@@ -373,7 +345,7 @@ int VyrQelStTopologicalCleanUp::SideBalancing()
       if (pass == 2 && acts())
       {
         VyrQelStObject* corner = node(end);
-        if (!IsOnFreeBoundary(corner, nullptr) && canDouble(corner))
+        if (!VyrQelStCleanUpServices::IsOnFreeBoundary(corner, nullptr) && canDouble(corner))
         {
           doubled.push_back({corner, i});
           ++sides[i];
@@ -638,8 +610,9 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
         continue;
       int weight = 0;
       int weightAfter = 0;
-      const int before = Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
-      const int after = Irregularity(copy, nullptr, &weightAfter);
+      const int before =
+          VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
+      const int after = VyrQelStCleanUpServices::Irregularity(copy, nullptr, &weightAfter);
       sumBefore += _Weighting && weight ? weight * before * before : before * before;
       sumAfter += _Weighting && weightAfter ? weightAfter * after * after : after * after;
       badBefore += std::abs(before) >= 2 ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "VyrQelHashPTab.h"
 #include "VyrQelSort.h"
 #include "VyrQelStObject.h"
+#include "VyrQelStPointerListServices.h"
 #include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
 
@@ -57,12 +58,7 @@ VyrQelStListOfObjects::~VyrQelStListOfObjects()
 
 bool VyrQelStListOfObjects::Grow(int capacity)
 {
-  auto* items = static_cast<VyrQelStObject**>(std::realloc(_Items, sizeof(VyrQelStObject*) * capacity));
-  if (!items)
-    return false;
-  _Items = items;
-  _Capacity = capacity;
-  return true;
+  return VyrQelStPointerListServices::Grow(_Items, _Capacity, capacity);
 }
 
 void VyrQelStListOfObjects::DropIndex()
@@ -125,22 +121,14 @@ VyrQelStListOfObjects& VyrQelStListOfObjects::operator&=(const VyrQelStListOfObj
   if (&other == this)
     return *this;
   DropIndex();
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-    if (other.IsIn(_Items[i]))
-      _Items[kept++] = _Items[i];
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepWhereIn(_Items, _Count, other);
   return *this;
 }
 
 int VyrQelStListOfObjects::FilterDimension(int dimension)
 {
   DropIndex();
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-    if (_Items[i] && _Items[i]->GetDimension() == dimension)
-      _Items[kept++] = _Items[i];
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepOfDimension(_Items, _Count, dimension);
   return _Count;
 }
 
@@ -149,22 +137,7 @@ HRESULT VyrQelStListOfObjects::RemoveDuplicates()
   if (_Count < 2)
     return S_FALSE;
   DropIndex();
-  if (_Count == 2)
-  {
-    if (_Items[0] == _Items[1])
-      _Count = 1;
-    return S_OK;
-  }
-  VyrQelHashPTab seen(_Count, 0);
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-  {
-    if (seen.IsIn(_Items[i]))
-      continue;
-    seen.FindOrAdd(_Items[i]);
-    _Items[kept++] = _Items[i];
-  }
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepFirstOfEach(_Items, _Count);
   return S_OK;
 }
 
@@ -189,14 +162,10 @@ HRESULT VyrQelStListOfObjects::SortByDimension()
       std::swap(_Items[0], _Items[1]);
     return S_OK;
   }
-  auto* sorted = static_cast<VyrQelStObject**>(std::malloc(sizeof(VyrQelStObject*) * _Capacity));
+  int n = 0;
+  VyrQelStObject** sorted = VyrQelStPointerListServices::SortedByDimension(_Items, _Count, _Capacity, n);
   if (!sorted)
     return E_OUTOFMEMORY;
-  int n = 0;
-  for (int dimension = 0; dimension <= 3; ++dimension)
-    for (int i = 0; i < _Count; ++i)
-      if (_Items[i] && _Items[i]->GetDimension() == dimension)
-        sorted[n++] = _Items[i];
   std::free(_Items);
   _Items = sorted;
   _Count = n;

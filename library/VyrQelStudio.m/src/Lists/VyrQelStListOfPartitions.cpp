@@ -5,6 +5,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelSort.h"
+#include "VyrQelStPointerListServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 #include "VyrTrace.h"
@@ -42,12 +43,7 @@ VyrQelStListOfPartitions::~VyrQelStListOfPartitions()
 
 bool VyrQelStListOfPartitions::Grow(int capacity)
 {
-  auto* items = static_cast<VyrIQelStPartition**>(std::realloc(_Items, sizeof(VyrIQelStPartition*) * capacity));
-  if (!items)
-    return false;
-  _Items = items;
-  _Capacity = capacity;
-  return true;
+  return VyrQelStPointerListServices::Grow(_Items, _Capacity, capacity);
 }
 
 VyrIQelStPartition* VyrQelStListOfPartitions::operator[](int i) const
@@ -96,21 +92,13 @@ VyrQelStListOfPartitions& VyrQelStListOfPartitions::operator&=(const VyrQelStLis
 {
   if (&other == this)
     return *this;
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-    if (other.IsIn(_Items[i]))
-      _Items[kept++] = _Items[i];
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepWhereIn(_Items, _Count, other);
   return *this;
 }
 
 int VyrQelStListOfPartitions::FilterDimension(int dimension)
 {
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-    if (_Items[i] && _Items[i]->GetDimension() == dimension)
-      _Items[kept++] = _Items[i];
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepOfDimension(_Items, _Count, dimension);
   return _Count;
 }
 
@@ -118,22 +106,7 @@ HRESULT VyrQelStListOfPartitions::RemoveDuplicates()
 {
   if (_Count < 2)
     return S_FALSE;
-  if (_Count == 2)
-  {
-    if (_Items[0] == _Items[1])
-      _Count = 1;
-    return S_OK;
-  }
-  VyrQelHashPTab seen(_Count, 0);
-  int kept = 0;
-  for (int i = 0; i < _Count; ++i)
-  {
-    if (seen.IsIn(_Items[i]))
-      continue;
-    seen.FindOrAdd(_Items[i]);
-    _Items[kept++] = _Items[i];
-  }
-  _Count = kept;
+  _Count = VyrQelStPointerListServices::KeepFirstOfEach(_Items, _Count);
   return S_OK;
 }
 
@@ -157,14 +130,10 @@ HRESULT VyrQelStListOfPartitions::SortByDimension()
       std::swap(_Items[0], _Items[1]);
     return S_OK;
   }
-  auto* sorted = static_cast<VyrIQelStPartition**>(std::malloc(sizeof(VyrIQelStPartition*) * _Capacity));
+  int n = 0;
+  VyrIQelStPartition** sorted = VyrQelStPointerListServices::SortedByDimension(_Items, _Count, _Capacity, n);
   if (!sorted)
     return E_OUTOFMEMORY;
-  int n = 0;
-  for (int dimension = 0; dimension <= 3; ++dimension)
-    for (int i = 0; i < _Count; ++i)
-      if (_Items[i] && _Items[i]->GetDimension() == dimension)
-        sorted[n++] = _Items[i];
   std::free(_Items);
   _Items = sorted;
   _Count = n;

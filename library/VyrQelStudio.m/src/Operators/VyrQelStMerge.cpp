@@ -219,6 +219,27 @@ VyrQelStMerge::OpStatus VyrQelStMerge::TopologicalStatus()
   return _Infos._Status;
 }
 
+HRESULT VyrQelStMerge::AddNeighbours(VyrQelStQualityEvaluator& evaluator)
+{
+  _Neighbours->Reset();
+  VyrQelStListOfObjects around(10);
+  for (int k = 0; k < _NbNodes; ++k)
+  {
+    around.Reset();
+    _NewNodes[k]->GetAllElements(around);
+    for (VyrQelStObject* element : around)
+      if (!_Faces->IsIn(element) && !_Neighbours->IsIn(element))
+        _Neighbours->Add(element);
+  }
+  for (VyrQelStObject* element : *_Neighbours)
+  {
+    const HRESULT added = evaluator.AddElement(element);
+    if (FAILED(added))
+      return added;
+  }
+  return S_OK;
+}
+
 HRESULT VyrQelStMerge::LoadInitial(VyrQelStQualityEvaluator* evaluator, int withNeighbours)
 {
   if (!evaluator)
@@ -226,26 +247,7 @@ HRESULT VyrQelStMerge::LoadInitial(VyrQelStQualityEvaluator* evaluator, int with
   evaluator->Init();
   for (VyrQelStObject* face : *_Faces)
     VYR_TRY(evaluator->AddElement(face));
-  if (withNeighbours)
-  {
-    _Neighbours->Reset();
-    VyrQelStListOfObjects around(10);
-    for (int k = 0; k < _NbNodes; ++k)
-    {
-      around.Reset();
-      _NewNodes[k]->GetAllElements(around);
-      for (VyrQelStObject* element : around)
-        if (!_Faces->IsIn(element) && !_Neighbours->IsIn(element))
-          _Neighbours->Add(element);
-    }
-    for (VyrQelStObject* element : *_Neighbours)
-    {
-      const HRESULT added = evaluator->AddElement(element);
-      if (FAILED(added))
-        return added;
-    }
-  }
-  return S_OK;
+  return withNeighbours ? AddNeighbours(*evaluator) : S_OK;
 }
 
 HRESULT VyrQelStMerge::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int withNeighbours)
@@ -257,26 +259,7 @@ HRESULT VyrQelStMerge::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int wit
     return E_FAIL;
   evaluator->Init();
   VYR_TRY(evaluator->AddElement(connectivity, _NbNodes, _NewNodes, _Partition));
-  if (withNeighbours)
-  {
-    _Neighbours->Reset();
-    VyrQelStListOfObjects around(10);
-    for (int k = 0; k < _NbNodes; ++k)
-    {
-      around.Reset();
-      _NewNodes[k]->GetAllElements(around);
-      for (VyrQelStObject* element : around)
-        if (!_Faces->IsIn(element) && !_Neighbours->IsIn(element))
-          _Neighbours->Add(element);
-    }
-    for (VyrQelStObject* element : *_Neighbours)
-    {
-      const HRESULT added = evaluator->AddElement(element);
-      if (FAILED(added))
-        return added;
-    }
-  }
-  return S_OK;
+  return withNeighbours ? AddNeighbours(*evaluator) : S_OK;
 }
 
 namespace

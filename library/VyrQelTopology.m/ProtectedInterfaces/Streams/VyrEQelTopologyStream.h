@@ -76,6 +76,10 @@ private:
   VyrQelTopManager* GetTopManager();
   // Whether the topology asked for its saved stream to be dropped; the request is then cleared.
   bool TakeStreamInvalidation();
+  // Opens archive on the stream when it may be reused as it is (status 2 so far); else false, with
+  // status and result what the caller answers.
+  bool OpenReusableStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status, VyrMarshal& archive,
+                          HRESULT& result);
 
   std::vector<VyrQelTopologicalObject*> _StreamedObjects;  // entry n - 1 holds stream number n
   std::uint32_t _TableCount = 0;

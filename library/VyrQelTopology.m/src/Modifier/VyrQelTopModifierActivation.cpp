@@ -430,6 +430,37 @@ struct HoleCounts
   int activated = 0;
   int failed = 0;
 };
+
+// A hole in the range is cleaned, unless it was already or cannot be; one out of it that was cleaned
+// is given back, unless only cleaning is asked.
+void SwitchHole(VyrQelTopModifier& modifier, VyrQelTopFaceContour* contour, bool inRange, bool cleanOnly,
+                HoleCounts& counts)
+{
+  if (inRange)
+  {
+    if (VyrQelTopOperInactivateHole::IsInactivable(contour) &&
+        !contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
+    {
+      if (FAILED(modifier.InactivateHole(contour)))
+      {
+        ++counts.failed;
+        Print()->TraPrint("InactivateHole : %u hole <= Diameter KO\n", contour->GetTag());
+      }
+      else
+        ++counts.cleaned;
+    }
+  }
+  else if (!cleanOnly && contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
+  {
+    if (FAILED(modifier.ActivateHole(contour)))
+    {
+      ++counts.failed;
+      Print()->TraPrint("ActivateHole hole : %u > Diameter KO", contour->GetTag());
+    }
+    else
+      ++counts.activated;
+  }
+}
 }  // namespace
 
 HRESULT VyrQelTopModifier::InactivateHole(double minimumDiameter, double maximumDiameter, std::uint8_t cleanOnly)
@@ -483,30 +514,9 @@ HRESULT VyrQelTopModifier::InactivateHole(double minimumDiameter, double maximum
           diameter = properties->GetDiameter();
       }
     }
-    if (clean || (minimumDiameter <= diameter && diameter <= maximumDiameter * kUpperBoundScale))
-    {
-      if (VyrQelTopOperInactivateHole::IsInactivable(contour) &&
-          !contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-      {
-        if (FAILED(InactivateHole(contour)))
-        {
-          ++counts.failed;
-          Print()->TraPrint("InactivateHole : %u hole <= Diameter KO\n", contour->GetTag());
-        }
-        else
-          ++counts.cleaned;
-      }
-    }
-    else if (!cleanOnly && contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-    {
-      if (FAILED(ActivateHole(contour)))
-      {
-        ++counts.failed;
-        Print()->TraPrint("ActivateHole hole : %u > Diameter KO", contour->GetTag());
-      }
-      else
-        ++counts.activated;
-    }
+    SwitchHole(*this, contour,
+               clean || (minimumDiameter <= diameter && diameter <= maximumDiameter * kUpperBoundScale),
+               cleanOnly, counts);
   });
   Print()->TraPrint("\n");
   Print()->TraPrint("Number of cleaned   Holes (%f <= diameter < %f) : %d\n", minimumDiameter, maximumDiameter,
@@ -569,30 +579,10 @@ HRESULT VyrQelTopModifier::InactivateOblongHole(const double lengthRange[2], con
     double length = 0.0;
     double width = 0.0;
     properties->GetOblongDimensions(length, width);
-    if (width < minimumSize || (lmin <= length && length <= lmaxScaled && wmin <= width && width <= wmaxScaled))
-    {
-      if (VyrQelTopOperInactivateHole::IsInactivable(contour) &&
-          !contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-      {
-        if (FAILED(InactivateHole(contour)))
-        {
-          ++counts.failed;
-          Print()->TraPrint("InactivateHole : %u hole <= Diameter KO\n", contour->GetTag());
-        }
-        else
-          ++counts.cleaned;
-      }
-    }
-    else if (!cleanOnly && contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-    {
-      if (FAILED(ActivateHole(contour)))
-      {
-        ++counts.failed;
-        Print()->TraPrint("ActivateHole hole : %u > Diameter KO", contour->GetTag());
-      }
-      else
-        ++counts.activated;
-    }
+    SwitchHole(*this, contour,
+               width < minimumSize ||
+                   (lmin <= length && length <= lmaxScaled && wmin <= width && width <= wmaxScaled),
+               cleanOnly, counts);
   });
   Print()->TraPrint("\n");
   Print()->TraPrint("Number of oblong holes cleaned    (%g <= oblongLength  < %g, (%g <= oblongWidth  < %g) : %d\n",

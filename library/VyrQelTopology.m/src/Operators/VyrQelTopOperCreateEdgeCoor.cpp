@@ -28,44 +28,6 @@
 VYR_DEFINE_EXTENSION(VyrQelTopOperCreateEdgeCoor, VyrQelTopOperCreateEdge, "VyrQelTopOperator062");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCreateEdgeCoor);
 
-
-namespace
-{
-// The part of curve between the projections of the two vertices; takes over curve's reference.
-VyrQelTessCurve* CutBetween(VyrQelTessCurve* curve, VyrQelTopVertex* first, VyrQelTopVertex* second)
-{
-  const double length = curve->GetLength(curve->GetNumberOfPoints() - 1);
-  const double far = 0.001 * length;
-  const VyrQelTopVertex* const ends[2] = {first, second};
-  const char* const traces[2] = {"project vt1 %u : dist %f abs %f length %f\n",
-                                 "project vt2 %u : dist %f abs %f length %f\n"};
-  for (int end = 0; end < 2; ++end)
-  {
-    double xyz[3];
-    ends[end]->GetCoor(xyz);
-    double closest[3];
-    double abscissa = 0.0;
-    double distance = 0.0;
-    curve->ClosestPoint(xyz, closest, abscissa, distance);
-    if (distance > far)
-      VyrQelTraceServices::_Print->TraPrint(traces[end], ends[end]->GetTag(), distance, abscissa, length);
-    VyrQelTessCurve* before = nullptr;
-    VyrQelTessCurve* after = nullptr;
-    curve->Split(abscissa, before, after);
-    VyrQelTessCurve* kept = end == 0 ? after : before;
-    VyrQelTessCurve* dropped = end == 0 ? before : after;
-    if (dropped)
-      dropped->Release();
-    if (kept)
-    {
-      curve->Release();
-      curve = kept;
-    }
-  }
-  return curve;
-}
-}  // namespace
-
 VyrQelTopOperCreateEdgeCoor::VyrQelTopOperCreateEdgeCoor() : VyrQelTopOperCreateEdge(62)
 {
   SetRecordVersions(1, 0);

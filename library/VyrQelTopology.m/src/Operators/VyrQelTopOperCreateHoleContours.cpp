@@ -175,6 +175,134 @@ void MarkInvalid(VyrQelTopFaceContour* contour, short code, bool dump)
     contour->Dump();
 }
 
+// Opens a contour on startUse and marks its edge as walked; vertex comes back as the use's end,
+// where the walk goes on. Null when the contour cannot be made.
+VyrQelTopFaceContour* StartContour(VyrQelTopManager* manager, VyrQelTopEdge* startEdge,
+                                   VyrQelTopEdgeUse* startUse, VyrQelTopFacesConnexComponent* component,
+                                   VyrQelTopVertex*& vertex)
+{
+  vertex = nullptr;
+  VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, nullptr, 0);
+  if (!contour)
+    return nullptr;
+  if (contour->AddComponents(&startUse, 1, 0) < 0)
+  {
+    Print().TraPrint("Init contour %u FAILED for startEdge: %u \n", contour->GetTag(), startEdge->GetTag());
+    VYR_QEL_LOG_ERROR("\"Init contour for startEdge\"", E_FAIL);
+    Discard(contour);
+    return nullptr;
+  }
+  Take(startEdge, component);
+  VyrQelTopVertex* first = nullptr;
+  startUse->GetCurrentVertices(first, vertex);
+  if (!first || !vertex)
+  {
+    Discard(contour);
+    return nullptr;
+  }
+  return contour;
+}
+
+void ReportNoWayOn(VyrQelTopFaceContour* contour, VyrQelTopVertex* vertex, std::size_t candidates)
+{
+  Print().TraPrint("Error while building HoleContour : Is this Geometry (Body) Valid ?\n");
+  Print().TraPrint("vt %u nb Edge %i\n", vertex->GetTag(), static_cast<int>(candidates));
+  contour->Dump();
+  vertex->Dump();
+}
+
+enum class Step {
+  Failed,  // the contour was discarded
+  Closed,
+  Open,
+};
+
+// Adds winner to the walk and moves vertex on to its end.
+Step Advance(VyrQelTopFaceContour* contour, VyrQelTopEdgeUse* winner,
+             VyrQelTopFacesConnexComponent* component, VyrQelTopVertex*& vertex)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* next = nullptr;
+  winner->GetCurrentVertices(start, next);
+  const bool loopClosed = contour->IsVertexIn(next) >= 0;
+  if (contour->AddComponents(&winner, 1, 0) < 0)
+  {
+    Discard(contour);
+    return Step::Failed;
+  }
+  Take(winner->GetEdge(), component);
+  vertex = next;
+  return loopClosed || !vertex ? Step::Closed : Step::Open;
+}
+
+// A walk that ran into its loop at vertex after a tail keeps the loop only. False when the contour
+// was discarded.
+bool KeepLoopOnly(VyrQelTopFaceContour* contour, const VyrQelTopVertex* vertex)
+{
+  const int count = contour->GetNumberOfComponents();
+  int closing = -1;
+  for (int i = 0; i < count && vertex; ++i)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetCurrentVerticesAt(i, start, end);
+    if (end == vertex)
+    {
+      closing = i;
+      break;
+    }
+  }
+  if (closing + 1 < count)
+  {
+    std::vector<int> tail;
+    for (int i = 0; i <= closing; ++i)
+    {
+      tail.push_back(i);
+      if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))
+        Release(edge);
+    }
+    if (!tail.empty() && contour->RemoveComponents(tail.data(), static_cast<int>(tail.size())) < 0)
+    {
+      Print().TraPrint("RemoveComponent FAILED for hole : %u \n", contour->GetTag());
+      Discard(contour);
+      VYR_QEL_LOG_ERROR("\"RemoveComponent FAILED for hole\"", E_FAIL);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Brings the contour's vertices back to life, recording each edge in usedEdges when given. False
+// when a vertex stays inactive and the contour was discarded.
+bool ActivateVertices(VyrQelTopFaceContour* contour, VyrQelHashPTab* usedEdges)
+{
+  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
+  {
+    if (VyrQelTopEdge* edge = contour->GetEdgeAt(i); edge && usedEdges)
+      usedEdges->Insert(edge);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetCurrentVerticesAt(i, start, end);
+    if (end && !end->IsActive())
+    {
+      end->SetTopologicalState();
+      if (!end->IsActive())
+      {
+        Discard(contour);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void DiscardAll(const VyrQelListOfTopologicalObject& holes)
+{
+  for (int i = 0; i < holes.Size(); ++i)
+    if (VyrQelTopFaceContour* contour = ContourAt(holes, i))
+      Discard(contour);
+}
+
 // Walks the free and non-manifold edges of component from startEdge into a hole contour. The
 // contour comes back marked invalid when the walk cannot close or the loop bounds no hole.
 VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge* startEdge,
@@ -204,25 +332,10 @@ VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge*
   if (!startUse)
     return nullptr;
 
-  VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, nullptr, 0);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopFaceContour* contour = StartContour(manager, startEdge, startUse, component, vertex);
   if (!contour)
     return nullptr;
-  if (contour->AddComponents(&startUse, 1, 0) < 0)
-  {
-    Print().TraPrint("Init contour %u FAILED for startEdge: %u \n", contour->GetTag(), startEdge->GetTag());
-    VYR_QEL_LOG_ERROR("\"Init contour for startEdge\"", E_FAIL);
-    Discard(contour);
-    return nullptr;
-  }
-  Take(startEdge, component);
-  VyrQelTopVertex* first = nullptr;
-  VyrQelTopVertex* vertex = nullptr;
-  startUse->GetCurrentVertices(first, vertex);
-  if (!first || !vertex)
-  {
-    Discard(contour);
-    return nullptr;
-  }
 
   for (;;)
   {
@@ -284,78 +397,20 @@ VyrQelTopFaceContour* BuildHoleContour(VyrQelTopManager* manager, VyrQelTopEdge*
     }
     if (!winner)
     {
-      Print().TraPrint("Error while building HoleContour : Is this Geometry (Body) Valid ?\n");
-      Print().TraPrint("vt %u nb Edge %i\n", vertex->GetTag(), static_cast<int>(candidates.size()));
-      contour->Dump();
-      vertex->Dump();
+      ReportNoWayOn(contour, vertex, candidates.size());
       contour->SetFlag(kInvalidContour);
       return contour;
     }
 
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* next = nullptr;
-    winner->GetCurrentVertices(start, next);
-    const bool loopClosed = contour->IsVertexIn(next) >= 0;
-    if (contour->AddComponents(&winner, 1, 0) < 0)
-    {
-      Discard(contour);
+    const Step step = Advance(contour, winner, component, vertex);
+    if (step == Step::Failed)
       return nullptr;
-    }
-    Take(winner->GetEdge(), component);
-    vertex = next;
-    if (loopClosed || !vertex)
+    if (step == Step::Closed)
       break;
   }
 
-  // A walk that ran into its loop after a tail keeps the loop only.
-  const int count = contour->GetNumberOfComponents();
-  int closing = -1;
-  for (int i = 0; i < count && vertex; ++i)
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    contour->GetCurrentVerticesAt(i, start, end);
-    if (end == vertex)
-    {
-      closing = i;
-      break;
-    }
-  }
-  if (closing + 1 < count)
-  {
-    std::vector<int> tail;
-    for (int i = 0; i <= closing; ++i)
-    {
-      tail.push_back(i);
-      if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))
-        Release(edge);
-    }
-    if (!tail.empty() && contour->RemoveComponents(tail.data(), static_cast<int>(tail.size())) < 0)
-    {
-      Print().TraPrint("RemoveComponent FAILED for hole : %u \n", contour->GetTag());
-      Discard(contour);
-      VYR_QEL_LOG_ERROR("\"RemoveComponent FAILED for hole\"", E_FAIL);
-      return nullptr;
-    }
-  }
-
-  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
-  {
-    if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))
-      usedEdges.Insert(edge);
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    contour->GetCurrentVerticesAt(i, start, end);
-    if (end && !end->IsActive())
-    {
-      end->SetTopologicalState();
-      if (!end->IsActive())
-      {
-        Discard(contour);
-        return nullptr;
-      }
-    }
-  }
+  if (!KeepLoopOnly(contour, vertex) || !ActivateVertices(contour, &usedEdges))
+    return nullptr;
 
   const short checked = contour->Check();
   if (checked != 0)
@@ -403,25 +458,10 @@ VyrQelTopFaceContour* BuildHoleContourV0(VyrQelTopOperator& op, VyrQelTopManager
     }
   if (!startUse)
     return nullptr;
-  VyrQelTopFaceContour* contour = VyrQelTopFaceContour::CreateContour(manager, nullptr, 0);
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopFaceContour* contour = StartContour(manager, startEdge, startUse, nullptr, vertex);
   if (!contour)
     return nullptr;
-  if (contour->AddComponents(&startUse, 1, 0) < 0)
-  {
-    Print().TraPrint("Init contour %u FAILED for startEdge: %u \n", contour->GetTag(), startEdge->GetTag());
-    VYR_QEL_LOG_ERROR("\"Init contour for startEdge\"", E_FAIL);
-    Discard(contour);
-    return nullptr;
-  }
-  Take(startEdge, nullptr);
-  VyrQelTopVertex* first = nullptr;
-  VyrQelTopVertex* vertex = nullptr;
-  startUse->GetCurrentVertices(first, vertex);
-  if (!first || !vertex)
-  {
-    Discard(contour);
-    return nullptr;
-  }
   for (;;)
   {
     VyrQelListOfTopologicalObject atVertex;
@@ -455,75 +495,21 @@ VyrQelTopFaceContour* BuildHoleContourV0(VyrQelTopOperator& op, VyrQelTopManager
     }
     if (!winner)
     {
-      Print().TraPrint("Error while building HoleContour : Is this Geometry (Body) Valid ?\n");
-      Print().TraPrint("vt %u nb Edge %i\n", vertex->GetTag(), static_cast<int>(candidates.size()));
-      contour->Dump();
-      vertex->Dump();
+      ReportNoWayOn(contour, vertex, candidates.size());
       // The scan stops here and the run goes on: the user hears of the body at once.
       VyrQelError::ReportError("TopologyERR_0070", "VyrQelTopologyErrors", op.GetTopology(), 1);
       Discard(contour);
       return nullptr;
     }
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* next = nullptr;
-    winner->GetCurrentVertices(start, next);
-    const bool loopClosed = contour->IsVertexIn(next) >= 0;
-    if (contour->AddComponents(&winner, 1, 0) < 0)
-    {
-      Discard(contour);
+    const Step step = Advance(contour, winner, nullptr, vertex);
+    if (step == Step::Failed)
       return nullptr;
-    }
-    Take(winner->GetEdge(), nullptr);
-    vertex = next;
-    if (loopClosed || !vertex)
+    if (step == Step::Closed)
       break;
   }
 
-  const int count = contour->GetNumberOfComponents();
-  int closing = -1;
-  for (int i = 0; i < count && vertex; ++i)
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    contour->GetCurrentVerticesAt(i, start, end);
-    if (end == vertex)
-    {
-      closing = i;
-      break;
-    }
-  }
-  if (closing + 1 < count)
-  {
-    std::vector<int> tail;
-    for (int i = 0; i <= closing; ++i)
-    {
-      tail.push_back(i);
-      if (VyrQelTopEdge* edge = contour->GetEdgeAt(i))
-        Release(edge);
-    }
-    if (!tail.empty() && contour->RemoveComponents(tail.data(), static_cast<int>(tail.size())) < 0)
-    {
-      Print().TraPrint("RemoveComponent FAILED for hole : %u \n", contour->GetTag());
-      Discard(contour);
-      VYR_QEL_LOG_ERROR("\"RemoveComponent FAILED for hole\"", E_FAIL);
-      return nullptr;
-    }
-  }
-  for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    contour->GetCurrentVerticesAt(i, start, end);
-    if (end && !end->IsActive())
-    {
-      end->SetTopologicalState();
-      if (!end->IsActive())
-      {
-        Discard(contour);
-        return nullptr;
-      }
-    }
-  }
+  if (!KeepLoopOnly(contour, vertex) || !ActivateVertices(contour, nullptr))
+    return nullptr;
   const short checked = contour->Check();
   if (checked != 0)
   {
@@ -978,9 +964,7 @@ HRESULT VyrQelTopOperCreateHoleContours::RunPerComponent()
   {
     Print().TraPrint("Fail to Inactivate faces\n");
     // The contours that no face took are the operator's to give back.
-    for (int i = 0; i < holes.Size(); ++i)
-      if (VyrQelTopFaceContour* contour = ContourAt(holes, i))
-        Discard(contour);
+    DiscardAll(holes);
     return result;
   }
   Print().TraPrint("\nEnd Hole Detection : nbHole=%d  CPU: %f (ms)\n\n", _NumberOfHoles, VyrQelTimer(0) - start);
@@ -1026,9 +1010,7 @@ HRESULT VyrQelTopOperCreateHoleContours::RunFirstDetection()
     if (FAILED(found))
     {
       Print().TraPrint("FindTheExternalHole KO\n");
-      for (int i = 0; i < holes.Size(); ++i)
-        if (VyrQelTopFaceContour* contour = ContourAt(holes, i))
-          Discard(contour);
+      DiscardAll(holes);
       return found;
     }
   }
@@ -1037,9 +1019,7 @@ HRESULT VyrQelTopOperCreateHoleContours::RunFirstDetection()
   if (FAILED(result))
   {
     Print().TraPrint("Fail to Inactivate faces\n");
-    for (int i = 0; i < holes.Size(); ++i)
-      if (VyrQelTopFaceContour* contour = ContourAt(holes, i))
-        Discard(contour);
+    DiscardAll(holes);
     return result;
   }
   Print().TraPrint("\nEnd Hole Detection : nbHole=%d  CPU: %f (ms)\n\n", _NumberOfHoles, VyrQelTimer(0) - start);

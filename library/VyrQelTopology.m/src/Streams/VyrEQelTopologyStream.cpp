@@ -453,28 +453,40 @@ bool ReadHeader(VyrMarshal& archive, Header& header, ReadTable&& readTable)
 }
 }  // namespace
 
-HRESULT VyrEQelTopologyStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
+bool VyrEQelTopologyStream::OpenReusableStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status,
+                                               VyrMarshal& archive, HRESULT& result)
 {
   static const VyrSwitch invalidate("VyrQelInvalidateTopStream");
+  result = S_OK;
   status = static_cast<VyrQelStreamStatus>(1);
   if (!stream)
-    return E_FAIL;
+  {
+    result = E_FAIL;
+    return false;
+  }
   status = static_cast<VyrQelStreamStatus>(2);
   std::uint32_t length = 0;
   const unsigned char* buffer = nullptr;
   if (FAILED(stream->GetStream(length, buffer)) || length == 0 || !buffer)
-    return S_OK;
+    return false;
   const VyrIQelParameterAccess_var parameters(static_cast<VyrBaseUnknown*>(this));
   if (!parameters)
-    return E_FAIL;
+  {
+    result = E_FAIL;
+    return false;
+  }
   if (!parameters->IsBagUpToDate() || invalidate.IsOn())
-    return S_OK;
+    return false;
   if (TakeStreamInvalidation())
-    return S_OK;
+    return false;
+  return SUCCEEDED(archive.OpenMemoryBuffer(buffer, length));
+}
 
+HRESULT VyrEQelTopologyStream::CheckStream(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
+{
   VyrMarshal archive(VyrMarshalMode::Read);
-  if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
-    return S_OK;
+  if (HRESULT result = S_OK; !OpenReusableStream(stream, status, archive, result))
+    return result;
   Header header;
   const bool read =
       ReadHeader(archive, header, [&](std::int32_t version) { return ReadObjectTable(version, archive); });
@@ -746,25 +758,9 @@ HRESULT VyrEQelTopologyStream::ReplayRecords(VyrIQelTopology* topology, VyrMarsh
 
 HRESULT VyrEQelTopologyStream::UnStreamResult(VyrIQelStreamAccess* stream, VyrQelStreamStatus& status)
 {
-  static const VyrSwitch invalidate("VyrQelInvalidateTopStream");
-  status = static_cast<VyrQelStreamStatus>(1);
-  if (!stream)
-    return E_FAIL;
-  status = static_cast<VyrQelStreamStatus>(2);
-  std::uint32_t length = 0;
-  const unsigned char* buffer = nullptr;
-  if (FAILED(stream->GetStream(length, buffer)) || length == 0 || !buffer)
-    return S_OK;
-  const VyrIQelParameterAccess_var parameters(static_cast<VyrBaseUnknown*>(this));
-  if (!parameters)
-    return E_FAIL;
-  if (!parameters->IsBagUpToDate() || invalidate.IsOn())
-    return S_OK;
-  if (TakeStreamInvalidation())
-    return S_OK;
   VyrMarshal archive(VyrMarshalMode::Read);
-  if (FAILED(archive.OpenMemoryBuffer(buffer, length)))
-    return S_OK;
+  if (HRESULT result = S_OK; !OpenReusableStream(stream, status, archive, result))
+    return result;
   Header header;
   bool tableRead = false;
   ReadHeader(archive, header, [&](std::int32_t version) {

@@ -5,44 +5,16 @@
 //   VyrQelMeshPartElementIter it(part); for (VyrQelElement* e = it.First(); e; e = it.Next()) ...
 #pragma once
 
-#include <cstddef>
-#include <iterator>
+#include "VyrQelMeshElementWalk.h"
 
-class VyrIQelMeshPart;
-class VyrQelElement;
-class VyrQelMeshDomain;
-
-class VyrQelMeshPartElementIter
+class VyrQelMeshPartElementIter : public VyrQelMeshElementWalk
 {
 public:
   explicit VyrQelMeshPartElementIter(VyrIQelMeshPart* part);
 
   VyrQelElement* First();
-  VyrQelElement* Next();
-
-  class Iterator
-  {
-  public:
-    using value_type = VyrQelElement*;
-    using difference_type = std::ptrdiff_t;
-    VyrQelElement* operator*() const { return _current; }
-    Iterator& operator++()
-    {
-      _current = _owner->Next();
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return _current == other._current; }
-
-  private:
-    friend class VyrQelMeshPartElementIter;
-    VyrQelMeshPartElementIter* _owner = nullptr;
-    VyrQelElement* _current = nullptr;
-  };
-  Iterator begin();
-  Iterator end() { return Iterator(); }
+  Iterator begin() { return At(First()); }
 
 private:
   VyrIQelMeshPart* _part;
-  VyrQelMeshDomain* _domain = nullptr;
-  std::size_t _index = 0;
 };

@@ -8,73 +8,58 @@
 #include "VyrQelMeshPartNodeIter.h"
 #include "VyrQelNode.h"
 
-namespace
-{
 // The first live element from (domain, index) on, moving over empty domains and, with a part, over
 // domains of other parts.
-VyrQelElement* Settle(VyrQelMeshDomain*& domain, std::size_t& index, const VyrIQelMeshPart* part)
+VyrQelElement* VyrQelMeshElementWalk::Settle()
 {
-  while (domain)
+  while (_domain)
   {
-    if ((!part || domain->GetMeshPart() == part) && index < domain->GetElements().size())
-      return domain->GetElements()[index];
-    domain = domain->GetNext();
-    index = 0;
+    if ((!_only || _domain->GetMeshPart() == _only) && _index < _domain->GetElements().size())
+      return _domain->GetElements()[_index];
+    _domain = _domain->GetNext();
+    _index = 0;
   }
   return nullptr;
 }
-}  // namespace
 
-VyrQelMeshPartElementIter::VyrQelMeshPartElementIter(VyrIQelMeshPart* part) : _part(part) {}
+VyrQelElement* VyrQelMeshElementWalk::Start(VyrQelMeshDomain* domain)
+{
+  _domain = domain;
+  _index = 0;
+  return Settle();
+}
+
+VyrQelElement* VyrQelMeshElementWalk::Next()
+{
+  if (!_domain)
+    return nullptr;
+  ++_index;
+  return Settle();
+}
+
+VyrQelMeshElementWalk::Iterator VyrQelMeshElementWalk::At(VyrQelElement* first)
+{
+  Iterator it;
+  it._owner = this;
+  it._current = first;
+  return it;
+}
+
+VyrQelMeshPartElementIter::VyrQelMeshPartElementIter(VyrIQelMeshPart* part)
+    : VyrQelMeshElementWalk(part),
+      _part(part)
+{}
 
 VyrQelElement* VyrQelMeshPartElementIter::First()
 {
   VyrIQelMesh* mesh = _part ? _part->GetMesh() : nullptr;
-  _domain = mesh ? mesh->GetFirstDomain() : nullptr;
-  _index = 0;
-  return Settle(_domain, _index, _part);
+  return Start(mesh ? mesh->GetFirstDomain() : nullptr);
 }
 
-VyrQelElement* VyrQelMeshPartElementIter::Next()
-{
-  if (!_domain)
-    return nullptr;
-  ++_index;
-  return Settle(_domain, _index, _part);
-}
+VyrQelMeshElementIter::VyrQelMeshElementIter(VyrIQelMesh* mesh) : VyrQelMeshElementWalk(nullptr), _mesh(mesh)
+{}
 
-VyrQelMeshPartElementIter::Iterator VyrQelMeshPartElementIter::begin()
-{
-  Iterator it;
-  it._owner = this;
-  it._current = First();
-  return it;
-}
-
-VyrQelMeshElementIter::VyrQelMeshElementIter(VyrIQelMesh* mesh) : _mesh(mesh) {}
-
-VyrQelElement* VyrQelMeshElementIter::First()
-{
-  _domain = _mesh ? _mesh->GetFirstDomain() : nullptr;
-  _index = 0;
-  return Settle(_domain, _index, nullptr);
-}
-
-VyrQelElement* VyrQelMeshElementIter::Next()
-{
-  if (!_domain)
-    return nullptr;
-  ++_index;
-  return Settle(_domain, _index, nullptr);
-}
-
-VyrQelMeshElementIter::Iterator VyrQelMeshElementIter::begin()
-{
-  Iterator it;
-  it._owner = this;
-  it._current = First();
-  return it;
-}
+VyrQelElement* VyrQelMeshElementIter::First() { return Start(_mesh ? _mesh->GetFirstDomain() : nullptr); }
 
 VyrQelMeshPartNodeIter::VyrQelMeshPartNodeIter(VyrIQelMeshPart* part) : _part(part) {}
 

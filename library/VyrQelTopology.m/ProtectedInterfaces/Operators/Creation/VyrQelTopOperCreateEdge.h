@@ -32,6 +32,9 @@ protected:
   explicit VyrQelTopOperCreateEdge(std::uint32_t operatorNumber);
   ~VyrQelTopOperCreateEdge() override;
 
+  // The part of curve between the projections of the two vertices; takes over curve's reference.
+  static VyrQelTessCurve* CutBetween(VyrQelTessCurve* curve, VyrQelTopVertex* first, VyrQelTopVertex* second);
+
   VyrQelTopVertex* _FirstVertex = nullptr;
   VyrQelTopVertex* _SecondVertex = nullptr;
   VyrQelTopFace* _Face = nullptr;

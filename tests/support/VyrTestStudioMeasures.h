@@ -1,0 +1,25 @@
+// What the tests of the studio's operators measure of a face partition after an operation, and
+// the checks they make of the whole studio.
+#pragma once
+
+#include "VyrIQelCriteriaSet.h"
+
+#include <array>
+#include <map>
+
+class VyrQelExtIStPartition;
+class VyrQelStudioBase;
+
+// A failure of the running test for every fault the studio validator finds.
+void VyrTestExpectSound(VyrQelStudioBase& studio);
+// The faces of the partition with nbEdges edges.
+int VyrTestCountFaces(VyrQelExtIStPartition* partition, int nbEdges);
+// Nodes minus edges plus faces of the partition.
+int VyrTestEuler(VyrQelExtIStPartition* partition);
+// The area the partition's faces cover, measured in the xy plane.
+double VyrTestArea(VyrQelExtIStPartition* partition);
+// The coordinates of the partition's nodes by internal tag.
+std::map<unsigned int, std::array<double, 3>> VyrTestNodePositions(VyrQelExtIStPartition* partition);
+// A criteria set of the maximum angle alone: warning above 120 degrees, error above 150. Its
+// building is expected to succeed.
+VyrIQelCriteriaSet_var VyrTestMaxAngleCriteria();

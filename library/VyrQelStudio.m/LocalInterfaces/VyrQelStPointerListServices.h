@@ -3,8 +3,10 @@
 #pragma once
 
 #include "VyrQelHashPTab.h"
+#include "VyrResult.h"
 
 #include <cstdlib>
+#include <utility>
 
 class VyrQelStPointerListServices
 {
@@ -61,19 +63,31 @@ public:
     return kept;
   }
 
-  // A new array of capacity slots holding the items of dimension 0 to 3, by dimension and then
-  // in their order; n is how many it holds. Null when memory runs out.
+  // Orders the items of dimension 0 to 3 by dimension, keeping their order within one; items of
+  // no such dimension are dropped. Two items are swapped in place, more go to a new array of
+  // capacity slots. S_FALSE for fewer than two items, E_OUTOFMEMORY when the array cannot be made.
   template <class T>
-  static T** SortedByDimension(T* const* items, int count, int capacity, int& n)
+  static HRESULT SortByDimension(T**& items, int& count, int capacity)
   {
-    n = 0;
+    if (count < 2)
+      return S_FALSE;
+    if (count == 2)
+    {
+      if (items[0]->GetDimension() >= items[1]->GetDimension())
+        std::swap(items[0], items[1]);
+      return S_OK;
+    }
     auto* sorted = static_cast<T**>(std::malloc(sizeof(T*) * capacity));
     if (!sorted)
-      return nullptr;
+      return E_OUTOFMEMORY;
+    int n = 0;
     for (int dimension = 0; dimension <= 3; ++dimension)
       for (int i = 0; i < count; ++i)
         if (items[i] && items[i]->GetDimension() == dimension)
           sorted[n++] = items[i];
-    return sorted;
+    std::free(items);
+    items = sorted;
+    count = n;
+    return S_OK;
   }
 };

@@ -152,24 +152,9 @@ HRESULT VyrQelStListOfObjects::Replace(int i, VyrQelStObject* x)
 
 HRESULT VyrQelStListOfObjects::SortByDimension()
 {
-  if (_Count < 2)
-    return S_FALSE;
-  if (_Count == 2)
-  {
-    if (!_Items[0] || !_Items[1])
-      return E_FAIL;
-    if (_Items[0]->GetDimension() >= _Items[1]->GetDimension())
-      std::swap(_Items[0], _Items[1]);
-    return S_OK;
-  }
-  int n = 0;
-  VyrQelStObject** sorted = VyrQelStPointerListServices::SortedByDimension(_Items, _Count, _Capacity, n);
-  if (!sorted)
-    return E_OUTOFMEMORY;
-  std::free(_Items);
-  _Items = sorted;
-  _Count = n;
-  return S_OK;
+  if (_Count == 2 && (!_Items[0] || !_Items[1]))
+    return E_FAIL;
+  return VyrQelStPointerListServices::SortByDimension(_Items, _Count, _Capacity);
 }
 
 HRESULT VyrQelStListOfObjects::GetAllFathers(VyrQelStListOfObjects& result) const

@@ -120,24 +120,9 @@ HRESULT VyrQelStListOfPartitions::Replace(int i, VyrIQelStPartition* x)
 
 HRESULT VyrQelStListOfPartitions::SortByDimension()
 {
-  if (_Count < 2)
-    return S_FALSE;
-  if (_Count == 2)
-  {
-    if (!_Items[0] || !_Items[1])
-      return VYR_QEL_LOG_ERROR("\"Partition is null\"", E_INVALIDARG);
-    if (_Items[0]->GetDimension() >= _Items[1]->GetDimension())
-      std::swap(_Items[0], _Items[1]);
-    return S_OK;
-  }
-  int n = 0;
-  VyrIQelStPartition** sorted = VyrQelStPointerListServices::SortedByDimension(_Items, _Count, _Capacity, n);
-  if (!sorted)
-    return E_OUTOFMEMORY;
-  std::free(_Items);
-  _Items = sorted;
-  _Count = n;
-  return S_OK;
+  if (_Count == 2 && (!_Items[0] || !_Items[1]))
+    return VYR_QEL_LOG_ERROR("\"Partition is null\"", E_INVALIDARG);
+  return VyrQelStPointerListServices::SortByDimension(_Items, _Count, _Capacity);
 }
 
 HRESULT VyrQelStListOfPartitions::GetAllFathers(VyrQelStListOfPartitions& result) const

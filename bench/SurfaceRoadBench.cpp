@@ -2,8 +2,10 @@
 // topology, the front, the optimisation and the export, by one run of the example host. Two parts
 // built in code: a plate with a hole, at sizes that give about 3,000 and 70,000 elements, and a
 // T-junction of three sheets on one edge. With VYR_CORPUS set to the folder that holds index.tsv,
-// the corpus parts t-junction and plate-with-holes at their own sizes and at a quarter of them too.
-// The time for one element should not grow with the number of elements.
+// the corpus parts t-junction and plate-with-holes at their own sizes and at a quarter of them too,
+// and two real parts of curved faces at their own sizes: the chair caster (spherical caps, tori,
+// many triangles to pair) and the glass bottle (cones, tori, spheres and revolved splines). The
+// time for one element should not grow with the number of elements.
 #include "VyrBodyBuilder.h"
 #include "VyrHostRun.h"
 #include "VyrStepWriter.h"
@@ -59,12 +61,12 @@ std::string TJunction()
                                                 {{50, 0, 0}, {50, 40, 0}, {50, 40, 30}, {50, 0, 30}}}));
 }
 
-std::string CorpusPart(const char* name)
+std::string CorpusPart(const char* name, const char* folder = "made")
 {
   const char* corpus = std::getenv("VYR_CORPUS");
   if (!corpus)
     return {};
-  const std::filesystem::path path = std::filesystem::path(corpus) / "made" / name;
+  const std::filesystem::path path = std::filesystem::path(corpus) / folder / name;
   return std::filesystem::exists(path) ? path.string() : std::string();
 }
 
@@ -120,6 +122,8 @@ void CorpusPlateWithHolesQuarter(benchmark::State& state)
 {
   Mesh(state, CorpusPart("plate-with-holes.step"), 2.5 * 0.25);
 }
+void CorpusChairCaster(benchmark::State& state) { Mesh(state, CorpusPart("chair-caster.step", "real"), 2.0); }
+void CorpusGlassBottle(benchmark::State& state) { Mesh(state, CorpusPart("glass-bottle.step", "real"), 3.0); }
 }  // namespace
 
 BENCHMARK(PlateWithHoleCoarse)->Unit(benchmark::kSecond)->Iterations(1);
@@ -128,3 +132,5 @@ BENCHMARK(TJunctionSheets)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(CorpusTJunction)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(CorpusPlateWithHoles)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(CorpusPlateWithHolesQuarter)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(CorpusChairCaster)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(CorpusGlassBottle)->Unit(benchmark::kSecond)->Iterations(1);

@@ -103,6 +103,12 @@ private:
   void Leave(VyrQelF2DFrontEdge* edge, VyrQelF2DGrid* grid);
   // The ring from `start` becomes a new component with the identifier, appended to the list.
   int SplitComp(VyrQelF2DFrontComp* old, VyrQelF2DFrontEdge* start, std::int32_t identifier);
+  // Gives the priority group to an edge of the front, with the count of its loop.
+  void SetPriorityGroup(VyrQelF2DFrontEdge* edge, std::int32_t group);
+  // Adds `delta` to the count of the edge's loop when the edge is in the counted group.
+  void CountGroupEdge(const VyrQelF2DFrontEdge* edge, std::int32_t delta);
+  // Counts the edges of the current priority group in every loop, unless that group is counted.
+  void CountCurrentGroup();
   // Inserts a quadrangle candidate as triangles, along A-C or along B-D; `newSides` receives the
   // new sides B-C, C-D and D-A (for a triangle: C-B and A-C) where they were made.
   int InsertQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, bool alongAC, VyrQelF2DFrontEdge* newSides[3]);
@@ -121,4 +127,7 @@ public:
   std::int32_t CurrentPriorityGroup = 0;
   std::int32_t CurrentLevel = 0;
   std::int32_t OptimizerApplied = 0;
+  // The priority group whose edges each loop counts, so that the pick by priority passes over a
+  // loop without one; 0 when none is counted. Every edit of a ring keeps the counts.
+  std::int32_t CountedGroup = 0;
 };

@@ -29,4 +29,6 @@ public:
   std::int32_t Identifier = 0;
   std::int32_t EdgeCount = 0;
   std::uint32_t Flags = 0;
+  // Edges of the ring in the front's counted priority group (`VyrQelF2DFront::CountedGroup`).
+  std::int32_t CountedGroupEdges = 0;
 };

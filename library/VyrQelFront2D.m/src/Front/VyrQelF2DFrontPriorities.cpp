@@ -97,6 +97,8 @@ bool HasImposed(const VyrQelF2DHolesMeshFlowOptimizer* optimizer)
 
 void VyrQelF2DFront::ComputePriorities(int mode)
 {
+  // Every group may change here: the loops count again at the next pick.
+  CountedGroup = 0;
   std::vector<GroupRecord> records(kGroupRecords);
 
   // Straight sides along an axis, or facing along one.
@@ -243,6 +245,33 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectImposedEdge()
   return nullptr;
 }
 
+void VyrQelF2DFront::SetPriorityGroup(VyrQelF2DFrontEdge* edge, std::int32_t group)
+{
+  CountGroupEdge(edge, -1);
+  edge->PriorityGroup = group;
+  CountGroupEdge(edge, 1);
+}
+
+void VyrQelF2DFront::CountGroupEdge(const VyrQelF2DFrontEdge* edge, std::int32_t delta)
+{
+  if (CountedGroup != 0 && edge->Component && edge->PriorityGroup == CountedGroup)
+    edge->Component->CountedGroupEdges += delta;
+}
+
+void VyrQelF2DFront::CountCurrentGroup()
+{
+  if (CountedGroup == CurrentPriorityGroup)
+    return;
+  CountedGroup = CurrentPriorityGroup;
+  for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
+  {
+    component->CountedGroupEdges = 0;
+    ForEachEdge(component, [&](VyrQelF2DFrontEdge* edge) {
+      component->CountedGroupEdges += edge->PriorityGroup == CountedGroup ? 1 : 0;
+    });
+  }
+}
+
 VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeByPriority(VyrQelF2DGrid*, std::int32_t maxLevel)
 {
   if (CurrentPriorityGroup == 0)
@@ -263,6 +292,17 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::SelectEdgeByPriority(VyrQelF2DGrid*, std::in
   // group, the lowest there can be.
   const int lowest = CurrentPriorityGroup;
   const int highest = PriorityGroupCount + 1;
+  // Most picks stay in the current group, often in a loop far down the list: the loops that hold
+  // none of its edges are passed over by their count.
+  if (lowest <= highest)
+  {
+    CountCurrentGroup();
+    auto inLowest = [lowest](VyrQelF2DFrontEdge* edge) { return edge->PriorityGroup == lowest; };
+    for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
+      if (component->CountedGroupEdges > 0)
+        if (VyrQelF2DFrontEdge* edge = FirstInRing(component, inLowest))
+          return edge;
+  }
   VyrQelF2DFrontEdge* found = nullptr;
   for (VyrQelF2DFrontComp* component = FirstComp; component && !(found && found->PriorityGroup == lowest);
        component = component->Next)

@@ -77,6 +77,7 @@ void VyrQelF2DFront::Enter(VyrQelF2DFrontEdge* edge)
   edge->Next->Previous = edge;
   ++EdgeCount;
   ++edge->Component->EdgeCount;
+  CountGroupEdge(edge, 1);
   edge->Start->Outgoing = edge;
   edge->End->Incoming = edge;
   ++edge->Start->Valence;
@@ -89,6 +90,7 @@ void VyrQelF2DFront::Leave(VyrQelF2DFrontEdge* edge, VyrQelF2DGrid* grid)
   if (edge->Component)
   {
     --edge->Component->EdgeCount;
+    CountGroupEdge(edge, -1);
     if (edge->Component->FirstEdge == edge)
       edge->Component->FirstEdge = edge->Next != edge ? edge->Next : nullptr;
   }
@@ -117,10 +119,12 @@ int VyrQelF2DFront::SplitComp(VyrQelF2DFrontComp* old, VyrQelF2DFrontEdge* start
   ++CompCount;
   component->FirstEdge = start;
   int count = 0;
+  int counted = 0;
   VyrQelF2DFrontEdge* edge = start;
   do
   {
     edge->Component = component;
+    counted += CountedGroup != 0 && edge->PriorityGroup == CountedGroup ? 1 : 0;
     if (++count > old->EdgeCount)
     {
       Print("VyrQelF2DFront::SplitComp: ERROR: inconsistent component!\n");
@@ -130,6 +134,8 @@ int VyrQelF2DFront::SplitComp(VyrQelF2DFrontComp* old, VyrQelF2DFrontEdge* start
   } while (edge && edge != start);
   component->EdgeCount = count;
   old->EdgeCount -= count;
+  component->CountedGroupEdges = counted;
+  old->CountedGroupEdges -= counted;
   if (old->FirstEdge && old->FirstEdge->Component != old)
     old->FirstEdge = nullptr;
   return 0;
@@ -146,6 +152,7 @@ int VyrQelF2DFront::MergeComp(VyrQelF2DFrontComp* kept, VyrQelF2DFrontComp*& abs
     if (component != absorbed && component->Identifier == absorbed->Identifier)
       component->Identifier = kept->Identifier;
   kept->EdgeCount += absorbed->EdgeCount;
+  kept->CountedGroupEdges += absorbed->CountedGroupEdges;
   if (absorbed->LayerCount > kept->LayerCount)
   {
     kept->LayerCount = absorbed->LayerCount;
@@ -549,7 +556,7 @@ int VyrQelF2DFront::AddQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, i
   // continues the base's group.
   auto across = [&](VyrQelF2DFrontEdge* edge) {
     if (edge && edge->PriorityGroup <= 0)
-      edge->PriorityGroup = std::fabs(inward * InwardOf(edge)) < kAcross ? group + 1 : PriorityGroupCount;
+      SetPriorityGroup(edge, std::fabs(inward * InwardOf(edge)) < kAcross ? group + 1 : PriorityGroupCount);
   };
   if (type == 2)
   {
@@ -569,7 +576,7 @@ int VyrQelF2DFront::AddQuad(VyrQelF2DCandQuad* candidate, VyrQelF2DGrid* grid, i
     {
       const bool parallel = std::fabs(inward * InwardOf(far)) > kParallel ||
                             std::fabs(Cosine(along, Position(far->Start) - Position(far->End))) > kParallel;
-      far->PriorityGroup = parallel ? group : PriorityGroupCount;
+      SetPriorityGroup(far, parallel ? group : PriorityGroupCount);
     }
   }
   return 0;

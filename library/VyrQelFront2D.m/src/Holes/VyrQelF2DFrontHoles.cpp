@@ -538,6 +538,8 @@ int VyrQelF2DFront::RemeshHoleContour(VyrQelExtIStPartition* contour, int orient
     end->Incoming = previous;
     component->FirstEdge = next;
     --component->EdgeCount;
+    if (CountedGroup != 0 && first->PriorityGroup == CountedGroup)
+      --component->CountedGroupEdges;
     --EdgeCount;
     delete first;
     if (gone)

@@ -23,7 +23,8 @@ namespace
 const std::vector<std::array<double, 2>> kSquare = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}};
 
 // Every ring closes after as many edges as its loop counts, its edges name the loop, and the
-// front's counts are the sums over the rings; the nodes on the front are those the edges use.
+// front's counts are the sums over the rings; the nodes on the front are those the edges use, and
+// each loop's count of the counted priority group is that of its ring.
 void ExpectSound(const VyrQelF2DFront& front)
 {
   int edges = 0;
@@ -34,14 +35,20 @@ void ExpectSound(const VyrQelF2DFront& front)
     ++loops;
     const VyrQelF2DFrontEdge* edge = component->FirstEdge;
     ASSERT_NE(edge, nullptr);
+    int inCountedGroup = 0;
     for (int i = 0; i < component->EdgeCount; ++i, edge = edge->Next)
     {
       EXPECT_EQ(edge->Component, component);
       EXPECT_EQ(edge->Next->Previous, edge);
       EXPECT_EQ(edge->End, edge->Next->Start);
       used.insert(edge->Start);
+      inCountedGroup += edge->PriorityGroup == front.CountedGroup ? 1 : 0;
     }
     EXPECT_EQ(edge, component->FirstEdge);
+    if (front.CountedGroup != 0)
+    {
+      EXPECT_EQ(component->CountedGroupEdges, inCountedGroup);
+    }
     edges += component->EdgeCount;
   }
   EXPECT_EQ(loops, front.CompCount);
@@ -58,6 +65,33 @@ VyrQelF2DFrontNode* NodeAt(const VyrQelF2DFront& front, double x, double y)
 }
 
 VyrQelF2DFrontEdge* EdgeFrom(const VyrQelF2DFrontNode* node) { return node ? node->Outgoing : nullptr; }
+
+// The pick by priority as it is defined: for each group from the current one (1 at first) to one
+// past the count, the first edge of that group, loops in list order and edges in ring order.
+const VyrQelF2DFrontEdge* FirstOfTheLowestGroup(const VyrQelF2DFront& front)
+{
+  for (int group = std::max(front.CurrentPriorityGroup, 1); group <= front.PriorityGroupCount + 1; ++group)
+    for (const VyrQelF2DFrontComp* component = front.FirstComp; component; component = component->Next)
+    {
+      const VyrQelF2DFrontEdge* edge = component->FirstEdge;
+      for (int i = 0; i < component->EdgeCount && edge; ++i, edge = edge->Next)
+        if (edge->PriorityGroup == group)
+          return edge;
+    }
+  return nullptr;
+}
+
+// Each edge of the loop takes the group that `groupOf` gives its start point.
+template <class GroupOf>
+void SetGroups(VyrQelF2DFrontComp* component, GroupOf groupOf)
+{
+  VyrQelF2DFrontEdge* edge = component->FirstEdge;
+  for (int i = 0; i < component->EdgeCount; ++i, edge = edge->Next)
+  {
+    const double* at = edge->Start->Point->GetCoordinates();
+    edge->PriorityGroup = groupOf(at[0], at[1]);
+  }
+}
 }  // namespace
 
 TEST(F2DFrontUpdates, ATriangleOfTheWrongKindOnALoopOfFourFails)
@@ -259,6 +293,71 @@ TEST(F2DFrontSelection, RowsOfBoundaryLayersComeFirstLevelByLevel)
   const VyrQelF2DFrontEdge* byPriority = front.SelectEdgeByPriority(&grid, 1);
   ASSERT_NE(byPriority, nullptr);
   EXPECT_EQ(byPriority->Start->Point->Level, -2);
+}
+
+TEST(F2DFrontSelection, ThePickByPriorityIsTheFirstEdgeOfTheLowestGroupAsLoopsMergeAndSplit)
+{
+  auto expectPick = [](VyrQelF2DFront& front, VyrQelF2DGrid& grid) {
+    const VyrQelF2DFrontEdge* expected = FirstOfTheLowestGroup(front);
+    EXPECT_EQ(front.SelectEdgeByPriority(&grid, 0), expected);
+    ExpectSound(front);
+  };
+  {
+    SCOPED_TRACE("merge");
+    Boundary boundary;
+    boundary.AddLoop(kSquare, 2);
+    boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 1);
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    // The outer loop in groups 3 and 4, the hole in group 2 but one side in 4: no edge of group 1.
+    front.PriorityGroupCount = 4;
+    SetGroups(front.FirstComp, [](double x, double) { return x < 2.0 ? 3 : 4; });
+    SetGroups(front.LastComp, [](double x, double y) { return x > 2.0 && y > 2.0 ? 4 : 2; });
+    expectPick(front, grid);
+    EXPECT_EQ(front.CurrentPriorityGroup, 2);
+    expectPick(front, grid);
+
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 2.0, 0.0));
+    VyrQelF2DFrontNode* corner = NodeAt(front, 2.5, 1.0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(corner, nullptr);
+    VyrQelF2DCandTria toHole(VyrQelF2DTriaFrontNode, base->Start, base->End, corner, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&toHole, &grid, 0, 0), 0);
+    ASSERT_EQ(front.CompCount, 1);
+    expectPick(front, grid);
+
+    // With group 2 used up the pick moves on to the next group found. The groups are written by
+    // hand here, so the loops count again.
+    SetGroups(front.FirstComp, [](double x, double) { return x < 2.0 ? 3 : 4; });
+    front.CountedGroup = 0;
+    expectPick(front, grid);
+    EXPECT_EQ(front.CurrentPriorityGroup, 3);
+  }
+  {
+    SCOPED_TRACE("split");
+    Boundary boundary;
+    boundary.AddLoop(kSquare, 2);
+    VyrQelF2DFront front;
+    VyrQelF2DGrid grid;
+    ASSERT_EQ(boundary.Build(front, grid), 0);
+    front.InitCoveredAngles();
+    front.PriorityGroupCount = 2;
+    SetGroups(front.FirstComp,
+              [](double x, double y) { return (x >= 2.0 && y < 4.0) || (x == 0.0 && y == 4.0) ? 2 : 1; });
+    front.CurrentPriorityGroup = 2;
+    expectPick(front, grid);
+
+    // A triangle from the bottom to the top cuts the loop in two, each with edges of group 2.
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 0.0, 0.0));
+    VyrQelF2DFrontNode* top = NodeAt(front, 2.0, 4.0);
+    VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+    ASSERT_EQ(front.CompCount, 2);
+    expectPick(front, grid);
+    EXPECT_EQ(front.SelectEdgeByPriority(&grid, 0)->Component, front.FirstComp);
+  }
 }
 
 TEST(F2DFrontSelection, ANodeTriedTooOftenIsPassedOver)

@@ -32,10 +32,10 @@
 #include "WdnTkCompatCtx.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -359,8 +359,10 @@ int VyrQelTessSupport::GetGenus(int count, VyrQelTessFace** faces) const
 {
   if (!faces || count == 0)
     return -1;
-  std::unordered_map<int, int> nodes;  // node number -> boundary edges through it
-  std::map<std::pair<int, int>, int> edges;  // ordered by numbers: the result is the same every run
+  // Every node and every side met, as sorted lists: a side is its two node numbers, lower first,
+  // packed into one key, and appears once for each triangle on it.
+  std::vector<int> nodes;
+  std::vector<std::uint64_t> sides;
   long long triangles = 0;
   for (int f = 0; f < count; ++f)
   {
@@ -378,27 +380,45 @@ int VyrQelTessSupport::GetGenus(int count, VyrQelTessFace** faces) const
       {
         const int a = triangle.nodes[i]->number;
         const int b = triangle.nodes[(i + 1) % 3]->number;
-        nodes.emplace(a, 0);
-        ++edges[{std::min(a, b), std::max(a, b)}];
+        nodes.push_back(a);
+        sides.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) << 32) |
+                        static_cast<std::uint32_t>(std::max(a, b)));
       }
     }
   }
   // Nothing to measure: no genus either, rather than the 1 that the formula would give.
   if (triangles == 0)
     return -1;
-  const long long euler = triangles - static_cast<long long>(edges.size()) + static_cast<long long>(nodes.size());
+  std::sort(nodes.begin(), nodes.end());
+  const auto distinctNodes = std::unique(nodes.begin(), nodes.end()) - nodes.begin();
+  std::sort(sides.begin(), sides.end());
 
-  // Boundary loops: boundary edges joined through nodes that carry at most two of them.
+  // Boundary edges: the sides met once.
   std::vector<std::pair<int, int>> boundary;
-  for (const auto& [edge, sides] : edges)
-    if (sides == 1)
-      boundary.push_back(edge);
-  std::unordered_map<int, std::vector<int>> edgesAt;
+  long long distinctSides = 0;
+  for (std::size_t i = 0; i < sides.size();)
+  {
+    std::size_t j = i + 1;
+    while (j < sides.size() && sides[j] == sides[i])
+      ++j;
+    ++distinctSides;
+    if (j - i == 1)
+      boundary.emplace_back(static_cast<int>(static_cast<std::int64_t>(sides[i]) >> 32),
+                            static_cast<int>(static_cast<std::uint32_t>(sides[i] & 0xffffffffu)));
+    i = j;
+  }
+  const long long euler = triangles - distinctSides + static_cast<long long>(distinctNodes);
+
+  // Boundary loops: boundary edges joined through nodes that carry at most two of them. The
+  // boundary edges at each node, found by a sorted list of (node, edge).
+  std::vector<std::pair<int, int>> edgesAt;
+  edgesAt.reserve(2 * boundary.size());
   for (int e = 0; e < static_cast<int>(boundary.size()); ++e)
   {
-    edgesAt[boundary[static_cast<std::size_t>(e)].first].push_back(e);
-    edgesAt[boundary[static_cast<std::size_t>(e)].second].push_back(e);
+    edgesAt.emplace_back(boundary[static_cast<std::size_t>(e)].first, e);
+    edgesAt.emplace_back(boundary[static_cast<std::size_t>(e)].second, e);
   }
+  std::sort(edgesAt.begin(), edgesAt.end());
   int loops = 0;
   std::vector<char> visited(boundary.size(), 0);
   for (std::size_t start = 0; start < boundary.size(); ++start)
@@ -414,14 +434,17 @@ int VyrQelTessSupport::GetGenus(int count, VyrQelTessFace** faces) const
       stack.pop_back();
       for (int end : {boundary[e].first, boundary[e].second})
       {
-        const std::vector<int>& around = edgesAt[end];
-        if (around.size() > 2)
+        const auto first = std::lower_bound(edgesAt.begin(), edgesAt.end(), std::make_pair(end, INT_MIN));
+        auto last = first;
+        while (last != edgesAt.end() && last->first == end)
+          ++last;
+        if (last - first > 2)
           continue;
-        for (int other : around)
-          if (!visited[static_cast<std::size_t>(other)])
+        for (auto other = first; other != last; ++other)
+          if (!visited[static_cast<std::size_t>(other->second)])
           {
-            visited[static_cast<std::size_t>(other)] = 1;
-            stack.push_back(static_cast<std::size_t>(other));
+            visited[static_cast<std::size_t>(other->second)] = 1;
+            stack.push_back(static_cast<std::size_t>(other->second));
           }
       }
     }

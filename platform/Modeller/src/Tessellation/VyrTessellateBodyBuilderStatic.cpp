@@ -696,10 +696,32 @@ private:
       surface->EvalPoint(VyrSurParam(uv.X(), uv.Y(), surface), xyz);
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
+    // The surface at each node's parameters: a node's parameters never change once it is made, so
+    // the point is evaluated once, when first asked for.
+    std::vector<gp_Pnt> atNode;
+    std::vector<char> evaluated;
+    const auto onNode = [&](int n) -> const gp_Pnt& {
+      const auto at = static_cast<std::size_t>(n);
+      if (at >= evaluated.size())
+      {
+        evaluated.resize(mesh.uv.size(), 0);
+        atNode.resize(mesh.uv.size());
+      }
+      if (!evaluated[at])
+      {
+        atNode[at] = onSurface(mesh.uv[at]);
+        evaluated[at] = 1;
+      }
+      return atNode[at];
+    };
     auto& sides = mesh.sides;
     // Whether a side stands off the surface by more than the sag: its two nodes never move, so it
     // is measured once.
     std::unordered_map<std::uint64_t, bool> offSurface;
+    // Whether each triangle stood off the surface, with the corners it had then: a triangle whose
+    // corners are the same, in the same order, is not measured again.
+    std::vector<std::array<int, 3>> measuredCorners;
+    std::vector<char> triangleOff;
     for (int pass = 0; pass < kMostFacePasses && mesh.triangles.size() < kMostTriangles; ++pass)
     {
       struct Candidate
@@ -732,7 +754,7 @@ private:
           if (added)
           {
             const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-            known->second = Bulge(onSurface(mid), {mesh.uv[a], mesh.uv[b]}, onSurface) > _limits.sag;
+            known->second = Bulge(onSurface(mid), {a, b}, onNode) > _limits.sag;
           }
           tooFar = known->second;
         }
@@ -740,12 +762,19 @@ private:
           consider(a, b);
       }
       // A triangle whose middle lies off the surface splits its longest inner side.
-      for (const std::array<int, 3>& corners : mesh.triangles)
+      measuredCorners.resize(mesh.triangles.size(), {-1, -1, -1});
+      triangleOff.resize(mesh.triangles.size(), 0);
+      for (std::size_t t = 0; t < mesh.triangles.size(); ++t)
       {
-        const gp_Pnt2d mid((mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) /
-                           3.0);
-        if (Bulge(onSurface(mid), {mesh.uv[corners[0]], mesh.uv[corners[1]], mesh.uv[corners[2]]},
-                  onSurface) <= _limits.sag)
+        const std::array<int, 3>& corners = mesh.triangles[t];
+        if (measuredCorners[t] != corners)
+        {
+          const gp_Pnt2d mid(
+              (mesh.uv[corners[0]].XY() + mesh.uv[corners[1]].XY() + mesh.uv[corners[2]].XY()) / 3.0);
+          triangleOff[t] = Bulge(onSurface(mid), {corners[0], corners[1], corners[2]}, onNode) > _limits.sag;
+          measuredCorners[t] = corners;
+        }
+        if (!triangleOff[t])
           continue;
         int bestA = -1, bestB = -1;
         double best = -1.0;
@@ -793,16 +822,15 @@ private:
     }
   }
 
-  // How far the surface at `middle` stands from the flat piece through the surface points of
-  // `corners`: the sag of a side or triangle measured on the surface alone, so that boundary nodes
-  // that lie off the surface within the edges' tolerance do not ask for endless splits.
-  template <class OnSurface>
-  static double Bulge(const gp_Pnt& middle, std::initializer_list<gp_Pnt2d> corners,
-                      const OnSurface& onSurface)
+  // How far the surface at `middle` stands from the flat piece through the surface points of the
+  // nodes `corners`: the sag of a side or triangle measured on the surface alone, so that boundary
+  // nodes that lie off the surface within the edges' tolerance do not ask for endless splits.
+  template <class OnNode>
+  static double Bulge(const gp_Pnt& middle, std::initializer_list<int> corners, const OnNode& onNode)
   {
     gp_XYZ flat(0, 0, 0);
-    for (const gp_Pnt2d& corner : corners)
-      flat += onSurface(corner).XYZ();
+    for (int corner : corners)
+      flat += onNode(corner).XYZ();
     flat /= static_cast<double>(corners.size());
     return middle.Distance(gp_Pnt(flat));
   }

@@ -502,6 +502,8 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
       node = standIn(node);
     aroundFaces.push_back(saved);
   }
+  // Every edge of the merged node comes back on the copy in its own partition, the condensed edge too:
+  // left to the faces, a condensed edge of a boundary curve would be rebuilt once in each face beside it.
   std::vector<SavedEdge> aroundEdges;
   std::vector<VyrQelStNode*> neighbours;
   std::vector<VyrQelStNode*> newNeighbours;  // joined to the kept node by the condensation
@@ -510,11 +512,13 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
   for (int n = 0; n < linked.GetNumberOf(); ++n)
   {
     auto* neighbour = static_cast<VyrQelStNode*>(linked[n]);
-    if (!neighbour || neighbour == kept)
+    if (!neighbour)
       continue;
-    neighbours.push_back(neighbour);
     VyrQelStEdge* around = FindEdge(removed, neighbour);
     aroundEdges.push_back({around ? around->GetPartition() : removed->GetPartition(), {copy, neighbour}});
+    if (neighbour == kept)
+      continue;
+    neighbours.push_back(neighbour);
     if (!FindEdge(kept, neighbour))
       newNeighbours.push_back(neighbour);
   }

@@ -4,14 +4,22 @@
 #include "VyrIQelMesh.h"
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
+#include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelInterferenceChecker.h"
 #include "VyrQelMeshManagerServices.h"
+#include "VyrQelMeshServices.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStInterferenceCleaner.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSurfaceMesherADP.h"
+#include "VyrQelTessCurve.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -141,4 +149,113 @@ TEST(InterferenceCleaner, TheTopologyUpdateNeedsAStudioAndSomethingToWorkOn)
   EXPECT_EQ(remeshed, 0);
   mesher->Attach(nullptr, nullptr);
   mesher->Release();
+}
+
+TEST(InterferenceCleaner, AnUndoneCondensationOfABoundaryEdgeLeavesOneEdgeBetweenItsNodes)
+{
+  // Two faces meet on a straight curve through n0, n1 and n2; collapsing n1 onto n2 would lay the
+  // new edge n2-a across the foot of a small wall that stands inside one triangle, so the count of
+  // interfering elements rises and the collapse is undone.
+  ExportedStudio mesh;
+  VyrQelStudioBase* studio = mesh.test->studio;
+  const double line[6] = {0, 0, 0, 2, 0, 0};
+  auto* geometry = new VyrQelTessCurve(2, line, 1, nullptr);
+  // The curve runs between two vertices: a curve without ends would be a loop, too short to collapse.
+  VyrIQelStPartition* ends[2] = {nullptr, nullptr};
+  for (unsigned int v = 0; v < 2; ++v)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(6 + v);
+    vertex->Initialize(studio, 0, nullptr, nullptr);
+    vertex->Release();
+    ends[v] = vertex;
+  }
+  int endOrientations[2] = {1, 1};
+  auto* curve = new VyrQelExtIStPartition1D();
+  curve->SetTag(5);
+  curve->Initialize(studio, 2, ends, endOrientations);
+  curve->SetGeometry(geometry);
+  geometry->Release();
+  curve->Release();
+  VyrIQelStPartition* bounded[1] = {curve};
+  int orientation[1] = {1};
+  VyrQelExtIStPartition2D* sides[2] = {nullptr, nullptr};
+  for (unsigned int s = 0; s < 2; ++s)
+  {
+    sides[s] = new VyrQelExtIStPartition2D();
+    sides[s]->SetTag(2 + s);
+    sides[s]->Initialize(studio, 1, bounded, orientation);
+    sides[s]->Release();
+  }
+  VyrTestStudio& t = *mesh.test;
+  // The nodes lie in the first face; the curve holds the edges between them.
+  VyrQelStNode* n0 = t.AddNode(sides[0], 0, 0);
+  VyrQelStNode* n1 = t.AddNode(sides[0], 1, 0);
+  VyrQelStNode* n2 = t.AddNode(sides[0], 2, 0);
+  t.EdgeBetween(curve, n0, n1);
+  VyrQelStEdge* condensed = t.EdgeBetween(curve, n1, n2);
+  VyrQelStNode* a = t.AddNode(sides[0], 0, 1);
+  VyrQelStNode* b = t.AddNode(sides[0], 2, 1);
+  VyrQelStNode* d = t.AddNode(sides[1], 0, -1);
+  VyrQelStNode* e = t.AddNode(sides[1], 2, -1);
+  t.AddFace(sides[0], {n0, n1, a});
+  t.AddFace(sides[0], {n1, b, a});
+  t.AddFace(sides[0], {n1, n2, b});
+  t.AddFace(sides[1], {n0, d, n1});
+  t.AddFace(sides[1], {n1, d, e});
+  t.AddFace(sides[1], {n1, e, n2});
+  // The wall, across the line from n2 to a at (1, 0.5).
+  t.AddFace(mesh.face, {t.AddNode(mesh.face, 0.955, 0.41, -0.2), t.AddNode(mesh.face, 1.045, 0.59, -0.2),
+                        t.AddNode(mesh.face, 1.0, 0.5, 0.3)});
+  for (VyrQelExtIStPartition* partition : {static_cast<VyrQelExtIStPartition*>(sides[0]),
+                                           static_cast<VyrQelExtIStPartition*>(sides[1])})
+    for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+  ASSERT_EQ(mesh.Export(), S_OK);
+  ASSERT_EQ(mesh.Interfering(1e-4), 2);
+
+  VyrQelStInterferenceCleaner cleaner(mesh.part, studio);
+  cleaner.Tolerance = 1e-4;
+  cleaner.PassCount = 3;
+  VyrIQelMesh* host = mesh.manager->GetMesh();
+  cleaner.Checker = std::make_unique<VyrQelInterferenceChecker>(1, &mesh.manager, nullptr);
+  cleaner.Checker->SetVerboseMode(0);
+  ASSERT_EQ(cleaner.Checker->Initialize(1, &mesh.part), 0);
+  cleaner.Checker->SetDistance(cleaner.Tolerance);
+  ASSERT_EQ(cleaner.Checker->Check(), S_OK);
+  VyrQelMeshServices::AddListener(host, cleaner.Checker.get());
+  VyrQelArrayOfPtr edges(1);
+  edges.Append(condensed);
+  VyrQelArrayOfPtr others(1);
+  EXPECT_EQ(cleaner.CondenseEdge(0, edges, others), 1);
+  VyrQelMeshServices::RemoveListener(host, cleaner.Checker.get());
+
+  // The node standing in for n1 is joined to n2 by one edge, and that edge is the curve's.
+  VyrQelStListOfObjects linked;
+  n2->GetLinkedNodes(linked);
+  for (int i = 0; i < linked.GetNumberOf(); ++i)
+  {
+    short count = 0;
+    VyrQelStObject** sons = n2->GetSons(count);
+    int joining = 0;
+    for (int k = 0; k < count; ++k)
+    {
+      short m = 0;
+      VyrQelStObject** ends = sons[k]->GetFathers(m);
+      joining += m == 2 && (ends[0] == linked[i] || ends[1] == linked[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(joining, 1) << "edges from n2 to one neighbour";
+  }
+  VyrQelStObject* nodes[2] = {n2, nullptr};
+  for (int i = 0; i < linked.GetNumberOf(); ++i)
+  {
+    const double* at = static_cast<VyrQelStNode*>(linked[i])->GetCoordinates();
+    if (at && at[0] == 1.0 && at[1] == 0.0)
+      nodes[1] = linked[i];
+  }
+  ASSERT_NE(nodes[1], nullptr);
+  EXPECT_NE(nodes[1], n1) << "the collapse was undone on a copy of n1";
+  VyrQelStEdge* rebuilt = VyrQelStEdge::Find(2, nodes, nullptr);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->GetPartition(), curve);
 }

@@ -31,6 +31,21 @@ bool SameStudioNode(const VyrQelF2DFrontNode* a, const VyrQelF2DFrontNode* b)
 {
   return a->Point && b->Point && a->Point->Node && a->Point->Node == b->Point->Node;
 }
+
+// True when `node` is known to touch no front edge of `component`, from what the front keeps at the
+// node: no front edge at all, or exactly its two pivot edges, both on another loop. The walks along
+// the ring below could only answer -1 then, after passing over the whole loop.
+bool OffLoop(const VyrQelF2DFrontNode* node, const VyrQelF2DFrontComp* component)
+{
+  if (!node)
+    return false;
+  if (node->Valence == 0)
+    return true;
+  const VyrQelF2DFrontEdge* in = node->Incoming;
+  const VyrQelF2DFrontEdge* out = node->Outgoing;
+  return node->Valence == 2 && in && out && in != out && in->End == node && in->Start != node &&
+         out->Start == node && out->End != node && in->Component != component && out->Component != component;
+}
 }  // namespace
 
 VyrQelF2DFrontEdge::VyrQelF2DFrontEdge(VyrQelF2DFrontNode* start, VyrQelF2DFrontNode* end,
@@ -94,6 +109,8 @@ double VyrQelF2DFrontEdge::GetRelativeLength() const
 int VyrQelF2DFrontEdge::IndexOfEnd(const VyrQelF2DFrontNode* node) const
 {
   const int count = Component ? Component->EdgeCount : 0;
+  if (count > 0 && OffLoop(node, Component))
+    return -1;
   const VyrQelF2DFrontEdge* edge = this;
   for (int steps = 0; steps < count && edge; ++steps, edge = edge->Next)
     if (edge->End == node)
@@ -104,6 +121,8 @@ int VyrQelF2DFrontEdge::IndexOfEnd(const VyrQelF2DFrontNode* node) const
 int VyrQelF2DFrontEdge::IndexOfStart(const VyrQelF2DFrontNode* node) const
 {
   const int count = Component ? Component->EdgeCount : 0;
+  if (count > 0 && OffLoop(node, Component))
+    return -1;
   const VyrQelF2DFrontEdge* edge = this;
   for (int steps = 0; steps < count && edge; ++steps, edge = edge->Previous)
     if (edge->Start == node)

@@ -115,6 +115,28 @@ TEST(StudioPaths, FrozenNodesAreAWallButTheEndMayBeFrozen)
   EXPECT_EQ(path.GetNumberOf(), 1);
 }
 
+// A search that judges hundreds of nodes keeps every verdict: no frozen node is let through and
+// the detour is still a shortest one.
+TEST(StudioPaths, AWideSearchKeepsTheFilterVerdictsOfEveryNode)
+{
+  Grid grid(20, 20);
+  VyrQelStFilterNodes filter;
+  filter._SkipFrozen = 1;
+  for (int j = 0; j < 20; ++j)
+    grid.At(10, j)->Freeze(0);
+  VyrQelStListOfObjects path;
+  for (bool heuristic : {false, true})
+  {
+    ASSERT_EQ(VyrQelStudioOfMeshServices::ComputeShortestNodePath(grid.At(0, 0), grid.At(20, 0), path, &filter, -1,
+                                                                  heuristic),
+              S_OK);
+    EXPECT_TRUE(path.IsIn(grid.At(10, 20)));
+    for (VyrQelStObject* node : path)
+      EXPECT_FALSE(node->IsFrozen());
+    EXPECT_DOUBLE_EQ(ChainLength(grid.At(0, 0), path, grid.At(20, 0)), 60.0);
+  }
+}
+
 TEST(StudioPaths, AnEdgePathCrossesAStripOfQuadranglesStraight)
 {
   Grid grid(5, 1);

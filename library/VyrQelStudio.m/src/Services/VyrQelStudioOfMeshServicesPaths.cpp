@@ -21,12 +21,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace
 {
 constexpr double kQuadrangleTurnFactor = 10.0;
+
+std::size_t Hash(const void* pointer)
+{
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pointer) >> 3) * 0x9E3779B97F4A7C15ull);
+}
 
 // The costs and predecessors of a search. The start is recorded with the cost 0 and counts as
 // settled from the beginning. Each object reached has a record, numbered in the order reached; a
@@ -164,10 +168,6 @@ private:
     return a.value > b.value || (a.value == b.value && a.index > b.index);
   }
 
-  static std::size_t Hash(const void* pointer)
-  {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(pointer) >> 3) * 0x9E3779B97F4A7C15ull);
-  }
   // The slot of the object in the open-addressing index, or the free slot that ends its probe.
   std::size_t Slot(const VyrQelStObject* object) const
   {
@@ -200,6 +200,53 @@ private:
   std::vector<int> _pending;  // record numbers offered or lowered since the last choice
   std::vector<Queued> _queue;
   bool _scan = false;
+};
+
+// The filter's verdict on each node met by a node search, in an open-addressing table kept at
+// most half full, so that no entry costs an allocation of its own.
+class NodeVerdicts
+{
+public:
+  NodeVerdicts() : _keys(kFirstSlots, nullptr), _verdicts(kFirstSlots, 0) {}
+
+  // The slot of the node: its verdict (1 passes, 0 does not) when `known` is set, else a free
+  // slot for `Keep`.
+  std::size_t Slot(const VyrQelStNode* node, bool& known) const
+  {
+    const std::size_t mask = _keys.size() - 1;
+    std::size_t at = Hash(node) & mask;
+    while (_keys[at] && _keys[at] != node)
+      at = (at + 1) & mask;
+    known = _keys[at] != nullptr;
+    return at;
+  }
+  bool Passes(std::size_t slot) const { return _verdicts[slot] != 0; }
+  void Keep(std::size_t slot, const VyrQelStNode* node, bool passes)
+  {
+    _keys[slot] = node;
+    _verdicts[slot] = passes ? 1 : 0;
+    if (2 * ++_count < _keys.size())
+      return;
+    std::vector<const VyrQelStNode*> keys(2 * _keys.size(), nullptr);
+    std::vector<unsigned char> verdicts(keys.size(), 0);
+    keys.swap(_keys);
+    verdicts.swap(_verdicts);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i])
+      {
+        bool known = false;
+        const std::size_t at = Slot(keys[i], known);
+        _keys[at] = keys[i];
+        _verdicts[at] = verdicts[i];
+      }
+  }
+
+private:
+  static constexpr std::size_t kFirstSlots = 256;  // a power of two
+
+  std::vector<const VyrQelStNode*> _keys;  // null for a free slot
+  std::vector<unsigned char> _verdicts;
+  std::size_t _count = 0;
 };
 
 double Distance(const double* a, const double* b)
@@ -295,7 +342,7 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
     return heuristic && xyz ? Distance(xyz, target) : 0.0;
   };
 
-  std::unordered_map<VyrQelStNode*, bool> verdicts;
+  NodeVerdicts verdicts;
   VyrQelStListOfObjects linked(10);
   VyrQelStListOfObjects faces(10);
   VyrQelStNode* current = start;
@@ -316,10 +363,15 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
         continue;
       if (filter && node != end)
       {
-        const auto verdict = verdicts.try_emplace(node, false);
-        if (verdict.second)
-          verdict.first->second = NodePasses(*filter, node, endTriangles, faces);
-        if (!verdict.first->second || !StepPasses(*filter, current, node))
+        bool known = false;
+        const std::size_t slot = verdicts.Slot(node, known);
+        bool passes = known && verdicts.Passes(slot);
+        if (!known)
+        {
+          passes = NodePasses(*filter, node, endTriangles, faces);
+          verdicts.Keep(slot, node, passes);
+        }
+        if (!passes || !StepPasses(*filter, current, node))
           continue;
       }
       state.Offer(node, current, cost + Distance(from, node->GetCoordinates()));

@@ -115,3 +115,44 @@ TEST(F2DFront, ABadIndexFailsTheBuild)
   VyrQelF2DGrid grid;
   EXPECT_EQ(boundary.Build(front, grid), 1);
 }
+
+TEST(F2DFront, TheStepsAlongALoopToANodeAndNoneToANodeOffTheLoop)
+{
+  Boundary boundary;
+  boundary.AddLoop({{1.5, 1.5}, {1.5, 2.5}, {2.5, 2.5}, {2.5, 1.5}}, 1);  // a hole, clockwise
+  boundary.AddLoop(kOuter, 2);
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  ASSERT_EQ(front.CompCount, 2);
+  const VyrQelF2DFrontEdge* base = front.FirstComp->FirstEdge;
+  ASSERT_EQ(front.FirstComp->EdgeCount, 8);
+
+  // Forward, the edge k - 1 steps ahead ends at the k-th node of the ring; backward, the edge
+  // (8 - k) % 8 steps behind starts there.
+  const VyrQelF2DFrontEdge* edge = base;
+  for (int k = 0; k < 8; ++k, edge = edge->Next)
+  {
+    EXPECT_EQ(base->IndexOfEnd(edge->Start), (k + 7) % 8) << k;
+    EXPECT_EQ(base->IndexOfStart(edge->Start), (8 - k) % 8) << k;
+  }
+
+  // A node of the hole, or a node on no loop, is met by neither walk.
+  const VyrQelF2DFrontEdge* hole = front.FirstComp->Next->FirstEdge;
+  EXPECT_EQ(base->IndexOfEnd(hole->End), -1);
+  EXPECT_EQ(base->IndexOfStart(hole->Start), -1);
+  EXPECT_EQ(hole->IndexOfEnd(base->End), -1);
+  EXPECT_EQ(hole->IndexOfEnd(hole->Next->End), 1);
+  VyrQelF2DPoint loosePoint;
+  VyrQelF2DFrontNode loose(&loosePoint);
+  EXPECT_EQ(base->IndexOfEnd(&loose), -1);
+  EXPECT_EQ(base->IndexOfStart(&loose), -1);
+
+  // A hole node whose pivot edges are unknown is still told apart by the walk.
+  VyrQelF2DFrontNode* pinned = hole->End;
+  VyrQelF2DFrontEdge* incoming = pinned->Incoming;
+  pinned->Incoming = nullptr;
+  EXPECT_EQ(base->IndexOfEnd(pinned), -1);
+  EXPECT_EQ(hole->IndexOfEnd(pinned), 0);
+  pinned->Incoming = incoming;
+}

@@ -125,6 +125,9 @@ private:
   int RegularityFlag(const VyrQelStNode* target) const;
   template <class Operator>
   Operator& Made(std::unique_ptr<Operator>& made);
+  // Whether a live face is the work end triangle itself. A step of the walk may remove the end
+  // triangle, and a face made later can take its address: the creation tag tells the two apart.
+  bool IsWorkEndTriangle(const VyrQelStObject* face, const VyrQelStFace* endTriangle) const;
 
   VyrIQelStudio* _Studio = nullptr;
   VyrIQelStudio* _WorkStudio = nullptr;  // owned
@@ -153,4 +156,5 @@ private:
   std::unordered_map<VyrIQelStPartition*, VyrIQelStPartition*> _PartitionMap;  // studio partition to work one
   std::unique_ptr<VyrQelStRecombinationPath> _WorkPath;
   std::vector<VyrQelStNode*> _PathNodes;  // studio path nodes in walking order
+  unsigned int _EndTriangleTag = 0;       // creation tag of the work end triangle
 };

@@ -432,6 +432,7 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
   work._SmoothPath = path->_SmoothPath;
   work._MergeAtEnd = path->_MergeAtEnd;
   work._StartTriangle = work._EndTriangle = nullptr;
+  _EndTriangleTag = 0;
   VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
   const auto workTriangle = [this, triangle](VyrQelStFace* face) -> VyrQelStFace* {
     VyrQelStListOfObjects nodes(4);
@@ -471,6 +472,7 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
     work._EndTriangle = workTriangle(path->_EndTriangle);
     if (!work._EndTriangle)
       return _Status;
+    _EndTriangleTag = work._EndTriangle->GetInternalTag();
     addSpecial(path->_EndTriangle);
   }
 

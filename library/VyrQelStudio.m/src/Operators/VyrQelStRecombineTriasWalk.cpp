@@ -193,7 +193,8 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
           return E_FAIL;
         const std::vector<VyrQelStObject*> faces = FacesOf(edge);
         if (std::find(faces.begin(), faces.end(), moved) != faces.end() &&
-            std::find(faces.begin(), faces.end(), path._EndTriangle) != faces.end())
+            std::any_of(faces.begin(), faces.end(),
+                        [&](VyrQelStObject* face) { return IsWorkEndTriangle(face, path._EndTriangle); }))
           return S_FALSE;
       }
       VyrQelStNode* after = k < n ? nodeAt(k + 1) : nullptr;
@@ -548,11 +549,24 @@ HRESULT VyrQelStRecombineTrias::IdentifySplitEdge(VyrQelStNode* node, VyrQelStEd
   return S_FALSE;
 }
 
+bool VyrQelStRecombineTrias::IsWorkEndTriangle(const VyrQelStObject* face, const VyrQelStFace* endTriangle) const
+{
+  return face && face == endTriangle && face->GetInternalTag() == _EndTriangleTag;
+}
+
 HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode* finalNode,
                                                VyrQelStFace* endTriangle)
 {
   const int regularity = _Mode == VyrQelStOperatorModeOptimization ? 1 : 0;
-  if (endTriangle && FacesAround(finalNode, endTriangle))
+  // The end triangle is looked for among the live faces around the final node: a walk step that
+  // removed it leaves no end triangle to recombine with.
+  VyrQelStListOfObjects around(10);
+  if (endTriangle)
+    finalNode->GetLinkedFaces(around, nullptr);
+  if (!std::any_of(around.begin(), around.end(),
+                   [&](VyrQelStObject* face) { return IsWorkEndTriangle(face, endTriangle); }))
+    endTriangle = nullptr;
+  if (endTriangle)
   {
     if (VyrQelStEdge* shared = moved->GetCommonEdge(endTriangle, nullptr))
     {

@@ -79,6 +79,29 @@ std::pair<VyrQelNode*, VyrQelNode*> Along(const VyrQelEdge& edge, int orientatio
   VyrQelMeshModelServices::GetNodes(edge, ends);
   return orientation == 1 ? std::make_pair(ends.front(), ends.back()) : std::make_pair(ends.back(), ends.front());
 }
+// Vertex partitions 1, 2 and 3 and, between them, the edge partitions 7 and 8 of a chain of two
+// curves.
+void AddChainOfTwoEdges(VyrTestStudio& studio)
+{
+  VyrIQelStPartition* vertices[3] = {};
+  for (int i = 0; i < 3; ++i)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(1 + i);
+    vertex->Initialize(studio.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    vertices[i] = vertex;
+  }
+  for (int k = 0; k < 2; ++k)
+  {
+    VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
+    int orientations[2] = {1, 1};
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(7 + k);
+    edge->Initialize(studio.studio, 2, fathers, orientations);
+    edge->Release();
+  }
+}
 }  // namespace
 
 TEST(MeshCaptureServices, TheProximitySearchTakesTheOtherPartsEdgesNearTheCurves)
@@ -190,24 +213,7 @@ TEST(CaptureData, AChainOfTwoCurvesSharesTheNodeAtItsMiddleVertex)
   VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
 
   VyrTestStudio studio;
-  VyrIQelStPartition* vertices[3] = {};
-  for (int i = 0; i < 3; ++i)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(1 + i);
-    vertex->Initialize(studio.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    vertices[i] = vertex;
-  }
-  for (int k = 0; k < 2; ++k)
-  {
-    VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
-    int orientations[2] = {1, 1};
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(7 + k);
-    edge->Initialize(studio.studio, 2, fathers, orientations);
-    edge->Release();
-  }
+  AddChainOfTwoEdges(studio);
 
   const unsigned int tags[2] = {7, 8};
   const int chain[2] = {1, 1};
@@ -321,24 +327,7 @@ TEST(CaptureData, TheNodeNearestToAVertexBeforeAGapHoldsIt)
   const double right[6] = {20.0, 0.0, 0.0, 40.0, 0.0, 0.0};
   VyrQelTessCurve* curves[2] = {new VyrQelTessCurve(2, left, 1, nullptr), new VyrQelTessCurve(2, right, 1, nullptr)};
   VyrTestStudio studio;
-  VyrIQelStPartition* vertices[3] = {};
-  for (int i = 0; i < 3; ++i)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(1 + i);
-    vertex->Initialize(studio.studio, 0, nullptr, nullptr);
-    vertex->Release();
-    vertices[i] = vertex;
-  }
-  for (int k = 0; k < 2; ++k)
-  {
-    VyrIQelStPartition* fathers[2] = {vertices[k], vertices[k + 1]};
-    int orientations[2] = {1, 1};
-    auto* edge = new VyrQelExtIStPartition1D();
-    edge->SetTag(7 + k);
-    edge->Initialize(studio.studio, 2, fathers, orientations);
-    edge->Release();
-  }
+  AddChainOfTwoEdges(studio);
 
   {
     const unsigned int tags[2] = {7, 8};

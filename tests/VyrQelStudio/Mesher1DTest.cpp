@@ -146,6 +146,22 @@ protected:
   void TearDown() override { VyrQelErrorServices::ClearReportedErrors(); }
   VyrTestEdgeStudio studio;
 };
+// The face partition 20 bounded by the sides 1 to 4 from each corner to the next.
+VyrQelExtIStPartition2D* FaceOnFourSides(VyrTestEdgeStudio& edges, const Point (&corners)[4],
+                                         VyrIQelStPartition* const (&vertices)[4],
+                                         VyrQelExtIStPartition1D* (&sides)[4])
+{
+  for (int k = 0; k < 4; ++k)
+    sides[k] = edges.Edge(static_cast<unsigned int>(1 + k), {corners[k], corners[(k + 1) % 4]},
+                          {vertices[k], vertices[(k + 1) % 4]});
+  auto* face = new VyrQelExtIStPartition2D();
+  face->SetTag(20);
+  VyrIQelStPartition* fathers[4] = {sides[0], sides[1], sides[2], sides[3]};
+  int orientations[4] = {1, 1, 1, 1};
+  face->Initialize(edges.test.studio, 4, fathers, orientations);
+  face->Release();
+  return face;
+}
 }  // namespace
 
 TEST_F(Mesher1D, IsometricSizeGivesEqualEdgesAndCreatesNodesAndEdges)
@@ -467,15 +483,7 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
   for (int k = 0; k < 4; ++k)
     vertices[k] = edges.Vertex(static_cast<unsigned int>(11 + k), corners[k]);
   VyrQelExtIStPartition1D* sides[4];
-  for (int k = 0; k < 4; ++k)
-    sides[k] = edges.Edge(static_cast<unsigned int>(1 + k), {corners[k], corners[(k + 1) % 4]},
-                          {vertices[k], vertices[(k + 1) % 4]});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(20);
-  VyrIQelStPartition* fathers[4] = {sides[0], sides[1], sides[2], sides[3]};
-  int orientations[4] = {1, 1, 1, 1};
-  face->Initialize(edges.test.studio, 4, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
 
   VyrQelList<VyrQelPointOnSupport> points;
   for (const Point& corner : corners)
@@ -877,15 +885,7 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
     vertices[k] = vertex;
   }
   VyrQelExtIStPartition1D* sides[4];
-  for (int k = 0; k < 4; ++k)
-    sides[k] = edges.Edge(static_cast<unsigned int>(1 + k), {corners[k], corners[(k + 1) % 4]},
-                          {vertices[k], vertices[(k + 1) % 4]});
-  auto* face = new VyrQelExtIStPartition2D();
-  face->SetTag(20);
-  VyrIQelStPartition* fathers[4] = {sides[0], sides[1], sides[2], sides[3]};
-  int orientations[4] = {1, 1, 1, 1};
-  face->Initialize(edges.test.studio, 4, fathers, orientations);
-  face->Release();
+  VyrQelExtIStPartition2D* face = FaceOnFourSides(edges, corners, vertices, sides);
 
   VyrQelStIsoDistribution distribution;
   distribution.Size = 4.0;

@@ -24,33 +24,76 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+// A part of the host's beam mesher meshed by the rules built from options, on the support body
+// when one is given, with the mesher of its feature. The test calls the mesher's Remove itself;
+// the references go at the end of the scope.
+struct BeamPart
+{
+  explicit BeamPart(const VyrHostOptions& options, VyrBody_var body = nullptr)
+  {
+    if (FAILED(VyrHostLoadLibrary(message)))
+      return;
+    VyrHostBeamMesher::DeclareLateTypes();
+    VyrQelRulesSet_var rules;
+    if (FAILED(VyrHostRules::Build(options, rules, message)))
+      return;
+    VyrUnicodeString text;
+    if (FAILED(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text)))
+      return;
+    VyrQelMeshManagerServices::CreateManager(manager);
+    feature = new VyrObject(VyrHostBeamMesher::kLateType);
+    if (!manager || FAILED(manager->CreateMeshPart("frame", "1D", feature, part)) || !part)
+      return;
+    part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Beam), text);
+    if (body)
+    {
+      auto* support = new VyrQelPath();
+      support->SetBody(body);
+      part->SetSupport(support);
+      support->Release();
+    }
+    if (FAILED(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher))) || !mesher)
+      return;
+    beam = static_cast<VyrHostBeamMesher*>(mesher->GetImplementation());
+    ready = beam != nullptr;
+  }
+  ~BeamPart()
+  {
+    if (mesher)
+      mesher->Release();
+    if (part)
+      part->Release();
+    if (manager)
+      manager->Release();
+    if (feature)
+      feature->Release();
+  }
+
+  std::string message;
+  VyrIQelMeshManager* manager = nullptr;
+  VyrBaseUnknown* feature = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+  VyrIQelMesher* mesher = nullptr;
+  VyrHostBeamMesher* beam = nullptr;
+  bool ready = false;
+};
+}  // namespace
+
 TEST(HostBeamMesher, AnswersTheMesherAndItsPartsParametersByTheMeshersNames)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  VyrHostBeamMesher::DeclareLateTypes();
-
   VyrHostOptions options;
   options.Command = VyrHostCommand::Beam;
   options.Size = 5.0;
   options.Order = 2;
-  VyrQelRulesSet_var rules;
-  ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-  VyrUnicodeString text;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text), S_OK);
-
-  VyrIQelMeshManager* manager = nullptr;
-  VyrQelMeshManagerServices::CreateManager(manager);
-  auto* feature = new VyrObject(VyrHostBeamMesher::kLateType);
-  VyrIQelMeshPart* part = nullptr;
-  ASSERT_EQ(manager->CreateMeshPart("frame", "1D", feature, part), S_OK);
-  part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Beam), text);
-
-  VyrIQelMesher* mesher = nullptr;
-  ASSERT_EQ(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher)), S_OK);
+  BeamPart frame(options);
+  ASSERT_TRUE(frame.ready) << frame.message;
+  VyrIQelMeshPart* part = frame.part;
+  VyrIQelMesher* mesher = frame.mesher;
   EXPECT_EQ(mesher->IsATypeOf(part, "1D"), 1);
   EXPECT_EQ(mesher->IsATypeOf(part, "2D"), 0);
-  EXPECT_TRUE(feature->IsAKindOf("VyrQelTopologyMesher"));
+  EXPECT_TRUE(frame.feature->IsAKindOf("VyrQelTopologyMesher"));
 
   // The topology component is made once, of the beam topology's late type.
   VyrBaseUnknown* topology = part->GetComponent("Topology");
@@ -59,11 +102,11 @@ TEST(HostBeamMesher, AnswersTheMesherAndItsPartsParametersByTheMeshersNames)
   EXPECT_EQ(part->GetComponent("Topology"), topology);
 
   // The mesher reads the beam rules of the part it meshes by its own names.
-  auto* beam = static_cast<VyrHostBeamMesher*>(mesher->GetImplementation());
-  ASSERT_NE(beam, nullptr);
+  VyrHostBeamMesher* beam = frame.beam;
   ASSERT_EQ(beam->Init(part), S_OK);
   VyrIQelParameterAccess* access = nullptr;
-  ASSERT_EQ(feature->QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access)), S_OK);
+  ASSERT_EQ(frame.feature->QueryInterface(IID_VyrIQelParameterAccess, reinterpret_cast<void**>(&access)),
+            S_OK);
   double size = 0.0;
   double sag = 0.0;
   double minimum = 0.0;
@@ -87,18 +130,10 @@ TEST(HostBeamMesher, AnswersTheMesherAndItsPartsParametersByTheMeshersNames)
   beam->Remove();
   EXPECT_EQ(access->GetParameter("MeshSizeValue", size), E_FAIL);  // no part any more
   access->Release();
-  mesher->Release();
-  part->Release();
-  manager->Release();
-  feature->Release();
 }
 
 TEST(HostBeamMesher, TheDefaultDistributionFollowsTheSagSwitchesAndWarnsOfInconsistentSizes)
 {
-  std::string message;
-  ASSERT_EQ(VyrHostLoadLibrary(message), S_OK) << message;
-  VyrHostBeamMesher::DeclareLateTypes();
-
   struct Case
   {
     const char* name;
@@ -123,26 +158,10 @@ TEST(HostBeamMesher, TheDefaultDistributionFollowsTheSagSwitchesAndWarnsOfIncons
     options.Command = VyrHostCommand::Beam;
     options.Size = 5.0;
     options.Settings = c.settings;
-    VyrQelRulesSet_var rules;
-    ASSERT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
-    VyrUnicodeString text;
-    ASSERT_EQ(VyrQelRulesSetServicesPrivate::WriteToBuffer(rules, text), S_OK);
-
-    VyrIQelMeshManager* manager = nullptr;
-    VyrQelMeshManagerServices::CreateManager(manager);
-    auto* feature = new VyrObject(VyrHostBeamMesher::kLateType);
-    VyrIQelMeshPart* part = nullptr;
-    ASSERT_EQ(manager->CreateMeshPart("frame", "1D", feature, part), S_OK);
-    part->SetParameter("Mesh", VyrHostRules::RulesParameter(VyrHostCommand::Beam), text);
-    VyrBody_var wire = VyrTestBodies::Wire();
-    auto* support = new VyrQelPath();
-    support->SetBody(wire);
-    part->SetSupport(support);
-    support->Release();
-    VyrIQelMesher* mesher = nullptr;
-    ASSERT_EQ(feature->QueryInterface(IID_VyrIQelMesher, reinterpret_cast<void**>(&mesher)), S_OK);
-    auto* beam = static_cast<VyrHostBeamMesher*>(mesher->GetImplementation());
-    ASSERT_EQ(beam->Init(part), S_OK);
+    BeamPart frame(options, VyrTestBodies::Wire());
+    ASSERT_TRUE(frame.ready) << frame.message;
+    VyrHostBeamMesher* beam = frame.beam;
+    ASSERT_EQ(beam->Init(frame.part), S_OK);
     ASSERT_EQ(beam->Initialize(), S_OK);
 
     VyrIQelStudio* studio = beam->GetStudio();
@@ -166,10 +185,6 @@ TEST(HostBeamMesher, TheDefaultDistributionFollowsTheSagSwitchesAndWarnsOfIncons
     EXPECT_EQ(warned, c.warned);
 
     beam->Remove();
-    mesher->Release();
-    part->Release();
-    manager->Release();
-    feature->Release();
   }
   VyrQelErrorServices::ClearReportedErrors();
 }

@@ -1,7 +1,7 @@
 // The boundary mesh of a domain: the nodes of its contours in the order of their edge uses, one
 // contour per active contour, the index table counting through them, and a refusal without the face
 // partition.
-#include "BuiltTopology.h"
+#include "StudioOnTopology.h"
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrIQelBoundaryMesh.h"
 #include "VyrIQelStPartition.h"
@@ -14,21 +14,20 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTop1DPointOnSupport.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopFace.h"
-#include "VyrQelTessFace.h"
 #include "VyrQelTopVertex.h"
-#include "VyrTestStudio.h"
 #include "VyrQelTraceServices.h"
+#include "VyrTestStudio.h"
 #include "VyrTrace.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -38,27 +37,14 @@ namespace
 // A built topology whose partitions are made in a studio, every vertex with a node and every edge
 // with evenly spaced own nodes (one half-way by default) and the studio edges between its nodes: a
 // boundary meshed in 1D.
-struct MeshedBoundary
+struct MeshedBoundary : StudioOnTopology
 {
   // edit, when given, changes the built topology before its partitions are made.
   explicit MeshedBoundary(VyrBody_var body, bool (*edit)(VyrTestBuiltTopology&) = nullptr, int ownNodes = 1)
-      : built(body, 5.0)
+      : StudioOnTopology(body, edit)
   {
-    if (FAILED(built.built) || (edit && !edit(built)))
-      return;
-    built.Manager().SetStep(VyrQelStepTopologyComputed);
-    host = new VyrObject("VyrTestPartitionsTopologyObj", "VyrQelTopology_Memory");
-    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
-      return;
-    static_cast<VyrTestTopology*>(topology)->SetManager(&built.Manager());
-    VyrIQelStPartitionManager* asked = nullptr;
-    if (FAILED(host->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) || !asked)
-      return;
-    partitions = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked);
-    studio.studio->SetDimension(2);
-    studio.studio->SetGeomSupport(built.base.support.get());
-    const bool bound = partitions && SUCCEEDED(studio.studio->SetPartitionManager(asked));
-    asked->Release();
+    const bool bound = ready;
+    ready = false;
     if (!bound || FAILED(partitions->UpdatePartitions(nullptr)))
       return;
     VyrQelTopManager& manager = built.Manager();
@@ -110,20 +96,9 @@ struct MeshedBoundary
       boundary->Reset();
       boundary->Release();
     }
-    studio.studio->SetPartitionManager(nullptr);
-    if (topology)
-      topology->Release();
-    if (host)
-      host->Release();
   }
 
-  VyrTestBuiltTopology built;
-  VyrTestStudio studio;
-  VyrBaseUnknown* host = nullptr;
-  VyrIQelTopology* topology = nullptr;
-  VyrEQelTopologyPartitionManager* partitions = nullptr;
   VyrIQelBoundaryMesh* boundary = nullptr;
-  bool ready = false;
 };
 
 double Distance(const double* a, const double* b)

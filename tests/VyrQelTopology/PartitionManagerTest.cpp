@@ -1,7 +1,7 @@
 // The studio partitions of a topology: one per active domain, edge and vertex, linked to the
 // partitions of their boundaries in the boundaries' orientations; obsolete and orphan partitions go
 // at the next synchronisation; an edge partition checks that its nodes run along its edge.
-#include "BuiltTopology.h"
+#include "StudioOnTopology.h"
 #include "VyrEQelTopStPartition1D.h"
 #include "VyrEQelTopologyPartitionManager.h"
 #include "VyrFillDictionary.h"
@@ -17,7 +17,6 @@
 #include "VyrTrace.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -33,51 +32,6 @@ VYR_REGISTER_BOA(VyrIQelTopology, VyrTestPartitionsTopology);
 
 namespace
 {
-// A built topology, a studio of dimension 2 on its support, and the topology's partition manager
-// given to the studio.
-struct StudioOnTopology
-{
-  explicit StudioOnTopology(VyrBody_var body) : built(body, 5.0)
-  {
-    if (FAILED(built.built))
-      return;
-    built.Manager().SetStep(VyrQelStepTopologyComputed);
-    host = new VyrObject("VyrTestPartitionsTopologyObj", "VyrQelTopology_Memory");
-    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology)
-      return;
-    static_cast<VyrTestPartitionsTopology*>(topology)->SetManager(&built.Manager());
-    VyrIQelStPartitionManager* asked = nullptr;
-    if (FAILED(host->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&asked))) || !asked)
-      return;
-    partitions = dynamic_cast<VyrEQelTopologyPartitionManager*>(asked);
-    studio.studio->SetDimension(2);
-    studio.studio->SetGeomSupport(built.base.support.get());
-    ready = partitions && SUCCEEDED(studio.studio->SetPartitionManager(asked));
-    asked->Release();
-  }
-  ~StudioOnTopology()
-  {
-    studio.studio->SetPartitionManager(nullptr);
-    if (topology)
-      topology->Release();
-    if (host)
-      host->Release();
-  }
-
-  VyrIQelStPartition* PartitionOf(const VyrQelTopologicalObject* object)
-  {
-    return studio.studio->GetPartition(object->GetTag());
-  }
-  unsigned Count(int dimension) { return studio.studio->GetNumberOfPartitions(dimension); }
-
-  VyrTestBuiltTopology built;
-  VyrTestStudio studio;
-  VyrBaseUnknown* host = nullptr;
-  VyrIQelTopology* topology = nullptr;
-  VyrEQelTopologyPartitionManager* partitions = nullptr;
-  bool ready = false;
-};
-
 int ActiveExternal(VyrQelTopManager& manager, int dimension)
 {
   int count = 0;

@@ -4,6 +4,7 @@
 #include "TopologyFixture.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelTopVertexTopo.h"
 #include "VyrQelTopologyMemento.h"
 #include "VyrQelTopologySpecManager.h"
@@ -85,4 +86,41 @@ TEST(TopologyMemento, CreatedAndModifiedObjectsGoAndComeBack)
   EXPECT_EQ(memento->RegisterObjectCreation(nullptr), E_FAIL);
   delete memento;
   ExpectTopologySound(manager);
+}
+
+TEST(TopologyMemento, AStepOfAPartitionedSolidComesBackAsWithoutMeshabilityAnalysis)
+{
+  PlateWithRegistry plate;
+  ASSERT_EQ(plate.initialized, S_OK);
+  VyrQelTopManager& manager = *plate.manager;
+  VyrQelMsbMeshabilityMgr meshability;
+  manager.SetMeshabilityMgr(&meshability);
+  const int before = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex);
+  auto* memento = new VyrQelTopologyMemento(&plate.topology, &manager);
+  double there[3] = {3.0, 2.0, 0.0};
+  VyrQelTopVertexTopo* created =
+      manager.CreateVertexTopo(static_cast<VyrVertex*>(plate.body->GetCell(0, 2)), there);
+  ASSERT_NE(created, nullptr);
+  ASSERT_EQ(memento->RegisterObjectCreation(created), S_OK);
+  ASSERT_EQ(memento->Compact(), S_OK);
+
+  // The meshability is brought back in step from the regions the step touched, then from the tags
+  // of the partition hex meshing; neither changes what the step gives back of the topology.
+  for (bool tags : {false, true})
+  {
+    SCOPED_TRACE(tags ? "from tags" : "from regions");
+    if (tags)
+    {
+      ASSERT_EQ(memento->SetPHMMeshabilityTags(VyrRawCollint{1, 2}, VyrRawCollint{1, 3}, VyrRawCollint{},
+                                               VyrRawCollint{}),
+                S_OK);
+    }
+    ASSERT_EQ(memento->Undo(), S_OK);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), before);
+    ASSERT_EQ(memento->Redo(), S_OK);
+    EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), before + 1);
+    ExpectTopologySound(manager);
+  }
+  delete memento;
+  manager.SetMeshabilityMgr(nullptr);
 }

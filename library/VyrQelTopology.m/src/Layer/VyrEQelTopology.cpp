@@ -12,8 +12,9 @@
 #include "VyrQelPath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
-#include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTimer.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
@@ -212,8 +213,11 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
 {
   objects.RemoveAll();
   VyrQelTopManager* manager = GetTopologyManager();
-  if (!manager || !GetTopologyManagerAlgorithms())
+  VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
+  if (!manager || !algorithms)
     return E_UNEXPECTED;
+  // The treatments of thin areas concern open surfaces only.
+  const bool areaSteps = manager->GetSupportDimension() != 3 && manager->GetNumberOfExternalContours() >= 1;
   if (PrintOn())
     VyrQelTraceServices::_Print->TraPrint(
         "\nSimplification Pre-processing:\n-----------------------------\n");
@@ -227,7 +231,15 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
     if (partition && partition->GetMeshState() == VyrQelStMeshMeshed)
       objects.Append(domain);
   }
-  VYR_NOT_YET("pre-treatments of the simplification: patterns, fillet loops, darts and hole features");
+  // Each pre-treatment does what it can; none of them stops the simplification.
+  VyrQelTopAreaManagerSimplification::InactivatePatterns(algorithms, &objects);
+  if (areaSteps)
+  {
+    VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(algorithms, &objects);
+    VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(algorithms);
+    if (VyrQelTopAreaManagerSimplification* areas = algorithms->GetAreaSimplification())
+      areas->ManageHoleFeaturesInteractions();
+  }
   SuppressSmallEdges(1);
   return S_OK;
 }

@@ -5,6 +5,7 @@
 #include "VyrIQelTopologyVisualization.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
@@ -16,10 +17,12 @@
 #include "VyrQelTopologySpecManager.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
 
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 // The meshability manager of partition hex meshing is not built here: the steps that would ask it
 // for the edges bound to incompatible interfaces and for the meshability of regions say so.
@@ -344,8 +347,20 @@ HRESULT VyrQelTopologyMemento::MarkTransactionObjects()
 
 HRESULT VyrQelTopologyMemento::InvalidateIncompatibleInterfaceEdges()
 {
-  if (_Manager && _Manager->GetMeshabilityMgr())
-    return VYR_NOT_YET("edges bound to incompatible interfaces of partition hex meshing");
+  VyrQelMsbMeshabilityMgr* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  if (!meshability)
+    return S_OK;
+  // The mesh along an edge between volumes of incompatible techniques is to be made again.
+  VyrQelListOfTopologicalObject edges;
+  meshability->GetEdgesBoundIncompatibleInterfaces(edges);
+  for (VyrQelTopologicalObject* edge : edges)
+  {
+    if (!edge)
+      continue;
+    if (VyrQelTopManager* manager = edge->GetTopManager())
+      manager->InvalidatePartitionManager();
+    edge->SetFlag(VyrQelTopStatus::Modified);
+  }
   return S_OK;
 }
 
@@ -401,18 +416,44 @@ HRESULT VyrQelTopologyMemento::ApplySpecifications(bool)
   return S_OK;
 }
 
-HRESULT VyrQelTopologyMemento::UpdatePHMMeshabilityFromTags(const VyrRawCollint&, const VyrRawCollint&)
+HRESULT VyrQelTopologyMemento::UpdatePHMMeshabilityFromTags(const VyrRawCollint& meshability,
+                                                            const VyrRawCollint& interfaces)
 {
-  if (!_Manager || !_Manager->GetMeshabilityMgr())
+  VyrQelMsbMeshabilityMgr* manager = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  if (!manager)
     return E_UNEXPECTED;
-  return VYR_NOT_YET("meshability of partition hex meshing from tags");
+  const HRESULT result = manager->UpdateMeshabilityFromTags(meshability);
+  manager->SetInterfacesFromTags(interfaces);
+  if (VyrTrace* reference = VyrQelTraceServices::_MshRef; reference && VyrQelTraceServices::IsTraceActive(5))
+  {
+    reference->TraPrint("VyrQelTopologyMemento::UpdatePHMMeshabilityFromTags\n");
+    manager->PrintData();
+  }
+  return result;
 }
 
 HRESULT VyrQelTopologyMemento::UpdateMeshabilityOfRegions()
 {
-  if (!_Manager || !_Manager->GetMeshabilityMgr())
+  VyrQelMsbMeshabilityMgr* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  if (!meshability)
     return E_UNEXPECTED;
-  return VYR_NOT_YET("meshability of regions of partition hex meshing");
+  // The regions bounded by the domains that the transaction touched.
+  VyrQelListOfTopologicalObject regions;
+  for (auto [entries, count] : {std::pair{_Modified, _ModifiedCount}, std::pair{_Deleted, _DeletedCount},
+                                std::pair{_Created, _CreatedCount}})
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+      VyrQelTopologicalObject* object = entries[i].object;
+      if (!object || object->GetDimension() != VyrQelTopologicalDimension::Domain)
+        continue;
+      VyrQelTopRegion* bounded[2] = {nullptr, nullptr};
+      static_cast<VyrQelTopDomain*>(object)->GetRegions(bounded);
+      for (VyrQelTopRegion* region : bounded)
+        if (region && FAILED(regions.Append(region)))
+          return E_OUTOFMEMORY;
+    }
+  regions.RemoveDuplicate();
+  return meshability->UpdateMeshability(regions, 1);
 }
 
 void VyrQelTopologyMemento::ReleaseLists()

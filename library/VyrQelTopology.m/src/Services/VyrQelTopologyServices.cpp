@@ -1,31 +1,129 @@
 #include "VyrQelTopologyServices.h"
 
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStPartitionManager.h"
+#include "VyrIQelStudio.h"
+#include "VyrIQelTopology.h"
 #include "VyrMarshal.h"
 #include "VyrMathBox.h"
+#include "VyrQelGeometricFeature.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMapUIntToPtr.h"
-#include "VyrQelGeometricFeature.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStObject.h"
+#include "VyrQelStTools.h"
+#include "VyrQelStTypeOfObject.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopBodyTable.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
-#include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
-#include "VyrQelTopBodyTable.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopologyStreamResult.h"
+#include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrTrace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
-// Not built yet: each operation logs that it is missing and answers a failure or nothing found.
-
-HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology*, int, VyrQelStListOfObjects&,
-                                                           VyrQelStListOfObjects&)
+namespace
 {
-  return VYR_NOT_YET("topology services");
+// The count of the elements found in a partition, and the line under it.
+void PrintCount(int count, const VyrIQelStPartition* partition)
+{
+  if (VyrTrace* print = VyrQelTraceServices::_Print)
+  {
+    print->TraPrint(" | %d Bad Elements found in partition: %d    \n", count,
+                    static_cast<int>(partition->GetTag()));
+    print->TraPrint(" |------------------------------------------ \n");
+  }
+}
+
+// The elements of one face partition that lie in the thin areas of its domain go to the result;
+// the partition's work list is emptied for the next one.
+HRESULT FlushPartition(VyrQelTopAreaManagerSimplification& areas, VyrIQelStPartition* partition,
+                       VyrQelStListOfObjects& work, VyrQelStListOfObjects& result)
+{
+  PrintCount(work.GetNumberOf(), partition);
+  VYR_TRY(areas.GetListOfBadHeightElements(partition, work, result));
+  work.Reset();
+  return S_OK;
+}
+}  // namespace
+
+HRESULT VyrQelTopologyServices::GetListOfBadHeightElements(VyrIQelTopology* topology, int,
+                                                           VyrQelStListOfObjects& work,
+                                                           VyrQelStListOfObjects& result)
+{
+  work.Reset();
+  result.Reset();
+  VyrQelTopManager* manager = topology ? topology->GetTopologyManager() : nullptr;
+  VyrQelTopManagerAlgorithms* algorithms = topology ? topology->GetTopologyManagerAlgorithms() : nullptr;
+  if (!manager || !algorithms)
+    return E_FAIL;
+  VyrIQelStPartitionManager* partitions = nullptr;
+  if (FAILED(
+          topology->QueryInterface(IID_VyrIQelStPartitionManager, reinterpret_cast<void**>(&partitions))) ||
+      !partitions)
+    return E_FAIL;
+  VyrIQelStudio* studio = partitions->GetStudio();
+  partitions->Release();
+  if (!studio)
+    return E_FAIL;
+
+  // The studio's elements below the minimum height; the worst height of each partition is kept in
+  // one slot a partition, so the array is never smaller than the studio's partitions.
+  VyrQelStListOfPartitions small(10);
+  VyrQelStListOfObjects bad(10);
+  const std::size_t slots =
+      std::max<std::size_t>({studio->GetNumberOf(VyrQelStTypeNode),
+                             studio->GetNumberOfPartitions(0) + studio->GetNumberOfPartitions(1) +
+                                 studio->GetNumberOfPartitions(2) + studio->GetNumberOfPartitions(3),
+                             std::size_t{1}});
+  std::vector<double> heights(slots, 0.0);
+  VYR_TRY(VyrQelStBadHeightElements(studio, small, bad, heights.data()));
+  if (bad.GetNumberOf() == 0)
+    return S_OK;
+
+  // The thin areas alone, without any step of the simplification.
+  VyrQelTopAreaManagerSimplification areas(algorithms);
+  VyrQelListOfTopologicalObject excluded(1);
+  VYR_TRY(areas.Initialize());
+  VYR_TRY(areas.Simplify(&excluded, 1));
+
+  if (VyrTrace* print = VyrQelTraceServices::_Print)
+  {
+    print->TraPrint("\n |---------------------------------------- \n");
+    print->TraPrint(" |    Dump Bad Elements in ThinArea         \n");
+    print->TraPrint(" |----------------------------------------- \n");
+  }
+  // The elements come partition after partition: each run of one face partition is classified
+  // against the thin areas of its domain.
+  VyrIQelStPartition* current = nullptr;
+  for (VyrQelStObject* element : bad)
+  {
+    VyrIQelStPartition* partition = element ? element->GetPartition() : nullptr;
+    if (!partition || partition->GetDimension() != 2)
+      continue;
+    if (current && partition != current)
+      VYR_TRY(FlushPartition(areas, current, work, result));
+    current = partition;
+    work.Add(element);
+  }
+  if (current)
+  {
+    VYR_TRY(areas.GetListOfBadHeightElements(current, work, result));
+    PrintCount(work.GetNumberOf(), current);
+  }
+  return S_OK;
 }
 
 bool VyrQelTopologyServices::IsEligibleForWasher(const VyrQelGeometricFeature* feature,

@@ -63,7 +63,36 @@ HRESULT VyrQelTopAreaManagerSimplification::Simplify(VyrQelListOfTopologicalObje
   return VYR_NOT_YET("topology simplification");
 }
 
+void VyrQelTopAreaManagerSimplification::InactivatePatterns(VyrQelTopManagerAlgorithms*,
+                                                            VyrQelListOfTopologicalObject*)
+{
+  VYR_NOT_YET("corner patches of subdivided blends");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManagerAlgorithms*,
+                                                                 VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("small stiffeners inside fillet loops");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(VyrQelTopManagerAlgorithms*)
+{
+  return VYR_NOT_YET("constraints of small darts");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
+{
+  return VYR_NOT_YET("interactions of holes and fillets");
+}
+
 HRESULT VyrQelTopAreaManagerSimplification::ReactivateVertexForMeshQuality(VyrQelTopManagerAlgorithms*)
 {
   return VYR_NOT_YET("vertices kept for the mesh quality");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelStPartition*,
+                                                                       VyrQelStListOfObjects&,
+                                                                       VyrQelStListOfObjects&)
+{
+  return VYR_NOT_YET("elements in the thin areas of a domain");
 }

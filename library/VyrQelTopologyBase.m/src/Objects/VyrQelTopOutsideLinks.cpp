@@ -4,12 +4,13 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
+#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopFaceContour.h"
 
-// The meshability analysis is not part of the library yet: nothing can hand one to the data model,
-// so it is null in practice and each of its calls answers "none". The composite data come from the
-// host, through the mesh part's "Topology" component.
+// The meshability analysis is handed to the data model by the partition hex meshing; without one,
+// each of its calls answers "none". The composite data come from the host, through the mesh part's
+// "Topology" component.
 
 namespace VyrQelTopOutside
 {
@@ -64,29 +65,21 @@ bool IsCompositeData(VyrBaseUnknown* component)
 
 bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability)
 {
-  if (meshability)
-    VYR_NOT_YET("meshability analysis");
-  return false;
+  return meshability && meshability->ColorActiveSource();
 }
 
-bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge*)
+bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
 {
-  if (meshability)
-    VYR_NOT_YET("meshability analysis");
-  return false;
+  return meshability && meshability->IsActiveSourceEdge(edge, 0);
 }
 
-bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge*)
+bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
 {
-  if (meshability)
-    VYR_NOT_YET("meshability analysis");
-  return false;
+  return meshability && meshability->BoundsIncompatibleInterface(edge);
 }
 
-unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin&)
+unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin& skin)
 {
-  if (meshability)
-    VYR_NOT_YET("meshability analysis");
-  return 1;
+  return meshability ? meshability->Apply3DHoleFeature(skin) : 1;
 }
 }  // namespace VyrQelTopOutside

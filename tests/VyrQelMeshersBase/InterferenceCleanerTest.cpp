@@ -259,3 +259,58 @@ TEST(InterferenceCleaner, AnUndoneCondensationOfABoundaryEdgeLeavesOneEdgeBetwee
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->GetPartition(), curve);
 }
+
+TEST(InterferenceCleaner, ASwapThatWouldLayATriangleFlatAlongTheBorderIsUndone)
+{
+  // Two triangles meet at q, halfway along the straight border p-q-r, and a small wall stands
+  // across their common edge q-a. Swapping that edge would join p to r: the wall would then cross
+  // the one triangle a, p, r, and the triangle p, q, r, with no area, would be counted with it in
+  // place of the two that interfered. The count stays as it was, which the next to last pass
+  // accepts, but the border is left with a flat triangle.
+  ExportedStudio mesh;
+  VyrTestStudio& t = *mesh.test;
+  VyrQelStNode* p = t.AddNode(mesh.face, 0, 0);
+  VyrQelStNode* q = t.AddNode(mesh.face, 1, 0);
+  VyrQelStNode* r = t.AddNode(mesh.face, 2, 0);
+  VyrQelStNode* a = t.AddNode(mesh.face, 1, 1);
+  t.AddFace(mesh.face, {p, q, a});
+  t.AddFace(mesh.face, {q, r, a});
+  t.AddFace(mesh.face, {t.AddNode(mesh.face, 0.8, 0.5, -0.2), t.AddNode(mesh.face, 1.2, 0.5, -0.2),
+                        t.AddNode(mesh.face, 1.0, 0.5, 0.3)});
+  VyrQelStEdge* common = t.EdgeBetween(mesh.face, q, a);
+  ASSERT_EQ(mesh.Export(), S_OK);
+  const int before = mesh.Interfering(1e-4);
+  ASSERT_EQ(before, 3);
+
+  VyrQelArrayOfPtr edges(1);
+  edges.Append(common);
+  {
+    // The checker keeps the mesh's work slots while the cleaner lives.
+    VyrQelStInterferenceCleaner cleaner(mesh.part, mesh.test->studio);
+    cleaner.Tolerance = 1e-4;
+    cleaner.PassCount = 3;
+    cleaner.Pass = cleaner.PassCount - 1;
+    VyrIQelMesh* host = mesh.manager->GetMesh();
+    cleaner.Checker = std::make_unique<VyrQelInterferenceChecker>(1, &mesh.manager, nullptr);
+    cleaner.Checker->SetVerboseMode(0);
+    ASSERT_EQ(cleaner.Checker->Initialize(1, &mesh.part), 0);
+    cleaner.Checker->SetDistance(cleaner.Tolerance);
+    ASSERT_EQ(cleaner.Checker->Check(), S_OK);
+    VyrQelMeshServices::AddListener(host, cleaner.Checker.get());
+    EXPECT_EQ(cleaner.TryEdgeOperator(0, 0, edges), 1);
+    VyrQelMeshServices::RemoveListener(host, cleaner.Checker.get());
+  }
+
+  // The two triangles are back on q-a, and nothing joins p to r.
+  VyrQelStObject* diagonal[2] = {p, r};
+  EXPECT_EQ(VyrQelStEdge::Find(2, diagonal, nullptr), nullptr);
+  VyrQelStObject* kept[2] = {q, a};
+  VyrQelStEdge* back = VyrQelStEdge::Find(2, kept, nullptr);
+  ASSERT_NE(back, nullptr);
+  VyrQelStListOfObjects faces;
+  back->GetAllElements(faces);
+  EXPECT_EQ(faces.GetNumberOf(), 2);
+  EXPECT_EQ(edges.Size(), 1);
+  EXPECT_EQ(mesh.Interfering(1e-4), before);
+  ExpectSound(*mesh.test->studio);
+}

@@ -10,6 +10,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
@@ -95,6 +96,40 @@ HRESULT RebuildEdge(const SavedEdge& edge, VyrQelStEdge*& made)
     return E_FAIL;
   VyrQelStNode* nodes[2] = {edge.nodes[0], edge.nodes[1]};
   return edge.partition->CreateEdge(2, nodes, made);
+}
+
+// A triangle whose corners lie on one line, within a millionth of its longest side. It covers
+// nothing and lies over the edges of its neighbours, yet the checker counts it no more than one of
+// the elements that the operation removed: a count that holds or falls proves no repair then.
+constexpr double kFlatRatio = 1e-6;
+
+bool IsFlat(VyrQelStObject* face)
+{
+  VyrQelStListOfObjects nodes;
+  if (!face || FAILED(face->GetComposition(nodes)) || nodes.GetNumberOf() != 3)
+    return false;
+  const VyrMathPoint a(static_cast<VyrQelStNode*>(nodes[0])->GetCoordinates());
+  const VyrMathPoint b(static_cast<VyrQelStNode*>(nodes[1])->GetCoordinates());
+  const VyrMathPoint c(static_cast<VyrQelStNode*>(nodes[2])->GetCoordinates());
+  const double longest = std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+  // Twice the area is the height times the longest side.
+  return ((b - a) ^ (c - a)).Norm() <= kFlatRatio * longest;
+}
+
+// Whether a face around the new node of a split, or on the new edge of a swap, is flat.
+bool MadeFlatFace(VyrQelStObject* created)
+{
+  VyrQelStListOfObjects faces;
+  if (!created)
+    return false;
+  if (created->GetDimension() == 0)
+    static_cast<VyrQelStNode*>(created)->GetLinkedFaces(faces, nullptr);
+  else
+    static_cast<VyrQelStEdge*>(created)->GetAllElements(faces);
+  for (VyrQelStObject* face : faces)
+    if (IsFlat(face))
+      return true;
+  return false;
 }
 
 // The dimension of what the part meshes: of its cells when it names some, else of its body's cells.
@@ -435,7 +470,7 @@ HRESULT VyrQelStInterferenceCleaner::TryEdgeOperator(int mode, int index, VyrQel
   int gain = 0;
   if (FAILED(MeasureImprovement(countBefore, gain)))
     return E_FAIL;
-  if (gain > 0 || (gain == 0 && Pass == PassCount - 1))
+  if ((gain > 0 || (gain == 0 && Pass == PassCount - 1)) && !MadeFlatFace(created))
     return 0;
 
   // Undo: the operator's new object goes, the edge and its faces come back.

@@ -78,6 +78,72 @@ public:
   }
 };
 
+
+// Two face partitions on either side of the straight curve from (0, 0) to (2, 0), which runs
+// between two vertices: a curve without ends would be a loop, too short to collapse.
+struct CurveBetweenFaces
+{
+  VyrQelExtIStPartition1D* curve = nullptr;
+  VyrQelExtIStPartition2D* sides[2] = {nullptr, nullptr};
+};
+
+CurveBetweenFaces AddCurveBetweenFaces(VyrQelStudioBase* studio)
+{
+  CurveBetweenFaces made;
+  const double line[6] = {0, 0, 0, 2, 0, 0};
+  auto* geometry = new VyrQelTessCurve(2, line, 1, nullptr);
+  VyrIQelStPartition* ends[2] = {nullptr, nullptr};
+  for (unsigned int v = 0; v < 2; ++v)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(6 + v);
+    vertex->Initialize(studio, 0, nullptr, nullptr);
+    vertex->Release();
+    ends[v] = vertex;
+  }
+  int endOrientations[2] = {1, 1};
+  made.curve = new VyrQelExtIStPartition1D();
+  made.curve->SetTag(5);
+  made.curve->Initialize(studio, 2, ends, endOrientations);
+  made.curve->SetGeometry(geometry);
+  geometry->Release();
+  made.curve->Release();
+  VyrIQelStPartition* bounded[1] = {made.curve};
+  int orientation[1] = {1};
+  for (unsigned int s = 0; s < 2; ++s)
+  {
+    made.sides[s] = new VyrQelExtIStPartition2D();
+    made.sides[s]->SetTag(2 + s);
+    made.sides[s]->Initialize(studio, 1, bounded, orientation);
+    made.sides[s]->Release();
+  }
+  return made;
+}
+
+// A cleaner at work on a pass of three, as its run sets it up before it turns to the groups: its
+// checker has checked the part, and follows the mesh while the cleaner lives.
+struct WorkingCleaner
+{
+  WorkingCleaner(ExportedStudio& mesh, int pass) : host(mesh.manager->GetMesh()), cleaner(mesh.part, mesh.test->studio)
+  {
+    cleaner.Tolerance = 1e-4;
+    cleaner.PassCount = 3;
+    cleaner.Pass = pass;
+    cleaner.Checker = std::make_unique<VyrQelInterferenceChecker>(1, &mesh.manager, nullptr);
+    cleaner.Checker->SetVerboseMode(0);
+    EXPECT_EQ(cleaner.Checker->Initialize(1, &mesh.part), 0);
+    cleaner.Checker->SetDistance(cleaner.Tolerance);
+    EXPECT_EQ(cleaner.Checker->Check(), S_OK);
+    VyrQelMeshServices::AddListener(host, cleaner.Checker.get());
+  }
+  ~WorkingCleaner() { VyrQelMeshServices::RemoveListener(host, cleaner.Checker.get()); }
+  WorkingCleaner(const WorkingCleaner&) = delete;
+  WorkingCleaner& operator=(const WorkingCleaner&) = delete;
+
+  VyrIQelMesh* host;
+  VyrQelStInterferenceCleaner cleaner;
+};
+
 void ExpectSound(VyrQelStudioBase& studio)
 {
   for (const std::string& fault : VyrValidateStudio(studio))
@@ -158,35 +224,9 @@ TEST(InterferenceCleaner, AnUndoneCondensationOfABoundaryEdgeLeavesOneEdgeBetwee
   // interfering elements rises and the collapse is undone.
   ExportedStudio mesh;
   VyrQelStudioBase* studio = mesh.test->studio;
-  const double line[6] = {0, 0, 0, 2, 0, 0};
-  auto* geometry = new VyrQelTessCurve(2, line, 1, nullptr);
-  // The curve runs between two vertices: a curve without ends would be a loop, too short to collapse.
-  VyrIQelStPartition* ends[2] = {nullptr, nullptr};
-  for (unsigned int v = 0; v < 2; ++v)
-  {
-    auto* vertex = new VyrQelExtIStPartition0D();
-    vertex->SetTag(6 + v);
-    vertex->Initialize(studio, 0, nullptr, nullptr);
-    vertex->Release();
-    ends[v] = vertex;
-  }
-  int endOrientations[2] = {1, 1};
-  auto* curve = new VyrQelExtIStPartition1D();
-  curve->SetTag(5);
-  curve->Initialize(studio, 2, ends, endOrientations);
-  curve->SetGeometry(geometry);
-  geometry->Release();
-  curve->Release();
-  VyrIQelStPartition* bounded[1] = {curve};
-  int orientation[1] = {1};
-  VyrQelExtIStPartition2D* sides[2] = {nullptr, nullptr};
-  for (unsigned int s = 0; s < 2; ++s)
-  {
-    sides[s] = new VyrQelExtIStPartition2D();
-    sides[s]->SetTag(2 + s);
-    sides[s]->Initialize(studio, 1, bounded, orientation);
-    sides[s]->Release();
-  }
+  const CurveBetweenFaces border = AddCurveBetweenFaces(studio);
+  VyrQelExtIStPartition1D* curve = border.curve;
+  VyrQelExtIStPartition2D* const* sides = border.sides;
   VyrTestStudio& t = *mesh.test;
   // The nodes lie in the first face; the curve holds the edges between them.
   VyrQelStNode* n0 = t.AddNode(sides[0], 0, 0);
@@ -214,21 +254,13 @@ TEST(InterferenceCleaner, AnUndoneCondensationOfABoundaryEdgeLeavesOneEdgeBetwee
   ASSERT_EQ(mesh.Export(), S_OK);
   ASSERT_EQ(mesh.Interfering(1e-4), 2);
 
-  VyrQelStInterferenceCleaner cleaner(mesh.part, studio);
-  cleaner.Tolerance = 1e-4;
-  cleaner.PassCount = 3;
-  VyrIQelMesh* host = mesh.manager->GetMesh();
-  cleaner.Checker = std::make_unique<VyrQelInterferenceChecker>(1, &mesh.manager, nullptr);
-  cleaner.Checker->SetVerboseMode(0);
-  ASSERT_EQ(cleaner.Checker->Initialize(1, &mesh.part), 0);
-  cleaner.Checker->SetDistance(cleaner.Tolerance);
-  ASSERT_EQ(cleaner.Checker->Check(), S_OK);
-  VyrQelMeshServices::AddListener(host, cleaner.Checker.get());
   VyrQelArrayOfPtr edges(1);
   edges.Append(condensed);
   VyrQelArrayOfPtr others(1);
-  EXPECT_EQ(cleaner.CondenseEdge(0, edges, others), 1);
-  VyrQelMeshServices::RemoveListener(host, cleaner.Checker.get());
+  {
+    WorkingCleaner working(mesh, 0);
+    EXPECT_EQ(working.cleaner.CondenseEdge(0, edges, others), 1);
+  }
 
   // The node standing in for n1 is joined to n2 by one edge, and that edge is the curve's.
   VyrQelStListOfObjects linked;
@@ -258,4 +290,102 @@ TEST(InterferenceCleaner, AnUndoneCondensationOfABoundaryEdgeLeavesOneEdgeBetwee
   VyrQelStEdge* rebuilt = VyrQelStEdge::Find(2, nodes, nullptr);
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->GetPartition(), curve);
+}
+
+TEST(InterferenceCleaner, ASwapThatWouldLayATriangleFlatAlongTheBorderIsUndone)
+{
+  // Two triangles meet at q, halfway along the straight border p-q-r, and a small wall stands
+  // across their common edge q-a. Swapping that edge would join p to r: the wall would then cross
+  // the one triangle a, p, r, and the triangle p, q, r, with no area, would be counted with it in
+  // place of the two that interfered. The count stays as it was, which the next to last pass
+  // accepts, but the border is left with a flat triangle.
+  ExportedStudio mesh;
+  VyrTestStudio& t = *mesh.test;
+  VyrQelStNode* p = t.AddNode(mesh.face, 0, 0);
+  VyrQelStNode* q = t.AddNode(mesh.face, 1, 0);
+  VyrQelStNode* r = t.AddNode(mesh.face, 2, 0);
+  VyrQelStNode* a = t.AddNode(mesh.face, 1, 1);
+  t.AddFace(mesh.face, {p, q, a});
+  t.AddFace(mesh.face, {q, r, a});
+  t.AddFace(mesh.face, {t.AddNode(mesh.face, 0.8, 0.5, -0.2), t.AddNode(mesh.face, 1.2, 0.5, -0.2),
+                        t.AddNode(mesh.face, 1.0, 0.5, 0.3)});
+  VyrQelStEdge* common = t.EdgeBetween(mesh.face, q, a);
+  ASSERT_EQ(mesh.Export(), S_OK);
+  const int before = mesh.Interfering(1e-4);
+  ASSERT_EQ(before, 3);
+
+  VyrQelArrayOfPtr edges(1);
+  edges.Append(common);
+  {
+    // The checker keeps the mesh's work slots while the cleaner lives.
+    WorkingCleaner working(mesh, /*pass=*/2);
+    EXPECT_EQ(working.cleaner.TryEdgeOperator(0, 0, edges), 1);
+  }
+
+  // The two triangles are back on q-a, and nothing joins p to r.
+  VyrQelStObject* diagonal[2] = {p, r};
+  EXPECT_EQ(VyrQelStEdge::Find(2, diagonal, nullptr), nullptr);
+  VyrQelStObject* kept[2] = {q, a};
+  VyrQelStEdge* back = VyrQelStEdge::Find(2, kept, nullptr);
+  ASSERT_NE(back, nullptr);
+  VyrQelStListOfObjects faces;
+  back->GetAllElements(faces);
+  EXPECT_EQ(faces.GetNumberOf(), 2);
+  EXPECT_EQ(edges.Size(), 1);
+  EXPECT_EQ(mesh.Interfering(1e-4), before);
+  ExpectSound(*mesh.test->studio);
+}
+
+TEST(InterferenceCleaner, AnUndoneCondensationKeepsATriangleThatJoinedThreeOfTheNeighbours)
+{
+  // As above, n1 would collapse onto n2 and the wall at (1, 0.5) would then cross the new edge
+  // n2-a. Above the fan of n1, a sliver a, m, b joins three of its neighbours without touching n1:
+  // none of the condensation's work, it must outlive the undo.
+  ExportedStudio mesh;
+  const CurveBetweenFaces border = AddCurveBetweenFaces(mesh.test->studio);
+  VyrQelExtIStPartition2D* top = border.sides[0];
+  VyrQelExtIStPartition2D* bottom = border.sides[1];
+  VyrTestStudio& t = *mesh.test;
+  VyrQelStNode* n0 = t.AddNode(border.curve, 0, 0);
+  VyrQelStNode* n1 = t.AddNode(border.curve, 1, 0);
+  VyrQelStNode* n2 = t.AddNode(border.curve, 2, 0);
+  t.EdgeBetween(border.curve, n0, n1);
+  VyrQelStEdge* condensed = t.EdgeBetween(border.curve, n1, n2);
+  VyrQelStNode* a = t.AddNode(top, 0, 1);
+  VyrQelStNode* m = t.AddNode(top, 1.3, 0.95);
+  VyrQelStNode* b = t.AddNode(top, 2, 1);
+  VyrQelStNode* d = t.AddNode(bottom, 0, -1);
+  VyrQelStNode* e = t.AddNode(bottom, 2, -1);
+  for (const std::vector<VyrQelStNode*>& corners :
+       {std::vector{n0, n1, a}, {n1, m, a}, {n1, b, m}, {n1, n2, b}, {a, m, b}})
+    t.AddFace(top, corners);
+  for (const std::vector<VyrQelStNode*>& corners : {std::vector{n0, d, n1}, {n1, d, e}, {n1, e, n2}})
+    t.AddFace(bottom, corners);
+  t.AddFace(mesh.face, {t.AddNode(mesh.face, 0.955, 0.41, -0.2), t.AddNode(mesh.face, 1.045, 0.59, -0.2),
+                        t.AddNode(mesh.face, 1.0, 0.5, 0.3)});
+  for (VyrQelExtIStPartition* partition : {static_cast<VyrQelExtIStPartition*>(top),
+                                           static_cast<VyrQelExtIStPartition*>(bottom)})
+    for (VyrQelStObject* object = partition->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
+      object->Exportable(1);
+  ASSERT_EQ(mesh.Export(), S_OK);
+  ASSERT_EQ(mesh.Interfering(1e-4), 2);
+
+  VyrQelArrayOfPtr edges(1);
+  edges.Append(condensed);
+  VyrQelArrayOfPtr others(1);
+  {
+    WorkingCleaner working(mesh, 0);
+    EXPECT_EQ(working.cleaner.CondenseEdge(0, edges, others), 1);
+  }
+
+  EXPECT_EQ(top->GetNumberOf(VyrQelStTypeFace), 5);
+  EXPECT_EQ(bottom->GetNumberOf(VyrQelStTypeFace), 3);
+  VyrQelStObject* outer[2] = {a, b};
+  VyrQelStEdge* across = VyrQelStEdge::Find(2, outer, nullptr);
+  ASSERT_NE(across, nullptr);
+  VyrQelStListOfObjects faces;
+  across->GetAllElements(faces);
+  EXPECT_EQ(faces.GetNumberOf(), 1) << "the sliver on a-b";
+  EXPECT_EQ(mesh.Interfering(1e-4), 2);
+  ExpectSound(*mesh.test->studio);
 }

@@ -27,7 +27,8 @@ public:
   // an operation was kept, 1 when none applied, a failure otherwise.
   HRESULT CleanTriangleFan(VyrQelArrayOfPtr& outer, VyrQelArrayOfPtr& inner);
   // Mode 0 swaps, 1 splits the edge at the 0-based `index` of the sorted list: 0 when the operation
-  // is kept, 1 when it did not run or was undone, a failure otherwise.
+  // is kept, 1 when it did not run or was undone, a failure otherwise. An operation that leaves a
+  // flat triangle is undone whatever the count.
   HRESULT TryEdgeOperator(int mode, int index, VyrQelArrayOfPtr& edges);
   // Collapses the edge at `index` onto one of its nodes: 0 when kept (both lists are then empty),
   // 1 when refused or undone, a failure otherwise.

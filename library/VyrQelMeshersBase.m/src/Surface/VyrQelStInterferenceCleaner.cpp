@@ -10,6 +10,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStudio.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelElement.h"
@@ -95,6 +96,68 @@ HRESULT RebuildEdge(const SavedEdge& edge, VyrQelStEdge*& made)
     return E_FAIL;
   VyrQelStNode* nodes[2] = {edge.nodes[0], edge.nodes[1]};
   return edge.partition->CreateEdge(2, nodes, made);
+}
+
+// A triangle whose corners lie on one line, within a millionth of its longest side. It covers
+// nothing and lies over the edges of its neighbours, yet the checker counts it no more than one of
+// the elements that the operation removed: a count that holds or falls proves no repair then.
+constexpr double kFlatRatio = 1e-6;
+
+bool IsFlat(VyrQelStObject* face)
+{
+  VyrQelStListOfObjects nodes;
+  if (!face || FAILED(face->GetComposition(nodes)) || nodes.GetNumberOf() != 3)
+    return false;
+  const VyrMathPoint a(static_cast<VyrQelStNode*>(nodes[0])->GetCoordinates());
+  const VyrMathPoint b(static_cast<VyrQelStNode*>(nodes[1])->GetCoordinates());
+  const VyrMathPoint c(static_cast<VyrQelStNode*>(nodes[2])->GetCoordinates());
+  const double longest = std::max({a.SquareDistanceTo(b), b.SquareDistanceTo(c), c.SquareDistanceTo(a)});
+  // Twice the area is the height times the longest side.
+  return ((b - a) ^ (c - a)).Norm() <= kFlatRatio * longest;
+}
+
+// Whether a face around the new node of a split, or on the new edge of a swap, is flat.
+bool MadeFlatFace(VyrQelStObject* created)
+{
+  VyrQelStListOfObjects faces;
+  if (!created)
+    return false;
+  if (created->GetDimension() == 0)
+    static_cast<VyrQelStNode*>(created)->GetLinkedFaces(faces, nullptr);
+  else
+    static_cast<VyrQelStEdge*>(created)->GetAllElements(faces);
+  for (VyrQelStObject* face : faces)
+    if (IsFlat(face))
+      return true;
+  return false;
+}
+
+// Every triangle whose three corners are all among `nodes`, once each, in the order met.
+std::vector<VyrQelStObject*> TrianglesAmong(const std::vector<VyrQelStNode*>& nodes)
+{
+  std::vector<VyrQelStObject*> found;
+  for (VyrQelStNode* node : nodes)
+  {
+    VyrQelStListOfObjects around;
+    node->GetLinkedFaces(around, nullptr);
+    for (VyrQelStObject* face : around)
+    {
+      VyrQelStListOfObjects corners;
+      if (!face || FAILED(face->GetComposition(corners)) || corners.GetNumberOf() != 3)
+        continue;
+      bool among = true;
+      for (VyrQelStObject* corner : corners)
+        among = among && std::find(nodes.begin(), nodes.end(), corner) != nodes.end();
+      if (among && std::find(found.begin(), found.end(), face) == found.end())
+        found.push_back(face);
+    }
+  }
+  return found;
+}
+
+bool SameCorners(const SavedFace& face, const SavedFace& other)
+{
+  return std::is_permutation(std::begin(face.nodes), std::end(face.nodes), std::begin(other.nodes));
 }
 
 // The dimension of what the part meshes: of its cells when it names some, else of its body's cells.
@@ -435,7 +498,7 @@ HRESULT VyrQelStInterferenceCleaner::TryEdgeOperator(int mode, int index, VyrQel
   int gain = 0;
   if (FAILED(MeasureImprovement(countBefore, gain)))
     return E_FAIL;
-  if (gain > 0 || (gain == 0 && Pass == PassCount - 1))
+  if ((gain > 0 || (gain == 0 && Pass == PassCount - 1)) && !MadeFlatFace(created))
     return 0;
 
   // Undo: the operator's new object goes, the edge and its faces come back.
@@ -530,6 +593,15 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
       VyrQelStObject::Remove(copy);
   });
 
+  // Triangles that join three neighbours before the condensation are none of its work: an undo keeps them.
+  std::vector<SavedFace> joinedBefore;
+  for (VyrQelStObject* face : TrianglesAmong(neighbours))
+  {
+    SavedFace saved;
+    if (SaveFace(face, saved))
+      joinedBefore.push_back(saved);
+  }
+
   const int countBefore = Checker->GetNbIntersectionElements() + Checker->GetNbInterferenceElements();
   if (countBefore < 1)
     return E_FAIL;
@@ -545,27 +617,18 @@ HRESULT VyrQelStInterferenceCleaner::CondenseEdge(int index, VyrQelArrayOfPtr& e
     return 0;
 
   // Undo: the edges the condensation made to the kept node go with their faces, and so do the faces
-  // now joining three former neighbours; then the node's edges and faces come back on the copy.
+  // it made joining three former neighbours; then the node's edges and faces come back on the copy.
   for (VyrQelStNode* neighbour : newNeighbours)
     if (VyrQelStEdge* made = FindEdge(kept, neighbour))
       if (FAILED(VyrQelStObject::Remove(made)))
         return E_FAIL;
-  for (VyrQelStNode* neighbour : neighbours)
+  for (VyrQelStObject* face : TrianglesAmong(neighbours))
   {
-    VyrQelStListOfObjects around;
-    neighbour->GetLinkedFaces(around, nullptr);
-    for (int f = 0; f < around.GetNumberOf(); ++f)
-    {
-      VyrQelStListOfObjects corners;
-      if (!around[f] || FAILED(around[f]->GetComposition(corners)))
-        continue;
-      bool amongNeighbours = corners.GetNumberOf() == 3;
-      for (int c = 0; c < corners.GetNumberOf() && amongNeighbours; ++c)
-        amongNeighbours =
-            std::find(neighbours.begin(), neighbours.end(), corners[c]) != neighbours.end();
-      if (amongNeighbours && FAILED(VyrQelStObject::Remove(around[f])))
-        return E_FAIL;
-    }
+    SavedFace saved;
+    const bool before = SaveFace(face, saved) && std::any_of(joinedBefore.begin(), joinedBefore.end(),
+                                                             [&](const SavedFace& old) { return SameCorners(old, saved); });
+    if (!before && FAILED(VyrQelStObject::Remove(face)))
+      return E_FAIL;
   }
   for (const SavedEdge& saved : aroundEdges)
   {

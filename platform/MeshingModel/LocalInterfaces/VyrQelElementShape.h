@@ -40,10 +40,28 @@ public:
   int FaceCount() const { return _faceCount; }
   const std::vector<int>& Face(int face) const { return _faces[static_cast<std::size_t>(face)]; }
 
-  // The normal of a face, of length twice its area (the quadrangle's from its diagonals).
-  VyrMathVector FaceNormal(int face) const;
+  // The normal of a face, of length twice its area (the quadrangle's from its diagonals); its
+  // length; and the normal of length 1 (the zero vector for a face without area).
+  const VyrMathVector& FaceNormal(int face) const
+  {
+    if (_faceNormalFace != face)
+      TakeFaceNormal(face);
+    return _faceNormal;
+  }
+  double FaceNormalNorm(int face) const
+  {
+    if (_faceNormalFace != face)
+      TakeFaceNormal(face);
+    return _faceNormalNorm;
+  }
+  const VyrMathVector& UnitFaceNormal(int face) const
+  {
+    if (_faceNormalFace != face)
+      TakeFaceNormal(face);
+    return _unitFaceNormal;
+  }
   // The area of the surface element: half the norm of its normal.
-  double Area() const { return 0.5 * FaceNormal(0).Norm(); }
+  double Area() const { return 0.5 * FaceNormalNorm(0); }
 
   // The interior angle in degrees at each corner of a face, reflex (above 180) where the corner
   // turns against the face's normal.
@@ -70,6 +88,7 @@ public:
 
 private:
   void Forget() const;
+  void TakeFaceNormal(int face) const;
 
   const VyrIQelConnectivity* _connectivity = nullptr;
   std::uint64_t _stamp = 0;  // of the engine loaded, 0 for none
@@ -91,6 +110,11 @@ private:
   mutable int _normalsFace = -1;
   mutable int _faceNormalFace = -1;
   mutable VyrMathVector _faceNormal;
+  mutable VyrMathVector _unitFaceNormal;
+  mutable double _faceNormalNorm = 0.0;
+  // Whether edge i of the connectivity runs from corner i to the next, as the sides of a surface
+  // element do: the side lengths are then the edge lengths.
+  bool _sidesAreEdges = false;
   mutable bool _lengthsTaken = false;
   mutable bool _heightTaken = false;
   mutable bool _volumeDeterminantsTaken = false;

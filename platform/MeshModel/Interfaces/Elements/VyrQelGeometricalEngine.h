@@ -119,6 +119,8 @@ private:
   void ComputeMeasures();
   void ComputeSurface();
   void ComputeCorners();
+  // The centre and the box of the nodes, taken only when asked for.
+  void ComputeBox();
   void ComputeCornerMeasures();
   // The corner angles of a surface element and the smallest height, taken only when asked for.
   void ComputeSurfaceAngles();
@@ -140,6 +142,7 @@ private:
   int _dimension;
   bool _loaded = false;
   bool _measured = false;
+  bool _boxMeasured = false;
   bool _hasNormal = false;
   bool _surfaceMeasured = false;
   bool _normalMeasured = false;
@@ -147,6 +150,10 @@ private:
   bool _anglesMeasured = false;
   bool _heightMeasured = false;
   std::uint64_t _stamp = 0;
+  // The connectivity's edge table: edge e lists the nodes _edgeIndices[_edgeOffsets[e] ...
+  // _edgeOffsets[e + 1]).
+  const int* _edgeOffsets = nullptr;
+  const int* _edgeIndices = nullptr;
 
   std::vector<double> _xyz;          // 3 per node
   std::vector<double> _normals;      // main normal, then 3 per corner; unnormalised

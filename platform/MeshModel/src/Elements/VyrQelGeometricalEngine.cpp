@@ -179,6 +179,10 @@ struct VyrQelGeometricalEngine::Quadrature
   // the bit (itself when there is none), whose tangent along it is then the same too: along u, the
   // points of a bilinear quadrangle's rule that share v, and every point of a linear triangle.
   std::vector<std::size_t> source;
+  // Per point of a surface rule: the first point whose two tangents come from the same points as its
+  // own, and so are the same to the bit, as are their cross product, its length and its component
+  // along the normal (every point of a linear triangle shares the first point's).
+  std::size_t sameSurfacePoint[kSurfacePoints] = {};
   std::vector<double> tangents;  // per point, the nine of the last measure
   // A surface element's cross products of the tangents at the points of its rule, from the last
   // normal taken: the area sums their lengths.
@@ -196,6 +200,8 @@ VyrQelGeometricalEngine::VyrQelGeometricalEngine(const VyrIQelConnectivity* conn
   const auto edges = static_cast<std::size_t>(connectivity->GetNumberOfEdges());
   const auto faces = static_cast<std::size_t>(connectivity->GetNumberOfFaces());
   _xyz.assign(3 * nodes, 0.0);
+  int edgeCount = 0;
+  connectivity->GetEdgeTable(edgeCount, _edgeOffsets, _edgeIndices);
   _edges.assign(3 * edges, 0.0);
   _normals.assign(3 * (1 + corners), 0.0);
   _unitNormals.assign(3 * (1 + corners), 0.0);
@@ -335,6 +341,15 @@ const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, i
         }
         _quadrature->source[3 * q + p] = first;
       }
+    const std::size_t* sources = _quadrature->source.data();
+    for (std::size_t q = 0; q < std::min(rule.size(), kSurfacePoints); ++q)
+    {
+      std::size_t first = q;
+      for (std::size_t r = 0; r < q && first == q; ++r)
+        if (sources[3 * r] == sources[3 * q] && sources[3 * r + 1] == sources[3 * q + 1])
+          first = r;
+      _quadrature->sameSurfacePoint[q] = first;
+    }
   }
   // The points are measured in order in one pass, so a point's source has been measured in it.
   const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
@@ -376,6 +391,7 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   if (_measured || !_loaded)
     return;
   _measured = true;
+  _boxMeasured = false;
   _hasNormal = false;
   // A surface element's area, corners, angles and height wait until they are asked for.
   _surfaceMeasured = _dimension != 2;
@@ -384,31 +400,14 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   _anglesMeasured = _dimension != 2;
   _heightMeasured = _dimension != 2;
 
-  // Centre and box of all nodes.
-  std::fill(std::begin(_center), std::end(_center), 0.0);
-  for (int k = 0; k < 3; ++k)
-  {
-    _box[k] = std::numeric_limits<double>::max();
-    _box[3 + k] = std::numeric_limits<double>::lowest();
-  }
-  for (int i = 0; i < _nodeCount; ++i)
-    for (int k = 0; k < 3; ++k)
-    {
-      const double x = GetCoordinates(i)[k];
-      _center[k] += x / _nodeCount;
-      _box[k] = std::min(_box[k], x);
-      _box[3 + k] = std::max(_box[3 + k], x);
-    }
-
-  // Edge vectors and lengths along the nodes.
+  // Edge vectors and lengths along the nodes; the centre and the box wait until they are asked for.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
   const int edgeCount = _connectivity->GetNumberOfEdges();
   for (int e = 0; e < edgeCount; ++e)
   {
-    int count = 0;
-    const int* nodes = nullptr;
-    _connectivity->GetEdgeNodes(e, count, nodes);
+    const int* nodes = _edgeIndices + _edgeOffsets[e];
+    const int count = _edgeOffsets[e + 1] - _edgeOffsets[e];
     const Vector vector = Sub(GetCoordinates(nodes[count - 1]), GetCoordinates(nodes[0]));
     std::copy(vector.begin(), vector.end(), _edges.begin() + 3 * e);
     double length = 0.0;
@@ -424,6 +423,25 @@ void VyrQelGeometricalEngine::ComputeMeasures()
     ComputeLineMeasures();
   else if (_dimension == 3)
     ComputeVolumeMeasures();
+}
+
+void VyrQelGeometricalEngine::ComputeBox()
+{
+  _boxMeasured = true;
+  std::fill(std::begin(_center), std::end(_center), 0.0);
+  for (int k = 0; k < 3; ++k)
+  {
+    _box[k] = std::numeric_limits<double>::max();
+    _box[3 + k] = std::numeric_limits<double>::lowest();
+  }
+  for (int i = 0; i < _nodeCount; ++i)
+    for (int k = 0; k < 3; ++k)
+    {
+      const double x = GetCoordinates(i)[k];
+      _center[k] += x / _nodeCount;
+      _box[k] = std::min(_box[k], x);
+      _box[3 + k] = std::max(_box[3 + k], x);
+    }
 }
 
 void VyrQelGeometricalEngine::ComputeSurface()
@@ -467,12 +485,19 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
-    const double* tangents = MapAtQuadraturePoint(index, 2);
-    const Vector cross =
-        Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    // The quadrature is made by the first tangents taken, so it is read after them.
+    const std::size_t same = index == 0 ? 0 : _quadrature->sameSurfacePoint[index];
+    if (same == index)
+    {
+      const double* tangents = MapAtQuadraturePoint(index, 2);
+      _quadrature->crosses[index] =
+          Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+    }
+    else
+      _quadrature->crosses[index] = _quadrature->crosses[same];
+    const Vector& cross = _quadrature->crosses[index];
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
-    _quadrature->crosses[index] = cross;
   }
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
@@ -494,15 +519,22 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   const Vector* crosses = _quadrature->crosses;
+  const std::size_t* same = _quadrature->sameSurfacePoint;
+  double lengths[kSurfacePoints];
   double absoluteArea = 0.0;
   for (std::size_t index = 0; index < sampleCount; ++index)
-    absoluteArea += rule[index].weight * Norm(crosses[index]);
+  {
+    lengths[index] = same[index] == index ? Norm(crosses[index]) : lengths[same[index]];
+    absoluteArea += rule[index].weight * lengths[index];
+  }
   const Vector unit = {_unitNormals[0], _unitNormals[1], _unitNormals[2]};
   bool oneSideUp = _hasNormal;
   double signedArea = 0.0;
+  double alongs[kSurfacePoints];
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
-    const double along = Dot(crosses[index], unit);
+    alongs[index] = same[index] == index ? Dot(crosses[index], unit) : alongs[same[index]];
+    const double along = alongs[index];
     oneSideUp = oneSideUp && along > 0.0;
     signedArea += rule[index].weight * along;
   }
@@ -517,10 +549,11 @@ void VyrQelGeometricalEngine::ComputeCornerMeasures()
   // Corners: the tangents of the two sides that meet there.
   for (int c = 0; c < _cornerCount; ++c)
   {
-    int nextCount = 0, previousCount = 0;
-    const int *next = nullptr, *previous = nullptr;
-    _connectivity->GetEdgeNodes(c, nextCount, next);
-    _connectivity->GetEdgeNodes((c + _cornerCount - 1) % _cornerCount, previousCount, previous);
+    const int before = (c + _cornerCount - 1) % _cornerCount;
+    const int* next = _edgeIndices + _edgeOffsets[c];
+    const int* previous = _edgeIndices + _edgeOffsets[before];
+    const int nextCount = _edgeOffsets[c + 1] - _edgeOffsets[c];
+    const int previousCount = _edgeOffsets[before + 1] - _edgeOffsets[before];
     const double* corner = GetCoordinates(c);
     const Vector toNext = EdgeTangent(corner, nextCount == 3 ? GetCoordinates(next[1]) : nullptr,
                                       GetCoordinates(next[nextCount - 1]));
@@ -660,7 +693,11 @@ const double* VyrQelGeometricalEngine::GetEdges()
 const double* VyrQelGeometricalEngine::GetCenter()
 {
   ComputeMeasures();
-  return _loaded ? _center : nullptr;
+  if (!_loaded)
+    return nullptr;
+  if (!_boxMeasured)
+    ComputeBox();
+  return _center;
 }
 
 const double* VyrQelGeometricalEngine::GetMainAreas()
@@ -690,7 +727,11 @@ HRESULT VyrQelGeometricalEngine::GetNodesInteriorAngles(int mode, int& count, co
 const double* VyrQelGeometricalEngine::GetBoxCoordinates()
 {
   ComputeMeasures();
-  return _loaded ? _box : nullptr;
+  if (!_loaded)
+    return nullptr;
+  if (!_boxMeasured)
+    ComputeBox();
+  return _box;
 }
 
 HRESULT VyrQelGeometricalEngine::GetBox(VyrMathBox& box)

@@ -76,7 +76,7 @@ const std::vector<double>& AllAngles(const VyrQelElementShape& shape)
   angles.clear();
   for (int face = 0; face < shape.FaceCount(); ++face)
   {
-    if (shape.FaceNormal(face).Norm() < kDegenerate)
+    if (shape.FaceNormalNorm(face) < kDegenerate)
     {
       angles.clear();
       return angles;
@@ -112,7 +112,7 @@ HRESULT Distortion(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, do
   value = 0.0;
   for (int face = 0; face < shape.FaceCount(); ++face)
   {
-    if (shape.FaceNormal(face).Norm() < kDegenerate)
+    if (shape.FaceNormalNorm(face) < kDegenerate)
       return E_FAIL;
     const double regular = 180.0 - 360.0 / static_cast<double>(shape.Face(face).size());
     for (const double angle : shape.FaceAngles(face))
@@ -275,7 +275,7 @@ HRESULT JacobianRatio(const VyrQelElementShape& shape, bool atGaussPoints, doubl
       value = shape.Area() < kDegenerate ? 0.0 : 1.0;
       return shape.Area() < kDegenerate ? E_FAIL : S_OK;
     }
-    const VyrMathVector unit = shape.FaceNormal(0).Normalized();
+    const VyrMathVector& unit = shape.UnitFaceNormal(0);
     if (unit.Norm() < 0.5)
       return E_FAIL;
     if (atGaussPoints)
@@ -438,8 +438,8 @@ HRESULT FaceDeviation(const VyrQelElementShape& shape, VyrQelGeometricalEngine& 
   geometry.clear();
   if (!GeometryNormals(engine, shape.CornerCount(), geometry))
     return E_FAIL;
-  const VyrMathVector normal = shape.FaceNormal(0);
-  if (normal.Norm() < kDegenerate)
+  const VyrMathVector& normal = shape.FaceNormal(0);
+  if (shape.FaceNormalNorm(0) < kDegenerate)
     return E_FAIL;
   value = 0.0;
   for (const VyrMathVector& under : geometry)

@@ -42,6 +42,7 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
   if (!_connectivity || !engine.IsLoaded())
   {
     _edges.clear();
+    _sidesAreEdges = false;
     _faceCount = 0;
     _topologyOf = nullptr;
     return false;
@@ -64,6 +65,9 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
     if (SUCCEEDED(_connectivity->GetEdgeNodes(edge, count, nodes)) && count >= 2)
       _edges.emplace_back(nodes[0], nodes[count - 1]);
   }
+  _sidesAreEdges = _dimension == 2 && static_cast<int>(_edges.size()) == corners;
+  for (int side = 0; side < corners && _sidesAreEdges; ++side)
+    _sidesAreEdges = _edges[static_cast<std::size_t>(side)] == std::pair<int, int>(side, (side + 1) % corners);
   // The face lists are refilled in place: their storage stays from one element to the next.
   auto nextFace = [this]() -> std::vector<int>& {
     if (static_cast<int>(_faces.size()) <= _faceCount)
@@ -95,10 +99,8 @@ bool VyrQelElementShape::Load(VyrQelGeometricalEngine& engine)
   return true;
 }
 
-VyrMathVector VyrQelElementShape::FaceNormal(int face) const
+void VyrQelElementShape::TakeFaceNormal(int face) const
 {
-  if (_faceNormalFace == face)
-    return _faceNormal;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
   VyrMathVector normal;
   if (nodes.size() == 3)
@@ -106,8 +108,10 @@ VyrMathVector VyrQelElementShape::FaceNormal(int face) const
   else if (nodes.size() == 4)
     normal = (Corner(nodes[2]) - Corner(nodes[0])) ^ (Corner(nodes[3]) - Corner(nodes[1]));
   _faceNormal = normal;
+  // As VyrMathVector::Normalized does it: the zero vector stays as it is.
+  _faceNormalNorm = normal.Norm();
+  _unitFaceNormal = _faceNormalNorm == 0.0 ? normal : normal / _faceNormalNorm;
   _faceNormalFace = face;
-  return normal;
 }
 
 const std::vector<double>& VyrQelElementShape::FaceAngles(int face) const
@@ -138,7 +142,7 @@ const std::vector<double>& VyrQelElementShape::CornerDeterminants(int face) cons
   if (_determinantsFace == face)
     return _determinants;
   const std::vector<int>& nodes = _faces[static_cast<std::size_t>(face)];
-  const VyrMathVector unit = FaceNormal(face).Normalized();
+  const VyrMathVector& unit = UnitFaceNormal(face);
   const int count = static_cast<int>(nodes.size());
   std::vector<double>& determinants = _determinants;
   _determinantsFace = face;
@@ -192,11 +196,16 @@ double VyrQelElementShape::SmallestHeight() const
   if (_heightTaken)
     return _height;
   const int count = CornerCount();
+  // The sides' lengths are those of the edges when the edges run along the sides.
+  const double* sideLengths = _sidesAreEdges ? EdgeLengths().data() : nullptr;
   double smallest = -1.0;
   for (int side = 0; side < count; ++side)
   {
     const VyrMathVector& origin = Corner(side);
-    const VyrMathVector along = (Corner((side + 1) % count) - origin).Normalized();
+    const VyrMathVector toNext = Corner((side + 1) % count) - origin;
+    // As VyrMathVector::Normalized does it: a zero side stays as it is.
+    const double length = sideLengths ? sideLengths[side] : toNext.Norm();
+    const VyrMathVector along = length == 0.0 ? toNext : toNext / length;
     double height = 0.0;
     for (int other = 0; other < count; ++other)
     {

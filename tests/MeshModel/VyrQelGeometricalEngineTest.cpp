@@ -258,3 +258,88 @@ TEST(GeometricalEngine, PublicEngineReadsPointsOnASupport)
   EXPECT_EQ(engine->GetGeometryNormal(3, normal), E_INVALIDARG);
   VyrQelGeometricalEnginePub::SetPointAccess(installed);
 }
+
+namespace
+{
+// Every measure of a loaded engine, in one list; the unit main normal is read first so that the
+// area, the corners and the box are taken after it, as the optimiser asks for them.
+std::vector<double> Measures(VyrQelGeometricalEngine& engine)
+{
+  std::vector<double> values;
+  auto add = [&values](const double* from, int count) {
+    if (from)
+      values.insert(values.end(), from, from + count);
+    else
+      values.push_back(-1.0);
+  };
+  const bool surface = engine.GetDimension() == 2;
+  const int corners = engine.GetConnectivity()->GetNumberOfCornerNodes();
+  if (surface)
+    add(engine.GetUnitMainNormal(), 3);
+  add(engine.GetCenter(), 3);
+  add(engine.GetBoxCoordinates(), 6);
+  add(engine.GetMainAreas(), surface ? 1 + corners : 1);
+  if (surface)
+  {
+    add(engine.GetNormals(0), 3 * (1 + corners));
+    add(engine.GetNormals(1), 3 * (1 + corners));
+  }
+  int count = 0;
+  const double* angles = nullptr;
+  if (engine.GetNodesInteriorAngles(0, count, angles) == S_OK)
+    add(angles, count);
+  values.insert(values.end(), {engine.GetHeight(), engine.GetSmallestSize(), engine.GetLargestSize(),
+                               engine.GetCharacteristicSize()});
+  return values;
+}
+}  // namespace
+
+TEST(GeometricalEngine, MeasuresAfterAMoveAreThoseOfAFreshLoad)
+{
+  struct MoveCase
+  {
+    const char* connectivity;
+    std::vector<Point> nodes;
+    int moved;
+    Point to;
+  };
+  const std::vector<MoveCase> cases = {
+      {"TR3", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, 2, {0.5, 1.5, 0.25}},
+      {"QD4", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2, {1.5, 1.25, 0.5}},
+      {"QD4", {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 1, 0}}, 0, {1, 0.5, 0}},  // turns concave
+      {"TR6", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 4, {1.25, 1.25, 0.5}},
+      {"QD8",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}},
+       5,
+       {1.25, 0.5, 0.25}},
+      {"HE8",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+       6,
+       {1.5, 1.25, 1.5}},
+  };
+  for (const MoveCase& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.connectivity) + " moving node " + std::to_string(c.moved));
+    std::vector<Point> after = c.nodes;
+    after[static_cast<std::size_t>(c.moved)] = c.to;
+    const std::vector<double> fresh = Measures(*Load(c.connectivity, after));
+
+    // Measures taken before the move, some or all, must not survive it.
+    for (const bool readAllBefore : {false, true})
+    {
+      auto engine = Load(c.connectivity, c.nodes);
+      if (readAllBefore)
+        Measures(*engine);
+      else if (engine->GetDimension() == 2)
+        engine->GetUnitMainNormal();
+      ASSERT_EQ(engine->SetCoordinates(c.moved, c.to.data()), S_OK);
+      EXPECT_EQ(Measures(*engine), fresh);
+      // And loading the first element again gives back its own measures.
+      std::vector<const double*> coordinates;
+      for (const Point& p : c.nodes)
+        coordinates.push_back(p.data());
+      ASSERT_EQ(engine->Init(coordinates.data()), S_OK);
+      EXPECT_EQ(Measures(*engine), Measures(*Load(c.connectivity, c.nodes)));
+    }
+  }
+}

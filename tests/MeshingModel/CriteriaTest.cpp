@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -103,6 +104,56 @@ TEST(Criteria, GiveTheValuesThatGeometryTells)
     const auto engine = Load(*shape.Nodes);
     for (const Expected& expected : shape.Values)
       EXPECT_NEAR(Measure(expected.Criterion, *engine), expected.Value, 1e-9) << expected.Criterion;
+  }
+}
+
+// The criteria of one element share what they measure of it; a node moved, or another element
+// loaded, must give each criterion the value it has on an element loaded afresh.
+TEST(Criteria, GiveAMovedElementTheValuesOfAFreshOne)
+{
+  const char* const names[] = {"MinAngle", "MaxAngle", "WarpAngle", "Distorsion", "AspectRatio",
+                               "Stretch", "Skew", "Taper", "Jacobian", "GaussJacobian", "MinHeight",
+                               "MinLength", "MaxLength", "ShapeFactor", "ShapeFactorSigned",
+                               "ElementValidity"};
+  auto values = [&names](VyrQelGeometricalEngine& engine) {
+    std::vector<double> all;
+    for (const char* name : names)
+    {
+      const VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion(name);
+      double value = -12345.0;
+      const HRESULT result = criterion->Evaluate(engine, value);
+      all.push_back(SUCCEEDED(result) ? value : static_cast<double>(result));
+    }
+    return all;
+  };
+  struct Move
+  {
+    const Corners* Before;
+    int Node;
+    std::array<double, 3> To;
+  };
+  const Move moves[] = {{&kSquare, 2, {1.5, 1.25, 0.5}}, {&kSkewed, 0, {1, 0.5, 0}}, {&kWarped, 1, {3, 0, 0}},
+                        {&kEquilateral, 2, {0.25, 0.5, 0.75}}, {&kConcave, 2, {2, 2, 0}}};
+  for (const Move& move : moves)
+  {
+    Corners after = *move.Before;
+    after[static_cast<std::size_t>(move.Node)] = move.To;
+    // A thread of its own rates each element with nothing measured before it.
+    auto fresh = [&values](const Corners& corners) {
+      std::vector<double> rated;
+      std::thread([&] { rated = values(*Load(corners)); }).join();
+      return rated;
+    };
+    const std::vector<double> freshBefore = fresh(*move.Before);
+    const std::vector<double> freshAfter = fresh(after);
+    const auto engine = Load(*move.Before);
+    EXPECT_EQ(values(*engine), freshBefore);
+    ASSERT_EQ(engine->SetCoordinates(move.Node, move.To.data()), S_OK);
+    EXPECT_EQ(values(*engine), freshAfter);
+    // Another engine rated in between, then this one again: nothing of the other is kept.
+    const auto other = Load(*move.Before);
+    EXPECT_EQ(values(*other), freshBefore);
+    EXPECT_EQ(values(*engine), freshAfter);
   }
 }
 

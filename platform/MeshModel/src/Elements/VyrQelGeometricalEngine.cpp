@@ -162,6 +162,22 @@ double DistanceToLine(const double* point, const double* a, const double* b)
   return Norm(Cross(offset, direction)) / length;
 }
 
+// The tangent along parameter `p` at a point where the interpolation's derivatives are
+// `derivatives` (three per node): the nodes' coordinates weighted by them, summed node after node.
+inline void SumTangent(const double* derivatives, int p, const double* xyz, int nodeCount, double along[3])
+{
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < nodeCount; ++i)
+  {
+    const double* x = xyz + 3 * i;
+    for (int k = 0; k < 3; ++k)
+      sum[k] += derivatives[3 * i + p] * x[k];
+  }
+  along[0] = sum[0];
+  along[1] = sum[1];
+  along[2] = sum[2];
+}
+
 std::uint64_t NextStamp()
 {
   static std::atomic<std::uint64_t> last{0};
@@ -307,50 +323,54 @@ void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3],
   }
 }
 
+void VyrQelGeometricalEngine::MakeQuadrature()
+{
+  const auto nodes = static_cast<std::size_t>(_nodeCount);
+  _quadrature = std::make_unique<Quadrature>();
+  const std::vector<QuadraturePoint>& rule = QuadratureOf(ShapeOf(_dimension, _cornerCount));
+  _quadrature->rule = &rule;
+  _quadrature->derivatives.resize(rule.size() * 3 * nodes);
+  const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
+  for (std::size_t q = 0; q < rule.size(); ++q)
+  {
+    std::array<double, 3 * kMaxNodes> derivatives;
+    shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
+    std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
+              _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
+  }
+  _quadrature->source.resize(3 * rule.size());
+  _quadrature->tangents.assign(9 * rule.size(), 0.0);
+  const double* all = _quadrature->derivatives.data();
+  for (std::size_t q = 0; q < rule.size(); ++q)
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+      std::size_t first = q;
+      for (std::size_t r = 0; r < q && first == q; ++r)
+      {
+        bool same = true;
+        for (std::size_t i = 0; i < nodes && same; ++i)
+          same = std::memcmp(&all[3 * (q * nodes + i) + p], &all[3 * (r * nodes + i) + p], sizeof(double)) == 0;
+        if (same)
+          first = r;
+      }
+      _quadrature->source[3 * q + p] = first;
+    }
+  const std::size_t* sources = _quadrature->source.data();
+  for (std::size_t q = 0; q < std::min(rule.size(), kSurfacePoints); ++q)
+  {
+    std::size_t first = q;
+    for (std::size_t r = 0; r < q && first == q; ++r)
+      if (sources[3 * r] == sources[3 * q] && sources[3 * r + 1] == sources[3 * q + 1])
+        first = r;
+    _quadrature->sameSurfacePoint[q] = first;
+  }
+}
+
 const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parameters)
 {
   const auto nodes = static_cast<std::size_t>(_nodeCount);
   if (!_quadrature)
-  {
-    _quadrature = std::make_unique<Quadrature>();
-    const std::vector<QuadraturePoint>& rule = QuadratureOf(ShapeOf(_dimension, _cornerCount));
-    _quadrature->rule = &rule;
-    _quadrature->derivatives.resize(rule.size() * 3 * nodes);
-    const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
-    for (std::size_t q = 0; q < rule.size(); ++q)
-    {
-      std::array<double, 3 * kMaxNodes> derivatives;
-      shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
-      std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
-                _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
-    }
-    _quadrature->source.resize(3 * rule.size());
-    _quadrature->tangents.assign(9 * rule.size(), 0.0);
-    const double* all = _quadrature->derivatives.data();
-    for (std::size_t q = 0; q < rule.size(); ++q)
-      for (std::size_t p = 0; p < 3; ++p)
-      {
-        std::size_t first = q;
-        for (std::size_t r = 0; r < q && first == q; ++r)
-        {
-          bool same = true;
-          for (std::size_t i = 0; i < nodes && same; ++i)
-            same = std::memcmp(&all[3 * (q * nodes + i) + p], &all[3 * (r * nodes + i) + p], sizeof(double)) == 0;
-          if (same)
-            first = r;
-        }
-        _quadrature->source[3 * q + p] = first;
-      }
-    const std::size_t* sources = _quadrature->source.data();
-    for (std::size_t q = 0; q < std::min(rule.size(), kSurfacePoints); ++q)
-    {
-      std::size_t first = q;
-      for (std::size_t r = 0; r < q && first == q; ++r)
-        if (sources[3 * r] == sources[3 * q] && sources[3 * r + 1] == sources[3 * q + 1])
-          first = r;
-      _quadrature->sameSurfacePoint[q] = first;
-    }
-  }
+    MakeQuadrature();
   // The points are measured in order in one pass, so a point's source has been measured in it.
   const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
   const std::size_t* source = _quadrature->source.data() + 3 * index;
@@ -372,16 +392,7 @@ const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, i
       along[2] = same[2];
       continue;
     }
-    double sum[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < _nodeCount; ++i)
-    {
-      const double* x = GetCoordinates(i);
-      for (int k = 0; k < 3; ++k)
-        sum[k] += derivatives[3 * i + p] * x[k];
-    }
-    along[0] = sum[0];
-    along[1] = sum[1];
-    along[2] = sum[2];
+    SumTangent(derivatives, p, _xyz.data(), _nodeCount, along);
   }
   return tangents;
 }
@@ -482,20 +493,34 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   Vector vectorArea = {0.0, 0.0, 0.0};
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
+  if (!_quadrature)
+    MakeQuadrature();
+  // The two tangents at each point of the rule, as MapAtQuadraturePoint takes them (a tangent equal
+  // to the bit to one at an earlier point is copied from it); the third parameter is not read.
+  Quadrature& quadrature = *_quadrature;
+  const auto nodes = static_cast<std::size_t>(_nodeCount);
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
-    // The quadrature is made by the first tangents taken, so it is read after them.
-    const std::size_t same = index == 0 ? 0 : _quadrature->sameSurfacePoint[index];
+    const std::size_t same = quadrature.sameSurfacePoint[index];
     if (same == index)
     {
-      const double* tangents = MapAtQuadraturePoint(index, 2);
-      _quadrature->crosses[index] =
+      double* tangents = quadrature.tangents.data() + 9 * index;
+      for (int p = 0; p < 2; ++p)
+      {
+        const std::size_t from = quadrature.source[3 * index + static_cast<std::size_t>(p)];
+        if (from != index)
+          std::copy_n(quadrature.tangents.data() + 9 * from + 3 * p, 3, tangents + 3 * p);
+        else
+          SumTangent(quadrature.derivatives.data() + 3 * index * nodes, p, _xyz.data(), _nodeCount,
+                     tangents + 3 * p);
+      }
+      quadrature.crosses[index] =
           Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
     }
     else
-      _quadrature->crosses[index] = _quadrature->crosses[same];
-    const Vector& cross = _quadrature->crosses[index];
+      quadrature.crosses[index] = quadrature.crosses[same];
+    const Vector& cross = quadrature.crosses[index];
     for (int k = 0; k < 3; ++k)
       vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
   }

@@ -9,7 +9,7 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart&, const Vyr
 {
   nbInterferences = nbPenetrations = nbIntersections = nbZones = 0;
   zones = nullptr;
-  return VYR_NOT_YET("penetration check: the thickness solids of the layer meshers are not built");
+  return VYR_NOT_YET("penetration check");
 }
 
 HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart&, const VyrListPtrVyrMathTransformation&,
@@ -18,5 +18,5 @@ HRESULT VyrQelPenetrationChecker::Compute(const VyrQelListOfMeshPart&, const Vyr
 {
   nbZones = 0;
   zones = nullptr;
-  return VYR_NOT_YET("penetration check: the thickness solids of the layer meshers are not built");
+  return VYR_NOT_YET("penetration check");
 }

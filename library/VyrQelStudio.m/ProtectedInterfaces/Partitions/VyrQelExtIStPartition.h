@@ -209,7 +209,7 @@ public:
   // partition made only to read an entry of the store.
   void SetTimeStamp(std::uint32_t stamp) { _TimeStamp = stamp; }
   std::uint16_t GetFlagWord() const { return _Flags; }
-  void SetFlagWord(std::uint16_t flags) { _Flags = flags; }
+  void SetFlagWord(std::uint16_t flags) { WriteFlags(flags); }
   void SetOrphan(int on) { _Orphan = static_cast<std::uint16_t>(on ? 1 : 0); }
   unsigned short GetModified() const { return _Modified; }
   void ResetModified() { _Modified = 0; }
@@ -238,6 +238,8 @@ public:
   static void Delete(VyrQelExtIStPartition* partition);
 
   static void GetCounts(int& created, int& existing);
+  // The number of partitions, of every studio, whose frozen bit is set.
+  static long GetNbFrozen();
   // Splits the list into sets connected through shared vertices, each made contiguous; `starts`
   // is a new array of count + 1 entries for the caller. E_UNEXPECTED for an empty list.
   static HRESULT ComputeSetOfPartition(VyrQelStListOfPartitions& partitions, int& count, int*& starts);
@@ -262,6 +264,8 @@ protected:
   int IsActiveSupport() const;
   int Has(VyrQelStPartitionFlag flag) const { return (_Flags & static_cast<std::uint16_t>(flag)) != 0; }
   void Set(VyrQelStPartitionFlag flag, int on);
+  // Every change of the flag word goes through here, to keep the count of frozen partitions.
+  void WriteFlags(std::uint16_t flags);
 
   struct DiscreteRepresentation
   {

@@ -28,6 +28,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,9 @@ constexpr const char* kSource = "VyrQelStudio.m/src/VyrQelExtIStPartition";
 
 int gCreated = 0;
 int gExisting = 0;
+// How many partitions, of every studio, have their frozen bit set. While it is zero, unfreezing
+// has nothing to clear and skips its walk over the fathers.
+std::atomic<long> gFrozen{0};
 
 [[noreturn]] void Fatal(const char* text)
 {
@@ -86,6 +90,7 @@ VyrQelExtIStPartition::~VyrQelExtIStPartition()
   delete _WorkPoint;
   delete _ReferencePoint;
   delete _DiscrtRep;
+  WriteFlags(0);
   --gExisting;
   VyrQelTraceServices::RegisterObject(2, this, "VyrQelExtIStPartition");
 }
@@ -1441,10 +1446,21 @@ HRESULT VyrQelExtIStPartition::ComputeMeshCondition(VyrQelStSpecCondition& condi
 
 void VyrQelExtIStPartition::Set(VyrQelStPartitionFlag flag, int on)
 {
-  if (on)
-    _Flags |= static_cast<std::uint16_t>(flag);
-  else
-    _Flags &= static_cast<std::uint16_t>(~static_cast<std::uint16_t>(flag));
+  const auto bit = static_cast<std::uint16_t>(flag);
+  WriteFlags(static_cast<std::uint16_t>(on ? _Flags | bit : _Flags & ~bit));
+}
+
+void VyrQelExtIStPartition::WriteFlags(std::uint16_t flags)
+{
+  const auto frozen = static_cast<std::uint16_t>(VyrQelStPartitionFlag::Frozen);
+  if ((flags & frozen) != (_Flags & frozen))
+    gFrozen.fetch_add((flags & frozen) ? 1 : -1, std::memory_order_relaxed);
+  _Flags = flags;
+}
+
+long VyrQelExtIStPartition::GetNbFrozen()
+{
+  return gFrozen.load(std::memory_order_relaxed);
 }
 
 std::uint32_t VyrQelExtIStPartition::GetAttributeWord() const
@@ -1454,7 +1470,7 @@ std::uint32_t VyrQelExtIStPartition::GetAttributeWord() const
 
 void VyrQelExtIStPartition::SetAttributeWord(std::uint32_t word)
 {
-  _Flags = static_cast<std::uint16_t>(word & 0xFFFF);
+  WriteFlags(static_cast<std::uint16_t>(word & 0xFFFF));
   _Connected = static_cast<std::int16_t>(static_cast<std::uint16_t>(word >> 16));
 }
 
@@ -1535,6 +1551,9 @@ void VyrQelExtIStPartition::Freeze()
 
 void VyrQelExtIStPartition::UnFreeze()
 {
+  // With no frozen partition anywhere the walk below would clear nothing.
+  if (gFrozen.load(std::memory_order_relaxed) == 0)
+    return;
   Set(VyrQelStPartitionFlag::Frozen, 0);
   for (std::uint32_t i = 0; i < _NbFathers; ++i)
   {
@@ -1542,8 +1561,8 @@ void VyrQelExtIStPartition::UnFreeze()
     unsigned int n = 0;
     VyrIQelStPartition** sons = father->GetSons(n);
     bool anyFrozen = false;
-    for (unsigned int k = 0; k < n; ++k)
-      anyFrozen = anyFrozen || sons[k]->IsFrozen();
+    for (unsigned int k = 0; k < n && !anyFrozen; ++k)
+      anyFrozen = sons[k]->IsFrozen() != 0;
     if (!anyFrozen)
       father->UnFreeze();
   }
@@ -1597,12 +1616,12 @@ void VyrQelExtIStPartition::CopyAttributes(VyrIQelStPartition* source)
     VYR_QEL_LOG_ERROR("\"Source partition is null\"", E_FAIL);
     return;
   }
-  _Flags = implementation->_Flags;
+  WriteFlags(implementation->_Flags);
 }
 
 void VyrQelExtIStPartition::ResetAttributes()
 {
-  _Flags = kVyrQelStPartitionInitialFlags;
+  WriteFlags(kVyrQelStPartitionInitialFlags);
 }
 
 // Identification, work data, sizes ---------------------------------------------------------------

@@ -682,3 +682,105 @@ TEST(EdgePartitionSizeMap, AnEdgeMeshedWithTwoEqualEdgesSetsTheirLengthAtItsMidd
   map->Release();
   studio.SetGeomSupport(nullptr);
 }
+
+namespace
+{
+// A partition left unmarked must hold only objects that an export would leave as they are:
+// unmodified, and with a host entity when they are exportable.
+void ExpectMarkHolds(VyrQelExtIStPartition* partition, const char* step)
+{
+  SCOPED_TRACE(step);
+  if (partition->MayNeedExport())
+    return;
+  for (const int type : {VyrQelStTypeNode, VyrQelStTypeIntNode, VyrQelStTypeEdge, VyrQelStTypeFace})
+    for (VyrQelStObject* object = partition->GetFirst(type); object; object = object->GetNext())
+      EXPECT_TRUE(!object->IsModified() && (object->GetExported() || !object->IsExported())) << "type " << type;
+}
+}  // namespace
+
+TEST(StudioExport, OnlyThePartitionsWithAChangedObjectAreWalkedAgainAndTheHostFollowsEveryChange)
+{
+  HostMesh host;
+  MeshStudio mesh(host);
+  VyrQelStudioOfMesh& studio = mesh.Studio();
+  VyrQelExtIStPartition2D* left = mesh.test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* right = mesh.test.AddFacePartition(2);
+  std::vector<VyrQelStNode*> leftNodes = mesh.test.MakeQuadGrid(left, 2, 2);
+  std::vector<VyrQelStNode*> rightNodes = mesh.test.MakeQuadGrid(right, 2, 1);
+  for (VyrQelStNode* node : rightNodes)
+  {
+    double xyz[3];
+    node->GetCoordinates(xyz);
+    xyz[0] += 10.0;
+    VyrQel3DPointOnSupport point(xyz);
+    node->SetPosition(&point);
+  }
+  MarkExportable(left);
+  MarkExportable(right);
+  const auto check = [&](const char* step) {
+    ExpectMarkHolds(left, step);
+    ExpectMarkHolds(right, step);
+  };
+  EXPECT_TRUE(left->MayNeedExport() && right->MayNeedExport());
+
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_FALSE(left->MayNeedExport());
+  EXPECT_FALSE(right->MayNeedExport());
+  EXPECT_EQ(host.Mesh()->GetNumberOfNodes(), 15);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 6);
+  check("exported");
+
+  // A node moved on the right: only the right is marked, and its host node follows.
+  VyrQelStNode* moved = rightNodes[1];
+  const double target[3] = {11.0, 0.25, 0.0};
+  VyrQel3DPointOnSupport point(target);
+  moved->SetPosition(&point);
+  EXPECT_FALSE(left->MayNeedExport());
+  EXPECT_TRUE(right->MayNeedExport());
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(Coordinates(static_cast<VyrQelNode*>(moved->GetExported())), std::vector<double>(target, target + 3));
+  check("node moved");
+
+  // A face added on the left becomes a host element once it is exportable.
+  VyrQelStFace* added =
+      mesh.test.AddFace(left, {mesh.test.AddNode(left, 5, 0), mesh.test.AddNode(left, 6, 0), mesh.test.AddNode(left, 5, 1)});
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(left->MayNeedExport());
+  check("face added");
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(added->GetExported(), nullptr);  // the face is not exportable yet
+  EXPECT_FALSE(left->MayNeedExport());
+  added->Exportable(1);
+  EXPECT_TRUE(left->MayNeedExport());
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_NE(added->GetExported(), nullptr);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 7);
+  check("face made exportable");
+
+  // A node whose host entity is taken away gets a new one.
+  VyrQelStNode* bare = leftNodes[0];
+  EXPECT_FALSE(left->MayNeedExport());
+  bare->SetExported(nullptr);
+  EXPECT_TRUE(left->MayNeedExport());
+  check("host entity taken");
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_NE(bare->GetExported(), nullptr);
+  check("host entity made again");
+
+  // A face removed on the right takes its host element with it.
+  VyrQelStObject::Remove(right->GetFirst(VyrQelStTypeFace));
+  check("face removed");
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_EQ(host.Mesh()->GetNumberOfElements(), 6);
+  check("exported after the removal");
+
+  // Objects put aside and brought back are walked again.
+  ASSERT_EQ(studio.Export(0), S_OK);
+  EXPECT_FALSE(right->MayNeedExport());
+  ASSERT_EQ(right->ReleaseDiscrtRep(), S_OK);
+  right->ActivateAllDiscrtReps();
+  EXPECT_TRUE(right->MayNeedExport());
+  ASSERT_EQ(studio.Export(0), S_OK);
+  check("brought back");
+  ExpectSound(studio);
+}

@@ -120,6 +120,8 @@ private:
   // whole studio reports the failure once it has exported the rest.
   void* ExportFailed(VyrQelStObject* object);
   HRESULT FinishExport(int force);
+  // Exports one partition's objects, or nothing when none of them can have changed.
+  void ExportPartition(VyrIQelStPartition* partition);
 
   VyrIQelMesh* _Mesh = nullptr;  // referenced
   VyrIQelMeshPartPrivate* _MeshPartPrivate = nullptr;  // referenced

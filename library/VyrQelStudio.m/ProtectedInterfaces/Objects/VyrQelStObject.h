@@ -133,7 +133,8 @@ public:
 
   // Export.
   void* GetExported() const { return _Exported; }
-  void SetExported(void* entity) { _Exported = entity; }
+  // Taking the host entity away marks the partition for its next export.
+  void SetExported(void* entity);
   unsigned int GetExternalTag() const;
 
   // Mark, work word and serial number.

@@ -204,6 +204,12 @@ public:
   void SetAttributeWord(std::uint32_t word);
   int IsConnected() const { return _Connected < 0; }
   void SetChanged() { _Modified = 1; }
+  // Set by whatever can leave an object of the partition to export again (an object added,
+  // modified, made exportable or not, or given no host entity); cleared by an export of the
+  // partition that leaves every object unmodified and, when it is exportable, with its host entity.
+  // While it is clear, exporting the partition again would change nothing.
+  int MayNeedExport() const { return _ToExport; }
+  void MarkToExport() { _ToExport = 1; }
   void BumpTimeStamp() { ++_TimeStamp; }
   // What a stored studio gives back to a partition: its time stamp, its flag word and the mark of a
   // partition made only to read an entry of the store.
@@ -307,6 +313,7 @@ protected:
   std::uint32_t _Capacity = 0;
   std::uint32_t _NbSpecs = 0;
   std::uint16_t _ToOptimize = 0;
+  std::uint16_t _ToExport = 1;
   std::uint16_t _Modified = 0;
   std::uint16_t _Orphan = 0;
   std::uint8_t _Idle = 0;

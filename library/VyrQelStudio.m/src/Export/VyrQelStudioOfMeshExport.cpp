@@ -149,6 +149,17 @@ HRESULT VyrQelStudioOfMesh::FinishExport(int force)
   return result;
 }
 
+// A partition whose objects all have their host entity and are unmodified would only be walked:
+// exporting any of its objects returns at once. Quadratic elements also make their mid-nodes on
+// the walk, so their partitions are always walked.
+void VyrQelStudioOfMesh::ExportPartition(VyrIQelStPartition* partition)
+{
+  auto* implementation = static_cast<VyrQelExtIStPartition*>(partition->GetImpl());
+  if (implementation && !implementation->MayNeedExport() && GetElementOrder() < 2)
+    return;
+  partition->Export();
+}
+
 HRESULT VyrQelStudioOfMesh::Export(int force)
 {
   if (IsOutOfMemory())
@@ -160,7 +171,7 @@ HRESULT VyrQelStudioOfMesh::Export(int force)
   for (int dimension = 0; dimension <= GetDimension(); ++dimension)
     for (VyrIQelStPartition* partition = GetFirstPartition(); partition; partition = partition->GetNext())
       if (partition->GetDimension() == dimension)
-        partition->Export();
+        ExportPartition(partition);
   return FinishExport(force);
 }
 
@@ -179,7 +190,7 @@ HRESULT VyrQelStudioOfMesh::Export(VyrQelStListOfPartitions& partitions, int for
   all.SortByDimension();
   for (VyrIQelStPartition* partition : all)
     if (partition)
-      partition->Export();
+      ExportPartition(partition);
   return FinishExport(force);
 }
 

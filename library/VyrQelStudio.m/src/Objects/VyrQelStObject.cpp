@@ -536,6 +536,8 @@ void VyrQelStObject::UnFreeze()
 
 void VyrQelStObject::SetExportedBit(int on)
 {
+  if (_Partition)
+    _Partition->MarkToExport();
   if (on)
     _Flags |= static_cast<std::uint16_t>(VyrQelStObjectFlag::Exported);
   else
@@ -552,9 +554,18 @@ void VyrQelStObject::Exportable(int on)
     studio->CountElement(on ? 1 : -1);
 }
 
+void VyrQelStObject::SetExported(void* entity)
+{
+  _Exported = entity;
+  if (!entity && _Partition)
+    _Partition->MarkToExport();
+}
+
 void VyrQelStObject::Modified()
 {
   _Flags |= static_cast<std::uint16_t>(VyrQelStObjectFlag::Modified);
+  if (_Partition)
+    _Partition->MarkToExport();
   short n = 0;
   VyrQelStObject** sons = GetSons(n);
   for (int i = 0; sons && i < n; ++i)

@@ -461,6 +461,7 @@ void VyrQelExtIStPartition::Link(VyrQelStObject* object)
     _Studio->CountElement(1);
   _MeshState = VyrQelStMeshToCompute;
   _Modified = 1;
+  _ToExport = 1;
 }
 
 HRESULT VyrQelExtIStPartition::Add(VyrQelStObject* object)
@@ -486,6 +487,7 @@ HRESULT VyrQelExtIStPartition::Add(VyrQelStObject* object)
     _Studio->CountElement(1);
   _MeshState = VyrQelStMeshToCompute;
   _Modified = 1;
+  _ToExport = 1;
   return S_OK;
 }
 
@@ -1882,6 +1884,7 @@ void VyrQelExtIStPartition::ActivateAllDiscrtReps()
   delete _DiscrtRep;
   _DiscrtRep = nullptr;
   _MeshState = VyrQelStMeshToCompute;
+  _ToExport = 1;
 }
 
 // Elements and export ---------------------------------------------------------------------------

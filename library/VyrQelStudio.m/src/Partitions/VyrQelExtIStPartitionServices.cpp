@@ -242,6 +242,7 @@ void* VyrQelExtIStPartition::Export()
 {
   if (!_Studio)
     return nullptr;
+  _ToExport = 0;
   if (_Studio->GetElementOrder() >= 2)
   {
     VyrQelPointOnSupport* work = GetWorkPoint();
@@ -267,7 +268,12 @@ void* VyrQelExtIStPartition::Export()
   }
   for (const int type : {VyrQelStTypeNode, VyrQelStTypeIntNode, VyrQelStTypeEdge, VyrQelStTypeFace, VyrQelStTypeRegion})
     for (VyrQelStObject* object = _First[type]; object; object = object->GetNext())
+    {
       _Studio->Export(object);
+      // What a second export of the object would still change.
+      if (object->IsModified() || (!object->GetExported() && object->IsExported()))
+        _ToExport = 1;
+    }
   return GetExported();
 }
 

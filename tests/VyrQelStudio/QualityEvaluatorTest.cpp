@@ -169,9 +169,8 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   };
 
   // Node 6 is inner (grid of 5 x 4 nodes): its four squares change with it and the others do not.
-  const double* at = nodes[6]->GetPosition()->GetCoordinates();
-  const double x = at[0];
-  const double y = at[1];
+  const double x = nodes[6]->GetPosition()->GetCoordinates()[0];
+  const double y = nodes[6]->GetPosition()->GetCoordinates()[1];
   struct Step
   {
     const char* what;
@@ -203,6 +202,7 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   const int index = first.Find(nodes[6]);
   ASSERT_GE(index, 0);
   ASSERT_EQ(plain.Find(nodes[6]), index);
+  const double* at = nodes[6]->GetPosition()->GetCoordinates();  // where the last step left it
   const double committed[3] = {at[0], at[1], 0.0};
   for (const double shift : {0.15, 0.0})
   {

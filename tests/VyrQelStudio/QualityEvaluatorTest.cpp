@@ -117,6 +117,114 @@ TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
   EXPECT_EQ(shaken->_Elements[shaken->_BestIndex]._Bad, 0);
 }
 
+TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 3);
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  const char* names[] = {"MaxAngle"};
+  const double errors[] = {100.0};
+  const double warnings[] = {95.0};
+  VyrIQelCriteriaSet* made = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, made),
+            S_OK);
+  VyrIQelCriteriaSet_var strict;
+  strict.Attach(made);
+
+  // Two evaluators share the memo, as a pass and its helpers do; a third rates afresh.
+  VyrQelStQualityEvaluator::RatingMemo memo;
+  VyrQelStQualityEvaluator first(test.studio);
+  VyrQelStQualityEvaluator second(test.studio);
+  VyrQelStQualityEvaluator plain(test.studio);
+  first.SetRatingMemo(&memo);
+  second.SetRatingMemo(&memo);
+  // The sets change only where a step asks: between, the memo keeps what it rated.
+  VyrIQelCriteriaSet* current = nullptr;
+  const auto use = [&](VyrIQelCriteriaSet* set) {
+    if (set == current)
+      return;
+    current = set;
+    for (VyrQelStQualityEvaluator* evaluator : {&first, &second, &plain})
+      ASSERT_EQ(evaluator->SetCriteriaSet(set), S_OK);
+  };
+  const auto expectSameRatings = [&](VyrQelStQualityEvaluator& kept) {
+    LoadFaces(kept, face);
+    LoadFaces(plain, face);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    const VyrQelStQEInfo* a = kept.GetInfos();
+    const VyrQelStQEInfo* b = plain.GetInfos();
+    ASSERT_EQ(a->_NbElements, b->_NbElements);
+    for (int i = 0; i < a->_NbElements; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a->_Elements[i]._Quality, b->_Elements[i]._Quality);
+      EXPECT_EQ(a->_Elements[i]._Second, b->_Elements[i]._Second);
+      EXPECT_EQ(a->_Elements[i]._Bad, b->_Elements[i]._Bad);
+      EXPECT_EQ(a->_Elements[i]._Warning, b->_Elements[i]._Warning);
+      EXPECT_EQ(a->_Elements[i]._Third, b->_Elements[i]._Third);
+      EXPECT_EQ(a->_Elements[i]._Fourth, b->_Elements[i]._Fourth);
+    }
+  };
+
+  // Node 6 is inner (grid of 5 x 4 nodes): its four squares change with it and the others do not.
+  const double x = nodes[6]->GetPosition()->GetCoordinates()[0];
+  const double y = nodes[6]->GetPosition()->GetCoordinates()[1];
+  struct Step
+  {
+    const char* what;
+    double dx;
+    double dy;
+    bool strictSet;
+  };
+  for (const Step& step :
+       {Step{"unmoved", 0.0, 0.0, false}, Step{"moved", 0.3, 0.25, false}, Step{"again", 0.3, 0.25, false},
+        Step{"back", 0.0, 0.0, false}, Step{"other set", 0.3, 0.25, true},
+        Step{"first set again", 0.3, 0.25, false}, Step{"moved under the other set", 0.1, -0.2, true}})
+  {
+    SCOPED_TRACE(step.what);
+    MoveNode(nodes[6], x + step.dx, y + step.dy);
+    VyrIQelCriteriaSet* set =
+        step.strictSet ? static_cast<VyrIQelCriteriaSet*>(strict) : static_cast<VyrIQelCriteriaSet*>(angles);
+    use(set);
+    expectSameRatings(first);
+    expectSameRatings(second);
+  }
+
+  // A trial move inside an evaluator: the engines move, the node does not; then back.
+  LoadFaces(first, face);
+  LoadFaces(plain, face);
+  ASSERT_EQ(first.Evaluate(), S_OK);
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = first.GetQENodes(count);
+  VyrQelStQualityEvaluator::QENode* plainRecords = plain.GetQENodes(count);
+  const int index = first.Find(nodes[6]);
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(plain.Find(nodes[6]), index);
+  const double* at = nodes[6]->GetPosition()->GetCoordinates();  // where the last step left it
+  const double committed[3] = {at[0], at[1], 0.0};
+  for (const double shift : {0.15, 0.0})
+  {
+    SCOPED_TRACE(shift);
+    const double trial[3] = {committed[0] - shift, committed[1] + shift, 0.0};
+    first.ChangeCoordinates(trial, &records[index]);
+    plain.ChangeCoordinates(trial, &plainRecords[index]);
+    for (int k = 0; k < records[index]._NbElements; ++k)
+    {
+      VyrQelStQEElement& kept = first.GetInfos()->_Elements[records[index]._Elements[k]];
+      VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
+      kept._Evaluated = 0;
+      fresh._Evaluated = 0;
+      ASSERT_EQ(first.Evaluate(&kept), S_OK);
+      ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
+      EXPECT_EQ(kept._Quality, fresh._Quality);
+      EXPECT_EQ(kept._Bad, fresh._Bad);
+      EXPECT_EQ(kept._Warning, fresh._Warning);
+    }
+  }
+}
+
 TEST(QualityEvaluator, AUnitGridDeviatesFromItsTargetSizeAsGeometrySays)
 {
   VyrTestStudio test;

@@ -17,6 +17,7 @@
 #include "VyrQelStQEInfo.h"
 #include "VyrResult.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -86,6 +87,44 @@ public:
     VyrQelStNode* _Nodes[2] = {nullptr, nullptr};
   };
 
+  // Recent ratings of studio elements under one criteria set, with the coordinates each was rated
+  // at. A pass that loads the same unchanged elements again and again shares one with its
+  // evaluators: an element whose connectivity and node coordinates are those of its kept rating,
+  // to the bit, takes that rating again, since a rating off the support depends on nothing else.
+  // Each element has one slot, found from its address, and a newer rating takes the slot of an
+  // older one. The slots double, emptied, while more than half are taken, up to a bound: the
+  // memory stays small and a pass over a small partition allocates little. Only elements of up
+  // to four nodes are kept.
+  class RatingMemo
+  {
+  public:
+    static constexpr int kMaxNodes = 4;
+    static constexpr int kFirstBits = 8;
+    static constexpr int kLastBits = 15;
+    struct Entry
+    {
+      const VyrQelStObject* _Object = nullptr;  // null: a free slot
+      const VyrIQelConnectivity* _Connectivity = nullptr;
+      std::int32_t _NbNodes = 0;
+      std::array<double, 3 * kMaxNodes> _Coordinates{};
+      double _Quality = 0.0;
+      double _Second = 0.0;
+      std::int32_t _Bad = 0;
+      std::int32_t _Warning = 0;
+      std::int32_t _Third = 0;
+      std::int32_t _Fourth = 0;
+    };
+    // The slot of `object` under `criteriaSet`; a set other than the last one empties the memo.
+    Entry& Slot(const VyrQelStObject* object, const VyrIQelCriteriaSet* criteriaSet);
+    void Clear();
+
+  private:
+    const VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // of the entries
+    std::vector<Entry> _Slots;                         // allocated on first use
+    std::size_t _Taken = 0;                            // slots holding an element
+    int _Bits = 0;                                     // the slots are 2 to this power
+  };
+
   struct SmoothInfo
   {
     VyrQelStQEInfo _Before;
@@ -117,6 +156,8 @@ public:
   VyrIQelStudio* GetStudio() const { return _Studio; }
   SupportMode GetSupportMode() const { return static_cast<SupportMode>(_SupportMode); }
   void SetSupportMode(SupportMode mode) { _SupportMode = mode; }
+  // Rates through `memo` (not owned; null: none) from now on; ratings on the support are not kept.
+  void SetRatingMemo(RatingMemo* memo) { _Memo = memo; }
   const VyrQelStQEInfo* GetInfos() const { return &_Infos; }
   const SmoothInfo* GetSInfos() const { return &_SmoothInfo; }
   QENode* GetQENodes(int& count);
@@ -189,6 +230,7 @@ protected:
                         double normal[3], const QENode* node);
   void IndexNode(int index);
   void IndexEdge(int index);
+  RatingMemo::Entry* MemoEntry(const VyrQelStQEElement& element);
 
 private:
   SmoothInfo _SmoothInfo;
@@ -197,6 +239,7 @@ private:
   double _CaracteristicLength = -1.0;
   VyrIQelStudio* _Studio = nullptr;
   VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // referenced
+  RatingMemo* _Memo = nullptr;
   // Open-addressing indexes of the node and edge tables (entry: table index, -1 free). They keep
   // their size across Init, so that reloading a set of the same size allocates nothing.
   std::vector<std::int32_t> _NodeSlots;

@@ -39,6 +39,9 @@ public:
 
   void SetObject(VyrQelStNode* node);
   HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet, SupportMode supportMode);
+  // The evaluator keeps the ratings of the elements from one node to the next, for a pass in
+  // which nodes only move and the criteria set stays as it is.
+  void KeepRatings();
   // Tangential and normal margins, in millimetres.
   void SetMargin(double margin) { _Margin = margin; }
   void SetOffset(double offset) { _Offset = offset; }
@@ -73,6 +76,7 @@ private:
   double _Offset = 0.0;
   VyrIQelStudio* _Studio = nullptr;
   VyrQelStNode* _Node = nullptr;
+  std::unique_ptr<VyrQelStQualityEvaluator::RatingMemo> _Ratings;  // declared before the evaluator
   std::unique_ptr<VyrQelStQualityEvaluator> _Evaluator;
   Status _Status = VyrQelStOpNotComputed;
   int _Index = -1;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const double VyrQelStQualityEvaluator::_EspilonLength = 0.0005;
 const double VyrQelStQualityEvaluator::_EspilonShape = 1e-05;
@@ -264,6 +265,9 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
 
 HRESULT VyrQelStQualityEvaluator::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
 {
+  // A set released here may be freed and another made at its address: the memo forgets it.
+  if (_Memo)
+    _Memo->Clear();
   _Evaluated = 0;
   for (int i = 0; i < _NbElements; ++i)
     _Elements[i]._Evaluated = 0;
@@ -465,6 +469,22 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
     return S_OK;
   if (!element->_Engine)
     return E_FAIL;
+  RatingMemo::Entry* kept = MemoEntry(*element);
+  const VyrQelGeometricalEngine& engine = *element->_Engine;
+  const std::size_t nbCoordinates = 3 * static_cast<std::size_t>(element->_NbNodes);
+  if (kept && kept->_Object == element->_Object && kept->_Connectivity == element->_Connectivity &&
+      kept->_NbNodes == element->_NbNodes &&
+      std::memcmp(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double)) == 0)
+  {
+    element->_Bad = kept->_Bad;
+    element->_Warning = kept->_Warning;
+    element->_Quality = kept->_Quality;
+    element->_Second = kept->_Second;
+    element->_Third = kept->_Third;
+    element->_Fourth = kept->_Fourth;
+    element->_Evaluated = 1;
+    return S_OK;
+  }
   if (_SupportMode == OnSupport && _Studio && element->_Partition)
     _Studio->ActivateSupport(element->_Partition);
 
@@ -479,7 +499,65 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   element->_Third = record.NumberUndefined > 0 ? 1 : 0;
   element->_Fourth = record.NumberAtIdeal == record.NumberOfCriteria ? 1 : 0;
   element->_Evaluated = 1;
+  if (kept)
+  {
+    kept->_Object = element->_Object;
+    kept->_Connectivity = element->_Connectivity;
+    kept->_NbNodes = element->_NbNodes;
+    std::memcpy(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double));
+    kept->_Bad = element->_Bad;
+    kept->_Warning = element->_Warning;
+    kept->_Quality = element->_Quality;
+    kept->_Second = element->_Second;
+    kept->_Third = element->_Third;
+    kept->_Fourth = element->_Fourth;
+  }
   return S_OK;
+}
+
+// The memo's slot of a studio element rated off the support, or null when its rating is not kept.
+VyrQelStQualityEvaluator::RatingMemo::Entry*
+VyrQelStQualityEvaluator::MemoEntry(const VyrQelStQEElement& element)
+{
+  if (!_Memo || _SupportMode != NoSupport || !element._Object || !element._Connectivity ||
+      element._NbNodes < 1 || element._NbNodes > RatingMemo::kMaxNodes ||
+      element._Engine->GetNumberOfNodes() != element._NbNodes)
+    return nullptr;
+  return &_Memo->Slot(element._Object, _CriteriaSet);
+}
+
+VyrQelStQualityEvaluator::RatingMemo::Entry&
+VyrQelStQualityEvaluator::RatingMemo::Slot(const VyrQelStObject* object,
+                                           const VyrIQelCriteriaSet* criteriaSet)
+{
+  if (criteriaSet != _CriteriaSet)
+  {
+    Clear();
+    _CriteriaSet = criteriaSet;
+  }
+  if (_Slots.empty() || (2 * _Taken > _Slots.size() && _Bits < kLastBits))
+  {
+    _Bits = _Slots.empty() ? kFirstBits : _Bits + 1;
+    _Slots.assign(std::size_t{1} << _Bits, Entry());
+    _Taken = 0;
+  }
+  Entry& entry = _Slots[PointerHash(object) >> (64 - _Bits)];
+  if (!entry._Object)
+  {
+    // Taken now: the caller rates the element into it or finds it rated.
+    entry._Object = object;
+    entry._Connectivity = nullptr;
+    ++_Taken;
+  }
+  return entry;
+}
+
+void VyrQelStQualityEvaluator::RatingMemo::Clear()
+{
+  _CriteriaSet = nullptr;
+  for (Entry& entry : _Slots)
+    entry._Object = nullptr;
+  _Taken = 0;
 }
 
 HRESULT VyrQelStQualityEvaluator::Evaluate()

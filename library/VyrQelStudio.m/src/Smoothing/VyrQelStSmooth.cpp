@@ -115,7 +115,21 @@ HRESULT VyrQelStSmooth::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet, SupportM
   _Evaluator->SetSupportMode(supportMode);
   if (criteriaSet)
     _Evaluator->SetCriteriaSet(criteriaSet);
+  if (_Ratings)
+  {
+    _Ratings->Clear();
+    _Evaluator->SetRatingMemo(_Ratings.get());
+  }
   return S_OK;
+}
+
+void VyrQelStSmooth::KeepRatings()
+{
+  if (!_Evaluator)
+    return;
+  if (!_Ratings)
+    _Ratings = std::make_unique<VyrQelStQualityEvaluator::RatingMemo>();
+  _Evaluator->SetRatingMemo(_Ratings.get());
 }
 
 VyrQelStSmooth::Status VyrQelStSmooth::TopologicalStatus()
@@ -271,7 +285,10 @@ HRESULT VyrQelStSmooth::SmoothSortedInit(VyrIQelStudio* studio, VyrQelStStack* s
   if (studio->GetNumberOf(VyrQelStTypeNode) == 0)
     return S_FALSE;
 
+  // Nothing moves here: an element met again from another of its nodes keeps its rating.
+  VyrQelStQualityEvaluator::RatingMemo ratings;
   VyrQelStQualityEvaluator loader(studio);
+  loader.SetRatingMemo(&ratings);
   VyrQelStQualityEvaluator judge(studio);
   const bool simplexStudio = studio->IsSimplexOnly() != 0;
   std::vector<VyrQelStNode*> nodes;
@@ -397,6 +414,7 @@ int VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode mod
     smooth.SetCriteriaSet(criteriaSet, VyrQelStQualityEvaluator::NoSupport);
   if (margin > 0.0)
     smooth.SetMargin(margin);
+  smooth.KeepRatings();
 
   const VyrQelStQualityFilter filter{mode == VyrQelStQualityEvaluator::Gradient
                                          ? VyrQelStQualityFilter::BadOrWarning
@@ -456,6 +474,7 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStudio* studio, int iterations, SmoothMode
   ShowPassRequest(studio, request, mode, qualityMode, n);
   const double start = VyrQelTimer(0);
   VyrQelStSmooth smooth(studio);
+  smooth.KeepRatings();
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
   int counted = 0;
   int total = 1;
@@ -530,6 +549,7 @@ HRESULT VyrQelStSmooth::Smooth(VyrIQelStPartition* partition, int& attempted, in
   VyrQelStSmooth smooth(studio);
   if (criteriaSet)
     smooth.SetCriteriaSet(criteriaSet, supportMode);
+  smooth.KeepRatings();
   VyrQelStStack* created = nullptr;
   if (FAILED(studio->CreateStack(created)) || !created)
     return E_FAIL;

@@ -165,18 +165,19 @@ double DistanceToLine(const double* point, const double* a, const double* b)
 
 // The tangent along parameter `p` at a point where the interpolation's derivatives are
 // `derivatives` (three per node): the nodes' coordinates weighted by them, summed node after node.
-inline void SumTangent(const double* derivatives, int p, const double* xyz, int nodeCount, double along[3])
+inline Vector SumTangent(const double* derivatives, int p, const double* xyz, int nodeCount)
 {
-  double sum[3] = {0.0, 0.0, 0.0};
+  // One running sum a coordinate, so that they stay in registers.
+  double x = 0.0, y = 0.0, z = 0.0;
   for (int i = 0; i < nodeCount; ++i)
   {
-    const double* x = xyz + 3 * i;
-    for (int k = 0; k < 3; ++k)
-      sum[k] += derivatives[3 * i + p] * x[k];
+    const double* at = xyz + 3 * i;
+    const double weight = derivatives[3 * i + p];
+    x += weight * at[0];
+    y += weight * at[1];
+    z += weight * at[2];
   }
-  along[0] = sum[0];
-  along[1] = sum[1];
-  along[2] = sum[2];
+  return {x, y, z};
 }
 
 // The interpolation's derivatives at the points of the quadrature rule of a connectivity. They
@@ -424,7 +425,8 @@ const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, i
       along[2] = same[2];
       continue;
     }
-    SumTangent(derivatives, p, _xyz.data(), _nodeCount, along);
+    const Vector sum = SumTangent(derivatives, p, _xyz.data(), _nodeCount);
+    std::copy(sum.begin(), sum.end(), along);
   }
   return tangents;
 }
@@ -532,25 +534,24 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   Quadrature& quadrature = *_quadrature;
   const QuadratureTable& table = *quadrature.table;
   const auto nodes = static_cast<std::size_t>(_nodeCount);
-  double allTangents[6 * kSurfacePoints];
+  Vector allTangents[2 * kSurfacePoints];
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
     const std::size_t same = table.sameSurfacePoint[index];
     if (same == index)
     {
-      double* tangents = allTangents + 6 * index;
-      for (int p = 0; p < 2; ++p)
-      {
-        const std::size_t from = table.source[3 * index + static_cast<std::size_t>(p)];
-        if (from != index)
-          std::copy_n(allTangents + 6 * from + 3 * p, 3, tangents + 3 * p);
-        else
-          SumTangent(table.derivatives.data() + 3 * index * nodes, p, _xyz.data(), _nodeCount,
-                     tangents + 3 * p);
-      }
-      quadrature.crosses[index] =
-          Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+      // Kept in registers for the cross product, and stored for the points that copy them.
+      const double* derivatives = table.derivatives.data() + 3 * index * nodes;
+      const std::size_t fromU = table.source[3 * index];
+      const std::size_t fromV = table.source[3 * index + 1];
+      const Vector alongU =
+          fromU != index ? allTangents[2 * fromU] : SumTangent(derivatives, 0, _xyz.data(), _nodeCount);
+      const Vector alongV =
+          fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
+      allTangents[2 * index] = alongU;
+      allTangents[2 * index + 1] = alongV;
+      quadrature.crosses[index] = Cross(alongU, alongV);
     }
     else
       quadrature.crosses[index] = quadrature.crosses[same];

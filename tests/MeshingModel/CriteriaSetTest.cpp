@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,6 +102,83 @@ TEST(CriteriaSet, RatesGoodAndBadElements)
   const VyrQelCriteriaEvaluation triangle = Rate(*set, kEquilateral);
   EXPECT_EQ(triangle.NumberOfCriteria, 1);
   EXPECT_EQ(triangle.Quality, 0.0);
+}
+
+// A set rates an element it has rated before as it rates it afresh, whatever changed in between:
+// the set's criteria, activities or limits, or a node of the element.
+TEST(CriteriaSet, RatesAnElementAgainAsItRatesItAfresh)
+{
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  Element element(kRhombus60);
+  struct Rating
+  {
+    HRESULT Result;
+    VyrQelCriteriaEvaluation Record;
+  };
+  auto rate = [&] {
+    Rating rating{E_FAIL, {}};
+    rating.Result = set->Evaluate(*element.engine, rating.Record);
+    return rating;
+  };
+  // On a thread of its own, which has rated nothing before.
+  auto fresh = [&] {
+    Rating rating{E_FAIL, {}};
+    std::thread([&] { rating = rate(); }).join();
+    return rating;
+  };
+  auto expectSame = [](const Rating& a, const Rating& b) {
+    EXPECT_EQ(a.Result, b.Result);
+    EXPECT_EQ(a.Record.NumberOfCriteria, b.Record.NumberOfCriteria);
+    EXPECT_EQ(a.Record.NumberInWarning, b.Record.NumberInWarning);
+    EXPECT_EQ(a.Record.NumberInError, b.Record.NumberInError);
+    EXPECT_EQ(a.Record.NumberUndefined, b.Record.NumberUndefined);
+    EXPECT_EQ(a.Record.NumberAtIdeal, b.Record.NumberAtIdeal);
+    EXPECT_EQ(a.Record.WorstValue, b.Record.WorstValue);
+    EXPECT_EQ(a.Record.WorstLimit, b.Record.WorstLimit);
+    EXPECT_EQ(a.Record.Quality, b.Record.Quality);
+    EXPECT_EQ(a.Record.MeanQuality, b.Record.MeanQuality);
+  };
+
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  const VyrIQelCriterion* maxAngle = VyrQelCriterionServices::GetCriterion("MaxAngle");
+  VyrQelCriterionRecord strict;
+  strict.Connectivity = VyrQelConnectivityServices::GetConnectivity("QD4");
+  strict.FirstLimit = 75.0;
+  strict.SecondLimit = 85.0;
+  const std::array<double, 3> moved = {0.25, 0.9, 0.0};
+  const std::array<double, 3> back = kRhombus60[3];
+  struct Change
+  {
+    const char* Name;
+    std::function<void()> Apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"a criterion made inactive", [&] { set->SetActivity(maxAngle, 0); }},
+      {"a record added", [&] { set->AddRecord(minAngle, strict); }},
+      {"a node moved", [&] { element.engine->SetCoordinates(3, moved.data()); }},
+      {"the node moved back", [&] { element.engine->SetCoordinates(3, back.data()); }},
+      {"the criterion active again", [&] { set->SetActivity(maxAngle, 1); }},
+      {"a criterion removed", [&] { set->RemoveCriterion(minAngle); }},
+      {"it added again without records", [&] { set->AddCriterion(minAngle, 1); }},
+      {"its records set", [&] { set->SetRecords(minAngle, 1, &strict); }},
+      {"the set emptied", [&] { set->Reset(); }},
+  };
+  int changed = 0;
+  Rating last = rate();
+  for (const Change& change : changes)
+  {
+    SCOPED_TRACE(change.Name);
+    change.Apply();
+    const Rating now = rate();
+    expectSame(now, fresh());
+    expectSame(rate(), now);
+    const bool differs = now.Result != last.Result || now.Record.NumberOfCriteria != last.Record.NumberOfCriteria ||
+                         now.Record.Quality != last.Record.Quality || now.Record.MeanQuality != last.Record.MeanQuality;
+    changed += differs ? 1 : 0;
+    last = now;
+  }
+  EXPECT_EQ(changed, 8);  // all but two of the changes rate the element otherwise
 }
 
 TEST(CriteriaSet, RatesLinearlyBetweenItsLimits)

@@ -5,6 +5,7 @@
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriterionRecord.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,7 +15,7 @@ class VyrQelCriteriaSet final : public VyrIQelCriteriaSet
   VYR_DECLARE_CLASS(VyrQelCriteriaSet)
 
 public:
-  VyrQelCriteriaSet() = default;
+  VyrQelCriteriaSet();
 
   const VyrUnicodeString& GetName() const override { return _name; }
   void SetName(const VyrUnicodeString& name) override { _name = name; }
@@ -67,16 +68,22 @@ private:
   {
     const VyrIQelConnectivity* Connectivity = nullptr;
     std::vector<Step> Steps;
+    bool ReadsGeometry = false;  // a step reads the geometry under the element, not only its nodes
   };
 
   Entry* Find(const VyrIQelCriterion* criterion);
   const Entry* Find(const VyrIQelCriterion* criterion) const;
   const Plan& PlanFor(const VyrIQelConnectivity* connectivity) const;
-  // Drops the plans after a change of the criteria, their activity or their records.
+  // The rating of the engine's element by the plan of its connectivity.
+  HRESULT RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const;
+  // Drops the plans after a change of the criteria, their activity or their records, and takes a
+  // new version: the ratings kept of the set's former states are no longer found.
   void Forget();
 
   VyrUnicodeString _name;
   std::vector<Entry> _entries;
   mutable std::mutex _plansLock;
   mutable std::vector<std::unique_ptr<Plan>> _plans;
+  // Unique to this state of the set among all sets of the process.
+  std::uint64_t _version;
 };

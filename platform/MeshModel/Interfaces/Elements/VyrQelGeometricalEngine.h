@@ -132,7 +132,7 @@ private:
   // interpolation's derivatives there, taken once for the engine. A measure asks for the points in
   // order, from the first.
   const double* MapAtQuadraturePoint(std::size_t index, int parameters);
-  // The interpolation's derivatives at the points of the rule, and which points share them.
+  // Finds the interpolation's derivatives at the points of the rule, and which points share them.
   void MakeQuadrature();
 
   struct Quadrature;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -164,30 +165,25 @@ double DistanceToLine(const double* point, const double* a, const double* b)
 
 // The tangent along parameter `p` at a point where the interpolation's derivatives are
 // `derivatives` (three per node): the nodes' coordinates weighted by them, summed node after node.
-inline void SumTangent(const double* derivatives, int p, const double* xyz, int nodeCount, double along[3])
+inline Vector SumTangent(const double* derivatives, int p, const double* xyz, int nodeCount)
 {
-  double sum[3] = {0.0, 0.0, 0.0};
+  // One running sum a coordinate, so that they stay in registers.
+  double x = 0.0, y = 0.0, z = 0.0;
   for (int i = 0; i < nodeCount; ++i)
   {
-    const double* x = xyz + 3 * i;
-    for (int k = 0; k < 3; ++k)
-      sum[k] += derivatives[3 * i + p] * x[k];
+    const double* at = xyz + 3 * i;
+    const double weight = derivatives[3 * i + p];
+    x += weight * at[0];
+    y += weight * at[1];
+    z += weight * at[2];
   }
-  along[0] = sum[0];
-  along[1] = sum[1];
-  along[2] = sum[2];
+  return {x, y, z};
 }
 
-std::uint64_t NextStamp()
-{
-  static std::atomic<std::uint64_t> last{0};
-  return ++last;
-}
-}  // namespace
-
-// The interpolation's derivatives at the points of the element's quadrature rule: they
-// depend on the connectivity only.
-struct VyrQelGeometricalEngine::Quadrature
+// The interpolation's derivatives at the points of the quadrature rule of a connectivity. They
+// depend on the connectivity alone, which lives as long as the process and does not change, so one
+// table serves all engines of the connectivity.
+struct QuadratureTable
 {
   const std::vector<QuadraturePoint>* rule = nullptr;
   std::vector<double> derivatives;  // per point, three per node
@@ -199,7 +195,78 @@ struct VyrQelGeometricalEngine::Quadrature
   // own, and so are the same to the bit, as are their cross product, its length and its component
   // along the normal (every point of a linear triangle shares the first point's).
   std::size_t sameSurfacePoint[kSurfacePoints] = {};
-  std::vector<double> tangents;  // per point, the nine of the last measure
+};
+
+std::unique_ptr<QuadratureTable> MakeQuadratureTable(const VyrIQelConnectivity& connectivity)
+{
+  auto table = std::make_unique<QuadratureTable>();
+  const auto nodes = static_cast<std::size_t>(connectivity.GetNumberOfNodes());
+  const std::vector<QuadraturePoint>& rule =
+      QuadratureOf(ShapeOf(connectivity.GetDimension(), connectivity.GetNumberOfCornerNodes()));
+  table->rule = &rule;
+  table->derivatives.resize(rule.size() * 3 * nodes);
+  const VyrIQelShapeFunction* shape = connectivity.GetShapeFunction();
+  for (std::size_t q = 0; q < rule.size(); ++q)
+  {
+    std::array<double, 3 * kMaxNodes> derivatives;
+    shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
+    std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
+              table->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
+  }
+  table->source.resize(3 * rule.size());
+  const double* all = table->derivatives.data();
+  for (std::size_t q = 0; q < rule.size(); ++q)
+    for (std::size_t p = 0; p < 3; ++p)
+    {
+      std::size_t first = q;
+      for (std::size_t r = 0; r < q && first == q; ++r)
+      {
+        bool same = true;
+        for (std::size_t i = 0; i < nodes && same; ++i)
+          same = std::memcmp(&all[3 * (q * nodes + i) + p], &all[3 * (r * nodes + i) + p], sizeof(double)) == 0;
+        if (same)
+          first = r;
+      }
+      table->source[3 * q + p] = first;
+    }
+  const std::size_t* sources = table->source.data();
+  for (std::size_t q = 0; q < std::min(rule.size(), kSurfacePoints); ++q)
+  {
+    std::size_t first = q;
+    for (std::size_t r = 0; r < q && first == q; ++r)
+      if (sources[3 * r] == sources[3 * q] && sources[3 * r + 1] == sources[3 * q + 1])
+        first = r;
+    table->sameSurfacePoint[q] = first;
+  }
+  return table;
+}
+
+// The table of a connectivity, made on first request. The list is only searched, never walked in
+// its order.
+const QuadratureTable& QuadratureTableOf(const VyrIQelConnectivity* connectivity)
+{
+  static std::mutex lock;
+  static std::vector<std::pair<const VyrIQelConnectivity*, std::unique_ptr<QuadratureTable>>> tables;
+  const std::lock_guard guard(lock);
+  for (const auto& [of, table] : tables)
+    if (of == connectivity)
+      return *table;
+  tables.emplace_back(connectivity, MakeQuadratureTable(*connectivity));
+  return *tables.back().second;
+}
+
+std::uint64_t NextStamp()
+{
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+}  // namespace
+
+// What an engine keeps of its last measure at the points of its quadrature rule.
+struct VyrQelGeometricalEngine::Quadrature
+{
+  const QuadratureTable* table = nullptr;
+  std::vector<double> tangents;  // per point, the nine of the last measure (lines and volumes)
   // A surface element's cross products of the tangents at the points of its rule, from the last
   // normal taken: the area sums their lengths.
   Vector crosses[kSurfacePoints];
@@ -325,45 +392,10 @@ void VyrQelGeometricalEngine::Map(double u, double v, double w, double point[3],
 
 void VyrQelGeometricalEngine::MakeQuadrature()
 {
-  const auto nodes = static_cast<std::size_t>(_nodeCount);
   _quadrature = std::make_unique<Quadrature>();
-  const std::vector<QuadraturePoint>& rule = QuadratureOf(ShapeOf(_dimension, _cornerCount));
-  _quadrature->rule = &rule;
-  _quadrature->derivatives.resize(rule.size() * 3 * nodes);
-  const VyrIQelShapeFunction* shape = _connectivity->GetShapeFunction();
-  for (std::size_t q = 0; q < rule.size(); ++q)
-  {
-    std::array<double, 3 * kMaxNodes> derivatives;
-    shape->EvaluateDerivatives(rule[q].u, rule[q].v, rule[q].w, derivatives.data());
-    std::copy(derivatives.begin(), derivatives.begin() + static_cast<std::ptrdiff_t>(3 * nodes),
-              _quadrature->derivatives.begin() + static_cast<std::ptrdiff_t>(3 * q * nodes));
-  }
-  _quadrature->source.resize(3 * rule.size());
-  _quadrature->tangents.assign(9 * rule.size(), 0.0);
-  const double* all = _quadrature->derivatives.data();
-  for (std::size_t q = 0; q < rule.size(); ++q)
-    for (std::size_t p = 0; p < 3; ++p)
-    {
-      std::size_t first = q;
-      for (std::size_t r = 0; r < q && first == q; ++r)
-      {
-        bool same = true;
-        for (std::size_t i = 0; i < nodes && same; ++i)
-          same = std::memcmp(&all[3 * (q * nodes + i) + p], &all[3 * (r * nodes + i) + p], sizeof(double)) == 0;
-        if (same)
-          first = r;
-      }
-      _quadrature->source[3 * q + p] = first;
-    }
-  const std::size_t* sources = _quadrature->source.data();
-  for (std::size_t q = 0; q < std::min(rule.size(), kSurfacePoints); ++q)
-  {
-    std::size_t first = q;
-    for (std::size_t r = 0; r < q && first == q; ++r)
-      if (sources[3 * r] == sources[3 * q] && sources[3 * r + 1] == sources[3 * q + 1])
-        first = r;
-    _quadrature->sameSurfacePoint[q] = first;
-  }
+  _quadrature->table = &QuadratureTableOf(_connectivity);
+  if (_dimension != 2)
+    _quadrature->tangents.assign(9 * _quadrature->table->rule->size(), 0.0);
 }
 
 const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, int parameters)
@@ -372,8 +404,9 @@ const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, i
   if (!_quadrature)
     MakeQuadrature();
   // The points are measured in order in one pass, so a point's source has been measured in it.
-  const double* derivatives = _quadrature->derivatives.data() + 3 * index * nodes;
-  const std::size_t* source = _quadrature->source.data() + 3 * index;
+  const QuadratureTable& table = *_quadrature->table;
+  const double* derivatives = table.derivatives.data() + 3 * index * nodes;
+  const std::size_t* source = table.source.data() + 3 * index;
   double* tangents = _quadrature->tangents.data() + 9 * index;
   for (int p = 0; p < 3; ++p)
   {
@@ -392,7 +425,8 @@ const double* VyrQelGeometricalEngine::MapAtQuadraturePoint(std::size_t index, i
       along[2] = same[2];
       continue;
     }
-    SumTangent(derivatives, p, _xyz.data(), _nodeCount, along);
+    const Vector sum = SumTangent(derivatives, p, _xyz.data(), _nodeCount);
+    std::copy(sum.begin(), sum.end(), along);
   }
   return tangents;
 }
@@ -496,27 +530,28 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   if (!_quadrature)
     MakeQuadrature();
   // The two tangents at each point of the rule, as MapAtQuadraturePoint takes them (a tangent equal
-  // to the bit to one at an earlier point is copied from it); the third parameter is not read.
+  // to the bit to one at an earlier point is copied from it).
   Quadrature& quadrature = *_quadrature;
+  const QuadratureTable& table = *quadrature.table;
   const auto nodes = static_cast<std::size_t>(_nodeCount);
+  Vector allTangents[2 * kSurfacePoints];
   for (std::size_t index = 0; index < sampleCount; ++index)
   {
     const QuadraturePoint& q = rule[index];
-    const std::size_t same = quadrature.sameSurfacePoint[index];
+    const std::size_t same = table.sameSurfacePoint[index];
     if (same == index)
     {
-      double* tangents = quadrature.tangents.data() + 9 * index;
-      for (int p = 0; p < 2; ++p)
-      {
-        const std::size_t from = quadrature.source[3 * index + static_cast<std::size_t>(p)];
-        if (from != index)
-          std::copy_n(quadrature.tangents.data() + 9 * from + 3 * p, 3, tangents + 3 * p);
-        else
-          SumTangent(quadrature.derivatives.data() + 3 * index * nodes, p, _xyz.data(), _nodeCount,
-                     tangents + 3 * p);
-      }
-      quadrature.crosses[index] =
-          Cross({tangents[0], tangents[1], tangents[2]}, {tangents[3], tangents[4], tangents[5]});
+      // Kept in registers for the cross product, and stored for the points that copy them.
+      const double* derivatives = table.derivatives.data() + 3 * index * nodes;
+      const std::size_t fromU = table.source[3 * index];
+      const std::size_t fromV = table.source[3 * index + 1];
+      const Vector alongU =
+          fromU != index ? allTangents[2 * fromU] : SumTangent(derivatives, 0, _xyz.data(), _nodeCount);
+      const Vector alongV =
+          fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
+      allTangents[2 * index] = alongU;
+      allTangents[2 * index + 1] = alongV;
+      quadrature.crosses[index] = Cross(alongU, alongV);
     }
     else
       quadrature.crosses[index] = quadrature.crosses[same];
@@ -544,7 +579,7 @@ void VyrQelGeometricalEngine::ComputeSurfaceMeasures()
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   const Vector* crosses = _quadrature->crosses;
-  const std::size_t* same = _quadrature->sameSurfacePoint;
+  const std::size_t* same = _quadrature->table->sameSurfacePoint;
   double lengths[kSurfacePoints];
   double absoluteArea = 0.0;
   for (std::size_t index = 0; index < sampleCount; ++index)

@@ -11,10 +11,16 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 VYR_DEFINE_INTERFACE(VyrIQelCriteriaSet, "{6E0D2B4A-3C1F-4A57-9B8E-2F5D7C9A1B34}");
 VYR_DEFINE_CLASS(VyrQelCriteriaSet, VyrIQelCriteriaSet);
@@ -53,6 +59,60 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
   return std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 1.0;
 }
 
+// The ratings of the elements rated last on this thread, by set state, connectivity and node
+// coordinates: the optimiser rates the same element again and again as it tries the moves of the
+// nodes around it. A rating depends on nothing else when no criterion reads the geometry under the
+// element, and a set gets a new version at each change, so a slot never answers for another
+// element or another state of a set. The slot of an element is found from its coordinates alone.
+class RatingMemo
+{
+public:
+  static constexpr int kNodes = 4;  // linear triangles, quadrangles and tetrahedra
+
+  struct Slot
+  {
+    std::uint64_t Version = 0;  // of the set; 0 for an empty slot
+    const VyrIQelConnectivity* Connectivity = nullptr;
+    std::array<double, 3 * kNodes> Coordinates{};
+    VyrQelCriteriaEvaluation Record;
+    HRESULT Result = S_OK;
+  };
+
+  static Slot& SlotOf(std::uint64_t version, const double* coordinates, int nodeCount)
+  {
+    thread_local std::vector<Slot> slots;
+    if (slots.empty())
+      slots.resize(kSlots);
+    std::uint64_t hash = version * kMix;
+    for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return slots[static_cast<std::size_t>(hash & (kSlots - 1))];
+  }
+
+  // Whether the slot holds the rating of this element by this state of a set. Coordinates are
+  // compared to the bit: -0 and +0 can rate apart.
+  static bool Holds(const Slot& slot, std::uint64_t version, const VyrIQelConnectivity* connectivity,
+                    const double* coordinates, int nodeCount)
+  {
+    return slot.Version == version && slot.Connectivity == connectivity &&
+           std::memcmp(slot.Coordinates.data(), coordinates, 3 * static_cast<std::size_t>(nodeCount) * sizeof(double)) == 0;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 8192;  // a power of two
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+};
+
+std::uint64_t NextVersion()
+{
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 // How far a value lies past a bound, in the criterion's bad direction.
 double Beyond(bool largerWorse, double value, double bound)
 {
@@ -73,10 +133,13 @@ const VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* 
   return const_cast<VyrQelCriteriaSet*>(this)->Find(criterion);
 }
 
+VyrQelCriteriaSet::VyrQelCriteriaSet() : _version(NextVersion()) {}
+
 void VyrQelCriteriaSet::Forget()
 {
   const std::lock_guard guard(_plansLock);
   _plans.clear();
+  _version = NextVersion();
 }
 
 const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectivity* connectivity) const
@@ -100,6 +163,7 @@ const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectiv
     step.LargerWorse = entry.Criterion->IsLargerWorse();
     step.Ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
     plan->Steps.push_back(step);
+    plan->ReadsGeometry = plan->ReadsGeometry || entry.Criterion->NeedsGeometry();
   }
   _plans.push_back(std::move(plan));
   return *_plans.back();
@@ -263,9 +327,32 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   if (!engine.IsLoaded())
     return E_INVALIDARG;
   const VyrIQelConnectivity* connectivity = engine.GetConnectivity();
+  const Plan& plan = PlanFor(connectivity);
+  const int nodeCount = engine.GetNumberOfNodes();
+  if (plan.ReadsGeometry || nodeCount > RatingMemo::kNodes)
+    return RateByPlan(engine, plan, record);
 
+  const std::uint64_t version = _version;
+  const double* coordinates = engine.GetCoordinates(0);
+  RatingMemo::Slot& slot = RatingMemo::SlotOf(version, coordinates, nodeCount);
+  if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+  {
+    record = slot.Record;
+    return slot.Result;
+  }
+  const HRESULT result = RateByPlan(engine, plan, record);
+  slot.Version = version;
+  slot.Connectivity = connectivity;
+  std::copy(coordinates, coordinates + 3 * nodeCount, slot.Coordinates.begin());
+  slot.Record = record;
+  slot.Result = result;
+  return result;
+}
+
+HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const
+{
   double sum = 0.0;
-  for (const Step& step : PlanFor(connectivity).Steps)
+  for (const Step& step : plan.Steps)
   {
     const VyrQelCriterionRecord* limits = step.Limits;
     ++record.NumberOfCriteria;

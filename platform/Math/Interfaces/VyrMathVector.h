@@ -60,12 +60,32 @@ public:
   double Norm() const { return std::sqrt(SquareNorm()); }
 
   // Makes the vector unit length. A zero vector is left as it is and the result is -1; else 0.
-  int Normalize();
+  int Normalize()
+  {
+    const double norm = Norm();
+    if (norm == 0.0)
+      return -1;
+    *this /= norm;
+    return 0;
+  }
   // The unit vector of the same direction, or the zero vector.
-  VyrMathVector Normalized() const;
+  VyrMathVector Normalized() const
+  {
+    VyrMathVector unit = *this;
+    unit.Normalize();
+    return unit;
+  }
 
   // The angle to another vector in radians, from 0 to pi; 0 when either is zero.
-  double GetAngleTo(const VyrMathVector& v) const;
+  double GetAngleTo(const VyrMathVector& v) const
+  {
+    // atan2 of the cross and dot products keeps its precision near 0 and pi, where acos loses it.
+    const double cross = (*this ^ v).Norm();
+    const double dot = *this * v;
+    if (cross == 0.0 && dot == 0.0)
+      return 0.0;
+    return std::atan2(cross, dot);
+  }
   // The angle to another vector turning about a reference normal, in radians from 0 to 2 pi.
   double GetAngleTo(const VyrMathVector& v, const VyrMathVector& normal) const;
 

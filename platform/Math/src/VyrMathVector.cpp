@@ -4,32 +4,6 @@
 
 #include <algorithm>
 
-int VyrMathVector::Normalize()
-{
-  const double norm = Norm();
-  if (norm == 0.0)
-    return -1;
-  *this /= norm;
-  return 0;
-}
-
-VyrMathVector VyrMathVector::Normalized() const
-{
-  VyrMathVector unit = *this;
-  unit.Normalize();
-  return unit;
-}
-
-double VyrMathVector::GetAngleTo(const VyrMathVector& v) const
-{
-  // atan2 of the cross and dot products keeps its precision near 0 and pi, where acos loses it.
-  const double cross = (*this ^ v).Norm();
-  const double dot = *this * v;
-  if (cross == 0.0 && dot == 0.0)
-    return 0.0;
-  return std::atan2(cross, dot);
-}
-
 double VyrMathVector::GetAngleTo(const VyrMathVector& v, const VyrMathVector& normal) const
 {
   const double angle = GetAngleTo(v);

@@ -68,7 +68,9 @@ private:
   {
     const VyrIQelConnectivity* Connectivity = nullptr;
     std::vector<Step> Steps;
-    bool ReadsGeometry = false;  // a step reads the geometry under the element, not only its nodes
+    // Whether every step measures the element's node coordinates alone, and nothing else of the
+    // engine: the geometry under the element, or the host element it was loaded from.
+    bool NodesAlone = true;
   };
 
   Entry* Find(const VyrIQelCriterion* criterion);

@@ -61,9 +61,10 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
 
 // The ratings of the elements rated last on this thread, by set state, connectivity and node
 // coordinates: the optimiser rates the same element again and again as it tries the moves of the
-// nodes around it. A rating depends on nothing else when no criterion reads the geometry under the
-// element, and a set gets a new version at each change, so a slot never answers for another
-// element or another state of a set. The slot of an element is found from its coordinates alone.
+// nodes around it. A rating depends on nothing else when every criterion of the set is one of the
+// platform's that measures the nodes alone (those of the geometry read more, and so may the host's
+// own), and a set gets a new version at each change, so a slot never answers for another element
+// or another state of a set. The slot of an element is found from its coordinates alone.
 class RatingMemo
 {
 public:
@@ -163,7 +164,10 @@ const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectiv
     step.LargerWorse = entry.Criterion->IsLargerWorse();
     step.Ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
     plan->Steps.push_back(step);
-    plan->ReadsGeometry = plan->ReadsGeometry || entry.Criterion->NeedsGeometry();
+    // Only the platform's own criteria are known to measure the element's nodes alone.
+    const std::span<VyrIQelCriterion* const> known = VyrQelCriterionServices::GetAllCriteria();
+    const bool ownCriterion = std::find(known.begin(), known.end(), entry.Criterion) != known.end();
+    plan->NodesAlone = plan->NodesAlone && ownCriterion && !entry.Criterion->NeedsGeometry();
   }
   _plans.push_back(std::move(plan));
   return *_plans.back();
@@ -329,7 +333,7 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   const VyrIQelConnectivity* connectivity = engine.GetConnectivity();
   const Plan& plan = PlanFor(connectivity);
   const int nodeCount = engine.GetNumberOfNodes();
-  if (plan.ReadsGeometry || nodeCount > RatingMemo::kNodes)
+  if (!plan.NodesAlone || nodeCount > RatingMemo::kNodes)
     return RateByPlan(engine, plan, record);
 
   const std::uint64_t version = _version;

@@ -66,6 +66,12 @@ double Smallest(const std::vector<double>& values) { return *std::min_element(va
 // angle share them.
 const std::vector<double>& AllAngles(const VyrQelElementShape& shape)
 {
+  // A surface element's angles are those of its one face, which the shape keeps.
+  if (shape.FaceCount() == 1)
+  {
+    static const std::vector<double> none;
+    return shape.FaceNormalNorm(0) < kDegenerate ? none : shape.FaceAngles(0);
+  }
   thread_local std::vector<double> angles;
   thread_local const VyrQelElementShape* taken = nullptr;
   thread_local std::uint64_t stamp = 0;

@@ -1,8 +1,11 @@
 // The criteria that compare an element with its support read the support's normal under each node.
 
 #include "VyrIQelConnectivity.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaEvaluation.h"
+#include "VyrQelCriteriaSetServices.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelPointOnSupport.h"
@@ -25,6 +28,7 @@ public:
     for (int i = 0; i < 3; ++i)
       _normal[i] = normal[i];
   }
+  int GetSupportDimension() const override { return 2; }
   unsigned char Is2DPointOnSupport() const override { return 1; }
   HRESULT EvalDirection(double direction[3]) const override
   {
@@ -105,5 +109,46 @@ TEST(GeometryCriteria, MeasureTheSagOfEdgesAcrossACylinder)
   ASSERT_EQ(plain->Init(nodes), S_OK);
   double value = 0.0;
   EXPECT_EQ(VyrQelCriterionServices::GetCriterion("VyrQelEdgeSagCriterion")->Evaluate(*plain, value), E_FAIL);
+}
+
+TEST(GeometryCriteria, AnElementWithoutSupportIsRatedByItsShapeAlone)
+{
+  // A host element, loaded from its coordinates, has no support to be compared with: the geometry
+  // criteria of the set leave it alone, instead of calling it bad.
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="ShapeAndDeviation">
+  <Criterion name="MinAngle"><Limits element="QD4" error="45" warning="55" ideal="90"/></Criterion>
+  <Criterion name="VyrQelNodeDeviationCriterion"><Limits error="30" warning="20"/></Criterion>
+  <Criterion name="VyrQelFaceDeviationCriterion"><Limits error="45" warning="20"/></Criterion>
+</CriteriaSet>)",
+                                               "test", read),
+            S_OK);
+  VyrIQelCriteriaSet_var set;
+  set.Attach(read);
+  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::unique_ptr<VyrQelGeometricalEngine> plain(
+      VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEngine());
+  const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
+  ASSERT_EQ(plain->Init(nodes), S_OK);
+  VyrQelCriteriaEvaluation record;
+  ASSERT_EQ(set->Evaluate(*plain, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 1);
+  EXPECT_EQ(record.NumberInError, 0);
+  EXPECT_EQ(record.NumberInWarning, 0);
+
+  // On its support, tilted by 40 degrees under every corner, the same square is in error twice.
+  const double tilt = 40.0 / 180.0 * std::numbers::pi;
+  double normals[4][3];
+  for (auto& normal : normals)
+  {
+    normal[0] = std::sin(tilt);
+    normal[1] = 0.0;
+    normal[2] = std::cos(tilt);
+  }
+  Quadrangle square(corners, normals);
+  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 3);
+  EXPECT_EQ(record.NumberInError, 1);
+  EXPECT_EQ(record.NumberInWarning, 1);
 }
 }  // namespace

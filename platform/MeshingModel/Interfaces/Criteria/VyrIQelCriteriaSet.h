@@ -30,8 +30,10 @@ public:
   virtual const VyrUnicodeString& GetName() const = 0;
   virtual void SetName(const VyrUnicodeString& name) = 0;
 
-  // Rates the element that the engine holds. E_INVALIDARG for an empty engine. An element that no
-  // active criterion applies to gets an empty record and S_FALSE.
+  // Rates the element that the engine holds. E_INVALIDARG for an empty engine. A criterion that
+  // compares the element with its support geometry does not rate an element loaded from coordinates
+  // alone, which has no support to compare with. An element that no active criterion applies to gets
+  // an empty record and S_FALSE.
   virtual HRESULT Evaluate(VyrQelGeometricalEngine& engine, VyrQelCriteriaEvaluation& record) const = 0;
 
   // The criteria of the set, in the order they were added (1-based).

@@ -7,6 +7,7 @@
 #include "VyrQelCriterionServices.h"
 #include "VyrQelElementShape.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -355,9 +356,12 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
 
 HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const
 {
+  const bool onSupport = dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine) != nullptr;
   double sum = 0.0;
   for (const Step& step : plan.Steps)
   {
+    if (!onSupport && step.Criterion->NeedsGeometry())
+      continue;
     const VyrQelCriterionRecord* limits = step.Limits;
     ++record.NumberOfCriteria;
     double value = 0.0;

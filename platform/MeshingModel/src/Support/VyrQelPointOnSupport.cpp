@@ -1,15 +1,21 @@
 #include "VyrQelPointOnSupport.h"
 
 #include "VyrQelGeometricalEnginePub.h"
+#include "VyrQelTessGeometry.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
-// How the mesh model's engines read points on a support: their global coordinates, and the
-// direction of their own support (the normal of a surface) as the normal under them.
+// How a point is placed on a surface from where it stands: a walk from its location, then a search
+// of the faces only when the walk ends on an edge between two of them.
+constexpr int kLocateFromLocation = 1;
+
+// How the mesh model's engines read points on a support: their global coordinates, and the normal
+// of the surface under them.
 class PointOnSupportAccess final : public VyrQelGeometricalEnginePub::PointAccess
 {
 public:
@@ -21,13 +27,30 @@ public:
     return S_OK;
   }
 
-  HRESULT GetNormal(const VyrQelPointOnSupport* point, VyrQelTessGeometry*, double normal[3]) const override
+  // A point of the surface itself gives its own direction. A point on a curve or at a vertex gives
+  // the curve's tangent or nothing, whatever kind it derives from: the normal is then the surface's
+  // where the point stands, found by a point of the surface placed there, on the surface's faces.
+  // They must be the support's current faces, else the point could land on a face of another
+  // geometry.
+  HRESULT GetNormal(const VyrQelPointOnSupport* point, VyrQelTessGeometry* geometry,
+                    double normal[3]) const override
   {
     if (!point || !normal)
       return E_INVALIDARG;
-    if (!point->Is2DPointOnSupport())
+    if (point->GetSupportDimension() == 2 && point->Is2DPointOnSupport())
+      return point->EvalDirection(normal);
+    if (!geometry || geometry->GetDimension() != 2 || !geometry->IsActive())
       return E_FAIL;
-    return point->EvalDirection(normal);
+    VyrQelPointOnSupport* created = nullptr;
+    if (FAILED(geometry->CreatePoint(created)) || !created)
+      return E_FAIL;
+    const std::unique_ptr<VyrQelPointOnSupport> onSurface(created);
+    double xyz[3];
+    point->GetGlobalCoordinates(xyz);
+    onSurface->SetCoordinates(xyz);
+    onSurface->CopyLocation(point, 0);  // a start for the walk, when the point has a place on the faces
+    VYR_TRY(onSurface->LocateOnSupport(nullptr, kLocateFromLocation));
+    return onSurface->EvalDirection(normal);
   }
 };
 

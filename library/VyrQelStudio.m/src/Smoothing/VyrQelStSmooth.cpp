@@ -75,10 +75,13 @@ bool ListElementsSelected(VyrQelStQualityEvaluator& loader, VyrQelStQualityEvalu
   elements.Reset();
   if (FAILED(node->GetAllElements(elements)) || elements.GetNumberOf() == 0)
     return false;
+  // The judge rates with its own evaluator: a node it leaves out needs no load.
+  if (!judge.IsSelected(elements, &filter, skip))
+    return false;
   loader.Init();
   for (VyrQelStObject* element : elements)
     loader.AddElement(element);
-  return judge.IsSelected(elements, &filter, skip) != 0;
+  return true;
 }
 
 bool PartitionTaken(VyrIQelStPartition* partition, bool simplexStudio)

@@ -1,9 +1,10 @@
 // The optimisation of a shaken quadrangle grid on the flat plate: every inner node is moved by up
 // to 0.35 of the grid step, the boundary is held, and the whole studio optimisation runs once.
 // Reported per element: the time it takes, and the worst and mean largest corner angle before and
-// after.
+// after. The smoothing pass is also timed alone on the same grid.
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStSmooth.h"
 #include "VyrTestFlatStudio.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,31 @@ Quality Measure(VyrIQelStPartition* partition, bool up)
   return quality;
 }
 
+// Fills the plate with a grid of nx by ny quadrangles of side `size` whose inner nodes are shaken;
+// the boundary nodes are frozen.
+void ShakeGrid(VyrTestFlatStudio& flat, int nx, int ny, double size)
+{
+  Shaker shaker;
+  std::vector<VyrQelStNode*> nodes;
+  nodes.reserve(static_cast<std::size_t>((nx + 1) * (ny + 1)));
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+    {
+      const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
+      const double dx = boundary ? 0.0 : kShake * size * shaker.Next();
+      const double dy = boundary ? 0.0 : kShake * size * shaker.Next();
+      VyrQelStNode* node = flat.Node(i * size + dx, j * size + dy);
+      if (node && boundary)
+        node->Freeze(0);
+      nodes.push_back(node);
+    }
+  auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  flat.face->SetMeshState(VyrQelStMeshMeshed);
+}
+
 void OptimizeShakenGrid(benchmark::State& state)
 {
   // A grid twice as long as wide fills the 100 x 50 plate.
@@ -98,25 +124,7 @@ void OptimizeShakenGrid(benchmark::State& state)
       state.SkipWithError("the plate could not be tessellated");
       return;
     }
-    Shaker shaker;
-    std::vector<VyrQelStNode*> nodes;
-    nodes.reserve(static_cast<std::size_t>((nx + 1) * (ny + 1)));
-    for (int j = 0; j <= ny; ++j)
-      for (int i = 0; i <= nx; ++i)
-      {
-        const bool boundary = i == 0 || j == 0 || i == nx || j == ny;
-        const double dx = boundary ? 0.0 : kShake * size * shaker.Next();
-        const double dy = boundary ? 0.0 : kShake * size * shaker.Next();
-        VyrQelStNode* node = flat.Node(i * size + dx, j * size + dy);
-        if (node && boundary)
-          node->Freeze(0);
-        nodes.push_back(node);
-      }
-    auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i)
-        flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-    flat.face->SetMeshState(VyrQelStMeshMeshed);
+    ShakeGrid(flat, nx, ny, size);
     before = Measure(flat.face, flat.NormalIsUp());
     state.ResumeTiming();
 
@@ -138,6 +146,42 @@ void OptimizeShakenGrid(benchmark::State& state)
   state.counters["mean_angle_before"] = before.mean;
   state.counters["mean_angle_after"] = after.mean;
 }
+
+// The quality-driven Laplacian smoothing pass alone on the same shaken grid: every move puts the
+// node and its neighbours back on the stack, up to the pass's budget of three tries per node.
+// Reported: the time per node and the number of moves.
+void SmoothShakenGrid(benchmark::State& state)
+{
+  const int nx = static_cast<int>(std::lround(std::sqrt(2.0 * static_cast<double>(state.range(0)))));
+  const int ny = nx / 2;
+  const double size = VyrTestFlatStudio::kWidth / nx;
+  double seconds = 0.0;
+  int moves = 0;
+  int nodes = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    VyrTestFlatStudio flat;
+    if (!flat.IsReady())
+    {
+      state.SkipWithError("the plate could not be tessellated");
+      return;
+    }
+    ShakeGrid(flat, nx, ny, size);
+    nodes = static_cast<int>(flat.test.studio->GetNumberOf(VyrQelStTypeNode));
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    moves = VyrQelStSmooth::Smooth(flat.test.studio, 1, VyrQelStQualityEvaluator::SmartLaplacian, 1, nullptr,
+                                   0.0, 0, 0);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["nodes"] = nodes;
+  state.counters["moves"] = moves;
+  state.counters["us_per_node"] = 1e6 * seconds / runs / std::max(1, nodes);
+}
 }  // namespace
 
 BENCHMARK(OptimizeShakenGrid)->Arg(10000)->Arg(250000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmoothShakenGrid)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

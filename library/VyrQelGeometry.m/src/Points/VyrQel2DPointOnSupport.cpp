@@ -56,16 +56,25 @@ void SurfaceParameters(const VyrQelTessTriangle* triangle, double u, double v, d
 }
 }  // namespace
 
+namespace
+{
+// Looked up once: a pool lives as long as the program.
+VyrMemoryPool& PoolOf2DPointOnSupport()
+{
+  static VyrMemoryPool& pool = VyrMemoryPool::Named("VyrQel2DPointOnSupport", sizeof(VyrQel2DPointOnSupport));
+  return pool;
+}
+}  // namespace
+
 // The pool of the class, named after it.
 void* VyrQel2DPointOnSupport::operator new(std::size_t size)
 {
-  return VyrMemoryPool::Named("VyrQel2DPointOnSupport", sizeof(VyrQel2DPointOnSupport)).Allocate(size);
+  return PoolOf2DPointOnSupport().Allocate(size);
 }
 
 void VyrQel2DPointOnSupport::operator delete(void* storage)
 {
-  VyrMemoryPool::Named("VyrQel2DPointOnSupport", sizeof(VyrQel2DPointOnSupport))
-    .Free(storage, sizeof(VyrQel2DPointOnSupport));
+  PoolOf2DPointOnSupport().Free(storage, sizeof(VyrQel2DPointOnSupport));
 }
 
 // -- Construction and copy ---------------------------------------------------------------------------

@@ -39,6 +39,30 @@ bool AllFinite(const double a[3])
   return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
 }
 
+// The normals of a node's elements before a move, three doubles each: on the stack for the usual
+// number of elements, on the heap beyond.
+class StoredNormals
+{
+public:
+  explicit StoredNormals(int count)
+  {
+    if (count > kOnStack)
+    {
+      _More.resize(3 * static_cast<std::size_t>(count));
+      _Data = _More.data();
+    }
+  }
+  StoredNormals(const StoredNormals&) = delete;
+  StoredNormals& operator=(const StoredNormals&) = delete;
+  double* At(int k) { return _Data + 3 * k; }
+
+private:
+  static constexpr int kOnStack = 16;
+  double _Local[3 * kOnStack] = {};
+  std::vector<double> _More;
+  double* _Data = _Local;
+};
+
 void Clear(double direction[3], double& a, double* b = nullptr)
 {
   direction[0] = direction[1] = direction[2] = 0.0;
@@ -591,15 +615,14 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
     return E_FAIL;
   const double firstSlope = slope;
 
-  std::vector<double> stored;
+  StoredNormals stored(_OrientationCheck == 1 ? node->_NbElements : 0);
   if (_OrientationCheck == 1)
   {
     if (!ComputeNormals(node))
       return E_FAIL;
-    stored.resize(3 * static_cast<std::size_t>(node->_NbElements));
     for (int k = 0; k < node->_NbElements; ++k)
       if (node->_Elements[k] >= 0)
-        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, &stored[3 * k]);
+        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));
   }
   if (node->_Node)
     if (VyrIQelStPartition* partition = node->_Node->GetPartition())
@@ -659,7 +682,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double m
       if (!ComputeNormals(node))
         break;
       for (int k = 0; k < node->_NbElements && !reject; ++k)
-        if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], &stored[3 * k]) < 0.0)
+        if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], stored.At(k)) < 0.0)
           reject = true;
     }
     if (!reject)
@@ -784,15 +807,14 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
   const double n1 = std::max(Norm(d1), std::numeric_limits<double>::min());
   const double n2 = std::max(Norm(d2), std::numeric_limits<double>::min());
 
-  std::vector<double> stored;
+  StoredNormals stored(_OrientationCheck == 1 ? node->_NbElements : 0);
   if (_OrientationCheck == 1)
   {
     if (!ComputeNormals(node))
       return E_FAIL;
-    stored.resize(3 * static_cast<std::size_t>(node->_NbElements));
     for (int k = 0; k < node->_NbElements; ++k)
       if (node->_Elements[k] >= 0)
-        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, &stored[3 * k]);
+        std::copy_n(&_ElementNormals[3 * node->_Elements[k]], 3, stored.At(k));
   }
   if (node->_Node)
     if (VyrIQelStPartition* partition = node->_Node->GetPartition())
@@ -964,7 +986,7 @@ HRESULT VyrQelStQualityEvaluator::Smooth(QENode* node, SmoothMode mode, double t
         if (!ComputeNormals(node))
           break;
         for (int k = 0; k < node->_NbElements && !reject; ++k)
-          if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], &stored[3 * k]) < 0.0)
+          if (node->_Elements[k] >= 0 && Dot(&_ElementNormals[3 * node->_Elements[k]], stored.At(k)) < 0.0)
             reject = true;
       }
       if (!reject && AllFinite(node->_Point->GetCoordinates()))

@@ -7,7 +7,6 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelDebugEvent.h"
 #include "VyrQelDebugger.h"
-#include "VyrQelMapPtrToInt.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelSort.h"
 #include "VyrQelStEdge.h"
@@ -24,35 +23,28 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 const char* const kClassName = "VyrQelStSmooth";
 
-// The smoothing counters of the nodes, kept for the life of a pass.
+// The smoothing counters of the nodes, kept for the life of a pass. A node is looked up at every
+// pop of a pass: a plain hash map, whose buckets stay allocated from one pass to the next.
 class SmoothingCounters
 {
 public:
   int Get(const VyrQelStNode* node) const
   {
-    int count = 0;
-    _Counts.Lookup(const_cast<VyrQelStNode*>(node), count);
-    return count;
+    const auto found = _Counts.find(node);
+    return found == _Counts.end() ? 0 : found->second;
   }
-  void Increment(VyrQelStNode* node)
-  {
-    int count = 0;
-    const int index = _Counts.Lookup(node, count);
-    if (index < 0)
-      _Counts.Add(node, 1);
-    else
-      _Counts.ModifyValueAt(index, count + 1);
-  }
-  void Reset() { _Counts.Reset(); }
+  void Increment(const VyrQelStNode* node) { ++_Counts[node]; }
+  void Reset() { _Counts.clear(); }
 
 private:
-  VyrQelMapPtrToInt _Counts;
+  std::unordered_map<const VyrQelStNode*, int> _Counts;
 };
 
 SmoothingCounters& Counters()

@@ -18,15 +18,25 @@ namespace
 constexpr const char* kSource = "VyrQelTop0DPointOnSupport";
 }  // namespace
 
+namespace
+{
+// Looked up once: a pool lives as long as the program.
+VyrMemoryPool& PoolOfTop0DPointOnSupport()
+{
+  static VyrMemoryPool& pool =
+      VyrMemoryPool::Named("VyrQelTop0DPointOnSupport", sizeof(VyrQelTop0DPointOnSupport));
+  return pool;
+}
+}  // namespace
+
 void* VyrQelTop0DPointOnSupport::operator new(std::size_t size)
 {
-  return VyrMemoryPool::Named("VyrQelTop0DPointOnSupport", sizeof(VyrQelTop0DPointOnSupport)).Allocate(size);
+  return PoolOfTop0DPointOnSupport().Allocate(size);
 }
 
 void VyrQelTop0DPointOnSupport::operator delete(void* storage)
 {
-  VyrMemoryPool::Named("VyrQelTop0DPointOnSupport", sizeof(VyrQelTop0DPointOnSupport))
-      .Free(storage, sizeof(VyrQelTop0DPointOnSupport));
+  PoolOfTop0DPointOnSupport().Free(storage, sizeof(VyrQelTop0DPointOnSupport));
 }
 
 VyrQelTop0DPointOnSupport::VyrQelTop0DPointOnSupport(VyrQelTopVertex* vertex, VyrQelTessSupport* support)

@@ -38,15 +38,25 @@ namespace
 constexpr const char* kSource = "VyrQelTop1DPointOnSupport";
 }  // namespace
 
+namespace
+{
+// Looked up once: a pool lives as long as the program.
+VyrMemoryPool& PoolOfTop1DPointOnSupport()
+{
+  static VyrMemoryPool& pool =
+      VyrMemoryPool::Named("VyrQelTop1DPointOnSupport", sizeof(VyrQelTop1DPointOnSupport));
+  return pool;
+}
+}  // namespace
+
 void* VyrQelTop1DPointOnSupport::operator new(std::size_t size)
 {
-  return VyrMemoryPool::Named("VyrQelTop1DPointOnSupport", sizeof(VyrQelTop1DPointOnSupport)).Allocate(size);
+  return PoolOfTop1DPointOnSupport().Allocate(size);
 }
 
 void VyrQelTop1DPointOnSupport::operator delete(void* storage)
 {
-  VyrMemoryPool::Named("VyrQelTop1DPointOnSupport", sizeof(VyrQelTop1DPointOnSupport))
-      .Free(storage, sizeof(VyrQelTop1DPointOnSupport));
+  PoolOfTop1DPointOnSupport().Free(storage, sizeof(VyrQelTop1DPointOnSupport));
 }
 
 VyrQelTop1DPointOnSupport::VyrQelTop1DPointOnSupport(VyrQelTopEdge* edge, VyrQelTessSupport* support)

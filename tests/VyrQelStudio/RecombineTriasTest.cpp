@@ -4,10 +4,12 @@
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
+#include "VyrQelStFilterNodes.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSplit.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -280,4 +282,61 @@ TEST(RecombineTrias, WhatMayNotBeCleanedIsRefused)
   EXPECT_EQ(recombine.RecombineTriasFromObjects(square, nullptr, nodes, true, false, false, true, nullptr),
             E_UNEXPECTED);
   EXPECT_EQ(VyrQelStRecombineTrias::MostIrregularNode(square, nullptr), nullptr);  // a grid is regular
+}
+
+// The pairing's dry runs keep what they learn of the mesh in a memo. Every answer read through it
+// is the one computed afresh, for paths between every two nodes (whose end triangles differ, so
+// that the end-triangle test does) and for the most irregular node of every triangle; a split
+// square changes the faces, triangles and regularity of its nodes, and a cleared memo follows.
+TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
+{
+  TwoTriangles grid;
+  ASSERT_TRUE(grid.flat.IsReady());
+  ASSERT_EQ(grid.splits, 2);
+  VyrQelStFilterNodes filter;
+  filter._SkipFrozen = filter._EndTrianglesOnly = filter._RegularOnly = filter._SkipLockedEdges =
+      filter._SkipFrozenSteps = 1;
+  grid.Node(3, 2)->Freeze(0);
+  VyrQelStRecombineTrias::DryRunMemo memo;
+  const auto compare = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    int found = 0;
+    VyrQelStListOfObjects plain(10);
+    VyrQelStListOfObjects kept(10);
+    for (VyrQelStNode* start : grid.nodes)
+      for (VyrQelStNode* end : grid.nodes)
+        for (int limit : {-1, 6})
+        {
+          const HRESULT fresh =
+              VyrQelStudioOfMeshServices::ComputeShortestNodePath(start, end, plain, &filter, limit, true);
+          const HRESULT read =
+              VyrQelStudioOfMeshServices::ComputeShortestNodePath(start, end, kept, &filter, limit, true, memo._Search);
+          ASSERT_EQ(read, fresh);
+          ASSERT_EQ(kept.GetNumberOf(), plain.GetNumberOf());
+          for (int i = 0; i < plain.GetNumberOf(); ++i)
+            ASSERT_EQ(kept[i], plain[i]);
+          found += fresh == S_OK ? 1 : 0;
+        }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(memo._Search.GetNumberOf(), 0);
+    for (VyrQelStFace* triangle : grid.Triangles())
+      for (VyrQelStObject* excluded : grid.nodes)
+      {
+        auto* node = static_cast<VyrQelStNode*>(excluded);
+        ASSERT_EQ(VyrQelStRecombineTrias::MostIrregularNode(triangle, node, &memo),
+                  VyrQelStRecombineTrias::MostIrregularNode(triangle, node));
+      }
+    EXPECT_FALSE(memo._Regularity.empty());
+  };
+  compare("two split squares");
+
+  VyrQelStSplit split(grid.flat.test.studio, VyrQelStOperatorModeEdition);
+  split.SetObject(grid.Square(3, 1));
+  split.SetSpliter(grid.Node(3, 1));
+  int count = 0;
+  ASSERT_TRUE(SUCCEEDED(split.Execute(count, nullptr)));
+  ASSERT_GT(count, 0);
+  memo.Clear();
+  EXPECT_EQ(memo._Search.GetNumberOf(), 0);
+  compare("a third split square");
 }

@@ -8,6 +8,7 @@
 
 #include "VyrQelStOpStatus.h"
 #include "VyrQelStOperatorMode.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrResult.h"
 
 #include <map>
@@ -90,6 +91,22 @@ public:
   // ties), other than `excluded`; null when none.
   static VyrQelStNode* MostIrregularNode(VyrQelStFace* triangle, const VyrQelStNode* excluded);
 
+  // What the dry runs of one pairing learn of the mesh, which nothing changes while they run: the
+  // regularity value of each node met and what the path searches know of each node. It must be
+  // cleared (or dropped) at any change of the mesh.
+  struct DryRunMemo
+  {
+    std::unordered_map<const VyrQelStNode*, int> _Regularity;
+    VyrQelStNodeSearchMemo _Search;
+    void Clear()
+    {
+      _Regularity.clear();
+      _Search.Clear();
+    }
+  };
+  // The same, with the regularity values kept in `memo` when there is one.
+  static VyrQelStNode* MostIrregularNode(VyrQelStFace* triangle, const VyrQelStNode* excluded, DryRunMemo* memo);
+
 private:
   using CandidateMap = std::map<VyrQelStFace*, std::vector<int>>;
   struct Candidates
@@ -100,8 +117,9 @@ private:
   };
 
   static bool IsRecombinationPossible(VyrQelStRecombinationPath& path);
+  // `memo`, when there is one, serves every dry run of a pairing (see DryRunMemo).
   static bool IsRecombinationPossible(VyrQelStFace* first, VyrQelStFace* second, bool tryReverse,
-                                      int maxExpansions);
+                                      int maxExpansions, DryRunMemo* memo);
   static HRESULT CleanTriangles(VyrIQelStudio* studio, VyrQelStListOfObjects& triangles, bool execute,
                                 bool verbose, int& attempted, int& executed);
   static HRESULT PairTriangles(VyrQelStListOfObjects& triangles, int rings, bool anyPartition, Candidates& candidates,

@@ -11,6 +11,8 @@
 #include "VyrRawCollint.h"
 #include "VyrResult.h"
 
+#include <memory>
+
 template <class T>
 class VyrQelList;
 
@@ -37,6 +39,29 @@ class VyrQelStListOfObjects;
 class VyrQelStListOfPartitions;
 class VyrQelStNode;
 struct VyrQelStFilterNodes;
+
+// What node searches learn of each node they judge, whatever their ends and filter: the number of
+// faces around it, the triangles among them, and whether that number suits the node's angle. It
+// holds only while the mesh does not change: whoever keeps one across several searches clears it
+// (or drops it) at any change of the mesh.
+class VyrQelStNodeSearchMemo
+{
+public:
+  VyrQelStNodeSearchMemo();
+  ~VyrQelStNodeSearchMemo();
+  VyrQelStNodeSearchMemo(const VyrQelStNodeSearchMemo&) = delete;
+  VyrQelStNodeSearchMemo& operator=(const VyrQelStNodeSearchMemo&) = delete;
+
+  void Clear();
+  // The number of nodes known.
+  int GetNumberOf() const;
+
+  class Table;
+  Table& Known() { return *_Table; }
+
+private:
+  std::unique_ptr<Table> _Table;
+};
 class VyrQelStObject;
 struct VyrQelStQualityFilter;
 
@@ -122,6 +147,11 @@ public:
   // of expansions sets no limit. E_INVALIDARG for a null or equal pair, E_FAIL when no path.
   static HRESULT ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObjects& nodes,
                                          const VyrQelStFilterNodes* filter, int maxExpansions, bool heuristic);
+  // The same search, reading from `memo` what earlier searches learnt of the nodes it meets and
+  // adding what it learns. The answer is the one the search above gives.
+  static HRESULT ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObjects& nodes,
+                                         const VyrQelStFilterNodes* filter, int maxExpansions, bool heuristic,
+                                         VyrQelStNodeSearchMemo& memo);
   // The one element holding every node of both objects; E_FAIL when there is none or several.
   static HRESULT GetCommonFace(VyrQelStObject* first, VyrQelStObject* second, VyrQelStObject*& face);
   // The unit normal at a node (its faces, else its edges), an edge (its faces, else a direction

@@ -132,6 +132,12 @@ HRESULT VyrQelStRecombineTrias::Initialize()
 
 VyrQelStNode* VyrQelStRecombineTrias::MostIrregularNode(VyrQelStFace* triangle, const VyrQelStNode* excluded)
 {
+  return MostIrregularNode(triangle, excluded, nullptr);
+}
+
+VyrQelStNode* VyrQelStRecombineTrias::MostIrregularNode(VyrQelStFace* triangle, const VyrQelStNode* excluded,
+                                                        DryRunMemo* memo)
+{
   if (!triangle)
     return nullptr;
   VyrQelStListOfObjects nodes(4);
@@ -144,7 +150,15 @@ VyrQelStNode* VyrQelStRecombineTrias::MostIrregularNode(VyrQelStFace* triangle, 
     if (node == excluded)
       continue;
     int value = 0;
-    VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, value, nullptr, nullptr);
+    if (!memo)
+      VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, value, nullptr, nullptr);
+    else
+    {
+      const auto [known, added] = memo->_Regularity.try_emplace(node, 0);
+      if (added)
+        VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, known->second, nullptr, nullptr);
+      value = known->second;
+    }
     if (value >= 1 && value >= largest)
     {
       largest = value;

@@ -302,6 +302,8 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
     return entry != refused.end() && std::find(entry->second.begin(), entry->second.end(), b) != entry->second.end();
   };
 
+  // The pairing changes nothing in the mesh: its dry runs share what they learn of it.
+  DryRunMemo memo;
   VyrQelStListOfObjects nodes(10);
   VyrQelStListOfObjects ring(10);
   VyrQelStListOfObjects around(10);
@@ -350,7 +352,7 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
           }
         if (paired)
           continue;
-        const bool feasible = IsRecombinationPossible(triangle, partner, true, Expansions(k));
+        const bool feasible = IsRecombinationPossible(triangle, partner, true, Expansions(k), &memo);
         if (!feasible)
         {
           ++rejected;
@@ -558,7 +560,7 @@ HRESULT VyrQelStRecombineTrias::CleanTrianglesInternal(VyrQelStListOfObjects& tr
       continue;
     }
 
-    if (!IsRecombinationPossible(source, target, false, Expansions(chosenValue)))
+    if (!IsRecombinationPossible(source, target, false, Expansions(chosenValue), nullptr))
     {
       DeletePairFromArray(source, target, candidates);
       eraseEmpty(source);

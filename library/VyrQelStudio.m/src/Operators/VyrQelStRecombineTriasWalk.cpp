@@ -1061,15 +1061,15 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
 }
 
 bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStFace* first, VyrQelStFace* second, bool tryReverse,
-                                                     int maxExpansions)
+                                                     int maxExpansions, DryRunMemo* memo)
 {
   if (!first || !second)
     return false;
   const bool adjacent = first->GetCommonEdge(second, nullptr) != nullptr;
-  VyrQelStNode* n1 = MostIrregularNode(first, nullptr);
+  VyrQelStNode* n1 = MostIrregularNode(first, nullptr, memo);
   if (!n1)
     return false;
-  VyrQelStNode* n2 = MostIrregularNode(second, adjacent ? n1 : nullptr);
+  VyrQelStNode* n2 = MostIrregularNode(second, adjacent ? n1 : nullptr, memo);
   if (!n2)
     return false;
   const VyrQelStFilterNodes filter = AllFlags();
@@ -1084,8 +1084,10 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStFace* first, VyrQel
     if (start == end || Joining(start, end))
       return true;
     // The search runs from the end, and gives the nodes from the start towards the end.
-    return SUCCEEDED(VyrQelStudioOfMeshServices::ComputeShortestNodePath(end, start, *path._Intermediate, &filter,
-                                                                         maxExpansions, true));
+    return SUCCEEDED(memo ? VyrQelStudioOfMeshServices::ComputeShortestNodePath(
+                                end, start, *path._Intermediate, &filter, maxExpansions, true, memo->_Search)
+                          : VyrQelStudioOfMeshServices::ComputeShortestNodePath(end, start, *path._Intermediate,
+                                                                                &filter, maxExpansions, true));
   };
   VyrQelStRecombinationPath path;
   if (!fill(path, n1, n2, first, second))
@@ -1108,8 +1110,8 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStFace* first, VyrQel
     reversed();
   else
   {
-    VyrQelStNode* m2 = MostIrregularNode(second, nullptr);
-    VyrQelStNode* m1 = m2 ? MostIrregularNode(first, m2) : nullptr;
+    VyrQelStNode* m2 = MostIrregularNode(second, nullptr, memo);
+    VyrQelStNode* m1 = m2 ? MostIrregularNode(first, m2, memo) : nullptr;
     if (!m1 || !m2)
       return false;
     if (m2 == n2 && m1 == n1)

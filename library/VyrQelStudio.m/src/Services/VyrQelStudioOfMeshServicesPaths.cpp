@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -249,6 +250,102 @@ private:
   std::size_t _count = 0;
 };
 
+}  // namespace
+
+// Nodes in an open-addressing table kept at most half full; the triangles of all nodes lie in one
+// array, each node's as one run.
+class VyrQelStNodeSearchMemo::Table
+{
+public:
+  struct Known
+  {
+    int faces = 0;         // faces around the node
+    int first = 0;         // its first triangle in the run array
+    int triangles = 0;     // the number of its triangles
+    signed char fits = -1; // whether the face count suits the angle; -1 not asked yet
+  };
+
+  Table() : _keys(kFirstSlots, nullptr), _known(kFirstSlots) {}
+
+  void Clear()
+  {
+    _keys.assign(kFirstSlots, nullptr);
+    _known.assign(kFirstSlots, Known{});
+    _triangles.clear();
+    _count = 0;
+  }
+  int Count() const { return static_cast<int>(_count); }
+  // What is known of the node; the faces around it are read at its first sight.
+  Known& Of(VyrQelStNode* node, VyrQelStListOfObjects& faces)
+  {
+    std::size_t at = Slot(node);
+    if (_keys[at])
+      return _known[at];
+    faces.Reset();
+    node->GetLinkedFaces(faces, nullptr);
+    Known known;
+    known.faces = faces.GetNumberOf();
+    known.first = static_cast<int>(_triangles.size());
+    for (VyrQelStObject* face : faces)
+      if (face->GetNbOfFathers() == 3)
+        _triangles.push_back(face);
+    known.triangles = static_cast<int>(_triangles.size()) - known.first;
+    _keys[at] = node;
+    _known[at] = known;
+    if (2 * ++_count >= _keys.size())
+    {
+      Grow();
+      at = Slot(node);
+    }
+    return _known[at];
+  }
+  VyrQelStObject* Triangle(const Known& known, int i) const
+  {
+    return _triangles[static_cast<std::size_t>(known.first + i)];
+  }
+
+private:
+  static constexpr std::size_t kFirstSlots = 1024;  // a power of two
+
+  std::size_t Slot(const VyrQelStNode* node) const
+  {
+    const std::size_t mask = _keys.size() - 1;
+    std::size_t at = Hash(node) & mask;
+    while (_keys[at] && _keys[at] != node)
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow()
+  {
+    std::vector<const VyrQelStNode*> keys(2 * _keys.size(), nullptr);
+    std::vector<Known> known(keys.size());
+    keys.swap(_keys);
+    known.swap(_known);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i])
+      {
+        const std::size_t at = Slot(keys[i]);
+        _keys[at] = keys[i];
+        _known[at] = known[i];
+      }
+  }
+
+  std::vector<const VyrQelStNode*> _keys;  // null for a free slot
+  std::vector<Known> _known;
+  std::vector<VyrQelStObject*> _triangles;
+  std::size_t _count = 0;
+};
+
+VyrQelStNodeSearchMemo::VyrQelStNodeSearchMemo() : _Table(std::make_unique<Table>()) {}
+
+VyrQelStNodeSearchMemo::~VyrQelStNodeSearchMemo() = default;
+
+void VyrQelStNodeSearchMemo::Clear() { _Table->Clear(); }
+
+int VyrQelStNodeSearchMemo::GetNumberOf() const { return _Table->Count(); }
+
+namespace
+{
 double Distance(const double* a, const double* b)
 {
   return VyrMathPoint(a).DistanceTo(VyrMathPoint(b));
@@ -272,10 +369,8 @@ void AddTriangles(const VyrQelStNode* node, VyrQelStListOfObjects& triangles)
       triangles.FindOrAdd(face);
 }
 
-// Whether the filter lets the search onto `node`, wherever it comes from. Nothing a search reads
-// changes while it runs, so the answer is kept for each node.
-bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const VyrQelStListOfObjects& endTriangles,
-                VyrQelStListOfObjects& faces)
+// Whether the node passes the filter's tests of the node alone (frozen, locked edge).
+bool OwnTestsPass(const VyrQelStFilterNodes& filter, VyrQelStNode* node)
 {
   if (filter._SkipFrozen && node->IsFrozen())
     return false;
@@ -285,6 +380,16 @@ bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const Vyr
     if (partition && partition->GetDimension() == 1 && !partition->IsTopoOpimizable() && !partition->IsSmoothable())
       return false;
   }
+  return true;
+}
+
+// Whether the filter lets the search onto `node`, wherever it comes from. Nothing a search reads
+// changes while it runs, so the answer is kept for each node.
+bool NodePasses(const VyrQelStFilterNodes& filter, VyrQelStNode* node, const VyrQelStListOfObjects& endTriangles,
+                VyrQelStListOfObjects& faces)
+{
+  if (!OwnTestsPass(filter, node))
+    return false;
   if (!filter._EndTrianglesOnly && !filter._RegularOnly)
     return true;
   faces.Reset();
@@ -317,23 +422,14 @@ bool StepPasses(const VyrQelStFilterNodes& filter, VyrQelStNode* current, VyrQel
   }
   return true;
 }
-}  // namespace
 
-HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end,
-                                                            VyrQelStListOfObjects& nodes,
-                                                            const VyrQelStFilterNodes* filter, int maxExpansions,
-                                                            bool heuristic)
+// The search itself, from the start settled at cost 0 until the end is the cheapest node left;
+// with a filter, `passes` judges a node other than the end before each step onto it.
+template <class Passes>
+HRESULT SearchNodes(VyrQelStNode* start, VyrQelStNode* end, VyrQelStListOfObjects& nodes,
+                    const VyrQelStFilterNodes* filter, int maxExpansions, bool heuristic, Passes passes)
 {
-  nodes.Reset();
-  if (!start || !end || start == end)
-    return E_INVALIDARG;
   SearchState state(start);
-  VyrQelStListOfObjects endTriangles(10);
-  if (filter && filter->_EndTrianglesOnly)
-  {
-    AddTriangles(start, endTriangles);
-    AddTriangles(end, endTriangles);
-  }
   const double* target = end->GetCoordinates();
   if (!target)
     return E_FAIL;
@@ -342,9 +438,7 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
     return heuristic && xyz ? Distance(xyz, target) : 0.0;
   };
 
-  NodeVerdicts verdicts;
   VyrQelStListOfObjects linked(10);
-  VyrQelStListOfObjects faces(10);
   VyrQelStNode* current = start;
   int expansions = 0;
   for (;;)
@@ -361,19 +455,8 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
         return E_FAIL;
       if (state.IsSettled(node))
         continue;
-      if (filter && node != end)
-      {
-        bool known = false;
-        const std::size_t slot = verdicts.Slot(node, known);
-        bool passes = known && verdicts.Passes(slot);
-        if (!known)
-        {
-          passes = NodePasses(*filter, node, endTriangles, faces);
-          verdicts.Keep(slot, node, passes);
-        }
-        if (!passes || !StepPasses(*filter, current, node))
-          continue;
-      }
+      if (filter && node != end && (!passes(node) || !StepPasses(*filter, current, node)))
+        continue;
       state.Offer(node, current, cost + Distance(from, node->GetCoordinates()));
     }
     state.Settle(current);
@@ -391,6 +474,79 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
       return E_FAIL;
     current = next;
   }
+}
+
+// The triangles around the two ends, which alone may lie beside the nodes of a path under the
+// end-triangle test.
+void AddEndTriangles(const VyrQelStFilterNodes* filter, VyrQelStNode* start, VyrQelStNode* end,
+                     VyrQelStListOfObjects& endTriangles)
+{
+  if (filter && filter->_EndTrianglesOnly)
+  {
+    AddTriangles(start, endTriangles);
+    AddTriangles(end, endTriangles);
+  }
+}
+}  // namespace
+
+HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end,
+                                                            VyrQelStListOfObjects& nodes,
+                                                            const VyrQelStFilterNodes* filter, int maxExpansions,
+                                                            bool heuristic)
+{
+  nodes.Reset();
+  if (!start || !end || start == end)
+    return E_INVALIDARG;
+  VyrQelStListOfObjects endTriangles(10);
+  AddEndTriangles(filter, start, end, endTriangles);
+  NodeVerdicts verdicts;
+  VyrQelStListOfObjects faces(10);
+  const auto passes = [&](VyrQelStNode* node) {
+    bool known = false;
+    const std::size_t slot = verdicts.Slot(node, known);
+    if (known)
+      return verdicts.Passes(slot);
+    const bool passed = NodePasses(*filter, node, endTriangles, faces);
+    verdicts.Keep(slot, node, passed);
+    return passed;
+  };
+  return SearchNodes(start, end, nodes, filter, maxExpansions, heuristic, passes);
+}
+
+HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start, VyrQelStNode* end,
+                                                            VyrQelStListOfObjects& nodes,
+                                                            const VyrQelStFilterNodes* filter, int maxExpansions,
+                                                            bool heuristic, VyrQelStNodeSearchMemo& memo)
+{
+  nodes.Reset();
+  if (!start || !end || start == end)
+    return E_INVALIDARG;
+  VyrQelStListOfObjects endTriangles(10);
+  AddEndTriangles(filter, start, end, endTriangles);
+  VyrQelStNodeSearchMemo::Table& table = memo.Known();
+  VyrQelStListOfObjects faces(10);
+  // The verdict of NodePasses, with what the memo knows of the faces around the node. The angle is
+  // asked at the same moments as there, since asking it keeps it on the node.
+  const auto passes = [&](VyrQelStNode* node) {
+    if (!OwnTestsPass(*filter, node))
+      return false;
+    if (!filter->_EndTrianglesOnly && !filter->_RegularOnly)
+      return true;
+    VyrQelStNodeSearchMemo::Table::Known& known = table.Of(node, faces);
+    if (filter->_EndTrianglesOnly)
+      for (int i = 0; i < known.triangles; ++i)
+        if (!endTriangles.IsIn(table.Triangle(known, i)))
+          return false;
+    if (filter->_RegularOnly)
+    {
+      if (known.fits < 0)
+        known.fits = known.faces == VyrQelMath::ComputeDegree(node->GetAngle(), 0) ? 1 : 0;
+      if (!known.fits)
+        return false;
+    }
+    return true;
+  };
+  return SearchNodes(start, end, nodes, filter, maxExpansions, heuristic, passes);
 }
 
 HRESULT VyrQelStudioOfMeshServices::ComputeShortestEdgePath(VyrQelStEdge* start, VyrQelStObject* target,

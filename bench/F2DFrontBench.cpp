@@ -1,13 +1,18 @@
 // The advancing front alone on one face: the plate meshed in quadrangles at sizes that give about
 // 10,000 and 1,000,000 elements. The time for one element should not grow with the face.
+#include "VyrQelF2DFrontNode.h"
+#include "VyrQelF2DGeometry.h"
 #include "VyrQelF2DMesher.h"
+#include "VyrQelF2DPoint.h"
+#include "VyrQelF2DTriangle.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
+#include <deque>
+#include <vector>
 
 namespace
 {
@@ -36,6 +41,40 @@ void FrontOnThePlate(benchmark::State& state)
   state.counters["failures"] = failures;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * elements));
 }
+
+// The lowest of n nodes over one triangle, as each candidate element asks of the nodes near it: a
+// cloud over and beside the triangle.
+void LowestNodeOverATriangle(benchmark::State& state)
+{
+  const int count = static_cast<int>(state.range(0));
+  std::deque<VyrQelF2DPoint> points;
+  auto at = [&points](double x, double y, double z) {
+    VyrQelF2DPoint& point = points.emplace_back();
+    const double xyz[3] = {x, y, z};
+    point.SetCoordinates(xyz);
+    point.Normal[2] = 1.0;
+    point.Size = 1.0f;
+    return &point;
+  };
+  VyrQelF2DTriangle triangle(at(0.0, 0.0, 0.0), at(1.0, 0.0, 0.0), at(0.5, 0.9, 0.0));
+  std::deque<VyrQelF2DFrontNode> nodes;
+  std::vector<VyrQelF2DFrontNode*> list;
+  for (int i = 0; i < count; ++i)
+  {
+    const double t = 0.618034 * i;
+    list.push_back(&nodes.emplace_back(
+        at(2.0 * (t - std::floor(t)) - 0.5, std::fmod(0.37 * i, 1.5) - 0.3, std::fmod(0.11 * i, 2.0) - 1.0)));
+  }
+  for (auto _ : state)
+  {
+    VyrQelF2DFrontNode* closest = nullptr;
+    double distance = 0.0;
+    VyrQelF2DGeometry::ClosestNodeAboveTriangle(triangle, count, list.data(), closest, distance);
+    benchmark::DoNotOptimize(closest);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
+}
 }  // namespace
 
+BENCHMARK(LowestNodeOverATriangle)->Arg(16)->Arg(256);
 BENCHMARK(FrontOnThePlate)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

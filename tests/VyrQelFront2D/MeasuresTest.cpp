@@ -10,6 +10,7 @@
 #include <cmath>
 #include <deque>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -102,4 +103,80 @@ TEST(F2DGeometry, TrianglesHeightsAndCrossings)
   VyrQelF2DFrontNode corner(equilateral.P[0]);
   const VyrQelF2DFrontEdge fromCorner(&corner, &above);
   EXPECT_EQ(VyrQelF2DGeometry::EdgeCrossesTriangle(equilateral, &fromCorner, 0), 0);
+}
+
+// The searches for the lowest node over a triangle and the lowest triangle under a node skip the foot
+// of what lies no lower than the best so far; they must pick what a plain scan of every height picks,
+// the first of equal heights included.
+TEST(F2DGeometry, LowestSearchesAgreeWithPlainHeights)
+{
+  Points points;
+  const double h = std::sqrt(3.0) / 2.0;
+  std::deque<VyrQelF2DTriangle> triangles;
+  triangles.emplace_back(points.At(0.0, 0.0), points.At(1.0, 0.0), points.At(0.5, h));
+  triangles.emplace_back(points.At(0.0, 0.0, 0.5), points.At(1.0, 0.0, 0.5), points.At(0.5, h, 0.5));
+  triangles.emplace_back(points.At(0.0, 0.0, -1.0), points.At(1.0, 0.0, -1.0), points.At(0.5, h, -1.0));
+  triangles.emplace_back(points.At(2.0, 0.0), points.At(3.0, 0.0), points.At(2.5, h));
+  triangles.emplace_back(points.At(0.0, 0.0, 3.0), points.At(1.0, 0.0, 3.0), points.At(2.0, 0.0, 3.0));
+
+  std::deque<VyrQelF2DFrontNode> nodes;
+  const double places[][3] = {{0.5, 0.3, 2.0},  {3.0, 0.3, 2.0},  {0.5, 0.3, 1.0}, {0.4, 0.2, 1.0},
+                              {0.5, 0.3, -1.0}, {2.5, 0.3, 0.25}, {0.5, 0.3, 0.2}, {9.0, 9.0, 0.1},
+                              {0.5, 0.3, 0.8},  {0.5, 0.3, 0.2}};
+  for (const auto& xyz : places)
+    nodes.emplace_back(points.At(xyz[0], xyz[1], xyz[2]));
+  nodes.emplace_back(triangles[0].P[1]);
+  std::vector<VyrQelF2DFrontNode*> nodeList;
+  for (VyrQelF2DFrontNode& node : nodes)
+    nodeList.push_back(&node);
+  std::vector<VyrQelF2DTriangle*> triangleList;
+  for (VyrQelF2DTriangle& triangle : triangles)
+    triangleList.push_back(&triangle);
+
+  for (VyrQelF2DTriangle* triangle : triangleList)
+  {
+    VyrQelF2DFrontNode* expected = nullptr;
+    double lowest = DBL_MAX;
+    for (VyrQelF2DFrontNode* node : nodeList)
+    {
+      const bool corner =
+          node->Point == triangle->P[0] || node->Point == triangle->P[1] || node->Point == triangle->P[2];
+      const double height = VyrQelF2DGeometry::HeightAboveTriangle(*triangle, node);
+      if (!corner && height < lowest)
+      {
+        lowest = height;
+        expected = node;
+      }
+      // Below the bound the height itself; otherwise the largest double.
+      for (const double bound : {DBL_MAX, 0.3, 1.0, height})
+        EXPECT_EQ(VyrQelF2DGeometry::HeightBelow(*triangle, node, bound), height < bound ? height : DBL_MAX);
+    }
+    VyrQelF2DFrontNode* closest = nullptr;
+    double distance = 0.0;
+    VyrQelF2DGeometry::ClosestNodeAboveTriangle(*triangle, static_cast<int>(nodeList.size()), nodeList.data(),
+                                                closest, distance);
+    EXPECT_EQ(closest, expected);
+    EXPECT_EQ(distance, lowest);
+  }
+
+  for (VyrQelF2DFrontNode* node : nodeList)
+  {
+    VyrQelF2DTriangle* expected = nullptr;
+    double lowest = DBL_MAX;
+    for (VyrQelF2DTriangle* triangle : triangleList)
+    {
+      const double height = VyrQelF2DGeometry::HeightAboveTriangle(*triangle, node);
+      if (height < lowest)
+      {
+        lowest = height;
+        expected = triangle;
+      }
+    }
+    VyrQelF2DTriangle* closest = nullptr;
+    double distance = 0.0;
+    VyrQelF2DFrontNode::FindClosestTriangle(node, static_cast<int>(triangleList.size()), triangleList.data(),
+                                            closest, distance);
+    EXPECT_EQ(closest, expected);
+    EXPECT_EQ(distance, lowest);
+  }
 }

@@ -382,6 +382,45 @@ TEST(StudioLists, KeepOrderWithoutDuplicatesAndAnswerMembershipOnLongLists)
   EXPECT_EQ(mixed[2]->GetDimension(), 2);
 }
 
+// The hash index of a long list must answer as the plain scan through every change between searches:
+// appends that keep it in step, a duplicate that puts it out of step, and the changes that drop it.
+TEST(StudioLists, IndexedMembershipFollowsEveryChange)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 15, 10);  // 176 nodes
+  VyrQelStListOfObjects list(10);
+  auto agrees = [&](const char* step) {
+    for (VyrQelStNode* node : nodes)
+      ASSERT_EQ(list.IsInFast(node), list.IsIn(node)) << step;
+  };
+  for (std::size_t i = 0; i < 150; ++i)
+  {
+    list.Add(nodes[i]);
+    if (i > 100 && i % 7 == 0)
+      agrees("appends");
+  }
+  agrees("appends");
+  list.Add(nodes[3]);
+  agrees("a duplicate");
+  list.Add(nodes[160]);
+  agrees("an append after a duplicate");
+  list.RemoveDuplicates();
+  list.Add(nodes[161]);
+  list.FindOrAdd(nodes[162]);
+  agrees("appends after the duplicate left");
+  list.Remove(nodes[161]);
+  agrees("a removal");
+  list.Replace(0, nodes[170]);
+  agrees("a replacement");
+  list.Invert();
+  list.Add(nodes[171]);
+  agrees("an append after the order turned");
+  list.Reset();
+  list.Add(nodes[0]);
+  agrees("a reset");
+}
+
 TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)
 {
   VyrTestStudio test;

@@ -24,6 +24,9 @@ public:
   static double QuadFoldAngle(const VyrQelF2DQuad& quad);
   // The height of the node over the triangle when it projects inside, else the largest double.
   static double HeightAboveTriangle(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontNode* node);
+  // HeightAboveTriangle where it is below `bound`, else the largest double: a search for the lowest node
+  // or triangle passes the lowest height so far and skips the foot of the farther ones.
+  static double HeightBelow(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontNode* node, double bound);
   static double TriangleNormalAlignment(const VyrQelF2DTriangle& triangle);
   static int EdgeCrossesTriangle(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontEdge* edge,
                                  int shared);

@@ -84,7 +84,7 @@ void VyrQelF2DFrontNode::FindClosestTriangle(VyrQelF2DFrontNode* node, int count
   {
     if (!triangles[i])
       continue;
-    const double d = VyrQelF2DGeometry::HeightAboveTriangle(*triangles[i], node);
+    const double d = VyrQelF2DGeometry::HeightBelow(*triangles[i], node, distance);
     if (d < distance)
     {
       distance = d;

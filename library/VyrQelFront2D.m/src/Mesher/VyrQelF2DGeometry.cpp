@@ -42,6 +42,47 @@ VyrMathVector Unit(const VyrMathVector& v)
   return squared > DBL_EPSILON ? v * (1.0 / std::sqrt(squared)) : v;
 }
 
+// What the height over a triangle needs of the triangle alone, worked out once for many nodes.
+struct TrianglePlane
+{
+  explicit TrianglePlane(const VyrQelF2DTriangle& triangle)
+  {
+    const VyrMathVector n(triangle.Normal[0], triangle.Normal[1], triangle.Normal[2]);
+    norm = n.Norm();
+    if (norm < DBL_EPSILON)
+      return;
+    flat = false;
+    unit = n * (1.0 / norm);
+    p0 = Position(triangle.P[0]);
+    p1 = Position(triangle.P[1]);
+    p2 = Position(triangle.P[2]);
+  }
+
+  // The height of x when its foot falls inside, else the largest double. With `bounded` a height that
+  // is not below `bound` is answered as the largest double at once: the caller keeps only smaller ones.
+  double HeightOf(const VyrMathVector& x, bool bounded, double bound) const
+  {
+    if (flat)
+      return kLargest;
+    const double height = (x - p0) * unit;
+    if (bounded && !(std::fabs(height) < bound))
+      return kLargest;
+    const VyrMathVector foot = x - unit * height;
+    const double b0 = (((p1 - foot) ^ (p2 - foot)) * unit) / norm;
+    const double b1 = (((p2 - foot) ^ (p0 - foot)) * unit) / norm;
+    if (b0 < 0.0 || b1 < 0.0 || b0 + b1 > 1.0)
+      return kLargest;
+    return std::fabs(height);
+  }
+
+  bool flat = true;
+  double norm = 0.0;
+  VyrMathVector unit;
+  VyrMathVector p0;
+  VyrMathVector p1;
+  VyrMathVector p2;
+};
+
 double AcosDegrees(double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)) * kDegrees; }
 
 // The corner ratios of a quadrangle: each corner between its next and its previous corner.
@@ -225,22 +266,13 @@ double VyrQelF2DGeometry::QuadFoldAngle(const VyrQelF2DQuad& quad)
 double VyrQelF2DGeometry::HeightAboveTriangle(const VyrQelF2DTriangle& triangle,
                                               const VyrQelF2DFrontNode* node)
 {
-  const VyrMathVector n(triangle.Normal[0], triangle.Normal[1], triangle.Normal[2]);
-  const double norm = n.Norm();
-  if (norm < DBL_EPSILON)
-    return kLargest;
-  const VyrMathVector unit = n * (1.0 / norm);
-  const VyrMathVector x = Position(node->Point);
-  const VyrMathVector p0 = Position(triangle.P[0]);
-  const VyrMathVector p1 = Position(triangle.P[1]);
-  const VyrMathVector p2 = Position(triangle.P[2]);
-  const double height = (x - p0) * unit;
-  const VyrMathVector foot = x - unit * height;
-  const double b0 = (((p1 - foot) ^ (p2 - foot)) * unit) / norm;
-  const double b1 = (((p2 - foot) ^ (p0 - foot)) * unit) / norm;
-  if (b0 < 0.0 || b1 < 0.0 || b0 + b1 > 1.0)
-    return kLargest;
-  return std::fabs(height);
+  return TrianglePlane(triangle).HeightOf(Position(node->Point), false, 0.0);
+}
+
+double VyrQelF2DGeometry::HeightBelow(const VyrQelF2DTriangle& triangle, const VyrQelF2DFrontNode* node,
+                                      double bound)
+{
+  return TrianglePlane(triangle).HeightOf(Position(node->Point), true, bound);
 }
 
 double VyrQelF2DGeometry::TriangleNormalAlignment(const VyrQelF2DTriangle& triangle)
@@ -321,12 +353,13 @@ void VyrQelF2DGeometry::ClosestNodeAboveTriangle(const VyrQelF2DTriangle& triang
 {
   closest = nullptr;
   distance = kLargest;
+  const TrianglePlane plane(triangle);
   for (int i = 0; i < count; ++i)
   {
     VyrQelF2DFrontNode* node = nodes[i];
     if (!node || !node->Point || OnCorner(triangle, node->Point))
       continue;
-    const double height = HeightAboveTriangle(triangle, node);
+    const double height = plane.HeightOf(Position(node->Point), true, distance);
     if (height < distance)
     {
       distance = height;

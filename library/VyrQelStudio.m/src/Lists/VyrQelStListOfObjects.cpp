@@ -217,10 +217,19 @@ HRESULT VyrQelStListOfObjects::Add(VyrQelStObject* object)
     return E_INVALIDARG;
   if (_Step < 1)
     return E_UNEXPECTED;
-  DropIndex();
+  // An index in step with the items stays so with the one appended: a list that grows between its
+  // searches is not hashed again from the start each time.
+  const bool inStep = _Lookup && _Lookup->Size() == _Count;
+  if (!inStep)
+    DropIndex();
   if (_Count >= _Capacity && !Grow(_Capacity + _Step))
+  {
+    DropIndex();
     return E_OUTOFMEMORY;
+  }
   _Items[_Count++] = object;
+  if (inStep)
+    _Lookup->FindOrAdd(object);
   return S_OK;
 }
 

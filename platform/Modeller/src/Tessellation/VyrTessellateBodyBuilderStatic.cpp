@@ -748,7 +748,10 @@ private:
           continue;
         const bool tooLong = _limits.step > 0.0 && length > _limits.step;
         bool tooFar = false;
-        if (!tooLong)
+        // A side shorter than the sag is not split for the sag: only a surface that turns within
+        // less than the sag could still stand off it, a detail the sag asks not to follow, and a
+        // garbled surface would have its face split on and on, to millions of triangles.
+        if (!tooLong && length >= _limits.sag)
         {
           const auto [known, added] = offSurface.try_emplace(key, false);
           if (added)
@@ -785,7 +788,7 @@ private:
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
           if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best &&
-              length >= _shortest)
+              length >= _shortest && length >= _limits.sag)  // as for the sides above
           {
             best = length;
             bestA = a;

@@ -25,6 +25,11 @@ endif()
 # A shared object must resolve every symbol at link time.
 add_link_options(-Wl,--no-undefined)
 
+# Nothing replaces a function of ours from outside its library, so calls inside a library bind to it
+# directly: the compiler may inline them and the linker skips the indirection through the PLT.
+add_compile_options(-fno-semantic-interposition)
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+
 if(VYR_SANITIZE)
   # The dynamic-type check (vptr) needs the typeinfo of every polymorphic class that a source touches,
   # and many classes of the topology are declared ahead of the sources that define them. Until they

@@ -225,6 +225,87 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   }
 }
 
+TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTrialsAndAcceptedMoves)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // 384 squares: the memo's slots double twice while the first rating fills them.
+  const int nx = 24;
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, nx, 16);
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator::RatingMemo memo;
+  VyrQelStQualityEvaluator kept(test.studio);
+  VyrQelStQualityEvaluator plain(test.studio);
+  ASSERT_EQ(kept.SetCriteriaSet(angles), S_OK);
+  ASSERT_EQ(plain.SetCriteriaSet(angles), S_OK);
+  kept.SetRatingMemo(&memo);
+  const auto expectSame = [](const VyrQelStQEElement& a, const VyrQelStQEElement& b) {
+    EXPECT_EQ(a._Quality, b._Quality);
+    EXPECT_EQ(a._Second, b._Second);
+    EXPECT_EQ(a._Bad, b._Bad);
+    EXPECT_EQ(a._Warning, b._Warning);
+    EXPECT_EQ(a._Third, b._Third);
+    EXPECT_EQ(a._Fourth, b._Fourth);
+  };
+  const auto reloadAndCompare = [&] {
+    LoadFaces(kept, face);
+    LoadFaces(plain, face);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    ASSERT_EQ(kept.GetInfos()->_NbElements, 384);
+    for (int i = 0; i < 384; ++i)
+    {
+      SCOPED_TRACE(i);
+      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    }
+  };
+
+  VyrQelStNode* inner = nodes[5 * (nx + 1) + 7];
+  const double x = inner->GetPosition()->GetCoordinates()[0];
+  const double y = inner->GetPosition()->GetCoordinates()[1];
+  for (const double accepted : {0.1, -0.15})
+  {
+    SCOPED_TRACE(accepted);
+    reloadAndCompare();
+    // Trials move the engines only; the last one tried is the one the studio then takes.
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = kept.GetQENodes(count);
+    VyrQelStQualityEvaluator::QENode* plainRecords = plain.GetQENodes(count);
+    const int index = kept.Find(inner);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(plain.Find(inner), index);
+    for (const double shift : {0.3, 0.05, accepted})
+    {
+      SCOPED_TRACE(shift);
+      const double trial[3] = {x + shift, y - 0.5 * shift, 0.0};
+      kept.ChangeCoordinates(trial, &records[index]);
+      plain.ChangeCoordinates(trial, &plainRecords[index]);
+      for (int k = 0; k < records[index]._NbElements; ++k)
+      {
+        VyrQelStQEElement& element = kept.GetInfos()->_Elements[records[index]._Elements[k]];
+        VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
+        element._Evaluated = 0;
+        fresh._Evaluated = 0;
+        ASSERT_EQ(kept.Evaluate(&element), S_OK);
+        ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
+        expectSame(element, fresh);
+      }
+    }
+    // All rejected: the engines go back to where the node stands.
+    ASSERT_EQ(kept.MoveNode(inner->GetPosition(), &records[index]), S_OK);
+    ASSERT_EQ(plain.MoveNode(inner->GetPosition(), &plainRecords[index]), S_OK);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    for (int i = 0; i < 384; ++i)
+      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    // Accepted after all: the studio node takes the last trial, and is loaded there.
+    MoveNode(inner, x + accepted, y - 0.5 * accepted);
+    reloadAndCompare();
+    MoveNode(inner, x, y);
+  }
+  reloadAndCompare();
+}
+
 TEST(QualityEvaluator, AUnitGridDeviatesFromItsTargetSizeAsGeometrySays)
 {
   VyrTestStudio test;

@@ -2,6 +2,7 @@
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelGeometricalEngine.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEngineNodeAngle.h"
@@ -304,6 +305,59 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
     MoveNode(inner, x, y);
   }
   reloadAndCompare();
+}
+
+TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEvaluator)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
+  test.MakeQuadGrid(squares, 3, 1);
+  // Three triangles away from the squares.
+  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
+  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
+  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
+  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
+  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
+  test.AddFace(halves, {a, b, c});
+  test.AddFace(halves, {b, d, c});
+  test.AddFace(halves, {b, e, d});
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator reused(test.studio);
+  ASSERT_EQ(reused.SetCriteriaSet(angles), S_OK);
+  // Squares, triangles, both mixed in either order: each record's engine changes kind in turn.
+  const std::vector<std::vector<VyrQelExtIStPartition2D*>> loads = {
+      {squares}, {halves}, {squares, halves}, {halves, squares}, {squares}, {halves}};
+  for (std::size_t load = 0; load < loads.size(); ++load)
+  {
+    SCOPED_TRACE(load);
+    VyrQelStQualityEvaluator fresh(test.studio);
+    ASSERT_EQ(fresh.SetCriteriaSet(angles), S_OK);
+    reused.Init();
+    for (VyrQelExtIStPartition2D* partition : loads[load])
+      for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      {
+        ASSERT_EQ(reused.AddElement(face), S_OK);
+        ASSERT_EQ(fresh.AddElement(face), S_OK);
+      }
+    ASSERT_EQ(reused.Evaluate(), S_OK);
+    ASSERT_EQ(fresh.Evaluate(), S_OK);
+    const VyrQelStQEInfo* kept = reused.GetInfos();
+    const VyrQelStQEInfo* made = fresh.GetInfos();
+    ASSERT_EQ(kept->_NbElements, made->_NbElements);
+    for (int i = 0; i < kept->_NbElements; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(kept->_Elements[i]._Connectivity, made->_Elements[i]._Connectivity);
+      EXPECT_EQ(kept->_Elements[i]._Quality, made->_Elements[i]._Quality);
+      EXPECT_EQ(kept->_Elements[i]._Bad, made->_Elements[i]._Bad);
+      EXPECT_EQ(kept->_Elements[i]._Warning, made->_Elements[i]._Warning);
+      EXPECT_EQ(kept->_Elements[i]._Engine->GetCharacteristicSize(),
+                made->_Elements[i]._Engine->GetCharacteristicSize());
+    }
+    EXPECT_EQ(kept->_Worst, made->_Worst);
+    EXPECT_EQ(kept->_Average, made->_Average);
+  }
 }
 
 TEST(QualityEvaluator, AUnitGridDeviatesFromItsTargetSizeAsGeometrySays)

@@ -251,6 +251,13 @@ protected:
   RatingMemo::Entry* MemoEntry(const VyrQelStQEElement& element);
 
 private:
+  // An engine off the support set aside by a record that took another connectivity or mode.
+  struct SpareEngine
+  {
+    const VyrIQelConnectivity* _Connectivity = nullptr;
+    std::unique_ptr<VyrQelGeometricalEngine> _Engine;
+  };
+
   SmoothInfo _SmoothInfo;
   VyrQelStQEInfo _Infos;
   std::unique_ptr<VyrQelStListOfObjects> _WorkList;
@@ -272,6 +279,7 @@ private:
   std::vector<VyrQelStNode*> _WorkNodes;
   std::unordered_map<const VyrIQelStPartition*, bool> _PushVerdicts;  // whether PushNode takes a partition
   std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
+  std::vector<SpareEngine> _SpareEngines;
   std::int32_t _ElementCapacity = 0;
   std::int32_t _NbElements = 0;
   std::int32_t _Evaluated = 0;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 const double VyrQelStQualityEvaluator::_EspilonLength = 0.0005;
@@ -203,16 +204,38 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
   }
 
   // The engine: kept when the record was last used for the same connectivity and support mode.
+  // Otherwise an engine off the support is set aside, and one set aside before for the
+  // connectivity, or a new one, takes its place: a table that mixes triangles and quadrangles from
+  // one load to the next creates no engine once it has one of each kind a record. Engines on the
+  // support keep a geometry and are not passed from one record to another.
   const bool onSupport = _SupportMode == OnSupport;
-  const bool reusable = element._Engine && element._Connectivity == connectivity &&
-                        (dynamic_cast<VyrQelGeometricalEnginePub*>(element._Engine) != nullptr) == onSupport;
+  const auto isPub = [](VyrQelGeometricalEngine* engine) {
+    return dynamic_cast<VyrQelGeometricalEnginePub*>(engine) != nullptr;
+  };
+  const bool reusable =
+      element._Engine && element._Connectivity == connectivity && isPub(element._Engine) == onSupport;
   if (!reusable)
   {
-    delete element._Engine;
+    if (element._Engine && !isPub(element._Engine))
+      _SpareEngines.push_back(
+          {element._Connectivity, std::unique_ptr<VyrQelGeometricalEngine>(element._Engine)});
+    else
+      delete element._Engine;
     element._Engine = nullptr;
     element._Connectivity = connectivity;
-    element._Engine =
-        onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    const auto spare =
+        std::find_if(_SpareEngines.rbegin(), _SpareEngines.rend(),
+                     [&](const SpareEngine& kept) { return kept._Connectivity == connectivity; });
+    if (!onSupport && spare != _SpareEngines.rend())
+    {
+      element._Engine = spare->_Engine.release();
+      _SpareEngines.erase(std::next(spare).base());
+    }
+    else
+    {
+      element._Engine =
+          onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    }
     if (!element._Engine)
       return E_FAIL;
   }

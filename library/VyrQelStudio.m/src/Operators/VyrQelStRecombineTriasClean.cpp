@@ -319,6 +319,7 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
     starts[static_cast<std::size_t>(rings) + 1] = nodes.GetNumberOf();
     for (int k = 0; k <= rings; ++k)
     {
+      // The ring is searched at every face added: a hash index kept in step answers once it is long.
       ring.Reset();
       const int begin = starts[static_cast<std::size_t>(k)];
       const int end = std::min(starts[static_cast<std::size_t>(k) + 1], nodes.GetNumberOf());
@@ -327,7 +328,7 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
         around.Reset();
         static_cast<VyrQelStNode*>(nodes[i])->GetLinkedFaces(around, nullptr);
         for (VyrQelStObject* face : around)
-          if (!ring.IsIn(face))
+          if (!ring.IsInFast(face))
             ring.Add(face);
       }
       for (VyrQelStObject* face : ring)

@@ -123,9 +123,18 @@ VyrQelStListOfObjects& CompositionList()
 
 Few NodesOf(const VyrQelStObject* object)
 {
+  Few nodes;
+  // An edge's composition is its two ends, those it has.
+  if (object && object->GetDimension() == 1)
+  {
+    const auto* edge = static_cast<const VyrQelStEdge*>(object);
+    for (VyrQelStNode* end : {edge->GetStartNode(), edge->GetEndNode()})
+      if (end)
+        nodes.push_back(end);
+    return nodes;
+  }
   VyrQelStListOfObjects& list = CompositionList();
   ReadNodes(object, list);
-  Few nodes;
   for (VyrQelStObject* node : list)
     nodes.push_back(node);
   return nodes;
@@ -133,16 +142,34 @@ Few NodesOf(const VyrQelStObject* object)
 
 bool Holds(const VyrQelStObject* object, const VyrQelStObject* node)
 {
+  if (!object || !node)
+    return false;
+  if (object->GetDimension() == 1)
+  {
+    const auto* edge = static_cast<const VyrQelStEdge*>(object);
+    return edge->GetStartNode() == node || edge->GetEndNode() == node;
+  }
   VyrQelStListOfObjects& list = CompositionList();
   ReadNodes(object, list);
   return std::find(list.begin(), list.end(), node) != list.end();
 }
 
+// Whether the face lies around the node: a face (son) of one of its edges (sons).
 bool FacesAround(VyrQelStNode* node, const VyrQelStObject* face)
 {
-  VyrQelStListOfObjects faces(10);
-  node->GetLinkedFaces(faces, nullptr);
-  return faces.IsIn(face) != 0;
+  if (!face)
+    return false;
+  short nbEdges = 0;
+  VyrQelStObject** edges = node->GetSons(nbEdges);
+  for (int i = 0; edges && i < nbEdges; ++i)
+  {
+    short nbFaces = 0;
+    VyrQelStObject** around = edges[i] ? edges[i]->GetSons(nbFaces) : nullptr;
+    for (int j = 0; around && j < nbFaces; ++j)
+      if (around[j] == face)
+        return true;
+  }
+  return false;
 }
 
 VyrQelStFace* TriangleOn(VyrIQelStudio* studio, VyrQelStObject* a, VyrQelStObject* b, VyrQelStObject* c)

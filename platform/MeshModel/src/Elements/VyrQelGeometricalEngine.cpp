@@ -523,8 +523,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
-  // The vector area, whose direction is the main normal.
-  Vector vectorArea = {0.0, 0.0, 0.0};
+  // The vector area, whose direction is the main normal: one running sum a coordinate, so that
+  // they stay in registers.
+  double areaX = 0.0, areaY = 0.0, areaZ = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   if (!_quadrature)
@@ -539,6 +540,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   {
     const QuadraturePoint& q = rule[index];
     const std::size_t same = table.sameSurfacePoint[index];
+    // Summed from the registers it is made in: read back from where it was just stored, it would
+    // wait for the store.
+    Vector cross;
     if (same == index)
     {
       // Kept in registers for the cross product, and stored for the points that copy them.
@@ -551,14 +555,16 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
           fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
       allTangents[2 * index] = alongU;
       allTangents[2 * index + 1] = alongV;
-      quadrature.crosses[index] = Cross(alongU, alongV);
+      cross = Cross(alongU, alongV);
     }
     else
-      quadrature.crosses[index] = quadrature.crosses[same];
-    const Vector& cross = quadrature.crosses[index];
-    for (int k = 0; k < 3; ++k)
-      vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
+      cross = quadrature.crosses[same];
+    quadrature.crosses[index] = cross;
+    areaX += q.weight * cross[0];
+    areaY += q.weight * cross[1];
+    areaZ += q.weight * cross[2];
   }
+  const Vector vectorArea = {areaX, areaY, areaZ};
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
   Vector unit = {0.0, 0.0, 0.0};

@@ -80,11 +80,30 @@ public:
     HRESULT Result = S_OK;
   };
 
-  static Slot& SlotOf(std::uint64_t version, const double* coordinates, int nodeCount)
+  // The slots of the calling thread, and beside them the key each was filled for: most elements
+  // are rated once, and the keys, eight bytes a slot, are read from a block that stays in the
+  // cache where the slots would not.
+  struct Table
   {
-    thread_local std::vector<Slot> slots;
-    if (slots.empty())
-      slots.resize(kSlots);
+    std::vector<std::uint64_t> Keys;
+    std::vector<Slot> Slots;
+  };
+
+  static Table& Mine()
+  {
+    thread_local Table table;
+    if (table.Slots.empty())
+    {
+      table.Keys.assign(kSlots, 0);
+      table.Slots.resize(kSlots);
+    }
+    return table;
+  }
+
+  // The key of an element rated by a state of a set, from the coordinates alone; its slot is
+  // `Index(key)`.
+  static std::uint64_t Key(std::uint64_t version, const double* coordinates, int nodeCount)
+  {
     std::uint64_t hash = version * kMix;
     for (int i = 0; i < 3 * nodeCount; ++i)
     {
@@ -92,8 +111,10 @@ public:
       hash *= kMix;
       hash ^= hash >> 29;
     }
-    return slots[static_cast<std::size_t>(hash & (kSlots - 1))];
+    return hash;
   }
+
+  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
 
   // Whether the slot holds the rating of this element by this state of a set. Coordinates are
   // compared to the bit: -0 and +0 can rate apart.
@@ -339,13 +360,22 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
 
   const std::uint64_t version = _version;
   const double* coordinates = engine.GetCoordinates(0);
-  RatingMemo::Slot& slot = RatingMemo::SlotOf(version, coordinates, nodeCount);
-  if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+  RatingMemo::Table& memo = RatingMemo::Mine();
+  const std::uint64_t key = RatingMemo::Key(version, coordinates, nodeCount);
+  const std::size_t index = RatingMemo::Index(key);
+  // A slot filled for another key holds another element: it is not read.
+  if (memo.Keys[index] == key)
   {
-    record = slot.Record;
-    return slot.Result;
+    const RatingMemo::Slot& slot = memo.Slots[index];
+    if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+    {
+      record = slot.Record;
+      return slot.Result;
+    }
   }
   const HRESULT result = RateByPlan(engine, plan, record);
+  memo.Keys[index] = key;
+  RatingMemo::Slot& slot = memo.Slots[index];
   slot.Version = version;
   slot.Connectivity = connectivity;
   std::copy(coordinates, coordinates + 3 * nodeCount, slot.Coordinates.begin());

@@ -185,11 +185,12 @@ const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectiv
     step.Limits = limits;
     step.LargerWorse = entry.Criterion->IsLargerWorse();
     step.Ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
-    plan->Steps.push_back(step);
     // Only the platform's own criteria are known to measure the element's nodes alone.
     const std::span<VyrIQelCriterion* const> known = VyrQelCriterionServices::GetAllCriteria();
-    const bool ownCriterion = std::find(known.begin(), known.end(), entry.Criterion) != known.end();
-    plan->NodesAlone = plan->NodesAlone && ownCriterion && !entry.Criterion->NeedsGeometry();
+    step.Own = std::find(known.begin(), known.end(), entry.Criterion) != known.end();
+    step.NeedsGeometry = step.Own && entry.Criterion->NeedsGeometry();
+    plan->Steps.push_back(step);
+    plan->NodesAlone = plan->NodesAlone && step.Own && !step.NeedsGeometry;
   }
   _plans.push_back(std::move(plan));
   return *_plans.back();
@@ -386,16 +387,34 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
 
 HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const
 {
-  const bool onSupport = dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine) != nullptr;
+  // Every step of a plan of nodes alone rates any engine.
+  const bool onSupport = !plan.NodesAlone && dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine) != nullptr;
+  // The platform's criteria share one load of the element; a criterion of the host may load the
+  // shared shape with another, and the next of the platform's loads it again.
+  VyrQelElementShape& shape = VyrQelElementShape::Shared();
+  bool shapeHolds = false;
   double sum = 0.0;
   for (const Step& step : plan.Steps)
   {
-    if (!onSupport && step.Criterion->NeedsGeometry())
+    if (!onSupport && (step.Own ? step.NeedsGeometry : step.Criterion->NeedsGeometry()))
       continue;
     const VyrQelCriterionRecord* limits = step.Limits;
     ++record.NumberOfCriteria;
     double value = 0.0;
-    if (FAILED(step.Criterion->Evaluate(engine, value)))
+    HRESULT measured = E_INVALIDARG;
+    if (step.Own)
+    {
+      if (!shapeHolds)
+        shapeHolds = shape.Load(engine);
+      if (shapeHolds)
+        measured = VyrQelCriterionServices::EvaluateLoaded(*step.Criterion, shape, engine, value);
+    }
+    else
+    {
+      measured = step.Criterion->Evaluate(engine, value);
+      shapeHolds = false;
+    }
+    if (FAILED(measured))
     {
       // A degenerate element: it cannot be rated, and it is as bad as an element in error.
       ++record.NumberUndefined;

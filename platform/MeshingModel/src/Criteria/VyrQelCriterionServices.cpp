@@ -570,6 +570,12 @@ public:
     VyrQelElementShape& shape = VyrQelElementShape::Shared();
     if (!shape.Load(engine))
       return E_INVALIDARG;
+    return Measure(shape, engine, value);
+  }
+
+  // The same of a shape loaded from the engine.
+  HRESULT Measure(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value) const
+  {
     if (!IsAvailable(shape.Dimension(), shape.CornerCount()))
       return E_NOTIMPL;
     double measured = 0.0;
@@ -659,4 +665,10 @@ HRESULT VyrQelCriterionServices::GetCriterion(std::string_view name, VyrIQelCrit
 {
   criterion = GetCriterion(name);
   return criterion ? S_OK : E_INVALIDARG;
+}
+
+HRESULT VyrQelCriterionServices::EvaluateLoaded(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                                VyrQelGeometricalEngine& engine, double& value)
+{
+  return static_cast<const VyrQelCriterion&>(criterion).Measure(shape, engine, value);
 }

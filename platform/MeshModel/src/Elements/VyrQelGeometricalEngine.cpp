@@ -448,6 +448,11 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   // Edge vectors and lengths along the nodes; the centre and the box wait until they are asked for.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
+  // Straight edges are compared by their squared lengths, and the root taken of the two extremes
+  // alone: the root is rounded correctly, so it keeps the order of its arguments, and the root of
+  // the extreme is the extreme of the roots, to the bit.
+  double smallestSquare = std::numeric_limits<double>::infinity();
+  double largestSquare = 0.0;
   const int edgeCount = _connectivity->GetNumberOfEdges();
   for (int e = 0; e < edgeCount; ++e)
   {
@@ -455,12 +460,21 @@ void VyrQelGeometricalEngine::ComputeMeasures()
     const int count = _edgeOffsets[e + 1] - _edgeOffsets[e];
     const Vector vector = Sub(GetCoordinates(nodes[count - 1]), GetCoordinates(nodes[0]));
     std::copy(vector.begin(), vector.end(), _edges.begin() + 3 * e);
+    if (count == 2)
+    {
+      const double square = Dot(vector, vector);
+      smallestSquare = std::min(smallestSquare, square);
+      largestSquare = std::max(largestSquare, square);
+      continue;
+    }
     double length = 0.0;
     for (int i = 0; i + 1 < count; ++i)
       length += Norm(Sub(GetCoordinates(nodes[i + 1]), GetCoordinates(nodes[i])));
     _smallest = std::min(_smallest, length);
     _largest = std::max(_largest, length);
   }
+  _smallest = std::min(_smallest, std::sqrt(smallestSquare));
+  _largest = std::max(_largest, std::sqrt(largestSquare));
   if (edgeCount == 0)
     _smallest = 0.0;
 

@@ -32,6 +32,8 @@
 #include <initializer_list>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,12 +175,96 @@ EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits, const VertexPla
   return line;
 }
 
+// Sorts distinct keys in increasing order, as std::sort would, by their bytes from the lowest,
+// skipping the bytes that all keys share (node numbers rarely fill their 32 bits).
+void SortKeys(std::vector<std::uint64_t>& keys)
+{
+  constexpr std::size_t kFewKeys = 64;  // below this a comparison sort is quicker
+  if (keys.size() < kFewKeys)
+  {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr int kDigitBits = 8;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (std::uint64_t key : keys)
+  {
+    any |= key;
+    all &= key;
+  }
+  std::vector<std::uint64_t> scratch(keys.size());
+  std::vector<std::uint32_t> counts(kDigits);
+  for (int shift = 0; shift < 64; shift += kDigitBits)
+  {
+    if ((((any ^ all) >> shift) & (kDigits - 1)) == 0)
+      continue;  // the same digit in every key
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::uint64_t key : keys)
+      ++counts[(key >> shift) & (kDigits - 1)];
+    std::uint32_t start = 0;
+    for (std::uint32_t& count : counts)
+      start += std::exchange(count, start);
+    for (std::uint64_t key : keys)
+      scratch[counts[(key >> shift) & (kDigits - 1)]++] = key;
+    keys.swap(scratch);
+  }
+}
+
 std::uint64_t SideKey(int a, int b)
 {
   if (a > b)
     std::swap(a, b);
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
+
+// The triangles on one side, in the order they came. Nearly every side has one or two, held in
+// place; a side of more (a non-manifold one) holds them all on the heap.
+class SideTriangles
+{
+public:
+  std::size_t size() const { return _count; }
+  int operator[](std::size_t i) const { return data()[i]; }
+  const int* begin() const { return data(); }
+  const int* end() const { return data() + _count; }
+
+  void push_back(int t)
+  {
+    if (_count < _inPlace.size())
+      _inPlace[_count] = t;
+    else
+    {
+      if (_count == _inPlace.size())
+        _onHeap.assign(_inPlace.begin(), _inPlace.end());
+      _onHeap.push_back(t);
+    }
+    ++_count;
+  }
+  // Removes every occurrence of t, keeping the order of the others.
+  void Remove(int t)
+  {
+    if (_count > _inPlace.size())
+    {
+      _onHeap.erase(std::remove(_onHeap.begin(), _onHeap.end(), t), _onHeap.end());
+      _count = _onHeap.size();
+      if (_count <= _inPlace.size())
+      {
+        std::copy(_onHeap.begin(), _onHeap.end(), _inPlace.begin());
+        _onHeap.clear();
+      }
+      return;
+    }
+    _count = static_cast<std::size_t>(std::remove(_inPlace.begin(), _inPlace.begin() + _count, t) -
+                                      _inPlace.begin());
+  }
+
+private:
+  const int* data() const { return _count > _inPlace.size() ? _onHeap.data() : _inPlace.data(); }
+
+  std::array<int, 2> _inPlace{};
+  std::vector<int> _onHeap;  // all of them, when more than fit in place
+  std::size_t _count = 0;
+};
 
 // The mesh of one face while it is refined: nodes in 3D and in the face's scaled parameters.
 class FaceMesh
@@ -187,7 +273,26 @@ public:
   std::vector<gp_Pnt> xyz;
   std::vector<gp_Pnt2d> uv;  // scaled
   std::vector<std::array<int, 3>> triangles;
-  std::unordered_map<std::uint64_t, bool> fixedSides;  // sides on the face's edges
+
+  // Marks the side (a, b) as lying on one of the face's edges: it is never split nor flipped.
+  void FixSide(int a, int b)
+  {
+    _fixedSides.insert(SideKey(a, b));
+    for (int node : {a, b})
+    {
+      const auto at = static_cast<std::size_t>(node);
+      if (at >= _onFixedSide.size())
+        _onFixedSide.resize(at + 1, 0);
+      _onFixedSide[at] = 1;
+    }
+  }
+  // Most sides have an inner node, which settles the question without a look into the set.
+  bool IsFixed(std::uint64_t key) const
+  {
+    const auto a = static_cast<std::size_t>(key >> 32), b = static_cast<std::size_t>(key & 0xffffffffu);
+    return a < _onFixedSide.size() && b < _onFixedSide.size() && _onFixedSide[a] && _onFixedSide[b] &&
+           _fixedSides.count(key);
+  }
 
   int AddNode(const gp_Pnt& point, const gp_Pnt2d& parameter)
   {
@@ -196,8 +301,26 @@ public:
     return static_cast<int>(xyz.size()) - 1;
   }
 
+  // A side found not to flip, with the two triangles on it as they were then: while neither changes,
+  // nor any node moves, the side stays as it is, and the angles need not be measured again. A
+  // triangle's version only grows, so the mark can never match again once a triangle has changed.
+  struct KeptSide
+  {
+    int first = -1;
+    int second = -1;
+    std::uint32_t firstVersion = 0;
+    std::uint32_t secondVersion = 0;
+
+    bool operator==(const KeptSide&) const = default;
+  };
+  struct Side
+  {
+    SideTriangles triangles;
+    KeptSide kept;  // first = -1: not found to stay
+  };
+
   // The triangles on each side, kept up to date by Fan and Split once built.
-  std::unordered_map<std::uint64_t, std::vector<int>> sides;
+  std::unordered_map<std::uint64_t, Side> sides;
 
   void BuildSides()
   {
@@ -247,7 +370,7 @@ public:
   // Splits the side (a, b) of every triangle on it with node m.
   void Split(int a, int b, int m)
   {
-    const std::vector<int> on = sides[SideKey(a, b)];
+    const SideTriangles on = sides[SideKey(a, b)].triangles;
     for (int t : on)
     {
       int x, y;
@@ -256,23 +379,12 @@ public:
     }
   }
 
-  // A side found not to flip, with the two triangles on it as they were then: while neither changes,
-  // nor any node moves, the side stays as it is, and the angles need not be measured again.
-  struct KeptSide
-  {
-    int first;
-    int second;
-    std::uint32_t firstVersion;
-    std::uint32_t secondVersion;
-  };
-  using KeptSides = std::unordered_map<std::uint64_t, KeptSide>;
-
   // Flips the inner sides whose two opposite angles add up to more than a half turn, where the
   // two triangles make a convex quadrangle in the face's parameters: the mesh comes closer to
   // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
-  // `kept` carries the sides found not to flip from one call to the next; it must be emptied when
-  // a node moves.
-  void FlipToDelaunay(int sweeps, KeptSides& kept)
+  // The sides found not to flip are marked from one call to the next: no node may move once it has
+  // been called.
+  void FlipToDelaunay(int sweeps)
   {
     constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
     for (int sweep = 0; sweep < sweeps; ++sweep)
@@ -280,46 +392,44 @@ public:
       std::vector<std::uint64_t> keys;
       keys.reserve(sides.size());
       for (const auto& [key, on] : sides)
-        if (on.size() == 2 && !fixedSides.count(key))
+        if (on.triangles.size() == 2 && !IsFixed(key))
           keys.push_back(key);
-      std::sort(keys.begin(), keys.end());
+      SortKeys(keys);
       int flipped = 0;
       for (std::uint64_t key : keys)
       {
         const auto found = sides.find(key);
-        if (found == sides.end() || found->second.size() != 2)
+        if (found == sides.end() || found->second.triangles.size() != 2)
           continue;
         const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
-        int t0 = found->second[0], t1 = found->second[1];
+        int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
         const KeptSide now{t0, t1, Version(t0), Version(t1)};
-        if (const auto known = kept.find(key); known != kept.end() && known->second.first == now.first &&
-                                               known->second.second == now.second &&
-                                               known->second.firstVersion == now.firstVersion &&
-                                               known->second.secondVersion == now.secondVersion)
+        KeptSide& kept = found->second.kept;
+        if (kept == now)
           continue;
         int a, b, x, y;
         if (!OrientedSide(t0, a0, b0, a, b) || !OrientedSide(t1, a0, b0, x, y) || x != b || y != a)
         {
-          kept[key] = now;
+          kept = now;
           continue;  // the two triangles must run the side both ways
         }
         const int c = Opposite(t0, a, b), d = Opposite(t1, a, b);
         if (c == d)
         {
-          kept[key] = now;
+          kept = now;
           continue;
         }
         if (sides.count(SideKey(c, d)))
           continue;  // depends on other triangles: asked again each time
         if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
         {
-          kept[key] = now;
+          kept = now;
           continue;
         }
         const double turn = Turn(a, b, c);
         if (Turn(a, d, c) * turn <= 0.0 || Turn(d, b, c) * turn <= 0.0)
         {
-          kept[key] = now;
+          kept = now;
           continue;  // not convex in the parameters
         }
         RemoveSides(t0);
@@ -338,6 +448,8 @@ public:
   }
 
 private:
+  std::unordered_set<std::uint64_t> _fixedSides;  // sides on the face's edges
+  std::vector<char> _onFixedSide;                 // by node: whether it ends a fixed side
   // How many times each triangle has changed since it was made (0 past the end).
   std::vector<std::uint32_t> _versions;
 
@@ -382,7 +494,7 @@ private:
   {
     const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
     for (int e = 0; e < 3; ++e)
-      sides[SideKey(corners[e], corners[(e + 1) % 3])].push_back(t);
+      sides[SideKey(corners[e], corners[(e + 1) % 3])].triangles.push_back(t);
   }
   void RemoveSides(int t)
   {
@@ -392,9 +504,9 @@ private:
       const auto found = sides.find(SideKey(corners[e], corners[(e + 1) % 3]));
       if (found == sides.end())
         continue;
-      std::vector<int>& on = found->second;
-      on.erase(std::remove(on.begin(), on.end(), t), on.end());
-      if (on.empty())
+      SideTriangles& on = found->second.triangles;
+      on.Remove(t);
+      if (on.size() == 0)
         sides.erase(found);
     }
   }
@@ -664,7 +776,7 @@ private:
           const auto on = mesh.sides.find(SideKey(a, b));
           if (on == mesh.sides.end())
             return false;
-          const std::vector<int> triangles = on->second;
+          const SideTriangles triangles = on->second.triangles;
           for (int t : triangles)
           {
             int x, y;
@@ -678,7 +790,7 @@ private:
         }
       }
       for (std::size_t i = 0; i + 1 < vertexLine.size(); ++i)
-        mesh.fixedSides[SideKey(vertexLine[i] - 1, vertexLine[i + 1] - 1)] = true;
+        mesh.FixSide(vertexLine[i] - 1, vertexLine[i + 1] - 1);
       lines.Insert(edge, VyrPolySurfaceVertexLine::New(std::move(vertexLine)));
     }
     return true;
@@ -688,8 +800,7 @@ private:
   // every side and triangle keeps to the sag.
   void RefineInside(const VyrFace& face, FaceMesh& mesh)
   {
-    FaceMesh::KeptSides kept;  // nodes are only added from here on
-    mesh.FlipToDelaunay(kFlipSweeps, kept);
+    mesh.FlipToDelaunay(kFlipSweeps);  // nodes are only added from here on
     const VyrSurface* surface = face.GetSurface();
     const auto onSurface = [surface](const gp_Pnt2d& uv) {
       double xyz[3];
@@ -733,7 +844,7 @@ private:
       const auto consider = [&](int a, int b) {
         const std::uint64_t key = SideKey(a, b);
         const auto on = sides.find(key);
-        if (mesh.fixedSides.count(key) || on == sides.end() || on->second.size() != 2)
+        if (mesh.IsFixed(key) || on == sides.end() || on->second.triangles.size() != 2)
           return;
         candidates.push_back(
             {mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
@@ -787,7 +898,7 @@ private:
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
-          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best &&
+          if (!mesh.IsFixed(key) && on != sides.end() && on->second.triangles.size() == 2 && length > best &&
               length >= _shortest && length >= _limits.sag)  // as for the sides above
           {
             best = length;
@@ -807,9 +918,9 @@ private:
       for (const Candidate& candidate : candidates)
       {
         const auto found = sides.find(candidate.key);
-        if (found == sides.end() || found->second.size() != 2)
+        if (found == sides.end() || found->second.triangles.size() != 2)
           continue;
-        const int t0 = found->second[0], t1 = found->second[1];
+        const int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
         const std::size_t known = touched.size();  // triangles made in this pass count as touched
         if (static_cast<std::size_t>(t0) >= known || static_cast<std::size_t>(t1) >= known || touched[t0] ||
             touched[t1])
@@ -821,7 +932,7 @@ private:
         const int m = mesh.AddNode(onSurface(mid), mid);
         mesh.Split(a, b, m);
       }
-      mesh.FlipToDelaunay(kFlipSweeps, kept);
+      mesh.FlipToDelaunay(kFlipSweeps);
     }
   }
 

@@ -10,6 +10,7 @@
 #include "VyrGeoFactory.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPvqTessBody.h"
+#include "VyrScopeExit.h"
 #include "VyrSurface.h"
 #include "VyrTessellateParam.h"
 #include "VyrVertex.h"
@@ -28,9 +29,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gp_Vec.hxx>
 #include <initializer_list>
 #include <map>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -43,6 +46,8 @@ constexpr int kMostEdgeSplits = 24;                 // halvings of one edge segm
 constexpr int kMostFacePasses = 40;                 // passes of side splitting on a face
 constexpr int kFlipSweeps = 4;                      // sweeps of flips after each pass
 constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
+
+bool gLookAtEverySide = false;
 
 struct Limits
 {
@@ -175,7 +180,7 @@ EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits, const VertexPla
   return line;
 }
 
-// Sorts distinct keys in increasing order, as std::sort would, by their bytes from the lowest,
+// Sorts keys in increasing order, as std::sort would, by their bytes from the lowest,
 // skipping the bytes that all keys share (node numbers rarely fill their 32 bits).
 void SortKeys(std::vector<std::uint64_t>& keys)
 {
@@ -325,6 +330,7 @@ public:
   void BuildSides()
   {
     sides.clear();
+    _changed.clear();
     sides.reserve(triangles.size() * 2);
     for (std::size_t t = 0; t < triangles.size(); ++t)
       AddSides(static_cast<int>(t));
@@ -384,20 +390,45 @@ public:
   // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
   // The sides found not to flip are marked from one call to the next: no node may move once it has
   // been called.
+  //
+  // A sweep looks at the inner sides in increasing order of their keys, those that were there with
+  // two triangles when it began. A side marked as staying that has not changed since stays again,
+  // so only the sides that changed are looked at: those known when the sweep begins, and those of
+  // the sweep's start that a flip changes before their turn.
   void FlipToDelaunay(int sweeps)
   {
     constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
     for (int sweep = 0; sweep < sweeps; ++sweep)
     {
-      std::vector<std::uint64_t> keys;
-      keys.reserve(sides.size());
-      for (const auto& [key, on] : sides)
-        if (on.triangles.size() == 2 && !IsFixed(key))
-          keys.push_back(key);
-      SortKeys(keys);
+      SweepState state;
+      if (gLookAtEverySide)
+        for (const auto& [key, on] : sides)
+          _changed.push_back(key);
+      SortKeys(_changed);
+      _changed.erase(std::unique(_changed.begin(), _changed.end()), _changed.end());
+      for (std::uint64_t key : _changed)
+        if (const auto found = sides.find(key);
+            found != sides.end() && found->second.triangles.size() == 2 && !IsFixed(key))
+          state.start.push_back(key);
+      _changed.clear();
+      _sweep = &state;
+      const VyrScopeExit endSweep([this] { _sweep = nullptr; });
       int flipped = 0;
-      for (std::uint64_t key : keys)
+      for (std::size_t next = 0;;)
       {
+        const bool fromStart =
+            next < state.start.size() && (state.later.empty() || state.start[next] < state.later.top());
+        if (!fromStart && state.later.empty())
+          break;
+        std::uint64_t key = 0;
+        if (fromStart)
+          key = state.start[next++];
+        else
+        {
+          key = state.later.top();
+          state.later.pop();
+        }
+        state.at = key;
         const auto found = sides.find(key);
         if (found == sides.end() || found->second.triangles.size() != 2)
           continue;
@@ -420,7 +451,10 @@ public:
           continue;
         }
         if (sides.count(SideKey(c, d)))
+        {
+          _changed.push_back(key);
           continue;  // depends on other triangles: asked again each time
+        }
         if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
         {
           kept = now;
@@ -448,6 +482,31 @@ public:
   }
 
 private:
+  // What a running sweep needs to know of the sides that change during it.
+  struct SweepState
+  {
+    std::vector<std::uint64_t> start;  // the changed sides when it began, in order
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> later;
+    std::unordered_set<std::uint64_t> seen;  // the sides changed since it began
+    std::uint64_t at = 0;                    // the side it looks at
+  };
+
+  // The side `key` changed, from `before` triangles: it must be looked at in the next sweep,
+  // and in this one when it was there with two triangles at the start and its turn is still to come.
+  void Changed(std::uint64_t key, std::size_t before)
+  {
+    _changed.push_back(key);
+    if (!_sweep || !_sweep->seen.insert(key).second)
+      return;  // `before` is the count at the start only on the first change
+    if (key > _sweep->at && before == 2 && !IsFixed(key) &&
+        !std::binary_search(_sweep->start.begin(), _sweep->start.end(), key))
+      _sweep->later.push(key);
+  }
+
+  // The sides changed since they were last found to stay, or that must be asked again; keys may
+  // repeat.
+  std::vector<std::uint64_t> _changed;
+  SweepState* _sweep = nullptr;                   // while a sweep runs
   std::unordered_set<std::uint64_t> _fixedSides;  // sides on the face's edges
   std::vector<char> _onFixedSide;                 // by node: whether it ends a fixed side
   // How many times each triangle has changed since it was made (0 past the end).
@@ -494,7 +553,12 @@ private:
   {
     const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
     for (int e = 0; e < 3; ++e)
-      sides[SideKey(corners[e], corners[(e + 1) % 3])].triangles.push_back(t);
+    {
+      const std::uint64_t key = SideKey(corners[e], corners[(e + 1) % 3]);
+      SideTriangles& on = sides[key].triangles;
+      Changed(key, on.size());
+      on.push_back(t);
+    }
   }
   void RemoveSides(int t)
   {
@@ -505,6 +569,7 @@ private:
       if (found == sides.end())
         continue;
       SideTriangles& on = found->second.triangles;
+      Changed(found->first, on.size());
       on.Remove(t);
       if (on.size() == 0)
         sides.erase(found);
@@ -1013,6 +1078,8 @@ private:
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace
+
+void VyrTessellateLookAtEverySide(bool on) { gLookAtEverySide = on; }
 
 std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double sag, double step, double angle)
 {

@@ -873,16 +873,19 @@ private:
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
     // The surface at each node's parameters: a node's parameters never change once it is made, so
-    // the point is evaluated once, when first asked for.
+    // the point is evaluated once, when first asked for, or kept when the node is made on it.
     std::vector<gp_Pnt> atNode;
     std::vector<char> evaluated;
-    const auto onNode = [&](int n) -> const gp_Pnt& {
-      const auto at = static_cast<std::size_t>(n);
+    const auto reach = [&](std::size_t at) {
       if (at >= evaluated.size())
       {
         evaluated.resize(mesh.uv.size(), 0);
         atNode.resize(mesh.uv.size());
       }
+    };
+    const auto onNode = [&](int n) -> const gp_Pnt& {
+      const auto at = static_cast<std::size_t>(n);
+      reach(at);
       if (!evaluated[at])
       {
         atNode[at] = onSurface(mesh.uv[at]);
@@ -994,7 +997,11 @@ private:
         const int a = static_cast<int>(candidate.key >> 32),
                   b = static_cast<int>(candidate.key & 0xffffffffu);
         const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-        const int m = mesh.AddNode(onSurface(mid), mid);
+        const gp_Pnt point = onSurface(mid);
+        const int m = mesh.AddNode(point, mid);
+        reach(static_cast<std::size_t>(m));
+        atNode[static_cast<std::size_t>(m)] = point;
+        evaluated[static_cast<std::size_t>(m)] = 1;
         mesh.Split(a, b, m);
       }
       mesh.FlipToDelaunay(kFlipSweeps);

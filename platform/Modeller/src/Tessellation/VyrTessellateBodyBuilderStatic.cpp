@@ -271,6 +271,134 @@ private:
   std::size_t _count = 0;
 };
 
+// A map from side keys to values, in one array probed in turn from the key's home slot: a side is
+// found in one or two steps, with no node of its own on the heap. Finding returns null when the key
+// is absent; adding a key may move every value.
+template <class Value>
+class SideTable
+{
+public:
+  struct Slot
+  {
+    std::uint64_t first = kEmpty;
+    Value second{};
+  };
+
+  class Iterator
+  {
+  public:
+    Iterator(const Slot* at, const Slot* end) : _at(at), _end(end) { Skip(); }
+    const Slot& operator*() const { return *_at; }
+    Iterator& operator++()
+    {
+      ++_at;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return _at != other._at; }
+
+  private:
+    void Skip()
+    {
+      while (_at != _end && _at->first == kEmpty)
+        ++_at;
+    }
+    const Slot* _at;
+    const Slot* _end;
+  };
+
+  Iterator begin() const { return {_slots.data(), _slots.data() + _slots.size()}; }
+  Iterator end() const { return {_slots.data() + _slots.size(), _slots.data() + _slots.size()}; }
+  std::size_t size() const { return _count; }
+
+  void clear()
+  {
+    _slots.clear();
+    _count = 0;
+  }
+  void reserve(std::size_t count)
+  {
+    std::size_t capacity = kSmallest;
+    while (capacity * kLoadOver < count * kLoadUnder)
+      capacity *= 2;
+    if (capacity > _slots.size())
+      Rehash(capacity);
+  }
+
+  Slot* find(std::uint64_t key)
+  {
+    if (_slots.empty())
+      return nullptr;
+    for (std::size_t at = Home(key);; at = (at + 1) & Mask())
+    {
+      if (_slots[at].first == key)
+        return &_slots[at];
+      if (_slots[at].first == kEmpty)
+        return nullptr;
+    }
+  }
+  std::size_t count(std::uint64_t key) { return find(key) ? 1 : 0; }
+
+  Value& operator[](std::uint64_t key)
+  {
+    if (Slot* found = find(key))
+      return found->second;
+    if ((_count + 1) * kLoadUnder > _slots.size() * kLoadOver)
+      Rehash(std::max(kSmallest, 2 * _slots.size()));
+    std::size_t at = Home(key);
+    while (_slots[at].first != kEmpty)
+      at = (at + 1) & Mask();
+    _slots[at].first = key;
+    ++_count;
+    return _slots[at].second;
+  }
+
+  // Removes the slot that find gave; the keys after it that would no longer be found move back.
+  void erase(Slot* slot)
+  {
+    std::size_t hole = static_cast<std::size_t>(slot - _slots.data());
+    for (std::size_t at = (hole + 1) & Mask(); _slots[at].first != kEmpty; at = (at + 1) & Mask())
+    {
+      const std::size_t home = Home(_slots[at].first);
+      // The key stays where it is when its home lies cyclically after the hole, up to it.
+      const bool stays = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+      if (stays)
+        continue;
+      _slots[hole] = std::move(_slots[at]);
+      hole = at;
+    }
+    _slots[hole] = Slot();
+    --_count;
+  }
+
+private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // no side has this key
+  static constexpr std::size_t kSmallest = 16;
+  static constexpr std::size_t kLoadOver = 2, kLoadUnder = 3;  // at most two thirds full
+
+  std::size_t Mask() const { return _slots.size() - 1; }
+  std::size_t Home(std::uint64_t key) const
+  {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
+  }
+  void Rehash(std::size_t capacity)
+  {
+    std::vector<Slot> old(capacity);
+    old.swap(_slots);
+    for (Slot& slot : old)
+      if (slot.first != kEmpty)
+      {
+        std::size_t at = Home(slot.first);
+        while (_slots[at].first != kEmpty)
+          at = (at + 1) & Mask();
+        _slots[at] = std::move(slot);
+      }
+  }
+
+  std::vector<Slot> _slots;  // a power of two of them
+  std::size_t _count = 0;
+};
+
 // The mesh of one face while it is refined: nodes in 3D and in the face's scaled parameters.
 class FaceMesh
 {
@@ -325,7 +453,7 @@ public:
   };
 
   // The triangles on each side, kept up to date by Fan and Split once built.
-  std::unordered_map<std::uint64_t, Side> sides;
+  SideTable<Side> sides;
 
   void BuildSides()
   {
@@ -407,8 +535,7 @@ public:
       SortKeys(_changed);
       _changed.erase(std::unique(_changed.begin(), _changed.end()), _changed.end());
       for (std::uint64_t key : _changed)
-        if (const auto found = sides.find(key);
-            found != sides.end() && found->second.triangles.size() == 2 && !IsFixed(key))
+        if (const auto found = sides.find(key); found && found->second.triangles.size() == 2 && !IsFixed(key))
           state.start.push_back(key);
       _changed.clear();
       _sweep = &state;
@@ -430,7 +557,7 @@ public:
         }
         state.at = key;
         const auto found = sides.find(key);
-        if (found == sides.end() || found->second.triangles.size() != 2)
+        if (!found || found->second.triangles.size() != 2)
           continue;
         const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
         int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
@@ -566,7 +693,7 @@ private:
     for (int e = 0; e < 3; ++e)
     {
       const auto found = sides.find(SideKey(corners[e], corners[(e + 1) % 3]));
-      if (found == sides.end())
+      if (!found)
         continue;
       SideTriangles& on = found->second.triangles;
       Changed(found->first, on.size());
@@ -839,7 +966,7 @@ private:
         if (!between.empty())
         {
           const auto on = mesh.sides.find(SideKey(a, b));
-          if (on == mesh.sides.end())
+          if (!on)
             return false;
           const SideTriangles triangles = on->second.triangles;
           for (int t : triangles)
@@ -912,7 +1039,7 @@ private:
       const auto consider = [&](int a, int b) {
         const std::uint64_t key = SideKey(a, b);
         const auto on = sides.find(key);
-        if (mesh.IsFixed(key) || on == sides.end() || on->second.triangles.size() != 2)
+        if (mesh.IsFixed(key) || !on || on->second.triangles.size() != 2)
           return;
         candidates.push_back(
             {mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
@@ -966,7 +1093,7 @@ private:
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
-          if (!mesh.IsFixed(key) && on != sides.end() && on->second.triangles.size() == 2 && length > best &&
+          if (!mesh.IsFixed(key) && on && on->second.triangles.size() == 2 && length > best &&
               length >= _shortest && length >= _limits.sag)  // as for the sides above
           {
             best = length;
@@ -986,7 +1113,7 @@ private:
       for (const Candidate& candidate : candidates)
       {
         const auto found = sides.find(candidate.key);
-        if (found == sides.end() || found->second.triangles.size() != 2)
+        if (!found || found->second.triangles.size() != 2)
           continue;
         const int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
         const std::size_t known = touched.size();  // triangles made in this pass count as touched

@@ -1023,7 +1023,8 @@ private:
     auto& sides = mesh.sides;
     // Whether a side stands off the surface by more than the sag: its two nodes never move, so it
     // is measured once.
-    std::unordered_map<std::uint64_t, bool> offSurface;
+    enum class Off : char { Unmeasured, No, Yes };
+    SideTable<Off> offSurface;
     // Whether each triangle stood off the surface, with the corners it had then: a triangle whose
     // corners are the same, in the same order, is not measured again.
     std::vector<std::array<int, 3>> measuredCorners;
@@ -1059,13 +1060,13 @@ private:
         // garbled surface would have its face split on and on, to millions of triangles.
         if (!tooLong && length >= _limits.sag)
         {
-          const auto [known, added] = offSurface.try_emplace(key, false);
-          if (added)
+          Off& known = offSurface[key];
+          if (known == Off::Unmeasured)
           {
             const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-            known->second = Bulge(onSurface(mid), {a, b}, onNode) > _limits.sag;
+            known = Bulge(onSurface(mid), {a, b}, onNode) > _limits.sag ? Off::Yes : Off::No;
           }
-          tooFar = known->second;
+          tooFar = known == Off::Yes;
         }
         if (tooLong || tooFar)
           consider(a, b);

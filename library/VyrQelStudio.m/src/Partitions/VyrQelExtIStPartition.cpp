@@ -765,9 +765,12 @@ HRESULT VyrQelExtIStPartition::CreateFace(int n, VyrQelStEdge** edges, VyrQelStF
   face = nullptr;
   if (GetDimension() < 2 || !_Studio)
     return VYR_QEL_LOG_ERROR("\"Invalid studio face creation\"", E_UNEXPECTED);
-  std::vector<VyrQelStObject*> fathers(edges, edges + n);
+  ShortList<VyrQelStObject*, kShortEdges> fathers;
+  fathers.Resize(std::max(n, 0));
+  for (int i = 0; i < n; ++i)
+    fathers[i] = edges[i];
   auto* created = new VyrQelStFace(this);
-  HRESULT result = created->Initialize(n, fathers.data());
+  HRESULT result = created->Initialize(n, fathers.Data());
   if (SUCCEEDED(result))
     result = AddActive(created);
   if (FAILED(result))

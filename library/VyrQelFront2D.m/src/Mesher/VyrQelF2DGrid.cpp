@@ -49,6 +49,18 @@ bool Unlink(VyrQelF2DGridLink<Item>*& head, const Item* item)
   return false;
 }
 
+// Erases the newest entry of `item`, the one a search meets first; false when there is none.
+template <class Entry, class Item>
+bool EraseNewest(std::vector<Entry>& entries, const Item* item, Item* Entry::*member)
+{
+  const auto found = std::find_if(entries.rbegin(), entries.rend(),
+                                  [item, member](const Entry& entry) { return entry.*member == item; });
+  if (found == entries.rend())
+    return false;
+  entries.erase(std::next(found).base());
+  return true;
+}
+
 // A growable result array of the query, handed to the caller (delete[]).
 template <class Item>
 class Results
@@ -89,8 +101,6 @@ bool BoxesMeet(const double a[6], const double b[6])
 
 VyrQelF2DGridCell::~VyrQelF2DGridCell()
 {
-  DeleteLinks(Nodes);
-  DeleteLinks(Edges);
   DeleteLinks(Triangles);
 }
 
@@ -128,7 +138,8 @@ int VyrQelF2DGrid::InsertNode(VyrQelF2DFrontNode* node)
     return 1;
   if (!Cells[index])
     Cells[index] = std::make_unique<VyrQelF2DGridCell>();
-  Push(Cells[index]->Nodes, node);
+  const double* xyz = node->Point->GetCoordinates();
+  Cells[index]->Nodes.push_back({{xyz[0], xyz[1], xyz[2]}, node});
   return 0;
 }
 
@@ -139,15 +150,18 @@ int VyrQelF2DGrid::RemoveNode(VyrQelF2DFrontNode* node)
   const std::ptrdiff_t index = NodeCell(node);
   if (index < 0 || !Cells[index])
     return 1;
-  return Unlink(Cells[index]->Nodes, node) ? 0 : 1;
+  return EraseNewest(Cells[index]->Nodes, node, &VyrQelF2DGridNodeEntry::Node) ? 0 : 1;
 }
 
 int VyrQelF2DGrid::InsertEdge(VyrQelF2DFrontEdge* edge)
 {
   if (!edge)
     return 1;
-  return ForEachCell(edge->Box, true, [edge](VyrQelF2DGridCell& cell) {
-    Push(cell.Edges, edge);
+  VyrQelF2DGridEdgeEntry entry;
+  std::copy(edge->Box, edge->Box + 6, entry.Box);
+  entry.Edge = edge;
+  return ForEachCell(edge->Box, true, [&entry](VyrQelF2DGridCell& cell) {
+    cell.Edges.push_back(entry);
     return true;
   });
 }
@@ -156,7 +170,9 @@ int VyrQelF2DGrid::RemoveEdge(VyrQelF2DFrontEdge* edge)
 {
   if (!edge)
     return 1;
-  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) { return Unlink(cell.Edges, edge); });
+  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) {
+    return EraseNewest(cell.Edges, edge, &VyrQelF2DGridEdgeEntry::Edge);
+  });
 }
 
 int VyrQelF2DGrid::InsertTriangle(VyrQelF2DTriangle* triangle)
@@ -189,12 +205,12 @@ int VyrQelF2DGrid::FindNodes(const double point[3], double halfWidth, int& count
   const int status = ForEachCell(
       cube, false,
       [&](VyrQelF2DGridCell& cell) {
-        for (auto* link = cell.Nodes; link; link = link->Next)
+        for (auto entry = cell.Nodes.crbegin(); entry != cell.Nodes.crend(); ++entry)
         {
-          const double* xyz = link->Value->Point->GetCoordinates();
+          const double* xyz = entry->Xyz;
           if (xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] &&
               xyz[2] >= cube[2] && xyz[2] <= cube[5])
-            found.Add(link->Value);
+            found.Add(entry->Node);
         }
         return true;
       },
@@ -212,14 +228,17 @@ int VyrQelF2DGrid::FindEdges(const double point[3], double halfWidth, int& count
   const int status = ForEachCell(
       cube, false,
       [&](VyrQelF2DGridCell& cell) {
-        for (auto* link = cell.Edges; link; link = link->Next)
+        // An edge's box is the same in every cell: an edge that misses the cube here misses it in
+        // all, and only the edges that meet it need the stamp.
+        for (auto entry = cell.Edges.crbegin(); entry != cell.Edges.crend(); ++entry)
         {
-          VyrQelF2DFrontEdge* edge = link->Value;
+          if (!BoxesMeet(entry->Box, cube))
+            continue;
+          VyrQelF2DFrontEdge* edge = entry->Edge;
           if (edge->QueryStamp == stamp)
             continue;
           edge->QueryStamp = stamp;
-          if (BoxesMeet(edge->Box, cube))
-            found.Add(edge);
+          found.Add(edge);
         }
         return true;
       },

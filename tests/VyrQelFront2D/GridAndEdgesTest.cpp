@@ -194,17 +194,24 @@ TEST(F2DGrid, SearchesFollowEveryMoveBetweenRemovalAndInsertion)
   {
     VyrQelF2DFrontNode* node = nodes[(7 * step) % nodes.size()];
     VyrQelF2DFrontEdge* edge = edges[((7 * step) % nodes.size()) / 2];
+    const double* at = node->Point->GetCoordinates();
+    const double before[3] = {at[0], at[1], at[2]};
+    const double moved[3] = {std::fmod(3.1 * step + 1.3, 10.0), std::fmod(2.3 * step + 4.1, 10.0), 0.0};
+    // A wide look just before each edit, a narrow one inside it just after.
+    expectSameAsALook(before, 2.7);
     ASSERT_EQ(grid.RemoveEdge(edge), 0);
     ASSERT_EQ(grid.RemoveNode(node), 0);
     std::erase(inGrid, node);
     std::erase(edgesInGrid, edge);
-    const double moved[3] = {std::fmod(3.1 * step + 1.3, 10.0), std::fmod(2.3 * step + 4.1, 10.0), 0.0};
+    expectSameAsALook(before, 0.5);
+    expectSameAsALook(moved, 2.7);
     node->Point->SetCoordinates(moved);
     edge->UpdateGeometry();
     ASSERT_EQ(grid.InsertNode(node), 0);
     ASSERT_EQ(grid.InsertEdge(edge), 0);
     inGrid.push_back(node);
     edgesInGrid.push_back(edge);
+    expectSameAsALook(moved, 0.5);
     lookEverywhere();
   }
 }

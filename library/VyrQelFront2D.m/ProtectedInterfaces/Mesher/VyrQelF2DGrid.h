@@ -79,6 +79,15 @@ private:
   // answers false, ends with 1.
   template <class Visit>
   int ForEachCell(const double box[6], bool create, Visit visit, bool skipMissing = false);
+  // Fills the nodes of a wider cube around a search, in the order of a search.
+  void FillNearNodes(const double point[3], double halfWidth);
+
+  // The nodes of the last wider cube, in search order: the searches inside it take theirs from
+  // these until a node enters or leaves the grid. A node lies in one cell, so the nodes of a smaller
+  // cube come out of these in the order of their own search.
+  std::vector<VyrQelF2DGridNodeEntry> _nearNodes;
+  double _nearCube[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  bool _nearValid = false;
 
 public:
   double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

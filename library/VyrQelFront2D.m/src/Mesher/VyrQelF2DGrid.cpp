@@ -16,6 +16,7 @@ namespace
 constexpr int kNodeStart = 16;
 constexpr int kEdgeStart = 16;
 constexpr int kTriangleStart = 128;
+constexpr double kNearWidening = 2.0;  // the wider cube of the node searches, in half-widths
 
 template <class Item>
 void DeleteLinks(VyrQelF2DGridLink<Item>* link)
@@ -97,6 +98,18 @@ bool BoxesMeet(const double a[6], const double b[6])
 {
   return a[0] <= b[3] && b[0] <= a[3] && a[1] <= b[4] && b[1] <= a[4] && a[2] <= b[5] && b[2] <= a[5];
 }
+
+bool InsideBox(const double inner[6], const double outer[6])
+{
+  return outer[0] <= inner[0] && outer[1] <= inner[1] && outer[2] <= inner[2] && inner[3] <= outer[3] &&
+         inner[4] <= outer[4] && inner[5] <= outer[5];
+}
+
+bool InsideCube(const double xyz[3], const double cube[6])
+{
+  return xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] && xyz[2] >= cube[2] &&
+         xyz[2] <= cube[5];
+}
 }  // namespace
 
 VyrQelF2DGridCell::~VyrQelF2DGridCell()
@@ -126,6 +139,7 @@ int VyrQelF2DGrid::Initialize(const double box[6], const double cellSizes[3], in
   }
   Cells.clear();
   Cells.resize(static_cast<std::size_t>(Nx) * Ny * Nz);
+  _nearValid = false;
   return 0;
 }
 
@@ -138,6 +152,7 @@ int VyrQelF2DGrid::InsertNode(VyrQelF2DFrontNode* node)
     return 1;
   if (!Cells[index])
     Cells[index] = std::make_unique<VyrQelF2DGridCell>();
+  _nearValid = false;
   const double* xyz = node->Point->GetCoordinates();
   Cells[index]->Nodes.push_back({{xyz[0], xyz[1], xyz[2]}, node});
   return 0;
@@ -150,6 +165,7 @@ int VyrQelF2DGrid::RemoveNode(VyrQelF2DFrontNode* node)
   const std::ptrdiff_t index = NodeCell(node);
   if (index < 0 || !Cells[index])
     return 1;
+  _nearValid = false;
   return EraseNewest(Cells[index]->Nodes, node, &VyrQelF2DGridNodeEntry::Node) ? 0 : 1;
 }
 
@@ -197,21 +213,52 @@ int VyrQelF2DGrid::RemoveTriangle(VyrQelF2DTriangle* triangle)
                      [triangle](VyrQelF2DGridCell& cell) { return Unlink(cell.Triangles, triangle); });
 }
 
+void VyrQelF2DGrid::FillNearNodes(const double point[3], double halfWidth)
+{
+  const double wide = kNearWidening * halfWidth;
+  const double cube[6] = {point[0] - wide, point[1] - wide, point[2] - wide,
+                          point[0] + wide, point[1] + wide, point[2] + wide};
+  _nearNodes.clear();
+  _nearValid = false;
+  const int status = ForEachCell(
+      cube, false,
+      [&](VyrQelF2DGridCell& cell) {
+        for (auto entry = cell.Nodes.crbegin(); entry != cell.Nodes.crend(); ++entry)
+          if (InsideCube(entry->Xyz, cube))
+            _nearNodes.push_back(*entry);
+        return true;
+      },
+      /*skipMissing=*/true);
+  if (status != 0)
+    return;
+  std::copy(cube, cube + 6, _nearCube);
+  _nearValid = true;
+}
+
 int VyrQelF2DGrid::FindNodes(const double point[3], double halfWidth, int& count, VyrQelF2DFrontNode**& nodes)
 {
   const double cube[6] = {point[0] - halfWidth, point[1] - halfWidth, point[2] - halfWidth,
                           point[0] + halfWidth, point[1] + halfWidth, point[2] + halfWidth};
+  if (halfWidth >= 0.0 && std::isfinite(halfWidth) && !(_nearValid && InsideBox(cube, _nearCube)))
+    FillNearNodes(point, halfWidth);
+  if (halfWidth >= 0.0 && _nearValid && InsideBox(cube, _nearCube))
+  {
+    // Room for all the nearer nodes, so that the array never grows.
+    Results<VyrQelF2DFrontNode> found(std::max(kNodeStart, static_cast<int>(_nearNodes.size())));
+    for (const VyrQelF2DGridNodeEntry& entry : _nearNodes)
+      if (InsideCube(entry.Xyz, cube))
+        found.Add(entry.Node);
+    found.Hand(count, nodes);
+    return 0;
+  }
+  // The cells' own search, for the cubes that no wider one holds.
   Results<VyrQelF2DFrontNode> found(kNodeStart);
   const int status = ForEachCell(
       cube, false,
       [&](VyrQelF2DGridCell& cell) {
         for (auto entry = cell.Nodes.crbegin(); entry != cell.Nodes.crend(); ++entry)
-        {
-          const double* xyz = entry->Xyz;
-          if (xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] &&
-              xyz[2] >= cube[2] && xyz[2] <= cube[5])
+          if (InsideCube(entry->Xyz, cube))
             found.Add(entry->Node);
-        }
         return true;
       },
       /*skipMissing=*/true);

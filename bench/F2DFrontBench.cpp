@@ -77,8 +77,9 @@ void LowestNodeOverATriangle(benchmark::State& state)
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
 
-// The nodes and edges near a place, as every candidate element asks of the grid: a front of n nodes
-// on the unit grid of a plane, in cells of four sizes, searched around each node in turn.
+// The nodes and edges near a place, as the candidate elements of one base edge ask of the grid: a
+// front of n nodes on the unit grid of a plane, in cells of four sizes; around each node in turn,
+// six searches a little apart and of a little more or less than a size.
 void NodesAndEdgesNearAPlace(benchmark::State& state)
 {
   const int side = static_cast<int>(state.range(0));
@@ -104,18 +105,23 @@ void NodesAndEdgesNearAPlace(benchmark::State& state)
   std::size_t at = 0;
   for (auto _ : state)
   {
-    const double* centre = points[at].GetCoordinates();
+    const double* base = points[at].GetCoordinates();
     at = (at + 7) % points.size();
-    int count = 0;
-    VyrQelF2DFrontNode** near = nullptr;
-    grid.FindNodes(centre, 1.2, count, near);
-    delete[] near;
-    VyrQelF2DFrontEdge** crossing = nullptr;
-    grid.FindEdges(centre, 1.2, count, crossing);
-    delete[] crossing;
-    benchmark::DoNotOptimize(count);
+    for (int k = 0; k < 6; ++k)
+    {
+      const double centre[3] = {base[0] + 0.1 * k, base[1] + 0.5 - 0.05 * k, 0.0};
+      const double radius = 1.0 + 0.1 * k;
+      int count = 0;
+      VyrQelF2DFrontNode** near = nullptr;
+      grid.FindNodes(centre, radius, count, near);
+      delete[] near;
+      VyrQelF2DFrontEdge** crossing = nullptr;
+      grid.FindEdges(centre, radius, count, crossing);
+      delete[] crossing;
+      benchmark::DoNotOptimize(count);
+    }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 6);
 }
 }  // namespace
 

@@ -183,7 +183,8 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
     VyrQelTopVertex* end = last ? EndOf(last) : nullptr;
     if (!last || !last->GetEdge() || !end || !StartOf(last) || !next)
       continue;
-    if (FAILED(VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)))
+    if (FAILED(cache ? cache->CornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)
+                     : VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)))
       continue;
     const double angle = cache ? cache->Oriented3DAngle(last, next, 0, angleTolerance, flag)
                                : last->GetOriented3DAngle(next, 0, angleTolerance, flag);

@@ -1,8 +1,11 @@
 #include "VyrQelTopGroupingSampleCache.h"
 
+#include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopGrouping.h"
+#include "VyrQelTopGroupingSamples.h"
 
 #include <bit>
 #include <functional>
@@ -46,6 +49,14 @@ std::size_t VyrQelTopGroupingSampleCache::Hash::operator()(const AngleKey& key) 
   return Mix(seed, static_cast<std::size_t>(key.sameContour) << 8 | key.mode);
 }
 
+std::size_t VyrQelTopGroupingSampleCache::Hash::operator()(const CornerKey& key) const
+{
+  std::size_t seed = std::hash<const void*>()(key.use);
+  seed = Mix(seed, key.edgeTag);
+  seed = Mix(seed, std::hash<std::uint64_t>()(key.tolerance));
+  return Mix(seed, key.flag);
+}
+
 void VyrQelTopGroupingSampleCache::Enable(bool on)
 {
   Clear();
@@ -56,6 +67,7 @@ void VyrQelTopGroupingSampleCache::Clear()
 {
   _Samples.clear();
   _Angles.clear();
+  _Corners.clear();
 }
 
 HRESULT VyrQelTopGroupingSampleCache::Sample(VyrQelTopEdgeUse* use, double abscissa, double point[3],
@@ -99,4 +111,31 @@ double VyrQelTopGroupingSampleCache::Oriented3DAngle(VyrQelTopEdgeUse* use, VyrQ
   const double angle = use->GetOriented3DAngle(next, sameContour, step, mode);
   _Angles.emplace(key, angle);
   return angle;
+}
+
+HRESULT VyrQelTopGroupingSampleCache::CornerAnglesAtInternalVertices(VyrQelTopEdgeUse* use,
+                                                                   VyrQelMapOfTopologicalObject& angles,
+                                                                   double tolerance, unsigned char flag)
+{
+  if (!_Enabled || !use)
+    return VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(use, angles, tolerance, flag);
+  const CornerKey key{use, EdgeTagOf(use), std::bit_cast<std::uint64_t>(tolerance), flag};
+  auto found = _Corners.find(key);
+  if (found == _Corners.end())
+  {
+    // The angles as the plain call records them, even those of a call that fails halfway.
+    VyrQelMapOfTopologicalObject recorded(1);
+    CornerValue value{VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(use, recorded, tolerance, flag), {}};
+    for (int i = 0; i < recorded.GetCount(); ++i)
+    {
+      const VyrQelTopologicalObject* vertex = nullptr;
+      double angle = -1.0;
+      if (recorded.GetElement(i, vertex, angle))
+        value.angles.emplace_back(vertex, angle);
+    }
+    found = _Corners.emplace(key, std::move(value)).first;
+  }
+  for (const auto& [vertex, angle] : found->second.angles)
+    VyrQelTopGroupingSamples::RecordAngle(angles, vertex, angle);
+  return found->second.result;
 }

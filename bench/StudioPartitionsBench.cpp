@@ -1,8 +1,11 @@
-// Two walks over partitions that a trial edit repeats: the export of a studio of mesh of many face
-// partitions after one node moved in one of them, and the unfreezing of a face partition bounded by
-// many edge partitions, with no partition frozen and with one frozen.
+// Walks over partitions that a trial edit repeats: the export of a studio of mesh of many face
+// partitions after one node moved in one of them, the unfreezing of a face partition bounded by
+// many edge partitions, with no partition frozen and with one frozen, and the copy of a face
+// partition's mesh into a work studio, as the topological clean-up makes for every domain it rates.
 #include "VyrIQelMeshManager.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrIQelStudio.h"
+#include "VyrObject.h"
 #include "VyrQel3DPointOnSupport.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
@@ -97,4 +100,40 @@ void UnfreezeABoundedFace(benchmark::State& state)
   state.SetLabel(other ? "a partition frozen elsewhere" : "nothing frozen");
 }
 BENCHMARK(UnfreezeABoundedFace)->Args({1000, 0})->Args({1000, 1});
+
+// A face partition of `side` by `side` quadrangles copied, again and again, into an emptied work
+// studio.
+void ImportAGridIntoAWorkStudio(benchmark::State& state)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const int side = static_cast<int>(state.range(0));
+  test.MakeQuadGrid(face, side, side);
+  auto* host = new VyrObject("QelStudioOfStudio");
+  void* found = nullptr;
+  host->QueryInterface(IID_VyrIQelStudio, &found);
+  host->Release();
+  auto* work = static_cast<VyrIQelStudio*>(found);
+  if (!work || FAILED(work->Initialize(test.studio, nullptr)))
+  {
+    state.SkipWithError("no work studio");
+    return;
+  }
+  VyrIQelStPartition* copy = nullptr;
+  work->Import(face, copy, 1, 0, nullptr);
+  auto* extended = copy ? dynamic_cast<VyrQelExtIStPartition*>(copy->GetImpl()) : nullptr;
+  if (!extended)
+    state.SkipWithError("no copy of the partition");
+  for (auto _ : state)
+  {
+    if (!extended)
+      break;
+    work->Empty(0);
+    benchmark::DoNotOptimize(extended->ImportFromPartition(face));
+  }
+  state.SetLabel("quadrangles a side");
+  work->Remove();
+  work->Release();
+}
+BENCHMARK(ImportAGridIntoAWorkStudio)->Arg(40)->Unit(benchmark::kMicrosecond);
 }  // namespace

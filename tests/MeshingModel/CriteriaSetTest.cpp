@@ -181,6 +181,55 @@ TEST(CriteriaSet, RatesAnElementAgainAsItRatesItAfresh)
   EXPECT_EQ(changed, 8);  // all but two of the changes rate the element otherwise
 }
 
+// A criterion of the host that measures another element through one of the platform's: the
+// element shape that the platform's criteria share then holds that other element.
+class OtherElementCriterion final : public VyrIQelCriterion
+{
+public:
+  const char* GetName() const override { return "OtherElementMinAngle"; }
+  const char* GetMagnitude() const override { return "Angle"; }
+  bool IsLargerWorse() const override { return false; }
+  bool NeedsGeometry() const override { return false; }
+  bool IsAvailable(const VyrIQelConnectivity*) const override { return true; }
+  HRESULT Evaluate(VyrQelGeometricalEngine&, double& value) const override
+  {
+    return VyrQelCriterionServices::GetCriterion("MinAngle")->Evaluate(*_other.engine, value);
+  }
+  HRESULT GetDefaultLimits(const VyrIQelConnectivity*, double& first, double& second) const override
+  {
+    first = second = 0.0;
+    return S_OK;
+  }
+  double GetIdealValue(const VyrIQelConnectivity*) const override { return 90.0; }
+
+private:
+  Element _other{kSquare};
+};
+
+TEST(CriteriaSet, ItsOwnCriteriaMeasureTheElementAfterAHostCriterionMeasuredAnother)
+{
+  // The rhombus's 60 and 120 degrees rate 1.4 and 1.25; the square that the host's criterion
+  // measures, at its ideal, rates 0 (and would give MinAngle no rating if it measured it).
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  const VyrIQelCriterion* minAngle = VyrQelCriterionServices::GetCriterion("MinAngle");
+  const OtherElementCriterion host;
+  VyrQelCriterionRecord any;
+  ASSERT_EQ(set->RemoveCriterion(minAngle), S_OK);
+  ASSERT_EQ(set->AddRecord(&host, any), S_OK);
+  VyrQelCriterionRecord quadrangles;
+  quadrangles.Connectivity = VyrQelConnectivityServices::GetConnectivity("QD4");
+  quadrangles.FirstLimit = 45.0;
+  quadrangles.SecondLimit = 70.0;
+  ASSERT_EQ(set->AddRecord(minAngle, quadrangles), S_OK);
+
+  const VyrQelCriteriaEvaluation rhombus = Rate(*set, kRhombus60);
+  EXPECT_EQ(rhombus.NumberOfCriteria, 3);
+  EXPECT_EQ(rhombus.NumberAtIdeal, 1);
+  EXPECT_NEAR(rhombus.WorstValue, 60.0, 1e-9);
+  EXPECT_NEAR(rhombus.Quality, 1.0 + (70.0 - 60.0) / (70.0 - 45.0), 1e-9);
+  EXPECT_NEAR(rhombus.MeanQuality, (1.4 + 0.0 + 1.25) / 3.0, 1e-9);
+}
+
 TEST(CriteriaSet, RatesLinearlyBetweenItsLimits)
 {
   // MinAngle on QD4: ideal 90 rates 0, the warning limit 70 rates 1, the error limit 45 rates 2.

@@ -171,3 +171,45 @@ TEST(Tessellation, CurvatureOfACylinderMeshIsOneOverItsRadius)
   EXPECT_GT(inner, 10);
   EXPECT_EQ(computer.Compute(0), E_FAIL);
 }
+
+// The sweeps of flips look only at the sides that changed since they were last found to stay: the
+// faces come out as they do when every sweep looks at every side.
+TEST(Tessellation, FlipsOfChangedSidesGiveTheMeshOfFlipsOfAllSides)
+{
+  const auto meshOf = [](VyrBody& body, bool everySide) {
+    VyrTessellateLookAtEverySide(everySide);
+    VyrPvqTessBody_var tessellation = Tessellate(body, 0.01, 0.5);
+    VyrTessellateLookAtEverySide(false);
+    std::vector<double> mesh;
+    for (int f = 1; tessellation && f <= body.GetNumberOfCells(2); ++f)
+    {
+      VyrMapOfEdgeToPolySurfaceVertexLine* lines = nullptr;
+      short orientation = 0;
+      VyrIPolySurface* surface =
+          tessellation->GetPolySurface(static_cast<VyrFace*>(body.GetCell(2, f)), lines, orientation);
+      for (int v = 1; surface && v <= surface->GetMesh()->GetNbVertices(); ++v)
+      {
+        double xyz[3];
+        surface->GetPositionLayer()->Get(v, xyz);
+        mesh.insert(mesh.end(), xyz, xyz + 3);
+      }
+      for (int t = 1; surface && t <= surface->GetMesh()->GetNbTriangles(); ++t)
+      {
+        int corners[3];
+        surface->GetMesh()->GetTriangle(t, corners);
+        mesh.insert(mesh.end(), corners, corners + 3);
+      }
+    }
+    return mesh;
+  };
+  using Build = VyrBody_var (*)();
+  for (const auto& [name, build] : {std::pair<const char*, Build>{"sphere", VyrTestBodies::Sphere},
+                                    std::pair<const char*, Build>{"tube", VyrTestBodies::Tube}})
+  {
+    SCOPED_TRACE(name);
+    VyrBody_var body = build();
+    const std::vector<double> changed = meshOf(*body, false);
+    EXPECT_GT(changed.size(), 1000u);
+    EXPECT_EQ(changed, meshOf(*body, true));
+  }
+}

@@ -22,6 +22,42 @@ namespace
 {
 const std::vector<std::array<double, 2>> kSquare = {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}};
 
+// The steps along the ring from `from` to an edge that ends (starts) at `node`, one edge at a time.
+int StepsForwardToEnd(const VyrQelF2DFrontEdge* from, const VyrQelF2DFrontNode* node)
+{
+  const int count = from->Component ? from->Component->EdgeCount : 0;
+  const VyrQelF2DFrontEdge* edge = from;
+  for (int steps = 0; steps < count && edge; ++steps, edge = edge->Next)
+    if (edge->End == node)
+      return steps;
+  return -1;
+}
+
+int StepsBackToStart(const VyrQelF2DFrontEdge* from, const VyrQelF2DFrontNode* node)
+{
+  const int count = from->Component ? from->Component->EdgeCount : 0;
+  const VyrQelF2DFrontEdge* edge = from;
+  for (int steps = 0; steps < count && edge; ++steps, edge = edge->Previous)
+    if (edge->Start == node)
+      return steps;
+  return -1;
+}
+
+// The walks of every edge of the front to every node of it count the steps of a plain walk.
+void ExpectWalksAsStepByStep(const VyrQelF2DFront& front)
+{
+  for (const VyrQelF2DFrontComp* component = front.FirstComp; component; component = component->Next)
+  {
+    const VyrQelF2DFrontEdge* edge = component->FirstEdge;
+    for (int i = 0; i < component->EdgeCount && edge; ++i, edge = edge->Next)
+      for (const VyrQelF2DFrontNode* node = front.FirstNode; node; node = node->Next)
+      {
+        ASSERT_EQ(edge->IndexOfEnd(node), StepsForwardToEnd(edge, node));
+        ASSERT_EQ(edge->IndexOfStart(node), StepsBackToStart(edge, node));
+      }
+  }
+}
+
 // Every ring closes after as many edges as its loop counts, its edges name the loop, and the
 // front's counts are the sums over the rings; the nodes on the front are those the edges use, and
 // each loop's count of the counted priority group is that of its ring.
@@ -54,6 +90,7 @@ void ExpectSound(const VyrQelF2DFront& front)
   EXPECT_EQ(loops, front.CompCount);
   EXPECT_EQ(edges, front.EdgeCount);
   EXPECT_EQ(static_cast<int>(used.size()), front.NodeCount);
+  ExpectWalksAsStepByStep(front);
 }
 
 VyrQelF2DFrontNode* NodeAt(const VyrQelF2DFront& front, double x, double y)
@@ -179,6 +216,80 @@ TEST(F2DFrontUpdates, AnElementToAnotherLoopMergesAndToItsOwnLoopSplits)
     ASSERT_EQ(front.AddTriangle(&again, &grid, 0, 0), 0);
     EXPECT_EQ(front.CompCount, 3);
     EXPECT_EQ(rightLoop->EdgeCount + front.LastComp->EdgeCount, rightEdges + 1);
+    ExpectSound(front);
+  }
+}
+
+// Loops long enough that the walks along them count far steps: through a merge, a split, a new
+// quadrangle and a triangle taken back, every walk counts what a step-by-step walk counts.
+TEST(F2DFrontUpdates, WalksAlongLongLoopsCountTheStepsThroughEveryChange)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 8);                                               // 32 edges of 0.5
+  boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 6);  // a hole, clockwise
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  ExpectSound(front);
+  // The points of new corners stay with the front to the end.
+  VyrQelF2DPoint pointC;
+  VyrQelF2DPoint pointD;
+
+  {
+    SCOPED_TRACE("merge");
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 2.0, 0.0));
+    VyrQelF2DFrontNode* corner = NodeAt(front, 2.5, 1.0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(corner, nullptr);
+    VyrQelF2DCandTria toHole(VyrQelF2DTriaFrontNode, base->Start, base->End, corner, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&toHole, &grid, 0, 0), 0);
+    ASSERT_EQ(front.CompCount, 1);
+    ExpectSound(front);
+  }
+  {
+    SCOPED_TRACE("split");
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 0.0, 0.0));
+    VyrQelF2DFrontNode* top = NodeAt(front, 0.5, 4.0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(top, nullptr);
+    VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+    ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+    ASSERT_EQ(front.CompCount, 2);
+    ExpectSound(front);
+  }
+  {
+    SCOPED_TRACE("quadrangle");
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 3.0, 0.0));
+    ASSERT_NE(base, nullptr);
+    pointC = *base->End->Point;
+    pointD = *base->Start->Point;
+    const double c[3] = {3.5, 0.5, 0.0};
+    const double d[3] = {3.0, 0.5, 0.0};
+    pointC.SetCoordinates(c);
+    pointD.SetCoordinates(d);
+    VyrQelF2DFrontNode nodeC(&pointC);
+    VyrQelF2DFrontNode nodeD(&pointD);
+    VyrQelF2DCandQuad quad(6, base->Start, base->End, &nodeC, &nodeD, base, nullptr, nullptr, nullptr);
+    ASSERT_EQ(front.AddQuadPlain(&quad, &grid), 0);
+    ExpectSound(front);
+  }
+  {
+    SCOPED_TRACE("triangle taken back");
+    VyrQelF2DMesh mesh;
+    VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 1.0, 0.0));
+    ASSERT_NE(base, nullptr);
+    VyrQelF2DPoint apexPoint(*base->Start->Point);
+    const double xyz[3] = {1.25, 0.4, 0.0};
+    apexPoint.SetCoordinates(xyz);
+    VyrQelF2DFrontNode apex(&apexPoint);
+    VyrQelF2DCandTria triangle(VyrQelF2DTriaNewPoint, base->Start, base->End, &apex, base, nullptr, nullptr);
+    ASSERT_EQ(mesh.AddTriangle(&triangle, &grid), 0);
+    ASSERT_EQ(front.AddTriangle(&triangle, &grid, 0, 0), 0);
+    ExpectSound(front);
+    VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+    ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+    ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
     ExpectSound(front);
   }
 }

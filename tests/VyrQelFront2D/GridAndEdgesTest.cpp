@@ -6,7 +6,9 @@
 #include "VyrQelF2DPoint.h"
 #include "VyrQelF2DTriangle.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -103,6 +105,115 @@ TEST(F2DGrid, QueriesReportEachItemOnceAndRemovalsUndoInsertions)
 
   const double outside[3] = {20.0, 0.0, 0.0};
   EXPECT_EQ(grid.InsertNode(pieces.Node(outside[0], outside[1])), 1);
+}
+
+// Nodes and edges move the way the front moves them: taken out, moved, put back. After every edit
+// the searches answer what a look at every live node and edge answers, and in the order of the cells
+// (z, y, x) and within a cell newest first.
+TEST(F2DGrid, SearchesFollowEveryMoveBetweenRemovalAndInsertion)
+{
+  FrontPieces pieces;
+  VyrQelF2DGrid grid;
+  InitializeSquare(grid, 1.0);
+  std::vector<VyrQelF2DFrontNode*> nodes;
+  for (int i = 0; i < 40; ++i)
+    nodes.push_back(pieces.Node(0.25 * i, std::fmod(0.73 * i, 10.0)));
+  std::vector<VyrQelF2DFrontEdge*> edges;
+  for (int i = 0; i + 1 < 40; i += 2)
+    edges.push_back(pieces.Edge(nodes[i], nodes[i + 1]));
+  std::vector<VyrQelF2DFrontNode*> inGrid;  // oldest first
+  std::vector<VyrQelF2DFrontEdge*> edgesInGrid;
+  for (VyrQelF2DFrontNode* node : nodes)
+  {
+    ASSERT_EQ(grid.InsertNode(node), 0);
+    inGrid.push_back(node);
+  }
+  for (VyrQelF2DFrontEdge* edge : edges)
+  {
+    ASSERT_EQ(grid.InsertEdge(edge), 0);
+    edgesInGrid.push_back(edge);
+  }
+
+  auto cellOf = [&grid](const double* xyz) {
+    const int i = std::clamp(static_cast<int>(xyz[0] / grid.CellSize[0]), 0, grid.Nx - 1);
+    const int j = std::clamp(static_cast<int>(xyz[1] / grid.CellSize[1]), 0, grid.Ny - 1);
+    return j * grid.Nx + i;
+  };
+  auto expectSameAsALook = [&](const double centre[3], double halfWidth) {
+    SCOPED_TRACE(testing::Message() << "at " << centre[0] << " " << centre[1] << " within " << halfWidth);
+    const double cube[6] = {centre[0] - halfWidth, centre[1] - halfWidth, centre[2] - halfWidth,
+                            centre[0] + halfWidth, centre[1] + halfWidth, centre[2] + halfWidth};
+    // Nodes: those inside the cube, by cell, newest first within a cell.
+    std::vector<std::pair<int, int>> expected;
+    for (int k = 0; k < static_cast<int>(inGrid.size()); ++k)
+    {
+      const double* xyz = inGrid[k]->Point->GetCoordinates();
+      if (xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] &&
+          xyz[2] >= cube[2] && xyz[2] <= cube[5])
+        expected.emplace_back(cellOf(xyz), -k);
+    }
+    std::sort(expected.begin(), expected.end());
+    int count = 0;
+    VyrQelF2DFrontNode** found = nullptr;
+    ASSERT_EQ(grid.FindNodes(centre, halfWidth, count, found), 0);
+    const std::unique_ptr<VyrQelF2DFrontNode*[]> ownedNodes(found);
+    ASSERT_EQ(count, static_cast<int>(expected.size()));
+    for (int n = 0; n < count; ++n)
+      EXPECT_EQ(found[n], inGrid[-expected[n].second]);
+
+    // Edges: those whose live box meets the cube, each once.
+    std::vector<VyrQelF2DFrontEdge*> meeting;
+    for (VyrQelF2DFrontEdge* edge : edgesInGrid)
+    {
+      const double* box = edge->Box;
+      if (box[0] <= cube[3] && cube[0] <= box[3] && box[1] <= cube[4] && cube[1] <= box[4] && box[2] <= cube[5] &&
+          cube[2] <= box[5])
+        meeting.push_back(edge);
+    }
+    VyrQelF2DFrontEdge** near = nullptr;
+    ASSERT_EQ(grid.FindEdges(centre, halfWidth, count, near), 0);
+    const std::unique_ptr<VyrQelF2DFrontEdge*[]> ownedEdges(near);
+    std::vector<VyrQelF2DFrontEdge*> got(near, near + count);
+    std::sort(got.begin(), got.end());
+    std::sort(meeting.begin(), meeting.end());
+    EXPECT_EQ(got, meeting);
+  };
+  auto lookEverywhere = [&] {
+    for (double x = 0.5; x < 10.0; x += 1.5)
+      for (double y = 0.5; y < 10.0; y += 2.5)
+        for (double halfWidth : {0.3, 1.0, 2.7})
+        {
+          const double centre[3] = {x, y, 0.0};
+          expectSameAsALook(centre, halfWidth);
+        }
+  };
+  lookEverywhere();
+
+  // Each edit moves a node to another cell: its edge goes out first and comes back with its new box.
+  for (int step = 0; step < 12; ++step)
+  {
+    VyrQelF2DFrontNode* node = nodes[(7 * step) % nodes.size()];
+    VyrQelF2DFrontEdge* edge = edges[((7 * step) % nodes.size()) / 2];
+    const double* at = node->Point->GetCoordinates();
+    const double before[3] = {at[0], at[1], at[2]};
+    const double moved[3] = {std::fmod(3.1 * step + 1.3, 10.0), std::fmod(2.3 * step + 4.1, 10.0), 0.0};
+    // A wide look just before each edit, a narrow one inside it just after.
+    expectSameAsALook(before, 2.7);
+    ASSERT_EQ(grid.RemoveEdge(edge), 0);
+    ASSERT_EQ(grid.RemoveNode(node), 0);
+    std::erase(inGrid, node);
+    std::erase(edgesInGrid, edge);
+    expectSameAsALook(before, 0.5);
+    expectSameAsALook(moved, 2.7);
+    node->Point->SetCoordinates(moved);
+    edge->UpdateGeometry();
+    ASSERT_EQ(grid.InsertNode(node), 0);
+    ASSERT_EQ(grid.InsertEdge(edge), 0);
+    inGrid.push_back(node);
+    edgesInGrid.push_back(edge);
+    expectSameAsALook(moved, 0.5);
+    lookEverywhere();
+  }
 }
 
 TEST(F2DGrid, TrianglesAreFoundByTheirBoxes)

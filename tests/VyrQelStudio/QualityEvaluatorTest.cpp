@@ -2,6 +2,7 @@
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelGeometricalEngine.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEngineNodeAngle.h"
@@ -222,6 +223,140 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
       EXPECT_EQ(kept._Bad, fresh._Bad);
       EXPECT_EQ(kept._Warning, fresh._Warning);
     }
+  }
+}
+
+TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTrialsAndAcceptedMoves)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  // 384 squares: the memo's slots double twice while the first rating fills them.
+  const int nx = 24;
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, nx, 16);
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator::RatingMemo memo;
+  VyrQelStQualityEvaluator kept(test.studio);
+  VyrQelStQualityEvaluator plain(test.studio);
+  ASSERT_EQ(kept.SetCriteriaSet(angles), S_OK);
+  ASSERT_EQ(plain.SetCriteriaSet(angles), S_OK);
+  kept.SetRatingMemo(&memo);
+  const auto expectSame = [](const VyrQelStQEElement& a, const VyrQelStQEElement& b) {
+    EXPECT_EQ(a._Quality, b._Quality);
+    EXPECT_EQ(a._Second, b._Second);
+    EXPECT_EQ(a._Bad, b._Bad);
+    EXPECT_EQ(a._Warning, b._Warning);
+    EXPECT_EQ(a._Third, b._Third);
+    EXPECT_EQ(a._Fourth, b._Fourth);
+  };
+  const auto reloadAndCompare = [&] {
+    LoadFaces(kept, face);
+    LoadFaces(plain, face);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    ASSERT_EQ(kept.GetInfos()->_NbElements, 384);
+    for (int i = 0; i < 384; ++i)
+    {
+      SCOPED_TRACE(i);
+      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    }
+  };
+
+  VyrQelStNode* inner = nodes[5 * (nx + 1) + 7];
+  const double x = inner->GetPosition()->GetCoordinates()[0];
+  const double y = inner->GetPosition()->GetCoordinates()[1];
+  for (const double accepted : {0.1, -0.15})
+  {
+    SCOPED_TRACE(accepted);
+    reloadAndCompare();
+    // Trials move the engines only; the last one tried is the one the studio then takes.
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = kept.GetQENodes(count);
+    VyrQelStQualityEvaluator::QENode* plainRecords = plain.GetQENodes(count);
+    const int index = kept.Find(inner);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(plain.Find(inner), index);
+    for (const double shift : {0.3, 0.05, accepted})
+    {
+      SCOPED_TRACE(shift);
+      const double trial[3] = {x + shift, y - 0.5 * shift, 0.0};
+      kept.ChangeCoordinates(trial, &records[index]);
+      plain.ChangeCoordinates(trial, &plainRecords[index]);
+      for (int k = 0; k < records[index]._NbElements; ++k)
+      {
+        VyrQelStQEElement& element = kept.GetInfos()->_Elements[records[index]._Elements[k]];
+        VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
+        element._Evaluated = 0;
+        fresh._Evaluated = 0;
+        ASSERT_EQ(kept.Evaluate(&element), S_OK);
+        ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
+        expectSame(element, fresh);
+      }
+    }
+    // All rejected: the engines go back to where the node stands.
+    ASSERT_EQ(kept.MoveNode(inner->GetPosition(), &records[index]), S_OK);
+    ASSERT_EQ(plain.MoveNode(inner->GetPosition(), &plainRecords[index]), S_OK);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    for (int i = 0; i < 384; ++i)
+      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    // Accepted after all: the studio node takes the last trial, and is loaded there.
+    MoveNode(inner, x + accepted, y - 0.5 * accepted);
+    reloadAndCompare();
+    MoveNode(inner, x, y);
+  }
+  reloadAndCompare();
+}
+
+TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEvaluator)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
+  test.MakeQuadGrid(squares, 3, 1);
+  // Three triangles away from the squares.
+  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
+  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
+  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
+  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
+  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
+  test.AddFace(halves, {a, b, c});
+  test.AddFace(halves, {b, d, c});
+  test.AddFace(halves, {b, e, d});
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator reused(test.studio);
+  ASSERT_EQ(reused.SetCriteriaSet(angles), S_OK);
+  // Squares, triangles, both mixed in either order: each record's engine changes kind in turn.
+  const std::vector<std::vector<VyrQelExtIStPartition2D*>> loads = {
+      {squares}, {halves}, {squares, halves}, {halves, squares}, {squares}, {halves}};
+  for (std::size_t load = 0; load < loads.size(); ++load)
+  {
+    SCOPED_TRACE(load);
+    VyrQelStQualityEvaluator fresh(test.studio);
+    ASSERT_EQ(fresh.SetCriteriaSet(angles), S_OK);
+    reused.Init();
+    for (VyrQelExtIStPartition2D* partition : loads[load])
+      for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+      {
+        ASSERT_EQ(reused.AddElement(face), S_OK);
+        ASSERT_EQ(fresh.AddElement(face), S_OK);
+      }
+    ASSERT_EQ(reused.Evaluate(), S_OK);
+    ASSERT_EQ(fresh.Evaluate(), S_OK);
+    const VyrQelStQEInfo* kept = reused.GetInfos();
+    const VyrQelStQEInfo* made = fresh.GetInfos();
+    ASSERT_EQ(kept->_NbElements, made->_NbElements);
+    for (int i = 0; i < kept->_NbElements; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(kept->_Elements[i]._Connectivity, made->_Elements[i]._Connectivity);
+      EXPECT_EQ(kept->_Elements[i]._Quality, made->_Elements[i]._Quality);
+      EXPECT_EQ(kept->_Elements[i]._Bad, made->_Elements[i]._Bad);
+      EXPECT_EQ(kept->_Elements[i]._Warning, made->_Elements[i]._Warning);
+      EXPECT_EQ(kept->_Elements[i]._Engine->GetCharacteristicSize(),
+                made->_Elements[i]._Engine->GetCharacteristicSize());
+    }
+    EXPECT_EQ(kept->_Worst, made->_Worst);
+    EXPECT_EQ(kept->_Average, made->_Average);
   }
 }
 

@@ -286,8 +286,10 @@ TEST(RecombineTrias, WhatMayNotBeCleanedIsRefused)
 
 // The pairing's dry runs keep what they learn of the mesh in a memo. Every answer read through it
 // is the one computed afresh, for paths between every two nodes (whose end triangles differ, so
-// that the end-triangle test does) and for the most irregular node of every triangle; a split
-// square changes the faces, triangles and regularity of its nodes, and a cleared memo follows.
+// that the end-triangle test does) under limits on expansions that rise and fall, so that a kept
+// outcome answers a search under another limit, and for the most irregular node of every triangle;
+// a split square changes the faces, triangles, regularity and paths of its nodes, and a cleared
+// memo follows.
 TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
 {
   TwoTriangles grid;
@@ -305,7 +307,7 @@ TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
     VyrQelStListOfObjects kept(10);
     for (VyrQelStNode* start : grid.nodes)
       for (VyrQelStNode* end : grid.nodes)
-        for (int limit : {-1, 6})
+        for (int limit : {3, 6, -1, 4, 0, 1})
         {
           const HRESULT fresh =
               VyrQelStudioOfMeshServices::ComputeShortestNodePath(start, end, plain, &filter, limit, true);

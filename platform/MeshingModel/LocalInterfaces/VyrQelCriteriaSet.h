@@ -63,6 +63,10 @@ private:
     const VyrQelCriterionRecord* Limits = nullptr;
     bool LargerWorse = false;
     double Ideal = 0.0;
+    // One of the platform's own criteria, which rates the shared element shape, and whether it
+    // compares the element with its support geometry.
+    bool Own = false;
+    bool NeedsGeometry = false;
   };
   struct Plan
   {

@@ -85,4 +85,6 @@ public:
   std::int32_t Washer = 0;         // 1 on a circular hole contour with a washer
   std::int32_t Imposed = 0;        // 1 when an element imposed around a hole starts on the edge
   std::int32_t QueryStamp = 0;     // of the grid's searches
+  std::int32_t Rank = 0;           // in the ring, valid while `RankStamp` is the loop's
+  std::uint64_t RankStamp = 0;
 };

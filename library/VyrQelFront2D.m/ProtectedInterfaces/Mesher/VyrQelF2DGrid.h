@@ -20,7 +20,24 @@ struct VyrQelF2DGridLink
   VyrQelF2DGridLink* Next = nullptr;
 };
 
-// The three lists of a cell; it deletes its links, not the items.
+// A node of a cell with the place it was inserted at, so that a search reads the cell's nodes in
+// one run of memory. A node moves only between its removal and its next insertion.
+struct VyrQelF2DGridNodeEntry
+{
+  double Xyz[3] = {0.0, 0.0, 0.0};
+  VyrQelF2DFrontNode* Node = nullptr;
+};
+
+// A front edge of a cell with its box as it was inserted. An edge's box changes only between its
+// removal and its next insertion.
+struct VyrQelF2DGridEdgeEntry
+{
+  double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  VyrQelF2DFrontEdge* Edge = nullptr;
+};
+
+// The three lists of a cell; it deletes its triangle links, not the items. Nodes and edges are kept
+// oldest first and read newest first.
 struct VyrQelF2DGridCell
 {
   VyrQelF2DGridCell() = default;
@@ -28,8 +45,8 @@ struct VyrQelF2DGridCell
   VyrQelF2DGridCell(const VyrQelF2DGridCell&) = delete;
   VyrQelF2DGridCell& operator=(const VyrQelF2DGridCell&) = delete;
 
-  VyrQelF2DGridLink<VyrQelF2DFrontNode>* Nodes = nullptr;
-  VyrQelF2DGridLink<VyrQelF2DFrontEdge>* Edges = nullptr;
+  std::vector<VyrQelF2DGridNodeEntry> Nodes;
+  std::vector<VyrQelF2DGridEdgeEntry> Edges;
   VyrQelF2DGridLink<VyrQelF2DTriangle>* Triangles = nullptr;
 };
 
@@ -62,6 +79,15 @@ private:
   // answers false, ends with 1.
   template <class Visit>
   int ForEachCell(const double box[6], bool create, Visit visit, bool skipMissing = false);
+  // Fills the nodes of a wider cube around a search, in the order of a search.
+  void FillNearNodes(const double point[3], double halfWidth);
+
+  // The nodes of the last wider cube, in search order: the searches inside it take theirs from
+  // these until a node enters or leaves the grid. A node lies in one cell, so the nodes of a smaller
+  // cube come out of these in the order of their own search.
+  std::vector<VyrQelF2DGridNodeEntry> _nearNodes;
+  double _nearCube[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  bool _nearValid = false;
 
 public:
   double Box[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

@@ -180,6 +180,7 @@ int VyrQelF2DFront::BuildFromBoundary(int componentCount, const int* edgeCounts,
       ++start->Valence;
       ++nodes[to]->Valence;
       ++component->EdgeCount;
+      component->StaleRanks();
       ++EdgeCount;
       grid->InsertEdge(edge);
     }

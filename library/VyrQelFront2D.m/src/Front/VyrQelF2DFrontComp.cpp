@@ -4,7 +4,13 @@
 #include "VyrQelF2DFrontEdge.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+
+namespace
+{
+std::atomic<std::uint64_t> rankings{0};
+}  // namespace
 
 VyrQelF2DFrontComp::VyrQelF2DFrontComp(std::int32_t identifier) : Identifier(identifier) {}
 
@@ -27,4 +33,25 @@ HRESULT VyrQelF2DFrontComp::GetEdgeLengthStats(double& minimum, double& maximum,
   }
   mean /= EdgeCount;
   return S_OK;
+}
+
+bool VyrQelF2DFrontComp::RankEdges()
+{
+  if (RankStamp != 0)
+    return true;
+  if (!FirstEdge || EdgeCount < 1)
+    return false;
+  const std::uint64_t stamp = ++rankings;
+  VyrQelF2DFrontEdge* edge = FirstEdge;
+  for (int rank = 0; rank < EdgeCount; ++rank, edge = edge->Next)
+  {
+    if (!edge || edge->Component != this || (rank > 0 && edge == FirstEdge))
+      return false;
+    edge->Rank = rank;
+    edge->RankStamp = stamp;
+  }
+  if (edge != FirstEdge)
+    return false;
+  RankStamp = stamp;
+  return true;
 }

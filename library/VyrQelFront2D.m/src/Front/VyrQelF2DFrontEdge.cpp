@@ -46,6 +46,26 @@ bool OffLoop(const VyrQelF2DFrontNode* node, const VyrQelF2DFrontComp* component
   return node->Valence == 2 && in && out && in != out && in->End == node && in->Start != node &&
          out->Start == node && out->End != node && in->Component != component && out->Component != component;
 }
+
+// The two pivot edges of a node that touches exactly them, the one ending and the one starting
+// there; false otherwise.
+bool OnlyPivots(const VyrQelF2DFrontNode* node, const VyrQelF2DFrontEdge*& in, const VyrQelF2DFrontEdge*& out)
+{
+  if (!node || node->Valence != 2)
+    return false;
+  in = node->Incoming;
+  out = node->Outgoing;
+  return in && out && in != out && in->End == node && in->Start != node && out->Start == node && out->End != node;
+}
+
+// A walk longer than this asks the ranks of the loop.
+constexpr int kShortWalk = 16;
+
+// True when both edges are on the ring of `component` as it was last ranked, ranking it if stale.
+bool Ranked(VyrQelF2DFrontComp* component, const VyrQelF2DFrontEdge* a, const VyrQelF2DFrontEdge* b)
+{
+  return component->RankEdges() && a->RankStamp == component->RankStamp && b->RankStamp == component->RankStamp;
+}
 }  // namespace
 
 VyrQelF2DFrontEdge::VyrQelF2DFrontEdge(VyrQelF2DFrontNode* start, VyrQelF2DFrontNode* end,
@@ -113,8 +133,15 @@ int VyrQelF2DFrontEdge::IndexOfEnd(const VyrQelF2DFrontNode* node) const
     return -1;
   const VyrQelF2DFrontEdge* edge = this;
   for (int steps = 0; steps < count && edge; ++steps, edge = edge->Next)
+  {
     if (edge->End == node)
       return steps;
+    // The node ends one edge only: on a sound ring the walk meets it after the difference of ranks.
+    const VyrQelF2DFrontEdge* in = nullptr;
+    const VyrQelF2DFrontEdge* out = nullptr;
+    if (steps + 1 == kShortWalk && OnlyPivots(node, in, out) && Ranked(Component, this, in))
+      return (in->Rank - Rank + count) % count;
+  }
   return -1;
 }
 
@@ -125,8 +152,14 @@ int VyrQelF2DFrontEdge::IndexOfStart(const VyrQelF2DFrontNode* node) const
     return -1;
   const VyrQelF2DFrontEdge* edge = this;
   for (int steps = 0; steps < count && edge; ++steps, edge = edge->Previous)
+  {
     if (edge->Start == node)
       return steps;
+    const VyrQelF2DFrontEdge* in = nullptr;
+    const VyrQelF2DFrontEdge* out = nullptr;
+    if (steps + 1 == kShortWalk && OnlyPivots(node, in, out) && Ranked(Component, this, out))
+      return (Rank - out->Rank + count) % count;
+  }
   return -1;
 }
 

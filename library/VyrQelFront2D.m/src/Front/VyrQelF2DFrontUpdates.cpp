@@ -73,6 +73,10 @@ VyrQelF2DFrontEdge* VyrQelF2DFront::NewEdge(VyrQelF2DFrontNode* start, VyrQelF2D
 
 void VyrQelF2DFront::Enter(VyrQelF2DFrontEdge* edge)
 {
+  for (VyrQelF2DFrontEdge* linked : {edge->Previous, edge->Next})
+    if (linked->Component)
+      linked->Component->StaleRanks();
+  edge->Component->StaleRanks();
   edge->Previous->Next = edge;
   edge->Next->Previous = edge;
   ++EdgeCount;
@@ -89,6 +93,7 @@ void VyrQelF2DFront::Leave(VyrQelF2DFrontEdge* edge, VyrQelF2DGrid* grid)
   grid->RemoveEdge(edge);
   if (edge->Component)
   {
+    edge->Component->StaleRanks();
     --edge->Component->EdgeCount;
     CountGroupEdge(edge, -1);
     if (edge->Component->FirstEdge == edge)
@@ -118,6 +123,7 @@ int VyrQelF2DFront::SplitComp(VyrQelF2DFrontComp* old, VyrQelF2DFrontEdge* start
   LastComp = component;
   ++CompCount;
   component->FirstEdge = start;
+  old->StaleRanks();
   int count = 0;
   int counted = 0;
   VyrQelF2DFrontEdge* edge = start;
@@ -145,6 +151,7 @@ int VyrQelF2DFront::MergeComp(VyrQelF2DFrontComp* kept, VyrQelF2DFrontComp*& abs
 {
   if (!kept || !absorbed || !edge)
     return 1;
+  kept->StaleRanks();
   VyrQelF2DFrontEdge* walk = edge->Next;
   for (int i = 0; i < absorbed->EdgeCount && walk; ++i, walk = walk->Next)
     walk->Component = kept;
@@ -660,6 +667,9 @@ int VyrQelF2DFront::AddMeshTriangle(VyrQelF2DCandTria* record, VyrQelF2DGrid* gr
     VyrQelF2DFrontEdge* after = *sides[k];
     if ((*nodes[k])->Valence > 2 && before && after && !made[k] && !made[(k + 2) % 3])
     {
+      for (VyrQelF2DFrontEdge* linked : {before->Previous, after->Next})
+        if (linked->Component)
+          linked->Component->StaleRanks();
       before->Previous->Next = after->Next;
       after->Next->Previous = before->Previous;
     }

@@ -532,6 +532,7 @@ int VyrQelF2DFront::RemeshHoleContour(VyrQelExtIStPartition* contour, int orient
     VyrQelF2DFrontNode* end = first->End;
     grid->RemoveEdge(previous);
     grid->RemoveEdge(first);
+    component->StaleRanks();
     previous->End = end;
     previous->Next = next;
     next->Previous = previous;

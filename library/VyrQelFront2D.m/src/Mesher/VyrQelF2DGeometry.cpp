@@ -357,10 +357,11 @@ void VyrQelF2DGeometry::ClosestNodeAboveTriangle(const VyrQelF2DTriangle& triang
   for (int i = 0; i < count; ++i)
   {
     VyrQelF2DFrontNode* node = nodes[i];
-    if (!node || !node->Point || OnCorner(triangle, node->Point))
+    if (!node || !node->Point)
       continue;
+    // The height rejects most nodes at once; the corners are looked at only for a lower one.
     const double height = plane.HeightOf(Position(node->Point), true, distance);
-    if (height < distance)
+    if (height < distance && !OnCorner(triangle, node->Point))
     {
       distance = height;
       closest = node;

@@ -16,6 +16,7 @@ namespace
 constexpr int kNodeStart = 16;
 constexpr int kEdgeStart = 16;
 constexpr int kTriangleStart = 128;
+constexpr double kNearWidening = 2.0;  // the wider cube of the node searches, in half-widths
 
 template <class Item>
 void DeleteLinks(VyrQelF2DGridLink<Item>* link)
@@ -47,6 +48,18 @@ bool Unlink(VyrQelF2DGridLink<Item>*& head, const Item* item)
       return true;
     }
   return false;
+}
+
+// Erases the newest entry of `item`, the one a search meets first; false when there is none.
+template <class Entry, class Item>
+bool EraseNewest(std::vector<Entry>& entries, const Item* item, Item* Entry::*member)
+{
+  const auto found = std::find_if(entries.rbegin(), entries.rend(),
+                                  [item, member](const Entry& entry) { return entry.*member == item; });
+  if (found == entries.rend())
+    return false;
+  entries.erase(std::next(found).base());
+  return true;
 }
 
 // A growable result array of the query, handed to the caller (delete[]).
@@ -85,12 +98,22 @@ bool BoxesMeet(const double a[6], const double b[6])
 {
   return a[0] <= b[3] && b[0] <= a[3] && a[1] <= b[4] && b[1] <= a[4] && a[2] <= b[5] && b[2] <= a[5];
 }
+
+bool InsideBox(const double inner[6], const double outer[6])
+{
+  return outer[0] <= inner[0] && outer[1] <= inner[1] && outer[2] <= inner[2] && inner[3] <= outer[3] &&
+         inner[4] <= outer[4] && inner[5] <= outer[5];
+}
+
+bool InsideCube(const double xyz[3], const double cube[6])
+{
+  return xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] && xyz[2] >= cube[2] &&
+         xyz[2] <= cube[5];
+}
 }  // namespace
 
 VyrQelF2DGridCell::~VyrQelF2DGridCell()
 {
-  DeleteLinks(Nodes);
-  DeleteLinks(Edges);
   DeleteLinks(Triangles);
 }
 
@@ -116,6 +139,7 @@ int VyrQelF2DGrid::Initialize(const double box[6], const double cellSizes[3], in
   }
   Cells.clear();
   Cells.resize(static_cast<std::size_t>(Nx) * Ny * Nz);
+  _nearValid = false;
   return 0;
 }
 
@@ -128,7 +152,9 @@ int VyrQelF2DGrid::InsertNode(VyrQelF2DFrontNode* node)
     return 1;
   if (!Cells[index])
     Cells[index] = std::make_unique<VyrQelF2DGridCell>();
-  Push(Cells[index]->Nodes, node);
+  _nearValid = false;
+  const double* xyz = node->Point->GetCoordinates();
+  Cells[index]->Nodes.push_back({{xyz[0], xyz[1], xyz[2]}, node});
   return 0;
 }
 
@@ -139,15 +165,19 @@ int VyrQelF2DGrid::RemoveNode(VyrQelF2DFrontNode* node)
   const std::ptrdiff_t index = NodeCell(node);
   if (index < 0 || !Cells[index])
     return 1;
-  return Unlink(Cells[index]->Nodes, node) ? 0 : 1;
+  _nearValid = false;
+  return EraseNewest(Cells[index]->Nodes, node, &VyrQelF2DGridNodeEntry::Node) ? 0 : 1;
 }
 
 int VyrQelF2DGrid::InsertEdge(VyrQelF2DFrontEdge* edge)
 {
   if (!edge)
     return 1;
-  return ForEachCell(edge->Box, true, [edge](VyrQelF2DGridCell& cell) {
-    Push(cell.Edges, edge);
+  VyrQelF2DGridEdgeEntry entry;
+  std::copy(edge->Box, edge->Box + 6, entry.Box);
+  entry.Edge = edge;
+  return ForEachCell(edge->Box, true, [&entry](VyrQelF2DGridCell& cell) {
+    cell.Edges.push_back(entry);
     return true;
   });
 }
@@ -156,7 +186,9 @@ int VyrQelF2DGrid::RemoveEdge(VyrQelF2DFrontEdge* edge)
 {
   if (!edge)
     return 1;
-  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) { return Unlink(cell.Edges, edge); });
+  return ForEachCell(edge->Box, false, [edge](VyrQelF2DGridCell& cell) {
+    return EraseNewest(cell.Edges, edge, &VyrQelF2DGridEdgeEntry::Edge);
+  });
 }
 
 int VyrQelF2DGrid::InsertTriangle(VyrQelF2DTriangle* triangle)
@@ -181,21 +213,52 @@ int VyrQelF2DGrid::RemoveTriangle(VyrQelF2DTriangle* triangle)
                      [triangle](VyrQelF2DGridCell& cell) { return Unlink(cell.Triangles, triangle); });
 }
 
+void VyrQelF2DGrid::FillNearNodes(const double point[3], double halfWidth)
+{
+  const double wide = kNearWidening * halfWidth;
+  const double cube[6] = {point[0] - wide, point[1] - wide, point[2] - wide,
+                          point[0] + wide, point[1] + wide, point[2] + wide};
+  _nearNodes.clear();
+  _nearValid = false;
+  const int status = ForEachCell(
+      cube, false,
+      [&](VyrQelF2DGridCell& cell) {
+        for (auto entry = cell.Nodes.crbegin(); entry != cell.Nodes.crend(); ++entry)
+          if (InsideCube(entry->Xyz, cube))
+            _nearNodes.push_back(*entry);
+        return true;
+      },
+      /*skipMissing=*/true);
+  if (status != 0)
+    return;
+  std::copy(cube, cube + 6, _nearCube);
+  _nearValid = true;
+}
+
 int VyrQelF2DGrid::FindNodes(const double point[3], double halfWidth, int& count, VyrQelF2DFrontNode**& nodes)
 {
   const double cube[6] = {point[0] - halfWidth, point[1] - halfWidth, point[2] - halfWidth,
                           point[0] + halfWidth, point[1] + halfWidth, point[2] + halfWidth};
+  if (halfWidth >= 0.0 && std::isfinite(halfWidth) && !(_nearValid && InsideBox(cube, _nearCube)))
+    FillNearNodes(point, halfWidth);
+  if (halfWidth >= 0.0 && _nearValid && InsideBox(cube, _nearCube))
+  {
+    // Room for all the nearer nodes, so that the array never grows.
+    Results<VyrQelF2DFrontNode> found(std::max(kNodeStart, static_cast<int>(_nearNodes.size())));
+    for (const VyrQelF2DGridNodeEntry& entry : _nearNodes)
+      if (InsideCube(entry.Xyz, cube))
+        found.Add(entry.Node);
+    found.Hand(count, nodes);
+    return 0;
+  }
+  // The cells' own search, for the cubes that no wider one holds.
   Results<VyrQelF2DFrontNode> found(kNodeStart);
   const int status = ForEachCell(
       cube, false,
       [&](VyrQelF2DGridCell& cell) {
-        for (auto* link = cell.Nodes; link; link = link->Next)
-        {
-          const double* xyz = link->Value->Point->GetCoordinates();
-          if (xyz[0] >= cube[0] && xyz[0] <= cube[3] && xyz[1] >= cube[1] && xyz[1] <= cube[4] &&
-              xyz[2] >= cube[2] && xyz[2] <= cube[5])
-            found.Add(link->Value);
-        }
+        for (auto entry = cell.Nodes.crbegin(); entry != cell.Nodes.crend(); ++entry)
+          if (InsideCube(entry->Xyz, cube))
+            found.Add(entry->Node);
         return true;
       },
       /*skipMissing=*/true);
@@ -212,14 +275,17 @@ int VyrQelF2DGrid::FindEdges(const double point[3], double halfWidth, int& count
   const int status = ForEachCell(
       cube, false,
       [&](VyrQelF2DGridCell& cell) {
-        for (auto* link = cell.Edges; link; link = link->Next)
+        // An edge's box is the same in every cell: an edge that misses the cube here misses it in
+        // all, and only the edges that meet it need the stamp.
+        for (auto entry = cell.Edges.crbegin(); entry != cell.Edges.crend(); ++entry)
         {
-          VyrQelF2DFrontEdge* edge = link->Value;
+          if (!BoxesMeet(entry->Box, cube))
+            continue;
+          VyrQelF2DFrontEdge* edge = entry->Edge;
           if (edge->QueryStamp == stamp)
             continue;
           edge->QueryStamp = stamp;
-          if (BoxesMeet(edge->Box, cube))
-            found.Add(edge);
+          found.Add(edge);
         }
         return true;
       },

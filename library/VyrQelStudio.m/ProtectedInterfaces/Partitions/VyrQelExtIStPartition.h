@@ -320,6 +320,8 @@ protected:
   std::int32_t _WorkInt = -1;
 
 private:
+  // Import with a list for the source's nodes that the caller keeps from one object to the next.
+  HRESULT ImportWith(VyrQelStObject* source, VyrQelStObject*& copy, VyrQelStListOfObjects& sourceNodes);
   void Link(VyrQelStObject* object);
   HRESULT AddSon(VyrIQelStPartition* son);
   int RemoveSon(VyrIQelStPartition* son);

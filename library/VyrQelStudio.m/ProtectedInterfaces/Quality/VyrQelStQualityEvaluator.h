@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,22 +90,23 @@ public:
 
   // Recent ratings of studio elements under one criteria set, with the coordinates each was rated
   // at. A pass that loads the same unchanged elements again and again shares one with its
-  // evaluators: an element whose connectivity and node coordinates are those of its kept rating,
-  // to the bit, takes that rating again, since a rating off the support depends on nothing else.
-  // Each element has one slot, found from its address, and a newer rating takes the slot of an
-  // older one. The slots double, emptied, while more than half are taken, up to a bound: the
-  // memory stays small and a pass over a small partition allocates little. Only elements of up
-  // to four nodes are kept.
+  // evaluators: an element whose connectivity and node coordinates are those of a kept rating, to
+  // the bit, takes that rating again, since a rating off the support depends on nothing else.
+  // Each element has one slot, found from its address, and a newer element takes the slot of an
+  // older one. A slot keeps two ratings: the one at the position the element was loaded at, and
+  // the one at the last position tried for it since, so that the trials of a node that end
+  // rejected do not push out the rating of where its elements stay. The slots double, their
+  // entries kept, while more than half are taken, up to a bound: the memory stays small and a
+  // pass over a small partition allocates little. Only elements of up to four nodes are kept.
   class RatingMemo
   {
   public:
     static constexpr int kMaxNodes = 4;
     static constexpr int kFirstBits = 8;
     static constexpr int kLastBits = 15;
-    struct Entry
+    struct Rating
     {
-      const VyrQelStObject* _Object = nullptr;  // null: a free slot
-      const VyrIQelConnectivity* _Connectivity = nullptr;
+      const VyrIQelConnectivity* _Connectivity = nullptr;  // null: nothing kept
       std::int32_t _NbNodes = 0;
       std::array<double, 3 * kMaxNodes> _Coordinates{};
       double _Quality = 0.0;
@@ -114,11 +116,20 @@ public:
       std::int32_t _Third = 0;
       std::int32_t _Fourth = 0;
     };
+    struct Entry
+    {
+      const VyrQelStObject* _Object = nullptr;  // null: a free slot
+      Rating _Loaded;                           // at the position the element was loaded at
+      Rating _Tried;                            // at a position tried since
+    };
     // The slot of `object` under `criteriaSet`; a set other than the last one empties the memo.
+    // The slot may still hold another element, which the caller's rating replaces.
     Entry& Slot(const VyrQelStObject* object, const VyrIQelCriteriaSet* criteriaSet);
     void Clear();
 
   private:
+    void Grow();
+
     const VyrIQelCriteriaSet* _CriteriaSet = nullptr;  // of the entries
     std::vector<Entry> _Slots;                         // allocated on first use
     std::size_t _Taken = 0;                            // slots holding an element
@@ -158,6 +169,13 @@ public:
   void SetSupportMode(SupportMode mode) { _SupportMode = mode; }
   // Rates through `memo` (not owned; null: none) from now on; ratings on the support are not kept.
   void SetRatingMemo(RatingMemo* memo) { _Memo = memo; }
+  // PushNode keeps, from one call to the next, whether each partition takes smoothing: for a pass
+  // in which nodes only move, so that no partition changes or goes while the verdicts are kept.
+  void KeepPushVerdicts()
+  {
+    _KeepPushVerdicts = true;
+    _PushVerdicts.clear();
+  }
   const VyrQelStQEInfo* GetInfos() const { return &_Infos; }
   const SmoothInfo* GetSInfos() const { return &_SmoothInfo; }
   QENode* GetQENodes(int& count);
@@ -233,6 +251,13 @@ protected:
   RatingMemo::Entry* MemoEntry(const VyrQelStQEElement& element);
 
 private:
+  // An engine off the support set aside by a record that took another connectivity or mode.
+  struct SpareEngine
+  {
+    const VyrIQelConnectivity* _Connectivity = nullptr;
+    std::unique_ptr<VyrQelGeometricalEngine> _Engine;
+  };
+
   SmoothInfo _SmoothInfo;
   VyrQelStQEInfo _Infos;
   std::unique_ptr<VyrQelStListOfObjects> _WorkList;
@@ -252,8 +277,9 @@ private:
   std::vector<const double*> _WorkCoordinatePointers;
   std::vector<VyrQelPointOnSupport*> _WorkPoints;
   std::vector<VyrQelStNode*> _WorkNodes;
-  std::vector<std::pair<VyrIQelStPartition*, bool>> _PushVerdicts;  // whether PushNode takes a partition
+  std::unordered_map<const VyrIQelStPartition*, bool> _PushVerdicts;  // whether PushNode takes a partition
   std::unique_ptr<VyrQelGeometricalEngine> _TriangleEngine;
+  std::vector<SpareEngine> _SpareEngines;
   std::int32_t _ElementCapacity = 0;
   std::int32_t _NbElements = 0;
   std::int32_t _Evaluated = 0;
@@ -264,4 +290,5 @@ private:
   std::int32_t _WorkCapacity = 0;
   std::int32_t _OrientationCheck = -1;
   std::int32_t _SupportMode = NoSupport;
+  bool _KeepPushVerdicts = false;
 };

@@ -39,8 +39,9 @@ public:
 
   void SetObject(VyrQelStNode* node);
   HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet, SupportMode supportMode);
-  // The evaluator keeps the ratings of the elements from one node to the next, for a pass in
-  // which nodes only move and the criteria set stays as it is.
+  // The evaluator keeps the ratings of the elements, and whether each partition takes smoothing,
+  // from one node to the next, for a pass in which nodes only move and the criteria set stays as
+  // it is.
   void KeepRatings();
   // Tangential and normal margins, in millimetres.
   void SetMargin(double margin) { _Margin = margin; }

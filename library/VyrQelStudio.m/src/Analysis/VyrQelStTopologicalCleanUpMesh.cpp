@@ -530,6 +530,10 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
 {
   if (!_WorkStudio)
     return E_UNEXPECTED;
+  // The remesh refuses a work studio without a positive mesh size, and nothing below sets one:
+  // the refusal comes before the copy of the partition and its boundary, which it would discard.
+  if (!(_WorkStudio->GetMeshSize() > 0.0))
+    return E_INVALIDARG;
   _WorkStudio->Empty(0);
   VyrIQelStPartition* work = nullptr;
   const HRESULT made = WorkPartition(work);

@@ -521,7 +521,9 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
       object->Freeze(0);
   }
 
-  // What the commit replaces: the main objects of the work copy, with their fathers.
+  // What the commit replaces: the main objects of the work copy, with their fathers. The list is
+  // searched at every father added: once it is long, a hash index kept in step with it answers
+  // (an object met again is not appended again, which the removal of duplicates below would undo).
   for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
   {
     const bool frozen = std::find(frozenByImport.begin(), frozenByImport.end(), part) != frozenByImport.end();
@@ -530,7 +532,8 @@ VyrQelStOpStatus VyrQelStRecombineTrias::TopologicalStatus()
       auto* main = static_cast<VyrQelStObject*>(object->GetExported());
       if (!main)
         continue;
-      _ToDelete->Add(main);
+      if (!_ToDelete->IsInFast(main))
+        _ToDelete->Add(main);
       main->GetAllFathers(*_ToDelete);
       if (frozen && main->IsExternal())
         _Protected->FindOrAdd(main);

@@ -16,6 +16,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,63 @@ bool IsFreePartition(const VyrIQelStPartition* partition)
 int Expansions(int ring) { return ring <= 0 ? kFirstRingExpansions : std::min(kMostExpansions, kExpansionsPerRing * ring); }
 
 int RingOf(int value) { return value >= 0 ? value : ~value; }
+
+// The ring each face was last put in, so that a ring takes each face once without being
+// searched: an open-addressing table, kept at most half full, of faces and ring numbers.
+class RingMarks
+{
+public:
+  RingMarks() : _faces(kFirstSlots, nullptr), _rings(kFirstSlots, 0) {}
+
+  // Marks the face as in ring `ring` (numbers from 1); false when it already was.
+  bool Mark(const VyrQelStObject* face, unsigned ring)
+  {
+    std::size_t at = Slot(face);
+    if (_faces[at])
+    {
+      if (_rings[at] == ring)
+        return false;
+      _rings[at] = ring;
+      return true;
+    }
+    _faces[at] = face;
+    _rings[at] = ring;
+    if (2 * ++_count >= _faces.size())
+      Grow();
+    return true;
+  }
+
+private:
+  static constexpr std::size_t kFirstSlots = 1024;  // a power of two
+
+  std::size_t Slot(const VyrQelStObject* face) const
+  {
+    const std::size_t mask = _faces.size() - 1;
+    std::size_t at =
+        static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(face) >> 3) * 0x9E3779B97F4A7C15ull) & mask;
+    while (_faces[at] && _faces[at] != face)
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow()
+  {
+    std::vector<const VyrQelStObject*> faces(2 * _faces.size(), nullptr);
+    std::vector<unsigned> rings(faces.size(), 0);
+    faces.swap(_faces);
+    rings.swap(_rings);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (faces[i])
+      {
+        const std::size_t at = Slot(faces[i]);
+        _faces[at] = faces[i];
+        _rings[at] = rings[i];
+      }
+  }
+
+  std::vector<const VyrQelStObject*> _faces;  // null for a free slot
+  std::vector<unsigned> _rings;
+  std::size_t _count = 0;
+};
 
 void Remove(std::vector<int>& indices, int index)
 {
@@ -306,6 +364,8 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
   DryRunMemo memo;
   VyrQelStListOfObjects nodes(10);
   VyrQelStListOfObjects ring(10);
+  RingMarks marks;
+  unsigned ringNumber = 0;
   VyrQelStListOfObjects around(10);
   for (VyrQelStObject* object : triangles)
   {
@@ -320,6 +380,7 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
     for (int k = 0; k <= rings; ++k)
     {
       ring.Reset();
+      ++ringNumber;
       const int begin = starts[static_cast<std::size_t>(k)];
       const int end = std::min(starts[static_cast<std::size_t>(k) + 1], nodes.GetNumberOf());
       for (int i = begin; i < end; ++i)
@@ -327,7 +388,7 @@ HRESULT VyrQelStRecombineTrias::PairTriangles(VyrQelStListOfObjects& triangles, 
         around.Reset();
         static_cast<VyrQelStNode*>(nodes[i])->GetLinkedFaces(around, nullptr);
         for (VyrQelStObject* face : around)
-          if (!ring.IsIn(face))
+          if (marks.Mark(face, ringNumber))
             ring.Add(face);
       }
       for (VyrQelStObject* face : ring)

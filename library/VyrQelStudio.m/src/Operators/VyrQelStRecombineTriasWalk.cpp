@@ -28,6 +28,7 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -53,10 +54,40 @@ VyrQelStEdge* Joining(VyrQelStObject* a, VyrQelStObject* b)
   return VyrQelStEdge::Find(2, ends, nullptr);
 }
 
-// The faces (sons) of an edge, in order.
-std::vector<VyrQelStObject*> FacesOf(const VyrQelStObject* edge)
+// A few objects next to one object (the faces of an edge, the sides or corners of a face), held
+// in place up to the usual count and on the heap beyond it: the walk and its dry runs ask for them
+// at every step, and a heap block each time costs more than the answer.
+class Few
 {
-  std::vector<VyrQelStObject*> faces;
+public:
+  void push_back(VyrQelStObject* object)
+  {
+    if (_count < kInPlace)
+      _inPlace[_count] = object;
+    else
+    {
+      if (_count == kInPlace)
+        _more.assign(_inPlace.begin(), _inPlace.end());
+      _more.push_back(object);
+    }
+    ++_count;
+  }
+  VyrQelStObject* const* begin() const { return _count <= kInPlace ? _inPlace.data() : _more.data(); }
+  VyrQelStObject* const* end() const { return begin() + _count; }
+  std::size_t size() const { return _count; }
+  VyrQelStObject* operator[](std::size_t i) const { return begin()[i]; }
+
+private:
+  static constexpr std::size_t kInPlace = 8;
+  std::array<VyrQelStObject*, kInPlace> _inPlace{};
+  std::vector<VyrQelStObject*> _more;
+  std::size_t _count = 0;
+};
+
+// The faces (sons) of an edge, in order.
+Few FacesOf(const VyrQelStObject* edge)
+{
+  Few faces;
   short n = 0;
   VyrQelStObject** sons = edge ? edge->GetSons(n) : nullptr;
   for (int i = 0; sons && i < n; ++i)
@@ -65,9 +96,9 @@ std::vector<VyrQelStObject*> FacesOf(const VyrQelStObject* edge)
   return faces;
 }
 
-std::vector<VyrQelStObject*> EdgesOf(const VyrQelStObject* face)
+Few EdgesOf(const VyrQelStObject* face)
 {
-  std::vector<VyrQelStObject*> edges;
+  Few edges;
   short n = 0;
   VyrQelStObject** fathers = face ? face->GetFathers(n) : nullptr;
   for (int i = 0; fathers && i < n; ++i)
@@ -75,25 +106,70 @@ std::vector<VyrQelStObject*> EdgesOf(const VyrQelStObject* face)
   return edges;
 }
 
-std::vector<VyrQelStObject*> NodesOf(const VyrQelStObject* object)
+// The nodes of the object in its own order, read into `list` (emptied first).
+void ReadNodes(const VyrQelStObject* object, VyrQelStListOfObjects& list)
 {
-  VyrQelStListOfObjects list(4);
+  list.Reset();
   if (object)
     object->GetComposition(list);
-  return {list.begin(), list.end()};
+}
+
+// One list per thread for the composition of the objects asked about, so that it grows once.
+VyrQelStListOfObjects& CompositionList()
+{
+  thread_local VyrQelStListOfObjects list(4);
+  return list;
+}
+
+Few NodesOf(const VyrQelStObject* object)
+{
+  Few nodes;
+  // An edge's composition is its two ends, those it has.
+  if (object && object->GetDimension() == 1)
+  {
+    const auto* edge = static_cast<const VyrQelStEdge*>(object);
+    for (VyrQelStNode* end : {edge->GetStartNode(), edge->GetEndNode()})
+      if (end)
+        nodes.push_back(end);
+    return nodes;
+  }
+  VyrQelStListOfObjects& list = CompositionList();
+  ReadNodes(object, list);
+  for (VyrQelStObject* node : list)
+    nodes.push_back(node);
+  return nodes;
 }
 
 bool Holds(const VyrQelStObject* object, const VyrQelStObject* node)
 {
-  const std::vector<VyrQelStObject*> nodes = NodesOf(object);
-  return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+  if (!object || !node)
+    return false;
+  if (object->GetDimension() == 1)
+  {
+    const auto* edge = static_cast<const VyrQelStEdge*>(object);
+    return edge->GetStartNode() == node || edge->GetEndNode() == node;
+  }
+  VyrQelStListOfObjects& list = CompositionList();
+  ReadNodes(object, list);
+  return std::find(list.begin(), list.end(), node) != list.end();
 }
 
+// Whether the face lies around the node: a face (son) of one of its edges (sons).
 bool FacesAround(VyrQelStNode* node, const VyrQelStObject* face)
 {
-  VyrQelStListOfObjects faces(10);
-  node->GetLinkedFaces(faces, nullptr);
-  return faces.IsIn(face) != 0;
+  if (!face)
+    return false;
+  short nbEdges = 0;
+  VyrQelStObject** edges = node->GetSons(nbEdges);
+  for (int i = 0; edges && i < nbEdges; ++i)
+  {
+    short nbFaces = 0;
+    VyrQelStObject** around = edges[i] ? edges[i]->GetSons(nbFaces) : nullptr;
+    for (int j = 0; around && j < nbFaces; ++j)
+      if (around[j] == face)
+        return true;
+  }
+  return false;
 }
 
 VyrQelStFace* TriangleOn(VyrIQelStudio* studio, VyrQelStObject* a, VyrQelStObject* b, VyrQelStObject* c)
@@ -191,7 +267,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
         VyrQelStEdge* edge = Joining(finalNode, target);
         if (!edge)
           return E_FAIL;
-        const std::vector<VyrQelStObject*> faces = FacesOf(edge);
+        const Few faces = FacesOf(edge);
         if (std::find(faces.begin(), faces.end(), moved) != faces.end() &&
             std::any_of(faces.begin(), faces.end(),
                         [&](VyrQelStObject* face) { return IsWorkEndTriangle(face, path._EndTriangle); }))
@@ -512,7 +588,7 @@ HRESULT VyrQelStRecombineTrias::IdentifySplitEdge(VyrQelStNode* node, VyrQelStEd
     if (!candidate || candidate->GetDimension() != 1 || candidate->IsFrozen() ||
         (partition && candidate->GetPartition() != partition) || excluded.IsIn(candidate))
       continue;
-    const std::vector<VyrQelStObject*> faces = FacesOf(candidate);
+    const Few faces = FacesOf(candidate);
     bool rejected = false;
     for (VyrQelStObject* face : faces)
       rejected = rejected || face->IsFrozen() || IsTriangle(face);
@@ -525,7 +601,7 @@ HRESULT VyrQelStRecombineTrias::IdentifySplitEdge(VyrQelStNode* node, VyrQelStEd
       VyrIQelStPartition* own = face->GetPartition();
       if (!own)
         continue;
-      const std::vector<VyrQelStObject*> sides = EdgesOf(face);
+      const Few sides = EdgesOf(face);
       for (int k = 0; k < nbCover; ++k)
         if (std::find(sides.begin(), sides.end(), edgesToCover[k]) != sides.end())
           covered[static_cast<std::size_t>(k)] = true;
@@ -882,7 +958,7 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
   const auto endCarries = [&](VyrQelStEdge* edge) {
     if (!edge || edge->IsFrozen() || edge->GetSupportDimension() < 2)
       return false;
-    const std::vector<VyrQelStObject*> faces = FacesOf(edge);
+    const Few faces = FacesOf(edge);
     return std::find(faces.begin(), faces.end(), current) != faces.end() &&
            std::find(faces.begin(), faces.end(), path._EndTriangle) != faces.end();
   };
@@ -898,7 +974,7 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
       VyrQelStEdge* toTarget = Joining(node, target);
       if (!toTarget)
         return false;
-      const std::vector<VyrQelStObject*> onEdge = FacesOf(toTarget);
+      const Few onEdge = FacesOf(toTarget);
       if (std::find(onEdge.begin(), onEdge.end(), current) != onEdge.end())
       {
         node = target;
@@ -940,7 +1016,7 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
         continue;
       }
       // Split.
-      const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+      const Few ends = NodesOf(opposite);
       VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
       if (!a && ends.size() == 2)
         a = Joining(node, ends[1]);
@@ -990,7 +1066,7 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
           return false;
         if (across == path._EndTriangle)
           return !Holds(opposite, path._EndNode);
-        const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+        const Few ends = NodesOf(opposite);
         VyrQelStObject* next = nullptr;
         for (VyrQelStObject* side : EdgesOf(across))
           if (side != opposite && std::none_of(ends.begin(), ends.end(),
@@ -1039,7 +1115,7 @@ bool VyrQelStRecombineTrias::IsRecombinationPossible(VyrQelStRecombinationPath& 
   if (node != path._EndNode || !current || !path._EndTriangle ||
       static_cast<VyrQelStFace*>(current)->GetCommonEdge(path._EndTriangle, nullptr))
     return false;
-  const std::vector<VyrQelStObject*> ends = NodesOf(opposite);
+  const Few ends = NodesOf(opposite);
   VyrQelStEdge* a = ends.size() == 2 ? Joining(node, ends[0]) : nullptr;
   if (!a && ends.size() == 2)
     a = Joining(node, ends[1]);

@@ -28,6 +28,8 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +66,30 @@ int Orientation(unsigned char attribute)
   const int bits = attribute & 0x3;
   return bits >= 2 ? bits - 4 : bits;
 }
+
+constexpr int kShortEdges = 12;  // the edges of a hexahedron
+constexpr int kShortFaces = 6;   // the faces of a hexahedron
+
+// A list of a few pointers, held in place up to its capacity and on the heap beyond.
+template <class T, int Capacity>
+class ShortList
+{
+public:
+  void Resize(int size)
+  {
+    _Size = size;
+    if (size > Capacity)
+      _Long.resize(static_cast<std::size_t>(size));
+  }
+  int Size() const { return _Size; }
+  T* Data() { return _Size > Capacity ? _Long.data() : _Short.data(); }
+  T& operator[](int i) { return Data()[i]; }
+
+private:
+  std::array<T, Capacity> _Short{};
+  std::vector<T> _Long;
+  int _Size = 0;
+};
 }  // namespace
 
 VyrQelExtIStPartition::VyrQelExtIStPartition()
@@ -739,9 +765,12 @@ HRESULT VyrQelExtIStPartition::CreateFace(int n, VyrQelStEdge** edges, VyrQelStF
   face = nullptr;
   if (GetDimension() < 2 || !_Studio)
     return VYR_QEL_LOG_ERROR("\"Invalid studio face creation\"", E_UNEXPECTED);
-  std::vector<VyrQelStObject*> fathers(edges, edges + n);
+  ShortList<VyrQelStObject*, kShortEdges> fathers;
+  fathers.Resize(std::max(n, 0));
+  for (int i = 0; i < n; ++i)
+    fathers[i] = edges[i];
   auto* created = new VyrQelStFace(this);
-  HRESULT result = created->Initialize(n, fathers.data());
+  HRESULT result = created->Initialize(n, fathers.Data());
   if (SUCCEEDED(result))
     result = AddActive(created);
   if (FAILED(result))
@@ -846,12 +875,15 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
     return E_FAIL;
   const int dimension = connectivity->GetDimension();
   bool created = false;
-  std::vector<VyrQelStEdge*> edges;
+  // Copies of meshes call this for every element: the edges and faces of one element are held
+  // on the stack, and only an element with more of them than a hexahedron goes to the heap.
+  ShortList<VyrQelStEdge*, kShortEdges> edges;
   if (dimension >= 1)
   {
     const int nbEdges = connectivity->GetNumberOfEdges();
     if (nbEdges <= 0)
       return E_UNEXPECTED;
+    edges.Resize(nbEdges);
     for (int k = 0; k < nbEdges; ++k)
     {
       int count = 0;
@@ -867,46 +899,53 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
         if (count >= 3 && nodes[local[1]])
           VYR_TRY(nodes[local[1]]->SetSupport(edge));
       }
-      edges.push_back(edge);
+      edges[k] = edge;
     }
     object = edges[0];
   }
-  std::vector<VyrQelStObject*> faces;
+  ShortList<VyrQelStObject*, kShortFaces> faces;
   if (dimension >= 2)
   {
     const int nbFaces = dimension == 2 ? 1 : connectivity->GetNumberOfFaces();
+    faces.Resize(std::max(nbFaces, 0));
+    ShortList<VyrQelStObject*, kShortEdges> bounding;
+    ShortList<VyrQelStEdge*, kShortEdges> typed;
     for (int f = 0; f < nbFaces; ++f)
     {
-      std::vector<VyrQelStObject*> bounding;
       if (dimension == 2)
-        bounding.assign(edges.begin(), edges.end());
+      {
+        bounding.Resize(edges.Size());
+        for (int i = 0; i < edges.Size(); ++i)
+          bounding[i] = edges[i];
+      }
       else
       {
         int count = 0;
         const int* local = nullptr;
         VYR_TRY(connectivity->GetFaceEdges(f, count, local));
+        bounding.Resize(count);
         for (int i = 0; i < count; ++i)
-          bounding.push_back(edges[local[i]]);
+          bounding[i] = edges[local[i]];
       }
-      VyrQelStFace* face = reuse ? VyrQelStFace::Find(static_cast<int>(bounding.size()), bounding.data(), this) : nullptr;
+      VyrQelStFace* face = reuse ? VyrQelStFace::Find(bounding.Size(), bounding.Data(), this) : nullptr;
       if (!face)
       {
-        std::vector<VyrQelStEdge*> typed;
-        for (VyrQelStObject* edge : bounding)
-          typed.push_back(static_cast<VyrQelStEdge*>(edge));
-        VYR_TRY(CreateFace(static_cast<int>(typed.size()), typed.data(), face));
+        typed.Resize(bounding.Size());
+        for (int i = 0; i < bounding.Size(); ++i)
+          typed[i] = static_cast<VyrQelStEdge*>(bounding[i]);
+        VYR_TRY(CreateFace(typed.Size(), typed.Data(), face));
         created = true;
       }
-      faces.push_back(face);
+      faces[f] = face;
     }
     object = faces[0];
   }
   if (dimension == 3)
   {
-    VyrQelStObject* region = VyrQelStRegion::Find(static_cast<int>(faces.size()), faces.data());
+    VyrQelStObject* region = VyrQelStRegion::Find(faces.Size(), faces.Data());
     if (!region)
     {
-      VYR_TRY(CreateRegion(static_cast<int>(faces.size()), faces.data(), region));
+      VYR_TRY(CreateRegion(faces.Size(), faces.Data(), region));
       created = true;
     }
     object = region;

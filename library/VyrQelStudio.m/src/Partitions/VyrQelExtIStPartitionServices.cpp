@@ -171,6 +171,13 @@ HRESULT VyrQelExtIStPartition::EstimateCenter(double* center)
 
 HRESULT VyrQelExtIStPartition::Import(VyrQelStObject* source, VyrQelStObject*& copy)
 {
+  VyrQelStListOfObjects sourceNodes(kMaxImportedNodes);
+  return ImportWith(source, copy, sourceNodes);
+}
+
+HRESULT VyrQelExtIStPartition::ImportWith(VyrQelStObject* source, VyrQelStObject*& copy,
+                                          VyrQelStListOfObjects& sourceNodes)
+{
   copy = nullptr;
   if (!source)
     return VYR_QEL_LOG_ERROR("\"Studio object is null\"", E_INVALIDARG);
@@ -190,7 +197,7 @@ HRESULT VyrQelExtIStPartition::Import(VyrQelStObject* source, VyrQelStObject*& c
     copy = node;
     return result;
   }
-  VyrQelStListOfObjects sourceNodes(kMaxImportedNodes);
+  sourceNodes.Reset();
   source->GetComposition(sourceNodes);
   const int n = sourceNodes.GetNumberOf();
   if (n == 0)
@@ -223,11 +230,12 @@ HRESULT VyrQelExtIStPartition::ImportFromPartition(VyrIQelStPartition* source)
   if (!_Studio)
     return E_UNEXPECTED;
   _Studio->ActivateSupport(this);
+  VyrQelStListOfObjects sourceNodes(kMaxImportedNodes);
   for (const int type : {VyrQelStTypeNode, VyrQelStTypeEdge, VyrQelStTypeFace, VyrQelStTypeRegion})
     for (VyrQelStObject* object = source->GetFirst(type); object; object = object->GetNext())
     {
       VyrQelStObject* copy = nullptr;
-      const HRESULT result = Import(object, copy);
+      const HRESULT result = ImportWith(object, copy, sourceNodes);
       if (FAILED(result))
         return result;
       if (!copy)

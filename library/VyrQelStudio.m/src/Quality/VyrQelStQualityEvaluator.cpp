@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 const double VyrQelStQualityEvaluator::_EspilonLength = 0.0005;
 const double VyrQelStQualityEvaluator::_EspilonShape = 1e-05;
@@ -202,16 +204,38 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
   }
 
   // The engine: kept when the record was last used for the same connectivity and support mode.
+  // Otherwise an engine off the support is set aside, and one set aside before for the
+  // connectivity, or a new one, takes its place: a table that mixes triangles and quadrangles from
+  // one load to the next creates no engine once it has one of each kind a record. Engines on the
+  // support keep a geometry and are not passed from one record to another.
   const bool onSupport = _SupportMode == OnSupport;
-  const bool reusable = element._Engine && element._Connectivity == connectivity &&
-                        (dynamic_cast<VyrQelGeometricalEnginePub*>(element._Engine) != nullptr) == onSupport;
+  const auto isPub = [](VyrQelGeometricalEngine* engine) {
+    return dynamic_cast<VyrQelGeometricalEnginePub*>(engine) != nullptr;
+  };
+  const bool reusable =
+      element._Engine && element._Connectivity == connectivity && isPub(element._Engine) == onSupport;
   if (!reusable)
   {
-    delete element._Engine;
+    if (element._Engine && !isPub(element._Engine))
+      _SpareEngines.push_back(
+          {element._Connectivity, std::unique_ptr<VyrQelGeometricalEngine>(element._Engine)});
+    else
+      delete element._Engine;
     element._Engine = nullptr;
     element._Connectivity = connectivity;
-    element._Engine =
-        onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    const auto spare =
+        std::find_if(_SpareEngines.rbegin(), _SpareEngines.rend(),
+                     [&](const SpareEngine& kept) { return kept._Connectivity == connectivity; });
+    if (!onSupport && spare != _SpareEngines.rend())
+    {
+      element._Engine = spare->_Engine.release();
+      _SpareEngines.erase(std::next(spare).base());
+    }
+    else
+    {
+      element._Engine =
+          onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
+    }
     if (!element._Engine)
       return E_FAIL;
   }
@@ -257,6 +281,8 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     _OrientationCheck = onSupport ? 0 : (connectivity->GetDimension() < 3 ? 1 : 0);
 
   element._Evaluated = 0;
+  element._Displaced = 0;
+  element._Shifted = 0;
   ++_NbElements;
   _Infos._NbElements = _NbElements;
   _Evaluated = 0;
@@ -470,20 +496,31 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   if (!element->_Engine)
     return E_FAIL;
   RatingMemo::Entry* kept = MemoEntry(*element);
-  const VyrQelGeometricalEngine& engine = *element->_Engine;
+  const double* coordinates = element->_Engine->GetCoordinates(0);
   const std::size_t nbCoordinates = 3 * static_cast<std::size_t>(element->_NbNodes);
-  if (kept && kept->_Object == element->_Object && kept->_Connectivity == element->_Connectivity &&
-      kept->_NbNodes == element->_NbNodes &&
-      std::memcmp(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double)) == 0)
+  const auto holds = [&](const RatingMemo::Rating& rating) {
+    return rating._Connectivity == element->_Connectivity && rating._NbNodes == element->_NbNodes &&
+           std::memcmp(rating._Coordinates.data(), coordinates, nbCoordinates * sizeof(double)) == 0;
+  };
+  if (kept && kept->_Object == element->_Object)
   {
-    element->_Bad = kept->_Bad;
-    element->_Warning = kept->_Warning;
-    element->_Quality = kept->_Quality;
-    element->_Second = kept->_Second;
-    element->_Third = kept->_Third;
-    element->_Fourth = kept->_Fourth;
-    element->_Evaluated = 1;
-    return S_OK;
+    const RatingMemo::Rating* found =
+        holds(kept->_Loaded) ? &kept->_Loaded : (holds(kept->_Tried) ? &kept->_Tried : nullptr);
+    if (found)
+    {
+      element->_Bad = found->_Bad;
+      element->_Warning = found->_Warning;
+      element->_Quality = found->_Quality;
+      element->_Second = found->_Second;
+      element->_Third = found->_Third;
+      element->_Fourth = found->_Fourth;
+      element->_Evaluated = 1;
+      element->_Shifted = 0;
+      // A tried position that the element was loaded at again is where it now stays.
+      if (found == &kept->_Tried && !element->_Displaced)
+        kept->_Loaded = kept->_Tried;
+      return S_OK;
+    }
   }
   if (_SupportMode == OnSupport && _Studio && element->_Partition)
     _Studio->ActivateSupport(element->_Partition);
@@ -499,18 +536,25 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   element->_Third = record.NumberUndefined > 0 ? 1 : 0;
   element->_Fourth = record.NumberAtIdeal == record.NumberOfCriteria ? 1 : 0;
   element->_Evaluated = 1;
+  element->_Shifted = 0;
   if (kept)
   {
-    kept->_Object = element->_Object;
-    kept->_Connectivity = element->_Connectivity;
-    kept->_NbNodes = element->_NbNodes;
-    std::memcpy(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double));
-    kept->_Bad = element->_Bad;
-    kept->_Warning = element->_Warning;
-    kept->_Quality = element->_Quality;
-    kept->_Second = element->_Second;
-    kept->_Third = element->_Third;
-    kept->_Fourth = element->_Fourth;
+    if (kept->_Object != element->_Object)
+    {
+      kept->_Object = element->_Object;
+      kept->_Loaded._Connectivity = nullptr;
+      kept->_Tried._Connectivity = nullptr;
+    }
+    RatingMemo::Rating& rating = element->_Displaced ? kept->_Tried : kept->_Loaded;
+    rating._Connectivity = element->_Connectivity;
+    rating._NbNodes = element->_NbNodes;
+    std::memcpy(rating._Coordinates.data(), coordinates, nbCoordinates * sizeof(double));
+    rating._Bad = element->_Bad;
+    rating._Warning = element->_Warning;
+    rating._Quality = element->_Quality;
+    rating._Second = element->_Second;
+    rating._Third = element->_Third;
+    rating._Fourth = element->_Fourth;
   }
   return S_OK;
 }
@@ -536,20 +580,36 @@ VyrQelStQualityEvaluator::RatingMemo::Slot(const VyrQelStObject* object,
     _CriteriaSet = criteriaSet;
   }
   if (_Slots.empty() || (2 * _Taken > _Slots.size() && _Bits < kLastBits))
-  {
-    _Bits = _Slots.empty() ? kFirstBits : _Bits + 1;
-    _Slots.assign(std::size_t{1} << _Bits, Entry());
-    _Taken = 0;
-  }
+    Grow();
   Entry& entry = _Slots[PointerHash(object) >> (64 - _Bits)];
   if (!entry._Object)
   {
     // Taken now: the caller rates the element into it or finds it rated.
     entry._Object = object;
-    entry._Connectivity = nullptr;
+    entry._Loaded._Connectivity = nullptr;
+    entry._Tried._Connectivity = nullptr;
     ++_Taken;
   }
   return entry;
+}
+
+// Doubles the slots and enters the kept elements again; of two that meet in a slot, the first stays.
+void VyrQelStQualityEvaluator::RatingMemo::Grow()
+{
+  std::vector<Entry> former = std::move(_Slots);
+  _Bits = former.empty() ? kFirstBits : _Bits + 1;
+  _Slots.assign(std::size_t{1} << _Bits, Entry());
+  _Taken = 0;
+  for (Entry& entry : former)
+  {
+    if (!entry._Object)
+      continue;
+    Entry& slot = _Slots[PointerHash(entry._Object) >> (64 - _Bits)];
+    if (slot._Object)
+      continue;
+    slot = entry;
+    ++_Taken;
+  }
 }
 
 void VyrQelStQualityEvaluator::RatingMemo::Clear()

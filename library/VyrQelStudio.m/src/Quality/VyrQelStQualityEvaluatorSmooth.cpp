@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -105,9 +106,16 @@ HRESULT VyrQelStQualityEvaluator::MoveNode(const VyrQelPointOnSupport* point, QE
     }
     else
     {
-      element._Engine->SetCoordinates(node->_LocalIndices[k], at->GetCoordinates());
+      // Off the support a rating depends on the coordinates alone: an engine that stays where its
+      // ratings were taken, to the bit, keeps them.
+      const double* xyz = at->GetCoordinates();
+      if (!element._Shifted &&
+          std::memcmp(element._Engine->GetCoordinates(node->_LocalIndices[k]), xyz, 3 * sizeof(double)) == 0)
+        continue;
+      element._Engine->SetCoordinates(node->_LocalIndices[k], xyz);
     }
     element._Evaluated = 0;
+    element._Displaced = 1;
   }
   _Evaluated = 0;
   _CaracteristicLength = -1.0;
@@ -124,6 +132,8 @@ void VyrQelStQualityEvaluator::ChangeCoordinates(const double coordinates[3], QE
     if (e < 0 || !_Elements[e]._Engine)
       continue;
     _Elements[e]._Engine->SetCoordinates(node->_LocalIndices[k], coordinates);
+    _Elements[e]._Displaced = 1;
+    _Elements[e]._Shifted = 1;
   }
 }
 
@@ -1073,16 +1083,18 @@ int VyrQelStQualityEvaluator::PushNode(VyrQelStStack* stack, VyrQelStNode* node,
     return 0;
   }
   const bool simplexStudio = _Studio->IsSimplexOnly() != 0;
-  // Whether a partition takes smoothing does not change while its neighbours are pushed, and the
-  // disc test reads the partition's whole contour: it is asked once per partition here.
-  _PushVerdicts.clear();
+  // Whether a partition takes smoothing does not change while its neighbours are pushed, nor in a
+  // pass where nodes only move, and the disc test reads the partition's whole contour: it is asked
+  // once per partition here, or once per pass when the verdicts are kept.
+  if (!_KeepPushVerdicts)
+    _PushVerdicts.clear();
   const auto takes = [this, simplexStudio](VyrIQelStPartition* partition) {
-    for (const auto& [known, taken] : _PushVerdicts)
-      if (known == partition)
-        return taken;
+    const auto known = _PushVerdicts.find(partition);
+    if (known != _PushVerdicts.end())
+      return known->second;
     const bool taken = partition->IsOptimized() == 0 && partition->IsSmoothable() != 0 &&
                        (simplexStudio || !partition->IsADisc(0));
-    _PushVerdicts.emplace_back(partition, taken);
+    _PushVerdicts.emplace(partition, taken);
     return taken;
   };
   int pushed = 0;

@@ -114,6 +114,7 @@ HRESULT VyrQelStSmooth::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet, SupportM
   {
     _Ratings->Clear();
     _Evaluator->SetRatingMemo(_Ratings.get());
+    _Evaluator->KeepPushVerdicts();
   }
   return S_OK;
 }
@@ -125,6 +126,7 @@ void VyrQelStSmooth::KeepRatings()
   if (!_Ratings)
     _Ratings = std::make_unique<VyrQelStQualityEvaluator::RatingMemo>();
   _Evaluator->SetRatingMemo(_Ratings.get());
+  _Evaluator->KeepPushVerdicts();
 }
 
 VyrQelStSmooth::Status VyrQelStSmooth::TopologicalStatus()

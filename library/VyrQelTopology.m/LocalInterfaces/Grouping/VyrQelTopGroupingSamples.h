@@ -8,6 +8,7 @@
 
 class VyrQelMapOfTopologicalObject;
 class VyrQelTopEdgeUse;
+class VyrQelTopGroupingSampleCache;
 class VyrQelTopologicalObject;
 
 class VyrQelTopGroupingSamples
@@ -23,9 +24,10 @@ public:
   // runs out, with both arrays freed and nulled.
   static HRESULT Reserve(int batch, int& capacity, int& nbPoints, double*& points, double*& normals);
   // Appends the point of use's edge at abscissa (along the edge, clamped to its curve) and the
-  // normal of the use there. E_FAIL without edge or curve, or when the normal fails.
+  // normal of the use there. E_FAIL without edge or curve, or when the normal fails. A cache that is
+  // on gives back what was placed before at the same abscissa.
   static HRESULT AddSample(VyrQelTopEdgeUse* use, double abscissa, int& nbPoints, double* points,
-                           double* normals);
+                           double* normals, VyrQelTopGroupingSampleCache* cache = nullptr);
   // The angle of a vertex, replacing the one recorded before.
   static void RecordAngle(VyrQelMapOfTopologicalObject& angles, const VyrQelTopologicalObject* vertex,
                           double angle);

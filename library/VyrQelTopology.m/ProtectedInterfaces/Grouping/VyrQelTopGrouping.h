@@ -8,6 +8,7 @@
 
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopGroupingDomain.h"
+#include "VyrQelTopGroupingSampleCache.h"
 #include "VyrResult.h"
 
 #include <cstdint>
@@ -254,6 +255,9 @@ public:
   int GetCheckFlag() const { return _CheckFlag; }
   bool IsDebugModActive() const { return _DebugMode != 0; }
   void SetDebugMod(unsigned char on) { _DebugMode = on; }
+  // On while Compute runs: the simulations between two edits share what they sampled. Every edit
+  // the grouping makes (InactivateEdges, InactivateFullEdges) empties it.
+  VyrQelTopGroupingSampleCache& GetSampleCache() { return _SampleCache; }
 
 private:
   void Init(int options);
@@ -299,4 +303,5 @@ private:
   std::int32_t _CheckFlag = 2;
   unsigned char _ClosedSurface = 0;
   unsigned char _DebugMode = 0;
+  VyrQelTopGroupingSampleCache _SampleCache;
 };

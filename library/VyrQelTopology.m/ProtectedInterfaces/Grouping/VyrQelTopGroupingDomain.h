@@ -10,6 +10,7 @@
 
 class VyrQelMapOfTopologicalObject;
 class VyrQelTopGroupingContour;
+class VyrQelTopGroupingSampleCache;
 class VyrQelTopManager;
 
 class VyrQelTopGroupingDomain
@@ -45,6 +46,9 @@ public:
   const VyrQelListOfTopologicalObject& GetRemovedEdges() const { return _RemovedEdges; }
   const VyrQelListOfTopologicalObject& GetSmoothVertices() const { return _SmoothVertices; }
   Type GetType() const { return _Type; }
+  // The cache through which the contours are sampled; none by default.
+  VyrQelTopGroupingSampleCache* GetSampleCache() const { return _SampleCache; }
+  void SetSampleCache(VyrQelTopGroupingSampleCache* cache) { _SampleCache = cache; }
 
 private:
   double _MeshSize = -1.0;
@@ -55,4 +59,5 @@ private:
   VyrQelListOfTopologicalObject _RemovedEdges;
   VyrQelListOfTopologicalObject _SmoothVertices;
   Type _Type = UnionOfDomains;
+  VyrQelTopGroupingSampleCache* _SampleCache = nullptr;  // borrowed
 };

@@ -358,7 +358,9 @@ HRESULT VyrQelTopGrouping::Compute(int mode)
     return E_FAIL;
   VYR_GROUPING_PRINT("\nBegin grouping optimization:\n");
   const double start = VyrQelTimer(0);
+  _SampleCache.Enable(true);
   const HRESULT result = IterateOnQuality();
+  _SampleCache.Enable(false);
   VYR_GROUPING_PRINT("End grouping optimization CPU : %8.3f (ms)\n\n", VyrQelTimer(0) - start);
   _TopManager->ActivateAllTessFace(0, nullptr);
   return result;

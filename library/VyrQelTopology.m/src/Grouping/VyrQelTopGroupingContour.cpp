@@ -10,6 +10,7 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingDomain.h"
+#include "VyrQelTopGroupingSampleCache.h"
 #include "VyrQelTopGroupingSamples.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -161,6 +162,7 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
       _Owner->GetCornerAngle() < 0.0)
     return E_FAIL;
   const int n = _EdgeUses.Size();
+  VyrQelTopGroupingSampleCache* cache = _Owner->GetSampleCache();
 
   // Cumulated lengths along the contour: cumulated[i] is the length before use i.
   std::vector<double> cumulated(static_cast<std::size_t>(n) + 1, 0.0);
@@ -181,9 +183,11 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
     VyrQelTopVertex* end = last ? EndOf(last) : nullptr;
     if (!last || !last->GetEdge() || !end || !StartOf(last) || !next)
       continue;
-    if (FAILED(VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)))
+    if (FAILED(cache ? cache->CornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)
+                     : VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(last, cornerAngles, -1.0, 0)))
       continue;
-    const double angle = last->GetOriented3DAngle(next, 0, angleTolerance, flag);
+    const double angle = cache ? cache->Oriented3DAngle(last, next, 0, angleTolerance, flag)
+                               : last->GetOriented3DAngle(next, 0, angleTolerance, flag);
     if (angle >= 0.0)
       VyrQelTopGroupingSamples::RecordAngle(cornerAngles, end, angle);
 
@@ -210,7 +214,7 @@ HRESULT VyrQelTopGroupingContour::ComputeSampling(double meshSize, double maxMes
       double abscissa = s - cumulated[static_cast<std::size_t>(holder)];
       if (!use->IsPositive())
         abscissa = LengthOf(use) - abscissa;
-      VYR_TRY(VyrQelTopGroupingSamples::AddSample(use, abscissa, nbPoints, points, normals));
+      VYR_TRY(VyrQelTopGroupingSamples::AddSample(use, abscissa, nbPoints, points, normals, cache));
     }
   }
   return S_OK;

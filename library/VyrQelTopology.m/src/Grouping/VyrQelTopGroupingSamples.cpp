@@ -2,6 +2,7 @@
 
 #include "VyrQelMapOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopGroupingSampleCache.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 
@@ -63,7 +64,7 @@ HRESULT VyrQelTopGroupingSamples::Reserve(int batch, int& capacity, int& nbPoint
 }
 
 HRESULT VyrQelTopGroupingSamples::AddSample(VyrQelTopEdgeUse* use, double abscissa, int& nbPoints,
-                                            double* points, double* normals)
+                                            double* points, double* normals, VyrQelTopGroupingSampleCache* cache)
 {
   VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
   VyrQelTessCurve* curve = edge ? edge->GetCurveOnSupport() : nullptr;
@@ -71,11 +72,16 @@ HRESULT VyrQelTopGroupingSamples::AddSample(VyrQelTopEdgeUse* use, double abscis
     return E_FAIL;
   const double length = std::max(0.0, edge->GetLengthOnTess());
   abscissa = std::clamp(abscissa, 0.0, length);
-  int segment = 0;
   double* point = points + 3 * nbPoints;
   double* normal = normals + 3 * nbPoints;
-  curve->GetCoorOnTess(abscissa, segment, point);
-  VYR_TRY(use->GetNormalOnTess(abscissa, normal, nullptr));
+  if (cache)
+    VYR_TRY(cache->Sample(use, abscissa, point, normal));
+  else
+  {
+    int segment = 0;
+    curve->GetCoorOnTess(abscissa, segment, point);
+    VYR_TRY(use->GetNormalOnTess(abscissa, normal, nullptr));
+  }
   ++nbPoints;
   return S_OK;
 }

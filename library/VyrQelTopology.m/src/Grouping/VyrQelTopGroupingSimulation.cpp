@@ -21,6 +21,7 @@
 #include "VyrQelTopOperInactivateVertex.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
+#include "VyrScopeExit.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
@@ -447,6 +448,7 @@ HRESULT VyrQelTopGrouping::SimulateEdgeInactivation(VyrQelTopEdge* edge, VyrQelL
                                       _CornerAngle, edges, vertices, impactedContours, planar));
     if (!simulated)
       return E_FAIL;
+    simulated->SetSampleCache(&_SampleCache);
     if (!(_AngleBetweenFaces > 0.0))
       planar = 0;
     int corners = -1;
@@ -591,6 +593,7 @@ HRESULT VyrQelTopGrouping::SimulateQualityOnImpactedDomain(VyrQelTopDomain* doma
                                     _CornerAngle, none, smoothVertices, touchedContours, planar));
   if (!simulated)
     return E_FAIL;
+  simulated->SetSampleCache(&_SampleCache);
   VYR_TRY(simulated->ComputeQuality(IsDebugModActive(), HasCStatus(VyrQelTopGroupingOption::CountCornersByAngle),
                                     nbCorners, quality));
   if (quality < 0.0)
@@ -862,6 +865,9 @@ HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& 
   static_cast<void>(sharingDomains);
   nbInactivated = 0;
   newDomains.RemoveAll();
+  // What was sampled before the edit does not hold after it.
+  _SampleCache.Clear();
+  const VyrScopeExit forget([this] { _SampleCache.Clear(); });
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
   if (!modifier || !_TopManager)
     return E_FAIL;
@@ -930,6 +936,8 @@ HRESULT VyrQelTopGrouping::InactivateEdges(const VyrQelListOfTopologicalObject& 
 HRESULT VyrQelTopGrouping::InactivateFullEdges(const VyrQelListOfTopologicalObject& edges, int& nbInactivated)
 {
   nbInactivated = 0;
+  _SampleCache.Clear();
+  const VyrScopeExit forget([this] { _SampleCache.Clear(); });
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
   if (!modifier)
     return E_FAIL;

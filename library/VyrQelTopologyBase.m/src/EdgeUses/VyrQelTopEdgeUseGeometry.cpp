@@ -92,9 +92,10 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnTess(double abscissa, double* normal, VyrQe
   normal[0] = normal[1] = normal[2] = 0.0;
   if (!_Edge)
     return E_FAIL;
+  // Only a volume or a region turns the normal; the face under the abscissa is sought for them alone.
   VyrQelTopEdgeUse* local = nullptr;
   double localAbscissa = 0.0;
-  const double sign = SignFrom(object, GetFace(abscissa, local, localAbscissa), GetDomain());
+  const double sign = object ? SignFrom(object, GetFace(abscissa, local, localAbscissa), GetDomain()) : 1.0;
   if (!_Edge->GetCurveOnSupport())
     return E_FAIL;
   VyrQelTopVertex* start = nullptr;

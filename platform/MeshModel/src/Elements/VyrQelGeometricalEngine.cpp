@@ -448,6 +448,11 @@ void VyrQelGeometricalEngine::ComputeMeasures()
   // Edge vectors and lengths along the nodes; the centre and the box wait until they are asked for.
   _smallest = std::numeric_limits<double>::max();
   _largest = 0.0;
+  // Straight edges are compared by their squared lengths, and the root taken of the two extremes
+  // alone: the root is rounded correctly, so it keeps the order of its arguments, and the root of
+  // the extreme is the extreme of the roots, to the bit.
+  double smallestSquare = std::numeric_limits<double>::infinity();
+  double largestSquare = 0.0;
   const int edgeCount = _connectivity->GetNumberOfEdges();
   for (int e = 0; e < edgeCount; ++e)
   {
@@ -455,12 +460,21 @@ void VyrQelGeometricalEngine::ComputeMeasures()
     const int count = _edgeOffsets[e + 1] - _edgeOffsets[e];
     const Vector vector = Sub(GetCoordinates(nodes[count - 1]), GetCoordinates(nodes[0]));
     std::copy(vector.begin(), vector.end(), _edges.begin() + 3 * e);
+    if (count == 2)
+    {
+      const double square = Dot(vector, vector);
+      smallestSquare = std::min(smallestSquare, square);
+      largestSquare = std::max(largestSquare, square);
+      continue;
+    }
     double length = 0.0;
     for (int i = 0; i + 1 < count; ++i)
       length += Norm(Sub(GetCoordinates(nodes[i + 1]), GetCoordinates(nodes[i])));
     _smallest = std::min(_smallest, length);
     _largest = std::max(_largest, length);
   }
+  _smallest = std::min(_smallest, std::sqrt(smallestSquare));
+  _largest = std::max(_largest, std::sqrt(largestSquare));
   if (edgeCount == 0)
     _smallest = 0.0;
 
@@ -523,8 +537,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   const Shape shape = ShapeOf(2, _cornerCount);
   const double scale = std::max(_largest, std::numeric_limits<double>::min());
 
-  // The vector area, whose direction is the main normal.
-  Vector vectorArea = {0.0, 0.0, 0.0};
+  // The vector area, whose direction is the main normal: one running sum a coordinate, so that
+  // they stay in registers.
+  double areaX = 0.0, areaY = 0.0, areaZ = 0.0;
   const std::vector<QuadraturePoint>& rule = QuadratureOf(shape);
   const std::size_t sampleCount = std::min(rule.size(), kSurfacePoints);
   if (!_quadrature)
@@ -539,6 +554,9 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
   {
     const QuadraturePoint& q = rule[index];
     const std::size_t same = table.sameSurfacePoint[index];
+    // Summed from the registers it is made in: read back from where it was just stored, it would
+    // wait for the store.
+    Vector cross;
     if (same == index)
     {
       // Kept in registers for the cross product, and stored for the points that copy them.
@@ -551,14 +569,16 @@ void VyrQelGeometricalEngine::ComputeSurfaceNormal()
           fromV != index ? allTangents[2 * fromV + 1] : SumTangent(derivatives, 1, _xyz.data(), _nodeCount);
       allTangents[2 * index] = alongU;
       allTangents[2 * index + 1] = alongV;
-      quadrature.crosses[index] = Cross(alongU, alongV);
+      cross = Cross(alongU, alongV);
     }
     else
-      quadrature.crosses[index] = quadrature.crosses[same];
-    const Vector& cross = quadrature.crosses[index];
-    for (int k = 0; k < 3; ++k)
-      vectorArea[static_cast<std::size_t>(k)] += q.weight * cross[static_cast<std::size_t>(k)];
+      cross = quadrature.crosses[same];
+    quadrature.crosses[index] = cross;
+    areaX += q.weight * cross[0];
+    areaY += q.weight * cross[1];
+    areaZ += q.weight * cross[2];
   }
+  const Vector vectorArea = {areaX, areaY, areaZ};
   const double vectorLength = Norm(vectorArea);
   _hasNormal = vectorLength > kTinyRatio * scale * scale;
   Vector unit = {0.0, 0.0, 0.0};

@@ -12,6 +12,8 @@
 #include <string_view>
 
 class VyrIQelCriterion;
+class VyrQelElementShape;
+class VyrQelGeometricalEngine;
 
 class VyrQelCriterionServices
 {
@@ -23,4 +25,10 @@ public:
   // Null, or E_INVALIDARG, for an unknown name (names are compared exactly).
   static VyrIQelCriterion* GetCriterion(std::string_view name);
   static HRESULT GetCriterion(std::string_view name, VyrIQelCriterion*& criterion);
+
+  // Measures, by one of the criteria above, the element that `shape` holds as loaded from
+  // `engine`: what the criterion's Evaluate gives, without loading the shape again, so that the
+  // criteria of a set rate an element from one load.
+  static HRESULT EvaluateLoaded(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                VyrQelGeometricalEngine& engine, double& value);
 };

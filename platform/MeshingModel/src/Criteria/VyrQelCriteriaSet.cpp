@@ -80,11 +80,30 @@ public:
     HRESULT Result = S_OK;
   };
 
-  static Slot& SlotOf(std::uint64_t version, const double* coordinates, int nodeCount)
+  // The slots of the calling thread, and beside them the key each was filled for: most elements
+  // are rated once, and the keys, eight bytes a slot, are read from a block that stays in the
+  // cache where the slots would not.
+  struct Table
   {
-    thread_local std::vector<Slot> slots;
-    if (slots.empty())
-      slots.resize(kSlots);
+    std::vector<std::uint64_t> Keys;
+    std::vector<Slot> Slots;
+  };
+
+  static Table& Mine()
+  {
+    thread_local Table table;
+    if (table.Slots.empty())
+    {
+      table.Keys.assign(kSlots, 0);
+      table.Slots.resize(kSlots);
+    }
+    return table;
+  }
+
+  // The key of an element rated by a state of a set, from the coordinates alone; its slot is
+  // `Index(key)`.
+  static std::uint64_t Key(std::uint64_t version, const double* coordinates, int nodeCount)
+  {
     std::uint64_t hash = version * kMix;
     for (int i = 0; i < 3 * nodeCount; ++i)
     {
@@ -92,8 +111,10 @@ public:
       hash *= kMix;
       hash ^= hash >> 29;
     }
-    return slots[static_cast<std::size_t>(hash & (kSlots - 1))];
+    return hash;
   }
+
+  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
 
   // Whether the slot holds the rating of this element by this state of a set. Coordinates are
   // compared to the bit: -0 and +0 can rate apart.
@@ -164,11 +185,12 @@ const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectiv
     step.Limits = limits;
     step.LargerWorse = entry.Criterion->IsLargerWorse();
     step.Ideal = limits->Ideal(entry.Criterion->GetIdealValue(connectivity));
-    plan->Steps.push_back(step);
     // Only the platform's own criteria are known to measure the element's nodes alone.
     const std::span<VyrIQelCriterion* const> known = VyrQelCriterionServices::GetAllCriteria();
-    const bool ownCriterion = std::find(known.begin(), known.end(), entry.Criterion) != known.end();
-    plan->NodesAlone = plan->NodesAlone && ownCriterion && !entry.Criterion->NeedsGeometry();
+    step.Own = std::find(known.begin(), known.end(), entry.Criterion) != known.end();
+    step.NeedsGeometry = step.Own && entry.Criterion->NeedsGeometry();
+    plan->Steps.push_back(step);
+    plan->NodesAlone = plan->NodesAlone && step.Own && !step.NeedsGeometry;
   }
   _plans.push_back(std::move(plan));
   return *_plans.back();
@@ -339,13 +361,22 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
 
   const std::uint64_t version = _version;
   const double* coordinates = engine.GetCoordinates(0);
-  RatingMemo::Slot& slot = RatingMemo::SlotOf(version, coordinates, nodeCount);
-  if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+  RatingMemo::Table& memo = RatingMemo::Mine();
+  const std::uint64_t key = RatingMemo::Key(version, coordinates, nodeCount);
+  const std::size_t index = RatingMemo::Index(key);
+  // A slot filled for another key holds another element: it is not read.
+  if (memo.Keys[index] == key)
   {
-    record = slot.Record;
-    return slot.Result;
+    const RatingMemo::Slot& slot = memo.Slots[index];
+    if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+    {
+      record = slot.Record;
+      return slot.Result;
+    }
   }
   const HRESULT result = RateByPlan(engine, plan, record);
+  memo.Keys[index] = key;
+  RatingMemo::Slot& slot = memo.Slots[index];
   slot.Version = version;
   slot.Connectivity = connectivity;
   std::copy(coordinates, coordinates + 3 * nodeCount, slot.Coordinates.begin());
@@ -356,16 +387,34 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
 
 HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const
 {
-  const bool onSupport = dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine) != nullptr;
+  // Every step of a plan of nodes alone rates any engine.
+  const bool onSupport = !plan.NodesAlone && dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine) != nullptr;
+  // The platform's criteria share one load of the element; a criterion of the host may load the
+  // shared shape with another, and the next of the platform's loads it again.
+  VyrQelElementShape& shape = VyrQelElementShape::Shared();
+  bool shapeHolds = false;
   double sum = 0.0;
   for (const Step& step : plan.Steps)
   {
-    if (!onSupport && step.Criterion->NeedsGeometry())
+    if (!onSupport && (step.Own ? step.NeedsGeometry : step.Criterion->NeedsGeometry()))
       continue;
     const VyrQelCriterionRecord* limits = step.Limits;
     ++record.NumberOfCriteria;
     double value = 0.0;
-    if (FAILED(step.Criterion->Evaluate(engine, value)))
+    HRESULT measured = E_INVALIDARG;
+    if (step.Own)
+    {
+      if (!shapeHolds)
+        shapeHolds = shape.Load(engine);
+      if (shapeHolds)
+        measured = VyrQelCriterionServices::EvaluateLoaded(*step.Criterion, shape, engine, value);
+    }
+    else
+    {
+      measured = step.Criterion->Evaluate(engine, value);
+      shapeHolds = false;
+    }
+    if (FAILED(measured))
     {
       // A degenerate element: it cannot be rated, and it is as bad as an element in error.
       ++record.NumberUndefined;

@@ -20,6 +20,14 @@ namespace
 constexpr double kDegree = 180.0 / std::numbers::pi;
 constexpr double kDegenerate = 1e-300;  // an area or a length below this has no shape
 
+// Whether a vector is shorter than kDegenerate, without its root: the root of the smallest positive
+// double is far above kDegenerate, so only the zero vector is shorter.
+bool Degenerate(const VyrMathVector& vector)
+{
+  static_assert(kDegenerate < 1e-200);
+  return vector.SquareNorm() == 0.0;
+}
+
 enum Applies : unsigned
 {
   kLines = 0x1,
@@ -147,7 +155,7 @@ HRESULT WarpAngle(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, dou
     const VyrMathVector& d = shape.Corner((start + 3) % 4);
     const VyrMathVector first = (b - a) ^ (c - a);
     const VyrMathVector second = (c - a) ^ (d - a);
-    if (first.Norm() < kDegenerate || second.Norm() < kDegenerate)
+    if (Degenerate(first) || Degenerate(second))
       return E_FAIL;
     const double angle = first.GetAngleTo(second) * kDegree;
     value = std::max(value, std::min(angle, 180.0 - angle));
@@ -207,7 +215,7 @@ HRESULT Skew(const VyrQelElementShape& shape, VyrQelGeometricalEngine&, double& 
       middles[static_cast<std::size_t>(side)] = (shape.Corner(side) + shape.Corner((side + 1) % 4)) * 0.5;
     const VyrMathVector first = middles[1] - middles[3];
     const VyrMathVector second = middles[2] - middles[0];
-    if (first.Norm() < kDegenerate || second.Norm() < kDegenerate)
+    if (Degenerate(first) || Degenerate(second))
       return E_FAIL;
     value = 90.0 - acuteAngle(first, second);
     return S_OK;
@@ -570,6 +578,12 @@ public:
     VyrQelElementShape& shape = VyrQelElementShape::Shared();
     if (!shape.Load(engine))
       return E_INVALIDARG;
+    return Measure(shape, engine, value);
+  }
+
+  // The same of a shape loaded from the engine.
+  HRESULT Measure(const VyrQelElementShape& shape, VyrQelGeometricalEngine& engine, double& value) const
+  {
     if (!IsAvailable(shape.Dimension(), shape.CornerCount()))
       return E_NOTIMPL;
     double measured = 0.0;
@@ -659,4 +673,10 @@ HRESULT VyrQelCriterionServices::GetCriterion(std::string_view name, VyrIQelCrit
 {
   criterion = GetCriterion(name);
   return criterion ? S_OK : E_INVALIDARG;
+}
+
+HRESULT VyrQelCriterionServices::EvaluateLoaded(const VyrIQelCriterion& criterion, const VyrQelElementShape& shape,
+                                                VyrQelGeometricalEngine& engine, double& value)
+{
+  return static_cast<const VyrQelCriterion&>(criterion).Measure(shape, engine, value);
 }

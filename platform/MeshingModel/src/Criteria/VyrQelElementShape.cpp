@@ -198,6 +198,9 @@ double VyrQelElementShape::SmallestHeight() const
   const int count = CornerCount();
   // The sides' lengths are those of the edges when the edges run along the sides.
   const double* sideLengths = _sidesAreEdges ? EdgeLengths().data() : nullptr;
+  // Heights are compared squared, and the root taken of the smallest alone: the root is rounded
+  // correctly, so it keeps the order of its arguments and the root of the extreme is the extreme
+  // of the roots, to the bit.
   double smallest = -1.0;
   for (int side = 0; side < count; ++side)
   {
@@ -212,11 +215,11 @@ double VyrQelElementShape::SmallestHeight() const
       if (other == side || other == (side + 1) % count)
         continue;
       const VyrMathVector offset = Corner(other) - origin;
-      height = std::max(height, (offset - along * (offset * along)).Norm());
+      height = std::max(height, (offset - along * (offset * along)).SquareNorm());
     }
     smallest = smallest < 0.0 ? height : std::min(smallest, height);
   }
-  _height = std::max(smallest, 0.0);
+  _height = std::max(std::sqrt(smallest), 0.0);
   _heightTaken = true;
   return _height;
 }

@@ -12,6 +12,10 @@ class VyrBody;
 class VyrPvqTessBody;
 class VyrTessellateParam;
 
+// For tests: every sweep of flips on a face looks at every inner side, not only at those that
+// changed since they were last found to stay. The tessellation must come out the same.
+void VyrTessellateLookAtEverySide(bool on);
+
 class VyrTessellateBodyBuilderStatic
 {
 public:

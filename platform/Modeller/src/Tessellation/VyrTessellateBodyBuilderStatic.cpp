@@ -10,6 +10,7 @@
 #include "VyrGeoFactory.h"
 #include "VyrPolyMeshImpl.h"
 #include "VyrPvqTessBody.h"
+#include "VyrScopeExit.h"
 #include "VyrSurface.h"
 #include "VyrTessellateParam.h"
 #include "VyrVertex.h"
@@ -28,10 +29,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gp_Vec.hxx>
 #include <initializer_list>
 #include <map>
+#include <queue>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -41,6 +46,8 @@ constexpr int kMostEdgeSplits = 24;                 // halvings of one edge segm
 constexpr int kMostFacePasses = 40;                 // passes of side splitting on a face
 constexpr int kFlipSweeps = 4;                      // sweeps of flips after each pass
 constexpr std::size_t kMostTriangles = 20'000'000;  // a face never grows past this
+
+bool gLookAtEverySide = false;
 
 struct Limits
 {
@@ -173,12 +180,224 @@ EdgePolyline CutAlone(const VyrEdge& edge, const Limits& limits, const VertexPla
   return line;
 }
 
+// Sorts keys in increasing order, as std::sort would, by their bytes from the lowest,
+// skipping the bytes that all keys share (node numbers rarely fill their 32 bits).
+void SortKeys(std::vector<std::uint64_t>& keys)
+{
+  constexpr std::size_t kFewKeys = 64;  // below this a comparison sort is quicker
+  if (keys.size() < kFewKeys)
+  {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  constexpr int kDigitBits = 8;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::uint64_t any = 0, all = ~std::uint64_t{0};
+  for (std::uint64_t key : keys)
+  {
+    any |= key;
+    all &= key;
+  }
+  std::vector<std::uint64_t> scratch(keys.size());
+  std::vector<std::uint32_t> counts(kDigits);
+  for (int shift = 0; shift < 64; shift += kDigitBits)
+  {
+    if ((((any ^ all) >> shift) & (kDigits - 1)) == 0)
+      continue;  // the same digit in every key
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::uint64_t key : keys)
+      ++counts[(key >> shift) & (kDigits - 1)];
+    std::uint32_t start = 0;
+    for (std::uint32_t& count : counts)
+      start += std::exchange(count, start);
+    for (std::uint64_t key : keys)
+      scratch[counts[(key >> shift) & (kDigits - 1)]++] = key;
+    keys.swap(scratch);
+  }
+}
+
 std::uint64_t SideKey(int a, int b)
 {
   if (a > b)
     std::swap(a, b);
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
+
+// The triangles on one side, in the order they came. Nearly every side has one or two, held in
+// place; a side of more (a non-manifold one) holds them all on the heap.
+class SideTriangles
+{
+public:
+  std::size_t size() const { return _count; }
+  int operator[](std::size_t i) const { return data()[i]; }
+  const int* begin() const { return data(); }
+  const int* end() const { return data() + _count; }
+
+  void push_back(int t)
+  {
+    if (_count < _inPlace.size())
+      _inPlace[_count] = t;
+    else
+    {
+      if (_count == _inPlace.size())
+        _onHeap.assign(_inPlace.begin(), _inPlace.end());
+      _onHeap.push_back(t);
+    }
+    ++_count;
+  }
+  // Removes every occurrence of t, keeping the order of the others.
+  void Remove(int t)
+  {
+    if (_count > _inPlace.size())
+    {
+      _onHeap.erase(std::remove(_onHeap.begin(), _onHeap.end(), t), _onHeap.end());
+      _count = _onHeap.size();
+      if (_count <= _inPlace.size())
+      {
+        std::copy(_onHeap.begin(), _onHeap.end(), _inPlace.begin());
+        _onHeap.clear();
+      }
+      return;
+    }
+    _count = static_cast<std::size_t>(std::remove(_inPlace.begin(), _inPlace.begin() + _count, t) -
+                                      _inPlace.begin());
+  }
+
+private:
+  const int* data() const { return _count > _inPlace.size() ? _onHeap.data() : _inPlace.data(); }
+
+  std::array<int, 2> _inPlace{};
+  std::vector<int> _onHeap;  // all of them, when more than fit in place
+  std::size_t _count = 0;
+};
+
+// A map from side keys to values, in one array probed in turn from the key's home slot: a side is
+// found in one or two steps, with no node of its own on the heap. Finding returns null when the key
+// is absent; adding a key may move every value.
+template <class Value>
+class SideTable
+{
+public:
+  struct Slot
+  {
+    std::uint64_t first = kEmpty;
+    Value second{};
+  };
+
+  class Iterator
+  {
+  public:
+    Iterator(const Slot* at, const Slot* end) : _at(at), _end(end) { Skip(); }
+    const Slot& operator*() const { return *_at; }
+    Iterator& operator++()
+    {
+      ++_at;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return _at != other._at; }
+
+  private:
+    void Skip()
+    {
+      while (_at != _end && _at->first == kEmpty)
+        ++_at;
+    }
+    const Slot* _at;
+    const Slot* _end;
+  };
+
+  Iterator begin() const { return {_slots.data(), _slots.data() + _slots.size()}; }
+  Iterator end() const { return {_slots.data() + _slots.size(), _slots.data() + _slots.size()}; }
+  std::size_t size() const { return _count; }
+
+  void clear()
+  {
+    _slots.clear();
+    _count = 0;
+  }
+  void reserve(std::size_t count)
+  {
+    std::size_t capacity = kSmallest;
+    while (capacity * kLoadOver < count * kLoadUnder)
+      capacity *= 2;
+    if (capacity > _slots.size())
+      Rehash(capacity);
+  }
+
+  Slot* find(std::uint64_t key)
+  {
+    if (_slots.empty())
+      return nullptr;
+    for (std::size_t at = Home(key);; at = (at + 1) & Mask())
+    {
+      if (_slots[at].first == key)
+        return &_slots[at];
+      if (_slots[at].first == kEmpty)
+        return nullptr;
+    }
+  }
+  std::size_t count(std::uint64_t key) { return find(key) ? 1 : 0; }
+
+  Value& operator[](std::uint64_t key)
+  {
+    if (Slot* found = find(key))
+      return found->second;
+    if ((_count + 1) * kLoadUnder > _slots.size() * kLoadOver)
+      Rehash(std::max(kSmallest, 2 * _slots.size()));
+    std::size_t at = Home(key);
+    while (_slots[at].first != kEmpty)
+      at = (at + 1) & Mask();
+    _slots[at].first = key;
+    ++_count;
+    return _slots[at].second;
+  }
+
+  // Removes the slot that find gave; the keys after it that would no longer be found move back.
+  void erase(Slot* slot)
+  {
+    std::size_t hole = static_cast<std::size_t>(slot - _slots.data());
+    for (std::size_t at = (hole + 1) & Mask(); _slots[at].first != kEmpty; at = (at + 1) & Mask())
+    {
+      const std::size_t home = Home(_slots[at].first);
+      // The key stays where it is when its home lies cyclically after the hole, up to it.
+      const bool stays = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+      if (stays)
+        continue;
+      _slots[hole] = std::move(_slots[at]);
+      hole = at;
+    }
+    _slots[hole] = Slot();
+    --_count;
+  }
+
+private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};  // no side has this key
+  static constexpr std::size_t kSmallest = 16;
+  static constexpr std::size_t kLoadOver = 2, kLoadUnder = 3;  // at most two thirds full
+
+  std::size_t Mask() const { return _slots.size() - 1; }
+  std::size_t Home(std::uint64_t key) const
+  {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
+  }
+  void Rehash(std::size_t capacity)
+  {
+    std::vector<Slot> old(capacity);
+    old.swap(_slots);
+    for (Slot& slot : old)
+      if (slot.first != kEmpty)
+      {
+        std::size_t at = Home(slot.first);
+        while (_slots[at].first != kEmpty)
+          at = (at + 1) & Mask();
+        _slots[at] = std::move(slot);
+      }
+  }
+
+  std::vector<Slot> _slots;  // a power of two of them
+  std::size_t _count = 0;
+};
 
 // The mesh of one face while it is refined: nodes in 3D and in the face's scaled parameters.
 class FaceMesh
@@ -187,7 +406,26 @@ public:
   std::vector<gp_Pnt> xyz;
   std::vector<gp_Pnt2d> uv;  // scaled
   std::vector<std::array<int, 3>> triangles;
-  std::unordered_map<std::uint64_t, bool> fixedSides;  // sides on the face's edges
+
+  // Marks the side (a, b) as lying on one of the face's edges: it is never split nor flipped.
+  void FixSide(int a, int b)
+  {
+    _fixedSides.insert(SideKey(a, b));
+    for (int node : {a, b})
+    {
+      const auto at = static_cast<std::size_t>(node);
+      if (at >= _onFixedSide.size())
+        _onFixedSide.resize(at + 1, 0);
+      _onFixedSide[at] = 1;
+    }
+  }
+  // Most sides have an inner node, which settles the question without a look into the set.
+  bool IsFixed(std::uint64_t key) const
+  {
+    const auto a = static_cast<std::size_t>(key >> 32), b = static_cast<std::size_t>(key & 0xffffffffu);
+    return a < _onFixedSide.size() && b < _onFixedSide.size() && _onFixedSide[a] && _onFixedSide[b] &&
+           _fixedSides.count(key);
+  }
 
   int AddNode(const gp_Pnt& point, const gp_Pnt2d& parameter)
   {
@@ -196,12 +434,31 @@ public:
     return static_cast<int>(xyz.size()) - 1;
   }
 
+  // A side found not to flip, with the two triangles on it as they were then: while neither changes,
+  // nor any node moves, the side stays as it is, and the angles need not be measured again. A
+  // triangle's version only grows, so the mark can never match again once a triangle has changed.
+  struct KeptSide
+  {
+    int first = -1;
+    int second = -1;
+    std::uint32_t firstVersion = 0;
+    std::uint32_t secondVersion = 0;
+
+    bool operator==(const KeptSide&) const = default;
+  };
+  struct Side
+  {
+    SideTriangles triangles;
+    KeptSide kept;  // first = -1: not found to stay
+  };
+
   // The triangles on each side, kept up to date by Fan and Split once built.
-  std::unordered_map<std::uint64_t, std::vector<int>> sides;
+  SideTable<Side> sides;
 
   void BuildSides()
   {
     sides.clear();
+    _changed.clear();
     sides.reserve(triangles.size() * 2);
     for (std::size_t t = 0; t < triangles.size(); ++t)
       AddSides(static_cast<int>(t));
@@ -247,7 +504,7 @@ public:
   // Splits the side (a, b) of every triangle on it with node m.
   void Split(int a, int b, int m)
   {
-    const std::vector<int> on = sides[SideKey(a, b)];
+    const SideTriangles on = sides[SideKey(a, b)].triangles;
     for (int t : on)
     {
       int x, y;
@@ -256,70 +513,84 @@ public:
     }
   }
 
-  // A side found not to flip, with the two triangles on it as they were then: while neither changes,
-  // nor any node moves, the side stays as it is, and the angles need not be measured again.
-  struct KeptSide
-  {
-    int first;
-    int second;
-    std::uint32_t firstVersion;
-    std::uint32_t secondVersion;
-  };
-  using KeptSides = std::unordered_map<std::uint64_t, KeptSide>;
-
   // Flips the inner sides whose two opposite angles add up to more than a half turn, where the
   // two triangles make a convex quadrangle in the face's parameters: the mesh comes closer to
   // Delaunay, so that splitting for the step makes well-shaped triangles. At most `sweeps` sweeps.
-  // `kept` carries the sides found not to flip from one call to the next; it must be emptied when
-  // a node moves.
-  void FlipToDelaunay(int sweeps, KeptSides& kept)
+  // The sides found not to flip are marked from one call to the next: no node may move once it has
+  // been called.
+  //
+  // A sweep looks at the inner sides in increasing order of their keys, those that were there with
+  // two triangles when it began. A side marked as staying that has not changed since stays again,
+  // so only the sides that changed are looked at: those known when the sweep begins, and those of
+  // the sweep's start that a flip changes before their turn.
+  void FlipToDelaunay(int sweeps)
   {
     constexpr double kMargin = 1e-9;  // radians: no flip back and forth between equal angles
     for (int sweep = 0; sweep < sweeps; ++sweep)
     {
-      std::vector<std::uint64_t> keys;
-      keys.reserve(sides.size());
-      for (const auto& [key, on] : sides)
-        if (on.size() == 2 && !fixedSides.count(key))
-          keys.push_back(key);
-      std::sort(keys.begin(), keys.end());
+      SweepState state;
+      if (gLookAtEverySide)
+        for (const auto& [key, on] : sides)
+          _changed.push_back(key);
+      SortKeys(_changed);
+      _changed.erase(std::unique(_changed.begin(), _changed.end()), _changed.end());
+      for (std::uint64_t key : _changed)
+        if (const auto found = sides.find(key); found && found->second.triangles.size() == 2 && !IsFixed(key))
+          state.start.push_back(key);
+      _changed.clear();
+      _sweep = &state;
+      const VyrScopeExit endSweep([this] { _sweep = nullptr; });
       int flipped = 0;
-      for (std::uint64_t key : keys)
+      for (std::size_t next = 0;;)
       {
+        const bool fromStart =
+            next < state.start.size() && (state.later.empty() || state.start[next] < state.later.top());
+        if (!fromStart && state.later.empty())
+          break;
+        std::uint64_t key = 0;
+        if (fromStart)
+          key = state.start[next++];
+        else
+        {
+          key = state.later.top();
+          state.later.pop();
+        }
+        state.at = key;
         const auto found = sides.find(key);
-        if (found == sides.end() || found->second.size() != 2)
+        if (!found || found->second.triangles.size() != 2)
           continue;
         const int a0 = static_cast<int>(key >> 32), b0 = static_cast<int>(key & 0xffffffffu);
-        int t0 = found->second[0], t1 = found->second[1];
+        int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
         const KeptSide now{t0, t1, Version(t0), Version(t1)};
-        if (const auto known = kept.find(key); known != kept.end() && known->second.first == now.first &&
-                                               known->second.second == now.second &&
-                                               known->second.firstVersion == now.firstVersion &&
-                                               known->second.secondVersion == now.secondVersion)
+        KeptSide& kept = found->second.kept;
+        if (kept == now)
           continue;
         int a, b, x, y;
         if (!OrientedSide(t0, a0, b0, a, b) || !OrientedSide(t1, a0, b0, x, y) || x != b || y != a)
         {
-          kept[key] = now;
+          kept = now;
           continue;  // the two triangles must run the side both ways
         }
         const int c = Opposite(t0, a, b), d = Opposite(t1, a, b);
         if (c == d)
         {
-          kept[key] = now;
+          kept = now;
           continue;
         }
         if (sides.count(SideKey(c, d)))
+        {
+          _changed.push_back(key);
           continue;  // depends on other triangles: asked again each time
+        }
         if (Angle(c, a, b) + Angle(d, a, b) <= M_PI + kMargin)
         {
-          kept[key] = now;
+          kept = now;
           continue;
         }
         const double turn = Turn(a, b, c);
         if (Turn(a, d, c) * turn <= 0.0 || Turn(d, b, c) * turn <= 0.0)
         {
-          kept[key] = now;
+          kept = now;
           continue;  // not convex in the parameters
         }
         RemoveSides(t0);
@@ -338,6 +609,33 @@ public:
   }
 
 private:
+  // What a running sweep needs to know of the sides that change during it.
+  struct SweepState
+  {
+    std::vector<std::uint64_t> start;  // the changed sides when it began, in order
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> later;
+    std::unordered_set<std::uint64_t> seen;  // the sides changed since it began
+    std::uint64_t at = 0;                    // the side it looks at
+  };
+
+  // The side `key` changed, from `before` triangles: it must be looked at in the next sweep,
+  // and in this one when it was there with two triangles at the start and its turn is still to come.
+  void Changed(std::uint64_t key, std::size_t before)
+  {
+    _changed.push_back(key);
+    if (!_sweep || !_sweep->seen.insert(key).second)
+      return;  // `before` is the count at the start only on the first change
+    if (key > _sweep->at && before == 2 && !IsFixed(key) &&
+        !std::binary_search(_sweep->start.begin(), _sweep->start.end(), key))
+      _sweep->later.push(key);
+  }
+
+  // The sides changed since they were last found to stay, or that must be asked again; keys may
+  // repeat.
+  std::vector<std::uint64_t> _changed;
+  SweepState* _sweep = nullptr;                   // while a sweep runs
+  std::unordered_set<std::uint64_t> _fixedSides;  // sides on the face's edges
+  std::vector<char> _onFixedSide;                 // by node: whether it ends a fixed side
   // How many times each triangle has changed since it was made (0 past the end).
   std::vector<std::uint32_t> _versions;
 
@@ -382,7 +680,12 @@ private:
   {
     const std::array<int, 3>& corners = triangles[static_cast<std::size_t>(t)];
     for (int e = 0; e < 3; ++e)
-      sides[SideKey(corners[e], corners[(e + 1) % 3])].push_back(t);
+    {
+      const std::uint64_t key = SideKey(corners[e], corners[(e + 1) % 3]);
+      SideTriangles& on = sides[key].triangles;
+      Changed(key, on.size());
+      on.push_back(t);
+    }
   }
   void RemoveSides(int t)
   {
@@ -390,11 +693,12 @@ private:
     for (int e = 0; e < 3; ++e)
     {
       const auto found = sides.find(SideKey(corners[e], corners[(e + 1) % 3]));
-      if (found == sides.end())
+      if (!found)
         continue;
-      std::vector<int>& on = found->second;
-      on.erase(std::remove(on.begin(), on.end(), t), on.end());
-      if (on.empty())
+      SideTriangles& on = found->second.triangles;
+      Changed(found->first, on.size());
+      on.Remove(t);
+      if (on.size() == 0)
         sides.erase(found);
     }
   }
@@ -662,9 +966,9 @@ private:
         if (!between.empty())
         {
           const auto on = mesh.sides.find(SideKey(a, b));
-          if (on == mesh.sides.end())
+          if (!on)
             return false;
-          const std::vector<int> triangles = on->second;
+          const SideTriangles triangles = on->second.triangles;
           for (int t : triangles)
           {
             int x, y;
@@ -678,7 +982,7 @@ private:
         }
       }
       for (std::size_t i = 0; i + 1 < vertexLine.size(); ++i)
-        mesh.fixedSides[SideKey(vertexLine[i] - 1, vertexLine[i + 1] - 1)] = true;
+        mesh.FixSide(vertexLine[i] - 1, vertexLine[i + 1] - 1);
       lines.Insert(edge, VyrPolySurfaceVertexLine::New(std::move(vertexLine)));
     }
     return true;
@@ -688,8 +992,7 @@ private:
   // every side and triangle keeps to the sag.
   void RefineInside(const VyrFace& face, FaceMesh& mesh)
   {
-    FaceMesh::KeptSides kept;  // nodes are only added from here on
-    mesh.FlipToDelaunay(kFlipSweeps, kept);
+    mesh.FlipToDelaunay(kFlipSweeps);  // nodes are only added from here on
     const VyrSurface* surface = face.GetSurface();
     const auto onSurface = [surface](const gp_Pnt2d& uv) {
       double xyz[3];
@@ -697,16 +1000,19 @@ private:
       return gp_Pnt(xyz[0], xyz[1], xyz[2]);
     };
     // The surface at each node's parameters: a node's parameters never change once it is made, so
-    // the point is evaluated once, when first asked for.
+    // the point is evaluated once, when first asked for, or kept when the node is made on it.
     std::vector<gp_Pnt> atNode;
     std::vector<char> evaluated;
-    const auto onNode = [&](int n) -> const gp_Pnt& {
-      const auto at = static_cast<std::size_t>(n);
+    const auto reach = [&](std::size_t at) {
       if (at >= evaluated.size())
       {
         evaluated.resize(mesh.uv.size(), 0);
         atNode.resize(mesh.uv.size());
       }
+    };
+    const auto onNode = [&](int n) -> const gp_Pnt& {
+      const auto at = static_cast<std::size_t>(n);
+      reach(at);
       if (!evaluated[at])
       {
         atNode[at] = onSurface(mesh.uv[at]);
@@ -717,7 +1023,8 @@ private:
     auto& sides = mesh.sides;
     // Whether a side stands off the surface by more than the sag: its two nodes never move, so it
     // is measured once.
-    std::unordered_map<std::uint64_t, bool> offSurface;
+    enum class Off : char { Unmeasured, No, Yes };
+    SideTable<Off> offSurface;
     // Whether each triangle stood off the surface, with the corners it had then: a triangle whose
     // corners are the same, in the same order, is not measured again.
     std::vector<std::array<int, 3>> measuredCorners;
@@ -733,7 +1040,7 @@ private:
       const auto consider = [&](int a, int b) {
         const std::uint64_t key = SideKey(a, b);
         const auto on = sides.find(key);
-        if (mesh.fixedSides.count(key) || on == sides.end() || on->second.size() != 2)
+        if (mesh.IsFixed(key) || !on || on->second.triangles.size() != 2)
           return;
         candidates.push_back(
             {mesh.xyz[static_cast<std::size_t>(a)].Distance(mesh.xyz[static_cast<std::size_t>(b)]), key});
@@ -753,13 +1060,13 @@ private:
         // garbled surface would have its face split on and on, to millions of triangles.
         if (!tooLong && length >= _limits.sag)
         {
-          const auto [known, added] = offSurface.try_emplace(key, false);
-          if (added)
+          Off& known = offSurface[key];
+          if (known == Off::Unmeasured)
           {
             const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-            known->second = Bulge(onSurface(mid), {a, b}, onNode) > _limits.sag;
+            known = Bulge(onSurface(mid), {a, b}, onNode) > _limits.sag ? Off::Yes : Off::No;
           }
-          tooFar = known->second;
+          tooFar = known == Off::Yes;
         }
         if (tooLong || tooFar)
           consider(a, b);
@@ -787,7 +1094,7 @@ private:
           const std::uint64_t key = SideKey(a, b);
           const double length = mesh.xyz[a].Distance(mesh.xyz[b]);
           const auto on = sides.find(key);
-          if (!mesh.fixedSides.count(key) && on != sides.end() && on->second.size() == 2 && length > best &&
+          if (!mesh.IsFixed(key) && on && on->second.triangles.size() == 2 && length > best &&
               length >= _shortest && length >= _limits.sag)  // as for the sides above
           {
             best = length;
@@ -807,9 +1114,9 @@ private:
       for (const Candidate& candidate : candidates)
       {
         const auto found = sides.find(candidate.key);
-        if (found == sides.end() || found->second.size() != 2)
+        if (!found || found->second.triangles.size() != 2)
           continue;
-        const int t0 = found->second[0], t1 = found->second[1];
+        const int t0 = found->second.triangles[0], t1 = found->second.triangles[1];
         const std::size_t known = touched.size();  // triangles made in this pass count as touched
         if (static_cast<std::size_t>(t0) >= known || static_cast<std::size_t>(t1) >= known || touched[t0] ||
             touched[t1])
@@ -818,10 +1125,14 @@ private:
         const int a = static_cast<int>(candidate.key >> 32),
                   b = static_cast<int>(candidate.key & 0xffffffffu);
         const gp_Pnt2d mid((mesh.uv[a].XY() + mesh.uv[b].XY()) * 0.5);
-        const int m = mesh.AddNode(onSurface(mid), mid);
+        const gp_Pnt point = onSurface(mid);
+        const int m = mesh.AddNode(point, mid);
+        reach(static_cast<std::size_t>(m));
+        atNode[static_cast<std::size_t>(m)] = point;
+        evaluated[static_cast<std::size_t>(m)] = 1;
         mesh.Split(a, b, m);
       }
-      mesh.FlipToDelaunay(kFlipSweeps, kept);
+      mesh.FlipToDelaunay(kFlipSweeps);
     }
   }
 
@@ -902,6 +1213,8 @@ private:
   std::map<std::uint32_t, EdgePolyline> _edges;  // by edge tag
 };
 }  // namespace
+
+void VyrTessellateLookAtEverySide(bool on) { gLookAtEverySide = on; }
 
 std::vector<std::array<double, 3>> VyrCutEdgeAlone(const VyrEdge& edge, double sag, double step, double angle)
 {

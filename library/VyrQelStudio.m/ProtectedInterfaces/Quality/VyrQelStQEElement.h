@@ -26,6 +26,5 @@ struct VyrQelStQEElement
   std::int32_t _Third = 0;      // the record's fourth count is positive
   std::int32_t _Fourth = 0;     // the record's fifth count equals its criteria count
   std::int32_t _Evaluated = 0;  // the ratings above are current
-  std::int32_t _Displaced = 0;  // a node moved the engine off the position the element was loaded at
   std::int32_t _Shifted = 0;    // a trial moved the engine since the ratings were taken
 };

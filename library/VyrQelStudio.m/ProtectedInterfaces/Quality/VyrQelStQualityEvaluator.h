@@ -90,23 +90,22 @@ public:
 
   // Recent ratings of studio elements under one criteria set, with the coordinates each was rated
   // at. A pass that loads the same unchanged elements again and again shares one with its
-  // evaluators: an element whose connectivity and node coordinates are those of a kept rating, to
-  // the bit, takes that rating again, since a rating off the support depends on nothing else.
-  // Each element has one slot, found from its address, and a newer element takes the slot of an
-  // older one. A slot keeps two ratings: the one at the position the element was loaded at, and
-  // the one at the last position tried for it since, so that the trials of a node that end
-  // rejected do not push out the rating of where its elements stay. The slots double, their
-  // entries kept, while more than half are taken, up to a bound: the memory stays small and a
-  // pass over a small partition allocates little. Only elements of up to four nodes are kept.
+  // evaluators: an element whose connectivity and node coordinates are those of its kept rating,
+  // to the bit, takes that rating again, since a rating off the support depends on nothing else.
+  // Each element has one slot, found from its address, and a newer rating takes the slot of an
+  // older one. The slots double, their entries kept, while more than half are taken, up to a
+  // bound: the memory stays small and a pass over a small partition allocates little. Only
+  // elements of up to four nodes are kept.
   class RatingMemo
   {
   public:
     static constexpr int kMaxNodes = 4;
     static constexpr int kFirstBits = 8;
     static constexpr int kLastBits = 15;
-    struct Rating
+    struct Entry
     {
-      const VyrIQelConnectivity* _Connectivity = nullptr;  // null: nothing kept
+      const VyrQelStObject* _Object = nullptr;  // null: a free slot
+      const VyrIQelConnectivity* _Connectivity = nullptr;
       std::int32_t _NbNodes = 0;
       std::array<double, 3 * kMaxNodes> _Coordinates{};
       double _Quality = 0.0;
@@ -116,14 +115,7 @@ public:
       std::int32_t _Third = 0;
       std::int32_t _Fourth = 0;
     };
-    struct Entry
-    {
-      const VyrQelStObject* _Object = nullptr;  // null: a free slot
-      Rating _Loaded;                           // at the position the element was loaded at
-      Rating _Tried;                            // at a position tried since
-    };
     // The slot of `object` under `criteriaSet`; a set other than the last one empties the memo.
-    // The slot may still hold another element, which the caller's rating replaces.
     Entry& Slot(const VyrQelStObject* object, const VyrIQelCriteriaSet* criteriaSet);
     void Clear();
 

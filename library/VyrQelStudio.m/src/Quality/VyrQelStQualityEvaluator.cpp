@@ -281,7 +281,6 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
     _OrientationCheck = onSupport ? 0 : (connectivity->GetDimension() < 3 ? 1 : 0);
 
   element._Evaluated = 0;
-  element._Displaced = 0;
   element._Shifted = 0;
   ++_NbElements;
   _Infos._NbElements = _NbElements;
@@ -496,31 +495,21 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   if (!element->_Engine)
     return E_FAIL;
   RatingMemo::Entry* kept = MemoEntry(*element);
-  const double* coordinates = element->_Engine->GetCoordinates(0);
+  const VyrQelGeometricalEngine& engine = *element->_Engine;
   const std::size_t nbCoordinates = 3 * static_cast<std::size_t>(element->_NbNodes);
-  const auto holds = [&](const RatingMemo::Rating& rating) {
-    return rating._Connectivity == element->_Connectivity && rating._NbNodes == element->_NbNodes &&
-           std::memcmp(rating._Coordinates.data(), coordinates, nbCoordinates * sizeof(double)) == 0;
-  };
-  if (kept && kept->_Object == element->_Object)
+  if (kept && kept->_Object == element->_Object && kept->_Connectivity == element->_Connectivity &&
+      kept->_NbNodes == element->_NbNodes &&
+      std::memcmp(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double)) == 0)
   {
-    const RatingMemo::Rating* found =
-        holds(kept->_Loaded) ? &kept->_Loaded : (holds(kept->_Tried) ? &kept->_Tried : nullptr);
-    if (found)
-    {
-      element->_Bad = found->_Bad;
-      element->_Warning = found->_Warning;
-      element->_Quality = found->_Quality;
-      element->_Second = found->_Second;
-      element->_Third = found->_Third;
-      element->_Fourth = found->_Fourth;
-      element->_Evaluated = 1;
-      element->_Shifted = 0;
-      // A tried position that the element was loaded at again is where it now stays.
-      if (found == &kept->_Tried && !element->_Displaced)
-        kept->_Loaded = kept->_Tried;
-      return S_OK;
-    }
+    element->_Bad = kept->_Bad;
+    element->_Warning = kept->_Warning;
+    element->_Quality = kept->_Quality;
+    element->_Second = kept->_Second;
+    element->_Third = kept->_Third;
+    element->_Fourth = kept->_Fourth;
+    element->_Evaluated = 1;
+    element->_Shifted = 0;
+    return S_OK;
   }
   if (_SupportMode == OnSupport && _Studio && element->_Partition)
     _Studio->ActivateSupport(element->_Partition);
@@ -539,22 +528,16 @@ HRESULT VyrQelStQualityEvaluator::Evaluate(VyrQelStQEElement* element)
   element->_Shifted = 0;
   if (kept)
   {
-    if (kept->_Object != element->_Object)
-    {
-      kept->_Object = element->_Object;
-      kept->_Loaded._Connectivity = nullptr;
-      kept->_Tried._Connectivity = nullptr;
-    }
-    RatingMemo::Rating& rating = element->_Displaced ? kept->_Tried : kept->_Loaded;
-    rating._Connectivity = element->_Connectivity;
-    rating._NbNodes = element->_NbNodes;
-    std::memcpy(rating._Coordinates.data(), coordinates, nbCoordinates * sizeof(double));
-    rating._Bad = element->_Bad;
-    rating._Warning = element->_Warning;
-    rating._Quality = element->_Quality;
-    rating._Second = element->_Second;
-    rating._Third = element->_Third;
-    rating._Fourth = element->_Fourth;
+    kept->_Object = element->_Object;
+    kept->_Connectivity = element->_Connectivity;
+    kept->_NbNodes = element->_NbNodes;
+    std::memcpy(kept->_Coordinates.data(), engine.GetCoordinates(0), nbCoordinates * sizeof(double));
+    kept->_Bad = element->_Bad;
+    kept->_Warning = element->_Warning;
+    kept->_Quality = element->_Quality;
+    kept->_Second = element->_Second;
+    kept->_Third = element->_Third;
+    kept->_Fourth = element->_Fourth;
   }
   return S_OK;
 }
@@ -586,8 +569,7 @@ VyrQelStQualityEvaluator::RatingMemo::Slot(const VyrQelStObject* object,
   {
     // Taken now: the caller rates the element into it or finds it rated.
     entry._Object = object;
-    entry._Loaded._Connectivity = nullptr;
-    entry._Tried._Connectivity = nullptr;
+    entry._Connectivity = nullptr;
     ++_Taken;
   }
   return entry;

@@ -115,7 +115,6 @@ HRESULT VyrQelStQualityEvaluator::MoveNode(const VyrQelPointOnSupport* point, QE
       element._Engine->SetCoordinates(node->_LocalIndices[k], xyz);
     }
     element._Evaluated = 0;
-    element._Displaced = 1;
   }
   _Evaluated = 0;
   _CaracteristicLength = -1.0;
@@ -132,7 +131,6 @@ void VyrQelStQualityEvaluator::ChangeCoordinates(const double coordinates[3], QE
     if (e < 0 || !_Elements[e]._Engine)
       continue;
     _Elements[e]._Engine->SetCoordinates(node->_LocalIndices[k], coordinates);
-    _Elements[e]._Displaced = 1;
     _Elements[e]._Shifted = 1;
   }
 }

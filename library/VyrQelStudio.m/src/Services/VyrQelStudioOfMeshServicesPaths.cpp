@@ -116,7 +116,7 @@ public:
           break;
         }
         _queue.push_back(Queued{value, index, reached.cost, reached.object});
-        std::push_heap(_queue.begin(), _queue.end(), Later);
+        std::push_heap(_queue.begin(), _queue.end(), Later{});
       }
       _pending.clear();
     }
@@ -128,7 +128,7 @@ public:
         const double cost = _records[static_cast<std::size_t>(top.index)].cost;
         if (!std::signbit(cost) && cost == top.cost)
           return top.object;
-        std::pop_heap(_queue.begin(), _queue.end(), Later);
+        std::pop_heap(_queue.begin(), _queue.end(), Later{});
         _queue.pop_back();
       }
       return nullptr;
@@ -179,10 +179,14 @@ private:
     VyrQelStObject* object;
   };
   // Heap order: the smallest value on top, the smaller record number on ties.
-  static bool Later(const Queued& a, const Queued& b)
+  // (An object rather than a function, so that the heap's comparisons are inlined.)
+  struct Later
   {
-    return a.value > b.value || (a.value == b.value && a.index > b.index);
-  }
+    bool operator()(const Queued& a, const Queued& b) const
+    {
+      return a.value > b.value || (a.value == b.value && a.index > b.index);
+    }
+  };
 
   // The slot of the object in the open-addressing index, or the free slot that ends its probe.
   std::size_t Slot(const VyrQelStObject* object) const
@@ -355,6 +359,7 @@ public:
     int first = 0;         // its first triangle in the run array
     int triangles = 0;     // the number of its triangles
     signed char fits = -1; // whether the face count suits the angle; -1 not asked yet
+    signed char own = -1;  // bit 0: frozen; bit 1: of a locked edge partition; -1 not asked yet
     int firstLink = 0;     // its first step in the step array
     int links = -1;        // the number of its steps; -1 not read yet
     bool broken = false;   // a linked node after its steps is null or has no coordinates
@@ -409,6 +414,20 @@ public:
   VyrQelStObject* Triangle(const Known& known, int i) const
   {
     return _triangles[static_cast<std::size_t>(known.first + i)];
+  }
+  // The node's own tests as `own` keeps them, asked at their first need.
+  int OwnOf(VyrQelStNode* node)
+  {
+    Known& known = Entry(node);
+    if (known.own < 0)
+    {
+      VyrQelStFilterNodes frozen;
+      frozen._SkipFrozen = 1;
+      VyrQelStFilterNodes locked;
+      locked._SkipLockedEdges = 1;
+      known.own = static_cast<signed char>((OwnTestsPass(frozen, node) ? 0 : 1) | (OwnTestsPass(locked, node) ? 0 : 2));
+    }
+    return known.own;
   }
   // What is known of the node, with its steps, read at their first need from the node at `from`.
   // The steps stop at a linked node that is null or has no coordinates, which breaks the node.
@@ -699,8 +718,12 @@ HRESULT VyrQelStudioOfMeshServices::ComputeShortestNodePath(VyrQelStNode* start,
   // asked at the same moments as there, since asking it keeps it on the node; a search answered
   // by an earlier outcome meets only nodes whose angle that search asked.
   const auto passes = [&](VyrQelStNode* node) {
-    if (!OwnTestsPass(*filter, node))
-      return false;
+    if (filter->_SkipFrozen || filter->_SkipLockedEdges)
+    {
+      const int own = table.OwnOf(node);
+      if ((filter->_SkipFrozen && (own & 1)) || (filter->_SkipLockedEdges && (own & 2)))
+        return false;
+    }
     if (!filter->_EndTrianglesOnly && !filter->_RegularOnly)
       return true;
     VyrQelStNodeSearchMemo::Table::Known& known = table.Of(node, faces);

@@ -186,16 +186,19 @@ std::int32_t VyrQelF2DCandidate::CheckFolding(VyrQelF2DFrontNode* a, VyrQelF2DFr
   VyrQelF2DFrontNode* next = node->Outgoing->End;
   if (!previous || !next || !previous->Point || !next->Point)
     return -1;
-  const VyrQelF2DPoint* at = node->Point;
-  const double alpha1 = VyrQelF2DGeometry::SignedAngle(at, previous->Point, a->Point, 0);
-  const double alpha2 = VyrQelF2DGeometry::SignedAngle(at, next->Point, a->Point, 0);
-  const double beta1 = VyrQelF2DGeometry::SignedAngle(at, previous->Point, b->Point, 0);
-  const double beta2 = VyrQelF2DGeometry::SignedAngle(at, next->Point, b->Point, 0);
   const int opposed = (Opposed(a, b) ? 1 : 0) + (Opposed(a, node) ? 1 : 0) + (Opposed(b, node) ? 1 : 0);
   if (opposed >= 2)
     return 0;
-  // Both ends of the base outside the front's wedge at the node: the element would fold over.
-  if (alpha2 > alpha1 && beta2 > beta1)
+  // Both ends of the base outside the front's wedge at the node: the element would fold over. The
+  // angles at B are measured only when A is outside.
+  const VyrQelF2DPoint* at = node->Point;
+  const double alpha1 = VyrQelF2DGeometry::SignedAngle(at, previous->Point, a->Point, 0);
+  const double alpha2 = VyrQelF2DGeometry::SignedAngle(at, next->Point, a->Point, 0);
+  if (!(alpha2 > alpha1))
+    return 0;
+  const double beta1 = VyrQelF2DGeometry::SignedAngle(at, previous->Point, b->Point, 0);
+  const double beta2 = VyrQelF2DGeometry::SignedAngle(at, next->Point, b->Point, 0);
+  if (beta2 > beta1)
     WorstQuality = 0.0;
   return 0;
 }

@@ -68,9 +68,15 @@ struct TrianglePlane
     if (bounded && !(std::fabs(height) < bound))
       return kLargest;
     const VyrMathVector foot = x - unit * height;
-    const double b0 = (((p1 - foot) ^ (p2 - foot)) * unit) / norm;
-    const double b1 = (((p2 - foot) ^ (p0 - foot)) * unit) / norm;
-    if (b0 < 0.0 || b1 < 0.0 || b0 + b1 > 1.0)
+    // The norm is positive: a coordinate is negative with its numerator, which spares the
+    // divisions of most feet outside.
+    const double n0 = ((p1 - foot) ^ (p2 - foot)) * unit;
+    if (n0 < 0.0)
+      return kLargest;
+    const double n1 = ((p2 - foot) ^ (p0 - foot)) * unit;
+    if (n1 < 0.0)
+      return kLargest;
+    if (n0 / norm + n1 / norm > 1.0)
       return kLargest;
     return std::fabs(height);
   }

@@ -70,17 +70,55 @@ public:
 
   // Links and counts.
   VyrQelStObject** GetSupport() const { return _Support; }
-  VyrQelStObject* GetInterSupport() const;
+  // An inner node keeps its carrier in place of the connectivity array.
+  VyrQelStObject* GetInterSupport() const
+  {
+    return IsInter() ? reinterpret_cast<VyrQelStObject*>(_Support) : nullptr;
+  }
   VyrQelStObject** GetFathers() const { return _Support; }
-  VyrQelStObject** GetFathers(short& n) const;
-  VyrQelStObject** GetSons(short& n) const;
+  // The link queries are defined here: every operator walks them, and they must inline.
+  VyrQelStObject** GetFathers(short& n) const
+  {
+    n = _NbOfFathers;
+    return IsInter() ? nullptr : _Support;
+  }
+  VyrQelStObject** GetSons(short& n) const
+  {
+    n = _NbOfSons;
+    if (IsInter() || !_Support)
+      return nullptr;
+    return _Support + _NbOfFathers + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
+  }
   short GetNbOfFathers() const { return _NbOfFathers; }
   short GetNbOfSons() const { return _NbOfSons; }
-  int GetNbOfObjects() const;
-  VyrQelStObject* GetInter() const;
+  int GetNbOfObjects() const { return _NbOfFathers + _NbOfSons + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0); }
+  VyrQelStObject* GetInter() const
+  {
+    if (IsInter() || !Has(VyrQelStObjectExtend::HasInter) || !_Support)
+      return nullptr;
+    return _Support[_NbOfFathers];
+  }
   // 1-based positions, searched from the last; 0 when absent.
-  int IsAFather(const VyrQelStObject* object) const;
-  int IsASon(const VyrQelStObject* object) const;
+  int IsAFather(const VyrQelStObject* object) const
+  {
+    if (IsInter() || !_Support)
+      return 0;
+    for (int i = _NbOfFathers - 1; i >= 0; --i)
+      if (_Support[i] == object)
+        return i + 1;
+    return 0;
+  }
+  int IsASon(const VyrQelStObject* object) const
+  {
+    short n = 0;
+    VyrQelStObject** sons = GetSons(n);
+    if (!sons)
+      return 0;
+    for (int i = n - 1; i >= 0; --i)
+      if (sons[i] == object)
+        return i + 1;
+    return 0;
+  }
   int IsABrother(const VyrQelStObject* object) const;
   int IsAnAncestor(const VyrQelStObject* object) const;
   void InverseOrientation();

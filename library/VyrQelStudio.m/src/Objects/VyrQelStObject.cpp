@@ -170,59 +170,6 @@ void VyrQelStObject::GetQuality(std::uint32_t& status) const
 
 // Links -----------------------------------------------------------------------------------------
 
-VyrQelStObject* VyrQelStObject::GetInterSupport() const
-{
-  return IsInter() ? reinterpret_cast<VyrQelStObject*>(_Support) : nullptr;
-}
-
-VyrQelStObject** VyrQelStObject::GetFathers(short& n) const
-{
-  n = _NbOfFathers;
-  return IsInter() ? nullptr : _Support;
-}
-
-VyrQelStObject** VyrQelStObject::GetSons(short& n) const
-{
-  n = _NbOfSons;
-  if (IsInter() || !_Support)
-    return nullptr;
-  return _Support + _NbOfFathers + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
-}
-
-int VyrQelStObject::GetNbOfObjects() const
-{
-  return _NbOfFathers + _NbOfSons + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
-}
-
-VyrQelStObject* VyrQelStObject::GetInter() const
-{
-  if (IsInter() || !Has(VyrQelStObjectExtend::HasInter) || !_Support)
-    return nullptr;
-  return _Support[_NbOfFathers];
-}
-
-int VyrQelStObject::IsAFather(const VyrQelStObject* object) const
-{
-  if (IsInter() || !_Support)
-    return 0;
-  for (int i = _NbOfFathers - 1; i >= 0; --i)
-    if (_Support[i] == object)
-      return i + 1;
-  return 0;
-}
-
-int VyrQelStObject::IsASon(const VyrQelStObject* object) const
-{
-  short n = 0;
-  VyrQelStObject** sons = GetSons(n);
-  if (!sons)
-    return 0;
-  for (int i = n - 1; i >= 0; --i)
-    if (sons[i] == object)
-      return i + 1;
-  return 0;
-}
-
 int VyrQelStObject::IsABrother(const VyrQelStObject* object) const
 {
   if (!object || IsInter() || object->IsInter() || !_Support || !object->_Support)

@@ -52,6 +52,34 @@ std::atomic<long> gFrozen{0};
   VyrFatalErrorSimple(text, kSource, 0);
 }
 
+// A short array of links, on the stack up to its room and on the heap beyond: the creation of an
+// element from its nodes is called for every element and should not allocate.
+template <class T>
+class LinkBuffer
+{
+public:
+  static constexpr int kRoom = 12;  // the edges of a hexahedron
+
+  explicit LinkBuffer(int capacity)
+    : _Heap(capacity > kRoom ? static_cast<std::size_t>(capacity) : 0), _Items(_Heap.empty() ? _Local : _Heap.data())
+  {
+  }
+  LinkBuffer(const LinkBuffer&) = delete;
+  LinkBuffer& operator=(const LinkBuffer&) = delete;
+
+  // Null while empty, as an empty vector's.
+  T* data() { return _Size ? _Items : nullptr; }
+  int size() const { return _Size; }
+  void push_back(T value) { _Items[_Size++] = value; }
+  T operator[](int i) const { return _Items[i]; }
+
+private:
+  T _Local[kRoom] = {};
+  std::vector<T> _Heap;
+  T* _Items;
+  int _Size = 0;
+};
+
 // The low 32 bits of an address, as the traces print it.
 unsigned int AddressBits(const void* address)
 {
@@ -812,7 +840,7 @@ VyrQelStObject* VyrQelExtIStPartition::CreateObject(VyrQelStTypeOfObject type, i
   case VyrQelStTypeEdge:
   {
     VyrQelStEdge* edge = nullptr;
-    std::vector<VyrQelStNode*> nodes;
+    LinkBuffer<VyrQelStNode*> nodes(n);
     for (int i = 0; i < n; ++i)
       nodes.push_back(static_cast<VyrQelStNode*>(fathers[i]));
     CreateEdge(n, nodes.data(), edge);
@@ -821,7 +849,7 @@ VyrQelStObject* VyrQelExtIStPartition::CreateObject(VyrQelStTypeOfObject type, i
   case VyrQelStTypeFace:
   {
     VyrQelStFace* face = nullptr;
-    std::vector<VyrQelStEdge*> edges;
+    LinkBuffer<VyrQelStEdge*> edges(n);
     for (int i = 0; i < n; ++i)
       edges.push_back(static_cast<VyrQelStEdge*>(fathers[i]));
     CreateFace(n, edges.data(), face);
@@ -846,10 +874,10 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
     return E_FAIL;
   const int dimension = connectivity->GetDimension();
   bool created = false;
-  std::vector<VyrQelStEdge*> edges;
+  const int nbEdges = dimension >= 1 ? connectivity->GetNumberOfEdges() : 0;
+  LinkBuffer<VyrQelStEdge*> edges(nbEdges);
   if (dimension >= 1)
   {
-    const int nbEdges = connectivity->GetNumberOfEdges();
     if (nbEdges <= 0)
       return E_UNEXPECTED;
     for (int k = 0; k < nbEdges; ++k)
@@ -871,30 +899,26 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
     }
     object = edges[0];
   }
-  std::vector<VyrQelStObject*> faces;
+  const int nbFaces = dimension >= 2 ? (dimension == 2 ? 1 : connectivity->GetNumberOfFaces()) : 0;
+  LinkBuffer<VyrQelStObject*> faces(nbFaces);
   if (dimension >= 2)
   {
-    const int nbFaces = dimension == 2 ? 1 : connectivity->GetNumberOfFaces();
     for (int f = 0; f < nbFaces; ++f)
     {
-      std::vector<VyrQelStObject*> bounding;
-      if (dimension == 2)
-        bounding.assign(edges.begin(), edges.end());
-      else
-      {
-        int count = 0;
-        const int* local = nullptr;
+      int count = edges.size();
+      const int* local = nullptr;
+      if (dimension != 2)
         VYR_TRY(connectivity->GetFaceEdges(f, count, local));
-        for (int i = 0; i < count; ++i)
-          bounding.push_back(edges[local[i]]);
-      }
-      VyrQelStFace* face = reuse ? VyrQelStFace::Find(static_cast<int>(bounding.size()), bounding.data(), this) : nullptr;
+      LinkBuffer<VyrQelStObject*> bounding(count);
+      for (int i = 0; i < count; ++i)
+        bounding.push_back(edges[local ? local[i] : i]);
+      VyrQelStFace* face = reuse ? VyrQelStFace::Find(bounding.size(), bounding.data(), this) : nullptr;
       if (!face)
       {
-        std::vector<VyrQelStEdge*> typed;
-        for (VyrQelStObject* edge : bounding)
-          typed.push_back(static_cast<VyrQelStEdge*>(edge));
-        VYR_TRY(CreateFace(static_cast<int>(typed.size()), typed.data(), face));
+        LinkBuffer<VyrQelStEdge*> typed(count);
+        for (int i = 0; i < count; ++i)
+          typed.push_back(static_cast<VyrQelStEdge*>(bounding[i]));
+        VYR_TRY(CreateFace(typed.size(), typed.data(), face));
         created = true;
       }
       faces.push_back(face);
@@ -903,10 +927,10 @@ HRESULT VyrQelExtIStPartition::CreateObject(VyrIQelConnectivity* connectivity, i
   }
   if (dimension == 3)
   {
-    VyrQelStObject* region = VyrQelStRegion::Find(static_cast<int>(faces.size()), faces.data());
+    VyrQelStObject* region = VyrQelStRegion::Find(faces.size(), faces.data());
     if (!region)
     {
-      VYR_TRY(CreateRegion(static_cast<int>(faces.size()), faces.data(), region));
+      VYR_TRY(CreateRegion(faces.size(), faces.data(), region));
       created = true;
     }
     object = region;

@@ -30,7 +30,12 @@ public:
     return _Items;
   }
   int GetNumberOf() const { return _Count; }
-  void Reset();
+  void Reset()
+  {
+    _Count = 0;
+    if (_Lookup)
+      DropIndex();
+  }
   int Extend(int n);
   int Find(const VyrQelStObject* x) const
   {

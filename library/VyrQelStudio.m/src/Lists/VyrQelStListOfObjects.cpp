@@ -67,12 +67,6 @@ void VyrQelStListOfObjects::DropIndex()
     _Lookup->Reset();
 }
 
-void VyrQelStListOfObjects::Reset()
-{
-  _Count = 0;
-  DropIndex();
-}
-
 int VyrQelStListOfObjects::Extend(int n)
 {
   if (n <= _Capacity)

@@ -76,20 +76,6 @@ HRESULT VyrQelStEdge::Initialize(int n, VyrQelStObject* const* nodes)
   return S_OK;
 }
 
-VyrQelStNode* VyrQelStEdge::GetStartNode() const
-{
-  short n = 0;
-  VyrQelStObject** fathers = GetFathers(n);
-  return fathers && n > 0 ? static_cast<VyrQelStNode*>(fathers[0]) : nullptr;
-}
-
-VyrQelStNode* VyrQelStEdge::GetEndNode() const
-{
-  short n = 0;
-  VyrQelStObject** fathers = GetFathers(n);
-  return fathers && n > 1 ? static_cast<VyrQelStNode*>(fathers[1]) : nullptr;
-}
-
 HRESULT VyrQelStEdge::GetComposition(VyrQelStListOfObjects& nodes) const
 {
   VyrQelStNode* start = GetStartNode();

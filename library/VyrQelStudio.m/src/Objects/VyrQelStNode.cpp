@@ -103,11 +103,6 @@ VyrQelPointOnSupport* VyrQelStNode::GetPosition() const
   return _Position;
 }
 
-const double* VyrQelStNode::GetCoordinates() const
-{
-  return _Position ? _Position->GetCoordinates() : nullptr;
-}
-
 void VyrQelStNode::GetCoordinates(double* xyz) const
 {
   if (_Position)

@@ -55,7 +55,8 @@ public:
   virtual void Dump() const;
   // The sum of the weights of the faults found (0 when sound).
   virtual int Check() const;
-  virtual int IsFrozen() const;
+  // Defined here: no kind overrides it, so a call can be inlined where the kind is known to be this.
+  virtual int IsFrozen() const { return Has(VyrQelStObjectFlag::Frozen); }
   virtual int GetOrientation(const VyrQelStObject* father) const;
   // Writes the object's position into `point`: 1 when written, 0 otherwise.
   virtual int ComputePosition(VyrQelPointOnSupport* point, int mode) const = 0;

@@ -132,11 +132,6 @@ std::size_t VyrQelStObject::SizeOf() const
   return sizeof(VyrQelStObject) + sizeof(VyrQelStObject*) * static_cast<std::size_t>(_SiSupport);
 }
 
-int VyrQelStObject::IsFrozen() const
-{
-  return Has(VyrQelStObjectFlag::Frozen);
-}
-
 int VyrQelStObject::GetOrientation(const VyrQelStObject* father) const
 {
   if (father)

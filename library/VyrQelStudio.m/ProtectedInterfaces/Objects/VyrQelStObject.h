@@ -9,6 +9,7 @@
 // a fatal error naming it; the others answer 0, null or a result code.
 #pragma once
 
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelStObjectFlags.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrResult.h"
@@ -123,7 +124,7 @@ public:
   int IsABrother(const VyrQelStObject* object) const;
   int IsAnAncestor(const VyrQelStObject* object) const;
   void InverseOrientation();
-  VyrIQelStPartition* GetPartition() const;
+  VyrIQelStPartition* GetPartition() const { return _Partition; }
   VyrQelExtIStPartition* GetExtPartition() const { return _Partition; }
   void SetPartition(VyrQelExtIStPartition* partition) { _Partition = partition; }
 

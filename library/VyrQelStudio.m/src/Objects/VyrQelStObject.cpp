@@ -196,11 +196,6 @@ void VyrQelStObject::InverseOrientation()
     std::swap(_Support[i], _Support[j]);
 }
 
-VyrIQelStPartition* VyrQelStObject::GetPartition() const
-{
-  return _Partition;
-}
-
 // Building --------------------------------------------------------------------------------------
 
 HRESULT VyrQelStObject::SetFathers(int n, VyrQelStObject* const* fathers, int extraSons)

@@ -9,6 +9,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStNodeIndex.h"
 #include "VyrQelStObjectGrid.h"
 #include "VyrQelStStack.h"
 #include "VyrTestStudio.h"
@@ -19,6 +20,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <unordered_map>
 
 namespace
 {
@@ -419,6 +422,59 @@ TEST(StudioLists, IndexedMembershipFollowsEveryChange)
   list.Reset();
   list.Add(nodes[0]);
   agrees("a reset");
+}
+
+TEST(StudioLists, TheNodeIndexFindsWhatAPlainMapFindsThroughEveryChange)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 10, 10);
+  // Host entities as a pool lays them out, with the null entity among them; enough of them that the
+  // index grows several times and its runs wrap around the end of its array.
+  std::vector<char> pool(48 * 400);
+  std::vector<const void*> entities{nullptr};
+  for (std::size_t i = 0; i < 400; ++i)
+    entities.push_back(pool.data() + 48 * i);
+
+  VyrQelStNodeIndex index;
+  std::unordered_map<const void*, VyrQelStNode*> plain;
+  auto agrees = [&](int step) {
+    ASSERT_EQ(index.Size(), plain.size()) << step;
+    for (const void* entity : entities)
+    {
+      const auto known = plain.find(entity);
+      ASSERT_EQ(index.Find(entity), known == plain.end() ? nullptr : known->second) << step;
+    }
+  };
+  std::mt19937 random(7);
+  for (int step = 0; step < 6000; ++step)
+  {
+    const void* entity = entities[random() % (step < 3000 ? entities.size() : entities.size() / 3)];
+    if (random() % 3 == 0)
+    {
+      index.Remove(entity);
+      plain.erase(entity);
+    }
+    else
+    {
+      VyrQelStNode* node = nodes[random() % nodes.size()];
+      index.Set(entity, node);
+      plain[entity] = node;
+    }
+    if (step % 50 == 0)
+      agrees(step);
+  }
+  agrees(-1);
+  for (const void* entity : entities)
+  {
+    index.Set(entity, nullptr);
+    plain.erase(entity);
+  }
+  agrees(-2);
+  index.Set(entities[5], nodes[5]);
+  index.Clear();
+  EXPECT_EQ(index.Find(entities[5]), nullptr);
+  EXPECT_EQ(index.Size(), 0u);
 }
 
 TEST(StudioStacks, HoldAnObjectOnceAndSkipTheHolesThatRemovalLeaves)

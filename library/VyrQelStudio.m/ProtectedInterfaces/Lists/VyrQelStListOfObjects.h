@@ -23,17 +23,28 @@ public:
   ~VyrQelStListOfObjects();
 
   // Null for an index out of range.
-  VyrQelStObject* operator[](int i) const;
+  VyrQelStObject* operator[](int i) const { return i >= 0 && i < _Count ? _Items[i] : nullptr; }
   VyrQelStObject** GetTable(int& n) const
   {
     n = _Count;
     return _Items;
   }
   int GetNumberOf() const { return _Count; }
-  void Reset();
+  void Reset()
+  {
+    _Count = 0;
+    if (_Lookup)
+      DropIndex();
+  }
   int Extend(int n);
-  int Find(const VyrQelStObject* x) const;
-  int IsIn(const VyrQelStObject* x) const;
+  int Find(const VyrQelStObject* x) const
+  {
+    for (int i = 0; i < _Count; ++i)
+      if (_Items[i] == x)
+        return i;
+    return -1;
+  }
+  int IsIn(const VyrQelStObject* x) const { return Find(x) >= 0 ? 1 : 0; }
   int IsInFast(const VyrQelStObject* x);
   void Invert();
   VyrQelStListOfObjects& operator&=(const VyrQelStListOfObjects& other);
@@ -46,8 +57,27 @@ public:
   int Add(const VyrQelStListOfObjects& other);
   int Add(const VyrQelStListOfObjects& other, int start, int n);
   HRESULT Add(const VyrQelStStack& stack);
-  HRESULT Add(VyrQelStObject* object);
-  HRESULT FindOrAdd(VyrQelStObject* object);
+  // Appending and the search before it are inlined while the list has room and no hash index;
+  // the rest (errors, growth, the index) is in the source.
+  HRESULT Add(VyrQelStObject* object)
+  {
+    if (!object || _Step < 1 || _Lookup || _Count >= _Capacity)
+      return AddGrowing(object);
+    _Items[_Count++] = object;
+    return S_OK;
+  }
+  HRESULT FindOrAdd(VyrQelStObject* object)
+  {
+    if (!object || _Step < 1 || _Lookup)
+      return FindOrAddIndexed(object);
+    for (int i = _Count - 1; i >= 0; --i)
+      if (_Items[i] == object)
+        return S_OK;
+    if (_Count >= _Capacity)
+      return FindOrAddIndexed(object);
+    _Items[_Count++] = object;
+    return S_OK;
+  }
   HRESULT Remove(const VyrQelStObject* object);
   HRESULT Sort(int n, const double* values);
   HRESULT ComputeBox(VyrMathBox& box) const;
@@ -57,6 +87,8 @@ public:
 
 private:
   bool Grow(int capacity);
+  HRESULT AddGrowing(VyrQelStObject* object);
+  HRESULT FindOrAddIndexed(VyrQelStObject* object);
   void DropIndex();
 
   int _Capacity = 0;

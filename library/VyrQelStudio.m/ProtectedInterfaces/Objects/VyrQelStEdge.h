@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VyrMemoryPool.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStObject.h"
 
 class VyrIQelStudio;
@@ -36,8 +37,19 @@ public:
 
   // Needs the partition's studio (else E_UNEXPECTED); the nodes get the edge as a son.
   HRESULT Initialize(int n, VyrQelStObject* const* nodes);
-  VyrQelStNode* GetStartNode() const;
-  VyrQelStNode* GetEndNode() const;
+  // The ends, walked by every operator: defined here so that they inline.
+  VyrQelStNode* GetStartNode() const
+  {
+    short n = 0;
+    VyrQelStObject** fathers = GetFathers(n);
+    return fathers && n > 0 ? static_cast<VyrQelStNode*>(fathers[0]) : nullptr;
+  }
+  VyrQelStNode* GetEndNode() const
+  {
+    short n = 0;
+    VyrQelStObject** fathers = GetFathers(n);
+    return fathers && n > 1 ? static_cast<VyrQelStNode*>(fathers[1]) : nullptr;
+  }
   // The unit direction from start to end; returns the length (0 and a null direction for an
   // edge without nodes).
   double Direction(double* dir) const;

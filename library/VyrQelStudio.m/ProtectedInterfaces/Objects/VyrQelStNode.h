@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VyrMemoryPool.h"
+#include "VyrQelPointOnSupport.h"
 #include "VyrQelStObject.h"
 
 class VyrQelStFace;
@@ -33,7 +34,7 @@ public:
 
   HRESULT Initialize(const VyrQelPointOnSupport* point);
   VyrQelPointOnSupport* GetPosition() const;
-  const double* GetCoordinates() const;
+  const double* GetCoordinates() const { return _Position ? _Position->GetCoordinates() : nullptr; }
   void GetCoordinates(double* xyz) const;
   void GetBox(double* min, double* max) const override;
   // Re-locates the node after the studio changed its geometric support.

@@ -9,6 +9,7 @@
 // a fatal error naming it; the others answer 0, null or a result code.
 #pragma once
 
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelStObjectFlags.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrResult.h"
@@ -55,7 +56,8 @@ public:
   virtual void Dump() const;
   // The sum of the weights of the faults found (0 when sound).
   virtual int Check() const;
-  virtual int IsFrozen() const;
+  // Defined here: no kind overrides it, so a call can be inlined where the kind is known to be this.
+  virtual int IsFrozen() const { return Has(VyrQelStObjectFlag::Frozen); }
   virtual int GetOrientation(const VyrQelStObject* father) const;
   // Writes the object's position into `point`: 1 when written, 0 otherwise.
   virtual int ComputePosition(VyrQelPointOnSupport* point, int mode) const = 0;
@@ -70,21 +72,59 @@ public:
 
   // Links and counts.
   VyrQelStObject** GetSupport() const { return _Support; }
-  VyrQelStObject* GetInterSupport() const;
+  // An inner node keeps its carrier in place of the connectivity array.
+  VyrQelStObject* GetInterSupport() const
+  {
+    return IsInter() ? reinterpret_cast<VyrQelStObject*>(_Support) : nullptr;
+  }
   VyrQelStObject** GetFathers() const { return _Support; }
-  VyrQelStObject** GetFathers(short& n) const;
-  VyrQelStObject** GetSons(short& n) const;
+  // The link queries are defined here: every operator walks them, and they must inline.
+  VyrQelStObject** GetFathers(short& n) const
+  {
+    n = _NbOfFathers;
+    return IsInter() ? nullptr : _Support;
+  }
+  VyrQelStObject** GetSons(short& n) const
+  {
+    n = _NbOfSons;
+    if (IsInter() || !_Support)
+      return nullptr;
+    return _Support + _NbOfFathers + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
+  }
   short GetNbOfFathers() const { return _NbOfFathers; }
   short GetNbOfSons() const { return _NbOfSons; }
-  int GetNbOfObjects() const;
-  VyrQelStObject* GetInter() const;
+  int GetNbOfObjects() const { return _NbOfFathers + _NbOfSons + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0); }
+  VyrQelStObject* GetInter() const
+  {
+    if (IsInter() || !Has(VyrQelStObjectExtend::HasInter) || !_Support)
+      return nullptr;
+    return _Support[_NbOfFathers];
+  }
   // 1-based positions, searched from the last; 0 when absent.
-  int IsAFather(const VyrQelStObject* object) const;
-  int IsASon(const VyrQelStObject* object) const;
+  int IsAFather(const VyrQelStObject* object) const
+  {
+    if (IsInter() || !_Support)
+      return 0;
+    for (int i = _NbOfFathers - 1; i >= 0; --i)
+      if (_Support[i] == object)
+        return i + 1;
+    return 0;
+  }
+  int IsASon(const VyrQelStObject* object) const
+  {
+    short n = 0;
+    VyrQelStObject** sons = GetSons(n);
+    if (!sons)
+      return 0;
+    for (int i = n - 1; i >= 0; --i)
+      if (sons[i] == object)
+        return i + 1;
+    return 0;
+  }
   int IsABrother(const VyrQelStObject* object) const;
   int IsAnAncestor(const VyrQelStObject* object) const;
   void InverseOrientation();
-  VyrIQelStPartition* GetPartition() const;
+  VyrIQelStPartition* GetPartition() const { return _Partition; }
   VyrQelExtIStPartition* GetExtPartition() const { return _Partition; }
   void SetPartition(VyrQelExtIStPartition* partition) { _Partition = partition; }
 

@@ -13,6 +13,7 @@
 #include "VyrIQelStudio.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNodeIndex.h"
 #include "VyrQelStObjectFlags.h"
 #include "VyrQelStTypeOfObject.h"
 
@@ -380,7 +381,7 @@ protected:
   VyrQelStTransaction* _CurrentTransaction = nullptr;
   VyrIQelMementoFactory* _Undo = nullptr;
   VyrQelStVisu* _Visu = nullptr;
-  std::unordered_map<const void*, VyrQelStNode*> _ExpNodes;  // by host entity; looked up, never walked
+  VyrQelStNodeIndex _ExpNodes;  // by host entity
   VyrIQelConnectivity** _Connectivities = nullptr;
   VyrQelStStack* _Stack = nullptr;
   VyrQelRulesSet* _RulesSet = nullptr;

@@ -67,35 +67,11 @@ void VyrQelStListOfObjects::DropIndex()
     _Lookup->Reset();
 }
 
-VyrQelStObject* VyrQelStListOfObjects::operator[](int i) const
-{
-  return i >= 0 && i < _Count ? _Items[i] : nullptr;
-}
-
-void VyrQelStListOfObjects::Reset()
-{
-  _Count = 0;
-  DropIndex();
-}
-
 int VyrQelStListOfObjects::Extend(int n)
 {
   if (n <= _Capacity)
     return _Capacity;
   return Grow(n) ? _Capacity : 0;
-}
-
-int VyrQelStListOfObjects::Find(const VyrQelStObject* x) const
-{
-  for (int i = 0; i < _Count; ++i)
-    if (_Items[i] == x)
-      return i;
-  return -1;
-}
-
-int VyrQelStListOfObjects::IsIn(const VyrQelStObject* x) const
-{
-  return Find(x) >= 0 ? 1 : 0;
 }
 
 int VyrQelStListOfObjects::IsInFast(const VyrQelStObject* x)
@@ -190,9 +166,9 @@ int VyrQelStListOfObjects::Add(const VyrQelStListOfObjects& other, int start, in
   DropIndex();
   if (_Count + n > _Capacity && !Grow(_Count + n))
     return 0;
-  // `other` may be this list: copy from a snapshot of the range.
-  std::vector<VyrQelStObject*> range(other._Items + start, other._Items + start + n);
-  std::memcpy(_Items + _Count, range.data(), sizeof(VyrQelStObject*) * n);
+  // `other` may be this list: its items are read after the growth, and the range lies before the
+  // place it is copied to.
+  std::memcpy(_Items + _Count, other._Items + start, sizeof(VyrQelStObject*) * n);
   _Count += n;
   return _Count;
 }
@@ -211,7 +187,7 @@ HRESULT VyrQelStListOfObjects::Add(const VyrQelStStack& stack)
   return S_OK;
 }
 
-HRESULT VyrQelStListOfObjects::Add(VyrQelStObject* object)
+HRESULT VyrQelStListOfObjects::AddGrowing(VyrQelStObject* object)
 {
   if (!object)
     return E_INVALIDARG;
@@ -233,7 +209,7 @@ HRESULT VyrQelStListOfObjects::Add(VyrQelStObject* object)
   return S_OK;
 }
 
-HRESULT VyrQelStListOfObjects::FindOrAdd(VyrQelStObject* object)
+HRESULT VyrQelStListOfObjects::FindOrAddIndexed(VyrQelStObject* object)
 {
   if (!object)
     return E_INVALIDARG;

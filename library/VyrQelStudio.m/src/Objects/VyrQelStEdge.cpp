@@ -76,20 +76,6 @@ HRESULT VyrQelStEdge::Initialize(int n, VyrQelStObject* const* nodes)
   return S_OK;
 }
 
-VyrQelStNode* VyrQelStEdge::GetStartNode() const
-{
-  short n = 0;
-  VyrQelStObject** fathers = GetFathers(n);
-  return fathers && n > 0 ? static_cast<VyrQelStNode*>(fathers[0]) : nullptr;
-}
-
-VyrQelStNode* VyrQelStEdge::GetEndNode() const
-{
-  short n = 0;
-  VyrQelStObject** fathers = GetFathers(n);
-  return fathers && n > 1 ? static_cast<VyrQelStNode*>(fathers[1]) : nullptr;
-}
-
 HRESULT VyrQelStEdge::GetComposition(VyrQelStListOfObjects& nodes) const
 {
   VyrQelStNode* start = GetStartNode();
@@ -166,14 +152,16 @@ VyrQelStEdge* VyrQelStEdge::Find(int, VyrQelStObject* const* nodes, const VyrIQe
   if (!nodes || !nodes[0])
     return nullptr;
   VyrQelStObject* first = nodes[0];
-  VyrQelStudioBase* studio = StudioOf(first);
-  const bool degenerate = studio && studio->AllowDegenerateElement();
+  const bool same = nodes[1] == first;
+  if (same)
+  {
+    VyrQelStudioBase* studio = StudioOf(first);
+    if (!studio || !studio->AllowDegenerateElement())
+      return nullptr;
+  }
   short n = 0;
   VyrQelStObject** sons = first->GetSons(n);
   VyrQelStObject* candidate = nullptr;
-  const bool same = nodes[1] == first;
-  if (same && !degenerate)
-    return nullptr;
   for (int i = n - 1; sons && i >= 0 && !candidate; --i)
   {
     VyrQelStObject* son = sons[i];

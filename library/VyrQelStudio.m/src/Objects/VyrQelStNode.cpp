@@ -103,11 +103,6 @@ VyrQelPointOnSupport* VyrQelStNode::GetPosition() const
   return _Position;
 }
 
-const double* VyrQelStNode::GetCoordinates() const
-{
-  return _Position ? _Position->GetCoordinates() : nullptr;
-}
-
 void VyrQelStNode::GetCoordinates(double* xyz) const
 {
   if (_Position)
@@ -303,7 +298,8 @@ int VyrQelStNode::GetLinkedFaces(VyrQelStListOfObjects& faces, const VyrIQelStPa
     for (int j = 0; around && j < nbFaces; ++j)
     {
       VyrQelStObject* face = around[j];
-      if (!face || (partition && face->GetPartition() != partition))
+      // The owning partition compared as its interface, without the out-of-line query.
+      if (!face || (partition && static_cast<const VyrIQelStPartition*>(face->GetExtPartition()) != partition))
         continue;
       const int before = faces.GetNumberOf();
       faces.FindOrAdd(face);

@@ -132,11 +132,6 @@ std::size_t VyrQelStObject::SizeOf() const
   return sizeof(VyrQelStObject) + sizeof(VyrQelStObject*) * static_cast<std::size_t>(_SiSupport);
 }
 
-int VyrQelStObject::IsFrozen() const
-{
-  return Has(VyrQelStObjectFlag::Frozen);
-}
-
 int VyrQelStObject::GetOrientation(const VyrQelStObject* father) const
 {
   if (father)
@@ -170,59 +165,6 @@ void VyrQelStObject::GetQuality(std::uint32_t& status) const
 
 // Links -----------------------------------------------------------------------------------------
 
-VyrQelStObject* VyrQelStObject::GetInterSupport() const
-{
-  return IsInter() ? reinterpret_cast<VyrQelStObject*>(_Support) : nullptr;
-}
-
-VyrQelStObject** VyrQelStObject::GetFathers(short& n) const
-{
-  n = _NbOfFathers;
-  return IsInter() ? nullptr : _Support;
-}
-
-VyrQelStObject** VyrQelStObject::GetSons(short& n) const
-{
-  n = _NbOfSons;
-  if (IsInter() || !_Support)
-    return nullptr;
-  return _Support + _NbOfFathers + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
-}
-
-int VyrQelStObject::GetNbOfObjects() const
-{
-  return _NbOfFathers + _NbOfSons + (Has(VyrQelStObjectExtend::HasInter) ? 1 : 0);
-}
-
-VyrQelStObject* VyrQelStObject::GetInter() const
-{
-  if (IsInter() || !Has(VyrQelStObjectExtend::HasInter) || !_Support)
-    return nullptr;
-  return _Support[_NbOfFathers];
-}
-
-int VyrQelStObject::IsAFather(const VyrQelStObject* object) const
-{
-  if (IsInter() || !_Support)
-    return 0;
-  for (int i = _NbOfFathers - 1; i >= 0; --i)
-    if (_Support[i] == object)
-      return i + 1;
-  return 0;
-}
-
-int VyrQelStObject::IsASon(const VyrQelStObject* object) const
-{
-  short n = 0;
-  VyrQelStObject** sons = GetSons(n);
-  if (!sons)
-    return 0;
-  for (int i = n - 1; i >= 0; --i)
-    if (sons[i] == object)
-      return i + 1;
-  return 0;
-}
-
 int VyrQelStObject::IsABrother(const VyrQelStObject* object) const
 {
   if (!object || IsInter() || object->IsInter() || !_Support || !object->_Support)
@@ -252,11 +194,6 @@ void VyrQelStObject::InverseOrientation()
     return;
   for (int i = 0, j = _NbOfFathers - 1; i < j; ++i, --j)
     std::swap(_Support[i], _Support[j]);
-}
-
-VyrIQelStPartition* VyrQelStObject::GetPartition() const
-{
-  return _Partition;
 }
 
 // Building --------------------------------------------------------------------------------------

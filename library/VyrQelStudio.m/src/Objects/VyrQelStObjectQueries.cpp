@@ -65,12 +65,14 @@ HRESULT VyrQelStObject::GetAllSons(VyrQelStListOfObjects& list) const
   return S_OK;
 }
 
-HRESULT VyrQelStObject::GetAllElements(VyrQelStListOfObjects& list)
+namespace
 {
-  if (GetDimension() > 0 && IsExported())
-    VYR_TRY(list.FindOrAdd(this));
+// The exported sons of `object` and theirs, each once. A son is listed by its father before its
+// own sons are walked, so the walk below a son does not search the list for the son again.
+HRESULT AddExportedDescendants(const VyrQelStObject* object, VyrQelStListOfObjects& list)
+{
   short n = 0;
-  VyrQelStObject** sons = GetSons(n);
+  VyrQelStObject** sons = object->GetSons(n);
   for (int i = 0; sons && i < n; ++i)
   {
     VyrQelStObject* son = sons[i];
@@ -79,9 +81,17 @@ HRESULT VyrQelStObject::GetAllElements(VyrQelStListOfObjects& list)
     if (son->IsExported())
       VYR_TRY(list.FindOrAdd(son));
     if (son->GetNbOfSons() > 0)
-      son->GetAllElements(list);
+      AddExportedDescendants(son, list);
   }
   return S_OK;
+}
+}  // namespace
+
+HRESULT VyrQelStObject::GetAllElements(VyrQelStListOfObjects& list)
+{
+  if (IsExported() && GetDimension() > 0)
+    VYR_TRY(list.FindOrAdd(this));
+  return AddExportedDescendants(this, list);
 }
 
 int VyrQelStObject::HasLinkedElement() const

@@ -278,7 +278,7 @@ HRESULT VyrQelStudioBase::Remove()
     }
   }
   _PartitionsByTag.clear();
-  _ExpNodes.clear();
+  _ExpNodes.Clear();
   _ExpNodeTab.reset();
   Assign<VyrBaseUnknown>(_Base, nullptr);
   _Transformation.reset();
@@ -853,19 +853,19 @@ HRESULT VyrQelStudioBase::Register(VyrQelStObject* object)
     return S_OK;
   // The node table's indices move when an entry goes, so the nodes are kept by host entity.
   const void* entity = object->GetExported();
-  const auto known = _ExpNodes.find(entity);
-  if (known != _ExpNodes.end() && known->second && known->second != object)
+  VyrQelStNode* known = _ExpNodes.Find(entity);
+  if (known && known != object)
   {
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelStudioBase::Register Failed Object:%x StNodeOfMshNode %d: %x \n",
         static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(object)), _ExpNodeTab->Find(entity),
-        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(known->second)));
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(known)));
     object->Dump();
     return E_UNEXPECTED;
   }
   if (!_ExpNodeTab->Locate(entity))
     _ExpNodeTab->FindOrAdd(entity);
-  _ExpNodes[entity] = static_cast<VyrQelStNode*>(object);
+  _ExpNodes.Set(entity, static_cast<VyrQelStNode*>(object));
   return S_OK;
 }
 
@@ -882,7 +882,7 @@ HRESULT VyrQelStudioBase::UnRegister(VyrQelStObject* object)
     return S_FALSE;
   }
   _ExpNodeTab->Remove(entity);
-  _ExpNodes.erase(entity);
+  _ExpNodes.Remove(entity);
   return S_OK;
 }
 
@@ -890,10 +890,7 @@ VyrQelStNode* VyrQelStudioBase::FindStNode(void* node)
 {
   if (!node || !_ExpNodeTab)
     return nullptr;
-  const auto known = _ExpNodes.find(node);
-  if (known == _ExpNodes.end())
-    return nullptr;
-  VyrQelStNode* found = known->second;
+  VyrQelStNode* found = _ExpNodes.Find(node);
   if (found && found->GetExported() != node)
     Fatal("stnode && stnode -> _ExportedEntity == node");
   return found;

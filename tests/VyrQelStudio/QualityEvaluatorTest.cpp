@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -295,6 +296,21 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
     // All rejected: the engines go back to where the node stands.
     ASSERT_EQ(kept.MoveNode(inner->GetPosition(), &records[index]), S_OK);
     ASSERT_EQ(plain.MoveNode(inner->GetPosition(), &plainRecords[index]), S_OK);
+    ASSERT_EQ(kept.Evaluate(), S_OK);
+    ASSERT_EQ(plain.Evaluate(), S_OK);
+    for (int i = 0; i < 384; ++i)
+      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    // A trial that nothing rated, then the node put there: its elements are rated there anew
+    // (`plain` is made to rate all of them afresh).
+    const double untried[3] = {x - 0.2, y + 0.1, 0.0};
+    kept.ChangeCoordinates(untried, &records[index]);
+    plain.ChangeCoordinates(untried, &plainRecords[index]);
+    const std::unique_ptr<VyrQelPointOnSupport> there(inner->GetPosition()->Clone());
+    there->SetCoordinates(untried);
+    ASSERT_EQ(kept.MoveNode(there.get(), &records[index]), S_OK);
+    ASSERT_EQ(plain.MoveNode(there.get(), &plainRecords[index]), S_OK);
+    for (int i = 0; i < 384; ++i)
+      plain.GetInfos()->_Elements[i]._Evaluated = 0;
     ASSERT_EQ(kept.Evaluate(), S_OK);
     ASSERT_EQ(plain.Evaluate(), S_OK);
     for (int i = 0; i < 384; ++i)

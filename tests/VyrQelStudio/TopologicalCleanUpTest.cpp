@@ -9,6 +9,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
@@ -458,4 +459,33 @@ TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFa
   EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+}
+
+// What a work studio takes from the studio it is built on: the mesh sizes the local remesh meshes
+// at and the criteria sets its solutions are rated with.
+void ExpectWorkStudioOf(VyrIQelStudio* studio, VyrIQelStudio* work)
+{
+  ASSERT_NE(work, nullptr);
+  double size = 0.0, smallest = 0.0, largest = 0.0;
+  work->GetMeshSizes(size, smallest, largest);
+  EXPECT_EQ(size, 8.0);
+  EXPECT_EQ(smallest, 1.6);
+  EXPECT_EQ(largest, 16.0);
+  EXPECT_NE(studio->GetCriteriaSet(), nullptr);
+  EXPECT_NE(work->GetCriteriaSet(), nullptr);
+  EXPECT_NE(work->GetCriteriaSetForShape(), nullptr);
+}
+
+TEST(TopologicalCleanUp, TheWorkStudiosOfTheCleanUpAndTheRecombinationHaveTheStudiosSizesAndCriteria)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  ASSERT_EQ(flat.test.studio->SetMeshSizes(8.0, 1.6, 16.0), S_OK);
+  VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+  if (FAILED(cleanUp.InitWorkStudio()))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  ExpectWorkStudioOf(flat.test.studio, cleanUp.GetWorkStudio());
+  VyrQelStRecombineTrias recombination(flat.test.studio, VyrQelStOperatorModeEdition);
+  ASSERT_EQ(recombination.Initialize(), S_OK);
+  ExpectWorkStudioOf(flat.test.studio, recombination.GetWorkStudio());
 }

@@ -66,6 +66,8 @@ public:
   void SetWeighting(int weighting) { _Weighting = weighting; }
 
   HRESULT InitWorkStudio();
+  // The studio where solutions are prepared and rated; null before InitWorkStudio.
+  VyrIQelStudio* GetWorkStudio() const { return _WorkStudio; }
   HRESULT DetectDomains(VyrIQelStPartition* partition, int& count, VyrQelStCleanUpDomain**& records,
                         VyrQelStListOfObjects* seeds, VyrQelStListOfObjects* excluded, int wholePartition);
   HRESULT RefineDomains(int& count, VyrQelStCleanUpDomain**& records);

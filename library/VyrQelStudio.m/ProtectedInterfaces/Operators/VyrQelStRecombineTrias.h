@@ -49,6 +49,8 @@ public:
   VyrQelStRecombineTrias& operator=(const VyrQelStRecombineTrias&) = delete;
 
   HRESULT Initialize();
+  // The studio where walks are made and judged; null before Initialize.
+  VyrIQelStudio* GetWorkStudio() const { return _WorkStudio; }
   void SetVerboseMode(int verbose) { _Verbose = verbose; }
   HRESULT RecombineTriasFromObjects(VyrQelStObject* first, VyrQelStObject* second, VyrQelStListOfObjects& nodes,
                                     bool execute, bool display, bool smoothPath, bool mergeAtEnd, int* status);

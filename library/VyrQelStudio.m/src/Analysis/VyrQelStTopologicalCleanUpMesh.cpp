@@ -31,6 +31,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
@@ -118,9 +119,10 @@ HRESULT VyrQelStTopologicalCleanUp::InitWorkStudio()
     return S_FALSE;
   if (!_Studio)
     return E_UNEXPECTED;
-  VyrQelStListOfPartitions none;
+  // The work studio takes the studio's modes, mesh sizes, criteria sets and default spec: the local
+  // remesh meshes at the work studio's size and reads its threshold from that spec.
   VyrIQelStudio* work = nullptr;
-  const HRESULT built = VyrQelStServices::BuildWorkStudio(_Studio, none, work);
+  const HRESULT built = VyrQelStudioOfMeshServices::BuildWorkStudio(_Studio, work, nullptr, nullptr);
   if (!work)
     return FAILED(built) ? built : E_FAIL;
   _WorkStudio = work;

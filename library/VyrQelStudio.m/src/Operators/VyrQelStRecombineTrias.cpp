@@ -118,9 +118,9 @@ HRESULT VyrQelStRecombineTrias::Initialize()
     return S_FALSE;
   if (!_Studio)
     return E_UNEXPECTED;
-  VyrQelStListOfPartitions none;
+  // The walk is judged in a work studio with the studio's modes, mesh sizes and criteria sets.
   VyrIQelStudio* work = nullptr;
-  VyrQelStServices::BuildWorkStudio(_Studio, none, work);
+  VyrQelStudioOfMeshServices::BuildWorkStudio(_Studio, work, nullptr, nullptr);
   if (!work)
     return E_FAIL;
   _WorkStudio = work;

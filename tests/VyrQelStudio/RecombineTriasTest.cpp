@@ -1,6 +1,7 @@
 // Triangle recombination on a flat support: two triangles a few quadrangles apart are walked
 // together and become quadrangles, the studio is changed only when the walk succeeded, and the
 // clean-up of a studio leaves it sound.
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -287,9 +288,10 @@ TEST(RecombineTrias, WhatMayNotBeCleanedIsRefused)
 // The pairing's dry runs keep what they learn of the mesh in a memo. Every answer read through it
 // is the one computed afresh, for paths between every two nodes (whose end triangles differ, so
 // that the end-triangle test does) under limits on expansions that rise and fall, so that a kept
-// outcome answers a search under another limit, and for the most irregular node of every triangle;
-// a split square changes the faces, triangles, regularity and paths of its nodes, and a cleared
-// memo follows.
+// outcome answers a search under another limit, and for the most irregular node of every triangle.
+// A frozen node, steps closed by frozen faces and a node on a locked curve bar some paths. A split
+// square changes the faces, triangles, regularity and paths of its nodes, and a cleared memo
+// follows.
 TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
 {
   TwoTriangles grid;
@@ -299,12 +301,25 @@ TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
   filter._SkipFrozen = filter._EndTrianglesOnly = filter._RegularOnly = filter._SkipLockedEdges =
       filter._SkipFrozenSteps = 1;
   grid.Node(3, 2)->Freeze(0);
+  // Two frozen squares on the upper side close the steps along the edges that only they carry.
+  grid.Square(2, 3)->Freeze(0);
+  grid.Square(3, 3)->Freeze(0);
+  // A curve neither optimisable nor smoothable, on which one node lies while the paths are sought.
+  auto* curve = new VyrQelExtIStPartition1D();
+  curve->SetTag(9);
+  curve->Initialize(grid.flat.test.studio, 0, nullptr, nullptr);
+  curve->Release();
+  curve->SetTopoOptimizable(0, 0);
+  curve->SetSmoothable(0, 0);
+  VyrQelStNode* onCurve = grid.Node(5, 3);
   VyrQelStRecombineTrias::DryRunMemo memo;
   const auto compare = [&](const char* stage) {
     SCOPED_TRACE(stage);
     int found = 0;
     VyrQelStListOfObjects plain(10);
     VyrQelStListOfObjects kept(10);
+    auto* own = static_cast<VyrQelExtIStPartition*>(onCurve->GetPartition());
+    onCurve->SetPartition(curve);
     for (VyrQelStNode* start : grid.nodes)
       for (VyrQelStNode* end : grid.nodes)
         for (int limit : {3, 6, -1, 4, 0, 1})
@@ -319,6 +334,7 @@ TEST(RecombineTrias, WhatTheDryRunsKeepOfTheMeshGivesTheAnswersComputedAfresh)
             ASSERT_EQ(kept[i], plain[i]);
           found += fresh == S_OK ? 1 : 0;
         }
+    onCurve->SetPartition(own);
     EXPECT_GT(found, 0);
     EXPECT_GT(memo._Search.GetNumberOf(), 0);
     for (VyrQelStFace* triangle : grid.Triangles())

@@ -40,10 +40,12 @@ class VyrQelStListOfPartitions;
 class VyrQelStNode;
 struct VyrQelStFilterNodes;
 
-// What node searches learn of each node they judge, whatever their ends and filter: the number of
-// faces around it, the triangles among them, and whether that number suits the node's angle. It
-// holds only while the mesh does not change: whoever keeps one across several searches clears it
-// (or drops it) at any change of the mesh.
+// What node searches learn of the nodes they meet, whatever their ends and filter: the number of
+// faces around each, the triangles among them, whether that number suits the node's angle, its
+// steps (linked nodes, lengths, whether a face that is not frozen carries the edge), whether it is
+// frozen or on a locked edge partition; and the outcome of each search by its ends and filter. It
+// holds only while none of these changes: whoever keeps one across several searches clears it (or
+// drops it) at any change of the mesh, of a node's place, or of what is frozen or locked.
 class VyrQelStNodeSearchMemo
 {
 public:

@@ -2,6 +2,7 @@
 // quality the simulation predicts; the decision follows the criteria; applying it gives that domain.
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrDevLog.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -15,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -303,4 +307,67 @@ TEST(GroupingSimulation, SharedSamplesFollowAWireThatAnEditLengthens)
     cache.Enable(false);
     EXPECT_EQ(simulate(inner[2]), strip);
   }
+}
+
+TEST(GroupingSimulation, SharedSamplesLogEveryFailureAsThePlainCallsDo)
+{
+  // A use followed by itself does not meet it at its end: no angle. A wire whose inner vertex is
+  // active has no corner angles. Each logs why every time it is asked, with the shared samples on
+  // as without them.
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  if (!VyrQelTopModifier::IsTopologicallyInactivable(shared))
+    GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+  VyrQelListOfTopologicalObject edges;
+  edges.Append(shared);
+  int count = 0;
+  ASSERT_EQ(squares.grouping.InactivateFullEdges(edges, count), S_OK);
+  VyrQelTopEdge* wire = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !wire; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfComponents() == 2)
+      wire = edge;
+  ASSERT_NE(wire, nullptr);
+  VyrQelTopEdge* component = nullptr;
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  int orientation = 0;
+  ASSERT_EQ(wire->GetComponentAt(0, component, first, second, orientation), S_OK);
+  VyrQelTopVertex* inner = orientation > 0 ? second : first;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_FALSE(inner->IsActive());
+  inner->SetActive();
+  VyrQelTopEdgeUse* use = wire->GetFirstUse();
+  ASSERT_NE(use, nullptr);
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / "VyrQelGroupingSharedSamples.log";
+  std::filesystem::remove(log);
+  VyrDevLog::Close();
+  ASSERT_EQ(VyrDevLog::OpenFile(log.string().c_str()), S_OK);
+  VyrQelTopGroupingSampleCache& cache = squares.grouping.GetSampleCache();
+  for (const bool shared : {false, true})
+  {
+    cache.Enable(shared);
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_LT(cache.Oriented3DAngle(use, use, 0, -1.0, 0), 0.0);
+      VyrQelMapOfTopologicalObject angles(1);
+      EXPECT_EQ(cache.CornerAnglesAtInternalVertices(use, angles, -1.0, 0), E_FAIL);
+    }
+  }
+  cache.Enable(false);
+  inner->SetNotActive();
+  VyrDevLog::Close();
+  std::ifstream lines(log);
+  int noAngle = 0;
+  int noCorners = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    noAngle += line.find("\"invalid vertex\"") != std::string::npos ? 1 : 0;
+    noCorners += line.find("\"invalid vertex status") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(noAngle, 4);
+  EXPECT_EQ(noCorners, 4);
+  std::filesystem::remove(log);
 }

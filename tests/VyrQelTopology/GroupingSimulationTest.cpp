@@ -2,7 +2,12 @@
 // quality the simulation predicts; the decision follows the criteria; applying it gives that domain.
 #include "GroupingFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrDevLog.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfTopologicalObject.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGrouping.h"
 #include "VyrQelTopGroupingServices.h"
 #include "VyrQelTopVertex.h"
@@ -10,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -208,4 +217,157 @@ TEST(GroupingSimulation, SharedSamplesGiveThePlainResultThroughAnEdit)
   EXPECT_EQ(gainOf(inner[1], true), afterEdit);
   EXPECT_EQ(gainOf(inner[1], false), afterEdit);
   EXPECT_NEAR(afterEdit, 4.0 * pi * 300.0 / (80.0 * 80.0), 1e-6);
+}
+
+TEST(GroupingSimulation, SharedSamplesFollowAWireThatAnEditLengthens)
+{
+  // Four squares in a row. The first edit joins the first two, whose top and bottom sides become
+  // wires; the second joins the third square, whose sides are put into those same wires, which grow
+  // at their start. What was sampled on the wires between the two edits holds no more. Both edits
+  // of the optimiser are tried: one edge at a time, and a batch.
+  for (const bool batch : {false, true})
+  {
+    SCOPED_TRACE(batch ? "batch" : "one edge");
+    VyrTestDomainsOf sheet(VyrBodyBuilder::RectangleGrid(40.0, 10.0, 4, 1), kMeshSize);
+    ASSERT_TRUE(sheet.built);
+    sheet.manager()->GetMeshSpecs()->SetDebugAngleBetweenFaces(30.0);
+    sheet.manager()->GetMeshSpecs()->SetCurvatureRatio(0.5);
+    VyrQelTopGrouping grouping(&sheet.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    std::vector<VyrQelTopEdge*> inner = sheet.InnerEdges();
+    ASSERT_EQ(inner.size(), 3u);
+    const auto xOf = [](const VyrQelTopEdge* edge) {
+      VyrMathBox box;
+      edge->Get3DBoundingBox(box, 0.0);
+      double middle[3];
+      box.GetCenter().GetCoord(middle);
+      return middle[0];
+    };
+    std::sort(inner.begin(), inner.end(),
+              [&](const VyrQelTopEdge* a, const VyrQelTopEdge* b) { return xOf(a) < xOf(b); });
+    if (!VyrQelTopModifier::IsTopologicallyInactivable(inner[0]))
+      GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+    VyrQelTopGroupingSampleCache& cache = grouping.GetSampleCache();
+    cache.Enable(true);
+
+    VyrQelListOfTopologicalObject edges;
+    VyrQelListOfTopologicalObject sharing;
+    VyrQelListOfTopologicalObject impacted;
+    VyrQelListOfTopologicalObject contours;
+    const auto simulate = [&](VyrQelTopEdge* edge) {
+      double gain = -1.0;
+      unsigned char better = 0;
+      EXPECT_EQ(grouping.SimulateEdgeInactivation(edge, edges, 1, sharing, impacted, contours, gain, better),
+                S_OK);
+      return gain;
+    };
+    const auto inactivate = [&] {
+      VyrQelListOfTopologicalObject created;
+      int count = 0;
+      const HRESULT applied = batch ? grouping.InactivateFullEdges(edges, count)
+                                    : grouping.InactivateEdges(edges, sharing, created, count);
+      EXPECT_EQ(count, SUCCEEDED(applied) ? 1 : 0);
+      return applied;
+    };
+    const auto wires = [&] {
+      std::vector<VyrQelTopEdge*> found;
+      for (VyrQelTopEdge* edge = sheet.manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+        if (edge->IsActive() && edge->GetNumberOfComponents() > 1)
+          found.push_back(edge);
+      return found;
+    };
+
+    simulate(inner[0]);
+    const HRESULT first = inactivate();
+    if (FAILED(first))
+      GTEST_SKIP() << "the edits under an edge inactivation are not all written yet (" << first << ")";
+    const std::vector<VyrQelTopEdge*> joined = wires();
+    ASSERT_EQ(joined.size(), 2u);
+    simulate(inner[1]);
+    ASSERT_EQ(inactivate(), S_OK);
+    // The same two wires, each now three sides long.
+    ASSERT_EQ(wires(), joined);
+    for (VyrQelTopEdge* wire : joined)
+    {
+      EXPECT_EQ(wire->GetNumberOfComponents(), 3);
+      for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
+      {
+        VyrQelMapOfTopologicalObject shared(1);
+        VyrQelMapOfTopologicalObject plain(1);
+        EXPECT_EQ(cache.CornerAnglesAtInternalVertices(use, shared, -1.0, 0),
+                  VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(use, plain, -1.0, 0));
+        EXPECT_EQ(shared.GetCount(), 2);
+        EXPECT_EQ(plain.GetCount(), 2);
+      }
+    }
+
+    // The last square makes the 4:1 strip, with the shared samples as without them.
+    const double strip = simulate(inner[2]);
+    EXPECT_NEAR(strip, 4.0 * pi * 400.0 / (100.0 * 100.0), 1e-6);
+    cache.Enable(false);
+    EXPECT_EQ(simulate(inner[2]), strip);
+  }
+}
+
+TEST(GroupingSimulation, SharedSamplesLogEveryFailureAsThePlainCallsDo)
+{
+  // A use followed by itself does not meet it at its end: no angle. A wire whose inner vertex is
+  // active has no corner angles. Each logs why every time it is asked, with the shared samples on
+  // as without them.
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  if (!VyrQelTopModifier::IsTopologicallyInactivable(shared))
+    GTEST_SKIP() << "the modifier's inactivation test is not written yet";
+  VyrQelListOfTopologicalObject edges;
+  edges.Append(shared);
+  int count = 0;
+  ASSERT_EQ(squares.grouping.InactivateFullEdges(edges, count), S_OK);
+  VyrQelTopEdge* wire = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !wire; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfComponents() == 2)
+      wire = edge;
+  ASSERT_NE(wire, nullptr);
+  VyrQelTopEdge* component = nullptr;
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  int orientation = 0;
+  ASSERT_EQ(wire->GetComponentAt(0, component, first, second, orientation), S_OK);
+  VyrQelTopVertex* inner = orientation > 0 ? second : first;
+  ASSERT_NE(inner, nullptr);
+  ASSERT_FALSE(inner->IsActive());
+  inner->SetActive();
+  VyrQelTopEdgeUse* use = wire->GetFirstUse();
+  ASSERT_NE(use, nullptr);
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / "VyrQelGroupingSharedSamples.log";
+  std::filesystem::remove(log);
+  VyrDevLog::Close();
+  ASSERT_EQ(VyrDevLog::OpenFile(log.string().c_str()), S_OK);
+  VyrQelTopGroupingSampleCache& cache = squares.grouping.GetSampleCache();
+  for (const bool shared : {false, true})
+  {
+    cache.Enable(shared);
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_LT(cache.Oriented3DAngle(use, use, 0, -1.0, 0), 0.0);
+      VyrQelMapOfTopologicalObject angles(1);
+      EXPECT_EQ(cache.CornerAnglesAtInternalVertices(use, angles, -1.0, 0), E_FAIL);
+    }
+  }
+  cache.Enable(false);
+  inner->SetNotActive();
+  VyrDevLog::Close();
+  std::ifstream lines(log);
+  int noAngle = 0;
+  int noCorners = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    noAngle += line.find("\"invalid vertex\"") != std::string::npos ? 1 : 0;
+    noCorners += line.find("\"invalid vertex status") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(noAngle, 4);
+  EXPECT_EQ(noCorners, 4);
+  std::filesystem::remove(log);
 }

@@ -32,11 +32,12 @@ public:
   // The point of use's edge at abscissa (already clamped to its curve) and the use's normal there,
   // as VyrQelTopGroupingSamples::AddSample places them; computed once while the cache is on.
   HRESULT Sample(VyrQelTopEdgeUse* use, double abscissa, double point[3], double normal[3]);
-  // use->GetOriented3DAngle(next, sameContour, step, mode), computed once while the cache is on.
+  // use->GetOriented3DAngle(next, sameContour, step, mode), kept while the cache is on once found;
+  // no angle (a negative one) is asked for again each time.
   double Oriented3DAngle(VyrQelTopEdgeUse* use, VyrQelTopEdgeUse* next, unsigned char sameContour, double step,
                          unsigned char mode);
   // VyrQelTopGrouping::GetCornerAnglesAtInternalVertices(use, angles, tolerance, flag): the angles it
-  // records, in its order, and its result, worked out once while the cache is on.
+  // records, in its order, worked out once while the cache is on; a call that fails is made again.
   HRESULT CornerAnglesAtInternalVertices(VyrQelTopEdgeUse* use, VyrQelMapOfTopologicalObject& angles,
                                          double tolerance, unsigned char flag);
 

@@ -109,7 +109,9 @@ double VyrQelTopGroupingSampleCache::Oriented3DAngle(VyrQelTopEdgeUse* use, VyrQ
   if (const auto found = _Angles.find(key); found != _Angles.end())
     return found->second;
   const double angle = use->GetOriented3DAngle(next, sameContour, step, mode);
-  _Angles.emplace(key, angle);
+  // No angle is not kept: asked again, the plain call runs and logs why, as it did this time.
+  if (angle >= 0.0)
+    _Angles.emplace(key, angle);
   return angle;
 }
 
@@ -132,6 +134,13 @@ HRESULT VyrQelTopGroupingSampleCache::CornerAnglesAtInternalVertices(VyrQelTopEd
       double angle = -1.0;
       if (recorded.GetElement(i, vertex, angle))
         value.angles.emplace_back(vertex, angle);
+    }
+    // A failure is not kept: asked again, the plain call runs and logs why, as it did this time.
+    if (FAILED(value.result))
+    {
+      for (const auto& [vertex, angle] : value.angles)
+        VyrQelTopGroupingSamples::RecordAngle(angles, vertex, angle);
+      return value.result;
     }
     found = _Corners.emplace(key, std::move(value)).first;
   }

@@ -51,6 +51,8 @@ struct SurfaceCase
   std::vector<double> angles;
   Point normal;  // unit main normal
   double height;
+  double shortest;  // edge, along its nodes
+  double longest;
 };
 
 // Flat elements: areas, angles (degrees) and normals from elementary geometry.
@@ -64,6 +66,8 @@ std::vector<SurfaceCase> SurfaceCases()
        1.0,
        {90, 90, 90, 90},
        {0, 0, 1},
+       1.0,
+       1.0,
        1.0},
       {"equilateral triangle",
        "TR3",
@@ -71,7 +75,9 @@ std::vector<SurfaceCase> SurfaceCases()
        s3 / 4,
        {60, 60, 60},
        {0, 0, 1},
-       s3 / 2},
+       s3 / 2,
+       1.0,
+       1.0},
       // A parallelogram of base 2 and height 1 leaning by 45 degrees; its slanted sides are sqrt(2) apart.
       {"skewed quadrangle",
        "QD4",
@@ -79,7 +85,9 @@ std::vector<SurfaceCase> SurfaceCases()
        2.0,
        {45, 135, 45, 135},
        {0, 0, 1},
-       1.0},
+       1.0,
+       std::sqrt(2.0),
+       2.0},
       // An arrowhead whose corner (1, 1) points inwards: interior angles 45 - a, 2a, 45 - a and 270
       // with a = atan(1/2); area 1 by the shoelace formula.
       {"concave quadrangle",
@@ -88,7 +96,9 @@ std::vector<SurfaceCase> SurfaceCases()
        1.0,
        {45 - kHalfSlope, 2 * kHalfSlope, 45 - kHalfSlope, 270},
        {0, 0, 1},
-       std::sqrt(2.0)},
+       std::sqrt(2.0),
+       std::sqrt(2.0),
+       std::sqrt(5.0)},
       // The square standing in the plane x = 0, numbered so that it faces -x.
       {"square facing -x",
        "QD4",
@@ -96,6 +106,8 @@ std::vector<SurfaceCase> SurfaceCases()
        1.0,
        {90, 90, 90, 90},
        {-1, 0, 0},
+       1.0,
+       1.0,
        1.0},
       {"square with mid nodes",
        "QD8",
@@ -103,6 +115,8 @@ std::vector<SurfaceCase> SurfaceCases()
        1.0,
        {90, 90, 90, 90},
        {0, 0, 1},
+       1.0,
+       1.0,
        1.0},
       {"right triangle with mid nodes",
        "TR6",
@@ -110,7 +124,9 @@ std::vector<SurfaceCase> SurfaceCases()
        2.0,
        {90, 45, 45},
        {0, 0, 1},
-       std::sqrt(2.0)},
+       std::sqrt(2.0),
+       2.0,
+       2.0 * std::sqrt(2.0)},
   };
 }
 }  // namespace
@@ -131,6 +147,8 @@ TEST(GeometricalEngine, FlatElementsHaveTheirKnownAreasAnglesAndNormals)
     for (std::size_t i = 0; i < angles.size(); ++i)
       EXPECT_NEAR(angles[i], c.angles[i], 1e-9) << "corner " << i;
     EXPECT_NEAR(engine->GetHeight(), c.height, 1e-12);
+    EXPECT_NEAR(engine->GetSmallestSize(), c.shortest, 1e-12);
+    EXPECT_NEAR(engine->GetLargestSize(), c.longest, 1e-12);
   }
 }
 

@@ -213,6 +213,20 @@ TEST(Criteria, RefuseAnElementTheyCannotMeasure)
   EXPECT_EQ(taper->Evaluate(*empty, value), E_INVALIDARG);
 }
 
+// Warp and skew are not told of a quadrangle whose split along a diagonal, or whose middle lines,
+// have no length.
+TEST(Criteria, WarpAndSkewRefuseACollapsedQuadrangle)
+{
+  double value = 7.0;
+  // Two corners on one point: the split along the other diagonal has a triangle of no area.
+  const Corners pinched = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5}, {1, 1, 0.5}};
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("WarpAngle")->Evaluate(*Load(pinched), value), E_FAIL);
+  // The four middles of the sides on one point: the middle lines have no length.
+  const Corners folded = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+  EXPECT_EQ(VyrQelCriterionServices::GetCriterion("Skew")->Evaluate(*Load(folded), value), E_FAIL);
+  EXPECT_EQ(value, 7.0);
+}
+
 TEST(Criteria, MeasureSolids)
 {
   // The regular tetrahedron rates 1, a flattened one nearly 0; a tetrahedron turned inside out is

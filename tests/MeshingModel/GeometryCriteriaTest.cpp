@@ -6,6 +6,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelCriteriaSetServices.h"
+#include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelPointOnSupport.h"
@@ -150,5 +151,76 @@ TEST(GeometryCriteria, AnElementWithoutSupportIsRatedByItsShapeAlone)
   EXPECT_EQ(record.NumberOfCriteria, 3);
   EXPECT_EQ(record.NumberInError, 1);
   EXPECT_EQ(record.NumberInWarning, 1);
+}
+
+// A criterion of the host that reads the support: the tilt of the support's normal under the first
+// node, in degrees.
+class SupportTiltCriterion final : public VyrIQelCriterion
+{
+public:
+  const char* GetName() const override { return "SupportTilt"; }
+  const char* GetMagnitude() const override { return "Angle"; }
+  bool IsLargerWorse() const override { return true; }
+  bool NeedsGeometry() const override { return true; }
+  bool IsAvailable(const VyrIQelConnectivity*) const override { return true; }
+  HRESULT Evaluate(VyrQelGeometricalEngine& engine, double& value) const override
+  {
+    const auto* onSupport = dynamic_cast<const VyrQelGeometricalEnginePub*>(&engine);
+    double normal[3] = {0.0, 0.0, 0.0};
+    if (!onSupport || FAILED(onSupport->GetGeometryNormal(0, normal)))
+      return E_FAIL;
+    value = std::acos(normal[2]) * 180.0 / std::numbers::pi;
+    return S_OK;
+  }
+  HRESULT GetDefaultLimits(const VyrIQelConnectivity*, double& first, double& second) const override
+  {
+    first = 30.0;
+    second = 20.0;
+    return S_OK;
+  }
+  double GetIdealValue(const VyrIQelConnectivity*) const override { return 0.0; }
+};
+
+TEST(GeometryCriteria, AHostCriterionOfTheSupportRatesAnElementOnItsSupportAmongThePlatformsOwn)
+{
+  // Beside criteria that read the nodes alone, a criterion of the host that reads the support is
+  // still measured on the support, and left out without one.
+  VyrIQelCriteriaSet* read = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServices::ReadSet(R"(<CriteriaSet name="ShapeAndTilt">
+  <Criterion name="MinAngle"><Limits element="QD4" error="45" warning="55" ideal="90"/></Criterion>
+</CriteriaSet>)",
+                                               "test", read),
+            S_OK);
+  VyrIQelCriteriaSet_var set;
+  set.Attach(read);
+  const SupportTiltCriterion tilt;
+  VyrQelCriterionRecord limits;
+  limits.FirstLimit = 30.0;
+  limits.SecondLimit = 20.0;
+  ASSERT_EQ(set->AddRecord(&tilt, limits), S_OK);
+
+  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::unique_ptr<VyrQelGeometricalEngine> plain(
+      VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEngine());
+  const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
+  ASSERT_EQ(plain->Init(nodes), S_OK);
+  VyrQelCriteriaEvaluation record;
+  ASSERT_EQ(set->Evaluate(*plain, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 1);
+  EXPECT_EQ(record.NumberInError, 0);
+
+  const double angle = 40.0 / 180.0 * std::numbers::pi;
+  double normals[4][3];
+  for (auto& normal : normals)
+  {
+    normal[0] = std::sin(angle);
+    normal[1] = 0.0;
+    normal[2] = std::cos(angle);
+  }
+  Quadrangle square(corners, normals);
+  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 2);
+  EXPECT_EQ(record.NumberInError, 1);
+  EXPECT_NEAR(record.WorstValue, 40.0, 1e-9);
 }
 }  // namespace

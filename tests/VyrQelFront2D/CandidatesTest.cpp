@@ -144,9 +144,12 @@ TEST(F2DCandidates, AFoldIsBothEndsOfTheBaseOutsideTheWedgeAtTheNode)
     double worst;
   };
   const Case cases[] = {
-      {below, below, 1.0, 1.0, 0.0},           {belowBehind, below, 1.0, 1.0, 0.0},
-      {below, above, 1.0, 1.0, 1.0},           {above, below, 1.0, 1.0, 1.0},
-      {above, above, 1.0, 1.0, 1.0},           {below, below, -1.0, 1.0, 1.0},
+      {below, below, 1.0, 1.0, 0.0},
+      {belowBehind, below, 1.0, 1.0, 0.0},
+      {below, above, 1.0, 1.0, 1.0},
+      {above, below, 1.0, 1.0, 1.0},
+      {above, above, 1.0, 1.0, 1.0},
+      {below, below, -1.0, 1.0, 1.0},
       {belowBehind, belowBehind, 1.0, -1.0, 1.0},
   };
   for (const Case& c : cases)

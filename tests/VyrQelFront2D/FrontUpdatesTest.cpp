@@ -299,7 +299,7 @@ TEST(F2DFrontUpdates, WalksAlongLongLoopsCountTheStepsThroughEveryChange)
 TEST(F2DFrontUpdates, AMergedLoopCountsItsStepsAfresh)
 {
   Boundary boundary;
-  boundary.AddLoop(kSquare, 8);                                               // 32 edges of 0.5
+  boundary.AddLoop(kSquare, 8);                                           // 32 edges of 0.5
   boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 6);  // a hole of 24
   VyrQelF2DFront front;
   VyrQelF2DGrid grid;

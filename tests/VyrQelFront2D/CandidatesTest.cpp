@@ -126,3 +126,64 @@ TEST(F2DCandidates, ACornerAlreadyCoveredAllRoundRefusesAnyAngle)
   EXPECT_EQ(candidate.WorstQuality, 0.0);
   EXPECT_EQ(candidate.CheckAngle(nullptr, &np, &nq, 0, 1), 0.0);
 }
+
+// The front runs from P through the node N to X along the x axis, the unmeshed side above it. An
+// element folds over N only when both ends of its base lie below, outside the front's wedge; where
+// the normal of A or of N is turned over the angles say nothing and the candidate keeps its worth.
+TEST(F2DCandidates, AFoldIsBothEndsOfTheBaseOutsideTheWedgeAtTheNode)
+{
+  const double above[3] = {0.5, 1.0, 0.0};
+  const double below[3] = {0.5, -1.0, 0.0};
+  const double belowBehind[3] = {-0.5, -1.0, 0.0};
+  struct Case
+  {
+    const double* a;
+    const double* b;
+    double normalA;
+    double normalNode;
+    double worst;
+  };
+  const Case cases[] = {
+      {below, below, 1.0, 1.0, 0.0},
+      {belowBehind, below, 1.0, 1.0, 0.0},
+      {below, above, 1.0, 1.0, 1.0},
+      {above, below, 1.0, 1.0, 1.0},
+      {above, above, 1.0, 1.0, 1.0},
+      {below, below, -1.0, 1.0, 1.0},
+      {belowBehind, belowBehind, 1.0, -1.0, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    VyrQelF2DPoint pa;
+    VyrQelF2DPoint pb;
+    VyrQelF2DPoint pn;
+    VyrQelF2DPoint pp;
+    VyrQelF2DPoint px;
+    const double previous[3] = {-1.0, 0.0, 0.0};
+    const double next[3] = {1.0, 0.0, 0.0};
+    pa.SetCoordinates(c.a);
+    pb.SetCoordinates(c.b);
+    pp.SetCoordinates(previous);
+    px.SetCoordinates(next);
+    pb.Normal[2] = pp.Normal[2] = px.Normal[2] = 1.0;
+    pa.Normal[2] = c.normalA;
+    pn.Normal[2] = c.normalNode;
+    VyrQelF2DFrontNode a(&pa);
+    VyrQelF2DFrontNode b(&pb);
+    VyrQelF2DFrontNode node(&pn);
+    VyrQelF2DFrontNode p(&pp);
+    VyrQelF2DFrontNode x(&px);
+    VyrQelF2DFrontEdge in(&p, &node);
+    VyrQelF2DFrontEdge out(&node, &x);
+    node.Incoming = &in;
+    node.Outgoing = &out;
+    VyrQelF2DCandQuad candidate(6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    candidate.WorstQuality = 1.0;
+    SCOPED_TRACE(testing::Message() << "A at y " << c.a[1] << ", B at y " << c.b[1] << ", normals of A and N "
+                                    << c.normalA << " " << c.normalNode);
+    EXPECT_EQ(candidate.CheckFolding(&a, &b, &node), 0);
+    EXPECT_EQ(candidate.WorstQuality, c.worst);
+    node.Outgoing = nullptr;
+    EXPECT_EQ(candidate.CheckFolding(&a, &b, &node), -1);
+  }
+}

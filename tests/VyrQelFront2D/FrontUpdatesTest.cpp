@@ -294,6 +294,41 @@ TEST(F2DFrontUpdates, WalksAlongLongLoopsCountTheStepsThroughEveryChange)
   }
 }
 
+// A merge counts the steps of the joined loop afresh: the outer loop's walks were counted before its
+// ring took in the hole's, and after the merge every walk counts what a step-by-step walk counts.
+TEST(F2DFrontUpdates, AMergedLoopCountsItsStepsAfresh)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 8);                                           // 32 edges of 0.5
+  boundary.AddLoop({{1.5, 1.0}, {1.5, 3.0}, {2.5, 3.0}, {2.5, 1.0}}, 6);  // a hole of 24
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  ExpectWalksAsStepByStep(front);  // both loops counted
+  VyrQelF2DFrontComp* outer = front.FirstComp;
+  VyrQelF2DFrontComp* hole = outer->Next;
+  ASSERT_NE(hole, nullptr);
+  ASSERT_EQ(outer->EdgeCount, 32);
+  // The rings join the way an element between them joins them: each edge after the cut takes the
+  // other ring's next edge.
+  VyrQelF2DFrontEdge* cut = EdgeFrom(NodeAt(front, 2.0, 0.0));
+  VyrQelF2DFrontEdge* holeCut = EdgeFrom(NodeAt(front, 2.5, 1.0));
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(holeCut, nullptr);
+  ASSERT_EQ(cut->Component, outer);
+  ASSERT_EQ(holeCut->Component, hole);
+  VyrQelF2DFrontEdge* afterCut = cut->Next;
+  VyrQelF2DFrontEdge* afterHoleCut = holeCut->Next;
+  cut->Next = afterHoleCut;
+  afterHoleCut->Previous = cut;
+  holeCut->Next = afterCut;
+  afterCut->Previous = holeCut;
+  ASSERT_EQ(front.MergeComp(outer, hole, cut), 0);
+  ASSERT_EQ(front.CompCount, 1);
+  ASSERT_EQ(outer->EdgeCount, 56);
+  ExpectWalksAsStepByStep(front);
+}
+
 TEST(F2DFrontUpdates, AQuadrangleWithTwoNewCornersAdvancesTheFront)
 {
   Boundary boundary;

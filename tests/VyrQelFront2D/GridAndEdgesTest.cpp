@@ -266,3 +266,38 @@ TEST(F2DFrontEdge, MeasuresOfSegments)
   EXPECT_EQ(edge->FindNearestEdge(2, candidates, 0.0, distance), above);  // an edge sharing B is skipped
   EXPECT_DOUBLE_EQ(distance, 2.0);
 }
+
+// The searches right after a wide one answer as any search does: a grid laid out again holds no node,
+// a cube turned inside out holds none, and a place or a width that is not finite is refused.
+TEST(F2DGrid, SearchesAfterAWideOneAtTheEdges)
+{
+  FrontPieces pieces;
+  VyrQelF2DGrid grid;
+  InitializeSquare(grid, 1.0);
+  for (int i = 0; i < 10; ++i)
+    ASSERT_EQ(grid.InsertNode(pieces.Node(4.0 + 0.2 * i, 5.0)), 0);
+  const double centre[3] = {5.0, 5.0, 0.0};
+  int count = 0;
+  VyrQelF2DFrontNode** found = nullptr;
+  auto search = [&](const double at[3], double halfWidth) {
+    delete[] found;
+    found = nullptr;
+    count = -1;
+    return grid.FindNodes(at, halfWidth, count, found);
+  };
+  ASSERT_EQ(search(centre, 1.0), 0);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(search(centre, -0.5), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(search(centre, std::nan("")), 1);
+  EXPECT_EQ(search(centre, HUGE_VAL), 1);
+  const double nowhere[3] = {std::nan(""), 5.0, 0.0};
+  EXPECT_EQ(search(nowhere, 0.5), 1);
+  ASSERT_EQ(search(centre, 0.5), 0);
+  EXPECT_EQ(count, 5);  // 4.6 to 5.4
+
+  InitializeSquare(grid, 1.0);
+  EXPECT_EQ(search(centre, 0.5), 0);
+  EXPECT_EQ(count, 0);
+  delete[] found;
+}

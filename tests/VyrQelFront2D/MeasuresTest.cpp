@@ -180,3 +180,25 @@ TEST(F2DGeometry, LowestSearchesAgreeWithPlainHeights)
     EXPECT_EQ(distance, lowest);
   }
 }
+
+// A foot on a side or a corner of the triangle lies on it and has its height; a foot a hair off a
+// side, past any corner, has none.
+TEST(F2DGeometry, AFootOnTheSidesOfATriangleHasItsHeight)
+{
+  Points points;
+  VyrQelF2DTriangle triangle(points.At(0.0, 0.0), points.At(1.0, 0.0), points.At(0.0, 1.0));
+  const double off = 1e-12;
+  const double cases[][3] = {
+      // x, y, the height (-1: none)
+      {0.5, 0.0, 2.0},   {0.0, 0.5, 2.0},        {0.5, 0.5, 2.0},        {0.0, 0.0, 2.0},
+      {1.0, 0.0, 2.0},   {0.0, 1.0, 2.0},        {0.25, 0.25, 2.0},      {0.5, -off, -1.0},
+      {-off, 0.5, -1.0}, {0.5, 0.5 + off, -1.0}, {1.0 + off, 0.0, -1.0}, {0.0, 1.0 + off, -1.0},
+  };
+  for (const auto& [x, y, height] : cases)
+  {
+    VyrQelF2DFrontNode node(points.At(x, y, 2.0));
+    const double expected = height < 0.0 ? DBL_MAX : height;
+    EXPECT_EQ(VyrQelF2DGeometry::HeightAboveTriangle(triangle, &node), expected) << x << " " << y;
+    EXPECT_EQ(VyrQelF2DGeometry::HeightBelow(triangle, &node, 3.0), expected) << x << " " << y;
+  }
+}

@@ -193,6 +193,65 @@ TEST(StudioObjects, FacesWalkTheirNodesWhateverWayTheirEdgesRunAndAreFoundFromTh
   ExpectSound(*test.studio);
 }
 
+// A face is built from its edges through the generic creation whatever their number: at and past
+// the count an element's links are held in place for (a hexahedron's twelve edges).
+TEST(StudioObjects, AFaceMadeFromManyEdgesKeepsEveryEdgeInItsOrder)
+{
+  for (const int sides : {3, 12, 13, 30})
+  {
+    SCOPED_TRACE(std::to_string(sides) + " sides");
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    std::vector<VyrQelStNode*> nodes;
+    for (int i = 0; i < sides; ++i)
+    {
+      const double angle = 2.0 * M_PI * i / sides;
+      nodes.push_back(test.AddNode(face, std::cos(angle), std::sin(angle)));
+    }
+    std::vector<VyrQelStObject*> edges;
+    for (int i = 0; i < sides; ++i)
+      edges.push_back(test.EdgeBetween(face, nodes[i], nodes[(i + 1) % sides]));
+    VyrQelStObject* made = face->CreateObject(VyrQelStTypeFace, sides, edges.data());
+    ASSERT_NE(made, nullptr);
+    short n = 0;
+    VyrQelStObject** fathers = made->GetFathers(n);
+    ASSERT_EQ(n, sides);
+    for (int i = 0; i < sides; ++i)
+      EXPECT_EQ(fathers[i], edges[static_cast<std::size_t>(i)]) << i;
+    VyrQelStListOfObjects around(10);
+    ASSERT_EQ(made->GetComposition(around), S_OK);
+    ASSERT_EQ(around.GetNumberOf(), sides);
+    for (int i = 0; i < sides; ++i)
+      EXPECT_EQ(around[i], nodes[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(VyrQelStFace::Find(sides, edges.data(), face), made);
+    ExpectSound(*test.studio);
+  }
+}
+
+// An edge whose two ends are one node is found only while the studio allows degenerate elements;
+// an ordinary edge is found from its ends under either setting.
+TEST(StudioObjects, ALoopEdgeIsFoundOnlyWhileDegenerateElementsAreAllowed)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* a = test.AddNode(face, 0, 0);
+  VyrQelStNode* b = test.AddNode(face, 1, 0);
+  VyrQelStEdge* ordinary = test.EdgeBetween(face, a, b);
+  VyrQelStNode* ends[2] = {a, a};
+  VyrQelStEdge* loop = nullptr;
+  ASSERT_EQ(face->CreateEdge(2, ends, loop), S_OK);
+  VyrQelStObject* same[2] = {a, a};
+  VyrQelStObject* apart[2] = {b, a};
+  for (const int allowed : {1, 0, 1})
+  {
+    SCOPED_TRACE(allowed);
+    test.studio->SetAllowDegenerateElement(static_cast<unsigned char>(allowed));
+    EXPECT_EQ(VyrQelStEdge::Find(2, same, face), allowed ? loop : nullptr);
+    EXPECT_EQ(VyrQelStEdge::Find(2, same, nullptr), allowed ? loop : nullptr);
+    EXPECT_EQ(VyrQelStEdge::Find(2, apart, face), ordinary);
+  }
+}
+
 TEST(StudioObjects, AnInnerNodeSitsBetweenFathersAndSonsAndGoesWithItsCarrier)
 {
   VyrTestStudio test;
@@ -383,6 +442,24 @@ TEST(StudioLists, KeepOrderWithoutDuplicatesAndAnswerMembershipOnLongLists)
   EXPECT_EQ(mixed[0]->GetDimension(), 0);
   EXPECT_EQ(mixed[1]->GetDimension(), 1);
   EXPECT_EQ(mixed[2]->GetDimension(), 2);
+}
+
+// A range of a list appended to the same list, with the growth that moves its items.
+TEST(StudioLists, ARangeOfAListAppendsToTheSameList)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 3, 3);
+  VyrQelStListOfObjects list(1);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(list.Add(nodes[static_cast<std::size_t>(i)]), S_OK);
+  EXPECT_EQ(list.Add(list, 1, 3), 8);
+  EXPECT_EQ(list.Add(list, 0, 8), 16);
+  EXPECT_EQ(list.Add(list, 10, 7), 16);  // past the end: nothing
+  const int expected[16] = {0, 1, 2, 3, 4, 1, 2, 3, 0, 1, 2, 3, 4, 1, 2, 3};
+  ASSERT_EQ(list.GetNumberOf(), 16);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(list[i], nodes[static_cast<std::size_t>(expected[i])]) << i;
 }
 
 // The hash index of a long list must answer as the plain scan through every change between searches:

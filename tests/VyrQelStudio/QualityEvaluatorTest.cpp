@@ -1,6 +1,7 @@
 // The quality evaluator on small studio meshes: what it loads, how it rates, and the measures that
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelPointOnSupport.h"
@@ -11,6 +12,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
 
@@ -373,6 +375,71 @@ TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEval
     }
     EXPECT_EQ(kept->_Worst, made->_Worst);
     EXPECT_EQ(kept->_Average, made->_Average);
+  }
+}
+
+TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessItsVerdictsAreKept)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStNode* centre = nodes[4];
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  const VyrQelStQualityFilter all{VyrQelStQualityFilter::All, 1.0};
+  // An operator that edits the studio between calls sees a partition that stops taking smoothing;
+  // a pass that only moves nodes keeps the verdict it had.
+  for (const bool kept : {false, true})
+  {
+    SCOPED_TRACE(kept);
+    face->SetSmoothable(1, 0);
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+    if (kept)
+      evaluator.KeepPushVerdicts();
+    LoadFaces(evaluator, face);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    VyrQelStQEInfo infos = *evaluator.GetInfos();
+    const auto pushed = [&] {
+      VyrQelStStack* made = nullptr;
+      EXPECT_EQ(test.studio->CreateStack(made), S_OK);
+      std::unique_ptr<VyrQelStStack> stack(made);
+      return evaluator.PushNode(stack.get(), centre, infos, &all, 0);
+    };
+    EXPECT_EQ(pushed(), 8);
+    face->SetSmoothable(0, 0);
+    EXPECT_EQ(pushed(), kept ? 8 : 0);
+  }
+}
+
+TEST(QualityEvaluator, ANodeThatARecordListsBeyondItsConnectivityMovesNothingAndIsReadNowhere)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* nodes[4] = {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 1.0, 0.0),
+                            test.AddNode(face, 0.0, 1.0), test.AddNode(face, 1.0, 1.0)};
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+  // Four nodes for a triangle: the engine holds the first three.
+  ASSERT_EQ(evaluator.AddElement(VyrQelConnectivityServices::GetConnectivity("TR3"), 4, nodes, face), S_OK);
+  ASSERT_EQ(evaluator.Evaluate(), S_OK);
+  const double rated = evaluator.GetInfos()->_Elements[0]._Quality;
+  const int index = evaluator.Find(nodes[3]);
+  ASSERT_GE(index, 0);
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+  // Put where it stands and then elsewhere: the triangle stays as it is.
+  const std::unique_ptr<VyrQelPointOnSupport> there(nodes[3]->GetPosition()->Clone());
+  for (const double x : {1.0, 5.0})
+  {
+    SCOPED_TRACE(x);
+    const double xyz[3] = {x, 1.0, 0.0};
+    there->SetCoordinates(xyz);
+    ASSERT_EQ(evaluator.MoveNode(there.get(), &records[index]), S_OK);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    const VyrQelStQEElement& element = evaluator.GetInfos()->_Elements[0];
+    EXPECT_EQ(element._Quality, rated);
+    EXPECT_EQ(element._Engine->GetCoordinates(2)[1], 1.0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEngineNodeAngle.h"
@@ -376,6 +377,48 @@ TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEval
     EXPECT_EQ(kept->_Worst, made->_Worst);
     EXPECT_EQ(kept->_Average, made->_Average);
   }
+}
+
+TEST(QualityEvaluator, EnginesSetAsideOffTheSupportServeOnlyRecordsOffIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
+  test.MakeQuadGrid(squares, 3, 1);
+  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
+  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
+  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
+  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
+  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
+  test.AddFace(halves, {a, b, c});
+  test.AddFace(halves, {b, d, c});
+  test.AddFace(halves, {b, e, d});
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+  const auto onSupport = [&] {
+    int count = 0;
+    for (int i = 0; i < evaluator.GetInfos()->_NbElements; ++i)
+      if (dynamic_cast<VyrQelGeometricalEnginePub*>(evaluator.GetInfos()->_Elements[i]._Engine))
+        ++count;
+    return count;
+  };
+  // Off the support, squares then triangles: the squares' engines are set aside.
+  LoadFaces(evaluator, squares);
+  LoadFaces(evaluator, halves);
+  EXPECT_EQ(onSupport(), 0);
+  // On the support the squares take engines of their own, not those set aside.
+  evaluator.SetSupportMode(VyrQelStQualityEvaluator::OnSupport);
+  LoadFaces(evaluator, squares);
+  ASSERT_EQ(evaluator.GetInfos()->_NbElements, 3);
+  EXPECT_EQ(onSupport(), 3);
+  LoadFaces(evaluator, halves);
+  EXPECT_EQ(onSupport(), 3);
+  // Back off the support, the squares take plain engines again: those on the support were not kept.
+  evaluator.SetSupportMode(VyrQelStQualityEvaluator::NoSupport);
+  LoadFaces(evaluator, squares);
+  ASSERT_EQ(evaluator.GetInfos()->_NbElements, 3);
+  EXPECT_EQ(onSupport(), 0);
 }
 
 TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessItsVerdictsAreKept)

@@ -1,8 +1,10 @@
 // The quality evaluator on small studio meshes: what it loads, how it rates, and the measures that
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
 #include "VyrIQelCriteriaSet.h"
+#include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelGeometricalEngine.h"
+#include "VyrQelGeometricalEnginePub.h"
 #include "VyrQelPointOnSupport.h"
 #include "VyrQelStAnalyzeMesh.h"
 #include "VyrQelStEngineNodeAngle.h"
@@ -11,6 +13,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
 
@@ -373,6 +376,113 @@ TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEval
     }
     EXPECT_EQ(kept->_Worst, made->_Worst);
     EXPECT_EQ(kept->_Average, made->_Average);
+  }
+}
+
+TEST(QualityEvaluator, EnginesSetAsideOffTheSupportServeOnlyRecordsOffIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
+  test.MakeQuadGrid(squares, 3, 1);
+  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
+  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
+  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
+  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
+  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
+  test.AddFace(halves, {a, b, c});
+  test.AddFace(halves, {b, d, c});
+  test.AddFace(halves, {b, e, d});
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+  const auto onSupport = [&] {
+    int count = 0;
+    for (int i = 0; i < evaluator.GetInfos()->_NbElements; ++i)
+      if (dynamic_cast<VyrQelGeometricalEnginePub*>(evaluator.GetInfos()->_Elements[i]._Engine))
+        ++count;
+    return count;
+  };
+  // Off the support, squares then triangles: the squares' engines are set aside.
+  LoadFaces(evaluator, squares);
+  LoadFaces(evaluator, halves);
+  EXPECT_EQ(onSupport(), 0);
+  // On the support the squares take engines of their own, not those set aside.
+  evaluator.SetSupportMode(VyrQelStQualityEvaluator::OnSupport);
+  LoadFaces(evaluator, squares);
+  ASSERT_EQ(evaluator.GetInfos()->_NbElements, 3);
+  EXPECT_EQ(onSupport(), 3);
+  LoadFaces(evaluator, halves);
+  EXPECT_EQ(onSupport(), 3);
+  // Back off the support, the squares take plain engines again: those on the support were not kept.
+  evaluator.SetSupportMode(VyrQelStQualityEvaluator::NoSupport);
+  LoadFaces(evaluator, squares);
+  ASSERT_EQ(evaluator.GetInfos()->_NbElements, 3);
+  EXPECT_EQ(onSupport(), 0);
+}
+
+TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessItsVerdictsAreKept)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrQelStNode* centre = nodes[4];
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  const VyrQelStQualityFilter all{VyrQelStQualityFilter::All, 1.0};
+  // An operator that edits the studio between calls sees a partition that stops taking smoothing;
+  // a pass that only moves nodes keeps the verdict it had.
+  for (const bool kept : {false, true})
+  {
+    SCOPED_TRACE(kept);
+    face->SetSmoothable(1, 0);
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+    if (kept)
+      evaluator.KeepPushVerdicts();
+    LoadFaces(evaluator, face);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    VyrQelStQEInfo infos = *evaluator.GetInfos();
+    const auto pushed = [&] {
+      VyrQelStStack* made = nullptr;
+      EXPECT_EQ(test.studio->CreateStack(made), S_OK);
+      std::unique_ptr<VyrQelStStack> stack(made);
+      return evaluator.PushNode(stack.get(), centre, infos, &all, 0);
+    };
+    EXPECT_EQ(pushed(), 8);
+    face->SetSmoothable(0, 0);
+    EXPECT_EQ(pushed(), kept ? 8 : 0);
+  }
+}
+
+TEST(QualityEvaluator, ANodeThatARecordListsBeyondItsConnectivityMovesNothingAndIsReadNowhere)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStNode* nodes[4] = {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 1.0, 0.0),
+                            test.AddNode(face, 0.0, 1.0), test.AddNode(face, 1.0, 1.0)};
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrQelStQualityEvaluator evaluator(test.studio);
+  ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
+  // Four nodes for a triangle: the engine holds the first three.
+  ASSERT_EQ(evaluator.AddElement(VyrQelConnectivityServices::GetConnectivity("TR3"), 4, nodes, face), S_OK);
+  ASSERT_EQ(evaluator.Evaluate(), S_OK);
+  const double rated = evaluator.GetInfos()->_Elements[0]._Quality;
+  const int index = evaluator.Find(nodes[3]);
+  ASSERT_GE(index, 0);
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+  // Put where it stands and then elsewhere: the triangle stays as it is.
+  const std::unique_ptr<VyrQelPointOnSupport> there(nodes[3]->GetPosition()->Clone());
+  for (const double x : {1.0, 5.0})
+  {
+    SCOPED_TRACE(x);
+    const double xyz[3] = {x, 1.0, 0.0};
+    there->SetCoordinates(xyz);
+    ASSERT_EQ(evaluator.MoveNode(there.get(), &records[index]), S_OK);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    const VyrQelStQEElement& element = evaluator.GetInfos()->_Elements[0];
+    EXPECT_EQ(element._Quality, rated);
+    EXPECT_EQ(element._Engine->GetCoordinates(2)[1], 1.0);
   }
 }
 

@@ -107,12 +107,14 @@ HRESULT VyrQelStQualityEvaluator::MoveNode(const VyrQelPointOnSupport* point, QE
     else
     {
       // Off the support a rating depends on the coordinates alone: an engine that stays where its
-      // ratings were taken, to the bit, keeps them.
+      // ratings were taken, to the bit, keeps them. A record may list more nodes than its engine
+      // holds; those are left to SetCoordinates, which refuses them.
       const double* xyz = at->GetCoordinates();
-      if (!element._Shifted &&
-          std::memcmp(element._Engine->GetCoordinates(node->_LocalIndices[k]), xyz, 3 * sizeof(double)) == 0)
+      const int local = node->_LocalIndices[k];
+      if (!element._Shifted && local >= 0 && local < element._Engine->GetNumberOfNodes() &&
+          std::memcmp(element._Engine->GetCoordinates(local), xyz, 3 * sizeof(double)) == 0)
         continue;
-      element._Engine->SetCoordinates(node->_LocalIndices[k], xyz);
+      element._Engine->SetCoordinates(local, xyz);
     }
     element._Evaluated = 0;
   }

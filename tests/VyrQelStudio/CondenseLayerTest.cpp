@@ -230,6 +230,10 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
   EXPECT_EQ(executed, S_OK);
   EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces - 4);  // the thin row is gone
+  // The kept nodes stay at 12.6: halfway towards the removed rim the faces of the layer would be
+  // flatter (10 by 2.3) than where they stand (10 by 2.6).
+  for (const auto& [tag, xyz] : Positions(band.flat.face))
+    EXPECT_FALSE(xyz[1] > 12.0 + 1e-9 && xyz[1] < 12.6 - 1e-9) << xyz[0] << ", " << xyz[1];
   ExpectSound(*band.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(band.flat.face), 1e-6);

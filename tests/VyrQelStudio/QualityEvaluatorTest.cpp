@@ -122,6 +122,48 @@ TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
   EXPECT_EQ(shaken->_Elements[shaken->_BestIndex]._Bad, 0);
 }
 
+TEST(QualityEvaluator, ATrialPositionIsRatedWhereTheEnginesStandAndTheNodeStaysPut)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
+  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrQelStQualityEvaluator::RatingMemo memo;
+  for (const bool kept : {false, true})
+  {
+    SCOPED_TRACE(kept ? "with a memo" : "without a memo");
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    ASSERT_EQ(evaluator.SetCriteriaSet(set), S_OK);
+    if (kept)
+      evaluator.SetRatingMemo(&memo);
+    LoadFaces(evaluator, face);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    const double square = evaluator.GetInfos()->_Worst;
+    int count = 0;
+    VyrQelStQualityEvaluator::QENode* records = evaluator.GetQENodes(count);
+    const int index = evaluator.Find(nodes[4]);
+    ASSERT_GE(index, 0);
+    const double* at = nodes[4]->GetPosition()->GetCoordinates();
+    const double stands[3] = {at[0], at[1], at[2]};
+
+    // The centre node tried at (0.2, 0.2): three squares turn bad there.
+    const double trial[3] = {0.2, 0.2, 0.0};
+    evaluator.ChangeCoordinates(trial, &records[index]);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    EXPECT_EQ(evaluator.GetInfos()->_NbBad, 3);
+    EXPECT_GT(evaluator.GetInfos()->_Worst, square);
+    const double* now = nodes[4]->GetPosition()->GetCoordinates();
+    EXPECT_EQ(now[0], stands[0]);
+    EXPECT_EQ(now[1], stands[1]);
+
+    // Back where it stands: the grid is perfect again.
+    evaluator.ChangeCoordinates(stands, &records[index]);
+    ASSERT_EQ(evaluator.Evaluate(), S_OK);
+    EXPECT_EQ(evaluator.GetInfos()->_NbBad, 0);
+    EXPECT_DOUBLE_EQ(evaluator.GetInfos()->_Worst, square);
+  }
+}
+
 TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
 {
   VyrTestStudio test;

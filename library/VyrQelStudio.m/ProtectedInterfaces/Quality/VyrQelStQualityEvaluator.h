@@ -210,6 +210,8 @@ public:
   // Node moves.
   HRESULT SetPoint(QENode* node, const VyrQelPointOnSupport* point);
   HRESULT MoveNode(const VyrQelPointOnSupport* point, QENode* node);
+  // A trial position: moves the engines only, not the points; the next Evaluate rates the node's
+  // elements there.
   void ChangeCoordinates(const double coordinates[3], QENode* node);
   void GetCaracteristicLength(double& length, const QENode* node);
   int IsDistanceValid(const QENode* node, double distance);

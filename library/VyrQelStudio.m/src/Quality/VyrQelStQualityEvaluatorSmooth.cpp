@@ -134,7 +134,11 @@ void VyrQelStQualityEvaluator::ChangeCoordinates(const double coordinates[3], QE
       continue;
     _Elements[e]._Engine->SetCoordinates(node->_LocalIndices[k], coordinates);
     _Elements[e]._Shifted = 1;
+    // The ratings were taken where the engine stood: the next evaluation rates the element again.
+    _Elements[e]._Evaluated = 0;
   }
+  _Evaluated = 0;
+  _CaracteristicLength = -1.0;
 }
 
 void VyrQelStQualityEvaluator::ComputeCaracteristicLength(const QENode* node)

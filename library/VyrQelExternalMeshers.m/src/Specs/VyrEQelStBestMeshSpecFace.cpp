@@ -31,6 +31,13 @@ struct Weights
 };
 constexpr Weights kQuadrangleWeights = {0.7, 0.3, 2.0};
 constexpr Weights kTriangleWeights = {0.8, 0.2, 10.0};
+
+// Whether the candidates' statistics are traced: the only use of their layer defect (delta).
+bool StatisticsTraced(VyrIQelStudio* studio)
+{
+  return VyrQelOutsideSpecServices::IsStatisticsTraceOn(studio) && Steps::IsVerbose(studio) &&
+         VyrQelTraceServices::_Print;
+}
 }  // namespace
 
 int VyrEQelStBestMeshSpec::MeshFace(VyrIQelStPartition* partition)
@@ -296,7 +303,9 @@ int VyrEQelStBestMeshSpec::Attempt(int index, VyrIQelStPartition* partition, Can
   VyrQelStAnalyzeMesh::AnalyzeMesh(partition, trias, quads, bads, worst, average, sigma, lambda,
                                    thresholdActive ? &first : nullptr, thresholdActive ? &second : nullptr,
                                    thresholdActive ? &third : nullptr);
-  VyrQelStAnalyzeMesh::ComputeDelta(studio, partition, kDeltaLayers, delta, 0);
+  // The layer defect walks layers around every irregular node and is only ever traced.
+  if (StatisticsTraced(studio))
+    VyrQelStAnalyzeMesh::ComputeDelta(studio, partition, kDeltaLayers, delta, 0);
   if (trias + quads < 1)
     return 1;
   record.sigma = sigma;
@@ -374,8 +383,7 @@ int VyrEQelStBestMeshSpec::CopyBack(int index, bool copyMarks)
 int VyrEQelStBestMeshSpec::Select(VyrIQelStPartition* partition, const Candidates& candidates)
 {
   VyrIQelStudio* studio = partition->GetStudio();
-  const bool traces = VyrQelOutsideSpecServices::IsStatisticsTraceOn(studio) && Steps::IsVerbose(studio) &&
-                      VyrQelTraceServices::_Print;
+  const bool traces = StatisticsTraced(studio);
   VyrTrace* trace = VyrQelTraceServices::_Print;
   if (traces)
     trace->TraPrint("\nBestMeshSpec for partition: %d \n", static_cast<int>(partition->GetTag()));

@@ -65,6 +65,32 @@ struct Quadrangle
   std::unique_ptr<VyrQelGeometricalEnginePub> engine;
 };
 
+// The unit square in z = 0: an engine on its corners alone, and the square on a support whose
+// normal is tilted about y by the same angle under every corner.
+struct UnitSquare
+{
+  UnitSquare()
+  {
+    plain.reset(VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEngine());
+    const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
+    EXPECT_EQ(plain->Init(nodes), S_OK);
+  }
+  Quadrangle TiltedBy(double degrees) const
+  {
+    const double tilt = degrees / 180.0 * std::numbers::pi;
+    double normals[4][3];
+    for (auto& normal : normals)
+    {
+      normal[0] = std::sin(tilt);
+      normal[1] = 0.0;
+      normal[2] = std::cos(tilt);
+    }
+    return Quadrangle(corners, normals);
+  }
+  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::unique_ptr<VyrQelGeometricalEngine> plain;
+};
+
 TEST(GeometryCriteria, MeasureHowFarTheElementTurnsFromItsSupport)
 {
   // A flat square over a support tilted by 30 degrees.
@@ -126,28 +152,14 @@ TEST(GeometryCriteria, AnElementWithoutSupportIsRatedByItsShapeAlone)
             S_OK);
   VyrIQelCriteriaSet_var set;
   set.Attach(read);
-  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  std::unique_ptr<VyrQelGeometricalEngine> plain(
-      VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEngine());
-  const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
-  ASSERT_EQ(plain->Init(nodes), S_OK);
   VyrQelCriteriaEvaluation record;
-  ASSERT_EQ(set->Evaluate(*plain, record), S_OK);
+  ASSERT_EQ(set->Evaluate(*UnitSquare().plain, record), S_OK);
   EXPECT_EQ(record.NumberOfCriteria, 1);
   EXPECT_EQ(record.NumberInError, 0);
   EXPECT_EQ(record.NumberInWarning, 0);
 
   // On its support, tilted by 40 degrees under every corner, the same square is in error twice.
-  const double tilt = 40.0 / 180.0 * std::numbers::pi;
-  double normals[4][3];
-  for (auto& normal : normals)
-  {
-    normal[0] = std::sin(tilt);
-    normal[1] = 0.0;
-    normal[2] = std::cos(tilt);
-  }
-  Quadrangle square(corners, normals);
-  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  ASSERT_EQ(set->Evaluate(*UnitSquare().TiltedBy(40.0).engine, record), S_OK);
   EXPECT_EQ(record.NumberOfCriteria, 3);
   EXPECT_EQ(record.NumberInError, 1);
   EXPECT_EQ(record.NumberInWarning, 1);
@@ -199,26 +211,12 @@ TEST(GeometryCriteria, AHostCriterionOfTheSupportRatesAnElementOnItsSupportAmong
   limits.SecondLimit = 20.0;
   ASSERT_EQ(set->AddRecord(&tilt, limits), S_OK);
 
-  const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  std::unique_ptr<VyrQelGeometricalEngine> plain(
-      VyrQelConnectivityServices::GetConnectivity("QD4")->CreateGeometricalEngine());
-  const double* nodes[4] = {corners[0], corners[1], corners[2], corners[3]};
-  ASSERT_EQ(plain->Init(nodes), S_OK);
   VyrQelCriteriaEvaluation record;
-  ASSERT_EQ(set->Evaluate(*plain, record), S_OK);
+  ASSERT_EQ(set->Evaluate(*UnitSquare().plain, record), S_OK);
   EXPECT_EQ(record.NumberOfCriteria, 1);
   EXPECT_EQ(record.NumberInError, 0);
 
-  const double angle = 40.0 / 180.0 * std::numbers::pi;
-  double normals[4][3];
-  for (auto& normal : normals)
-  {
-    normal[0] = std::sin(angle);
-    normal[1] = 0.0;
-    normal[2] = std::cos(angle);
-  }
-  Quadrangle square(corners, normals);
-  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  ASSERT_EQ(set->Evaluate(*UnitSquare().TiltedBy(40.0).engine, record), S_OK);
   EXPECT_EQ(record.NumberOfCriteria, 2);
   EXPECT_EQ(record.NumberInError, 1);
   EXPECT_NEAR(record.WorstValue, 40.0, 1e-9);

@@ -368,21 +368,35 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
   reloadAndCompare();
 }
 
-TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEvaluator)
+namespace
 {
+// Three squares in one face partition and, away from them, three triangles in another.
+struct SquaresAndTriangles
+{
+  SquaresAndTriangles()
+  {
+    test.MakeQuadGrid(squares, 3, 1);
+    VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
+    VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
+    VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
+    VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
+    VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
+    test.AddFace(halves, {a, b, c});
+    test.AddFace(halves, {b, d, c});
+    test.AddFace(halves, {b, e, d});
+  }
   VyrTestStudio test;
   VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
   VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
-  test.MakeQuadGrid(squares, 3, 1);
-  // Three triangles away from the squares.
-  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
-  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
-  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
-  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
-  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
-  test.AddFace(halves, {a, b, c});
-  test.AddFace(halves, {b, d, c});
-  test.AddFace(halves, {b, e, d});
+};
+}  // namespace
+
+TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEvaluator)
+{
+  SquaresAndTriangles parts;
+  VyrTestStudio& test = parts.test;
+  VyrQelExtIStPartition2D* squares = parts.squares;
+  VyrQelExtIStPartition2D* halves = parts.halves;
   VyrIQelCriteriaSet_var angles = MaxAngleSet();
   VyrQelStQualityEvaluator reused(test.studio);
   ASSERT_EQ(reused.SetCriteriaSet(angles), S_OK);
@@ -423,18 +437,10 @@ TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEval
 
 TEST(QualityEvaluator, EnginesSetAsideOffTheSupportServeOnlyRecordsOffIt)
 {
-  VyrTestStudio test;
-  VyrQelExtIStPartition2D* squares = test.AddFacePartition(1);
-  VyrQelExtIStPartition2D* halves = test.AddFacePartition(2);
-  test.MakeQuadGrid(squares, 3, 1);
-  VyrQelStNode* a = test.AddNode(halves, 10.0, 0.0);
-  VyrQelStNode* b = test.AddNode(halves, 11.0, 0.0);
-  VyrQelStNode* c = test.AddNode(halves, 10.0, 1.0);
-  VyrQelStNode* d = test.AddNode(halves, 11.0, 1.0);
-  VyrQelStNode* e = test.AddNode(halves, 12.0, 1.05);
-  test.AddFace(halves, {a, b, c});
-  test.AddFace(halves, {b, d, c});
-  test.AddFace(halves, {b, e, d});
+  SquaresAndTriangles parts;
+  VyrTestStudio& test = parts.test;
+  VyrQelExtIStPartition2D* squares = parts.squares;
+  VyrQelExtIStPartition2D* halves = parts.halves;
   VyrIQelCriteriaSet_var angles = MaxAngleSet();
   VyrQelStQualityEvaluator evaluator(test.studio);
   ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);

@@ -386,7 +386,8 @@ TEST(OutsideSpecs, TheRemeshersResultIsWrittenOnlyWhereItsVertexNumbersHold)
   spec->Release();
 }
 
-TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
+// The body of the test below; it runs in a process of its own.
+void MeshWithTheQuadRemesherOnArrays()
 {
   // Read once a process: set before the first face asks for the old road.
   setenv("VyrQelStAddOldInstantMesher", "1", 1);
@@ -412,6 +413,19 @@ TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
   const int off = 0;
   defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
   ExpectSound(meshed.studio);
+}
+
+TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
+{
+  // The switch that allows the old road is read once a process, and an earlier test of this
+  // program may have read it unset: the body runs in a fresh process, whatever ran before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MeshWithTheQuadRemesherOnArrays();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OutsideSpecs, AFaceMeshedInQuadranglesIsNoInputForTheKitOrTheRemesher)

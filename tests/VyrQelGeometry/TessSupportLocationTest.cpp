@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace GeometryFixtures;
 
@@ -90,6 +92,59 @@ TEST(TessSupportLocation, LocatedPointNearTheBoxIsTheNearestOfItsFacesEdgesAndCo
     ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
     EXPECT_LT(Distance(point.GetCoordinates(), probe.nearest), 1e-6);
     EXPECT_NEAR(distance, Distance(probe.point, probe.nearest), 1e-6);
+  }
+}
+
+TEST(TessSupportLocation, PointFartherThanTheSagLocatesOnTheNearestOfAllTriangles)
+{
+  // Off a closed support by more than the sag the walk cannot settle, and every triangle is searched:
+  // the location is as near as the nearest position on any one triangle. From inside, the walk stops
+  // on the sheet it starts from while another one is nearer.
+  struct Probe
+  {
+    double start[3];
+    double point[3];
+  };
+  const struct
+  {
+    const char* name;
+    VyrBody_var (*body)();
+    std::vector<Probe> probes;
+  } cases[] = {
+    {"sphere", VyrTestBodies::Sphere,
+     {{{10, 0, 0}, {-0.5, 0.3, 0.2}}, {{0, 10, 0}, {2, -3, 1}}, {{0, 0, -10}, {10.4, 0.3, -0.2}},
+      {{-10, 0, 0}, {0.7, 9.1, -3.3}}, {{0, -10, 0}, {40, -3, 12}}}},
+    {"box", VyrTestBodies::Box,
+     {{{5, 10, 30}, {5, 10, 15.5}}, {{0, 10, 15}, {9, 11, 14}}, {{5, 0, 15}, {5, 19.2, 29}},
+      {{5, 10, 0}, {10.4, 0.3, -0.2}}, {{10, 20, 30}, {-1, 19.5, 30.8}}}},
+  };
+  for (const auto& [name, body, probes] : cases)
+  {
+    SCOPED_TRACE(name);
+    BuiltSupport built = Build(body(), kSag);
+    ASSERT_EQ(built.built, S_OK);
+    int count = 0;
+    VyrQelTessFace** faces = built.support->GetAllFaces(count);
+    for (const Probe& probe : probes)
+    {
+      double nearest = std::numeric_limits<double>::max();
+      for (int f = 0; f < count; ++f)
+        for (int t = 0; faces[f] && t < faces[f]->GetNumberOfTriangles(); ++t)
+        {
+          VyrQel2DPointOnSupport alone(built.support.get(), probe.point);
+          double distance = -1.0;
+          ASSERT_EQ(alone.LocateOnSupport(&faces[f]->GetTriangles()[t], &distance, 1), S_OK);
+          nearest = std::min(nearest, distance);
+        }
+      VyrQel2DPointOnSupport point(built.support.get(), probe.start);
+      ASSERT_EQ(point.LocateOnSupport(nullptr, 0), S_OK);
+      point.SetCoordinates(probe.point);
+      double distance = -1.0;
+      ASSERT_EQ(point.LocateOnSupport(&distance, 0), S_OK);
+      EXPECT_GT(nearest, kSag);
+      EXPECT_NEAR(distance, nearest, 1e-9);
+      EXPECT_NEAR(Distance(point.GetCoordinates(), probe.point), nearest, 1e-9);
+    }
   }
 }
 

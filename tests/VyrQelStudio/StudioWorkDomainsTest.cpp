@@ -14,6 +14,8 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessSurface.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,32 @@ TEST(StudioWorkDomains, AGroupOfFacesBecomesADomainBoundedAtItsFourCorners)
   for (VyrQelStObject* face = domain->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     EXPECT_NE(face->GetExported(), nullptr);
   plate.ExpectSoundWork();
+}
+
+TEST(StudioWorkDomains, ADomainLiesOnTheFacesOfItsMainDomain)
+{
+  // The plate's face partition stands on the first face of the support: a domain made of some of its
+  // faces is meshed on that face alone, as the main domain is, and not on the whole support.
+  Plate plate;
+  ASSERT_TRUE(plate.flat.IsReady());
+  int count = 0;
+  VyrQelTessFace** tessFaces = plate.flat.support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(plate.flat.support.get());
+  surface->SetTessFaces(1, tessFaces);
+  plate.flat.face->SetGeometry(surface);
+  surface->Release();
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
+  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
+  VyrQelStListOfObjects none;
+  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
+  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  ASSERT_EQ(domains.size(), 1u);
+  EXPECT_EQ(domains[0]->GetGeometry(), surface);
+  plate.flat.support->SetAllCurrentFaces();
+  plate.work->ActivateSupport(domains[0]);
+  for (int f = 0; f < count; ++f)
+    EXPECT_EQ(tessFaces[f]->IsActive(), f == 0) << "face " << f;
 }
 
 TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)

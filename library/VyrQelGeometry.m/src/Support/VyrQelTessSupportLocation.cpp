@@ -32,6 +32,7 @@ constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kInside = 1e-10;
 constexpr double kAlmostOne = 0.9999999999;
 constexpr double kGridFactors[] = {10, 20, 30, 40, 50, 75, 100, 125, 150, 200};
+constexpr double kReachMargin = 1e-9;  // relative to the coordinates
 
 using Frame = VyrQelTessTriangleFrame;
 
@@ -64,6 +65,25 @@ bool BoxNear(const Value* box, const double p[3], double reach)
     if (p[k] < box[k] - reach || p[k] > box[k + 3] + reach)
       return false;
   return true;
+}
+
+// Whether every point of the triangle is farther than `reach` from p, seen on one axis of the box of
+// its corners. The margin, far above the rounding of a point computed on the triangle, makes sure that
+// a triangle left out for it could not have come nearer than `reach`.
+bool OutOfReach(const VyrQelTessTriangle* triangle, const double p[3], double reach)
+{
+  const VyrQelTessNode* const* corners = triangle->nodes;
+  if (!corners[0] || !corners[1] || !corners[2])
+    return false;
+  for (int k = 0; k < 3; ++k)
+  {
+    const double low = std::min({corners[0]->xyz[k], corners[1]->xyz[k], corners[2]->xyz[k]});
+    const double high = std::max({corners[0]->xyz[k], corners[1]->xyz[k], corners[2]->xyz[k]});
+    const double margin = kReachMargin * (1.0 + std::fabs(p[k]) + std::max(std::fabs(low), std::fabs(high)));
+    if (low - p[k] > reach + margin || p[k] - high > reach + margin)
+      return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -431,10 +451,15 @@ double VyrQelTessSupport::GetLocalCoordinates(const double p[3], VyrQelTessCoord
       return std::sqrt(distance2);
   }
 
-  // Exhaustive search, improving on the best found so far.
+  // Exhaustive search, improving on the best found so far. A triangle whose box is out of reach of the
+  // best distance cannot improve on it, and is passed over before its position is computed.
   double best = distance2;
+  double reach = std::sqrt(best);
   auto tryTriangle = [&](VyrQelTessTriangle* triangle) {
-    TakeNearerOnTriangle(p, triangle, best, location, projection);
+    if (OutOfReach(triangle, p, reach))
+      return;
+    if (TakeNearerOnTriangle(p, triangle, best, location, projection))
+      reach = std::sqrt(best);
   };
   if (face)
   {

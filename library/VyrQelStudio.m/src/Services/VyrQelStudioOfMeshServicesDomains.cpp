@@ -104,6 +104,11 @@ HRESULT NewDomain(VyrIQelStudio* work, VyrQelStListOfPartitions& fathers, VyrRaw
   domain->Initialize(work, static_cast<unsigned int>(list.size()), list.data(), signs.data());
   domain->Release();  // the work studio keeps it
   domain->SetExported(main);
+  // The domain lies on the faces of its main domain, as a copy of the whole main domain does. Without
+  // them every face of the support would be current while it is meshed: its boundary points would
+  // keep their places on a neighbouring face, and its front could run on over the whole support.
+  if (VyrQelTessGeometry* geometry = main ? main->GetGeometry() : nullptr)
+    domain->SetGeometry(geometry);
   return S_OK;
 }
 

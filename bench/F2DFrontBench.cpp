@@ -2,8 +2,8 @@
 // 10,000 and 1,000,000 elements. The time for one element should not grow with the face.
 #include "VyrQelF2DFrontEdge.h"
 #include "VyrQelF2DFrontNode.h"
-#include "VyrQelF2DGrid.h"
 #include "VyrQelF2DGeometry.h"
+#include "VyrQelF2DGrid.h"
 #include "VyrQelF2DMesher.h"
 #include "VyrQelF2DPoint.h"
 #include "VyrQelF2DTriangle.h"
@@ -46,7 +46,7 @@ void FrontOnThePlate(benchmark::State& state)
 
 // The lowest of n nodes over one triangle, as each candidate element asks of the nodes near it: a
 // cloud over and beside the triangle.
-void LowestNodeOverATriangle(benchmark::State& state)
+void LowestNodeOverACloud(benchmark::State& state, bool flat)
 {
   const int count = static_cast<int>(state.range(0));
   std::deque<VyrQelF2DPoint> points;
@@ -64,8 +64,8 @@ void LowestNodeOverATriangle(benchmark::State& state)
   for (int i = 0; i < count; ++i)
   {
     const double t = 0.618034 * i;
-    list.push_back(&nodes.emplace_back(
-        at(2.0 * (t - std::floor(t)) - 0.5, std::fmod(0.37 * i, 1.5) - 0.3, std::fmod(0.11 * i, 2.0) - 1.0)));
+    list.push_back(&nodes.emplace_back(at(2.0 * (t - std::floor(t)) - 0.5, std::fmod(0.37 * i, 1.5) - 0.3,
+                                          flat ? 0.0 : std::fmod(0.11 * i, 2.0) - 1.0)));
   }
   for (auto _ : state)
   {
@@ -76,6 +76,11 @@ void LowestNodeOverATriangle(benchmark::State& state)
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * count);
 }
+
+void LowestNodeOverATriangle(benchmark::State& state) { LowestNodeOverACloud(state, /*flat=*/false); }
+
+// The same on a flat sheet, where every node lies in the triangle's plane.
+void LowestNodeOverATriangleOnASheet(benchmark::State& state) { LowestNodeOverACloud(state, /*flat=*/true); }
 
 // The nodes and edges near a place, as the candidate elements of one base edge ask of the grid: a
 // front of n nodes on the unit grid of a plane, in cells of four sizes; around each node in turn,
@@ -127,4 +132,5 @@ void NodesAndEdgesNearAPlace(benchmark::State& state)
 
 BENCHMARK(NodesAndEdgesNearAPlace)->Arg(200);
 BENCHMARK(LowestNodeOverATriangle)->Arg(16)->Arg(256);
+BENCHMARK(LowestNodeOverATriangleOnASheet)->Arg(256);
 BENCHMARK(FrontOnThePlate)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -122,7 +122,8 @@ TEST(F2DGeometry, LowestSearchesAgreeWithPlainHeights)
   std::deque<VyrQelF2DFrontNode> nodes;
   const double places[][3] = {{0.5, 0.3, 2.0},  {3.0, 0.3, 2.0},  {0.5, 0.3, 1.0}, {0.4, 0.2, 1.0},
                               {0.5, 0.3, -1.0}, {2.5, 0.3, 0.25}, {0.5, 0.3, 0.2}, {9.0, 9.0, 0.1},
-                              {0.5, 0.3, 0.8},  {0.5, 0.3, 0.2}};
+                              {0.5, 0.3, 0.8},  {0.5, 0.3, 0.2},  {0.4, 0.2, 0.0}, {0.5, 0.3, 0.0},
+                              {0.4, 0.2, 0.0}};
   for (const auto& xyz : places)
     nodes.emplace_back(points.At(xyz[0], xyz[1], xyz[2]));
   nodes.emplace_back(triangles[0].P[1]);

@@ -89,6 +89,9 @@ void VyrQelF2DFrontNode::FindClosestTriangle(VyrQelF2DFrontNode* node, int count
     {
       distance = d;
       closest = triangles[i];
+      // No height is below zero: a triangle through the node ends the search.
+      if (distance == 0.0)
+        return;
     }
   }
 }

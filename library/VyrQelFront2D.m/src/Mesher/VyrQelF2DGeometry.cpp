@@ -371,6 +371,9 @@ void VyrQelF2DGeometry::ClosestNodeAboveTriangle(const VyrQelF2DTriangle& triang
     {
       distance = height;
       closest = node;
+      // No height is below zero: on a flat sheet the first node in the plane ends the search.
+      if (distance == 0.0)
+        return;
     }
   }
 }

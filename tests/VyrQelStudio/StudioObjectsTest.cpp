@@ -743,3 +743,25 @@ TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)
   EXPECT_EQ(outside.GetNumberOf(), 0);
   ExpectSound(*test.studio);
 }
+
+TEST(StudioSupport, OnlyTheCurrentPartitionIsSkippedAndNoneIsOnceTheStudioForgetsIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(2);
+  VyrQelStudioBase& studio = *test.studio;
+  // 1 when the partition's support is activated, 0 when it was the current one and still active.
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 0);
+  EXPECT_EQ(studio.GetCurrentPartition(), first);
+  EXPECT_EQ(studio.ActivateSupport(second), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  studio.ResetActivePartition(1);
+  EXPECT_EQ(studio.GetCurrentPartition(), nullptr);
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 0);
+  EXPECT_EQ(studio.ActivateSupport(second), 1);
+  EXPECT_EQ(studio.ActivateSupport(second), 0);
+  EXPECT_EQ(studio.ActivateSupport(nullptr), 1);
+  EXPECT_EQ(studio.GetCurrentPartition(), second);
+}

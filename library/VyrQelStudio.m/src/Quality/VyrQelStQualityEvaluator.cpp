@@ -364,13 +364,14 @@ HRESULT VyrQelStQualityEvaluator::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet
     return S_FALSE;
   _CriteriaSet->AddRef();
 
-  // One of the platform's criteria in the set that compares elements with their geometry.
+  // One of the platform's criteria in the set that compares elements with their geometry (few do:
+  // that is asked first).
   const std::span<VyrIQelCriterion* const> known = VyrQelCriterionServices::GetAllCriteria();
   for (int i = 1; i <= _CriteriaSet->GetNumberOfCriteria(); ++i)
   {
     VyrIQelCriterion* criterion = _CriteriaSet->GetCriterion(i);
-    if (criterion && std::find(known.begin(), known.end(), criterion) != known.end() &&
-        criterion->NeedsGeometry())
+    if (criterion && criterion->NeedsGeometry() &&
+        std::find(known.begin(), known.end(), criterion) != known.end())
     {
       _SupportMode = OnSupport;
       break;

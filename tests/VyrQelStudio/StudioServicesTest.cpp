@@ -196,6 +196,19 @@ bool EveryReadIsTheFileAsItStands()
   if (Built("Mine") != ReadAsItStands(inB) || Built("Mine") != second)
     return false;
 
+  // Rewritten in place to the same size, its write time put back as a copy that keeps times does.
+  std::string switched = second;
+  const std::size_t on = switched.find("active=\"1\"");
+  if (on == std::string::npos)
+    return false;
+  switched.replace(on, 10, "active=\"0\"");
+  const auto written = std::filesystem::last_write_time(inB);
+  if (FAILED(VyrFileSystem::WriteFile(inB.c_str(), switched)))
+    return false;
+  std::filesystem::last_write_time(inB, written);
+  if (Built("Mine") != ReadAsItStands(inB) || Built("Mine") != switched)
+    return false;
+
   // A file of that name in the earlier folder wins from now on.
   const std::string inA = a + "/FEM/Mine_Optim.xml";
   if (FAILED(VyrFileSystem::WriteFile(inA.c_str(), first)))

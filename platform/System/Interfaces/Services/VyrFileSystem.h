@@ -25,14 +25,17 @@ public:
   static HRESULT WriteFile(const VyrUnicodeString& path, std::string_view bytes);
   static HRESULT AppendToFile(const VyrUnicodeString& path, std::string_view bytes);
 
-  // What tells a state of a file or a directory from the next: its inode, size and last write
-  // time. A write, a replacement or an entry added to a directory changes it, unless it falls within
-  // the clock tick of the last change: a stamp that is `IsRecent` does not yet prove the same state.
+  // What tells a state of a file or a directory from the next: its inode, size, last write time and
+  // last change time. A write, a replacement or an entry added to a directory changes it, unless it
+  // falls within the clock tick of the last change: a stamp that is `IsRecent` does not yet prove the
+  // same state. The change time, which no one can set, also tells a rewrite whose write time was put
+  // back (a copy that keeps times) and a change of access rights.
   struct Stamp
   {
     std::uint64_t Inode = 0;
     std::int64_t Size = -1;
     std::int64_t Written = 0;  // nanoseconds
+    std::int64_t Changed = 0;  // nanoseconds
     bool operator==(const Stamp&) const = default;
   };
   // E_FAIL (stamp reset) when there is nothing at the path.

@@ -40,6 +40,7 @@ HRESULT VyrFileSystem::GetStamp(const VyrUnicodeString& path, Stamp& stamp)
   stamp.Inode = static_cast<std::uint64_t>(status.st_ino);
   stamp.Size = static_cast<std::int64_t>(status.st_size);
   stamp.Written = static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds + status.st_mtim.tv_nsec;
+  stamp.Changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * kNanoseconds + status.st_ctim.tv_nsec;
   return S_OK;
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -64,6 +66,44 @@ TEST(Census, AnObjectCountedByItsClassAndItsBaseLeavesBothCounts)
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedBase"), 0);
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("TestCountedDerived"), 0);
   EXPECT_EQ(VyrQelTraceServices::GetCensusTotal(), total);
+}
+
+TEST(Census, ListsTheClassesWithLiveObjectsByNameAndDropsOnesBackAtZero)
+{
+  // Registered out of name order; one class has all its objects gone again.
+  int objects[4] = {};
+  VyrQelTraceServices::RegisterObject(1, &objects[0], "TestListedZ");
+  VyrQelTraceServices::RegisterObject(1, &objects[1], "TestListedA");
+  VyrQelTraceServices::RegisterObject(1, &objects[2], "TestListedGone");
+  VyrQelTraceServices::RegisterObject(1, &objects[3], "TestListedZ");
+  VyrQelTraceServices::RegisterObject(2, &objects[2], "TestListedGone");
+  std::vector<std::pair<std::string, int>> listed;
+  for (const auto& entry : VyrQelTraceServices::GetCensus())
+    if (entry.first.rfind("TestListed", 0) == 0)
+      listed.push_back(entry);
+  const std::vector<std::pair<std::string, int>> expected = {{"TestListedA", 1}, {"TestListedZ", 2}};
+  EXPECT_EQ(listed, expected);
+
+  VyrTrace& channel = *VyrQelTraceServices::_Print;
+  const bool active = channel.IsActive();
+  channel.StartCapture();
+  channel.SetActive(true);
+  VyrQelTraceServices::DumpCensus();
+  const std::string dump = channel.GetCapture();
+  channel.SetActive(active);
+  channel.WriteToStandardOutput();
+  const std::size_t a = dump.find("TestListedA ");
+  const std::size_t z = dump.find("TestListedZ ");
+  EXPECT_NE(a, std::string::npos);
+  EXPECT_NE(z, std::string::npos);
+  EXPECT_LT(a, z);
+  EXPECT_EQ(dump.find("TestListedGone"), std::string::npos);
+
+  VyrQelTraceServices::RegisterObject(2, &objects[0], "TestListedZ");
+  VyrQelTraceServices::RegisterObject(2, &objects[1], "TestListedA");
+  VyrQelTraceServices::RegisterObject(2, &objects[3], "TestListedZ");
+  for (const auto& entry : VyrQelTraceServices::GetCensus())
+    EXPECT_NE(entry.first.rfind("TestListed", 0), 0u) << entry.first;
 }
 
 TEST(TraceChannel, OffFormatsNothingOnWritesWhatItIsGiven)

@@ -1,7 +1,9 @@
 // The quality evaluator on small studio meshes: what it loads, how it rates, and the measures that
 // geometry fixes (edge-size deviation of a unit grid, regularity of a regular grid, node angles).
+#include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelConnectivityServices.h"
+#include "VyrQelCriteriaEvaluation.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelGeometricalEnginePub.h"
@@ -17,6 +19,7 @@
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -467,6 +470,66 @@ TEST(QualityEvaluator, EnginesSetAsideOffTheSupportServeOnlyRecordsOffIt)
   LoadFaces(evaluator, squares);
   ASSERT_EQ(evaluator.GetInfos()->_NbElements, 3);
   EXPECT_EQ(onSupport(), 0);
+}
+
+TEST(QualityEvaluator, EnginesLeftByEvaluatorsGoneRateAsNewOnes)
+{
+  SquaresAndTriangles parts;
+  VyrTestStudio& test = parts.test;
+  VyrQelExtIStPartition2D* squares = parts.squares;
+  VyrQelExtIStPartition2D* halves = parts.halves;
+  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  // Each load follows an evaluator that rated triangles and squares elsewhere and is gone.
+  const std::vector<std::vector<VyrQelExtIStPartition2D*>> loads = {
+      {squares}, {halves}, {halves, squares}, {squares, halves}};
+  std::vector<const VyrQelGeometricalEngine*> left;
+  for (std::size_t load = 0; load < loads.size(); ++load)
+  {
+    SCOPED_TRACE(load);
+    {
+      VyrQelStQualityEvaluator gone(test.studio);
+      ASSERT_EQ(gone.SetCriteriaSet(angles), S_OK);
+      for (VyrQelExtIStPartition2D* partition : {halves, squares})
+        for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+          ASSERT_EQ(gone.AddElement(face), S_OK);
+      ASSERT_EQ(gone.Evaluate(), S_OK);
+      for (int i = 0; i < gone.GetInfos()->_NbElements; ++i)
+        left.push_back(gone.GetInfos()->_Elements[i]._Engine);
+    }
+    VyrQelStQualityEvaluator next(test.studio);
+    ASSERT_EQ(next.SetCriteriaSet(angles), S_OK);
+    for (VyrQelExtIStPartition2D* partition : loads[load])
+      for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
+        ASSERT_EQ(next.AddElement(face), S_OK);
+    ASSERT_EQ(next.Evaluate(), S_OK);
+    const VyrQelStQEInfo* infos = next.GetInfos();
+    for (int i = 0; i < infos->_NbElements; ++i)
+    {
+      SCOPED_TRACE(i);
+      const VyrQelStQEElement& element = infos->_Elements[i];
+      EXPECT_NE(std::find(left.begin(), left.end(), element._Engine), left.end());
+      // The same element on an engine made for it.
+      VyrQelStListOfObjects nodes(4);
+      ASSERT_EQ(element._Object->GetComposition(nodes), S_OK);
+      std::vector<std::array<double, 3>> xyz(static_cast<std::size_t>(nodes.GetNumberOf()));
+      std::vector<const double*> at;
+      for (int n = 0; n < nodes.GetNumberOf(); ++n)
+      {
+        static_cast<VyrQelStNode*>(nodes[n])->GetCoordinates(xyz[static_cast<std::size_t>(n)].data());
+        at.push_back(xyz[static_cast<std::size_t>(n)].data());
+      }
+      const std::unique_ptr<VyrQelGeometricalEngine> made(
+          element._Object->GetConnectivity()->CreateGeometricalEngine());
+      ASSERT_EQ(made->Init(at.data()), S_OK);
+      VyrQelCriteriaEvaluation record;
+      ASSERT_TRUE(SUCCEEDED(angles->Evaluate(*made, record)));
+      EXPECT_EQ(element._Engine->GetConnectivity(), element._Object->GetConnectivity());
+      EXPECT_EQ(element._Quality, record.Quality);
+      EXPECT_EQ(element._Bad, record.NumberInError);
+      EXPECT_EQ(element._Warning, record.NumberInWarning);
+      EXPECT_EQ(element._Engine->GetCharacteristicSize(), made->GetCharacteristicSize());
+    }
+  }
 }
 
 TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessItsVerdictsAreKept)

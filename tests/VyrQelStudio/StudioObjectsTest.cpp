@@ -12,6 +12,10 @@
 #include "VyrQelStNodeIndex.h"
 #include "VyrQelStObjectGrid.h"
 #include "VyrQelStStack.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTessSurface.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -742,4 +746,55 @@ TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)
   ASSERT_EQ(grid.GetObjectsAtLocation(beyond, outside), S_OK);
   EXPECT_EQ(outside.GetNumberOf(), 0);
   ExpectSound(*test.studio);
+}
+
+TEST(StudioSupport, OnlyTheCurrentPartitionIsSkippedAndNoneIsOnceTheStudioForgetsIt)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* first = test.AddFacePartition(1);
+  VyrQelExtIStPartition2D* second = test.AddFacePartition(2);
+  VyrQelStudioBase& studio = *test.studio;
+  // 1 when the partition's support is activated, 0 when it was the current one and still active.
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 0);
+  EXPECT_EQ(studio.GetCurrentPartition(), first);
+  EXPECT_EQ(studio.ActivateSupport(second), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  studio.ResetActivePartition(1);
+  EXPECT_EQ(studio.GetCurrentPartition(), nullptr);
+  EXPECT_EQ(studio.ActivateSupport(first), 1);
+  EXPECT_EQ(studio.ActivateSupport(first), 0);
+  EXPECT_EQ(studio.ActivateSupport(second), 1);
+  EXPECT_EQ(studio.ActivateSupport(second), 0);
+  EXPECT_EQ(studio.ActivateSupport(nullptr), 1);
+  EXPECT_EQ(studio.GetCurrentPartition(), second);
+}
+
+TEST(StudioSupport, TheCurrentPartitionIsActivatedAgainOnceItsSupportWasSwitchedAway)
+{
+  // A face partition on a surface of the support: other faces made current behind the studio's back
+  // leave it current but no longer active, and asking for it activates its surface again.
+  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box());
+  ASSERT_NE(support, nullptr);
+  int count = 0;
+  VyrQelTessFace** faces = support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  auto* surface = new VyrQelTessSurface(support.get());
+  surface->SetTessFaces(1, faces);
+  {
+    VyrTestStudio test;
+    VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+    face->SetGeometry(surface);
+    VyrQelStudioBase& studio = *test.studio;
+    EXPECT_EQ(studio.ActivateSupport(face), 1);
+    EXPECT_TRUE(surface->IsActive());
+    EXPECT_EQ(studio.ActivateSupport(face), 0);
+    support->SetAllCurrentFaces();
+    ASSERT_FALSE(surface->IsActive());
+    EXPECT_EQ(studio.GetCurrentPartition(), face);
+    EXPECT_EQ(studio.ActivateSupport(face), 1);
+    EXPECT_TRUE(surface->IsActive());
+    EXPECT_EQ(studio.ActivateSupport(face), 0);
+  }
+  surface->Release();
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -103,6 +105,124 @@ TEST(StudioServicesDeathTest, TheFirstReferenceFolderWithTheExactFileNameWins)
         std::exit(Loaded("Mine") == "FromA" ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+// The text of a set, "" for none.
+std::string TextOf(const VyrIQelCriteriaSet* set)
+{
+  std::string text;
+  if (!set || FAILED(VyrQelCriteriaSetServices::WriteSet(set, text)))
+    return "";
+  return text;
+}
+
+// The text of the set that a plain read of the file gives.
+std::string ReadAsItStands(const std::string& path)
+{
+  VyrIQelCriteriaSet* set = nullptr;
+  VyrQelCriteriaSetServices::LoadSet(path.c_str(), set, 0);
+  const std::string text = TextOf(set);
+  if (set)
+    set->Release();
+  return text;
+}
+
+// The text of the set that the studio services give for a name, "" when none.
+std::string Built(const char* name)
+{
+  VyrIQelCriteriaSet* set = nullptr;
+  VyrQelStServices::BuildCriteriaSet(name, set, 0);
+  const std::string text = TextOf(set);
+  if (set)
+    set->Release();
+  return text;
+}
+
+// Sets the last write time of a file or folder `minutes` into the past, as if written long ago.
+void WrittenAgo(const std::string& path, int minutes)
+{
+  const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutes);
+  std::filesystem::last_write_time(path, then);
+}
+
+// Whether a set read again and again stays the value a fresh read of the file gives, through a
+// change of the set handed out, an edit of the file and a new file in an earlier folder.
+bool EveryReadIsTheFileAsItStands()
+{
+  const std::string a = NewFolder();
+  const std::string b = NewFolder();
+  ::setenv("VyrReffilesPath", (a + ";" + b).c_str(), 1);
+  // The shipped sets still come first, from the library's own folder.
+  VyrIQelCriteriaSet* quadrangles = nullptr;
+  VyrIQelCriteriaSet* triangles = nullptr;
+  if (a.empty() || b.empty() ||
+      FAILED(VyrQelStServices::BuildCriteriaSet("VyrQelStMeshQuadFree", quadrangles, 0)) ||
+      FAILED(VyrQelStServices::BuildCriteriaSet("VyrQelStMeshTriaFree", triangles, 0)))
+    return false;
+  const std::string first = TextOf(quadrangles);
+  const std::string second = TextOf(triangles);
+  quadrangles->Release();
+  triangles->Release();
+  if (first.empty() || second.empty() || first == second)
+    return false;
+
+  std::filesystem::create_directories(a + "/FEM");
+  std::filesystem::create_directories(b + "/FEM");
+  const std::string inB = b + "/FEM/Mine_Optim.xml";
+  if (FAILED(VyrFileSystem::WriteFile(inB.c_str(), first)))
+    return false;
+  WrittenAgo(inB, 60);
+  WrittenAgo(b + "/FEM", 60);
+  WrittenAgo(a + "/FEM", 60);
+
+  // A set handed out is the caller's own: changing it changes no later one.
+  if (Built("Mine") != ReadAsItStands(inB))
+    return false;
+  VyrIQelCriteriaSet* mine = nullptr;
+  if (FAILED(VyrQelStServices::BuildCriteriaSet("Mine", mine, 0)) || TextOf(mine) != ReadAsItStands(inB))
+    return false;
+  mine->SetActivity(mine->GetCriterion(1), 0);
+  mine->RemoveCriterion(mine->GetCriterion(2));
+  mine->Release();
+  if (Built("Mine") != ReadAsItStands(inB) || Built("Mine") != first)
+    return false;
+
+  // The file edited in place.
+  if (FAILED(VyrFileSystem::WriteFile(inB.c_str(), second)))
+    return false;
+  WrittenAgo(inB, 30);
+  if (Built("Mine") != ReadAsItStands(inB) || Built("Mine") != second)
+    return false;
+
+  // Rewritten in place to the same size, its write time put back as a copy that keeps times does.
+  std::string switched = second;
+  const std::size_t on = switched.find("active=\"1\"");
+  if (on == std::string::npos)
+    return false;
+  switched.replace(on, 10, "active=\"0\"");
+  const auto written = std::filesystem::last_write_time(inB);
+  if (FAILED(VyrFileSystem::WriteFile(inB.c_str(), switched)))
+    return false;
+  std::filesystem::last_write_time(inB, written);
+  if (Built("Mine") != ReadAsItStands(inB) || Built("Mine") != switched)
+    return false;
+
+  // A file of that name in the earlier folder wins from now on.
+  const std::string inA = a + "/FEM/Mine_Optim.xml";
+  if (FAILED(VyrFileSystem::WriteFile(inA.c_str(), first)))
+    return false;
+  WrittenAgo(inA, 20);
+  WrittenAgo(a + "/FEM", 20);
+  return Built("Mine") == ReadAsItStands(inA) && Built("Mine") == first;
+}
+}  // namespace
+
+TEST(StudioServicesDeathTest, ASetReadAgainIsTheFileAsItStands)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(EveryReadIsTheFileAsItStands() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(StudioServices, LengthsAreOfEdgePartitionsAndAVertexWithANodeIsLeftAlone)

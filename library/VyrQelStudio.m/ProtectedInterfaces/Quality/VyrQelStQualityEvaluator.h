@@ -266,6 +266,7 @@ private:
   std::vector<QENode> _Nodes;
   std::vector<QEEdge> _Edges;
   std::vector<VyrQelStQEElement> _Elements;
+  std::vector<unsigned char> _EnginesOnSupport;  // by element record: whether its engine is of the support
   std::vector<double> _ElementNormals;
   std::vector<double> _WorkCoordinates;  // three a node of the element being added
   std::vector<const double*> _WorkCoordinatePointers;

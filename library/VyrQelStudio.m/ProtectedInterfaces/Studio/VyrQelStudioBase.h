@@ -369,6 +369,7 @@ protected:
   VyrQelExtIStPartition* _FirstPartition = nullptr;
   VyrQelExtIStPartition* _LastPartition = nullptr;
   VyrIQelStPartition* _CurrentPartition = nullptr;
+  VyrQelExtIStPartition* _CurrentImplementation = nullptr;  // that of the current partition, when there is one
   std::vector<VyrIQelStPartition*> _PartitionsByTag;  // by index of the tag table
   VyrQelTessSupport* _GeomSupport = nullptr;
   VyrIQelSizeMap* _SizeMap = nullptr;

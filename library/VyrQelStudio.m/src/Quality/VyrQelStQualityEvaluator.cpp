@@ -27,7 +27,10 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 const double VyrQelStQualityEvaluator::_EspilonLength = 0.0005;
 const double VyrQelStQualityEvaluator::_EspilonShape = 1e-05;
@@ -80,6 +83,53 @@ VyrIQelConnectivity* Connectivity(const char* name)
 {
   return VyrQelConnectivityServices::GetConnectivity(name);
 }
+
+// Engines off the support left by evaluators that are gone, for the next ones of the thread. The
+// optimiser makes and drops evaluators by the ten thousand, each for a handful of elements, and an
+// engine is loaded afresh on every use: one made earlier rates as a new one does.
+class EnginePool
+{
+public:
+  static EnginePool& OfThread()
+  {
+    thread_local EnginePool pool;
+    return pool;
+  }
+
+  std::unique_ptr<VyrQelGeometricalEngine> Take(const VyrIQelConnectivity* connectivity)
+  {
+    for (Shelf& shelf : _shelves)
+      if (shelf.Connectivity == connectivity && !shelf.Engines.empty())
+      {
+        std::unique_ptr<VyrQelGeometricalEngine> engine = std::move(shelf.Engines.back());
+        shelf.Engines.pop_back();
+        return engine;
+      }
+    return nullptr;
+  }
+
+  void Give(const VyrIQelConnectivity* connectivity, std::unique_ptr<VyrQelGeometricalEngine> engine)
+  {
+    for (Shelf& shelf : _shelves)
+      if (shelf.Connectivity == connectivity)
+      {
+        if (shelf.Engines.size() < kEnginesKept)
+          shelf.Engines.push_back(std::move(engine));
+        return;
+      }
+    _shelves.push_back({connectivity, {}});
+    _shelves.back().Engines.push_back(std::move(engine));
+  }
+
+private:
+  static constexpr std::size_t kEnginesKept = 256;  // a connectivity: more than a work studio loads at once
+  struct Shelf
+  {
+    const VyrIQelConnectivity* Connectivity = nullptr;
+    std::vector<std::unique_ptr<VyrQelGeometricalEngine>> Engines;
+  };
+  std::vector<Shelf> _shelves;
+};
 }  // namespace
 
 VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
@@ -99,8 +149,17 @@ VyrQelStQualityEvaluator::VyrQelStQualityEvaluator(VyrIQelStudio* studio)
 
 VyrQelStQualityEvaluator::~VyrQelStQualityEvaluator()
 {
-  for (VyrQelStQEElement& element : _Elements)
-    delete element._Engine;
+  EnginePool& pool = EnginePool::OfThread();
+  for (std::size_t i = 0; i < _Elements.size(); ++i)
+  {
+    VyrQelStQEElement& element = _Elements[i];
+    if (element._Engine && !_EnginesOnSupport[i])
+      pool.Give(element._Connectivity, std::unique_ptr<VyrQelGeometricalEngine>(element._Engine));
+    else
+      delete element._Engine;
+  }
+  for (SpareEngine& spare : _SpareEngines)
+    pool.Give(spare._Connectivity, std::move(spare._Engine));
   for (QENode& node : _Nodes)
   {
     delete node._Point;
@@ -178,6 +237,7 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
   {
     _ElementCapacity += kElementStep;
     _Elements.resize(static_cast<std::size_t>(_ElementCapacity));
+    _EnginesOnSupport.resize(static_cast<std::size_t>(_ElementCapacity), 0);
     _ElementNormals.resize(3 * static_cast<std::size_t>(_ElementCapacity), 0.0);
     _Infos._Elements = _Elements.data();
     _Infos._Normals = _ElementNormals.data();
@@ -208,21 +268,21 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
   // connectivity, or a new one, takes its place: a table that mixes triangles and quadrangles from
   // one load to the next creates no engine once it has one of each kind a record. Engines on the
   // support keep a geometry and are not passed from one record to another.
+  // An engine off the support comes from the evaluators gone before when none is set aside here.
   const bool onSupport = _SupportMode == OnSupport;
-  const auto isPub = [](VyrQelGeometricalEngine* engine) {
-    return dynamic_cast<VyrQelGeometricalEnginePub*>(engine) != nullptr;
-  };
+  unsigned char& engineOnSupport = _EnginesOnSupport[static_cast<std::size_t>(_NbElements)];
   const bool reusable =
-      element._Engine && element._Connectivity == connectivity && isPub(element._Engine) == onSupport;
+      element._Engine && element._Connectivity == connectivity && (engineOnSupport != 0) == onSupport;
   if (!reusable)
   {
-    if (element._Engine && !isPub(element._Engine))
+    if (element._Engine && !engineOnSupport)
       _SpareEngines.push_back(
           {element._Connectivity, std::unique_ptr<VyrQelGeometricalEngine>(element._Engine)});
     else
       delete element._Engine;
     element._Engine = nullptr;
     element._Connectivity = connectivity;
+    engineOnSupport = onSupport ? 1 : 0;
     const auto spare =
         std::find_if(_SpareEngines.rbegin(), _SpareEngines.rend(),
                      [&](const SpareEngine& kept) { return kept._Connectivity == connectivity; });
@@ -231,11 +291,12 @@ HRESULT VyrQelStQualityEvaluator::AddElement(const VyrIQelConnectivity* connecti
       element._Engine = spare->_Engine.release();
       _SpareEngines.erase(std::next(spare).base());
     }
+    else if (onSupport)
+      element._Engine = connectivity->CreateGeometricalEnginePub();
+    else if (std::unique_ptr<VyrQelGeometricalEngine> kept = EnginePool::OfThread().Take(connectivity))
+      element._Engine = kept.release();
     else
-    {
-      element._Engine =
-          onSupport ? connectivity->CreateGeometricalEnginePub() : connectivity->CreateGeometricalEngine();
-    }
+      element._Engine = connectivity->CreateGeometricalEngine();
     if (!element._Engine)
       return E_FAIL;
   }
@@ -303,9 +364,14 @@ HRESULT VyrQelStQualityEvaluator::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet
     return S_FALSE;
   _CriteriaSet->AddRef();
 
-  for (VyrIQelCriterion* criterion : VyrQelCriterionServices::GetAllCriteria())
+  // One of the platform's criteria in the set that compares elements with their geometry (few do:
+  // that is asked first).
+  const std::span<VyrIQelCriterion* const> known = VyrQelCriterionServices::GetAllCriteria();
+  for (int i = 1; i <= _CriteriaSet->GetNumberOfCriteria(); ++i)
   {
-    if (criterion && _CriteriaSet->HasCriterion(criterion) && criterion->NeedsGeometry())
+    VyrIQelCriterion* criterion = _CriteriaSet->GetCriterion(i);
+    if (criterion && criterion->NeedsGeometry() &&
+        std::find(known.begin(), known.end(), criterion) != known.end())
     {
       _SupportMode = OnSupport;
       break;

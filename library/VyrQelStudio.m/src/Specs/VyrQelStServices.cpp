@@ -29,6 +29,8 @@
 #include "VyrQelTessCurve.h"
 #include "VyrResources.h"
 
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -64,6 +66,78 @@ VyrUnicodeString FindReferenceFile(const std::string& name)
   return VyrUnicodeString();
 }
 
+// The sets already read, by file name. Work studios load the same few sets again and again, so a
+// set is read once and handed out as a copy, which a fresh read would give as it stands: the same
+// criteria in the same order, with their activity and records. A kept set holds while the file and
+// every folder searched before it show the same stamp, so that a file edited, replaced, or shadowed
+// by a new one in an earlier folder is read again. Stamps too close to the read prove nothing yet.
+class KeptSets
+{
+public:
+  static KeptSets& Shared()
+  {
+    static KeptSets kept;
+    return kept;
+  }
+
+  // A copy of the kept set of that file name, or null when it has to be read.
+  VyrIQelCriteriaSet* Copy(const std::string& file)
+  {
+    const std::lock_guard guard(_lock);
+    const auto found = _sets.find(file);
+    if (found == _sets.end() || found->second.Stamps != StampsOf(found->second.Path))
+      return nullptr;
+    VyrIQelCriteriaSet* copy = nullptr;
+    VyrQelCriteriaSetServicesPrivate::BuildWithCopy(found->second.Set.Get(), copy, nullptr, nullptr, 1);
+    return copy;
+  }
+
+  // Keeps a copy of a set just read from `path`, when the stamps can tell a later change.
+  void Keep(const std::string& file, const VyrUnicodeString& path, const VyrIQelCriteriaSet* set)
+  {
+    const std::lock_guard guard(_lock);
+    _sets.erase(file);
+    std::vector<VyrFileSystem::Stamp> stamps = StampsOf(path);
+    for (const VyrFileSystem::Stamp& stamp : stamps)
+      if (VyrFileSystem::IsRecent(stamp))
+        return;
+    VyrIQelCriteriaSet* copy = nullptr;
+    if (FAILED(VyrQelCriteriaSetServicesPrivate::BuildWithCopy(set, copy, nullptr, nullptr, 1)) || !copy)
+      return;
+    Entry& entry = _sets[file];
+    entry.Path = path;
+    entry.Stamps = std::move(stamps);
+    entry.Set.Attach(copy);
+  }
+
+private:
+  struct Entry
+  {
+    VyrUnicodeString Path;
+    std::vector<VyrFileSystem::Stamp> Stamps;
+    VyrIQelCriteriaSet_var Set;
+  };
+
+  // The stamps of the "FEM" folders searched up to the one of `path`, then of the file itself.
+  static std::vector<VyrFileSystem::Stamp> StampsOf(const VyrUnicodeString& path)
+  {
+    std::vector<VyrFileSystem::Stamp> stamps;
+    const VyrUnicodeString own = VyrFileSystem::Folder(path);
+    for (const VyrUnicodeString& folder : ReferenceFolders())
+    {
+      const VyrUnicodeString directory = VyrFileSystem::Join(folder, "FEM");
+      VyrFileSystem::GetStamp(directory, stamps.emplace_back());
+      if (directory.Str() == own.Str())
+        break;
+    }
+    VyrFileSystem::GetStamp(path, stamps.emplace_back());
+    return stamps;
+  }
+
+  std::mutex _lock;
+  std::map<std::string, Entry> _sets;
+};
+
 // The text of the mesh method that the studio recorded for a partition, when there is one.
 bool FindDomainMethod(VyrIQelStPartition* partition, VyrString& method)
 {
@@ -89,8 +163,15 @@ HRESULT VyrQelStServices::BuildCriteriaSet(const char* name, VyrIQelCriteriaSet*
   if (ReferenceFolders().Size() == 0)
     return E_FAIL;
   const std::string file = std::string(name ? name : "") + "_Optim.xml";
-  const VyrUnicodeString path = FindReferenceFile(file);
-  const HRESULT loaded = VyrQelCriteriaSetServices::LoadSet(path, set, 0);
+  set = KeptSets::Shared().Copy(file);
+  HRESULT loaded = S_OK;
+  if (!set)
+  {
+    const VyrUnicodeString path = FindReferenceFile(file);
+    loaded = VyrQelCriteriaSetServices::LoadSet(path, set, 0);
+    if (SUCCEEDED(loaded) && set)
+      KeptSets::Shared().Keep(file, path, set);
+  }
   if (dump && set)
     VyrQelCriteriaSetServicesPrivate::Dump(set);
   return loaded;

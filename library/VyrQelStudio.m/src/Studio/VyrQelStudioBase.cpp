@@ -737,13 +737,15 @@ int VyrQelStudioBase::ActivateSupport(VyrIQelStPartition* partition)
 {
   if (!partition)
     return 1;
+  // The current partition was set below, with its implementation; it is asked for most often.
+  if (partition == _CurrentPartition && _CurrentImplementation->IsSupportActive())
+    return 0;
   auto* implementation = dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl());
   if (!implementation)
     return 1;
-  if (partition == _CurrentPartition && implementation->IsSupportActive())
-    return 0;
   implementation->ActivateSupportFromStudio();
   _CurrentPartition = partition;
+  _CurrentImplementation = implementation;
   return 1;
 }
 

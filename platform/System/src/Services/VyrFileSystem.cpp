@@ -1,8 +1,10 @@
 #include "VyrFileSystem.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -21,6 +23,34 @@ HRESULT Store(const VyrUnicodeString& path, std::string_view bytes, std::ios::op
   return file ? S_OK : E_FAIL;
 }
 }  // namespace
+
+namespace
+{
+constexpr std::int64_t kNanoseconds = 1000000000;
+// Longer than any clock tick of a file system's time stamps.
+constexpr std::int64_t kStampMargin = 2 * kNanoseconds;
+}  // namespace
+
+HRESULT VyrFileSystem::GetStamp(const VyrUnicodeString& path, Stamp& stamp)
+{
+  stamp = Stamp();
+  struct stat status = {};
+  if (path.IsEmpty() || ::stat(path.Str().c_str(), &status) != 0)
+    return E_FAIL;
+  stamp.Inode = static_cast<std::uint64_t>(status.st_ino);
+  stamp.Size = static_cast<std::int64_t>(status.st_size);
+  stamp.Written = static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNanoseconds + status.st_mtim.tv_nsec;
+  stamp.Changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * kNanoseconds + status.st_ctim.tv_nsec;
+  return S_OK;
+}
+
+bool VyrFileSystem::IsRecent(const Stamp& stamp)
+{
+  timespec now = {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t present = static_cast<std::int64_t>(now.tv_sec) * kNanoseconds + now.tv_nsec;
+  return stamp.Written > present - kStampMargin;
+}
 
 bool VyrFileSystem::Exists(const VyrUnicodeString& path)
 {

@@ -13,7 +13,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -65,12 +68,34 @@ const bool channelsFromEnvironment = [] {
   return true;
 }();
 
+// The live objects, each under every class name it registered: a class and its base may both count
+// the same object, which then stands once under each name. Objects are made and dropped in great
+// numbers, so a registration finds its class by the text without copying it, and an object is kept
+// by its address and its class's counter, which the class keeps for the life of the process.
 struct Census
 {
-  std::map<std::string, int> counts;                   // by class name, for a repeatable dump
-  // The live objects, each under every class name it registered: a class and its base may both
-  // count the same object, which then stands once under each name.
-  std::set<std::pair<const void*, std::string>> names;
+  // By class name, for a repeatable dump; a class without live objects stays with 0.
+  std::map<std::string, int, std::less<>> counts;
+  std::unordered_map<std::string_view, int*> counters;  // views of the names in `counts`
+
+  struct LiveHash
+  {
+    std::size_t operator()(const std::pair<const void*, int*>& key) const
+    {
+      const std::hash<const void*> hash;
+      return hash(key.first) * 31 + hash(key.second);
+    }
+  };
+  std::unordered_set<std::pair<const void*, int*>, LiveHash> live;
+
+  int* CounterOf(const char* className)
+  {
+    const std::string_view name = className ? className : "";
+    if (const auto found = counters.find(name); found != counters.end())
+      return found->second;
+    const auto made = counts.emplace(std::string(name), 0).first;
+    return counters.emplace(std::string_view(made->first), &made->second).first->second;
+  }
 };
 
 Census& TheCensus()
@@ -145,42 +170,43 @@ void VyrQelTraceServices::RegisterObject(int kind, const void* object, const cha
   if (!object || (kind != 1 && kind != 2))
     return;
   Census& census = TheCensus();
-  const std::pair<const void*, std::string> key(object, className ? className : "");
+  int* counter = census.CounterOf(className);
+  const std::pair<const void*, int*> key(object, counter);
   if (kind == 1)
   {
     // An address reused under the same name without its unregistration: the earlier object is taken
     // as gone, so the count does not grow.
-    if (census.names.insert(key).second)
-      ++census.counts[key.second];
+    if (census.live.insert(key).second)
+      ++*counter;
     return;
   }
-  const auto where = census.names.find(key);
-  if (where == census.names.end())
+  if (census.live.erase(key) == 0)
   {
     QelLogError(__FILE__, __LINE__, "\"Unregistering an object that is not registered\"", E_UNEXPECTED);
     return;
   }
-  if (--census.counts[key.second] == 0)
-    census.counts.erase(key.second);
-  census.names.erase(where);
+  --*counter;
 }
 
 int VyrQelTraceServices::GetCensusCount(const char* className)
 {
   const Census& census = TheCensus();
-  const auto where = census.counts.find(className ? className : "");
+  const auto where = census.counts.find(std::string_view(className ? className : ""));
   return where == census.counts.end() ? 0 : where->second;
 }
 
 int VyrQelTraceServices::GetCensusTotal()
 {
-  return static_cast<int>(TheCensus().names.size());
+  return static_cast<int>(TheCensus().live.size());
 }
 
 std::vector<std::pair<std::string, int>> VyrQelTraceServices::GetCensus()
 {
-  const Census& census = TheCensus();
-  return {census.counts.begin(), census.counts.end()};
+  std::vector<std::pair<std::string, int>> classes;
+  for (const auto& [name, count] : TheCensus().counts)
+    if (count > 0)
+      classes.emplace_back(name, count);
+  return classes;
 }
 
 void VyrQelTraceServices::DumpCensus()
@@ -189,7 +215,8 @@ void VyrQelTraceServices::DumpCensus()
     return;
   _Print->TraPrint("Object census: %d live objects\n", GetCensusTotal());
   for (const auto& [name, count] : TheCensus().counts)
-    _Print->TraPrint("  %-40s %d\n", name.c_str(), count);
+    if (count > 0)
+      _Print->TraPrint("  %-40s %d\n", name.c_str(), count);
 }
 
 VyrUnicodeString VyrQelTraceServices::BuildNLSName(VyrBaseUnknown* object)

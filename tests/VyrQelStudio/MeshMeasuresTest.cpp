@@ -2,9 +2,11 @@
 // what their geometry says.
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelCriteriaSet.h"
+#include "VyrIQelCriterion.h"
 #include "VyrMathVector.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelCriterionRecord.h"
 #include "VyrQelGeometricalEngine.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -151,6 +153,50 @@ TEST(MeshMeasures, LowElementsAreThoseBelowTheMinimumSize)
   ASSERT_EQ(VyrQelStGetFaceNormal(low, normal), S_OK);
   EXPECT_NEAR(normal.GetZ(), 1.0, 1e-12);
   EXPECT_EQ(VyrQelStGetFaceNormal(nullptr, normal), E_INVALIDARG);
+}
+
+// The studio's sizes set the length and height thresholds in single precision, in every build: an
+// optimised build that kept them in double would rate elements against other limits.
+TEST(MeshMeasures, SizeThresholdsAreRoundedToSinglePrecision)
+{
+  VyrTestStudio test;
+  const char* names[] = {"MaxLength", "MinHeight"};
+  const double errors[] = {1.0, 1.0};
+  const double warnings[] = {1.0, 1.0};
+  VyrIQelCriteriaSet* built = nullptr;
+  ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, built), S_OK);
+  VyrIQelCriteriaSet_var set;
+  set.Attach(built);
+  ASSERT_EQ(test.studio->SetCriteriaSet(set), S_OK);
+  test.studio->SetMeshSize(4.0);
+  test.studio->SetMinMeshSize(0.8);
+
+  struct Case
+  {
+    const char* criterion;
+    float first;
+    float second;
+  };
+  for (const Case& expected : {Case{"MaxLength", 8.0f, 7.2f}, Case{"MinHeight", 0.8f, 0.816f}})
+  {
+    SCOPED_TRACE(expected.criterion);
+    VyrIQelCriteriaSet* used = test.studio->GetCriteriaSet();
+    ASSERT_NE(used, nullptr);
+    VyrIQelCriterion* criterion = nullptr;
+    for (int i = 1; i <= used->GetNumberOfCriteria(); ++i)
+      if (std::string(used->GetCriterion(i)->GetName()) == expected.criterion)
+        criterion = used->GetCriterion(i);
+    ASSERT_NE(criterion, nullptr);
+    int count = 0;
+    const VyrQelCriterionRecord* records = nullptr;
+    ASSERT_EQ(used->GetRecords(criterion, count, records), S_OK);
+    ASSERT_GE(count, 1);
+    for (int k = 0; k < count; ++k)
+    {
+      EXPECT_EQ(records[k].FirstLimit, static_cast<double>(expected.first));
+      EXPECT_EQ(records[k].SecondLimit, static_cast<double>(expected.second));
+    }
+  }
 }
 
 TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)

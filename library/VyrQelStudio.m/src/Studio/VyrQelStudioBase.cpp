@@ -87,6 +87,15 @@ VyrIQelCriterion* FindCriterion(VyrIQelCriteriaSet* set, const char* name)
   return nullptr;
 }
 
+// The nearest single-precision value. It goes through a volatile: GCC 12 at -O2 merges two such
+// roundings stored side by side into one vector move and drops the rounding, so that release and
+// unoptimised builds would rate elements against other thresholds.
+double SinglePrecision(double value)
+{
+  const volatile float single = static_cast<float>(value);
+  return single;
+}
+
 // Sets both thresholds of every record of a criterion, rounded to single precision; false when the
 // set holds no record of it.
 bool SetThresholds(VyrIQelCriteriaSet* set, const char* name, double first, double second)
@@ -101,8 +110,8 @@ bool SetThresholds(VyrIQelCriteriaSet* set, const char* name, double first, doub
   std::vector<VyrQelCriterionRecord> copy(records, records + count);
   for (VyrQelCriterionRecord& record : copy)
   {
-    record.FirstLimit = static_cast<float>(first);
-    record.SecondLimit = static_cast<float>(second);
+    record.FirstLimit = SinglePrecision(first);
+    record.SecondLimit = SinglePrecision(second);
   }
   set->SetRecords(criterion, count, copy.data());
   return true;

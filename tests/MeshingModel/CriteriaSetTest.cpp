@@ -181,6 +181,72 @@ TEST(CriteriaSet, RatesAnElementAgainAsItRatesItAfresh)
   EXPECT_EQ(changed, 8);  // all but two of the changes rate the element otherwise
 }
 
+// A criterion of the host that reads a value of the host's, which the host changes without the
+// set knowing: the set measures it at every rating.
+class HostValueCriterion final : public VyrIQelCriterion
+{
+public:
+  explicit HostValueCriterion(const double& value) : _value(value) {}
+  const char* GetName() const override { return "HostValue"; }
+  const char* GetMagnitude() const override { return "Dimensionless"; }
+  bool IsLargerWorse() const override { return true; }
+  bool NeedsGeometry() const override { return false; }
+  bool IsAvailable(const VyrIQelConnectivity*) const override { return true; }
+  HRESULT Evaluate(VyrQelGeometricalEngine&, double& value) const override
+  {
+    value = _value;
+    return S_OK;
+  }
+  HRESULT GetDefaultLimits(const VyrIQelConnectivity*, double& first, double& second) const override
+  {
+    first = 2.0;
+    second = 1.0;
+    return S_OK;
+  }
+  double GetIdealValue(const VyrIQelConnectivity*) const override { return 0.0; }
+
+private:
+  const double& _value;
+};
+
+// A rating given before is given again only to an element of the same connectivity, and only by a
+// set whose criteria measure the nodes alone: the same twelve coordinates make a square and a
+// tetrahedron, and a criterion of the host may read more than the nodes.
+TEST(CriteriaSet, GivesARatingAgainOnlyToTheSameKindOfElementAndOnlyFromTheNodes)
+{
+  const VyrIQelCriteriaSet_var set = Read(kAngles);
+  Element square(kSquare);
+  std::unique_ptr<VyrQelGeometricalEngine> tetrahedron(
+      VyrQelConnectivityServices::GetConnectivity("TE4")->CreateGeometricalEngine());
+  std::vector<const double*> nodes;
+  for (const auto& corner : kSquare)
+    nodes.push_back(corner.data());
+  ASSERT_EQ(tetrahedron->Init(nodes.data()), S_OK);
+
+  // The set has records for triangles and quadrangles only.
+  VyrQelCriteriaEvaluation record;
+  EXPECT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 2);
+  EXPECT_EQ(set->Evaluate(*tetrahedron, record), S_FALSE);
+  EXPECT_EQ(record.NumberOfCriteria, 0);
+  EXPECT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 2);
+
+  double hostValue = 0.5;
+  const HostValueCriterion host(hostValue);
+  VyrQelCriterionRecord limits;
+  limits.FirstLimit = 2.0;
+  limits.SecondLimit = 1.0;
+  ASSERT_EQ(set->AddRecord(&host, limits), S_OK);
+  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.NumberOfCriteria, 3);
+  EXPECT_EQ(record.Quality, 0.5);
+  hostValue = 1.5;
+  ASSERT_EQ(set->Evaluate(*square.engine, record), S_OK);
+  EXPECT_EQ(record.Quality, 1.5);
+  EXPECT_EQ(record.NumberInWarning, 1);
+}
+
 // A criterion of the host that measures another element through one of the platform's: the
 // element shape that the platform's criteria share then holds that other element.
 class OtherElementCriterion final : public VyrIQelCriterion

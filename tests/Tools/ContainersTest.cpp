@@ -156,6 +156,32 @@ TEST(HashTables, InsertionOrderAndIndices)
   EXPECT_EQ(weight, 6);
 }
 
+// A table emptied after it once held many pointers, and again with a few left of them (removed
+// ones among them), forgets every one of them.
+TEST(HashTables, ResetForgetsEveryPointer)
+{
+  std::vector<int> cells(2000);
+  VyrQelHashPTab table(10, 10);
+  for (int& cell : cells)
+    table.FindOrAdd(&cell);
+  table.Reset();
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(table.FindOrAdd(&cells[static_cast<std::size_t>(i)]), 1);
+    table.Remove(&cells[2]);
+    table.Reset();
+    EXPECT_TRUE(table.IsEmpty());
+    for (int& cell : cells)
+      EXPECT_FALSE(table.IsIn(&cell));
+    EXPECT_EQ(table.Find(&cells[0]), -1);
+    EXPECT_EQ(table.begin(), table.end());
+  }
+  EXPECT_EQ(table.FindOrAdd(&cells[4]), 1);
+  EXPECT_EQ(table.Find(&cells[4]), 0);
+}
+
 TEST(Sort, StableOrderOfIndices)
 {
   const double values[6] = {3.0, 1.0, 2.0, 1.0, 3.0, 0.5};

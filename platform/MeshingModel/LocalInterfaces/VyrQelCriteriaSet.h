@@ -82,11 +82,14 @@ private:
   const Plan& PlanFor(const VyrIQelConnectivity* connectivity) const;
   // The rating of the engine's element by the plan of its connectivity.
   HRESULT RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const;
-  // Drops the plans after a change of the criteria, their activity or their records.
+  // Drops the plans after a change of the criteria, their activity or their records, and takes a
+  // new version: the ratings kept of the set's former states are no longer found.
   void Forget();
 
   VyrUnicodeString _name;
   std::vector<Entry> _entries;
   mutable std::mutex _plansLock;
   mutable std::vector<std::unique_ptr<Plan>> _plans;
+  // Unique to this state of the set among all sets of the process.
+  std::uint64_t _version;
 };

@@ -41,9 +41,18 @@ public:
     return found == _Counts.end() ? 0 : found->second;
   }
   void Increment(const VyrQelStNode* node) { ++_Counts[node]; }
-  void Reset() { _Counts.clear(); }
+  // Clearing the map wipes all its buckets, which stay as many as the largest pass needed: after
+  // a pass that counted few nodes for them, the nodes are taken out one by one instead.
+  void Reset()
+  {
+    if (_Counts.size() * kSparseBuckets >= _Counts.bucket_count())
+      _Counts.clear();
+    while (!_Counts.empty())
+      _Counts.erase(_Counts.begin());
+  }
 
 private:
+  static constexpr std::size_t kSparseBuckets = 8;  // buckets per node above which nodes go one by one
   std::unordered_map<const VyrQelStNode*, int> _Counts;
 };
 

@@ -12,6 +12,11 @@
 #include "VyrTrace.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -55,6 +60,82 @@ double FoldDepth(VyrQelGeometricalEngine& engine)
   return std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 1.0;
 }
 
+// The ratings of the elements rated last on this thread, by set state, connectivity and node
+// coordinates: the optimiser rates the same element again and again as it tries the moves of the
+// nodes around it. A rating depends on nothing else when every criterion of the set is one of the
+// platform's that measures the nodes alone (those of the geometry read more, and so may the host's
+// own), and a set gets a new version at each change, so a slot never answers for another element
+// or another state of a set. The slot of an element is found from its coordinates alone.
+class RatingMemo
+{
+public:
+  static constexpr int kNodes = 4;  // linear triangles, quadrangles and tetrahedra
+
+  struct Slot
+  {
+    std::uint64_t Version = 0;  // of the set; 0 for an empty slot
+    const VyrIQelConnectivity* Connectivity = nullptr;
+    std::array<double, 3 * kNodes> Coordinates{};
+    VyrQelCriteriaEvaluation Record;
+    HRESULT Result = S_OK;
+  };
+
+  // The slots of the calling thread, and beside them the key each was filled for: most elements
+  // are rated once, and the keys, eight bytes a slot, are read from a block that stays in the
+  // cache where the slots would not.
+  struct Table
+  {
+    std::vector<std::uint64_t> Keys;
+    std::vector<Slot> Slots;
+  };
+
+  static Table& Mine()
+  {
+    thread_local Table table;
+    if (table.Slots.empty())
+    {
+      table.Keys.assign(kSlots, 0);
+      table.Slots.resize(kSlots);
+    }
+    return table;
+  }
+
+  // The key of an element rated by a state of a set, from the coordinates alone; its slot is
+  // `Index(key)`.
+  static std::uint64_t Key(std::uint64_t version, const double* coordinates, int nodeCount)
+  {
+    std::uint64_t hash = version * kMix;
+    for (int i = 0; i < 3 * nodeCount; ++i)
+    {
+      hash ^= std::bit_cast<std::uint64_t>(coordinates[i]);
+      hash *= kMix;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  static std::size_t Index(std::uint64_t key) { return static_cast<std::size_t>(key & (kSlots - 1)); }
+
+  // Whether the slot holds the rating of this element by this state of a set. Coordinates are
+  // compared to the bit: -0 and +0 can rate apart.
+  static bool Holds(const Slot& slot, std::uint64_t version, const VyrIQelConnectivity* connectivity,
+                    const double* coordinates, int nodeCount)
+  {
+    return slot.Version == version && slot.Connectivity == connectivity &&
+           std::memcmp(slot.Coordinates.data(), coordinates, 3 * static_cast<std::size_t>(nodeCount) * sizeof(double)) == 0;
+  }
+
+private:
+  static constexpr std::size_t kSlots = 8192;  // a power of two
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+};
+
+std::uint64_t NextVersion()
+{
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 // How far a value lies past a bound, in the criterion's bad direction.
 double Beyond(bool largerWorse, double value, double bound)
 {
@@ -75,12 +156,13 @@ const VyrQelCriteriaSet::Entry* VyrQelCriteriaSet::Find(const VyrIQelCriterion* 
   return const_cast<VyrQelCriteriaSet*>(this)->Find(criterion);
 }
 
-VyrQelCriteriaSet::VyrQelCriteriaSet() = default;
+VyrQelCriteriaSet::VyrQelCriteriaSet() : _version(NextVersion()) {}
 
 void VyrQelCriteriaSet::Forget()
 {
   const std::lock_guard guard(_plansLock);
   _plans.clear();
+  _version = NextVersion();
 }
 
 const VyrQelCriteriaSet::Plan& VyrQelCriteriaSet::PlanFor(const VyrIQelConnectivity* connectivity) const
@@ -271,7 +353,36 @@ HRESULT VyrQelCriteriaSet::Evaluate(VyrQelGeometricalEngine& engine, VyrQelCrite
   record.Reset();
   if (!engine.IsLoaded())
     return E_INVALIDARG;
-  return RateByPlan(engine, PlanFor(engine.GetConnectivity()), record);
+  const VyrIQelConnectivity* connectivity = engine.GetConnectivity();
+  const Plan& plan = PlanFor(connectivity);
+  const int nodeCount = engine.GetNumberOfNodes();
+  if (!plan.NodesAlone || nodeCount > RatingMemo::kNodes)
+    return RateByPlan(engine, plan, record);
+
+  const std::uint64_t version = _version;
+  const double* coordinates = engine.GetCoordinates(0);
+  RatingMemo::Table& memo = RatingMemo::Mine();
+  const std::uint64_t key = RatingMemo::Key(version, coordinates, nodeCount);
+  const std::size_t index = RatingMemo::Index(key);
+  // A slot filled for another key holds another element: it is not read.
+  if (memo.Keys[index] == key)
+  {
+    const RatingMemo::Slot& slot = memo.Slots[index];
+    if (RatingMemo::Holds(slot, version, connectivity, coordinates, nodeCount))
+    {
+      record = slot.Record;
+      return slot.Result;
+    }
+  }
+  const HRESULT result = RateByPlan(engine, plan, record);
+  memo.Keys[index] = key;
+  RatingMemo::Slot& slot = memo.Slots[index];
+  slot.Version = version;
+  slot.Connectivity = connectivity;
+  std::copy(coordinates, coordinates + 3 * nodeCount, slot.Coordinates.begin());
+  slot.Record = record;
+  slot.Result = result;
+  return result;
 }
 
 HRESULT VyrQelCriteriaSet::RateByPlan(VyrQelGeometricalEngine& engine, const Plan& plan, VyrQelCriteriaEvaluation& record) const

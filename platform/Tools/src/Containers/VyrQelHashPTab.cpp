@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+namespace
+{
+// Buckets per pointer above which the index is emptied pointer by pointer.
+constexpr std::size_t kSparseBuckets = 8;
+}  // namespace
+
 VyrQelHashPTab::VyrQelHashPTab(int size, int growth)
 {
   Initialize(size, growth);
@@ -44,8 +50,19 @@ HRESULT VyrQelHashPTab::Remove(const void* pointer)
 
 void VyrQelHashPTab::Reset()
 {
+  // Clearing the index wipes all its buckets, which stay as many as it once needed: an index that
+  // holds few pointers for them loses its pointers one by one instead.
+  if (_index.size() * kSparseBuckets < _index.bucket_count())
+  {
+    for (const void* pointer : _items)
+      if (pointer)
+        _index.erase(pointer);
+  }
+  else
+  {
+    _index.clear();
+  }
   _items.clear();
-  _index.clear();
   _removed = 0;
 }
 

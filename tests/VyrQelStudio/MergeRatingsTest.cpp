@@ -1,0 +1,99 @@
+// A merge operator that keeps the ratings of the elements it meets judges every merge as one that
+// rates afresh, while merges are executed around it (elements go, new ones take their place and
+// the smoothing of a merge moves nodes).
+#include "VyrQelStEdge.h"
+#include "VyrQelStMerge.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStQualityFilter.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
+
+// A 4 by 3 grid of squares of side 10 on the plate, its inner nodes pushed aside so that some
+// merged quadrangles are bad and take smoothing; the squares of the even columns are cut into
+// two triangles, every other one along the other diagonal. The outer nodes are frozen.
+void BuildSkewedGrid(VyrTestFlatStudio& flat)
+{
+  constexpr int nx = 4;
+  constexpr int ny = 3;
+  const double shifts[][2] = {{4.0, -3.0}, {-3.5, 2.5}, {2.0, 4.0}, {-4.0, -2.0}, {3.0, 3.5}, {-2.5, -4.0}};
+  std::vector<VyrQelStNode*> nodes;
+  int inner = 0;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+    {
+      const bool outer = i == 0 || j == 0 || i == nx || j == ny;
+      const double* shift = outer ? nullptr : shifts[inner++ % 6];
+      VyrQelStNode* node = flat.Node(20.0 + 10.0 * i + (shift ? shift[0] : 0.0), 10.0 + 10.0 * j + (shift ? shift[1] : 0.0));
+      if (node && outer)
+        node->Freeze(0);
+      nodes.push_back(node);
+    }
+  const auto at = [&](int i, int j) { return nodes[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i)
+      if (i % 2 == 1)
+        flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+      else if ((i + j) % 4 == 0)
+      {
+        flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+        flat.Face({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+      }
+      else
+      {
+        flat.Face({at(i, j), at(i + 1, j), at(i, j + 1)});
+        flat.Face({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+      }
+}
+}  // namespace
+
+TEST(MergeRatings, KeptRatingsJudgeAsFreshOnesThroughMergesAndMoves)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  BuildSkewedGrid(flat);
+  VyrQelStMerge fresh(flat.test.studio, VyrQelStOperatorModeOptimization);
+  VyrQelStMerge kept(flat.test.studio, VyrQelStOperatorModeOptimization);
+  kept.KeepRatings();
+
+  int judged = 0;
+  int smoothed = 0;
+  int executed = 0;
+  for (bool changed = true; changed;)
+  {
+    changed = false;
+    for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
+    {
+      auto* edge = static_cast<VyrQelStEdge*>(object);
+      for (const unsigned char regularity : {1, 0})
+      {
+        fresh.SetObject(edge);
+        kept.SetObject(edge);
+        const VyrQelStOpStatus expected = fresh.GeometricalStatus(regularity, 1, 1, &kBad, 1);
+        ASSERT_EQ(kept.GeometricalStatus(regularity, 1, 1, &kBad, 1), expected);
+        EXPECT_EQ(kept.GetInfos()._Smoothed, fresh.GetInfos()._Smoothed);
+        EXPECT_EQ(kept.GetInfos()._RegularityGain, fresh.GetInfos()._RegularityGain);
+        ++judged;
+        smoothed += fresh.GetInfos()._Smoothed;
+        if (regularity || expected != VyrQelStOpValid)
+          continue;
+        // One merge a pass, executed by the keeping operator: the next pass judges the mesh anew.
+        int count = 0;
+        ASSERT_EQ(kept.Execute(count, nullptr), S_OK);
+        executed += count;
+        changed = count > 0;
+      }
+      if (changed)
+        break;
+    }
+  }
+  EXPECT_GT(judged, 0);
+  EXPECT_GT(smoothed, 0) << "no merge took smoothing: the grid tests too little";
+  EXPECT_GT(executed, 1);
+}

@@ -1,10 +1,11 @@
-// A merge operator that keeps the ratings of the elements it meets judges every merge as one that
-// rates afresh, while merges are executed around it (elements go, new ones take their place and
-// the smoothing of a merge moves nodes).
+// Operators that keep the ratings of the elements they meet judge as ones that rate afresh, while
+// the mesh changes around them: a merge while merges are executed (elements go, new ones take
+// their place and the smoothing of a merge moves nodes), a smoothing while nodes move.
 #include "VyrQelStEdge.h"
 #include "VyrQelStMerge.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrQelStSmooth.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ void BuildSkewedGrid(VyrTestFlatStudio& flat)
 }
 }  // namespace
 
-TEST(MergeRatings, KeptRatingsJudgeAsFreshOnesThroughMergesAndMoves)
+TEST(KeptRatings, AMergeThatKeepsRatingsJudgesAsAFreshOneThroughMergesAndMoves)
 {
   VyrTestFlatStudio flat;
   ASSERT_TRUE(flat.IsReady());
@@ -96,4 +97,31 @@ TEST(MergeRatings, KeptRatingsJudgeAsFreshOnesThroughMergesAndMoves)
   EXPECT_GT(judged, 0);
   EXPECT_GT(smoothed, 0) << "no merge took smoothing: the grid tests too little";
   EXPECT_GT(executed, 1);
+}
+
+TEST(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  BuildSkewedGrid(flat);
+  VyrQelStSmooth fresh(flat.test.studio);
+  VyrQelStSmooth kept(flat.test.studio);
+  kept.KeepRatings();
+
+  int moved = 0;
+  for (int pass = 0; pass < 3; ++pass)
+    for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+    {
+      auto* node = static_cast<VyrQelStNode*>(object);
+      fresh.SetObject(node);
+      kept.SetObject(node);
+      const VyrQelStSmooth::Status expected = fresh.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian);
+      ASSERT_EQ(kept.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian), expected);
+      if (expected != VyrQelStOpValid)
+        continue;
+      EXPECT_EQ(kept.GetSmoothInfo()->_After._Worst, fresh.GetSmoothInfo()->_After._Worst);
+      EXPECT_EQ(kept.GetSmoothInfo()->_After._Average, fresh.GetSmoothInfo()->_After._Average);
+      moved += kept.Execute(0);
+    }
+  EXPECT_GT(moved, 1);
 }

@@ -1,10 +1,6 @@
-// Operators that keep the ratings of the elements they meet judge as ones that rate afresh, while
-// the mesh changes around them: a merge while merges are executed (elements go, new ones take
-// their place and the smoothing of a merge moves nodes), a smoothing while nodes move.
-#include "VyrQelStEdge.h"
-#include "VyrQelStMerge.h"
+// A smoothing that keeps the ratings of the elements it meets, with the coordinates each was
+// rated at, moves the nodes as one that rates afresh while the nodes move around it.
 #include "VyrQelStNode.h"
-#include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
 #include "VyrTestFlatStudio.h"
 
@@ -14,11 +10,9 @@
 
 namespace
 {
-const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
-
-// A 4 by 3 grid of squares of side 10 on the plate, its inner nodes pushed aside so that some
-// merged quadrangles are bad and take smoothing; the squares of the even columns are cut into
-// two triangles, every other one along the other diagonal. The outer nodes are frozen.
+// A 4 by 3 grid of squares of side 10 on the plate, its inner nodes pushed aside so that the
+// smoothing has work; the squares of the even columns are cut into two triangles, every other one
+// along the other diagonal. The outer nodes are frozen.
 void BuildSkewedGrid(VyrTestFlatStudio& flat)
 {
   constexpr int nx = 4;
@@ -53,51 +47,6 @@ void BuildSkewedGrid(VyrTestFlatStudio& flat)
       }
 }
 }  // namespace
-
-TEST(KeptRatings, AMergeThatKeepsRatingsJudgesAsAFreshOneThroughMergesAndMoves)
-{
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  BuildSkewedGrid(flat);
-  VyrQelStMerge fresh(flat.test.studio, VyrQelStOperatorModeOptimization);
-  VyrQelStMerge kept(flat.test.studio, VyrQelStOperatorModeOptimization);
-  kept.KeepRatings();
-
-  int judged = 0;
-  int smoothed = 0;
-  int executed = 0;
-  for (bool changed = true; changed;)
-  {
-    changed = false;
-    for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeEdge); object; object = object->GetNext())
-    {
-      auto* edge = static_cast<VyrQelStEdge*>(object);
-      for (const unsigned char regularity : {1, 0})
-      {
-        fresh.SetObject(edge);
-        kept.SetObject(edge);
-        const VyrQelStOpStatus expected = fresh.GeometricalStatus(regularity, 1, 1, &kBad, 1);
-        ASSERT_EQ(kept.GeometricalStatus(regularity, 1, 1, &kBad, 1), expected);
-        EXPECT_EQ(kept.GetInfos()._Smoothed, fresh.GetInfos()._Smoothed);
-        EXPECT_EQ(kept.GetInfos()._RegularityGain, fresh.GetInfos()._RegularityGain);
-        ++judged;
-        smoothed += fresh.GetInfos()._Smoothed;
-        if (regularity || expected != VyrQelStOpValid)
-          continue;
-        // One merge a pass, executed by the keeping operator: the next pass judges the mesh anew.
-        int count = 0;
-        ASSERT_EQ(kept.Execute(count, nullptr), S_OK);
-        executed += count;
-        changed = count > 0;
-      }
-      if (changed)
-        break;
-    }
-  }
-  EXPECT_GT(judged, 0);
-  EXPECT_GT(smoothed, 0) << "no merge took smoothing: the grid tests too little";
-  EXPECT_GT(executed, 1);
-}
 
 TEST(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
 {

@@ -9,7 +9,6 @@
 
 #include "VyrQelStOpStatus.h"
 #include "VyrQelStOperatorMode.h"
-#include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStSortCriterion.h"
 #include "VyrResult.h"
 
@@ -23,6 +22,7 @@ class VyrQelStFace;
 class VyrQelStListOfObjects;
 class VyrQelStNode;
 class VyrQelStObject;
+class VyrQelStQualityEvaluator;
 class VyrQelStStack;
 struct VyrQelStQualityFilter;
 
@@ -49,9 +49,6 @@ public:
   void SetObject(VyrQelStEdge* edge);
   void SetObject(VyrQelStNode* node);
   HRESULT SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet);
-  // From now on the evaluator keeps the ratings of the elements it meets with the coordinates
-  // each was rated at, for a batch that judges many merges over mostly unchanged neighbours.
-  void KeepRatings();
   OpStatus TopologicalStatus();
   OpStatus GeometricalStatus(unsigned char regularity, unsigned char orientation, unsigned char quality,
                              const VyrQelStQualityFilter* filter, int smoothing);
@@ -77,7 +74,6 @@ private:
   // Loads into evaluator the elements around the new element's nodes that the merge leaves.
   HRESULT AddNeighbours(VyrQelStQualityEvaluator& evaluator);
 
-  std::unique_ptr<VyrQelStQualityEvaluator::RatingMemo> _Ratings;  // null: none kept
   std::unique_ptr<VyrQelStListOfObjects> _FaceNodes;
   std::unique_ptr<VyrQelStListOfObjects> _Neighbours;
   std::unique_ptr<VyrQelStListOfObjects> _Faces;

@@ -217,7 +217,6 @@ HRESULT VyrQelStRemoveIrregularTrias(VyrIQelStudio* studio, VyrQelStListOfObject
   VyrQelStCombine combine(studio);
   VyrQelStCondensation condensation(studio, VyrQelStOperatorModeOptimization);
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
-  merge.KeepRatings();
   VyrQelStSplitEdge splitEdge(studio, VyrQelStOperatorModeOptimization);
   splitEdge.SplitMode = (splitEdge.SplitMode & ~kSplitOptionFirst) | kSplitOptionSecond;
   VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);

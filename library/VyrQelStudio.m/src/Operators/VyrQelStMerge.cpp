@@ -141,21 +141,7 @@ HRESULT VyrQelStMerge::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet)
   _Infos._Evaluator = new VyrQelStQualityEvaluator(_Studio);
   if (criteriaSet)
     _Infos._Evaluator->SetCriteriaSet(criteriaSet);
-  if (_Ratings)
-  {
-    _Ratings->Clear();
-    _Infos._Evaluator->SetRatingMemo(_Ratings.get());
-  }
   return S_OK;
-}
-
-void VyrQelStMerge::KeepRatings()
-{
-  if (!_Infos._Evaluator)
-    return;
-  if (!_Ratings)
-    _Ratings = std::make_unique<VyrQelStQualityEvaluator::RatingMemo>();
-  _Infos._Evaluator->SetRatingMemo(_Ratings.get());
 }
 
 VyrQelStMerge::OpStatus VyrQelStMerge::TopologicalStatus()
@@ -571,7 +557,6 @@ HRESULT VyrQelStMerge::MergeTrias(VyrIQelStPartition* partition, int& attempted,
     return E_FAIL;
 
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
-  merge.KeepRatings();
   VyrQelStListOfObjects candidates(10);
   VYR_TRY(partition->GetComposition(VyrQelStTypeEdge, candidates));
   if (candidates.GetNumberOf() == 0)
@@ -641,7 +626,6 @@ HRESULT VyrQelStMerge::MergeQuads(VyrIQelStPartition* partition, int& attempted,
     return E_FAIL;
 
   VyrQelStMerge merge(studio, VyrQelStOperatorModeOptimization);
-  merge.KeepRatings();
   VyrQelStObject* node = partition->GetFirst(VyrQelStTypeNode);
   while (node)
   {

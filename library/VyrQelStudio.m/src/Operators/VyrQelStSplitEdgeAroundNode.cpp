@@ -398,11 +398,7 @@ HRESULT VyrQelStSplitEdge::SplitEdgeAroundOverconnectedNode(VyrIQelStPartition* 
       if (!smooth)
         smooth = std::make_unique<VyrQelStSmooth>(studio);
       if (!merge)
-      {
         merge = std::make_unique<VyrQelStMerge>(studio, VyrQelStOperatorModeOptimization);
-        // The trials judge the merges around one node again and again over the same neighbours.
-        merge->KeepRatings();
-      }
       int measure = 0;
       const HRESULT cleaned =
           RemoveBadsAroundInsertedNode(studio, newNode, node, evaluator.get(), splitQuad.get(), swap.get(),

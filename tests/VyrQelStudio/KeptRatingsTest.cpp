@@ -1,5 +1,7 @@
 // A smoothing that keeps the ratings of the elements it meets, with the coordinates each was
 // rated at, moves the nodes as one that rates afresh while the nodes move around it.
+#include "VyrIQelCriteriaSet.h"
+#include "VyrQelCriterionRecord.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSmooth.h"
 #include "VyrTestFlatStudio.h"
@@ -46,6 +48,46 @@ void BuildSkewedGrid(VyrTestFlatStudio& flat)
         flat.Face({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
       }
 }
+// One pass over the face's nodes: the keeping smoothing judges each node as the fresh one does,
+// and moves it. Returns the number of nodes moved.
+int JudgeAndMove(VyrTestFlatStudio& flat, VyrQelStSmooth& fresh, VyrQelStSmooth& kept)
+{
+  int moved = 0;
+  for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
+  {
+    auto* node = static_cast<VyrQelStNode*>(object);
+    fresh.SetObject(node);
+    kept.SetObject(node);
+    const VyrQelStSmooth::Status expected = fresh.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian);
+    EXPECT_EQ(kept.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian), expected);
+    if (expected != VyrQelStOpValid)
+      continue;
+    const VyrQelStQEInfo& before = kept.GetSmoothInfo()->_Before;
+    EXPECT_EQ(before._Worst, fresh.GetSmoothInfo()->_Before._Worst);
+    EXPECT_EQ(before._NbWarning, fresh.GetSmoothInfo()->_Before._NbWarning);
+    EXPECT_EQ(kept.GetSmoothInfo()->_After._Worst, fresh.GetSmoothInfo()->_After._Worst);
+    EXPECT_EQ(kept.GetSmoothInfo()->_After._Average, fresh.GetSmoothInfo()->_After._Average);
+    moved += kept.Execute(0);
+  }
+  return moved;
+}
+
+// Sets both thresholds of the set's only criterion, in place.
+void SetThresholds(VyrIQelCriteriaSet* set, float error, float warning)
+{
+  const VyrIQelCriterion* criterion = set->GetCriterion(1);
+  ASSERT_NE(criterion, nullptr);
+  int count = 0;
+  const VyrQelCriterionRecord* records = nullptr;
+  ASSERT_TRUE(SUCCEEDED(set->GetRecords(criterion, count, records)) && count > 0);
+  std::vector<VyrQelCriterionRecord> changed(records, records + count);
+  for (VyrQelCriterionRecord& record : changed)
+  {
+    record.FirstLimit = error;
+    record.SecondLimit = warning;
+  }
+  ASSERT_TRUE(SUCCEEDED(set->SetRecords(criterion, count, changed.data())));
+}
 }  // namespace
 
 TEST(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
@@ -59,18 +101,23 @@ TEST(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
 
   int moved = 0;
   for (int pass = 0; pass < 3; ++pass)
-    for (VyrQelStObject* object = flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
-    {
-      auto* node = static_cast<VyrQelStNode*>(object);
-      fresh.SetObject(node);
-      kept.SetObject(node);
-      const VyrQelStSmooth::Status expected = fresh.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian);
-      ASSERT_EQ(kept.GeometricalStatus(VyrQelStQualityEvaluator::SmartLaplacian), expected);
-      if (expected != VyrQelStOpValid)
-        continue;
-      EXPECT_EQ(kept.GetSmoothInfo()->_After._Worst, fresh.GetSmoothInfo()->_After._Worst);
-      EXPECT_EQ(kept.GetSmoothInfo()->_After._Average, fresh.GetSmoothInfo()->_After._Average);
-      moved += kept.Execute(0);
-    }
+    moved += JudgeAndMove(flat, fresh, kept);
   EXPECT_GT(moved, 1);
+}
+
+// The set's thresholds changed in place and given again: no rating under the former ones is kept.
+TEST(KeptRatings, ASmoothingGivenItsCriteriaSetAgainRatesWithTheNewThresholds)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  BuildSkewedGrid(flat);
+  VyrQelStSmooth fresh(flat.test.studio);
+  VyrQelStSmooth kept(flat.test.studio);
+  kept.KeepRatings();
+  EXPECT_GT(JudgeAndMove(flat, fresh, kept), 0);
+
+  SetThresholds(flat.criteria, 100.0f, 91.0f);
+  for (VyrQelStSmooth* smooth : {&fresh, &kept})
+    ASSERT_EQ(smooth->SetCriteriaSet(flat.criteria, VyrQelStQualityEvaluator::NoSupport), S_OK);
+  EXPECT_GT(JudgeAndMove(flat, fresh, kept), 0);
 }

@@ -896,6 +896,10 @@ HRESULT VyrQelStRecombineTrias::SmoothPath(int mode, int countA, int countB, con
     return S_OK;
   if (!_Smooth)
     _Smooth = std::make_unique<VyrQelStSmooth>(_WorkStudio);
+  // The layers of neighbouring path positions overlap, so most nodes are tried several times
+  // with few of their elements moved in between: the ratings of unchanged elements are kept.
+  // Only nodes move during the pass, so the partitions' smoothing verdicts are kept too.
+  _Smooth->KeepRatings();
   for (int layer = 0; layer < countA && layer < 4; ++layer)
     for (int position : order)
     {

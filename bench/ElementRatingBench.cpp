@@ -20,39 +20,57 @@ namespace
 {
 using Point = std::array<double, 3>;
 
+// A triangle or a quadrangle with its engine and the optimisation criteria set, its third corner
+// free to move.
+struct RatedElement
+{
+  explicit RatedElement(bool quadrangle)
+      : corners(quadrangle ? std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0.05}, {0, 1, 0}}
+                           : std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {0.4, 0.9, 0.05}}),
+        engine(VyrQelConnectivityServices::GetConnectivity(quadrangle ? "QD4" : "TR3")->CreateGeometricalEngine())
+  {
+    VyrIQelCriteriaSet* loaded = nullptr;
+    if (SUCCEEDED(VyrQelCriteriaSetServices::LoadSet(
+            VyrResources::FindReferenceFile("FEM/VyrQelStMeshQuadFree_Optim.xml"), loaded, 0)))
+      set.Attach(loaded);
+    for (const Point& corner : corners)
+      nodes.push_back(corner.data());
+  }
+  bool IsReady() const { return set != nullptr; }
+  // The element rated where its corners stand now.
+  double Rate()
+  {
+    engine->Init(nodes.data());
+    const double* normal = engine->GetUnitMainNormal();
+    VyrQelCriteriaEvaluation rating;
+    set->Evaluate(*engine, rating);
+    return rating.Quality + engine->GetCharacteristicSize() + (normal ? normal[2] : 0.0);
+  }
+
+  std::vector<Point> corners;
+  std::unique_ptr<VyrQelGeometricalEngine> engine;
+  VyrIQelCriteriaSet_var set;
+  std::vector<const double*> nodes;
+};
+
 void RateMovedElement(benchmark::State& state)
 {
-  const bool quadrangle = state.range(0) == 4;
-  std::vector<Point> corners = quadrangle ? std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0.05}, {0, 1, 0}}
-                                          : std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {0.4, 0.9, 0.05}};
-  const VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(quadrangle ? "QD4" : "TR3");
-  std::unique_ptr<VyrQelGeometricalEngine> engine(connectivity->CreateGeometricalEngine());
-  VyrIQelCriteriaSet* loaded = nullptr;
-  if (FAILED(VyrQelCriteriaSetServices::LoadSet(
-          VyrResources::FindReferenceFile("FEM/VyrQelStMeshQuadFree_Optim.xml"), loaded, 0)))
+  RatedElement element(state.range(0) == 4);
+  if (!element.IsReady())
   {
     state.SkipWithError("no criteria set");
     return;
   }
-  VyrIQelCriteriaSet_var set;
-  set.Attach(loaded);
-  std::vector<const double*> nodes;
-  for (const Point& corner : corners)
-    nodes.push_back(corner.data());
-
+  const double x = state.range(0) == 4 ? 1.0 : 0.4;
   double sum = 0.0;
   long move = 0;
   for (auto _ : state)
   {
     // The moved node turns on a small circle, so that every trial is a new element.
     const double turn = 0.001 * static_cast<double>(++move);
-    corners[2][0] = (quadrangle ? 1.0 : 0.4) + 0.1 * std::cos(turn);
-    corners[2][1] = 0.9 + 0.1 * std::sin(turn);
-    engine->Init(nodes.data());
-    const double* normal = engine->GetUnitMainNormal();
-    VyrQelCriteriaEvaluation rating;
-    set->Evaluate(*engine, rating);
-    sum += rating.Quality + engine->GetCharacteristicSize() + (normal ? normal[2] : 0.0);
+    element.corners[2][0] = x + 0.1 * std::cos(turn);
+    element.corners[2][1] = 0.9 + 0.1 * std::sin(turn);
+    sum += element.Rate();
   }
   benchmark::DoNotOptimize(sum);
 }
@@ -61,25 +79,13 @@ void RateMovedElement(benchmark::State& state)
 // so that every other load is an element measured and rated before.
 void RateRejectedTrial(benchmark::State& state)
 {
-  const bool quadrangle = state.range(0) == 4;
-  std::vector<Point> corners = quadrangle ? std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {1.1, 0.9, 0.05}, {0, 1, 0}}
-                                          : std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {0.4, 0.9, 0.05}};
-  const Point committed = corners[2];
-  const VyrIQelConnectivity* connectivity = VyrQelConnectivityServices::GetConnectivity(quadrangle ? "QD4" : "TR3");
-  std::unique_ptr<VyrQelGeometricalEngine> engine(connectivity->CreateGeometricalEngine());
-  VyrIQelCriteriaSet* loaded = nullptr;
-  if (FAILED(VyrQelCriteriaSetServices::LoadSet(
-          VyrResources::FindReferenceFile("FEM/VyrQelStMeshQuadFree_Optim.xml"), loaded, 0)))
+  RatedElement element(state.range(0) == 4);
+  if (!element.IsReady())
   {
     state.SkipWithError("no criteria set");
     return;
   }
-  VyrIQelCriteriaSet_var set;
-  set.Attach(loaded);
-  std::vector<const double*> nodes;
-  for (const Point& corner : corners)
-    nodes.push_back(corner.data());
-
+  const Point committed = element.corners[2];
   double sum = 0.0;
   long move = 0;
   for (auto _ : state)
@@ -88,18 +94,14 @@ void RateRejectedTrial(benchmark::State& state)
     if (move % 2 == 1)
     {
       const double turn = 0.001 * static_cast<double>(move);
-      corners[2][0] = committed[0] + 0.1 * std::cos(turn);
-      corners[2][1] = committed[1] + 0.1 * std::sin(turn);
+      element.corners[2][0] = committed[0] + 0.1 * std::cos(turn);
+      element.corners[2][1] = committed[1] + 0.1 * std::sin(turn);
     }
     else
     {
-      corners[2] = committed;
+      element.corners[2] = committed;
     }
-    engine->Init(nodes.data());
-    const double* normal = engine->GetUnitMainNormal();
-    VyrQelCriteriaEvaluation rating;
-    set->Evaluate(*engine, rating);
-    sum += rating.Quality + engine->GetCharacteristicSize() + (normal ? normal[2] : 0.0);
+    sum += element.Rate();
   }
   benchmark::DoNotOptimize(sum);
 }

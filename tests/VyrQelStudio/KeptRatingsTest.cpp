@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -90,34 +91,40 @@ void SetThresholds(VyrIQelCriteriaSet* set, float error, float warning)
 }
 }  // namespace
 
-TEST(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
+// A skewed grid with two smoothings on it, one that rates afresh and one that keeps its ratings.
+class KeptRatings : public ::testing::Test
 {
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  BuildSkewedGrid(flat);
-  VyrQelStSmooth fresh(flat.test.studio);
-  VyrQelStSmooth kept(flat.test.studio);
-  kept.KeepRatings();
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(flat.IsReady());
+    BuildSkewedGrid(flat);
+    fresh = std::make_unique<VyrQelStSmooth>(flat.test.studio);
+    kept = std::make_unique<VyrQelStSmooth>(flat.test.studio);
+    kept->KeepRatings();
+  }
+  int JudgeAndMove() { return ::JudgeAndMove(flat, *fresh, *kept); }
 
+  VyrTestFlatStudio flat;
+  std::unique_ptr<VyrQelStSmooth> fresh;
+  std::unique_ptr<VyrQelStSmooth> kept;
+};
+
+TEST_F(KeptRatings, ASmoothingThatKeepsRatingsMovesNodesAsAFreshOne)
+{
   int moved = 0;
   for (int pass = 0; pass < 3; ++pass)
-    moved += JudgeAndMove(flat, fresh, kept);
+    moved += JudgeAndMove();
   EXPECT_GT(moved, 1);
 }
 
 // The set's thresholds changed in place and given again: no rating under the former ones is kept.
-TEST(KeptRatings, ASmoothingGivenItsCriteriaSetAgainRatesWithTheNewThresholds)
+TEST_F(KeptRatings, ASmoothingGivenItsCriteriaSetAgainRatesWithTheNewThresholds)
 {
-  VyrTestFlatStudio flat;
-  ASSERT_TRUE(flat.IsReady());
-  BuildSkewedGrid(flat);
-  VyrQelStSmooth fresh(flat.test.studio);
-  VyrQelStSmooth kept(flat.test.studio);
-  kept.KeepRatings();
-  EXPECT_GT(JudgeAndMove(flat, fresh, kept), 0);
+  EXPECT_GT(JudgeAndMove(), 0);
 
   SetThresholds(flat.criteria, 100.0f, 91.0f);
-  for (VyrQelStSmooth* smooth : {&fresh, &kept})
+  for (VyrQelStSmooth* smooth : {fresh.get(), kept.get()})
     ASSERT_EQ(smooth->SetCriteriaSet(flat.criteria, VyrQelStQualityEvaluator::NoSupport), S_OK);
-  EXPECT_GT(JudgeAndMove(flat, fresh, kept), 0);
+  EXPECT_GT(JudgeAndMove(), 0);
 }

@@ -82,6 +82,17 @@ struct Plate
     }
     return edges;
   }
+  // The work studio of the plate, and the domains of its block of four faces in the middle.
+  std::vector<VyrIQelStPartition*> BlockDomains()
+  {
+    if (VyrQelStudioOfMeshServices::BuildWorkStudio(flat.test.studio, work, nullptr, nullptr) != S_OK)
+      return {};
+    VyrQelStListOfObjects faces = Block(2, 4, 1, 3);
+    VyrQelStListOfObjects none;
+    if (VyrQelStudioOfMeshServices::BuildDomains(work, faces, none) != S_OK)
+      return {};
+    return WorkDomains();
+  }
   // The face partitions of the work studio.
   std::vector<VyrIQelStPartition*> WorkDomains() const
   {
@@ -127,11 +138,7 @@ TEST(StudioWorkDomains, AGroupOfFacesBecomesADomainBoundedAtItsFourCorners)
 {
   Plate plate;
   ASSERT_TRUE(plate.flat.IsReady());
-  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
-  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
-  VyrQelStListOfObjects none;
-  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
-  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  const std::vector<VyrIQelStPartition*> domains = plate.BlockDomains();
   ASSERT_EQ(domains.size(), 1u);
   VyrIQelStPartition* domain = domains[0];
   EXPECT_EQ(domain->GetNumberOf(VyrQelStTypeFace), 4);
@@ -157,11 +164,7 @@ TEST(StudioWorkDomains, ADomainLiesOnTheFacesOfItsMainDomain)
   surface->SetTessFaces(1, tessFaces);
   plate.flat.face->SetGeometry(surface);
   surface->Release();
-  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildWorkStudio(plate.flat.test.studio, plate.work, nullptr, nullptr), S_OK);
-  VyrQelStListOfObjects faces = plate.Block(2, 4, 1, 3);
-  VyrQelStListOfObjects none;
-  ASSERT_EQ(VyrQelStudioOfMeshServices::BuildDomains(plate.work, faces, none), S_OK);
-  const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
+  const std::vector<VyrIQelStPartition*> domains = plate.BlockDomains();
   ASSERT_EQ(domains.size(), 1u);
   EXPECT_EQ(domains[0]->GetGeometry(), surface);
   plate.flat.support->SetAllCurrentFaces();

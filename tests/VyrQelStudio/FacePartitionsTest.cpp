@@ -16,6 +16,7 @@
 #include "VyrRawCollint.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestBoxSide.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -323,17 +324,12 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
 TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
 {
   // A face over one side of a box, bounded by no edge: it has an area but nothing to divide it by.
-  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box());
-  ASSERT_NE(support, nullptr);
-  int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
-  ASSERT_GT(count, 0);
-  auto* surface = new VyrQelTessSurface(support.get());
-  surface->SetTessFaces(1, faces);
+  VyrTestBoxSide side;
+  ASSERT_TRUE(side.IsReady());
   {
     VyrTestStudio test;
     VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
-    face->SetGeometry(surface);
+    face->SetGeometry(side.surface);
     double area = 0.0;
     ASSERT_EQ(face->ComputeSurface(area), S_OK);
     EXPECT_GT(area, 0.0);
@@ -341,7 +337,6 @@ TEST(FacePartitions, AFaceWithoutPerimeterHasAShapeFactorOfZero)
     EXPECT_EQ(VyrQelExtIStPartition2D::ComputeShapeFactor(face, factor), S_OK);
     EXPECT_EQ(factor, 0.0);
   }
-  surface->Release();
 }
 
 TEST(FacePartitions, AFaceBoundByAClosedEdgeHasALoopButNoAngleToMeasure)

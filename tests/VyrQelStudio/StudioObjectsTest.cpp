@@ -16,6 +16,7 @@
 #include "VyrQelTessSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestBoxSide.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -774,13 +775,9 @@ TEST(StudioSupport, TheCurrentPartitionIsActivatedAgainOnceItsSupportWasSwitched
 {
   // A face partition on a surface of the support: other faces made current behind the studio's back
   // leave it current but no longer active, and asking for it activates its surface again.
-  const std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Box());
-  ASSERT_NE(support, nullptr);
-  int count = 0;
-  VyrQelTessFace** faces = support->GetAllFaces(count);
-  ASSERT_GT(count, 0);
-  auto* surface = new VyrQelTessSurface(support.get());
-  surface->SetTessFaces(1, faces);
+  VyrTestBoxSide side;
+  ASSERT_TRUE(side.IsReady());
+  VyrQelTessSurface* surface = side.surface;
   {
     VyrTestStudio test;
     VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
@@ -789,12 +786,11 @@ TEST(StudioSupport, TheCurrentPartitionIsActivatedAgainOnceItsSupportWasSwitched
     EXPECT_EQ(studio.ActivateSupport(face), 1);
     EXPECT_TRUE(surface->IsActive());
     EXPECT_EQ(studio.ActivateSupport(face), 0);
-    support->SetAllCurrentFaces();
+    side.support->SetAllCurrentFaces();
     ASSERT_FALSE(surface->IsActive());
     EXPECT_EQ(studio.GetCurrentPartition(), face);
     EXPECT_EQ(studio.ActivateSupport(face), 1);
     EXPECT_TRUE(surface->IsActive());
     EXPECT_EQ(studio.ActivateSupport(face), 0);
   }
-  surface->Release();
 }

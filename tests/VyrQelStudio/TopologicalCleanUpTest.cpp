@@ -489,3 +489,39 @@ TEST(TopologicalCleanUp, TheWorkStudiosOfTheCleanUpAndTheRecombinationHaveTheStu
   ASSERT_EQ(recombination.Initialize(), S_OK);
   ExpectWorkStudioOf(flat.test.studio, recombination.GetWorkStudio());
 }
+
+// With weighting on, the irregularity sum weighs each inner node's square by its weight, and a node
+// of weight 0 (any node that touches a triangle) adds nothing: a
+// two by two patch whose one quadrangle is split in two triangles at the middle node has that node
+// irregular by one and of weight 0.
+TEST(TopologicalCleanUp, ANodeOfWeightZeroAddsNothingToTheWeightedIrregularity)
+{
+  for (int weighting : {0, 1})
+  {
+    SCOPED_TRACE(weighting);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* n[3][3];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        n[j][i] = flat.Node(20.0 + 10.0 * i, 5.0 + 10.0 * j);
+    flat.Face({n[0][0], n[0][1], n[1][1], n[1][0]});
+    flat.Face({n[0][1], n[0][2], n[1][2], n[1][1]});
+    flat.Face({n[1][0], n[1][1], n[2][1], n[2][0]});
+    flat.Face({n[1][1], n[1][2], n[2][2]});
+    flat.Face({n[1][1], n[2][2], n[2][1]});
+    int irregularity = 0;
+    int weight = -1;
+    VyrQelStAnalyzeMesh::ComputeMeshRegularity(n[1][1], irregularity, nullptr, &weight);
+    ASSERT_EQ(irregularity, 1);
+    ASSERT_EQ(weight, 0);
+
+    VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+    cleanUp.SetWeighting(weighting);
+    const std::unique_ptr<VyrQelStCleanUpDomain> record = Analysed(flat, cleanUp, 0);
+    ASSERT_NE(record->_Kind, 0);
+    cleanUp.SetCurrentDomain(record.get());
+    cleanUp.EvaluateDomain(1, 1);
+    EXPECT_EQ(cleanUp.GetIrregularitySum(), weighting == 0 ? 1 : 0);
+  }
+}

@@ -52,6 +52,16 @@ constexpr int kSmoothingIterations = 4;
 constexpr int kExecutedKind = 5;
 constexpr int kRejected = 248;
 
+// A node's share of the irregularity sums of the evaluation and of the local remeshing's contour
+// check: i·i without weighting; with it, w·i·i, so nothing for a node of weight 0 (any node that
+// touches a triangle), which the weighted regularity of the quality evaluator leaves out too.
+int WeightedSquare(int weighting, int weight, int irregularity)
+{
+  if (weighting == 0)
+    return irregularity * irregularity;
+  return weight * irregularity * irregularity;
+}
+
 bool VerboseRemesh()
 {
   static const VyrSwitch verbose("VyrQelVerboseKWB");
@@ -214,8 +224,7 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
       const int irregularity =
           VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
       if (irregularity != 0)
-        _IrregularitySum += _Weighting == 0 || weight == 0 ? irregularity * irregularity
-                                                           : weight * irregularity * irregularity;
+        _IrregularitySum += WeightedSquare(_Weighting, weight, irregularity);
     }
     edges.Reset();
     face->GetEdges(edges);
@@ -619,8 +628,8 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
       const int before =
           VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
       const int after = VyrQelStCleanUpServices::Irregularity(copy, nullptr, &weightAfter);
-      sumBefore += _Weighting && weight ? weight * before * before : before * before;
-      sumAfter += _Weighting && weightAfter ? weightAfter * after * after : after * after;
+      sumBefore += WeightedSquare(_Weighting, weight, before);
+      sumAfter += WeightedSquare(_Weighting, weightAfter, after);
       badBefore += std::abs(before) >= 2 ? 1 : 0;
       badAfter += std::abs(after) >= 2 ? 1 : 0;
     }

@@ -517,7 +517,11 @@ HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& col
       VYR_TRY(append(endCorner));
   }
 
-  // The corners in the new boundary.
+  // The corners in the new boundary. A corner doubled onto the side before it stands one further
+  // than the copy that ends that side. For the first corner that copy is the last entry, appended
+  // after the last side, so one further wraps round to the entry the boundary starts with: the
+  // first corner stays at 0 and the last side ends with the degenerate edge back to it, as the
+  // mapped domain reads the sides (the last from the fourth corner to the end of the boundary).
   const int count = _NewBoundary->GetNumberOf();
   int q[5] = {0, 0, 0, 0, count};
   for (int k = 0; k < 4; ++k)
@@ -526,9 +530,10 @@ HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& col
     const int position = corner ? _NewBoundary->Find(corner) : -1;
     if (position < 0)
       return E_UNEXPECTED;
-    q[k] = position + (sideOf(at(_CornerIndex[k])) == (k + 3) % 4 ? 1 : 0);
+    const bool onPrevious = sideOf(at(_CornerIndex[k])) == (k + 3) % 4;
+    q[k] = onPrevious && k > 0 ? position + 1 : position;
   }
-  if (q[1] - q[0] != q[3] - q[2] || q[2] - q[1] != q[4] - q[3] + q[0])
+  if (q[1] - q[0] != q[3] - q[2] || q[2] - q[1] != q[4] - q[3])
     return E_UNEXPECTED;
 
   _WorkStudio->ActivateSupport(work);

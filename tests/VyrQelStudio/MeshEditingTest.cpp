@@ -1657,8 +1657,8 @@ TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
 }
 
 // The public remeshing runs its reshape passes, step 0 then step 1, whatever the steps before them
-// gave (unlike the smoothing, which needs a remeshing that succeeded), and answers with the result
-// of the last step that ran; a failure of any step is still reported as "MeshEditing_0017".
+// gave (unlike the smoothing, which needs a remeshing that succeeded); a reshape that succeeds does
+// not hide the failed remeshing, which is answered and reported as "MeshEditing_0017".
 // The remeshing fails here because the automatic mesher (type 40) needs the studio's default spec.
 TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
 {
@@ -1676,9 +1676,7 @@ TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
     VyrQelStMesherType automatic = VyrQelStMesherTypeAuto;
     const HRESULT remeshed =
         Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &automatic, 0, reshape, 0, 0, nullptr, 0);
-    // Without reshape the failed remeshing is the last step; with it, the reshape of the (empty)
-    // new mesh is, and it succeeds.
-    EXPECT_EQ(remeshed, reshape ? S_OK : E_FAIL);
+    EXPECT_EQ(remeshed, E_FAIL);
     EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0017"});
     EXPECT_EQ(grid.Elements(), before);
     ExpectSound(editing.studio);

@@ -898,32 +898,39 @@ HRESULT VyrQelStMeshEditingServices::RemeshElements(VyrIQelStudio* studio, VyrQe
   int replaced = 0;
   HRESULT result = RemeshElementsInternal(studio, faces, size, domainsOnly, sizeFromMesh, type, keepSpecs, built, countBad,
                                           grow, &zoneObjects, nodes, count, output, replaced);
-  bool failed = FAILED(result);
+  HRESULT failure = FAILED(result) ? result : S_OK;  // the first step that failed, if any
+  const auto keepFirstFailure = [&failure](HRESULT step) {
+    if (FAILED(step) && SUCCEEDED(failure))
+      failure = step;
+  };
   if (SUCCEEDED(result) && !built)
   {
     const Deviations deviations(studio);
     if (deviations.any && nodes.GetNumberOf() > 0)
       result = SmoothWithDeviations(studio, nodes, deviations);
-    failed = failed || FAILED(result);
+    keepFirstFailure(result);
   }
   // The reshape passes, step 0 then step 1, run whatever the steps before them gave (unlike the
-  // smoothing, which needs a remeshing that succeeded), each on the face output as it stands; the
-  // result is that of the last step that ran, and a failure of any step is reported.
+  // smoothing, which needs a remeshing that succeeded), each on the face output as it stands. A
+  // reshape that succeeds after a failed remeshing does not make the request a success: the answer
+  // is the first failure, else the result of the last step that ran.
   for (int step = 0; !built && reshape && step <= 1; ++step)
   {
     const Deviations deviations(studio);
     VyrQelStListOfObjects reshaped;
     result = Reshape(studio, step, output, reshaped, nullptr);
-    failed = failed || FAILED(result);
+    keepFirstFailure(result);
     if (FAILED(result) || reshaped.GetNumberOf() == 0)
       continue;
     VyrQelStListOfObjects again;
     result = OptimizeElementsInternal(studio, reshaped, 0, &reshaped, keepSpecs, 0, 1, deviations.switches,
                                       deviations.values, 0, 0, nullptr, again);
-    failed = failed || FAILED(result);
+    keepFirstFailure(result);
     output = again;
   }
-  if (failed && ReportError(studio, "MeshEditing_0017") == E_OUTOFMEMORY)
+  if (FAILED(failure))
+    result = failure;
+  if (FAILED(result) && ReportError(studio, "MeshEditing_0017") == E_OUTOFMEMORY)
     return E_OUTOFMEMORY;
   studio->Export(1);
   if (built)

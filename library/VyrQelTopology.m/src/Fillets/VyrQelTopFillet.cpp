@@ -174,7 +174,7 @@ void VyrQelTopFillet::AddShape(VyrQelTopShape* shape, short atFront)
   if (!shape || !_Allocated || !shape->GetListOfTopFaces())
     return;
   for (int i = 0; i < shape->GetNbFaces(); ++i)
-    if (VyrQelTopFace* face = shape->GetFace(i); face && IsIn(face))
+    if (VyrQelTopFace* face = shape->GetFace(i); face && IsIn(face) >= 0)
       return;
   for (int i = 0; i < shape->GetNbFaces(); ++i)
     if (VyrQelTopFace* face = shape->GetFace(i))
@@ -282,7 +282,7 @@ short VyrQelTopFillet::ShapeIsIn(const VyrQelTopShape* shape) const
   if (std::find(_Shapes.begin(), _Shapes.end(), shape) == _Shapes.end())
     return 0;
   for (int i = 0; i < shape->GetNbFaces(); ++i)
-    if (VyrQelTopFace* face = shape->GetFace(i); face && !IsIn(face))
+    if (VyrQelTopFace* face = shape->GetFace(i); face && IsIn(face) < 0)
       return -1;
   return 1;
 }

@@ -867,7 +867,7 @@ HRESULT VyrQelTopFilletManager::GetNeighbor(VyrQelTopShape* shape, VyrQelTopWire
   for (VyrQelTopologicalObject* object : faces)
   {
     auto* face = static_cast<VyrQelTopFace*>(object);
-    if (!face || shape->IsIn(face))
+    if (!face || shape->IsIn(face) >= 0)
       continue;
     VyrQelTopShape* other = nullptr;
     GetShapeFromFace(face, other);

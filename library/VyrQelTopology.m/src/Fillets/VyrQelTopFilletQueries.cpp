@@ -208,7 +208,7 @@ HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges
       VyrQelTopWire* end = fillet->GetEndSide();
       bool meet = false;
       for (VyrQelTopologicalObject* edge : start && end ? start->GetEdges() : VyrQelListOfTopologicalObject())
-        meet = meet || (edge && end->IsIn(static_cast<VyrQelTopEdge*>(edge)));
+        meet = meet || (edge && end->IsIn(static_cast<VyrQelTopEdge*>(edge)) >= 0);
       bool offCylinder = false;
       for (int i = 0; i < fillet->GetNbFaces() && !offCylinder; ++i)
       {
@@ -285,8 +285,8 @@ void VyrQelTopFilletManager::GetCommonSides(int mode, VyrQelArrayOfPtr& wires) c
     for (VyrQelTopFillet* fillet : counted)
     {
       const auto ownEnd = [fillet](const VyrQelTopEdge* edge) {
-        return (fillet->GetStartSide() && fillet->GetStartSide()->IsIn(edge)) ||
-               (fillet->GetEndSide() && fillet->GetEndSide()->IsIn(edge));
+        return (fillet->GetStartSide() && fillet->GetStartSide()->IsIn(edge) >= 0) ||
+               (fillet->GetEndSide() && fillet->GetEndSide()->IsIn(edge) >= 0);
       };
       VyrQelTopWire** boundaries = nullptr;
       int nbWires = 0;
@@ -419,9 +419,9 @@ HRESULT VyrQelTopFilletManager::GetFilletProperties(VyrQelTopEdgeUse* use, doubl
     const std::unique_ptr<VyrQelTopWire> secondMain(mains[1]);
     VyrQelTopWire* own = nullptr;
     VyrQelTopWire* other = nullptr;
-    if (mains[0] && mains[0]->IsIn(stretchEdge))
+    if (mains[0] && mains[0]->IsIn(stretchEdge) >= 0)
       own = mains[0], other = mains[1];
-    else if (mains[1] && mains[1]->IsIn(stretchEdge))
+    else if (mains[1] && mains[1]->IsIn(stretchEdge) >= 0)
       own = mains[1], other = mains[0];
     VyrQelTessCurve* ownCurve = own ? own->BuildCurve(1) : nullptr;
     VyrQelTessCurve* otherCurve = other ? other->BuildCurve(1) : nullptr;

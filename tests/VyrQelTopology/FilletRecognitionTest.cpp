@@ -11,6 +11,9 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFillet.h"
 #include "VyrQelTopFilletManager.h"
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -339,4 +343,53 @@ TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
     EXPECT_EQ(beyond, nullptr);
   }
   EXPECT_EQ(walked, 4);
+}
+
+// Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the
+// width across it is the quarter arc, its radius 6 and its normals turn by a right angle.
+TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopWire* sides[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(fillets.front()->GetMainSides(sides, orientations), S_OK);
+  const std::unique_ptr<VyrQelTopWire> first(sides[0]);
+  const std::unique_ptr<VyrQelTopWire> second(sides[1]);
+  auto* edge = static_cast<VyrQelTopEdge*>(first->GetEdges().GetAt(0));
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* onBend = nullptr;
+  VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+    if (part.Fillets()->GetFilletFromFace(use->GetFace()) == fillets.front())
+      onBend = use;
+  ASSERT_NE(onBend, nullptr);
+
+  double inRules = -1.0;
+  double along = -1.0;
+  double width[3];
+  double radius[3];
+  double angle[3];
+  double convexity = 2.0;
+  const double length = edge->GetLength(0);
+  EXPECT_EQ(part.Fillets()->GetFilletProperties(onBend, 5.0, 5.0, inRules, along, width, radius, angle, convexity),
+            E_INVALIDARG);
+  EXPECT_EQ(along, 0.0);
+  EXPECT_EQ(width[0], DBL_MAX);
+  EXPECT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.0, length + 1.0, inRules, along, width, radius, angle,
+                                                convexity),
+            E_INVALIDARG);
+
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width, radius,
+                                                angle, convexity),
+            S_OK);
+  const double arc = 6.0 * kPi / 2.0;
+  EXPECT_NEAR(along, 1.0, 1e-9);
+  EXPECT_EQ(inRules, 0.0);  // no fillet rule, so no fillet is in the rules' range
+  EXPECT_NEAR(width[2], arc, 0.02 * arc);
+  EXPECT_NEAR(radius[2], 6.0, 0.12);
+  EXPECT_NEAR(angle[2], 90.0, 1.0);
+  EXPECT_EQ(std::abs(convexity), 1.0);
 }

@@ -4,11 +4,15 @@
 #include "VyrFace.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
+#include "VyrIQelRule.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelFeatureSelection.h"
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelPathFactory.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
@@ -16,6 +20,7 @@
 #include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletGrouping.h"
 #include "VyrQelTopFilletManager.h"
 #include "VyrQelTopFilletPropagation.h"
 #include "VyrQelTopFilletPropagationManager.h"
@@ -392,4 +397,58 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
   EXPECT_NEAR(radius[2], 6.0, 0.12);
   EXPECT_NEAR(angle[2], 90.0, 1.0);
   EXPECT_EQ(std::abs(convexity), 1.0);
+}
+
+namespace
+{
+// A fillet meshing rule of the late type, for widths [minWidth, maxWidth] and radii up to 20 (the
+// fillet rule of the rules test program stands for the studio's).
+void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(6);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {minWidth, maxWidth};
+  const double radii[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(2, both, radii);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+// The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
+// in that of [10, 20]; default rules mark nothing.
+TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
+{
+  const struct
+  {
+    const char* lateType;
+    double minWidth;
+    bool marked;
+  } cases[] = {{"VyrQelStFilletRule", 0.0, true},
+               {"VyrQelStFilletRule", 10.0, false},
+               {"VyrQelStFilletRule_Default", 0.0, false}};
+  for (const auto& [lateType, minWidth, marked] : cases)
+  {
+    SCOPED_TRACE(std::string(lateType) + " from " + std::to_string(minWidth));
+    BuiltPart part("l-bracket.step", 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, lateType, minWidth, 20.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+    ASSERT_EQ(fillets.size(), 1u);
+    EXPECT_FALSE(fillets.front()->IsInRulesRange());
+    VyrQelTopFilletGrouping search;
+    EXPECT_EQ(search.SearchFilletsInRules(part.Algorithms(), nullptr), S_OK);
+    EXPECT_EQ(fillets.front()->IsInRulesRange(), marked);
+    part.topology->SetRulesSet(nullptr);
+  }
 }

@@ -1,0 +1,454 @@
+// Fillets found on the made sheet parts, whose bends are known from the way they were modelled: the
+// l-bracket's one bend of radius 6 through a right angle, the hat-rail's four bends of radius 6
+// through atan(55 / 8), the pressed panel's collar bend of radius 5 closing on itself.
+#include "VyrFace.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
+#include "VyrIQelRule.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletGrouping.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopFilletPropagation.h"
+#include "VyrQelTopFilletPropagationManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopShape.h"
+#include "VyrQelTopWire.h"
+#include "VyrStepReader.h"
+#include "VyrSurface.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+// A made part read and built into a surface topology at its element size.
+struct BuiltPart
+{
+  BuiltPart(const char* name, double size)
+  {
+    const char* source = std::getenv("VYR_SOURCE_DIR");
+    const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
+    std::string message;
+    if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
+      return;
+    support = std::make_unique<VyrQelTessSupport>();
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.01 * size, 0.1 * size, 0, size, kPi / 4.0)))
+      return;
+    host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
+        FAILED(topology->Initialize(nullptr, support.get())))
+      return;
+    built = topology->Build();
+  }
+  ~BuiltPart()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (host)
+      host->Release();
+  }
+  BuiltPart(const BuiltPart&) = delete;
+  BuiltPart& operator=(const BuiltPart&) = delete;
+
+  VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
+  VyrQelTopManagerAlgorithms* Algorithms() const { return topology ? topology->GetTopologyManagerAlgorithms() : nullptr; }
+  VyrQelTopFilletManager* Fillets() const { return Algorithms() ? Algorithms()->GetFilletManager() : nullptr; }
+
+  std::vector<VyrQelTopFillet*> AllFillets() const
+  {
+    std::vector<VyrQelTopFillet*> result;
+    int count = 0;
+    const VyrQelHashPTab* table = Fillets() ? Fillets()->GetAllFillets(count) : nullptr;
+    for (int i = 0; table && i < count; ++i)
+      if (auto* fillet = static_cast<VyrQelTopFillet*>(table->Get(i)))
+        result.push_back(fillet);
+    return result;
+  }
+
+  VyrBody_var body;
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrObject* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  HRESULT built = E_FAIL;
+};
+
+struct Measures
+{
+  double radius[2], angle[2], surfacic[2], width[2];
+};
+
+Measures MeasuresOf(const VyrQelTopFillet& fillet)
+{
+  Measures m{};
+  fillet.GetFilletRadii(m.radius[0], m.radius[1]);
+  fillet.GetFilletAngle(m.angle[0], m.angle[1]);
+  fillet.GetFilletSurfacicWidth(m.surfacic[0], m.surfacic[1]);
+  fillet.GetFilletWidth(m.width[0], m.width[1]);
+  return m;
+}
+
+// The lengths of the two main sides, 0 for a missing one.
+std::vector<double> MainSideLengths(const VyrQelTopFillet& fillet)
+{
+  VyrQelTopWire* sides[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  EXPECT_EQ(fillet.GetMainSides(sides, orientations), S_OK);
+  std::vector<double> lengths;
+  for (VyrQelTopWire* side : sides)
+  {
+    lengths.push_back(side ? side->GetLength() : 0.0);
+    delete side;
+  }
+  return lengths;
+}
+
+bool IsPlanar(const VyrQelTopFace* face)
+{
+  VyrFace* cad = face ? face->GetVyrFace() : nullptr;
+  VyrSurface* surface = cad ? cad->GetSurface() : nullptr;
+  return surface && surface->IsPlane();
+}
+
+// No planar face of the part is a fillet face.
+void ExpectNoPlanarFilletFace(const BuiltPart& part)
+{
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    if (IsPlanar(face))
+    {
+      EXPECT_EQ(part.Fillets()->GetFilletFromFace(face), nullptr) << "planar face " << face->GetTag();
+    }
+  }
+}
+}  // namespace
+
+TEST(FilletRecognition, TheLBracketHasOneRightAngledBendWithItsArcsAsEnds)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  ASSERT_NE(part.Fillets(), nullptr);
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  const VyrQelTopFillet& bend = *fillets.front();
+  const Measures m = MeasuresOf(bend);
+  const double arc = 6.0 * kPi / 2.0;       // a quarter turn of radius 6
+  const double chord = 6.0 * std::sqrt(2.0);
+  EXPECT_NEAR(m.radius[0], 6.0, 0.06);
+  EXPECT_NEAR(Degrees(m.angle[1]), 90.0, 0.9);
+  EXPECT_NEAR(m.surfacic[0], arc, 0.01 * arc);
+  EXPECT_NEAR(m.surfacic[1], arc, 0.01 * arc);
+  EXPECT_NEAR(m.width[0], chord, 0.01 * chord);
+  EXPECT_NEAR(m.width[1], chord, 0.01 * chord);
+
+  // The ends are the two arcs, the main sides the two 70 mm straight edges.
+  ASSERT_NE(bend.GetStartSide(), nullptr);
+  ASSERT_NE(bend.GetEndSide(), nullptr);
+  for (const VyrQelTopWire* end : {bend.GetStartSide(), bend.GetEndSide()})
+  {
+    EXPECT_NEAR(end->GetLength(), arc, 0.01 * arc);
+    EXPECT_NEAR(end->GetDistanceBetweenExtremities(), chord, 0.01 * chord);
+  }
+  EXPECT_EQ(bend.IsLoop(1), 0);
+  for (double length : MainSideLengths(bend))
+    EXPECT_NEAR(length, 70.0, 0.7);
+  ExpectNoPlanarFilletFace(part);
+  ExpectTopologySound(*part.Manager());
+}
+
+TEST(FilletRecognition, TheHatRailHasFourBendsOfItsProfileAngle)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 4u);
+  const double opening = Degrees(std::atan2(55.0, 8.0));  // the web leans by 8 over 55
+  for (const VyrQelTopFillet* fillet : fillets)
+  {
+    const Measures m = MeasuresOf(*fillet);
+    EXPECT_NEAR(Degrees(m.angle[1]), opening, 1.0);
+    EXPECT_NEAR(m.radius[0], 6.0, 0.06);
+  }
+  ExpectNoPlanarFilletFace(part);
+}
+
+// Two blends of radius 5 close on themselves: the collar's bend around the hole at (125, 120),
+// from the flat sheet (25 from the axis) up into the collar (20 from it) through a right angle, and
+// the bead's foot, which turns by 50 degrees all around the bead.
+TEST(FilletRecognition, TheCollarBendOfThePressedPanelClosesOnItself)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  const auto fromAxis = [](const VyrQelTopWire* side, double abscissa) {
+    double xyz[3] = {0.0, 0.0, 0.0};
+    side->GetCoor(abscissa, xyz);
+    return std::hypot(xyz[0] - 125.0, xyz[1] - 120.0);
+  };
+  int collars = 0;
+  int feet = 0;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    const Measures m = MeasuresOf(*fillet);
+    if (fillet->IsLoop(1) != 1 || std::abs(m.radius[0] - 5.0) > 0.05)
+      continue;
+    const VyrQelTopWire* cut = fillet->GetStartSide();
+    const double first = fromAxis(cut, 0.0);
+    const double second = fromAxis(cut, cut->GetLength());
+    if (std::abs(std::min(first, second) - 20.0) < 0.2 && std::abs(std::max(first, second) - 25.0) < 0.2)
+    {
+      ++collars;
+      EXPECT_NEAR(Degrees(m.angle[1]), 90.0, 0.9);
+    }
+    else
+    {
+      ++feet;
+      EXPECT_NEAR(Degrees(m.angle[1]), 50.0, 0.5);
+    }
+  }
+  EXPECT_EQ(collars, 1);
+  EXPECT_EQ(feet, 1);
+  ExpectNoPlanarFilletFace(part);
+}
+
+// A second recognition starts from an empty manager: the same fillets, and no face held twice.
+TEST(FilletRecognition, RecognisingAgainGivesTheSameFilletsAndReferences)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  VyrQelListOfTopologicalObject faces;
+  ASSERT_EQ(manager.GetAllFaces(&faces), S_OK);
+  ASSERT_GT(faces.Size(), 0);
+  const auto references = [&faces] {
+    std::vector<std::uint32_t> counts;
+    for (VyrQelTopologicalObject* face : faces)
+    {
+      counts.push_back(face->AddRef());
+      face->Release();
+    }
+    return counts;
+  };
+  const std::vector<std::uint32_t> before = references();
+  const int fillets = manager.GetNumberOfFillets();
+  ASSERT_EQ(manager.Initialize(), S_OK);
+  manager.Compute(1);
+  EXPECT_EQ(manager.GetNumberOfFillets(), fillets);
+  EXPECT_EQ(references(), before);
+
+  // Deleting through one face takes its whole fillet; the entry stays counted.
+  const int entries = manager.GetNbFillets();
+  VyrQelListOfTopologicalObject one;
+  one.Append(faces.GetAt(0));
+  int deleted = 0;
+  ASSERT_EQ(manager.RemoveFrom(one, deleted), S_OK);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(manager.GetNumberOfFillets(), fillets - 1);
+  EXPECT_EQ(manager.GetNbFillets(), entries);
+  EXPECT_EQ(manager.GetFilletFromFace(static_cast<VyrQelTopFace*>(faces.GetAt(0))), nullptr);
+}
+
+// Two chains with neither start nor end side have no side to be joined across.
+TEST(FilletRecognition, ChainsWithoutEndsAreNotJoined)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  std::vector<VyrQelTopShape*> shapes;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    VyrQelTopShape** chain = nullptr;
+    int count = 0;
+    fillet->GetShapes(chain, count);
+    for (int k = 0; k < count; ++k)
+      shapes.push_back(chain[k]);
+    std::free(chain);
+  }
+  ASSERT_GE(shapes.size(), 4u);
+  VyrQelTopFillet first(part.Algorithms(), 1000);
+  VyrQelTopFillet second(part.Algorithms(), 1001);
+  ASSERT_EQ(first.Initialize(), S_OK);
+  ASSERT_EQ(second.Initialize(), S_OK);
+  first.AddShape(shapes[0], 0);
+  first.AddShape(shapes[1], 0);
+  second.AddShape(shapes[2], 0);
+  second.AddShape(shapes[3], 0);
+  // A shape whose face is already in the fillet is refused.
+  first.AddShape(shapes[0], 1);
+  EXPECT_EQ(first.GetNbShapes(), 2);
+
+  VyrQelTopFillet joined(part.Algorithms(), 1002);
+  EXPECT_EQ(joined.BlendFillets(&first, &second), E_FAIL);
+  EXPECT_EQ(joined.GetNbShapes(), 0);
+}
+
+// With simplification asked for, each bend of the hat-rail, which runs from one free end of the
+// rail to the other, is a propagation whose main sides are the rail's 400 mm length.
+TEST(FilletPropagation, EachBendOfTheHatRailRunsItsWholeLength)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(4.0);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  EXPECT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  int walked = 0;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+  {
+    ++walked;
+    VyrQelTopWire* side1 = nullptr;
+    VyrQelTopWire* side2 = nullptr;
+    ASSERT_EQ(propagation->GetMainSides(side1, side2), S_OK);
+    EXPECT_NEAR(side1->GetLength(), 400.0, 4.0);
+    EXPECT_NEAR(side2->GetLength(), 400.0, 4.0);
+    delete side1;
+    delete side2;
+    // Locking and unlocking the main sides comes back to the start.
+    EXPECT_EQ(propagation->LockUnlockSides(1), S_OK);
+    EXPECT_EQ(propagation->LockUnlockSides(0), S_OK);
+    EXPECT_EQ(propagation->CheckFilletPropagationValidity(4.0), 1);
+    VyrQelTopFillet* beyond = nullptr;
+    propagation->GetFilletAt(propagation->GetNumberOfFillets(), beyond);
+    EXPECT_EQ(beyond, nullptr);
+  }
+  EXPECT_EQ(walked, 4);
+}
+
+// Along the bend's straight side, seen from the bend, the whole stretch runs along the fillet: the
+// width across it is the quarter arc, its radius 6 and its normals turn by a right angle.
+TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  ASSERT_EQ(fillets.size(), 1u);
+  VyrQelTopWire* sides[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(fillets.front()->GetMainSides(sides, orientations), S_OK);
+  const std::unique_ptr<VyrQelTopWire> first(sides[0]);
+  const std::unique_ptr<VyrQelTopWire> second(sides[1]);
+  auto* edge = static_cast<VyrQelTopEdge*>(first->GetEdges().GetAt(0));
+  ASSERT_NE(edge, nullptr);
+  VyrQelTopEdgeUse* onBend = nullptr;
+  VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+  while (VyrQelTopEdgeUse* use = uses.Next())
+    if (part.Fillets()->GetFilletFromFace(use->GetFace()) == fillets.front())
+      onBend = use;
+  ASSERT_NE(onBend, nullptr);
+
+  double inRules = -1.0;
+  double along = -1.0;
+  double width[3];
+  double radius[3];
+  double angle[3];
+  double convexity = 2.0;
+  const double length = edge->GetLength(0);
+  EXPECT_EQ(part.Fillets()->GetFilletProperties(onBend, 5.0, 5.0, inRules, along, width, radius, angle, convexity),
+            E_INVALIDARG);
+  EXPECT_EQ(along, 0.0);
+  EXPECT_EQ(width[0], DBL_MAX);
+  EXPECT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.0, length + 1.0, inRules, along, width, radius, angle,
+                                                convexity),
+            E_INVALIDARG);
+
+  ASSERT_EQ(part.Fillets()->GetFilletProperties(onBend, 0.25 * length, 0.75 * length, inRules, along, width, radius,
+                                                angle, convexity),
+            S_OK);
+  const double arc = 6.0 * kPi / 2.0;
+  EXPECT_NEAR(along, 1.0, 1e-9);
+  EXPECT_EQ(inRules, 0.0);  // no fillet rule, so no fillet is in the rules' range
+  EXPECT_NEAR(width[2], arc, 0.02 * arc);
+  EXPECT_NEAR(radius[2], 6.0, 0.12);
+  EXPECT_NEAR(angle[2], 90.0, 1.0);
+  EXPECT_EQ(std::abs(convexity), 1.0);
+}
+
+namespace
+{
+// A fillet meshing rule of the late type, for widths [minWidth, maxWidth] and radii up to 20 (the
+// fillet rule of the rules test program stands for the studio's).
+void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(6);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {minWidth, maxWidth};
+  const double radii[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(2, both, radii);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+}  // namespace
+
+// The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
+// in that of [10, 20]; default rules mark nothing.
+TEST(FilletRecognition, TheBendIsMarkedOnlyInTheRangeOfAFilletRule)
+{
+  const struct
+  {
+    const char* lateType;
+    double minWidth;
+    bool marked;
+  } cases[] = {{"VyrQelStFilletRule", 0.0, true},
+               {"VyrQelStFilletRule", 10.0, false},
+               {"VyrQelStFilletRule_Default", 0.0, false}};
+  for (const auto& [lateType, minWidth, marked] : cases)
+  {
+    SCOPED_TRACE(std::string(lateType) + " from " + std::to_string(minWidth));
+    BuiltPart part("l-bracket.step", 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, lateType, minWidth, 20.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+    ASSERT_EQ(fillets.size(), 1u);
+    EXPECT_FALSE(fillets.front()->IsInRulesRange());
+    VyrQelTopFilletGrouping search;
+    EXPECT_EQ(search.SearchFilletsInRules(part.Algorithms(), nullptr), S_OK);
+    EXPECT_EQ(fillets.front()->IsInRulesRange(), marked);
+    part.topology->SetRulesSet(nullptr);
+  }
+}

@@ -12,6 +12,7 @@
 #include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopHoleRuleSteps.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
@@ -32,8 +33,9 @@ constexpr double kMinShapeFactor = 0.8;
 constexpr double kMaxShapeFactor = 1.2;
 constexpr double kRoundLengthRatio = 2.0;
 constexpr double kLongLengthRatio = 1.5;
-// Status bits of the contour's face that leave the hole to other treatments.
-constexpr int kFaceStatusExcluded[] = {0x1000, 0x4000};
+// A hole whose face collapsed or was sewn onto the support is left to other treatments.
+constexpr VyrQelTopFaceStatus kFaceStatusExcluded[] = {VyrQelTopFaceStatus::Collapsed,
+                                                       VyrQelTopFaceStatus::SewnOnTessSupport};
 
 struct Counts
 {
@@ -83,18 +85,19 @@ void RegisterHole(const VyrQelTopRuleComponents& topology, VyrQelTopEdge* edge,
   if (contour->GetDimension() == VyrQelTopologicalDimension::FaceContour)
   {
     auto* faceContour = static_cast<VyrQelTopFaceContour*>(contour);
-    VyrQelTopologicalObject* parent = contour->GetNumberOfParents() > 0 ? contour->GetParentAt(0) : nullptr;
-    if (!parent)
+    // The contour's parent is the face it bounds.
+    const VyrQelTopFace* face = faceContour->GetFace();
+    if (!face)
       return;
-    for (const int bit : kFaceStatusExcluded)
-      if (parent->HasStatus(bit))
+    for (const VyrQelTopFaceStatus bit : kFaceStatusExcluded)
+      if (face->HasStatus(bit))
         return;
     properties = faceContour->Get2DHoleProperties();
     if (!properties)
       return;
     circular = CountsAsCircular(faceContour, *properties);
     diameter = properties->GetDiameter();
-  }
+    }
   if (diameter < 0.0)
   {
     double second = 0.0;

@@ -7,6 +7,7 @@
 #include "VyrHostOptions.h"
 #include "VyrHostRules.h"
 #include "VyrIQelAdvancedMesher.h"
+#include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
@@ -23,7 +24,9 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelExtITopology.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrStepReader.h"
 #include "VyrTopologyValidator.h"
 
@@ -171,7 +174,11 @@ void CheckOnItsContour(VyrQelTopManager& manager, const Feature& feature)
   EXPECT_NEAR(length, Perimeter(feature), 0.01 * Perimeter(feature));
 }
 
-void Build(HolePart& holes, bool replay, Built& built)
+// Reads the features of shapes 1 and 11 that the rule set holds.
+void ReadFeatures(VyrQelTopManager& manager, VyrQelRulesSet& rules, Built& built);
+
+void Build(HolePart& holes, bool replay, Built& built,
+           const std::function<void(VyrIQelTopology&)>& more = {})
 {
   void* found = nullptr;
   ASSERT_TRUE(SUCCEEDED(holes.part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
@@ -184,10 +191,25 @@ void Build(HolePart& holes, bool replay, Built& built)
   ExpectTopologySound(manager);
   VyrQelRulesSet* rules = topology->GetRulesSet();
   ASSERT_NE(rules, nullptr);
+  ReadFeatures(manager, *rules, built);
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+      if (contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
+        ++built.cleaned;
+  if (more)
+    more(*topology);
+  mesher->Remove();
+  mesher->Release();
+}
+
+void ReadFeatures(VyrQelTopManager& manager, VyrQelRulesSet& rules, Built& built)
+{
+  built.features.clear();
   for (const int shape : {static_cast<int>(VyrQelShapeHole), static_cast<int>(VyrQelShapeOblongHole)})
   {
     VyrQelList<VyrQelGeometricFeature> registered;
-    rules->GetGeometricFeatures(registered, shape);
+    rules.GetGeometricFeatures(registered, shape);
     VyrQelList<VyrQelGeometricFeature> streamed;
     manager.GetStreamedGeometricFeatures(static_cast<VyrQelGeometricFeatureShape>(shape), streamed);
     for (const VyrQelGeometricFeature* item : registered)
@@ -213,15 +235,8 @@ void Build(HolePart& holes, bool replay, Built& built)
       built.features.push_back(feature);
     }
   }
-  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
-    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
-         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
-      if (contour->HasStatus(VyrQelTopFaceContourStatus::HoleCleaned))
-        ++built.cleaned;
   std::sort(built.features.begin(), built.features.end(),
             [](const Feature& a, const Feature& b) { return a.Key() < b.Key(); });
-  mesher->Remove();
-  mesher->Release();
 }
 
 std::vector<double> Values(const Built& built, int shape, std::size_t index)
@@ -307,4 +322,129 @@ TEST(HoleRulesRequest, AHoleSuppressionTakesOutTheHolesOfItsRangeAlone)
     EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const VyrTestHostPart::Point& p) {
       return std::hypot(p[0] - x, p[1] - y) < 0.9 * radius;
     })) << "hole at " << x << ", " << y;
+}
+
+namespace
+{
+std::vector<VyrQelGeometricFeature*> FeaturesOf(VyrIQelTopology& topology, int shape)
+{
+  VyrQelList<VyrQelGeometricFeature> found;
+  topology.GetRulesSet()->GetGeometricFeatures(found, shape);
+  return std::vector<VyrQelGeometricFeature*>(found.begin(), found.end());
+}
+
+VyrRawCollint TagsOf(const VyrQelGeometricFeature& feature)
+{
+  VyrRawCollint tags;
+  VyrRawCollint second;
+  EXPECT_EQ(feature.GetSupports(tags, second, nullptr, 0), S_OK);
+  return tags;
+}
+}  // namespace
+
+TEST(HoleRulesRequest, AStreamedFeatureOfAnotherShapeMakesBothRulesSkip)
+{
+  HolePart plate("plate-with-holes", 2.5, AddWasherRules);
+  ASSERT_TRUE(SUCCEEDED(plate.part.Mesh()));
+  Built built;
+  Build(plate, true, built, [](VyrIQelTopology& topology) {
+    // The replayed features of one hole and one slot read as features of other shapes.
+    VyrQelTopManager& manager = *topology.GetTopologyManager();
+    VyrQelList<VyrQelGeometricFeature> holes;
+    VyrQelList<VyrQelGeometricFeature> slots;
+    manager.GetStreamedGeometricFeatures(VyrQelShapeHole, holes);
+    manager.GetStreamedGeometricFeatures(VyrQelShapeOblongHole, slots);
+    ASSERT_EQ(holes.Size(), 7);
+    ASSERT_EQ(slots.Size(), 2);
+    holes[1]->SetShape(VyrQelShapeFlangeHole);
+    slots[1]->SetShape(VyrQelShapeHole);
+    auto* implementation = dynamic_cast<VyrQelExtITopology*>(topology.GetImpl());
+    ASSERT_NE(implementation, nullptr);
+    implementation->ExecuteRules(static_cast<VyrQelRuleProcessPhase>(2));
+    EXPECT_EQ(FeaturesOf(topology, VyrQelShapeHole).size(), 6u);
+    EXPECT_EQ(FeaturesOf(topology, VyrQelShapeOblongHole).size(), 1u);
+  });
+}
+
+TEST(HoleRulesRequest, TheTopologyAnswersTheStudiosHoleQuestions)
+{
+  HolePart plate("plate-with-holes", 2.5, AddWasherRules);
+  Built built;
+  Build(plate, false, built, [](VyrIQelTopology& topology) {
+    void* found = nullptr;
+    ASSERT_TRUE(SUCCEEDED(topology.QueryInterface(IID_VyrIQelFeatureRecognitionServices, &found)) && found);
+    VyrIQelFeatureRecognitionServices_var services;
+    services.Attach(static_cast<VyrIQelFeatureRecognitionServices*>(found));
+
+    for (const VyrQelGeometricFeature* hole : FeaturesOf(topology, VyrQelShapeHole))
+    {
+      const VyrRawCollint tags = TagsOf(*hole);
+      double size[2] = {0.0, 0.0};
+      hole->GetGeometricParameter(0, size);
+      SCOPED_TRACE(size[0]);
+      bool answer = false;
+      EXPECT_EQ(services->IsHoleContour(tags, answer), S_OK);
+      EXPECT_TRUE(answer);
+      EXPECT_EQ(services->IsClosedContour(tags, answer), S_OK);
+      EXPECT_TRUE(answer);
+      EXPECT_EQ(services->IsPlanarContour(tags, 0.01, answer), S_OK);
+      EXPECT_TRUE(answer);
+      EXPECT_EQ(services->IsConvexHole(tags, answer), S_OK);
+      EXPECT_TRUE(answer);
+      EXPECT_EQ(services->IsOblongHole(tags, answer), S_OK);
+      EXPECT_FALSE(answer);
+      double perimeter = 0.0;
+      double diameter = 0.0;
+      EXPECT_EQ(services->IsCircularHole(tags, answer, perimeter, diameter), S_OK);
+      EXPECT_TRUE(answer);
+      EXPECT_NEAR(diameter, size[0], 0.01 * size[0]);
+      EXPECT_NEAR(perimeter, VyrPI * size[0], 0.01 * VyrPI * size[0]);
+      EXPECT_EQ(services->CheckFlangeHole(tags, answer), S_OK);
+      EXPECT_TRUE(answer);  // a flat plate has no collar
+      // A flat support keeps every layer; counts of one or less are answered as they stand.
+      const double widths[3] = {1.0, 2.0, 3.0};
+      for (const int layers : {-3, 0, 1, 3})
+      {
+        int kept = layers;
+        EXPECT_EQ(services->UpdateNbWasherLayersOnNonPlanSupport(tags, kept, widths), S_OK);
+        EXPECT_EQ(kept, layers < 0 ? -1 : layers);
+      }
+    }
+    for (const VyrQelGeometricFeature* slot : FeaturesOf(topology, VyrQelShapeOblongHole))
+    {
+      bool answer = false;
+      EXPECT_EQ(services->IsOblongHole(TagsOf(*slot), answer), S_OK);
+      EXPECT_TRUE(answer);
+      double perimeter = 0.0;
+      double diameter = 0.0;
+      EXPECT_EQ(services->IsCircularHole(TagsOf(*slot), answer, perimeter, diameter), S_OK);
+      EXPECT_FALSE(answer);
+      EXPECT_GT(perimeter, 0.0);  // an oblong hole still gives its measures
+    }
+
+    // Tags of nothing give no contour, and -1 for the measures; one open edge is no closed contour.
+    bool answer = true;
+    double perimeter = 0.0;
+    double diameter = 0.0;
+    EXPECT_EQ(services->IsCircularHole(VyrRawCollint(), answer, perimeter, diameter), S_OK);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(perimeter, -1.0);
+    EXPECT_EQ(diameter, -1.0);
+    EXPECT_EQ(services->IsHoleContour(VyrRawCollint(), answer), S_OK);
+    EXPECT_FALSE(answer);
+    VyrQelTopManager& manager = *topology.GetTopologyManager();
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (!edge->IsActive() || !start || start == end)
+        continue;
+      VyrRawCollint open;
+      open.Append(static_cast<int>(edge->GetTag()));
+      EXPECT_EQ(services->IsClosedContour(open, answer), S_OK);
+      EXPECT_FALSE(answer);
+      break;
+    }
+  });
 }

@@ -410,7 +410,10 @@ HRESULT VyrEQelOptimizeConstraints::RemoveGuides()
   if (!c.algorithms || !c.modifier || !partitions)
     return -1;
   partitions->ClearUpdateRequest();
-  c.modifier->StreamStep(VyrQelStepRemoveGuidesRunning);
+  // A replayed topology that reached this step has it on record already; recording it again would
+  // lengthen the stored stream at every request of an unchanged part.
+  if (c.manager->GetStep() != VyrQelStepRemoveGuidesRunning)
+    c.modifier->StreamStep(VyrQelStepRemoveGuidesRunning);
 
   VyrQelListOfTopologicalObject guides(1);
   for (VyrQelTopEdge* edge = c.manager->GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))

@@ -103,7 +103,10 @@ public:
   HRESULT IsRectangularHole(const VyrRawCollint&, bool& rectangular) override { return rectangular = false, S_OK; }
   HRESULT IsConvexHole(const VyrRawCollint&, bool& convex) override { return convex = true, S_OK; }
   HRESULT CheckFlangeHole(const VyrRawCollint&, bool& fit) override { return fit = true, S_OK; }
-  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&) override { return S_OK; }
+  HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint&, int&, std::span<const double>) override
+  {
+    return S_OK;
+  }
   HRESULT CreateFilletRibFeatures(const VyrRawCollint&, VyrQelList<VyrQelGeometricFeature>&, int, int) override
   {
     return E_NOTIMPL;

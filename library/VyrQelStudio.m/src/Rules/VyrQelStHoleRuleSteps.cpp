@@ -241,7 +241,7 @@ bool PrepareHole(const Context& c, const Steps::Kind& kind, const VyrQelGeometri
       if (circular)
       {
         int layers = rows.nbRows;
-        if (SUCCEEDED(c.services->UpdateNbWasherLayersOnNonPlanSupport(tags, layers)) && layers > 0)
+        if (SUCCEEDED(c.services->UpdateNbWasherLayersOnNonPlanSupport(tags, layers, rows.heights)) && layers > 0)
           rows.nbRows = std::min(layers, Steps::kMaxRows);
       }
       else

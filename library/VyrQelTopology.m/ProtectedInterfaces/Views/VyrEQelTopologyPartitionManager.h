@@ -78,6 +78,13 @@ public:
   HRESULT UpdateGeometricFeatures();
   void SetFeaturesState(int state);
 
+  // A pending update of the partitions after the topology changed under a mesh (post-mesh work).
+  void ClearUpdateRequest() { _UpdateRequested = false; }
+  void RequestUpdate() { _UpdateRequested = true; }
+  // S_FALSE while synchronization is off, S_OK when no update is pending; otherwise the partitions
+  // are synchronized with the topology again and the result is that of the synchronization.
+  HRESULT ApplyUpdateRequest();
+
   // The creation pass without removal. E_UNEXPECTED without studio or manager, E_FAIL when a
   // creation fails.
   HRESULT UpdatePartitions(VyrQelMapUIntToPtr* map);
@@ -104,4 +111,5 @@ private:
   std::int32_t _State = NotSynchronized;
   std::int32_t _FeaturesState = RulesToRun;
   std::int32_t _Synchronization = 1;
+  bool _UpdateRequested = false;
 };

@@ -184,6 +184,17 @@ HRESULT VyrEQelTopologyPartitionManager::SynchronizePartitions()
   return Synchronize();
 }
 
+HRESULT VyrEQelTopologyPartitionManager::ApplyUpdateRequest()
+{
+  if (_Synchronization == 0)
+    return S_FALSE;
+  if (!_UpdateRequested)
+    return S_OK;
+  _UpdateRequested = false;
+  Invalidate();
+  return SynchronizePartitions();
+}
+
 HRESULT VyrEQelTopologyPartitionManager::Remove()
 {
   if (_Studio)

@@ -6,6 +6,8 @@
 #include "VyrHandle.h"
 #include "VyrRawCollint.h"
 
+#include <span>
+
 class VyrQelGeometricFeature;
 template <class T>
 class VyrQelList;
@@ -26,7 +28,9 @@ public:
   virtual HRESULT IsRectangularHole(const VyrRawCollint& contour, bool& rectangular) = 0;
   virtual HRESULT IsConvexHole(const VyrRawCollint& contour, bool& convex) = 0;
   virtual HRESULT CheckFlangeHole(const VyrRawCollint& contour, bool& flange) = 0;
-  virtual HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint& contour, int& nbLayers) = 0;
+  // widths: the width of each layer from the hole outwards (at least nbLayers of them).
+  virtual HRESULT UpdateNbWasherLayersOnNonPlanSupport(const VyrRawCollint& contour, int& nbLayers,
+                                                       std::span<const double> widths) = 0;
   // Appends to features the fillet-rib features of the domains (stream numbers) of the given
   // feature type, in the given mode.
   virtual HRESULT CreateFilletRibFeatures(const VyrRawCollint& domains, VyrQelList<VyrQelGeometricFeature>& features,

@@ -1,0 +1,122 @@
+// The frame that every topology rule of the hole family shares (the phases it acts on, what it
+// answers for a missing or wrong topology, its component) and the range checks of the suppression
+// rules. Their work on real holes is tested through host requests (tests/Host).
+#include "VyrIQelRule.h"
+#include "VyrObject.h"
+#include "VyrQelError.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+void SetRange(VyrIQelRule* rule, int shape, const unsigned char flags[2], const double range[2])
+{
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(shape);
+  selection->SetParameterRange(0, flags, range);
+  rule->SetSelection(selection.Get());
+}
+}  // namespace
+
+TEST(HoleRules, TheSuppressionChecksRefuseNegativeAndCrossedBounds)
+{
+  struct Case
+  {
+    double lower, upper;
+    const char* key;  // null: no error
+  };
+  const Case cases[] = {{5.0, 2.0, "RuleERR_0015"}, {-1.0, 10.0, "RuleERR_0014"}, {0.0, 10.0, nullptr},
+                        {0.0, 0.0, nullptr},        {2.0, -3.0, "RuleERR_0014"}};
+  for (const char* lateType : {"VyrQelTopRuleSuppressHole", "VyrQelTopRuleSuppress3DHole"})
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string(lateType) + " " + std::to_string(c.lower) + " " + std::to_string(c.upper));
+      VyrIQelRule* rule = nullptr;
+      ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+      const unsigned char both[2] = {1, 1};
+      const double range[2] = {c.lower, c.upper};
+      SetRange(rule, VyrQelShapeHole, both, range);
+      VyrQelError* error = nullptr;
+      EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+      if (c.key)
+      {
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->GetKey(), c.key);
+        EXPECT_EQ(error->GetCatalog(), "VyrQelRulesError");
+      }
+      else
+        EXPECT_EQ(error, nullptr);
+      if (error)
+        error->Release();
+      rule->Release();
+    }
+}
+
+TEST(HoleRules, AFlangeHoleSuppressionChecksItsHeightRangeToo)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppressFlangeHole", rule), S_OK);
+  const unsigned char both[2] = {1, 1};
+  const double diameters[2] = {0.0, 10.0};
+  const double heights[2] = {5.0, 2.0};
+  SetRange(rule, VyrQelShapeFlangeHole, both, diameters);
+  VyrQelFeatureSelection* selection = nullptr;
+  ASSERT_EQ(rule->GetSelection(selection), S_OK);
+  selection->SetParameterRange(1, both, heights);
+  VyrQelError* error = nullptr;
+  EXPECT_EQ(rule->CheckDefinition(nullptr, error, nullptr), S_OK);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->GetKey(), "RuleERR_0015");
+  ASSERT_EQ(error->GetNLSDiagnosticParams().size(), 4u);
+  EXPECT_NE(std::string(error->GetNLSDiagnosticParams()[1].c_str()).find("eight"), std::string::npos);
+  error->Release();
+  rule->Release();
+}
+
+TEST(HoleRules, EveryRuleFiltersItsPhasesAndArguments)
+{
+  // What each rule answers for a null topology, and on an object that is no topology in phases 1,
+  // 2 and outside 1 to 3.
+  struct Case
+  {
+    const char* lateType;
+    HRESULT nullTopology, phase1, phase2, outside;
+  };
+  const Case cases[] = {
+      {"VyrQelTopRuleRecognizeHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeOblongHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleSuppressHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
+      {"VyrQelTopRuleSuppressOblongHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
+      {"VyrQelTopRuleSuppress3DHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
+      {"VyrQelTopSuppressBeadRule", E_INVALIDARG, E_FAIL, S_OK, S_OK},
+      {"VyrQelTopRuleSuppressFlangeHole", E_INVALIDARG, S_FALSE, S_FALSE, S_FALSE},
+      {"VyrQelTopRuleSuppressLogo", E_UNEXPECTED, S_FALSE, S_FALSE, S_FALSE},
+      {"VyrQelTopRuleSuppressFlanges", S_OK, S_OK, S_OK, S_OK},
+  };
+  VyrObject* other = new VyrObject("VyrTestHoleRulesNothingObj", "VyrTestHoleRulesNothing");
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.lateType);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(c.lateType, rule), S_OK);
+    EXPECT_EQ(rule->Execute(nullptr, phase(2)), c.nullTopology);
+    EXPECT_EQ(rule->Execute(other, phase(1)), c.phase1);
+    EXPECT_EQ(rule->Execute(other, phase(2)), c.phase2);
+    EXPECT_EQ(rule->Execute(other, phase(0)), c.outside);
+    EXPECT_EQ(rule->Execute(other, phase(4)), c.outside);
+    VyrUnicodeString component("given");
+    EXPECT_EQ(rule->GetComponent(component), S_OK);
+    const bool flange = std::string(c.lateType) == "VyrQelTopRuleSuppressFlanges";
+    EXPECT_EQ(std::string(component.c_str()), flange ? "given" : "Topology");
+    rule->Release();
+  }
+  other->Release();
+}
+

@@ -252,7 +252,7 @@ HRESULT VyrEQelTopology::BuildStrips()
   const double start = VyrQelTimer(0);
   manager->ActivateAllTessFace(0, nullptr);
   if (VyrQelTopAreaManagerMesh* areas = algorithms->GetAreaMesh())
-    areas->ComputeAreas(0, 0);
+    areas->ComputeAreas(nullptr);
   const HRESULT built = BuildStripSubGeometries();
   if (FAILED(built))
     return built;

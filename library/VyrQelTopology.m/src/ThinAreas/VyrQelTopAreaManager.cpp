@@ -14,7 +14,6 @@ VyrQelTopArea* VyrQelTopAreaManager::GetFirstArea() const
   return nullptr;
 }
 
-HRESULT VyrQelTopAreaManagerMesh::ComputeAreas(int, int) { return VYR_NOT_YET("thin areas of strip meshing"); }
 
 int VyrQelTopArea::GetFlags() const
 {
@@ -46,22 +45,13 @@ int VyrQelTopArea::IsClosedArea(int, double, int, double) const
   return 0;
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::Initialize()
-{
-  return VYR_NOT_YET("thin areas of the simplification");
-}
 
-HRESULT VyrQelTopAreaManagerMesh::Initialize() { return VYR_NOT_YET("thin areas of strip meshing"); }
 
 HRESULT VyrQelTopAreaManagerSimplification::PrepareFeatures(VyrQelListOfTopologicalObject*)
 {
   return VYR_NOT_YET("features before the simplification");
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::Simplify(VyrQelListOfTopologicalObject*, int)
-{
-  return VYR_NOT_YET("topology simplification");
-}
 
 void VyrQelTopAreaManagerSimplification::InactivatePatterns(VyrQelTopManagerAlgorithms*,
                                                             VyrQelListOfTopologicalObject*)
@@ -85,14 +75,4 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
   return VYR_NOT_YET("interactions of holes and fillets");
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::ReactivateVertexForMeshQuality(VyrQelTopManagerAlgorithms*)
-{
-  return VYR_NOT_YET("vertices kept for the mesh quality");
-}
 
-HRESULT VyrQelTopAreaManagerSimplification::GetListOfBadHeightElements(VyrIQelStPartition*,
-                                                                       VyrQelStListOfObjects&,
-                                                                       VyrQelStListOfObjects&)
-{
-  return VYR_NOT_YET("elements in the thin areas of a domain");
-}

@@ -41,7 +41,7 @@ public:
   // Computes the thin areas of every active domain but the excluded ones and, when simplification
   // is asked for and computeOnly is 0, runs the steps and the post steps. Answers the result of the
   // thin-area computation: a failing step does not fail the run, and what was edited stays.
-  HRESULT Simplify(VyrQelListOfTopologicalObject* excluded, unsigned char computeOnly);
+  HRESULT Simplify(const VyrQelListOfTopologicalObject* excluded, unsigned char computeOnly);
   // The thin areas and their report; active receives the number of live areas.
   HRESULT ComputeThinAreas(const VyrQelListOfTopologicalObject* excluded, int& active);
 
@@ -67,7 +67,7 @@ public:
   HRESULT BuildClosedSurfaceSteps();
   void DeleteSteps();
   HRESULT RunPostSteps(int activeAreas);
-  HRESULT InactivateSmallMonoContourDomain(VyrQelListOfTopologicalObject* excluded);
+  HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.
   unsigned char IsAreaBadOpen(VyrQelTopArea* area);

@@ -81,22 +81,6 @@ VyrQelTopEdgeUse* NeighbourUse(const VyrQelTopArea* area, VyrQelTopPositionOnAre
   return previous ? use->GetPrevInContour() : use->GetNextInContour();
 }
 
-// Reserves one of the manager's marking keys for a pass and gives it back on every way out.
-class AreaKeyGuard
-{
-public:
-  AreaKeyGuard(VyrQelTopAreaManager& manager, int type) : _manager(manager), _type(type)
-  {
-    _manager.SetKeyReserved(static_cast<VyrQelTopAreaManager::KeyType>(_type), 1);
-  }
-  ~AreaKeyGuard() { _manager.SetKeyReserved(static_cast<VyrQelTopAreaManager::KeyType>(_type), 0); }
-  AreaKeyGuard(const AreaKeyGuard&) = delete;
-  AreaKeyGuard& operator=(const AreaKeyGuard&) = delete;
-
-private:
-  VyrQelTopAreaManager& _manager;
-  int _type;
-};
 }  // namespace
 
 short VyrQelTopAreaManager::FindRadialConnectionType(VyrQelTopPositionOnArea* a1, VyrQelTopPositionOnArea* a2,
@@ -148,7 +132,7 @@ VyrQelArrayOfPtr* VyrQelTopAreaManager::GetAreasRadiallyConnected(VyrQelTopArea*
     VYR_QEL_LOG_ERROR("\"Pointer should be NULL\"", E_FAIL);
     return nullptr;
   }
-  if (!HasEdgeTable())
+  if (!_Edges)
   {
     VYR_QEL_LOG_ERROR("\"MISSING ATTRIBUTE\"", E_FAIL);
     return nullptr;
@@ -267,7 +251,7 @@ HRESULT VyrQelTopAreaManager::AdjustRadialConnection(VyrQelTopArea* a, int sideA
 
 HRESULT VyrQelTopAreaManager::ComputeRadialConnections()
 {
-  const AreaKeyGuard key(*this, kRadialPassKey);
+  const KeyReservation key(*this, AreaKey);
   // The solves unmark the areas they change, so that a later pass treats them again; a pass that
   // handles no area ends the run. The cap keeps two solves that undo each other from running on.
   int pass = 0;

@@ -79,15 +79,15 @@ double VyrQelTopAreaManagerMesh::GetReferenceSize() const
 
 HRESULT VyrQelTopAreaManagerMesh::Initialize()
 {
-  SetWidthLimit(kStripWidthRatio * GetReferenceSize());
-  SetCollapseMode(0);
+  _WidthLimit = kStripWidthRatio * GetReferenceSize();
+  _CollapseMode = 0;
   return S_OK;
 }
 
 HRESULT VyrQelTopAreaManagerMesh::ComputeAreas(const VyrQelListOfTopologicalObject* excluded)
 {
   VYR_TRY(VyrQelTopAreaManager::Initialize(excluded));
-  VyrQelMapPtrToPtr& domains = GetDomainsMap();
+  VyrQelMapPtrToPtr& domains = *GetDomainsMap();
   const auto forEachDomain = [&domains](auto visit) {
     for (int i = 0; i < domains.Size(); ++i)
     {

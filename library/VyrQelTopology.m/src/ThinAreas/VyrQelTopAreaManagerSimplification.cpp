@@ -9,6 +9,7 @@
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTimer.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaOperator.h"
@@ -45,8 +46,6 @@ constexpr int kCandidatesGrowth = 100;
 constexpr int kImpactedGrowth = 50;
 
 // The flags of the records exchanged with the host's debugger.
-constexpr std::uint32_t kDebugSimplify = 0x100;      // answered by the host: simplify
-constexpr std::uint32_t kDebugStop = 0x4000;         // answered by the host: stop here
 constexpr std::uint32_t kDebugStepQuery = 0x1000000;  // asked at the end of a step
 constexpr std::uint32_t kDebugRunDone = 0xC00;        // told when the run is over
 
@@ -117,9 +116,9 @@ void VyrQelTopAreaManagerSimplification::Reset()
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   if (VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr)
     manager->ReleaseGrid();
-  SetCollapseMode(1);
+  _CollapseMode = 1;
   _StepNumber = 0;
-  SetWidthLimit(0.0);
+  _WidthLimit = 0.0;
   _MinAngle = 0.0;
   _MicroEdgeCandidates.SetSize(0);
 }
@@ -141,7 +140,7 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   _MinAngle = SUCCEEDED(specifications->LoadMinAngleParameter(minAngle)) ? minAngle : 0.0;
 
   // The width limit, less what the nodes may move off their constraints.
-  SetWidthLimit(GetMinSize() * kWidthLimitRatio);
+  _WidthLimit = GetMinSize() * kWidthLimitRatio;
   static const VyrSwitch deviation("VyrQelNodeDeviationFromConstraint");
   const double factor = deviation.DoubleValue(0.0);
   _NodeDisplacement = specifications->GetMaxNodeDeviationFromConstraint();
@@ -149,12 +148,12 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   {
     const double candidate = GetWidthLimit() - _NodeDisplacement * factor;
     if (candidate > 0.0)
-      SetWidthLimit(candidate);
+      _WidthLimit = candidate;
   }
   else
     _NodeDisplacement = 0.0;
 
-  SetCollapseMode(1);
+  _CollapseMode = 1;
   _StepNumber = 0;
   _ClosedSurface = manager->IsClosedSurfaceTopology();
 
@@ -163,7 +162,7 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   return S_OK;
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::Simplify(VyrQelListOfTopologicalObject* excluded,
+HRESULT VyrQelTopAreaManagerSimplification::Simplify(const VyrQelListOfTopologicalObject* excluded,
                                                      unsigned char computeOnly)
 {
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
@@ -176,8 +175,8 @@ HRESULT VyrQelTopAreaManagerSimplification::Simplify(VyrQelListOfTopologicalObje
   if (VyrQelDebugger* debugger = GetDebugger())
   {
     VyrQelDebugEvent record;
-    debugger->Query(record);
-    simplify = (record.Flags & kDebugSimplify) != 0;
+    debugger->Poll(record);
+    simplify = (record.Flags & VyrQelDebugger::SimplifyAnswer) != 0;
   }
   if (computeOnly == 1)
     simplify = false;
@@ -248,7 +247,7 @@ HRESULT VyrQelTopAreaManagerSimplification::ComputeThinAreas(const VyrQelListOfT
 {
   active = 0;
   VYR_TRY(VyrQelTopAreaManager::Initialize(excluded));
-  VyrQelMapPtrToPtr& domains = GetDomainsMap();
+  VyrQelMapPtrToPtr& domains = *GetDomainsMap();
   if (domains.NbElements() == 0)
     return S_OK;
   Printf("\nThin area computation:\n---------------------\n");
@@ -489,10 +488,10 @@ bool VyrQelTopAreaManagerSimplification::IsStopRequested(int step)
     record.Flags = kDebugStepQuery;
     record.Step = step;
     debugger->Notify(record);
-    debugger->Query(record);
-    if (record.Flags & kDebugStop)
+    debugger->Poll(record);
+    if (record.Flags & VyrQelDebugger::StopAnswer)
     {
-      record.Flags &= ~kDebugStop;
+      record.Flags &= ~static_cast<std::uint32_t>(VyrQelDebugger::StopAnswer);
       debugger->Acknowledge(record);
       return true;
     }
@@ -621,7 +620,7 @@ HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int)
   return VYR_NOT_YET("the post steps of the simplification");
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::InactivateSmallMonoContourDomain(VyrQelListOfTopologicalObject*)
+HRESULT VyrQelTopAreaManagerSimplification::InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject*)
 {
   return VYR_NOT_YET("small one-edge domains before the simplification");
 }

@@ -756,7 +756,7 @@ double DirectionHalfway(VyrQelTopAreaManager& manager, const PointedEnds& ends, 
   }
   double first = 0.0;
   double second = 0.0;
-  manager.CheckDirection(middle[0], middle[1], &first, &second, Cosine(45.0) - 1e-5, -Cosine(45.0));
+  manager.CheckDirection(*middle[0], *middle[1], &first, &second, Cosine(45.0) - 1e-5, -Cosine(45.0));
   return first + second;
 }
 }  // namespace

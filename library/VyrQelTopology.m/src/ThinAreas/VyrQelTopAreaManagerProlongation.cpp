@@ -310,11 +310,11 @@ void ContourProlongation::Run()
     if (!IsLive(area) || (_onlyArea && area != _onlyArea))
       continue;
     const int s = _list.sides[i];
-    VyrQelTopEdgeUse* here = area->GetEdgeUse(s);
-    VyrQelTopEdgeUse* there = area->GetEdgeUse(3 - s);
-    if (!here || !there || !here->GetContour() || !there->GetContour())
+    VyrQelTopEdgeUse* useHere = area->GetEdgeUse(s);
+    VyrQelTopEdgeUse* useThere = area->GetEdgeUse(3 - s);
+    if (!useHere || !useThere || !useHere->GetContour() || !useThere->GetContour())
       return;
-    VyrQelTopDomainContour* facingContour = there->GetContour();
+    VyrQelTopDomainContour* facingContour = useThere->GetContour();
 
     // The facing list: another contour's, or a copy of this one.
     AreaPairs facing;

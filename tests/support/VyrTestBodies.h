@@ -26,6 +26,18 @@ VyrBody_var Tube();
 // in x = 0; area 800; the shared edge bounds three faces.
 VyrBody_var TJunction();
 
+// Thin strips, for the thin areas. All in z = 0.
+// A length × width rectangle: its two long edges are parallel at distance width.
+VyrBody_var Strip(double length, double width);
+// A trapezoid of the given length whose width grows linearly from narrow at x = 0 to wide at
+// x = length: corners (0, 0), (length, 0), (length, wide), (0, narrow).
+VyrBody_var WideningStrip(double length, double narrow, double wide);
+// A 60 × 40 plate with a spike: two 30 long edges that meet at the origin under `degrees` and open
+// onto the plate at x = 30 cos(degrees / 2).
+VyrBody_var FoldBack(double degrees);
+// The face between two circular arcs over a chord of 20, `gap` apart at their middle.
+VyrBody_var TwoArcs(double gap);
+
 // Solids.
 // Box [0, 10] × [0, 20] × [0, 30]: area 2200, volume 6000, 6 faces, 12 edges, 8 vertices.
 VyrBody_var Box();

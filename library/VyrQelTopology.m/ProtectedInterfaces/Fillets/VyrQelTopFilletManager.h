@@ -7,6 +7,7 @@
 class VyrQelHashPTab;
 class VyrQelListOfTopologicalObject;
 class VyrQelTopEdge;
+class VyrQelTopEdgeUse;
 class VyrQelTopFace;
 class VyrQelTopFillet;
 class VyrQelTopManagerAlgorithms;
@@ -38,6 +39,12 @@ public:
   VyrQelTopFillet* GetFilletFromFace(const VyrQelTopFace* face) const;
   // The fillet shape that holds the face (null when none).
   HRESULT GetShapeFromFace(const VyrQelTopFace* face, VyrQelTopShape*& shape) const;
+  // The fillet measures of the stretch [from, to] of an edge use: the two fractions of the stretch
+  // (0 to 1) and three (minimum, maximum, mean) triples of the fillet's measures along it. Negative
+  // on failure.
+  HRESULT GetFilletProperties(VyrQelTopEdgeUse* use, double from, double to, double& fraction1,
+                              double& fraction2, double first[3], double second[3], double third[3],
+                              double& value) const;
 
 private:
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;

@@ -59,3 +59,13 @@ HRESULT VyrQelTopFilletManager::GetShapeFromFace(const VyrQelTopFace*, VyrQelTop
   VYR_NOT_YET("fillet handling");
   return S_OK;
 }
+
+HRESULT VyrQelTopFilletManager::GetFilletProperties(VyrQelTopEdgeUse*, double, double, double& fraction1,
+                                                    double& fraction2, double first[3], double second[3],
+                                                    double third[3], double& value) const
+{
+  fraction1 = fraction2 = value = 0.0;
+  for (int k = 0; k < 3; ++k)
+    first[k] = second[k] = third[k] = 0.0;
+  return VYR_NOT_YET("fillet handling");
+}

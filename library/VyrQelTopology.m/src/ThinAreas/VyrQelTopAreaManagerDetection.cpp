@@ -63,7 +63,7 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
   if (!domain)
     return;
   // A limit within the position tolerance finds nothing and would walk by nothing.
-  if (!(GetWidth() > Tolerance(*this)))
+  if (!(GetWidthLimit() > Tolerance(*this)))
     return;
   VyrQelArrayOfPtr uses;
   domain->GetListOfEdgeUse(uses, 1);
@@ -101,7 +101,7 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
       DefineThinArea(first, second, 1, contourLength(first->GetContour()), contourLength(second->GetContour()), 1);
     }
   }
-  _TotalNbTreatedEdgeUses += n;
+  _TotalTreatedEdgeUses += n;
 
   VyrQelTopVertex* tip1 = nullptr;
   VyrQelTopVertex* tip2 = nullptr;
@@ -286,7 +286,7 @@ short VyrQelTopAreaManager::ComputeNextPosition(VyrQelTopPositionOnArea& cur1, V
   const double step1 = std::fmin(base, length1 * kStepShare);
   const double step2 = std::fmin(base, length2 * kStepShare);
   const double fine = kFineRatio * GetScaleFactor();
-  const double width = GetWidth();
+  const double width = GetWidthLimit();
 
   // No facing couple within reach of this step: side 2 goes to its far end, side 1 on.
   auto noCouple = [&](double distance) {
@@ -452,7 +452,7 @@ HRESULT VyrQelTopAreaManager::DefineThinAreaInCrack(VyrQelTopDomainContour* cont
 {
   if (!contour || !contour->IsActive())
     return E_INVALIDARG;
-  const double width = GetWidth();
+  const double width = GetWidthLimit();
   const double tol = Tolerance(*this);
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count; ++i)

@@ -121,9 +121,9 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
 void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUse* eu2, int dir, double length1,
                                           double length2, unsigned char geometryFlag)
 {
-  if (!GetTopManagerAlgorithms() || !eu1 || !eu2)
-    return;
   const double positionTolerance = Tolerance(*this);
+  if (!GetTopManagerAlgorithms() || !eu1 || !eu2 || !(GetWidthLimit() > positionTolerance))
+    return;
   Position cur1 = At(eu1), next1 = At(eu1), cand1 = At(eu1), start1 = At(eu1), end1 = At(eu1), save1 = At(eu1);
   Position cur2 = At(eu2), next2 = At(eu2), cand2 = At(eu2), start2 = At(eu2), end2 = At(eu2), save2 = At(eu2);
   int status = 0x1;
@@ -454,6 +454,9 @@ HRESULT VyrQelTopAreaManager::DefineThinAreaInCrack(VyrQelTopDomainContour* cont
     return E_INVALIDARG;
   const double width = GetWidthLimit();
   const double tol = Tolerance(*this);
+  // A limit within the position tolerance would walk by nothing.
+  if (!(width > tol))
+    return S_OK;
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count; ++i)
   {

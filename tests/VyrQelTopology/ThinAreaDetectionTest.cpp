@@ -7,6 +7,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -33,9 +35,9 @@ public:
   TestAreaManager(VyrQelTopManagerAlgorithms* algorithms, double width, double reference)
       : VyrQelTopAreaManager(algorithms), _reference(reference)
   {
-    SetWidthLimit(width);
+    _WidthLimit = width;
   }
-  double GetReferenceSize() override { return _reference; }
+  double GetReferenceSize() const override { return _reference; }
   unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
 
   using VyrQelTopAreaManager::AreInCollision;
@@ -293,7 +295,9 @@ TEST(ThinAreaDetection, ALimitOfNothingOrAReferenceOfNothingEndsAtOnce)
     EXPECT_EQ(manager.Compute(), S_OK);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 5.0);
     if (width <= 0.0)
+    {
       EXPECT_TRUE(manager.Live().empty());
+    }
     ExpectAreasSound(manager);
   }
 }

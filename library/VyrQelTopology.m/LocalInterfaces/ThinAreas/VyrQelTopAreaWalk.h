@@ -10,10 +10,7 @@
 
 namespace VyrQelTopAreaWalk
 {
-constexpr int kWideAngle = 0x800;  // the area's sides open by 45 degrees or more
-constexpr double kToleranceRatio = 1e-6;  // of the scale factor: two positions are one
-
-inline double Tolerance(const VyrQelTopAreaManager& manager) { return kToleranceRatio * manager.GetScaleFactor(); }
+inline double Tolerance(const VyrQelTopAreaManager& manager) { return manager.GetTolerance(); }
 
 inline bool IsLive(const VyrQelTopArea* area) { return area && !area->IsDeleted(); }
 
@@ -42,7 +39,10 @@ struct AreaPairs
   ~AreaPairs() { Release(); }
   void Release()
   {
-    VyrQelTopAreaManager::FreeAreaPairs(areas, sides);
+    delete[] areas;
+    delete[] sides;
+    areas = nullptr;
+    sides = nullptr;
     count = 0;
   }
 

@@ -89,6 +89,8 @@ public:
   void SetDeleted() { _Status |= VyrQelTopAreaIsDeleted; }
   // Bits touching the kind replace the kind.
   void Set(int bits);
+  // Clears status bits (the wide-angle bit, which the prolongation decides again at each end).
+  void Unset(int bits) { _Status &= ~bits; }
   unsigned char IsFullOpen() const;
   int GetTag() const { return _Tag; }
   int GetWorkingValue() const { return _WorkingValue; }

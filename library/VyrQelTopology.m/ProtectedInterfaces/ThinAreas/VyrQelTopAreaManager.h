@@ -364,6 +364,8 @@ protected:
 
 private:
   friend class VyrQelTopArea;
+  // The steps of the contour prolongation, which read the contour lists and insert seeded areas.
+  friend struct VyrQelTopAreaManagerProlongationAccess;
 
   // The list of an edge, made when make is set; null when the edge has no entry.
   VyrQelArrayOfPtr* EdgeList(VyrQelTopEdge* edge, bool make);

@@ -57,11 +57,6 @@ VyrMathVector UnitNormal(const VyrQelTopPositionOnArea& at)
   return VyrMathVector(normal);
 }
 
-unsigned EdgeTag(const VyrQelTopPositionOnArea* position)
-{
-  return position && position->GetEdge() ? position->GetEdge()->GetTag() : 0u;
-}
-
 // One sample of the angle walk: the cosine between the normals and the direction product.
 struct Sample
 {
@@ -89,12 +84,12 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
   cosAngle = 1.0;
   VyrQelTopAreaManager* manager = GetAreaManager();
   if (!manager || Is(VyrQelTopAreaIsPoint))
-    return VyrQelTopAreaSideChoice::None;
+    return VyrQelTopAreaNoSideChoice;
   VyrQelTopManagerAlgorithms* algorithms = manager->GetTopManagerAlgorithms();
   VyrQelTopManager* topology = algorithms ? algorithms->GetTopManager() : nullptr;
   const VyrQelTopGlobalSpecifications* specs = topology ? topology->GetMeshSpecs() : nullptr;
   if (!specs)
-    return VyrQelTopAreaSideChoice::None;
+    return VyrQelTopAreaNoSideChoice;
   int one = 1;
   int two = 2;
   const double L1 = GetLength(one);
@@ -102,12 +97,12 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
   const double Lmin = L2 < L1 ? L2 : L1;
   const double small = 1e-6 * specs->GetScaleFactor();
   if (L1 < small && L2 < small)
-    return VyrQelTopAreaSideChoice::None;
+    return VyrQelTopAreaNoSideChoice;
   VyrIQelMeshPart* part = topology->GetMeshPart();
   VyrBaseUnknown* mesher = part ? part->GetComponent("Mesh") : nullptr;
   const bool quadMesher = mesher && mesher->IsAKindOf("VyrQelSurfQuadMesher");
   const bool print = VyrQelTopPrint::Get() != nullptr;
-  const double tol = Tolerance(*manager);
+  const double tol = Tolerance();
   VyrTrace* channel = VyrQelTraceServices::_Print;
 
   int samples = 0;
@@ -123,7 +118,7 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
     edge1 = u1 ? u1->GetEdge() : nullptr;
     edge2 = u2 ? u2->GetEdge() : nullptr;
     if (!edge1 || !edge2)
-      return VyrQelTopAreaSideChoice::None;
+      return VyrQelTopAreaNoSideChoice;
     VyrQelTopPositionOnArea* s1 = GetPtOnArea(1, 1);
     VyrQelTopPositionOnArea* e1 = GetPtOnArea(1, 2);
     VyrQelTopPositionOnArea* s2 = GetPtOnArea(2, 1);
@@ -141,7 +136,7 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
         VyrQelTopFace* face1 = u1->GetFace(quarter1, local, localAbscissa);
         VyrQelTopFace* face2 = u2->GetFace(quarter2, local, localAbscissa);
         if (face1 && face1 == face2)
-          return VyrQelTopAreaSideChoice::Sharp;
+          return VyrQelTopAreaSharpSide;
       }
     }
     const double L = L1 > L2 ? L1 : L2;
@@ -182,10 +177,10 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
     if (!tip1 || !tip2)
     {
       VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "Invalid Pointe1 or Pointe2", E_FAIL);
-      return VyrQelTopAreaSideChoice::None;
+      return VyrQelTopAreaNoSideChoice;
     }
     if (!tip1->GetEdgeUse() || !tip1->GetEdge() || !tip2->GetEdgeUse() || !tip2->GetEdge())
-      return VyrQelTopAreaSideChoice::None;
+      return VyrQelTopAreaNoSideChoice;
     edge1 = tip1->GetEdge();
     edge2 = tip2->GetEdge();
     master = 1;
@@ -209,7 +204,7 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
       if (diameter < manager->GetReferenceSize())
       {
         channel->TraPrint("Inactivation de sommet de micro-cylindre : edge=%u\n", edge1->GetTag());
-        return VyrQelTopAreaSideChoice::Side1;
+        return VyrQelTopAreaSide1;
       }
     }
 
@@ -261,21 +256,21 @@ VyrQelTopAreaSideChoice VyrQelTopArea::IdentifyAngleConfiguration(double& cosAng
                         edge1->GetTag(), edge2->GetTag(), cosAngle, Degrees(std::acos(cosAngle)));
   }
   if (cosAngle < kSharpCosine)
-    return VyrQelTopAreaSideChoice::Sharp;
+    return VyrQelTopAreaSharpSide;
   if (!topology->IsClosedSurfaceTopology() || !quadMesher || !(cosAngle > kStepCosine) ||
       !(std::fabs(meanDirection) > kStepCosine) || !IsStepFaceAngle(edge1) || !IsStepFaceAngle(edge2))
-    return VyrQelTopAreaSideChoice::None;
+    return VyrQelTopAreaNoSideChoice;
   channel->TraPrint("VyrQelTopArea::IdentifyAngleConfiguration: Step specifically treated : edgeSide1=%u,  "
                     "edgeSide2=%u, cosAngle=%f, cosDir=%f\n",
                     edge1->GetTag(), edge2->GetTag(), cosAngle, meanDirection);
   const bool keepSide2 = (meanDirection >= 0.0 && master == 1) || (meanDirection < 0.0 && master == 2);
-  return keepSide2 ? VyrQelTopAreaSideChoice::Side2 : VyrQelTopAreaSideChoice::Side1;
+  return keepSide2 ? VyrQelTopAreaSide2 : VyrQelTopAreaSide1;
 }
 
 HRESULT VyrQelTopArea::ComputeFilletSideChoice(unsigned char forceSide2, VyrQelTopAreaSideChoice& choice,
                                                double& sideLength)
 {
-  choice = VyrQelTopAreaSideChoice::None;
+  choice = VyrQelTopAreaNoSideChoice;
   sideLength = 0.0;
   VyrQelTopAreaManager* manager = GetAreaManager();
   if (!manager)
@@ -340,21 +335,21 @@ HRESULT VyrQelTopArea::ComputeFilletSideChoice(unsigned char forceSide2, VyrQelT
   const double high = kFilletMajority;
   const double low = kFilletMinority;
   if (F[0] > high && F[1] > high)
-    choice = M[1] <= M[0] ? VyrQelTopAreaSideChoice::Side2 : VyrQelTopAreaSideChoice::Side1;
+    choice = M[1] <= M[0] ? VyrQelTopAreaSide2 : VyrQelTopAreaSide1;
   else if (F[0] > high && F[1] < low && S[1] > high)
-    choice = VyrQelTopAreaSideChoice::Side2;
+    choice = VyrQelTopAreaSide2;
   else if (F[1] > high && F[0] < low && S[0] > high)
-    choice = VyrQelTopAreaSideChoice::Side1;
+    choice = VyrQelTopAreaSide1;
   else if (S[0] > high && S[1] > high && (F[1] <= high || F[0] >= low))
-    choice = M[1] <= M[0] ? VyrQelTopAreaSideChoice::Side2 : VyrQelTopAreaSideChoice::Side1;
-  if (choice == VyrQelTopAreaSideChoice::Side1)
+    choice = M[1] <= M[0] ? VyrQelTopAreaSide2 : VyrQelTopAreaSide1;
+  if (choice == VyrQelTopAreaSide1)
     sideLength = hi[0] - lo[0];
-  else if (choice == VyrQelTopAreaSideChoice::Side2)
+  else if (choice == VyrQelTopAreaSide2)
     sideLength = hi[1] - lo[1];
   else
     sideLength = -1.0;
-  if (choice != VyrQelTopAreaSideChoice::None && forceSide2)
-    choice = VyrQelTopAreaSideChoice::Side2;
+  if (choice != VyrQelTopAreaNoSideChoice && forceSide2)
+    choice = VyrQelTopAreaSide2;
   return S_OK;
 }
 
@@ -365,10 +360,10 @@ VyrQelTopAreaFilletStatus VyrQelTopArea::IsFillet()
   VyrQelTopManager* topology = algorithms ? algorithms->GetTopManager() : nullptr;
   const VyrQelTopGlobalSpecifications* specs = topology ? topology->GetMeshSpecs() : nullptr;
   if (!specs || IsDeleted() || Is(VyrQelTopAreaIsPoint))
-    return VyrQelTopAreaFilletStatus::Undecided;
+    return VyrQelTopAreaFilletUndecided;
   VyrQelTopEdgeUse* uses[2] = {GetEdgeUse(1), GetEdgeUse(2)};
   if (!uses[0] || !uses[1] || !uses[0]->GetEdge() || !uses[1]->GetEdge())
-    return VyrQelTopAreaFilletStatus::Undecided;
+    return VyrQelTopAreaFilletUndecided;
   const double m = specs->GetSimplificationSize() / std::numbers::sqrt2;
   const double big = 10.0 * specs->GetMaxSize();
   const double huge = 100.0 * specs->GetMaxSize();
@@ -390,20 +385,20 @@ VyrQelTopAreaFilletStatus VyrQelTopArea::IsFillet()
   if (count == 2)
   {
     if (R[0] < m && R[1] < m)
-      return VyrQelTopAreaFilletStatus::Sharp;
+      return VyrQelTopAreaSharpFillet;
     if ((filletRange(R[0]) && (filletRange(R[1]) || R[1] < m)) || (filletRange(R[1]) && (filletRange(R[0]) || R[0] < m)))
-      return VyrQelTopAreaFilletStatus::Fillet;
-    return R[0] <= huge || R[1] <= huge ? VyrQelTopAreaFilletStatus::Undecided : VyrQelTopAreaFilletStatus::Flat;
+      return VyrQelTopAreaIsFillet;
+    return R[0] <= huge || R[1] <= huge ? VyrQelTopAreaFilletUndecided : VyrQelTopAreaFlat;
   }
   if (count == 1)
   {
     if (R[0] < m)
-      return VyrQelTopAreaFilletStatus::Sharp;
+      return VyrQelTopAreaSharpFillet;
     if (filletRange(R[0]))
-      return VyrQelTopAreaFilletStatus::Fillet;
-    return R[0] <= huge ? VyrQelTopAreaFilletStatus::Undecided : VyrQelTopAreaFilletStatus::Flat;
+      return VyrQelTopAreaIsFillet;
+    return R[0] <= huge ? VyrQelTopAreaFilletUndecided : VyrQelTopAreaFlat;
   }
-  return VyrQelTopAreaFilletStatus::Undecided;
+  return VyrQelTopAreaFilletUndecided;
 }
 
 HRESULT VyrQelTopArea::ComputeLocalNormal(int debFin, double normal[3])
@@ -416,7 +411,7 @@ HRESULT VyrQelTopArea::ComputeLocalNormal(int debFin, double normal[3])
   VyrQelTopPositionOnArea* Q = GetPtOnArea(2, debFin);
   if (!P || !Q)
     return E_FAIL;
-  const double tol = Tolerance(*manager);
+  const double tol = Tolerance();
   const double d = manager->GetReferenceSize() * kNormalOffsetRatio;
   const double dP = debFin == 1 ? d : -d;
   const double dQ = -dP;
@@ -483,7 +478,7 @@ void VyrQelTopArea::ComputePerpendicularPlane(int debFin, int side, double plane
   plane[3] = -(w * (P - VyrMathPoint()));
 }
 
-double VyrQelTopArea::GetAngleAround(int side, int debFin)
+double VyrQelTopArea::GetAngleAround(int side, int debFin) const
 {
   if (side != 1 && side != 2)
     return -1.0;

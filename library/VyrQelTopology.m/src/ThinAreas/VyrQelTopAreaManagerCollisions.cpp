@@ -166,7 +166,7 @@ void VyrQelTopAreaManager::TreatInitializationCollisions(VyrQelTopPositionOnArea
       for (int idx = 0; idx < pairs.count && !restart; ++idx)
       {
         VyrQelTopArea* area = pairs.areas[idx];
-        if (!IsLive(area) || (area->Is(kWideAngle) ? 1 : 0) != wideAngleWanted)
+        if (!IsLive(area) || (area->Is(VyrQelTopAreaIsWideAngle) ? 1 : 0) != wideAngleWanted)
           continue;
         VyrQelTopArea* const original = area;
         if (area->HasSidesCrossingEdge() || area->IsCrossingTopology() || !area->IsValidAtVertex())
@@ -240,7 +240,7 @@ void VyrQelTopAreaManager::TreatProgressionCollisions(VyrQelTopPositionOnArea& p
     for (int idx = 0; idx < pairs.count; ++idx)
     {
       VyrQelTopArea* area = pairs.areas[idx];
-      if (!IsLive(area) || (area->Is(kWideAngle) ? 1 : 0) != wideAngleWanted)
+      if (!IsLive(area) || (area->Is(VyrQelTopAreaIsWideAngle) ? 1 : 0) != wideAngleWanted)
         continue;
       VyrQelTopArea* const original = area;
       VyrQelTopPositionOnArea* p = nullptr;
@@ -255,7 +255,7 @@ void VyrQelTopAreaManager::TreatProgressionCollisions(VyrQelTopPositionOnArea& p
         DeleteArea(area);
       if (value & (0x4 | 0x8))
       {
-        if (area && (area->Is(VyrQelTopAreaIsPoint) || (!IsCollapseMode() && area->Is(kWideAngle))))
+        if (area && (area->Is(VyrQelTopAreaIsPoint) || (!IsCollapseMode() && area->Is(VyrQelTopAreaIsWideAngle))))
           DeleteArea(area);
         value |= 0x20;
       }
@@ -404,8 +404,8 @@ void VyrQelTopAreaManager::RemoveOverlappingAreas(VyrQelTopArea*& first, VyrQelT
   removed = nullptr;
   if (!first || !second)
     return;
-  const bool firstWide = first->Is(kWideAngle) != 0;
-  const bool secondWide = second->Is(kWideAngle) != 0;
+  const bool firstWide = first->Is(VyrQelTopAreaIsWideAngle) != 0;
+  const bool secondWide = second->Is(VyrQelTopAreaIsWideAngle) != 0;
   if (firstWide != secondWide)
   {
     removed = firstWide ? first : second;

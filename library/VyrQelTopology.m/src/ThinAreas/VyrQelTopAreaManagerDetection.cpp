@@ -63,7 +63,7 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
   if (!domain)
     return;
   // A limit within the position tolerance finds nothing and would walk by nothing.
-  if (!(GetWidth() > Tolerance(*this)))
+  if (!(GetWidthLimit() > Tolerance(*this)))
     return;
   VyrQelArrayOfPtr uses;
   domain->GetListOfEdgeUse(uses, 1);
@@ -101,7 +101,7 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
       DefineThinArea(first, second, 1, contourLength(first->GetContour()), contourLength(second->GetContour()), 1);
     }
   }
-  _TotalNbTreatedEdgeUses += n;
+  _TotalTreatedEdgeUses += n;
 
   VyrQelTopVertex* tip1 = nullptr;
   VyrQelTopVertex* tip2 = nullptr;
@@ -121,9 +121,9 @@ void VyrQelTopAreaManager::BuildThinArea(VyrQelTopDomain* domain, double size)
 void VyrQelTopAreaManager::DefineThinArea(VyrQelTopEdgeUse* eu1, VyrQelTopEdgeUse* eu2, int dir, double length1,
                                           double length2, unsigned char geometryFlag)
 {
-  if (!GetTopManagerAlgorithms() || !eu1 || !eu2)
-    return;
   const double positionTolerance = Tolerance(*this);
+  if (!GetTopManagerAlgorithms() || !eu1 || !eu2 || !(GetWidthLimit() > positionTolerance))
+    return;
   Position cur1 = At(eu1), next1 = At(eu1), cand1 = At(eu1), start1 = At(eu1), end1 = At(eu1), save1 = At(eu1);
   Position cur2 = At(eu2), next2 = At(eu2), cand2 = At(eu2), start2 = At(eu2), end2 = At(eu2), save2 = At(eu2);
   int status = 0x1;
@@ -286,7 +286,7 @@ short VyrQelTopAreaManager::ComputeNextPosition(VyrQelTopPositionOnArea& cur1, V
   const double step1 = std::fmin(base, length1 * kStepShare);
   const double step2 = std::fmin(base, length2 * kStepShare);
   const double fine = kFineRatio * GetScaleFactor();
-  const double width = GetWidth();
+  const double width = GetWidthLimit();
 
   // No facing couple within reach of this step: side 2 goes to its far end, side 1 on.
   auto noCouple = [&](double distance) {
@@ -452,8 +452,11 @@ HRESULT VyrQelTopAreaManager::DefineThinAreaInCrack(VyrQelTopDomainContour* cont
 {
   if (!contour || !contour->IsActive())
     return E_INVALIDARG;
-  const double width = GetWidth();
+  const double width = GetWidthLimit();
   const double tol = Tolerance(*this);
+  // A limit within the position tolerance would walk by nothing.
+  if (!(width > tol))
+    return S_OK;
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count; ++i)
   {

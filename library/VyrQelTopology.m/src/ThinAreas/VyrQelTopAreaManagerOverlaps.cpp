@@ -225,19 +225,19 @@ int VyrQelTopAreaManager::CheckAreasOverlapping(VyrQelTopArea** areas1, int* sid
     }
     if (!found)
     {
-      ++_NbOverlapContourTests;
+      ++_OverlapsByContour;
       return 0;
     }
     if (useB->GetContour() == useBOther->GetContour())
     {
-      ++_NbOverlapContourTests;
+      ++_OverlapsByContour;
       return found == 1 ? 1 : 0;
     }
     sideCheck = true;
   }
 
   // Geometric test: do the segments across the two areas at the samples cross?
-  ++_NbOverlapGeometricTests;
+  ++_OverlapsByGeometry;
   auto sample = [](VyrQelTopArea* area, int side, double t) {
     VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
     VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
@@ -281,7 +281,7 @@ int VyrQelTopAreaManager::CheckAreasOverlapping(VyrQelTopArea** areas1, int* sid
         VyrMathBox boxB;
         if (SUCCEEDED(A->Get3DBoundingBox(boxA)) && SUCCEEDED(B->Get3DBoundingBox(boxB)))
         {
-          const double width = GetWidth();
+          const double width = GetWidthLimit();
           if (boxA.SquareDistanceTo(boxB) <= width * width)
             return 1;
           VyrQelTraceServices::_Print->TraPrint("CheckAreasOverlapping : Resultats differents area1= %d, area2= %d\n",
@@ -365,11 +365,11 @@ void VyrQelTopAreaManager::CleanSimplificationAreas(VyrQelTopDomain* domain)
         restartCap = kRestartsPerPair * (pairs.count + 1);
       for (int i = 0; i < pairs.count && !again; ++i)
       {
-        if (!pairs.areas[i] || pairs.areas[i]->Is(kWideAngle))
+        if (!pairs.areas[i] || pairs.areas[i]->Is(VyrQelTopAreaIsWideAngle))
           continue;
         for (int j = 0; j < pairs.count && pairs.areas[i] && !again; ++j)
         {
-          if (!pairs.areas[j] || !pairs.areas[j]->Is(kWideAngle))
+          if (!pairs.areas[j] || !pairs.areas[j]->Is(VyrQelTopAreaIsWideAngle))
             continue;
           VyrQelTopArea* const firstBefore = pairs.areas[i];
           VyrQelTopArea* const secondBefore = pairs.areas[j];

@@ -327,7 +327,8 @@ void ContourProlongation::Run()
     else if (_list.count > 0)
     {
       facing.count = _list.count;
-      facing.areas = VyrQelTopAreaManager::AllocateAreaPairs(_list.count, facing.sides);
+      facing.areas = new VyrQelTopArea*[std::size_t(_list.count)];
+      facing.sides = new int[std::size_t(_list.count)];
       for (int k = 0; k < _list.count; ++k)
       {
         facing.areas[k] = _list.areas[k];
@@ -540,7 +541,7 @@ void ContourProlongation::SeedAfter(int& i, VyrQelTopArea* area, int s)
                                        S_FALSE);
     return;
   }
-  VyrQelTopArea* seeded = _manager.CreateArea(N1.get(), N1.get(), N2.get(), N2.get(), area->Is(kWideAngle) ? 1 : 0);
+  VyrQelTopArea* seeded = _manager.CreateArea(N1.get(), N1.get(), N2.get(), N2.get(), area->Is(VyrQelTopAreaIsWideAngle) ? 1 : 0);
   if (!seeded)
     return;
   ++_seeds;
@@ -576,15 +577,15 @@ void ContourProlongation::Merge(int& i, VyrQelTopArea* area, int s, const Limits
     VyrQelTopPositionOnArea* P1 = s == 1 ? farHere : farThere;
     VyrQelTopPositionOnArea* P2 = s == 1 ? farThere : farHere;
     area->Modify(1, s == 1 ? +1 : -1, P1, P2);
-    if (!B->Is(kWideAngle))
-      area->SetNot(kWideAngle);
+    if (!B->Is(VyrQelTopAreaIsWideAngle))
+      area->Unset(VyrQelTopAreaIsWideAngle);
     B->SetDeleted();
     if (!_appended)
       --i;
     return;
   }
-  if (E1->IsEqual(M1, kSameAbscissa) && E2->IsEqual(M2, kSameAbscissa) && area->Is(kWideAngle) &&
-      here.owner->Is(kWideAngle) && facing.owner->Is(kWideAngle))
+  if (E1->IsEqual(M1, kSameAbscissa) && E2->IsEqual(M2, kSameAbscissa) && area->Is(VyrQelTopAreaIsWideAngle) &&
+      here.owner->Is(VyrQelTopAreaIsWideAngle) && facing.owner->Is(VyrQelTopAreaIsWideAngle))
     _manager.ProlongThreeFacingBigAngleAreas(area, here.owner, facing.owner, s, M1, M2);
 }
 }  // namespace
@@ -715,7 +716,7 @@ int VyrQelTopAreaManager::ProlongArea(int i1, int i2, int dir, VyrQelTopPosition
             use1->GetCurrentVertices(start1, stop1);
           if (use2)
             use2->GetCurrentVertices(start2, stop2);
-          const double width = GetWidth();
+          const double width = GetWidthLimit();
           if (next1.IsExtremity(tol) && next2.IsExtremity(tol) && Distance(next1, next2) <= tol)
             accepted = true;
           else if ((check & 0x2) && use1 && use1 == use2)
@@ -775,9 +776,9 @@ int VyrQelTopAreaManager::ProlongArea(int i1, int i2, int dir, VyrQelTopPosition
       if (!(status & (0x2000 | 0x4000)) || (status & 0x10000))
       {
         if (cosValue <= kCos45)
-          area->Set(kWideAngle);
+          area->Set(VyrQelTopAreaIsWideAngle);
         else
-          area->SetNot(kWideAngle);
+          area->Unset(VyrQelTopAreaIsWideAngle);
       }
       const int searchCap = count1 + count2 + 2;
       for (int round = 0; round < searchCap; ++round)
@@ -799,7 +800,7 @@ int VyrQelTopAreaManager::ProlongArea(int i1, int i2, int dir, VyrQelTopPosition
                                            E_FAIL);
           return -1;
         }
-        if ((!area->Is(kWideAngle) && owner->Is(kWideAngle)) || limit.GetVertex())
+        if ((!area->Is(VyrQelTopAreaIsWideAngle) && owner->Is(VyrQelTopAreaIsWideAngle)) || limit.GetVertex())
         {
           owner->MovePoint(*maxPt, &limit);
           if (owner->Is(VyrQelTopAreaIsPoint) ||
@@ -981,7 +982,7 @@ int VyrQelTopAreaManager::IsPtOnArea(VyrQelTopPositionOnArea* position)
     VyrSysLogAbend("MISSING PARAMETER");
     return -1;
   }
-  if (!HasEdgeTable())
+  if (!_Edges)
   {
     VyrSysLogAbend("MISSING ATTRIBUTE");
     return -1;

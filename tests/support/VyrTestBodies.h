@@ -25,6 +25,11 @@ VyrBody_var Tube();
 // Three 10-wide sheets on one edge (x = 0, z = 0, y in [0, 10]): two 30 long in z = 0, one 20 high
 // in x = 0; area 800; the shared edge bounds three faces.
 VyrBody_var TJunction();
+// Thin strips in z = 0. A length × width rectangle from the origin: its two long edges face each
+// other at the width. A trapezoid whose bottom edge runs from the origin along x for length and
+// whose top edge rises from (0, narrow) to (length, wide): the width grows linearly along it.
+VyrBody_var Strip(double length, double width);
+VyrBody_var Trapezoid(double length, double narrow, double wide);
 
 // Solids.
 // Box [0, 10] × [0, 20] × [0, 30]: area 2200, volume 6000, 6 faces, 12 edges, 8 vertices.

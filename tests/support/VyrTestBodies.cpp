@@ -36,6 +36,10 @@ VyrBody_var FoldBack(double degrees)
                                        {x, y, 0.0}});
 }
 VyrBody_var TwoArcs(double gap) { return VyrBodyBuilder::Lens(20.0, gap); }
+VyrBody_var Trapezoid(double length, double narrow, double wide)
+{
+  return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {length, 0.0, 0.0}, {length, wide, 0.0}, {0.0, narrow, 0.0}});
+}
 VyrBody_var Box() { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }
 VyrBody_var Sphere() { return VyrBodyBuilder::Sphere(10.0); }
 VyrBody_var Wire() { return VyrBodyBuilder::LineAndArc({0.0, 0.0, 0.0}, 50.0, 20.0, 0.5 * pi); }

@@ -1,6 +1,5 @@
-// Stubs of the two thin-area managers' entries until their computations are written: each logs
-// that it is missing, finds nothing and simplifies nothing.
-#include "VyrQelTopAreaManagerMesh.h"
+// Stubs of the simplification's pre-treatments and feature preparation until they are written:
+// each logs that it is missing and changes nothing.
 #include "VyrQelTopAreaManagerSimplification.h"
 
 HRESULT VyrQelTopAreaManagerSimplification::PrepareFeatures(VyrQelListOfTopologicalObject*)

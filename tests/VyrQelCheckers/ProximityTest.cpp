@@ -2,6 +2,7 @@
 // lone sheets keep the maximal size, tiny sizes go back to it, smoothing bounds the growth; and the
 // helper imposes the sizes of a box's support on a studio.
 #include "VyrIQelSizeMap.h"
+#include "VyrQelBodySizeAdvisor.h"
 #include "VyrQelProximityChecker.h"
 #include "VyrQelProximityHelper.h"
 #include "VyrQelTessFace.h"
@@ -231,4 +232,15 @@ TEST(ProximityHelper, ImposesTheSizesOfABoxOnTheStudio)
   EXPECT_EQ(VyrQelProximityHelper::GetRecommendedSize(VyrTestBodies::Box(), size), S_OK);
   EXPECT_NEAR(size, 2.0, 1e-6);  // the box's 10 over 5
   EXPECT_EQ(VyrQelProximityHelper::GetRecommendedSize(nullptr, size), E_INVALIDARG);
+}
+
+TEST(ProximityHelper, IsTheAdvisorThatTheGeometryAsksForTheSizeOfABody)
+{
+  // The tessellated supports cap their step with what the registered advisor recommends.
+  const VyrQelBodySizeAdvisor* advisor = VyrQelBodySizeAdvisor::Get();
+  ASSERT_NE(advisor, nullptr);
+  double size = 0.0;
+  EXPECT_EQ(advisor->GetRecommendedSize(VyrTestBodies::Box(), size), S_OK);
+  EXPECT_NEAR(size, 2.0, 1e-6);  // the box's 10 over 5
+  EXPECT_EQ(advisor->GetRecommendedSize(nullptr, size), E_INVALIDARG);
 }

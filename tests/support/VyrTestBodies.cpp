@@ -14,11 +14,8 @@ VyrBody_var PlateWithHole() { return VyrBodyBuilder::RectangleWithHole(100.0, 60
 VyrBody_var LBracket() { return VyrBodyBuilder::BentSheet(40.0, 30.0, 20.0, 5.0); }
 VyrBody_var Tube() { return VyrBodyBuilder::Tube(10.0, 40.0); }
 VyrBody_var TJunction() { return VyrBodyBuilder::TJunction(30.0, 20.0, 10.0); }
-VyrBody_var Strip(double length, double width)
-{
-  return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {length, 0.0, 0.0}, {length, width, 0.0}, {0.0, width, 0.0}});
-}
-VyrBody_var WideningStrip(double length, double narrow, double wide)
+VyrBody_var Strip(double length, double width) { return VyrBodyBuilder::Rectangle(length, width); }
+VyrBody_var Trapezoid(double length, double narrow, double wide)
 {
   return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {length, 0.0, 0.0}, {length, wide, 0.0}, {0.0, narrow, 0.0}});
 }

@@ -25,14 +25,13 @@ VyrBody_var Tube();
 // Three 10-wide sheets on one edge (x = 0, z = 0, y in [0, 10]): two 30 long in z = 0, one 20 high
 // in x = 0; area 800; the shared edge bounds three faces.
 VyrBody_var TJunction();
-
-// Thin strips, for the thin areas. All in z = 0.
-// A length × width rectangle: its two long edges are parallel at distance width.
+// Thin strips in z = 0. A length × width rectangle from the origin: its two long edges face each
+// other at the width. A trapezoid whose bottom edge runs from the origin along x for length and
+// whose top edge rises from (0, narrow) to (length, wide): the width grows linearly along it.
 VyrBody_var Strip(double length, double width);
-// A trapezoid of the given length whose width grows linearly from narrow at x = 0 to wide at
-// x = length: corners (0, 0), (length, 0), (length, wide), (0, narrow).
-VyrBody_var WideningStrip(double length, double narrow, double wide);
-// A 60 × 40 plate with a spike: two 30 long edges that meet at the origin under `degrees` and open
+VyrBody_var Trapezoid(double length, double narrow, double wide);
+
+// A spike on a 60 × 40 plate: two 30 long edges that meet at the origin under `degrees` and open
 // onto the plate at x = 30 cos(degrees / 2).
 VyrBody_var FoldBack(double degrees);
 // The face between two circular arcs over a chord of 20, `gap` apart at their middle.

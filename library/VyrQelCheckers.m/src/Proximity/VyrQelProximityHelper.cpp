@@ -4,6 +4,7 @@
 #include "VyrIQelSizeMap.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrQelBodySizeAdvisor.h"
 #include "VyrQelMath.h"
 #include "VyrQelProximitySizeMap.h"
 #include "VyrQelTessFace.h"
@@ -45,6 +46,18 @@ void UnitNormal(const VyrQelTessTriangle* triangle, float normal[3])
   for (int k = 0; k < 3; ++k)
     normal[k] = static_cast<float>(n[k]);
 }
+
+// The tessellated supports, in the geometry below, cap their step with the recommended size of the body.
+class RecommendedSizeOfBody final : public VyrQelBodySizeAdvisor
+{
+public:
+  RecommendedSizeOfBody() { Register(this); }
+  HRESULT GetRecommendedSize(VyrBody* body, double& size) const override
+  {
+    return VyrQelProximityHelper::GetRecommendedSize(body, size);
+  }
+};
+const RecommendedSizeOfBody recommendedSizeOfBody;
 }  // namespace
 
 VyrQelProximityHelper::VyrQelProximityHelper(VyrIQelStudio* studio, double maximalSize, double growthRatio,

@@ -5,7 +5,7 @@
 #include "VyrFillDictionary.h"
 #include "VyrIQelLocalSpecificationAccess.h"
 #include "VyrListValVyrBaseUnknown_var.h"
-#include "VyrQelProximityHelper.h"
+#include "VyrQelBodySizeAdvisor.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTraceServices.h"
@@ -136,8 +136,9 @@ double VyrEQelTessSupportAdaptor::CapStep(double step) const
   VyrQelSupportDefinition* definition = _support ? _support->GetSupportDefinition() : nullptr;
   if (!definition)
     return step;
+  const VyrQelBodySizeAdvisor* advisor = VyrQelBodySizeAdvisor::Get();
   double recommended = 0.0;
-  if (SUCCEEDED(VyrQelProximityHelper::GetRecommendedSize(definition->GetBody(), recommended)))
+  if (advisor && SUCCEEDED(advisor->GetRecommendedSize(definition->GetBody(), recommended)))
     return std::min(recommended, step);
   return step;
 }

@@ -1,21 +1,14 @@
-// The identifiers and meta-objects of the studio's interfaces.
+// The identifiers and meta-objects of the studio's interfaces; those that the topology asks for are
+// declared below it, in VyrQelTopStudioInterfaces.cpp.
 #include "VyrFillDictionary.h"
 #include "VyrIQelFeatureRecognitionServices.h"
 #include "VyrIQelOptimizeConstraints.h"
 #include "VyrIQelSizeMapManager.h"
-#include "VyrIQelStPartition.h"
-#include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSeamWeldSpecServices.h"
-#include "VyrIQelStSpec.h"
-#include "VyrIQelStudio.h"
 #include "VyrIQelStudioSpecVisuManager.h"
 #include "VyrIQelStudioSupportManager.h"
 #include "VyrQelStVisu.h"
 
-VYR_DEFINE_INTERFACE(VyrIQelStudio, "{C5E7573E-4E38-4597-BCB0-3DB848994425}");
-VYR_DEFINE_INTERFACE(VyrIQelStPartition, "{1189A2EC-1BA6-4C3D-9F75-E3DB3248A9FF}");
-VYR_DEFINE_INTERFACE(VyrIQelStSpec, "{047F1302-66A4-4C59-B361-FBEED57FAE91}");
-VYR_DEFINE_INTERFACE(VyrIQelStPartitionManager, "{C98107EB-E2CE-43F9-91EF-14A7C0DF5719}");
 VYR_DEFINE_INTERFACE(VyrIQelStudioSupportManager, "{2E7CAEAA-CDCC-4F16-9F92-75581DEE31F5}");
 VYR_DEFINE_INTERFACE(VyrIQelStSeamWeldSpecServices, "{BB76F7B1-26D2-4C40-9037-2E9F825364BE}");
 VYR_DEFINE_INTERFACE(VyrIQelFeatureRecognitionServices, "{75FD2BAB-F975-481C-AD7E-9C73F1DE44BB}");

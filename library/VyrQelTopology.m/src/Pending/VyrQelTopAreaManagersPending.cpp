@@ -1,7 +1,29 @@
 // Stubs of the two thin-area managers' entries until their computations are written: each logs
-// that it is missing, finds nothing and simplifies nothing.
+// that it is missing, finds nothing and simplifies nothing. The same for the connection queries
+// that the edits of areas call: no connected area.
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopAreaManagerMesh.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+
+HRESULT VyrQelTopAreaManager::GetAreaLongitudinallyContiguous(VyrQelTopArea*, int, VyrQelTopArea*& contiguous,
+                                                              int& contiguousEnd)
+{
+  contiguous = nullptr;
+  contiguousEnd = 0;
+  return VYR_NOT_YET("connections between thin areas");
+}
+
+HRESULT VyrQelTopAreaManager::GetAreasLongitudinallyConnected(VyrQelTopArea*, VyrQelTopPositionOnArea*,
+                                                              VyrQelArrayOfPtr* positions, VyrQelArrayOfPtr* areas,
+                                                              VyrQelArrayOfPtr&, unsigned char)
+{
+  if (positions)
+    positions->RemoveAll();
+  if (areas)
+    areas->RemoveAll();
+  VYR_NOT_YET("connections between thin areas");
+  return S_OK;
+}
 
 double VyrQelTopAreaManagerMesh::GetReferenceSize() const
 {

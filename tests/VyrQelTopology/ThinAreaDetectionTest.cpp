@@ -200,7 +200,7 @@ TEST(ThinAreaDetection, AStraightStripNarrowerThanTheLimitIsCoveredEndToEndAtIts
 
 TEST(ThinAreaDetection, AWideningStripEndsWhereItReachesTheLimit)
 {
-  VyrTestBuiltTopology trapezoid(VyrTestBodies::WideningStrip(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
+  VyrTestBuiltTopology trapezoid(VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
   ASSERT_EQ(trapezoid.built, S_OK);
   TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
   ASSERT_EQ(manager.Compute(), S_OK);

@@ -31,11 +31,7 @@ VyrBody_var TJunction();
 VyrBody_var Strip(double length, double width);
 VyrBody_var Trapezoid(double length, double narrow, double wide);
 
-// Thin strips, for the thin areas. All in z = 0.
-// A trapezoid of the given length whose width grows linearly from narrow at x = 0 to wide at
-// x = length: corners (0, 0), (length, 0), (length, wide), (0, narrow).
-VyrBody_var WideningStrip(double length, double narrow, double wide);
-// A 60 × 40 plate with a spike: two 30 long edges that meet at the origin under `degrees` and open
+// A spike on a 60 × 40 plate: two 30 long edges that meet at the origin under `degrees` and open
 // onto the plate at x = 30 cos(degrees / 2).
 VyrBody_var FoldBack(double degrees);
 // The face between two circular arcs over a chord of 20, `gap` apart at their middle.

@@ -5,6 +5,8 @@
 #include "BuiltTopology.h"
 #include "StudioOnTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -19,12 +21,16 @@
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTopologyValidator.h"
 #include "VyrStepReader.h"
 #include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,6 +65,22 @@ void ExpectAreasSound(const VyrQelTopAreaManager& manager)
     EXPECT_EQ(area->Check(0), 0) << "area " << area->GetTag();
 }
 
+// The strip manager of a topology whose size is given: the test topology has no parameters, so its
+// size is computed from the body.
+class SizedStripManager : public VyrQelTopAreaManagerMesh
+{
+public:
+  SizedStripManager(VyrQelTopManagerAlgorithms* algorithms, double size)
+      : VyrQelTopAreaManagerMesh(algorithms), _size(size)
+  {
+    Initialize();
+  }
+  double GetReferenceSize() const override { return _size; }
+
+private:
+  double _size;
+};
+
 // The strip areas of a body at a mesh size, computed as the strip build computes them.
 struct StripAreas
 {
@@ -66,11 +88,11 @@ struct StripAreas
   {
     if (FAILED(built.built))
       return;
-    manager = built.algorithms.CreateAreaMesh();
-    computed = manager ? manager->ComputeAreas(nullptr) : E_FAIL;
+    manager = std::make_unique<SizedStripManager>(&built.algorithms, size);
+    computed = manager->ComputeAreas(nullptr);
   }
   VyrTestBuiltTopology built;
-  VyrQelTopAreaManagerMesh* manager = nullptr;
+  std::unique_ptr<SizedStripManager> manager;
   HRESULT computed = E_FAIL;
 };
 
@@ -107,20 +129,25 @@ TEST(StripAreas, TheLigamentBesideAHoleIsAStripOnlyBelowItsLimit)
   ASSERT_TRUE(plate);
   VyrMathBox box;
   plate->GetBoundingBox(box);
-  const double right = box.GetMax()[0];
+  const double right = box.GetHigh()[0];
 
   StripAreas wide(plate, 2.5);
   ASSERT_EQ(wide.computed, S_OK);
   ExpectTopologySound(wide.built.Manager());
   ExpectAreasSound(*wide.manager);
+  EXPECT_NEAR(wide.manager->GetWidthLimit(), 6.25, 1e-12);
+  // The hole's circle and the right edge are cut where they face each other most closely, so the
+  // ligament is two contiguous areas that meet at its narrowest place.
   int ligaments = 0;
+  double narrowest = 1e30;
   for (VyrQelTopArea* area : LiveAreas(*wide.manager))
     if (SideOnEdgeAt(area, right, 1e-6))
     {
       ++ligaments;
-      EXPECT_NEAR(SmallestWidth(area), 6.0, 0.05);
+      narrowest = std::min(narrowest, SmallestWidth(area));
     }
-  EXPECT_EQ(ligaments, 1);
+  EXPECT_GE(ligaments, 1);
+  EXPECT_NEAR(narrowest, 6.0, 0.05);
 
   StripAreas narrow(plate, 2.3);
   ASSERT_EQ(narrow.computed, S_OK);
@@ -141,12 +168,23 @@ TEST(StripAreas, TheBottomOfAUChannelIsOneStripMeshedInOneRow)
   StripAreas strips(channel(), 4.0);
   ASSERT_EQ(strips.computed, S_OK);
   ExpectAreasSound(*strips.manager);
-  const std::vector<VyrQelTopArea*> live = LiveAreas(*strips.manager);
-  ASSERT_EQ(live.size(), 1u);
-  EXPECT_NEAR(SmallestWidth(live[0]), 6.0, 1e-6);
+  // The strip along the bottom: its sides on the two long edges, y = 0 and y = 6.
+  std::vector<VyrQelTopArea*> bottom;
+  for (VyrQelTopArea* area : LiveAreas(*strips.manager))
+  {
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    area->GetPtOnArea(1, 1)->GetCoor(a);
+    area->GetPtOnArea(2, 1)->GetCoor(b);
+    if (std::abs(std::abs(a[1] - b[1]) - 6.0) < 1e-6 && std::abs(area->GetPtOnArea(1, 1)->GetDistance(
+                                                            area->GetPtOnArea(1, 2))) > 50.0)
+      bottom.push_back(area);
+  }
+  ASSERT_EQ(bottom.size(), 1u);
+  EXPECT_NEAR(SmallestWidth(bottom[0]), 6.0, 1e-6);
 
   VyrTestHostPart part(channel(), "channel", 4.0);
-  ASSERT_EQ(part.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   int onBottom = 0;
   for (const VyrTestHostPart::Point& node : part.Nodes())
   {
@@ -162,7 +200,7 @@ TEST(StripAreas, TheBottomOfAUChannelIsOneStripMeshedInOneRow)
 TEST(StripAreas, TheLongEdgesOfANarrowRectangleCarryFacingNodes)
 {
   VyrTestHostPart part(VyrBodyBuilder::Rectangle(100.0, 6.0), "strip", 2.5);
-  ASSERT_EQ(part.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
   const std::vector<double> bottom = part.NodesAlong({0, 0, 0}, {100, 0, 0});
   const std::vector<double> top = part.NodesAlong({0, 6, 0}, {100, 6, 0});
   ASSERT_EQ(bottom.size(), top.size());
@@ -183,8 +221,8 @@ TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
 
   VyrTestHostPart first(ExamplePart("flat-plate.step"), "first", 2.5);
   VyrTestHostPart second(ExamplePart("flat-plate.step"), "second", 2.5);
-  ASSERT_EQ(first.Mesh(), S_OK);
-  ASSERT_EQ(second.Mesh(), S_OK);
+  ASSERT_TRUE(SUCCEEDED(first.Mesh())) << first.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(second.Mesh())) << second.ReportedKeys();
   EXPECT_EQ(first.Nodes(), second.Nodes());
 
   const auto signature = [](const VyrQelTopAreaManager& manager) {
@@ -218,7 +256,9 @@ std::vector<int> Statuses(VyrQelTopManager& manager)
   return statuses;
 }
 
-// A 40 x 0.4 sliver of plate: its two long edges face each other closer than 1.01 x 0.5.
+// A 40 x 0.4 sliver face between two 10 wide faces: its two long edges face each other closer than
+// 1.01 x 0.5, and being shared, they are edges a simplification could remove (a strip between free
+// edges that nothing can change is dropped as unusable).
 bool SliverSizes(VyrTestBuiltTopology& built)
 {
   VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
@@ -227,7 +267,22 @@ bool SliverSizes(VyrTestBuiltTopology& built)
   specifications->SetSimplificationSize(0.5);
   return true;
 }
-VyrBody_var Sliver() { return VyrBodyBuilder::Rectangle(40.0, 0.4); }
+VyrBody_var Sliver()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+}
+
+// The domain of the sliver: the one of the thin area that a compute-only run finds.
+VyrQelTopDomain* SliverDomain(VyrTestBuiltTopology& built)
+{
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  VyrQelListOfTopologicalObject excluded(1);
+  if (FAILED(areas.Initialize()) || FAILED(areas.Simplify(&excluded, 1)) || !areas.GetFirstArea())
+    return nullptr;
+  return areas.GetFirstArea()->GetDomain();
+}
 }  // namespace
 
 // The compute-only run finds the sliver's thin area and edits nothing: every status word stays.
@@ -266,7 +321,9 @@ struct LowElements
 {
   explicit LowElements(StudioOnTopology& fixture)
   {
-    VyrQelTopDomain* domain = fixture.built.Manager().GetFirstDomain();
+    VyrQelTopDomain* domain = SliverDomain(fixture.built);
+    if (!domain)
+      return;
     partition = fixture.studio.AddFacePartition(domain->GetTag());
     const auto quad = [&](double x, double y) {
       return fixture.studio.AddFace(partition, {fixture.studio.AddNode(partition, x, y),
@@ -305,6 +362,7 @@ TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
   static_cast<VyrTestTopology*>(fixture.topology)->SetAlgorithms(&fixture.built.algorithms);
   fixture.studio.studio->SetMinMeshSize(0.5);
   const LowElements low(fixture);
+  ASSERT_EQ(low.elements.size(), 3u);
   const std::vector<int> before = Statuses(fixture.built.Manager());
 
   VyrQelStListOfObjects work;

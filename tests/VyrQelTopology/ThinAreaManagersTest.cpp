@@ -24,15 +24,18 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrTopologyValidator.h"
 #include "VyrStepReader.h"
+#include "VyrTestBodies.h"
 #include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -76,6 +79,7 @@ public:
     Initialize();
   }
   double GetReferenceSize() const override { return _size; }
+  void ClearWidthLimit() { _WidthLimit = 0.0; }
 
 private:
   double _size;
@@ -241,6 +245,46 @@ TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
   EXPECT_EQ(signature(*once.manager), signature(*again.manager));
 }
 
+// A side is sampled with a positive step and a count an array can hold; a limit of 0 gives no step.
+TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
+{
+  StripAreas strips(VyrBodyBuilder::Rectangle(100.0, 6.0), 2.5);
+  ASSERT_EQ(strips.computed, S_OK);
+  const std::vector<VyrQelTopArea*> live = LiveAreas(*strips.manager);
+  ASSERT_FALSE(live.empty());
+  VyrQelTopArea* area = live[0];
+  int count1 = 0;
+  int count2 = 0;
+  double step1 = 0.0;
+  double step2 = 0.0;
+  ASSERT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), S_OK);
+  EXPECT_GE(count1, 3);
+  EXPECT_GT(step1, 0.0);
+  // The points of side 1 run from its start to its end, step1 apart along its straight edge.
+  VyrQelTopPositionOnArea* start = area->GetPtOnArea(1, 1);
+  VyrQelTopPositionOnArea* end = area->GetPtOnArea(1, 2);
+  const std::unique_ptr<double[]> points(VyrQelTopAreaManager::GetPoints(count1, step1, start, end, 1e-6));
+  ASSERT_TRUE(points);
+  for (int k = 1; k < count1; ++k)
+    EXPECT_NEAR(std::hypot(points[3 * k] - points[3 * (k - 1)], points[3 * k + 1] - points[3 * (k - 1) + 1]), step1,
+                1e-6)
+        << k;
+
+  for (const auto& [count, step] : std::vector<std::pair<int, double>>{{0, step1}, {-3, step1}, {3, 0.0},
+                                                                        {INT_MAX / 3 + 1, step1}})
+  {
+    const std::unique_ptr<double[]> refused(VyrQelTopAreaManager::GetPoints(count, step, start, end, 1e-6));
+    EXPECT_FALSE(refused) << count << " " << step;
+  }
+  const std::unique_ptr<double[]> one(VyrQelTopAreaManager::GetPoints(1, 0.0, start, end, 1e-6));
+  EXPECT_TRUE(one);
+
+  strips.manager->ClearWidthLimit();
+  EXPECT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), E_FAIL);
+  EXPECT_EQ(count1, 0);
+  EXPECT_EQ(count2, 0);
+}
+
 namespace
 {
 // The status word of every vertex, edge and domain of a topology, in chain order.
@@ -311,6 +355,25 @@ TEST(SimplificationDriver, TheComputeOnlyRunFindsTheAreasAndChangesNothing)
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
   ExpectTopologySound(built.Manager());
+}
+
+// Spikes folding back at 4 and 10 degrees are pointed areas; their bad-area test ends, and the
+// compute-only run with it.
+TEST(SimplificationDriver, TheComputeOnlyRunEndsOnPointedSpikes)
+{
+  for (double degrees : {4.0, 10.0})
+  {
+    SCOPED_TRACE(degrees);
+    VyrTestBuiltTopology built(VyrTestBodies::FoldBack(degrees), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.Manager().GetMeshSpecs()->SetSimplificationSize(4.0);
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    EXPECT_EQ(areas.Simplify(&excluded, 1), S_OK);
+    ExpectAreasSound(areas);
+    ExpectTopologySound(built.Manager());
+  }
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelExtIStPartition.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStFace.h"
@@ -352,6 +353,15 @@ TEST(SimplificationDriver, TheComputeOnlyRunFindsTheAreasAndChangesNothing)
 
   EXPECT_EQ(Statuses(built.Manager()), before);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  // A debugger attached to the manager decides on the stops, and hears of the stops obeyed.
+  VyrQelDebugger debugger;
+  ASSERT_EQ(areas.SetDebugger(&debugger), S_OK);
+  EXPECT_FALSE(areas.IsStopRequested(3));
+  debugger.RequestStop(true);
+  EXPECT_FALSE(areas.IsStopRequested(-1));
+  EXPECT_TRUE(areas.IsStopRequested(3));
+  EXPECT_EQ(debugger.GetNumberOfAcknowledgements(), 1);
+  areas.SetDebugger(nullptr);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
   ExpectTopologySound(built.Manager());

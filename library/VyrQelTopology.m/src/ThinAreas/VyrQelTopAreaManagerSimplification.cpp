@@ -175,6 +175,8 @@ HRESULT VyrQelTopAreaManagerSimplification::Simplify(const VyrQelListOfTopologic
   if (VyrQelDebugger* debugger = GetDebugger())
   {
     VyrQelDebugEvent record;
+    record.Flags = kDebugStepQuery;
+    record.Step = _StepNumber;
     debugger->Poll(record);
     simplify = (record.Flags & VyrQelDebugger::SimplifyAnswer) != 0;
   }

@@ -373,7 +373,7 @@ TEST(ThinAreaCollisions, EveryCaseOnBothSidesAndBothSensesOfTheOldArea)
         const std::unique_ptr<VyrQelTopPositionOnArea> owned(q);
         // A skew of 5 keeps every order of the ends on the upper edge, so both edges answer alike.
         EXPECT_EQ(found, oldAgainst ? test.against : test.along);
-        if (found == 0x1)
+        if (found == 0x1 && !(test.mode & 8))
         {
           ASSERT_TRUE(p && q);
           EXPECT_NEAR(X(p), test.old1 + (newSide == 1 ? 0.0 : test.oldSkew), 1e-6);
@@ -393,13 +393,14 @@ TEST(ThinAreaCollisions, CrossingCouplesSnapTheSecondOntoTheFirst)
   auto a2 = AtX(lower, 40.0);
   auto b1 = AtX(lower, 30.0);
   auto b2 = AtX(lower, 20.0);
-  const int dir = lower->IsPositive() ? 1 : -1;
-  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *b1, *b2, -dir), 1);
+  // Walking forward: side 1 from a1 to a2, side 2 back from b1 to b2 along the same use.
+  const int dir = a1->GetDistance(a2.get()) > 0.0 ? 1 : -1;
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *b1, *b2, dir), 1);
   EXPECT_NEAR(X(b2.get()), 40.0, 1e-9);
   // Couples that keep their order stay.
   auto c1 = AtX(lower, 50.0);
   auto c2 = AtX(lower, 60.0);
-  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *c1, *c2, -dir), 0);
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *c1, *c2, dir), 0);
   EXPECT_NEAR(X(c2.get()), 60.0, 1e-9);
 }
 

@@ -179,6 +179,10 @@ TEST(ThinAreaDetection, AStraightStripNarrowerThanTheLimitIsCoveredEndToEndAtIts
       continue;
     }
     ASSERT_FALSE(live.empty());
+    // The last check finds nothing left to delete.
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.VerifyPresenceCollision(domain, 0);
+    EXPECT_EQ(manager.Live(), live);
     VyrQelTopEdge* bottom = EdgeAlongX(strip.Manager(), 0.0);
     VyrQelTopEdge* top = EdgeAlongX(strip.Manager(), w);
     ASSERT_TRUE(bottom && top);
@@ -204,6 +208,7 @@ TEST(ThinAreaDetection, AWideningStripEndsWhereItReachesTheLimit)
   ASSERT_EQ(trapezoid.built, S_OK);
   TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
   ASSERT_EQ(manager.Compute(), S_OK);
+  ExpectTopologySound(trapezoid.Manager());
   ExpectAreasSound(manager);
   const std::vector<VyrQelTopArea*> live = manager.Live();
   ASSERT_EQ(live.size(), 1u);
@@ -429,4 +434,26 @@ TEST(ThinAreaCollisions, OfTwoOverlappingAreasTheWideAngleOneThenTheWiderOneGoes
   manager.RemoveOverlappingAreas(wide, straight, removed);
   EXPECT_EQ(removed, wide);
   EXPECT_FALSE(straight->IsDeleted());
+}
+
+TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
+{
+  auto run = [] {
+    VyrTestBuiltTopology trapezoid(VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
+    TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
+    std::vector<double> abscissas;
+    if (trapezoid.built != S_OK || FAILED(manager.Compute()))
+      return abscissas;
+    for (VyrQelTopArea* area : manager.Live())
+    {
+      abscissas.push_back(area->GetTag());
+      for (int side = 1; side <= 2; ++side)
+        for (int end = 1; end <= 2; ++end)
+          abscissas.push_back(area->GetPtOnArea(side, end)->GetAbscissa());
+    }
+    return abscissas;
+  };
+  const std::vector<double> first = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(run(), first);
 }

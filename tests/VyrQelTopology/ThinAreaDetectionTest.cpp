@@ -457,3 +457,55 @@ TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(run(), first);
 }
+
+TEST(ThinAreaClassification, AFlatStripHasItsPlaneNormalAndPlanesAcrossIt)
+{
+  constexpr double w = 3.0;
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, w), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+  VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), w));
+  auto a = AtX(lower, 20.0);
+  auto b = AtX(lower, 60.0);
+  auto c = AtX(upper, 20.0);
+  auto d = AtX(upper, 60.0);
+  VyrQelTopArea* area = manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+  ASSERT_TRUE(area);
+
+  // Both sides lie in z = 0: the normals agree and no side is to be chosen.
+  double cosine = 0.0;
+  EXPECT_EQ(area->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_NEAR(cosine, 1.0, 1e-9);
+  for (int end = 1; end <= 2; ++end)
+  {
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(area->ComputeLocalNormal(end, normal), S_OK);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
+    // The plane across the strip at an end is x = that end's abscissa.
+    double plane[4] = {0.0, 0.0, 0.0, 0.0};
+    area->ComputePerpendicularPlane(end, 1, plane, nullptr, nullptr);
+    const double x = end == 1 ? 20.0 : 60.0;
+    EXPECT_NEAR(std::fabs(plane[0]), std::hypot(plane[0], plane[1], plane[2]), 1e-9);
+    EXPECT_NEAR(plane[0] * x + plane[3], 0.0, 1e-9 * std::fabs(plane[0]));
+  }
+  // A free edge has no second use to compare the fillet with, nor an angle around it.
+  VyrQelTopAreaSideChoice choice = VyrQelTopAreaSide1;
+  double length = 1.0;
+  EXPECT_EQ(area->ComputeFilletSideChoice(0, choice, length), E_FAIL);
+  EXPECT_EQ(choice, VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(area->GetAngleAround(1, 1), -1.0);
+  EXPECT_EQ(area->GetAngleAround(3, 1), -1.0);
+
+  // A point area is not classified.
+  auto e = AtX(lower, 80.0);
+  auto f = AtX(upper, 80.0);
+  VyrQelTopArea* point = manager.CreateArea(e.get(), e.get(), f.get(), f.get(), 0);
+  ASSERT_TRUE(point && point->Is(VyrQelTopAreaIsPoint));
+  cosine = 0.0;
+  EXPECT_EQ(point->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(cosine, 1.0);
+  EXPECT_EQ(point->ComputeFilletSideChoice(0, choice, length), S_FALSE);
+  EXPECT_EQ(point->IsFillet(), VyrQelTopAreaFilletUndecided);
+}

@@ -341,3 +341,38 @@ TEST(Debugger, PollGivesTheHostsRequestsAndOptionsRoundTrip)
   EXPECT_EQ(read.Mode, 0);
   EXPECT_TRUE(read.Box1.IsEmpty());
 }
+
+TEST(Debugger, AnswersInTheFlagsAndLivesWhileReferenced)
+{
+  // A debugger that tells when it goes.
+  struct Watched : VyrQelDebugger
+  {
+    explicit Watched(bool& gone) : _gone(gone) {}
+    ~Watched() override { _gone = true; }
+    bool& _gone;
+  };
+  bool gone = false;
+  auto* debugger = new Watched(gone);
+  VyrQelDebugEvent event;
+  event.Flags = 0x1000000;
+  event.Step = 7;
+  ASSERT_EQ(debugger->Poll(event), S_OK);
+  EXPECT_EQ(event.Flags, 0x1000000u);
+  debugger->RequestSimplification(true);
+  debugger->RequestStop(true);
+  ASSERT_EQ(debugger->Poll(event), S_OK);
+  EXPECT_EQ(event.Flags, 0x1000000u | VyrQelDebugger::SimplifyAnswer | VyrQelDebugger::StopAnswer);
+  EXPECT_EQ(event.Step, 7);
+  ASSERT_EQ(debugger->Acknowledge(event), S_OK);
+  EXPECT_EQ(debugger->GetNumberOfAcknowledgements(), 1);
+  debugger->RequestStop(false);
+  ASSERT_EQ(debugger->Poll(event), S_OK);
+  EXPECT_EQ(event.Flags & VyrQelDebugger::StopAnswer, 0u);
+
+  // The creator's reference and one more: the last release deletes it.
+  EXPECT_EQ(debugger->AddRef(), 2u);
+  EXPECT_EQ(debugger->Release(), 1u);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(debugger->Release(), 0u);
+  EXPECT_TRUE(gone);
+}

@@ -14,6 +14,24 @@ VyrBody_var PlateWithHole() { return VyrBodyBuilder::RectangleWithHole(100.0, 60
 VyrBody_var LBracket() { return VyrBodyBuilder::BentSheet(40.0, 30.0, 20.0, 5.0); }
 VyrBody_var Tube() { return VyrBodyBuilder::Tube(10.0, 40.0); }
 VyrBody_var TJunction() { return VyrBodyBuilder::TJunction(30.0, 20.0, 10.0); }
+VyrBody_var Strip(double length, double width) { return VyrBodyBuilder::Rectangle(length, width); }
+VyrBody_var Trapezoid(double length, double narrow, double wide)
+{
+  return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {length, 0.0, 0.0}, {length, wide, 0.0}, {0.0, narrow, 0.0}});
+}
+VyrBody_var FoldBack(double degrees)
+{
+  const double half = 0.5 * degrees * pi / 180.0;
+  const double x = 30.0 * std::cos(half);
+  const double y = 30.0 * std::sin(half);
+  // The plate with its spike, and the face around the spike, which shares the spike's edges.
+  return VyrBodyBuilder::PolygonSheets(
+      {{{0.0, 0.0, 0.0}, {x, -y, 0.0}, {x, -20.0, 0.0}, {x + 60.0, -20.0, 0.0}, {x + 60.0, 20.0, 0.0},
+        {x, 20.0, 0.0}, {x, y, 0.0}},
+       {{-10.0, -20.0, 0.0}, {x, -20.0, 0.0}, {x, -y, 0.0}, {0.0, 0.0, 0.0}, {x, y, 0.0}, {x, 20.0, 0.0},
+        {-10.0, 20.0, 0.0}}});
+}
+VyrBody_var TwoArcs(double gap) { return VyrBodyBuilder::Lens(20.0, gap); }
 VyrBody_var Box() { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }
 VyrBody_var Sphere() { return VyrBodyBuilder::Sphere(10.0); }
 VyrBody_var Wire() { return VyrBodyBuilder::LineAndArc({0.0, 0.0, 0.0}, 50.0, 20.0, 0.5 * pi); }

@@ -25,6 +25,18 @@ VyrBody_var Tube();
 // Three 10-wide sheets on one edge (x = 0, z = 0, y in [0, 10]): two 30 long in z = 0, one 20 high
 // in x = 0; area 800; the shared edge bounds three faces.
 VyrBody_var TJunction();
+// Thin strips in z = 0. A length × width rectangle from the origin: its two long edges face each
+// other at the width. A trapezoid whose bottom edge runs from the origin along x for length and
+// whose top edge rises from (0, narrow) to (length, wide): the width grows linearly along it.
+VyrBody_var Strip(double length, double width);
+VyrBody_var Trapezoid(double length, double narrow, double wide);
+
+// A spike on a 60 × 40 plate: two 30 long edges that meet at the origin under `degrees` and open
+// onto the plate at x = 30 cos(degrees / 2). A second face fills the rest of the rectangle
+// [-10, x + 60] × [-20, 20] around the spike, so that the spike's edges bound two faces.
+VyrBody_var FoldBack(double degrees);
+// The face between two circular arcs over a chord of 20, `gap` apart at their middle.
+VyrBody_var TwoArcs(double gap);
 
 // Solids.
 // Box [0, 10] × [0, 20] × [0, 30]: area 2200, volume 6000, 6 faces, 12 edges, 8 vertices.

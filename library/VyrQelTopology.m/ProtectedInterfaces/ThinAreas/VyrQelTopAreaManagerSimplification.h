@@ -1,23 +1,83 @@
-// The thin areas of a topology kept for the simplification.
+// The thin-area manager that simplifies a topology for its minimum size. Its thin areas are the
+// strips narrower than 1.01 x the simplification size, less what nodes may move off their
+// constraints. A run computes them for every domain not left out, then drains the sorted
+// candidates of each step through the step's operators, and ends with the post steps; the
+// compute-only mode only computes the areas, which the bad-height service reads.
 #pragma once
 
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopAreaManager.h"
+#include "VyrQelTopAreaOperator.h"
+
+#include <memory>
 
 class VyrIQelStPartition;
-class VyrQelListOfTopologicalObject;
 class VyrQelStListOfObjects;
+class VyrQelTopArea;
+class VyrQelTopAreaPropagation;
+class VyrQelTopAreaSimplificationStep;
+class VyrQelTopSortList;
 
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
 {
 public:
-  explicit VyrQelTopAreaManagerSimplification(VyrQelTopManagerAlgorithms* algorithms)
-      : VyrQelTopAreaManager(algorithms)
-  {}
-  HRESULT Initialize() override;
+  explicit VyrQelTopAreaManagerSimplification(VyrQelTopManagerAlgorithms* algorithms);
+  ~VyrQelTopAreaManagerSimplification() override;
+
+  // The simplification size of the global specifications; 0 without them.
+  double GetReferenceSize() const override;
+  // The bad-area test: an area to leave out of the simplification.
+  unsigned char IsAreaBad(VyrQelTopArea* area) override;
+
+  // Deletes the operators, the steps, the sort list and the topology's grid, and clears the sizes.
+  void Reset();
+  // Makes the manager ready for a run: sizes, width limit, operators. E_FAIL without algorithm
+  // layer, topology manager, topology or global specifications.
+  HRESULT Initialize();
+  using VyrQelTopAreaManager::Initialize;
   // Suppresses inactive features and activates their boundaries (objects may be null).
   HRESULT PrepareFeatures(VyrQelListOfTopologicalObject* objects);
-  // Computes the thin areas and runs the steps of the simplification.
-  HRESULT Simplify(VyrQelListOfTopologicalObject* objects, int mode);
+  // Computes the thin areas of every active domain but the excluded ones and, when simplification
+  // is asked for and computeOnly is 0, runs the steps and the post steps. Answers the result of the
+  // thin-area computation: a failing step does not fail the run, and what was edited stays.
+  HRESULT Simplify(const VyrQelListOfTopologicalObject* excluded, unsigned char computeOnly);
+  // The thin areas and their report; active receives the number of live areas.
+  HRESULT ComputeThinAreas(const VyrQelListOfTopologicalObject* excluded, int& active);
+
+  using StepBuilder = HRESULT (VyrQelTopAreaManagerSimplification::*)();
+  HRESULT RunSteps(StepBuilder builder);
+  HRESULT ExecuteStep(VyrQelTopAreaSimplificationStep* step);
+  // Rates the candidates (object to operator) and adds those to treat to the sort list.
+  HRESULT InsertInSortList(VyrQelMapPtrToPtr& candidates, int capacity);
+  // Whether the run stops after this step: asked of the host's debugger, or set by
+  // "VyrQelNewSimplificationStep".
+  bool IsStopRequested(int step);
+  // The number of areas left to simplify, printed; written in group when one is given.
+  int WriteThinAreaStatistics(const char* group, unsigned char banner);
+  void WriteGuidesStatistics();
+  // Clears the lock bits of every vertex and edge unless "VyrQelTopKeepLocked" is set.
+  void ReleaseLocks();
+
+  // The step lists: a step appended with its five parameters (null when it cannot be made), the
+  // two builders and the deletion of the list (not of the operators).
+  VyrQelTopAreaSimplificationStep* AddStep(const char* name, unsigned first, unsigned second, unsigned third,
+                                           unsigned fourth, unsigned fifth);
+  HRESULT BuildSteps();
+  HRESULT BuildClosedSurfaceSteps();
+  void DeleteSteps();
+  HRESULT RunPostSteps(int activeAreas);
+  HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
+
+  // The bad-area tests, and the clean-ups of the thin-area computation.
+  unsigned char IsAreaBadOpen(VyrQelTopArea* area);
+  unsigned char IsAreaBadPointeNew(VyrQelTopArea* area);
+  unsigned char IsAreaBadQuality(VyrQelTopArea* area, VyrQelTopAreaPropagation* chain);
+  HRESULT RemoveBadAreasOfDomains(VyrQelMapPtrToPtr* domains);
+  HRESULT SolveConflictingPointedAreas();
+  // Marks deleted the areas between two edges that can change in no way; -1 without topology.
+  int CountUnusableAreas();
+
   // The pre-treatments of the simplification, none of which touches the domains of skip (may be
   // null): the corner patches of subdivided blends of a solid merged into one domain; the small
   // stiffeners inside fillet loops of a surface merged into one domain; the contours of darts too
@@ -28,10 +88,55 @@ public:
                                       VyrQelListOfTopologicalObject* skip);
   static HRESULT ManageDartConstraintForMeshQuality(VyrQelTopManagerAlgorithms* algorithms);
   HRESULT ManageHoleFeaturesInteractions();
-  // Reactivates the vertices of contours that would be left with three edges.
+  // On solids and closed surfaces, activates again the middle vertex of both edges of a two-edge
+  // contour whose edges would each get one mesh edge. E_FAIL without algorithm layer, topology
+  // manager, specifications or modifier.
   static HRESULT ReactivateVertexForMeshQuality(VyrQelTopManagerAlgorithms* algorithms);
-  // Appends to bad those of the partition's candidate elements that lie in the thin areas of its
-  // domain.
+  // Appends to bad those of the partition's candidate elements (triangles and quadrangles) with a
+  // sample point inside a thin area of its domain. E_FAIL without topology, partition or
+  // candidates, or when no topological object has the partition's tag.
   HRESULT GetListOfBadHeightElements(VyrIQelStPartition* partition, VyrQelStListOfObjects& candidates,
                                      VyrQelStListOfObjects& bad);
+
+  int GetStepNumber() const { return _StepNumber; }
+  double GetAngleLimit() const { return _AngleLimit; }
+  double GetMinAngle() const { return _MinAngle; }
+  double GetNodeDisplacement() const { return _NodeDisplacement; }
+  unsigned char IsClosedSurface() const { return _ClosedSurface; }
+  VyrQelMapPtrToPtr& GetAreaPropagations() { return _AreaPropagations; }
+  VyrQelListOfTopologicalObject& GetMicroEdgeCandidates() { return _MicroEdgeCandidates; }
+
+private:
+  // The twelve area operators of the steps, owned; the internal-contour operator has no base of
+  // the others.
+  struct Operators
+  {
+    std::unique_ptr<VyrQelTopAreaOperator> filletLoop;
+    std::unique_ptr<VyrQelTopAreaOperator> filletPropagation;
+    std::unique_ptr<VyrQelTopAreaOperator> simplifyEdge;
+    std::unique_ptr<VyrQelTopAreaOperator> forceSimplifyEdge;
+    std::unique_ptr<VyrQelTopAreaOperator> propagation;
+    std::unique_ptr<VyrQelTopAreaOperator> cutEdges;
+    std::unique_ptr<VyrQelTopAreaOperator> propagationLoop;
+    void* internalContours = nullptr;  // none until the internal-contour operator exists
+    std::unique_ptr<VyrQelTopAreaOperator> fullPropagation;
+    std::unique_ptr<VyrQelTopAreaOperator> edgeHemming;
+    std::unique_ptr<VyrQelTopAreaOperator> guides;
+    std::unique_ptr<VyrQelTopAreaOperator> microEdgeGuides;
+    void Clear() { *this = Operators(); }
+  };
+
+  // The lock actions of a step and the candidates of its operators.
+  HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
+
+  VyrQelListOfTopologicalObject _MicroEdgeCandidates;
+  VyrQelMapPtrToPtr _AreaPropagations;
+  double _MinAngle = 0.0;
+  double _AngleLimit = 0.0;
+  double _NodeDisplacement = 0.0;
+  VyrQelTopAreaSimplificationStep* _FirstStep = nullptr;
+  Operators _Operators;
+  std::unique_ptr<VyrQelTopSortList> _SortList;
+  int _StepNumber = 0;
+  unsigned char _ClosedSurface = 0;
 };

@@ -11,6 +11,8 @@
 #include "VyrIQelParameterAccess.h"
 #include "VyrIQelStPartition.h"
 #include "VyrListValVyrBaseUnknown_var.h"
+#include "VyrQelDebugEvent.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
@@ -20,7 +22,6 @@
 #include "VyrQelTimer.h"
 #include "VyrQelTop2DHoleProperties.h"
 #include "VyrQelTopArea.h"
-#include "VyrQelTopAreaDebugger.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopAreaManagerMesh.h"
 #include "VyrQelTopDomain.h"
@@ -166,13 +167,13 @@ void AddEndBetween(Strip& strip, const VyrQelTopArea* area, int end, const VyrQe
 // The strip of one area, attached to the partition of its domain; S_FALSE when the area gives none.
 HRESULT BuildStrip(const VyrQelTopArea* area)
 {
-  if (area->GetFlags() & kAreaDeleted)
+  if (area->GetStatus() & kAreaDeleted)
     return S_FALSE;
   VyrQelTopDomain* domain = area->GetDomain();
   VyrIQelStPartition* domainPartition = domain && domain->GetTopManager() ? PartitionOf(domain) : nullptr;
   if (!domainPartition)
     return S_FALSE;
-  const int shape = StripShapeType(area->GetFlags());
+  const int shape = StripShapeType(area->GetStatus());
   if (shape == 0 || shape == 1)
     return S_FALSE;
 
@@ -252,7 +253,7 @@ HRESULT VyrEQelTopology::BuildStrips()
   const double start = VyrQelTimer(0);
   manager->ActivateAllTessFace(0, nullptr);
   if (VyrQelTopAreaManagerMesh* areas = algorithms->GetAreaMesh())
-    areas->ComputeAreas(0, 0);
+    areas->ComputeAreas(nullptr);
   const HRESULT built = BuildStripSubGeometries();
   if (FAILED(built))
     return built;
@@ -270,7 +271,7 @@ HRESULT VyrEQelTopology::BuildStripSubGeometries()
   if (!manager->GetTessSupport() || !areas)
     return E_FAIL;
   int count = 0;
-  for (const VyrQelTopArea* area = areas->GetFirstArea(); area; area = area->GetNext())
+  for (const VyrQelTopArea* area = areas->GetFirstArea(); area; area = area->GetNextArea())
   {
     const HRESULT built = BuildStrip(area);
     if (FAILED(built))
@@ -279,8 +280,12 @@ HRESULT VyrEQelTopology::BuildStripSubGeometries()
       ++count;
   }
   VyrQelTraceServices::_Print->TraPrint("Nombre de SubGeometry calculees %d\n", count);
-  if (VyrQelTopAreaDebugger* debugger = areas->GetDebugger())
-    debugger->SendEvent(kStripDebugEvent, "");
+  if (VyrQelDebugger* debugger = areas->GetDebugger())
+  {
+    VyrQelDebugEvent event;
+    event.Flags = kStripDebugEvent;
+    debugger->Notify(event);
+  }
   algorithms->CreateAreaMesh();
   return S_OK;
 }

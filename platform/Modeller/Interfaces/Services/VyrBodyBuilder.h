@@ -53,6 +53,9 @@ public:
   // along a slit of `slitLength` centred on that line: there the right face bulges away by `gap` at
   // the middle of the slit, leaving a thin hole of area slitLength × gap / 2 between the two faces.
   static VyrBody_var SlitSheet(double width, double height, double slitLength, double gap);
+  // A lens in z = 0: the face between two circular arcs from (0, 0) to (chord, 0), one through
+  // (chord / 2, gap / 2) and one through (chord / 2, -gap / 2); two edges, two vertices.
+  static VyrBody_var Lens(double chord, double gap);
 
   // Solids.
   // The box [0, dx] × [0, dy] × [0, dz].

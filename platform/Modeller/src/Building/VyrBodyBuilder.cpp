@@ -372,6 +372,22 @@ VyrBody_var VyrBodyBuilder::SlitSheet(double width, double height, double slitLe
   });
 }
 
+VyrBody_var VyrBodyBuilder::Lens(double chord, double gap)
+{
+  if (!(chord > 0.0 && gap > 0.0 && gap < chord))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Pnt a(0.0, 0.0, 0.0);
+    const gp_Pnt b(chord, 0.0, 0.0);
+    const TopoDS_Edge lower =
+        BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, gp_Pnt(0.5 * chord, -0.5 * gap, 0.0), b).Value()).Edge();
+    const TopoDS_Edge upper =
+        BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, gp_Pnt(0.5 * chord, 0.5 * gap, 0.0), a).Value()).Edge();
+    const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(lower, upper).Wire();
+    return BRepBuilderAPI_MakeFace(wire, /*onlyPlane=*/true).Face();
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Box(double dx, double dy, double dz)
 {
   if (!(dx > 0.0 && dy > 0.0 && dz > 0.0))

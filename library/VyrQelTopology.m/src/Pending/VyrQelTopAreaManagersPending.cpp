@@ -1,0 +1,31 @@
+// Stubs of the simplification's pre-treatments and feature preparation until they are written:
+// each logs that it is missing and changes nothing.
+#include "VyrQelTopAreaManagerSimplification.h"
+
+HRESULT VyrQelTopAreaManagerSimplification::PrepareFeatures(VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("features before the simplification");
+}
+
+void VyrQelTopAreaManagerSimplification::InactivatePatterns(VyrQelTopManagerAlgorithms*,
+                                                            VyrQelListOfTopologicalObject*)
+{
+  VYR_NOT_YET("corner patches of subdivided blends");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManagerAlgorithms*,
+                                                                 VyrQelListOfTopologicalObject*)
+{
+  return VYR_NOT_YET("small stiffeners inside fillet loops");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(VyrQelTopManagerAlgorithms*)
+{
+  return VYR_NOT_YET("constraints of small darts");
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
+{
+  return VYR_NOT_YET("interactions of holes and fillets");
+}
+

@@ -1,0 +1,511 @@
+// Detection, collisions and prolongation of thin areas on small sheets whose strips are known from
+// their geometry: a straight strip, a widening strip, a spike and a lens.
+#include "BuiltTopology.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManager.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kLength = 100.0;
+constexpr double kWidth = 6.0;  // the width limit of most tests
+constexpr double kReference = kWidth / 2.5;
+
+// A manager with a fixed width limit and reference size, and nothing bad.
+class TestAreaManager : public VyrQelTopAreaManager
+{
+public:
+  TestAreaManager(VyrQelTopManagerAlgorithms* algorithms, double width, double reference)
+      : VyrQelTopAreaManager(algorithms), _reference(reference)
+  {
+    _WidthLimit = width;
+  }
+  double GetReferenceSize() const override { return _reference; }
+  unsigned char IsAreaBad(VyrQelTopArea*) override { return 0; }
+
+  using VyrQelTopAreaManager::AreInCollision;
+
+  // Detection, the overlap and collision checks and the prolongation, as a strip computation runs them.
+  HRESULT Compute()
+  {
+    const HRESULT initialized = Initialize(nullptr);
+    if (FAILED(initialized))
+      return initialized;
+    for (VyrQelTopDomain* domain : Domains())
+      BuildThinArea(domain, GetReferenceSize());
+    for (VyrQelTopDomain* domain : Domains())
+      DetectOverlappingAreas(domain);
+    for (VyrQelTopDomain* domain : Domains())
+      VerifyPresenceCollision(domain, 0);
+    return ProlongAreas(GetDomainsMap(), GetReferenceSize());
+  }
+
+  std::vector<VyrQelTopDomain*> Domains() const
+  {
+    std::vector<VyrQelTopDomain*> domains;
+    const VyrQelMapPtrToPtr* map = GetDomainsMap();
+    for (int i = 0; map && i < map->Size(); ++i)
+    {
+      void* key = nullptr;
+      void* value = nullptr;
+      if (map->GetElement(i, key, value))
+        domains.push_back(static_cast<VyrQelTopDomain*>(key));
+    }
+    return domains;
+  }
+
+  std::vector<VyrQelTopArea*> Live() const
+  {
+    std::vector<VyrQelTopArea*> live;
+    for (VyrQelTopArea* area = GetFirstArea(); area; area = area->GetNextArea())
+      if (!area->IsDeleted())
+        live.push_back(area);
+    return live;
+  }
+
+private:
+  double _reference;
+};
+
+// Every live area passes its own consistency check.
+void ExpectAreasSound(const TestAreaManager& manager)
+{
+  for (VyrQelTopArea* area : manager.Live())
+    EXPECT_EQ(area->Check(0), S_OK) << "area " << area->GetTag();
+}
+
+double X(VyrQelTopPositionOnArea* position)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  position->GetCoor(xyz);
+  return xyz[0];
+}
+
+// The active edges of a sheet that run along x at height y.
+VyrQelTopEdge* EdgeAlongX(VyrQelTopManager& manager, double y)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!edge->IsActive() || !start || !end)
+      continue;
+    double a[3];
+    double b[3];
+    start->GetCurrentCoor(a);
+    end->GetCurrentCoor(b);
+    if (std::fabs(a[1] - y) < 1e-9 && std::fabs(b[1] - y) < 1e-9 && std::fabs(a[0] - b[0]) > 1e-9)
+      return edge;
+  }
+  return nullptr;
+}
+
+VyrQelTopEdgeUse* UseOf(VyrQelTopEdge* edge)
+{
+  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
+  return uses.Next();
+}
+
+// A position at x on a use of an edge that runs along x.
+std::unique_ptr<VyrQelTopPositionOnArea> AtX(VyrQelTopEdgeUse* use, double x)
+{
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  use->GetEdge()->GetCurrentVertices(start, end);
+  double a[3];
+  start->GetCurrentCoor(a);
+  return std::make_unique<VyrQelTopPositionOnArea>(use, std::fabs(x - a[0]), nullptr, 0);
+}
+
+// The covered share of an edge: the union of the live areas' sides on it over its length.
+double CoveredShare(const TestAreaManager& manager, VyrQelTopEdge* edge)
+{
+  std::vector<std::pair<double, double>> stretches;
+  for (VyrQelTopArea* area : manager.Live())
+    for (int side = 1; side <= 2; ++side)
+    {
+      VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
+      VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
+      if (start->GetEdge() == edge && end->GetEdge() == edge)
+        stretches.emplace_back(std::min(start->GetAbscissa(), end->GetAbscissa()),
+                               std::max(start->GetAbscissa(), end->GetAbscissa()));
+    }
+  std::sort(stretches.begin(), stretches.end());
+  double covered = 0.0;
+  double reach = 0.0;
+  for (const auto& [from, to] : stretches)
+  {
+    covered += std::max(0.0, to - std::max(from, reach));
+    reach = std::max(reach, to);
+  }
+  return covered / edge->GetLengthOnTess();
+}
+}  // namespace
+
+TEST(ThinAreaDetection, AStraightStripNarrowerThanTheLimitIsCoveredEndToEndAtItsWidth)
+{
+  for (const double ratio : {0.5, 0.95, 1.05, 2.0})
+  {
+    SCOPED_TRACE(ratio);
+    const double w = ratio * kWidth;
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, w), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+    ASSERT_EQ(manager.Compute(), S_OK);
+    ExpectTopologySound(strip.Manager());
+    ExpectAreasSound(manager);
+    const std::vector<VyrQelTopArea*> live = manager.Live();
+    if (ratio > 1.0)
+    {
+      EXPECT_TRUE(live.empty());
+      continue;
+    }
+    ASSERT_FALSE(live.empty());
+    // The last check finds nothing left to delete.
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.VerifyPresenceCollision(domain, 0);
+    EXPECT_EQ(manager.Live(), live);
+    VyrQelTopEdge* bottom = EdgeAlongX(strip.Manager(), 0.0);
+    VyrQelTopEdge* top = EdgeAlongX(strip.Manager(), w);
+    ASSERT_TRUE(bottom && top);
+    EXPECT_NEAR(CoveredShare(manager, bottom), 1.0, 1e-6);
+    EXPECT_NEAR(CoveredShare(manager, top), 1.0, 1e-6);
+    for (VyrQelTopArea* area : live)
+    {
+      double widest = 0.0;
+      double narrowest = 0.0;
+      double mean = 0.0;
+      ASSERT_EQ(area->GetWidths(widest, narrowest, mean, nullptr, nullptr, 0, 0.0), S_OK);
+      EXPECT_NEAR(widest, w, 1e-6 * w);
+      EXPECT_NEAR(narrowest, w, 1e-6 * w);
+      for (int end = 1; end <= 2; ++end)
+        EXPECT_NEAR(area->GetHeight(end), w, 1e-6 * w);
+    }
+  }
+}
+
+TEST(ThinAreaDetection, AWideningStripEndsWhereItReachesTheLimit)
+{
+  VyrTestBuiltTopology trapezoid(VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
+  ASSERT_EQ(trapezoid.built, S_OK);
+  TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Compute(), S_OK);
+  ExpectTopologySound(trapezoid.Manager());
+  ExpectAreasSound(manager);
+  const std::vector<VyrQelTopArea*> live = manager.Live();
+  ASSERT_EQ(live.size(), 1u);
+  VyrQelTopArea* area = live.front();
+  // It starts at the narrow end, x = 0, and stops where the strip is about as wide as the limit.
+  const double x1 = std::min(X(area->GetPtOnArea(1, 1)), X(area->GetPtOnArea(1, 2)));
+  EXPECT_NEAR(x1, 0.0, 1e-6);
+  int end = 0;
+  const double widest = area->GetHeight(end);
+  EXPECT_GE(widest, 0.95 * kWidth);
+  EXPECT_LE(widest, kWidth * (1.0 + 1e-9));
+}
+
+TEST(ThinAreaDetection, AContourFoldingBackSharperThanFourAndAHalfDegreesGetsAPointedArea)
+{
+  constexpr double width = 1.0;
+  for (const auto& [degrees, expected] : {std::pair{4.0, 1u}, std::pair{5.0, 0u}})
+  {
+    SCOPED_TRACE(degrees);
+    VyrTestBuiltTopology spike(VyrTestBodies::FoldBack(degrees), 0.4);
+    ASSERT_EQ(spike.built, S_OK);
+    TestAreaManager manager(&spike.algorithms, width, width / 2.5);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    VyrQelTopDomain* domain = manager.Domains().at(0);
+    VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+    ASSERT_TRUE(contour);
+    EXPECT_EQ(manager.DefineThinAreaInCrack(contour, 0.2 * width), S_OK);
+    const std::vector<VyrQelTopArea*> live = manager.Live();
+    ASSERT_EQ(live.size(), expected);
+    if (!expected)
+      continue;
+    VyrQelTopArea* area = live.front();
+    EXPECT_TRUE(area->Is(VyrQelTopAreaIsEnd1Pointe));
+    VyrQelTopVertex* tip = VertexAt(spike.Manager(), 0.0, 0.0);
+    EXPECT_EQ(area->GetPtOnArea(1, 1)->GetVertex(), tip);
+    EXPECT_EQ(area->GetPtOnArea(2, 1)->GetVertex(), tip);
+    // The walk stops a half-width step before the sides open wider than the limit.
+    const double opening = width / (2.0 * std::sin(0.5 * degrees * std::numbers::pi / 180.0));
+    int side = 0;
+    EXPECT_GE(area->GetLength(side), opening - 0.5 * width - 1e-6);
+    EXPECT_LE(area->GetHeight(side = 2), width);
+    ExpectAreasSound(manager);
+  }
+}
+
+TEST(ThinAreaDetection, ALensIsOneAreaUnlessBothItsEdgesAreLocked)
+{
+  for (const bool locked : {false, true})
+  {
+    SCOPED_TRACE(locked);
+    VyrTestBuiltTopology lens(VyrTestBodies::TwoArcs(1.0), 2.0);
+    ASSERT_EQ(lens.built, S_OK);
+    if (locked)
+      for (VyrQelTopEdge* edge = lens.Manager().GetFirstEdge(); edge;
+           edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+        edge->SetFlag(0x40);
+    // The lens test takes a fifth of the size as the widest lens: 6 admits the 1 mm one.
+    TestAreaManager manager(&lens.algorithms, 2.5 * 6.0, 6.0);
+    ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.BuildThinArea(domain, manager.GetReferenceSize());
+    const std::vector<VyrQelTopArea*> live = manager.Live();
+    if (locked)
+    {
+      EXPECT_TRUE(live.empty());
+      continue;
+    }
+    ASSERT_EQ(live.size(), 1u);
+    VyrQelTopArea* area = live.front();
+    for (int side = 1; side <= 2; ++side)
+    {
+      VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
+      VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
+      EXPECT_NEAR(std::fabs(end->GetAbscissa() - start->GetAbscissa()), start->GetEdge()->GetLengthOnTess(), 1e-6);
+    }
+    ExpectAreasSound(manager);
+  }
+}
+
+TEST(ThinAreaDetection, ALimitOfNothingOrAReferenceOfNothingEndsAtOnce)
+{
+  for (const auto& [width, reference] : {std::pair{0.0, kReference}, std::pair{kWidth, 0.0}})
+  {
+    SCOPED_TRACE(width);
+    VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, 0.5 * kWidth), kReference);
+    ASSERT_EQ(strip.built, S_OK);
+    TestAreaManager manager(&strip.algorithms, width, reference);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(manager.Compute(), S_OK);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 5.0);
+    if (width <= 0.0)
+    {
+      EXPECT_TRUE(manager.Live().empty());
+    }
+    ExpectAreasSound(manager);
+  }
+}
+
+namespace
+{
+// Two areas on a 100 x 2 strip: an old one, registered, and the four positions of a new one. Each
+// has its sides from x0 to x1, its points on the upper edge shifted along x by skew (a skewed area
+// is wider: sqrt(2^2 + 5^2) against 2), and the old one runs with the strip (side 1 on the lower
+// edge) or against it (side 1 on the upper edge).
+struct CollisionCase
+{
+  const char* name;
+  double old0, old1, oldSkew;
+  double new0, new1, newSkew;
+  int mode;
+  int along;    // expected when the old area runs with the new one
+  int against;  // and when it runs against it
+};
+
+constexpr double kStripWidth = 2.0;
+
+const CollisionCase kCases[] = {
+    // The new side starts inside the old one.
+    {"inside and narrower: cut the old one", 20, 60, 0, 30, 50, 0, 2, 0x10, 0x10},
+    {"inside and wider: no new area", 20, 60, 0, 30, 50, 5, 2, 0x40, 0x40},
+    {"beyond and as wide: crop the new start", 20, 60, 0, 30, 80, 0, 2, 0x1, 0x1},
+    {"beyond and narrower: crop the old end", 20, 60, 5, 30, 80, 0, 2, 0x8, 0x4},
+    // The old side starts inside the new one.
+    {"over its start, as wide: crop the old start", 20, 60, 0, 10, 40, 0, 4, 0x4, 0x8},
+    {"over its start, wider: crop the new end", 20, 60, 0, 10, 40, 5, 4, 0x2, 0x2},
+    {"over all of it: delete the old one", 20, 60, 0, 10, 80, 0, 4, 0x20, 0x20},
+    // Verification: only real overlaps count.
+    {"touching at an end", 20, 60, 0, 60, 80, 0, 14, 0, 0},
+    {"overlapping", 20, 60, 0, 50, 80, 0, 14, 1, 1},
+};
+}  // namespace
+
+TEST(ThinAreaCollisions, EveryCaseOnBothSidesAndBothSensesOfTheOldArea)
+{
+  for (const CollisionCase& test : kCases)
+    for (const bool oldAgainst : {false, true})
+      for (const int newSide : {1, 2})
+      {
+        SCOPED_TRACE(testing::Message() << test.name << (oldAgainst ? ", old against" : ", old along")
+                                        << ", new side " << newSide);
+        VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+        ASSERT_EQ(strip.built, S_OK);
+        TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+        ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+        VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+        VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+        ASSERT_TRUE(lower && upper);
+
+        auto a = AtX(lower, test.old0);
+        auto b = AtX(lower, test.old1);
+        auto c = AtX(upper, test.old0 + test.oldSkew);
+        auto d = AtX(upper, test.old1 + test.oldSkew);
+        VyrQelTopArea* old = oldAgainst ? manager.CreateArea(d.get(), c.get(), b.get(), a.get(), 0)
+                                        : manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+        ASSERT_TRUE(old);
+
+        // The new area runs with the strip: side 1 low, side 2 high, starts at new0.
+        auto s1 = AtX(lower, test.new0);
+        auto e1 = AtX(lower, test.new1);
+        auto s2 = AtX(upper, test.new0 + test.newSkew);
+        auto e2 = AtX(upper, test.new1 + test.newSkew);
+        const VyrQelTopEdgeUse* shared = newSide == 1 ? lower : upper;
+        const int oldSide = old->GetEdgeUse(1) == shared ? 1 : 2;
+        VyrQelTopPositionOnArea* p = nullptr;
+        VyrQelTopPositionOnArea* q = nullptr;
+        const int found = manager.AreInCollision(old, oldSide, *s1, *e1, *s2, *e2, newSide, p, q, test.mode);
+        const std::unique_ptr<VyrQelTopPositionOnArea> owned(q);
+        // A skew of 5 keeps every order of the ends on the upper edge, so both edges answer alike.
+        EXPECT_EQ(found, oldAgainst ? test.against : test.along);
+        if (found == 0x1 && !(test.mode & 8))
+        {
+          ASSERT_TRUE(p && q);
+          EXPECT_NEAR(X(p), test.old1 + (newSide == 1 ? 0.0 : test.oldSkew), 1e-6);
+        }
+      }
+}
+
+TEST(ThinAreaCollisions, CrossingCouplesSnapTheSecondOntoTheFirst)
+{
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+  // a runs from 10 to 40 and b from 30 back to 20 along one use: the couples cross.
+  auto a1 = AtX(lower, 10.0);
+  auto a2 = AtX(lower, 40.0);
+  auto b1 = AtX(lower, 30.0);
+  auto b2 = AtX(lower, 20.0);
+  // Walking forward: side 1 from a1 to a2, side 2 back from b1 to b2 along the same use.
+  const int dir = a1->GetDistance(a2.get()) > 0.0 ? 1 : -1;
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *b1, *b2, dir), 1);
+  EXPECT_NEAR(X(b2.get()), 40.0, 1e-9);
+  // Couples that keep their order stay.
+  auto c1 = AtX(lower, 50.0);
+  auto c2 = AtX(lower, 60.0);
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *c1, *c2, dir), 0);
+  EXPECT_NEAR(X(c2.get()), 60.0, 1e-9);
+}
+
+TEST(ThinAreaCollisions, OfTwoOverlappingAreasTheWideAngleOneThenTheWiderOneGoes)
+{
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, kStripWidth), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+  VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), kStripWidth));
+  auto make = [&](double x0, double x1, double skew, int wide) {
+    auto a = AtX(lower, x0);
+    auto b = AtX(lower, x1);
+    auto c = AtX(upper, x0 + skew);
+    auto d = AtX(upper, x1 + skew);
+    return manager.CreateArea(a.get(), b.get(), c.get(), d.get(), wide);
+  };
+  VyrQelTopArea* straight = make(20, 60, 0, 0);
+  VyrQelTopArea* skewed = make(30, 70, 10, 0);
+  VyrQelTopArea* removed = nullptr;
+  manager.RemoveOverlappingAreas(straight, skewed, removed);
+  EXPECT_EQ(removed, skewed);
+  EXPECT_TRUE(skewed->IsDeleted());
+  VyrQelTopArea* wide = make(40, 80, 0, 1);
+  manager.RemoveOverlappingAreas(wide, straight, removed);
+  EXPECT_EQ(removed, wide);
+  EXPECT_FALSE(straight->IsDeleted());
+}
+
+TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
+{
+  auto run = [] {
+    VyrTestBuiltTopology trapezoid(VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
+    TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
+    std::vector<double> abscissas;
+    if (trapezoid.built != S_OK || FAILED(manager.Compute()))
+      return abscissas;
+    for (VyrQelTopArea* area : manager.Live())
+    {
+      abscissas.push_back(area->GetTag());
+      for (int side = 1; side <= 2; ++side)
+        for (int end = 1; end <= 2; ++end)
+          abscissas.push_back(area->GetPtOnArea(side, end)->GetAbscissa());
+    }
+    return abscissas;
+  };
+  const std::vector<double> first = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(run(), first);
+}
+
+TEST(ThinAreaClassification, AFlatStripHasItsPlaneNormalAndPlanesAcrossIt)
+{
+  constexpr double w = 3.0;
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, w), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+  VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), w));
+  auto a = AtX(lower, 20.0);
+  auto b = AtX(lower, 60.0);
+  auto c = AtX(upper, 20.0);
+  auto d = AtX(upper, 60.0);
+  VyrQelTopArea* area = manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+  ASSERT_TRUE(area);
+
+  // Both sides lie in z = 0: the normals agree and no side is to be chosen.
+  double cosine = 0.0;
+  EXPECT_EQ(area->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_NEAR(cosine, 1.0, 1e-9);
+  for (int end = 1; end <= 2; ++end)
+  {
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(area->ComputeLocalNormal(end, normal), S_OK);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
+    // The plane across the strip at an end is x = that end's abscissa.
+    double plane[4] = {0.0, 0.0, 0.0, 0.0};
+    area->ComputePerpendicularPlane(end, 1, plane, nullptr, nullptr);
+    const double x = end == 1 ? 20.0 : 60.0;
+    EXPECT_NEAR(std::fabs(plane[0]), std::hypot(plane[0], plane[1], plane[2]), 1e-9);
+    EXPECT_NEAR(plane[0] * x + plane[3], 0.0, 1e-9 * std::fabs(plane[0]));
+  }
+  // A free edge has no second use to compare the fillet with, nor an angle around it.
+  VyrQelTopAreaSideChoice choice = VyrQelTopAreaSide1;
+  double length = 1.0;
+  EXPECT_EQ(area->ComputeFilletSideChoice(0, choice, length), E_FAIL);
+  EXPECT_EQ(choice, VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(area->GetAngleAround(1, 1), -1.0);
+  EXPECT_EQ(area->GetAngleAround(3, 1), -1.0);
+
+  // A point area is not classified.
+  auto e = AtX(lower, 80.0);
+  auto f = AtX(upper, 80.0);
+  VyrQelTopArea* point = manager.CreateArea(e.get(), e.get(), f.get(), f.get(), 0);
+  ASSERT_TRUE(point && point->Is(VyrQelTopAreaIsPoint));
+  cosine = 0.0;
+  EXPECT_EQ(point->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(cosine, 1.0);
+  EXPECT_EQ(point->ComputeFilletSideChoice(0, choice, length), S_FALSE);
+  EXPECT_EQ(point->IsFillet(), VyrQelTopAreaFilletUndecided);
+}

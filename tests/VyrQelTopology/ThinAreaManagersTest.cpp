@@ -1,0 +1,463 @@
+// The two managers of thin areas as their callers use them: the strip manager finds the strips a
+// row of elements can mesh, the simplification driver's compute-only run changes no topology, and
+// the bad-height service places low elements in the thin areas. Expected values come from the
+// geometry of the bodies.
+#include "BuiltTopology.h"
+#include "StudioOnTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrMathPoint.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManagerMesh.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopologyServices.h"
+#include "VyrTopologyValidator.h"
+#include "VyrStepReader.h"
+#include "VyrTestBodies.h"
+#include "VyrTestHostPart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// A made part of the examples folder of the source tree.
+VyrBody_var ExamplePart(const char* name)
+{
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  VyrBody_var body;
+  if (!source)
+    return body;
+  std::string message;
+  VyrStepReader::Read((std::string(source) + "/examples/made/" + name).c_str(), body, &message);
+  return body;
+}
+
+std::vector<VyrQelTopArea*> LiveAreas(const VyrQelTopAreaManager& manager)
+{
+  std::vector<VyrQelTopArea*> live;
+  for (VyrQelTopArea* area = manager.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      live.push_back(area);
+  return live;
+}
+
+// Every live area passes its own consistency check.
+void ExpectAreasSound(const VyrQelTopAreaManager& manager)
+{
+  for (VyrQelTopArea* area : LiveAreas(manager))
+    EXPECT_EQ(area->Check(0), 0) << "area " << area->GetTag();
+}
+
+// The strip manager of a topology whose size is given: the test topology has no parameters, so its
+// size is computed from the body.
+class SizedStripManager : public VyrQelTopAreaManagerMesh
+{
+public:
+  SizedStripManager(VyrQelTopManagerAlgorithms* algorithms, double size)
+      : VyrQelTopAreaManagerMesh(algorithms), _size(size)
+  {
+    Initialize();
+  }
+  double GetReferenceSize() const override { return _size; }
+  void ClearWidthLimit() { _WidthLimit = 0.0; }
+
+private:
+  double _size;
+};
+
+// The strip areas of a body at a mesh size, computed as the strip build computes them.
+struct StripAreas
+{
+  StripAreas(VyrBody_var body, double size) : built(body, size)
+  {
+    if (FAILED(built.built))
+      return;
+    manager = std::make_unique<SizedStripManager>(&built.algorithms, size);
+    computed = manager->ComputeAreas(nullptr);
+  }
+  VyrTestBuiltTopology built;
+  std::unique_ptr<SizedStripManager> manager;
+  HRESULT computed = E_FAIL;
+};
+
+double SmallestWidth(VyrQelTopArea* area)
+{
+  double largest = 0.0;
+  double smallest = 0.0;
+  double mean = 0.0;
+  area->GetWidths(largest, smallest, mean, nullptr, nullptr, 1, 0.0);
+  return smallest;
+}
+
+bool SideOnEdgeAt(VyrQelTopArea* area, double x, double tolerance)
+{
+  for (int side = 1; side <= 2; ++side)
+  {
+    VyrQelTopPositionOnArea* start = area->GetPtOnArea(side, 1);
+    VyrQelTopPositionOnArea* end = area->GetPtOnArea(side, 2);
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    if (start && end && start->GetCoor(a) >= 0 && end->GetCoor(b) >= 0 && std::abs(a[0] - x) < tolerance &&
+        std::abs(b[0] - x) < tolerance)
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+// The plate's right edge runs 6 mm from its hole of diameter 20: a strip under 2.5 mesh sizes of
+// 2.5 (6.25), none under 2.5 x 2.3 (5.75).
+TEST(StripAreas, TheLigamentBesideAHoleIsAStripOnlyBelowItsLimit)
+{
+  VyrBody_var plate = ExamplePart("plate-with-holes.step");
+  ASSERT_TRUE(plate);
+  VyrMathBox box;
+  plate->GetBoundingBox(box);
+  const double right = box.GetHigh()[0];
+
+  StripAreas wide(plate, 2.5);
+  ASSERT_EQ(wide.computed, S_OK);
+  ExpectTopologySound(wide.built.Manager());
+  ExpectAreasSound(*wide.manager);
+  EXPECT_NEAR(wide.manager->GetWidthLimit(), 6.25, 1e-12);
+  // The hole's circle and the right edge are cut where they face each other most closely, so the
+  // ligament is two contiguous areas that meet at its narrowest place.
+  int ligaments = 0;
+  double narrowest = 1e30;
+  for (VyrQelTopArea* area : LiveAreas(*wide.manager))
+    if (SideOnEdgeAt(area, right, 1e-6))
+    {
+      ++ligaments;
+      narrowest = std::min(narrowest, SmallestWidth(area));
+    }
+  EXPECT_GE(ligaments, 1);
+  EXPECT_NEAR(narrowest, 6.0, 0.05);
+
+  StripAreas narrow(plate, 2.3);
+  ASSERT_EQ(narrow.computed, S_OK);
+  for (VyrQelTopArea* area : LiveAreas(*narrow.manager))
+    EXPECT_FALSE(SideOnEdgeAt(area, right, 1e-6)) << "area " << area->GetTag();
+}
+
+// A U channel: a bottom 6 wide between two walls 20 high at right angles. At size 4 (limit 10)
+// the bottom is one strip and the walls are none; meshed, the bottom is one row of elements, so no
+// node lies strictly between its long edges.
+TEST(StripAreas, TheBottomOfAUChannelIsOneStripMeshedInOneRow)
+{
+  const auto channel = [] {
+    return VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {60, 0, 0}, {60, 6, 0}, {0, 6, 0}},
+                                          {{0, 0, 0}, {0, 0, 20}, {60, 0, 20}, {60, 0, 0}},
+                                          {{0, 6, 0}, {60, 6, 0}, {60, 6, 20}, {0, 6, 20}}});
+  };
+  StripAreas strips(channel(), 4.0);
+  ASSERT_EQ(strips.computed, S_OK);
+  ExpectAreasSound(*strips.manager);
+  // The strip along the bottom: its sides on the two long edges, y = 0 and y = 6.
+  std::vector<VyrQelTopArea*> bottom;
+  for (VyrQelTopArea* area : LiveAreas(*strips.manager))
+  {
+    double a[3] = {0.0, 0.0, 0.0};
+    double b[3] = {0.0, 0.0, 0.0};
+    area->GetPtOnArea(1, 1)->GetCoor(a);
+    area->GetPtOnArea(2, 1)->GetCoor(b);
+    if (std::abs(std::abs(a[1] - b[1]) - 6.0) < 1e-6 && std::abs(area->GetPtOnArea(1, 1)->GetDistance(
+                                                            area->GetPtOnArea(1, 2))) > 50.0)
+      bottom.push_back(area);
+  }
+  ASSERT_EQ(bottom.size(), 1u);
+  EXPECT_NEAR(SmallestWidth(bottom[0]), 6.0, 1e-6);
+
+  VyrTestHostPart part(channel(), "channel", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  int onBottom = 0;
+  for (const VyrTestHostPart::Point& node : part.Nodes())
+  {
+    if (std::abs(node[2]) > 1e-6)
+      continue;
+    ++onBottom;
+    EXPECT_TRUE(std::abs(node[1]) < 1e-6 || std::abs(node[1] - 6.0) < 1e-6) << node[0] << " " << node[1];
+  }
+  EXPECT_GT(onBottom, 0);
+}
+
+// A 100 x 6 rectangle at size 2.5 is one strip: its two long edges carry facing nodes.
+TEST(StripAreas, TheLongEdgesOfANarrowRectangleCarryFacingNodes)
+{
+  VyrTestHostPart part(VyrBodyBuilder::Rectangle(100.0, 6.0), "strip", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  const std::vector<double> bottom = part.NodesAlong({0, 0, 0}, {100, 0, 0});
+  const std::vector<double> top = part.NodesAlong({0, 6, 0}, {100, 6, 0});
+  ASSERT_EQ(bottom.size(), top.size());
+  ASSERT_FALSE(bottom.empty());
+  for (std::size_t i = 0; i < bottom.size(); ++i)
+    EXPECT_NEAR(bottom[i], top[i], 1e-6) << i;
+}
+
+// A plate without strips has no strip area, and two requests give the same nodes; two
+// computations of the plate with holes give the same areas in the same order.
+TEST(StripAreas, RunsRepeatTheirAreasAndAPlateWithoutStripsHasNone)
+{
+  VyrBody_var flat = ExamplePart("flat-plate.step");
+  ASSERT_TRUE(flat);
+  StripAreas none(flat, 2.5);
+  ASSERT_EQ(none.computed, S_OK);
+  EXPECT_TRUE(LiveAreas(*none.manager).empty());
+
+  VyrTestHostPart first(ExamplePart("flat-plate.step"), "first", 2.5);
+  VyrTestHostPart second(ExamplePart("flat-plate.step"), "second", 2.5);
+  ASSERT_TRUE(SUCCEEDED(first.Mesh())) << first.ReportedKeys();
+  ASSERT_TRUE(SUCCEEDED(second.Mesh())) << second.ReportedKeys();
+  EXPECT_EQ(first.Nodes(), second.Nodes());
+
+  const auto signature = [](const VyrQelTopAreaManager& manager) {
+    std::vector<std::tuple<int, int, unsigned, double, unsigned, double>> areas;
+    for (VyrQelTopArea* area : LiveAreas(manager))
+      areas.emplace_back(area->GetTag(), area->GetStatus(), area->GetPtOnArea(1, 1)->GetEdge()->GetTag(),
+                         area->GetPtOnArea(1, 1)->GetAbscissa(), area->GetPtOnArea(2, 2)->GetEdge()->GetTag(),
+                         area->GetPtOnArea(2, 2)->GetAbscissa());
+    return areas;
+  };
+  StripAreas once(ExamplePart("plate-with-holes.step"), 2.5);
+  StripAreas again(ExamplePart("plate-with-holes.step"), 2.5);
+  ASSERT_EQ(once.computed, S_OK);
+  ASSERT_EQ(again.computed, S_OK);
+  EXPECT_FALSE(signature(*once.manager).empty());
+  EXPECT_EQ(signature(*once.manager), signature(*again.manager));
+}
+
+// A side is sampled with a positive step and a count an array can hold; a limit of 0 gives no step.
+TEST(StripAreas, SamplingRefusesAZeroStepAndCountsNoArrayHolds)
+{
+  StripAreas strips(VyrBodyBuilder::Rectangle(100.0, 6.0), 2.5);
+  ASSERT_EQ(strips.computed, S_OK);
+  const std::vector<VyrQelTopArea*> live = LiveAreas(*strips.manager);
+  ASSERT_FALSE(live.empty());
+  VyrQelTopArea* area = live[0];
+  int count1 = 0;
+  int count2 = 0;
+  double step1 = 0.0;
+  double step2 = 0.0;
+  ASSERT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), S_OK);
+  EXPECT_GE(count1, 3);
+  EXPECT_GT(step1, 0.0);
+  // The points of side 1 run from its start to its end, step1 apart along its straight edge.
+  VyrQelTopPositionOnArea* start = area->GetPtOnArea(1, 1);
+  VyrQelTopPositionOnArea* end = area->GetPtOnArea(1, 2);
+  const std::unique_ptr<double[]> points(VyrQelTopAreaManager::GetPoints(count1, step1, start, end, 1e-6));
+  ASSERT_TRUE(points);
+  for (int k = 1; k < count1; ++k)
+    EXPECT_NEAR(std::hypot(points[3 * k] - points[3 * (k - 1)], points[3 * k + 1] - points[3 * (k - 1) + 1]), step1,
+                1e-6)
+        << k;
+
+  for (const auto& [count, step] : std::vector<std::pair<int, double>>{{0, step1}, {-3, step1}, {3, 0.0},
+                                                                        {INT_MAX / 3 + 1, step1}})
+  {
+    const std::unique_ptr<double[]> refused(VyrQelTopAreaManager::GetPoints(count, step, start, end, 1e-6));
+    EXPECT_FALSE(refused) << count << " " << step;
+  }
+  const std::unique_ptr<double[]> one(VyrQelTopAreaManager::GetPoints(1, 0.0, start, end, 1e-6));
+  EXPECT_TRUE(one);
+
+  strips.manager->ClearWidthLimit();
+  EXPECT_EQ(strips.manager->GetPointsAndSteps(area, 0.0, count1, step1, count2, step2), E_FAIL);
+  EXPECT_EQ(count1, 0);
+  EXPECT_EQ(count2, 0);
+}
+
+namespace
+{
+// The status word of every vertex, edge and domain of a topology, in chain order.
+std::vector<int> Statuses(VyrQelTopManager& manager)
+{
+  std::vector<int> statuses;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    statuses.push_back(vertex->GetStatus());
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+    statuses.push_back(edge->GetStatus());
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    statuses.push_back(domain->GetStatus());
+  return statuses;
+}
+
+// A 40 x 0.4 sliver face between two 10 wide faces: its two long edges face each other closer than
+// 1.01 x 0.5, and being shared, they are edges a simplification could remove (a strip between free
+// edges that nothing can change is dropped as unusable).
+bool SliverSizes(VyrTestBuiltTopology& built)
+{
+  VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+  if (!specifications)
+    return false;
+  specifications->SetSimplificationSize(0.5);
+  return true;
+}
+VyrBody_var Sliver()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+}
+
+// The domain of the sliver: the one of the thin area that a compute-only run finds.
+VyrQelTopDomain* SliverDomain(VyrTestBuiltTopology& built)
+{
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  VyrQelListOfTopologicalObject excluded(1);
+  if (FAILED(areas.Initialize()) || FAILED(areas.Simplify(&excluded, 1)) || !areas.GetFirstArea())
+    return nullptr;
+  return areas.GetFirstArea()->GetDomain();
+}
+}  // namespace
+
+// The compute-only run finds the sliver's thin area and edits nothing: every status word stays.
+TEST(SimplificationDriver, TheComputeOnlyRunFindsTheAreasAndChangesNothing)
+{
+  VyrTestBuiltTopology built(Sliver(), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SliverSizes(built));
+  const std::vector<int> before = Statuses(built.Manager());
+  const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_NEAR(areas.GetWidthLimit(), 1.01 * 0.5, 1e-12);
+  VyrQelListOfTopologicalObject excluded(1);
+  EXPECT_EQ(areas.Simplify(&excluded, 1), S_OK);
+  ExpectAreasSound(areas);
+  const std::vector<VyrQelTopArea*> live = LiveAreas(areas);
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_NEAR(SmallestWidth(live[0]), 0.4, 1e-6);
+
+  EXPECT_EQ(Statuses(built.Manager()), before);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  // A debugger attached to the manager decides on the stops, and hears of the stops obeyed.
+  VyrQelDebugger debugger;
+  ASSERT_EQ(areas.SetDebugger(&debugger), S_OK);
+  EXPECT_FALSE(areas.IsStopRequested(3));
+  debugger.RequestStop(true);
+  EXPECT_FALSE(areas.IsStopRequested(-1));
+  EXPECT_TRUE(areas.IsStopRequested(3));
+  EXPECT_EQ(debugger.GetNumberOfAcknowledgements(), 1);
+  areas.SetDebugger(nullptr);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
+  ExpectTopologySound(built.Manager());
+}
+
+// Spikes folding back at 4 and 10 degrees are pointed areas; their bad-area test ends, and the
+// compute-only run with it.
+TEST(SimplificationDriver, TheComputeOnlyRunEndsOnPointedSpikes)
+{
+  for (double degrees : {4.0, 10.0})
+  {
+    SCOPED_TRACE(degrees);
+    VyrTestBuiltTopology built(VyrTestBodies::FoldBack(degrees), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.Manager().GetMeshSpecs()->SetSimplificationSize(4.0);
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    VyrQelListOfTopologicalObject excluded(1);
+    EXPECT_EQ(areas.Simplify(&excluded, 1), S_OK);
+    ExpectAreasSound(areas);
+    ExpectTopologySound(built.Manager());
+  }
+}
+
+namespace
+{
+// Low quadrangles (0.3 high, under the minimum height 0.5) on the sliver's partition: one inside
+// the strip, one crossing its upper edge with a corner point inside, one wholly above it.
+struct LowElements
+{
+  explicit LowElements(StudioOnTopology& fixture)
+  {
+    VyrQelTopDomain* domain = SliverDomain(fixture.built);
+    if (!domain)
+      return;
+    partition = fixture.studio.AddFacePartition(domain->GetTag());
+    const auto quad = [&](double x, double y) {
+      return fixture.studio.AddFace(partition, {fixture.studio.AddNode(partition, x, y),
+                                                fixture.studio.AddNode(partition, x + 1.0, y),
+                                                fixture.studio.AddNode(partition, x + 1.0, y + 0.3),
+                                                fixture.studio.AddNode(partition, x, y + 0.3)});
+    };
+    elements = {quad(10.0, 0.05), quad(20.0, 0.3), quad(30.0, 1.0)};
+  }
+  VyrQelExtIStPartition2D* partition = nullptr;
+  std::vector<VyrQelStFace*> elements;
+};
+
+// Whether one of the element's sample points (its centre, and the points a quarter of the way from
+// each corner to the opposite one) lies in the strip [0, 40] x [0, 0.4].
+bool SampleInStrip(double x, double y)
+{
+  const double corners[4][2] = {{x, y}, {x + 1.0, y}, {x + 1.0, y + 0.3}, {x, y + 0.3}};
+  std::vector<std::array<double, 2>> samples = {{x + 0.5, y + 0.15}};
+  for (int i = 0; i < 4; ++i)
+    samples.push_back({0.75 * corners[i][0] + 0.25 * corners[(i + 2) % 4][0],
+                       0.75 * corners[i][1] + 0.25 * corners[(i + 2) % 4][1]});
+  for (const auto& p : samples)
+    if (p[0] > 0.0 && p[0] < 40.0 && p[1] > 0.0 && p[1] < 0.4)
+      return true;
+  return false;
+}
+}  // namespace
+
+// The service reports exactly the low elements with a sample point in the sliver's strip, and the
+// topology it classifies against keeps its status words.
+TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
+{
+  StudioOnTopology fixture(Sliver(), SliverSizes);
+  ASSERT_TRUE(fixture.ready);
+  static_cast<VyrTestTopology*>(fixture.topology)->SetAlgorithms(&fixture.built.algorithms);
+  fixture.studio.studio->SetMinMeshSize(0.5);
+  const LowElements low(fixture);
+  ASSERT_EQ(low.elements.size(), 3u);
+  const std::vector<int> before = Statuses(fixture.built.Manager());
+
+  VyrQelStListOfObjects work;
+  VyrQelStListOfObjects bad;
+  ASSERT_EQ(VyrQelTopologyServices::GetListOfBadHeightElements(fixture.topology, 0, work, bad), S_OK);
+  const double origins[3][2] = {{10.0, 0.05}, {20.0, 0.3}, {30.0, 1.0}};
+  for (int i = 0; i < 3; ++i)
+  {
+    bool reported = false;
+    for (VyrQelStObject* element : bad)
+      reported = reported || element == low.elements[static_cast<std::size_t>(i)];
+    EXPECT_EQ(reported, SampleInStrip(origins[i][0], origins[i][1])) << "element " << i;
+  }
+  EXPECT_EQ(Statuses(fixture.built.Manager()), before);
+
+  // Asked directly, an empty list of candidates is refused.
+  VyrQelTopAreaManagerSimplification areas(&fixture.built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  ASSERT_EQ(areas.Simplify(&excluded, 1), S_OK);
+  VyrQelStListOfObjects none;
+  VyrQelStListOfObjects found;
+  EXPECT_EQ(areas.GetListOfBadHeightElements(low.partition, none, found), E_FAIL);
+  EXPECT_EQ(found.GetNumberOf(), 0);
+}

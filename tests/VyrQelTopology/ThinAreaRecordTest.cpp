@@ -1,0 +1,558 @@
+// Thin areas on flat strips: the record's shape and measures, the manager's tables and lookups, the
+// facing-position tests and the shape tests, each against the strip's own geometry.
+#include "ThinAreaFixture.h"
+
+#include "VyrBodyBuilder.h"
+#include "VyrQelDebugger.h"
+#include "VyrQelListOfTopologicalObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace
+{
+constexpr double kReference = 2.5;
+constexpr double kWidthLimit = 15.0;
+
+const Point kOrigin{0.0, 0.0, 0.0};
+Point Pt(double x, double y) { return {x, y, 0.0}; }
+
+// A 100 × 6 strip with its four edge uses.
+struct Strip : ThinSheet
+{
+  Strip() : ThinSheet(VyrTestBodies::Strip(100.0, 6.0), kReference, kWidthLimit)
+  {
+    bottom = UseBetween(kOrigin, Pt(100, 0));
+    top = UseBetween(Pt(0, 6), Pt(100, 6));
+    left = UseBetween(kOrigin, Pt(0, 6));
+    right = UseBetween(Pt(100, 0), Pt(100, 6));
+    ready = ready && bottom && top && left && right;
+  }
+  // An area across the strip between x = from and x = to.
+  VyrQelTopArea* Across(double from, double to, double topFrom, double topTo)
+  {
+    return Area(bottom, Pt(from, 0), Pt(to, 0), top, Pt(topFrom, 6), Pt(topTo, 6));
+  }
+  VyrQelTopArea* Across(double from, double to) { return Across(from, to, from, to); }
+
+  VyrQelTopEdgeUse* bottom = nullptr;
+  VyrQelTopEdgeUse* top = nullptr;
+  VyrQelTopEdgeUse* left = nullptr;
+  VyrQelTopEdgeUse* right = nullptr;
+};
+
+double X(VyrQelTopPositionOnArea* position) { return ThinSheet::Coordinates(position)[0]; }
+double Width(VyrQelTopPositionOnArea* a, VyrQelTopPositionOnArea* b)
+{
+  return ThinSheet::Distance(ThinSheet::Coordinates(a), ThinSheet::Coordinates(b));
+}
+int Kind(const VyrQelTopArea* area) { return area->GetStatus() & kVyrQelTopAreaKindMask; }
+
+// The area walks from x = 0: a reversed area exchanges its ends.
+void StartAtOrigin(VyrQelTopArea* area)
+{
+  if (X(area->GetPtOnArea(1, 1)) > 1.0)
+    area->Reverse();
+}
+}  // namespace
+
+TEST(ThinAreaRecord, KindsFollowTheSidesAndTheWideAngleBitStays)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->GetTag(), 1);
+  EXPECT_EQ(Kind(area), VyrQelTopAreaIsOpen);
+  EXPECT_TRUE(area->IsFullOpen());
+  EXPECT_FALSE(area->Is(VyrQelTopAreaIsWideAngle));
+  // Side 1 starts where side 2 starts, across the strip.
+  EXPECT_NEAR(Width(area->GetPtOnArea(1, 1), area->GetPtOnArea(2, 1)), 6.0, 1e-9);
+  int end = 0;
+  EXPECT_NEAR(area->GetHeight(end), 6.0, 1e-9);
+  EXPECT_EQ(end, 2);  // equal widths answer the end end
+  int side = 0;
+  EXPECT_NEAR(area->GetLength(side), 80.0, 1e-9);
+  ExpectAreasSound(strip);
+
+  // Side 1 folded onto its start is a point, and the area keeps its wide-angle bit once lengthened.
+  VyrQelTopPositionOnArea* end1 = area->GetPtOnArea(1, 2);
+  const double far = end1->GetAbscissa();
+  area->MovePoint(*end1, area->GetPtOnArea(1, 1));
+  EXPECT_EQ(Kind(area), VyrQelTopAreaIsHalfPoint1);
+  EXPECT_TRUE(area->Is(VyrQelTopAreaIsWideAngle));
+  EXPECT_TRUE(area->IsValid());
+  end1->MoveAbsc(far, 1e-6);
+  area->RefreshStatus();
+  EXPECT_EQ(Kind(area), VyrQelTopAreaIsOpen);
+  EXPECT_TRUE(area->Is(VyrQelTopAreaIsWideAngle));
+
+  // A side-1 point on the corner that side 2 leaves from closes a triangle: a point.
+  VyrQelTopArea* corner = strip.Area(strip.bottom, kOrigin, kOrigin, strip.left, kOrigin, Pt(0, 3));
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(Kind(corner), VyrQelTopAreaIsPoint);
+  EXPECT_EQ(corner->GetTag(), 2);
+  ExpectAreasSound(strip);
+
+  EXPECT_EQ(area->GetPtOnArea(3, 1), nullptr);
+  EXPECT_EQ(area->GetVertexOnArea(3, 1), nullptr);
+}
+
+TEST(ThinAreaRecord, WidthsMeasureTheStrip)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* whole = strip.Across(0, 100);
+  ASSERT_NE(whole, nullptr);
+  double widest = 0.0;
+  double narrowest = 0.0;
+  double mean = 0.0;
+  ASSERT_EQ(whole->GetWidths(widest, narrowest, mean, nullptr, nullptr, 0, 1e-6), S_OK);
+  EXPECT_NEAR(widest, 6.0, 1e-6);
+  EXPECT_NEAR(narrowest, 6.0, 1e-6);
+  EXPECT_NEAR(mean, 6.0, 1e-6);
+
+  // The width of a trapezoid grows from 3 to 9: its largest width is at the wide end.
+  ThinSheet trapezoid(VyrTestBodies::Trapezoid(60.0, 3.0, 9.0), kReference, kWidthLimit);
+  ASSERT_TRUE(trapezoid.ready);
+  VyrQelTopEdgeUse* bottom = trapezoid.UseBetween(kOrigin, Pt(60, 0));
+  VyrQelTopEdgeUse* top = trapezoid.UseBetween(Pt(0, 3), Pt(60, 9));
+  ASSERT_TRUE(bottom && top);
+  VyrQelTopArea* area = trapezoid.Area(bottom, kOrigin, Pt(60, 0), top, Pt(0, 3), Pt(60, 9));
+  ASSERT_NE(area, nullptr);
+  VyrQelTopPositionOnArea at1(bottom, 0.0, nullptr, 0);
+  VyrQelTopPositionOnArea at2(top, 0.0, nullptr, 0);
+  ASSERT_EQ(area->GetWidths(widest, narrowest, mean, &at1, &at2, 0, 1e-6), S_OK);
+  EXPECT_NEAR(widest, 9.0, 1e-6);
+  EXPECT_NEAR(narrowest, 3.0, 1e-6);
+  EXPECT_GT(mean, 3.0);
+  EXPECT_LT(mean, 9.0);
+  EXPECT_NEAR(X(&at1), 60.0, 1e-6);
+  EXPECT_NEAR(Width(&at1, &at2), 9.0, 1e-6);
+  ExpectAreasSound(trapezoid);
+}
+
+TEST(ThinAreaRecord, TargetWidthIsFoundWhereTheStripWidens)
+{
+  ThinSheet trapezoid(VyrTestBodies::Trapezoid(60.0, 3.0, 9.0), kReference, kWidthLimit);
+  ASSERT_TRUE(trapezoid.ready);
+  VyrQelTopEdgeUse* bottom = trapezoid.UseBetween(kOrigin, Pt(60, 0));
+  VyrQelTopEdgeUse* top = trapezoid.UseBetween(Pt(0, 3), Pt(60, 9));
+  ASSERT_TRUE(bottom && top);
+  VyrQelTopArea* area = trapezoid.Area(bottom, kOrigin, Pt(60, 0), top, Pt(0, 3), Pt(60, 9));
+  ASSERT_NE(area, nullptr);
+  StartAtOrigin(area);
+  VyrQelTopPositionOnArea at1(*area->GetPtOnArea(1, 1));
+  VyrQelTopPositionOnArea at2(*area->GetPtOnArea(2, 1));
+  // From the narrow end, the strip reaches a width of 6 half-way: x = 30 on the top line, a little
+  // more measured square to it; the walk samples every 1.25 mm.
+  EXPECT_NEAR(area->GetTargetWidth(1, 6.0, &at1, &at2, 1e-6), -6.0, 1e-12);
+  EXPECT_GT(X(&at1), 30.0);
+  EXPECT_LT(X(&at1), 31.6);
+  EXPECT_GT(Width(&at1, &at2), 6.0);
+  EXPECT_LT(Width(&at1, &at2), 6.2);
+  // Without outputs it refuses.
+  EXPECT_EQ(area->GetTargetWidth(1, 6.0, nullptr, &at2, 1e-6), -1.0);
+}
+
+TEST(ThinAreaRecord, WalksRefuseWhatTheyCannotWalk)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  // Two points: no length, no step.
+  VyrQelTopArea* dot = strip.Across(50, 50);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(Kind(dot), VyrQelTopAreaIsPoint);
+  double widest = 0.0;
+  double narrowest = 0.0;
+  double mean = 0.0;
+  EXPECT_EQ(dot->GetWidths(widest, narrowest, mean, nullptr, nullptr, 0, -1.0), E_FAIL);
+  VyrQelTopPositionOnArea at1(*dot->GetPtOnArea(1, 1));
+  VyrQelTopPositionOnArea at2(*dot->GetPtOnArea(2, 1));
+  EXPECT_EQ(dot->GetTargetWidth(1, 3.0, &at1, &at2, -1.0), -1.0);
+
+  // A side that an edit left across two edge uses has no length to walk.
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  VyrQelTopPositionOnArea onRight = ThinSheet::At(strip.right, Pt(100, 3));
+  area->GetPtOnArea(1, 2)->Move(&onRight);
+  int side = 1;
+  EXPECT_EQ(area->GetLength(side), std::numeric_limits<double>::max());
+  EXPECT_EQ(area->GetWidths(widest, narrowest, mean, nullptr, nullptr, 0, 1e-6), E_FAIL);
+  EXPECT_EQ(area->GetTargetWidth(1, 3.0, &at1, &at2, 1e-6), -1.0);
+  EXPECT_EQ(area->Check(0), E_FAIL);
+}
+
+TEST(ThinAreaManager, TablesFollowCreationAndDeletion)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* across = strip.Across(10, 90);
+  VyrQelTopArea* corner = strip.Area(strip.bottom, Pt(92, 0), Pt(98, 0), strip.right, Pt(100, 1), Pt(100, 5));
+  ASSERT_TRUE(across && corner);
+  ExpectAreasSound(strip);
+  EXPECT_EQ(strip.areas.GetFirstArea(), corner);
+  EXPECT_EQ(strip.areas.GetNumberArea(), 2);
+  VyrQelArrayOfPtr* inDomain = nullptr;
+  ASSERT_TRUE(strip.areas.GetAreasOnDomain(strip.Domain(), inDomain));
+  ASSERT_NE(inDomain, nullptr);
+  EXPECT_EQ(inDomain->Size(), 2);
+
+  // An edit moved the corner area's second side onto the top edge; deleting it still empties every
+  // list that holds it, the right edge's too.
+  VyrQelTopPositionOnArea onTop1 = ThinSheet::At(strip.top, Pt(97, 6));
+  VyrQelTopPositionOnArea onTop2 = ThinSheet::At(strip.top, Pt(93, 6));
+  corner->GetPtOnArea(2, 1)->Move(&onTop1);
+  corner->GetPtOnArea(2, 2)->Move(&onTop2);
+  strip.areas.DeleteArea(corner);
+  EXPECT_EQ(corner, nullptr);
+  EXPECT_EQ(strip.areas.GetAreasOnEdge(strip.right->GetEdge()), nullptr);
+  EXPECT_EQ(strip.areas.GetNumberArea(), 1);
+  ExpectAreasSound(strip);
+
+  // The last area of a domain leaves the domain in the map without a list.
+  strip.areas.DeleteArea(across);
+  EXPECT_TRUE(strip.areas.GetAreasOnDomain(strip.Domain(), inDomain));
+  EXPECT_EQ(inDomain, nullptr);
+
+  // Initialize forgets every area, the oldest one too, and tags start again at 1.
+  strip.Across(10, 40);
+  strip.Across(50, 90);
+  ASSERT_EQ(strip.areas.Initialize(nullptr), S_OK);
+  EXPECT_EQ(strip.areas.GetFirstArea(), nullptr);
+  EXPECT_EQ(strip.areas.GetNumberArea(), 0);
+  VyrQelTopArea* fresh = strip.Across(10, 40);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetTag(), 1);
+
+  // Unlinking the newest area makes the next one the first.
+  VyrQelTopArea* newest = strip.Across(50, 90);
+  ASSERT_EQ(newest->Remove(), S_OK);
+  EXPECT_EQ(strip.areas.GetFirstArea(), fresh);
+  EXPECT_EQ(fresh->GetPrev(), nullptr);
+  delete newest;  // unlinked, it is the test's; its list entries go with the manager's tables
+}
+
+TEST(ThinAreaManager, InitializeExcludesDomainsOnlyWhenAsked)
+{
+  ThinSheet pair(VyrBodyBuilder::RectangleGrid(60.0, 6.0, 2, 1), kReference, kWidthLimit);
+  ASSERT_TRUE(pair.ready);
+  VyrQelTopDomain* first = pair.Domain(0);
+  VyrQelTopDomain* second = pair.Domain(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(pair.areas.GetDomainsMap()->Count(), 2);
+  VyrQelListOfTopologicalObject exclude;
+  exclude.Append(first);
+  ASSERT_EQ(pair.areas.Initialize(&exclude), S_OK);
+  EXPECT_EQ(pair.areas.GetDomainsMap()->Count(), 1);
+  EXPECT_TRUE(pair.areas.GetDomainsMap()->IsIn(second));
+  // A call without list treats every domain again.
+  ASSERT_EQ(pair.areas.Initialize(nullptr), S_OK);
+  EXPECT_EQ(pair.areas.GetDomainsMap()->Count(), 2);
+
+  VyrQelListOfTopologicalObject tooMany;
+  for (VyrQelTopDomain* domain : {first, second, first})
+    tooMany.Append(domain);
+  EXPECT_EQ(pair.areas.Initialize(&tooMany), E_FAIL);
+  VyrQelListOfTopologicalObject withNull;
+  withNull.Append(nullptr);
+  EXPECT_EQ(pair.areas.Initialize(&withNull), E_FAIL);
+  // The refusal gave the domain key back: the next exclusion works.
+  EXPECT_EQ(pair.areas.Initialize(&exclude), S_OK);
+  EXPECT_EQ(pair.areas.GetDomainsMap()->Count(), 1);
+}
+
+TEST(ThinAreaManager, ListsTheAreasAlongUsesAndContours)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* areas[3] = {strip.Across(10, 20), strip.Across(40, 50), strip.Across(70, 80)};
+  ASSERT_TRUE(areas[0] && areas[1] && areas[2]);
+
+  // The contour lists each area twice, once a side.
+  int count = 0;
+  int* sides = nullptr;
+  std::unique_ptr<VyrQelTopArea*[]> onContour(strip.areas.GetAreasOnContour(strip.bottom->GetContour(), count, sides));
+  std::unique_ptr<int[]> contourSides(sides);
+  ASSERT_EQ(count, 6);
+  // Walking back from the first entry wraps to the last one.
+  VyrQelTopPositionOnArea* point = nullptr;
+  VyrQelTopArea* owner = nullptr;
+  strip.areas.FindNearestPointOnArea(0, onContour.get(), contourSides.get(), count, -1, point, owner, 0);
+  EXPECT_EQ(owner, onContour[count - 1]);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point, contourSides[count - 1] == 1 ? owner->GetPtOnArea(1, 2) : owner->GetPtOnArea(2, 1));
+
+  // Along the bottom use by increasing abscissa, and the same pairs the other way.
+  std::unique_ptr<VyrQelTopArea*[]> forward(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
+  std::unique_ptr<int[]> forwardSides(sides);
+  ASSERT_EQ(count, 3);
+  for (int k = 0; k + 1 < count; ++k)
+    EXPECT_LT(forward[k]->GetPtOnArea(1, 1)->GetAbscissa(), forward[k + 1]->GetPtOnArea(1, 1)->GetAbscissa());
+  std::unique_ptr<VyrQelTopArea*[]> backward(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, -1, 0.5, sides, 0));
+  std::unique_ptr<int[]> backwardSides(sides);
+  ASSERT_EQ(count, 3);
+  for (int k = 0; k < count; ++k)
+    EXPECT_EQ(backward[k], forward[count - 1 - k]);
+
+  areas[1]->SetDeleted();
+  std::unique_ptr<VyrQelTopArea*[]> live(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
+  delete[] sides;
+  EXPECT_EQ(count, 2);
+  std::unique_ptr<VyrQelTopArea*[]> all(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 1));
+  delete[] sides;
+  EXPECT_EQ(count, 3);
+
+  // The pair of the other side: absent from a list holding only one side.
+  VyrQelTopArea* single[1] = {areas[0]};
+  int singleSide[1] = {1};
+  VyrQelTopArea** other = nullptr;
+  int* otherSides = nullptr;
+  int otherCount = 0;
+  int indexOnOther = 0;
+  strip.areas.GetAreasOnOtherContour(0, single, singleSide, 1, indexOnOther, other, otherSides, otherCount);
+  EXPECT_EQ(indexOnOther, -1);
+  delete[] other;
+  delete[] otherSides;
+
+  // A new area goes right after its reference on this side and just before it on the other.
+  VyrQelTopArea* piece = strip.Across(21, 30);
+  auto* pairs = new VyrQelTopArea*[2]{areas[0], areas[0]};
+  auto* pairSides = new int[2]{1, 2};
+  int pairCount = 2;
+  int index = 0;
+  strip.areas.InsertAreaInList(piece, index, pairs, pairSides, pairCount);
+  ASSERT_EQ(pairCount, 4);
+  EXPECT_EQ(index, 0);
+  const VyrQelTopArea* expected[4] = {areas[0], piece, piece, areas[0]};
+  const int expectedSides[4] = {1, 1, 2, 2};
+  for (int k = 0; k < 4; ++k)
+  {
+    EXPECT_EQ(pairs[k], expected[k]);
+    EXPECT_EQ(pairSides[k], expectedSides[k]);
+  }
+  delete[] pairs;
+  delete[] pairSides;
+  ExpectAreasSound(strip);
+}
+
+TEST(ThinAreaManager, MarkingKeysOnePassAtATime)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  using Key = VyrQelTopAreaManager::KeyType;
+  const unsigned int before = strip.areas.GetCurrentKey(Key::AreaKey);
+  {
+    const VyrQelTopAreaManager::KeyReservation pass(strip.areas, Key::AreaKey);
+    EXPECT_TRUE(strip.areas.IsKeyReserved(Key::AreaKey));
+    EXPECT_EQ(strip.areas.GetCurrentKey(Key::AreaKey), before + 1);
+    EXPECT_FALSE(area->HasCurrentKey(Key::AreaKey));
+    area->SetCurrentKey(Key::AreaKey);
+    EXPECT_TRUE(area->HasCurrentKey(Key::AreaKey));
+    // A nested reservation is refused and changes nothing.
+    strip.areas.SetKeyReserved(Key::AreaKey, 1);
+    EXPECT_EQ(strip.areas.GetCurrentKey(Key::AreaKey), before + 1);
+    area->SetNotCurrentKey(Key::AreaKey);
+    EXPECT_FALSE(area->HasCurrentKey(Key::AreaKey));
+  }
+  EXPECT_FALSE(strip.areas.IsKeyReserved(Key::AreaKey));
+  // The next pass starts with every area unmarked.
+  const VyrQelTopAreaManager::KeyReservation next(strip.areas, Key::AreaKey);
+  EXPECT_FALSE(area->HasCurrentKey(Key::AreaKey));
+}
+
+TEST(ThinAreaManager, HoldsAReferenceToItsDebugger)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  auto* first = new VyrQelDebugger();
+  ASSERT_EQ(strip.areas.SetDebugger(first), S_OK);
+  EXPECT_EQ(first->AddRef(), 3u);  // the creator's, the manager's and this one
+  first->Release();
+  auto* second = new VyrQelDebugger();
+  strip.areas.SetDebugger(second);
+  // The manager let the first one go: the creator's reference is the last.
+  EXPECT_EQ(first->Release(), 0u);
+  EXPECT_EQ(strip.areas.GetDebugger(), second);
+  // The manager keeps the second one alive and releases it when it goes.
+  EXPECT_EQ(second->Release(), 1u);
+}
+
+TEST(FacingPositions, MeasureCouplesAcrossTheStrip)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopPositionOnArea a1 = ThinSheet::At(strip.bottom, Pt(10, 0));
+  VyrQelTopPositionOnArea c1 = ThinSheet::At(strip.bottom, Pt(30, 0));
+  VyrQelTopPositionOnArea a2 = ThinSheet::At(strip.top, Pt(10, 6));
+  VyrQelTopPositionOnArea c2 = ThinSheet::At(strip.top, Pt(30, 6));
+  // b1 at the start of its interval along its use, b2 at the end of its, 6 apart within the limit.
+  VyrQelTopPositionOnArea b1(a1.GetDistance(&c1) > 0.0 ? a1 : c1);
+  VyrQelTopPositionOnArea b2(a2.GetDistance(&c2) > 0.0 ? c2 : a2);
+  EXPECT_EQ(strip.areas.GetCoupleProperty(&a1, &b1, &c1, &a2, &b2, &c2, 1e-6), 1 | 2 | 8);
+  VyrQelTopPositionOnArea b2AtStart(a2.GetDistance(&c2) > 0.0 ? a2 : c2);
+  EXPECT_EQ(strip.areas.CheckDegeneration(a1, b1, c1, a2, b2AtStart, c2, 1e-6), 1);
+  EXPECT_EQ(strip.areas.CheckDegeneration(a1, b1, c1, a2, b2, c2, 1e-6), 0);
+
+  // Cosines: a right angle, and a point on the apex.
+  VyrQelTopPositionOnArea above = ThinSheet::At(strip.top, Pt(10, 6));
+  VyrQelTopPositionOnArea onA1(a1);
+  EXPECT_NEAR(strip.areas.GetCosinus(&a1, &c1, &above), 0.0, 1e-12);
+  EXPECT_EQ(strip.areas.GetCosinus(&a1, &onA1, &above), -2.0);
+  EXPECT_NEAR(strip.areas.GetLimitCosAngleOnArea(), std::cos(std::numbers::pi / 4.0), 1e-15);
+
+  // Two steps walked together along the strip point the same way.
+  double cosine = 0.0;
+  VyrQelTopPositionOnArea forward2 = ThinSheet::At(strip.top, Pt(30, 6));
+  EXPECT_TRUE(strip.areas.CheckValidAngle(a1, c1, a2, forward2, 0.9, cosine));
+  EXPECT_NEAR(cosine, 1.0, 1e-12);
+
+  // The equivalent point of the middle of one side is the middle of the other, 6 away.
+  VyrQelTopArea* area = strip.Across(10, 90);
+  ASSERT_NE(area, nullptr);
+  VyrQelTopPositionOnArea middle = ThinSheet::At(strip.bottom, Pt(50, 0));
+  double distance = 0.0;
+  std::unique_ptr<VyrQelTopPositionOnArea> facing(area->ComputeEquivalentPoint(middle, &distance, 0.0));
+  ASSERT_NE(facing, nullptr);
+  EXPECT_EQ(facing->GetEdgeUse(), strip.top);
+  EXPECT_NEAR(X(facing.get()), 50.0, 1e-9);
+  EXPECT_NEAR(distance, 6.0, 1e-9);
+  VyrQelTopPositionOnArea outside = ThinSheet::At(strip.bottom, Pt(95, 0));
+  EXPECT_EQ(area->ComputeEquivalentPoint(outside, nullptr, 0.0), nullptr);
+}
+
+TEST(FacingPositions, CouplesMoveWithoutPassingTheWidthLimit)
+{
+  ThinSheet trapezoid(VyrTestBodies::Trapezoid(60.0, 3.0, 9.0), kReference, 6.0);
+  ASSERT_TRUE(trapezoid.ready);
+  VyrQelTopEdgeUse* bottom = trapezoid.UseBetween(kOrigin, Pt(60, 0));
+  VyrQelTopEdgeUse* top = trapezoid.UseBetween(Pt(0, 3), Pt(60, 9));
+  ASSERT_TRUE(bottom && top);
+  VyrQelTopArea* area = trapezoid.Area(bottom, kOrigin, Pt(60, 0), top, Pt(0, 3), Pt(60, 9));
+  ASSERT_NE(area, nullptr);
+  StartAtOrigin(area);
+  VyrQelTopPositionOnArea* a1 = area->GetPtOnArea(1, 1);
+  VyrQelTopPositionOnArea* c1 = area->GetPtOnArea(1, 2);
+  VyrQelTopPositionOnArea* a2 = area->GetPtOnArea(2, 1);
+  VyrQelTopPositionOnArea* c2 = area->GetPtOnArea(2, 2);
+  // From the narrow end the couple is pushed toward the wide end as far as it stays 6 wide: the
+  // widths grow by 0.1 a millimetre, so it ends beyond x = 25 and narrower than the limit.
+  VyrQelTopPositionOnArea b1(*a1);
+  VyrQelTopPositionOnArea b2(*a2);
+  const int property = trapezoid.areas.FindLimitPosition(*a1, b1, *c1, *a2, b2, *c2, 1, 1e-6);
+  EXPECT_TRUE(property & 1);
+  EXPECT_LE(Width(&b1, &b2), 6.0 + 1e-9);
+  EXPECT_GT(Width(&b1, &b2), 5.5);
+  EXPECT_GT(X(&b1), 25.0);
+
+  // A couple already wider than the limit only reports.
+  VyrQelTopPositionOnArea wide1(*c1);
+  VyrQelTopPositionOnArea wide2(*c2);
+  trapezoid.areas.FindLimitPosition(*a1, wide1, *c1, *a2, wide2, *c2, -1, 1e-6);
+  EXPECT_NEAR(X(&wide1), 60.0, 1e-9);
+
+  // Centring a couple never leaves it wider than the limit.
+  trapezoid.areas.SetWidthLimit(8.0);
+  VyrQelTopPositionOnArea skew1 = ThinSheet::At(bottom, Pt(30, 0));
+  VyrQelTopPositionOnArea skew2 = ThinSheet::At(top, Pt(34, 6.4));
+  const double before = Width(&skew1, &skew2);
+  ASSERT_LT(before, 8.0);
+  trapezoid.areas.FindOptimalPosition(*a1, skew1, *c1, *a2, skew2, *c2, 1, 1e-6, 0.5, std::numbers::pi / 16.0);
+  EXPECT_LE(Width(&skew1, &skew2), 8.0);
+}
+
+TEST(FacingPositions, FirstCoupleComesWithinReach)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  strip.areas.SetWidthLimit(6.5);
+  VyrQelTopPositionOnArea p1 = ThinSheet::At(strip.bottom, Pt(50, 0));
+  VyrQelTopPositionOnArea p2 = ThinSheet::At(strip.top, Pt(90, 6));
+  // Toward x = 50 along the top use: forward along it when it runs toward smaller x.
+  VyrQelTopPositionOnArea nearer = ThinSheet::At(strip.top, Pt(80, 6));
+  const int dir = p2.GetDistance(&nearer) > 0.0 ? 1 : -1;
+  double distance = 0.0;
+  EXPECT_EQ(strip.areas.ComputeFirstCouple(p1, p2, dir, distance), 1);
+  EXPECT_LE(distance, 1.2 * 6.5);
+  EXPECT_LT(X(&p2), 90.0);
+  // A position already at the end of its use in that direction stays.
+  VyrQelTopPositionOnArea atEnd = ThinSheet::At(strip.top, Pt(0, 6));
+  const double x = X(&atEnd);
+  EXPECT_EQ(strip.areas.ComputeFirstCouple(p1, atEnd, dir, distance), 0);
+  EXPECT_EQ(X(&atEnd), x);
+}
+
+TEST(ThinAreaShape, ElementsAndTrianglesByTheirAngles)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  const double shift50 = 6.0 / std::tan(50.0 * std::numbers::pi / 180.0);
+  const double shift70 = 6.0 / std::tan(70.0 * std::numbers::pi / 180.0);
+  struct Case
+  {
+    const char* name;
+    double from1, to1, from2, to2;
+    bool valid;
+  } cases[] = {
+      {"rectangle", 10, 90, 10, 90, true},
+      {"corner of 70 degrees", 10, 90, 10 + shift70, 90, true},
+      {"corner of 50 degrees", 10, 90, 10 + shift50, 90, false},
+      {"triangle with base angles of 63 degrees", 50, 50, 47, 53, true},
+      {"triangle with a base angle of 11 degrees", 50, 50, 20, 80, false},
+      {"triangle with a base angle of 99 degrees", 50, 50, 51, 60, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrQelTopArea* area = strip.Across(c.from1, c.to1, c.from2, c.to2);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->IsValidElement() != 0, c.valid);
+    area->SetDeleted();
+  }
+  ExpectAreasSound(strip);
+}
+
+TEST(ThinAreaShape, PlaceOnEdgesVerticesAndOtherAreas)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  VyrQelTopArea* whole = strip.Across(0, 100, 10, 90);
+  ASSERT_NE(whole, nullptr);
+  // Side 1 covers the bottom edge from its start vertex to its end vertex along its use.
+  EXPECT_EQ(whole->IsOnEdge(strip.bottom->GetEdge()), strip.bottom->IsPositive() ? 1 | 4 | 32 : 1 | 8 | 16);
+  EXPECT_EQ(whole->IsOnEdge(strip.left->GetEdge()), 0);
+  VyrQelTopVertex* vertex = nullptr;
+  EXPECT_EQ(whole->GetDistToVertex(1, 1, vertex), 0.0);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_EQ(vertex, whole->GetPtOnArea(1, 1)->GetVertex());
+  // Side 2 stops 10 short of the corner it runs toward.
+  const double toCorner = whole->GetDistToVertex(2, 2, vertex);
+  EXPECT_NEAR(toCorner, 10.0, 1e-9);
+  ASSERT_NE(vertex, nullptr);
+  EXPECT_NEAR(ThinSheet::Distance(ThinSheet::Coordinates(vertex), ThinSheet::Coordinates(whole->GetPtOnArea(2, 2))),
+              10.0, 1e-9);
+  whole->SetDeleted();
+
+  // Half of each side of one area is covered by another area.
+  VyrQelTopArea* first = strip.Across(10, 90);
+  VyrQelTopArea* second = strip.Across(50, 95);
+  ASSERT_TRUE(first && second);
+  double ratio1 = 0.0;
+  double ratio2 = 0.0;
+  ASSERT_EQ(first->GetAreaBoundingRatio(ratio1, ratio2), S_OK);
+  EXPECT_NEAR(ratio1, 0.5, 1e-9);
+  EXPECT_NEAR(ratio2, 0.5, 1e-9);
+
+  // The check lets a deleted area pass unless asked, and finds a side that runs backward.
+  EXPECT_EQ(whole->Check(0), S_OK);
+  EXPECT_EQ(whole->Check(1), S_OK);
+  VyrQelTopPositionOnArea beyond = ThinSheet::At(strip.bottom, Pt(95, 0));
+  first->GetPtOnArea(1, 1)->Move(&beyond);
+  EXPECT_EQ(first->Check(0), E_FAIL);
+}

@@ -112,8 +112,9 @@ int VyrQelTopAreaManager::GetGeometryProperty(VyrQelTopPositionOnArea& cur1, Vyr
   if (UpdateCollision(cur1, next1, cur2, next2, dir))
   {
     property |= 4;
+    // Side 1's step ran past where side 2 stood: side 2 starts from side 1's end.
     if (next2.GetDistance(&cur2) < 0.0)
-      next1.Move(&cur2);
+      cur2.Move(&next1);
   }
   using Flag = VyrQelTopPositionOnArea::ExtremityFlag;
   const struct

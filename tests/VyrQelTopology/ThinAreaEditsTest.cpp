@@ -212,6 +212,12 @@ TEST(ThinAreaEdits, GapsLeadToTheVerticesAndTheNextArea)
     EXPECT_NEAR(std::max(x1, x2), 92.0, 1e-9);
   }
   EXPECT_EQ(Kind(area), VyrQelTopAreaIsOpen);
+  // Now at the corner, that end answers the corner's vertex with no gap.
+  ASSERT_EQ(area->GetGapsAfterArea(1, nextAtStart, nextAtEnd, vertexAtStart, vertexAtEnd, gapAtStart, gapAtEnd), S_OK);
+  VyrQelTopVertex* reached = forward ? vertexAtStart : vertexAtEnd;
+  ASSERT_NE(reached, nullptr);
+  EXPECT_TRUE(ThinSheet::Near(ThinSheet::Coordinates(reached), kOrigin));
+  EXPECT_EQ(forward ? gapAtStart : gapAtEnd, 0.0);
   ExpectAreasSound(strip);
 }
 

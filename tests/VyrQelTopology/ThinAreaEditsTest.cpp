@@ -3,9 +3,8 @@
 // seeded table of random edits.
 #include "ThinAreaFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -27,7 +26,10 @@ struct Strip : ThinSheet
     right = UseBetween(Pt(100, 0), Pt(100, 6));
     ready = ready && bottom && top && right;
   }
-  VyrQelTopArea* Across(double from, double to) { return Area(bottom, Pt(from, 0), Pt(to, 0), top, Pt(from, 6), Pt(to, 6)); }
+  VyrQelTopArea* Across(double from, double to)
+  {
+    return Area(bottom, Pt(from, 0), Pt(to, 0), top, Pt(from, 6), Pt(to, 6));
+  }
   // The abscissa on the bottom edge of the point at x.
   double OnBottom(double x) { return ThinSheet::At(bottom, Pt(x, 0)).GetAbscissa(); }
 
@@ -165,7 +167,8 @@ TEST(ThinAreaEdits, APointMovesNoFurtherThanTheOtherEnd)
   ASSERT_TRUE(strip.ready);
   VyrQelTopArea* area = strip.Across(10, 90);
   ASSERT_NE(area, nullptr);
-  VyrQelTopPositionOnArea beyond = ThinSheet::At(strip.bottom, X(area->GetPtOnArea(1, 1)) < 50 ? Pt(95, 0) : Pt(5, 0));
+  VyrQelTopPositionOnArea beyond =
+      ThinSheet::At(strip.bottom, X(area->GetPtOnArea(1, 1)) < 50 ? Pt(95, 0) : Pt(5, 0));
   area->MovePoint(*area->GetPtOnArea(1, 1), &beyond);
   EXPECT_NEAR(ThinSheet::Distance(ThinSheet::Coordinates(area->GetPtOnArea(1, 1)),
                                   ThinSheet::Coordinates(area->GetPtOnArea(1, 2))),
@@ -187,7 +190,9 @@ TEST(ThinAreaEdits, GapsLeadToTheVerticesAndTheNextArea)
   VyrQelTopVertex* vertexAtEnd = nullptr;
   double gapAtStart = 0.0;
   double gapAtEnd = 0.0;
-  ASSERT_EQ(area->GetGapsAfterArea(1, nextAtStart, nextAtEnd, vertexAtStart, vertexAtEnd, gapAtStart, gapAtEnd), S_OK);
+  ASSERT_EQ(
+      area->GetGapsAfterArea(1, nextAtStart, nextAtEnd, vertexAtStart, vertexAtEnd, gapAtStart, gapAtEnd),
+      S_OK);
   // Toward x = 0 lies the corner 10 away; toward x = 100 the next area, 2 away.
   const bool forward = X(area->GetPtOnArea(1, 1)) < 50.0;
   VyrQelTopVertex* corner = forward ? vertexAtStart : vertexAtEnd;
@@ -212,6 +217,14 @@ TEST(ThinAreaEdits, GapsLeadToTheVerticesAndTheNextArea)
     EXPECT_NEAR(std::max(x1, x2), 92.0, 1e-9);
   }
   EXPECT_EQ(Kind(area), VyrQelTopAreaIsOpen);
+  // Now at the corner, that end answers the corner's vertex with no gap.
+  ASSERT_EQ(
+      area->GetGapsAfterArea(1, nextAtStart, nextAtEnd, vertexAtStart, vertexAtEnd, gapAtStart, gapAtEnd),
+      S_OK);
+  VyrQelTopVertex* reached = forward ? vertexAtStart : vertexAtEnd;
+  ASSERT_NE(reached, nullptr);
+  EXPECT_TRUE(ThinSheet::Near(ThinSheet::Coordinates(reached), kOrigin));
+  EXPECT_EQ(forward ? gapAtStart : gapAtEnd, 0.0);
   ExpectAreasSound(strip);
 }
 
@@ -220,7 +233,8 @@ TEST(ThinAreaEdits, APointMovedOntoTheNextUseIsListedThere)
   Strip strip;
   ASSERT_TRUE(strip.ready);
   // Both sides reduced to the corner where the bottom use ends, side 1 at the end of its use.
-  const bool endsAtFar = strip.bottom->IsPositive() == (ThinSheet::At(strip.bottom, Pt(100, 0)).GetAbscissa() > 1.0);
+  const bool endsAtFar =
+      strip.bottom->IsPositive() == (ThinSheet::At(strip.bottom, Pt(100, 0)).GetAbscissa() > 1.0);
   const Point corner = endsAtFar ? Pt(100, 0) : kOrigin;
   VyrQelTopArea* area = strip.Area(strip.bottom, corner, corner, strip.bottom, corner, corner);
   ASSERT_NE(area, nullptr);
@@ -251,7 +265,8 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
   };
   std::mt19937 random(27);
   const auto uniform = [&random](double low, double high) {
-    return low + (high - low) * (static_cast<double>(random() - random.min()) / static_cast<double>(random.max() - random.min()));
+    return low + (high - low) * (static_cast<double>(random() - random.min()) /
+                                 static_cast<double>(random.max() - random.min()));
   };
   for (Sheet& sheet : sheets)
   {
@@ -272,7 +287,8 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
     {
       const double from = (0.05 + 0.3 * k) * sheet.length;
       const double to = (0.3 + 0.3 * k) * sheet.length;
-      ASSERT_NE(thin.Area(bottom, Pt(from, 0), Pt(to, 0), top, onTop(from / sheet.length), onTop(to / sheet.length)),
+      ASSERT_NE(thin.Area(bottom, Pt(from, 0), Pt(to, 0), top, onTop(from / sheet.length),
+                          onTop(to / sheet.length)),
                 nullptr);
     }
     int changed = 0;  // edits that did something
@@ -291,47 +307,47 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
       VyrQelArrayOfPtr* modified = nullptr;
       switch (random() % 6)
       {
-        case 0:
-          EXPECT_TRUE(SUCCEEDED(area->Crop(abscissa, side, end, modified, random() % 2, 1, random() % 2)));
+      case 0:
+        EXPECT_TRUE(SUCCEEDED(area->Crop(abscissa, side, end, modified, random() % 2, 1, random() % 2)));
+        ++changed;
+        break;
+      case 1:
+        area->Extend(abscissa, side, end, modified, random() % 2, 0);  // may find no contiguous area
+        break;
+      case 2:
+      {
+        VyrQelTopArea* first = nullptr;
+        VyrQelTopArea* second = nullptr;
+        EXPECT_TRUE(SUCCEEDED(area->Split(abscissa, side, nullptr, first, second, random() % 2)));
+        changed += first ? 1 : 0;
+        break;
+      }
+      case 3:
+      {
+        const double other = uniform(start->GetAbscissa(), finish->GetAbscissa());
+        VyrQelTopPositionOnArea a(start->GetEdgeUse(), abscissa, nullptr, 0);
+        VyrQelTopPositionOnArea c(start->GetEdgeUse(), other, nullptr, 0);
+        std::unique_ptr<VyrQelTopPositionOnArea> b(area->ComputeEquivalentPoint(a, nullptr, 0.0));
+        std::unique_ptr<VyrQelTopPositionOnArea> d(area->ComputeEquivalentPoint(c, nullptr, 0.0));
+        if (b && d && area->Cut(&a, b.get(), &c, d.get(), side))
           ++changed;
-          break;
-        case 1:
-          area->Extend(abscissa, side, end, modified, random() % 2, 0);  // may find no contiguous area
-          break;
-        case 2:
-        {
-          VyrQelTopArea* first = nullptr;
-          VyrQelTopArea* second = nullptr;
-          EXPECT_TRUE(SUCCEEDED(area->Split(abscissa, side, nullptr, first, second, random() % 2)));
-          changed += first ? 1 : 0;
-          break;
-        }
-        case 3:
-        {
-          const double other = uniform(start->GetAbscissa(), finish->GetAbscissa());
-          VyrQelTopPositionOnArea a(start->GetEdgeUse(), abscissa, nullptr, 0);
-          VyrQelTopPositionOnArea c(start->GetEdgeUse(), other, nullptr, 0);
-          std::unique_ptr<VyrQelTopPositionOnArea> b(area->ComputeEquivalentPoint(a, nullptr, 0.0));
-          std::unique_ptr<VyrQelTopPositionOnArea> d(area->ComputeEquivalentPoint(c, nullptr, 0.0));
-          if (b && d && area->Cut(&a, b.get(), &c, d.get(), side))
-            ++changed;
-          break;
-        }
-        case 4:
-        {
-          VyrQelTopPositionOnArea target(start->GetEdgeUse(), uniform(0.0, start->GetEdge()->GetLengthOnTess()),
-                                         nullptr, 0);
-          area->MovePoint(*area->GetPtOnArea(side, end), &target);
-          break;
-        }
-        default:
-          // The manager's clean-up deletes what an edit left deleted.
-          for (VyrQelTopArea* gone : AreasOf(thin.areas))
-            if (gone->IsDeleted())
-            {
-              thin.areas.DeleteArea(gone);
-              break;
-            }
+        break;
+      }
+      case 4:
+      {
+        VyrQelTopPositionOnArea target(start->GetEdgeUse(), uniform(0.0, start->GetEdge()->GetLengthOnTess()),
+                                       nullptr, 0);
+        area->MovePoint(*area->GetPtOnArea(side, end), &target);
+        break;
+      }
+      default:
+        // The manager's clean-up deletes what an edit left deleted.
+        for (VyrQelTopArea* gone : AreasOf(thin.areas))
+          if (gone->IsDeleted())
+          {
+            thin.areas.DeleteArea(gone);
+            break;
+          }
       }
       delete modified;
       ASSERT_TRUE(AreasAreSound(thin.areas));
@@ -342,7 +358,8 @@ TEST(ThinAreaEdits, RandomEditsKeepEveryAreaSound)
     ASSERT_EQ(thin.areas.Initialize(nullptr), S_OK);
     EXPECT_EQ(thin.areas.GetFirstArea(), nullptr);
     EXPECT_EQ(thin.areas.GetNumberArea(), 0);
-    VyrQelTopArea* fresh = thin.Area(bottom, Pt(10, 0), Pt(20, 0), top, onTop(10 / sheet.length), onTop(20 / sheet.length));
+    VyrQelTopArea* fresh =
+        thin.Area(bottom, Pt(10, 0), Pt(20, 0), top, onTop(10 / sheet.length), onTop(20 / sheet.length));
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetTag(), 1);
   }

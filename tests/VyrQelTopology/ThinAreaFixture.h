@@ -16,11 +16,10 @@
 #include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,7 +31,8 @@ class TestAreaManager : public VyrQelTopAreaManager
 {
 public:
   TestAreaManager(VyrQelTopManagerAlgorithms* algorithms, double reference, double width)
-      : VyrQelTopAreaManager(algorithms), _Reference(reference)
+      : VyrQelTopAreaManager(algorithms),
+        _Reference(reference)
   {
     _WidthLimit = width;
   }
@@ -53,7 +53,8 @@ using Point = std::array<double, 3>;
 struct ThinSheet
 {
   ThinSheet(VyrBody_var body, double reference, double width)
-      : built(body, reference), areas(&built.algorithms, reference, width)
+      : built(body, reference),
+        areas(&built.algorithms, reference, width)
   {
     ready = SUCCEEDED(built.built) && SUCCEEDED(areas.Initialize(nullptr)) && Domain();
   }
@@ -104,8 +105,8 @@ struct ThinSheet
   }
 
   // A new area with side 1 from a to b on use1 and side 2 from c to d on use2.
-  VyrQelTopArea* Area(VyrQelTopEdgeUse* use1, const Point& a, const Point& b, VyrQelTopEdgeUse* use2, const Point& c,
-                      const Point& d, int wideAngle = 0)
+  VyrQelTopArea* Area(VyrQelTopEdgeUse* use1, const Point& a, const Point& b, VyrQelTopEdgeUse* use2,
+                      const Point& c, const Point& d, int wideAngle = 0)
   {
     VyrQelTopPositionOnArea p1 = At(use1, a);
     VyrQelTopPositionOnArea p2 = At(use1, b);
@@ -126,7 +127,10 @@ struct ThinSheet
     position->GetCoor(xyz.data());
     return xyz;
   }
-  static double Distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+  static double Distance(const Point& a, const Point& b)
+  {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+  }
   static bool Near(const Point& a, const Point& b) { return Distance(a, b) < 1e-6; }
 
   VyrTestBuiltTopology built;
@@ -220,10 +224,10 @@ inline ::testing::AssertionResult TablesMatchScan(VyrQelTopAreaManager& manager,
   return text.empty() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << text;
 }
 
-#define ExpectAreasSound(sheet)                                           \
-  do                                                                      \
-  {                                                                       \
-    EXPECT_TRUE(AreasAreSound((sheet).areas));                            \
-    EXPECT_TRUE(TablesMatchScan((sheet).areas, (sheet).Manager()));       \
-    ExpectTopologySound((sheet).Manager());                               \
+#define ExpectAreasSound(sheet)                                     \
+  do                                                                \
+  {                                                                 \
+    EXPECT_TRUE(AreasAreSound((sheet).areas));                      \
+    EXPECT_TRUE(TablesMatchScan((sheet).areas, (sheet).Manager())); \
+    ExpectTopologySound((sheet).Manager());                         \
   } while (false)

@@ -1,15 +1,13 @@
 // Thin areas on flat strips: the record's shape and measures, the manager's tables and lookups, the
 // facing-position tests and the shape tests, each against the strip's own geometry.
 #include "ThinAreaFixture.h"
-
 #include "VyrBodyBuilder.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 
@@ -276,7 +274,8 @@ TEST(ThinAreaManager, ListsTheAreasAlongUsesAndContours)
   // The contour lists each area twice, once a side.
   int count = 0;
   int* sides = nullptr;
-  std::unique_ptr<VyrQelTopArea*[]> onContour(strip.areas.GetAreasOnContour(strip.bottom->GetContour(), count, sides));
+  std::unique_ptr<VyrQelTopArea*[]> onContour(
+      strip.areas.GetAreasOnContour(strip.bottom->GetContour(), count, sides));
   std::unique_ptr<int[]> contourSides(sides);
   ASSERT_EQ(count, 6);
   // Walking back from the first entry wraps to the last one.
@@ -288,19 +287,22 @@ TEST(ThinAreaManager, ListsTheAreasAlongUsesAndContours)
   EXPECT_EQ(point, contourSides[count - 1] == 1 ? owner->GetPtOnArea(1, 2) : owner->GetPtOnArea(2, 1));
 
   // Along the bottom use by increasing abscissa, and the same pairs the other way.
-  std::unique_ptr<VyrQelTopArea*[]> forward(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
+  std::unique_ptr<VyrQelTopArea*[]> forward(
+      strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
   std::unique_ptr<int[]> forwardSides(sides);
   ASSERT_EQ(count, 3);
   for (int k = 0; k + 1 < count; ++k)
     EXPECT_LT(forward[k]->GetPtOnArea(1, 1)->GetAbscissa(), forward[k + 1]->GetPtOnArea(1, 1)->GetAbscissa());
-  std::unique_ptr<VyrQelTopArea*[]> backward(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, -1, 0.5, sides, 0));
+  std::unique_ptr<VyrQelTopArea*[]> backward(
+      strip.areas.GetAreasOnEdgeUse(strip.bottom, count, -1, 0.5, sides, 0));
   std::unique_ptr<int[]> backwardSides(sides);
   ASSERT_EQ(count, 3);
   for (int k = 0; k < count; ++k)
     EXPECT_EQ(backward[k], forward[count - 1 - k]);
 
   areas[1]->SetDeleted();
-  std::unique_ptr<VyrQelTopArea*[]> live(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
+  std::unique_ptr<VyrQelTopArea*[]> live(
+      strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 0));
   delete[] sides;
   EXPECT_EQ(count, 2);
   std::unique_ptr<VyrQelTopArea*[]> all(strip.areas.GetAreasOnEdgeUse(strip.bottom, count, 1, 0.5, sides, 1));
@@ -321,7 +323,7 @@ TEST(ThinAreaManager, ListsTheAreasAlongUsesAndContours)
 
   // A new area goes right after its reference on this side and just before it on the other.
   VyrQelTopArea* piece = strip.Across(21, 30);
-  auto* pairs = new VyrQelTopArea*[2]{areas[0], areas[0]};
+  auto* pairs = new VyrQelTopArea* [2] { areas[0], areas[0] };
   auto* pairSides = new int[2]{1, 2};
   int pairCount = 2;
   int index = 0;
@@ -463,7 +465,8 @@ TEST(FacingPositions, CouplesMoveWithoutPassingTheWidthLimit)
   VyrQelTopPositionOnArea skew2 = ThinSheet::At(top, Pt(34, 6.4));
   const double before = Width(&skew1, &skew2);
   ASSERT_LT(before, 8.0);
-  trapezoid.areas.FindOptimalPosition(*a1, skew1, *c1, *a2, skew2, *c2, 1, 1e-6, 0.5, std::numbers::pi / 16.0);
+  trapezoid.areas.FindOptimalPosition(*a1, skew1, *c1, *a2, skew2, *c2, 1, 1e-6, 0.5,
+                                      std::numbers::pi / 16.0);
   EXPECT_LE(Width(&skew1, &skew2), 8.0);
 }
 
@@ -535,8 +538,9 @@ TEST(ThinAreaShape, PlaceOnEdgesVerticesAndOtherAreas)
   const double toCorner = whole->GetDistToVertex(2, 2, vertex);
   EXPECT_NEAR(toCorner, 10.0, 1e-9);
   ASSERT_NE(vertex, nullptr);
-  EXPECT_NEAR(ThinSheet::Distance(ThinSheet::Coordinates(vertex), ThinSheet::Coordinates(whole->GetPtOnArea(2, 2))),
-              10.0, 1e-9);
+  EXPECT_NEAR(
+      ThinSheet::Distance(ThinSheet::Coordinates(vertex), ThinSheet::Coordinates(whole->GetPtOnArea(2, 2))),
+      10.0, 1e-9);
   whole->SetDeleted();
 
   // Half of each side of one area is covered by another area.

@@ -48,7 +48,13 @@ bool Valid(VyrQelTopAreaManager::KeyType& key, int type)
 VyrQelTopArea::VyrQelTopArea(VyrQelTopAreaManager* manager, VyrQelTopPositionOnArea* start1,
                              VyrQelTopPositionOnArea* end1, VyrQelTopPositionOnArea* start2,
                              VyrQelTopPositionOnArea* end2, VyrQelTopArea* next, int status, int workingValue)
-    : _Manager(manager), _Start1(start1), _End1(end1), _Start2(start2), _End2(end2), _Next(next), _Status(status),
+    : _Manager(manager),
+      _Start1(start1),
+      _End1(end1),
+      _Start2(start2),
+      _End2(end2),
+      _Next(next),
+      _Status(status),
       _WorkingValue(workingValue)
 {
   if (next)
@@ -372,10 +378,10 @@ void VyrQelTopArea::RefreshStatus()
   VyrQelTopEdgeUse* use2 = GetEdgeUse(2);
   const bool point1 = _Start1->GetDistance(_End1) <= tol;
   const bool point2 = _End2->GetDistance(_Start2) <= tol;
-  const bool closed1 = use1 && at(_Start1, Flag::AtUseStart) && at(_End1, Flag::AtUseEnd) &&
-                       Gap(*_Start1, *_End1) <= tol;
-  const bool closed2 = use2 && at(_Start2, Flag::AtUseEnd) && at(_End2, Flag::AtUseStart) &&
-                       Gap(*_Start2, *_End2) <= tol;
+  const bool closed1 =
+      use1 && at(_Start1, Flag::AtUseStart) && at(_End1, Flag::AtUseEnd) && Gap(*_Start1, *_End1) <= tol;
+  const bool closed2 =
+      use2 && at(_Start2, Flag::AtUseEnd) && at(_End2, Flag::AtUseStart) && Gap(*_Start2, *_End2) <= tol;
   int kind = VyrQelTopAreaIsOpen;
   if (point1 && point2)
     kind = VyrQelTopAreaIsPoint;
@@ -407,7 +413,8 @@ void VyrQelTopArea::RefreshStatus()
       _Status |= VyrQelTopAreaIsEnd1Pointe;
     vertex = _End1->GetVertex();
     if ((!vertex && use1 == use2 && _End1->IsEqual(_End2, tol)) ||
-        (vertex && vertex == _End2->GetVertex() && sameContour && (use2->GetPrevInContour() == use1 || use1 == use2)))
+        (vertex && vertex == _End2->GetVertex() && sameContour &&
+         (use2->GetPrevInContour() == use1 || use1 == use2)))
       _Status |= VyrQelTopAreaIsEnd2Pointe;
   }
 
@@ -415,7 +422,8 @@ void VyrQelTopArea::RefreshStatus()
   VyrQelTopVertex* vertex1 = _Start1->GetVertex();
   VyrQelTopVertex* vertex2 = _Start2->GetVertex();
   const bool collapses =
-      ((kind == VyrQelTopAreaIsHalfPoint1 || kind == VyrQelTopAreaIsHalfPoint2) && (_Status & kVyrQelTopAreaPointedMask)) ||
+      ((kind == VyrQelTopAreaIsHalfPoint1 || kind == VyrQelTopAreaIsHalfPoint2) &&
+       (_Status & kVyrQelTopAreaPointedMask)) ||
       ((kind == VyrQelTopAreaIsHalfPoint1 || kind == VyrQelTopAreaIsHalfClosed2HalfPoint1) && vertex1 &&
        vertex1 == vertex2) ||
       ((kind == VyrQelTopAreaIsHalfPoint2 || kind == VyrQelTopAreaIsHalfClosed1HalfPoint2) && vertex2 &&
@@ -493,7 +501,8 @@ void VyrQelTopArea::FixExtremities()
         position->SetVertex(current);
 }
 
-int VyrQelTopArea::IsClosedArea(int end, double ratio, unsigned char checkPotential, double /*tolerance*/) const
+int VyrQelTopArea::IsClosedArea(int end, double ratio, unsigned char checkPotential,
+                                double /*tolerance*/) const
 {
   if (!_Manager || !_Start1 || !_End1 || !_Start2 || !_End2)
     return -1;
@@ -518,7 +527,7 @@ int VyrQelTopArea::IsClosedArea(int end, double ratio, unsigned char checkPotent
     return 0;
   const double reference = _Manager->GetReferenceSize();
   const double along = use1->GetContour()->GetDistanceBetween(from->GetEdgeUse(), from->GetAbscissa(),
-                                                             to->GetEdgeUse(), to->GetAbscissa());
+                                                              to->GetEdgeUse(), to->GetAbscissa());
   const double across = Gap(*from, *to);
   return along < ratio * reference || along < ratio * across ? 1 : 0;
 }

@@ -1,7 +1,6 @@
 // The consistency check of a thin area, its dump, and where it stands against edges and edge uses.
-#include "VyrQelTopArea.h"
-
 #include "VyrMathPoint.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -18,8 +17,10 @@
 namespace
 {
 constexpr double kDumpMinLength = 1e-6;  // the side length below which the dump takes the end widths
-constexpr int kPointSide1Kinds = VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed2HalfPoint1;
-constexpr int kPointSide2Kinds = VyrQelTopAreaIsHalfPoint2 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2;
+constexpr int kPointSide1Kinds =
+    VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed2HalfPoint1;
+constexpr int kPointSide2Kinds =
+    VyrQelTopAreaIsHalfPoint2 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2;
 
 VyrTrace& Print() { return *VyrQelTraceServices::_Print; }
 
@@ -128,10 +129,12 @@ HRESULT VyrQelTopArea::Check(unsigned char evenDeleted)
     const double low2 = std::min(_Start2->GetAbscissa(), _End2->GetAbscissa());
     const double high2 = std::max(_Start2->GetAbscissa(), _End2->GetAbscissa());
     if (std::min(high1, high2) - std::max(low1, low2) > tol)
-      return faultDumped("\n -Check KO : edge voit de part et d'autre de ses edgeUses la m\xeame zone mince  %d \n");
+      return faultDumped(
+          "\n -Check KO : edge voit de part et d'autre de ses edgeUses la m\xeame zone mince  %d \n");
   }
-  const char* const positionFaults[] = {"Check KO _PtDebOnEdge1 : chk=%d\n", "Check KO _PtFinOnEdge1 : chk=%d\n",
-                                        "Check KO _PtDebOnEdge2 : chk=%d\n", "Check KO _PtFinOnEdge2 : chk=%d\n"};
+  const char* const positionFaults[] = {
+      "Check KO _PtDebOnEdge1 : chk=%d\n", "Check KO _PtFinOnEdge1 : chk=%d\n",
+      "Check KO _PtDebOnEdge2 : chk=%d\n", "Check KO _PtFinOnEdge2 : chk=%d\n"};
   const VyrQelTopPositionOnArea* const positions[] = {_Start1, _End1, _Start2, _End2};
   for (int i = 0; i < 4; ++i)
     if (const short code = positions[i]->Check(); code != 0)
@@ -184,7 +187,8 @@ HRESULT VyrQelTopArea::Check(unsigned char evenDeleted)
     return faultDumped("\n -Check KO : Vertex diff\xe9rents pour la zone mince pointe %d \n");
   if ((pointedStart && startVertex && use1->GetPrevInContour() != use2) ||
       (pointedEnd && endVertex && use2->GetPrevInContour() != use1))
-    return faultDumped("\n -Check KO : EdgeUses non cons\xe9""cutives pour la zone mince pointe %d \n");
+    return faultDumped("\n -Check KO : EdgeUses non cons\xe9"
+                       "cutives pour la zone mince pointe %d \n");
   const bool withVertex = (pointedStart && startVertex) || (pointedEnd && endVertex);
   if (edge1 == edge2 && !edge1->IsLoop() && withVertex)
     return faultDumped("\n -Check KO : Edges identiques pour la zone mince pointe %d \n");
@@ -236,7 +240,8 @@ void VyrQelTopArea::Dump()
     int which = side;
     const double length = GetLength(which);
     print.TraPrint("     Edge length : %f \n", edgeLength);
-    print.TraPrint("     Side length : %f (%f of the edge) \n", length, edgeLength > 0.0 ? length / edgeLength : 0.0);
+    print.TraPrint("     Side length : %f (%f of the edge) \n", length,
+                   edgeLength > 0.0 ? length / edgeLength : 0.0);
     print.TraPrint("     Abscissas : %f, %f \n", start->GetAbscissa(), end->GetAbscissa());
     print.TraPrint(use->IsPositive() ? "     Orientation (+) \n" : "     Orientation (-) \n");
   }
@@ -274,7 +279,8 @@ void VyrQelTopArea::Dump()
     for (int i = 0; i < 2; ++i)
     {
       VyrQelTopDomainContour* contour = uses[i]->GetContour();
-      print.TraPrint("     Contour _EdgeUse%d : %d \n", i + 1, contour ? static_cast<int>(contour->GetTag()) : 0);
+      print.TraPrint("     Contour _EdgeUse%d : %d \n", i + 1,
+                     contour ? static_cast<int>(contour->GetTag()) : 0);
       VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
       print.TraPrint("     Domaine%d : %d \n", i + 1, domain ? static_cast<int>(domain->GetTag()) : 0);
     }

@@ -1,11 +1,10 @@
 // The edits of a thin area: crop, extend, cut, split, move one position, prolong the ends to the
 // nearby vertices or areas, and the normalisation of an area reduced to a point. Every edit keeps
 // the status current; an area reduced to nothing is marked deleted.
-#include "VyrQelTopArea.h"
-
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -42,8 +41,8 @@ void AppendOnce(VyrQelArrayOfPtr& list, VyrQelTopArea* area)
 }
 }  // namespace
 
-VyrQelTopPositionOnArea* VyrQelTopArea::ComputeEquivalentPoint(VyrQelTopPositionOnArea& position, double* distance,
-                                                               double angle)
+VyrQelTopPositionOnArea* VyrQelTopArea::ComputeEquivalentPoint(VyrQelTopPositionOnArea& position,
+                                                               double* distance, double angle)
 {
   if (!_Manager || !_Start1 || !_End1 || !_Start2 || !_End2)
     return nullptr;
@@ -85,7 +84,8 @@ HRESULT VyrQelTopArea::Crop(double abscissa, int side, int debFin, VyrQelArrayOf
       VyrQelArrayOfPtr positions;
       VyrQelArrayOfPtr areas;
       VyrQelArrayOfPtr work;
-      if (FAILED(_Manager->GetAreasLongitudinallyConnected(this, entry.position, &positions, &areas, work, 1)))
+      if (FAILED(
+              _Manager->GetAreasLongitudinallyConnected(this, entry.position, &positions, &areas, work, 1)))
         return VYR_QEL_LOG_ERROR("\"Null pointer\"", E_FAIL);
       // The lists are checked whole before any position of another area moves.
       if (positions.Size() > areas.Size())
@@ -137,8 +137,8 @@ HRESULT VyrQelTopArea::Extend(double abscissa, int side, int debFin, VyrQelArray
   return S_OK;
 }
 
-VyrQelTopArea* VyrQelTopArea::Cut(VyrQelTopPositionOnArea* a, VyrQelTopPositionOnArea* b, VyrQelTopPositionOnArea* c,
-                                  VyrQelTopPositionOnArea* d, int side)
+VyrQelTopArea* VyrQelTopArea::Cut(VyrQelTopPositionOnArea* a, VyrQelTopPositionOnArea* b,
+                                  VyrQelTopPositionOnArea* c, VyrQelTopPositionOnArea* d, int side)
 {
   if (!a || !b || !c || !d || !_Manager || !_Start1 || !_End1 || !_Start2 || !_End2)
     return nullptr;
@@ -167,8 +167,8 @@ VyrQelTopArea* VyrQelTopArea::Cut(VyrQelTopPositionOnArea* a, VyrQelTopPositionO
   return beyond;
 }
 
-HRESULT VyrQelTopArea::Split(double abscissa, int side, VyrQelTopPositionOnArea* opposite, VyrQelTopArea*& first,
-                             VyrQelTopArea*& second, unsigned char pin)
+HRESULT VyrQelTopArea::Split(double abscissa, int side, VyrQelTopPositionOnArea* opposite,
+                             VyrQelTopArea*& first, VyrQelTopArea*& second, unsigned char pin)
 {
   first = second = nullptr;
   if (!_Manager)
@@ -373,9 +373,9 @@ HRESULT VyrQelTopArea::ProlongToVertices(double maxGap)
       if (!(orientation > 0.0))
       {
         if (VyrQelTraceServices::_Print->IsActive())
-          VyrQelTraceServices::_Print->TraPrint(
-              "ProlongToVertices mauvaise qualit\xe9 apr\xe8s d\xe9placement Area %d - DebFin %d - Side %d \n", _Tag, j,
-              side);
+          VyrQelTraceServices::_Print->TraPrint("ProlongToVertices mauvaise qualit\xe9 apr\xe8s "
+                                                "d\xe9placement Area %d - DebFin %d - Side %d \n",
+                                                _Tag, j, side);
         continue;
       }
       if (std::fabs(gap) > maxGap)

@@ -1,12 +1,11 @@
 // The measures and moves of couples of facing positions: one position on each side of a strip,
 // walked together along their two edge uses.
-#include "VyrQelTopAreaManager.h"
-
 #include "VyrMathPoint.h"
 #include "VyrMathVector.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopPositionOnArea.h"
@@ -25,11 +24,11 @@ constexpr double kNullArgument = -2147024809.0;  // the result code of a null ar
 constexpr double kDegenerateCorner = -2.0;       // a cosine at a corner whose point lies on the apex
 constexpr double kWidthReach = 1.2;              // of the width limit: a couple near enough to start from
 constexpr double kCosineMargin = 1e-12;
-constexpr double kCoincidence = 1e-6;             // per axis: two facing points are one point
-constexpr double kPathSlack = 0.505;              // of the chord, the path across the domain may deviate
+constexpr double kCoincidence = 1e-6;  // per axis: two facing points are one point
+constexpr double kPathSlack = 0.505;   // of the chord, the path across the domain may deviate
 constexpr double kNoLength = 1e-50;
-constexpr double kIntoDomain = 0.1;               // cosine of a path leaving a side into the domain
-constexpr int kFirstCoupleMoves = 10000;          // each move at least 0.2 width: far more than any edge holds
+constexpr double kIntoDomain = 0.1;       // cosine of a path leaving a side into the domain
+constexpr int kFirstCoupleMoves = 10000;  // each move at least 0.2 width: far more than any edge holds
 constexpr int kOptimalIterations = 2;
 constexpr int kLimitCorrections = 10;
 constexpr double kCorrectionShare = 0.1;
@@ -80,7 +79,8 @@ double ProjectedCosine(const VyrMathVector& direction, const VyrMathVector& v, c
 
 int VyrQelTopAreaManager::GetCoupleProperty(VyrQelTopPositionOnArea* a1, VyrQelTopPositionOnArea* b1,
                                             VyrQelTopPositionOnArea* c1, VyrQelTopPositionOnArea* a2,
-                                            VyrQelTopPositionOnArea* b2, VyrQelTopPositionOnArea* c2, double tol)
+                                            VyrQelTopPositionOnArea* b2, VyrQelTopPositionOnArea* c2,
+                                            double tol)
 {
   if (!b1 || !b2)
     return 0;
@@ -149,7 +149,8 @@ unsigned char VyrQelTopAreaManager::CheckValidAngle(VyrQelTopPositionOnArea& a1,
 }
 
 short VyrQelTopAreaManager::CheckAngleDeformation(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& q1,
-                                                  VyrQelTopPositionOnArea& p2, VyrQelTopPositionOnArea& q2, int dir)
+                                                  VyrQelTopPositionOnArea& p2, VyrQelTopPositionOnArea& q2,
+                                                  int dir)
 {
   const double tol = GetTolerance();
   const VyrMathPoint P1 = Coordinates(p1);
@@ -166,7 +167,8 @@ short VyrQelTopAreaManager::CheckAngleDeformation(VyrQelTopPositionOnArea& p1, V
 
 short VyrQelTopAreaManager::CheckDegeneration(VyrQelTopPositionOnArea& a1, VyrQelTopPositionOnArea& b1,
                                               VyrQelTopPositionOnArea& c1, VyrQelTopPositionOnArea& a2,
-                                              VyrQelTopPositionOnArea& b2, VyrQelTopPositionOnArea& c2, double tol)
+                                              VyrQelTopPositionOnArea& b2, VyrQelTopPositionOnArea& c2,
+                                              double tol)
 {
   const int property = GetCoupleProperty(&a1, &b1, &c1, &a2, &b2, &c2, tol);
   return ((property & 2) && (property & 16)) || ((property & 4) && (property & 8));
@@ -185,7 +187,8 @@ short VyrQelTopAreaManager::CheckDistance(VyrQelTopPositionOnArea& a1, VyrQelTop
   const VyrMathPoint C2 = Coordinates(c2);
   double t1 = 0.0;
   double t2 = 0.0;
-  VyrQelMath::EdgeEdgeConfusion(A1.Data(), C1.Data(), A2.Data(), C2.Data(), _WidthLimit, squaredDistance, t1, t2);
+  VyrQelMath::EdgeEdgeConfusion(A1.Data(), C1.Data(), A2.Data(), C2.Data(), _WidthLimit, squaredDistance, t1,
+                                t2);
   if (squaredDistance > _WidthLimit * _WidthLimit)
     return 0;
   const double tol = GetTolerance();
@@ -196,8 +199,8 @@ short VyrQelTopAreaManager::CheckDistance(VyrQelTopPositionOnArea& a1, VyrQelTop
   return Coordinates(b1).DistanceTo(Coordinates(b2)) <= _WidthLimit;
 }
 
-short VyrQelTopAreaManager::CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2, double* cos1,
-                                           double* cos2, double cosMin, double cosMax)
+short VyrQelTopAreaManager::CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2,
+                                           double* cos1, double* cos2, double cosMin, double cosMax)
 {
   cosMin -= kCosineMargin;
   cosMax += kCosineMargin;
@@ -245,13 +248,14 @@ short VyrQelTopAreaManager::CheckDirection(VyrQelTopPositionOnArea& p1, VyrQelTo
   short result = 0;
   if (!(length > kNoLength))
     VyrQelTraceServices::_Print->TraPrint(
-        "CheckDirection : tessLength = 1e-50 \n     Pt1 = { %f, %f, %f } \n     Pt2 = { %f, %f, %f } \n", P1.Data()[0],
-        P1.Data()[1], P1.Data()[2], P2.Data()[0], P2.Data()[1], P2.Data()[2]);
+        "CheckDirection : tessLength = 1e-50 \n     Pt1 = { %f, %f, %f } \n     Pt2 = { %f, %f, %f } \n",
+        P1.Data()[0], P1.Data()[1], P1.Data()[2], P2.Data()[0], P2.Data()[1], P2.Data()[2]);
   else
   {
     const VyrMathVector leave1 = VyrMathPoint(inner[0]) - P1;
     const VyrMathVector leave2 = VyrMathPoint(inner[1]) - P2;
-    if (leave1.Norm() > kNoLength && leave2.Norm() > kNoLength && leave1.Dot(inward1) / leave1.Norm() > kIntoDomain &&
+    if (leave1.Norm() > kNoLength && leave2.Norm() > kNoLength &&
+        leave1.Dot(inward1) / leave1.Norm() > kIntoDomain &&
         leave2.Dot(inward2) / leave2.Norm() > kIntoDomain && ProjectedCosine(leave1, v, w) >= cosMin &&
         -ProjectedCosine(leave2, v, w) >= cosMin)
       result = 1;
@@ -283,8 +287,8 @@ double VyrQelTopAreaManager::GetLimitCosAngleOnArea() const
   return _CollapseMode ? 0.0 : kCos45;
 }
 
-short VyrQelTopAreaManager::ComputeFirstCouple(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2, int dir,
-                                               double& distance)
+short VyrQelTopAreaManager::ComputeFirstCouple(VyrQelTopPositionOnArea& p1, VyrQelTopPositionOnArea& p2,
+                                               int dir, double& distance)
 {
   using Flag = VyrQelTopPositionOnArea::ExtremityFlag;
   distance = 0.0;
@@ -313,8 +317,8 @@ short VyrQelTopAreaManager::ComputeFirstCouple(VyrQelTopPositionOnArea& p1, VyrQ
 
 int VyrQelTopAreaManager::FindOptimalPosition(VyrQelTopPositionOnArea& a1, VyrQelTopPositionOnArea& b1,
                                               VyrQelTopPositionOnArea& c1, VyrQelTopPositionOnArea& a2,
-                                              VyrQelTopPositionOnArea& b2, VyrQelTopPositionOnArea& c2, int dir,
-                                              double tol, double share, double angleTolerance)
+                                              VyrQelTopPositionOnArea& b2, VyrQelTopPositionOnArea& c2,
+                                              int dir, double tol, double share, double angleTolerance)
 {
   if (!b1.IsBetween(&a1, &c1, tol) || !b2.IsBetween(&a2, &c2, tol))
     return 0;
@@ -450,8 +454,9 @@ int VyrQelTopAreaManager::FindLimitPosition(VyrQelTopPositionOnArea& a1, VyrQelT
 int VyrQelTopAreaManager::ComputeProlongationLimit(VyrQelTopPositionOnArea& a1, VyrQelTopPositionOnArea& b1,
                                                    VyrQelTopPositionOnArea& c1, VyrQelTopPositionOnArea& a2,
                                                    VyrQelTopPositionOnArea& b2, VyrQelTopPositionOnArea& c2,
-                                                   VyrQelTopPositionOnArea& lim1, VyrQelTopPositionOnArea& lim2,
-                                                   int& /*status*/, int /*check*/, int dir, double tol)
+                                                   VyrQelTopPositionOnArea& lim1,
+                                                   VyrQelTopPositionOnArea& lim2, int& /*status*/,
+                                                   int /*check*/, int dir, double tol)
 {
   lim1.Move(&b1);
   lim2.Move(&b2);
@@ -460,19 +465,19 @@ int VyrQelTopAreaManager::ComputeProlongationLimit(VyrQelTopPositionOnArea& a1, 
   return FindLimitPosition(c1, lim1, a1, c2, lim2, a2, dir, tol);
 }
 
-VyrQelTopPositionOnArea* VyrQelTopAreaManager::ComputeEquivalentPoint(VyrQelTopPositionOnArea& s1a,
-                                                                      VyrQelTopPositionOnArea& s1b,
-                                                                      VyrQelTopPositionOnArea& s2a,
-                                                                      VyrQelTopPositionOnArea& s2b,
-                                                                      VyrQelTopPositionOnArea& p, double* distance,
-                                                                      double /*angle*/)
+VyrQelTopPositionOnArea*
+VyrQelTopAreaManager::ComputeEquivalentPoint(VyrQelTopPositionOnArea& s1a, VyrQelTopPositionOnArea& s1b,
+                                             VyrQelTopPositionOnArea& s2a, VyrQelTopPositionOnArea& s2b,
+                                             VyrQelTopPositionOnArea& p, double* distance, double /*angle*/)
 {
   const double tol = GetTolerance();
   // The relative place of p on one side, carried over to the other.
   const auto carry = [&](VyrQelTopPositionOnArea& fromA, VyrQelTopPositionOnArea& fromB,
-                         VyrQelTopPositionOnArea& toA, VyrQelTopPositionOnArea& toB) -> VyrQelTopPositionOnArea* {
+                         VyrQelTopPositionOnArea& toA,
+                         VyrQelTopPositionOnArea& toB) -> VyrQelTopPositionOnArea* {
     const double span = fromA.GetDistance(&fromB);
-    const double t = fromB.GetAbscissa() == fromA.GetAbscissa() || span == 0.0 ? 0.0 : fromA.GetDistance(&p) / span;
+    const double t =
+        fromB.GetAbscissa() == fromA.GetAbscissa() || span == 0.0 ? 0.0 : fromA.GetDistance(&p) / span;
     const double abscissa = toA.GetAbscissa() + t * (toB.GetAbscissa() - toA.GetAbscissa());
     VyrQelTopEdgeUse* use = toA.GetEdgeUse();
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
@@ -481,7 +486,9 @@ VyrQelTopPositionOnArea* VyrQelTopAreaManager::ComputeEquivalentPoint(VyrQelTopP
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);
-    VyrQelTopVertex* vertex = abscissa <= tol ? start : abscissa >= edge->GetLengthOnTess() - tol ? end : nullptr;
+    VyrQelTopVertex* vertex = abscissa <= tol                             ? start
+                              : abscissa >= edge->GetLengthOnTess() - tol ? end
+                                                                          : nullptr;
     return new VyrQelTopPositionOnArea(use, abscissa, vertex, 0);
   };
   VyrQelTopPositionOnArea* result = nullptr;
@@ -494,9 +501,9 @@ VyrQelTopPositionOnArea* VyrQelTopAreaManager::ComputeEquivalentPoint(VyrQelTopP
   return result;
 }
 
-void VyrQelTopAreaManager::FindNearestPointOnArea(int index, VyrQelTopArea** areas, int* sides, int count, int step,
-                                                  VyrQelTopPositionOnArea*& point, VyrQelTopArea*& owner,
-                                                  int sameEdgeUse)
+void VyrQelTopAreaManager::FindNearestPointOnArea(int index, VyrQelTopArea** areas, int* sides, int count,
+                                                  int step, VyrQelTopPositionOnArea*& point,
+                                                  VyrQelTopArea*& owner, int sameEdgeUse)
 {
   point = nullptr;
   owner = nullptr;
@@ -506,8 +513,12 @@ void VyrQelTopAreaManager::FindNearestPointOnArea(int index, VyrQelTopArea** are
   const int side = sides[index];
   const double tol = GetTolerance();
   // The first and last points of a side along its contour: side 2 runs against its use.
-  const auto first = [](VyrQelTopArea* a, int s) { return s == 1 ? a->GetPtOnArea(1, 1) : a->GetPtOnArea(2, 2); };
-  const auto last = [](VyrQelTopArea* a, int s) { return s == 1 ? a->GetPtOnArea(1, 2) : a->GetPtOnArea(2, 1); };
+  const auto first = [](VyrQelTopArea* a, int s) {
+    return s == 1 ? a->GetPtOnArea(1, 1) : a->GetPtOnArea(2, 2);
+  };
+  const auto last = [](VyrQelTopArea* a, int s) {
+    return s == 1 ? a->GetPtOnArea(1, 2) : a->GetPtOnArea(2, 1);
+  };
   for (int k = 1; std::abs(k * step) < count; ++k)
   {
     // The list is cyclic: wrap into [0, count) also when walking backward.

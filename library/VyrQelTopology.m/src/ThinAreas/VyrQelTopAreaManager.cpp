@@ -1,23 +1,22 @@
 #include "VyrQelTopAreaManager.h"
 
+#include "VyrMathBox.h"
 #include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopPositionOnArea.h"
 #include "VyrQelTraceServices.h"
-#include "VyrTrace.h"
 #include "VyrScopeExit.h"
 #include "VyrSysLogAbend.h"
-
-#include "VyrMathBox.h"
-#include "VyrQelTopDomainContour.h"
-#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrTrace.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,7 +32,7 @@ constexpr int kDomainMapSize = 256;
 constexpr int kDomainMapGrowth = 100;
 constexpr int kExcludedTableGrowth = 256;
 constexpr double kComparableReach = 1.2;  // of the width limit: two edge uses close enough to face
-constexpr int kExternalEdgeMask = 2;  // the edges of a domain that carry the external flag
+constexpr int kExternalEdgeMask = 2;      // the edges of a domain that carry the external flag
 constexpr unsigned int kLargestKey = std::numeric_limits<std::uint32_t>::max();
 
 VyrQelArrayOfPtr* DomainList(const VyrQelMapPtrToPtr& domains, VyrQelTopDomain* domain)
@@ -45,7 +44,8 @@ VyrQelArrayOfPtr* DomainList(const VyrQelMapPtrToPtr& domains, VyrQelTopDomain* 
 }  // namespace
 
 VyrQelTopAreaManager::KeyReservation::KeyReservation(VyrQelTopAreaManager& manager, KeyType type)
-    : _Manager(manager), _Type(type)
+    : _Manager(manager),
+      _Type(type)
 {
   _Held = !manager.IsKeyReserved(type);
   manager.SetKeyReserved(type, 1);
@@ -99,7 +99,10 @@ int VyrQelTopAreaManager::AllocateTagManager()
   return ++_LastTag;
 }
 
-short VyrQelTopAreaManager::AreEqual(double a, double b, double tolerance) { return b - a <= tolerance && a - b <= tolerance; }
+short VyrQelTopAreaManager::AreEqual(double a, double b, double tolerance)
+{
+  return b - a <= tolerance && a - b <= tolerance;
+}
 
 void VyrQelTopAreaManager::SetKeyReserved(KeyType type, int reserve)
 {
@@ -222,8 +225,8 @@ VyrQelTopArea* VyrQelTopAreaManager::CreateArea(VyrQelTopPositionOnArea* p1, Vyr
   if (p3->GetDistance(p4) > 0.0)
     std::swap(p3, p4);
   auto* area = new VyrQelTopArea(this, new VyrQelTopPositionOnArea(*p1), new VyrQelTopPositionOnArea(*p2),
-                                 new VyrQelTopPositionOnArea(*p3), new VyrQelTopPositionOnArea(*p4), _FirstArea,
-                                 wideAngle ? VyrQelTopAreaIsWideAngle : 0, 0);
+                                 new VyrQelTopPositionOnArea(*p3), new VyrQelTopPositionOnArea(*p4),
+                                 _FirstArea, wideAngle ? VyrQelTopAreaIsWideAngle : 0, 0);
   _FirstArea = area;
   VyrQelTopEdge* edge1 = p1->GetEdge();
   VyrQelTopEdge* edge2 = p3->GetEdge();
@@ -399,7 +402,8 @@ VyrQelArrayOfPtr* VyrQelTopAreaManager::GetAreasOnEdge(VyrQelTopEdge* edge) cons
   return _EdgeLists[static_cast<std::size_t>(index)].get();
 }
 
-void VyrQelTopAreaManager::GetActiveAreasOnEdge(VyrQelTopEdge* edge, VyrQelArrayOfPtr& out, unsigned char check)
+void VyrQelTopAreaManager::GetActiveAreasOnEdge(VyrQelTopEdge* edge, VyrQelArrayOfPtr& out,
+                                                unsigned char check)
 {
   out.RemoveAll();
   VyrQelArrayOfPtr* list = GetAreasOnEdge(edge);
@@ -466,7 +470,8 @@ VyrQelTopArea** HandOutPairs(const std::vector<SidePair>& pairs, int& count, int
 }  // namespace
 
 VyrQelTopArea** VyrQelTopAreaManager::GetAreasOnEdgeUse(VyrQelTopEdgeUse* edgeUse, int& count, int direction,
-                                                        double ratio, int*& sides, unsigned char withDeleted) const
+                                                        double ratio, int*& sides,
+                                                        unsigned char withDeleted) const
 {
   count = 0;
   sides = nullptr;
@@ -570,7 +575,8 @@ void VyrQelTopAreaManager::GetAreasOnOtherContour(int index, VyrQelTopArea** are
     }
   // The callers skip an index of -1.
   VYR_QEL_LOG_ERROR(
-      "\"VyrQelTopAreaManager::GetAreasOnOtherContour ( NumAreaOtherContour >= NbAreaOtherContour ) \"", E_FAIL);
+      "\"VyrQelTopAreaManager::GetAreasOnOtherContour ( NumAreaOtherContour >= NbAreaOtherContour ) \"",
+      E_FAIL);
 }
 
 void VyrQelTopAreaManager::InsertAreaInList(VyrQelTopArea* newArea, int& index, VyrQelTopArea**& areas,
@@ -666,8 +672,8 @@ VyrQelTopArea* VyrQelTopAreaManager::GetLongitudinalBoundaryArea(VyrQelTopEdgeUs
   return other ? GetBoundaryArea(other, end) : nullptr;
 }
 
-unsigned char VyrQelTopAreaManager::AreComparable(VyrQelTopEdgeUse* eu1, VyrMathBox* box1, VyrQelTopEdgeUse* eu2,
-                                                  VyrMathBox* box2) const
+unsigned char VyrQelTopAreaManager::AreComparable(VyrQelTopEdgeUse* eu1, VyrMathBox* box1,
+                                                  VyrQelTopEdgeUse* eu2, VyrMathBox* box2) const
 {
   if (!eu1 || !box1 || !eu2 || !box2)
     return 0;

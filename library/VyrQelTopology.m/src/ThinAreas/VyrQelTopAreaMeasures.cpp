@@ -1,10 +1,9 @@
 // Measures of a thin area against its surroundings: the distance of an end to its vertex, the part
 // of its sides that other areas cover, where its width crosses a target, and the straight part of
 // its sides in a pointed end.
-#include "VyrQelTopArea.h"
-
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -20,11 +19,13 @@
 namespace
 {
 constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kTipStepRatio = 1.0 / 25.0;   // of the larger end width: the step along a pointed end
-constexpr double kTipFallbackRatio = 0.2;      // of the reference size, for a tip without width
-constexpr double kStraightRatio = 0.98;        // chord over arc: the side is still straight
-constexpr int kPointSide1Kinds = VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed2HalfPoint1;
-constexpr int kPointSide2Kinds = VyrQelTopAreaIsHalfPoint2 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2;
+constexpr double kTipStepRatio = 1.0 / 25.0;  // of the larger end width: the step along a pointed end
+constexpr double kTipFallbackRatio = 0.2;     // of the reference size, for a tip without width
+constexpr double kStraightRatio = 0.98;       // chord over arc: the side is still straight
+constexpr int kPointSide1Kinds =
+    VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed2HalfPoint1;
+constexpr int kPointSide2Kinds =
+    VyrQelTopAreaIsHalfPoint2 | VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2;
 
 VyrMathPoint Coordinates(VyrQelTopPositionOnArea& position)
 {
@@ -154,7 +155,8 @@ double VyrQelTopArea::GetTargetWidth(int debFin, double target, VyrQelTopPositio
     return target > h ? -h : h;
   // A side spanning two edge uses cannot be walked, nor can a strip without a step.
   const double length = std::max(length1, length2);
-  const double step = length1 == kLargest || length2 == kLargest ? 0.0 : SamplingStep(_Manager->GetReferenceSize(), length);
+  const double step =
+      length1 == kLargest || length2 == kLargest ? 0.0 : SamplingStep(_Manager->GetReferenceSize(), length);
   if (step <= 0.0)
     return -1.0;
 
@@ -195,10 +197,11 @@ double VyrQelTopArea::GetTargetWidth(int debFin, double target, VyrQelTopPositio
   return sign * target;
 }
 
-HRESULT VyrQelTopArea::ComputeElementInPointe(VyrQelTopPositionOnArea* tip1, VyrQelTopPositionOnArea* tip2,
-                                              VyrQelTopPositionOnArea* toward1, VyrQelTopPositionOnArea* toward2,
-                                              VyrQelTopPositionOnArea*& straight1, VyrQelTopPositionOnArea*& far1,
-                                              VyrQelTopPositionOnArea*& straight2, VyrQelTopPositionOnArea*& far2)
+HRESULT
+VyrQelTopArea::ComputeElementInPointe(VyrQelTopPositionOnArea* tip1, VyrQelTopPositionOnArea* tip2,
+                                      VyrQelTopPositionOnArea* toward1, VyrQelTopPositionOnArea* toward2,
+                                      VyrQelTopPositionOnArea*& straight1, VyrQelTopPositionOnArea*& far1,
+                                      VyrQelTopPositionOnArea*& straight2, VyrQelTopPositionOnArea*& far2)
 {
   if (!tip1 || !tip2 || !toward1 || !toward2)
     return VYR_QEL_LOG_ERROR("\"Missing Parameter\"", E_INVALIDARG);
@@ -228,10 +231,13 @@ HRESULT VyrQelTopArea::ComputeElementInPointe(VyrQelTopPositionOnArea* tip1, Vyr
     VyrQelTopPositionOnArea* straight;
     VyrQelTopPositionOnArea* far;
   };
-  for (const SideWalk& walk : {SideWalk{1, tip1, toward1, straight1, far1}, SideWalk{2, tip2, toward2, straight2, far2}})
+  for (const SideWalk& walk :
+       {SideWalk{1, tip1, toward1, straight1, far1}, SideWalk{2, tip2, toward2, straight2, far2}})
   {
-    const double low = std::min(GetPtOnArea(walk.side, 1)->GetAbscissa(), GetPtOnArea(walk.side, 2)->GetAbscissa());
-    const double high = std::max(GetPtOnArea(walk.side, 1)->GetAbscissa(), GetPtOnArea(walk.side, 2)->GetAbscissa());
+    const double low =
+        std::min(GetPtOnArea(walk.side, 1)->GetAbscissa(), GetPtOnArea(walk.side, 2)->GetAbscissa());
+    const double high =
+        std::max(GetPtOnArea(walk.side, 1)->GetAbscissa(), GetPtOnArea(walk.side, 2)->GetAbscissa());
     const double direction = walk.tip->GetAbscissa() > walk.toward->GetAbscissa() ? -1.0 : 1.0;
     const double start = walk.tip->GetAbscissa();
     // The side is straight while the chord from the tip keeps up with the length walked; the

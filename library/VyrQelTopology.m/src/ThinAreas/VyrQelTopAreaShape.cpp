@@ -1,8 +1,7 @@
 // Whether a thin area would make a good element, and whether topology crosses it.
-#include "VyrQelTopArea.h"
-
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -49,8 +48,9 @@ unsigned char VyrQelTopArea::IsValidQuad(double cosLimit, int signedTest)
     VYR_QEL_LOG_ERROR("\"Missing Attribute\"", E_FAIL);
     return 1;
   }
-  const double corners[4] = {_Manager->GetCosinus(_Start1, _End1, _Start2), _Manager->GetCosinus(_Start2, _End2, _Start1),
-                             _Manager->GetCosinus(_End1, _Start1, _End2), _Manager->GetCosinus(_End2, _Start2, _End1)};
+  const double corners[4] = {
+      _Manager->GetCosinus(_Start1, _End1, _Start2), _Manager->GetCosinus(_Start2, _End2, _Start1),
+      _Manager->GetCosinus(_End1, _Start1, _End2), _Manager->GetCosinus(_End2, _Start2, _End1)};
   for (double cosine : corners)
   {
     if (cosine < -1.0)
@@ -109,7 +109,8 @@ unsigned char VyrQelTopArea::IsValidTriangle()
 
 unsigned char VyrQelTopArea::IsValidAtVertex() const
 {
-  if (IsDeleted() || (_Status & kVyrQelTopAreaKindMask) != VyrQelTopAreaIsOpen || Is(kVyrQelTopAreaPointedMask))
+  if (IsDeleted() || (_Status & kVyrQelTopAreaKindMask) != VyrQelTopAreaIsOpen ||
+      Is(kVyrQelTopAreaPointedMask))
     return 1;
   VyrQelTopEdgeUse* use1 = GetEdgeUse(1);
   VyrQelTopEdgeUse* use2 = GetEdgeUse(2);
@@ -174,7 +175,9 @@ class SlitAcrossArea
 {
 public:
   SlitAcrossArea(VyrQelTopDomainContour* contour, VyrQelTopEdgeUse* use1, VyrQelTopEdgeUse* use2)
-      : _Contour(contour), _Use1(use1), _Use2(use2)
+      : _Contour(contour),
+        _Use1(use1),
+        _Use2(use2)
   {}
 
   bool FindDoubledEdges()

@@ -394,6 +394,43 @@ TEST(F2DFrontUpdates, ATriangleTakenBackGivesTheFrontItsFormerLoop)
   ExpectSound(front);
 }
 
+// A triangle to a far node of its own loop cuts the loop in two; taken back, it joins the two
+// loops again at that node into the loop the front had before, with its base back on it.
+TEST(F2DFrontUpdates, ATriangleTakenBackAcrossTwoLoopsJoinsThemIntoOne)
+{
+  Boundary boundary;
+  boundary.AddLoop(kSquare, 8);  // 32 edges of 0.5
+  VyrQelF2DFront front;
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(front, grid), 0);
+  front.InitCoveredAngles();
+  VyrQelF2DMesh mesh;
+  VyrQelF2DFrontEdge* base = EdgeFrom(NodeAt(front, 1.5, 0.0));  // (1.5, 0) to (2, 0)
+  VyrQelF2DFrontNode* top = NodeAt(front, 2.0, 4.0);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(top, nullptr);
+  VyrQelF2DCandTria across(VyrQelF2DTriaFrontNode, base->Start, base->End, top, base, nullptr, nullptr);
+  ASSERT_EQ(mesh.AddTriangle(&across, &grid), 0);
+  ASSERT_EQ(front.AddTriangle(&across, &grid, 0, 0), 0);
+  ASSERT_EQ(front.CompCount, 2);
+  ASSERT_EQ(front.EdgeCount, 33);
+  EXPECT_EQ(top->Valence, 4);
+  ExpectSound(front);
+
+  VyrQelF2DCandTria reopening(mesh.FirstTriangle, &grid);
+  ASSERT_EQ(front.AddMeshTriangle(&reopening, &grid), 0);
+  ASSERT_EQ(mesh.RemoveTriangle(&reopening, &grid), 0);
+  EXPECT_EQ(front.CompCount, 1);
+  EXPECT_EQ(front.EdgeCount, 32);
+  EXPECT_EQ(front.NodeCount, 32);
+  EXPECT_EQ(front.FirstComp->EdgeCount, 32);
+  EXPECT_EQ(top->Valence, 2);
+  VyrQelF2DFrontEdge* back = EdgeFrom(NodeAt(front, 1.5, 0.0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->End, NodeAt(front, 2.0, 0.0));
+  ExpectSound(front);
+}
+
 TEST(F2DFrontPriorities, LongStraightSidesComeFirstAndShortOnesFollowTheirCorners)
 {
   for (int perSide : {12, 11})

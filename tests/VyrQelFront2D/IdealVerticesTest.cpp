@@ -132,3 +132,20 @@ TEST(F2DIdealVertices, TheApexOfATriangleStandsOverTheMiddle)
     EXPECT_NEAR(Height(apex), c.height, 1e-4);
   }
 }
+
+// The result says that the placement failed, never that the apex could be moved freely: false for
+// an apex placed freely over a plate, true without a point to place or an end without point.
+TEST(F2DIdealVertices, TheApexPlacementAnswersTrueWhenItFails)
+{
+  std::unique_ptr<VyrQelTessSupport> support = PlateSupport();
+  ASSERT_NE(support, nullptr);
+  StraightFront front(support.get(), 10.0);
+  VyrQelF2DFrontEdge* edge = front.Middle();
+  VyrQelF2DPoint apex;
+  EXPECT_FALSE(edge->ComputeTriangleVertex(nullptr, 10.0f, &apex));
+  EXPECT_TRUE(edge->ComputeTriangleVertex(nullptr, 10.0f, nullptr));
+  VyrQelF2DFrontNode* start = edge->Start;
+  edge->Start = nullptr;
+  EXPECT_TRUE(edge->ComputeTriangleVertex(nullptr, 10.0f, &apex));
+  edge->Start = start;
+}

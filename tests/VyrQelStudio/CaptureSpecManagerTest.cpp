@@ -281,9 +281,39 @@ TEST(CaptureSpecManager, CapturedMeshPartsAreTheOtherPartsOnceEach)
   EXPECT_TRUE((*parts)[1]->IsEqual(f.wire));
   delete parts;
 
-  // An identifier that names no element fails the specification's check; what it could read still counts.
+  // An identifier that names no element fails the specification's check; the first specification
+  // still gives the wire part.
   ASSERT_EQ(f.manager->RegisterSpec(f.NewSpec(edge, v1, v2, 1, 4, {1, 99}, {0, 0})), E_FAIL);
   ASSERT_EQ(f.manager->GetCapturedMeshParts(parts), S_OK);
   EXPECT_EQ(parts->Size(), 1);
+  delete parts;
+}
+
+// A reading that fails gives nothing to the captured mesh parts: the element edges read before the
+// identifier that names no element do not count, nor do the internal nodes read before one that
+// names no node.
+TEST(CaptureSpecManager, AFailedReadingOfACaptureGivesNoMeshPart)
+{
+  CaptureFixture f;
+  auto* edge = f.AddPartition<VyrQelExtIStPartition1D>(1);
+  auto* v1 = f.AddPartition<VyrQelExtIStPartition0D>(2);
+  auto* v2 = f.AddPartition<VyrQelExtIStPartition0D>(3);
+  // End nodes that name no host node, element edges 1 then 99 (none).
+  ASSERT_TRUE(FAILED(f.manager->RegisterSpec(f.NewSpec(edge, v1, v2, 98, 99, {1, 99}, {0, 0}))));
+  VyrQelListOfMeshPart* parts = nullptr;
+  ASSERT_EQ(f.manager->GetCapturedMeshParts(parts), S_OK);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->Size(), 0);
+  delete parts;
+
+  // Internal nodes 2 then 97 (none).
+  CaptureFixture g;
+  auto* edge2 = g.AddPartition<VyrQelExtIStPartition1D>(1);
+  auto* w1 = g.AddPartition<VyrQelExtIStPartition0D>(2);
+  auto* w2 = g.AddPartition<VyrQelExtIStPartition0D>(3);
+  ASSERT_TRUE(FAILED(g.manager->RegisterSpec(g.NewSpec(edge2, w1, w2, 98, 99, {}, {}, {2, 97}))));
+  ASSERT_EQ(g.manager->GetCapturedMeshParts(parts), S_OK);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->Size(), 0);
   delete parts;
 }

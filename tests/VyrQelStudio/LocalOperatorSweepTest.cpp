@@ -517,3 +517,36 @@ TEST(LocalOperatorSweep, ElementAnalysisStacksTheEdgesOfTheWorstElementLastOrFir
   VyrQelStStack* none = nullptr;
   EXPECT_EQ(analysis.StackEdges(none, 0), E_INVALIDARG);
 }
+
+// An element that the evaluator cannot take gives no quality information: the analysis stops there,
+// stacks what it selected before it and stays to be done again.
+TEST(LocalOperatorSweep, ElementAnalysisStopsAtAnElementWithoutQuality)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrQelStFace* square = flat.Face({flat.Node(20, 10), flat.Node(30, 10), flat.Node(30, 20), flat.Node(20, 20)});
+  VyrQelStFace* flatTriangle = flat.Face({flat.Node(50, 10), flat.Node(70, 10), flat.Node(60, 11)});
+  VyrQelStNode* loose = flat.Node(80, 10);  // a node has no connectivity: no element to rate
+  VyrQelStListOfObjects elements(10);
+  elements.Add(flatTriangle);
+  elements.Add(loose);
+  elements.Add(square);
+  const VyrQelStQualityFilter everything{VyrQelStQualityFilter::All, 1.0};
+
+  VyrQelStAnalyseElements analysis(flat.test.studio);
+  analysis.SetElements(elements, &everything);
+  VyrQelStStack* made = nullptr;
+  ASSERT_EQ(flat.test.studio->CreateStack(made), S_OK);
+  std::unique_ptr<VyrQelStStack> stack(made);
+  ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
+  // The triangle's three edges, none of the square's.
+  EXPECT_EQ(stack->GetNumberOfObjects(), 3);
+  for (VyrQelStObject* edge = stack->PopTop(); edge; edge = stack->PopTop())
+  {
+    EXPECT_TRUE(flatTriangle->IsAFather(edge));
+    EXPECT_FALSE(square->IsAFather(edge));
+  }
+  // Not marked done: the next stacking analyses again and stops at the same place.
+  ASSERT_EQ(analysis.StackEdges(made, 0), S_OK);
+  EXPECT_EQ(stack->GetNumberOfObjects(), 3);
+}

@@ -1655,3 +1655,32 @@ TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
   VyrQelListOfFEEntities none;
   EXPECT_EQ(Services::SplitElements(editing.studio, nullptr, none, nullptr), E_INVALIDARG);
 }
+
+// The public remeshing runs its reshape passes, step 0 then step 1, whatever the steps before them
+// gave (unlike the smoothing, which needs a remeshing that succeeded), and answers with the result
+// of the last step that ran; a failure of any step is still reported as "MeshEditing_0017".
+// The remeshing fails here because the automatic mesher (type 40) needs the studio's default spec.
+TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
+{
+  for (unsigned char reshape : {0, 1})
+  {
+    SCOPED_TRACE(int(reshape));
+    HostGrid grid(4, 4);
+    Editing editing(grid);
+    ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+    ASSERT_NE(editing.studio->GetSpecManager(), nullptr);
+    editing.studio->GetSpecManager()->SetDefaultSpec(nullptr);
+    VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
+    const std::map<std::string, int> before = grid.Elements();
+    VyrQelErrorServices::ClearReportedErrors();
+    VyrQelStMesherType automatic = VyrQelStMesherTypeAuto;
+    const HRESULT remeshed =
+        Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &automatic, 0, reshape, 0, 0, nullptr, 0);
+    // Without reshape the failed remeshing is the last step; with it, the reshape of the (empty)
+    // new mesh is, and it succeeds.
+    EXPECT_EQ(remeshed, reshape ? S_OK : E_FAIL);
+    EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0017"});
+    EXPECT_EQ(grid.Elements(), before);
+    ExpectSound(editing.studio);
+  }
+}

@@ -20,6 +20,7 @@
 #include "VyrTestStudio.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -691,4 +692,74 @@ TEST(MeshAnalysis, APerfectGridIsRegularAndHasNoRotatingQuad)
   ASSERT_EQ(VyrQelStComputeRotatingQuads(test.studio, counts[0], counts[1], counts[2], counts[3]), S_OK);
   for (int count : counts)
     EXPECT_EQ(count, 0);
+}
+
+namespace
+{
+// A criteria set that counts its references and is never freed by them, so that a count that falls
+// to 0 is seen instead of freeing the set under its holder.
+class CountedCriteriaSet final : public VyrIQelCriteriaSet
+{
+public:
+  std::uint32_t AddRef() override { return ++references; }
+  std::uint32_t Release() override
+  {
+    --references;
+    lowest = std::min(lowest, references);
+    return references;
+  }
+  const VyrUnicodeString& GetName() const override { return name; }
+  void SetName(const VyrUnicodeString& given) override { name = given; }
+  HRESULT Evaluate(VyrQelGeometricalEngine&, VyrQelCriteriaEvaluation&) const override { return S_FALSE; }
+  int GetNumberOfCriteria() const override { return 0; }
+  VyrIQelCriterion* GetCriterion(int) const override { return nullptr; }
+  bool HasCriterion(const char*) const override { return false; }
+  bool HasCriterion(const VyrIQelCriterion*) const override { return false; }
+  HRESULT SetActivity(const VyrIQelCriterion*, int) override { return E_FAIL; }
+  HRESULT GetActivity(const VyrIQelCriterion*, int&) const override { return E_FAIL; }
+  HRESULT GetRecords(const VyrIQelCriterion*, int& count, const VyrQelCriterionRecord*& records) const override
+  {
+    count = 0;
+    records = nullptr;
+    return E_FAIL;
+  }
+  HRESULT GetRecord(const VyrIQelCriterion*, const VyrIQelConnectivity*,
+                    const VyrQelCriterionRecord*& record) const override
+  {
+    record = nullptr;
+    return E_FAIL;
+  }
+  HRESULT AddRecord(const VyrIQelCriterion*, const VyrQelCriterionRecord&) override { return E_FAIL; }
+  HRESULT SetRecords(const VyrIQelCriterion*, int, const VyrQelCriterionRecord*) override { return E_FAIL; }
+  HRESULT AddCriterion(const VyrIQelCriterion*, int) override { return E_FAIL; }
+  HRESULT RemoveCriterion(const VyrIQelCriterion*) override { return E_FAIL; }
+  void Reset() override {}
+  void Dump() const override {}
+
+  std::uint32_t references = 1;
+  std::uint32_t lowest = 1;
+  VyrUnicodeString name;
+};
+}  // namespace
+
+// Given the set it already holds, and holds alone, the evaluator takes its new reference before it
+// gives up the old one, so the set is never freed on the way.
+TEST(QualityEvaluator, GivenTheSetItHoldsAloneTheEvaluatorKeepsIt)
+{
+  VyrTestStudio test;
+  CountedCriteriaSet set;
+  {
+    VyrQelStQualityEvaluator evaluator(test.studio);
+    ASSERT_EQ(evaluator.SetCriteriaSet(&set), S_OK);
+    ASSERT_EQ(set.references, 2u);
+    set.Release();  // the evaluator's reference is now the only one
+    ASSERT_EQ(set.references, 1u);
+    set.lowest = 1;
+    EXPECT_EQ(evaluator.SetCriteriaSet(evaluator.GetCriteriaSet()), S_OK);
+    EXPECT_EQ(set.lowest, 1u);
+    EXPECT_EQ(set.references, 1u);
+    EXPECT_EQ(evaluator.GetCriteriaSet(), &set);
+    set.AddRef();  // ours again, for the evaluator to give its own back
+  }
+  EXPECT_EQ(set.references, 1u);
 }

@@ -18,7 +18,14 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
+#include "VyrQelStMerge.h"
+#include "VyrQelStQualityEvaluator.h"
+#include "VyrQelStSmooth.h"
+#include "VyrQelStSplit.h"
+#include "VyrQelStSplitEdge.h"
 #include "VyrQelStSplitFaces.h"
+#include "VyrQelStStack.h"
+#include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrTestFlatStudio.h"
@@ -862,4 +869,52 @@ TEST(StudioRuleBase, NeedsAContextAndASpec)
   EXPECT_EQ(rule->ResetContext(), S_OK);
   EXPECT_EQ(rule->CreateSpec("VyrQelStudioBoundaryLayerSpec", 0, spec), E_UNEXPECTED);  // reset again
   made->Release();
+}
+
+// Taking a swap back, the clean-up around an inserted node tries as imposed node the nodes linked
+// to the old node, then the old node itself. Between two quadrangles the imposed node is an end of
+// the diagonal it chooses, so once (old node, Y) is swapped away no node linked to the old node gives
+// it back; the old node itself does. Without it every swap between quadrangles would stay in place
+// when a trial is taken back.
+TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadranglesBack)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  const std::vector<VyrQelStNode*> grid = flat.Grid(2, 1, 10.0);  // 3 by 2 nodes, row by row
+  ASSERT_EQ(grid.size(), 6u);
+  VyrQelStNode* old = grid[1];
+  VyrQelStNode* other = grid[4];
+  VyrQelStEdge* shared = Joining(old, other);
+  ASSERT_NE(shared, nullptr);
+  VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
+  swap.SetObject(shared);
+  swap.SetSwaper(grid[0]);
+  ASSERT_GE(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
+  int done = 0;
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  ASSERT_EQ(done, 1);
+  VyrQelStEdge* diagonal = swap.GetInfos()._NewEdge;
+  ASSERT_NE(diagonal, nullptr);
+  ASSERT_EQ(Joining(old, other), nullptr);
+
+  const auto restores = [&](VyrQelStNode* imposed) {
+    swap.SetObject(diagonal);
+    swap.SetSwaper(imposed);
+    if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid)
+      return false;
+    const VyrQelStSwap::OpInfos& infos = swap.GetInfos();
+    VyrQelStNode* back[2] = {nullptr, nullptr};
+    if (FAILED(VyrQelStSwap::GetSwapNodes(infos._Combination, infos._NbPolygonNodes, infos._Polygon, back)))
+      return false;
+    return (back[0] == old && back[1] == other) || (back[1] == old && back[0] == other);
+  };
+  VyrQelStListOfObjects linked(10);
+  old->GetLinkedNodes(linked);
+  ASSERT_GE(linked.GetNumberOf(), 2);
+  for (VyrQelStObject* node : linked)
+    EXPECT_FALSE(restores(static_cast<VyrQelStNode*>(node)));
+  EXPECT_TRUE(restores(old));
+  ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
+  EXPECT_NE(Joining(old, other), nullptr);
+  ExpectSound(*flat.test.studio);
 }

@@ -489,3 +489,112 @@ TEST(TopologicalCleanUp, TheWorkStudiosOfTheCleanUpAndTheRecombinationHaveTheStu
   ASSERT_EQ(recombination.Initialize(), S_OK);
   ExpectWorkStudioOf(flat.test.studio, recombination.GetWorkStudio());
 }
+
+// With weighting on, the irregularity sum weighs each inner node's square by its weight, and a node
+// of weight 0 (any node that touches a triangle) adds nothing: a
+// two by two patch whose one quadrangle is split in two triangles at the middle node has that node
+// irregular by one and of weight 0.
+TEST(TopologicalCleanUp, ANodeOfWeightZeroAddsNothingToTheWeightedIrregularity)
+{
+  for (int weighting : {0, 1})
+  {
+    SCOPED_TRACE(weighting);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrQelStNode* n[3][3];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        n[j][i] = flat.Node(20.0 + 10.0 * i, 5.0 + 10.0 * j);
+    flat.Face({n[0][0], n[0][1], n[1][1], n[1][0]});
+    flat.Face({n[0][1], n[0][2], n[1][2], n[1][1]});
+    flat.Face({n[1][0], n[1][1], n[2][1], n[2][0]});
+    flat.Face({n[1][1], n[1][2], n[2][2]});
+    flat.Face({n[1][1], n[2][2], n[2][1]});
+    int irregularity = 0;
+    int weight = -1;
+    VyrQelStAnalyzeMesh::ComputeMeshRegularity(n[1][1], irregularity, nullptr, &weight);
+    ASSERT_EQ(irregularity, 1);
+    ASSERT_EQ(weight, 0);
+
+    VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+    cleanUp.SetWeighting(weighting);
+    const std::unique_ptr<VyrQelStCleanUpDomain> record = Analysed(flat, cleanUp, 0);
+    ASSERT_NE(record->_Kind, 0);
+    cleanUp.SetCurrentDomain(record.get());
+    cleanUp.EvaluateDomain(1, 1);
+    EXPECT_EQ(cleanUp.GetIrregularitySum(), weighting == 0 ? 1 : 0);
+  }
+}
+
+// The side balancing may double a patch's first corner onto the last side (the patch's only short
+// side ends there and the node before it is irregular). The mapped grid is then built with the first
+// corner still first and the last side closed by the doubled copy, which the rebuild accepts: the
+// patch is remeshed, whole, on the plate and unfolded.
+TEST(TopologicalCleanUp, APatchWhoseFirstCornerIsDoubledOntoTheLastSideIsRebuilt)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  if (!HasWorkStudio(flat))
+    GTEST_SKIP() << "no work studio can be built in this studio";
+  // A 4 by 4 grid of squares of side 10 without the nodes (0, 20) and (10, 20); the patch is the
+  // middle 2 by 2, whose left side is then one edge from (10, 10) to (10, 30).
+  std::map<std::pair<int, int>, VyrQelStNode*> nodes;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      if (!(i <= 1 && j == 2))
+        nodes[{i, j}] = flat.Node(10.0 * i, 10.0 * j);
+  const auto at = [&](int i, int j) { return nodes.at({i, j}); };
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      if (!(i >= 1 && i < 3 && j >= 1 && j < 3) && !(i == 0 && (j == 1 || j == 2)))
+        flat.Face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  flat.Face({at(0, 1), at(1, 1), at(1, 3), at(0, 3)});
+  VyrQelStCleanUpDomain record;
+  record._Faces->Add(flat.Face({at(1, 1), at(2, 1), at(2, 2), at(1, 3)}));
+  record._Faces->Add(flat.Face({at(2, 1), at(3, 1), at(3, 2), at(2, 2)}));
+  record._Faces->Add(flat.Face({at(2, 2), at(3, 2), at(3, 3)}));
+  record._Faces->Add(flat.Face({at(2, 2), at(3, 3), at(2, 3)}));
+  record._Faces->Add(flat.Face({at(1, 3), at(2, 2), at(2, 3)}));
+  VyrTestExpectSound(*flat.test.studio);
+  const double area = VyrTestArea(flat.face);
+  ASSERT_NEAR(area, 1600.0, 1e-6);
+
+  VyrQelStTopologicalCleanUp cleanUp(flat.test.studio);
+  ASSERT_EQ(cleanUp.InitWorkStudio(), S_OK);
+  int count = 0;
+  VyrQelStCleanUpDomain** records = nullptr;
+  ASSERT_EQ(cleanUp.DetectDomains(flat.face, count, records, nullptr, nullptr, 0), S_OK);
+  int contours = 0;
+  int* starts = nullptr;
+  ASSERT_EQ(VyrQelStComputeContours(flat.test.studio, *record._Faces, *record._Contour, contours, starts, 0, 0),
+            S_OK);
+  delete[] starts;
+  ASSERT_EQ(contours, 1);
+  // The contour from (10, 10) on, so that (10, 10) is the first corner.
+  VyrQelStListOfObjects rotated(10);
+  const int size = record._Contour->GetNumberOf();
+  const int first = record._Contour->Find(at(1, 1));
+  ASSERT_GE(first, 0);
+  for (int k = 0; k < size; ++k)
+    rotated.Add((*record._Contour)[(first + k) % size]);
+  *record._Contour = rotated;
+  VyrQelStListOfObjects pool(10);
+  ASSERT_EQ(cleanUp.AnalyseDomain(&record, pool, 0, 0), S_OK);
+  ASSERT_EQ(record._Kind, 1);
+  ASSERT_EQ(record._CornerPositions[0], 0);
+  // The short side runs from (10, 30), irregular, to the first corner (10, 10), regular.
+  int irregularity = 0;
+  VyrQelStAnalyzeMesh::ComputeMeshRegularity(at(1, 3), irregularity, nullptr, nullptr);
+  ASSERT_NE(irregularity, 0);
+  VyrQelStAnalyzeMesh::ComputeMeshRegularity(at(1, 1), irregularity, nullptr, nullptr);
+  ASSERT_EQ(irregularity, 0);
+
+  cleanUp.SetCurrentDomain(&record);
+  ASSERT_EQ(cleanUp.EvaluateDomain(1, 1), 2);
+  EXPECT_EQ(cleanUp.GetMovedNodes(), 1);
+  ASSERT_EQ(cleanUp.ExecuteDomain(nullptr), S_OK);
+  VyrTestExpectSound(*flat.test.studio);
+  EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6);
+  EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
+  EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
+}

@@ -22,6 +22,8 @@
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexExternal.h"
+#include "VyrVertex.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -433,4 +435,35 @@ TEST_F(BuiltPlate, AnOutsideCurveBecomesAnExternalEdgeThatIsRecordedAndExplicite
   EXPECT_EQ(Store().GetRecordCount(), after);
   EXPECT_EQ(VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(&plate.Manager(), 1.0), S_OK);
   ExpectTopologySound(plate.Manager());
+}
+
+// Bit 0x4000 of an external vertex marks one not created from an external edge, as its writers give
+// it: a user point made from a CAD vertex (`CreateIsolatedVertex`, through the modifier's
+// `CreateVertexExternal` with its "from edge" argument 1) is created with 0x4003, and the external
+// vertices that stand at the ends of an external edge (`VyrQelTopOperCreateExtEdgesFromVyrEdge`)
+// with 3. Every reader tests it by that name (`VyrQelTopVertexStatus::NotCreatedFromEdge`).
+TEST_F(BuiltPlate, AUserPointFromACadVertexIsAnExternalVertexNotCreatedFromAnEdge)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{30.0, 20.0, 0.0}, {40.0, 20.0, 0.0}});
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), path), S_OK);
+  // The modifier's creation as CreateIsolatedVertex asks for it ("from edge" 1), and as any other
+  // creation does (0).
+  for (int k = 1; k <= 2; ++k)
+  {
+    SCOPED_TRACE(k);
+    auto* cadVertex = static_cast<VyrVertex*>(outside->GetCell(0, k));
+    ASSERT_NE(cadVertex, nullptr);
+    const std::int16_t asUserPoint = k == 1 ? 1 : 0;
+    VyrQelTopVertexExternal* external = nullptr;
+    ASSERT_EQ(plate.modifier->CreateVertexExternal(1, cadVertex->GetTag(), 0, cadVertex, path, 0.01, asUserPoint,
+                                                   external, 0),
+              S_OK);
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge) != 0, k == 1);
+    EXPECT_TRUE(external->IsActive());
+    EXPECT_TRUE(external->IsExternal());
+  }
+  path->Release();
+  EXPECT_EQ(static_cast<int>(VyrQelTopVertexStatus::NotCreatedFromEdge), 0x4000);
 }

@@ -343,3 +343,34 @@ TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_NEAR(faces[0]->GetFirstContour()->GetLengthOnTess(), 20.0 * 3.14159265358979323846, 0.5);
 }
+
+// At record version 2 the outer boundary of an open sheet becomes an external contour even when its
+// walk was marked invalid. Here the walk around a plate cannot close, one of its four sides having
+// lost External: the contour is invalid and the only candidate. Released, it would leave the open
+// plate without an external contour, which every reader of the list takes for a closed surface;
+// kept, the plate stays open.
+TEST(HoleContours, AnOpenSheetKeepsItsOuterBoundaryWhenItsWalkIsInvalid)
+{
+  VyrTestTopologyOf topology(VyrTestBodies::Plate());
+  ASSERT_TRUE(Loaded(topology));
+  VyrQelTopEdge* cut = nullptr;
+  for (VyrQelTopEdge* edge = topology.manager->GetFirstEdge(); edge && !cut; edge = edge->GetNext())
+    if (edge->IsActive() && edge->HasStatus(VyrQelTopStatus::External))
+      cut = edge;
+  ASSERT_NE(cut, nullptr);
+  cut->SetNotFlag(VyrQelTopStatus::External);
+  const int faces = topology.manager->GetNumberOfFace();
+  VyrHandle<VyrQelTopOperCreateHoleContours> holes = Bound<VyrQelTopOperCreateHoleContours>(topology);
+  holes->ResetOperator();
+  ASSERT_EQ(holes->Execute(), S_OK);
+  const VyrQelListOfTopologicalObject* outer = topology.manager->GetExternalContours();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->Size(), 1);
+  auto* contour = static_cast<VyrQelTopFaceContour*>(outer->GetFastAt(0));
+  ASSERT_NE(contour, nullptr);
+  EXPECT_TRUE(contour->HasStatus(0x800));  // invalid: the walk did not close
+  EXPECT_EQ(holes->GetNumberOfHoles(), 0);
+  EXPECT_EQ(topology.manager->GetNumberOfHoles(), 0);
+  EXPECT_EQ(topology.manager->GetNumberOfFace(), faces);
+  EXPECT_TRUE(HoleFaces(*topology.manager).empty());
+}

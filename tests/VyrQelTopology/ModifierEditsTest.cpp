@@ -7,6 +7,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeWire.h"
@@ -352,6 +353,46 @@ TEST(ModifierEdits, ADomainSwitchedOffTakesItsContoursAndItsOwnEdgesAlong)
 
   EXPECT_EQ(plate.modifier->ModifyDomainActivity(domain, 0), S_FALSE);
   EXPECT_EQ(ExternalEdges(manager), external - 3);
+}
+
+// An activation by operator 048 sets the domain active and nothing else. The inactivation's
+// clean-up would set the domain's own contours
+// not active and its faces' tessellation faces inactive, undoing the activation; no caller asks for
+// an activation, and what an inactivation took from the edges and vertices cannot be told apart from
+// what other operators took, so no mirror image is made either.
+TEST(ModifierEdits, ADomainSwitchedOnKeepsItsContoursEdgesAndTessellationAsTheyAre)
+{
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrQelTopManager& manager = plate.Manager();
+  VyrQelTopDomain* domain = manager.GetFirstDomain();
+  ASSERT_NE(domain, nullptr);
+  ASSERT_EQ(domain->GetNumberOfActiveContour(), 1);
+  std::vector<std::uint32_t> states;
+  for (VyrQelTopologicalObject* face : domain->GetFaces())
+    if (VyrQelTessFace* tess = static_cast<VyrQelTopFace*>(face)->GetTessFace())
+      states.push_back(tess->GetState());
+  ASSERT_FALSE(states.empty());
+  const int external = ExternalEdges(manager);
+
+  // Off by hand, without the clean-up, then on through the operator.
+  domain->SetNotActive();
+  ASSERT_EQ(plate.modifier->ModifyDomainActivity(domain, 1), S_OK);
+  EXPECT_TRUE(domain->IsActive());
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), 1);
+  for (VyrQelTopDomainContour* contour : ContoursOf(domain))
+    EXPECT_TRUE(contour->IsActive());
+  EXPECT_EQ(ExternalEdges(manager), external);
+  std::vector<std::uint32_t> after;
+  for (VyrQelTopologicalObject* face : domain->GetFaces())
+    if (VyrQelTessFace* tess = static_cast<VyrQelTopFace*>(face)->GetTessFace())
+      after.push_back(tess->GetState());
+  EXPECT_EQ(after, states);
+  EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+  // An active domain switched on again: 1, nothing changes.
+  EXPECT_EQ(plate.modifier->ModifyDomainActivity(domain, 1), S_FALSE);
+  EXPECT_EQ(ExternalEdges(manager), external);
 }
 
 // Every contour of every domain starts again at its vertex nearest the origin.

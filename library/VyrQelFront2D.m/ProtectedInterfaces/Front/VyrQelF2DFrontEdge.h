@@ -59,7 +59,9 @@ public:
   // The layered placement; -1 when an end or a neighbour is missing.
   int ComputeLayeredVertices(int& kind, VyrQelF2DPoint* c, VyrQelF2DPoint* d, double size);
   // Places the apex of a triangle; true when it failed: a missing point, or a move that the
-  // support stopped short.
+  // support stopped short (a copy of A moved twice as far ends within a tenth of |A - P| of P).
+  // True is a failure, never "P could be moved freely": the triangle mesher gives the candidate on
+  // such an apex the worst quality.
   bool ComputeTriangleVertex(VyrIQelSizeMap* sizeMap, float size, VyrQelF2DPoint* apex);
   // Moves `q` towards the distances sqrt(size(q) s1) from r1 and sqrt(size(q) s2) from r2.
   int AdjustToSizes(VyrIQelSizeMap* sizeMap, const VyrQelF2DPoint* r1, const VyrQelF2DPoint* r2, double s1,

@@ -630,7 +630,12 @@ int VyrQelF2DFront::AddMeshTriangle(VyrQelF2DCandTria* record, VyrQelF2DGrid* gr
     if (record->SideIsNew[k] == 1)
       made[k] = NewEdge(*nodes[k], *nodes[(k + 1) % 3], component, grid);
 
-  // Loops that meet at a corner whose two sides were on the front.
+  // Loops that meet at a corner whose two sides were on the front. The front runs there from the
+  // side after the corner (into it) to the side before it (out of it), each in its own loop; the
+  // walk of MergeComp starts at the edge after the one it is given, so it is given the edge before
+  // `after`, and relabels the absorbed ring from `after` on (given `before`, it would walk the kept
+  // ring again). The node met twice is the corner, the third node of the triangle in AddTriangle's
+  // terms: its edges are cleared, as AddTriangle step 7 clears C's.
   bool merged = false;
   for (int k = 0; k < 3; ++k)
   {
@@ -640,11 +645,10 @@ int VyrQelF2DFront::AddMeshTriangle(VyrQelF2DCandTria* record, VyrQelF2DGrid* gr
     if (corner->Valence > 3 && before && after && before->Component != after->Component)
     {
       VyrQelF2DFrontComp* absorbed = after->Component;
-      if (MergeComp(before->Component, absorbed, before) != 0)
+      if (!after->Previous || MergeComp(before->Component, absorbed, after->Previous) != 0)
         return 1;
       merged = true;
-      VyrQelF2DFrontNode* third = *nodes[(k + 1) % 3];
-      third->Incoming = third->Outgoing = nullptr;
+      corner->Incoming = corner->Outgoing = nullptr;
     }
   }
 

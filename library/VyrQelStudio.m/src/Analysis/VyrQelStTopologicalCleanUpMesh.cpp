@@ -52,6 +52,16 @@ constexpr int kSmoothingIterations = 4;
 constexpr int kExecutedKind = 5;
 constexpr int kRejected = 248;
 
+// A node's share of the irregularity sums of the evaluation and of the local remeshing's contour
+// check: i·i without weighting; with it, w·i·i, so nothing for a node of weight 0 (any node that
+// touches a triangle), which the weighted regularity of the quality evaluator leaves out too.
+int WeightedSquare(int weighting, int weight, int irregularity)
+{
+  if (weighting == 0)
+    return irregularity * irregularity;
+  return weight * irregularity * irregularity;
+}
+
 bool VerboseRemesh()
 {
   static const VyrSwitch verbose("VyrQelVerboseKWB");
@@ -214,8 +224,7 @@ int VyrQelStTopologicalCleanUp::EvaluateDomain(int checkTriangles, int checkCont
       const int irregularity =
           VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
       if (irregularity != 0)
-        _IrregularitySum += _Weighting == 0 || weight == 0 ? irregularity * irregularity
-                                                           : weight * irregularity * irregularity;
+        _IrregularitySum += WeightedSquare(_Weighting, weight, irregularity);
     }
     edges.Reset();
     face->GetEdges(edges);
@@ -508,7 +517,11 @@ HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& col
       VYR_TRY(append(endCorner));
   }
 
-  // The corners in the new boundary.
+  // The corners in the new boundary. A corner doubled onto the side before it stands one further
+  // than the copy that ends that side. For the first corner that copy is the last entry, appended
+  // after the last side, so one further wraps round to the entry the boundary starts with: the
+  // first corner stays at 0 and the last side ends with the degenerate edge back to it, as the
+  // mapped domain reads the sides (the last from the fourth corner to the end of the boundary).
   const int count = _NewBoundary->GetNumberOf();
   int q[5] = {0, 0, 0, 0, count};
   for (int k = 0; k < 4; ++k)
@@ -517,9 +530,10 @@ HRESULT VyrQelStTopologicalCleanUp::BuildMappedDomain(VyrQelStListOfObjects& col
     const int position = corner ? _NewBoundary->Find(corner) : -1;
     if (position < 0)
       return E_UNEXPECTED;
-    q[k] = position + (sideOf(at(_CornerIndex[k])) == (k + 3) % 4 ? 1 : 0);
+    const bool onPrevious = sideOf(at(_CornerIndex[k])) == (k + 3) % 4;
+    q[k] = onPrevious && k > 0 ? position + 1 : position;
   }
-  if (q[1] - q[0] != q[3] - q[2] || q[2] - q[1] != q[4] - q[3] + q[0])
+  if (q[1] - q[0] != q[3] - q[2] || q[2] - q[1] != q[4] - q[3])
     return E_UNEXPECTED;
 
   _WorkStudio->ActivateSupport(work);
@@ -619,8 +633,8 @@ HRESULT VyrQelStTopologicalCleanUp::LocalRemesh(int checkTriangles, int checkCon
       const int before =
           VyrQelStCleanUpServices::Irregularity(static_cast<VyrQelStNode*>(node), &_Angles, &weight);
       const int after = VyrQelStCleanUpServices::Irregularity(copy, nullptr, &weightAfter);
-      sumBefore += _Weighting && weight ? weight * before * before : before * before;
-      sumAfter += _Weighting && weightAfter ? weightAfter * after * after : after * after;
+      sumBefore += WeightedSquare(_Weighting, weight, before);
+      sumAfter += WeightedSquare(_Weighting, weightAfter, after);
       badBefore += std::abs(before) >= 2 ? 1 : 0;
       badAfter += std::abs(after) >= 2 ? 1 : 0;
     }

@@ -898,25 +898,32 @@ HRESULT VyrQelStMeshEditingServices::RemeshElements(VyrIQelStudio* studio, VyrQe
   int replaced = 0;
   HRESULT result = RemeshElementsInternal(studio, faces, size, domainsOnly, sizeFromMesh, type, keepSpecs, built, countBad,
                                           grow, &zoneObjects, nodes, count, output, replaced);
+  bool failed = FAILED(result);
   if (SUCCEEDED(result) && !built)
   {
     const Deviations deviations(studio);
     if (deviations.any && nodes.GetNumberOf() > 0)
       result = SmoothWithDeviations(studio, nodes, deviations);
+    failed = failed || FAILED(result);
   }
-  for (int step = 0; SUCCEEDED(result) && !built && reshape && step <= 1; ++step)
+  // The reshape passes, step 0 then step 1, run whatever the steps before them gave (unlike the
+  // smoothing, which needs a remeshing that succeeded), each on the face output as it stands; the
+  // result is that of the last step that ran, and a failure of any step is reported.
+  for (int step = 0; !built && reshape && step <= 1; ++step)
   {
     const Deviations deviations(studio);
     VyrQelStListOfObjects reshaped;
     result = Reshape(studio, step, output, reshaped, nullptr);
+    failed = failed || FAILED(result);
     if (FAILED(result) || reshaped.GetNumberOf() == 0)
       continue;
     VyrQelStListOfObjects again;
     result = OptimizeElementsInternal(studio, reshaped, 0, &reshaped, keepSpecs, 0, 1, deviations.switches,
                                       deviations.values, 0, 0, nullptr, again);
+    failed = failed || FAILED(result);
     output = again;
   }
-  if (FAILED(result) && ReportError(studio, "MeshEditing_0017") == E_OUTOFMEMORY)
+  if (failed && ReportError(studio, "MeshEditing_0017") == E_OUTOFMEMORY)
     return E_OUTOFMEMORY;
   studio->Export(1);
   if (built)

@@ -71,10 +71,11 @@ HRESULT VyrQelStAnalyseElements::Analyse()
     if (!element)
       continue;
     _Evaluator->Init();
-    if (FAILED(_Evaluator->AddElement(element)))
-      continue;
-    // Without quality information the analysis stops; what was selected so far is still stacked.
-    const VyrQelStQEInfo* infos = SUCCEEDED(_Evaluator->Evaluate()) ? _Evaluator->GetInfos() : nullptr;
+    // Without quality information the analysis stops, an element that the evaluator cannot take
+    // included; what was selected so far is still stacked and the flag stays clear.
+    const VyrQelStQEInfo* infos = SUCCEEDED(_Evaluator->AddElement(element)) && SUCCEEDED(_Evaluator->Evaluate())
+                                      ? _Evaluator->GetInfos()
+                                      : nullptr;
     if (!infos)
     {
       complete = false;

@@ -209,6 +209,11 @@ HRESULT VyrQelStSplitEdge::RemoveBadsAroundInsertedNode(VyrIQelStudio* studio, V
     VyrQelStEdge* diagonal = Joining(record->diagonal.first, record->diagonal.second);
     if (!diagonal)
       continue;
+    // The nodes linked to the old node first, then the old node itself. Between two quadrangles
+    // the imposed node is an end of the diagonal it chooses, and (old node, Y) passes through no
+    // node linked to the old node: without the old node no swap between quadrangles would ever be
+    // taken back. Between a triangle and a quadrangle (the apex is a neighbour) and between two
+    // triangles (the imposed node plays no part) the linked nodes serve.
     VyrQelStListOfObjects candidates(10);
     oldNode->GetLinkedNodes(candidates);
     candidates.FindOrAdd(oldNode);

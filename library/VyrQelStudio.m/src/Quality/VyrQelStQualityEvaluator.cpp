@@ -357,12 +357,15 @@ HRESULT VyrQelStQualityEvaluator::SetCriteriaSet(VyrIQelCriteriaSet* criteriaSet
   _Evaluated = 0;
   for (int i = 0; i < _NbElements; ++i)
     _Elements[i]._Evaluated = 0;
+  // The new set is referenced before the old one is released: given the set it already holds, and
+  // holds alone, the evaluator would otherwise free it before taking it again.
+  if (criteriaSet)
+    criteriaSet->AddRef();
   if (_CriteriaSet)
     _CriteriaSet->Release();
   _CriteriaSet = criteriaSet;
   if (!_CriteriaSet)
     return S_FALSE;
-  _CriteriaSet->AddRef();
 
   // One of the platform's criteria in the set that compares elements with their geometry (few do:
   // that is asked first).

@@ -465,23 +465,28 @@ HRESULT VyrQelStCaptureSpecManager::GetCapturedMeshParts(VyrIQelStSpec* spec, Vy
     return true;
   };
 
+  // A reading that fails leaves its part of the collection empty: the records that GetEdges and
+  // GetNodes resolved before the first identifier that names nothing are dropped.
   int edgeCount = 0;
   VyrQelEdge* edges = nullptr;
-  GetEdges(spec, edgeCount, edges);
+  if (FAILED(GetEdges(spec, edgeCount, edges)))
+    edgeCount = 0;
   const std::unique_ptr<VyrQelEdge[]> ownedEdges(edges);
   for (int i = 0; i < edgeCount; ++i)
     if (!collect(edges[i].GetElement()))
       return E_OUTOFMEMORY;
   int nodeCount = 0;
   VyrQelNode** internal = nullptr;
-  GetNodes(spec, nodeCount, internal);
+  if (FAILED(GetNodes(spec, nodeCount, internal)))
+    nodeCount = 0;
   const std::unique_ptr<VyrQelNode*[]> ownedNodes(internal);
   for (int i = 0; i < nodeCount; ++i)
     if (!collectLinked(internal[i]))
       return E_OUTOFMEMORY;
   VyrIQelStPartition* vertices[2] = {nullptr, nullptr};
   VyrQelNode* ends[2] = {nullptr, nullptr};
-  GetVertices(spec, vertices, ends);
+  if (FAILED(GetVertices(spec, vertices, ends)))
+    ends[0] = ends[1] = nullptr;
   for (VyrQelNode* end : ends)
     if (!collectLinked(end))
       return E_OUTOFMEMORY;

@@ -44,7 +44,6 @@ namespace
 VyrTrace* Print() { return VyrQelTraceServices::_Print; }
 
 constexpr int kActiveVertex = Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External);
-constexpr int kCreatedFromExternalEdge = 0x4000;
 // Upper bounds of the hole filters are taken just below the value given.
 constexpr double kUpperBoundScale = 0.99999;
 
@@ -280,8 +279,12 @@ HRESULT VyrQelTopModifier::InactivateEdgeExtremities(VyrQelTopEdge* edge, VyrQel
   for (int i = 0; i < 2; ++i)
   {
     VyrQelTopVertex* vertex = ends[i];
+    // Bit 0x4000 marks an external vertex NOT created from an external edge: its writers give it to
+    // the user points made from a CAD vertex (the modifier's CreateVertexExternal with "from edge"
+    // 1, 0x4003) and not to the ends of external edges (3). A user point that no active edge
+    // reaches any more is left alone.
     const VyrQelTopologicalObject* external = manager->GetVertexExternal(vertex);
-    if ((external && external->HasStatus(kCreatedFromExternalEdge) && vertex->GetDegree(0) == 0) ||
+    if ((external && external->HasStatus(VyrQelTopVertexStatus::NotCreatedFromEdge) && vertex->GetDegree(0) == 0) ||
         !VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 1, level))
       continue;
     if (!vertex->IsActive() || !_OperInactivateVertex || !manager->GetMeshSpecs())

@@ -27,7 +27,10 @@
 
 namespace
 {
-constexpr std::int16_t kFromEdgeStatus = 0x4003;  // active, external, made from an external edge
+// Active, external, and 0x4000: an external vertex not created from an external edge. The "from
+// edge" argument that asks for it is given 1 by the user points made from a CAD vertex
+// (CreateIsolatedVertex).
+constexpr std::int16_t kFromEdgeStatus = 0x4003;
 constexpr double kCutShare = 1e-5;                // of the model scale
 constexpr double kExplicitationShare = 0.04;      // of the geometry size
 

@@ -572,7 +572,12 @@ HRESULT ClassifyComponentContours(VyrQelTopManager* manager, int recordVersion,
     for (int i = first; i < count; ++i)
       if (ContourAt(holes, i) == outer)
         holes[i + 1] = nullptr;
-    if (recordVersion >= kExternalContourVersion && !outerInvalid)
+    // From record version 2 on the outer boundary becomes an external contour even when its walk
+    // was marked invalid (it still counts as an invalid contour). The sheet is open whatever its
+    // outer walk gave: released, it would leave the sheet without an external contour, which the
+    // readers of the list (the grouping mode, the sub-geometries and, once counted, the
+    // closed-support treatment of a domain cut) take for a closed surface.
+    if (recordVersion >= kExternalContourVersion)
       manager->AddExternalContour(outer);
     else
     {

@@ -51,6 +51,11 @@ HRESULT VyrQelTopOperModifyDomainActivity::Run()
   manager->RegisterObjectModification(_Domain, -1);
   if (_Activity != 0)
   {
+    // An activation sets the domain active and marks it, nothing else. The inactivation's clean-up
+    // would set the domain's own contours not active and its faces' tessellation faces inactive,
+    // undoing what was asked; no caller of the system asks for an activation, and what an
+    // inactivation took from the edges (External) and vertices cannot be told apart from what other
+    // operators took, so no mirror image of it is made either.
     if (_Domain->IsActive())
       return S_FALSE;
     _Domain->SetActive();

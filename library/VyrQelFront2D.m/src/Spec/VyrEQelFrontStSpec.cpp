@@ -147,7 +147,7 @@ HRESULT VyrEQelFrontStSpec::ComputeBoundaryEdgeCounts()
   _edgeCounts.reset();
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the partitions of the front mesher's specification could not be listed");
   VyrQelStListOfPartitions below(10);
   for (VyrIQelStPartition* partition : partitions)
     if (partition)
@@ -168,7 +168,7 @@ HRESULT VyrEQelFrontStSpec::ComputeBoundaryEdgeCounts()
     int edges = 1;
     double meshSize = 0.0;
     if (FAILED(GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &meshSize)))
-      return E_FAIL;
+      return VYR_FAIL("the mesh size of the front mesher's specification could not be read");
     double length = 0.0;
     int minimum = 0;
     VYR_TRY(VyrQelStMesher1D::GetNbEdges(edge, meshSize, length, edges, minimum, 0.0, 0));

@@ -365,7 +365,7 @@ HRESULT VyrEQelFrontStSpec::MeshPartition(VyrQelFrontMeshParameters parameters, 
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition lies in no studio");
   const double meshSize = studio->GetMeshSize();
   VyrIQelSizeMap* sizeMap = studio->GetSizeMap();
   int keepFailed = 0;
@@ -383,7 +383,7 @@ HRESULT VyrEQelFrontStSpec::MeshPartition(VyrQelFrontMeshParameters parameters, 
 
   const int dimension = partition->GetDimension();
   if (dimension < 0 || dimension > 2)
-    return E_FAIL;
+    return VYR_FAIL("the partition is neither a vertex, a curve nor a surface");
   partition->ResetAttributes();
   partition->SetTopoOptimizable(1, 0);
   partition->SetSmoothable(1, 0);

@@ -26,6 +26,7 @@
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 #include "VyrUnicodeString.h"
@@ -127,10 +128,10 @@ HRESULT Refuse(VyrIQelBoundaryMesh* boundary, VyrQelF2DMesher* mesher, double me
     return E_INVALIDARG;
   face = boundary->GetPartition();
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh belongs to no partition");
   studio = face->GetStudio();
   if (needsStudio && !studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary mesh lies in no studio");
   return S_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -448,7 +449,7 @@ HRESULT VyrQelStCombine::RegularitySum(VyrQelStQualityEvaluator* evaluator, doub
   const auto aim = [&](VyrQelStNode* node) -> HRESULT {
     const int index = evaluator->Find(node);
     if (index < 0 || !records)
-      return E_FAIL;
+      return VYR_FAIL("the evaluator holds no record of a node to aim at");
     double angle = 0.0;
     VYR_TRY(evaluator->ComputeAngle(&records[index], angle));
     return evaluator->SetAngle(&records[index], angle);
@@ -460,7 +461,7 @@ HRESULT VyrQelStCombine::RegularitySum(VyrQelStQualityEvaluator* evaluator, doub
   VYR_TRY(evaluator->ComputeRegularity(_Studio->GetOptimizeRegularity() >= 1 ? 1 : 0));
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
   if (!infos)
-    return E_FAIL;
+    return VYR_FAIL("the regularity of the combination gave no quality");
   sum = infos->_RegularitySum;
   return S_OK;
 }
@@ -604,10 +605,10 @@ HRESULT VyrQelStCombine::Execute(int& count, VyrQelStStack* stack)
   if (_Status < VyrQelStOpTopologicallyValid)
     return S_FALSE;
   if (!_Partition)
-    return E_FAIL;
+    return VYR_FAIL("the combination has no partition");
   VyrIQelConnectivity* quad = QuadConnectivity();
   if (!quad)
-    return E_FAIL;
+    return VYR_FAIL("no quadrangle connectivity is registered");
 
   if (stack)
   {

@@ -227,12 +227,12 @@ HRESULT VyrQelStCondenseLayer::GetExternalLayer(VyrIQelStPartition* source, VyrI
   VyrQelStStack* madeNodes = nullptr;
   studio->CreateStack(madeNodes);
   if (!madeNodes)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of nodes");
   OwnedStack nodes(madeNodes);
   VyrQelStStack* madeFaces = nullptr;
   studio->CreateStack(madeFaces);
   if (!madeFaces)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of faces");
   OwnedStack faces(madeFaces);
   VyrQelStListOfObjects sourceNodes(10);
   VyrQelExtIStPartition1D::GetAllNodes(source, sourceNodes);
@@ -689,7 +689,7 @@ HRESULT VyrQelStCondenseLayer::GetDomainNodesLists(VyrQelStListOfObjects& domain
                                                    VyrQelStListOfObjects& outer)
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no studio");
   inner.Reset();
   outer.Reset();
   for (VyrQelStObject* face : domainFaces)
@@ -710,7 +710,7 @@ HRESULT VyrQelStCondenseLayer::GetDomainNodesLists(VyrQelStListOfObjects& domain
   if (inner.GetNumberOf() >= 2 && outer.GetNumberOf() >= 2)
   {
     if (!inner[0] || !inner[1] || !outer[0] || !outer[1])
-      return E_FAIL;
+      return VYR_FAIL("a layer of a domain has lost one of its first two nodes");
     VyrQelStObject* found[2] = {nullptr, nullptr};
     int nbFound = 0;
     VyrQelStListOfObjects linked(10);
@@ -854,7 +854,7 @@ HRESULT VyrQelStCondenseLayer::ExtractTransitionDomainCondenses(VyrIQelCriteriaS
   if (!criteria)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no studio");
   VyrQelStCondensation condensation(_Studio, VyrQelStOperatorModeOptimization);
   unsigned char chain = closed;
   int j = 0;
@@ -904,7 +904,7 @@ HRESULT VyrQelStCondenseLayer::ExtractTransitionDomainCondenses(VyrIQelCriteriaS
         break;
       chain = 0;
       if (pairs.sources.size() != pairs.targets.size())
-        return E_FAIL;
+        return VYR_FAIL("the sources and targets of the condensations do not pair");
       // The pairs accepted before are simulated again, from the last backwards, each at its own
       // place in the pairs found, so that its neighbours are the pairs before and after it.
       bool kept = false;

@@ -15,6 +15,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 
 #include <vector>
 
@@ -274,7 +275,7 @@ HRESULT SimulatedRegularitySum(VyrQelStQualityEvaluator& evaluator, VyrQelStNode
   {
     const int index = evaluator.Find(nodes[k]);
     if (index < 0)
-      return E_FAIL;
+      return VYR_FAIL("the evaluator holds no record of a node of the merge");
     double angle = 0.0;
     VYR_TRY(evaluator.ComputeAngle(&records[index], angle));
     angles[k] = angle;
@@ -283,7 +284,7 @@ HRESULT SimulatedRegularitySum(VyrQelStQualityEvaluator& evaluator, VyrQelStNode
   VYR_TRY(evaluator.ComputeRegularity(weighted));
   const VyrQelStQEInfo* infos = evaluator.GetInfos();
   if (!infos)
-    return E_FAIL;
+    return VYR_FAIL("the regularity of the merge gave no quality");
   sum = infos->_RegularitySum;
   return S_OK;
 }

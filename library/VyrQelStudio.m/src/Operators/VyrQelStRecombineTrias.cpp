@@ -558,7 +558,7 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
   if (_Status < VyrQelStOpTopologicallyValid)
     return S_FALSE;
   if (!_Studio || !_WorkStudio)
-    return E_FAIL;
+    return VYR_FAIL("the recombination has no studio or no work studio");
 
   // What the work copy keeps stays in the studio.
   for (VyrIQelStPartition* part = _WorkStudio->GetFirstPartition(); part; part = part->GetNext())
@@ -586,7 +586,7 @@ HRESULT VyrQelStRecombineTrias::Execute(int& executed)
   }
   for (VyrQelStObject* kept : *_Protected)
     if (_ToDelete->IsIn(kept))
-      return E_FAIL;
+      return VYR_FAIL("the recombination would delete a protected object");
 
   _ToDelete->SortByDimension();
   for (int i = _ToDelete->GetNumberOf() - 1; i >= 0; --i)

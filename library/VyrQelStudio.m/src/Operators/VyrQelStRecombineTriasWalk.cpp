@@ -547,13 +547,13 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaSwap(VyrQelStFace*& triangle, Vyr
       break;
     }
   if (!imposed)
-    return E_FAIL;
+    return VYR_FAIL("the element beyond the triangle has no node to impose on the swap");
   VyrQelStSwap& swap = Made(_Swap);
   swap.SetObject(edge);
   swap.SetSwaper(imposed);
   if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
       swap.GeometricalStatus(regularity ? 2 : 0, 1, 0, nullptr, 0) < VyrQelStOpValid)
-    return E_FAIL;
+    return VYR_FAIL("the swap that moves the triangle is invalid");
   int count = 0;
   const HRESULT executed = swap.Execute(count, nullptr);
   triangle = nullptr;

@@ -268,14 +268,14 @@ HRESULT VyrQelStSplit::RegularityMeasure(VyrQelStQualityEvaluator* evaluator, do
   {
     const int index = evaluator->Find(node);
     if (index < 0 || !records)
-      return E_FAIL;
+      return VYR_FAIL("the evaluator holds no record of a node of the split");
     VYR_TRY(evaluator->SetAngle(&records[index], node->GetAngle()));
   }
   const int weighted = _Studio && _Studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   VYR_TRY(evaluator->ComputeRegularity(weighted));
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
   if (!infos)
-    return E_FAIL;
+    return VYR_FAIL("the regularity of the split gave no quality");
   measure = infos->_RegularitySum;
   return S_OK;
 }

@@ -547,12 +547,12 @@ HRESULT VyrQelStSplitEdge::Execute()
   if (_Infos._Status == VyrQelStOpNotComputed)
     TopologicalStatus();
   if (_Infos._Status == VyrQelStOpTopologicallyInvalid)
-    return E_FAIL;
+    return VYR_FAIL("the edge to split is topologically invalid");
   VyrQelStEdge* edge = _Infos._Edge;
   if (!edge)
     return E_UNEXPECTED;
   if (!_PreCreated)
-    return E_FAIL;
+    return VYR_FAIL("the node of the split was not made beforehand");
   VyrQelStNode* node = _PreCreated;
   _PreCreated = nullptr;
   _Infos._NewNode = node;

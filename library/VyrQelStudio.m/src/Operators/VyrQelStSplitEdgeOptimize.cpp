@@ -17,6 +17,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStStack.h"
+#include "VyrResult.h"
 
 #include <cmath>
 #include <memory>
@@ -76,10 +77,10 @@ HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition* partition, int& a
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio || !studio->GetCriteriaSet())
-    return E_FAIL;
+    return VYR_FAIL("the partition lies in no studio, or its studio has no criteria set");
   VyrIQelCriterion* criterion = VyrQelCriterionServices::GetCriterion("ShapeFactor");
   if (!criterion)
-    return E_FAIL;
+    return VYR_FAIL("no shape factor criterion is registered");
   VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);
 
   VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace);
@@ -156,10 +157,10 @@ HRESULT VyrQelStSplitEdge::SplitForQuality(VyrIQelStPartition* partition, int& a
 HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, int& attempted, int& count, int level)
 {
   if (!partition || level == -1)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary edges is missing or its level is unset");
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary edges lies in no studio");
   const int regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   const VyrQelStQualityFilter filters[2] = {{VyrQelStQualityFilter::BadOrWarning, 1.0},
                                             {VyrQelStQualityFilter::Bad, 1.0}};
@@ -179,10 +180,10 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, int
 HRESULT VyrQelStSplitEdge::SplitBoundaryEdgesFE(VyrIQelStPartition* partition, int& attempted, int& count, int level)
 {
   if (!partition || level == -1)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary edges is missing or its level is unset");
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary edges lies in no studio");
   const int regularity = studio->GetOptimizeRegularity() > 0 ? 1 : 0;
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::Bad, 1.0};
   const HRESULT result = SplitBoundaryEdges(partition, attempted, count, &filter, 1, 1, regularity);
@@ -205,13 +206,13 @@ HRESULT VyrQelStSplitEdge::SplitBoundaryEdges(VyrIQelStPartition* partition, int
     return S_OK;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the boundary edges lies in no studio");
   VyrQelStStack* stack = nullptr;
   const HRESULT created = studio->CreateStack(stack);
   if (FAILED(created))
     return created;
   if (!stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of edges");
   std::unique_ptr<VyrQelStStack> owned(stack);
 
   VyrQelStSplitEdge split(studio, VyrQelStOperatorModeOptimization);

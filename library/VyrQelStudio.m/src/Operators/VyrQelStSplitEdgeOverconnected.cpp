@@ -151,7 +151,7 @@ HRESULT VyrQelStSplitEdge::RegularityAroundNode(VyrIQelStudio* studio, VyrQelStL
       {
         faces.Add(face);
         if (FAILED(evaluator->AddElement(face)))
-          return E_FAIL;
+          return VYR_FAIL("an element around the node could not be evaluated");
       }
   }
   int count = 0;
@@ -166,7 +166,7 @@ HRESULT VyrQelStSplitEdge::RegularityAroundNode(VyrIQelStudio* studio, VyrQelStL
       evaluator->SetAngle(&records[index], angle);
   }
   if (FAILED(evaluator->ComputeRegularity(0)) || !evaluator->GetInfos())
-    return E_FAIL;
+    return VYR_FAIL("the regularity around the node could not be computed");
   regularity = evaluator->GetInfos()->_Regularity;
   return S_OK;
 }

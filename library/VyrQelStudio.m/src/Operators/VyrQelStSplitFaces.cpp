@@ -9,6 +9,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 namespace
@@ -216,7 +217,7 @@ HRESULT VyrQelStSplitFaces::IsReadyToSplit(VyrQelStListOfObjects* list)
   if (FAILED(ClassifyNodesOfEdges()))
   {
     VyrQelTraceServices::_Print->TraPrint("VyrQelStSplitFaces: the nodes of the path cannot be sorted on two sides\n");
-    return E_FAIL;
+    return VYR_FAIL("the nodes of the path cannot be sorted on two sides");
   }
   VyrQelStListOfObjects full(10);
   if (list)
@@ -247,7 +248,7 @@ HRESULT VyrQelStSplitFaces::IsReadyToSplit(VyrQelStListOfObjects* list)
     for (VyrQelStObject* other : faces)
       count += other == face ? 1 : 0;
     if (count >= 3)
-      return E_FAIL;
+      return VYR_FAIL("a face is crossed more than twice by the path");
   }
 
   VyrQelStObject* head = full[0];
@@ -278,14 +279,14 @@ HRESULT VyrQelStSplitFaces::ClassifyNodesOfSplit(VyrQelStNode* first, VyrQelStNo
   if (_SideANodes->IsIn(first))
   {
     if (!_SideBNodes->IsIn(second))
-      return E_FAIL;
+      return VYR_FAIL("the nodes of the split do not lie on the two sides");
     onA = first;
     onB = second;
   }
   else
   {
     if (!_SideANodes->IsIn(second) || !_SideBNodes->IsIn(first))
-      return E_FAIL;
+      return VYR_FAIL("the nodes of the split do not lie on the two sides");
     onA = second;
     onB = first;
   }

@@ -12,6 +12,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
+#include "VyrResult.h"
 
 namespace
 {
@@ -78,10 +79,10 @@ HRESULT VyrQelStSplitFaces::SwapEdge(VyrQelStEdge* edge)
   VyrQelStSwap swap(_Studio, _Mode);
   swap.SetObject(edge);
   if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid)
-    return E_FAIL;
+    return VYR_FAIL("the edge to swap is topologically invalid");
   int done = 0;
   if (FAILED(swap.Execute(done, nullptr)) || done <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the swap of the edge failed");
   return S_OK;
 }
 
@@ -91,12 +92,12 @@ HRESULT VyrQelStSplitFaces::RemoveEdge(VyrQelStNode* first, VyrQelStNode* second
     return E_INVALIDARG;
   VyrQelStEdge* edge = Joining(first, second);
   if (!edge)
-    return E_FAIL;
+    return VYR_FAIL("no edge joins the two nodes");
   VyrQelStMerge merge(_Studio, _Mode);
   merge.SetObject(edge);
   int done = 0;
   if (FAILED(merge.Execute(done, nullptr)) || done <= 0)
-    return E_FAIL;
+    return VYR_FAIL("the edge between the two nodes could not be merged away");
   return S_OK;
 }
 
@@ -148,7 +149,7 @@ HRESULT VyrQelStSplitFaces::Recombine(VyrQelStNode*& previous, VyrQelStNode* cur
     return S_OK;
   }
   if (outside >= 2)
-    return E_FAIL;
+    return VYR_FAIL("the node lies outside the split on two sides");
   if (linkedNodes.GetNumberOf() > 2)
     return E_INVALIDARG;
   VyrQelStNode* onEdge = nullptr;
@@ -161,7 +162,7 @@ HRESULT VyrQelStSplitFaces::Recombine(VyrQelStNode*& previous, VyrQelStNode* cur
       other = static_cast<VyrQelStNode*>(linked);
   }
   if (!onEdge || !other)
-    return E_FAIL;
+    return VYR_FAIL("the node has no neighbour on the edge or off it");
   VyrQelStNode* inserted = nullptr;
   VYR_TRY(SplitEdge(Joining(previous, onEdge), inserted, 0));
   RemoveEdge(previous, current);
@@ -246,7 +247,7 @@ HRESULT VyrQelStSplitFaces::CloseOpenEnds(VyrQelStNode* firstMiddle, VyrQelStNod
       if (!node || !firstMiddle || !_Studio)
         return E_INVALIDARG;
       if (!Joining(firstMiddle, node))
-        return E_FAIL;
+        return VYR_FAIL("no edge joins the middle node to an outer node at the first end");
       VYR_TRY(RemoveEdge(firstMiddle, static_cast<VyrQelStNode*>(node)));
     }
   }
@@ -260,7 +261,7 @@ HRESULT VyrQelStSplitFaces::CloseOpenEnds(VyrQelStNode* firstMiddle, VyrQelStNod
     if (!node || !lastMiddle || !_Studio)
       return E_INVALIDARG;
     if (!Joining(lastMiddle, node))
-      return E_FAIL;
+      return VYR_FAIL("no edge joins the middle node to an outer node at the last end");
     VYR_TRY(RemoveEdge(lastMiddle, static_cast<VyrQelStNode*>(node)));
   }
   return S_OK;

@@ -120,7 +120,7 @@ HRESULT VyrQelStSplitFaces::CheckPath(VyrQelStListOfObjects& path, VyrQelStListO
   for (VyrQelStObject* candidate : candidates)
   {
     if (!candidate || !path[0])
-      return E_FAIL;
+      return VYR_FAIL("a candidate or the start of the path is missing");
     if (path.IsIn(candidate))
       continue;
     int index = -1;
@@ -133,7 +133,7 @@ HRESULT VyrQelStSplitFaces::CheckPath(VyrQelStListOfObjects& path, VyrQelStListO
           positions.Append(found[k]);
       VyrQelStObject* head = path[0];
       if (head->GetDimension() > 1)
-        return E_FAIL;
+        return VYR_FAIL("the path starts on a face");
       if (positions.Size() >= 2)
       {
         const int firstPosition = positions[1];

@@ -17,6 +17,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <cmath>
@@ -112,14 +113,14 @@ HRESULT MakeShapeTools(VyrQelGeometricalEngine*& engine, VyrIQelCriterion*& crit
 {
   VyrIQelConnectivity* tetrahedron = VyrQelConnectivityServices::GetConnectivity("TE4");
   if (!tetrahedron)
-    return E_FAIL;
+    return VYR_FAIL("no tetrahedron connectivity is registered");
   if (!criterion)
   {
     criterion = VyrQelCriterionServices::GetCriterion("ShapeFactor");
     if (!criterion || !criterion->IsAvailable(tetrahedron))
     {
       criterion = nullptr;
-      return E_FAIL;
+      return VYR_FAIL("no shape factor criterion is available for tetrahedra");
     }
   }
   if (!engine)

@@ -419,7 +419,7 @@ HRESULT VyrQelStSwap::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int comb
   VyrQelStNode* faces[2][4] = {};
   int counts[2] = {0, 0};
   if (CombinationFaces(nbPolygon, _Infos._Polygon, combination, faces, counts) != 2)
-    return E_FAIL;
+    return VYR_FAIL("the swap's combination does not give two faces");
   // The quadrangle comes first in a five-node polygon, so that the new faces are the first two
   // elements of every load.
   const int order[2] = {nbPolygon == 5 ? 1 : 0, nbPolygon == 5 ? 0 : 1};
@@ -427,7 +427,7 @@ HRESULT VyrQelStSwap::LoadSimulate(VyrQelStQualityEvaluator* evaluator, int comb
   {
     VyrIQelConnectivity* connectivity = ConnectivityFor(counts[i]);
     if (!connectivity)
-      return E_FAIL;
+      return VYR_FAIL("no connectivity is registered for a face of the swap");
     VYR_TRY(evaluator->AddElement(connectivity, counts[i], faces[i], _Partition));
   }
 

@@ -227,7 +227,7 @@ HRESULT VyrQelStSwap::SwapForQuality(VyrIQelStudio* studio, VyrQelStListOfObject
     evaluator->ComputeNormals();
     const VyrQelStQEInfo* infos = evaluator->GetInfos();
     if (!infos || !infos->_Normals || infos->_NbElements < 2)
-      return E_FAIL;
+      return VYR_FAIL("the swap's first state gave no two elements with normals");
     const double d0 = Fold(infos);
     const double m0 = LargestAngle(*evaluator, *criterion);
     if (FAILED(swap.LoadSimulate(evaluator, 1, 0)))
@@ -235,7 +235,7 @@ HRESULT VyrQelStSwap::SwapForQuality(VyrIQelStudio* studio, VyrQelStListOfObject
     evaluator->ComputeNormals();
     infos = evaluator->GetInfos();
     if (!infos || !infos->_Normals || infos->_NbElements < 2)
-      return E_FAIL;
+      return VYR_FAIL("the swap's second state gave no two elements with normals");
     const double d1 = Fold(infos);
     const double m1 = LargestAngle(*evaluator, *criterion);
     const bool doIt = (d0 < 0.5 && d1 < 0.5) ? (m0 >= maxAngle && m1 <= m0) : d1 <= d0;
@@ -260,7 +260,7 @@ HRESULT VyrQelStSwap::SwapForRegularity(VyrIQelStPartition* partition, int& trie
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition to swap in lies in no studio");
   VyrQelStEngineNodeAngle engine;
   const HRESULT angles = engine.Compute(partition);
   if (FAILED(angles))
@@ -320,7 +320,7 @@ HRESULT VyrQelStSwap::SwapForRegularity(VyrIQelStPartition* partition, int& trie
 
   StackOwner owner;
   if (FAILED(studio->CreateStack(owner.stack)) || !owner.stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of edges");
   VyrQelStStack* stack = owner.stack;
   for (VyrQelStObject* candidate : candidates)
     stack->PushTop(candidate);

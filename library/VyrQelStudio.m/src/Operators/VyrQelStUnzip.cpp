@@ -7,6 +7,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 
 #include <vector>
 
@@ -142,7 +143,7 @@ HRESULT VyrQelStUnzip::CreateNewEdges()
 HRESULT VyrQelStUnzip::CreateNewFaces()
 {
   if (_TargetEdges->GetNumberOf() != _NewEdges->GetNumberOf())
-    return E_FAIL;
+    return VYR_FAIL("the target edges and the new edges do not pair");
   std::vector<VyrQelStObject*> edges;
   for (VyrQelStObject* element : *_Elements)
   {
@@ -160,7 +161,7 @@ HRESULT VyrQelStUnzip::CreateNewFaces()
       return E_UNEXPECTED;
     VyrQelStObject* face = partition->CreateObject(VyrQelStTypeFace, n, edges.data());
     if (!face)
-      return E_FAIL;
+      return VYR_FAIL("a face could not be made on the new edges");
     _NewFaces->Add(face);
     if (FaceMap)
     {

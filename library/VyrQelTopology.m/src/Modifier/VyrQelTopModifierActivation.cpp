@@ -138,10 +138,10 @@ HRESULT VyrQelTopModifier::ActivateVertex(VyrQelTopVertex* vertex, VyrQelTopEdge
   {
     Print()->TraPrint("VyrQelTopModifier::ActivateVertex : Resultat anormal sur Activate Vertex %u \n",
                       vertex->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the vertex is not active after its activation");
   }
   if (wire && (!first || !second))
-    return E_FAIL;
+    return VYR_FAIL("the activated vertex of a wire did not give its two edges");
   return S_OK;
 }
 
@@ -549,13 +549,13 @@ HRESULT VyrQelTopModifier::InactivateOblongHole(const double lengthRange[2], con
   {
     Print()->TraPrint("LengthMin=%f, LengthMax=%f\n", lmin, lmax);
     VYR_QEL_LOG_ERROR("\"Invalid oblong hole length Range\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the length range of the oblong hole is reversed");
   }
   if (wmin > wmax)
   {
     Print()->TraPrint("WidthMin=%f, WidthMax=%f\n", wmin, wmax);
     VYR_QEL_LOG_ERROR("\"Invalid oblong hole width Range\"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("the width range of the oblong hole is reversed");
   }
   VyrQelTopManager* manager = GetTopManager();
   if (!_Algorithms || !manager || !manager->GetMeshSpecs())
@@ -625,7 +625,7 @@ HRESULT VyrQelTopModifier::InactivateInternalEdge(VyrQelTopEdge* edge, VyrQelTop
                                                   double minimumAngle)
 {
   if (!areaManager || !edge || edge->HasStatus(VyrQelTopEdgeStatus::Free) || edge->IsConstraint())
-    return E_FAIL;
+    return VYR_FAIL("the edge is free or constrained and may not be inactivated");
   // The angles between the faces sampled along the edge, in degrees; their mean against the
   // smallest angle asked. A failed measure leaves the mean at 0.
   double lowest = 0.0;
@@ -634,7 +634,7 @@ HRESULT VyrQelTopModifier::InactivateInternalEdge(VyrQelTopEdge* edge, VyrQelTop
   VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(edge, areaManager, nullptr, nullptr, lowest, highest,
                                                                 mean, 1, -1.0, 0);
   if (minimumAngle > mean)
-    return E_FAIL;
+    return VYR_FAIL("the faces at the edge meet at less than the angle asked");
   return InactivateEdge(edge, domain, extremities != 0 ? 1 : 0, 1, nullptr);
 }
 
@@ -712,14 +712,14 @@ HRESULT VyrQelTopModifier::ConcateEdge(double maximumAngle, double tangentDistan
   count = 0;
   VyrQelTopManager* manager = GetTopManager();
   if (!_Algorithms || !manager)
-    return E_FAIL;
+    return VYR_FAIL("the modifier has no algorithms or no topology manager");
   const double cosLimit = maximumAngle > 0.0 ? std::cos(maximumAngle) : 1.01;
   if (sizeLimit < 0.0)
   {
     const VyrQelTopGlobalSpecifications* specifications = manager->GetMeshSpecs();
     sizeLimit = specifications ? 0.1 * specifications->GetMaxSize() : -1.0;
     if (sizeLimit < 0.0)
-      return E_FAIL;
+      return VYR_FAIL("the topology has no mesh specifications for the size limit");
   }
   double start = 0.0;
   if (trace == 1)

@@ -700,7 +700,7 @@ HRESULT VyrQelTopModifier::CreateEdgesFromVertices(VyrQelTopVertex* first, VyrQe
   if ((values != 0 && (values < 3 || values % 3 != 0)) || !manager)
     return E_UNEXPECTED;
   if (!manager->GetMeshSpecs())
-    return E_FAIL;
+    return VYR_FAIL("the topology has no mesh specifications");
   const double size = manager->GetMeshSpecs()->GetMaxSize();
   if (step < 0.0)
     step = 0.005 * size;
@@ -711,7 +711,7 @@ HRESULT VyrQelTopModifier::CreateEdgesFromVertices(VyrQelTopVertex* first, VyrQe
   else
     first->GetCommonObjects(second, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
   if (candidates.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the vertices of the edges share no domain");
   double a[3];
   double b[3];
   first->GetCurrentCoor(a);

@@ -284,12 +284,12 @@ HRESULT VyrQelTopModifier::MergeEdgeOrBetter(VyrQelTopEdge* first, VyrQelTopEdge
 {
   merged = nullptr;
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("an edge to merge is missing");
   const std::int16_t answer = VyrQelTopOperMergeEdge::IsMergeEdgePossibleWith(first, second, mode, domain);
   if (answer < 0)
   {
     Print()->TraPrint("MergeEdgeOrBetter %u %u not possible %i \n", first->GetTag(), second->GetTag(), answer);
-    return E_FAIL;
+    return VYR_FAIL("the two edges cannot be merged");
   }
   status = 0;
   const HRESULT result = MergeEdgeBetter(first, second, mode, domain, status, merged);

@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVertexExternal.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 #include "VyrVertex.h"
 
@@ -142,7 +143,7 @@ HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal* exter
         VyrQelTopEdge* first = nullptr;
         VyrQelTopEdge* second = nullptr;
         if (FAILED(ActivateVertex(located, first, second)))
-          return E_FAIL;
+          return VYR_FAIL("the vertex of the wire under the outer vertex could not be activated");
       }
       bound = located->GetCurrentVertex();
     }
@@ -169,7 +170,7 @@ HRESULT VyrQelTopModifier::ExplicitVertexExternal(VyrQelTopVertexExternal* exter
       else
       {
         Print()->TraPrint("Cut Impossible dans Explicit ExternalVertex sur Edge =  %u renvoie 53 \n", edge->GetTag());
-        return E_FAIL;
+        return VYR_FAIL("the edge under the outer vertex cannot be cut");
       }
     }
     else

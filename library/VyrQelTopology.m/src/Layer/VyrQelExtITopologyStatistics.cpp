@@ -1,11 +1,10 @@
 // The statistics tables of the topology rules, and whether the new domain grouping applies.
 
-#include "VyrIQelMeshPart.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelStatsTraces.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTraceServices.h"
-#include "VyrSwitch.h"
 
 #include <initializer_list>
 
@@ -39,12 +38,6 @@ const StatisticsTable kTables[] = {
      {"NbBead", "NbHalfBead", "NbStamp", "NbFailed", "NbBads", "PatternLost", "MinLength", "MaxLength",
       "MinAngle", "MaxAngle", "WarpAngle", "GaussJacobian"}},
 };
-
-// The meshers whose topology keeps the first domain grouping.
-constexpr const char* kFirstGroupingMeshers[] = {
-    "VyrQelSurfTriaMesher",     "VyrQel3DRulesMesher",  "VyrQelSweepRulesMesher",
-    "VyrQelSweep3DRulesMesher", "VyrQelTetRulesMesher", "VyrQelPartitionHexMesher",
-};
 }  // namespace
 
 void VyrQelExtITopology::ResetStats()
@@ -63,21 +56,5 @@ void VyrQelExtITopology::ResetStats()
 
 bool VyrQelExtITopology::IsNewGroupingActive(VyrQelTopManager* manager)
 {
-  static const VyrSwitch forceFirstGrouping("VyrQelForceGrouping1");
-  static const VyrSwitch forceNewGrouping("VyrQelForceNewGrouping");
-  if (forceFirstGrouping.IsOn())
-    return false;
-  if (forceNewGrouping.IsOn())
-    return true;
-  VyrIQelMeshPart* part = manager ? manager->GetMeshPart() : nullptr;
-  if (!part || part->IsATypeOf("1D") || part->IsATypeOf("Connection"))
-    return false;
-  VyrBaseUnknown* mesher = part->GetComponent("Mesh");
-  if (!mesher)
-    return false;
-  VyrBaseUnknown* implementation = mesher->GetImpl();
-  for (const char* kind : kFirstGroupingMeshers)
-    if (implementation && implementation->IsAKindOf(kind))
-      return false;
-  return true;
+  return VyrQelTopGlobalSpecifications::IsNewGroupingActive(manager);
 }

@@ -5,11 +5,11 @@
 #include "VyrIQelTopologyVisualization.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
-#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelTopActivateEdgeAlgorithms.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopMeshability.h"
 #include "VyrQelTopOperStream.h"
 #include "VyrQelTopOperatorManager.h"
 #include "VyrQelTopRegion.h"
@@ -347,7 +347,7 @@ HRESULT VyrQelTopologyMemento::MarkTransactionObjects()
 
 HRESULT VyrQelTopologyMemento::InvalidateIncompatibleInterfaceEdges()
 {
-  VyrQelMsbMeshabilityMgr* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  VyrQelTopMeshability* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
   if (!meshability)
     return S_OK;
   // The mesh along an edge between volumes of incompatible techniques is to be made again.
@@ -419,7 +419,7 @@ HRESULT VyrQelTopologyMemento::ApplySpecifications(bool)
 HRESULT VyrQelTopologyMemento::UpdatePHMMeshabilityFromTags(const VyrRawCollint& meshability,
                                                             const VyrRawCollint& interfaces)
 {
-  VyrQelMsbMeshabilityMgr* manager = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  VyrQelTopMeshability* manager = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
   if (!manager)
     return E_UNEXPECTED;
   const HRESULT result = manager->UpdateMeshabilityFromTags(meshability);
@@ -434,7 +434,7 @@ HRESULT VyrQelTopologyMemento::UpdatePHMMeshabilityFromTags(const VyrRawCollint&
 
 HRESULT VyrQelTopologyMemento::UpdateMeshabilityOfRegions()
 {
-  VyrQelMsbMeshabilityMgr* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
+  VyrQelTopMeshability* meshability = _Manager ? _Manager->GetMeshabilityMgr() : nullptr;
   if (!meshability)
     return E_UNEXPECTED;
   // The regions bounded by the domains that the transaction touched.

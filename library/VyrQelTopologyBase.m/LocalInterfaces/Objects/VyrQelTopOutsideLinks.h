@@ -8,7 +8,7 @@ class VyrIQelStPartition;
 class VyrIQelStPartitionManager;
 class VyrIQelStSpec;
 class VyrIQelStudio;
-class VyrQelMsbMeshabilityMgr;
+class VyrQelTopMeshability;
 class VyrQelStListOfPartitions;
 class VyrQelTopEdge;
 class VyrQelTopSkin;
@@ -41,9 +41,9 @@ void RemoveDuplicates(VyrQelStListOfPartitions& partitions);
 bool IsCompositeData(VyrBaseUnknown* component);
 
 // -- Meshability ----------------------------------------------------------------------------------
-bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability);
-bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge);
-bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge);
+bool SourceFlag(const VyrQelTopMeshability* meshability);
+bool IsActiveSourceEdge(const VyrQelTopMeshability* meshability, const VyrQelTopEdge* edge);
+bool BoundsIncompatibleInterface(const VyrQelTopMeshability* meshability, const VyrQelTopEdge* edge);
 // 1 without meshability analysis.
-unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin& skin);
+unsigned char Apply3DHoleFeature(const VyrQelTopMeshability* meshability, VyrQelTopSkin& skin);
 }  // namespace VyrQelTopOutside

@@ -44,7 +44,7 @@ class VyrQelHashITab;
 class VyrQelListOfTopologicalObject;
 class VyrQelMapPtrToPtr;
 class VyrQelMapUIntToPtr;
-class VyrQelMsbMeshabilityMgr;
+class VyrQelTopMeshability;
 class VyrQelPath;
 class VyrQelSupportDefinition;
 class VyrQelTessCurve;
@@ -248,8 +248,8 @@ public:
   VyrPvqTopMathEvalToolKit* GetPolyEval() const { return _EvalToolKit.get(); }
   VyrQelTopGlobalSpecifications* GetMeshSpecs() const { return _GlobalSpecifications.get(); }
   VyrQelTopOperatorManager* GetOperatorManager() const { return _OperatorManager.get(); }
-  VyrQelMsbMeshabilityMgr* GetMeshabilityMgr() const { return _MeshabilityManager; }
-  void SetMeshabilityMgr(VyrQelMsbMeshabilityMgr* manager) { _MeshabilityManager = manager; }
+  VyrQelTopMeshability* GetMeshabilityMgr() const { return _MeshabilityManager; }
+  void SetMeshabilityMgr(VyrQelTopMeshability* manager) { _MeshabilityManager = manager; }
   unsigned char Apply3DHoleFeature(VyrQelTopSkin& skin) const;
   int GetKeyForGeomAttribute() const { return _GeometricAttributeKey; }
   int GetSupportDimension() const { return _SupportDimension; }
@@ -448,6 +448,6 @@ private:
   unsigned _DefaultTopologyVersion = kVyrQelDefaultTopologyVersion;
   int _CompositeGrid = 0;
   KeyPools _Keys[kVyrQelTopNumberOfDimensions];
-  VyrQelMsbMeshabilityMgr* _MeshabilityManager = nullptr;  // not owned
+  VyrQelTopMeshability* _MeshabilityManager = nullptr;  // not owned
   unsigned char _ForcedUndoContext = 0;
 };

@@ -80,7 +80,7 @@ std::uint64_t VyrQelTopEdge::GetColorAttributes() const
     return 0;
   const short degree = GetDegree(0);
   std::uint64_t code = 0;
-  VyrQelMsbMeshabilityMgr* meshability = manager->GetMeshabilityMgr();
+  VyrQelTopMeshability* meshability = manager->GetMeshabilityMgr();
   const bool sourceFlag = VyrQelTopOutside::SourceFlag(meshability);
   const bool activeSource = sourceFlag && VyrQelTopOutside::IsActiveSourceEdge(meshability, this);
   if (manager->GetStep() < VyrQelStepTopologyComputed)

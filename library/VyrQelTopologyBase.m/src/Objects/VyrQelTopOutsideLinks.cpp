@@ -4,9 +4,9 @@
 #include "VyrIQelStPartition.h"
 #include "VyrIQelStPartitionManager.h"
 #include "VyrIQelStSpec.h"
-#include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelTopMeshability.h"
 
 // The meshability analysis is handed to the data model by the partition hex meshing; without one,
 // each of its calls answers "none". The composite data come from the host, through the mesh part's
@@ -63,22 +63,22 @@ bool IsCompositeData(VyrBaseUnknown* component)
   return info && info->IsCompositeData();
 }
 
-bool SourceFlag(const VyrQelMsbMeshabilityMgr* meshability)
+bool SourceFlag(const VyrQelTopMeshability* meshability)
 {
   return meshability && meshability->ColorActiveSource();
 }
 
-bool IsActiveSourceEdge(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
+bool IsActiveSourceEdge(const VyrQelTopMeshability* meshability, const VyrQelTopEdge* edge)
 {
   return meshability && meshability->IsActiveSourceEdge(edge, 0);
 }
 
-bool BoundsIncompatibleInterface(const VyrQelMsbMeshabilityMgr* meshability, const VyrQelTopEdge* edge)
+bool BoundsIncompatibleInterface(const VyrQelTopMeshability* meshability, const VyrQelTopEdge* edge)
 {
   return meshability && meshability->BoundsIncompatibleInterface(edge);
 }
 
-unsigned char Apply3DHoleFeature(const VyrQelMsbMeshabilityMgr* meshability, VyrQelTopSkin& skin)
+unsigned char Apply3DHoleFeature(const VyrQelTopMeshability* meshability, VyrQelTopSkin& skin)
 {
   return meshability ? meshability->Apply3DHoleFeature(skin) : 1;
 }

@@ -12,6 +12,7 @@
 #include "VyrResult.h"
 
 class VyrIQelTopology;
+class VyrQelTopManager;
 
 class VyrQelTopGlobalSpecifications
 {
@@ -29,6 +30,9 @@ public:
   virtual ~VyrQelTopGlobalSpecifications();
 
   HRESULT LoadParameters();
+  // Whether the new domain grouping applies to the topology of this manager: not on 1D and connection
+  // parts, nor for the meshers that keep the first grouping; two switches force either.
+  static bool IsNewGroupingActive(VyrQelTopManager* manager);
   // The studio's smallest element angle (degrees); 20 when nothing says otherwise.
   HRESULT LoadMinAngleParameter(double& minAngle);
   // The studio's sizes, falling back on the topology size, the simplification size and 1.5 x the

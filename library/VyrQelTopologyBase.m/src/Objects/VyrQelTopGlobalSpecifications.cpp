@@ -17,7 +17,6 @@
 #include "VyrQelCriterionRecord.h"
 #include "VyrQelCriterionServices.h"
 #include "VyrQelError.h"
-#include "VyrQelExtITopology.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfPath.h"
@@ -44,6 +43,11 @@ namespace
 constexpr double kDegreesPerRadian = 180.0 / VyrPI;
 constexpr const char* kLogoRuleType = "VyrQelTopRuleSuppressLogo";
 constexpr int kLogoShape = 8;
+// The meshers whose topology keeps the first domain grouping.
+constexpr const char* kFirstGroupingMeshers[] = {
+    "VyrQelSurfTriaMesher",     "VyrQel3DRulesMesher",  "VyrQelSweepRulesMesher",
+    "VyrQelSweep3DRulesMesher", "VyrQelTetRulesMesher", "VyrQelPartitionHexMesher",
+};
 
 // The two channels that receive the table: reference records and plain print.
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -210,7 +214,7 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParametersFromAccess()
   Read(access.Get(), "AngleBetweenFacesValue", _MaxEdgeTangencyAngle);
   Read(access.Get(), "AngleBetweenCurvesValue", _MaxVertexTangencyAngle);
   Read(access.Get(), "GuideAngle", _MaxAngleDeviation);
-  if (VyrQelExtITopology::IsNewGroupingActive(manager))
+  if (IsNewGroupingActive(manager))
     Read(access.Get(), "CurvatureRatioValue", _CurvatureRatio);
 
   Read(access.Get(), "SuppressHoles", _SuppressHoles);
@@ -244,6 +248,27 @@ HRESULT VyrQelTopGlobalSpecifications::LoadParametersFromAccess()
       Read(mesherAccess.Get(), "ElementShape", _MeshShape);
   }
   return S_OK;
+}
+
+bool VyrQelTopGlobalSpecifications::IsNewGroupingActive(VyrQelTopManager* manager)
+{
+  static const VyrSwitch forceFirstGrouping("VyrQelForceGrouping1");
+  static const VyrSwitch forceNewGrouping("VyrQelForceNewGrouping");
+  if (forceFirstGrouping.IsOn())
+    return false;
+  if (forceNewGrouping.IsOn())
+    return true;
+  VyrIQelMeshPart* part = manager ? manager->GetMeshPart() : nullptr;
+  if (!part || part->IsATypeOf("1D") || part->IsATypeOf("Connection"))
+    return false;
+  VyrBaseUnknown* mesher = part->GetComponent("Mesh");
+  if (!mesher)
+    return false;
+  VyrBaseUnknown* implementation = mesher->GetImpl();
+  for (const char* kind : kFirstGroupingMeshers)
+    if (implementation && implementation->IsAKindOf(kind))
+      return false;
+  return true;
 }
 
 void VyrQelTopGlobalSpecifications::ComputeRadius()

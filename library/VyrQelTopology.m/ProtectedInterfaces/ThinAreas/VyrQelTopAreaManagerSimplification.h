@@ -16,6 +16,7 @@ class VyrIQelStPartition;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
+class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopSortList;
 
@@ -67,6 +68,14 @@ public:
   HRESULT BuildClosedSurfaceSteps();
   void DeleteSteps();
   HRESULT RunPostSteps(int activeAreas);
+  // A micro-edge pass: the micro-edge operator with limitAngle (degrees) and options over every
+  // micro edge, smallest first; with collect, the edges each treatment touches are queued again.
+  // path and section name the traces and the statistics columns (section may be null).
+  HRESULT SuppressMicroEdgeStep(int path, const char* section, double limitAngle, unsigned char collect,
+                                int options);
+  // Queues, by the operator's metric, the micro edges of objects (less the operator's current
+  // object), or of the whole topology when objects is null.
+  HRESULT FillMicroEdgeSortList(VyrQelTopAreaOperMicroEdge* oper, VyrQelListOfTopologicalObject* objects);
   HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.

@@ -1,0 +1,184 @@
+// The micro-edge passes of the simplification: each configuration of a micro edge is resolved by
+// an edit that leaves no micro edge and the same surface, and each vertex pair is tried 11 times.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+constexpr double kMinimumSize = 0.5;
+
+double ActiveArea(VyrQelTopManager& manager)
+{
+  double area = 0.0;
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    if (object->IsActive())
+      area += static_cast<VyrQelTopDomain*>(object)->GetArea();
+  return area;
+}
+
+// The active edge between two points of the plane z = 0.
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
+{
+  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
+      return edge;
+  }
+  return nullptr;
+}
+
+struct Configuration
+{
+  const char* name;
+  std::vector<Polygon> faces;
+  double area;
+  // An edge inactivated before the pass, to leave a crack (all zero: none).
+  double crack[4];
+  int startDegrees[2];  // the degrees of the micro edge's ends, lower first
+  double micro[4];      // the micro edge
+};
+}  // namespace
+
+// Each configuration holds one micro edge 0.3 long (the minimum size is 0.5): a dangling end
+// meeting a straight chain, a chamfer between two corners, a split side meeting a junction, a notch
+// between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
+TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
+{
+  const double c = 0.3 / std::sqrt(2.0);
+  const Configuration cases[] = {
+      {"dangling end on a straight chain",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.3, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.3, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 10, 20, 10},
+       {1, 2},
+       {20, 10, 20.3, 10}},
+      {"chamfer between two corners",
+       {{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {c, 50, 0}, {0, 50 - c, 0}}},
+       5000.0 - 0.5 * c * c,
+       {0, 0, 0, 0},
+       {2, 2},
+       {c, 50, 0, 50 - c}},
+      {"split side meeting a junction",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}, {0, 9.7, 0}}, {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 0, 0, 0},
+       {2, 3},
+       {0, 9.7, 0, 10}},
+      {"notch between two junctions",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.3, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+        {{20.3, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.3, 20, 0}}},
+       400.0 + 200.0 + 19.7 * 10.0,
+       {0, 0, 0, 0},
+       {3, 3},
+       {20, 10, 20.3, 10}},
+  };
+  for (const Configuration& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(test.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    if (test.crack[0] != test.crack[2])
+    {
+      VyrQelTopEdge* crack = EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]);
+      ASSERT_NE(crack, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(crack, merged, 0, 0, nullptr), S_OK);
+    }
+    VyrQelTopEdge* micro = EdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    const int low = std::min(start->GetDegree(0), end->GetDegree(0));
+    const int high = std::max(start->GetDegree(0), end->GetDegree(0));
+    EXPECT_EQ(low, test.startDegrees[0]);
+    EXPECT_EQ(high, test.startDegrees[1]);
+    ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+    EXPECT_NEAR(ActiveArea(manager), test.area, 1e-6 * test.area);
+    ExpectTopologySound(manager);
+  }
+}
+
+// An operator tries one vertex pair at most 11 times and answers -1 for objects that are not
+// micro edges; the pass on a topology without micro edges edits nothing.
+TEST(MicroEdgePasses, AVertexPairIsTriedElevenTimesAndOnlyMicroEdgesAreCandidates)
+{
+  const double c = 0.3 / std::sqrt(2.0);
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {c, 50, 0}, {0, 50 - c, 0}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* chamfer = EdgeBetween(manager, c, 50, 0, 50 - c);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 100, 0);
+  ASSERT_NE(chamfer, nullptr);
+  ASSERT_NE(bottom, nullptr);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 0.5, 0), S_OK);
+  double metric = 0.0;
+  EXPECT_EQ(oper.GetMetric(chamfer, metric), S_OK);
+  EXPECT_NEAR(metric, 0.3, 1e-6);
+  oper.GetMetric(bottom, metric);
+  EXPECT_EQ(metric, -1.0);
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  chamfer->GetCurrentVertices(corner, other);
+  oper.GetMetric(corner, metric);
+  EXPECT_EQ(metric, -1.0);
+  EXPECT_EQ(oper.Reset(corner, nullptr), E_FAIL);
+  EXPECT_EQ(oper.Reset(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(oper.Execute(), E_UNEXPECTED);
+
+  for (int attempt = 1; attempt <= 11; ++attempt)
+    EXPECT_EQ(oper.Reset(chamfer, nullptr), S_OK) << attempt;
+  EXPECT_EQ(oper.Reset(chamfer, nullptr), E_FAIL);
+  EXPECT_EQ(oper.GetCurrentObject(), nullptr);
+  // The other edges keep their own counts.
+  EXPECT_EQ(oper.Reset(bottom, nullptr), S_OK);
+
+  // A plate without micro edges is not edited at all.
+  VyrTestBuiltTopology plain(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}), 5.0);
+  ASSERT_EQ(plain.built, S_OK);
+  plain.Manager().GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  const int edges = plain.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaManagerSimplification areas(&plain.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_EQ(areas.SuppressMicroEdgeStep(2, "Micro_Edge1", 135.0, 1, 2), S_OK);
+  EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(plain.Manager());
+}

@@ -76,6 +76,10 @@ public:
   // Queues, by the operator's metric, the micro edges of objects (less the operator's current
   // object), or of the whole topology when objects is null.
   HRESULT FillMicroEdgeSortList(VyrQelTopAreaOperMicroEdge* oper, VyrQelListOfTopologicalObject* objects);
+  // Inactivates the shorter of two consecutive edges of a contour that run on top of each other
+  // from their shared vertex, over more than a mesh edge. The number inactivated, -1 without
+  // topology, modifier or specifications.
+  int RemoveSelfIntersections();
   HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.

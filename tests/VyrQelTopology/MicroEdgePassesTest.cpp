@@ -182,3 +182,30 @@ TEST(MicroEdgePasses, AVertexPairIsTriedElevenTimesAndOnlyMicroEdgesAreCandidate
   EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(plain.Manager());
 }
+
+// A crack whose two inner pieces are 1 long (the bound is 4 x the width limit, 2.02) loses both in
+// one call, the second once the first has left it dangling; the 18 long piece behind them stays.
+TEST(MicroEdgePasses, ShortDanglingEdgesGoAsAChain)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {22, 10, 0}, {21, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+                                     {{0, 10, 0}, {20, 10, 0}, {21, 10, 0}, {22, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 0, 10, 20, 10), merged, 0, 0, nullptr), S_OK);
+  ASSERT_NE(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  ASSERT_NE(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_NEAR(4.0 * areas.GetWidthLimit(), 2.02, 1e-9);
+  EXPECT_EQ(areas.SuppressSmallEdges(), S_OK);
+  EXPECT_EQ(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  EXPECT_EQ(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
+  EXPECT_NE(EdgeBetween(manager, 22, 10, 40, 10), nullptr);
+  EXPECT_NEAR(ActiveArea(manager), 800.0, 1e-6 * 800.0);
+  ExpectTopologySound(manager);
+}

@@ -80,6 +80,10 @@ public:
   // from their shared vertex, over more than a mesh edge. The number inactivated, -1 without
   // topology, modifier or specifications.
   int RemoveSelfIntersections();
+  // Inactivates, with their ends, the active edges no longer than 4 x the width limit that dangle
+  // (an end of degree 1) and fold by at most 60 degrees, chains of them included. E_FAIL without
+  // topology, E_UNEXPECTED without modifier or specifications.
+  HRESULT SuppressSmallEdges();
   HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.

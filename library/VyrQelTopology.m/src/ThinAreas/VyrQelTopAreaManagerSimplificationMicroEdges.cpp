@@ -1,17 +1,21 @@
-// The micro-edge passes of the simplification: the micro-edge operator drained over a sort list of
-// the micro edges, smallest first.
+// The micro-edge passes of the simplification, the micro-edge operator drained over a sort list of
+// the micro edges smallest first, and the removal of short dangling edges.
 #include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTimer.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopPrint.h"
 #include "VyrQelTopSortList.h"
 #include "VyrQelTopSortListNode.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
@@ -151,5 +155,59 @@ HRESULT VyrQelTopAreaManagerSimplification::FillMicroEdgeSortList(VyrQelTopAreaO
   if (!kept.empty() && _SortList)
     _SortList->Sort(static_cast<int>(kept.size()), kept.data(), nullptr, dimensions.data(), metrics.data(),
                     static_cast<int>(kept.size()));
+  return S_OK;
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::SuppressSmallEdges()
+{
+  VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
+  VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
+  if (!manager)
+    return E_FAIL;
+  VyrQelTopModifier* modifier = algorithms->GetModifier();
+  if (!modifier || !manager->GetMeshSpecs())
+    return E_UNEXPECTED;
+  const double bound = 4.0 * GetWidthLimit();
+  const auto shortActive = [bound](VyrQelTopEdge* edge) {
+    return edge->HasStatus(VyrQelTopStatus::Active) && edge->HasStatus(VyrQelTopStatus::External) &&
+           edge->GetLengthOnTess() <= bound;
+  };
+  // The chain holds each edge once; the walk appends the neighbours of each removed edge,
+  // duplicates and all, so that an edge made dangling by a removal is examined in the same walk.
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge = manager->GetFirstEdge(); edge; edge = edge->GetNext())
+    if (shortActive(edge))
+      edges.Append(edge);
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  for (int i = 0; i < edges.Size(); ++i)
+  {
+    auto* edge = static_cast<VyrQelTopEdge*>(edges.GetAt(i));
+    if (!shortActive(edge))
+      continue;
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (!start || !end || (start->GetDegree(0) != 1 && end->GetDegree(0) != 1))
+      continue;
+    double faces = edge->GetAngleBetweenFaces();
+    if (faces > 0.0)
+      faces *= 180.0 / std::numbers::pi;
+    if (faces > 60.0)
+      continue;
+    const double length = edge->GetLengthOnTess();
+    VyrQelTopDomain* domain = nullptr;
+    if (FAILED(modifier->InactivateEdge(edge, domain, 1, 1, nullptr)))
+      continue;
+    if (print)
+      print->TraPrint("VyrQelTopAreaManagerSimplification::SuppressSmallEdges edge:%u à été inactive, Longeur: %f \n",
+                      edge->GetTag(), length);
+    for (VyrQelTopVertex* vertex : {start, end})
+    {
+      VyrQelListOfTopologicalObject connected;
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 3, 0);
+      for (VyrQelTopologicalObject* object : connected)
+        edges.Append(object);
+    }
+  }
   return S_OK;
 }

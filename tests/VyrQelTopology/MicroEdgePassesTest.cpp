@@ -6,6 +6,7 @@
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
@@ -207,5 +208,39 @@ TEST(MicroEdgePasses, ShortDanglingEdgesGoAsAChain)
   EXPECT_EQ(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
   EXPECT_NE(EdgeBetween(manager, 22, 10, 40, 10), nullptr);
   EXPECT_NEAR(ActiveArea(manager), 800.0, 1e-6 * 800.0);
+  ExpectTopologySound(manager);
+}
+
+// A lens 40 long and 0.1 high on a plate: its two edges are equal within the tolerance, but only
+// one is shared, so the lens is joined to the plate across that edge rather than merged.
+TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
+                                                            {{0, 10, 0}, {40, 10, 0}, {20, 10.1, 0}}}),
+                             5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* side = EdgeBetween(manager, 40, 10, 20, 10.1);
+  ASSERT_NE(side, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  side->GetCurrentVertices(start, end);
+  VyrQelTopVertex* apex = std::fabs(start->GetPointOnSupport()->GetCoordinates()[1] - 10.1) < 1e-9 ? start : end;
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(built.modifier->InactivateVertex(apex, wire, 1, nullptr), S_OK);
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  ASSERT_EQ(domains, 2);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* lens = areas.GetNextSmallDomain(contour);
+  ASSERT_NE(lens, nullptr);
+  EXPECT_EQ(contour->GetNumberOfComponents(), 2);
+  EXPECT_EQ(areas.CleanSmallDomains(), 0);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(ActiveArea(manager), 400.0 + 2.0, 1e-6 * 402.0);
+  EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
   ExpectTopologySound(manager);
 }

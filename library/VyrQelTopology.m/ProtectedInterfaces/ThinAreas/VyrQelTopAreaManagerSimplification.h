@@ -18,6 +18,8 @@ class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
+class VyrQelTopDomain;
+class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
@@ -84,6 +86,16 @@ public:
   // (an end of degree 1) and fold by at most 60 degrees, chains of them included. E_FAIL without
   // topology, E_UNEXPECTED without modifier or specifications.
   HRESULT SuppressSmallEdges();
+  // The small domains: each lens of two equal edges between junctions merged into one edge, each
+  // tiny triangle cleaned, each other one joined to its neighbour of shortest contour. Answers the
+  // number of merges, -1 without topology, modifier or specifications.
+  int CleanSmallDomains();
+  // The first active domain with one active contour, not left out, not marked by the running
+  // clean-up, that is too small for the simplification size; contour receives its contour.
+  VyrQelTopDomain* GetNextSmallDomain(VyrQelTopDomainContour*& contour);
+  // Cleans a triangle of three short edges whose smallest height is within the simplification
+  // size: the number of edges inactivated, -1 when it is no such triangle.
+  int CleanTriangleMicroDomains(VyrQelTopDomainContour* contour);
   HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.

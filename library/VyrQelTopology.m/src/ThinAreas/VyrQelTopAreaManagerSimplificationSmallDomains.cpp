@@ -81,9 +81,11 @@ VyrQelTopDomain* VyrQelTopAreaManagerSimplification::GetNextSmallDomain(VyrQelTo
   const bool solid = manager->GetSupportDimension() == 3;
   const bool hexMesher = IsHexMesher(manager);
   const VyrQelHashPTab* excluded = _ExcludedDomains.get();
+  // Marks count only while a clean-up holds the domain key.
+  const bool marked = manager->IsKeyReserved(VyrQelTopologicalDimension::Domain) != 0;
   for (VyrQelTopDomain* domain = manager->GetFirstDomain(); domain; domain = domain->GetNext())
   {
-    if (!domain->IsActive() || domain->HasCurrentKey())
+    if (!domain->IsActive() || (marked && domain->HasCurrentKey()))
       continue;
     VyrQelTopDomainContour* single = domain->HasMonoContourActive();
     if (!single || (excluded && excluded->IsIn(domain)))

@@ -350,3 +350,25 @@ TEST(DevLog, IsOffUntilAskedAndNotYetWritesOncePerPlace)
   EXPECT_EQ(VyrDevLog::OpenFile(folder.Path("no/such/folder/dev.log").c_str()), E_FAIL);
   EXPECT_FALSE(VyrDevLog::IsOn());
 }
+
+TEST(DevLog, FailWritesItsReasonWithFileAndLineEachTimeOnlyWhenOn)
+{
+  const TemporaryFolder folder;
+  VyrDevLog::Close();
+  EXPECT_EQ(VYR_FAIL("a reason nobody reads"), E_FAIL);
+  ASSERT_EQ(VyrDevLog::OpenFile(folder.Path("dev.log").c_str()), S_OK);
+  const int line = __LINE__ + 2;
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(VYR_FAIL("an edge to merge has lost a current vertex"), E_FAIL);
+  VyrDevLog::Close();
+  EXPECT_EQ(VYR_FAIL("a reason after the log was closed"), E_FAIL);
+  std::string log;
+  ASSERT_EQ(VyrFileSystem::ReadFile(folder.Path("dev.log"), log), S_OK);
+  const std::string written = std::string("an edge to merge has lost a current vertex (") + __FILE__ + ":" +
+                              std::to_string(line) + ")\n";
+  const std::size_t first = log.find(written);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(written, first + written.size()), std::string::npos) << log;  // each failure, not once
+  EXPECT_EQ(log.find("nobody"), std::string::npos);
+  EXPECT_EQ(log.find("closed"), std::string::npos);
+}

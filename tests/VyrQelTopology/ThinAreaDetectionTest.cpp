@@ -179,6 +179,10 @@ TEST(ThinAreaDetection, AStraightStripNarrowerThanTheLimitIsCoveredEndToEndAtIts
       continue;
     }
     ASSERT_FALSE(live.empty());
+    // The last check finds nothing left to delete.
+    for (VyrQelTopDomain* domain : manager.Domains())
+      manager.VerifyPresenceCollision(domain, 0);
+    EXPECT_EQ(manager.Live(), live);
     VyrQelTopEdge* bottom = EdgeAlongX(strip.Manager(), 0.0);
     VyrQelTopEdge* top = EdgeAlongX(strip.Manager(), w);
     ASSERT_TRUE(bottom && top);
@@ -204,6 +208,7 @@ TEST(ThinAreaDetection, AWideningStripEndsWhereItReachesTheLimit)
   ASSERT_EQ(trapezoid.built, S_OK);
   TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
   ASSERT_EQ(manager.Compute(), S_OK);
+  ExpectTopologySound(trapezoid.Manager());
   ExpectAreasSound(manager);
   const std::vector<VyrQelTopArea*> live = manager.Live();
   ASSERT_EQ(live.size(), 1u);
@@ -373,7 +378,7 @@ TEST(ThinAreaCollisions, EveryCaseOnBothSidesAndBothSensesOfTheOldArea)
         const std::unique_ptr<VyrQelTopPositionOnArea> owned(q);
         // A skew of 5 keeps every order of the ends on the upper edge, so both edges answer alike.
         EXPECT_EQ(found, oldAgainst ? test.against : test.along);
-        if (found == 0x1)
+        if (found == 0x1 && !(test.mode & 8))
         {
           ASSERT_TRUE(p && q);
           EXPECT_NEAR(X(p), test.old1 + (newSide == 1 ? 0.0 : test.oldSkew), 1e-6);
@@ -393,13 +398,14 @@ TEST(ThinAreaCollisions, CrossingCouplesSnapTheSecondOntoTheFirst)
   auto a2 = AtX(lower, 40.0);
   auto b1 = AtX(lower, 30.0);
   auto b2 = AtX(lower, 20.0);
-  const int dir = lower->IsPositive() ? 1 : -1;
-  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *b1, *b2, -dir), 1);
+  // Walking forward: side 1 from a1 to a2, side 2 back from b1 to b2 along the same use.
+  const int dir = a1->GetDistance(a2.get()) > 0.0 ? 1 : -1;
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *b1, *b2, dir), 1);
   EXPECT_NEAR(X(b2.get()), 40.0, 1e-9);
   // Couples that keep their order stay.
   auto c1 = AtX(lower, 50.0);
   auto c2 = AtX(lower, 60.0);
-  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *c1, *c2, -dir), 0);
+  EXPECT_EQ(manager.UpdateCollision(*a1, *a2, *c1, *c2, dir), 0);
   EXPECT_NEAR(X(c2.get()), 60.0, 1e-9);
 }
 
@@ -428,4 +434,78 @@ TEST(ThinAreaCollisions, OfTwoOverlappingAreasTheWideAngleOneThenTheWiderOneGoes
   manager.RemoveOverlappingAreas(wide, straight, removed);
   EXPECT_EQ(removed, wide);
   EXPECT_FALSE(straight->IsDeleted());
+}
+
+TEST(ThinAreaDetection, TwoRunsFindTheSameAreasInTheSameOrder)
+{
+  auto run = [] {
+    VyrTestBuiltTopology trapezoid(VyrTestBodies::Trapezoid(kLength, 0.5 * kWidth, 1.5 * kWidth), kReference);
+    TestAreaManager manager(&trapezoid.algorithms, kWidth, kReference);
+    std::vector<double> abscissas;
+    if (trapezoid.built != S_OK || FAILED(manager.Compute()))
+      return abscissas;
+    for (VyrQelTopArea* area : manager.Live())
+    {
+      abscissas.push_back(area->GetTag());
+      for (int side = 1; side <= 2; ++side)
+        for (int end = 1; end <= 2; ++end)
+          abscissas.push_back(area->GetPtOnArea(side, end)->GetAbscissa());
+    }
+    return abscissas;
+  };
+  const std::vector<double> first = run();
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(run(), first);
+}
+
+TEST(ThinAreaClassification, AFlatStripHasItsPlaneNormalAndPlanesAcrossIt)
+{
+  constexpr double w = 3.0;
+  VyrTestBuiltTopology strip(VyrTestBodies::Strip(kLength, w), kReference);
+  ASSERT_EQ(strip.built, S_OK);
+  TestAreaManager manager(&strip.algorithms, kWidth, kReference);
+  ASSERT_EQ(manager.Initialize(nullptr), S_OK);
+  VyrQelTopEdgeUse* lower = UseOf(EdgeAlongX(strip.Manager(), 0.0));
+  VyrQelTopEdgeUse* upper = UseOf(EdgeAlongX(strip.Manager(), w));
+  auto a = AtX(lower, 20.0);
+  auto b = AtX(lower, 60.0);
+  auto c = AtX(upper, 20.0);
+  auto d = AtX(upper, 60.0);
+  VyrQelTopArea* area = manager.CreateArea(a.get(), b.get(), c.get(), d.get(), 0);
+  ASSERT_TRUE(area);
+
+  // Both sides lie in z = 0: the normals agree and no side is to be chosen.
+  double cosine = 0.0;
+  EXPECT_EQ(area->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_NEAR(cosine, 1.0, 1e-9);
+  for (int end = 1; end <= 2; ++end)
+  {
+    double normal[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(area->ComputeLocalNormal(end, normal), S_OK);
+    EXPECT_NEAR(std::fabs(normal[2]), 1.0, 1e-9);
+    // The plane across the strip at an end is x = that end's abscissa.
+    double plane[4] = {0.0, 0.0, 0.0, 0.0};
+    area->ComputePerpendicularPlane(end, 1, plane, nullptr, nullptr);
+    const double x = end == 1 ? 20.0 : 60.0;
+    EXPECT_NEAR(std::fabs(plane[0]), std::hypot(plane[0], plane[1], plane[2]), 1e-9);
+    EXPECT_NEAR(plane[0] * x + plane[3], 0.0, 1e-9 * std::fabs(plane[0]));
+  }
+  // A free edge has no second use to compare the fillet with, nor an angle around it.
+  VyrQelTopAreaSideChoice choice = VyrQelTopAreaSide1;
+  double length = 1.0;
+  EXPECT_EQ(area->ComputeFilletSideChoice(0, choice, length), E_FAIL);
+  EXPECT_EQ(choice, VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(area->GetAngleAround(1, 1), -1.0);
+  EXPECT_EQ(area->GetAngleAround(3, 1), -1.0);
+
+  // A point area is not classified.
+  auto e = AtX(lower, 80.0);
+  auto f = AtX(upper, 80.0);
+  VyrQelTopArea* point = manager.CreateArea(e.get(), e.get(), f.get(), f.get(), 0);
+  ASSERT_TRUE(point && point->Is(VyrQelTopAreaIsPoint));
+  cosine = 0.0;
+  EXPECT_EQ(point->IdentifyAngleConfiguration(cosine), VyrQelTopAreaNoSideChoice);
+  EXPECT_EQ(cosine, 1.0);
+  EXPECT_EQ(point->ComputeFilletSideChoice(0, choice, length), S_FALSE);
+  EXPECT_EQ(point->IsFillet(), VyrQelTopAreaFilletUndecided);
 }

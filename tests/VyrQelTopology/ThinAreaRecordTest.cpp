@@ -3,6 +3,7 @@
 #include "ThinAreaFixture.h"
 
 #include "VyrBodyBuilder.h"
+#include "VyrQelDebugger.h"
 #include "VyrQelListOfTopologicalObject.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,23 @@ TEST(ThinAreaManager, MarkingKeysOnePassAtATime)
   // The next pass starts with every area unmarked.
   const VyrQelTopAreaManager::KeyReservation next(strip.areas, Key::AreaKey);
   EXPECT_FALSE(area->HasCurrentKey(Key::AreaKey));
+}
+
+TEST(ThinAreaManager, HoldsAReferenceToItsDebugger)
+{
+  Strip strip;
+  ASSERT_TRUE(strip.ready);
+  auto* first = new VyrQelDebugger();
+  ASSERT_EQ(strip.areas.SetDebugger(first), S_OK);
+  EXPECT_EQ(first->AddRef(), 3u);  // the creator's, the manager's and this one
+  first->Release();
+  auto* second = new VyrQelDebugger();
+  strip.areas.SetDebugger(second);
+  // The manager let the first one go: the creator's reference is the last.
+  EXPECT_EQ(first->Release(), 0u);
+  EXPECT_EQ(strip.areas.GetDebugger(), second);
+  // The manager keeps the second one alive and releases it when it goes.
+  EXPECT_EQ(second->Release(), 1u);
 }
 
 TEST(FacingPositions, MeasureCouplesAcrossTheStrip)

@@ -24,13 +24,12 @@ VyrBody_var FoldBack(double degrees)
   const double half = 0.5 * degrees * pi / 180.0;
   const double x = 30.0 * std::cos(half);
   const double y = 30.0 * std::sin(half);
-  return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0},
-                                       {x, -y, 0.0},
-                                       {x, -20.0, 0.0},
-                                       {x + 60.0, -20.0, 0.0},
-                                       {x + 60.0, 20.0, 0.0},
-                                       {x, 20.0, 0.0},
-                                       {x, y, 0.0}});
+  // The plate with its spike, and the face around the spike, which shares the spike's edges.
+  return VyrBodyBuilder::PolygonSheets(
+      {{{0.0, 0.0, 0.0}, {x, -y, 0.0}, {x, -20.0, 0.0}, {x + 60.0, -20.0, 0.0}, {x + 60.0, 20.0, 0.0},
+        {x, 20.0, 0.0}, {x, y, 0.0}},
+       {{-10.0, -20.0, 0.0}, {x, -20.0, 0.0}, {x, -y, 0.0}, {0.0, 0.0, 0.0}, {x, y, 0.0}, {x, 20.0, 0.0},
+        {-10.0, 20.0, 0.0}}});
 }
 VyrBody_var TwoArcs(double gap) { return VyrBodyBuilder::Lens(20.0, gap); }
 VyrBody_var Box() { return VyrBodyBuilder::Box(10.0, 20.0, 30.0); }

@@ -32,7 +32,8 @@ VyrBody_var Strip(double length, double width);
 VyrBody_var Trapezoid(double length, double narrow, double wide);
 
 // A spike on a 60 × 40 plate: two 30 long edges that meet at the origin under `degrees` and open
-// onto the plate at x = 30 cos(degrees / 2).
+// onto the plate at x = 30 cos(degrees / 2). A second face fills the rest of the rectangle
+// [-10, x + 60] × [-20, 20] around the spike, so that the spike's edges bound two faces.
 VyrBody_var FoldBack(double degrees);
 // The face between two circular arcs over a chord of 20, `gap` apart at their middle.
 VyrBody_var TwoArcs(double gap);

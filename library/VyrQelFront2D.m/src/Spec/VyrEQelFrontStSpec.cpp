@@ -17,6 +17,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessGeometryCurve.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
@@ -276,7 +277,7 @@ HRESULT VyrEQelFrontStSpec::UpdateMesh(VyrIQelStPartition* partition)
 {
   VyrQelFrontMeshParameters parameters;
   if (FAILED(GetMeshParameters(parameters)))
-    return E_FAIL;
+    return VYR_FAIL("the parameters of the front mesher could not be read");
   const auto readSwitch = [this](const char* name) {
     int count = 0;
     int value = 0;
@@ -292,10 +293,10 @@ HRESULT VyrEQelFrontStSpec::UpdateMesh(VyrIQelStPartition* partition)
 
   VyrQelStListOfPartitions partitions(10);
   if (FAILED(GetPartitions(partitions)))
-    return E_FAIL;
+    return VYR_FAIL("the partitions of the front mesher's specification could not be listed");
   VyrIQelStudio* studio = GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the front mesher's specification has no studio");
   VyrIQelSizeMap* sizeMap = studio->GetSizeMap();
   if (sizeMap)
     sizeMap->LockSize(parameters.MeshSize);
@@ -352,7 +353,7 @@ HRESULT VyrEQelFrontStSpec::OptimizeHoles(VyrIQelStPartition* partition)
     return E_INVALIDARG;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition lies in no studio");
   const int method = GetMethod();
   if (method != VyrQelFrontal && method != VyrQelFrontQuadSplit && method != VyrQelFrontNewFrontal)
     return S_FALSE;
@@ -375,7 +376,7 @@ HRESULT VyrEQelFrontStSpec::OptimizeHoles(VyrIQelStPartition* partition)
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   VyrIQelBoundaryMesh* boundary = manager ? manager->GetBoundaryMesh() : nullptr;
   if (!boundary)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no boundary mesh for the face");
   studio->ActivateSupport(partition);
   int error = 0;
   const unsigned int tag = partition->GetTag();
@@ -389,7 +390,7 @@ HRESULT VyrEQelFrontStSpec::OptimizeHoles(VyrIQelStPartition* partition)
   {
     if (VyrQelTraceServices::_Print)
       VyrQelTraceServices::_Print->TraPrint("BoundaryMesh Fail Part:%d Empty \n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh of the face with holes is empty");
   }
   double meshSize = 0.0;
   GetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &meshSize);

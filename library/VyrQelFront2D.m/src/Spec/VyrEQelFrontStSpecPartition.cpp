@@ -26,6 +26,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -271,17 +272,17 @@ HRESULT MeshFace(const VyrQelFrontMeshParameters& parameters, VyrIQelStPartition
   VyrQelStSpecsManager* manager = studio->GetSpecManager();
   VyrIQelBoundaryMesh* boundary = manager ? manager->GetBoundaryMesh() : nullptr;
   if (!boundary)
-    return E_FAIL;
+    return VYR_FAIL("the studio has no boundary mesh for the face");
   int status = 0;
   if (FAILED(boundary->Compute(tag, status)))
   {
     Print("BoundaryMesh Fail Part:%d Error:%d \n", tag, status);
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh of the face could not be computed");
   }
   if (boundary->GetNumberOfNodes() < 1)
   {
     Print("BoundaryMesh Fail Part:%d Empty \n", tag);
-    return E_FAIL;
+    return VYR_FAIL("the boundary mesh of the face is empty");
   }
 
   VyrQelF2DMesher mesher;

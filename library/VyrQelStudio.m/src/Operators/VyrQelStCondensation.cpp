@@ -15,6 +15,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 namespace
@@ -456,11 +457,11 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
       continue;
     VyrIQelStPartition* partition = edge->GetPartition();
     if (!partition)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the removed node lies in no partition");
     short n = 0;
     VyrQelStObject** ends = edge->GetFathers(n);
     if (n != 2)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the removed node has not two nodes");
     VyrQelStNode* nodes[2];
     for (int k = 0; k < 2; ++k)
       nodes[k] = ends[k] == _Removed ? _Kept : static_cast<VyrQelStNode*>(ends[k]);
@@ -470,7 +471,7 @@ HRESULT VyrQelStCondensation::Execute(int& count, VyrQelStStack* stack)
     VyrQelStEdge* created = nullptr;
     VYR_TRY(partition->CreateEdge(2, nodes, created));
     if (!created)
-      return E_FAIL;
+      return VYR_FAIL("the edge moved onto the kept node could not be made");
     if (image)
     {
       if (image->IsFrozen())

@@ -10,6 +10,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
+#include "VyrResult.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
@@ -96,7 +97,7 @@ HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects& edges, double
   VyrIQelStPartition* partition = edges[0] ? edges[0]->GetPartition() : nullptr;
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the edges to condense lie in no studio");
 
   std::vector<Pair> pairs;
   for (VyrQelStObject* edge : edges)
@@ -106,19 +107,19 @@ HRESULT VyrQelStCondensation::CondenseNodes(VyrQelStListOfObjects& edges, double
       pairs.push_back(pair);
   }
   if (static_cast<int>(pairs.size()) < edges.GetNumberOf())
-    return E_FAIL;
+    return VYR_FAIL("an edge to condense does not continue the path of the others");
   for (std::size_t i = 0; i < pairs.size(); ++i)
     for (std::size_t j = i + 1; j < pairs.size(); ++j)
     {
       if (pairs[i].first == pairs[j].second)
       {
         Trace("VyrQelStCondensation::CondenseNodes : path not valid: a condensed node is also a target node\n");
-        return E_FAIL;
+        return VYR_FAIL("a node to condense is also a target of the path");
       }
       if (pairs[i].first == pairs[j].first)
       {
         Trace("VyrQelStCondensation::CondenseNodes : path not valid: a condensed node appears twice in the list\n");
-        return E_FAIL;
+        return VYR_FAIL("a node to condense appears twice in the path");
       }
     }
 

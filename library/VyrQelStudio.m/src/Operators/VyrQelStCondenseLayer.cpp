@@ -31,6 +31,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTypeOfObject.h"
+#include "VyrResult.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -384,7 +385,7 @@ HRESULT VyrQelStCondenseLayer::IsValidFace(VyrQelStFace* face, VyrQelStQualityEv
 HRESULT VyrQelStCondenseLayer::Compute()
 {
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no studio");
   if (_Candidates->GetNumberOf() == 0)
     return S_FALSE;
   VYR_TRY(FilterFaces());
@@ -397,7 +398,7 @@ HRESULT VyrQelStCondenseLayer::Compute()
   VYR_TRY(FilterNodesByDomain());
   VyrIQelCriteriaSet* criteria = GetCriteria(1);
   if (!criteria)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no criteria set");
 
   for (int d = 0; d < _NbDomains; ++d)
   {
@@ -415,7 +416,7 @@ HRESULT VyrQelStCondenseLayer::Compute()
     if (closed)
     {
       if (inner.GetNumberOf() == 0 || !inner[0])
-        return E_FAIL;
+        return VYR_FAIL("a closed layer has no first inner node");
       double reference[3];
       static_cast<VyrQelStNode*>(inner[0])->GetCoordinates(reference);
       int nearest = 0;
@@ -995,14 +996,14 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
   if (!criteria || !condensation)
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no studio");
   const int nbInner = inner.GetNumberOf();
   const int nbOuter = outer.GetNumberOf();
   Neighbours around;
   around.a = static_cast<VyrQelStNode*>(inner[i]);
   around.b = static_cast<VyrQelStNode*>(outer[j]);
   if (!around.a || !around.b)
-    return E_FAIL;
+    return VYR_FAIL("a node of the pair to condense is missing");
   VyrQelStQualityEvaluator local(_Studio);
   local.SetCriteriaSet(criteria);
   const auto at = [closed](const VyrQelStListOfObjects& list, int k) -> VyrQelStNode* {
@@ -1040,7 +1041,7 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
   VYR_TRY(condensation->LoadSimulate(&simulated, withNeighbours));
   const VyrQelStQEInfo* simulatedInfos = simulated.GetInfos();
   if (!simulatedInfos)
-    return E_FAIL;
+    return VYR_FAIL("the simulated condensation gave no quality");
   int nodeCount = 0;
   VyrQelStQualityEvaluator::QENode* records = simulated.GetQENodes(nodeCount);
   int degenerate = 0;
@@ -1156,7 +1157,7 @@ HRESULT VyrQelStCondenseLayer::SimulateLocalTransitionCondense(unsigned char clo
   const VyrQelStQEInfo* initialInfos = initial.GetInfos();
   const VyrQelStQEInfo* localInfos = local.GetInfos();
   if (!initialInfos || !localInfos)
-    return E_FAIL;
+    return VYR_FAIL("the quality before or after the condensation is missing");
 
   const auto compare = [&](bool first, bool& worse) -> bool {
     for (int e = 0; e < localInfos->_NbElements; ++e)
@@ -1204,7 +1205,7 @@ HRESULT VyrQelStCondenseLayer::ExecuteTransitionDomainCondense()
   if (_Sources->GetNumberOf() != _Targets->GetNumberOf() || _MoveFlags->Size() != _Sources->GetNumberOf())
     return E_INVALIDARG;
   if (!_Studio)
-    return E_FAIL;
+    return VYR_FAIL("the layer condensation has no studio");
   VyrQelStCondensation condensation(_Studio, VyrQelStOperatorModeOptimization);
   for (int k = 0; k < _Sources->GetNumberOf(); ++k)
   {
@@ -1221,10 +1222,10 @@ HRESULT VyrQelStCondenseLayer::ExecuteTransitionDomainCondense()
     if (a->GetSupportDimension() >= 2 && b->GetSupportDimension() >= 2)
     {
       if (!b->GetPosition() || !a->GetPosition())
-        return E_FAIL;
+        return VYR_FAIL("a node to condense on the surface has no position");
       clone.reset(b->GetPosition()->Clone());
       if (!clone)
-        return E_FAIL;
+        return VYR_FAIL("the position of the kept node could not be copied");
       if ((*_MoveFlags)[k + 1])
         clone->PositionBetween(a->GetPosition(), b->GetPosition(), 0.5, 0);
     }

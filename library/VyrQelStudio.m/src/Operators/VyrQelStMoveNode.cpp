@@ -17,6 +17,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrResult.h"
 
 #include <algorithm>
 #include <array>
@@ -375,18 +376,18 @@ HRESULT VyrQelStMoveNode::GetBestDirection(double direction[3], double& value, d
                                            VyrQelStQualityEvaluator::SmoothMode mode)
 {
   if (!_Node || !_Evaluator)
-    return E_FAIL;
+    return VYR_FAIL("the node to move or its evaluator is missing");
   _Elements->Reset();
   _Node->GetAllElements(*_Elements);
   if (_Elements->GetNumberOf() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the node to move bears no element");
   VYR_TRY(LoadAround(*_Evaluator, _Node, *_Elements));
   _Evaluator->GetCaracteristicLength(caracteristicLength, nullptr);
   const int index = _Evaluator->Find(_Node);
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = _Evaluator->GetQENodes(count);
   if (index < 0 || !records)
-    return E_FAIL;
+    return VYR_FAIL("the evaluator holds no record of the node to move");
   VyrQelStQualityEvaluator::QENode* record = &records[index];
   VYR_TRY(_Evaluator->SetPoint(record, _Node->GetPosition()));
   if (mode == VyrQelStQualityEvaluator::Laplacian)

@@ -26,6 +26,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ HRESULT VyrQelStRecombineTrias::RecombineTriasFromObjects(VyrQelStObject* first,
     path._EndNode = static_cast<VyrQelStNode*>(second);
     path._StartNode = MostIrregularNode(path._StartTriangle, path._EndNode);
     if (!path._StartNode)
-      return E_FAIL;
+      return VYR_FAIL("the start triangle has no node to start the path from");
     path._EndTriangle = FirstTriangle(path._EndNode, path._StartTriangle);
   }
   else if (d1 == 2 && d2 == 2)
@@ -206,11 +207,11 @@ HRESULT VyrQelStRecombineTrias::RecombineTriasFromObjects(VyrQelStObject* first,
     path._EndTriangle = static_cast<VyrQelStFace*>(second);
     path._StartNode = MostIrregularNode(path._StartTriangle, nullptr);
     if (!path._StartNode)
-      return E_FAIL;
+      return VYR_FAIL("the start triangle has no node to start the path from");
     const bool adjacent = path._StartTriangle->GetCommonEdge(path._EndTriangle, nullptr) != nullptr;
     path._EndNode = MostIrregularNode(path._EndTriangle, adjacent ? path._StartNode : nullptr);
     if (!path._EndNode)
-      return E_FAIL;
+      return VYR_FAIL("the end triangle has no node to end the path on");
   }
   else
     return E_INVALIDARG;

@@ -25,6 +25,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -238,7 +239,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
   moved = path._StartTriangle;
   finalNode = path._StartNode;
   if (!IsTriangle(moved) || !finalNode)
-    return E_FAIL;
+    return VYR_FAIL("the path starts on no triangle or no node");
   VyrQelStListOfObjects& intermediate = *path._Intermediate;
   const int n = intermediate.GetNumberOf();
   const auto nodeAt = [&](int k) -> VyrQelStNode* {
@@ -249,12 +250,12 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
   for (int k = 0; k <= n; ++k)
   {
     if (!IsTriangle(moved) || !finalNode)
-      return E_FAIL;
+      return VYR_FAIL("the triangle moved along the path was lost");
     if (finalNode == path._EndNode)
       return S_FALSE;
     VyrQelStNode* target = nodeAt(k);
     if (!target)
-      return E_FAIL;
+      return VYR_FAIL("a node of the path is missing");
 
     if (Holds(moved, target))
     {
@@ -266,7 +267,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
       {
         VyrQelStEdge* edge = Joining(finalNode, target);
         if (!edge)
-          return E_FAIL;
+          return VYR_FAIL("no edge joins the moved triangle to the end of the path");
         const Few faces = FacesOf(edge);
         if (std::find(faces.begin(), faces.end(), moved) != faces.end() &&
             std::any_of(faces.begin(), faces.end(),
@@ -298,7 +299,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
         return E_INVALIDARG;
       moved = TriangleOn(_WorkStudio, list[0], list[1], list[2]);
       if (!moved)
-        return E_FAIL;
+        return VYR_FAIL("no triangle lies on the nodes that a condensation left");
       finalNode = target;
       continue;
     }
@@ -328,7 +329,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
         return E_INVALIDARG;
       moved = TriangleOn(_WorkStudio, list[0], list[1], list[2]);
       if (!moved)
-        return E_FAIL;
+        return VYR_FAIL("no triangle lies on the nodes that a swap left");
       finalNode = target;
       continue;
     }
@@ -336,7 +337,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
     // Split case.
     VyrQelStEdge* toTarget = Joining(finalNode, target);
     if (!toTarget)
-      return E_FAIL;
+      return VYR_FAIL("no edge joins the moved triangle to the next node of the path");
     VyrQelStListOfObjects excluded(10);
     for (VyrQelStObject* side : EdgesOf(moved))
       excluded.Add(side);
@@ -348,16 +349,16 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleAlongPath(VyrQelStRecombinationPath&
     VyrQelStEdge* split = nullptr;
     IdentifySplitEdge(finalNode, split, excluded, cover, reach, nullptr);
     if (!split)
-      return E_FAIL;
+      return VYR_FAIL("no edge can be split to bring the triangle to the next node");
     if (_Mode == VyrQelStOperatorModeOptimization && !IsOptimisable(split))
-      return E_FAIL;
+      return VYR_FAIL("the edge to split may not be optimised");
     VyrQelStListOfObjects faces(1);
     faces.Add(moved);
     VyrQelStNode* created = nullptr;
     VYR_TRY(Split(split, faces, RegularityFlag(target), &created));
     moved = TriangleOn(_WorkStudio, finalNode, created, target);
     if (!moved)
-      return E_FAIL;
+      return VYR_FAIL("no triangle lies on the nodes that a split left");
     finalNode = target;
     result = S_OK;
   }
@@ -374,7 +375,7 @@ HRESULT VyrQelStRecombineTrias::Split(VyrQelStEdge* edge, VyrQelStListOfObjects&
       split.GeometricalStatus(regularity, 1, 0, nullptr, 0) < VyrQelStOpValid)
   {
     split.ResetPoint();
-    return E_FAIL;
+    return VYR_FAIL("the split that moves the triangle is invalid");
   }
   const HRESULT executed = split.Execute();
   if (FAILED(executed))
@@ -388,7 +389,7 @@ HRESULT VyrQelStRecombineTrias::Split(VyrQelStEdge* edge, VyrQelStListOfObjects&
     if (!*created)
     {
       split.ResetPoint();
-      return E_FAIL;
+      return VYR_FAIL("the split that moves the triangle made no node");
     }
   }
   return S_OK;
@@ -451,7 +452,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
       return SUCCEEDED(executed) && count ? S_OK : E_FAIL;
     }
     if (!allowSwap)
-      return E_FAIL;
+      return VYR_FAIL("the condensation towards the target is invalid and no swap is allowed");
   }
 
   // Swap fallback: the triangle turns across its edge (c, t) first.
@@ -475,7 +476,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
       break;
     }
   if (!side || !beyond || !corner)
-    return E_FAIL;
+    return VYR_FAIL("the triangle has no side across which it can turn");
   VyrQelStListOfObjects linked(10);
   corner->GetLinkedNodes(linked);
   VyrQelStNode* m = nullptr;
@@ -486,7 +487,7 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
       break;
     }
   if (!m)
-    return E_FAIL;
+    return VYR_FAIL("no node beyond the triangle's side is linked to its corner");
   if (IsTriangle(beyond))
     return S_FALSE;
   for (VyrQelStObject* node : NodesOf(beyond))
@@ -499,29 +500,29 @@ HRESULT VyrQelStRecombineTrias::MoveTriangleViaCondensation(VyrQelStFace*& trian
       break;
     }
   if (!imposed)
-    return E_FAIL;
+    return VYR_FAIL("the element beyond the triangle has no node to impose on the swap");
   VyrQelStSwap& swap = Made(_Swap);
   swap.SetObject(side);
   swap.SetSwaper(imposed);
   if (swap.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
       swap.GeometricalStatus(_Mode == VyrQelStOperatorModeOptimization ? 2 : 0, 1, 0, nullptr, 0) < VyrQelStOpValid)
-    return E_FAIL;
+    return VYR_FAIL("the swap that turns the triangle is invalid");
   int count = 0;
   if (FAILED(swap.Execute(count, nullptr)) || count == 0)
-    return E_FAIL;
+    return VYR_FAIL("the swap that turns the triangle failed");
   triangle = nullptr;
   nodes.Remove(corner);
   if (nodes.GetNumberOf() != 3)
     return E_INVALIDARG;
   triangle = TriangleOn(_WorkStudio, nodes[0], nodes[1], nodes[2]);
   if (!triangle)
-    return E_FAIL;
+    return VYR_FAIL("no triangle lies on the nodes that the swap left");
   third = nullptr;
   for (VyrQelStObject* node : nodes)
     if (node != m && node != target)
       third = static_cast<VyrQelStNode*>(node);
   if (!third)
-    return E_FAIL;
+    return VYR_FAIL("the turned triangle has no third node");
   if (third == next)
     return S_FALSE;
   return MoveTriangleViaCondensation(triangle, target, third, regularity, nodes, merge, 0, nullptr);
@@ -650,7 +651,7 @@ HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode
       merge.SetObject(shared);
       if (merge.TopologicalStatus() < VyrQelStOpTopologicallyValid ||
           merge.GeometricalStatus(static_cast<unsigned char>(regularity), 1, 0, nullptr, 0) < VyrQelStOpValid)
-        return E_FAIL;
+        return VYR_FAIL("the merge with the end triangle is invalid");
       int count = 0;
       return SUCCEEDED(merge.Execute(count, nullptr)) && count ? S_OK : E_FAIL;
     }
@@ -668,7 +669,7 @@ HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode
     if (split)
     {
       if (split->GetPartition() && !split->GetPartition()->IsTopoOpimizable())
-        return E_FAIL;
+        return VYR_FAIL("the edge to split at the end may not be optimised");
       return Split(split, reach, regularity, nullptr);
     }
   }
@@ -686,7 +687,7 @@ HRESULT VyrQelStRecombineTrias::RecombineAtEnd(VyrQelStFace* moved, VyrQelStNode
   if (!border)
     return S_OK;
   if (border->GetPartition() && !border->GetPartition()->IsTopoOpimizable())
-    return E_FAIL;
+    return VYR_FAIL("the border edge to split at the end may not be optimised");
   return Split(border, reach, regularity, nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -282,12 +283,12 @@ HRESULT VyrQelStSplit::RegularityMeasure(VyrQelStQualityEvaluator* evaluator, do
 HRESULT VyrQelStSplit::SimulatedOrientation(int diagonal, double& measure)
 {
   if (!_Evaluator || FAILED(LoadSimulate(_Evaluator.get(), diagonal, 0)))
-    return E_FAIL;
+    return VYR_FAIL("the split of the quadrangle could not be simulated");
   if (!_Evaluator->ComputeNormals())
-    return E_FAIL;
+    return VYR_FAIL("the normals of the simulated split could not be computed");
   const VyrQelStQEInfo* infos = _Evaluator->GetInfos();
   if (!infos || !infos->_Normals || infos->_NbElements < 2)
-    return E_FAIL;
+    return VYR_FAIL("the simulated split did not give two triangles with normals");
   measure = OrientationMeasure(infos->_Normals);
   return S_OK;
 }
@@ -306,7 +307,7 @@ HRESULT VyrQelStSplit::SmoothDiagonal(int diagonal, const VyrQelStQualityFilter*
   accepted = 0;
   VyrQelStQualityEvaluator* evaluator = _Evaluator.get();
   if (!evaluator || FAILED(LoadSimulate(evaluator, diagonal, 1)))
-    return E_FAIL;
+    return VYR_FAIL("the split of the quadrangle could not be simulated");
   int count = 0;
   VyrQelStQualityEvaluator::QENode* records = evaluator->GetQENodes(count);
   for (VyrQelStNode* node : _Infos._Nodes)
@@ -322,10 +323,10 @@ HRESULT VyrQelStSplit::SmoothDiagonal(int diagonal, const VyrQelStQualityFilter*
   _LoadedDiagonal = _LoadedWithNeighbours = -1;
   _Infos._NodesMoved = 1;
   if (FAILED(evaluator->Evaluate()))
-    return E_FAIL;
+    return VYR_FAIL("the smoothed split could not be evaluated");
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
   if (!infos || infos->_NbElements < 2)
-    return E_FAIL;
+    return VYR_FAIL("the smoothed split did not give two triangles");
   accepted = !VyrQelStQualityEvaluator::IsSelected(&infos->_Elements[0], filter) &&
                      !VyrQelStQualityEvaluator::IsSelected(&infos->_Elements[1], filter)
                  ? 1

@@ -14,6 +14,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ HRESULT VyrQelStSplit::SplitQuad(VyrQelStSplit* split, VyrQelStFace* face, int& 
   VyrIQelStPartition* partition = face->GetPartition();
   VyrIQelStudio* studio = partition ? partition->GetStudio() : nullptr;
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the quadrangle to split lies in no studio");
 
   split->SetObject(face);
   if (split->TopologicalStatus() < VyrQelStOpTopologicallyValid)
@@ -77,16 +78,16 @@ HRESULT VyrQelStSplit::SplitQuad(VyrQelStSplit* split, VyrQelStFace* face, int& 
   else
   {
     if (!split->_Evaluator)
-      return E_FAIL;
+      return VYR_FAIL("the split of the quadrangle has no quality evaluator");
     // The two triangles are the first records of every simulation. After a smoothing the evaluator
     // holds the chosen diagonal, smoothed, and must keep it for the execution.
     VyrQelStQualityEvaluator* evaluator = split->_Evaluator.get();
     if (!split->_Infos._NodesMoved &&
         (FAILED(split->LoadSimulate(evaluator, split->_Infos._Diagonal, 0)) || FAILED(evaluator->Evaluate())))
-      return E_FAIL;
+      return VYR_FAIL("the split of the quadrangle could not be simulated");
     const VyrQelStQEInfo* infos = evaluator->GetInfos();
     if (!infos || infos->_NbElements < 2)
-      return E_FAIL;
+      return VYR_FAIL("the simulated split did not give two triangles");
     if (infos->_Elements[0]._Bad && infos->_Elements[1]._Bad)
       return S_OK;
   }

@@ -14,6 +14,7 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 
 namespace
 {
@@ -131,15 +132,15 @@ HRESULT VyrQelStSplitEdge::ComputePoint()
     return E_UNEXPECTED;
   VyrIQelStPartition* partition = edge->GetPartition();
   if (!partition)
-    return E_FAIL;
+    return VYR_FAIL("the edge to split lies in no partition");
   VyrQelPointOnSupport* point = partition->CreatePoint();
   if (!point)
-    return E_FAIL;
+    return VYR_FAIL("the partition of the edge made no point");
   VyrQelStNode* node = nullptr;
   if (!edge->ComputePosition(point, 0) || FAILED(partition->CreateNode(point, node)) || !node)
   {
     delete point;
-    return E_FAIL;
+    return VYR_FAIL("no node could be made on the edge to split");
   }
   _Infos._Point = point;
   _PreCreated = node;

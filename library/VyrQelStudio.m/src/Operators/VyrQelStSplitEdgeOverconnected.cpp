@@ -9,6 +9,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
+#include "VyrResult.h"
 
 #include <memory>
 
@@ -115,14 +116,14 @@ HRESULT VyrQelStSplitEdge::CountBadElementsAroundNode(VyrIQelStudio* studio, Vyr
   for (VyrQelStObject* face : faces)
     VYR_TRY(evaluator->AddElement(face));
   if (FAILED(evaluator->Evaluate()))
-    return E_FAIL;
+    return VYR_FAIL("the elements around the node could not be evaluated");
   const VyrQelStQEInfo* infos = evaluator->GetInfos();
   if (!infos)
-    return E_FAIL;
+    return VYR_FAIL("the evaluation of the elements around the node gave no quality");
   int oriented = 0;
   double orientation = 1.0;
   if (FAILED(evaluator->ComputeOrientation(oriented, orientation, 1)) || !oriented)
-    return E_FAIL;
+    return VYR_FAIL("the elements around the node are not oriented alike");
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
   int count = 0;
   for (int i = 0; i < infos->_NbElements; ++i)

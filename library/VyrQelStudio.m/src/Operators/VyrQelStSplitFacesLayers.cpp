@@ -16,6 +16,7 @@
 #include "VyrQelStTypeOfObject.h"
 #include "VyrQelStVisu.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ HRESULT VyrQelStSplitFaces::SplitSurfaceLayers(VyrQelStEdge* edge)
   if (edge->IsFrozen())
   {
     print->TraPrint("SplitSurfaceLayers: edge %u is frozen\n", edge->GetInternalTag());
-    return E_FAIL;
+    return VYR_FAIL("the edge is frozen");
   }
   VyrIQelStPartition* partition = edge->GetPartition();
   if (!partition)
@@ -91,13 +92,13 @@ HRESULT VyrQelStSplitFaces::SplitSurfaceLayers(VyrQelStEdge* edge)
   if (partition->IsFrozen())
   {
     print->TraPrint("SplitSurfaceLayers: partition %u is frozen\n", partition->GetTag());
-    return E_FAIL;
+    return VYR_FAIL("the partition of the edge is frozen");
   }
   const int dimension = partition->GetDimension();
   if (dimension != 1 && dimension != 2)
   {
     print->TraPrint("SplitSurfaceLayers: partition %u of dimension %d\n", partition->GetTag(), dimension);
-    return E_FAIL;
+    return VYR_FAIL("the partition of the edge is neither a curve nor a surface");
   }
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)

@@ -8,6 +8,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrResult.h"
 
 #include <limits>
 
@@ -183,12 +184,12 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
     return E_INVALIDARG;
   VyrQelStObject* last = Last(path);
   if (!IsEdge(last))
-    return E_FAIL;
+    return VYR_FAIL("the path of the split does not end on an edge");
   auto* edge = static_cast<VyrQelStEdge*>(last);
   VyrQelStNode* p = edge->GetStartNode();
   VyrQelStNode* q = edge->GetEndNode();
   if (!p || !q)
-    return E_FAIL;
+    return VYR_FAIL("the last edge of the split path has lost a node");
   VyrQelStListOfObjects faces(4);
   p->GetCommonFaces(q, faces, static_cast<const VyrIQelStPartition*>(nullptr));
   const HRESULT abandoned = side == kSideInside ? 1 : S_OK;
@@ -209,7 +210,7 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
       VyrQelStObject* first = faces[0];
       VyrQelStObject* second = faces[1];
       if (!first || !second)
-        return E_FAIL;
+        return VYR_FAIL("a face beside the first edge of the split path is missing");
       if (first->GetNbOfFathers() == second->GetNbOfFathers() || first->GetNbOfFathers() == 4)
         crossed = first;
       else
@@ -222,7 +223,7 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
       return abandoned;
     VyrQelStListOfObjects beforeNodes(4);
     if (!before || FAILED(before->GetComposition(beforeNodes)))
-      return E_FAIL;
+      return VYR_FAIL("the element before the last edge of the path has no nodes");
     VyrQelStNode* c = nullptr;
     for (VyrQelStObject* node : beforeNodes)
       if (node != p && node != q)
@@ -238,7 +239,7 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
       if (!beside.IsIn(face))
         left.Add(face);
     if (left.GetNumberOf() != 1)
-      return E_FAIL;
+      return VYR_FAIL("the last edge of the path does not lead into exactly one new face");
     crossed = left[0];
   }
 
@@ -258,7 +259,7 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
       ++count;
     }
     if (count != 1)
-      return E_FAIL;
+      return VYR_FAIL("the quadrangle crossed by the path has no single opposite edge");
   }
   else if (nbSides == 3)
   {
@@ -272,13 +273,13 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
         ++count;
       }
     if (count != 2)
-      return E_FAIL;
+      return VYR_FAIL("the triangle crossed by the path has not two other sides");
     const VyrMathVector m = Centre(edge);
     const VyrMathVector da = Centre(others[0]) - m;
     const VyrMathVector db = Centre(others[1]) - m;
     VyrMathVector normal = da ^ db;
     if (normal.Norm() <= kEpsilon)
-      return E_FAIL;
+      return VYR_FAIL("the triangle crossed by the path is flat");
     normal.Normalize();
     VyrMathVector reference;
     if (n == 1)
@@ -316,7 +317,7 @@ HRESULT VyrQelStSplitFaces::NaturalPropagation(VyrQelStListOfObjects& path, shor
     }
   }
   else
-    return E_FAIL;
+    return VYR_FAIL("the face crossed by the path is neither a triangle nor a quadrangle");
 
   VyrQelStListOfObjects step(1);
   step.Add(next);
@@ -367,7 +368,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
     if (IsEdge(picked))
       found.Add(picked);
     if (FAILED(CheckPath(path, found, closed, stopped, -1)))
-      return E_FAIL;
+      return VYR_FAIL("the shortest edges to the pick do not continue the path");
     if (IsNode(picked))
       path.Add(picked);
     if (closed)
@@ -426,7 +427,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
       if (any)
       {
         if (FAILED(CheckPath(path, best, closed, stopped, -1)))
-          return E_FAIL;
+          return VYR_FAIL("the shortest edges from the node to the pick do not continue the path");
         path.Add(picked);
       }
     }
@@ -443,7 +444,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
     VyrQelStObject* head = path[0];
     VyrQelStObject* tail = Last(path);
     if (!head || !tail)
-      return E_FAIL;
+      return VYR_FAIL("the path has lost its first or last element");
     bool handled = false;
     if (picked == head)
     {
@@ -454,7 +455,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
     {
       // A node next to the first edge, in the face that the start node shares with it, moves the start.
       if (!IsEdge(path[1]))
-        return E_FAIL;
+        return VYR_FAIL("the path from a start node does not go on with an edge");
       VyrQelStObject* shared = nullptr;
       if (VyrQelStudioOfMeshServices::GetCommonFace(head, path[1], shared) == S_OK && shared)
       {
@@ -468,7 +469,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
         if (corners.GetNumberOf() == 1)
         {
           if (corners[0] != picked)
-            return E_FAIL;
+            return VYR_FAIL("the picked node is not the corner that moves the start of the path");
           path.Replace(0, picked);
           handled = true;
         }
@@ -480,7 +481,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
       if (index >= 0)
         Truncate(path, index + 1);
       else if (positions.Size() == 0)
-        return E_FAIL;
+        return VYR_FAIL("the pick lies on the path at no known place");
       else if (positions.Size() == 1)
       {
         const int position = positions[1];
@@ -511,7 +512,7 @@ HRESULT VyrQelStSplitFaces::ComputePath(VyrQelStObject* picked, VyrQelStListOfOb
           VyrQelStListOfObjects one(1);
           one.Add(picked);
           if (FAILED(CheckPath(path, one, closed, stopped, positions[size])))
-            return E_FAIL;
+            return VYR_FAIL("the pick does not continue the path at its place");
           if (closed)
             propagation = false;
         }

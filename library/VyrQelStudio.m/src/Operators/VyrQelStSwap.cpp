@@ -19,6 +19,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelTraceServices.h"
+#include "VyrResult.h"
 #include "VyrTrace.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
   if (_Infos._Status == VyrQelStOpNotComputed)
     TopologicalStatus();
   if (_Infos._Status < VyrQelStOpTopologicallyValid)
-    return E_FAIL;
+    return VYR_FAIL("the edge to swap is topologically invalid");
   if (_Infos._NbPolygonNodes == 4)
     return S_OK;
 
@@ -211,7 +212,7 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
   {
     VyrQelStNode* first = _Edge->GetStartNode();
     if (!first)
-      return E_FAIL;
+      return VYR_FAIL("the edge to swap has no start node");
     const double d = Distance(point, first->GetCoordinates());
     _Imposed = d < 0.5 * length ? _Infos._Polygon[1] : _Infos._Polygon[2];
   }
@@ -219,7 +220,7 @@ HRESULT VyrQelStSwap::SetSwaper(double x, double y, double z)
   {
     VyrQelStNode* reference = _Edge->GetStartNode() == p[1] ? _Edge->GetStartNode() : _Edge->GetEndNode();
     if (!reference)
-      return E_FAIL;
+      return VYR_FAIL("the edge to swap has lost a node");
     const double d = Distance(point, reference->GetCoordinates());
     if (d < 0.25 * length)
       _Imposed = _Infos._Polygon[1];
@@ -939,7 +940,7 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
       CombinationFaces(_Infos._NbPolygonNodes, _Infos._Polygon, _Infos._Combination, newFaces, newCounts) != 2 ||
       !ConnectivityFor(newCounts[0]) || !ConnectivityFor(newCounts[1]) || !ConnectivityFor(_NbNodes[0]) ||
       !ConnectivityFor(_NbNodes[1]))
-    return E_FAIL;
+    return VYR_FAIL("the faces of the swap cannot be made");
 
   if (stack)
   {
@@ -1012,7 +1013,7 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
         VyrQelTraceServices::_Print->TraPrint("VyrQelStSwap: a face of the swapped pair could not be made again\n");
     }
     _Infos._Status = VyrQelStOpTopologicallyInvalid;
-    return E_FAIL;
+    return VYR_FAIL("the new faces of the swap could not all be made");
   }
   done = 1;
 
@@ -1020,7 +1021,7 @@ HRESULT VyrQelStSwap::Execute(int& done, VyrQelStStack* stack)
   if (!debugger)
     return S_OK;
   if (!_Partition)
-    return E_FAIL;
+    return VYR_FAIL("the swap has no partition to tell the debugger of");
   VyrQelDebugEvent record;
   debugger->Poll(record);
   if (record.BoxRequest && _Infos._NewEdge)

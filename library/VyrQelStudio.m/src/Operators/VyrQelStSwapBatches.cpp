@@ -19,6 +19,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelTessGeometry.h"
+#include "VyrResult.h"
 
 #include <cstdlib>
 #include <memory>
@@ -72,10 +73,10 @@ HRESULT VyrQelStSwap::Swaps(VyrIQelStPartition* partition, int& tried, int& swap
     return S_FALSE;
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition to swap in lies in no studio");
   VyrQelStListOfObjects elements(10);
   if (partition->GetElements(elements) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the elements of the partition could not be listed");
 
   const bool simplexOnly = partition->IsSimplexOnly() != 0;
   const VyrQelStQualityFilter filter{VyrQelStQualityFilter::BadOrWarning, 1.0};
@@ -89,10 +90,10 @@ HRESULT VyrQelStSwap::Swaps(VyrIQelStPartition* partition, int& tried, int& swap
   const int limit = IterationLimit(partition->GetNumberOf(VyrQelStTypeEdge));
   StackOwner owner;
   if (FAILED(studio->CreateStack(owner.stack)) || !owner.stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of edges");
   analyser.StackEdges(owner.stack, 0);
   if (!owner.stack)
-    return E_FAIL;
+    return VYR_FAIL("the analysis of the elements lost the stack of edges");
   VyrQelStStack* stack = owner.stack;
 
   while (stack->GetNumberOfObjects() > 0)
@@ -144,13 +145,13 @@ HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition* partition, int& tried,
   }
   VyrIQelStudio* studio = partition->GetStudio();
   if (!studio)
-    return E_FAIL;
+    return VYR_FAIL("the partition to swap in lies in no studio");
   VyrQelStListOfObjects elements(10);
   if (partition->GetElements(elements) < 0)
-    return E_FAIL;
+    return VYR_FAIL("the elements of the partition could not be listed");
   StackOwner owner;
   if (FAILED(studio->CreateStack(owner.stack)) || !owner.stack)
-    return E_FAIL;
+    return VYR_FAIL("the studio could not make a stack of edges");
 
   VyrQelStAnalyseElements analyser(studio);
   if (criteriaSet)
@@ -158,7 +159,7 @@ HRESULT VyrQelStSwap::SwapForGeometry(VyrIQelStPartition* partition, int& tried,
   analyser.SetElements(elements, filter);
   analyser.StackEdges(owner.stack, 0);
   if (!owner.stack)
-    return E_FAIL;
+    return VYR_FAIL("the analysis of the elements lost the stack of edges");
   VyrQelStStack* stack = owner.stack;
 
   VyrQelStSwap swap(studio, VyrQelStOperatorModeOptimization);

@@ -62,6 +62,8 @@ enum VyrQelTopAreaEvolution : int {
 class VyrQelTopAreaManager
 {
 public:
+  static constexpr int kStopDebug = 0x4;  // the debug-mode bit of a stop asked for
+
   // The marking keys: type 1 serves the passes over areas.
   enum KeyType : int {
     DomainKey = 0,
@@ -291,7 +293,7 @@ public:
   int AllocateTagManager();
   int IsCollapseMode() const { return _CollapseMode; }
   int GetDebugMode() const { return _DebugMode; }
-  void SetStopDebug() { _DebugMode |= 0x10; }
+  void SetStopDebug() { _DebugMode |= kStopDebug; }
   int GetDebugValue() const { return _DebugValue; }
   VyrQelTopAreaManager* GetAreaManager() { return this; }
   // 0 once Initialize met an external edge of degree 1 (the topology is not closed).

@@ -79,13 +79,13 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
 {
   edge = nullptr;
   if (!first || !second || !face)
-    return E_FAIL;
+    return VYR_FAIL("an edge on a face needs two vertices and the face");
   if (!first->GetTopManager())
     return E_UNEXPECTED;
   if (first == second && !external)
-    return E_FAIL;
+    return VYR_FAIL("an edge from a vertex to itself needs an outer edge");
   if (IsNullCurve(curve, 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the curve of the new edge has no length");
   VyrQelTopOperCreateEdge* oper = nullptr;
   if (external)
   {
@@ -100,7 +100,7 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
     oper = _OperCreateEdgeSplit;
   }
   if (!oper)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator to create the edge");
   return RunCreation(oper, "_OperCreateEdge -> Check() KO \n", "_OperCreateEdge -> Execute() KO \n", edge);
 }
 
@@ -113,12 +113,12 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
   edge = nullptr;
   found = 0;
   if (!first || !second || (count != 0 && (!objects || !reals || !integers)))
-    return E_FAIL;
+    return VYR_FAIL("an edge on a face needs two vertices and the objects it runs between");
   VyrQelTopManager* manager = first->GetTopManager();
   if (!manager || !manager->GetMeshSpecs())
     return E_UNEXPECTED;
   if (first == second && count == 0)
-    return E_FAIL;
+    return VYR_FAIL("an edge from a vertex to itself needs objects to run between");
   const double size = manager->GetMeshSpecs()->GetMaxSize();
   if (reuse)
   {
@@ -147,9 +147,9 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
     }
   }
   if (!face)
-    return E_FAIL;
+    return VYR_FAIL("an edge on a face needs the face");
   if (IsNullCurve(curve, 0.001 * size))
-    return E_FAIL;
+    return VYR_FAIL("the curve of the new edge is shorter than the topology's tolerance");
   VyrQelTopOperCreateEdge* oper = nullptr;
   if (external)
   {
@@ -166,7 +166,7 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
   else if (count > 0)
   {
     if (objects->Size() != 4)
-      return E_FAIL;
+      return VYR_FAIL("an edge between objects needs four of them");
     VyrQelTopologicalObject* const four[4] = {objects->GetAt(0), objects->GetAt(1), objects->GetAt(2),
                                               objects->GetAt(3)};
     if (_OperCreateEdgeBetween)
@@ -174,9 +174,9 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFace(VyrQelTopVertex* first, VyrQelTopVer
     oper = _OperCreateEdgeBetween;
   }
   else
-    return E_FAIL;
+    return VYR_FAIL("an edge between objects needs a count of them");
   if (!oper)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator to create the edge");
   return RunCreation(oper, "_OperCreateEdge -> Check() KO \n", "_OperCreateEdge -> Execute() KO \n", edge);
 }
 
@@ -188,13 +188,13 @@ HRESULT VyrQelTopModifier::CreateEdgeOnFaceFromCoor(VyrQelTopVertex* first, VyrQ
   edge = nullptr;
   const int values = coordinates.Size();
   if (!first || !second || !face || !start || !end || values < 3 || values % 3 != 0)
-    return E_FAIL;
+    return VYR_FAIL("an edge from coordinates needs its vertices, the face and whole points");
   if (!first->GetTopManager())
     return E_UNEXPECTED;
   if (IsNullCurve(curve, 0.0))
-    return E_FAIL;
+    return VYR_FAIL("the curve of the new edge has no length");
   if (!_OperCreateEdgeCoor)
-    return E_FAIL;
+    return VYR_FAIL("the topology has no operator to create an edge from coordinates");
   _OperCreateEdgeCoor->SetOperands(first, second, face, start, end, coordinates, UndoFlag());
   return RunCreation(_OperCreateEdgeCoor, "_OperEdgeCoor -> Check() KO \n", "_OperEdgeCoor -> Execute() KO \n",
                      edge);
@@ -380,19 +380,19 @@ HRESULT VyrQelTopModifier::ComputePath2(VyrQelTopVertex* first, VyrQelTopVertex*
   path = nullptr;
   curve = nullptr;
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("a path needs two vertices");
   VyrQelTopManager* manager = first->GetTopManager();
   if (!manager)
     return E_UNEXPECTED;
   if (first == second && count == 0)
-    return E_FAIL;
+    return VYR_FAIL("a path from a vertex to itself needs objects to pass");
   VyrQelListOfTopologicalObject candidates;
   if (domain)
     candidates.Append(domain);
   else
     first->GetCommonObjects(second, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
   if (candidates.Size() == 0)
-    return E_FAIL;
+    return VYR_FAIL("the vertices of the path share no domain");
   const bool simplifying = manager->GetStep() == VyrQelStepSimplificationRunning;
   const bool print = VyrQelTopPrint::Get() != 0;
   for (int k = 0; k < candidates.Size(); ++k)
@@ -452,7 +452,7 @@ HRESULT VyrQelTopModifier::ComputePath2(VyrQelTopVertex* first, VyrQelTopVertex*
       curve = nullptr;
     }
   }
-  return E_FAIL;
+  return VYR_FAIL("no domain of the vertices holds a valid path between them");
 }
 
 HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain* domain, VyrQelTopVertex* first,
@@ -487,10 +487,10 @@ HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain* domain, Vy
   {
     DeleteChain(chain);
     Print()->TraPrint("ComputePath2 ne renvoie pas de domaine pour le split\n");
-    return E_FAIL;
+    return VYR_FAIL("the path between the vertices lies in no domain");
   }
   if (!chain)
-    return E_FAIL;
+    return VYR_FAIL("the path between the vertices has no steps");
   double edgeStep = std::min(0.1 * size, 0.1 * chain->GetLength());
   if (mode == 0)
     edgeStep = tolerance;
@@ -506,18 +506,18 @@ HRESULT VyrQelTopModifier::CreateEdgeBetweenVertices(VyrQelTopDomain* domain, Vy
   for (VyrQelTopologicalObject* object : createdMap)
     edges.push_back(static_cast<VyrQelTopEdge*>(object));
   if (edges.empty())
-    return E_FAIL;
+    return VYR_FAIL("no edge was made along the path");
   if (edges.size() == 1)
     created.Append(edges.front());
   else if (FAILED(AssemblePath(*this, edges, first, second, created, false)))
-    return E_FAIL;
+    return VYR_FAIL("the edges made along the path do not join its vertices");
   for (VyrQelTopologicalObject* object : created)
   {
     const short checked = static_cast<VyrQelTopEdge*>(object)->Check();
     if (checked != 0)
     {
       Print()->TraPrint("Check  CreatedEdge tag %u renvoie  ier = %i\n", object->GetTag(), checked);
-      return E_FAIL;
+      return VYR_FAIL("an edge made along the path does not check");
     }
   }
   return made;
@@ -530,15 +530,15 @@ HRESULT VyrQelTopModifier::CreateEdgesInDomain(VyrQelTopSplitStep*& path, VyrQel
 {
   created.Reset();
   if (!path)
-    return E_FAIL;
+    return VYR_FAIL("the edges in a domain need a path");
   if (!domain)
   {
     Print()->TraPrint("!! Mode MultiDomain NOT YET SUPPORTED\n");
-    return E_FAIL;
+    return VYR_FAIL("the edges of a path across several domains cannot be made");
   }
   VyrQelTopManager* manager = domain->GetTopManager();
   if (!manager || !path->GetNext() || !path->GetVertex())
-    return E_FAIL;
+    return VYR_FAIL("the path of the edges in a domain has no start vertex or no next step");
   const bool print = VyrQelTopPrint::Get() != 0;
   const int changes = path->GetNbSteps() - 2;
   if (print)
@@ -585,7 +585,7 @@ HRESULT VyrQelTopModifier::CreateEdgesInDomain(VyrQelTopSplitStep*& path, VyrQel
       if (!sub)
       {
         VYR_QEL_LOG_ERROR("\"VyrQelTopModifier::CreateEdgesInDomain ( edgeToSplit = NULL ) \"", E_FAIL);
-        return E_FAIL;
+        return VYR_FAIL("the edge that the path crosses has no current piece at the crossing");
       }
       if (print)
         Print()->TraPrint("edgeToSplit %u ; abcs %f \n", sub->GetTag(), subAbscissa);

@@ -382,7 +382,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (FAILED(MergeEdge(first, second, mode, domain, merged)))
     {
       Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO\n");
-      return E_FAIL;
+      return VYR_FAIL("the two edges to merge could not be merged");
     }
     return S_OK;
   }
@@ -393,7 +393,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
   if (!ends1[0] || !ends1[1] || !ends2[0] || !ends2[1])
   {
     Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO \n");
-    return E_FAIL;
+    return VYR_FAIL("an edge to merge has lost a current vertex");
   }
   VyrQelTopVertex* pivot = ends1[0];
   VyrQelTopVertex* far = ends1[1];
@@ -409,7 +409,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (!current || FAILED(ActivateVertex(current, a, b)))
     {
       Print()->TraPrint("MergeEdgeBetter: Pb Activate Vertex : %d \n", i);
-      return E_FAIL;
+      return VYR_FAIL("an inner vertex of the edges to merge could not be activated");
     }
   }
 
@@ -447,7 +447,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
   if (!contour)
   {
     Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
-    return E_FAIL;
+    return VYR_FAIL("no active contour of the domain holds both edges to merge");
   }
 
   Chain chains[2];
@@ -460,12 +460,12 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
   if (!chains[0].start)
   {
     LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
-    return E_FAIL;
+    return VYR_FAIL("no edge use leaves the pivot vertex along the contour");
   }
   if (!chains[1].start)
   {
     LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( prevEdgeUse = NULL ) \"");
-    return E_FAIL;
+    return VYR_FAIL("no edge use arrives at the pivot vertex along the contour");
   }
 
   // The cumulative lengths from the pivot of the internal vertices met along each chain.
@@ -488,7 +488,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
   if (lengths[0] <= 0.0 || lengths[1] <= 0.0)
   {
     LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
-    return E_FAIL;
+    return VYR_FAIL("a chain of edges to merge has no length");
   }
   // Signed positions on the mean length: positive for chain 1's vertices, negative for chain 2's.
   std::vector<double> positions;
@@ -554,7 +554,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (!use)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("no edge use of the chain reaches the place of a cut");
     }
     VyrQelTopEdge* edge = use->GetEdge();
     const double length = edge->GetLengthOnTess();
@@ -578,10 +578,10 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
         if (relative > 0.0 && relative < 1.0)
           continue;
         LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
-        return E_FAIL;
+        return VYR_FAIL("a chain cannot be cut near the other chain's vertex");
       }
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( Cut_KO = 0 ) \"");
-      return E_FAIL;
+      return VYR_FAIL("a chain could not be cut at the other chain's vertex");
     }
     // With undo on, the cut hands the domain and its contours over to copies: the contour is taken
     // again from the other chain, whose first use the cut left alone.
@@ -589,7 +589,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (!contour)
     {
       Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
-      return E_FAIL;
+      return VYR_FAIL("a cut lost the contour of the edges to merge");
     }
     if (firstUse && vertex)
     {
@@ -621,29 +621,29 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (!uses[0])
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse1 = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("the first chain ends before the far vertex");
     }
     if (!uses[1])
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse2 = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("the second chain ends before the far vertex");
     }
     VyrQelTopDomain* dom1 = uses[0]->GetDomain();
     VyrQelTopDomain* dom2 = uses[1]->GetDomain();
     if (!dom1)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom1 = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("an edge use of the first chain lies in no domain");
     }
     if (!dom2)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom2 = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("an edge use of the second chain lies in no domain");
     }
     if (dom1 != dom2)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom1 != dom2 ) \"");
-      return E_FAIL;
+      return VYR_FAIL("the two chains lie in different domains");
     }
     VyrQelTopVertex* v1 = FarVertex(chains[0], uses[0]);
     VyrQelTopVertex* v2 = FarVertex(chains[1], uses[1]);
@@ -652,7 +652,7 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (stop1 != stop2)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( stop1 et !stop2 ou !stop et stop2 ) \"");
-      return E_FAIL;
+      return VYR_FAIL("one chain reaches the far vertex before the other");
     }
     VyrQelTopEdgeUse* next[2] = {stop1 ? nullptr : Step(chains[0], uses[0]),
                                  stop2 ? nullptr : Step(chains[1], uses[1])};
@@ -661,18 +661,18 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       if (!v1 || !v2)
       {
         LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge1 = NULL ou vertexMerge2 = NULL ) \"");
-        return E_FAIL;
+        return VYR_FAIL("a vertex of the chains to merge is missing");
       }
       VyrQelTopVertex* mergedVertex = nullptr;
       if (FAILED(MergeVertexOrBetter(v1, v2, 0, dom1, nullptr, nullptr, mergedVertex, 1)))
       {
         Print()->TraPrint("MergeEdgeBetter : MergeVertex KO\n");
-        return E_FAIL;
+        return VYR_FAIL("two vertices of the chains could not be merged");
       }
       if (!mergedVertex)
       {
         LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge = NULL ) \"");
-        return E_FAIL;
+        return VYR_FAIL("the merge of two vertices of the chains gave no vertex");
       }
       remembered.push_back(mergedVertex);
     }
@@ -680,12 +680,12 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     if (FAILED(MergeEdge(uses[0]->GetEdge(), uses[1]->GetEdge(), 0, nullptr, mergedEdge)))
     {
       Print()->TraPrint("MergeEdgeBetter : MergeEdge KO\n");
-      return E_FAIL;
+      return VYR_FAIL("two edges of the chains could not be merged");
     }
     if (!mergedEdge)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( edgeMerge = NULL ) \"");
-      return E_FAIL;
+      return VYR_FAIL("the merge of two edges of the chains gave no edge");
     }
     merged = mergedEdge;
     if (stop1)
@@ -719,16 +719,16 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
 {
   merged = nullptr;
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("a vertex to merge is missing");
   if (first == second)
   {
     merged = first;
-    return E_FAIL;
+    return VYR_FAIL("a vertex cannot be merged with itself");
   }
   const bool external1 = first->HasStatus(VyrQelTopStatus::External);
   const bool external2 = second->HasStatus(VyrQelTopStatus::External);
   if (external1 != external2)
-    return E_FAIL;
+    return VYR_FAIL("an outer vertex cannot be merged with an inner one");
   if (InWire(first))
   {
     Print()->TraPrint("PAS DE MERGE : mother %u in Wire \n", first->GetTag());
@@ -767,7 +767,7 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
         continue;
       const bool free = edge->GetDegree(0) == 1;
       if (free && support && lightest == 0.0)
-        return E_FAIL;
+        return VYR_FAIL("the vertices to merge are joined by two free edges");
       const double weight = free ? 0.0 : edge->GetLengthOnTess();
       if (!support || weight < lightest)
       {
@@ -797,7 +797,7 @@ HRESULT VyrQelTopModifier::MergeVertex(VyrQelTopVertex* first, VyrQelTopVertex* 
     {
       Print()->TraPrint("CreateEdgeOnFace KO %u for merge de Vt %u et %u KO\n",
                         made.Size() > 0 ? made.GetAt(0)->GetTag() : 0U, first->GetTag(), second->GetTag());
-      return E_FAIL;
+      return VYR_FAIL("no edge could be made between the vertices to merge");
     }
   }
   if (external1 || external2)
@@ -843,7 +843,7 @@ HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex* first, VyrQelTop
                                                VyrQelTopEdgeUse* secondUse, VyrQelTopVertex*& merged, std::int16_t)
 {
   if (!first || !second)
-    return E_FAIL;
+    return VYR_FAIL("a vertex to merge is missing");
   VyrQelTopManager* manager = first->GetTopManager();
   if (!manager || !manager->GetMeshSpecs())
     return E_UNEXPECTED;
@@ -851,7 +851,7 @@ HRESULT VyrQelTopModifier::MergeVertexOrBetter(VyrQelTopVertex* first, VyrQelTop
   if (first == second)
   {
     merged = first;
-    return E_FAIL;
+    return VYR_FAIL("a vertex cannot be merged with itself");
   }
   VyrQelListOfTopologicalObject common;
   const HRESULT listed = first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
@@ -939,14 +939,14 @@ HRESULT PassageSide(const Passage& passage, VyrQelTopVertex* vertex, double geom
   if (!passage.arriving || !passage.following)
   {
     VYR_QEL_LOG_ERROR("\"DefineEdgeUseForMergeVertex ( edgeUse = NULL ) \"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("a passage through the contour lacks an edge use");
   }
   VyrQelTopEdge* arrivingEdge = passage.arriving->GetEdge();
   VyrQelTopEdge* followingEdge = passage.following->GetEdge();
   if (!arrivingEdge || !followingEdge || !arrivingEdge->GetCurveOnSupport() || !followingEdge->GetCurveOnSupport())
   {
     VYR_QEL_LOG_ERROR("\"DefineEdgeUseForMergeVertex ( edge = NULL ) \"", E_FAIL);
-    return E_FAIL;
+    return VYR_FAIL("an edge of a passage through the contour has no curve on the support");
   }
   auto pointAt = [geometrySize](VyrQelTopEdge* edge, bool nearStart, double point[3]) {
     const double length = edge->GetLengthOnTess();
@@ -998,7 +998,7 @@ HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain* domain, 
     return S_OK;
   }
   if (!domain || !first || !second)
-    return E_FAIL;
+    return VYR_FAIL("a vertex merge in a domain needs the domain and both vertices");
   bool acceptInactive = false;
   if (!domain->IsActive() && domain->GetNumberOfContour() == 1)
   {
@@ -1047,7 +1047,7 @@ HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain* domain, 
     {
       Print()->TraPrint("MergeVertex, configuration topologique non traitee NbFather, NbMother=  %i %i \n",
                         fatherCount, motherCount);
-      return E_FAIL;
+      return VYR_FAIL("a vertex to merge passes more than twice through the domain's contours");
     }
     return S_OK;
   }
@@ -1061,7 +1061,7 @@ HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain* domain, 
   {
     double side = 0.0;
     if (FAILED(PassageSide(fathers[0], second, geometrySize, d, side)))
-      return E_FAIL;
+      return VYR_FAIL("the side of the second vertex's passage through the contour cannot be told");
     if (side < 0.0)
       fathers[0] = fathers[1];
     fatherCount = 1;
@@ -1070,7 +1070,7 @@ HRESULT VyrQelTopModifier::DefineEdgeUseForMergeVertex(VyrQelTopDomain* domain, 
   {
     double side = 0.0;
     if (FAILED(PassageSide(mothers[0], first, geometrySize, d, side)))
-      return E_FAIL;
+      return VYR_FAIL("the side of the first vertex's passage through the contour cannot be told");
     if (side > 0.0)
       mothers[0] = mothers[1];
     motherCount = 1;

@@ -56,7 +56,7 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
     return E_UNEXPECTED;
   auto* first = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
   if (!first)
-    return E_FAIL;
+    return VYR_FAIL("the first edge of the wire is missing");
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
   first->GetCurrentVertices(start, end);
@@ -70,7 +70,7 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
     if (!other || !vertex->IsActive() || !VyrQelTopOperInactivateVertex::IsTopologicallyInactivable(vertex, 1, 1))
     {
       Print()->TraPrint("Test Vertex %u Inactivate Topo KO\n", vertex ? vertex->GetTag() : 0U);
-      return E_FAIL;
+      return VYR_FAIL("the edges of the wire do not hold together at vertices that may go");
     }
     vertex = other;
   }
@@ -78,7 +78,7 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
   if (!wire)
     return E_OUTOFMEMORY;
   if (wire->CreateEdgeUses() != 0)
-    return E_FAIL;
+    return VYR_FAIL("the wire could not make its edge uses");
   int components = first->GetNumberOfComponents();
   vertex = orientation > 0 ? end : start;
   for (int i = 1; i < count; ++i)
@@ -86,7 +86,7 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
     auto* component = static_cast<VyrQelTopEdge*>(edges.GetAt(i));
     VyrQelTopVertex* other = OtherEnd(component, vertex);
     if (!other)
-      return E_FAIL;
+      return VYR_FAIL("an edge of the wire does not continue the chain");
     const HRESULT added = AddEdgeInWire(component, vertex, wire, 0);
     if (FAILED(added))
       return added;
@@ -96,10 +96,10 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
   if (keepTessellation == 0)
     wire->StoreTessellation(1);
   if (wire->CheckComponents() != 0)
-    return E_FAIL;
+    return VYR_FAIL("the components of the wire do not check");
   for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
     if (static_cast<VyrQelTopEdgeUseWire*>(use)->Check() != 0)
-      return E_FAIL;
+      return VYR_FAIL("an edge use of the wire does not check");
   if (components > count)
   {
     // A component that is itself a wire is flattened into this one.
@@ -113,7 +113,7 @@ HRESULT VyrQelTopModifier::CreateEdgeFromComponents(VyrQelListOfTopologicalObjec
     for (VyrQelTopEdgeWire* component : nested)
     {
       if (wire->Expand(component) != 0)
-        return E_FAIL;
+        return VYR_FAIL("a nested wire could not be flattened into the wire");
       // The flattened wire stands for nothing any more. Under undo its deletion is recorded by the
       // vertex inactivation; otherwise it must not stay active beside the wire that replaces it.
       if (!manager->IsUndoActive())
@@ -130,7 +130,7 @@ HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge* edge, VyrQelTopVertex* v
                                          int storeTessellation)
 {
   if (!edge || !vertex || !wire || vertex->GetDegree(0) != 2)
-    return E_FAIL;
+    return VYR_FAIL("an edge joins a wire only at a vertex of two edges");
   for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
   {
     VyrQelTopDomainContour* contour = use->GetContour();
@@ -138,20 +138,20 @@ HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge* edge, VyrQelTopVertex* v
     {
       Print()->TraPrint("edgeUseWire %x sans contour == Not Externe ",
                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(use)));
-      return E_FAIL;
+      return VYR_FAIL("an edge use of the wire lies in no contour");
     }
     if (!NeighbourUse(use, edge))
     {
       Print()->TraPrint("Can t add %u in Wire %u ", edge->GetTag(), wire->GetTag());
       contour->Dump();
-      return E_FAIL;
+      return VYR_FAIL("the edge to add is no neighbour of the wire in its contour");
     }
   }
   const int added = wire->AddEdge(edge, vertex);
   if (added != 0)
   {
     Print()->TraPrint("Wire %u -> AddEdge (%u) renvoie %i\n", wire->GetTag(), edge->GetTag(), added);
-    return E_FAIL;
+    return VYR_FAIL("the wire refused the edge");
   }
   for (VyrQelTopEdgeUse* use = wire->GetFirstUse(); use; use = use->GetNextRadial())
   {
@@ -160,14 +160,14 @@ HRESULT VyrQelTopModifier::AddEdgeInWire(VyrQelTopEdge* edge, VyrQelTopVertex* v
       continue;
     VyrQelTopEdgeUse* neighbour = NeighbourUse(use, edge);
     if (!neighbour)
-      return E_FAIL;
+      return VYR_FAIL("the edge to add has no use beside the wire in a contour");
     neighbour->AddRef();
     const int removed = contour->RemoveComponent(neighbour);
     const bool failed = removed < 0 || contour->GetNumberOfComponents() == 0 ||
                         static_cast<VyrQelTopEdgeUseWire*>(use)->AddComponent(neighbour) != 0;
     neighbour->Release();
     if (failed)
-      return E_FAIL;
+      return VYR_FAIL("the use of the added edge could not move from its contour into the wire");
   }
   if (storeTessellation)
     wire->StoreTessellation(1);

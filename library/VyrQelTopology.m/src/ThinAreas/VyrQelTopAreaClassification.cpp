@@ -378,7 +378,9 @@ VyrQelTopAreaFilletStatus VyrQelTopArea::IsFillet()
     double maximum = 0.0;
     double mean = 0.0;
     unsigned char flag = 0;
-    uses[k]->GetPerRadii(minimum, maximum, mean, flag, 0, kRadiusCap);
+    // A radius that cannot be measured is missing data, not a sharp edge.
+    if (FAILED(uses[k]->GetPerRadii(minimum, maximum, mean, flag, 0, kRadiusCap)))
+      return VyrQelTopAreaFilletUndecided;
     R[count++] = std::fabs(mean);
   }
   auto filletRange = [&](double r) { return m < r && r < big; };

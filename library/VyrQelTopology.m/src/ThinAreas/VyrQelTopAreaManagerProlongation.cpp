@@ -4,6 +4,7 @@
 // merged). The evolution status that steers every walk of two facing positions is kept here too.
 #include "VyrQelTopAreaManager.h"
 
+#include "VyrMathVector.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopArea.h"
@@ -78,7 +79,30 @@ bool Beyond(const VyrQelTopPositionOnArea* maxPt, const VyrQelTopPositionOnArea&
   return maxPt && maxPt->IsBetween(&initial, &limit, tol) && !Near(limit, maxPt);
 }
 
-// The use at the end of a side's use, at its start or its end: 1 start, 2 end (0 for none).
+// An edge tessellated as one straight segment. The tessellation may refine a straight edge to the
+// mesh size, so every point within the tolerance of the chord counts as one segment.
+bool IsOneStraightSegment(const VyrQelTopEdge* edge, double tol)
+{
+  const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  if (!curve || curve->GetNumberOfPoints() < 2)
+    return false;
+  if (curve->GetNumberOfPoints() == 2)
+    return true;
+  double* points = nullptr;
+  const int count = curve->GetCoordinates(points);
+  const std::unique_ptr<double[]> owned(points);
+  const VyrMathPoint first(points);
+  const VyrMathVector chord = VyrMathPoint(points + 3 * (count - 1)) - first;
+  const double length = chord.Norm();
+  if (!(length > tol))
+    return false;
+  for (int k = 1; k < count - 1; ++k)
+    if (((VyrMathPoint(points + 3 * k) - first) ^ chord).Norm() / length > tol)
+      return false;
+  return true;
+}
+
+// Whether a position lies at the end (or the start) of its edge use.
 bool AtUseEnd(const VyrQelTopPositionOnArea& position, bool end, double tol)
 {
   return position.IsExtremity(tol) & (end ? VyrQelTopPositionOnArea::AtUseEnd : VyrQelTopPositionOnArea::AtUseStart);
@@ -527,12 +551,8 @@ void ContourProlongation::SeedAfter(int& i, VyrQelTopArea* area, int s)
   Access::Contiguous(_manager, area, 3 - s, contiguous);
   if (contiguous || cover1 + cover2 >= 3)
     return;
-  if (N1->IsOnSameEdgeUse(N2.get(), nullptr) && N1->GetEdge())
-  {
-    const VyrQelTessCurve* curve = N1->GetEdge()->GetCurveOnSupport();
-    if (curve && curve->GetNumberOfPoints() == 2)
-      return;
-  }
+  if (N1->IsOnSameEdgeUse(N2.get(), nullptr) && N1->GetEdge() && IsOneStraightSegment(N1->GetEdge(), _tol))
+    return;
   if (_seeds >= _seedCap)
   {
     if (_seeds++ == _seedCap)

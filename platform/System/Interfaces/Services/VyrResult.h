@@ -33,3 +33,9 @@ constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 // log and yields E_NOTIMPL. `git grep VYR_NOT_YET` finds every such place.
 HRESULT VyrNotYet(const char* what, const char* file, int line);
 #define VYR_NOT_YET(what) VyrNotYet(what, __FILE__, __LINE__)
+
+// Leaves with E_FAIL and says why: writes `why`, with the file and line, to the developer log when
+// it is on, each time it is reached, and formats nothing when the log is off. `why` is a short plain
+// sentence of what went wrong: `return VYR_FAIL("an edge to merge has lost a current vertex");`.
+HRESULT VyrFail(const char* why, const char* file, int line);
+#define VYR_FAIL(why) VyrFail(why, __FILE__, __LINE__)

@@ -19,3 +19,11 @@ HRESULT VyrNotYet(const char* what, const char* file, int line)
                      std::to_string(line) + ")");
   return E_NOTIMPL;
 }
+
+HRESULT VyrFail(const char* why, const char* file, int line)
+{
+  if (VyrDevLog::IsOn())
+    VyrDevLog::Write(std::string("Failed: ") + (why ? why : "") + " (" + (file ? file : "") + ":" +
+                     std::to_string(line) + ")");
+  return E_FAIL;
+}

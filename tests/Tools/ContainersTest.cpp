@@ -154,6 +154,23 @@ TEST(HashTables, InsertionOrderAndIndices)
   int weight = 0;
   EXPECT_EQ(weights.Lookup(items.at(3), items.at(4), weight), 0);
   EXPECT_EQ(weight, 6);
+
+  // Ordered, (a, b) and (b, a) are two keys with their own values, and stay so after a reset.
+  VyrQelMapBPtrToInt attempts(192, 100, true);
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(attempts.Add(items.at(0), items.at(1), 1), 1);
+    EXPECT_EQ(attempts.Add(items.at(1), items.at(0), 7), 1);
+    EXPECT_EQ(attempts.Add(items.at(0), items.at(1), 2), 0);
+    EXPECT_EQ(attempts.Lookup(items.at(1), items.at(0), weight), 1);
+    EXPECT_EQ(weight, 7);
+    EXPECT_EQ(attempts.Lookup(items.at(0), items.at(1), weight), 0);
+    EXPECT_EQ(weight, 2);
+    EXPECT_EQ(attempts.Size(), 2);
+    attempts.Reset();
+    EXPECT_TRUE(attempts.IsOrdered());
+  }
 }
 
 // A table emptied after it once held many pointers, and again with a few left of them (removed

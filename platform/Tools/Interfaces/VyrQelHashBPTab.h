@@ -1,5 +1,6 @@
-// A set of unordered pairs of pointers ((a, b) is (b, a)) that iterates in insertion order. Each pair
-// has an index, 0-based in order of first insertion. The table owns none of its pointers.
+// A set of pairs of pointers that iterates in insertion order. Pairs are unordered ((a, b) is (b, a))
+// unless the table is made ordered, where (a, b) and (b, a) are two pairs. Each pair has an index,
+// 0-based in order of first insertion. The table owns none of its pointers.
 #pragma once
 
 #include "VyrResult.h"
@@ -11,9 +12,10 @@
 class VyrQelHashBPTab
 {
 public:
-  // `size` and `growth` only tune the allocation.
-  explicit VyrQelHashBPTab(int size = 0, int growth = 0);
-  HRESULT Initialize(int size, int growth);
+  // `size` and `growth` only tune the allocation; `ordered` keeps the order of each pair.
+  explicit VyrQelHashBPTab(int size = 0, int growth = 0, bool ordered = false);
+  HRESULT Initialize(int size, int growth, bool ordered = false);
+  bool IsOrdered() const { return _ordered; }
 
   int Size() const { return static_cast<int>(_pairs.size()); }
   bool IsEmpty() const { return _pairs.empty(); }
@@ -33,8 +35,9 @@ private:
   {
     std::size_t operator()(const std::pair<const void*, const void*>& pair) const;
   };
-  static std::pair<const void*, const void*> Key(const void* a, const void* b);
+  std::pair<const void*, const void*> Key(const void* a, const void* b) const;
 
   std::vector<std::pair<const void*, const void*>> _pairs;
   std::unordered_map<std::pair<const void*, const void*>, int, PairHash> _index;
+  bool _ordered = false;
 };

@@ -16,7 +16,10 @@ class VyrIQelStPartition;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
+class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
+class VyrQelTopDomain;
+class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
@@ -67,6 +70,32 @@ public:
   HRESULT BuildClosedSurfaceSteps();
   void DeleteSteps();
   HRESULT RunPostSteps(int activeAreas);
+  // A micro-edge pass: the micro-edge operator with limitAngle (degrees) and options over every
+  // micro edge, smallest first; with collect, the edges each treatment touches are queued again.
+  // path and section name the traces and the statistics columns (section may be null).
+  HRESULT SuppressMicroEdgeStep(int path, const char* section, double limitAngle, unsigned char collect,
+                                int options);
+  // Queues, by the operator's metric, the micro edges of objects (less the operator's current
+  // object), or of the whole topology when objects is null.
+  HRESULT FillMicroEdgeSortList(VyrQelTopAreaOperMicroEdge* oper, VyrQelListOfTopologicalObject* objects);
+  // Inactivates the shorter of two consecutive edges of a contour that run on top of each other
+  // from their shared vertex, over more than a mesh edge. The number inactivated, -1 without
+  // topology, modifier or specifications.
+  int RemoveSelfIntersections();
+  // Inactivates, with their ends, the active edges no longer than 4 x the width limit that dangle
+  // (an end of degree 1) and fold by at most 60 degrees, chains of them included. E_FAIL without
+  // topology, E_UNEXPECTED without modifier or specifications.
+  HRESULT SuppressSmallEdges();
+  // The small domains: each lens of two equal edges between junctions merged into one edge, each
+  // tiny triangle cleaned, each other one joined to its neighbour of shortest contour. Answers the
+  // number of merges, -1 without topology, modifier or specifications.
+  int CleanSmallDomains();
+  // The first active domain with one active contour, not left out, not marked by the running
+  // clean-up, that is too small for the simplification size; contour receives its contour.
+  VyrQelTopDomain* GetNextSmallDomain(VyrQelTopDomainContour*& contour);
+  // Cleans a triangle of three short edges whose smallest height is within the simplification
+  // size: the number of edges inactivated, -1 when it is no such triangle.
+  int CleanTriangleMicroDomains(VyrQelTopDomainContour* contour);
   HRESULT InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject* excluded);
 
   // The bad-area tests, and the clean-ups of the thin-area computation.

@@ -1,7 +1,13 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToInt.h"
+#include "VyrQelMath.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -12,13 +18,20 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <cmath>
+#include <memory>
 #include <numbers>
 #include <utility>
 
 namespace
 {
 constexpr double kStraightJunction = 170.0;  // degrees: the two other edges continue each other
-double gHConfigFaceAngle = 80.0;             // degrees: the sharpest fold an H may have
+// The writable settings of the micro-edge treatment; nothing changes them. Past gReversalLength x the
+// minimum size, an edge of a solid whose faces meet beyond gHConfigFaceAngle degrees folds the
+// material back; the same angle bounds the fold of an H and of a neighbouring edge taken whole.
+double gReversalLength = 0.5;
+double gHConfigFaceAngle = 80.0;
+constexpr int kMaxAttempts = 10;
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
@@ -52,7 +65,201 @@ double JunctionAngle(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, VyrQelListOfT
     return -1.0;
   return angle > 1e-8 ? Degrees(angle) : angle;
 }
+double Distance(const double* a, const double* b)
+{
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+VyrTrace* TopologyPrint()
+{
+  return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr;
+}
+
+// The angle at vertex between its two edges, in degrees, -1 when it does not have exactly two.
+double TwoEdgeAngle(VyrQelTopVertex* vertex)
+{
+  VyrQelListOfTopologicalObject edges;
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
+  edges.RemoveDuplicate();
+  if (edges.Size() != 2)
+    return -1.0;
+  const double angle = vertex->GetAngle(static_cast<VyrQelTopEdge*>(edges.GetAt(0)), static_cast<VyrQelTopEdge*>(edges.GetAt(1)),
+                                        -1.0, 0, 0, 0);
+  return angle > 1e-8 ? Degrees(angle) : angle;
+}
 }  // namespace
+
+VyrQelTopAreaOperMicroEdge::VyrQelTopAreaOperMicroEdge() = default;
+
+VyrQelTopAreaOperMicroEdge::~VyrQelTopAreaOperMicroEdge() = default;
+
+HRESULT VyrQelTopAreaOperMicroEdge::Init(VyrQelTopManagerAlgorithms* algorithms, VyrQelHashPTab* excludedDomains,
+                                         double limitAngle, std::uint32_t options)
+{
+  VYR_TRY(VyrQelTopSimplificationOperator::Init(algorithms, excludedDomains));
+  _Options = options;
+  _LimitAngle = limitAngle;
+  _Succeeded = 0;
+  _MaxAttempts = kMaxAttempts;
+  _Attempts.Initialize(192, 100, true);
+  return S_OK;
+}
+
+VyrQelTopologicalObject* VyrQelTopAreaOperMicroEdge::GetCurrentObject() const
+{
+  return _Edge;
+}
+
+HRESULT VyrQelTopAreaOperMicroEdge::Reset(VyrQelTopologicalObject* object, VyrQelListOfTopologicalObject* impacted)
+{
+  _Edge = nullptr;
+  if (_WorkList)
+    _WorkList->RemoveAll();
+  if (!object || object->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return E_FAIL;
+  _Impacted = impacted;
+  if (impacted)
+    impacted->RemoveAll();
+  auto* edge = static_cast<VyrQelTopEdge*>(object);
+  _Edge = edge;
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  int attempts = 0;
+  if (_Attempts.Lookup(start, end, attempts) < 0)
+    _Attempts.Add(start, end, 1);
+  else if (attempts <= _MaxAttempts)
+    _Attempts.Add(start, end, attempts + 1);
+  else
+  {
+    if (VyrTrace* print = VyrQelTraceServices::_Print)
+      print->TraPrint("Max fail reach to suppress MicroEdge at edge= %u\n", edge->GetTag());
+    return E_FAIL;
+  }
+  _EdgeOptions = _Options;
+  return S_OK;
+}
+
+int VyrQelTopAreaOperMicroEdge::CountExcludedUses(VyrQelTopEdge* edge) const
+{
+  const VyrQelHashPTab* excluded = ExcludedDomains();
+  int count = 0;
+  for (VyrQelTopEdgeUse* use = edge->GetFirstUse(); use; use = use->GetNextRadial())
+  {
+    VyrQelTopDomainContour* contour = use->GetContour();
+    VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
+    if (domain && excluded && excluded->IsIn(domain))
+      ++count;
+  }
+  return count;
+}
+
+HRESULT VyrQelTopAreaOperMicroEdge::GetMetric(VyrQelTopologicalObject* object, double& metric)
+{
+  metric = -1.0;
+  if (!object || object->GetDimension() != VyrQelTopologicalDimension::Edge)
+    return S_OK;
+  auto* edge = static_cast<VyrQelTopEdge*>(object);
+  if (!ActiveExternal(edge) || !IsMicroEdge(edge, 1.001 * _MinSize, _MeshSize))
+    return S_OK;
+  if (ExcludedDomains() && CountExcludedUses(edge) == 2)
+    return S_OK;
+  metric = edge->GetLengthOnTess();
+  return S_OK;
+}
+
+HRESULT VyrQelTopAreaOperMicroEdge::Execute()
+{
+  if (!_Edge)
+    return E_UNEXPECTED;
+  VyrQelTopEdge* edge = _Edge;
+  VyrQelTopManager* manager = edge->GetTopManager();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!manager || !start || !end)
+    return E_FAIL;
+  const double length = edge->GetLengthOnTess();
+
+  // On a solid a sharp fold forbids the edge's own inactivation and the cut at its ends.
+  if (manager->GetSupportDimension() == 3)
+  {
+    double faces = edge->GetAngleBetweenFaces();
+    if (faces > 0.0)
+      faces = Degrees(faces);
+    if ((length > gReversalLength * _MinSize && faces > gHConfigFaceAngle) || faces > 175.0)
+    {
+      if (VyrTrace* print = VyrQelTraceServices::_Print)
+        print->TraPrint("Retournement de matière pour edge : %u, angle=%f\n", edge->GetTag(), faces);
+      _EdgeOptions |= kNoEdgeInactivation | kCutAtJunctions;
+    }
+  }
+  if (ExcludedDomains() && CountExcludedUses(edge) == 1)
+    _EdgeOptions |= kNoEdgeInactivation | kCutAtJunctions;
+
+  const std::uint32_t configuration = DetectConfiguration();
+  if (configuration != 0)
+  {
+    const HRESULT result = ExecuteConfiguration(configuration);
+    if (FAILED(result))
+      if (VyrTrace* print = VyrQelTraceServices::_Print)
+        print->TraPrint("Simplification failed for edge : %u and configuration %d\n", edge->GetTag(),
+                        static_cast<int>(configuration));
+    return result;
+  }
+  if (VyrTrace* print = TopologyPrint())
+    print->TraPrint("-Start Simplification of edge %u(%d) len=%f, vt1=%u(%d) angle1=%f vt2=%u(%d) angle2=%f: no "
+                    "configuration detected\n",
+                    edge->GetTag(), static_cast<int>(edge->GetDegree(0)), length, start->GetTag(),
+                    static_cast<int>(start->GetDegree(0)), TwoEdgeAngle(start), end->GetTag(),
+                    static_cast<int>(end->GetDegree(0)), TwoEdgeAngle(end));
+  return S_OK;
+}
+
+bool VyrQelTopAreaOperMicroEdge::IsMicroEdge(VyrQelTopEdge* edge, double threshold, double sizeLimit)
+{
+  if (!edge || threshold < 0.0 || sizeLimit < 0.0 || threshold > sizeLimit || !ActiveExternal(edge))
+    return false;
+  const double length = edge->GetLengthOnTess();
+  if (length > 2.0 * sizeLimit)
+    return false;
+  if (length < threshold)
+    return true;
+  VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!curve || !start || !end)
+    return false;
+
+  if (start != end)
+  {
+    const double chord = Distance(start->GetPointOnSupport()->GetCoordinates(),
+                                  end->GetPointOnSupport()->GetCoordinates());
+    if (chord > threshold || 3.5 * chord <= length)
+      return false;
+    double q1[3];
+    double q2[3];
+    double q3[3];
+    int segment = 0;
+    curve->GetCoorOnTess(0.165 * length, segment, q1);
+    curve->GetCoorOnTess(0.5 * length, segment, q2);
+    curve->GetCoorOnTess(0.835 * length, segment, q3);
+    if (Distance(q1, q2) <= threshold || Distance(q3, q2) <= threshold)
+      return true;
+    return VyrQelMath::ComputeMinTriangleHeight(q1, q2, q3) <= threshold;
+  }
+
+  // A closed edge: small by its length, else by the diameter of its polyline.
+  if (3.0 * threshold > length)
+    return true;
+  double* points = nullptr;
+  const int count = curve->GetCoordinates(points);
+  const std::unique_ptr<double[]> owned(points);
+  double diameter = 0.0;
+  return count > 0 && SUCCEEDED(VyrQelMath::ContourDiameter(count, points, diameter, 0.0001)) &&
+         diameter < threshold;
+}
 
 unsigned char VyrQelTopAreaOperMicroEdge::InactivateHConfigEdge(VyrQelTopEdge* edge, double lengthLimit,
                                                                 VyrQelListOfTopologicalObject& scratch)

@@ -11,19 +11,22 @@ std::size_t VyrQelHashBPTab::PairHash::operator()(const std::pair<const void*, c
   return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
 }
 
-std::pair<const void*, const void*> VyrQelHashBPTab::Key(const void* a, const void* b)
+std::pair<const void*, const void*> VyrQelHashBPTab::Key(const void* a, const void* b) const
 {
+  if (_ordered)
+    return std::make_pair(a, b);
   return std::less<const void*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
-VyrQelHashBPTab::VyrQelHashBPTab(int size, int growth)
+VyrQelHashBPTab::VyrQelHashBPTab(int size, int growth, bool ordered)
 {
-  Initialize(size, growth);
+  Initialize(size, growth, ordered);
 }
 
-HRESULT VyrQelHashBPTab::Initialize(int size, int /*growth*/)
+HRESULT VyrQelHashBPTab::Initialize(int size, int /*growth*/, bool ordered)
 {
   Reset();
+  _ordered = ordered;
   if (size < 0)
     return E_INVALIDARG;
   _pairs.reserve(static_cast<std::size_t>(size));

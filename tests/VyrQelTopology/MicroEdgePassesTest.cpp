@@ -1,0 +1,247 @@
+// The micro-edge passes of the simplification: each configuration of a micro edge is resolved by
+// an edit that leaves no micro edge and the same surface, and each vertex pair is tried 11 times.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+// The topology size of the 40 x 20 plates is about 0.45: the micro edges are 0.1 long against a
+// minimum size of 0.2 below it; the dangling chains and lenses are measured against 0.5.
+constexpr double kSmallSize = 0.2;
+constexpr double kMinimumSize = 0.5;
+
+double ActiveArea(VyrQelTopManager& manager)
+{
+  double area = 0.0;
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    if (object->IsActive())
+      area += static_cast<VyrQelTopDomain*>(object)->GetArea();
+  return area;
+}
+
+// The active edge between two points of the plane z = 0.
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
+{
+  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
+      return edge;
+  }
+  return nullptr;
+}
+
+struct Configuration
+{
+  const char* name;
+  std::vector<Polygon> faces;
+  double area;
+  // An edge inactivated before the pass, to leave a crack (all zero: none).
+  double crack[4];
+  int startDegrees[2];  // the degrees of the micro edge's ends, lower first
+  double micro[4];      // the micro edge
+};
+}  // namespace
+
+// Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
+// meeting a straight chain, a piece of a straight side, a split side meeting a junction. One pass at 30 degrees resolves each, and the surface is the same.
+TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
+{
+  const Configuration cases[] = {
+      {"dangling end on a straight chain",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 10, 20, 10},
+       {1, 2},
+       {20, 10, 20.1, 10}},
+      {"piece of a straight side",
+       {{{0, 0, 0}, {20, 0, 0}, {20.1, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 0, 0, 0},
+       {2, 2},
+       {20, 0, 20.1, 0}},
+      {"split side meeting a junction",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}, {0, 9.9, 0}}, {{0, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       800.0,
+       {0, 0, 0, 0},
+       {2, 3},
+       {0, 9.9, 0, 10}},
+  };
+  for (const Configuration& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(test.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    // The edits reach the modifier through the manager's own topology.
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    ASSERT_GT(manager.GetMeshSpecs()->GetMaxSize(), kSmallSize);
+    if (test.crack[0] != test.crack[2])
+    {
+      VyrQelTopEdge* crack = EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]);
+      ASSERT_NE(crack, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(crack, merged, 0, 0, nullptr), S_OK);
+    }
+    VyrQelTopEdge* micro = EdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
+    ASSERT_NE(micro, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    micro->GetCurrentVertices(start, end);
+    const int low = std::min(start->GetDegree(0), end->GetDegree(0));
+    const int high = std::max(start->GetDegree(0), end->GetDegree(0));
+    EXPECT_EQ(low, test.startDegrees[0]);
+    EXPECT_EQ(high, test.startDegrees[1]);
+    ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
+    EXPECT_NEAR(ActiveArea(manager), test.area, 1e-6 * test.area);
+
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
+    EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+    EXPECT_NEAR(ActiveArea(manager), test.area, 1e-6 * test.area);
+    ExpectTopologySound(manager);
+  }
+}
+
+// An operator tries one vertex pair at most 11 times and answers -1 for objects that are not
+// micro edges; the pass on a topology without micro edges edits nothing.
+TEST(MicroEdgePasses, AVertexPairIsTriedElevenTimesAndOnlyMicroEdgesAreCandidates)
+{
+  const double c = 0.3 / std::sqrt(2.0);
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {c, 50, 0}, {0, 50 - c, 0}}), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* chamfer = EdgeBetween(manager, c, 50, 0, 50 - c);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 100, 0);
+  ASSERT_NE(chamfer, nullptr);
+  ASSERT_NE(bottom, nullptr);
+
+  VyrQelTopAreaOperMicroEdge oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, nullptr, 0.5, 0), S_OK);
+  double metric = 0.0;
+  EXPECT_EQ(oper.GetMetric(chamfer, metric), S_OK);
+  EXPECT_NEAR(metric, 0.3, 1e-6);
+  oper.GetMetric(bottom, metric);
+  EXPECT_EQ(metric, -1.0);
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  chamfer->GetCurrentVertices(corner, other);
+  oper.GetMetric(corner, metric);
+  EXPECT_EQ(metric, -1.0);
+  EXPECT_EQ(oper.Reset(corner, nullptr), E_FAIL);
+  EXPECT_EQ(oper.Reset(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(oper.Execute(), E_UNEXPECTED);
+
+  for (int attempt = 1; attempt <= 11; ++attempt)
+    EXPECT_EQ(oper.Reset(chamfer, nullptr), S_OK) << attempt;
+  EXPECT_EQ(oper.Reset(chamfer, nullptr), E_FAIL);
+  // The other edges keep their own counts.
+  EXPECT_EQ(oper.Reset(bottom, nullptr), S_OK);
+
+  // A plate without micro edges is not edited at all.
+  VyrTestBuiltTopology plain(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}), 5.0);
+  ASSERT_EQ(plain.built, S_OK);
+  plain.base.topology.SetAlgorithms(&plain.algorithms);
+  plain.Manager().GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  const int edges = plain.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaManagerSimplification areas(&plain.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_EQ(areas.SuppressMicroEdgeStep(2, "Micro_Edge1", 135.0, 1, 2), S_OK);
+  EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(plain.Manager());
+}
+
+// A crack whose two inner pieces are 1 long (the bound is 4 x the width limit, 2.02) loses both in
+// one call, the second once the first has left it dangling; the 18 long piece behind them stays.
+TEST(MicroEdgePasses, ShortDanglingEdgesGoAsAChain)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {22, 10, 0}, {21, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+                                     {{0, 10, 0}, {20, 10, 0}, {21, 10, 0}, {22, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 0, 10, 20, 10), merged, 0, 0, nullptr), S_OK);
+  ASSERT_NE(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  ASSERT_NE(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_NEAR(4.0 * areas.GetWidthLimit(), 2.02, 1e-9);
+  EXPECT_EQ(areas.SuppressSmallEdges(), S_OK);
+  EXPECT_EQ(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  EXPECT_EQ(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
+  EXPECT_NE(EdgeBetween(manager, 22, 10, 40, 10), nullptr);
+  EXPECT_NEAR(ActiveArea(manager), 800.0, 1e-6 * 800.0);
+  ExpectTopologySound(manager);
+}
+
+// A lens 40 long and 0.1 high on a plate: its two edges are equal within the tolerance, but only
+// one is shared, so the lens is joined to the plate across that edge rather than merged.
+TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {0, 10, 0}},
+                                                            {{0, 10, 0}, {40, 10, 0}, {20, 10.1, 0}}}),
+                             5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* side = EdgeBetween(manager, 40, 10, 20, 10.1);
+  ASSERT_NE(side, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  side->GetCurrentVertices(start, end);
+  VyrQelTopVertex* apex = std::fabs(start->GetPointOnSupport()->GetCoordinates()[1] - 10.1) < 1e-9 ? start : end;
+  VyrQelTopEdgeWire* wire = nullptr;
+  ASSERT_EQ(built.modifier->InactivateVertex(apex, wire, 1, nullptr), S_OK);
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+  ASSERT_EQ(domains, 2);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomainContour* contour = nullptr;
+  VyrQelTopDomain* lens = areas.GetNextSmallDomain(contour);
+  ASSERT_NE(lens, nullptr);
+  EXPECT_EQ(contour->GetNumberOfComponents(), 2);
+  EXPECT_EQ(areas.CleanSmallDomains(), 0);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(ActiveArea(manager), 400.0 + 2.0, 1e-6 * 402.0);
+  EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
+  ExpectTopologySound(manager);
+}

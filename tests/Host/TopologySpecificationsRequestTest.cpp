@@ -351,7 +351,9 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
   // A sliver under the plate's bottom, between (10, 0) and (30, 0): the part's concatenation joins
   // its two lower sides into one edge, so that two edges join those vertices. Merged, they are one
   // edge: the side the sliver shared with the plate is meshed no more, and the merged edge keeps the
-  // sliver's free sides, the part's boundary.
+  // sliver's free sides, the part's boundary. Unmerged, the grouping keeps the shared side only as a
+  // guide of the mesh, and the guides are taken out once the part is meshed: that plate has no nodes
+  // on the side either.
   const std::vector<std::vector<std::array<double, 3>>> faces = {
       {{0, 0, 0}, {10, 0, 0}, {30, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}},
       {{10, 0, 0}, {20, -0.8, 0}, {30, 0, 0}}};
@@ -365,7 +367,7 @@ TEST(TopologySpecificationsRequest, MergedEdgesCloseTheSliverBetweenThem)
   ASSERT_EQ(merge->SetAttribute("BeforeSimplification", 1), S_OK);
   ASSERT_TRUE(SUCCEEDED(plate.Mesh())) << plate.ReportedKeys();
   EXPECT_EQ(plate.ReportedKeys().find("TopologyERR_0059"), std::string::npos) << plate.ReportedKeys();
-  EXPECT_GE(kept.NodesOn({10, 0, 0}, {30, 0, 0}), 1);
+  EXPECT_EQ(kept.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
   EXPECT_EQ(plate.NodesOn({10, 0, 0}, {30, 0, 0}), 0);
   // Every node under the plate lies on the sliver's free sides.
   int below = 0;

@@ -16,6 +16,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -123,8 +124,7 @@ struct Plate
   void ExpectSoundWork() const
   {
     VyrQelStudioBase* studio = work->GetImplementation();
-    for (const std::string& fault : VyrValidateStudio(*studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*studio);
     studio->Release();
   }
 
@@ -406,8 +406,7 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     else
       EXPECT_EQ(ends, 0u);
     VyrQelStudioBase* studio = work->GetImplementation();
-    for (const std::string& fault : VyrValidateStudio(*studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*studio);
     studio->Release();
     work->Remove();
     work->Release();
@@ -464,8 +463,7 @@ TEST(StudioWorkDomains, AHexagonalHoleTurnsBySixtyDegreesAndIsCutAtEachNode)
     EXPECT_NE(corners[0], corners[1]);
   }
   VyrQelStudioBase* studio = work->GetImplementation();
-  for (const std::string& fault : VyrValidateStudio(*studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*studio);
   studio->Release();
   work->Remove();
   work->Release();

@@ -57,6 +57,22 @@ private:
     return -1;
   }
 
+  // Whether the node lies in the node array of one of the faces. A filling may lean its triangles
+  // on the nodes of the faces round the hole.
+  bool HoldsNode(const VyrQelTessNode* node) const
+  {
+    if (!node)
+      return false;
+    for (const VyrQelTessFace* face : faces_)
+      if (face)
+      {
+        const VyrQelTessNode* first = face->GetNodes();
+        if (first && std::less_equal<>()(first, node) && std::less<>()(node, first + face->GetNumberOfNodes()))
+          return true;
+      }
+    return false;
+  }
+
   void Report(int f, int t, const std::string& what)
   {
     problems_.push_back("face " + std::to_string(f) + " triangle " + std::to_string(t) + ": " + what);
@@ -67,8 +83,6 @@ private:
     const VyrQelTessFace& face = *faces_[static_cast<std::size_t>(f)];
     if (face.GetSupport() != &support_)
       problems_.push_back("face " + std::to_string(f) + " names another support");
-    const VyrQelTessNode* nodes = face.GetNodes();
-    const int nodeCount = face.GetNumberOfNodes();
     VyrQelTessTriangle* triangles = face.GetTriangles();
     for (int t = 0; t < face.GetNumberOfTriangles(); ++t)
     {
@@ -77,11 +91,10 @@ private:
         Report(f, t, "names another face as its owner");
       bool nodesHeld = true;
       for (const VyrQelTessNode* node : triangle.nodes)
-        if (!node || !std::less_equal<>()(nodes, node) || !std::less<>()(node, nodes + nodeCount))
-          nodesHeld = false;
+        nodesHeld = nodesHeld && HoldsNode(node);
       if (!nodesHeld)
       {
-        Report(f, t, "has a node outside its face's nodes");
+        Report(f, t, "has a node outside the nodes of the faces");
         continue;
       }
       for (int side = 0; side < 3; ++side)

@@ -1,7 +1,7 @@
 // Checks that the faces, triangles and curves of a tessellated support agree with one another, for
 // the geometry tests to run after every edit of a support:
 //   - owners: every face of the support names the support, every triangle names the face whose
-//     array holds it, and its three nodes lie in that face's node array;
+//     array holds it, and its three nodes lie in the node array of one of the faces;
 //   - neighbours: the ring of every side closes, through edge codes 0 to 2, on the side it started
 //     from, and every triangle on it joins the same two node numbers; a triangle across a side is a
 //     triangle of a face of the support; the type of a side is the one its ring gives (free and

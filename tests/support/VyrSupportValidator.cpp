@@ -20,7 +20,7 @@ class SupportChecker
 {
 public:
   SupportChecker(const VyrQelTessSupport& support, std::initializer_list<const VyrQelTessFace*> handFaces)
-    : support_(support)
+      : support_(support)
   {
     int count = 0;
     VyrQelTessFace** faces = support.GetAllFaces(count);
@@ -67,7 +67,8 @@ private:
       if (face)
       {
         const VyrQelTessNode* first = face->GetNodes();
-        if (first && std::less_equal<>()(first, node) && std::less<>()(node, first + face->GetNumberOfNodes()))
+        if (first && std::less_equal<>()(first, node) &&
+            std::less<>()(node, first + face->GetNumberOfNodes()))
           return true;
       }
     return false;
@@ -110,7 +111,8 @@ private:
     if (!start->neighbours[side])
     {
       if (start->GetType(side) != static_cast<int>(VyrQelTessSideType::Regular))
-        Report(f, t, "side " + std::to_string(side) + " is free but typed " + std::to_string(start->GetType(side)));
+        Report(f, t,
+               "side " + std::to_string(side) + " is free but typed " + std::to_string(start->GetType(side)));
       return;
     }
     const std::pair<int, int> edge = Ends(*start, side);
@@ -164,9 +166,10 @@ private:
       expected = sameWay ? VyrQelTessSideType::Reversed : VyrQelTessSideType::Regular;
     }
     if (triangle.GetType(side) != static_cast<int>(expected))
-      Report(f, t, "side " + std::to_string(side) + " is typed " + std::to_string(triangle.GetType(side)) +
-                     " on a ring of " + std::to_string(members) + " that makes it " +
-                     std::to_string(static_cast<int>(expected)));
+      Report(f, t,
+             "side " + std::to_string(side) + " is typed " + std::to_string(triangle.GetType(side)) +
+                 " on a ring of " + std::to_string(members) + " that makes it " +
+                 std::to_string(static_cast<int>(expected)));
   }
 
   // The node numbers of a side, smaller first.

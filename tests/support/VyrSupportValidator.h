@@ -13,7 +13,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 
 class VyrQelTessFace;

@@ -16,6 +16,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelStudioBase.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
@@ -103,14 +104,6 @@ FaceMesh Measure(VyrIQelStPartition* face)
 }
 
 // The studio's partitions and objects hang together.
-void ExpectSound(VyrIQelStudio* studio)
-{
-  VyrQelStudioBase* implementation = studio->GetImplementation();  // with a reference
-  for (const std::string& fault : VyrValidateStudio(*implementation))
-    ADD_FAILURE() << fault;
-  implementation->Release();
-}
-
 struct Part
 {
   const char* name;
@@ -154,7 +147,7 @@ void MeshEveryFace(const char* lateType, VyrHostShape shape, bool quadrangles)
     }
     EXPECT_NEAR(area, part.area, 0.01 * part.area);
     EXPECT_EQ(quads > 0, quadrangles);
-    ExpectSound(meshed.studio);
+    ExpectStudioSound(*meshed.studio);
   }
 }
 }  // namespace
@@ -277,7 +270,7 @@ TEST(OutsideSpecs, TheBestMeshInstallsTheCandidateOfTheLowestScoreAndPassesOverT
     EXPECT_NEAR(c.sigmaWeight * sigma + c.lambdaWeight * lambda, scores.at(best), 2e-5);
     EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     spec->Release();
-    ExpectSound(meshed.studio);
+    ExpectStudioSound(*meshed.studio);
   }
 }
 
@@ -363,7 +356,7 @@ TEST(OutsideSpecs, TheBestMeshNamesTheGeneratorItInstalled)
     EXPECT_TRUE(names.count(method.ConvertToChar())) << method.ConvertToChar();
     EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     spec->Release();
-    ExpectSound(meshed.studio);
+    ExpectStudioSound(*meshed.studio);
   }
 }
 
@@ -412,7 +405,7 @@ void MeshWithTheQuadRemesherOnArrays()
   EXPECT_NEAR(mesh.area, 6000.0 - 100.0 * M_PI, 60.0);
   const int off = 0;
   defaultSpec->SetLocalSpecification(VyrUnicodeString("VyrQelKWBForceOldInstantMesh"), 1, &off);
-  ExpectSound(meshed.studio);
+  ExpectStudioSound(*meshed.studio);
 }
 
 TEST(OutsideSpecs, TheQuadRemesherOnArraysMeshesTheFaceWhenAskedAndAllowed)
@@ -474,6 +467,6 @@ TEST(OutsideSpecs, WithTheDebuggersStatisticsTheSpecsStillMeshAndTheBestMeshSkip
     EXPECT_EQ(Measure(face).contour, meshed.BoundaryNodes(face));
     meshed.studio->SetVerboseMode(0);
     meshed.studio->SetDebugger(nullptr);
-    ExpectSound(meshed.studio);
+    ExpectStudioSound(*meshed.studio);
   }
 }

@@ -20,6 +20,7 @@
 #include "VyrQelStudioBase.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
@@ -168,8 +169,7 @@ TEST(TessSpec, MeshesAPlateWithAHoleAndACurvedPanelNodeForNodeWithTheirEdges)
     }
     EXPECT_NEAR(area, c.area, 0.01 * c.area);
     VyrQelStudioBase* implementation = meshed.studio->GetImplementation();  // one reference
-    for (const std::string& fault : VyrValidateStudio(*implementation))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*implementation);
     implementation->Release();
   }
 }

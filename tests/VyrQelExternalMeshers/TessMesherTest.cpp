@@ -10,6 +10,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -66,7 +67,7 @@ TEST(TessMesherBoundary, KeepMainDomainKeepsTheLargestSetOrTheFirstOfEqualOnes)
     VyrQelStListOfObjects faces;
     face->GetComposition(VyrQelStTypeFace, faces);
     EXPECT_EQ(faces.IsIn(first.front()) != 0, c.keepsFirst);
-    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    ExpectStudioSound(*test.studio);
   }
   EXPECT_EQ(VyrQelStTessMesher::KeepMainDomain(nullptr), 1);
 }
@@ -91,7 +92,7 @@ TEST(TessMesherBoundary, AFaceHangingByTwoFreeEdgesOnANonManifoldEdgeGoes)
     each->GetComposition(corners);
     EXPECT_EQ(corners.GetNumberOf(), 4);
   }
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(TessMesherBoundary, TheCleanUpsKeepTheFacesAskedForAndWhatTheyStandOn)
@@ -115,7 +116,7 @@ TEST(TessMesherBoundary, TheCleanUpsKeepTheFacesAskedForAndWhatTheyStandOn)
   EXPECT_EQ(Count(face, VyrQelStTypeNode), 4);
   ASSERT_EQ(VyrQelStTessMesher::KeepOnlyFaces(face, VyrQelStListOfObjects()), 0);
   EXPECT_EQ(face->GetNumberOfObjects(), 0u);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
   EXPECT_EQ(VyrQelStTessMesher::RemoveFrozenFaces(nullptr), 1);
   EXPECT_EQ(VyrQelStTessMesher::KeepOnlyFaces(nullptr, keep), 1);
 }

@@ -15,6 +15,7 @@
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -273,8 +274,7 @@ TEST(FrontSpec, AFaceIsMeshedAtTheSizeOfItsSpecNotAtTheStudios)
   parameters.Method = VyrQelFrontQuadOnly;
   ASSERT_EQ(VyrEQelFrontStSpec::MeshPartition(parameters, face, 0, 0, 0), S_OK);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 64);
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*test.studio);
   test.studio->Remove();
 }
 

@@ -9,6 +9,7 @@
 #include "VyrQelTessSizeMap.h"
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTessSupport.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -143,7 +144,7 @@ Outcome MeshPlate(VyrBody_var body, double width, double height, double step, in
     const double* xyz = static_cast<const VyrQelStNode*>(node)->GetCoordinates();
     outcome.holeDistances.push_back(std::hypot(xyz[0] - 50.0, xyz[1] - 30.0));
   }
-  EXPECT_TRUE(VyrValidateStudio(*studio.studio).empty());
+  ExpectStudioSound(*studio.studio);
   studio.studio->SetGeomSupport(nullptr);
   return outcome;
 }

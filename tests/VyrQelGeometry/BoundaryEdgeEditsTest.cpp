@@ -2,6 +2,7 @@
 // edge, collapsing it again and refusing to merge nodes already joined.
 #include "GeometryFixtures.h"
 #include "VyrQelTessBoundaryEdge.h"
+#include "VyrSupportValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ TEST(BoundaryEdgeEdits, ACutEdgeCollapsesBackToTheSquare)
   EXPECT_EQ(cut->GetPrevious(), before);
   EXPECT_EQ(face->GetNumberOfTriangles(), 3);
   EXPECT_NEAR(Area(face), 1.0, 1e-6);
+  ExpectSupportSound(square.support, {face});
   // The new node: a quarter of the way from the edge's start, its values shared out the same way,
   // a new number.
   const VyrQelTessNode* node = edge->GetNode();
@@ -126,6 +128,7 @@ TEST(BoundaryEdgeEdits, ACutEdgeCollapsesBackToTheSquare)
   EXPECT_NEAR(Area(face), 1.0, 1e-6);
   EXPECT_NEAR(survivor->_start[0], 1.0, 1e-6);
   EXPECT_EQ(survivor->GetNode()->number, 1);
+  ExpectSupportSound(square.support, {face});
   square.first = survivor;
 }
 

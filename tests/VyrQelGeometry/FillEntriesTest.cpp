@@ -4,6 +4,7 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrQelTessTriangleEdge.h"
+#include "VyrSupportValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,7 @@ void ExpectWatertight(Support& support)
       }
     }
   EXPECT_EQ(free, 4);
+  ExpectSupportSound(support);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrQelWdnServices.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ TEST(FillRing, ASquareHoleGetsTwoTrianglesAndCloses)
   for (int i = 0; i < 2; ++i)
     for (int side = 0; side < 3; ++side)
       EXPECT_NE(filling->GetTriangles()[i].GetNextAnEdgeInAdjacency(side), nullptr);
+  ExpectSupportSound(support, {frame.face.get()});
   filling->Suppress();  // the frame goes first
 }
 
@@ -92,6 +94,7 @@ TEST(FillRing, ASlitOfTwoEdgesIsGluedWithoutNewTriangle)
   EXPECT_EQ(support.GetNbTriangles(), 2);
   EXPECT_EQ(support.GetBoundarySize(), 4);
   EXPECT_EQ(t[0].GetNextAnEdgeInAdjacency(0), &t[1]);
+  ExpectSupportSound(support, {slit.face.get()});
 }
 
 namespace
@@ -148,6 +151,7 @@ TEST(FillRing, TheHoleOfAPlateClosesAlongItsEdgesOrThroughAPoint)
     EXPECT_FALSE(filling->HasCadFace());
     EXPECT_NEAR(Area(*plate.support), 6000.0, 2.0) << byPoint;
     EXPECT_LT(plate.support->GetBoundarySize(), freeBefore);
+    ExpectSupportSound(*plate.support);
     // A point on the former hole is now found on the support.
     EXPECT_EQ(plate.support->FillZip(nullptr, filling, 0), 3);
   }
@@ -189,6 +193,7 @@ TEST(FillRing, TheHoleOfAPlateClosesThroughPointsOnItsBoundary)
     ASSERT_NE(filling, nullptr) << turn;
     EXPECT_FALSE(filling->HasCadFace());
     EXPECT_NEAR(Area(*plate.support), 6000.0, 2.0) << turn;
+    ExpectSupportSound(*plate.support);
   }
   BuiltSupport plate = Unfinished(0.1);
   ASSERT_EQ(plate.built, S_OK);

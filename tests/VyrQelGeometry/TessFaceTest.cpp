@@ -3,6 +3,7 @@
 #include "VyrMathBox.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTessTriangleEdge.h"
+#include "VyrSupportValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,14 @@ HandFace Grid(VyrQelTessSupport* support, int n, bool hole)
   return MakeFace(support, points, triangles);
 }
 
+// The face is sound as a support of its own, and no edge of it is shared by more than two triangles.
 void ExpectRingsConsistent(VyrQelTessFace& face)
 {
+  ExpectSupportSound(*face.GetSupport(), {&face});
   VyrQelTessTriangle* triangles = face.GetTriangles();
   for (int t = 0; t < face.GetNumberOfTriangles(); ++t)
     for (int i = 0; i < 3; ++i)
-      if (VyrQelTessTriangle* neighbour = triangles[t].neighbours[i])
-      {
-        const int code = triangles[t].GetEdge(i);
-        EXPECT_EQ(neighbour->neighbours[code], &triangles[t]);
-        EXPECT_GE(neighbour, triangles);
-        EXPECT_LT(neighbour, triangles + face.GetNumberOfTriangles());
-      }
+      EXPECT_FALSE(triangles[t].IsNonManifold(i)) << t << " " << i;
 }
 }  // namespace
 

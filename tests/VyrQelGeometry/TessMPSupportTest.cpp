@@ -16,6 +16,7 @@
 #include "VyrQelTessNode.h"
 #include "VyrQelTessTriangle.h"
 #include "VyrMathBox.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 
@@ -112,6 +113,7 @@ void ExpectTheTwoGroups(VyrQelTessMPSupport& support, const TwoGroups& mesh)
   VyrQelTessFace** all = support.GetAllFaces(faceCount);
   EXPECT_EQ(all[0]->GetNumberOfNodes(), 9);
   EXPECT_EQ(all[1]->GetNumberOfNodes(), 9);
+  ExpectSupportSound(support);
   (void)mesh;
 }
 }  // namespace
@@ -240,6 +242,8 @@ TEST(TessMPSupport, ASupportFromTheMeshOfABodyLocatesAsTheBodysOwn)
   VyrQelTessMPSupport* fromMesh = manager.GetTesselatedSupport();
   ASSERT_NE(fromMesh, nullptr);
   EXPECT_EQ(fromMesh->GetNbTriangles(), cad->GetNbTriangles());
+  ExpectSupportSound(*cad);
+  ExpectSupportSound(*fromMesh);
 
   const VyrMathBox extent = cad->Get3DBoundingBox(0);
   ASSERT_FALSE(extent.IsEmpty());

@@ -3,6 +3,7 @@
 #include "GeometryFixtures.h"
 #include "VyrMathBox.h"
 #include "VyrQelTessCurve.h"
+#include "VyrSupportValidator.h"
 #include "VyrTestBodies.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ TEST(TessSupportBuild, AreasOfTheSmallBodies)
     // Chords lie inside a curved surface: the tessellated area falls short by at most a few sags.
     EXPECT_NEAR(Area(*built.support), named.area, 0.01 * named.area);
     EXPECT_GT(built.support->GetNbTriangles(), 0);
+    ExpectSupportSound(*built.support);
   }
 }
 
@@ -91,6 +93,7 @@ TEST(TessSupportBuild, ClosedBodiesAreStitchedWatertight)
     int count = 0;
     VyrQelTessFace** faces = built.support->GetAllFaces(count);
     EXPECT_EQ(built.support->GetGenus(count, faces), 0);
+    ExpectSupportSound(*built.support);
   }
 }
 
@@ -193,6 +196,7 @@ TEST(TessSupportBuild, AnOffsetMovesTheFacesOfTheBoxOutTogether)
   VyrQelTessSupport support;
   ASSERT_NO_FATAL_FAILURE(TessellateBox(support, body, 1.0));
   EXPECT_EQ(support.GetOffset(), 1.0);
+  ExpectSupportSound(support);
   EXPECT_EQ(support.GetBoundarySize(), 0);
   const VyrMathBox box = support.Get3DBoundingBox(0);
   double limits[6];
@@ -243,9 +247,11 @@ TEST(TessSupportBuild, ASuppressedFaceLeavesAHoleInTheArrayAndOpensItsNeighbours
         for (const VyrQelTessTriangle* neighbour : faces[f]->GetTriangles()[t].neighbours)
           open += neighbour ? 0 : 1;
   EXPECT_EQ(open, leaning);
+  ExpectSupportSound(support);
   // The support is still finished as usual.
   support.UpdateEdges();
   EXPECT_EQ(support.GetBuildState(), VyrQelTessBuildState::Finished);
+  ExpectSupportSound(support);
 }
 
 TEST(TessSupportBuild, OpenSheetKeepsItsBoundaryAndCurves)
@@ -263,6 +269,7 @@ TEST(TessSupportBuild, OpenSheetKeepsItsBoundaryAndCurves)
     perimeter += all[c]->GetLength(-1);
   }
   EXPECT_NEAR(perimeter, 300.0, 1e-3);
+  ExpectSupportSound(*built.support);
 }
 
 TEST(TessSupportBuild, RefusesWhatCannotBeBuilt)

@@ -3,6 +3,7 @@
 #include "VyrQelMeshStudioPartitioning.h"
 #include "VyrQelMeshTopo.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(MeshStudioPartitioning, ACubeGivesItsCornersEdgesAndSides)
   EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
   EXPECT_EQ(tags.front(), 9u);
   EXPECT_EQ(tags.back(), 26u);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
   partitioning.Dump();
 }
 
@@ -162,5 +163,5 @@ TEST(MeshStudioPartitioning, AClosedWireHasOneVertexAndOneFatherAndAnOpenChainIs
   VyrIQelStPartition* face = nullptr;
   EXPECT_EQ(partitioning.Create2dPartition(1, nullptr, nullptr, face), E_INVALIDARG);
   EXPECT_EQ(partitioning.BuildPartitions(nullptr), E_INVALIDARG);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 }

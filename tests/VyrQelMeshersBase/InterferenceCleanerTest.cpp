@@ -20,6 +20,7 @@
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelSurfaceMesherADP.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -144,11 +145,6 @@ struct WorkingCleaner
   VyrQelStInterferenceCleaner cleaner;
 };
 
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
 }  // namespace
 
 TEST(InterferenceCleaner, LeavesASoundMeshAlone)
@@ -168,7 +164,7 @@ TEST(InterferenceCleaner, LeavesASoundMeshAlone)
   EXPECT_EQ(count, 0);
   EXPECT_EQ(elements, nullptr);
   EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfElements(), before);
-  ExpectSound(*mesh.test->studio);
+  ExpectStudioSound(*mesh.test->studio);
 }
 
 TEST(InterferenceCleaner, RepairsAFinThroughASheet)
@@ -195,7 +191,7 @@ TEST(InterferenceCleaner, RepairsAFinThroughASheet)
   const int after = mesh.Interfering(1e-4);
   EXPECT_GE(after, 0);
   EXPECT_LT(after, before);
-  ExpectSound(*mesh.test->studio);
+  ExpectStudioSound(*mesh.test->studio);
   std::printf("interfering elements: %d before the repair, %d after\n", before, after);
 }
 
@@ -333,7 +329,7 @@ TEST(InterferenceCleaner, ASwapThatWouldLayATriangleFlatAlongTheBorderIsUndone)
   EXPECT_EQ(faces.GetNumberOf(), 2);
   EXPECT_EQ(edges.Size(), 1);
   EXPECT_EQ(mesh.Interfering(1e-4), before);
-  ExpectSound(*mesh.test->studio);
+  ExpectStudioSound(*mesh.test->studio);
 }
 
 TEST(InterferenceCleaner, AnUndoneCondensationKeepsATriangleThatJoinedThreeOfTheNeighbours)
@@ -387,5 +383,5 @@ TEST(InterferenceCleaner, AnUndoneCondensationKeepsATriangleThatJoinedThreeOfThe
   across->GetAllElements(faces);
   EXPECT_EQ(faces.GetNumberOf(), 1) << "the sliver on a-b";
   EXPECT_EQ(mesh.Interfering(1e-4), 2);
-  ExpectSound(*mesh.test->studio);
+  ExpectStudioSound(*mesh.test->studio);
 }

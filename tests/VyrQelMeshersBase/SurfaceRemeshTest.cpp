@@ -16,6 +16,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelSurfaceMesherADP.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,7 @@ TEST(SurfaceRemesh, UnmeshedFacePartitionsAreEmptiedAndCountedAndTheRemeshStopsW
   EXPECT_EQ(failed[0], static_cast<VyrIQelStPartition*>(failedFace));
   EXPECT_EQ(FaceCount(failedFace), 0);
   EXPECT_EQ(FaceCount(good), 4);
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*test.studio);
 
   // A quadrangles-only cleaning below parity mode 2 is the plain cleaning.
   VyrQelStListOfPartitions before(10);

@@ -13,6 +13,7 @@
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -214,8 +215,7 @@ TEST(CleanUpBoundary, BalancingChangesASharedLineNeverAndAFreeLineWhenItMust)
     SharedLine part(neighbour);
     ASSERT_TRUE(part.flat.IsReady());
     ASSERT_EQ(part.patch->GetNumberOf(VyrQelStTypeFace), 6);
-    for (const std::string& fault : VyrValidateStudio(*part.flat.test.studio))
-      ADD_FAILURE() << "before: " << fault;
+    EXPECT_TRUE(StudioIsSound(*part.flat.test.studio)) << "before";
     ASSERT_EQ(part.patch->GetMeshState(), VyrQelStMeshMeshed);
     if (neighbour)
     {
@@ -271,7 +271,6 @@ TEST(CleanUpBoundary, BalancingChangesASharedLineNeverAndAFreeLineWhenItMust)
     {
       EXPECT_EQ(part.line->GetNumberOf(VyrQelStTypeNode), lineNodes + 1);
     }
-    for (const std::string& fault : VyrValidateStudio(*part.flat.test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*part.flat.test.studio);
   }
 }

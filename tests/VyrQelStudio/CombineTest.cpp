@@ -7,6 +7,7 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -71,7 +72,7 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
     SCOPED_TRACE(triple);
     EdgePatch patch;
     ASSERT_NE(patch.edge, nullptr);
-    VyrTestExpectSound(*patch.test.studio);
+    ExpectStudioSound(*patch.test.studio);
     VyrQelStCombine combine(patch.test.studio);
     combine.SetTripleMode(triple);
     combine.SetObject(patch.edge);
@@ -86,7 +87,7 @@ TEST(Combine, FourQuadranglesAroundAnEdgeBecomeTwoOrThree)
     EXPECT_EQ(VyrTestCountFaces(patch.face, 4), triple ? 3 : 2);
     EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 0);
     EXPECT_EQ(VyrTestEuler(patch.face), 1);
-    VyrTestExpectSound(*patch.test.studio);
+    ExpectStudioSound(*patch.test.studio);
   }
 }
 
@@ -116,7 +117,7 @@ TEST(Combine, AQuadrangleWithTwoTrianglesOnAdjacentSidesKeepsItsLowDegreeCorners
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 1);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
   EXPECT_EQ(VyrTestEuler(patch.face), 1);
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
 }
 
 TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
@@ -131,5 +132,5 @@ TEST(Combine, AGridOfQuadranglesHasNothingToCombine)
   ASSERT_EQ(VyrQelStCombine::Combines(patch.face, attempted, executed, 0, nullptr), S_OK);
   EXPECT_EQ(attempted, 0);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 9);
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
 }

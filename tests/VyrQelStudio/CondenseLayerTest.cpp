@@ -11,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
 // An edge partition along y = 10 from x = 10 to 50 with a node every 10; above it a layer of four
 // frozen quadrangles 2 high, then a row of four free quadrangles 10 high.
 struct Band
@@ -183,7 +178,7 @@ TEST(CondenseLayer, ExecuteLeavesTheMeshSoundAndTheLayerFrozen)
       fixed[node] = xyz;
     }
     EXPECT_EQ(condense.Execute(), S_OK);
-    ExpectSound(*band.flat.test.studio);
+    ExpectStudioSound(*band.flat.test.studio);
     EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(band.flat.face), 1e-6);
     EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);  // nothing is thinner than the minimum size
@@ -234,7 +229,7 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   // flatter (10 by 2.3) than where they stand (10 by 2.6).
   for (const auto& [tag, xyz] : Positions(band.flat.face))
     EXPECT_FALSE(xyz[1] > 12.0 + 1e-9 && xyz[1] < 12.6 - 1e-9) << xyz[0] << ", " << xyz[1];
-  ExpectSound(*band.flat.test.studio);
+  ExpectStudioSound(*band.flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(band.flat.face, band.flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(band.flat.face), 1e-6);
   // What is left of the layer below y = 12 stays frozen.
@@ -251,7 +246,7 @@ TEST(CondenseLayer, AThinRowBeyondTheLayerIsCondensedIntoItAndTheMeshStaysSound)
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(band.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(Positions(band.flat.face), before);
-  ExpectSound(*band.flat.test.studio);
+  ExpectStudioSound(*band.flat.test.studio);
   band.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }

@@ -12,6 +12,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTessCurve.h"
 #include "VyrRawColl.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestEdgeStudio.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(DistributionSpec, UpdateMeshCreatesTheEdgesAndFreezesTheEdgePartitions)
   EXPECT_EQ(second->GetNumberOf(VyrQelStTypeEdge), 3);
   EXPECT_EQ(spec->ComputeState(state), S_OK);
   EXPECT_EQ(state, VyrQelStSpecMeshed);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 }
 
 TEST_F(DistributionSpec, LawAbscissasAreTakenAndReverseMirrorsThemOrTheLawsOwnResult)

@@ -8,6 +8,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelStSwap.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +110,7 @@ struct Mesh
 
   void Check(bool frozenKept)
   {
-    for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*flat.test.studio);
     EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
     if (!frozenFace || !frozenKept)
@@ -205,8 +205,7 @@ TEST(EdgeOperatorSweep, SwapsAtEveryEdgeOfTriangleAndMixedMeshesAreSoundAndUndon
     EXPECT_FALSE(Take(mesh.flat.face) == start);
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
     EXPECT_TRUE(Take(mesh.flat.face) == start);
-    for (const std::string& fault : VyrValidateStudio(*mesh.flat.test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*mesh.flat.test.studio);
     mesh.flat.test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }
@@ -256,8 +255,7 @@ TEST(EdgeOperatorSweep, SplitAndMergeAtEveryEdgeOfTriangleAndMixedMeshesIsSoundA
     ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
     EXPECT_TRUE(Take(mesh.flat.face) == start);
-    for (const std::string& fault : VyrValidateStudio(*mesh.flat.test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*mesh.flat.test.studio);
     mesh.flat.test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }

@@ -9,6 +9,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
 
@@ -147,7 +148,7 @@ TEST(EdgePartitions, NodesComeInCurveOrderAndTheChainClosesOnItsVertices)
   ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(loop, ring), S_OK);
   ASSERT_EQ(ring.GetNumberOf(), 5);
   EXPECT_EQ(ring[0], ring[4]);
-  EXPECT_TRUE(VyrValidateStudio(*chain.test.studio).empty());
+  ExpectStudioSound(*chain.test.studio);
 }
 
 TEST(EdgePartitions, LengthsRatiosAndStatisticsOfChains)
@@ -278,7 +279,7 @@ TEST(EdgePartitions, APartitionRebuiltFromANodeChainCopiesItsNodesAndEdges)
   EXPECT_EQ(VyrQelExtIStPartition1D::BuildPartition(target.test.studio, 0, nullptr, VyrQelStListOfObjects(), nullptr,
                                                     open, nullptr),
             E_INVALIDARG);
-  EXPECT_TRUE(VyrValidateStudio(*target.test.studio).empty());
+  ExpectStudioSound(*target.test.studio);
 }
 
 TEST(EdgePartitions, AClosedEdgeInsideAFaceIsAHoleContourAndItsOuterLoopIsNot)

@@ -14,6 +14,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrRawCollint.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
@@ -29,7 +30,7 @@ TEST(FacePartitions, TheAreaOfAMeshedGridIsTheSumOfItsSquares)
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   test.MakeQuadGrid(face, 3, 2);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
   double area = -1.0;
   face->SetMeshState(VyrQelStMeshIncomplete);
   EXPECT_EQ(face->ComputeMeshArea(area), S_FALSE);
@@ -194,7 +195,7 @@ TEST(FacePartitions, AGridWithMatchingOppositeSidesIsMappedAndItsOwnLoopsFollowT
 {
   VyrTestStudio test;
   MappedFace grid(test, 3, 5);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
   EXPECT_EQ(VyrQelExtIStPartition2D::IsMappedMesh(grid.face), 1);
   EXPECT_TRUE(VyrQelExtIStPartition2D::IsMidPtMesh(grid.face, 4));
   EXPECT_FALSE(VyrQelExtIStPartition2D::IsMidPtMesh(grid.face, 3));
@@ -280,7 +281,7 @@ TEST(FacePartitions, AnAnnulusHasItsInnerLoopAsHoleAndItsNodesInLayersFromTheOut
     for (int i = 0; i < 3; ++i)
       if (i != 1 || j != 1)
         test.AddFace(face, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 
   struct Case
   {

@@ -8,6 +8,7 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStTools.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,6 @@ void BoundaryMiddles(VyrTestStudio& test, VyrIQelStPartition* face, VyrQelStList
   }
 }
 
-void ExpectSound(VyrTestStudio& test)
-{
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
-}
 }  // namespace
 
 TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
@@ -124,7 +120,7 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 3);
     face->SetMeshState(VyrQelStMeshToCompute);
     EXPECT_EQ(face->GetMeshState(), VyrQelStMeshMeshed);
-    ExpectSound(test);
+    ExpectStudioSound(*test.studio);
   }
 
   // A triangle gives three quadrangles.
@@ -134,7 +130,7 @@ TEST(FullSplit, EachCornerOfEachFaceBecomesAQuadrangle)
   ASSERT_EQ(VyrQelStFullSplit(test.studio, 0), S_OK);
   EXPECT_EQ(CountFaces(face, 3), 0);
   EXPECT_EQ(CountFaces(face, 4), 3);
-  ExpectSound(test);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(FullSplit, ListsOfDifferentLengthsEmptyThePartition)
@@ -198,5 +194,5 @@ TEST(FullSplit, AnOddContourBecomesEven)
   EXPECT_EQ(contourLength(), 10);
   EXPECT_EQ(CountFaces(face, 3), 0);
   EXPECT_EQ(CountFaces(face, 4), 7);
-  ExpectSound(test);
+  ExpectStudioSound(*test.studio);
 }

@@ -16,6 +16,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrRawColl.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -122,8 +123,7 @@ struct Sweep
 
   void Check()
   {
-    for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*flat.test.studio);
     EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
   }
@@ -366,8 +366,7 @@ TEST(LocalOperatorSweep, CondenseLayerMeasuresAndCondensesTheRungsOfAStrip)
     triangles += face->GetNbOfFathers() == 3 ? 1 : 0;
   EXPECT_EQ(triangles, 2);
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 6);
-  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
 
   EXPECT_EQ(VyrQelStCondensation::CondenseLayer(nullptr, flat.face, nullptr, 1, &shortest, nullptr, nullptr, 0),
@@ -416,8 +415,7 @@ TEST(LocalOperatorSweep, CondenseTrianglesTakesADirectionThatRebuildsNothingAtOn
   }
   EXPECT_TRUE(centreStayed);
   EXPECT_FALSE(tipStayed);
-  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*flat.test.studio);
 }
 
 TEST(LocalOperatorSweep, MoveTriangleSpreadsTwoTrianglesApartAndRefusesAQuadrangle)
@@ -470,8 +468,7 @@ TEST(LocalOperatorSweep, MoveTriangleSpreadsTwoTrianglesApartAndRefusesAQuadrang
   EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), start.faces);
   EXPECT_EQ(static_cast<VyrQelStFace*>(triangles[0])->GetCommonEdge(static_cast<VyrQelStFace*>(triangles[1]), nullptr),
             nullptr);
-  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*flat.test.studio);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
 }

@@ -12,32 +12,11 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStUnzip.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int Euler(VyrQelExtIStPartition* partition)
-{
-  return partition->GetNumberOf(VyrQelStTypeNode) - partition->GetNumberOf(VyrQelStTypeEdge) +
-         partition->GetNumberOf(VyrQelStTypeFace);
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-}  // namespace
 
 TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
 {
@@ -61,14 +40,14 @@ TEST(Merge, TwoTrianglesOnADiagonalBecomeTheirSquare)
   EXPECT_EQ(count, 1);
   EXPECT_EQ(merge.Execute(count, nullptr), S_FALSE);  // once per object
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
-  EXPECT_EQ(CountFaces(face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 4);
   ASSERT_NE(merge.GetInfos()._NewElement, nullptr);
   VyrQelStListOfObjects nodes(10);
   merge.GetInfos()._NewElement->GetComposition(nodes);
   EXPECT_EQ(nodes.GetNumberOf(), 4);
-  EXPECT_EQ(Euler(face), 1);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestEuler(face), 1);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)
@@ -89,8 +68,8 @@ TEST(Merge, WithoutStudioTheChangeIsMadeAndReportedUnexpected)
   int count = 0;
   EXPECT_EQ(merge.Execute(count, nullptr), E_UNEXPECTED);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(CountFaces(face, 4), 1);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
+  ExpectStudioSound(*test.studio);
 }
 
 namespace
@@ -131,11 +110,11 @@ TEST(Merge, ADebuggerThatAsksToStopFailsTheExecutionAfterTheChange)
   EXPECT_EQ(merge.Execute(count, nullptr), E_FAIL);
   test.studio->SetDebugger(nullptr);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(CountFaces(face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
   EXPECT_EQ(debugger.kind, 5);
   EXPECT_EQ(debugger.name, VyrUnicodeString("Merge"));
   EXPECT_EQ(debugger.tag, face->GetTag());
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
@@ -155,7 +134,7 @@ TEST(Merge, RefusesAnEdgeWithoutTwoTriangles)
     EXPECT_EQ(count, 0);
   }
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
@@ -175,10 +154,10 @@ TEST(Condensation, CollapsingAnInnerEdgeTurnsItsSquaresIntoTriangles)
   ASSERT_EQ(condensation.Execute(count, nullptr), S_OK);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 8);
-  EXPECT_EQ(CountFaces(face, 3), 2);  // the squares on the collapsed edge
-  EXPECT_EQ(CountFaces(face, 4), 2);  // the squares beyond, rebuilt on the kept node
-  EXPECT_EQ(Euler(face), 1);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 2);  // the squares on the collapsed edge
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 2);  // the squares beyond, rebuilt on the kept node
+  EXPECT_EQ(VyrTestEuler(face), 1);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Condensation, RefusesWhatItMayNotChange)
@@ -196,7 +175,7 @@ TEST(Condensation, RefusesWhatItMayNotChange)
   int count = -1;
   EXPECT_EQ(condensation.Execute(count, nullptr), S_FALSE);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
@@ -223,7 +202,7 @@ TEST(Unzip, OneFanOfANodeGetsANodeOfItsOwn)
   whole.SetData(nodes[0], all);
   EXPECT_EQ(whole.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(whole.Execute(), E_FAIL);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
@@ -250,7 +229,7 @@ TEST(CondensationBatches, PartitionsTheyDoNotApplyToAreLeftAlone)
   EXPECT_EQ(VyrQelStCondensation::CondenseRotatingTrias(face, attempted, executed, 0, nullptr), S_OK);
   EXPECT_EQ(executed, 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
@@ -274,7 +253,7 @@ TEST(FreeObjects, FreeNodesGoUnlessFrozenAndTheBoundaryFreezes)
     EXPECT_TRUE(edge->IsFrozen());
   for (VyrQelStNode* node : nodes)
     EXPECT_TRUE(node->IsFrozen());
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
@@ -290,5 +269,5 @@ TEST(OrientationRepair, ASoundPartitionIsLeftAsItIs)
     EXPECT_EQ(xyz[0], i % 3);
     EXPECT_EQ(xyz[1], i / 3);
   }
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }

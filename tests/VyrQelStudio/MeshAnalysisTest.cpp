@@ -8,6 +8,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -15,19 +16,6 @@
 
 namespace
 {
-// In warning above 120 degrees, in error above 150.
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
 struct Analysis
 {
   int trias = -1;
@@ -43,7 +31,7 @@ struct Analysis
 TEST(MeshAnalysis, APerfectGridCountsItsQuadranglesAndDeviatesOnlyFromAnotherSize)
 {
   VyrTestStudio test;
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   test.studio->SetCriteriaSet(set);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   test.MakeQuadGrid(face, 3, 2);
@@ -201,7 +189,7 @@ TEST(MeshAnalysis, TwoTrianglesTouchingEachOtherAreOneLayerApart)
 TEST(MeshAnalysis, TheKeyFiguresOfAPerfectGridArePerfect)
 {
   VyrTestStudio test;
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   test.studio->SetCriteriaSet(set);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   test.MakeQuadGrid(face, 3, 2);

@@ -40,6 +40,7 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStObject.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -208,11 +209,6 @@ std::vector<std::string> ErrorKeys()
   return keys;
 }
 
-void ExpectSound(VyrIQelStudio* studio)
-{
-  for (const std::string& fault : VyrValidateStudio(*dynamic_cast<VyrQelStudioBase*>(studio->GetImpl())))
-    ADD_FAILURE() << fault;
-}
 }  // namespace
 
 TEST(MeshEditing, TheEditingStudioOfAPartHoldsItsMeshAndRefusesWhatItCannotEdit)
@@ -225,7 +221,7 @@ TEST(MeshEditing, TheEditingStudioOfAPartHoldsItsMeshAndRefusesWhatItCannotEdit)
   EXPECT_EQ(editing.studio->GetNumberOf(2), 6u);
   EXPECT_EQ(editing.studio->GetNumberOf(1), 17u);  // 3 x 3 + 4 x 2
   EXPECT_EQ(editing.studio->GetElementOrder(), 1);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(Services::CloseMeshEditing(grid.part, editing.studio), S_OK);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 6}}));
 
@@ -260,7 +256,7 @@ TEST(MeshEditing, CollapsingAnEdgeKeepsThePickedNodeAndTurnsItsQuadranglesIntoTr
   const double point[3] = {1.1, 1.0, 0.0};
   EXPECT_EQ(Services::CollapseEdge(editing.studio, edge, point, 0, 0, 0, 0, -1.0, 0), S_OK);
   edge->Release();
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 4}, {"TR3", 2}}));
   EXPECT_EQ(grid.UsedNodes(), 11);
   EXPECT_EQ(kept->GetCoordinates()[0], 1.0);  // no ratio, no smoothing: the kept node stays
@@ -348,7 +344,7 @@ TEST(MeshEditing, ARefusedOrMisdirectedEditReportsItsErrorAndChangesNothing)
 
   EXPECT_EQ(grid.Elements(), before);
   EXPECT_EQ(grid.UsedNodes(), 6);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
@@ -366,7 +362,7 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
     EXPECT_NE(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(0, 1)}), nullptr);
     EXPECT_EQ(grid.ElementOn({grid.Node(0, 0), grid.Node(1, 0), grid.Node(1, 1)}), nullptr);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
   }
   {
     // The same diagonal removed: its two triangles merge into one quadrangle.
@@ -378,7 +374,7 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     EXPECT_EQ(Services::RemoveEdge(editing.studio, diagonal, 0, 0, 0, 0), S_OK);
     diagonal->Release();
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 2}}));
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
   }
   {
     // Both diagonals and a boundary edge: the two diagonals go, the boundary edge is counted as
@@ -404,7 +400,7 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     ASSERT_EQ(errors[0]->GetNLSDiagnosticParams().size(), 1u);
     EXPECT_EQ(std::string(errors[0]->GetNLSDiagnosticParams()[0].ConvertToChar()), "1");
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
   }
   {
     // A quadrangle split into two triangles, and an inner edge split by a new node.
@@ -417,7 +413,7 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     EXPECT_EQ(Services::SplitFace(editing.studio, face, nearOrigin, 0, 0, 0, 0), S_OK);
     face->Release();
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 2}}));
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
 
     VyrQelElement* right = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)});
     VyrQelFEEntities* middle = PickEdge(right, EdgeIndex(right, grid.Node(1, 0), grid.Node(1, 1)));
@@ -425,7 +421,7 @@ TEST(MeshEditing, SplittingSwappingAndRemovingEdgesGiveTheExpectedHostMesh)
     EXPECT_EQ(Services::SplitEdge(editing.studio, middle, point, 0, 0, 0, 0), S_OK);
     middle->Release();
     EXPECT_EQ(grid.UsedNodes(), 7);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
   }
 }
 
@@ -443,7 +439,7 @@ TEST(MeshEditing, AFaceSplitThatTheOperatorRefusesIsReportedAsRefused)
   face->Release();
   EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0006"});
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 2}}));
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, ADirectMoveByARotationTurnsTheNodes)
@@ -488,7 +484,7 @@ TEST(MeshEditing, ADirectMoveByARotationTurnsTheNodes)
   EXPECT_EQ(Services::MoveNode(editing.studio, pair, &shift, 0, 0, 0, 0, 0.0, 0, 0), E_INVALIDARG);
   pair->Release();
   moved->Release();
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, FlippingAnElementFlipsTheConnectedShellOnce)
@@ -502,7 +498,7 @@ TEST(MeshEditing, FlippingAnElementFlipsTheConnectedShellOnce)
   set->AddElements(1, &first);
   EXPECT_EQ(Services::FlipElements(editing.studio, set), S_OK);
   set->Release();
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
   // After: each runs clockwise, so (i, j) is followed by (i, j + 1).
   for (int i = 0; i < 3; ++i)
@@ -534,7 +530,7 @@ TEST(MeshEditing, CondensingTwoNodesGluesTheFreeBoundaryNodeOntoTheKeptOne)
   const int removedTag = removed->GetTag();
   VyrQelNode* kept = grid.Node(1, 0);
   EXPECT_EQ(Services::CondenseNodes(editing.studio, removed, kept, 0), S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}, {"TR3", 1}}));
   EXPECT_EQ(grid.UsedNodes(), 5);
   EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);  // gone from the host mesh
@@ -566,7 +562,7 @@ TEST(MeshEditing, AnEditCanBeUndone)
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(nodesOf(editing.studio), nodes);
   EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   VyrQelMementoServices::ClearHistory();
 }
 
@@ -587,7 +583,7 @@ TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsT
   entities.Append(doomed);
   doomed->Release();
   EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 3}}));
   EXPECT_EQ(grid.UsedNodes(), 6);
   EXPECT_EQ(editing.studio->GetNumberOf(1), 8u);  // 7 grid edges and 2 diagonals, less the top one
@@ -600,7 +596,7 @@ TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsT
   nodes.Append(corners);
   corners->Release();
   EXPECT_EQ(Services::CreateElement(editing.studio, nodes, 0), S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
   VyrQelElement* made = grid.ElementOn({a, c, d});
   VyrQelElement* lower = grid.ElementOn({a, grid.Node(2, 0), c});
@@ -711,7 +707,7 @@ TEST(MeshEditing, RemeshingAZoneInTrianglesKeepsItsBorder)
   const HRESULT remeshed =
       Services::RemeshElements(editing.studio, &zone, 0.5, 0, 0, &triangles, 0, 0, 0, 0, nullptr, 0);
   EXPECT_EQ(remeshed, S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   const std::map<std::string, int> after = grid.Elements();
   EXPECT_EQ(after.count("QD4") ? after.at("QD4") : 0, 12);
   EXPECT_GE(after.count("TR3") ? after.at("TR3") : 0, 8);
@@ -750,7 +746,7 @@ TEST(MeshEditing, MeshingAHoleClosesIt)
   contour.Append(picked);
   picked->Release();
   EXPECT_EQ(Services::MeshHole(editing.studio, &contour, 0.5, 0, nullptr, 0, 0, 0), S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_NEAR(HostArea(grid.part), 9.0, 1e-9);
 
   // Two picked nodes joined by one free edge are no contour.
@@ -773,7 +769,7 @@ TEST(MeshEditing, OptimisingAZoneMendsADistortedNodeAndKeepsItsBorder)
   ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
   VyrQelListOfFEEntities zone = ElementsAround(grid, 1, 1, 3, 3);
   EXPECT_TRUE(SUCCEEDED(Services::OptimizeElements(editing.studio, &zone)));
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_NEAR(HostArea(grid.part), 16.0, 1e-9);
   EXPECT_EQ(grid.Node(1, 1)->GetCoordinates()[0], 1.0);
   EXPECT_EQ(grid.Node(3, 3)->GetCoordinates()[1], 3.0);
@@ -799,7 +795,7 @@ TEST(MeshEditing, AStudioOfPickedElementsHoldsThemAndRefusesThoseOfAnotherPart)
   {
     EXPECT_EQ(studio->GetNumberOf(2), 2u);
     EXPECT_EQ(studio->GetNumberOf(0), 6u);
-    ExpectSound(studio);
+    ExpectStudioSound(*studio);
     studio->Remove();
     studio->Release();
   }
@@ -964,7 +960,7 @@ TEST(MeshEditing, NodesAreCreatedAtAPointAndBetweenTwoNodesAndAlignedOnTheLineTh
   for (std::size_t i = 0; i < tags.size(); ++i)
     EXPECT_EQ(grid.part->GetMesh()->FindNode(tags[i]), grid.nodes[i]) << i;
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 3}}));
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
@@ -997,7 +993,7 @@ TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
   EXPECT_EQ(Services::CollapseFace(editing.studio, face, point, 0, 0, 0, 0, 0.5, 0), S_OK);
   face->Release();
   ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.part->GetMesh()->FindNode(removedTag), nullptr);
   EXPECT_EQ(grid.UsedNodes(), 15);
   const std::map<std::string, int> after = grid.Elements();
@@ -1014,7 +1010,7 @@ TEST(MeshEditing, CollapsingAQuadrangleMergesTheOppositeCornerIntoThePickedOne)
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
   EXPECT_EQ(editing.studio->GetNumberOf(0), 16u);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   VyrQelMementoServices::ClearHistory();
 }
 
@@ -1036,7 +1032,7 @@ TEST(MeshEditing, ANodeOffTheFreeBoundaryOrOfAnotherPartIsNotCondensed)
   EXPECT_EQ(Services::CondenseNodes(editing.studio, grid.Node(0, 0), other.Node(0, 0), 0), E_INVALIDARG);
   EXPECT_EQ(grid.Elements(), before);
   EXPECT_EQ(grid.UsedNodes(), 9);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, TheFramesAtANodeFollowItsSupport)
@@ -1093,7 +1089,7 @@ TEST(MeshEditing, AnElementDeletedWithOneOfItsEdgesGoesOnce)
     edge->Release();
     element->Release();
     EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
     EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 1}}));
     EXPECT_EQ(grid.UsedNodes(), 4);
     if (!edgeFirst)
@@ -1190,7 +1186,7 @@ TEST(MeshEditing, TheMeshingMethodOfAStudioSetsItsDefaultSpecOnce)
   VyrQelStMesherType unknown = static_cast<VyrQelStMesherType>(7);
   EXPECT_EQ(Services::InitializeStudio(editing.studio, unknown), E_INVALIDARG);
   EXPECT_EQ(Services::InitializeStudio(nullptr, method), E_INVALIDARG);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, TheStudioCriteriaAreCheckedAgainstThoseOfTheMeshPart)
@@ -1323,7 +1319,7 @@ TEST(MeshEditing, FacingFreeBoundariesArePairedByProximityAndCondensed)
 
     // Then executed: three nodes fewer, the strips glued.
     EXPECT_EQ(Services::CondenseNodes(studio, &nodes, pairs, 0.3, 0, 0, nullptr), S_OK);
-    ExpectSound(studio);
+    ExpectStudioSound(*studio);
     used = 0;
     for (VyrQelNode* node : VyrQelMeshPartNodeIter(part))
       used += node->GetNumberOfLinkedElements() > 0;
@@ -1350,7 +1346,7 @@ TEST(MeshEditing, AnOffsetMoveTakesTheNodesAlongTheMeshNormal)
   EXPECT_NEAR(std::abs(middle->GetCoordinates()[2]), 0.5, 1e-9);
   EXPECT_NEAR(middle->GetCoordinates()[0], 1.0, 1e-9);
   EXPECT_NEAR(middle->GetCoordinates()[1], 1.0, 1e-9);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 // Each edit of the first square of a strip of four, as a host calls it: the far square keeps its
@@ -1433,7 +1429,7 @@ TEST(MeshEditing, EditsOfOneCornerLeaveTheFarSquareWithItsTagsAndCanBeUndone)
     ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
     EXPECT_EQ(c.edit(grid, editing.studio), S_OK);
     ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
     VyrQelElement* after = grid.ElementOn(farElement);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->GetTag(), elementTag);
@@ -1444,7 +1440,7 @@ TEST(MeshEditing, EditsOfOneCornerLeaveTheFarSquareWithItsTagsAndCanBeUndone)
     EXPECT_EQ(editing.studio->GetNumberOf(0), nodes);
     EXPECT_EQ(editing.studio->GetNumberOf(1), edges);
     EXPECT_EQ(editing.studio->GetNumberOf(2), faces);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
     VyrQelMementoServices::ClearHistory();
   }
 }
@@ -1514,7 +1510,7 @@ TEST(MeshEditing, GivenPairsThatChainANodeAreNotCondensed)
   EXPECT_EQ(Services::CondenseNodes(editing.studio, nullptr, pairs, 0.0, 0, 0, nullptr), S_OK);
   EXPECT_EQ(grid.UsedNodes(), 6);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
@@ -1548,7 +1544,7 @@ TEST(MeshEditing, FlippingEveryElementTurnsEachShellOnce)
     Services::GetStudioFromMP(part, studio, 0);
     ASSERT_NE(studio, nullptr);
     EXPECT_EQ(Services::FlipElements(studio, nullptr), S_OK);
-    ExpectSound(studio);
+    ExpectStudioSound(*studio);
     int elements = 0;
     for (VyrQelElement* element : VyrQelMeshPartElementIter(part))
     {
@@ -1592,7 +1588,7 @@ TEST(MeshEditing, ATriangleMoveNeedsOneStartAndOneOtherTarget)
   EXPECT_EQ(grid.Elements(), before);
   for (VyrQelFEEntities* set : {start, same, two, edge})
     set->Release();
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
@@ -1610,7 +1606,7 @@ TEST(MeshEditing, SmoothingANodeWithEverySwitchOffStillSmoothsItOnce)
   const double* xyz = middle->GetCoordinates();
   EXPECT_LT(std::hypot(xyz[0] - 1.0, xyz[1] - 1.0), std::hypot(0.4, 0.3));
   EXPECT_EQ(grid.Node(0, 0)->GetCoordinates()[0], 0.0);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   auto* edges = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Edges);
   EXPECT_EQ(Services::SmoothNode(editing.studio, edges, 0, 0, 0, 0), E_INVALIDARG);
   edges->Release();
@@ -1651,7 +1647,7 @@ TEST(MeshEditing, APathPickedAcrossAColumnIsHandedBackAndSplit)
   EXPECT_EQ(Services::SplitElements(editing.studio, start, path, end), S_OK);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 8}}));
   EXPECT_NEAR(HostArea(grid.part), 6.0, 1e-9);
-  ExpectSound(editing.studio);
+  ExpectStudioSound(*editing.studio);
   VyrQelListOfFEEntities none;
   EXPECT_EQ(Services::SplitElements(editing.studio, nullptr, none, nullptr), E_INVALIDARG);
 }
@@ -1679,6 +1675,6 @@ TEST(MeshEditing, TheReshapePassesOfARemeshingRunAfterAFailedRemeshing)
     EXPECT_EQ(remeshed, E_FAIL);
     EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0017"});
     EXPECT_EQ(grid.Elements(), before);
-    ExpectSound(editing.studio);
+    ExpectStudioSound(*editing.studio);
   }
 }

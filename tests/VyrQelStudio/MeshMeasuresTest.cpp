@@ -18,7 +18,9 @@
 #include "VyrQelStSmooth.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -28,18 +30,6 @@
 
 namespace
 {
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set), S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
 void MakeElements(VyrIQelStPartition* partition)
 {
   for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
@@ -202,7 +192,7 @@ TEST(MeshMeasures, SizeThresholdsAreRoundedToSinglePrecision)
 TEST(MeshMeasures, TheQualityOfAFaceIsItsWorstRating)
 {
   VyrTestStudio test;
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   test.MakeQuadGrid(face, 1, 1);
   auto* square = static_cast<VyrQelStFace*>(face->GetFirst(VyrQelStTypeFace));
@@ -508,8 +498,7 @@ TEST(IrregularTriangles, AnEdgeWithoutOverconnectedNodeIsNotSplit)
   face->SetNoSimplex(1);
   EXPECT_EQ(SplitEdgeAroundOverconnectedNode(face, attempted, executed, edge), S_FALSE);
   EXPECT_EQ(SplitEdgeAroundOverconnectedNode(nullptr, attempted, executed, edge), E_INVALIDARG);
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
@@ -546,7 +535,7 @@ TEST(StructuredIrregularities, RefuseWhatTheyCannotCleanUp)
 TEST(IrregularTriangles, TheRemovalTriesTheMergeOfTwoTrianglesAndKeepsTheMeshSound)
 {
   VyrTestStudio test;
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   test.studio->SetCriteriaSet(set);
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   face->SetTopoOptimizable(1, 0);
@@ -569,7 +558,6 @@ TEST(IrregularTriangles, TheRemovalTriesTheMergeOfTwoTrianglesAndKeepsTheMeshSou
   for (VyrQelStObject* each = face->GetFirst(VyrQelStTypeFace); each; each = each->GetNext())
     triangles += each->GetNbOfFathers() == 3 ? 1 : 0;
   EXPECT_EQ(triangles, executed > 0 ? 0 : 2);
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*test.studio);
   EXPECT_EQ(VyrQelStRemoveIrregularTrias(face, attempted, executed, nullptr, 0), E_INVALIDARG);
 }

@@ -21,6 +21,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStSubGeometry.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestEdgeStudio.h"
@@ -194,7 +195,7 @@ TEST_F(Mesher1D, IsometricSizeGivesEqualEdgesAndCreatesNodesAndEdges)
   for (int i = 0; i < edges.GetNumberOf(); ++i)
     EXPECT_TRUE(edges[i]->IsExported());
   EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
-  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+  ExpectStudioSound(*studio.test.studio);
 }
 
 TEST_F(Mesher1D, ACountWithoutSizeIsKeptAndNeitherIsAnError)
@@ -291,8 +292,7 @@ TEST_F(Mesher1D, ALoopNeedsMoreThanTwoEdgesAndClosesOnItsOwnNode)
   loop->GetComposition(VyrQelStTypeEdge, edges);
   for (int i = 0; i < edges.GetNumberOf(); ++i)
     EXPECT_FALSE(edges[i]->IsExported());
-  for (const std::string& fault : VyrValidateStudio(*studio.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*studio.test.studio);
 
   int minEdges = 0;
   EXPECT_EQ(VyrQelStMesher1D::ComputeMinMeshEdge(loop, minEdges), S_OK);
@@ -405,7 +405,7 @@ TEST_F(Mesher1D, OneCallMeshingKeepsHardPointsAndSkipsWhatIsMeshed)
     EXPECT_NEAR(x[i], expected[i], 1e-9);
 
   EXPECT_EQ(VyrQelStMesher1D::Mesh(edge, distribution, 1), S_FALSE);
-  EXPECT_TRUE(VyrValidateStudio(*studio.test.studio).empty());
+  ExpectStudioSound(*studio.test.studio);
 }
 
 TEST(Mesher1DManager, AttachesToOneStudioOnlyAndSplitsNothingWithoutMinimumSize)
@@ -440,8 +440,7 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
   const std::vector<double> x = NodeX(edge);
   EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
   EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 0.1) < 1e-9; }));
-  for (const std::string& fault : VyrValidateStudio(*managed.edges.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*managed.edges.test.studio);
 }
 
 TEST(SubGeometry, PointsGivenAgainReplaceTheOnesItHeld)
@@ -510,8 +509,7 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodes)
     EXPECT_NEAR(second[i], first[i], 1e-9) << "node " << i;
   for (VyrQelExtIStPartition1D* side : sides)
     EXPECT_EQ(side->GetMeshState(), VyrQelStMeshMeshed);
-  for (const std::string& fault : VyrValidateStudio(*edges.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*edges.test.studio);
 }
 
 TEST_F(Mesher1D, TheCountCorrectionAddsAnEdgeToASaggingSingleEdgeAndKeepsAtLeastOne)
@@ -939,6 +937,5 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
   for (std::size_t i = 0; i < facing.size(); ++i)
     EXPECT_NEAR(facing[i], source[i], 1e-6);
   EXPECT_TRUE(proximities(sides[2]).empty());
-  for (const std::string& fault : VyrValidateStudio(*edges.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*edges.test.studio);
 }

@@ -5,6 +5,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMoveNode.h"
 #include "VyrQelStNode.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
 std::array<double, 3> At(VyrQelStNode* node)
 {
   std::array<double, 3> xyz{};
@@ -72,7 +67,7 @@ TEST(MoveNode, AShortMoveIsMadeInFullOnThePlate)
   // A second Execute without a new displacement goes no further.
   EXPECT_EQ(move.Execute(), 0);
   EXPECT_NEAR(At(node)[0] - start[0], 3.0, 1e-6);
-  ExpectSound(*grid.flat.test.studio);
+  ExpectStudioSound(*grid.flat.test.studio);
 }
 
 TEST(MoveNode, StepsNeverPassTheNodeAhead)
@@ -193,7 +188,7 @@ TEST(MoveNode, EveryInnerNodeMovedWithRepairLeavesASoundMeshThatUndoRestores)
       {
         EXPECT_EQ(move.Execute(), 1);
       }
-      ExpectSound(*grid.flat.test.studio);
+      ExpectStudioSound(*grid.flat.test.studio);
       EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
       EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
     }
@@ -209,7 +204,7 @@ TEST(MoveNode, EveryInnerNodeMovedWithRepairLeavesASoundMeshThatUndoRestores)
   EXPECT_EQ(Positions(grid.flat.face), start);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
-  ExpectSound(*grid.flat.test.studio);
+  ExpectStudioSound(*grid.flat.test.studio);
   grid.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }

@@ -5,7 +5,9 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +16,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
 std::vector<VyrQelStFace*> Triangles(VyrQelExtIStPartition* partition)
 {
   std::vector<VyrQelStFace*> triangles;
@@ -105,9 +93,9 @@ TEST(MoveTriangle, TheBatchKeepsTheMeshAndRefusesPartitionsWithoutTriangles)
   ASSERT_EQ(VyrQelStMoveTriangle::MoveTriangles(grid.face, attempted, executed, &bad, 1), S_OK);
   EXPECT_GE(attempted, 1);
   // A move swaps an edge: the counts of triangles and quadrangles stay.
-  EXPECT_EQ(CountFaces(grid.face, 3), 2);
-  EXPECT_EQ(CountFaces(grid.face, 4), 24);
-  ExpectSound(*grid.test.studio);
+  EXPECT_EQ(VyrTestCountFaces(grid.face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(grid.face, 4), 24);
+  ExpectStudioSound(*grid.test.studio);
 
   VyrTestStudio plain;
   VyrQelExtIStPartition2D* face = plain.AddFacePartition(1);

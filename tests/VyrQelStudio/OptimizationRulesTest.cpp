@@ -10,6 +10,7 @@
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,6 @@ TEST(OptimizationRules, AnInactiveFreeOptimisationWithoutModeMovesNoNode)
     EXPECT_EQ(grid[i]->GetCoordinates()[0], before[i][0]);
     EXPECT_EQ(grid[i]->GetCoordinates()[1], before[i][1]);
   }
-  for (const std::string& fault : VyrValidateStudio(*host.test->studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*host.test->studio);
   rule->Release();
 }

@@ -6,6 +6,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStNode.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST(PartitionServices, DomainsOrientationAndTheMeshCheckOfAFacePartition)
   delete[] starts;
   face->SetMeshState(VyrQelStMeshMeshed);
   EXPECT_GE(face->CheckMesh(0), 1);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioOptimisation, MarksFollowChangesAndGatesLeaveAPartitionAlone)

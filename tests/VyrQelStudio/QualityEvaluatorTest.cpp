@@ -18,6 +18,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelStTools.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,25 +29,57 @@
 
 namespace
 {
-// The maximum angle: in warning above 120 degrees, in error above 150.
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set),
-            S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
 void LoadFaces(VyrQelStQualityEvaluator& evaluator, VyrQelExtIStPartition* partition)
 {
   evaluator.Init();
   for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     ASSERT_EQ(evaluator.AddElement(face), S_OK);
+}
+
+// The kept rating of an element is the plain one: every grade and the measures behind it.
+void ExpectSameRating(const VyrQelStQEElement& kept, const VyrQelStQEElement& plain)
+{
+  EXPECT_EQ(kept._Quality, plain._Quality);
+  EXPECT_EQ(kept._Second, plain._Second);
+  EXPECT_EQ(kept._Bad, plain._Bad);
+  EXPECT_EQ(kept._Warning, plain._Warning);
+  EXPECT_EQ(kept._Third, plain._Third);
+  EXPECT_EQ(kept._Fourth, plain._Fourth);
+}
+
+// Both evaluators, loaded and evaluated alike, rate every element alike.
+void ExpectSameRatings(VyrQelStQualityEvaluator& kept, VyrQelStQualityEvaluator& plain)
+{
+  const VyrQelStQEInfo* a = kept.GetInfos();
+  const VyrQelStQEInfo* b = plain.GetInfos();
+  ASSERT_EQ(a->_NbElements, b->_NbElements);
+  for (int i = 0; i < a->_NbElements; ++i)
+  {
+    SCOPED_TRACE(i);
+    ExpectSameRating(a->_Elements[i], b->_Elements[i]);
+  }
+}
+
+// A trial position of the node of record `index` in both evaluators: the elements around it are
+// rated there anew, and alike.
+void ExpectSameTrialRatings(VyrQelStQualityEvaluator& kept, VyrQelStQualityEvaluator& plain, int index,
+                            const double trial[3])
+{
+  int count = 0;
+  VyrQelStQualityEvaluator::QENode* records = kept.GetQENodes(count);
+  VyrQelStQualityEvaluator::QENode* plainRecords = plain.GetQENodes(count);
+  kept.ChangeCoordinates(trial, &records[index]);
+  plain.ChangeCoordinates(trial, &plainRecords[index]);
+  for (int k = 0; k < records[index]._NbElements; ++k)
+  {
+    VyrQelStQEElement& element = kept.GetInfos()->_Elements[records[index]._Elements[k]];
+    VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
+    element._Evaluated = 0;
+    fresh._Evaluated = 0;
+    ASSERT_EQ(kept.Evaluate(&element), S_OK);
+    ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
+    ExpectSameRating(element, fresh);
+  }
 }
 
 void MoveNode(VyrQelStNode* node, double x, double y)
@@ -96,7 +129,7 @@ TEST(QualityEvaluator, RanksAGoodGridAndAShakenNodeRightly)
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator evaluator(test.studio);
   ASSERT_EQ(evaluator.SetCriteriaSet(set), S_OK);
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::Bad, 1.0};
@@ -131,7 +164,7 @@ TEST(QualityEvaluator, ATrialPositionIsRatedWhereTheEnginesStandAndTheNodeStaysP
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
-  VyrIQelCriteriaSet_var set = MaxAngleSet();
+  VyrIQelCriteriaSet_var set = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator::RatingMemo memo;
   for (const bool kept : {false, true})
   {
@@ -173,7 +206,7 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   VyrTestStudio test;
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 4, 3);
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   const char* names[] = {"MaxAngle"};
   const double errors[] = {100.0};
   const double warnings[] = {95.0};
@@ -204,19 +237,7 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
     LoadFaces(plain, face);
     ASSERT_EQ(kept.Evaluate(), S_OK);
     ASSERT_EQ(plain.Evaluate(), S_OK);
-    const VyrQelStQEInfo* a = kept.GetInfos();
-    const VyrQelStQEInfo* b = plain.GetInfos();
-    ASSERT_EQ(a->_NbElements, b->_NbElements);
-    for (int i = 0; i < a->_NbElements; ++i)
-    {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(a->_Elements[i]._Quality, b->_Elements[i]._Quality);
-      EXPECT_EQ(a->_Elements[i]._Second, b->_Elements[i]._Second);
-      EXPECT_EQ(a->_Elements[i]._Bad, b->_Elements[i]._Bad);
-      EXPECT_EQ(a->_Elements[i]._Warning, b->_Elements[i]._Warning);
-      EXPECT_EQ(a->_Elements[i]._Third, b->_Elements[i]._Third);
-      EXPECT_EQ(a->_Elements[i]._Fourth, b->_Elements[i]._Fourth);
-    }
+    ExpectSameRatings(kept, plain);
   };
 
   // Node 6 is inner (grid of 5 x 4 nodes): its four squares change with it and the others do not.
@@ -247,9 +268,6 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   LoadFaces(first, face);
   LoadFaces(plain, face);
   ASSERT_EQ(first.Evaluate(), S_OK);
-  int count = 0;
-  VyrQelStQualityEvaluator::QENode* records = first.GetQENodes(count);
-  VyrQelStQualityEvaluator::QENode* plainRecords = plain.GetQENodes(count);
   const int index = first.Find(nodes[6]);
   ASSERT_GE(index, 0);
   ASSERT_EQ(plain.Find(nodes[6]), index);
@@ -259,20 +277,7 @@ TEST(QualityEvaluator, AKeptRatingIsAlwaysTheRatingOfTheElementAsItStands)
   {
     SCOPED_TRACE(shift);
     const double trial[3] = {committed[0] - shift, committed[1] + shift, 0.0};
-    first.ChangeCoordinates(trial, &records[index]);
-    plain.ChangeCoordinates(trial, &plainRecords[index]);
-    for (int k = 0; k < records[index]._NbElements; ++k)
-    {
-      VyrQelStQEElement& kept = first.GetInfos()->_Elements[records[index]._Elements[k]];
-      VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
-      kept._Evaluated = 0;
-      fresh._Evaluated = 0;
-      ASSERT_EQ(first.Evaluate(&kept), S_OK);
-      ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
-      EXPECT_EQ(kept._Quality, fresh._Quality);
-      EXPECT_EQ(kept._Bad, fresh._Bad);
-      EXPECT_EQ(kept._Warning, fresh._Warning);
-    }
+    ExpectSameTrialRatings(first, plain, index, trial);
   }
 }
 
@@ -283,32 +288,20 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
   // 384 squares: the memo's slots double twice while the first rating fills them.
   const int nx = 24;
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, nx, 16);
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator::RatingMemo memo;
   VyrQelStQualityEvaluator kept(test.studio);
   VyrQelStQualityEvaluator plain(test.studio);
   ASSERT_EQ(kept.SetCriteriaSet(angles), S_OK);
   ASSERT_EQ(plain.SetCriteriaSet(angles), S_OK);
   kept.SetRatingMemo(&memo);
-  const auto expectSame = [](const VyrQelStQEElement& a, const VyrQelStQEElement& b) {
-    EXPECT_EQ(a._Quality, b._Quality);
-    EXPECT_EQ(a._Second, b._Second);
-    EXPECT_EQ(a._Bad, b._Bad);
-    EXPECT_EQ(a._Warning, b._Warning);
-    EXPECT_EQ(a._Third, b._Third);
-    EXPECT_EQ(a._Fourth, b._Fourth);
-  };
   const auto reloadAndCompare = [&] {
     LoadFaces(kept, face);
     LoadFaces(plain, face);
     ASSERT_EQ(kept.Evaluate(), S_OK);
     ASSERT_EQ(plain.Evaluate(), S_OK);
     ASSERT_EQ(kept.GetInfos()->_NbElements, 384);
-    for (int i = 0; i < 384; ++i)
-    {
-      SCOPED_TRACE(i);
-      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
-    }
+    ExpectSameRatings(kept, plain);
   };
 
   VyrQelStNode* inner = nodes[5 * (nx + 1) + 7];
@@ -329,26 +322,14 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
     {
       SCOPED_TRACE(shift);
       const double trial[3] = {x + shift, y - 0.5 * shift, 0.0};
-      kept.ChangeCoordinates(trial, &records[index]);
-      plain.ChangeCoordinates(trial, &plainRecords[index]);
-      for (int k = 0; k < records[index]._NbElements; ++k)
-      {
-        VyrQelStQEElement& element = kept.GetInfos()->_Elements[records[index]._Elements[k]];
-        VyrQelStQEElement& fresh = plain.GetInfos()->_Elements[plainRecords[index]._Elements[k]];
-        element._Evaluated = 0;
-        fresh._Evaluated = 0;
-        ASSERT_EQ(kept.Evaluate(&element), S_OK);
-        ASSERT_EQ(plain.Evaluate(&fresh), S_OK);
-        expectSame(element, fresh);
-      }
+      ExpectSameTrialRatings(kept, plain, index, trial);
     }
     // All rejected: the engines go back to where the node stands.
     ASSERT_EQ(kept.MoveNode(inner->GetPosition(), &records[index]), S_OK);
     ASSERT_EQ(plain.MoveNode(inner->GetPosition(), &plainRecords[index]), S_OK);
     ASSERT_EQ(kept.Evaluate(), S_OK);
     ASSERT_EQ(plain.Evaluate(), S_OK);
-    for (int i = 0; i < 384; ++i)
-      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    ExpectSameRatings(kept, plain);
     // A trial that nothing rated, then the node put there: its elements are rated there anew
     // (`plain` is made to rate all of them afresh).
     const double untried[3] = {x - 0.2, y + 0.1, 0.0};
@@ -362,8 +343,7 @@ TEST(QualityEvaluator, AKeptRatingStaysTheElementsRatingThroughGrowthRejectedTri
       plain.GetInfos()->_Elements[i]._Evaluated = 0;
     ASSERT_EQ(kept.Evaluate(), S_OK);
     ASSERT_EQ(plain.Evaluate(), S_OK);
-    for (int i = 0; i < 384; ++i)
-      expectSame(kept.GetInfos()->_Elements[i], plain.GetInfos()->_Elements[i]);
+    ExpectSameRatings(kept, plain);
     // Accepted after all: the studio node takes the last trial, and is loaded there.
     MoveNode(inner, x + accepted, y - 0.5 * accepted);
     reloadAndCompare();
@@ -401,7 +381,7 @@ TEST(QualityEvaluator, RecordsThatChangeKindFromOneLoadToTheNextRateAsAFreshEval
   VyrTestStudio& test = parts.test;
   VyrQelExtIStPartition2D* squares = parts.squares;
   VyrQelExtIStPartition2D* halves = parts.halves;
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator reused(test.studio);
   ASSERT_EQ(reused.SetCriteriaSet(angles), S_OK);
   // Squares, triangles, both mixed in either order: each record's engine changes kind in turn.
@@ -445,7 +425,7 @@ TEST(QualityEvaluator, EnginesSetAsideOffTheSupportServeOnlyRecordsOffIt)
   VyrTestStudio& test = parts.test;
   VyrQelExtIStPartition2D* squares = parts.squares;
   VyrQelExtIStPartition2D* halves = parts.halves;
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator evaluator(test.studio);
   ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
   const auto onSupport = [&] {
@@ -479,7 +459,7 @@ TEST(QualityEvaluator, EnginesLeftByEvaluatorsGoneRateAsNewOnes)
   VyrTestStudio& test = parts.test;
   VyrQelExtIStPartition2D* squares = parts.squares;
   VyrQelExtIStPartition2D* halves = parts.halves;
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   // Each load follows an evaluator that rated triangles and squares elsewhere and is gone.
   const std::vector<std::vector<VyrQelExtIStPartition2D*>> loads = {
       {squares}, {halves}, {halves, squares}, {squares, halves}};
@@ -539,7 +519,7 @@ TEST(QualityEvaluator, PushNodeAsksAgainWhetherAPartitionTakesSmoothingUnlessIts
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   const std::vector<VyrQelStNode*> nodes = test.MakeQuadGrid(face, 2, 2);
   VyrQelStNode* centre = nodes[4];
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   const VyrQelStQualityFilter all{VyrQelStQualityFilter::All, 1.0};
   // An operator that edits the studio between calls sees a partition that stops taking smoothing;
   // a pass that only moves nodes keeps the verdict it had.
@@ -572,7 +552,7 @@ TEST(QualityEvaluator, ANodeThatARecordListsBeyondItsConnectivityMovesNothingAnd
   VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
   VyrQelStNode* nodes[4] = {test.AddNode(face, 0.0, 0.0), test.AddNode(face, 1.0, 0.0),
                             test.AddNode(face, 0.0, 1.0), test.AddNode(face, 1.0, 1.0)};
-  VyrIQelCriteriaSet_var angles = MaxAngleSet();
+  VyrIQelCriteriaSet_var angles = VyrTestMaxAngleCriteria();
   VyrQelStQualityEvaluator evaluator(test.studio);
   ASSERT_EQ(evaluator.SetCriteriaSet(angles), S_OK);
   // Four nodes for a triangle: the engine holds the first three.

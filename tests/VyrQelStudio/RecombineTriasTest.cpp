@@ -11,6 +11,7 @@
 #include "VyrQelStRecombineTrias.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -130,7 +131,7 @@ TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
   EXPECT_EQ(path.GetNumberOf(), 4);  // the whole path, ends included
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
-  VyrTestExpectSound(*strip.flat.test.studio);
+  ExpectStudioSound(*strip.flat.test.studio);
   EXPECT_NEAR(VyrTestArea(strip.flat.face), area, 1e-6);
   EXPECT_GT(VyrTestSmallestArea(strip.flat.face, strip.flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(strip.flat.face), 1e-6);
@@ -139,7 +140,7 @@ TEST(RecombineTrias, TwoTrianglesAFewQuadranglesApartBecomeNone)
   EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
   EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
-  VyrTestExpectSound(*strip.flat.test.studio);
+  ExpectStudioSound(*strip.flat.test.studio);
   strip.flat.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }
@@ -164,7 +165,7 @@ TEST(RecombineTrias, WithoutGivenNodesTheWalkFollowsTheShortestPathBetweenTheTri
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
   EXPECT_NEAR(VyrTestArea(strip.flat.face), area, 1e-6);
-  VyrTestExpectSound(*strip.flat.test.studio);
+  ExpectStudioSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
@@ -190,7 +191,7 @@ TEST(RecombineTrias, AWalkThatMayNotRunLeavesTheStudioAsItWas)
   EXPECT_EQ(VyrTestNodePositions(strip.flat.face), start);
   EXPECT_EQ(strip.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 2);
-  VyrTestExpectSound(*strip.flat.test.studio);
+  ExpectStudioSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
@@ -217,7 +218,7 @@ TEST(RecombineTrias, AnOperatorReusedAfterARefusedPathJudgesTheNextOneAfresh)
       << status;
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 3), 0);
   EXPECT_EQ(VyrTestCountFaces(strip.flat.face, 4), 4);
-  VyrTestExpectSound(*strip.flat.test.studio);
+  ExpectStudioSound(*strip.flat.test.studio);
 }
 
 TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
@@ -236,7 +237,7 @@ TEST(RecombineTrias, TheCleanUpOfAStudioLeavesItSoundAndTakesNoFrozenTriangle)
     const HRESULT cleaned = VyrQelStRecombineTrias::CleanTriangles(grid.flat.test.studio, true, false, attempted,
                                                                     executed);
     EXPECT_TRUE(SUCCEEDED(cleaned) || cleaned == E_FAIL) << cleaned;
-    VyrTestExpectSound(*grid.flat.test.studio);
+    ExpectStudioSound(*grid.flat.test.studio);
     EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);

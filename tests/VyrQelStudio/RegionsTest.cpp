@@ -10,6 +10,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStRegion.h"
 #include "VyrQelStTools.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestDevLog.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudio.h"
@@ -129,7 +130,7 @@ TEST(Regions, KindNodesEdgesAndCentreFollowFromTheFaces)
       EXPECT_EQ(region->ComputePosition(&point, 0), 1);
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(point.GetCoordinates()[k], centre[static_cast<std::size_t>(k)], 1e-12);
-      EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
+      ExpectStudioSound(*volume.test.studio);
 
       // The region is found from its faces, and goes with any of its nodes.
       short nbFaces = 0;
@@ -139,7 +140,7 @@ TEST(Regions, KindNodesEdgesAndCentreFollowFromTheFaces)
       EXPECT_EQ(VyrQelStRegion::Find(nbFaces, reversed.data()), region);
       ASSERT_EQ(VyrQelStObject::Remove(nodes.back()), S_OK);
       EXPECT_EQ(volume.partition->GetNumberOf(VyrQelStTypeRegion), 0);
-      EXPECT_TRUE(VyrValidateStudio(*volume.test.studio).empty());
+      ExpectStudioSound(*volume.test.studio);
     }
 }
 

@@ -11,36 +11,15 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplitEdge.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-namespace
-{
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
-VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
-{
-  VyrQelStObject* ends[2] = {first, second};
-  return VyrQelStEdge::Find(2, ends, nullptr);
-}
-}  // namespace
 
 TEST(SplitEdge, ABoundaryEdgeOfATriangleGetsItsMiddleNode)
 {
@@ -68,15 +47,15 @@ TEST(SplitEdge, ABoundaryEdgeOfATriangleGetsItsMiddleNode)
   const double* at = middle->GetCoordinates();
   EXPECT_NEAR(at[0], 1.0, 1e-12);
   EXPECT_NEAR(at[1], 0.0, 1e-12);
-  EXPECT_EQ(CountFaces(face, 3), 2);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 2);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
-  EXPECT_EQ(Joining(a, b), nullptr);
-  ASSERT_NE(Joining(a, middle), nullptr);
-  ASSERT_NE(Joining(middle, b), nullptr);
-  EXPECT_TRUE(Joining(a, middle)->IsExported());  // the halves keep the edge's export
-  EXPECT_NE(Joining(c, middle), nullptr);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestJoining(a, b), nullptr);
+  ASSERT_NE(VyrTestJoining(a, middle), nullptr);
+  ASSERT_NE(VyrTestJoining(middle, b), nullptr);
+  EXPECT_TRUE(VyrTestJoining(a, middle)->IsExported());  // the halves keep the edge's export
+  EXPECT_NE(VyrTestJoining(c, middle), nullptr);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, AnInnerEdgeOfTwoSquaresGivesSixTrianglesOrAQuadAndATriangleEach)
@@ -99,10 +78,10 @@ TEST(SplitEdge, AnInnerEdgeOfTwoSquaresGivesSixTrianglesOrAQuadAndATriangleEach)
     split.SplitMode = one.mode;
     ASSERT_EQ(split.TopologicalStatus(), VyrQelStOpTopologicallyValid);
     ASSERT_EQ(split.Execute(), S_OK);
-    EXPECT_EQ(CountFaces(face, 3), one.triangles);
-    EXPECT_EQ(CountFaces(face, 4), one.quads);
+    EXPECT_EQ(VyrTestCountFaces(face, 3), one.triangles);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), one.quads);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 7);
-    ExpectSound(*test.studio);
+    ExpectStudioSound(*test.studio);
   }
 }
 
@@ -130,7 +109,7 @@ TEST(SplitEdge, APreferredNodeTakesTheTriangleOfAQuadSplit)
   }
   // Nothing was executed: the pre-created nodes went away again.
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
@@ -154,7 +133,7 @@ TEST(SplitEdge, RefusesFrozenObjectsWhenOptimisingAndNullOnes)
   EXPECT_EQ(optimise.TopologicalStatus(), VyrQelStOpTopologicallyInvalid);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 4);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 1);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, RefusesAnEdgeOfAFaceItCannotRebuildAndChangesNothing)
@@ -183,9 +162,9 @@ TEST(SplitEdge, RefusesAnEdgeOfAFaceItCannotRebuildAndChangesNothing)
   }
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 6);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
-  EXPECT_EQ(CountFaces(face, 5), 1);
-  EXPECT_EQ(CountFaces(face, 3), 1);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestCountFaces(face, 5), 1);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 1);
+  ExpectStudioSound(*test.studio);
 
   // The triangle's other edges still split.
   VyrQelStSplitEdge split(test.studio, VyrQelStOperatorModeEdition);
@@ -209,11 +188,11 @@ TEST(SplitEdge, WithoutAnEvaluatorTheGeometricCheckAnswersInvalidAndAForcedSplit
   VyrQelStQualityEvaluator* none = nullptr;
   EXPECT_EQ(split.LoadInitial(none, 0), E_INVALIDARG);
   EXPECT_EQ(split.LoadSimulate(none, nodes[0], 0), E_INVALIDARG);
-  EXPECT_EQ(CountFaces(face, 4), 2);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 2);
   // An edit forced through a geometrically invalid answer is carried out.
   ASSERT_EQ(split.Execute(), S_OK);
-  EXPECT_EQ(CountFaces(face, 3), 6);
-  ExpectSound(*test.studio);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 6);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, SagSplitsNeedALimitAndLeaveMeshedEdgesAlone)
@@ -290,7 +269,7 @@ TEST(SplitEdge, AChordOfAHalfCircleIsSplitForSagAtTheTopOfTheArc)
   ASSERT_EQ(VyrQelStSplitEdge::SplitForSag(arc, 0.0, 0.1, 0.0, count), S_OK);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(arc->GetNumberOf(VyrQelStTypeEdge), 4);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, TheQualityAndBoundaryBatchesLeaveWhatTheyMayNotTouch)
@@ -336,8 +315,8 @@ TEST(SplitEdge, TheEditingSplitLeavesATriangleAtTheChosenEndOrNothing)
 
   VyrQelStNode* middle = VyrQelStSplitEdge::SplitAndMerge(test.studio, bottom, nodes[1], VyrQelStOperatorModeEdition);
   ASSERT_NE(middle, nullptr);
-  EXPECT_EQ(CountFaces(face, 3), 1);
-  EXPECT_EQ(CountFaces(face, 4), 1);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 1);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 1);
   for (VyrQelStObject* f = face->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
     if (f->GetNbOfFathers() == 3)
     {
@@ -346,7 +325,7 @@ TEST(SplitEdge, TheEditingSplitLeavesATriangleAtTheChosenEndOrNothing)
       EXPECT_TRUE(corners.IsIn(nodes[1]));
       EXPECT_TRUE(corners.IsIn(middle));
     }
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(SplitEdge, TheOverConnectionSplitsLeaveRegularQuadrangles)
@@ -379,11 +358,11 @@ TEST(SplitEdge, AHubOfSixTrianglesIsOverConnectedAndARegularGridIsNot)
   VyrQelStListOfObjects edges(10);
   VyrQelStNode* node = nullptr;
   VyrQelStQualityEvaluator* unused = nullptr;
-  EXPECT_TRUE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], hub), unused, edges,
+  EXPECT_TRUE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, VyrTestJoining(rim[0], hub), unused, edges,
                                                                   node));
   EXPECT_EQ(node, hub);
   EXPECT_EQ(edges.GetNumberOf(), 6);
-  EXPECT_FALSE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, Joining(rim[0], rim[1]), unused,
+  EXPECT_FALSE(VyrQelStSplitEdge::IsValidForOverconnectedTreatment(test.studio, VyrTestJoining(rim[0], rim[1]), unused,
                                                                    edges, node));
   EXPECT_EQ(edges.GetNumberOf(), 0);
 

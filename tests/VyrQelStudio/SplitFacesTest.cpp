@@ -28,8 +28,10 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,26 +40,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
-int CountFaces(VyrQelExtIStPartition* partition, int nbEdges)
-{
-  int count = 0;
-  for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
-  return count;
-}
-
-VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
-{
-  VyrQelStObject* ends[2] = {first, second};
-  return VyrQelStEdge::Find(2, ends, nullptr);
-}
-
 std::set<VyrQelStObject*> Nodes(VyrQelExtIStPartition* partition)
 {
   std::set<VyrQelStObject*> nodes;
@@ -114,7 +96,7 @@ VyrQelStListOfObjects Column(const FlatGrid& grid, int i, int ny)
 {
   VyrQelStListOfObjects path(10);
   for (int j = 0; j <= ny; ++j)
-    path.Add(Joining(grid.at(i, j), grid.at(i + 1, j)));
+    path.Add(VyrTestJoining(grid.at(i, j), grid.at(i + 1, j)));
   return path;
 }
 }  // namespace
@@ -140,8 +122,8 @@ TEST(SplitFaces, AColumnOfQuadsBecomesTwoColumnsAndUndoGivesItBack)
   ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
 
   // Each of the three quads of the column is now two quads, on a new node line at x = 15.
-  EXPECT_EQ(CountFaces(face, 4), 15);
-  EXPECT_EQ(CountFaces(face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 15);
+  EXPECT_EQ(VyrTestCountFaces(face, 3), 0);
   const std::vector<VyrQelStNode*> made = NewNodes(face, before);
   ASSERT_EQ(made.size(), 4u);
   for (VyrQelStNode* node : made)
@@ -149,7 +131,7 @@ TEST(SplitFaces, AColumnOfQuadsBecomesTwoColumnsAndUndoGivesItBack)
   EXPECT_NEAR(Area(face), area, 1e-9 * area);
   EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
-  ExpectSound(grid.studio());
+  ExpectStudioSound(grid.studio());
 
   // The middle nodes move a third of the way towards their side-B node.
   VyrQelStMoveNode move(grid.flat.test.studio);
@@ -166,10 +148,10 @@ TEST(SplitFaces, AColumnOfQuadsBecomesTwoColumnsAndUndoGivesItBack)
   EXPECT_EQ(cut.MoveMiddleNodes(&move, 0.0), S_FALSE);
 
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
-  EXPECT_EQ(CountFaces(face, 4), 12);
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 12);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(Nodes(face), before);
-  ExpectSound(grid.studio());
+  ExpectStudioSound(grid.studio());
   grid.studio().UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 }
@@ -183,13 +165,13 @@ TEST(SplitFaces, PathsThatAreNotRowsAreRefusedAndNothingChanges)
 
   // One inner edge without end nodes does not reach the boundary.
   VyrQelStListOfObjects inner(2);
-  inner.Add(Joining(grid.at(1, 1), grid.at(2, 1)));
+  inner.Add(VyrTestJoining(grid.at(1, 1), grid.at(2, 1)));
   cut.SetPath(nullptr, inner, nullptr);
   EXPECT_EQ(cut.IsReadyToSplit(nullptr), 1);
 
   // Two inner edges of a column, with the nodes beyond them, make a path from node to node.
   VyrQelStListOfObjects ended = inner;
-  ended.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
+  ended.Add(VyrTestJoining(grid.at(1, 2), grid.at(2, 2)));
   ASSERT_EQ(cut.FindExtremeNodes(ended), S_OK);
   ASSERT_EQ(ended.GetNumberOf(), 4);
   EXPECT_NEAR(static_cast<VyrQelStNode*>(ended[0])->GetCoordinates()[1], 0.0, 1e-9);
@@ -198,18 +180,18 @@ TEST(SplitFaces, PathsThatAreNotRowsAreRefusedAndNothingChanges)
 
   // Three inner path edges on the sides of one face.
   VyrQelStListOfObjects around(5);
-  around.Add(Joining(grid.at(1, 0), grid.at(2, 0)));
-  around.Add(Joining(grid.at(1, 1), grid.at(1, 2)));
-  around.Add(Joining(grid.at(1, 2), grid.at(2, 2)));
-  around.Add(Joining(grid.at(2, 1), grid.at(2, 2)));
-  around.Add(Joining(grid.at(1, 3), grid.at(2, 3)));
+  around.Add(VyrTestJoining(grid.at(1, 0), grid.at(2, 0)));
+  around.Add(VyrTestJoining(grid.at(1, 1), grid.at(1, 2)));
+  around.Add(VyrTestJoining(grid.at(1, 2), grid.at(2, 2)));
+  around.Add(VyrTestJoining(grid.at(2, 1), grid.at(2, 2)));
+  around.Add(VyrTestJoining(grid.at(1, 3), grid.at(2, 3)));
   cut.SetPath(nullptr, around, nullptr);
   EXPECT_EQ(cut.IsReadyToSplit(nullptr), E_FAIL);
 
   // A boundary edge and an inner edge of different rows.
   VyrQelStListOfObjects apart(2);
-  apart.Add(Joining(grid.at(0, 0), grid.at(1, 0)));
-  apart.Add(Joining(grid.at(2, 2), grid.at(3, 2)));
+  apart.Add(VyrTestJoining(grid.at(0, 0), grid.at(1, 0)));
+  apart.Add(VyrTestJoining(grid.at(2, 2), grid.at(3, 2)));
   cut.SetPath(nullptr, apart, nullptr);
   EXPECT_NE(cut.IsReadyToSplit(nullptr), 0);
 
@@ -219,8 +201,8 @@ TEST(SplitFaces, PathsThatAreNotRowsAreRefusedAndNothingChanges)
   cut.SetPath(nullptr, empty, nullptr);
   EXPECT_EQ(cut.Execute(), E_INVALIDARG);
   EXPECT_EQ(Nodes(face), nodes);
-  EXPECT_EQ(CountFaces(face, 4), 9);
-  ExpectSound(grid.studio());
+  EXPECT_EQ(VyrTestCountFaces(face, 4), 9);
+  ExpectStudioSound(grid.studio());
 }
 
 TEST(SplitFaces, ARingOfQuadsIsALoopAndIsCutAllAround)
@@ -236,7 +218,7 @@ TEST(SplitFaces, ARingOfQuadsIsALoopAndIsCutAllAround)
 
   VyrQelStListOfObjects spokes(4);
   for (int k = 0; k < 4; ++k)
-    spokes.Add(Joining(outer[k], inner[k]));
+    spokes.Add(VyrTestJoining(outer[k], inner[k]));
   VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
   cut.SetPath(nullptr, spokes, nullptr);
   ASSERT_EQ(cut.IsReadyToSplit(nullptr), 0);
@@ -246,11 +228,11 @@ TEST(SplitFaces, ARingOfQuadsIsALoopAndIsCutAllAround)
   EXPECT_EQ(copy.GetNumberOf(), 4);
 
   ASSERT_EQ(cut.Execute(), S_OK);
-  EXPECT_EQ(CountFaces(flat.face, 4), 8);
-  EXPECT_EQ(CountFaces(flat.face, 3), 0);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 8);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 0);
   EXPECT_EQ(NewNodes(flat.face, before).size(), 4u);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
-  ExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
 }
 
 TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
@@ -277,11 +259,11 @@ TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
 
   // Every edge that crosses the strip, from one end to the other.
   VyrQelStListOfObjects path(10);
-  path.Add(Joining(bottom[0], top[0]));
+  path.Add(VyrTestJoining(bottom[0], top[0]));
   for (int i = 0; i < kCells; ++i)
   {
-    path.Add(Joining(bottom[i + 1], top[i]));
-    path.Add(Joining(bottom[i + 1], top[i + 1]));
+    path.Add(VyrTestJoining(bottom[i + 1], top[i]));
+    path.Add(VyrTestJoining(bottom[i + 1], top[i + 1]));
   }
   VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeOptimization);
   cut.SetPath(nullptr, path, nullptr);
@@ -289,15 +271,15 @@ TEST(SplitFaces, ATriangleStudioTakesTheTriangleCut)
   ASSERT_EQ(cut.Execute(), S_OK);
 
   // Two strips of triangles, 5 mm high each.
-  EXPECT_EQ(CountFaces(flat.face, 4), 0);
-  EXPECT_EQ(CountFaces(flat.face, 3), 4 * kCells);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 0);
+  EXPECT_EQ(VyrTestCountFaces(flat.face, 3), 4 * kCells);
   const std::vector<VyrQelStNode*> made = NewNodes(flat.face, before);
   EXPECT_EQ(made.size(), static_cast<std::size_t>(kCells + 1));
   for (VyrQelStNode* node : made)
     EXPECT_NEAR(node->GetCoordinates()[1], 5.0, 1e-9);
   EXPECT_NEAR(Area(flat.face), area, 1e-9 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
-  ExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
 }
 
 TEST(SplitFaces, SmallServices)
@@ -305,14 +287,14 @@ TEST(SplitFaces, SmallServices)
   FlatGrid grid(3, 1);
   ASSERT_TRUE(grid.flat.IsReady());
   VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeOptimization);
-  VyrQelStEdge* left = Joining(grid.at(1, 0), grid.at(1, 1));
-  VyrQelStEdge* right = Joining(grid.at(2, 0), grid.at(2, 1));
-  VyrQelStEdge* far = Joining(grid.at(3, 0), grid.at(3, 1));
+  VyrQelStEdge* left = VyrTestJoining(grid.at(1, 0), grid.at(1, 1));
+  VyrQelStEdge* right = VyrTestJoining(grid.at(2, 0), grid.at(2, 1));
+  VyrQelStEdge* far = VyrTestJoining(grid.at(3, 0), grid.at(3, 1));
 
   // The face beyond the left side of the middle quad, seen from its right side.
   VyrQelStFace* beyond = cut.GetOppositeFace(left, right);
   ASSERT_NE(beyond, nullptr);
-  EXPECT_TRUE(beyond->IsAFather(Joining(grid.at(0, 0), grid.at(0, 1))));
+  EXPECT_TRUE(beyond->IsAFather(VyrTestJoining(grid.at(0, 0), grid.at(0, 1))));
   EXPECT_EQ(cut.GetOppositeFace(far, right), nullptr);  // a boundary edge has nothing beyond
 
   // The side of the middle quad opposite its neighbour on the left.
@@ -442,7 +424,7 @@ struct Rib
     {
       VyrQelStNode* a = nodes[i];
       VyrQelStNode* b = nodes[(i + 1) % nodes.size()];
-      VyrQelStEdge* edge = Joining(a, b);
+      VyrQelStEdge* edge = VyrTestJoining(a, b);
       edges.push_back(edge ? edge : test.EdgeBetween(partition, a, b));
     }
     VyrQelStFace* face = nullptr;
@@ -463,7 +445,7 @@ struct Rib
 TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
 {
   Rib rib;
-  ExpectSound(*rib.test.studio);
+  ExpectStudioSound(*rib.test.studio);
   VyrQelStListOfObjects found(10);
   ASSERT_EQ(VyrQelStSplitFaces::IdentifyEdgesOnThinSection(rib.strip, found), S_OK);
   // Every inner edge of the strip runs from one curve to the other.
@@ -474,8 +456,8 @@ TEST(SplitSurfaceLayers, TheEdgesAcrossARibTopAreFoundAndNothingElse)
 
   // The edge form only tests.
   const auto nodes = Nodes(rib.strip);
-  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.upper[1][1])), S_OK);
-  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(Joining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.upper[1][1])), S_OK);
+  EXPECT_EQ(VyrQelStSplitFaces::SplitSurfaceLayers(VyrTestJoining(rib.upper[0][1], rib.lower[0][1])), S_FALSE);
   EXPECT_EQ(Nodes(rib.strip), nodes);
 
   // Without execute the domains are counted and nothing is cut.
@@ -524,10 +506,10 @@ TEST(SplitSurfaceLayers, ARibTopIsCutIntoTwoLayers)
     EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
     EXPECT_NEAR(node->GetCoordinates()[2], 0.0, 1e-9);
   }
-  EXPECT_EQ(CountFaces(rib.strip, 3), 4 * Rib::kCells);
+  EXPECT_EQ(VyrTestCountFaces(rib.strip, 3), 4 * Rib::kCells);
   EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
   EXPECT_EQ(rib.walls[0]->GetNumberOf(VyrQelStTypeFace) + rib.walls[1]->GetNumberOf(VyrQelStTypeFace), wallFaces);
-  ExpectSound(*rib.test.studio);
+  ExpectStudioSound(*rib.test.studio);
 }
 
 TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
@@ -553,7 +535,7 @@ TEST(SplitSurfaceLayers, ThreeAndFourLayersKeepTheStripSound)
       EXPECT_LT(node->GetCoordinates()[1], 1.0);
     }
     EXPECT_GT(VyrTestSmallestArea(rib.strip, true), 0.0);
-    ExpectSound(*rib.test.studio);
+    ExpectStudioSound(*rib.test.studio);
     if (layers == 4)
     {
       // Three lines of nodes, a quarter of the width apart.
@@ -592,19 +574,19 @@ TEST(SplitEdgeAroundOverconnectedNode, OneEdgeAtANodeOfSixQuadsLeavesASoundMesh)
 
   int attempted = -1;
   int executed = -1;
-  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(flat.face, attempted, executed, Joining(centre, ring[0])), S_OK);
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(flat.face, attempted, executed, VyrTestJoining(centre, ring[0])), S_OK);
   // Every edge at the node is tried; a trial that is not kept is taken back.
   EXPECT_EQ(attempted, 6);
   EXPECT_LE(executed, 1);
   if (executed == 0)
   {
     EXPECT_EQ(Nodes(flat.face), before);
-    EXPECT_EQ(CountFaces(flat.face, 4), 6);
+    EXPECT_EQ(VyrTestCountFaces(flat.face, 4), 6);
   }
   EXPECT_NEAR(Area(flat.face), area, 1e-6 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-9);
-  ExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
 
   EXPECT_EQ(SplitEdgeAroundOverconnectedNode(nullptr, attempted, executed, nullptr), E_INVALIDARG);
   EXPECT_EQ(attempted, 0);
@@ -617,13 +599,13 @@ TEST(SplitEdgeAroundOverconnectedNode, NodesOfFourEdgesAreLeftAlone)
   const auto nodes = Nodes(grid.flat.face);
   int attempted = -1;
   int executed = -1;
-  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(grid.flat.face, attempted, executed, Joining(grid.at(1, 1), grid.at(2, 1))),
+  ASSERT_EQ(SplitEdgeAroundOverconnectedNode(grid.flat.face, attempted, executed, VyrTestJoining(grid.at(1, 1), grid.at(2, 1))),
             S_OK);
   EXPECT_EQ(attempted, 0);
   EXPECT_EQ(executed, 0);
   EXPECT_EQ(Nodes(grid.flat.face), nodes);
-  EXPECT_EQ(CountFaces(grid.flat.face, 4), 9);
-  ExpectSound(grid.studio());
+  EXPECT_EQ(VyrTestCountFaces(grid.flat.face, 4), 9);
+  ExpectStudioSound(grid.studio());
 }
 
 namespace
@@ -701,7 +683,7 @@ TEST(SplitSurfaceLayersRule, AfterTheMeshUpdateARibTopIsCutInTwo)
   EXPECT_EQ(made.size(), static_cast<std::size_t>(Rib::kCells));
   for (VyrQelStNode* node : made)
     EXPECT_NEAR(node->GetCoordinates()[1], 0.5, 1e-9);
-  ExpectSound(*rib.test.studio);
+  ExpectStudioSound(*rib.test.studio);
   rule->Release();
 }
 
@@ -725,7 +707,7 @@ TEST(SplitRule, MovedNodesStayAndAreThawedAfterTheSplit)
     EXPECT_FALSE(moved->IsFrozen());
     EXPECT_EQ(moved->GetCoordinates()[0], x);
     EXPECT_EQ(moved->GetCoordinates()[2], z);
-    ExpectSound(*rib.test.studio);
+    ExpectStudioSound(*rib.test.studio);
     rule->Release();
   }
 }
@@ -737,9 +719,9 @@ TEST(SplitFacesPath, ABoundaryEdgeRunsAcrossTheWholeColumnAndIsReady)
   VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
   VyrQelStListOfObjects path(10);
   unsigned char ready = 0;
-  VyrQelStEdge* bottom = Joining(grid.at(1, 0), grid.at(2, 0));
+  VyrQelStEdge* bottom = VyrTestJoining(grid.at(1, 0), grid.at(2, 0));
   VyrQelStObject* face = nullptr;
-  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(bottom, Joining(grid.at(1, 1), grid.at(2, 1)), face), S_OK);
+  ASSERT_EQ(VyrQelStudioOfMeshServices::GetCommonFace(bottom, VyrTestJoining(grid.at(1, 1), grid.at(2, 1)), face), S_OK);
   ASSERT_EQ(cut.ComputePath(bottom, path, static_cast<VyrQelStFace*>(face), 1, ready), S_OK);
   const VyrQelStListOfObjects column = Column(grid, 1, 3);
   ASSERT_EQ(path.GetNumberOf(), column.GetNumberOf());
@@ -770,12 +752,12 @@ TEST(SplitFacesPath, AnInnerEdgeOfARingClosesItAndOfAColumnStaysAlone)
     VyrQelStSplitFaces cut(flat.test.studio, VyrQelStOperatorModeEdition);
     VyrQelStListOfObjects path(10);
     unsigned char ready = 0;
-    VyrQelStEdge* spoke = Joining(outer[0], inner[0]);
+    VyrQelStEdge* spoke = VyrTestJoining(outer[0], inner[0]);
     ASSERT_EQ(cut.ComputePath(spoke, path, static_cast<VyrQelStFace*>(flat.face->GetFirst(VyrQelStTypeFace)), 1, ready),
               S_OK);
     EXPECT_EQ(path.GetNumberOf(), 4);
     for (int k = 0; k < 4; ++k)
-      EXPECT_TRUE(path.IsIn(Joining(outer[k], inner[k])));
+      EXPECT_TRUE(path.IsIn(VyrTestJoining(outer[k], inner[k])));
     EXPECT_EQ(ready, 1);
   }
   FlatGrid grid(3, 3);
@@ -783,7 +765,7 @@ TEST(SplitFacesPath, AnInnerEdgeOfARingClosesItAndOfAColumnStaysAlone)
   VyrQelStSplitFaces cut(grid.flat.test.studio, VyrQelStOperatorModeEdition);
   VyrQelStListOfObjects path(10);
   unsigned char ready = 1;
-  VyrQelStEdge* inner = Joining(grid.at(1, 1), grid.at(2, 1));
+  VyrQelStEdge* inner = VyrTestJoining(grid.at(1, 1), grid.at(2, 1));
   ASSERT_EQ(cut.ComputePath(inner, path, static_cast<VyrQelStFace*>(grid.flat.face->GetFirst(VyrQelStTypeFace)), 1,
                             ready),
             S_OK);
@@ -816,7 +798,7 @@ TEST(SplitFaces, EveryRowAndColumnOfAGridIsCutSoundlyAndUndone)
   {
     VyrQelStListOfObjects row(10);
     for (int i = 0; i <= kNx; ++i)
-      row.Add(Joining(grid.at(i, j), grid.at(i, j + 1)));
+      row.Add(VyrTestJoining(grid.at(i, j), grid.at(i, j + 1)));
     paths.push_back(row);
   }
   for (std::size_t k = 0; k < paths.size(); ++k)
@@ -829,20 +811,20 @@ TEST(SplitFaces, EveryRowAndColumnOfAGridIsCutSoundlyAndUndone)
     ASSERT_EQ(cut.Execute(), S_OK);
     ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
     const int cells = paths[k].GetNumberOf() - 1;
-    EXPECT_EQ(CountFaces(face, 4), kNx * kNy + cells);
-    EXPECT_EQ(CountFaces(face, 3), 0);
+    EXPECT_EQ(VyrTestCountFaces(face, 4), kNx * kNy + cells);
+    EXPECT_EQ(VyrTestCountFaces(face, 3), 0);
     EXPECT_EQ(NewNodes(face, before).size(), static_cast<std::size_t>(cells + 1));
     EXPECT_NEAR(Area(face), area, 1e-9 * area);
     EXPECT_GT(VyrTestSmallestArea(face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(face), 1e-9);
     EXPECT_NEAR(corners[2]->GetCoordinates()[0], 10.0 * kNx, 1e-12);
-    ExpectSound(grid.studio());
+    ExpectStudioSound(grid.studio());
 
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
     EXPECT_EQ(Nodes(face), before);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), edges);
-    EXPECT_EQ(CountFaces(face, 4), kNx * kNy);
-    ExpectSound(grid.studio());
+    EXPECT_EQ(VyrTestCountFaces(face, 4), kNx * kNy);
+    ExpectStudioSound(grid.studio());
   }
   grid.studio().UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
@@ -884,7 +866,7 @@ TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadrangle
   ASSERT_EQ(grid.size(), 6u);
   VyrQelStNode* old = grid[1];
   VyrQelStNode* other = grid[4];
-  VyrQelStEdge* shared = Joining(old, other);
+  VyrQelStEdge* shared = VyrTestJoining(old, other);
   ASSERT_NE(shared, nullptr);
   VyrQelStSwap swap(flat.test.studio, VyrQelStOperatorModeEdition);
   swap.SetObject(shared);
@@ -895,7 +877,7 @@ TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadrangle
   ASSERT_EQ(done, 1);
   VyrQelStEdge* diagonal = swap.GetInfos()._NewEdge;
   ASSERT_NE(diagonal, nullptr);
-  ASSERT_EQ(Joining(old, other), nullptr);
+  ASSERT_EQ(VyrTestJoining(old, other), nullptr);
 
   const auto restores = [&](VyrQelStNode* imposed) {
     swap.SetObject(diagonal);
@@ -915,6 +897,6 @@ TEST(RemoveBadsAroundInsertedNode, OnlyTheOldNodeSwapsADiagonalBetweenQuadrangle
     EXPECT_FALSE(restores(static_cast<VyrQelStNode*>(node)));
   EXPECT_TRUE(restores(old));
   ASSERT_EQ(swap.Execute(done, nullptr), S_OK);
-  EXPECT_NE(Joining(old, other), nullptr);
-  ExpectSound(*flat.test.studio);
+  EXPECT_NE(VyrTestJoining(old, other), nullptr);
+  ExpectStudioSound(*flat.test.studio);
 }

@@ -9,6 +9,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSplit.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -86,7 +87,7 @@ TEST(SplitQuad, TakesTheDiagonalThatAvoidsTheFlatCorner)
   EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 0);
   EXPECT_EQ(VyrTestEuler(patch.face), 1);
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
 }
 
 TEST(SplitQuad, RefusesTheDiagonalThatFoldsAndTakesTheOther)
@@ -118,7 +119,7 @@ TEST(SplitQuad, RefusesTheDiagonalThatFoldsAndTakesTheOther)
   int count = 0;
   ASSERT_EQ(split.Execute(count, nullptr), S_OK);
   EXPECT_TRUE(Joined(b, d));
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
 }
 
 TEST(SplitQuad, TopologicalRefusals)
@@ -189,7 +190,7 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   // Every node is on the patch's boundary: no smoothing may help the flat corner.
   for (VyrQelStNode* node : {a, b, c, d, f, g})
     node->Freeze(0);
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
   const int nodes = patch.face->GetNumberOf(VyrQelStTypeNode);
   const int edges = patch.face->GetNumberOf(VyrQelStTypeEdge);
 
@@ -206,7 +207,7 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   EXPECT_TRUE(Joined(b, d));
   EXPECT_FALSE(Joined(c, f));
   EXPECT_EQ(VyrTestEuler(patch.face), 1);
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
 
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 4), 2);
@@ -214,7 +215,7 @@ TEST(SplitQuads, APartitionLosesItsBadQuadOnlyAndUndoGivesItBack)
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeNode), nodes);
   EXPECT_EQ(patch.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_FALSE(Joined(b, d));
-  VyrTestExpectSound(*patch.test.studio);
+  ExpectStudioSound(*patch.test.studio);
   patch.test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();
 
@@ -260,6 +261,6 @@ TEST(SplitRotatingQuads, ThreeQuadNodesAreTreatedAndAGridIsLeft)
     EXPECT_EQ(treated, executed == 1 ? 1 : 2);
     EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2 * executed);
     EXPECT_EQ(VyrTestEuler(patch.face), 1);
-    VyrTestExpectSound(*patch.test.studio);
+    ExpectStudioSound(*patch.test.studio);
   }
 }

@@ -4,6 +4,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStStructuredDomain.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <array>
@@ -72,8 +73,7 @@ TEST(StructuredDomain, ARectangleBecomesAGridOfUnitSquares)
       EXPECT_NEAR(xyz[0], std::round(xyz[0]), 1e-9);
       EXPECT_NEAR(xyz[1], std::round(xyz[1]), 1e-9);
     }
-    for (const std::string& fault : VyrValidateStudio(*test.studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*test.studio);
   }
 }
 

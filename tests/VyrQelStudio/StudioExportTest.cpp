@@ -33,6 +33,7 @@
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSizeMap.h"
 #include "VyrQelTessSupport.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrEdge.h"
 #include "VyrVertex.h"
@@ -100,11 +101,6 @@ void MarkExportable(VyrIQelStPartition* partition)
     face->Exportable(1);
 }
 
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
 }  // namespace
 
 TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited)
@@ -177,7 +173,7 @@ TEST(StudioExport, AGridBecomesHostQuadsAndASecondExportChangesOnlyWhatWasEdited
   VyrQelStObject::Remove(first);
   ASSERT_EQ(studio.Export(0), S_OK);
   EXPECT_EQ(hostMesh->GetNumberOfElements(), 5);
-  ExpectSound(studio);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANewOne)
@@ -203,7 +199,7 @@ TEST(StudioExport, APartitionWhoseDomainWasClearedWithThePartsMeshExportsIntoANe
   EXPECT_EQ(domain->GetMeshPart(), host.part);
   EXPECT_EQ(domain->GetNumberOfElements(), 6);
   EXPECT_EQ(static_cast<int>(*face->GetPExportedTag()), domain->GetTag());
-  ExpectSound(studio);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
@@ -244,7 +240,7 @@ TEST(StudioExport, AQuadraticGridGetsItsMidNodesAtTheEdgeCentres)
   // Exported once more, nothing is added.
   ASSERT_EQ(studio.Export(0), S_OK);
   EXPECT_EQ(hostMesh->GetNumberOfNodes(), 13);
-  ExpectSound(studio);
+  ExpectStudioSound(studio);
 }
 
 TEST(StudioExport, AnElementWithoutHostShapeFailsTheExportAfterTheRestIsWritten)
@@ -412,7 +408,7 @@ TEST(StudioImport, TheHostMeshReadBackIsTheSameMesh)
       ASSERT_NE(found, nullptr);
       EXPECT_EQ(found->GetExported(), element);
     }
-  ExpectSound(studio);
+  ExpectStudioSound(studio);
 
   // The imported studio exported again writes nothing new.
   ASSERT_EQ(studio.Export(0), S_OK);
@@ -502,7 +498,7 @@ TEST(StudioImport, AStudioCopiedIntoAnotherOfTheSameHostSharesItsHostNodes)
     ASSERT_NE(twin, nullptr);
     EXPECT_TRUE(twin->IsExternal());
   }
-  ExpectSound(copy.Studio());
+  ExpectStudioSound(copy.Studio());
 }
 
 TEST(StudioAssociativity, TheNodesOfVertexPartitionsGoToTheirCadVertices)
@@ -782,5 +778,5 @@ TEST(StudioExport, OnlyThePartitionsWithAChangedObjectAreWalkedAgainAndTheHostFo
   EXPECT_TRUE(right->MayNeedExport());
   ASSERT_EQ(studio.Export(0), S_OK);
   check("brought back");
-  ExpectSound(studio);
+  ExpectStudioSound(studio);
 }

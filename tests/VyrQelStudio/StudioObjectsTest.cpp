@@ -14,6 +14,7 @@
 #include "VyrQelStStack.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
@@ -30,13 +31,6 @@
 
 namespace
 {
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  const std::vector<std::string> faults = VyrValidateStudio(studio);
-  for (const std::string& fault : faults)
-    ADD_FAILURE() << fault;
-}
-
 // Every pairing of a face's edge with the face's node order: +1 or -1, never 0.
 void ExpectOriented(VyrQelStFace* face)
 {
@@ -68,7 +62,7 @@ TEST(StudioObjects, AQuadGridHasTheCountsOfAGridAndItsLinksAgree)
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), faces);
     EXPECT_EQ(nodes - edges + faces, 1);  // Euler's formula of a disc
     EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), static_cast<unsigned int>(faces));
-    ExpectSound(*test.studio);
+    ExpectStudioSound(*test.studio);
     for (VyrQelStObject* object = face->GetFirst(VyrQelStTypeFace); object; object = object->GetNext())
     {
       ExpectOriented(static_cast<VyrQelStFace*>(object));
@@ -148,7 +142,7 @@ TEST(StudioObjects, RemovingANodeTakesItsEdgesAndFacesAndLeavesTheRestSound)
   unsigned int aliveAfter = 0;
   VyrQelStObject::GetCounts(created, aliveAfter);
   EXPECT_EQ(alive - aliveAfter, 9u);  // outside a transaction the objects are destroyed
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioObjects, FacesWalkTheirNodesWhateverWayTheirEdgesRunAndAreFoundFromThem)
@@ -178,7 +172,7 @@ TEST(StudioObjects, FacesWalkTheirNodesWhateverWayTheirEdgesRunAndAreFoundFromTh
   VyrQelStFace* quadrangle = test.AddFace(face, {q, p, far, below});
   ASSERT_NE(quadrangle, nullptr);
   EXPECT_EQ(quadrangle->GetConnectivity(), VyrQelStFace::GetConnectivity(VyrQelStFace::Qd4));
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 
   // Found from their edges in any order, and only where they are.
   VyrQelStObject* rotated[3] = {edges[2], edges[0], edges[1]};
@@ -195,7 +189,7 @@ TEST(StudioObjects, FacesWalkTheirNodesWhateverWayTheirEdgesRunAndAreFoundFromTh
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeNode), 5);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 // A face is built from its edges through the generic creation whatever their number: at and past
@@ -229,7 +223,7 @@ TEST(StudioObjects, AFaceMadeFromManyEdgesKeepsEveryEdgeInItsOrder)
     for (int i = 0; i < sides; ++i)
       EXPECT_EQ(around[i], nodes[static_cast<std::size_t>(i)]) << i;
     EXPECT_EQ(VyrQelStFace::Find(sides, edges.data(), face), made);
-    ExpectSound(*test.studio);
+    ExpectStudioSound(*test.studio);
   }
 }
 
@@ -295,7 +289,7 @@ TEST(StudioObjects, AnInnerNodeSitsBetweenFathersAndSonsAndGoesWithItsCarrier)
   ASSERT_EQ(VyrQelStObject::Remove(edge), S_OK);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeIntNode), 0);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 0);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioObjects, ANodeTakesThePlaceOfAnotherInEveryElementBuiltOnIt)
@@ -317,7 +311,7 @@ TEST(StudioObjects, ANodeTakesThePlaceOfAnotherInEveryElementBuiltOnIt)
     EXPECT_TRUE(corners.IsIn(taking));
     EXPECT_FALSE(corners.IsIn(old));
   }
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioObjects, ANodeKnowsTheAnglesFacesAndNodesAroundIt)
@@ -636,7 +630,7 @@ TEST(StudioPartitions, AfterARemovalEveryOtherTagStillFindsItsOwnPartition)
       EXPECT_EQ(test.studio->GetPartition(tag), vertices[tag - 1]) << "tag " << tag << " after removing " << removed;
   }
   EXPECT_EQ(test.studio->GetNumberOfPartitions(-1), 3u);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
@@ -666,7 +660,7 @@ TEST(StudioPartitions, FathersKnowTheirSonsAndRemovingAFatherRemovesItsSons)
   EXPECT_EQ(edge->IsAnAncestor(end), 1u);
   EXPECT_EQ(start->IsADescendant(edge), 1u);
   EXPECT_EQ(std::string(edge->GetName()), "Partition3");
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 
   start->AddRef();
   EXPECT_EQ(start->Remove(), S_OK);
@@ -695,7 +689,7 @@ TEST(StudioPartitions, EmptyingAFacePartitionTakesItsMeshAndResetsItsState)
   EXPECT_TRUE(face->IsEmpty());
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 0u);
   EXPECT_EQ(face->GetMeshState(), VyrQelStMeshEmpty);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
   test.MakeQuadGrid(face, 1, 1);
   test.studio->ResetToRemesh();
   EXPECT_EQ(face->EmptyWithSpec(0, 0, 1), S_OK);
@@ -746,7 +740,7 @@ TEST(ObjectGrid, APointFindsEveryFaceWhoseCentreIsWithinACellAndNothingOutside)
   const double beyond[3] = {7.0, 2.0, 0.0};
   ASSERT_EQ(grid.GetObjectsAtLocation(beyond, outside), S_OK);
   EXPECT_EQ(outside.GetNumberOf(), 0);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(StudioSupport, OnlyTheCurrentPartitionIsSkippedAndNoneIsOnceTheStudioForgetsIt)

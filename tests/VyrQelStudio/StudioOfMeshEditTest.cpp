@@ -22,6 +22,7 @@
 #include "VyrQelStObject.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioPartitionManager.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrTestStudio.h"
 
@@ -184,6 +185,5 @@ TEST(StudioOfMeshEdit, AQuadraticGridGetsItsMidNodesAtTheMiddleOfTheEdges)
           EXPECT_NEAR(m[k], 0.5 * (a[k] + b[k]), 1e-12);
       }
     }
-  for (const std::string& fault : VyrValidateStudio(*test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*test.studio);
 }

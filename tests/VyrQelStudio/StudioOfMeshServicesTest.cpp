@@ -24,6 +24,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioOfMeshServices.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +102,6 @@ VyrQelFEEntities* NewSet(const HostGrid& host, VyrQelFEEntityType type)
   return set;
 }
 
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
 }  // namespace
 
 TEST(StudioOfMeshServices, AMeshPartGivesAStudioOfItsWholeMesh)
@@ -117,7 +113,7 @@ TEST(StudioOfMeshServices, AMeshPartGivesAStudioOfItsWholeMesh)
   EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeNode), 12u);
   EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeEdge), 17u);
   EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeFace), 6u);
-  ExpectSound(*owned.studio);
+  ExpectStudioSound(*owned.studio);
 
   HostGrid wires(1, 1, "Connection");
   OwnedStudio none;
@@ -142,7 +138,7 @@ TEST(StudioOfMeshServices, EntitySetsAndGroupsGiveAStudioOfWhatTheyHold)
     EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeFace), 2u);
     EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeEdge), 7u);
     EXPECT_EQ(owned.studio->GetNumberOf(VyrQelStTypeNode), 6u);
-    ExpectSound(*owned.studio);
+    ExpectStudioSound(*owned.studio);
   }
   {
     auto* group = new VyrQelEntityGroup();

@@ -11,6 +11,7 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST(StudioOfStudio, ExportsAnElementWithItsNodesOnceAndMovesFollow)
   EXPECT_NEAR(now[0], 3.5, 1e-12);
   EXPECT_NEAR(now[1], 3.25, 1e-12);
   EXPECT_EQ(disc.face->GetNumberOf(VyrQelStTypeNode), 4);
-  EXPECT_TRUE(VyrValidateStudio(*disc.test.studio).empty());
+  ExpectStudioSound(*disc.test.studio);
 }
 
 TEST(StudioOfStudio, FreeSmoothingRunsThroughAWorkStudio)
@@ -178,7 +179,7 @@ TEST(StudioOfStudio, FreeSmoothingRunsThroughAWorkStudio)
   // The free smoothing works, and reports that this studio has no support to project on.
   const HRESULT smoothed = VyrQelStFreeSmooth::FreeSmoothing(test.studio, 1, 0.1, nullptr);
   EXPECT_TRUE(SUCCEEDED(smoothed)) << smoothed;
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeNode), 9u);
   EXPECT_EQ(test.studio->GetNumberOf(VyrQelStTypeFace), 4u);
 }

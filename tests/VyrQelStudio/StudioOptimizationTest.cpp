@@ -2,6 +2,7 @@
 // were shaken comes back better, stays sound and the optimisation returns.
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,7 @@ TEST(StudioOptimization, AShakenGridComesBackBetterAndTheOptimisationEnds)
   EXPECT_LT(after.worst, 150.0);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
-  for (const std::string& fault : VyrValidateStudio(*flat.test.studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*flat.test.studio);
   // The boundary that was held is where it was.
   EXPECT_NEAR(at(nx, ny)->GetCoordinates()[0], nx * size, 1e-9);
   EXPECT_NEAR(at(0, ny)->GetCoordinates()[1], ny * size, 1e-9);

@@ -8,6 +8,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelStudioPartitionManager.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 
@@ -86,8 +87,7 @@ TEST(StudioPartitionManager, AGridBecomesOneFaceInsideOneClosedEdge)
   // The rebuilt partitions stand on the same host mesh.
   EXPECT_EQ(mesh.manager->GetMesh()->GetNumberOfElements(), elements);
   EXPECT_EQ(manager->GetNewTag(1), 0u);
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(studio);
   manager->Remove();
   manager->Release();
 }

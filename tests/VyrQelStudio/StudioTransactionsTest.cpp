@@ -6,6 +6,7 @@
 #include "VyrQelStModifNotification.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStudioBase.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -94,19 +95,19 @@ TEST(StudioTransactions, SeededEditsAreUndoneAndRedoneExactly)
     ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
     const Snapshot edited = Take(face);
     ASSERT_FALSE(edited == start);
-    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    ExpectStudioSound(*test.studio);
 
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
     const Snapshot undone = Take(face);
     EXPECT_EQ(undone.counts, start.counts);
     EXPECT_EQ(undone.nodes.size(), start.nodes.size());
     EXPECT_TRUE(undone == start);
-    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    ExpectStudioSound(*test.studio);
     EXPECT_EQ(heard, 1);
 
     ASSERT_EQ(VyrQelMementoServices::Redo(), S_OK);
     EXPECT_TRUE(Take(face) == edited);
-    EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+    ExpectStudioSound(*test.studio);
     EXPECT_EQ(heard, 2);
     VyrCallbackManager::RemoveCallback(cookie);
 
@@ -139,7 +140,7 @@ TEST(StudioTransactions, ANodeMovedThenRemovedInOneStepComesBackWhereTheStepFoun
 
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_TRUE(Take(face) == start);
-  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+  ExpectStudioSound(*test.studio);
 
   test.studio->UnActivateUndo();
   VyrQelMementoServices::ClearHistory();

@@ -16,6 +16,7 @@
 #include "VyrQelStudioOfMeshServices.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
@@ -120,13 +121,6 @@ struct Plate
       count += fathers[i]->GetNumberOf(VyrQelStTypeEdge);
     return count;
   }
-  void ExpectSoundWork() const
-  {
-    VyrQelStudioBase* studio = work->GetImplementation();
-    for (const std::string& fault : VyrValidateStudio(*studio))
-      ADD_FAILURE() << fault;
-    studio->Release();
-  }
 
   VyrTestFlatStudio flat;
   std::vector<VyrQelStNode*> nodes;
@@ -148,7 +142,7 @@ TEST(StudioWorkDomains, AGroupOfFacesBecomesADomainBoundedAtItsFourCorners)
   EXPECT_EQ(plate.EdgesOfFathers(domain), 8);
   for (VyrQelStObject* face = domain->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     EXPECT_NE(face->GetExported(), nullptr);
-  plate.ExpectSoundWork();
+  ExpectStudioSound(*plate.work);
 }
 
 TEST(StudioWorkDomains, ADomainLiesOnTheFacesOfItsMainDomain)
@@ -192,7 +186,7 @@ TEST(StudioWorkDomains, AFreeNodeGoesToTheGroupWhoseBoxHoldsItWithinATenth)
   const std::vector<VyrIQelStPartition*> domains = plate.WorkDomains();
   ASSERT_EQ(domains.size(), 1u);
   EXPECT_EQ(Plate::Fathers(domains[0], 0), 0);
-  plate.ExpectSoundWork();
+  ExpectStudioSound(*plate.work);
 }
 
 TEST(StudioWorkDomains, FacesOnBothSidesOfAnEdgePartitionThroughTheirDomainAreLeftOut)
@@ -334,7 +328,7 @@ TEST(StudioWorkDomains, AHoleGetsAnEmptyDomainWithItsFreeNode)
   EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
   EXPECT_EQ(Plate::Fathers(domains[0], 0), 1);
   EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 8);
-  plate.ExpectSoundWork();
+  ExpectStudioSound(*plate.work);
 }
 
 TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
@@ -350,7 +344,7 @@ TEST(StudioWorkDomains, ASplitLineMakesAnEmptySubDomainOfTheMainDomain)
   EXPECT_EQ(domains[0]->GetNumberOf(VyrQelStTypeFace), 0);
   EXPECT_EQ(Plate::Fathers(domains[0], 1), 4);
   EXPECT_EQ(plate.EdgesOfFathers(domains[0]), 12);
-  plate.ExpectSoundWork();
+  ExpectStudioSound(*plate.work);
 }
 
 TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
@@ -406,8 +400,7 @@ TEST(StudioWorkDomains, ARoundHoleIsOneClosedEdgeAndOneCornerClosesItOnItself)
     else
       EXPECT_EQ(ends, 0u);
     VyrQelStudioBase* studio = work->GetImplementation();
-    for (const std::string& fault : VyrValidateStudio(*studio))
-      ADD_FAILURE() << fault;
+    ExpectStudioSound(*studio);
     studio->Release();
     work->Remove();
     work->Release();
@@ -464,8 +457,7 @@ TEST(StudioWorkDomains, AHexagonalHoleTurnsBySixtyDegreesAndIsCutAtEachNode)
     EXPECT_NE(corners[0], corners[1]);
   }
   VyrQelStudioBase* studio = work->GetImplementation();
-  for (const std::string& fault : VyrValidateStudio(*studio))
-    ADD_FAILURE() << fault;
+  ExpectStudioSound(*studio);
   studio->Release();
   work->Remove();
   work->Release();
@@ -524,7 +516,7 @@ TEST(StudioWorkDomains, ASpecFollowsTheFacesOnlyWhenAllItCoversIsSelected)
   EXPECT_EQ(apart[0]->GetNumberOf(VyrQelStTypeFace), 4);
   EXPECT_EQ(apart[0]->GetExported(), static_cast<void*>(plate.flat.face));
   EXPECT_EQ(plate.WorkDomains().size(), 2u);
-  plate.ExpectSoundWork();
+  ExpectStudioSound(*plate.work);
   partial->Release();
   whole->Release();
 }

@@ -15,6 +15,7 @@
 #include "VyrQelPathFactory.h"
 #include "VyrQelSupportDefinition.h"
 #include "VyrQelTessSupport.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelPointOnSupport.h"
@@ -240,7 +241,7 @@ TEST(SubsetManager, AFilletAlongTwoSidesNeedsNoCutAndTakesTheWorkTags)
   EXPECT_TRUE(subset.manager->IsValidSupport());
   EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
   fillet->Release();
-  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+  ExpectStudioSound(*subset.test.studio);
 }
 
 TEST(SubsetManager, AFilletWithThreePointsIsSwitchedOff)
@@ -467,7 +468,7 @@ TEST(SubsetManager, AMeshedWorkFaceIsExportedIntoTheMainStudioAndTheWorkStudioEm
   EXPECT_EQ(subset.square->GetMeshState(), VyrQelStMeshMeshed);
   EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOf(VyrQelStTypeFace), 0u);
   EXPECT_EQ(subset.manager->GetWorkStudio()->GetNumberOf(VyrQelStTypeNode), 0u);
-  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+  ExpectStudioSound(*subset.test.studio);
 
   // The main face is complete now: the next mesh leaves it alone.
   EXPECT_EQ(subset.manager->Mesh(nullptr), S_OK);
@@ -505,7 +506,7 @@ TEST(SubsetManager, AWorkSideThatDisagreesWithTheMainMeshTakesTheMainMeshAgain)
   EXPECT_EQ(subset.square->GetNumberOf(VyrQelStTypeFace), 0);
   ASSERT_EQ(subset.manager->GetIncompatiblePartitions().GetNumberOf(), 1);
   EXPECT_EQ(subset.manager->GetIncompatiblePartitions()[0], face);
-  EXPECT_TRUE(VyrValidateStudio(*subset.test.studio).empty());
+  ExpectStudioSound(*subset.test.studio);
   fillet->Release();
 }
 

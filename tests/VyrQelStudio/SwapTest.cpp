@@ -11,7 +11,9 @@
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStStack.h"
 #include "VyrQelStSwap.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +22,11 @@
 
 namespace
 {
-// The maximum angle: in warning above 120 degrees, in error above 150.
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set),
-            S_OK);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-
 // Meshers make their faces exportable; the operators see only those.
 void Export(VyrQelExtIStPartition* partition)
 {
   for (VyrQelStObject* f = partition->GetFirst(VyrQelStTypeFace); f; f = f->GetNext())
     f->Exportable(1);
-}
-
-VyrQelStEdge* Joining(VyrQelStNode* first, VyrQelStNode* second)
-{
-  VyrQelStObject* ends[2] = {first, second};
-  return VyrQelStEdge::Find(2, ends, nullptr);
-}
-
-void ExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
 }
 
 // A flat kite a(0,0) b(1,-0.2) c(2,0) d(1,0.2) cut along a-c (long: two triangles with an angle of
@@ -59,7 +35,7 @@ struct Kite
 {
   explicit Kite(bool longDiagonal)
   {
-    set = MaxAngleSet();
+    set = VyrTestMaxAngleCriteria();
     test.studio->SetCriteriaSet(set);
     face = test.AddFacePartition(1);
     a = test.AddNode(face, 0, 0);
@@ -131,7 +107,7 @@ TEST(Swap, TurnsTheDiagonalOfTwoFlatTrianglesAndStacksTheirOuterEdges)
 
   VyrQelStEdge* turned = swap.GetInfos()._NewEdge;
   ASSERT_NE(turned, nullptr);
-  EXPECT_EQ(turned, Joining(kite.b, kite.d));
+  EXPECT_EQ(turned, VyrTestJoining(kite.b, kite.d));
   VyrQelStObject* ends[2] = {kite.a, kite.c};
   EXPECT_EQ(VyrQelStEdge::Find(2, ends, nullptr), nullptr);
   EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeFace), 2);
@@ -147,8 +123,8 @@ TEST(Swap, TurnsTheDiagonalOfTwoFlatTrianglesAndStacksTheirOuterEdges)
   EXPECT_FALSE(stack->IsIn(turned));
   for (VyrQelStNode* n : {kite.a, kite.c})
     for (VyrQelStNode* m : {kite.b, kite.d})
-      EXPECT_TRUE(stack->IsIn(Joining(n, m)));
-  ExpectSound(*kite.test.studio);
+      EXPECT_TRUE(stack->IsIn(VyrTestJoining(n, m)));
+  ExpectStudioSound(*kite.test.studio);
 }
 
 TEST(Swap, KeepsADiagonalWhoseSwapWouldSpoilTheTriangles)
@@ -164,8 +140,8 @@ TEST(Swap, KeepsADiagonalWhoseSwapWouldSpoilTheTriangles)
   int swapped = 0;
   ASSERT_EQ(VyrQelStSwap::Swaps(kite.face, tried, swapped, 0), S_OK);
   EXPECT_EQ(swapped, 0);
-  EXPECT_NE(Joining(kite.b, kite.d), nullptr);
-  ExpectSound(*kite.test.studio);
+  EXPECT_NE(VyrTestJoining(kite.b, kite.d), nullptr);
+  ExpectStudioSound(*kite.test.studio);
 }
 
 TEST(Swap, RefusesWhatItMayNotTurn)
@@ -242,7 +218,7 @@ TEST(Swap, APairOfSquaresTurnsOnAnImposedNodeAndNotOntoItsOwnEdge)
   EXPECT_NE(infos._NewEdge, nullptr);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 7);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Swap, ATriangleBesideASquareMovesAcrossItOnAPoint)
@@ -310,7 +286,7 @@ TEST(Swap, ATriangleBesideASquareMovesAcrossItOnAPoint)
   EXPECT_EQ(triangles, 1);
   EXPECT_EQ(quads, 1);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 6);
-  ExpectSound(*test.studio);
+  ExpectStudioSound(*test.studio);
 }
 
 TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
@@ -333,9 +309,9 @@ TEST(Swap, TheGeometryBatchRidsAPartitionOfItsFlatTriangles)
   EXPECT_GE(tried, 1);
   EXPECT_EQ(swapped, 1);
   EXPECT_EQ(BadElements(kite.test.studio, kite.face), 0);
-  EXPECT_NE(Joining(kite.b, kite.d), nullptr);
+  EXPECT_NE(VyrTestJoining(kite.b, kite.d), nullptr);
   EXPECT_EQ(kite.face->GetNumberOf(VyrQelStTypeEdge), 5);
-  ExpectSound(*kite.test.studio);
+  ExpectStudioSound(*kite.test.studio);
   // The good pair that results is left alone by a second run.
   ASSERT_EQ(VyrQelStSwap::SwapForGeometry(kite.face, tried, swapped, &bad, kite.set), S_OK);
   EXPECT_EQ(swapped, 0);
@@ -391,7 +367,7 @@ TEST(Swap, ASwapWhoseFacesCannotBeMadeLeavesThePairAndFails)
     ASSERT_EQ(test.studio->CreateStack(made), S_OK);
     std::unique_ptr<VyrQelStStack> stack(made);
     VyrQelStSwap swap(test.studio, VyrQelStOperatorModeEdition);
-    swap.SetObject(Joining(a, c));
+    swap.SetObject(VyrTestJoining(a, c));
     ASSERT_EQ(swap.TopologicalStatus(), VyrQelStOpTopologicallyValid);
     face->Arm(failAt);
     int done = -1;
@@ -400,12 +376,12 @@ TEST(Swap, ASwapWhoseFacesCannotBeMadeLeavesThePairAndFails)
     EXPECT_EQ(swap.GetInfos()._NewEdge, nullptr);
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2) << failAt;
     EXPECT_EQ(face->GetNumberOf(VyrQelStTypeEdge), 5);
-    EXPECT_NE(Joining(a, c), nullptr);
-    EXPECT_EQ(Joining(b, d), nullptr);
+    EXPECT_NE(VyrTestJoining(a, c), nullptr);
+    EXPECT_EQ(VyrTestJoining(b, d), nullptr);
     // What stays on the stack is still in the studio.
     for (VyrQelStObject* edge = stack->PopTop(); edge; edge = stack->PopTop())
       EXPECT_TRUE(edge->IsActive());
-    ExpectSound(*test.studio);
+    ExpectStudioSound(*test.studio);
   }
 }
 
@@ -425,14 +401,14 @@ TEST(Swap, WithoutACriteriaSetTheEvaluationsRefuse)
   ASSERT_EQ(test.studio->GetCriteriaSet(), nullptr);
   VyrQelStSwap swap(test.studio, VyrQelStOperatorModeOptimization);
   const VyrQelStQualityFilter bad{VyrQelStQualityFilter::BadOrWarning, 1.0};
-  swap.SetObject(Joining(a, c));
+  swap.SetObject(VyrTestJoining(a, c));
   EXPECT_EQ(swap.GeometricalStatus(1, 1, 1, &bad, 1), VyrQelStOpGeometricallyInvalid);
-  swap.SetObject(Joining(a, c));
+  swap.SetObject(VyrTestJoining(a, c));
   EXPECT_EQ(swap.GeometricalStatus(), VyrQelStOpGeometricallyInvalid);
-  swap.SetObject(Joining(a, c));
+  swap.SetObject(VyrTestJoining(a, c));
   swap.TopologicalStatus();
   EXPECT_EQ(swap.QualityStatus(1), 0);
   EXPECT_EQ(swap.LoadSimulate(nullptr, 1, 0), E_INVALIDARG);
-  EXPECT_NE(Joining(a, c), nullptr);
+  EXPECT_NE(VyrTestJoining(a, c), nullptr);
   EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), 2);
 }

@@ -13,6 +13,7 @@
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestFlatStudio.h"
 #include "VyrTestStudioMeasures.h"
 
@@ -257,7 +258,7 @@ TEST(TopologicalCleanUp, AGridHasNoDomainAndATurnedEdgeMakesOne)
   TurnedGrid grid;
   ASSERT_TRUE(grid.flat.IsReady());
   ASSERT_EQ(grid.turned, 1);
-  VyrTestExpectSound(*grid.flat.test.studio);
+  ExpectStudioSound(*grid.flat.test.studio);
   VyrQelStTopologicalCleanUp cleanUp(grid.flat.test.studio);
   int count = 0;
   VyrQelStCleanUpDomain** records = nullptr;
@@ -315,7 +316,7 @@ TEST(TopologicalCleanUp, RefusalsAndPassesLeaveTheMeshAsItIs)
     {
       const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(grid.flat.face, attempted, executed, level);
       EXPECT_TRUE(SUCCEEDED(cleaned) || cleaned == E_FAIL) << cleaned;
-      VyrTestExpectSound(*grid.flat.test.studio);
+      ExpectStudioSound(*grid.flat.test.studio);
       EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
       EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
       if (frozen)
@@ -359,14 +360,14 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
       VyrQelStAnalyzeMesh::ComputeMeshRegularity(node, irregularity, nullptr, nullptr);
       EXPECT_EQ(irregularity, 0) << xyz[0] << ", " << xyz[1];
     }
-    VyrTestExpectSound(*grid.flat.test.studio);
+    ExpectStudioSound(*grid.flat.test.studio);
     EXPECT_NEAR(VyrTestArea(grid.flat.face), area, 1e-6);
     EXPECT_GT(VyrTestSmallestArea(grid.flat.face, grid.flat.NormalIsUp()), 0.0);
     EXPECT_LT(VyrTestLargestHeight(grid.flat.face), 1e-6);
     ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
     EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
     EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
-    VyrTestExpectSound(*grid.flat.test.studio);
+    ExpectStudioSound(*grid.flat.test.studio);
     grid.flat.test.studio->UnActivateUndo();
     VyrQelMementoServices::ClearHistory();
   }
@@ -388,7 +389,7 @@ TEST(TopologicalCleanUp, ACleanedGridStaysWholeAndAFailedCommitLeavesNoHole)
   EXPECT_EQ(attempted, 1);
   EXPECT_EQ(executed, 1);
   EXPECT_EQ(cleaned, E_FAIL);
-  VyrTestExpectSound(*grid.flat.test.studio);
+  ExpectStudioSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), faces);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeEdge), edges);
   EXPECT_EQ(VyrTestNodePositions(grid.flat.face), before);
@@ -405,7 +406,7 @@ TEST(TopologicalCleanUp, TheCoverOfAStudioRebuildsAPatchAndVisitsNoRemovedObject
     GTEST_SKIP() << "no work studio can be built in this studio";
   ASSERT_EQ(grid.turned, 1);
   EXPECT_EQ(VyrQelStCoverStructuredIrregularities(grid.flat.test.studio), S_OK);
-  VyrTestExpectSound(*grid.flat.test.studio);
+  ExpectStudioSound(*grid.flat.test.studio);
   EXPECT_EQ(grid.flat.face->GetNumberOf(VyrQelStTypeFace), 25);
   EXPECT_NEAR(VyrTestArea(grid.flat.face), 1600.0, 1e-6);
   for (VyrQelStObject* object = grid.flat.face->GetFirst(VyrQelStTypeNode); object; object = object->GetNext())
@@ -431,7 +432,7 @@ TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFa
   MakePatchwork(flat);
   const int faces = flat.face->GetNumberOf(VyrQelStTypeFace);
   ASSERT_EQ(faces, static_cast<int>(std::size(kPatchworkFaces)));
-  VyrTestExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
   const double area = VyrTestArea(flat.face);
   if (!HasWorkStudio(flat))
     GTEST_SKIP() << "no work studio can be built in this studio";
@@ -455,7 +456,7 @@ TEST(TopologicalCleanUp, RefinedPatchesShareNoFaceAndTheCleanUpVisitsNoRemovedFa
   const HRESULT cleaned = VyrQelStTopologicalCleanUp::CleanUpPartition(flat.face, attempted, executed, 0);
   EXPECT_TRUE(SUCCEEDED(cleaned)) << cleaned;
   EXPECT_GT(executed, 0);
-  VyrTestExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
   EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6 * area);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);
@@ -555,7 +556,7 @@ TEST(TopologicalCleanUp, APatchWhoseFirstCornerIsDoubledOntoTheLastSideIsRebuilt
   record._Faces->Add(flat.Face({at(2, 2), at(3, 2), at(3, 3)}));
   record._Faces->Add(flat.Face({at(2, 2), at(3, 3), at(2, 3)}));
   record._Faces->Add(flat.Face({at(1, 3), at(2, 2), at(2, 3)}));
-  VyrTestExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
   const double area = VyrTestArea(flat.face);
   ASSERT_NEAR(area, 1600.0, 1e-6);
 
@@ -593,7 +594,7 @@ TEST(TopologicalCleanUp, APatchWhoseFirstCornerIsDoubledOntoTheLastSideIsRebuilt
   ASSERT_EQ(cleanUp.EvaluateDomain(1, 1), 2);
   EXPECT_EQ(cleanUp.GetMovedNodes(), 1);
   ASSERT_EQ(cleanUp.ExecuteDomain(nullptr), S_OK);
-  VyrTestExpectSound(*flat.test.studio);
+  ExpectStudioSound(*flat.test.studio);
   EXPECT_NEAR(VyrTestArea(flat.face), area, 1e-6);
   EXPECT_GT(VyrTestSmallestArea(flat.face, flat.NormalIsUp()), 0.0);
   EXPECT_LT(VyrTestLargestHeight(flat.face), 1e-6);

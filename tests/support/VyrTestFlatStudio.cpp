@@ -7,32 +7,18 @@
 #include "VyrQelStNode.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
+#include "VyrTestStudioMeasures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-namespace
-{
-VyrIQelCriteriaSet_var MaxAngleSet()
-{
-  const char* names[] = {"MaxAngle"};
-  const double errors[] = {150.0};
-  const double warnings[] = {120.0};
-  VyrIQelCriteriaSet* set = nullptr;
-  VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(1, names, errors, warnings, nullptr, set);
-  VyrIQelCriteriaSet_var held;
-  held.Attach(set);
-  return held;
-}
-}  // namespace
 
 VyrTestFlatStudio::VyrTestFlatStudio() : support(VyrTestSupportOf(VyrTestBodies::Plate()))
 {
   if (!support)
     return;
   test.studio->SetGeomSupport(support.get());
-  criteria = MaxAngleSet();
+  criteria = VyrTestMaxAngleCriteria();
   test.studio->SetCriteriaSet(criteria);
   test.studio->SetCriteriaSetForShape(criteria);
   face = test.AddFacePartition(1);

@@ -2,6 +2,7 @@
 
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrTestStudio.h"
@@ -11,18 +12,18 @@
 #include <cmath>
 #include <string>
 
-void VyrTestExpectSound(VyrQelStudioBase& studio)
-{
-  for (const std::string& fault : VyrValidateStudio(studio))
-    ADD_FAILURE() << fault;
-}
-
 int VyrTestCountFaces(VyrQelExtIStPartition* partition, int nbEdges)
 {
   int count = 0;
   for (VyrQelStObject* face = partition->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
     count += face->GetNbOfFathers() == nbEdges ? 1 : 0;
   return count;
+}
+
+VyrQelStEdge* VyrTestJoining(VyrQelStNode* first, VyrQelStNode* second)
+{
+  VyrQelStObject* ends[2] = {first, second};
+  return VyrQelStEdge::Find(2, ends, nullptr);
 }
 
 int VyrTestEuler(VyrQelExtIStPartition* partition)

@@ -1,5 +1,4 @@
-// What the tests of the studio's operators measure of a face partition after an operation, and
-// the checks they make of the whole studio.
+// What the tests of the studio's operators measure of a face partition after an operation.
 #pragma once
 
 #include "VyrIQelCriteriaSet.h"
@@ -8,12 +7,13 @@
 #include <map>
 
 class VyrQelExtIStPartition;
-class VyrQelStudioBase;
+class VyrQelStEdge;
+class VyrQelStNode;
 
-// A failure of the running test for every fault the studio validator finds.
-void VyrTestExpectSound(VyrQelStudioBase& studio);
 // The faces of the partition with nbEdges edges.
 int VyrTestCountFaces(VyrQelExtIStPartition* partition, int nbEdges);
+// The edge that joins the two nodes, or null.
+VyrQelStEdge* VyrTestJoining(VyrQelStNode* first, VyrQelStNode* second);
 // Nodes minus edges plus faces of the partition.
 int VyrTestEuler(VyrQelExtIStPartition* partition);
 // The area the partition's faces cover, measured in the xy plane.

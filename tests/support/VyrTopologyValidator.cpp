@@ -11,6 +11,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTestFaults.h"
 
 #include <map>
 #include <set>
@@ -421,12 +422,5 @@ private:
 
 ::testing::AssertionResult TopologyIsSound(const VyrQelTopManager& manager)
 {
-  const std::vector<std::string> problems = Validator(manager).Run();
-  if (problems.empty())
-    return ::testing::AssertionSuccess();
-  std::ostringstream text;
-  text << problems.size() << " problem(s) in the topology:";
-  for (const std::string& problem : problems)
-    text << "\n  " << problem;
-  return ::testing::AssertionFailure() << text.str();
+  return VyrTestSoundUnless("topology", Validator(manager).Run());
 }

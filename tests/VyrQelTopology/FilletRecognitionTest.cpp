@@ -1,6 +1,7 @@
 // Fillets found on the made sheet parts, whose bends are known from the way they were modelled: the
 // l-bracket's one bend of radius 6 through a right angle, the hat-rail's four bends of radius 6
 // through atan(55 / 8), the pressed panel's collar bend of radius 5 closing on itself.
+#include "MadePart.h"
 #include "VyrFace.h"
 #include "VyrIQelTopology.h"
 #include "VyrObject.h"
@@ -48,67 +49,6 @@ namespace
 constexpr double kPi = std::numbers::pi;
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
-
-// A made part read and built into a surface topology at its element size.
-struct BuiltPart
-{
-  BuiltPart(const char* name, double size)
-  {
-    const char* source = std::getenv("VYR_SOURCE_DIR");
-    const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
-    std::string message;
-    if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
-      return;
-    support = std::make_unique<VyrQelTessSupport>();
-    VyrQelPath* path = nullptr;
-    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
-      return;
-    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-    path->Release();
-    support->SetSupport(definition);
-    definition->Release();
-    if (FAILED(support->SetParameters(0.0, 0.01 * size, 0.1 * size, 0, size, kPi / 4.0)))
-      return;
-    host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
-    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
-        FAILED(topology->Initialize(nullptr, support.get())))
-      return;
-    built = topology->Build();
-  }
-  ~BuiltPart()
-  {
-    if (topology)
-    {
-      topology->Remove();
-      topology->Release();
-    }
-    if (host)
-      host->Release();
-  }
-  BuiltPart(const BuiltPart&) = delete;
-  BuiltPart& operator=(const BuiltPart&) = delete;
-
-  VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
-  VyrQelTopManagerAlgorithms* Algorithms() const { return topology ? topology->GetTopologyManagerAlgorithms() : nullptr; }
-  VyrQelTopFilletManager* Fillets() const { return Algorithms() ? Algorithms()->GetFilletManager() : nullptr; }
-
-  std::vector<VyrQelTopFillet*> AllFillets() const
-  {
-    std::vector<VyrQelTopFillet*> result;
-    int count = 0;
-    const VyrQelHashPTab* table = Fillets() ? Fillets()->GetAllFillets(count) : nullptr;
-    for (int i = 0; table && i < count; ++i)
-      if (auto* fillet = static_cast<VyrQelTopFillet*>(table->Get(i)))
-        result.push_back(fillet);
-    return result;
-  }
-
-  VyrBody_var body;
-  std::unique_ptr<VyrQelTessSupport> support;
-  VyrObject* host = nullptr;
-  VyrIQelTopology* topology = nullptr;
-  HRESULT built = E_FAIL;
-};
 
 struct Measures
 {
@@ -398,29 +338,6 @@ TEST(FilletRecognition, TheMeasuresAlongTheLBracketBendAreThoseOfItsArc)
   EXPECT_NEAR(angle[2], 90.0, 1.0);
   EXPECT_EQ(std::abs(convexity), 1.0);
 }
-
-namespace
-{
-// A fillet meshing rule of the late type, for widths [minWidth, maxWidth] and radii up to 20 (the
-// fillet rule of the rules test program stands for the studio's).
-void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth)
-{
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(6);
-  const unsigned char both[2] = {1, 1};
-  const double widths[2] = {minWidth, maxWidth};
-  const double radii[2] = {0.0, 20.0};
-  selection->SetParameterRange(0, both, widths);
-  selection->SetParameterRange(2, both, radii);
-  rule->SetSelection(selection.Get());
-  rules.AddRule(rule);
-  rule->Release();
-}
-}  // namespace
 
 // The l-bracket's bend (chord 6 sqrt 2, radius 6) is in the range of a rule of widths [0, 20], not
 // in that of [10, 20]; default rules mark nothing.

@@ -44,6 +44,9 @@ public:
   // Two flat legs joined by a bend: leg 1 in z = 0 along x from x = 0, a quarter cylinder of inner
   // radius `bendRadius` about an axis along y, then leg 2 rising along z; all `width` wide in y.
   static VyrBody_var BentSheet(double leg1, double leg2, double width, double bendRadius);
+  // The same sheet with its bend cut along the axis into strips faces, each turning through a
+  // quarter turn divided by strips.
+  static VyrBody_var BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0

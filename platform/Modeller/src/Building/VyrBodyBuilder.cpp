@@ -41,7 +41,8 @@ TopoDS_Face Polygon(std::initializer_list<gp_Pnt> corners)
   return BRepBuilderAPI_MakeFace(polygon.Wire(), /*onlyPlane=*/true).Face();
 }
 
-TopoDS_Compound Together(std::initializer_list<TopoDS_Shape> shapes)
+template <class Shapes>
+TopoDS_Compound Together(const Shapes& shapes)
 {
   BRep_Builder builder;
   TopoDS_Compound compound;
@@ -50,6 +51,8 @@ TopoDS_Compound Together(std::initializer_list<TopoDS_Shape> shapes)
     builder.Add(compound, shape);
   return compound;
 }
+
+TopoDS_Compound Together(std::initializer_list<TopoDS_Shape> shapes) { return Together<>(shapes); }
 
 template <class Make>
 VyrBody_var Guarded(Make make)
@@ -327,6 +330,25 @@ VyrBody_var VyrBodyBuilder::BentSheet(double leg1, double leg2, double width, do
     const TopoDS_Face second = Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2),
                                         gp_Pnt(leg1 + r, width, r + leg2), gp_Pnt(leg1 + r, width, r)});
     return Together({first, bend, second});
+  });
+}
+
+VyrBody_var VyrBodyBuilder::BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips)
+{
+  if (!(leg1 > 0.0 && leg2 > 0.0 && width > 0.0 && bendRadius > 0.0 && strips > 0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = bendRadius;
+    std::vector<TopoDS_Shape> faces;
+    faces.push_back(Polygon({gp_Pnt(0, 0, 0), gp_Pnt(leg1, 0, 0), gp_Pnt(leg1, width, 0), gp_Pnt(0, width, 0)}));
+    // The bend as in BentSheet, its quarter turn shared among the strips.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(leg1, 0, r), gp_Dir(0, -1, 0), gp_Dir(0, 0, -1)), r);
+    const double step = 0.5 * M_PI / strips;
+    for (int k = 0; k < strips; ++k)
+      faces.push_back(BRepBuilderAPI_MakeFace(cylinder, k * step, (k + 1) * step, -width, 0.0).Face());
+    faces.push_back(Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2), gp_Pnt(leg1 + r, width, r + leg2),
+                             gp_Pnt(leg1 + r, width, r)}));
+    return Together(faces);
   });
 }
 

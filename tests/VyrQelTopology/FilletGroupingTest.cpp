@@ -1,0 +1,362 @@
+// The grouping of fillet faces: a bend cut along its axis into strips narrower than the small length
+// of the grouping is merged into fewer domains, the boundary of the set stays whole, and undo gives
+// the topology back as it was. The partitioning of fillets: the cross wires of a fillet in a rule's
+// width range become tangency cuts, which the edge inactivation refuses.
+#include "BuiltTopology.h"
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrIQelMementoFactory.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMementoServices.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFilletGrouping.h"
+#include "VyrQelTopFilletPartitioning.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelTopOperatorManager.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopologyMemento.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <tuple>
+
+namespace
+{
+constexpr double kBendRadius = 6.0;
+constexpr double kWidth = 40.0;
+constexpr double kLeg = 30.0;
+constexpr double kMeshSize = 20.0;
+constexpr int kStrips = 6;
+
+// The status word of every chained vertex, edge and domain by stream number (without the bit that
+// marks an object as touched, nor the bit of an edge whose tangency angles are cached: measures
+// that undo keeps), and the operator store's record count.
+struct Snapshot
+{
+  std::map<std::tuple<int, unsigned>, int> statuses;
+  std::uint32_t records = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+template <class Object>
+void Take(Snapshot& snapshot, int kind, Object* first)
+{
+  constexpr int kModified = 0x4;
+  constexpr int kTangencyAnglesComputed = 0x400000;
+  for (VyrQelTopologicalObject* object = first; object; object = object->GetNext())
+    snapshot.statuses[{kind, *object->GetStreamNumber()}] = object->GetStatus() & ~(kModified | kTangencyAnglesComputed);
+}
+
+Snapshot Take(VyrQelTopManager& manager)
+{
+  Snapshot snapshot;
+  Take(snapshot, 0, manager.GetFirstVertex());
+  Take(snapshot, 1, manager.GetFirstEdge());
+  Take(snapshot, 2, manager.GetFirstDomain());
+  if (VyrQelTopOperatorManager* store = manager.GetOperatorManager())
+    snapshot.records = store->GetRecordCount();
+  return snapshot;
+}
+
+// The memento factory on the manager for the time of a test, and an empty history.
+struct UndoActive
+{
+  explicit UndoActive(VyrTestBuiltTopology& part) : manager(part.Manager())
+  {
+    VyrQelMementoServices::ClearHistory();
+    factory = VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &part.topology);
+    manager.SetMementoFactory(factory);
+  }
+  ~UndoActive()
+  {
+    VyrQelMementoServices::ClearHistory();
+    manager.SetMementoFactory(nullptr);
+    if (factory)
+      factory->Release();
+  }
+  UndoActive(const UndoActive&) = delete;
+  UndoActive& operator=(const UndoActive&) = delete;
+
+  VyrQelTopManager& manager;
+  VyrIQelMementoFactory* factory = nullptr;
+};
+
+// The set of the whole sheet: its faces, its free edges and the edges between two of its faces.
+struct SheetSet
+{
+  explicit SheetSet(VyrQelTopManager& manager)
+  {
+    for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = static_cast<VyrQelTopFace*>(face->GetNext()))
+      faces.Append(face);
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+      if (edge->IsActive())
+        (edge->GetNumberOfEdgeUse() == 1 ? boundary : internal).Append(edge);
+  }
+  VyrQelListOfTopologicalObject faces;
+  VyrQelListOfTopologicalObject boundary;
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject none;
+};
+
+// The active pieces of an edge, and whether the edge is still wholly covered by them.
+bool StaysWhole(VyrQelTopologicalObject* object, std::vector<VyrQelTopEdge*>& pieces)
+{
+  VyrQelListOfTopologicalObject current;
+  static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(3, current, nullptr);
+  if (current.Size() == 0)
+    return false;
+  for (VyrQelTopologicalObject* piece : current)
+  {
+    if (!piece->IsActive())
+      return false;
+    pieces.push_back(static_cast<VyrQelTopEdge*>(piece));
+  }
+  return true;
+}
+}  // namespace
+
+TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::BentSheetInStrips(kLeg, kLeg, kWidth, kBendRadius, kStrips), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.base.topology.SetAlgorithms(&part.algorithms);
+  VyrQelTopManager& manager = part.Manager();
+  // The arc of a strip is shorter than the grouping's small length (a quarter of the topology size,
+  // or the smallest mesh size when larger): a micro-edge; two strips together are not.
+  double meshSize = 0.0;
+  double minSize = 0.0;
+  double maxSize = 0.0;
+  manager.GetMeshSpecs()->GetMeshSizes(meshSize, minSize, maxSize);
+  const double smallLength = std::max(0.25 * manager.GetMeshSpecs()->GetMaxSize(), minSize);
+  const double stripArc = 0.5 * std::numbers::pi * kBendRadius / kStrips;
+  ASSERT_LT(stripArc, smallLength);
+  ASSERT_GT(2.0 * stripArc, smallLength);
+  const int domains = part.Active(VyrQelTopologicalDimension::Domain);
+  ASSERT_EQ(domains, kStrips + 2);
+
+  const UndoActive undo(part);
+  const Snapshot before = Take(manager);
+  const SheetSet set(manager);
+  ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+  ASSERT_EQ(grouping.SetObjects(set.faces, set.boundary, set.internal, set.none), S_OK);
+  EXPECT_EQ(grouping.Execute(), S_OK);
+  ASSERT_EQ(VyrQelMementoServices::CloseStep(), S_OK);
+  ExpectTopologySound(manager);
+
+  // Every strip, its arcs micro-edges, went into a neighbour: at most the two legs and half as many
+  // domains as strips are left. The border of the sheet is all there, active.
+  EXPECT_LE(part.Active(VyrQelTopologicalDimension::Domain), 2 + kStrips / 2);
+  EXPECT_GE(part.Active(VyrQelTopologicalDimension::Domain), 1);
+  double border = 0.0;
+  for (VyrQelTopologicalObject* edge : set.boundary)
+  {
+    std::vector<VyrQelTopEdge*> pieces;
+    EXPECT_TRUE(StaysWhole(edge, pieces)) << "edge " << edge->GetTag();
+  }
+  VyrQelListOfTopologicalObject borderPieces(1);
+  for (VyrQelTopologicalObject* edge : set.boundary)
+  {
+    VyrQelListOfTopologicalObject current;
+    static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(3, current, nullptr);
+    borderPieces.Append(current);
+  }
+  for (VyrQelTopologicalObject* piece : borderPieces)
+    border += static_cast<VyrQelTopEdge*>(piece)->GetLengthOnTess();
+  // Two legs and the bend, around: 2 x (30 + 30 + 9.42) + 2 x 40.
+  const double perimeter = 2.0 * (2.0 * kLeg + 0.5 * std::numbers::pi * kBendRadius) + 2.0 * kWidth;
+  EXPECT_NEAR(border, perimeter, 0.01 * perimeter);
+
+  ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
+  ExpectTopologySound(manager);
+  const Snapshot restored = Take(manager);
+  EXPECT_EQ(restored.records, before.records);
+  EXPECT_EQ(restored.statuses.size(), before.statuses.size());
+  for (const auto& [key, status] : before.statuses)
+  {
+    const auto found = restored.statuses.find(key);
+    EXPECT_TRUE(found != restored.statuses.end() && found->second == status)
+        << "kind " << std::get<0>(key) << ", stream number " << std::get<1>(key) << ": status " << std::hex << status
+        << " before, " << (found == restored.statuses.end() ? -1 : found->second) << " after undo";
+  }
+  EXPECT_EQ(part.Active(VyrQelTopologicalDimension::Domain), domains);
+}
+
+TEST(FilletGrouping, RefusesAMissingLayerOrAnEmptyList)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::BentSheetInStrips(kLeg, kLeg, kWidth, kBendRadius, 2), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopFilletGrouping unbound;
+  EXPECT_EQ(unbound.Initialize(nullptr), E_FAIL);
+
+  const SheetSet set(part.Manager());
+  const VyrQelListOfTopologicalObject empty;
+  struct Case
+  {
+    const char* name;
+    const VyrQelListOfTopologicalObject& faces;
+    const VyrQelListOfTopologicalObject& boundary;
+    const VyrQelListOfTopologicalObject& internal;
+  };
+  const Case cases[] = {
+      {"no face", empty, set.boundary, set.internal},
+      {"no boundary edge", set.faces, empty, set.internal},
+      {"no internal edge", set.faces, set.boundary, empty},
+  };
+  for (const Case& item : cases)
+  {
+    SCOPED_TRACE(item.name);
+    VyrQelTopFilletGrouping grouping;
+    ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+    EXPECT_EQ(grouping.SetObjects(item.faces, item.boundary, item.internal, empty), E_FAIL);
+  }
+}
+
+namespace
+{
+// The current edges of a fillet's end sides, and every other edge of the part.
+struct CrossWireEdges
+{
+  explicit CrossWireEdges(const BuiltPart& part)
+  {
+    for (VyrQelTopFillet* fillet : part.AllFillets())
+      for (VyrQelTopWire* side : {fillet->GetStartSide(), fillet->GetEndSide()})
+        if (side)
+        {
+          VyrQelListOfTopologicalObject current;
+          side->GetCurrentEdges(2, &current);
+          onSides.Append(current);
+        }
+    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+      if (!onSides.Contains(edge))
+        others.push_back(edge);
+  }
+  VyrQelListOfTopologicalObject onSides{1};
+  std::vector<VyrQelTopEdge*> others;
+};
+
+bool IsTangencyCut(const VyrQelTopologicalObject* edge)
+{
+  return edge->HasStatus(VyrQelTopEdgeStatus::TangencyCut) != 0;
+}
+}  // namespace
+
+// The l-bracket's bend ends in two arcs of a quarter turn of radius 6, 9.42 long: a rule of widths
+// [0, 20] takes both, one of [10, 20] neither.
+TEST(FilletPartitioning, MarksTheEndSidesOfABendInARuleRangeAsTangencyCuts)
+{
+  const struct
+  {
+    double minWidth;
+    bool marked;
+  } cases[] = {{0.0, true}, {10.0, false}};
+  for (const auto& [minWidth, marked] : cases)
+  {
+    SCOPED_TRACE("widths from " + std::to_string(minWidth));
+    BuiltPart part("l-bracket.step", 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(part.AllFillets().size(), 1u);
+    const CrossWireEdges edges(part);
+    ASSERT_GT(edges.onSides.Size(), 0);
+    for (VyrQelTopologicalObject* edge : edges.onSides)
+      edge->SetNotFlag(VyrQelTopEdgeStatus::TangencyCut);
+    // The main sides, where the bend meets the legs, are curvature cuts as the face clustering
+    // leaves them: none of their length can be inactivated.
+    VyrQelTopWire* sides[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    ASSERT_EQ(part.AllFillets().front()->GetMainSides(sides, orientations), S_OK);
+    for (VyrQelTopWire* side : sides)
+    {
+      VyrQelListOfTopologicalObject current;
+      if (side)
+        side->GetCurrentEdges(2, &current);
+      for (VyrQelTopologicalObject* edge : current)
+        edge->SetFlag(VyrQelTopEdgeStatus::CurvatureCut);
+      delete side;
+    }
+    std::vector<VyrQelTopEdge*> markedBefore;
+    for (VyrQelTopEdge* edge : edges.others)
+      if (IsTangencyCut(edge))
+        markedBefore.push_back(edge);
+
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, "VyrQelStFilletRule", minWidth, 20.0);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrQelTopFilletPartitioning partitioning;
+    ASSERT_EQ(partitioning.Initialize(part.Algorithms(), nullptr), S_OK);
+    EXPECT_EQ(partitioning.Compute(), S_OK);
+    for (VyrQelTopologicalObject* edge : edges.onSides)
+    {
+      EXPECT_EQ(IsTangencyCut(edge), marked) << "edge " << edge->GetTag();
+      if (marked)
+      {
+        EXPECT_FALSE(VyrQelTopOperInactivateEdge::IsInactivable(static_cast<VyrQelTopEdge*>(edge)));
+      }
+    }
+    // No other edge changes.
+    std::vector<VyrQelTopEdge*> markedAfter;
+    for (VyrQelTopEdge* edge : edges.others)
+      if (IsTangencyCut(edge))
+        markedAfter.push_back(edge);
+    EXPECT_EQ(markedAfter, markedBefore);
+    part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// Without rule set, or with rules of no fillet kind, there is nothing to partition.
+TEST(FilletPartitioning, HasNothingToDoWithoutFilletRules)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.topology->SetRulesSet(nullptr);
+  VyrQelTopFilletPartitioning withoutSet;
+  EXPECT_EQ(withoutSet.Initialize(part.Algorithms(), nullptr), S_FALSE);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddFilletRule(*rules, "VyrQelStFilletRule_Default", 0.0, 20.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrQelTopFilletPartitioning withDefaults;
+  EXPECT_EQ(withDefaults.Initialize(part.Algorithms(), nullptr), S_FALSE);
+  part.topology->SetRulesSet(nullptr);
+
+  VyrQelTopFilletPartitioning unbound;
+  EXPECT_EQ(unbound.Initialize(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(unbound.Compute(), E_FAIL);
+}
+
+// The bend of a bent sheet is bounded by two arcs of constant radius and two straight edges: no
+// edge has a distinct smallest radius, so the bend's domain has no characteristic point.
+TEST(FilletGrouping, FindsNoCharacteristicPointOnArcsOfConstantRadius)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::BentSheet(kLeg, kLeg, kWidth, kBendRadius), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* bend = nullptr;
+  for (VyrQelTopDomain* domain = part.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+    if (domain->IsActive() && domain->GetNumberOfFaces(1) == 1 && !domain->GetIemeFace(0)->IsPlane(0.001))
+      bend = domain;
+  ASSERT_NE(bend, nullptr);
+
+  VyrQelTopFilletGrouping grouping;
+  ASSERT_EQ(grouping.Initialize(&part.algorithms), S_OK);
+  EXPECT_EQ(grouping.SetDomains(VyrQelListOfTopologicalObject()), E_FAIL);
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(bend);
+  ASSERT_EQ(grouping.SetDomains(domains), S_OK);
+  for (int flag : {0, 1})
+  {
+    EXPECT_EQ(grouping.ComputeDomainsData(flag), S_OK);
+    EXPECT_EQ(grouping.GetCharacteristicPoints().GetCount(), 0);
+  }
+  EXPECT_EQ(grouping.Create1DSubGeometries(), S_OK);
+}

@@ -1,0 +1,109 @@
+// A made part of the corpus read and built into a surface topology, and the fillet rules that the
+// fillet tests give it.
+#pragma once
+
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelSupportDefinition.h"
+#include "VyrQelTessSupport.h"
+#include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrStepReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+// A made part read and built into a surface topology at its element size.
+struct BuiltPart
+{
+  BuiltPart(const char* name, double size)
+  {
+    const char* source = std::getenv("VYR_SOURCE_DIR");
+    const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
+    std::string message;
+    if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
+      return;
+    support = std::make_unique<VyrQelTessSupport>();
+    VyrQelPath* path = nullptr;
+    if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
+      return;
+    auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+    path->Release();
+    support->SetSupport(definition);
+    definition->Release();
+    if (FAILED(support->SetParameters(0.0, 0.01 * size, 0.1 * size, 0, size, std::numbers::pi / 4.0)))
+      return;
+    host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
+    if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
+        FAILED(topology->Initialize(nullptr, support.get())))
+      return;
+    built = topology->Build();
+  }
+  ~BuiltPart()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (host)
+      host->Release();
+  }
+  BuiltPart(const BuiltPart&) = delete;
+  BuiltPart& operator=(const BuiltPart&) = delete;
+
+  VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
+  VyrQelTopManagerAlgorithms* Algorithms() const { return topology ? topology->GetTopologyManagerAlgorithms() : nullptr; }
+  VyrQelTopFilletManager* Fillets() const { return Algorithms() ? Algorithms()->GetFilletManager() : nullptr; }
+
+  std::vector<VyrQelTopFillet*> AllFillets() const
+  {
+    std::vector<VyrQelTopFillet*> result;
+    int count = 0;
+    const VyrQelHashPTab* table = Fillets() ? Fillets()->GetAllFillets(count) : nullptr;
+    for (int i = 0; table && i < count; ++i)
+      if (auto* fillet = static_cast<VyrQelTopFillet*>(table->Get(i)))
+        result.push_back(fillet);
+    return result;
+  }
+
+  VyrBody_var body;
+  std::unique_ptr<VyrQelTessSupport> support;
+  VyrObject* host = nullptr;
+  VyrIQelTopology* topology = nullptr;
+  HRESULT built = E_FAIL;
+};
+
+// A fillet meshing rule of the late type, for widths [minWidth, maxWidth] and radii up to 20 (the
+// fillet rule of the rules test program stands for the studio's).
+inline void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double minWidth, double maxWidth)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(6);
+  const unsigned char both[2] = {1, 1};
+  const double widths[2] = {minWidth, maxWidth};
+  const double radii[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(2, both, radii);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}

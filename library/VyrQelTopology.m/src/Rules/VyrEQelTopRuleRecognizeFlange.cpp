@@ -312,12 +312,16 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeCandidate(VyrQelTopDomain* domain
       continue;
     for (VyrQelTopVertex* vertex : {start, end})
     {
+      int counted = 0;
+      if (ends.Lookup(vertex, counted) >= 0 && counted >= 2)
+        return S_OK;
+    }
+    for (VyrQelTopVertex* vertex : {start, end})
+    {
       int index = -1;
       ends.FindOrAdd(vertex, 0, index);
       int counted = 0;
       ends.Lookup(vertex, counted);
-      if (counted >= 2)
-        return S_OK;
       ends.ModifyValueAt(index, counted + 1);
     }
     int uses = 0;

@@ -97,12 +97,12 @@ TEST(FlangeRule, TheStripsOfAChannelAreFlangesAndItsWebIsNot)
   EXPECT_EQ(flanges.rule->IsFlangeCandidate(webs[0], webFlag), S_OK);
   EXPECT_EQ(webFlag, 0);
 
-  // The rule run on request registers one feature per strip, with the fixed width range.
+  // The rule registers one feature per strip, with the fixed width range.
   VyrQelRulesSet_var rules;
   rules.Attach(new VyrQelRulesSet());
-  built.topology.rules = rules;
-  flanges.rule->SetActivity(1);
-  EXPECT_EQ(flanges.rule->Execute(&built.topology, VyrQelRulePhaseOnRequest), S_OK);
+  int found = -1;
+  EXPECT_EQ(flanges.rule->RecognizeFlanges(rules, &built.algorithms, VyrQelShapeFlange, found), S_OK);
+  EXPECT_EQ(found, 2);
   VyrQelList<VyrQelGeometricFeature> features;
   rules->GetGeometricFeatures(features, VyrQelShapeFlange);
   ASSERT_EQ(features.Size(), 2);

@@ -298,7 +298,8 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeCandidate(VyrQelTopDomain* domain
   VyrQelMapPtrToInt ends(kVertexMapSize, kVertexMapGrowth);
   int borderEdges = 0;
   int sharedEdges = 0;
-  VyrQelTopEdgeUse* borderUse = nullptr;
+  VyrQelTopEdgeUse* borderUse = nullptr;  // the contour's use of its first border edge
+  int borderIndex = -1;
   for (int i = 0; i < contour->GetNumberOfComponents(); ++i)
   {
     VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
@@ -337,8 +338,11 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeCandidate(VyrQelTopDomain* domain
       return S_OK;
     if (uses == usesHere)
     {
-      if (++borderEdges == 1 && edge->GetFirstUse() && edge->GetFirstUse()->GetContour() == contour)
-        borderUse = edge->GetFirstUse();
+      if (++borderEdges == 1)
+      {
+        borderUse = use;
+        borderIndex = i;
+      }
     }
     else
       ++sharedEdges;
@@ -348,9 +352,7 @@ HRESULT VyrEQelTopRuleRecognizeFlange::IsFlangeCandidate(VyrQelTopDomain* domain
 
   // Back to the start of the free run that holds the border use.
   const int count = contour->GetNumberOfComponents();
-  int first = contour->IsComponentIn(borderUse) - 1;
-  if (first < 0)
-    return S_OK;
+  int first = borderIndex;
   for (int steps = 0; steps < count; ++steps)
   {
     const VyrQelTopEdgeUse* previous = contour->GetPrevComponentAt(first);

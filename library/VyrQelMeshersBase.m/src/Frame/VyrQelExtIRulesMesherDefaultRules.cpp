@@ -212,6 +212,11 @@ HRESULT VyrQelExtIRulesMesher::AddFlangesDefaultRules(double size)
   if (VyrQelRuleMaking::Find(_rulesSet, "Mesh", "VyrQelStMeshFlangesRule").Size() > 0)
     return S_OK;
   Print("VyrQelExtIRulesMesher::AddDefaultRules:Creation d'une regle de Flange par defaut\n");
+  // The recognition rule alone would register flanges that no rule meshes: both kinds or neither.
+  VyrIQelRule* meshRule = VyrQelRuleMaking::CreateRule("VyrQelStMeshFlangesRule_Default");
+  if (!meshRule)
+    return E_FAIL;
+  meshRule->Release();
   for (int n = 1; n <= kFlangePairs; ++n)
   {
     VYR_TRY(AddPlainRule(_rulesSet, "VyrQelTopRuleRecognizeFlanges_Default"));

@@ -1,0 +1,170 @@
+// The flange recognition rule on a channel built in code: a 100 × 100 web with a 10 mm strip
+// folded down along each of two opposite sides. Each strip is joined to the web along one side and
+// free along the other three, so it is a flange; the web's free sides are two separate runs, so it
+// is not.
+#include "BuiltTopology.h"
+#include "VyrEQelTopRuleRecognizeFlange.h"
+#include "VyrIQelRule.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double kWeb = 100.0;
+constexpr double kStrip = 10.0;
+
+VyrBody_var Channel()
+{
+  return VyrBodyBuilder::PolygonSheets({
+      {{0.0, 0.0, 0.0}, {kWeb, 0.0, 0.0}, {kWeb, kWeb, 0.0}, {0.0, kWeb, 0.0}},
+      {{0.0, 0.0, -kStrip}, {kWeb, 0.0, -kStrip}, {kWeb, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {{0.0, kWeb, 0.0}, {kWeb, kWeb, 0.0}, {kWeb, kWeb, -kStrip}, {0.0, kWeb, -kStrip}},
+  });
+}
+
+double Area(const VyrQelTopDomain& domain)
+{
+  double area = 0.0;
+  for (int i = 0; i < domain.GetNumberOfFaces(1); ++i)
+    area += domain.GetIemeFace(i)->GetArea();
+  return area;
+}
+
+// The active domains whose area is the given one (within 0.1 %).
+std::vector<VyrQelTopDomain*> DomainsOfArea(VyrQelTopManager& manager, double area)
+{
+  std::vector<VyrQelTopDomain*> found;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive() && std::abs(Area(*domain) - area) < 1e-3 * area)
+      found.push_back(domain);
+  return found;
+}
+
+struct FlangeRule
+{
+  FlangeRule()
+  {
+    VyrIQelRule* created = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlanges", created), S_OK);
+    owned = created;
+    rule = dynamic_cast<VyrEQelTopRuleRecognizeFlange*>(created);
+  }
+  ~FlangeRule()
+  {
+    if (owned)
+      owned->Release();
+  }
+  FlangeRule(const FlangeRule&) = delete;
+  FlangeRule& operator=(const FlangeRule&) = delete;
+  VyrIQelRule* owned = nullptr;
+  VyrEQelTopRuleRecognizeFlange* rule = nullptr;
+};
+}  // namespace
+
+TEST(FlangeRule, TheStripsOfAChannelAreFlangesAndItsWebIsNot)
+{
+  VyrTestBuiltTopology built(Channel(), /*meshSize=*/2.0);
+  ASSERT_EQ(built.built, S_OK);
+  const std::vector<VyrQelTopDomain*> strips = DomainsOfArea(built.Manager(), kWeb * kStrip);
+  const std::vector<VyrQelTopDomain*> webs = DomainsOfArea(built.Manager(), kWeb * kWeb);
+  ASSERT_EQ(strips.size(), 2u);
+  ASSERT_EQ(webs.size(), 1u);
+
+  FlangeRule flanges;
+  ASSERT_NE(flanges.rule, nullptr);
+  for (VyrQelTopDomain* strip : strips)
+  {
+    unsigned char flag = 0;
+    EXPECT_EQ(flanges.rule->IsFlangeCandidate(strip, flag), S_OK);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(flanges.rule->IsFlangeShape(&built.algorithms, strip, flag), S_OK);
+    EXPECT_EQ(flag, 1);
+  }
+  unsigned char webFlag = 1;
+  EXPECT_EQ(flanges.rule->IsFlangeCandidate(webs[0], webFlag), S_OK);
+  EXPECT_EQ(webFlag, 0);
+
+  // The rule registers one feature per strip, with the fixed width range.
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  int found = -1;
+  EXPECT_EQ(flanges.rule->RecognizeFlanges(rules, &built.algorithms, VyrQelShapeFlange, found), S_OK);
+  EXPECT_EQ(found, 2);
+  VyrQelList<VyrQelGeometricFeature> features;
+  rules->GetGeometricFeatures(features, VyrQelShapeFlange);
+  ASSERT_EQ(features.Size(), 2);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 2);
+  std::vector<int> tags;
+  for (VyrQelGeometricFeature* feature : features)
+  {
+    double widths[2] = {-1.0, -1.0};
+    ASSERT_EQ(feature->GetNumberOfGeometricParameters(), 1);
+    ASSERT_EQ(feature->GetGeometricParameter(0, widths), S_OK);
+    EXPECT_EQ(widths[0], 0.0);
+    EXPECT_EQ(widths[1], 20.0);
+    VyrRawCollint first;
+    VyrRawCollint second;
+    ASSERT_EQ(feature->GetSupports(first, second, nullptr, 0), S_OK);
+    ASSERT_EQ(first.Size(), 1);
+    EXPECT_EQ(second.Size(), 0);
+    tags.push_back(first[1]);
+  }
+  for (const VyrQelTopDomain* strip : strips)
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), static_cast<int>(strip->GetTag())), 1);
+
+  // A second run finds its features there and adds none.
+  int again = -1;
+  EXPECT_EQ(flanges.rule->RecognizeFlanges(rules, &built.algorithms, VyrQelShapeFlange, again), S_OK);
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 2);
+}
+
+TEST(FlangeRule, RefusesWhatItCannotWorkOn)
+{
+  VyrTestBuiltTopology built(Channel(), /*meshSize=*/2.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  built.topology.rules = rules;
+  FlangeRule flanges;
+  ASSERT_NE(flanges.rule, nullptr);
+  VyrEQelTopRuleRecognizeFlange& rule = *flanges.rule;
+
+  EXPECT_EQ(rule.Execute(nullptr, VyrQelRulePhaseOnRequest), E_UNEXPECTED);
+  EXPECT_EQ(rule.Execute(&built.topology, VyrQelRulePhaseBeforeMesh), S_FALSE);
+  rule.SetActivity(0);
+  EXPECT_EQ(rule.Execute(&built.topology, VyrQelRulePhaseOnRequest), S_OK);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+
+  int count = -1;
+  EXPECT_EQ(rule.RecognizeFlanges(nullptr, &built.algorithms, VyrQelShapeFlange, count), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(rule.RecognizeFlanges(rules, nullptr, VyrQelShapeFlange, count), E_INVALIDARG);
+  EXPECT_EQ(rule.RecognizeFlanges(rules, &built.algorithms, VyrQelShapeHole, count), E_INVALIDARG);
+
+  unsigned char flag = 1;
+  EXPECT_EQ(rule.IsFlangeCandidate(nullptr, flag), E_INVALIDARG);
+  EXPECT_EQ(flag, 0);
+  flag = 1;
+  EXPECT_EQ(rule.IsFlangeShape(nullptr, built.Manager().GetFirstDomain(), flag), E_INVALIDARG);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(rule.IsFlangeShape(&built.algorithms, nullptr, flag), E_INVALIDARG);
+
+  VyrQelListOfTopologicalObject none;
+  EXPECT_EQ(rule.SortFlangeDomains(none, 2.0), S_FALSE);
+  EXPECT_EQ(rule.CreateFlangeGeometricFeature(nullptr, 1, 0.0, 20.0), E_FAIL);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+}

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -224,6 +225,40 @@ TEST(StripAreas, TheLongEdgesOfANarrowRectangleCarryFacingNodes)
   ASSERT_FALSE(bottom.empty());
   for (std::size_t i = 0; i < bottom.size(); ++i)
     EXPECT_NEAR(bottom[i], top[i], 1e-6) << i;
+}
+
+// A ring 6 wide at size 2.5 (width limit 6.25) lies within the strip limit between its two circles,
+// whose starts are a radian apart; meshed, the circles should carry as many nodes, each in front of
+// one of the other circle. Today the ring gives one strip, cut at the two starts, that covers only
+// the arc between them, and each of its sides is meshed by size on its own: the circles of radii 30
+// and 24 get 76 and 61 nodes. Disabled until the strip covers the ring and its second side follows
+// the first.
+TEST(StripAreas, DISABLED_TheCirclesOfANarrowRingCarryFacingNodes)
+{
+  constexpr double outer = 30.0;
+  constexpr double inner = 24.0;
+  VyrTestHostPart part(VyrBodyBuilder::Annulus(outer, inner, 1.0), "ring", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.Mesh())) << part.ReportedKeys();
+  std::vector<double> outerAngles;
+  std::vector<double> innerAngles;
+  for (const VyrTestHostPart::Point& node : part.Nodes())
+  {
+    const double radius = std::hypot(node[0], node[1]);
+    if (std::abs(radius - outer) < 1e-6)
+      outerAngles.push_back(std::atan2(node[1], node[0]));
+    else if (std::abs(radius - inner) < 1e-6)
+      innerAngles.push_back(std::atan2(node[1], node[0]));
+  }
+  ASSERT_FALSE(outerAngles.empty());
+  ASSERT_EQ(outerAngles.size(), innerAngles.size());
+  const double pi = std::acos(-1.0);
+  for (const double angle : outerAngles)
+  {
+    double closest = 2.0 * pi;
+    for (const double other : innerAngles)
+      closest = std::min(closest, std::abs(std::remainder(angle - other, 2.0 * pi)));
+    EXPECT_LT(closest, 1e-6) << "outer node at " << angle;
+  }
 }
 
 // A plate without strips has no strip area, and two requests give the same nodes; two

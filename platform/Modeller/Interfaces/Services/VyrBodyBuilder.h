@@ -59,6 +59,10 @@ public:
   // A lens in z = 0: the face between two circular arcs from (0, 0) to (chord, 0), one through
   // (chord / 2, gap / 2) and one through (chord / 2, -gap / 2); two edges, two vertices.
   static VyrBody_var Lens(double chord, double gap);
+  // A ring in z = 0 about the origin: the face between two circles of radii outerRadius and
+  // innerRadius, one closed edge each. The outer circle starts on the x axis, the inner one at
+  // innerStartAngle radians from it.
+  static VyrBody_var Annulus(double outerRadius, double innerRadius, double innerStartAngle = 0.0);
 
   // Solids.
   // The box [0, dx] × [0, dy] × [0, dz].

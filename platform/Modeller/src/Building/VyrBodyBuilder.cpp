@@ -213,6 +213,24 @@ VyrBody_var VyrBodyBuilder::RectangleWithInsert(double width, double height,
   });
 }
 
+VyrBody_var VyrBodyBuilder::Annulus(double outerRadius, double innerRadius, double innerStartAngle)
+{
+  if (!(innerRadius > 0.0 && outerRadius > innerRadius && std::isfinite(innerStartAngle)))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Circ outer(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), outerRadius);
+    const gp_Circ inner(
+        gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(innerStartAngle), std::sin(innerStartAngle), 0)),
+        innerRadius);
+    const TopoDS_Wire outerWire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(outer).Edge()).Wire();
+    TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(inner).Edge()).Wire();
+    hole.Reverse();  // a hole turns against the outer boundary
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), outerWire);
+    face.Add(hole);
+    return face.Face();
+  });
+}
+
 VyrBody_var VyrBodyBuilder::HalvedRectangleWithHole(double width, double height, double radius)
 {
   if (!(width > 0.0 && height > 0.0 && radius > 0.0 && 2.0 * radius < std::min(width, height)))

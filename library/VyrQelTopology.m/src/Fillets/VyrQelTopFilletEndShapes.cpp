@@ -146,9 +146,9 @@ void VyrQelTopFilletManager::TrianglesOptimization()
       if (SUCCEEDED(ShapeCanBeMovedToFillet(shape, can, target, atFront, side)) && can && target &&
           (atFront == 0 || atFront == 1))
       {
-        // The side is the shape's own and is copied by the target fillet before the shape moves.
+        // The side is the shape's own and is copied by the target fillet before the shape moves;
+        // the other end of the chain is asked next all the same.
         MoveShapeToFillet(shape, target, atFront, side);
-        break;
       }
     }
   }

@@ -406,6 +406,7 @@ HRESULT VyrQelTopFilletManager::GetFilletProperties(VyrQelTopEdgeUse* use, doubl
   int negative = 0;
   double filletLength = 0.0;
   double inRulesLength = 0.0;
+  int angleSamples = 0;
   for (const Stretch& stretch : stretches)
   {
     VyrQelTopEdge* stretchEdge = stretch.use->GetEdge();
@@ -438,6 +439,8 @@ HRESULT VyrQelTopFilletManager::GetFilletProperties(VyrQelTopEdgeUse* use, doubl
     filletLength += d;
     if (fillet->IsInRulesRange())
       inRulesLength += d;
+    // The mean angle is taken over every sample of the stretch, measured or not.
+    angleSamples += n;
     // Points on the other side are located on the fillet's faces through the use of its edge.
     for (int k = 0; k < n; ++k)
     {
@@ -511,6 +514,8 @@ HRESULT VyrQelTopFilletManager::GetFilletProperties(VyrQelTopEdgeUse* use, doubl
   widths.Write(width);
   radii.Write(radius);
   angles.Write(angle);
+  if (angles.count > 0)
+    angle[2] = angles.sum / angleSamples;
   if (radii.count > 0)
     convexity = (positive > negative ? positive : -negative) / static_cast<double>(radii.count);
   return S_OK;

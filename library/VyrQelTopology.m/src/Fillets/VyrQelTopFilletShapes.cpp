@@ -288,9 +288,10 @@ private:
 
   std::vector<int> RadiusRule()
   {
-    const double d01 = std::abs(_Radius[0] - _Radius[1]);
-    const double d12 = std::abs(_Radius[1] - _Radius[2]);
-    const double d20 = std::abs(_Radius[2] - _Radius[0]);
+    // The signed radii: a side that curves the other way is far from its neighbours.
+    const double d01 = std::abs(_Signed[0] - _Signed[1]);
+    const double d12 = std::abs(_Signed[1] - _Signed[2]);
+    const double d20 = std::abs(_Signed[2] - _Signed[0]);
     int i = -1;
     int j = -1;
     int third = -1;

@@ -6,6 +6,7 @@
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
 #include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelElement.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelMeshDomain.h"
@@ -122,8 +123,11 @@ TEST(SurfaceInterferences, BoxesGoToThePartitionOfEachElementAndTheRemeshNeedsEl
     ASSERT_EQ(boxes.Count(), 1);
     void* held = nullptr;
     ASSERT_GE(boxes.Lookup(static_cast<VyrIQelStPartition*>(face), held), 0);
-    auto* list = static_cast<std::vector<VyrMathBox>*>(held);
-    EXPECT_EQ(list->size(), 6u);
+    // One box pointer an element, in the array the topology's domain update reads.
+    auto* list = static_cast<VyrQelArrayOfPtr*>(held);
+    EXPECT_EQ(list->Size(), 6);
+    for (void* box : *list)
+      delete static_cast<VyrMathBox*>(box);
     delete list;
 
     // Nothing to remesh without elements; without a specs manager nothing can be remeshed.

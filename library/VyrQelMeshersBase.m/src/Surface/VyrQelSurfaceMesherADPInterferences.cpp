@@ -11,6 +11,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelElement.h"
 #include "VyrQelElementServices.h"
@@ -90,15 +91,14 @@ HRESULT VyrQelSurfaceMesherADP::GetListOfPartitionsBoundingBox(int count, VyrQel
     VyrMathBox box;
     if (FAILED(VyrQelElementServices::ComputeElementBox(element, box)))
       continue;
+    // Each partition's boxes are an array of box pointers, as the topology's domain update reads them.
     void* held = nullptr;
     if (boxes.Lookup(partition, held) < 0)
     {
-      held = new (std::nothrow) std::vector<VyrMathBox>();
-      if (!held)
-        return E_OUTOFMEMORY;
+      held = new VyrQelArrayOfPtr();
       boxes.Add(partition, held);
     }
-    static_cast<std::vector<VyrMathBox>*>(held)->push_back(box);
+    static_cast<VyrQelArrayOfPtr*>(held)->Append(new VyrMathBox(box));
   }
   return S_OK;
 }

@@ -14,6 +14,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrPvqTopTools.h"
 #include "VyrQelList.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -439,8 +440,12 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
     {
       void* partition = nullptr;
       void* held = nullptr;
-      if (boxes.GetElement(i, partition, held))
-        delete static_cast<std::vector<VyrMathBox>*>(held);
+      if (!boxes.GetElement(i, partition, held) || !held)
+        continue;
+      auto* array = static_cast<VyrQelArrayOfPtr*>(held);
+      for (void* box : *array)
+        delete static_cast<VyrMathBox*>(box);
+      delete array;
     }
     boxes.Reset();
   });
@@ -468,7 +473,7 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
     void* held = nullptr;
     if (!partition || boxes.Lookup(partition, held) >= 0)
       continue;
-    auto* around = new std::vector<VyrMathBox>();
+    auto* around = new VyrQelArrayOfPtr();
     boxes.Add(partition, around);
     int type = 0;
     int level = 0;
@@ -483,8 +488,8 @@ HRESULT VyrQelSurfaceMesherADP::UpdateTopology(int cleaning, double tolerance, i
     if (print)
       print->TraPrint("Mesh Failed for domain %u at position:%f,%f;%f\n", tag, position[0], position[1], position[2]);
     const double half = _studio->GetMeshSize() * kFailureBoxRatio * 0.5;
-    around->emplace_back(position[0] - half, position[0] + half, position[1] - half, position[1] + half,
-                         position[2] - half, position[2] + half);
+    around->Append(new VyrMathBox(position[0] - half, position[0] + half, position[1] - half, position[1] + half,
+                                  position[2] - half, position[2] + half));
   }
 
   int changes = 0;

@@ -21,6 +21,7 @@ class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 
@@ -137,6 +138,8 @@ public:
   // receives the chains built anew.
   HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
                                    VyrQelArrayOfPtr& propagations);
+  // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
+  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
   // A new chain built from area (null for a null or deleted area, one already in a chain, or a
   // failed build); its areas enter the area-to-chain map.
   VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);

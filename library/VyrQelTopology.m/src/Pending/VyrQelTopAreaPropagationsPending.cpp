@@ -32,8 +32,3 @@ VyrQelTopAreaPropagation* VyrQelTopAreaManagerSimplification::GetPropagation(Vyr
   VYR_NOT_YET("chains of thin areas");
   return nullptr;
 }
-
-HRESULT VyrQelTopAreaManagerSimplification::AdjustRadialConnections(VyrQelTopEdge*, VyrQelArrayOfPtr&)
-{
-  return VYR_NOT_YET("radial connections after a simplification edit");
-}

@@ -568,11 +568,19 @@ HRESULT VyrQelTopAreaOperTools::InactivateEdge(VyrQelTopAreaManager* manager, Vy
       result = inactivated;
     }
     VyrQelArrayOfPtr scratch;
-    if (FAILED(Services::UpdateAreasOnEdgeInactivation(manager, edge, modifiedAreas ? modifiedAreas : &scratch)))
+    if (const HRESULT carried =
+            Services::UpdateAreasOnEdgeInactivation(manager, edge, modifiedAreas ? modifiedAreas : &scratch);
+        FAILED(carried))
+    {
       Print("-InactivateEdge failed (UpdateAreasOnEdgeInactivation After KO) pour l'edge: %u\n", tag);
+      result = carried;
+    }
   }
-  if (FAILED(detached.Restore()))
+  if (const HRESULT restored = detached.Restore(); FAILED(restored))
+  {
     Print("-InactivateEdge failed (UpdateAreasOnDomainModification After KO) pour l'edge: %u\n", tag);
+    result = restored;
+  }
 
   if (inactivateVertices)
   {
@@ -656,16 +664,23 @@ HRESULT VyrQelTopAreaOperTools::InactivateVertex(VyrQelTopAreaManager* manager, 
       {
         VyrQelListOfTopologicalObject scratchEdges;
         VyrQelArrayOfPtr scratchAreas;
-        if (FAILED(Services::UpdateAreasOnVertexInactivation(false, manager, first, second, vertex,
-                                                             modifiedEdges ? modifiedEdges : &scratchEdges,
-                                                             modifiedAreas ? modifiedAreas : &scratchAreas)))
+        if (const HRESULT carried = Services::UpdateAreasOnVertexInactivation(
+                false, manager, first, second, vertex, modifiedEdges ? modifiedEdges : &scratchEdges,
+                modifiedAreas ? modifiedAreas : &scratchAreas);
+            FAILED(carried))
+        {
           Print("-InactivateVertex: UpdateAreasOnVertexInactivation failed apr\xe8s Inactivation pour le Vertex %u \n",
                 tag);
+          result = carried;
+        }
       }
     }
   }
-  if (FAILED(detached.Restore()))
+  if (const HRESULT restored = detached.Restore(); FAILED(restored))
+  {
     Print("-InactivateVertex failed (UpdateAreasOnDomainModification After KO) pour le vertex %u\n", tag);
+    result = restored;
+  }
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
+#include <span>
 
 class VyrIQelStPartition;
 class VyrQelArrayOfPtr;
@@ -179,6 +180,9 @@ private:
     void Clear() { *this = Operators(); }
   };
 
+  // A row of a step list; builds the steps of a list, one operator each.
+  struct StepRow;
+  HRESULT BuildStepList(std::span<const StepRow> rows);
   // The lock actions of a step and the candidates of its operators.
   HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
 

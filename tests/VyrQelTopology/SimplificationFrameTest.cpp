@@ -1,0 +1,428 @@
+// The frame on which the simplification steps stand: the step's table of operators, the binding of
+// an operator to the driver, the routing of what a treatment touched, the clean-up of dangling
+// micro edges, the area-aware edits and the two step lists, each run on small built sheets and
+// followed by the topology validator.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperTools.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopAreaOperator.h"
+#include "VyrQelTopAreaSimplificationServices.h"
+#include "VyrQelTopAreaSimplificationStep.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+constexpr double kMinSize = 0.5;
+constexpr double kCrackMinSize = 0.1;  // the sheets of the crack have a topology size near 0.22
+constexpr double kMiddleRow = 0.05;
+
+// An operator of a chosen kind that treats nothing; its modified lists are the test's.
+class ProbeOperator : public VyrQelTopAreaOperator
+{
+public:
+  ProbeOperator(int type, int kind, int size = 8) : VyrQelTopAreaOperator(type, kind), _Size(size) {}
+  HRESULT Reset(void* object) override { return _Manager && object ? S_OK : E_FAIL; }
+  int SizeOf() const override { return _Size; }
+  void InitListToSimplify(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr&) override { _Step = step; }
+  bool IsToTreat(void*, double&, int) override { return false; }
+  HRESULT Execute() override { return S_OK; }
+  using VyrQelTopAreaOperator::_Step;
+
+private:
+  int _Size;
+};
+
+bool SetSizes(VyrTestBuiltTopology& built, double minSize = kMinSize)
+{
+  VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+  if (!specifications)
+    return false;
+  specifications->SetSimplificationSize(minSize);
+  return true;
+}
+
+int ActiveEdges(VyrTestBuiltTopology& built) { return built.Active(VyrQelTopologicalDimension::Edge); }
+
+// The active edge between two points, or null.
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double x0, double y0, double x1, double y1)
+{
+  const auto near = [](const VyrQelTopVertex* v, double x, double y) {
+    double p[3];
+    v->GetCoor(p);
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if ((edge->GetStatus() & 0x3) == 0x3 && start && end &&
+        ((near(start, x0, y0) && near(end, x1, y1)) || (near(start, x1, y1) && near(end, x0, y0))))
+      return edge;
+  }
+  return nullptr;
+}
+
+VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double p[3];
+    vertex->GetCoor(p);
+    if (vertex->IsActive() && std::hypot(p[0] - x, p[1] - y) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
+
+// Two columns of sheets, 10 wide, in rows of heights bottom, 0.05 and 10. With the edges at the
+// top of the middle row and above it, and those at the top of the bottom row, inactivated, the
+// middle line x = 10 is a crack from the bottom side up to (10, bottom + 0.05), through a flat
+// vertex at (10, bottom).
+struct Crack
+{
+  explicit Crack(double bottom) : built(Body(bottom), kMeshSize), bottom(bottom)
+  {
+    if (built.built != S_OK || !SetSizes(built, kCrackMinSize))
+      return;
+    VyrQelTopManager& manager = built.Manager();
+    const double y1 = bottom;
+    const double y2 = bottom + kMiddleRow;
+    const double top = y2 + 10.0;
+    VyrQelTopEdge* inner[] = {EdgeBetween(manager, 10, y2, 10, top), EdgeBetween(manager, 0, y2, 10, y2),
+                              EdgeBetween(manager, 10, y2, 20, y2), EdgeBetween(manager, 0, y1, 10, y1),
+                              EdgeBetween(manager, 10, y1, 20, y1)};
+    for (VyrQelTopEdge* edge : inner)
+    {
+      VyrQelTopDomain* merged = nullptr;
+      if (!edge || FAILED(built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr)))
+        return;
+    }
+    tip = ActiveVertexAt(manager, 10, y2);
+    ready = tip && areas.Initialize() == S_OK;
+  }
+
+  static VyrBody_var Body(double bottom)
+  {
+    const double y1 = bottom;
+    const double y2 = bottom + kMiddleRow;
+    const double top = y2 + 10.0;
+    std::vector<std::vector<std::array<double, 3>>> sheets;
+    for (const double x : {0.0, 10.0})
+      for (const auto& [low, high] : {std::pair{0.0, y1}, std::pair{y1, y2}, std::pair{y2, top}})
+        sheets.push_back({{x, low, 0}, {x + 10, low, 0}, {x + 10, high, 0}, {x, high, 0}});
+    return VyrBodyBuilder::PolygonSheets(sheets);
+  }
+
+  // The crack is gone when no active edge is left on the line x = 10 below its tip.
+  bool CrackIsGone()
+  {
+    VyrQelTopManager& manager = built.Manager();
+    return !EdgeBetween(manager, 10, 0, 10, bottom) && !EdgeBetween(manager, 10, bottom, 10, bottom + kMiddleRow) &&
+           !EdgeBetween(manager, 10, 0, 10, bottom + kMiddleRow);
+  }
+
+  VyrTestBuiltTopology built;
+  VyrQelTopAreaManagerSimplification areas{&built.algorithms};
+  double bottom;
+  VyrQelTopVertex* tip = nullptr;
+  bool ready = false;
+};
+}  // namespace
+
+// A step keeps at most 12 operators: a 13th is refused, also when it is null, and a null one is
+// refused at any count; sizes and kinds are read from the stored operators.
+TEST(SimplificationStep, HoldsTwelveOperatorsAndRefusesMore)
+{
+  std::vector<std::unique_ptr<ProbeOperator>> operators;
+  for (int i = 0; i < 13; ++i)
+    operators.push_back(std::make_unique<ProbeOperator>(i + 1, i % 3, 10 + i));
+  VyrQelTopAreaSimplificationStep first("first", nullptr, nullptr);
+  VyrQelTopAreaSimplificationStep step("second", nullptr, &first);
+  EXPECT_EQ(first.GetNext(), &step);
+  EXPECT_EQ(step.GetMaxOperatorSize(), 0);
+  EXPECT_EQ(step.GetOperator(0), nullptr);
+
+  step.AddOperator(nullptr);
+  EXPECT_EQ(step.GetNumberOfOperators(), 0);
+  for (int i = 0; i < 12; ++i)
+    step.AddOperator(operators[static_cast<std::size_t>(i)].get());
+  EXPECT_EQ(step.GetNumberOfOperators(), 12);
+  step.AddOperator(operators[12].get());
+  step.AddOperator(nullptr);
+  EXPECT_EQ(step.GetNumberOfOperators(), 12);
+
+  EXPECT_EQ(step.GetMaxOperatorSize(), 21);
+  EXPECT_EQ(step.GetOperator(2), operators[2].get());
+  EXPECT_EQ(step.GetOperatorTypeAt(4), 5);
+  EXPECT_EQ(step.GetOperator(7), nullptr);
+  EXPECT_EQ(step.SetParameters(1, 2, 3, 4, 5), S_OK);
+  EXPECT_EQ(step.GetParameter(5), 5u);
+}
+
+// Init binds the manager even when it fails, and copies the sizes of the specifications.
+TEST(AreaOperator, InitCopiesTheSizesOfTheSpecifications)
+{
+  ProbeOperator unbound(1, 0);
+  EXPECT_EQ(unbound.Init(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unbound.GetManager(), nullptr);
+  EXPECT_EQ(unbound.UpdateAreas(), E_INVALIDARG);
+  EXPECT_EQ(unbound.Reset(&unbound), E_FAIL);
+
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ProbeOperator oper(6, 2);
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  EXPECT_EQ(oper.GetManager(), &areas);
+  EXPECT_DOUBLE_EQ(oper.GetMinSize(), kMinSize);
+  EXPECT_DOUBLE_EQ(oper.GetMeshSize(), built.Manager().GetMeshSpecs()->GetMaxSize());
+  EXPECT_DOUBLE_EQ(oper.GetMaxSize(), 1.5 * oper.GetMeshSize());
+  EXPECT_DOUBLE_EQ(oper.GetAngleLimit(), 120.0);
+  EXPECT_EQ(oper.IsClosedSurface(), built.Manager().IsClosedSurfaceTopology());
+}
+
+// What a treatment touched goes to the step's operator of its kind, each object once; without a
+// step nothing is routed.
+TEST(AreaOperator, TouchedObjectsGoToTheOperatorOfTheirKind)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ProbeOperator onEdges(1, 0);
+  ProbeOperator onAreas(2, 1);
+  ASSERT_EQ(onEdges.Init(&areas), S_OK);
+  VyrQelTopAreaSimplificationStep step("step", &areas, nullptr);
+  step.AddOperator(&onEdges);
+  step.AddOperator(&onAreas);
+  VyrQelMapPtrToPtr candidates;
+  onEdges.InitListToSimplify(&step, candidates);
+
+  VyrQelTopEdge* edge = built.Manager().GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  onEdges.GetModifiedEdges().Append(edge);
+  onEdges.GetModifiedEdges().Append(edge);
+
+  VyrQelMapPtrToPtr impacted;
+  impacted.Add(&step, &step);  // emptied first
+  onEdges.GetImpactedObjects(&impacted);
+  ASSERT_EQ(impacted.NbElements(), 1);
+  void* value = nullptr;
+  EXPECT_GE(impacted.Lookup(edge, value), 0);
+  EXPECT_EQ(value, &onEdges);
+  onEdges.GetImpactedObjects(nullptr);
+
+  // Without a step nothing is routed.
+  ProbeOperator alone(3, 0);
+  ASSERT_EQ(alone.Init(&areas), S_OK);
+  alone.GetModifiedEdges().Append(edge);
+  alone.GetImpactedObjects(&impacted);
+  EXPECT_EQ(impacted.NbElements(), 0);
+}
+
+// A dangling edge shorter than the minimum size at a listed vertex goes, with the flat vertex
+// behind it: the lengthened edge (0.09, still short) is judged again and goes too. One longer than
+// twice the mesh size (12.05) stays. Both the operator's clean-up and the edits' twin do so, on a list without duplicates.
+TEST(AreaOperator, DanglingMicroEdgesGoAndLongOnesStay)
+{
+  struct Case
+  {
+    double bottom;
+    bool gone;
+  };
+  for (const Case row : {Case{0.04, true}, Case{12.0, false}})
+    for (const bool twin : {false, true})
+    {
+      SCOPED_TRACE(std::to_string(row.bottom) + (twin ? " edits" : " operator"));
+      Crack crack(row.bottom);
+      ASSERT_TRUE(crack.ready);
+      const int edges = ActiveEdges(crack.built);
+      VyrQelListOfTopologicalObject vertices(1);
+      vertices.Append(crack.tip);
+      if (twin)
+      {
+        VyrQelListOfTopologicalObject work;
+        VyrQelArrayOfPtr modifiedAreas;
+        VyrQelListOfTopologicalObject modifiedEdges;
+        const double meshSize = crack.built.Manager().GetMeshSpecs()->GetMaxSize();
+        VyrQelTopAreaOperTools::InactivateSmallEdges(&crack.areas, vertices, work, 1.01 * kCrackMinSize, meshSize,
+                                                     &modifiedAreas, &modifiedEdges);
+      }
+      else
+      {
+        ProbeOperator oper(1, 0);
+        ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+        oper.CleanUpSmallEdges(vertices, 1);
+      }
+      EXPECT_EQ(vertices.Size(), 0);
+      EXPECT_EQ(crack.CrackIsGone(), row.gone);
+      // The crack is two edges; merged at the flat vertex, it is one, and then none, and the
+      // bottom side is merged through the vertex where the crack ended.
+      EXPECT_EQ(ActiveEdges(crack.built), row.gone ? edges - 3 : edges - 1);
+      ExpectTopologySound(crack.built.Manager());
+    }
+}
+
+// The flat vertex of the crack merges its two edges; a vertex of another degree, a null one and
+// a limit above the angle are refused.
+TEST(AreaOperator, AFlatVertexMergesItsTwoEdgesAboveTheLimit)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  ProbeOperator oper(1, 0);
+  ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+  VyrQelTopVertex* flat = ActiveVertexAt(crack.built.Manager(), 10, 0.1);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(crack.tip, 1.0), E_INVALIDARG);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(flat, 4.0), E_FAIL);
+  EXPECT_TRUE(flat->IsActive());
+  EXPECT_EQ(oper.InactivateVtxFromAngle(flat, 0.75 * 3.141592653589793), S_OK);
+  EXPECT_FALSE(flat->IsActive());
+  EXPECT_NE(EdgeBetween(crack.built.Manager(), 10, 0, 10, 0.1 + kMiddleRow), nullptr);
+  ExpectTopologySound(crack.built.Manager());
+}
+
+// The area-aware edits on a sheet without areas: inactivating an inner edge merges its two
+// domains, its vertex merges the edges on either side, and activating it again splits them.
+TEST(AreaOperTools, EditsMergeAndSplitDomains)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  VyrQelTopManager& manager = crack.built.Manager();
+  const int domains = crack.built.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelArrayOfPtr modifiedAreas;
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+
+  VyrQelTopDomain* merged = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateEdge(nullptr, nullptr, merged, nullptr, nullptr, 0.0, 0), E_INVALIDARG);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 10, 0, 10, 0.1);
+  ASSERT_NE(bottom, nullptr);
+  // The sheet is flat: an angle limit above 180 degrees refuses the edge, 120 lets it go.
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateEdge(&crack.areas, bottom, merged, &modifiedAreas, &modifiedEdges,
+                                                   190.0, 0),
+            E_FAIL);
+  EXPECT_TRUE(bottom->IsActive());
+
+  VyrQelTopVertex* flat = ActiveVertexAt(manager, 10, 0.1);
+  VyrQelTopEdgeWire* wire = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateVertex(&crack.areas, flat, wire, &modifiedAreas, &modifiedEdges, 0),
+            S_OK);
+  EXPECT_NE(wire, nullptr);
+  EXPECT_FALSE(flat->IsActive());
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::ActivateVertex(&crack.areas, flat, first, second, &modifiedAreas,
+                                                   &modifiedEdges),
+            S_OK);
+  EXPECT_TRUE(flat->IsActive());
+  EXPECT_EQ(VyrQelTopAreaOperTools::ActivateVertex(&crack.areas, flat, first, second, nullptr, nullptr), S_FALSE);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(crack.built.Active(VyrQelTopologicalDimension::Domain), domains);
+}
+
+// The upkeep services refuse missing arguments as E_UNEXPECTED and leave a domain without areas
+// as it is.
+TEST(AreaUpkeep, MissingArgumentsAreRefused)
+{
+  using Services = VyrQelTopAreaSimplificationServices;
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  VyrQelArrayOfPtr taken;
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, nullptr, domain, &taken), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, &areas, nullptr, &taken), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(false, &areas, domain, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, &areas, domain, nullptr), S_OK);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(false, &areas, domain, &taken), S_OK);
+  EXPECT_EQ(taken.Size(), 0);
+  VyrQelTopEdge* edge = built.Manager().GetFirstEdge();
+  EXPECT_EQ(Services::UpdateAreasOnEdgeInactivation(&areas, edge, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnEdgeCut(false, &areas, edge, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr),
+            E_UNEXPECTED);
+  VyrQelTopVertex* vertex = built.Manager().GetFirstVertex();
+  EXPECT_EQ(Services::UpdateAreasOnEdgeActivation(true, &areas, nullptr, nullptr, vertex, vertex, nullptr), S_OK);
+  VyrQelListOfTopologicalObject modified(1);
+  EXPECT_EQ(Services::UpdateAreasOnEdgeActivation(false, &areas, nullptr, nullptr, vertex, vertex, &modified), S_OK);
+  // The vertex's active edges, each once although the vertex is given twice.
+  VyrQelListOfTopologicalObject around;
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, 3, 0);
+  EXPECT_EQ(modified.Size(), around.Size());
+}
+
+// The two lists hold their steps in order with their sorts and parameters; built twice, one list.
+// A run of the default list over a strip that no operator removes goes through its 18 steps.
+TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsEighteen)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+
+  struct Case
+  {
+    VyrQelTopAreaManagerSimplification::StepBuilder builder;
+    int count;
+    int sorted;  // steps sorted largest first
+  };
+  for (const Case row : {Case{&VyrQelTopAreaManagerSimplification::BuildSteps, 18, 5},
+                         Case{&VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps, 13, 5}})
+  {
+    ASSERT_EQ((areas.*row.builder)(), S_OK);
+    ASSERT_EQ((areas.*row.builder)(), S_OK);
+    std::vector<VyrQelTopAreaSimplificationStep*> steps;
+    for (VyrQelTopAreaSimplificationStep* step = areas.GetFirstStep(); step; step = step->GetNext())
+      steps.push_back(step);
+    ASSERT_EQ(static_cast<int>(steps.size()), row.count);
+    int descending = 0;
+    for (VyrQelTopAreaSimplificationStep* step : steps)
+    {
+      descending += step->GetSortOption() == 4 ? 1 : 0;
+      EXPECT_EQ(step->GetParameter(4), 4u);
+      EXPECT_NE(step->GetParameter(2), 0u);
+    }
+    EXPECT_EQ(descending, row.sorted);
+    EXPECT_STREQ(steps.front()->GetName(), "Simplify Guides included in thin areas");
+  }
+
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_EQ(active, 1);
+  ASSERT_EQ(areas.RunSteps(&VyrQelTopAreaManagerSimplification::BuildSteps), S_OK);
+  EXPECT_EQ(areas.GetStepNumber(), 18);
+  ExpectTopologySound(built.Manager());
+  areas.DeleteSteps();
+  areas.DeleteSteps();
+  EXPECT_EQ(areas.GetFirstStep(), nullptr);
+}

@@ -13,6 +13,7 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopAreaOperator.h"
+#include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopAreaSimplificationServices.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -425,4 +426,91 @@ TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsEighteen)
   areas.DeleteSteps();
   areas.DeleteSteps();
   EXPECT_EQ(areas.GetFirstStep(), nullptr);
+}
+
+// Every criterion on the strip of a sliver, 40 long and 0.4 wide between two wide faces: its sides
+// are straight, flat, shared by two faces and bordered by the strip alone over their whole length,
+// and its corners lie on the straight outer sides of the sheet, at vertices of degree 3.
+TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      strip = area;
+  ASSERT_NE(strip, nullptr);
+
+  // What each criterion says of the strip: the side and corner bits it evaluates, and those that
+  // hold (-1: not fixed by the geometry alone).
+  constexpr int kBothSides = 0x3;
+  constexpr int kAllCorners = 0x3C;
+  struct Row
+  {
+    int criterion;
+    int evaluated;
+    int sidesHold;    // bit 0 side 1, bit 1 side 2
+    int cornersHold;  // bits in the order side 1 start, side 1 end, side 2 start, side 2 end
+  };
+  const Row rows[] = {
+      {1, kBothSides, 0, 0},    // degree 2
+      {2, kBothSides, -1, 0},   // locks and specs of the fixture
+      {4, kBothSides, 0, 0},    // flat
+      {5, kBothSides, 0, 0},    // straight: no inversion
+      {6, kAllCorners, 0, 0},   // no dangling corner vertex
+      {7, kBothSides, 0, 0},    // no other area borders the sides
+      {9, kBothSides, 3, 0},    // a radius is always measured
+      {10, kBothSides, 0, 0},   // partners do not curve against each other
+      {11, kBothSides, 0, 0},   // no hole edge
+      {12, kBothSides, 3, 0},   // both sides have a partner use
+      {13, kBothSides, 3, 0},   // the edge ratio always holds
+      {14, kAllCorners, 0, 15}, // the corners lie on the straight outer sides
+      {15, kAllCorners, 0, 15}, // 0.4 across, under (0.5 + topology size) / 2
+      {16, kBothSides, 0, 0},   // no edge operator to prolong with
+      {17, kBothSides, 0, 0},   // covered, but not ending at degree-1 vertices
+      {18, kBothSides, 0, 0},   // faces of a sheet are not sampled across
+      {19, kBothSides, 0, 0},
+      {21, kBothSides, -1, 0},
+      {22, 0, 0, 0},  // no such criterion: nothing evaluated
+  };
+  VyrQelTopAreaSimplificationCriteria criteria;
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.criterion);
+    ASSERT_EQ(criteria.ComputeCriterion(strip, row.criterion), S_OK);
+    const int evaluated = static_cast<int>(criteria.GetFlags() & 0x3F);
+    EXPECT_EQ(evaluated, row.evaluated);
+    bool side1 = false;
+    bool side2 = false;
+    criteria.GetSideFlags(row.criterion, side1, side2);
+    if (row.sidesHold >= 0)
+    {
+      EXPECT_EQ((side1 ? 1 : 0) | (side2 ? 2 : 0), row.sidesHold);
+    }
+    bool corners[4];
+    criteria.GetCornerFlags(row.criterion, corners);
+    EXPECT_EQ((corners[0] ? 1 : 0) | (corners[1] ? 2 : 0) | (corners[2] ? 4 : 0) | (corners[3] ? 8 : 0),
+              row.cornersHold);
+  }
+  double value1 = 0.0;
+  double value2 = 0.0;
+  ASSERT_EQ(criteria.ComputeCriterion(strip, 13), S_OK);
+  ASSERT_EQ(criteria.GetValues(13, value1, value2), S_OK);
+  EXPECT_GT(value1, 0.9);
+  EXPECT_GT(value2, 0.9);
+  // Criterion 0 and a deleted area are refused and leave the last results.
+  const std::uint32_t flags = criteria.GetFlags();
+  EXPECT_EQ(criteria.ComputeCriterion(strip, 0), E_INVALIDARG);
+  EXPECT_EQ(criteria.ComputeCriterion(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(criteria.GetValues(0, value1, value2), E_INVALIDARG);
+  EXPECT_EQ(criteria.GetFlags(), flags);
 }

@@ -13,7 +13,9 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopAreaOperator.h"
+#include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
+#include "VyrQelTraceServices.h"
 #include "VyrQelTopAreaSimplificationServices.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -513,4 +515,46 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
   EXPECT_EQ(criteria.ComputeCriterion(nullptr, 1), E_INVALIDARG);
   EXPECT_EQ(criteria.GetValues(0, value1, value2), E_INVALIDARG);
   EXPECT_EQ(criteria.GetFlags(), flags);
+}
+
+// Two strips side by side, each 0.4 wide: neither is isolated from the other, and asking so leaves
+// no chain behind and the area key free. The sides of a chain are its two long edges.
+TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
+{
+  const VyrBody_var strips = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 0.8, 0}, {0, 0.8, 0}},
+                                                            {{0, 0.8, 0}, {40, 0.8, 0}, {40, 10.8, 0}, {0, 10.8, 0}}});
+  VyrTestBuiltTopology built(strips, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  std::vector<VyrQelTopArea*> live;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      live.push_back(area);
+  ASSERT_GE(live.size(), 2u);
+
+  const int chains = VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation");
+  {
+    VyrQelTopAreaPropagation chain;
+    ASSERT_EQ(chain.Build(live[0], 0, 0.0), S_OK);
+    EXPECT_FALSE(chain.IsPropagationIsolated(&areas, 5.0));
+    EXPECT_EQ(areas.IsKeyReserved(VyrQelTopAreaManager::AreaKey), 0);
+    EXPECT_NEAR(chain.GetSideLength(0), 40.0, 1e-6);
+    VyrQelListOfTopologicalObject side;
+    EXPECT_EQ(chain.GetSide(1, side), S_OK);
+    EXPECT_EQ(side.Size(), 1);
+    std::unique_ptr<VyrQelTopAreaPropagation> copy(chain.Clone());
+    EXPECT_EQ(copy->GetNumberOfAreas(), 1);
+    EXPECT_NE(chain.GetVertexOnPropagation(1, 1), nullptr);
+    EXPECT_EQ(chain.GetVertexOnPropagation(3, 1), nullptr);
+    EXPECT_EQ(chain.UpdateExternalEdges(), S_OK);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"), chains);
+  ExpectTopologySound(built.Manager());
 }

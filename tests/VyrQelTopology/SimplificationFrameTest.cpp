@@ -21,6 +21,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
 #include "VyrTestBodies.h"
 #include "VyrTopologyValidator.h"
@@ -557,4 +558,76 @@ TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
   }
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"), chains);
   ExpectTopologySound(built.Manager());
+}
+
+// A square insert 0.2 wide, its corners but one merged away so that its contour is one closed
+// edge: under 4 x the simplification size around, it is merged into the plate; one of 2.4 around
+// (0.6 wide) stays.
+TEST(SimplificationPreparation, ATinyOneEdgeDomainIsMergedIntoItsNeighbour)
+{
+  for (const auto& [side, merged] : {std::pair{0.2, true}, std::pair{0.6, false}})
+  {
+    SCOPED_TRACE(side);
+    const double a = 10.0 - side / 2;
+    const double b = 10.0 + side / 2;
+    VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithInsert(20.0, 20.0, {{a, a}, {b, a}, {b, b}, {a, b}}),
+                               kMeshSize);
+    ASSERT_EQ(built.built, S_OK);
+    ASSERT_TRUE(SetSizes(built));
+    VyrQelTopManager& manager = built.Manager();
+    for (const auto& [x, y] : {std::pair{b, a}, std::pair{b, b}, std::pair{a, b}})
+    {
+      VyrQelTopVertex* corner = ActiveVertexAt(manager, x, y);
+      ASSERT_NE(corner, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    }
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    EXPECT_EQ(areas.InactivateSmallMonoContourDomain(nullptr), S_OK);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), merged ? domains - 1 : domains);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A touched area goes to the step's area operator while it lives; once deleted it is dropped.
+TEST(AreaOperator, DeletedAreasAreNeverRatedAgain)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = areas.GetFirstArea();
+  while (strip && strip->IsDeleted())
+    strip = strip->GetNextArea();
+  ASSERT_NE(strip, nullptr);
+
+  ProbeOperator onEdges(1, 0);
+  ProbeOperator onAreas(2, 1);
+  ASSERT_EQ(onEdges.Init(&areas), S_OK);
+  VyrQelTopAreaSimplificationStep step("step", &areas, nullptr);
+  step.AddOperator(&onAreas);
+  VyrQelMapPtrToPtr candidates;
+  onEdges.InitListToSimplify(&step, candidates);
+  onEdges.GetModifiedAreas().Append(strip);
+  onEdges.GetModifiedEdges().Append(built.Manager().GetFirstEdge());
+
+  VyrQelMapPtrToPtr impacted;
+  onEdges.GetImpactedObjects(&impacted);
+  // The edge has no edge operator in this step: only the area is routed.
+  ASSERT_EQ(impacted.NbElements(), 1);
+  void* value = nullptr;
+  EXPECT_GE(impacted.Lookup(strip, value), 0);
+  EXPECT_EQ(value, &onAreas);
+  strip->SetDeleted();
+  onEdges.GetImpactedObjects(&impacted);
+  EXPECT_EQ(impacted.NbElements(), 0);
 }

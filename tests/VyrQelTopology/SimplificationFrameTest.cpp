@@ -729,3 +729,22 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
   EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
   ExpectTopologySound(manager);
 }
+
+// The corner patches are only looked for on solids: a sheet is left as it is, and so is a box,
+// whose corners join three sharp edges.
+TEST(SimplificationPreparation, CornerPatchesAreOnlyThoseOfTangentBlends)
+{
+  for (const auto& [name, body] : {std::pair{"sheet", VyrTestBodies::Plate()}, std::pair{"box", VyrTestBodies::Box()}})
+  {
+    SCOPED_TRACE(name);
+    VyrTestBuiltTopology built(body, kMeshSize);
+    ASSERT_EQ(built.built, S_OK);
+    const int edges = ActiveEdges(built);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopAreaManagerSimplification::InactivatePatterns(&built.algorithms, nullptr);
+    VyrQelTopAreaManagerSimplification::InactivatePatterns(nullptr, nullptr);
+    EXPECT_EQ(ActiveEdges(built), edges);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
+    ExpectTopologySound(built.Manager());
+  }
+}

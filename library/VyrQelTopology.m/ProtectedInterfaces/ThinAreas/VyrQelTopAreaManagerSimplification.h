@@ -11,6 +11,7 @@
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
+#include <span>
 
 class VyrIQelStPartition;
 class VyrQelArrayOfPtr;
@@ -21,6 +22,7 @@ class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 
@@ -137,6 +139,8 @@ public:
   // receives the chains built anew.
   HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
                                    VyrQelArrayOfPtr& propagations);
+  // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
+  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
   // A new chain built from area (null for a null or deleted area, one already in a chain, or a
   // failed build); its areas enter the area-to-chain map.
   VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);
@@ -149,6 +153,7 @@ public:
   VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
 
   int GetStepNumber() const { return _StepNumber; }
+  VyrQelTopAreaSimplificationStep* GetFirstStep() const { return _FirstStep; }
   double GetAngleLimit() const { return _AngleLimit; }
   double GetMinAngle() const { return _MinAngle; }
   double GetNodeDisplacement() const { return _NodeDisplacement; }
@@ -176,6 +181,9 @@ private:
     void Clear() { *this = Operators(); }
   };
 
+  // A row of a step list; builds the steps of a list, one operator each.
+  struct StepRow;
+  HRESULT BuildStepList(std::span<const StepRow> rows);
   // The lock actions of a step and the candidates of its operators.
   HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
 

@@ -452,12 +452,12 @@ void VyrQelTopFilletRulesDataManager::DumpFilletZones()
   VYR_FRD_PRINT("Total number of fillet zones in domain : %d\n", _NbZones);
   VYR_FRD_PRINT("Total number of filletRulesData  in domain : %d\n", _NbData);
   VYR_FRD_PRINT("Number of corners: %d\n", _Corners.GetCount());
-  for (int i = 1; i <= _Corners.GetCount(); ++i)
+  for (int i = 0; i < _Corners.GetCount(); ++i)
   {
     const VyrQelTopologicalObject* corner = nullptr;
     void* side = nullptr;
     if (_Corners.GetElement(i, corner, side))
-      VYR_FRD_PRINT("Corner[%d]= %u, side=%u\n", i - 1, TagOf(corner),
+      VYR_FRD_PRINT("Corner[%d]= %u, side=%u\n", i, TagOf(corner),
                     side == _StartSide ? 1u : (side == _EndSide ? 2u : 0u));
   }
   int index = 0;

@@ -343,4 +343,5 @@ private:
   int _Verbose = 0;
   bool _ExcludeRadiusOnPlane = false;
   bool _Partitioning = false;
+  bool _TopologyReferenced = false;  // Init took the reference that the destructor gives back
 };

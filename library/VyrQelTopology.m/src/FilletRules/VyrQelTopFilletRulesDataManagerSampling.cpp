@@ -349,7 +349,7 @@ VyrQelTopFilletRulesData* VyrQelTopFilletRulesDataManager::EvaluateInternalPath(
     double wireAbscissa = 0.0;
     const HRESULT projected =
         _EndSide->ComputeDistance(start.xyz.Data(), end.edge, end.edgeAbscissa, distance, closest, &wireAbscissa);
-    if (FAILED(projected) || !end.edge || !_EndSide->IsIn(end.edge))
+    if (FAILED(projected) || !end.edge || _EndSide->IsIn(end.edge) < 0)
     {
       VYR_QEL_LOG_ERROR("Projected point not on destination wire", E_FAIL);
       return nullptr;

@@ -414,3 +414,18 @@ TEST(FilletZones, ASingleZoneNearlyCoveringTheDomainIsExtendedToIt)
   EXPECT_DOUBLE_EQ(after.max, before.max);
   EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
 }
+
+TEST(FilletZones, AFilletIsCurvedWhenOneRadiusIsFiniteAndBothAnglesOpen)
+{
+  const struct
+  {
+    double radii[2], angles[2];
+    bool curved;
+  } cases[] = {{{5.0, 2e6}, {30.0, 45.0}, true},
+               {{2e6, 3e6}, {30.0, 45.0}, false},
+               {{5.0, 6.0}, {9.7, 40.0}, false},
+               {{5.0, 6.0}, {9.740282517223994, 40.0}, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Manager::IsCurvedFillet(c.radii[0], c.radii[1], c.angles[0], c.angles[1]), c.curved)
+        << c.radii[0] << " " << c.angles[0];
+}

@@ -91,6 +91,8 @@ TEST(HoleRules, EveryRuleFiltersItsPhasesAndArguments)
   const Case cases[] = {
       {"VyrQelTopRuleRecognizeHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleRecognizeOblongHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeFillet", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeRectangle", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleSuppressHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppressOblongHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppress3DHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},

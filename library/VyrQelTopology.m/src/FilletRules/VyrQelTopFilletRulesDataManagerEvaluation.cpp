@@ -72,7 +72,7 @@ bool Ends(const VyrQelTopWire* side, VyrQelTopVertex*& start, VyrQelTopVertex*& 
 
 bool Holds(const VyrQelTopWire* side, const VyrQelTopVertex* vertex)
 {
-  return side && vertex && side->IsIn(vertex, 0);
+  return side && vertex && side->IsIn(vertex, 0) >= 0;  // the vertex's place in the side, -1 when absent
 }
 
 std::unique_ptr<VyrQel2DPointOnSupport> WorkPoint(VyrQelTessSupport* support)

@@ -236,7 +236,7 @@ HRESULT VyrQelTopFilletRulesDataManager::BuildZones(int numberOfCorners, const C
       continue;
     VyrQelTopWire* side = nullptr;
     if (closedSides)
-      side = _StartSide->IsIn(corner, 0) ? _StartSide : _EndSide->IsIn(corner, 0) ? _EndSide : nullptr;
+      side = _StartSide->IsIn(corner, 0) >= 0 ? _StartSide : _EndSide->IsIn(corner, 0) >= 0 ? _EndSide : nullptr;
     else
       for (VyrQelTopWire* candidate : {_StartSide, _EndSide})
       {

@@ -143,8 +143,9 @@ class FilletRun
 {
 public:
   FilletRun(VyrEQelTopRuleRecognizeFillet& rule, const VyrQelTopRuleComponents& topology, Manager& manager,
-            const VyrQelListOfTopologicalObject& specified, bool defaultRules)
-      : _rule(rule), _topology(topology), _manager(manager), _specified(specified), _defaultRules(defaultRules)
+            const VyrQelListOfTopologicalObject& specified, bool defaultRules, bool partitioning)
+      : _rule(rule), _topology(topology), _manager(manager), _specified(specified), _defaultRules(defaultRules),
+        _partitioning(partitioning)
   {
   }
 
@@ -327,15 +328,12 @@ private:
     _counts.features += created;
   }
 
-public:
-  bool _partitioning = false;
-
-private:
   VyrEQelTopRuleRecognizeFillet& _rule;
   const VyrQelTopRuleComponents& _topology;
   Manager& _manager;
   const VyrQelListOfTopologicalObject& _specified;
   bool _defaultRules;
+  bool _partitioning;  // with no volatile fillet rule
   Counts _counts;
 };
 
@@ -435,8 +433,7 @@ HRESULT VyrEQelTopRuleRecognizeFillet::Execute(VyrBaseUnknown* argument, VyrQelR
   VyrQelList<VyrIQelRule> defaults;
   const bool defaultRules = c.algorithms->HasDefaultFilletRules(defaults) > 0;
 
-  FilletRun run(*this, c, *manager, specified, defaultRules);
-  run._partitioning = partitioning;
+  FilletRun run(*this, c, *manager, specified, defaultRules, partitioning);
   run.WalkDomains();
   manager.reset();
 
@@ -501,7 +498,7 @@ HRESULT VyrEQelTopRuleRecognizeFillet::CreateZonesGeometricFeatures(VyrQelTopFil
       VYR_QEL_LOG_ERROR("\"Failed  to create geom Feature\"", E_FAIL);
       continue;
     }
-    zone->Clean();
+    // The feature keeps copies of the zone's points: the zone keeps and deletes its own.
     if (SUCCEEDED(VyrQelTopRuleFrame::AddToRules(rules, feature)))
       ++created;
     feature->Release();

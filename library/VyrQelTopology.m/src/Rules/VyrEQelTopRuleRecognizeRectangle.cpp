@@ -365,7 +365,7 @@ HRESULT VyrEQelTopRuleRecognizeRectangle::Execute(VyrBaseUnknown* argument, VyrQ
   if (!c.manager->GetMeshSpecs())
     return E_FAIL;
   if (c.manager->GetStep() < VyrQelStepAutoSimplifDone && c.manager->IsSimplificationRequested() &&
-      phase != VyrQelRulePhaseAfterMeshUpdate)
+      phase != VyrQelRulePhaseOnRequest)
     return S_OK;
 
   VyrQelTopRuleFrame::Print("\nRectangles recognition rules:\n----------------------------\n");

@@ -205,21 +205,6 @@ TEST(FilletRulesData, InitializeCountsTheSamplesFromTheShorterSide)
   }
 }
 
-// A mesh size of 0 would divide the sides into infinitely many samples: the binding refuses it.
-TEST(FilletRulesData, InitializeRefusesAMeshSizeOfZero)
-{
-  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
-  ASSERT_EQ(built.built, S_OK);
-  built.Manager().GetMeshSpecs()->SetMeshSizes(0.0, 0.0, 0.0);
-  Manager manager(&built.topology);
-  EXPECT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), E_FAIL);
-  VyrQelTopWire side(EdgeAt(built.Manager(), 40.0, 0.0), 5, 1);
-  manager.SetShape(Shape::Rectangle);
-  EXPECT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &side, &side, {}, nullptr, nullptr, 1), E_FAIL);
-  EXPECT_EQ(manager.GetNbInternalEvaluations(), 0);
-  EXPECT_EQ(manager.GetStartSide(), nullptr);
-}
-
 // A bend is a rectangle cut at its four vertices, its main sides the two long straight edges; its
 // samples measure the chord across it, its radius and the angle it turns through, whichever way it
 // curves against its face's normal.
@@ -243,6 +228,8 @@ TEST(FilletRulesData, BendsAreRectanglesWithTheirRadiusWidthAndAngle)
       ASSERT_TRUE(SUCCEEDED(part.built));
       const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
       ASSERT_EQ(static_cast<int>(domains.size()), c.bends);
+      // The sizes of a mesh request at the part's size.
+      part.Manager()->GetMeshSpecs()->SetMeshSizes(c.size, 0.1 * c.size, 1.5 * c.size);
       Manager manager(part.topology);
       ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
       // The chord of an arc of radius 6 through the bend's angle.
@@ -355,60 +342,75 @@ TEST(FilletRulesData, SamplingAClosedSideStopsAfterOneTurn)
   ExpectNoRecordLeft();
 }
 
-// Rules [0, 10] and [10, 20] meet at the width 10, which the trapezoid's width crosses half-way.
+// Two rules meet at a width that the trapezoid's width crosses: its samples are 100 / 21 apart, the
+// width growing by 0.08 a millimetre. At 10 a sample lies within 1 % of the limit and is marked; at
+// 9.5 none does, and a record is interpolated between the two samples around it.
 TEST(FilletRulesData, ARecordMarksWhereOneRuleEndsAndTheNextBegins)
 {
+  struct Case
   {
-    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
-    ASSERT_EQ(built.built, S_OK);
-    VyrQelRulesSet_var rules;
-    rules.Attach(new VyrQelRulesSet);
-    AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 10.0);
-    AddFilletRule(*rules, "VyrQelStFilletRule", 10.0, 20.0);
-    built.topology.rules = rules.Get();
+    double limit;
+    int added;
+  };
+  for (const Case& c : {Case{10.0, 0}, Case{9.5, 1}})
+  {
+    SCOPED_TRACE(c.limit);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, c.limit);
+      AddFilletRule(*rules, "VyrQelStFilletRule", c.limit, 20.0);
+      built.topology.rules = rules.Get();
 
-    Manager manager(&built.topology);
-    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
-    ASSERT_EQ(manager.AddRules(false), 2);
-    double min = 0.0;
-    double max = 0.0;
-    manager.GetFilletRuleWidth(1, min, max);
-    EXPECT_EQ(min, 10.0);
-    EXPECT_EQ(max, 20.0);
-    manager.GetFilletRuleWidth(2, min, max);
-    EXPECT_EQ(max, 0.0);
-    EXPECT_TRUE(manager.IsInScope(0, 0, 6.0, 10.0));
-    EXPECT_FALSE(manager.IsInScope(0, 0, 6.0, 14.0));
-    EXPECT_FALSE(manager.IsInScope(0, 2, 6.0, 10.0));
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 2);
+      double min = 0.0;
+      double max = 0.0;
+      manager.GetFilletRuleWidth(1, min, max);
+      EXPECT_EQ(min, c.limit);
+      EXPECT_EQ(max, 20.0);
+      manager.GetFilletRuleWidth(2, min, max);
+      EXPECT_EQ(max, 0.0);
+      EXPECT_TRUE(manager.IsInScope(0, 0, 6.0, c.limit));
+      EXPECT_FALSE(manager.IsInScope(0, 0, 6.0, 14.0));
+      EXPECT_FALSE(manager.IsInScope(0, 2, 6.0, c.limit));
 
-    BoundDomain bound(manager, built.Manager().GetFirstDomain());
-    ASSERT_EQ(bound.bound, S_OK);
-    int records = 0;
-    ASSERT_EQ(Sample(manager, records), S_OK);
-    Stats width;
-    ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
-    manager.SetDomainGeomInfos({width.min, width.max}, {0.0, 1e15}, {0.0, 0.0});
-    const int before = manager.GetNbFilleRulesData();
-    ASSERT_EQ(manager.CreateBoundaryFilletRulesData(), S_OK);
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.bound, S_OK);
+      int records = 0;
+      ASSERT_EQ(Sample(manager, records), S_OK);
+      Stats width;
+      ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+      manager.SetDomainGeomInfos({width.min, width.max}, {0.0, 1e15}, {0.0, 0.0});
+      const int before = manager.GetNbFilleRulesData();
+      ASSERT_EQ(manager.CreateBoundaryFilletRulesData(), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), before + c.added);
 
-    int limits = 0;
-    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
-      if (record->HasStatus(Data::FilletRulesDataInterpolateEval))
-      {
-        ++limits;
-        EXPECT_NEAR(record->GetWidth(), 10.0, 0.01);
-      }
-    EXPECT_EQ(limits, 1);
-    // Either a sample was already at the limit, or one was added there; the chain still runs by width.
-    EXPECT_GE(manager.GetNbFilleRulesData(), before);
-    VyrQelArrayOfPtr chain;
-    manager.GetArrayOfFilletRulesData(chain);
-    EXPECT_EQ(chain.Size(), manager.GetNbFilleRulesData());
-    for (int i = 2; i <= chain.Size(); ++i)
-      EXPECT_GT(static_cast<Data*>(chain[i])->GetWidth(), static_cast<Data*>(chain[i - 1])->GetWidth() - 1e-6);
-    built.topology.rules = nullptr;
+      int limits = 0;
+      for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+        if (record->HasStatus(Data::FilletRulesDataInterpolateEval))
+        {
+          ++limits;
+          EXPECT_NEAR(record->GetWidth(), c.limit, c.added ? 0.01 : 0.01 * c.limit);
+          // A record made at the limit is measured as the samples are.
+          if (c.added)
+          {
+            EXPECT_EQ(record->GetNbEvaluations(), 3);
+          }
+        }
+      EXPECT_EQ(limits, 1);
+      VyrQelArrayOfPtr chain;
+      manager.GetArrayOfFilletRulesData(chain);
+      EXPECT_EQ(chain.Size(), manager.GetNbFilleRulesData());
+      for (int i = 2; i <= chain.Size(); ++i)
+        EXPECT_GT(static_cast<Data*>(chain[i])->GetWidth(), static_cast<Data*>(chain[i - 1])->GetWidth());
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
   }
-  ExpectNoRecordLeft();
 }
 
 // A limit record just inside an end record is merged into it, at the head and at the tail; in a

@@ -46,6 +46,31 @@ VyrQel2DPointOnSupport* ClonePoint(const VyrQel2DPointOnSupport* point)
   return point ? static_cast<VyrQel2DPointOnSupport*>(point->Clone()) : nullptr;
 }
 
+// Says why no record could be made at a width between two records, as far as the verbosity asks.
+void ReportFailedInterpolation(VyrQelTopFilletRulesDataManager& manager, Data* first, Data* second, double width,
+                               double newStart, double newEnd)
+{
+  const int verbose = manager.GetVerboseFlag();
+  if (verbose >= 1)
+  {
+    VYR_FRD_PRINT("Invalid null interpolated FilletRulesData for width\n");
+    VYR_FRD_PRINT("TopDomain=%u, StartSide=%u, EndSide=%u, width=%f\n", manager.GetTopDomain()->GetTag(),
+                  manager.GetStartSide()->GetTag(), manager.GetEndSide()->GetTag(), width);
+    VYR_FRD_PRINT("absOnStartSideA=%f, absOnStartSideB=%f, newStartAbs=%f\n", first->GetStartSideAbscissa(),
+                  second->GetStartSideAbscissa(), newStart);
+    VYR_FRD_PRINT("absOnEndSideA  =%f, absOnEndSideB  =%f, newEndAbs  =%f\n", first->GetEndSideAbscissa(),
+                  second->GetEndSideAbscissa(), newEnd);
+    first->Dump();
+    second->Dump();
+  }
+  if (verbose >= 2)
+  {
+    first->Visualize(0xF, 1, first->GetTag(), first->GetTag(), manager.GetBag());
+    second->Visualize(0xF, 1, second->GetTag(), second->GetTag(), manager.GetBag());
+    VYR_QEL_LOG_ERROR("Invalid null interpolated FilletRulesData for width", E_FAIL);
+  }
+}
+
 }  // namespace
 
 HRESULT VyrQelTopFilletRulesDataManager::CreateBoundaryFilletRulesData()
@@ -189,24 +214,7 @@ VyrQelTopFilletRulesData* VyrQelTopFilletRulesDataManager::InterpolateForWidth(V
 
   if (!best)
   {
-    if (_Verbose >= 1)
-    {
-      VYR_FRD_PRINT("Invalid null interpolated FilletRulesData for width\n");
-      VYR_FRD_PRINT("TopDomain=%u, StartSide=%u, EndSide=%u, width=%f\n", _Domain->GetTag(), _StartSide->GetTag(),
-                    _EndSide->GetTag(), width);
-      VYR_FRD_PRINT("absOnStartSideA=%f, absOnStartSideB=%f, newStartAbs=%f\n", first->GetStartSideAbscissa(),
-                    second->GetStartSideAbscissa(), newStart);
-      VYR_FRD_PRINT("absOnEndSideA  =%f, absOnEndSideB  =%f, newEndAbs  =%f\n", first->GetEndSideAbscissa(),
-                    second->GetEndSideAbscissa(), newEnd);
-      first->Dump();
-      second->Dump();
-    }
-    if (_Verbose >= 2)
-    {
-      first->Visualize(0xF, 1, first->GetTag(), first->GetTag(), _Bag);
-      second->Visualize(0xF, 1, second->GetTag(), second->GetTag(), _Bag);
-      VYR_QEL_LOG_ERROR("Invalid null interpolated FilletRulesData for width", E_FAIL);
-    }
+    ReportFailedInterpolation(*this, first, second, width, newStart, newEnd);
     return nullptr;
   }
 

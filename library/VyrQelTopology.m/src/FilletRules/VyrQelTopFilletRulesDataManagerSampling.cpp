@@ -349,7 +349,7 @@ VyrQelTopFilletRulesData* VyrQelTopFilletRulesDataManager::EvaluateInternalPath(
     double wireAbscissa = 0.0;
     const HRESULT projected =
         _EndSide->ComputeDistance(start.xyz.Data(), end.edge, end.edgeAbscissa, distance, closest, &wireAbscissa);
-    if (FAILED(projected) || !end.edge || !_EndSide->IsIn(end.edge))
+    if (FAILED(projected) || !end.edge || _EndSide->IsIn(end.edge) < 0)
     {
       VYR_QEL_LOG_ERROR("Projected point not on destination wire", E_FAIL);
       return nullptr;
@@ -561,6 +561,125 @@ double AngleWithSide(const VyrQelTopWire* side, double sideAbscissa, const VyrMa
   return smallest;
 }
 
+// One pass of the cleaning, from one end of the chain inwards: the tests that say whether a record
+// at that end is degenerate.
+class ChainEndPass  // unnamed namespace: a pass of VyrQelTopFilletRulesDataManager::CleanFilletRulesDataSampling
+{
+public:
+  enum class Verdict
+  {
+    Keep,
+    Remove,
+    Undecided,  // the pass ends without deciding
+  };
+
+  ChainEndPass(VyrQelTopFilletRulesDataManager& manager, int pass, VyrQelTopVertex* corner,
+               VyrQelTopFilletRulesData* first)
+      : _Manager(manager), _Pass(pass), _Corner(corner), _First(first), _Size(manager.GetMinSize()),
+        _Shape(manager.GetShape()), _Verbose(manager.GetVerboseFlag())
+  {
+    double deviation = 0.0;
+    manager.GetAngleDeviation(deviation, _Distortion);
+    if (_Shape == Shape::Triangle && corner)
+    {
+      double xyz[3] = {0.0, 0.0, 0.0};
+      corner->GetCurrentCoor(xyz);
+      _CornerAt = VyrMathVector(xyz);
+    }
+  }
+
+  Verdict Judge(VyrQelTopFilletRulesData* record)
+  {
+    if (IsTooNarrow(record))
+      return Verdict::Remove;
+    if (_Shape == Shape::Triangle && _Corner)
+      return IsNearCorner(record) ? Verdict::Remove : JudgeByAngles(record);
+    if (_Shape == Shape::Quadrangle && !record->HasStatus(Data::FilletRulesDataExtremityEval))
+      return IsNearFirst(record) ? Verdict::Remove : JudgeByAngles(record);
+    return JudgeByAngles(record);
+  }
+
+private:
+  using Data = VyrQelTopFilletRulesData;
+
+  bool IsTooNarrow(Data* record) const
+  {
+    if (!(record->GetWidth() < _Size))
+      return false;
+    if (_Verbose >= 1)
+      VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test1 delete FilletRulesData Tag=%u\n", record->GetTag());
+    return true;
+  }
+
+  // The middle of the path falls on the triangle's corner.
+  bool IsNearCorner(Data* record) const
+  {
+    int segment = 0;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    record->GetPath()->GetCoorOnTess(record->GetPathLength() / 2.0, segment, xyz);
+    if (!(Distance(VyrMathVector(xyz), _CornerAt) < _Size))
+      return false;
+    if (_Verbose >= 1)
+      VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test2 delete FilletRulesData Tag=%u\n", record->GetTag());
+    return true;
+  }
+
+  // The record lies on top of the pass's first record.
+  bool IsNearFirst(Data* record) const
+  {
+    double startDistance = -1.0;
+    double endDistance = -1.0;
+    record->GetDistances(_First, startDistance, endDistance, true);
+    const double nearest = std::min(startDistance, endDistance);
+    if (!(nearest >= 0.0 && nearest < _Size))
+      return false;
+    if (_Verbose >= 1)
+      VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test3 delete FilletRulesData Tag=%u\n", record->GetTag());
+    return true;
+  }
+
+  // How squarely the path leaves its two sides.
+  Verdict JudgeByAngles(Data* record) const
+  {
+    VyrQelTessCurve* path = record->GetPath();
+    double startTangent[3] = {0.0, 0.0, 0.0};
+    double endTangent[3] = {0.0, 0.0, 0.0};
+    if (FAILED(path->GetTangent(0.0, startTangent, _Size, 0)) ||
+        FAILED(path->GetTangent(record->GetPathLength(), endTangent, _Size, 0)))
+      return Verdict::Undecided;
+    const double a0 =
+        AngleWithSide(_Manager.GetStartSide(), record->GetStartSideAbscissa(), VyrMathVector(startTangent), _Size);
+    const double a1 =
+        AngleWithSide(_Manager.GetEndSide(), record->GetEndSideAbscissa(), -VyrMathVector(endTangent), _Size);
+    if (!(a0 > 0.0) || !(a1 > 0.0))
+      return Verdict::Undecided;
+    bool remove = false;
+    if (record->HasStatus(Data::FilletRulesDataExtremityEval))
+    {
+      const double low = (90.0 - _Distortion) * kLowerSlack;
+      const double high = (90.0 + _Distortion) * kUpperSlack;
+      remove = a0 < low || a1 < low || a0 > high || a1 > high;
+    }
+    else
+      remove = a0 < kSmoothAngle || a1 < kSmoothAngle;
+    if (remove && _Verbose >= 1)
+      VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test4 Tag=%u, Domain=%u, Extremity=%d, minAngle[0] =%f, "
+                    "minAngle[1]=%f\n",
+                    record->GetTag(), _Manager.GetTopDomain()->GetTag(), _Pass, a0, a1);
+    return remove ? Verdict::Remove : Verdict::Keep;
+  }
+
+  VyrQelTopFilletRulesDataManager& _Manager;
+  int _Pass;
+  VyrQelTopVertex* _Corner;
+  Data* _First;
+  double _Size;
+  Shape _Shape;
+  int _Verbose;
+  double _Distortion = 0.0;
+  VyrMathVector _CornerAt;
+};
+
 }  // namespace
 
 void VyrQelTopFilletRulesDataManager::CleanFilletRulesDataSampling(bool skipExtremities,
@@ -589,7 +708,7 @@ void VyrQelTopFilletRulesDataManager::CleanFilletRulesDataSampling(bool skipExtr
       return;
   }
 
-  const double h = _MinSize;
+  // Pass 0 walks in from the head, pass 1 from the tail; each ends at the first record kept.
   int removed = 0;
   for (int pass = 0; pass < 2; ++pass)
   {
@@ -597,84 +716,18 @@ void VyrQelTopFilletRulesDataManager::CleanFilletRulesDataSampling(bool skipExtr
     VyrQelTopWire* lateral = pass == 0 ? firstLateralSide : lastLateralSide;
     if (_Shape == Shape::Triangle && !corner && !lateral)
       continue;
-    VyrMathVector cornerAt;
-    if (_Shape == Shape::Triangle && corner)
-    {
-      double xyz[3] = {0.0, 0.0, 0.0};
-      corner->GetCurrentCoor(xyz);
-      cornerAt = VyrMathVector(xyz);
-    }
     VyrQelTopFilletRulesData* first = pass == 0 ? head : tail;
+    ChainEndPass tests(*this, pass, corner, first);
     for (VyrQelTopFilletRulesData* record = first; record; record = pass == 0 ? record->GetNext() : record->GetPrev())
     {
-      VyrQelTessCurve* path = record->GetPath();
-      if (!path)
+      if (!record->GetPath())
         break;
-      const bool extremity = record->HasStatus(Data::FilletRulesDataExtremityEval);
-      bool remove = false;
-      bool decided = false;
-      if (record->GetWidth() < h)
+      const ChainEndPass::Verdict verdict = tests.Judge(record);
+      if (verdict == ChainEndPass::Verdict::Undecided)
+        break;
+      if (verdict == ChainEndPass::Verdict::Keep)
       {
-        remove = decided = true;
-        if (_Verbose >= 1)
-          VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test1 delete FilletRulesData Tag=%u\n", record->GetTag());
-      }
-      else if (_Shape == Shape::Triangle && corner)
-      {
-        int segment = 0;
-        double xyz[3] = {0.0, 0.0, 0.0};
-        path->GetCoorOnTess(record->GetPathLength() / 2.0, segment, xyz);
-        if (Distance(VyrMathVector(xyz), cornerAt) < h)
-        {
-          remove = decided = true;
-          if (_Verbose >= 1)
-            VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test2 delete FilletRulesData Tag=%u\n", record->GetTag());
-        }
-      }
-      else if (_Shape == Shape::Quadrangle && !extremity)
-      {
-        double startDistance = -1.0;
-        double endDistance = -1.0;
-        record->GetDistances(first, startDistance, endDistance, true);
-        const double nearest = std::min(startDistance, endDistance);
-        if (nearest >= 0.0 && nearest < h)
-        {
-          remove = decided = true;
-          if (_Verbose >= 1)
-            VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test3 delete FilletRulesData Tag=%u\n", record->GetTag());
-        }
-      }
-
-      if (!decided)
-      {
-        // How squarely the path leaves its two sides.
-        double startTangent[3] = {0.0, 0.0, 0.0};
-        double endTangent[3] = {0.0, 0.0, 0.0};
-        const double length = record->GetPathLength();
-        if (FAILED(path->GetTangent(0.0, startTangent, h, 0)) ||
-            FAILED(path->GetTangent(length, endTangent, h, 0)))
-          break;
-        const double a0 = AngleWithSide(_StartSide, record->GetStartSideAbscissa(), VyrMathVector(startTangent), h);
-        const double a1 = AngleWithSide(_EndSide, record->GetEndSideAbscissa(), -VyrMathVector(endTangent), h);
-        if (!(a0 > 0.0) || !(a1 > 0.0))
-          break;
-        if (extremity)
-        {
-          const double low = (90.0 - _MaxDistortionAngle) * kLowerSlack;
-          const double high = (90.0 + _MaxDistortionAngle) * kUpperSlack;
-          remove = a0 < low || a1 < low || a0 > high || a1 > high;
-        }
-        else
-          remove = a0 < kSmoothAngle || a1 < kSmoothAngle;
-        if (remove && _Verbose >= 1)
-          VYR_FRD_PRINT("CleanFilletRulesDataSampling: Test4 Tag=%u, Domain=%u, Extremity=%d, minAngle[0] =%f, "
-                        "minAngle[1]=%f\n",
-                        record->GetTag(), _Domain->GetTag(), pass, a0, a1);
-      }
-
-      if (!remove)
-      {
-        if (!extremity)
+        if (!record->HasStatus(Data::FilletRulesDataExtremityEval))
           record->AddStatus(Data::FilletRulesDataLimitEval);
         break;
       }

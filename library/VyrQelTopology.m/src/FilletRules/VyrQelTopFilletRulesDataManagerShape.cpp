@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,153 @@ struct CornersGuard
 
 }  // namespace
 
+namespace
+{
+
+// The steps of VyrQelTopFilletRulesDataManager::IdentifyShapeSides over the outputs they fill: the
+// annulus of a domain with two contours, else the rectangle and then the triangle of its corners.
+class ShapeSearch
+{
+public:
+  ShapeSearch(VyrQelTopFilletRulesDataManager& manager, VyrQelTopDomain* domain, Sides& sides,
+              VyrQelTopFilletRulesDataManager::Corners& corners, int& firstEnd, int& secondEnd, int& firstMain,
+              int& secondMain, int& count)
+      : _Manager(manager), _Domain(domain), _Sides(sides), _Corners(corners), _FirstEnd(firstEnd),
+        _SecondEnd(secondEnd), _FirstMain(firstMain), _SecondMain(secondMain), _Count(count)
+  {
+    manager.GetAngleDeviation(_Deviation, _Distortion);
+  }
+
+  Shape Annulus()
+  {
+    if (!VyrQelTopFilletRulesDataManager::RecognizeAnnulus(_Domain, _Manager.GetMeshSize(), _Sides))
+      return Found(Shape::Unknown);
+    if (!_Sides[0] || !_Sides[1])
+      return Missed();
+    // The first main side is the shorter contour.
+    const bool exchanged = _Sides[0]->GetLength() > _Sides[1]->GetLength();
+    _FirstMain = _FirstEnd = exchanged ? 1 : 0;
+    _SecondMain = _SecondEnd = exchanged ? 0 : 1;
+    return Found(Shape::Annulus);
+  }
+
+  // Nothing when the contour has no four corners, so that another shape may be tried; otherwise the
+  // shape found, or Unknown when the four-cornered domain cannot be a fillet.
+  std::optional<Shape> Rectangle(VyrQelTopDomainContour* contour, VyrQelMapOfObject& angles)
+  {
+    Shape candidate = Shape::Rectangle;
+    if (!Accepts(contour, candidate, angles, 4))
+      return std::nullopt;
+    const int c = ExtremeSide(_Sides, 4, true);
+    const int d = (c + 2) % 4;
+    if (!_Sides[static_cast<std::size_t>(c)] || !_Sides[static_cast<std::size_t>(d)])
+      return Missed();
+    if (IsThinQuadrangle(contour, candidate, angles, c, d))
+      return Missed();
+    _FirstEnd = (c + 1) % 4;
+    _SecondEnd = (c + 3) % 4;
+    if (LengthOf(_Sides[static_cast<std::size_t>(_FirstEnd)]) > LengthOf(_Sides[static_cast<std::size_t>(_SecondEnd)]))
+      std::swap(_FirstEnd, _SecondEnd);
+    _FirstMain = c;
+    _SecondMain = d;
+    return Found(candidate);
+  }
+
+  Shape Triangle(VyrQelTopDomainContour* contour, VyrQelMapOfObject& angles)
+  {
+    Shape candidate = Shape::Triangle;
+    if (!Accepts(contour, candidate, angles, 3))
+      return Missed();
+    const int a = ExtremeSide(_Sides, 3, false);
+    const int first = (a + 1) % 3;
+    const int second = (a + 2) % 3;
+    if (!_Sides[static_cast<std::size_t>(a)] || !_Sides[static_cast<std::size_t>(first)] ||
+        !_Sides[static_cast<std::size_t>(second)])
+      return Missed();
+    _FirstEnd = a;
+    _SecondEnd = -1;
+    _FirstMain = first;
+    _SecondMain = second;
+    if (LengthOf(_Sides[static_cast<std::size_t>(_FirstMain)]) < LengthOf(_Sides[static_cast<std::size_t>(_SecondMain)]))
+      std::swap(_FirstMain, _SecondMain);
+    return Found(Shape::Triangle);
+  }
+
+  // The shape is stored as found.
+  Shape Found(Shape shape)
+  {
+    _Manager.SetShape(shape);
+    return shape;
+  }
+
+  // No shape: the sides made are deleted and the shape stays not computed.
+  Shape Missed()
+  {
+    DeleteSides(_Sides);
+    _Count = 0;
+    _Corners = VyrQelTopFilletRulesDataManager::Corners{};
+    _FirstEnd = _SecondEnd = _FirstMain = _SecondMain = -1;
+    return Shape::Unknown;
+  }
+
+private:
+  bool Accepts(VyrQelTopDomainContour* contour, Shape& candidate, VyrQelMapOfObject& angles, int corners)
+  {
+    return angles.GetCount() >= corners &&
+           VyrQelTopFilletRulesDataManager::IsValidDomainShapeFromCriteria(
+               contour, candidate, angles, _Manager.GetMeshSize(), _Manager.GetMinSize(), _Distortion, _Deviation,
+               _Manager.GetRuleType()) &&
+           SUCCEEDED(VyrQelTopFilletRulesDataManager::OrderCornersInContour(contour, corners, angles, _Sides, _Count,
+                                                                           _Corners));
+  }
+
+  // A quadrangle with a main side under two mesh sizes and a further sharp vertex is no fillet.
+  bool IsThinQuadrangle(VyrQelTopDomainContour* contour, Shape candidate, const VyrQelMapOfObject& angles, int c,
+                        int d) const
+  {
+    const double h = _Manager.GetMeshSize();
+    if (_Manager.GetRuleType() != RuleType::FilletRules || candidate != Shape::Quadrangle || angles.GetCount() <= 4 ||
+        (LengthOf(_Sides[static_cast<std::size_t>(c)]) >= 2.0 * h &&
+         LengthOf(_Sides[static_cast<std::size_t>(d)]) >= 2.0 * h))
+      return false;
+    for (int i = 4; i < angles.GetCount(); ++i)
+    {
+      const VyrQelTopPositionOnEdge* position = PositionAt(angles, i);
+      VyrQelTopVertex* vertex = position ? position->GetVertex() : nullptr;
+      if (!vertex)
+        continue;
+      // A vertex whose angle the contour cannot give is passed over.
+      VyrQelMapOfTopologicalObject answer;
+      const VyrQelTopologicalObject* key = nullptr;
+      double angle = -1.0;
+      if (FAILED(contour->GetAngleAtVertices(vertex, -1.0, 0, answer)) || answer.GetCount() < 1 ||
+          !answer.GetElement(0, key, angle))
+        continue;
+      if (angle > 0.0 && angle < kSuppressingAngle)
+      {
+        VYR_FRD_PRINT("VyrQelTopFilletRulesDataManager::IdentifyShapeSides: Quadrangle shape suppressed in domain:%u\n",
+                      TagOf(_Domain));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  VyrQelTopFilletRulesDataManager& _Manager;
+  VyrQelTopDomain* _Domain;
+  Sides& _Sides;
+  VyrQelTopFilletRulesDataManager::Corners& _Corners;
+  int& _FirstEnd;
+  int& _SecondEnd;
+  int& _FirstMain;
+  int& _SecondMain;
+  int& _Count;
+  double _Deviation = 0.0;
+  double _Distortion = 0.0;
+};
+
+}  // namespace
+
 VyrQelTopFilletRulesDataManager::Shape VyrQelTopFilletRulesDataManager::IdentifyShapeSides(
     VyrQelTopDomain* domain, double samplingDistance, Sides& sides, int& firstEndSide, int& secondEndSide,
     int& firstMainSide, int& secondMainSide, int& numberOfSides, Corners& corners)
@@ -136,124 +284,22 @@ VyrQelTopFilletRulesDataManager::Shape VyrQelTopFilletRulesDataManager::Identify
   if (!domain || !(_MaxDistortionAngle > 0.0) || !(_MaxDeviationAngle > 0.0) || _MeshSize < 0.0)
     return Shape::Unknown;
 
+  ShapeSearch search(*this, domain, sides, corners, firstEndSide, secondEndSide, firstMainSide, secondMainSide,
+                     numberOfSides);
   VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
   if (!contour)
-  {
-    if (!RecognizeAnnulus(domain, _MeshSize, sides))
-    {
-      _Shape = Shape::Unknown;
-      return Shape::Unknown;
-    }
-    if (!sides[0] || !sides[1])
-    {
-      DeleteSides(sides);
-      return Shape::Unknown;
-    }
-    // The first main side is the shorter contour.
-    const bool exchanged = sides[0]->GetLength() > sides[1]->GetLength();
-    firstMainSide = firstEndSide = exchanged ? 1 : 0;
-    secondMainSide = secondEndSide = exchanged ? 0 : 1;
-    _Shape = Shape::Annulus;
-    return Shape::Annulus;
-  }
+    return search.Annulus();
 
   VyrQelMapOfObject angles;
   const CornersGuard release{angles};
   if (FAILED(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, samplingDistance, angles)))
     return Shape::Unknown;
-
-  Shape candidate = Shape::Rectangle;
-  if (angles.GetCount() >= 4 &&
-      IsValidDomainShapeFromCriteria(contour, candidate, angles, _MeshSize, _MinSize, _MaxDistortionAngle,
-                                     _MaxDeviationAngle, _RuleType) &&
-      SUCCEEDED(OrderCornersInContour(contour, 4, angles, sides, numberOfSides, corners)))
-  {
-    const int c = ExtremeSide(sides, 4, true);
-    const int d = (c + 2) % 4;
-    if (!sides[static_cast<std::size_t>(c)] || !sides[static_cast<std::size_t>(d)])
-    {
-      DeleteSides(sides);
-      return Shape::Unknown;
-    }
-    if (_RuleType == RuleType::FilletRules && candidate == Shape::Quadrangle && angles.GetCount() > 4 &&
-        (LengthOf(sides[static_cast<std::size_t>(c)]) < 2.0 * _MeshSize ||
-         LengthOf(sides[static_cast<std::size_t>(d)]) < 2.0 * _MeshSize))
-    {
-      // A thin quadrangle with a further sharp vertex is no fillet.
-      for (int i = 4; i < angles.GetCount(); ++i)
-      {
-        const VyrQelTopPositionOnEdge* position = PositionAt(angles, i);
-        VyrQelTopVertex* vertex = position ? position->GetVertex() : nullptr;
-        if (!vertex)
-          continue;
-        VyrQelMapOfTopologicalObject answer;
-        if (FAILED(contour->GetAngleAtVertices(vertex, -1.0, 0, answer)) || answer.GetCount() < 1)
-          continue;
-        const VyrQelTopologicalObject* key = nullptr;
-        double angle = -1.0;
-        if (!answer.GetElement(0, key, angle))
-          continue;
-        if (angle > 0.0 && angle < kSuppressingAngle)
-        {
-          VYR_FRD_PRINT("VyrQelTopFilletRulesDataManager::IdentifyShapeSides: Quadrangle shape suppressed in "
-                        "domain:%u\n",
-                        TagOf(domain));
-          DeleteSides(sides);
-          numberOfSides = 0;
-          corners = Corners{};
-          return Shape::Unknown;
-        }
-      }
-    }
-    firstEndSide = (c + 1) % 4;
-    secondEndSide = (c + 3) % 4;
-    if (LengthOf(sides[static_cast<std::size_t>(firstEndSide)]) >
-        LengthOf(sides[static_cast<std::size_t>(secondEndSide)]))
-      std::swap(firstEndSide, secondEndSide);
-    firstMainSide = c;
-    secondMainSide = d;
-    _Shape = candidate;
-    return candidate;
-  }
-
-  DeleteSides(sides);
-  numberOfSides = 0;
-  corners = Corners{};
+  if (const std::optional<Shape> rectangle = search.Rectangle(contour, angles))
+    return *rectangle;
+  search.Missed();
   if (_RuleType == RuleType::AutoMapRules)
-  {
-    _Shape = Shape::Unknown;
-    return Shape::Unknown;
-  }
-
-  candidate = Shape::Triangle;
-  if (angles.GetCount() >= 3 &&
-      IsValidDomainShapeFromCriteria(contour, candidate, angles, _MeshSize, _MinSize, _MaxDistortionAngle,
-                                     _MaxDeviationAngle, _RuleType) &&
-      SUCCEEDED(OrderCornersInContour(contour, 3, angles, sides, numberOfSides, corners)))
-  {
-    const int a = ExtremeSide(sides, 3, false);
-    firstEndSide = a;
-    secondEndSide = -1;
-    firstMainSide = (a + 1) % 3;
-    secondMainSide = (a + 2) % 3;
-    if (!sides[static_cast<std::size_t>(firstMainSide)] || !sides[static_cast<std::size_t>(secondMainSide)] ||
-        !sides[static_cast<std::size_t>(a)])
-    {
-      DeleteSides(sides);
-      firstEndSide = secondEndSide = firstMainSide = secondMainSide = -1;
-      return Shape::Unknown;
-    }
-    if (LengthOf(sides[static_cast<std::size_t>(firstMainSide)]) <
-        LengthOf(sides[static_cast<std::size_t>(secondMainSide)]))
-      std::swap(firstMainSide, secondMainSide);
-    _Shape = Shape::Triangle;
-    return Shape::Triangle;
-  }
-  DeleteSides(sides);
-  numberOfSides = 0;
-  corners = Corners{};
-  firstEndSide = secondEndSide = firstMainSide = secondMainSide = -1;
-  return Shape::Unknown;
+    return search.Found(Shape::Unknown);
+  return search.Triangle(contour, angles);
 }
 
 bool VyrQelTopFilletRulesDataManager::RecognizeAnnulus(VyrQelTopDomain* domain, double distance, Sides& sides)

@@ -5,6 +5,7 @@
 // 14 along its 100 mm length.
 #include "MadePart.h"
 #include "VyrEQelTopRuleRecognizeFillet.h"
+#include "VyrEQelTopRuleRecognizeRectangle.h"
 #include "VyrFillDictionary.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
@@ -12,6 +13,7 @@
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelList.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFilletRulesData.h"
 #include "VyrQelTopFilletRulesDataManager.h"
@@ -449,4 +451,45 @@ TEST(FilletZones, AFilletIsCurvedWhenOneRadiusIsFiniteAndBothAnglesOpen)
   for (const auto& c : cases)
     EXPECT_EQ(Manager::IsCurvedFillet(c.radii[0], c.radii[1], c.angles[0], c.angles[1]), c.curved)
         << c.radii[0] << " " << c.angles[0];
+}
+
+// The rectangle rule's main sides of the trapezoid: its long sides run against each other (the
+// contour walks them in opposite directions) and both short sides join them crosswise, so the
+// orientation is -1 with a curve on each short side; a long and a short side are no pair of main
+// sides.
+TEST(FilletZones, TheRectangleRuleOrdersTheTrapezoidSides)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager::Sides& sides = trapezoid.sides;
+  int longSides[2] = {-1, -1};
+  int count = 0;
+  for (int i = 0; i < 4; ++i)
+    if (sides[static_cast<std::size_t>(i)] && sides[static_cast<std::size_t>(i)]->GetLength() > 50.0 && count < 2)
+      longSides[count++] = i;
+  ASSERT_EQ(count, 2);
+
+  VyrEQelTopRuleRecognizeRectangle rule;
+  VyrQelTopWire* a = nullptr;
+  VyrQelTopWire* b = nullptr;
+  VyrQelTopWire* lateral[2] = {nullptr, nullptr};
+  VyrQelTessCurve* curves[2] = {nullptr, nullptr};
+  int orientation = 0;
+  ASSERT_EQ(rule.ComputeMainSideInfosOnRectangle(sides.data(), longSides[0], longSides[1], a, b, lateral, curves[0],
+                                                 curves[1], orientation),
+            S_OK);
+  EXPECT_GT(a->GetLength(), b->GetLength());  // the sloping top is the longer
+  EXPECT_EQ(orientation, -1);
+  for (VyrQelTessCurve* curve : curves)
+  {
+    ASSERT_NE(curve, nullptr);
+    curve->Release();
+  }
+  const int shortSide = (longSides[0] + 1) % 4 == longSides[1] ? (longSides[0] + 2) % 4 : (longSides[0] + 1) % 4;
+  EXPECT_EQ(rule.ComputeMainSideInfosOnRectangle(sides.data(), longSides[0], shortSide, a, b, lateral, curves[0],
+                                                 curves[1], orientation),
+            E_FAIL);
+  EXPECT_EQ(curves[0], nullptr);
+  EXPECT_EQ(curves[1], nullptr);
 }

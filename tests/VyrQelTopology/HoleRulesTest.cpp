@@ -1,6 +1,7 @@
-// The frame that every topology rule of the hole family shares (the phases it acts on, what it
-// answers for a missing or wrong topology, its component) and the range checks of the suppression
-// rules. Their work on real holes is tested through host requests (tests/Host).
+// The frame that every topology rule of the hole family, and the fillet and rectangle recognition,
+// shares (the phases it acts on, what it answers for a missing or wrong topology, its component) and
+// the range checks of the suppression rules. Their work on real holes is tested through host
+// requests (tests/Host).
 #include "VyrIQelRule.h"
 #include "VyrObject.h"
 #include "VyrQelError.h"

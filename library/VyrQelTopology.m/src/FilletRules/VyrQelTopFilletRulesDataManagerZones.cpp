@@ -151,8 +151,8 @@ class RuleWalk
 public:
   using InRange = bool (*)(Data& record, const double range[2]);
 
-  RuleWalk(VyrQelTopFilletRulesDataManager& manager, int rule, const double range[2], InRange test)
-      : _manager(manager), _rule(rule), _test(test)
+  RuleWalk(VyrQelTopFilletRulesDataManager& manager, const double range[2], InRange test)
+      : _manager(manager), _test(test)
   {
     _range[0] = range[0];
     _range[1] = range[1];
@@ -209,7 +209,6 @@ public:
 
 private:
   VyrQelTopFilletRulesDataManager& _manager;
-  int _rule;
   double _range[2];
   InRange _test;
 };
@@ -267,7 +266,7 @@ HRESULT VyrQelTopFilletRulesDataManager::BuildZones(int numberOfCorners, const C
     if (range[0] < 0.0 || range[1] < 0.0 || Outside(range[0], range[1], _DomainWidth[0], _DomainWidth[1]))
       continue;
     bool done = false;  // a whole-domain zone ends the cutting
-    RuleWalk walk(*this, rule, range, WidthInRange);
+    RuleWalk walk(*this, range, WidthInRange);
     const HRESULT walked = walk.Walk([&](VyrQelArrayOfPtr& collected) -> HRESULT {
       double min = 0.0;
       double max = 0.0;
@@ -449,7 +448,7 @@ HRESULT VyrQelTopFilletRulesDataManager::ComputeRadiusZoneInFullDomain(int ruleN
   if (!marked)
     return S_OK;
 
-  RuleWalk walk(*this, ruleNumber, range, RadiiInRange);
+  RuleWalk walk(*this, range, RadiiInRange);
   return walk.Walk([&](VyrQelArrayOfPtr& collected) -> HRESULT {
     double min = 0.0;
     double max = 0.0;

@@ -8,21 +8,29 @@
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
 #include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopPositionOnContour.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopWireOnContour.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -208,4 +216,168 @@ TEST(FilletRibShapes, InitRefusesATopologyWithoutSizes)
   EXPECT_STREQ(unbound.GetShapeName(), "UndefinedShape");
   unbound.Reset(nullptr);
   EXPECT_EQ(unbound.GetShapeId(), VyrQelFilletShapeUndefined);
+}
+
+namespace
+{
+// A flat horseshoe band between a half circle of radius 20 and one of radius 14, bulging out to 18
+// at its top so that its two long sides come within 2 of each other there; its ends are 6 long.
+VyrBody_var PinchedHorseshoe()
+{
+  constexpr int kSegments = 24;
+  std::vector<std::array<double, 3>> corners;
+  for (int i = 0; i <= kSegments; ++i)
+  {
+    const double angle = std::numbers::pi * i / kSegments;
+    corners.push_back({20.0 * std::cos(angle), 20.0 * std::sin(angle), 0.0});
+  }
+  for (int i = kSegments; i >= 0; --i)
+  {
+    const double angle = std::numbers::pi * i / kSegments;
+    const double bump = std::max(0.0, 1.0 - std::abs(angle - 0.5 * std::numbers::pi) / (std::numbers::pi / 6.0));
+    const double radius = 14.0 + 4.0 * bump;
+    corners.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return VyrBodyBuilder::PolygonSheet(corners);
+}
+
+// The manager bound to one domain of a built part with a rule set, and the domain's configuration.
+struct RibSetup
+{
+  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain) : ribs(&part.topology)
+  {
+    rules.Attach(new VyrQelRulesSet());
+    part.topology.rules = rules.Get();
+    domains.Append(domain);
+    initialized = ribs.Init(VyrQelShapeFillet, &domains, 1);
+    ribs.Reset(domain);
+  }
+  ~RibSetup() { Clear(); }
+  void Clear()
+  {
+    for (VyrQelTopWireOnContour*& side : sides)
+    {
+      delete side;
+      side = nullptr;
+    }
+    for (VyrQelTopPositionOnContour*& corner : corners)
+    {
+      delete corner;
+      corner = nullptr;
+    }
+  }
+  // The features of the rule set: their count, and for each its curves and point tags.
+  std::vector<std::pair<int, int>> Features() const
+  {
+    std::vector<std::pair<int, int>> found;
+    VyrQelList<VyrQelGeometricFeature> features;
+    rules->GetGeometricFeatures(features, VyrQelShapeFilletRib);
+    for (VyrQelGeometricFeature* feature : features)
+    {
+      VyrListPtr<VyrBaseUnknown> curves;
+      VyrRawCollint curveTags;
+      feature->GetCurves(curves, curveTags);
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      feature->GetPoints(points, tags, 0);
+      found.emplace_back(curves.Size(), tags.Size());
+    }
+    return found;
+  }
+
+  VyrQelRulesSet_var rules;
+  VyrQelListOfTopologicalObject domains;
+  VyrQelTopFilletRibRuleManager ribs;
+  HRESULT initialized = E_FAIL;
+  VyrQelTopFilletRibRuleManager::Sides sides = {nullptr, nullptr, nullptr, nullptr};
+  VyrQelTopFilletRibRuleManager::Corners corners = {nullptr, nullptr, nullptr, nullptr};
+  int main[2] = {-1, -1};
+  int lateral[2] = {-1, -1};
+  int count = 0;
+};
+}  // namespace
+
+TEST(FilletRibShapes, APinchedRectangleIsCutIntoTwoArms)
+{
+  VyrTestBuiltTopology part(PinchedHorseshoe(), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  unsigned char switchAllowed = 0;
+  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1], setup.lateral[0],
+                                          setup.lateral[1], switchAllowed, setup.count, setup.corners),
+            VyrQelFilletShapeRectangle);
+  ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
+  EXPECT_FALSE(setup.ribs.IsNeedToSwitchSides(switchAllowed));  // a flat band: no fillet to run along
+
+  VyrQelHashPTab biTangent(8, 8);
+  unsigned char uShaped = 0;
+  EXPECT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_FALSE);
+  biTangent.FindOrAdd(domain);
+  ASSERT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_OK);
+  ASSERT_EQ(uShaped, 1);
+
+  double width = 0.0;
+  VyrQelGeometricFeature* feature = nullptr;
+  EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUShapedDomain(nullptr, VyrQelShapeFilletRib, setup.sides, setup.main,
+                                                                setup.lateral, setup.count, setup.corners, width,
+                                                                feature, 1),
+            S_OK);
+  EXPECT_EQ(feature, nullptr);  // the rule set holds them
+  EXPECT_GT(width, 2.0);        // the band is 6 wide but for its pinch
+  EXPECT_LT(width, 6.0);
+  // One feature an arm, each with its split curve, the cut's two ends and the arm's end vertices.
+  const std::vector<std::pair<int, int>> arms = setup.Features();
+  ASSERT_EQ(arms.size(), 2u);
+  for (const auto& [curves, tags] : arms)
+  {
+    EXPECT_EQ(curves, 1);
+    EXPECT_EQ(tags, 4);
+  }
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+}
+
+TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFromItsAxis)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    VyrQelFilletShapeId shape;
+    int curves;
+  };
+  const Case cases[] = {
+      // Two sharp corners and no other below 105 degrees: a lens, cut near both tips.
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, VyrQelFilletShapeLens, 2},
+      // One further corner below 105 degrees: a triangle.
+      {"triangle", [] { return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}); },
+       VyrQelFilletShapeTriangle, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body(), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    double width = 0.0;
+    VyrQelGeometricFeature* feature = nullptr;
+    VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
+                  width, feature, shape, 1),
+              S_OK);
+    EXPECT_EQ(shape, c.shape);
+    EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
+    EXPECT_GT(width, 0.0);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].first, c.curves);
+    EXPECT_EQ(features[0].second, 2 * c.curves);
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
 }

@@ -13,6 +13,7 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
 #include "VyrQelTopPositionOnEdge.h"
@@ -380,4 +381,36 @@ TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFrom
     EXPECT_EQ(features[0].second, 2 * c.curves);
     EXPECT_TRUE(TopologyIsSound(part.Manager()));
   }
+}
+
+TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
+{
+  // A rectangle's contour with its second and third uses exchanged: three junctions join uses that
+  // do not meet, and only the last one is a corner. An unmeasured angle would otherwise sort first
+  // and pass for the sharpest corner.
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomainContour* contour = RibDomain(part.Manager())->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const auto exchange = [contour] {
+    VyrQelTopEdgeUse* second = contour->GetComponentAt(1);
+    VyrQelTopEdgeUse* third = contour->GetComponentAt(2);
+    second->AddRef();
+    third->AddRef();
+    contour->ReplaceComponentAt(1, third);
+    contour->ReplaceComponentAt(2, second);
+    second->Release();
+    third->Release();
+  };
+  exchange();
+  VyrQelMapOfObject corners;
+  EXPECT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, 1.0, corners), S_OK);
+  ASSERT_EQ(corners.GetCount(), 1);
+  const void* key = nullptr;
+  double angle = -1.0;
+  ASSERT_TRUE(corners.GetElement(0, key, angle));
+  EXPECT_NEAR(angle, 90.0, 1.0);
+  VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  exchange();
 }

@@ -3,21 +3,25 @@
 // for triangles and lenses, the width alone for undefined domains), and the width is the domain's.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrEQelTopRuleRecognizeFilletRib.h"
+#include "VyrIQelRule.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
-#include "VyrQelHashPTab.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFilletRibRuleManager.h"
-#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopPositionOnContour.h"
+#include "VyrQelTopPositionOnEdge.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWireOnContour.h"
 #include "VyrTopologyValidator.h"
@@ -413,4 +417,34 @@ TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
   EXPECT_NEAR(angle, 90.0, 1.0);
   VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
   exchange();
+}
+
+TEST(FilletRibRule, IsMadeByItsLateTypeAndRunsOnlyInItsPhases)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology.rules = rules.Get();
+  VyrIQelRule* created = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", created), S_OK);
+  auto* rule = dynamic_cast<VyrEQelTopRuleRecognizeFilletRib*>(created);
+  ASSERT_NE(rule, nullptr);
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+
+  EXPECT_EQ(rule->Execute(nullptr, phase(2)), E_UNEXPECTED);
+  EXPECT_EQ(rule->Execute(&part.topology, phase(1)), S_FALSE);
+  EXPECT_EQ(rule->Execute(&part.topology, phase(4)), S_FALSE);
+  // An argument that offers no topology interface is refused in the phases the rule acts on.
+  EXPECT_EQ(rule->Execute(&part.topology, phase(2)), E_FAIL);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+
+  EXPECT_EQ(rule->InitializeFacesType(nullptr, &part.Manager()), E_INVALIDARG);
+  EXPECT_FALSE(rule->IsTypedDomain(nullptr));
+  // No face of the part belongs to a rib fillet, and no fillet-rib feature was streamed: no domain
+  // is typed.
+  rule->InitializeFacesType(&part.algorithms, &part.Manager());
+  EXPECT_FALSE(rule->IsTypedDomain(RibDomain(part.Manager())));
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  created->Release();
 }

@@ -448,3 +448,30 @@ TEST(FilletRibRule, IsMadeByItsLateTypeAndRunsOnlyInItsPhases)
   EXPECT_TRUE(TopologyIsSound(part.Manager()));
   created->Release();
 }
+
+TEST(FilletRibShapes, TheCutsOfAShortTriTangentAxisStayOnIt)
+{
+  // With the minimum size as large as the mesh size, the whole axis of a 12 long lens lies nearer
+  // to its first point than the first cut must keep away: the walk stops at the axis's last point
+  // (the sanitizer build catches a walk past it). The lens still gets its feature or none, whole.
+  VyrTestBuiltTopology part(VyrBodyBuilder::Lens(12.0, 3.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.Manager().GetMeshSpecs()->SetMeshSizes(kMeshSize, kMeshSize, 1.5 * kMeshSize);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  ASSERT_EQ(setup.ribs.GetMinSize(), kMeshSize);
+  double width = 0.0;
+  VyrQelGeometricFeature* feature = nullptr;
+  VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+  const HRESULT created = setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+      nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners, width, feature,
+      shape, 1);
+  EXPECT_EQ(feature, nullptr);
+  const std::vector<std::pair<int, int>> features = setup.Features();
+  EXPECT_EQ(features.size(), SUCCEEDED(created) ? 1u : 0u);
+  for (const auto& [curves, tags] : features)
+    EXPECT_EQ(tags, 2 * curves);
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+}

@@ -580,6 +580,9 @@ HRESULT VyrQelTopFilletRibRuleManager::OrderCorners(Sides& sides, const int main
   if (Size() == 0)
     return VyrQelTraceServices::QelLogError(kSource, 3722, "\"None domains in Feature\"", E_FAIL);
   (void)main;
+  // A lens has no lateral side: its two corners are its tips, in no order to restore.
+  if (count == 2 && lateral[0] < 0 && lateral[1] < 0)
+    return S_OK;
 
   std::vector<int> laterals;
   const auto fromIndices = [&] {

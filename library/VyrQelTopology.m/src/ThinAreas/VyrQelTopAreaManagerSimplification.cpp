@@ -98,7 +98,11 @@ VyrQelTopAreaManagerSimplification::VyrQelTopAreaManagerSimplification(VyrQelTop
     : VyrQelTopAreaManager(algorithms), _MicroEdgeCandidates(1)
 {}
 
-VyrQelTopAreaManagerSimplification::~VyrQelTopAreaManagerSimplification() { Reset(); }
+VyrQelTopAreaManagerSimplification::~VyrQelTopAreaManagerSimplification()
+{
+  DeleteAllPropagations();
+  Reset();
+}
 
 double VyrQelTopAreaManagerSimplification::GetReferenceSize() const
 {

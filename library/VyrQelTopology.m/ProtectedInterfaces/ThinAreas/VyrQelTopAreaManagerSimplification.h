@@ -136,17 +136,17 @@ public:
   // propagation out of the map and the sort list, deletes it and nulls the pointer; with impacted,
   // the live areas of a chain of two or more are appended to it.
   VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double value);
-  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area) const;
-  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* impacted = nullptr);
+  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area);
+  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* impacted);
   // Deletes every propagation of the map once and empties the map.
   void DeleteAllPropagations();
   // Deletes the propagations that hold an impacted area, adds their other live areas to impacted
   // and, unless the step builds none, puts the propagations built anew from them into output.
-  HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr* impacted,
-                                   VyrQelArrayOfPtr* output);
+  HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
+                                   VyrQelArrayOfPtr& propagations);
   // Brings the impacted areas up to date after an edit of the modified objects: improved, cut
   // where they stop being thin, prolonged, and new areas in the lenses that the edit made.
-  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr* impacted, VyrQelListOfTopologicalObject* modified);
+  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
   HRESULT DefineAreasInModifiedLenses(VyrQelArrayOfPtr* impacted, const VyrQelListOfTopologicalObject& domains,
                                       double meshSize, double widthLimit);
   HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr* impacted);

@@ -103,7 +103,7 @@ VyrQelTopAreaPropagation* VyrQelTopAreaManagerSimplification::CreatePropagation(
   return propagation.release();
 }
 
-VyrQelTopAreaPropagation* VyrQelTopAreaManagerSimplification::GetPropagation(VyrQelTopArea* area) const
+VyrQelTopAreaPropagation* VyrQelTopAreaManagerSimplification::GetPropagation(VyrQelTopArea* area)
 {
   void* propagation = nullptr;
   if (!area || _AreaPropagations.Lookup(area, propagation) < 0)
@@ -159,10 +159,12 @@ void VyrQelTopAreaManagerSimplification::DeleteAllPropagations()
 }
 
 HRESULT VyrQelTopAreaManagerSimplification::UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step,
-                                                                     VyrQelArrayOfPtr* impacted,
-                                                                     VyrQelArrayOfPtr* output)
+                                                                     VyrQelArrayOfPtr& impactedAreas,
+                                                                     VyrQelArrayOfPtr& propagations)
 {
-  if (!_SortList || !step || !output || !impacted)
+  VyrQelArrayOfPtr* impacted = &impactedAreas;
+  VyrQelArrayOfPtr* output = &propagations;
+  if (!_SortList || !step)
   {
     if (VyrTrace* print = Print())
       print->TraPrint("Echec en entree:UpdateListOfPropagations \n");
@@ -289,11 +291,11 @@ private:
 };
 }  // namespace
 
-HRESULT VyrQelTopAreaManagerSimplification::UpdateAreasAfterModification(VyrQelArrayOfPtr* impacted,
-                                                                         VyrQelListOfTopologicalObject* modified)
+HRESULT VyrQelTopAreaManagerSimplification::UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas,
+                                                                         VyrQelListOfTopologicalObject& modifiedEdges)
 {
-  if (!impacted || !modified)
-    return E_FAIL;
+  VyrQelArrayOfPtr* impacted = &modifiedAreas;
+  VyrQelListOfTopologicalObject* modified = &modifiedEdges;
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
   VyrQelTopManager* manager = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!manager)

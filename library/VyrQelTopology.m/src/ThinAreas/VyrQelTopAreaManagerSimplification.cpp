@@ -11,7 +11,10 @@
 #include "VyrQelTimer.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopArea.h"
+#include "VyrQelTopAreaOperCutEdgesForSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopAreaOperSimplifyEdge.h"
+#include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -161,8 +164,29 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   _StepNumber = 0;
   _ClosedSurface = manager->IsClosedSurfaceTopology();
 
-  // The area operators of the steps come with the step lists.
-  VYR_NOT_YET("the area operators of the simplification steps");
+  // The area operators, each bound to this manager; those made stay on a failure.
+  {
+    auto fullPropagation = std::make_unique<VyrQelTopAreaOperSimplifyFullPropagation>();
+    const HRESULT bound = fullPropagation->Init(this);
+    _Operators.fullPropagation = std::move(fullPropagation);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto cutEdges = std::make_unique<VyrQelTopAreaOperCutEdgesForSimplification>();
+    const HRESULT bound = cutEdges->Init(this);
+    _Operators.cutEdges = std::move(cutEdges);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto simplifyEdge = std::make_unique<VyrQelTopAreaOperSimplifyEdge>();
+    const HRESULT bound = simplifyEdge->Init(this);
+    _Operators.simplifyEdge = std::move(simplifyEdge);
+    if (FAILED(bound))
+      return bound;
+  }
+  VYR_NOT_YET("the fillet, guide, hemming, forced-edge and propagation operators of the simplification steps");
   return S_OK;
 }
 

@@ -15,6 +15,8 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
+#include "VyrQelTopAreaOperSimplifyGuides.h"
+#include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -173,6 +175,19 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
       return bound;
   }
   {
+    // Its binding always answers S_OK.
+    auto guides = std::make_unique<VyrQelTopAreaOperSimplifyGuides>();
+    guides->Init(this);
+    _Operators.guides = std::move(guides);
+  }
+  {
+    auto microEdgeGuides = std::make_unique<VyrQelTopAreaOperSimplifyMicroEdgeGuides>();
+    const HRESULT bound = microEdgeGuides->Init(this);
+    _Operators.microEdgeGuides = std::move(microEdgeGuides);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
     auto cutEdges = std::make_unique<VyrQelTopAreaOperCutEdgesForSimplification>();
     const HRESULT bound = cutEdges->Init(this);
     _Operators.cutEdges = std::move(cutEdges);
@@ -186,7 +201,7 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     if (FAILED(bound))
       return bound;
   }
-  VYR_NOT_YET("the fillet, guide, hemming, forced-edge and propagation operators of the simplification steps");
+  VYR_NOT_YET("the fillet, hemming, forced-edge and propagation operators of the simplification steps");
   return S_OK;
 }
 

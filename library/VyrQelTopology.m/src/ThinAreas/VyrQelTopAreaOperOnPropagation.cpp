@@ -77,7 +77,7 @@ bool SidesRunSmoothly(VyrQelTopAreaOperOnPropagation& oper, VyrQelTopAreaPropaga
     if (!vertex)
       continue;
     work.RemoveAll();
-    vertex->GetConnected(VyrQelTopologicalDimension::Edge, work, 0, 3);
+    vertex->GetConnected(VyrQelTopologicalDimension::Edge, work, 3, 0);
     if (work.Size() != 2)
       return false;
     auto* first = static_cast<VyrQelTopEdge*>(work.GetAt(0));

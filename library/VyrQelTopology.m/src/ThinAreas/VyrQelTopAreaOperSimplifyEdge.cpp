@@ -94,7 +94,7 @@ HRESULT MeanFaceAngle(VyrQelTopEdge* edge, double minSize, double meshSize, doub
 double AngleAtVertex(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& work)
 {
   work.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, work, 0, 3);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, work, 3, 0);
   if (work.Size() < 2)
     return -1.0;
   return vertex->GetAngle(EdgeOf(work.GetAt(0)), EdgeOf(work.GetAt(1)), -1.0, 0, 0, 0);
@@ -235,7 +235,7 @@ bool VyrQelTopAreaOperSimplifyEdge::IsOnFreeBorderCusp(VyrQelTopVertex* vertex)
   if (!vertex->IsOnFreeEdge() || vertex->GetDegree(0) < 3)
     return false;
   _WorkList.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, _WorkList, 0, 3);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, _WorkList, 3, 0);
   std::vector<VyrQelTopEdge*> free;
   for (VyrQelTopologicalObject* object : _WorkList)
     if (VyrQelTopEdge* edge = EdgeOf(object); edge && edge != _CurrentEdge && edge->IsFlagged(kFreeBit) > 0)

@@ -14,6 +14,7 @@
 #include "VyrQelTopAreaOperCutEdgesForSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
+#include "VyrQelTopAreaOperSimplifyEdgeHemming.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
@@ -188,6 +189,13 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
       return bound;
   }
   {
+    auto edgeHemming = std::make_unique<VyrQelTopAreaOperSimplifyEdgeHemming>();
+    const HRESULT bound = edgeHemming->Init(this);
+    _Operators.edgeHemming = std::move(edgeHemming);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
     auto cutEdges = std::make_unique<VyrQelTopAreaOperCutEdgesForSimplification>();
     const HRESULT bound = cutEdges->Init(this);
     _Operators.cutEdges = std::move(cutEdges);
@@ -201,7 +209,7 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     if (FAILED(bound))
       return bound;
   }
-  VYR_NOT_YET("the fillet, hemming, forced-edge and propagation operators of the simplification steps");
+  VYR_NOT_YET("the fillet, forced-edge and propagation operators of the simplification steps");
   return S_OK;
 }
 

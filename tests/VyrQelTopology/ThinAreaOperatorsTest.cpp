@@ -12,6 +12,7 @@
 #include "VyrQelTopAreaOperCutEdgesForSimplification.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
+#include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -445,4 +446,37 @@ TEST(PropagationOperators, FullPropagationLeavesAStripThatNothingDecides)
   EXPECT_EQ(Propagations(), before - 1);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(sheet.Manager());
+}
+
+// The guides step starts from chains of its own: those of an earlier step are deleted, and an area
+// without guide edges gives no candidate and leaves no chain. A guide edge along the strip is
+// inactivated and loses its guiding bit.
+TEST(PropagationOperators, GuidesTakeTheGuideEdgesOutOfAStrip)
+{
+  const int before = Propagations();
+  {
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* area = LiveAreas(*sheet.manager).front();
+    ASSERT_TRUE(sheet.manager->CreatePropagation(area, 0, 0.0));
+    VyrQelTopAreaOperSimplifyGuides oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 0);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    EXPECT_EQ(candidates.NbElements(), 0);
+    EXPECT_EQ(Propagations(), before);
+
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    ASSERT_TRUE(lower);
+    lower->SetFlag(0x200);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+    EXPECT_FALSE(lower->IsActive());
+    EXPECT_FALSE(lower->IsGuiding());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
+  EXPECT_EQ(Propagations(), before);
 }

@@ -145,6 +145,8 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     return E_FAIL;
 
   _AngleLimit = kAngleLimit;
+  // A manager made ready again drops the chains of its last run, each once.
+  DeleteAllPropagations();
   VYR_TRY(_AreaPropagations.Initialize(kPropagationMapSize, kPropagationMapGrowth));
   double minAngle = 0.0;
   _MinAngle = SUCCEEDED(specifications->LoadMinAngleParameter(minAngle)) ? minAngle : 0.0;

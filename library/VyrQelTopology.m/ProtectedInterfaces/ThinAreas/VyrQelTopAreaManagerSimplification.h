@@ -13,6 +13,8 @@
 #include <memory>
 
 class VyrIQelStPartition;
+class VyrQelArrayOfPtr;
+class VyrQelTopAreaOperOnEdge;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
@@ -160,6 +162,8 @@ public:
   // The share of the edge use bordered by thin areas, -1.0 on failure.
   double GetEdgeUseBoundingRatio(VyrQelTopEdgeUse* edgeUse, int& count);
   using VyrQelTopAreaManager::GetEdgeUseBoundingRatio;
+  // The edge simplification operator, null until it exists.
+  VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
 
   int GetStepNumber() const { return _StepNumber; }
   double GetAngleLimit() const { return _AngleLimit; }

@@ -26,12 +26,15 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -195,6 +198,21 @@ double DomainAreaWithFace(VyrQelTopManager& manager, double faceArea)
       return area;
   }
   return -1.0;
+}
+
+// What an action prints on the print channel, switched on for it.
+std::string Printed(const std::function<void()>& action)
+{
+  VyrTrace* print = VyrQelTraceServices::_Print;
+  const bool wasActive = print->IsActive();
+  print->SetActive(true);
+  print->StartCapture();
+  action();
+  std::string printed = print->GetCapture();
+  print->ClearCapture();
+  print->WriteToStandardOutput();
+  print->SetActive(wasActive);
+  return printed;
 }
 
 // A step of one operator with the parameters of the named steps.
@@ -390,7 +408,10 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
   VyrQelTopAreaOperSimplifyEdge oper;
   ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
   const auto step = StepOf(*sheet.manager, oper, 4, 256, 1, 1);
-  EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+  // Its traces are printed whenever the print channel is, without the topology print switch.
+  const std::string printed = Printed([&] { EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK); });
+  EXPECT_NE(printed.find("================ Begin Clean of small edges"), std::string::npos);
+  EXPECT_NE(printed.find("================ End Clean of small edges"), std::string::npos);
 
   EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);

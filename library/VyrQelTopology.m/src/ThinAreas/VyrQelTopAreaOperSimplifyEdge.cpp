@@ -17,7 +17,6 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopPositionOnArea.h"
-#include "VyrQelTopPrint.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
@@ -59,7 +58,6 @@ constexpr double kLongEdgeSamples = 5.0;    // mesh sizes beyond which five samp
 constexpr double kToleranceRatio = 1e-6;    // of the scale factor
 
 VyrTrace* Print() { return VyrQelTraceServices::_Print; }
-bool Printing() { return VyrQelTopPrint::Get() && Print(); }
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
@@ -188,8 +186,8 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::Execute()
         continue;
       if (!((ratio >= kMostlyCover && (1.0 - ratio) * length <= limit) || ratio > kFullCover || _ClosedChain))
       {
-        if (Printing())
-          Print()->TraPrint("-VyrQelTopAreaOperSimplifyEdge Lost one edge to inactivate edge=%u\n", edge->GetTag());
+        if (VyrTrace* print = Print())
+          print->TraPrint("-VyrQelTopAreaOperSimplifyEdge Lost one edge to inactivate edge=%u\n", edge->GetTag());
         continue;
       }
       if (edge != _CurrentEdge && IsSharpenableEdge(edge))
@@ -214,19 +212,20 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::Execute()
       VyrQelTopEdgeWire* merged = nullptr;
       const HRESULT result =
           VyrQelTopAreaOperTools::InactivateVertex(_Manager, vertex, merged, &_ModifiedAreas, &_ModifiedEdges, 0);
-      if (Printing())
-        Print()->TraPrint(FAILED(result) ? "-VyrQelTopAreaOperSimplifyEdge::InactivateVertex : Echec Inactivate "
+      if (VyrTrace* print = Print())
+        print->TraPrint(FAILED(result) ? "-VyrQelTopAreaOperSimplifyEdge::InactivateVertex : Echec Inactivate "
                                            "vertex=%u\n"
                                          : "-VyrQelTopAreaOperSimplifyEdge::InactivateVertex : Inactivate vertex=%u\n",
                           vertex->GetTag());
     }
   }
 
-  if (Printing())
-    Print()->TraPrint("================ Begin Clean of small edges =======================\n");
+  // Unconditional, like every trace of this operator.
+  if (VyrTrace* print = Print())
+    print->TraPrint("================ Begin Clean of small edges =======================\n");
   CleanUpSmallEdges(vertices, 1);
-  if (Printing())
-    Print()->TraPrint("================ End Clean of small edges =======================\n");
+  if (VyrTrace* print = Print())
+    print->TraPrint("================ End Clean of small edges =======================\n");
   return S_OK;
 }
 

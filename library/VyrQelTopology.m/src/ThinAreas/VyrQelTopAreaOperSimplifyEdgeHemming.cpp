@@ -5,6 +5,7 @@
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTessCurve.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperTools.h"
@@ -177,11 +178,18 @@ HRESULT VyrQelTopAreaOperSimplifyEdgeHemming::ComputeFacingEdges()
           continue;
         if (VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(other, 1, 0))
           _FacingEdges.Append(other);
+        // The facing point is placed on the facing edge's curve, and from there on the support.
         double xyz[3] = {0.0, 0.0, 0.0};
         facing->GetCoor(xyz);
-        VyrQel2DPointOnSupport point(manager->GetTessSupport(), xyz);
+        const VyrQelTessCurve* curve = other->GetCurveOnSupport();
+        double closest[3] = {0.0, 0.0, 0.0};
+        double abscissa = 0.0;
+        double distance = 0.0;
+        curve->ClosestPoint(xyz, closest, abscissa, distance);
+        VyrQel2DPointOnSupport point(manager->GetTessSupport(), nullptr);
+        curve->LocatePoint(&point, abscissa, nullptr);
         Direction direction = {0.0, 0.0, 0.0};
-        if (SUCCEEDED(point.LocateOnSupport(nullptr, 0)))
+        if (point.IsLocatedOnSupport())
           point.EvalDirection(direction.data());
         directions[k] = direction;
         ++found;

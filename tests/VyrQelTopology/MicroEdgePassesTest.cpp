@@ -69,7 +69,8 @@ struct Configuration
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
-// meeting a straight chain, a piece of a straight side, a split side meeting a junction. One pass at 30 degrees resolves each, and the surface is the same.
+// meeting a straight chain, a piece of a straight side, a split side meeting a junction, a notch
+// between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
 TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
 {
   const Configuration cases[] = {
@@ -93,6 +94,14 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
        {0, 0, 0, 0},
        {2, 3},
        {0, 9.9, 0, 10}},
+      {"notch between two junctions",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+        {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}},
+       400.0 + 200.0 + 19.9 * 10.0,
+       {0, 0, 0, 0},
+       {3, 3},
+       {20, 10, 20.1, 10}},
   };
   for (const Configuration& test : cases)
   {

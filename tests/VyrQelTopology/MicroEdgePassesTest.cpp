@@ -8,6 +8,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
@@ -28,12 +29,19 @@ using Polygon = std::vector<std::array<double, 3>>;
 constexpr double kSmallSize = 0.2;
 constexpr double kMinimumSize = 0.5;
 
+// The surface the active domains cover: each face once, since a domain split across a face keeps
+// the whole face in both halves.
 double ActiveArea(VyrQelTopManager& manager)
 {
-  double area = 0.0;
+  VyrQelListOfTopologicalObject faces(1);
   for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
     if (object->IsActive())
-      area += static_cast<VyrQelTopDomain*>(object)->GetArea();
+      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
+        if (face && !faces.Contains(face))
+          faces.Append(face);
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetArea();
   return area;
 }
 

@@ -88,7 +88,7 @@ double Distance(const VyrQelTopVertex* a, const VyrQelTopVertex* b)
 void ActiveEdgesOf(const VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
 {
   edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active), 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   edges.RemoveDuplicate();
 }
 

@@ -112,7 +112,7 @@ bool IsFirstVertex(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
 void ActiveEdgesOf(const VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
 {
   edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active), 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   edges.RemoveDuplicate();
 }
 

@@ -398,7 +398,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
     return E_FAIL;
   (void)algorithms;
   VyrQelListOfTopologicalObject edges(1);
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active), 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   VyrQelListOfTopologicalObject domains(1);
   DomainsOfEdges(edges, domains);
   if (domains.Size() == 0)

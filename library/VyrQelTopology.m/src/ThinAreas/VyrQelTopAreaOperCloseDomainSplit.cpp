@@ -97,7 +97,7 @@ bool Usable(const VyrQelTopologicalObject* object)
 void ActiveEdgesOf(const VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
 {
   edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active), 0);
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
   edges.RemoveDuplicate();
 }
 
@@ -443,7 +443,7 @@ int VyrQelTopAreaOperCloseDomain::ActivateConnectedInternalVertex(VyrQelTopVerte
   done = true;
   Derive(internal);
   VyrQelListOfTopologicalObject between;
-  vertex->GetCommonObjects(internal, VyrQelTopologicalDimension::Edge, between, Mask(VyrQelTopStatus::Active), nullptr);
+  vertex->GetCommonObjects(internal, VyrQelTopologicalDimension::Edge, between, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), nullptr);
   if (between.Size() != 1)
     return 0;
   return SUCCEEDED(Inactivate(static_cast<VyrQelTopEdge*>(between.GetAt(0)), true)) ? 1 : 0;

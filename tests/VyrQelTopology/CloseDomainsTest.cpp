@@ -7,6 +7,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
@@ -241,4 +242,49 @@ TEST(CloseDomains, AHairpinWithoutProximityIsClosedAtItsFarEnd)
     EXPECT_EQ(DanglingInside(manager), 0);
     EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
   }
+}
+
+// The post steps of a run with thin areas clean the cracked plate whole: no micro edge and no
+// dangling vertex inside it are left, the surface stays, the locks are released and the spatial
+// grid is gone. A run without thin areas on a clean plate edits nothing.
+TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
+{
+  const double l = 0.3 * kMinimumSize;
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr), S_OK);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_NE(bottom, nullptr);
+  bottom->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  ASSERT_EQ(DanglingInside(manager), 1);
+  const double area = ActiveArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_TRUE(manager.CreateGrid(manager.GetMeshSpecs()->GetMaxSize()));
+  EXPECT_EQ(areas.RunPostSteps(1), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(DanglingInside(manager), 0);
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  EXPECT_FALSE(bottom->IsFlagged(VyrQelTopStatus::TemporarilyLocked));
+  EXPECT_EQ(manager.GetGrid(), nullptr);
+
+  VyrTestBuiltTopology plain(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}), 5.0);
+  ASSERT_EQ(plain.built, S_OK);
+  plain.base.topology.SetAlgorithms(&plain.algorithms);
+  plain.Manager().GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  const int edges = plain.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaManagerSimplification clean(&plain.algorithms);
+  ASSERT_EQ(clean.Initialize(), S_OK);
+  EXPECT_EQ(clean.RunPostSteps(0), S_OK);
+  EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(plain.Manager());
 }

@@ -288,3 +288,46 @@ TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
   EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(plain.Manager());
 }
+
+// The degree-2 step merges away a vertex between two free edges when one of them is shorter than
+// the minimum size, and keeps the corners whose free edges are both long (a plate of two faces:
+// the loop of a one-face domain is kept whole).
+TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0.3, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  const auto vertexAt = [&manager](double x, double y) {
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+      if (std::hypot(p[0] - x, p[1] - y) < 1e-6)
+        return vertex;
+    }
+    return static_cast<VyrQelTopVertex*>(nullptr);
+  };
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), 7);
+  const double area = ActiveArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), 7);
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+
+  EXPECT_EQ(areas.CloseDomainsAtVertices(2, "Close Domains", 2, 3, nullptr), S_OK);
+  ExpectTopologySound(manager);
+  const bool shortEdgeGone = !vertexAt(0, 0)->IsActive() || !vertexAt(0, 0.3)->IsActive();
+  EXPECT_TRUE(shortEdgeGone);
+  EXPECT_TRUE(vertexAt(40, 0)->IsActive());
+  EXPECT_TRUE(vertexAt(40, 20)->IsActive());
+  EXPECT_TRUE(vertexAt(0, 20)->IsActive());
+  EXPECT_TRUE(vertexAt(20, 0)->IsActive());
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+}

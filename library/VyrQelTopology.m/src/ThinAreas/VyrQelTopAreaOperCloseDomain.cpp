@@ -4,13 +4,14 @@
 #include "VyrQelTopAreaOperCloseDomain.h"
 
 #include "VyrIQelStSpec.h"
+#include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
-#include "VyrMathVector.h"
 #include "VyrQelMapOfObject.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopCloseDomainProximity.h"
+#include "VyrQelTopCloseDomainServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
@@ -31,7 +32,8 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelTopAreaOperCloseDomain";
+using Services = VyrQelTopCloseDomainServices;
+
 constexpr int kMapSize = 192;
 constexpr int kMapGrowth = 100;
 constexpr std::uint32_t kVertexDoubleBit = 0x1000;
@@ -56,53 +58,14 @@ constexpr double kFoldedEdgeRatio = 3.0;       // of the minimum size
 constexpr double kFoldedCosine = -0.7;
 constexpr double kTangencyFloor = 1e-8;
 
-HRESULT LogError(int line, const char* text) { return VyrQelTraceServices::QelLogError(kSource, line, text, E_FAIL); }
-
-template <class... Values>
-void Print(const char* format, Values... values)
-{
-  if (VyrQelTopPrint::Get() && VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint(format, values...);
-}
-
-template <class... Values>
-void Trace(const char* format, Values... values)
-{
-  if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint(format, values...);
-}
-
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double Distance(const VyrQelTopVertex* a, const VyrQelTopVertex* b)
-{
-  double p[3];
-  double q[3];
-  a->GetCurrentCoor(p);
-  b->GetCurrentCoor(q);
-  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-}
-
-void ActiveEdgesOf(const VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
-{
-  edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
-  edges.RemoveDuplicate();
-}
-
-VyrQelTopEdge* EdgeAt(const VyrQelListOfTopologicalObject& edges, int i)
-{
-  return static_cast<VyrQelTopEdge*>(edges.GetAt(i));
-}
 
 // The angle at the vertex between its first two edges in degrees, as the vertex gives it (0 or
 // negative when it cannot be measured).
 double AngleAt(const VyrQelTopVertex* vertex, VyrQelTopEdge* first, VyrQelTopEdge* second)
 {
   const double angle = vertex->GetAngle(first, second, -1.0, 0, 0, 0);
-  return angle > 0.0 ? Degrees(angle) : angle;
+  return angle > 0.0 ? Services::Degrees(angle) : angle;
 }
 
 // The angle in degrees between a tangent at an end and the way from that end to the point of the
@@ -122,12 +85,7 @@ double GetAngleBetweenTangentAndPoint(const VyrQelTopVertex* end, const double* 
   const VyrMathVector along(tangent);
   if (way.Norm() <= 0.0 || along.Norm() <= 0.0)
     return -1.0;
-  return Degrees(along.GetAngleTo(way));
-}
-
-bool Usable(const VyrQelTopologicalObject* object)
-{
-  return object->HasStatus(VyrQelTopStatus::Active) && object->HasStatus(VyrQelTopStatus::External);
+  return Services::Degrees(along.GetAngleTo(way));
 }
 
 // Whether every current edge of the contour is an edge of the vertex.
@@ -167,7 +125,7 @@ int VyrQelTopAreaOperCloseDomain::GetSuppressedCount(int kind) const
 
 VyrQelTopEdge* VyrQelTopAreaOperCloseDomain::FirstEdge() const
 {
-  return _Edges.Size() > 0 ? EdgeAt(_Edges, 0) : nullptr;
+  return _Edges.Size() > 0 ? Services::EdgeAt(_Edges, 0) : nullptr;
 }
 
 int VyrQelTopAreaOperCloseDomain::DerivationOf(VyrQelTopVertex* vertex) const
@@ -190,7 +148,7 @@ void VyrQelTopAreaOperCloseDomain::Derive(VyrQelTopVertex* child)
 void VyrQelTopAreaOperCloseDomain::RefreshEdges()
 {
   if (_Vertex)
-    ActiveEdgesOf(_Vertex, _Edges);
+    Services::ActiveEdgesOf(_Vertex, _Edges);
 }
 
 HRESULT VyrQelTopAreaOperCloseDomain::Inactivate(VyrQelTopEdge* edge, bool record)
@@ -209,13 +167,13 @@ double VyrQelTopAreaOperCloseDomain::GetMetric(VyrQelTopologicalObject* object)
   if (!object || object->GetDimension() != VyrQelTopologicalDimension::Vertex)
     return -1.0;
   auto* vertex = static_cast<VyrQelTopVertex*>(object);
-  ActiveEdgesOf(vertex, *_WorkList);
+  Services::ActiveEdgesOf(vertex, *_WorkList);
   const int n = _WorkList->Size();
   if (_DegreeMode == 1)
   {
     if (n != 1 || vertex->HasStatus(static_cast<int>(kVertexDoubleBit)))
       return -1.0;
-    VyrQelTopEdge* edge = EdgeAt(*_WorkList, 0);
+    VyrQelTopEdge* edge = Services::EdgeAt(*_WorkList, 0);
     if (!edge || !edge->IsDouble())
       return -1.0;
     VyrQelTopVertex* start = nullptr;
@@ -290,7 +248,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
     _Derivations.Add(vertex, 0);
   VyrQelTopEdge* first = FirstEdge();
   if (!first)
-    return LogError(__LINE__, "Invalid NULL edge");
+    return Services::LogError(__LINE__, "Invalid NULL edge");
   const int n = _Edges.Size();
 
   if (_DegreeMode == 1 && n == 1)
@@ -318,7 +276,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
   {
     const auto fail = [&record](int line, const char* text) {
       VyrQelTopCloseDomainProximity::Free(record);
-      return LogError(line, text);
+      return Services::LogError(line, text);
     };
     if (!record->edge || !record->edge->IsActive())
       return fail(__LINE__, "Invalid status for edge to cut");
@@ -335,7 +293,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
 
   if (n == 2)
   {
-    VyrQelTopEdge* second = EdgeAt(_Edges, 1);
+    VyrQelTopEdge* second = Services::EdgeAt(_Edges, 1);
     if (!second)
       return E_FAIL;
     const bool bothFree = first->IsFree() && second->IsFree();
@@ -357,12 +315,12 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
         const double limit = HasShortFoldedEdge(vertex) ? _MinSize : kFoldedLimitRatio * _MinSize;
         if (d < limit)
         {
-          Print(">>> Traitement Vertex de degre = 2  vertex : %u\n", vertex->GetTag());
+          Services::Print(">>> Traitement Vertex de degre = 2  vertex : %u\n", vertex->GetTag());
           return TryToInactivateVertex(domain, facing, t, d);
         }
       }
       else
-        Print("No final proximity found for vertex : %u of degree : %d\n", vertex->GetTag(), 2);
+        Services::Print("No final proximity found for vertex : %u of degree : %d\n", vertex->GetTag(), 2);
     }
     return result;
   }
@@ -370,7 +328,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
   // Without a facing edge a junction has nothing to close onto.
   if (n > 2 && facing && d < kShortRatio * _MinSize)
   {
-    Print(">>> Traitement Vertex de degre > 2  vertex : %u of degree : %d\n", vertex->GetTag(), n);
+    Services::Print(">>> Traitement Vertex de degre > 2  vertex : %u of degree : %d\n", vertex->GetTag(), n);
     const double tol = kSnapRatio * _MinSize;
     const double length = facing->GetLengthOnTess();
     VyrQelTopVertex* start = nullptr;
@@ -397,7 +355,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
     }
     if (snap && snap->HasStatus(VyrQelTopStatus::Active) && snap->HasStatus(VyrQelTopStatus::External))
     {
-      if (snap->GetDegree(0) < 3 || Distance(vertex, snap) >= kShortRatio * _MinSize)
+      if (snap->GetDegree(0) < 3 || Services::Distance(vertex, snap) >= kShortRatio * _MinSize)
         return result;
       VyrQelListOfTopologicalObject contours;
       domain->GetActiveContours(contours);
@@ -415,7 +373,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
       VyrQelTopVertex* ends[2] = {vertex, snap};
       VyrQelListOfTopologicalObject created;
       if (SUCCEEDED(CreateEdgeBetweenVertices(ends, nullptr, kCreateTolerance * _MeshSize, created, _Impacted)))
-        Print("- VyrQelTopAreaOperCloseDomain::Execute edge is created between Vertices %u and %u  \n",
+        Services::Print("- VyrQelTopAreaOperCloseDomain::Execute edge is created between Vertices %u and %u  \n",
               vertex->GetTag(), snap->GetTag());
       return result;
     }
@@ -424,7 +382,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
       if (d < kInvisibleRatio * _MinSize && !CheckVisibility(domain, facing))
         return S_OK;
       const HRESULT split = Split(domain, facing, t, d);
-      Trace("VyrQelTopAreaOperCloseDomain::Execute _Vertex: %u of degree : %d has been splited\n", vertex->GetTag(), n);
+      Services::Trace("VyrQelTopAreaOperCloseDomain::Execute _Vertex: %u of degree : %d has been splited\n", vertex->GetTag(), n);
       return split;
     }
   }
@@ -466,7 +424,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ExecuteForIsolateEdge(VyrQelTopVertex* a, 
       ++_Executed;
       return S_OK;
     }
-    Trace("VyrQelTopAreaOperCloseDomain::ExecuteForIsolateEdge : Fail to inactivate edge : %u\n", edge->GetTag());
+    Services::Trace("VyrQelTopAreaOperCloseDomain::ExecuteForIsolateEdge : Fail to inactivate edge : %u\n", edge->GetTag());
   }
   else if (ends[0].inBand || ends[1].inBand)
   {
@@ -520,10 +478,10 @@ void VyrQelTopAreaOperCloseDomain::TryToSuppressIsolateEdge(VyrQelTopEdge* facin
   }
   if (angularTest)
   {
-    const double gamma = Degrees(edge->GetAngleBetweenFaces());
+    const double gamma = Services::Degrees(edge->GetAngleBetweenFaces());
     if (gamma > kFoldedFaces)
     {
-      Trace("VyrQelTopAreaOperCloseDomain::TryToSuppressIsolateEdge : Impossible to inactivate edge : %u due to "
+      Services::Trace("VyrQelTopAreaOperCloseDomain::TryToSuppressIsolateEdge : Impossible to inactivate edge : %u due to "
             "angular test: angle=%f\n",
             edge->GetTag(), gamma);
       return;
@@ -545,7 +503,7 @@ bool VyrQelTopAreaOperCloseDomain::TrimEdgeInLayer(VyrQelTopEdge* facing, double
   if (depth > edge->GetLengthOnTess())
   {
     if (FAILED(Inactivate(edge, true)))
-      Trace("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", edge->GetTag());
+      Services::Trace("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", edge->GetTag());
     return true;
   }
   if (std::fabs(depth) < kLayerDepthRatio * band)
@@ -562,7 +520,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
                                                             double abscissa, double distance)
 {
   VyrQelTopVertex* vertex = _Vertex;
-  if (!vertex || !edge || !domain || !_Algorithms || !domain->IsActive() || !Usable(edge))
+  if (!vertex || !edge || !domain || !_Algorithms || !domain->IsActive() || !Services::Usable(edge))
     return E_FAIL;
   VyrQelTopManager* manager = _Algorithms->GetTopManager();
   if (!manager)
@@ -582,7 +540,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
   VyrQelTopVertex* tested = target;
   if (target && vertex->GetDegree(0) == 2)
   {
-    const double delta = Distance(vertex, target);
+    const double delta = Services::Distance(vertex, target);
     if (delta <= _MinSize && !sharp)
     {
       VyrQelMapOfObject onFacing;
@@ -600,7 +558,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
               common.Append(fillet);
           if (common.Size() > 0 && target->IsActive() && target->GetDegree(0) > 2)
           {
-            Trace("Vertex degre 2 in fillet (nbFillet=%d) and split between _Vertex=%u et vtx=%u, dist=%f, "
+            Services::Trace("Vertex degre 2 in fillet (nbFillet=%d) and split between _Vertex=%u et vtx=%u, dist=%f, "
                   "_Minsize=%f\n",
                   common.Size(), vertex->GetTag(), target->GetTag(), delta, _MinSize);
             sharp = true;
@@ -627,7 +585,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
   {
     if (_Edges.Size() == 2)
     {
-      const double angle = AngleAt(vertex, EdgeAt(_Edges, 0), EdgeAt(_Edges, 1));
+      const double angle = AngleAt(vertex, Services::EdgeAt(_Edges, 0), Services::EdgeAt(_Edges, 1));
       if (angle > kMergeAngle)
         merges.push_back(vertex);
       else if (angle > 0.0 && angle < kMergeAngle)
@@ -637,10 +595,10 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
     if (tested)
     {
       VyrQelListOfTopologicalObject edges;
-      ActiveEdgesOf(tested, edges);
+      Services::ActiveEdgesOf(tested, edges);
       if (edges.Size() == 2)
       {
-        const double angle = AngleAt(tested, EdgeAt(edges, 0), EdgeAt(edges, 1));
+        const double angle = AngleAt(tested, Services::EdgeAt(edges, 0), Services::EdgeAt(edges, 1));
         if (angle > kMergeAngle)
           merges.push_back(tested);
         else if (angle > 0.0 && angle < kMergeAngle)
@@ -656,7 +614,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
       return S_OK;
     bool handled = false;
     VyrQelTopEdge* closing = TryCutAndSplit(domain, edge, abscissa, distance, target, handled);
-    Print(">>>>>>>>>>>>>>>> VyrQelTopAreaOperCloseDomain::TryToInactivateVertex Tenative de split : splitEdge=%d\n",
+    Services::Print(">>>>>>>>>>>>>>>> VyrQelTopAreaOperCloseDomain::TryToInactivateVertex Tenative de split : splitEdge=%d\n",
           closing ? static_cast<int>(closing->GetTag()) : 0);
     if (closing)
       return S_OK;
@@ -666,11 +624,11 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
   for (VyrQelTopVertex* candidate : merges)
   {
     if (FAILED(Inactivate(candidate, true)))
-      Trace("Fail to inactivate vertex : %u\n", candidate->GetTag());
+      Services::Trace("Fail to inactivate vertex : %u\n", candidate->GetTag());
     else
     {
       merged = true;
-      Print("TryToInactivateVertex : Inactivate vertex : : %u\n", candidate->GetTag());
+      Services::Print("TryToInactivateVertex : Inactivate vertex : : %u\n", candidate->GetTag());
     }
   }
   if (merged)
@@ -681,12 +639,12 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
 
   if (solid)
     return S_OK;
-  ActiveEdgesOf(vertex, *_WorkList);
+  Services::ActiveEdgesOf(vertex, *_WorkList);
   if (!_LastAttempt)
   {
     if (_WorkList->Size() > 0 && _Impacted && !_Impacted->Contains(_WorkList->GetAt(0)))
       _Impacted->Append(_WorkList->GetAt(0));
-    Trace("VyrQelTopAreaOperCloseDomain::TryToInactivateVertex: NewAttempt preparation for vertex : %u\n",
+    Services::Trace("VyrQelTopAreaOperCloseDomain::TryToInactivateVertex: NewAttempt preparation for vertex : %u\n",
           vertex->GetTag());
     return S_OK;
   }
@@ -720,7 +678,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
       }
     }
   }
-  Trace("VyrQelTopAreaOperCloseDomain::TryToInactivateVertex: LastAttempt execution for vertex : %u\n",
+  Services::Trace("VyrQelTopAreaOperCloseDomain::TryToInactivateVertex: LastAttempt execution for vertex : %u\n",
         vertex->GetTag());
   return S_OK;
 }
@@ -749,8 +707,8 @@ double VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex(VyrQelTopVertex* 
   double largest = -1.0;
   for (std::size_t i = 0; i < normals.size(); ++i)
     for (std::size_t j = i + 1; j < normals.size(); ++j)
-      largest = std::max(largest, Degrees(normals[i].GetAngleTo(normals[j])));
-  Print(">>>> VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex : Angle au vertex=%f\n", largest);
+      largest = std::max(largest, Services::Degrees(normals[i].GetAngleTo(normals[j])));
+  Services::Print(">>>> VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex : Angle au vertex=%f\n", largest);
   return largest;
 }
 
@@ -759,7 +717,7 @@ bool VyrQelTopAreaOperCloseDomain::HasShortFoldedEdge(VyrQelTopVertex* vertex) c
   if (!vertex)
     return false;
   VyrQelListOfTopologicalObject edges;
-  ActiveEdgesOf(vertex, edges);
+  Services::ActiveEdgesOf(vertex, edges);
   if (edges.Size() != 2)
     return false;
   for (VyrQelTopologicalObject* object : edges)

@@ -11,6 +11,7 @@
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaSimplificationCriteria.h"
 #include "VyrQelTopCloseDomainProximity.h"
+#include "VyrQelTopCloseDomainServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -31,7 +32,8 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelTopAreaOperCloseDomain";
+using Services = VyrQelTopCloseDomainServices;
+
 constexpr double kLayerDepthRatio = 0.01;    // of the band: shallower, nothing is trimmed
 constexpr double kSuppressLengthRatio = 5.0;  // of the mesh size
 constexpr double kStartAnalysisRatio = 0.5;   // of the minimum size
@@ -66,56 +68,6 @@ constexpr double kFoldedFaces = 120.0;        // degrees between the faces along
 constexpr double kStartSnapRatio = 0.2;       // of the minimum size
 constexpr double kOpenCorner = 3.0 * std::numbers::pi / 4.0;
 
-HRESULT LogError(int line, const char* text) { return VyrQelTraceServices::QelLogError(kSource, line, text, E_FAIL); }
-
-template <class... Values>
-void Print(const char* format, Values... values)
-{
-  if (VyrQelTopPrint::Get() && VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint(format, values...);
-}
-
-template <class... Values>
-void Trace(const char* format, Values... values)
-{
-  if (VyrQelTraceServices::_Print)
-    VyrQelTraceServices::_Print->TraPrint(format, values...);
-}
-
-double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
-VyrMathVector Coordinates(const VyrQelTopVertex* vertex)
-{
-  double xyz[3];
-  vertex->GetCurrentCoor(xyz);
-  return VyrMathVector(xyz);
-}
-
-VyrQelTopVertex* OtherEnd(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  if (start == vertex)
-    return end;
-  return end == vertex ? start : nullptr;
-}
-
-bool IsFirstVertex(const VyrQelTopEdge* edge, const VyrQelTopVertex* vertex)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  edge->GetCurrentVertices(start, end);
-  return start == vertex;
-}
-
-void ActiveEdgesOf(const VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& edges)
-{
-  edges.RemoveAll();
-  vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), 0);
-  edges.RemoveDuplicate();
-}
-
 // The unit tangent of an edge at one of its ends pointing into the edge.
 bool TangentInto(const VyrQelTopEdge* edge, const VyrQelTopVertex* end, VyrMathVector& tangent)
 {
@@ -123,7 +75,7 @@ bool TangentInto(const VyrQelTopEdge* edge, const VyrQelTopVertex* end, VyrMathV
   if (FAILED(edge->GetTangentOnTess(end, t, -1.0, 0)))
     return false;
   tangent = VyrMathVector(t);
-  if (!IsFirstVertex(edge, end))
+  if (!Services::IsFirstVertex(edge, end))
     tangent = -tangent;
   return tangent.Normalize() == 0;
 }
@@ -135,7 +87,7 @@ bool CheckRecord(VyrQelTopCloseDomainProximity*& record)
   const auto fail = [&record](int line, const char* text) {
     VyrQelTopCloseDomainProximity::Free(record);
     record = nullptr;
-    LogError(line, text);
+    Services::LogError(line, text);
     return false;
   };
   if (!record->edge || !record->edge->IsActive())
@@ -190,7 +142,7 @@ bool VyrQelTopAreaOperCloseDomain::ExecuteForDanglingVertex(VyrQelTopEdge* edge,
     if (depth > first->GetLengthOnTess())
     {
       if (FAILED(Inactivate(first, true)))
-        Trace("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", first->GetTag());
+        Services::Trace("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", first->GetTag());
       return true;
     }
     if (std::fabs(depth) < kLayerDepthRatio * band)
@@ -230,23 +182,23 @@ bool VyrQelTopAreaOperCloseDomain::ExecuteForDanglingVertex(VyrQelTopEdge* edge,
       if (SUCCEEDED(Inactivate(each, true)))
         ++_Executed;
       else
-        Print("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", each->GetTag());
+        Services::Print("VyrQelTopAreaOperCloseDomain::Execute : Fail to inactivate edge : %u\n", each->GetTag());
     }
     return true;
   }
 
   if (!facing)
   {
-    Print("No proximity found for vertex : %u of degree : %d\n", vertex->GetTag(), 1);
+    Services::Print("No proximity found for vertex : %u of degree : %d\n", vertex->GetTag(), 1);
     if ((a != vertex && b != vertex) || edge->GetLengthOnTess() < kStandInLengthRatio * _MinSize)
       return false;
-    const double gap = (Coordinates(a) - Coordinates(b)).Norm();
+    const double gap = (Services::Coordinates(a) - Services::Coordinates(b)).Norm();
     if (gap > kStandInGapRatio * _MinSize)
       return false;
     // The edge bends back on itself: it faces its own far end, where the gap was measured.
     facing = edge;
     d = gap;
-    t = IsFirstVertex(edge, vertex) ? edge->GetLengthOnTess() : 0.0;
+    t = Services::IsFirstVertex(edge, vertex) ? edge->GetLengthOnTess() : 0.0;
   }
   bool handled = false;
   CutDanglingEdge(edge, facing, t, handled);
@@ -263,11 +215,11 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
   VyrQelTopVertex* vertex = _Vertex;
   if (!_Algorithms || !edge || !vertex)
     return false;
-  VyrQelTopVertex* other = OtherEnd(edge, vertex);
+  VyrQelTopVertex* other = Services::OtherEnd(edge, vertex);
   if (!other)
     return false;
   VyrQelListOfTopologicalObject others;
-  ActiveEdgesOf(other, others);
+  Services::ActiveEdgesOf(other, others);
   others.RemoveValue(edge);
   const int n = others.Size();
   if (n == 1)
@@ -292,9 +244,9 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
     if (sharing.size() == 2)
     {
       const double angle = other->GetAngle(sharing[0], sharing[1], -1.0, 0, 0, 0);
-      const double degrees = angle > 0.0 ? Degrees(angle) : angle;
+      const double degrees = angle > 0.0 ? Services::Degrees(angle) : angle;
       const auto square = [](VyrQelTopEdge* e) {
-        const double faces = Degrees(e->GetAngleBetweenFaces());
+        const double faces = Services::Degrees(e->GetAngleBetweenFaces());
         return faces > kSquareLow && faces < kSquareHigh;
       };
       if (degrees > 0.0 && degrees < _MaxEdgeTangencyAngle && (square(sharing[0]) || square(sharing[1])))
@@ -310,7 +262,7 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
   if (FAILED(edge->GetTangentOnTess(other, atOther, -1.0, 0)) || FAILED(edge->GetTangentOnTess(vertex, atVertex, -1.0, 0)))
     return false;
   const double c = std::clamp(VyrMathVector(atOther) * VyrMathVector(atVertex), -1.0, 1.0);
-  if (Degrees(std::acos(c)) > kStraightEdge)
+  if (Services::Degrees(std::acos(c)) > kStraightEdge)
     return false;
 
   if (n >= 2)
@@ -339,7 +291,7 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
     const double a = GetAngleToEdgePoint(vertex, edge, facing, abscissa, 1, 0, nullptr);
     const bool normal = a >= kNormalLow && a <= kNormalHigh;
     if (normal)
-      Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), a);
+      Services::Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), a);
     if ((a >= 0.0 && a < kAlignedAngle) || normal)
     {
       kind = 1;
@@ -372,18 +324,18 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
       return false;
     if (c > kStraightCosine && lock == kLockStraight)
     {
-      Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), 0.0);
+      Services::Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), 0.0);
       kind = 2;
       return true;
     }
     if (!vertex->GetPointOnSupport()->IsLocatedOnSupport())
     {
-      LogError(__LINE__, "pt1 non located on support");
+      Services::LogError(__LINE__, "pt1 non located on support");
       return false;
     }
     if (!other->GetPointOnSupport()->IsLocatedOnSupport())
     {
-      LogError(__LINE__, "pt2 non located on support");
+      Services::LogError(__LINE__, "pt2 non located on support");
       return false;
     }
     VyrQelTessCurve* path = vertex->GetPointOnSupport()->ComputeSymetricPath(other->GetPointOnSupport(), nullptr);
@@ -393,7 +345,7 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
     path->Release();
     if (!same)
       return false;
-    Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), 0.0);
+    Services::Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), 0.0);
     kind = 2;
     return true;
   }
@@ -409,11 +361,11 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
         double q[3];
         int segment = 0;
         curve->GetCoorOnTess(otherAbscissa, segment, q);
-        const VyrMathVector way = VyrMathVector(q) - Coordinates(other);
-        const double angle = Degrees(VyrMathVector(tangent).GetAngleTo(way));
+        const VyrMathVector way = VyrMathVector(q) - Services::Coordinates(other);
+        const double angle = Services::Degrees(VyrMathVector(tangent).GetAngleTo(way));
         if (way.Norm() > 0.0 && angle > kSquareLow && angle < kSquareHigh)
         {
-          Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress: EdgeOfVertex %u with two different vertices "
+          Services::Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress: EdgeOfVertex %u with two different vertices "
                 "projection\n",
                 edge->GetTag());
           kind = 2;
@@ -480,7 +432,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::CutDanglingEdge(VyrQelTopEdge* edge, VyrQe
   double dN = 0.0;
   curve->ClosestPoint(xyz, closest, s, dN);
 
-  const bool vertexFirst = IsFirstVertex(edge, vertex);
+  const bool vertexFirst = Services::IsFirstVertex(edge, vertex);
   double cut = vertexFirst ? kDefaultCutShare * _MinSize : edgeLength - kDefaultCutShare * _MinSize;
   const double margin = kCutMargin * _MinSize;
   if (dN < kFootRatio * _MinSize && s > margin && s < edgeLength - margin)
@@ -526,7 +478,7 @@ bool VyrQelTopAreaOperCloseDomain::HasEdgeBeyondVertex(VyrQelTopVertex* end, Vyr
   if (std::fabs(beyond * VyrMathVector(t1)) < kBeyondCosine)
     return false;
   VyrQelListOfTopologicalObject edges;
-  ActiveEdgesOf(end, edges);
+  Services::ActiveEdgesOf(end, edges);
   for (VyrQelTopologicalObject* object : edges)
   {
     auto* each = static_cast<VyrQelTopEdge*>(object);
@@ -538,7 +490,7 @@ bool VyrQelTopAreaOperCloseDomain::HasEdgeBeyondVertex(VyrQelTopVertex* end, Vyr
     VyrMathVector into;
     if (!TangentInto(each, end, into))
       continue;
-    if (Degrees(std::acos(std::clamp(into * beyond, -1.0, 1.0))) < kBeyondAngle)
+    if (Services::Degrees(std::acos(std::clamp(into * beyond, -1.0, 1.0))) < kBeyondAngle)
       return true;
   }
   return false;
@@ -570,7 +522,7 @@ void VyrQelTopAreaOperCloseDomain::AnalyzeStartVertexConfiguration(VyrQelListOfT
     VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
     if (FAILED(ActivateVertex(internal, pieces, nullptr)))
     {
-      Trace("AnalyzeStartVertexConfiguration : FAIL to activate Vertex : %u\n", internal->GetTag());
+      Services::Trace("AnalyzeStartVertexConfiguration : FAIL to activate Vertex : %u\n", internal->GetTag());
       return;
     }
     Derive(internal);
@@ -585,7 +537,7 @@ void VyrQelTopAreaOperCloseDomain::AnalyzeStartVertexConfiguration(VyrQelListOfT
     }
     return;
   }
-  VyrQelTopVertex* other = OtherEnd(first, vertex);
+  VyrQelTopVertex* other = Services::OtherEnd(first, vertex);
   if (!other || other == vertex)
     return;
   const int degree = other->GetDegree(0);
@@ -594,7 +546,7 @@ void VyrQelTopAreaOperCloseDomain::AnalyzeStartVertexConfiguration(VyrQelListOfT
   else if (degree == 2)
   {
     VyrQelListOfTopologicalObject around;
-    ActiveEdgesOf(other, around);
+    Services::ActiveEdgesOf(other, around);
     if (around.Size() != 2)
       return;
     const double angle = other->GetAngle(static_cast<VyrQelTopEdge*>(around.GetAt(0)),

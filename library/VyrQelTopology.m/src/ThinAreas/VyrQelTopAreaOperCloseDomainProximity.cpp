@@ -11,6 +11,7 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTopBoundaryIterator.h"
 #include "VyrQelTopCloseDomainProximity.h"
+#include "VyrQelTopCloseDomainServices.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -22,7 +23,6 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
-#include "VyrUnicodeString.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,24 +32,13 @@
 
 namespace
 {
-constexpr const char* kSource = "VyrQelTopAreaOperCloseDomain";
-constexpr double kBandRatio = 1.5;          // of the minimum size, under the layers of a spec
-constexpr double kBandOutside = 1.01;       // of the band: farther, the edge does not count
-constexpr double kBandJustInside = 0.01;    // of the band: a vertex this little inside it is skipped
+using Services = VyrQelTopCloseDomainServices;
+
 constexpr int kRadiusSteps = 3;             // the radius grows to 3 x the search distance
 constexpr double kPieceEndTolerance = 1e-6;
 constexpr double kDirectPathRatio = 3.0;    // of the distance: a path this short is accepted as it is
 constexpr double kPathSamples[] = {0.25, 0.5, 0.75};
 constexpr double kPathTangentTolerance = 0.001;
-constexpr double kNoBand = -1.0;
-
-HRESULT LogError(int line, const char* text) { return VyrQelTraceServices::QelLogError(kSource, line, text, E_FAIL); }
-
-void Trace(const char* text)
-{
-  if (VyrTrace* print = VyrQelTraceServices::_Print)
-    print->TraPrint("%s", text);
-}
 
 double Distance(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
@@ -77,61 +66,6 @@ std::vector<VyrQelTopEdgeUse*> UsesIn(const VyrQelTopEdge* edge, const VyrQelTop
     if (use->GetDomain() == domain)
       uses.push_back(use);
   return uses;
-}
-
-// The spec that the edge carries and whether it counts (Filter), with its band.
-struct SpecFilter
-{
-  bool counts = false;
-  VyrIQelStSpec* spec = nullptr;
-  double band = 0.0;
-  int kind = 0;
-};
-
-// The layers of a spec and the band they give; counts stays false when the edge is to be skipped.
-SpecFilter FilterBySpec(const VyrQelTopEdge* edge, double distance)
-{
-  SpecFilter filter;
-  VyrIQelStSpec* spec = nullptr;
-  filter.kind = static_cast<int>(edge->HasASpec(spec, 1));
-  if (filter.kind == 0 || !spec)
-  {
-    filter.counts = true;
-    return filter;
-  }
-  VyrQelTopManager* manager = edge->GetTopManager();
-  VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
-  const double minimum = specifications ? specifications->GetSimplificationSize() : 0.0;
-  const VyrUnicodeString layersName("SizeLayers");
-  int count = 0;
-  std::vector<double> layers;
-  bool read = SUCCEEDED(spec->GetNumberOfValues(layersName, count)) && count >= 1;
-  if (read)
-  {
-    layers.resize(static_cast<std::size_t>(count));
-    read = SUCCEEDED(spec->GetLocalSpecification(layersName, count, layers.data()));
-  }
-  if (!read)
-  {
-    if (edge->IsInBead())
-    {
-      filter.counts = true;
-      filter.spec = spec;
-      filter.band = kNoBand;
-    }
-    return filter;
-  }
-  double band = kBandRatio * minimum;
-  for (double layer : layers)
-    band += layer;
-  if (distance > kBandOutside * band)
-    return filter;
-  if (band - distance > 0.0 && band - distance < kBandJustInside * band)
-    return filter;
-  filter.counts = true;
-  filter.spec = spec;
-  filter.band = band;
-  return filter;
 }
 
 // The best and the second candidates of a scan.
@@ -196,7 +130,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
       VyrQelTopCloseDomainProximity record;
       double d = 0.0;
       curve->ClosestPoint(xyz, record.point, record.abscissa, d);
-      const SpecFilter filter = FilterBySpec(edge, d);
+      const Services::SpecFilter filter = Services::FilterBySpec(edge, d);
       if (!filter.counts)
         continue;
       record.distance = d;
@@ -215,12 +149,12 @@ HRESULT VyrQelTopAreaOperCloseDomain::ScanDomainProximity(VyrQelTopDomain* domai
   {
     auto* edge = static_cast<VyrQelTopEdge*>(vertexEdges.GetAt(0));
     if (!edge)
-      return LogError(__LINE__, "Invalid NULL edge");
+      return Services::LogError(__LINE__, "Invalid NULL edge");
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);
     if (start != vertex && end != vertex)
-      return LogError(__LINE__, "Invalid vertices for edge");
+      return Services::LogError(__LINE__, "Invalid vertices for edge");
     VyrQelTopVertex* other = start == vertex ? end : start;
     if (other && other->GetDegree(0) == 1)
     {
@@ -255,14 +189,14 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximityInDomain(VyrQelTopDomain* d
   for (int k = 1; k <= kRadiusSteps; ++k)
   {
     if (manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
-      LogError(__LINE__, "Key already reserved");
+      Services::LogError(__LINE__, "Key already reserved");
     manager->SetKeyReserved(VyrQelTopologicalDimension::Edge);
     for (VyrQelTopologicalObject* edge : vertexEdges)
       if (edge)
         edge->SetCurrentKey();
     scanned = ScanDomainProximity(domain, vertex, vertexEdges, k * distance, keepSecond, records);
     if (!manager->IsKeyReserved(VyrQelTopologicalDimension::Edge))
-      LogError(__LINE__, "Freeing not reserved key");
+      Services::LogError(__LINE__, "Freeing not reserved key");
     else
       manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
     if (FAILED(scanned) || records.size() > before)
@@ -297,13 +231,13 @@ bool VyrQelTopAreaOperCloseDomain::IsValidProximity(VyrQelTopVertex* vertex, Vyr
   VyrQelTopEdge* facing = record->edge;
   if (!facing || !facing->IsActive())
   {
-    LogError(__LINE__, "Invalid status for edge to cut");
+    Services::LogError(__LINE__, "Invalid status for edge to cut");
     return false;
   }
   const double t = record->abscissa;
   if (t < 0.0 || t > facing->GetLengthOnTess())
   {
-    LogError(__LINE__, "Invalid curvilign abscissa");
+    Services::LogError(__LINE__, "Invalid curvilign abscissa");
     return false;
   }
   VyrQelTopDomain* domain = record->domain;
@@ -352,7 +286,7 @@ bool VyrQelTopAreaOperCloseDomain::IsValidProximity(VyrQelTopVertex* vertex, Vyr
   VyrQel2DPointOnSupport* from = vertex->GetPointOnSupport();
   if (!from->IsLocatedOnSupport())
   {
-    LogError(__LINE__, "pt1 non located on support");
+    Services::LogError(__LINE__, "pt1 non located on support");
     return true;
   }
   for (VyrQelTopEdgeUse* use : uses)
@@ -402,7 +336,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
   VyrQelListOfTopologicalObject domains(1);
   DomainsOfEdges(edges, domains);
   if (domains.Size() == 0)
-    return LogError(__LINE__, "None or More than two domains\n");
+    return Services::LogError(__LINE__, "None or More than two domains\n");
 
   std::vector<VyrQelTopCloseDomainProximity*> records;
   for (VyrQelTopologicalObject* object : domains)
@@ -431,7 +365,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
       VyrQelTopCloseDomainProximity::Free(each);
   if (!chosen)
   {
-    Trace("None proximity found\n");
+    Services::Trace("None proximity found\n");
     return S_OK;
   }
   if (!wantPath)
@@ -442,7 +376,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::SearchProximity(VyrQelTopManagerAlgorithms
 
   const auto fail = [&chosen](int line, const char* text) {
     VyrQelTopCloseDomainProximity::Free(chosen);
-    return LogError(line, text);
+    return Services::LogError(line, text);
   };
   if (!chosen->edge)
     return fail(__LINE__, "invalid null edge in proximity");
@@ -481,7 +415,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::FindProximity(VyrQelTopVertex* vertex, dou
   if (!vertex || _Edges.Size() == 0)
     return E_FAIL;
   if (!_Edges.GetAt(0))
-    return LogError(__LINE__, "Invalid NULL edge");
+    return Services::LogError(__LINE__, "Invalid NULL edge");
   return SearchProximity(_Algorithms, vertex, distance, ExcludedDomains(), 0, wantPath, record);
 }
 
@@ -495,7 +429,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::GetProximity(VyrQelTopVertex* vertex, VyrQ
   specKind = 0;
   abscissa = std::numeric_limits<double>::max();
   distance = -std::numeric_limits<double>::max();
-  band = kNoBand;
+  band = Services::kNoBand;
   VyrQelTopCloseDomainProximity* record = nullptr;
   const HRESULT found = FindProximity(vertex, _MeshSize, record, 0);
   if (FAILED(found))
@@ -507,7 +441,7 @@ HRESULT VyrQelTopAreaOperCloseDomain::GetProximity(VyrQelTopVertex* vertex, VyrQ
     return found;
   const auto fail = [&record](int line, const char* text) {
     VyrQelTopCloseDomainProximity::Free(record);
-    return LogError(line, text);
+    return Services::LogError(line, text);
   };
   if (!record->edge || !record->edge->IsActive())
     return fail(__LINE__, "Invalid status for edge to cut");
@@ -561,14 +495,14 @@ double VyrQelTopAreaOperCloseDomain::GetAngleToEdgePoint(VyrQelTopVertex* vertex
     VyrQel2DPointOnSupport* from = vertex->GetPointOnSupport();
     if (!from->IsLocatedOnSupport())
     {
-      LogError(__LINE__, "pt1 non located on support");
+      Services::LogError(__LINE__, "pt1 non located on support");
       return -1.0;
     }
     const std::vector<VyrQelTopEdgeUse*> uses = UsesIn(b, domain);
     VyrQel2DPointOnSupport to;
     if (uses.empty() || FAILED(b->GetPointOnSupportFromUse(&to, uses.front(), abscissa)))
     {
-      LogError(__LINE__, "No valid edgeuse found in domain");
+      Services::LogError(__LINE__, "No valid edgeuse found in domain");
       return -1.0;
     }
     VyrQelTessCurve* path = SupportPath(from, &to);

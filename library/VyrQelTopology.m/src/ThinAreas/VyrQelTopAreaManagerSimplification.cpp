@@ -623,11 +623,6 @@ HRESULT VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps()
   return S_OK;
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int)
-{
-  return VYR_NOT_YET("the post steps of the simplification");
-}
-
 HRESULT VyrQelTopAreaManagerSimplification::InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject*)
 {
   return VYR_NOT_YET("small one-edge domains before the simplification");

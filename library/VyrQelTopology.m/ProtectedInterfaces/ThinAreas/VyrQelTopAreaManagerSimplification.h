@@ -11,6 +11,7 @@
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
+#include <span>
 
 class VyrIQelStPartition;
 class VyrQelArrayOfPtr;
@@ -22,6 +23,7 @@ class VyrQelTopAreaOperCloseDomain;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 class VyrQelTopVertex;
@@ -155,6 +157,8 @@ public:
   // receives the chains built anew.
   HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
                                    VyrQelArrayOfPtr& propagations);
+  // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
+  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
   // A new chain built from area (null for a null or deleted area, one already in a chain, or a
   // failed build); its areas enter the area-to-chain map.
   VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);
@@ -167,6 +171,7 @@ public:
   VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
 
   int GetStepNumber() const { return _StepNumber; }
+  VyrQelTopAreaSimplificationStep* GetFirstStep() const { return _FirstStep; }
   double GetAngleLimit() const { return _AngleLimit; }
   double GetMinAngle() const { return _MinAngle; }
   double GetNodeDisplacement() const { return _NodeDisplacement; }
@@ -194,6 +199,9 @@ private:
     void Clear() { *this = Operators(); }
   };
 
+  // A row of a step list; builds the steps of a list, one operator each.
+  struct StepRow;
+  HRESULT BuildStepList(std::span<const StepRow> rows);
   // The lock actions of a step and the candidates of its operators.
   HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
 

@@ -655,6 +655,16 @@ TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
     EXPECT_EQ(chain.GetInternalEdgeAt(1), nullptr);
     EXPECT_NEAR(chain.GetSideLength(1), 40.0, 1e-6);
     EXPECT_NEAR(chain.GetSideLength(2), 40.0, 1e-6);
+    // What touches the strip from outside: the ends of the wide sheets beside its two closed
+    // ends, 10 long; never its sides, its ends or the crossing edge.
+    ASSERT_EQ(chain.UpdateExternalEdges(), S_OK);
+    EXPECT_EQ(chain.GetNumberOfExternalEdges(), 4);
+    for (int i = 0; i < chain.GetNumberOfExternalEdges(); ++i)
+    {
+      VyrQelTopEdge* external = chain.GetExternalEdgeAt(i);
+      ASSERT_NE(external, nullptr);
+      EXPECT_NEAR(external->GetLengthOnTess(), 10.0, 1e-6);
+    }
     // Alone, an area is a chain of one with no crossing edge.
     VyrQelTopAreaPropagation single;
     ASSERT_EQ(single.Build(start, 0, 0.0), S_OK);

@@ -311,9 +311,18 @@ HRESULT VyrQelTopAreaPropagation::UpdateExternalEdges()
     VyrQelTopEdgeUse* to = SideUse(area, end == 2 ? 2 : 1);
     if (!from || !to)
       return;
-    for (VyrQelTopEdgeUse* use = from->GetNextInContour(); use && use != from && use != to; use = use->GetNextInContour())
+    // From the one side's use to the other's, both included; a contour that never reaches it
+    // ends the walk when it comes back to the first.
+    for (VyrQelTopEdgeUse* use = from; use;)
+    {
       if (use->GetEdge())
         strip.insert(use->GetEdge());
+      if (use == to)
+        break;
+      use = use->GetNextInContour();
+      if (use == from)
+        break;
+    }
   };
   if (first)
     closeEnd(first, firstOrientation == 1 ? 1 : 2);

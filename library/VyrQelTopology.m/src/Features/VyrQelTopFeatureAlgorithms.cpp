@@ -1,10 +1,27 @@
 #include "VyrQelTopFeatureAlgorithms.h"
 
-HRESULT VyrQelTopFeatureAlgorithms::Initialize(VyrQelTopFeatureManager* manager, std::uint32_t featureTypes)
+#include "VyrQelTopFeatureManager.h"
+
+VyrQelTopFeatureAlgorithms::VyrQelTopFeatureAlgorithms() = default;
+
+VyrQelTopFeatureAlgorithms::~VyrQelTopFeatureAlgorithms()
 {
+  _Manager = nullptr;
+  _Request = 0;
+}
+
+HRESULT VyrQelTopFeatureAlgorithms::Initialize(VyrQelTopFeatureManager* manager, std::uint32_t request)
+{
+  if (!manager)
+    return E_FAIL;
   _Manager = manager;
-  _FeatureTypes = featureTypes;
+  _Request = request;
   return S_OK;
+}
+
+VyrQelTopManagerAlgorithms* VyrQelTopFeatureAlgorithms::GetTopManagerAlgorithms() const
+{
+  return _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
 }
 
 // Recognition is not built yet: no feature is found.

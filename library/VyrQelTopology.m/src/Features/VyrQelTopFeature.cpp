@@ -259,7 +259,7 @@ int VyrQelTopFeature::IsIn(const VyrQelTopFace* face) const
 {
   if (!face)
     return 0;
-  return ((_BaseSkin && _BaseSkin->IsIn(face)) || (_SummitSkin && _SummitSkin->IsIn(face))) ? 1 : 0;
+  return ((_BaseSkin && _BaseSkin->IsIn(face) >= 0) || (_SummitSkin && _SummitSkin->IsIn(face) >= 0)) ? 1 : 0;
 }
 
 int VyrQelTopFeature::IsSummitSkinCreatedOnHole() const

@@ -15,9 +15,14 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelPointOnSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <memory>
 #include <vector>
 
 namespace
@@ -359,4 +364,69 @@ TEST(FeatureServices, FilteringFromNoFeatureFindsNothing)
   EXPECT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), nullptr, 1, domain, nullptr),
             E_INVALIDARG);
   EXPECT_EQ(VyrQelTopFeatureServices::EmptyFeature(nullptr, part.Algorithms()), E_FAIL);
+}
+
+// The pressed panel has two closed fillet rings: the bead's foot (R5, around the 6 faces of its R10
+// crown) and the collar's bend (R5, around the collar's wall and the face that closes its hole).
+// Each gives a work feature with its summit, and each runs along one fillet: two fillet loops.
+TEST(FilletLoops, ThePressedPanelsClosedBendsAreFilletLoops)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x8), S_OK);
+  ASSERT_EQ(driver.ComputeFeatures(), S_OK);
+
+  std::vector<int> summits;
+  for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+  {
+    EXPECT_TRUE(work->IsType(0x4));
+    EXPECT_NE(static_cast<const VyrQelTopFeatureWork*>(work)->GetInternalWire(), nullptr);
+    summits.push_back(work->GetSummitSkin() ? work->GetSummitSkin()->GetNbFaces() : -1);
+  }
+  std::sort(summits.begin(), summits.end());
+  EXPECT_EQ(summits, (std::vector<int>{3, 6}));
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletLoop), 2);
+  // A loop is a copy: its faces are the work feature's, its skins its own.
+  for (const VyrQelTopFeature* loop : Chain(features, VyrQelTopFeatureTypeFilletLoop))
+    EXPECT_NE(loop->GetBaseSkin()->GetNbFaces(), 0);
+}
+
+// The dimension entry refuses what it cannot measure, leaving every range unbounded.
+TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  skin.AddFace(part.Manager()->GetFirstFace());
+  const auto unbounded = [](const double pair[2]) { return pair[0] == -DBL_MAX && pair[1] == DBL_MAX; };
+  struct Case
+  {
+    int shape;
+    int points;
+    bool withSkin;
+    HRESULT expected;
+  };
+  const Case cases[] = {{3, 1, true, E_INVALIDARG}, {3, 3, false, E_INVALIDARG}, {7, 0, true, E_NOTIMPL}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.shape * 10 + c.points);
+    VyrQelList<VyrQelPointOnSupport> points;
+    std::vector<std::unique_ptr<VyrQelPointOnSupport>> owned;
+    for (int i = 0; i < c.points; ++i)
+    {
+      owned.push_back(std::make_unique<VyrQelPointOnSupport>());
+      points.Append(owned.back().get());
+    }
+    double a[2] = {0, 0};
+    double b[2] = {0, 0};
+    double h[2] = {0, 0};
+    EXPECT_EQ(VyrQelTopFeatureServices::ComputeFeatureDimensions(part.Algorithms(),
+                                                                 static_cast<VyrQelGeometricFeatureShape>(c.shape),
+                                                                 c.withSkin ? &skin : nullptr, points, a, b, h),
+              c.expected);
+    EXPECT_TRUE(unbounded(a) && unbounded(b) && unbounded(h));
+  }
 }

@@ -1,9 +1,11 @@
 // The feature engine's core on made parts: the manager's chains, counts and keys, the request mask,
 // the conflicts between features, the summit search and the internal contours.
 #include "MadePart.h"
+#include "VyrTopologyValidator.h"
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopFeature.h"
@@ -429,4 +431,69 @@ TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
               c.expected);
     EXPECT_TRUE(unbounded(a) && unbounded(b) && unbounded(h));
   }
+}
+
+// Made its own domain, the bead of the pressed panel keeps an active, constrained outline and no
+// active edge inside; the domain holding its internal edges is the bead's twelve faces.
+TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+  VyrQelTopFeature* bead = nullptr;
+  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
+    if (FeatureFaces(part.Algorithms(), island).size() == 12)
+      bead = island;
+  ASSERT_TRUE(bead);
+
+  VyrQelHashPTab constrained;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 1, domain, &constrained), S_OK);
+  ExpectTopologySound(*part.Manager());
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  bead->GetAllFaces(&skin);
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  skin.GetAllEdges(internal, boundary, 1);
+  ASSERT_GT(boundary.Size(), 0);
+  for (VyrQelTopologicalObject* edge : boundary)
+  {
+    EXPECT_GT(edge->IsFlagged(0x1), 0) << edge->GetTag();
+    EXPECT_GT(edge->IsFlagged(0x10), 0) << edge->GetTag();
+  }
+  for (VyrQelTopologicalObject* edge : internal)
+    EXPECT_LE(edge->IsFlagged(0x1), 0) << edge->GetTag();
+  ASSERT_TRUE(domain);
+  EXPECT_EQ(domain->GetNumberOfFaces(1), 12);
+  VyrQelTopDomain* found = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), bead, found), S_OK);
+  EXPECT_EQ(found, domain);
+}
+
+// The faces of a sheet are oriented by connected sets: every active face gets +1 or -1, the same
+// within one set.
+TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(part.Algorithms()->GetFeatureManager(), 0x20), S_OK);
+  int active = 0;
+  for (VyrQelTopFace* face : Faces(part.Manager()))
+  {
+    if (face->IsFlagged(0x1) <= 0)
+      continue;
+    ++active;
+    int orientation = 0;
+    ASSERT_GE(driver.GetFaceOrientations().Lookup(face, orientation), 0);
+    EXPECT_TRUE(orientation == 1 || orientation == -1);
+  }
+  EXPECT_EQ(driver.GetFaceOrientations().Count(), active);
+  VyrQelTopFeatureAlgorithms without;
+  ASSERT_EQ(without.Initialize(part.Algorithms()->GetFeatureManager(), 0x4), S_OK);
+  EXPECT_EQ(without.GetFaceOrientations().Count(), 0);
 }

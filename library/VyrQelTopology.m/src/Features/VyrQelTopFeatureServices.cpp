@@ -114,16 +114,8 @@ HRESULT VyrQelTopFeatureServices::GetFeatureTypeToRecognize(VyrQelTopManagerAlgo
   if (!component || !specs)
     return E_FAIL;
 
-  VyrIQelTopology* topology = nullptr;
-  const HRESULT queried = component->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology));
-  RuleFlags rules;
-  if (SUCCEEDED(queried) && topology)
-  {
-    rules = ReadRules(topology, manager, specs);
-    topology->Release();
-  }
-  if (FAILED(queried))
-    return queried;
+  // The manager holds the topology interface itself: the rules are read through it.
+  const RuleFlags rules = ReadRules(component, manager, specs);
 
   if (mode == 0)
   {

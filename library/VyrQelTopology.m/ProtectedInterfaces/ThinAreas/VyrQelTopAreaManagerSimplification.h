@@ -11,14 +11,18 @@
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
+#include <span>
 
 class VyrIQelStPartition;
+class VyrQelArrayOfPtr;
+class VyrQelTopAreaOperOnEdge;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
+class VyrQelTopEdge;
 class VyrQelTopDomainContour;
 class VyrQelTopSortList;
 
@@ -127,7 +131,29 @@ public:
   HRESULT GetListOfBadHeightElements(VyrIQelStPartition* partition, VyrQelStListOfObjects& candidates,
                                      VyrQelStListOfObjects& bad);
 
+  // The chains of thin areas of a run and the upkeep after an operator's edits, which the operator
+  // frame reaches through UpdateAreas and GetImpactedObjects.
+  // Brings the thin areas up to date after the edits that changed modifiedEdges and modifiedAreas.
+  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
+  // Rebuilds the chains over the modified areas (read and extended) for the step; propagations
+  // receives the chains built anew.
+  HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
+                                   VyrQelArrayOfPtr& propagations);
+  // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
+  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
+  // A new chain built from area (null for a null or deleted area, one already in a chain, or a
+  // failed build); its areas enter the area-to-chain map.
+  VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);
+  // Takes the chain's areas out of the map and the sorted list (appending them to modifiedAreas
+  // when given), deletes it and nulls the pointer.
+  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* modifiedAreas);
+  // The chain that holds area, or null.
+  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area);
+  // The edge simplification operator, null until it exists.
+  VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
+
   int GetStepNumber() const { return _StepNumber; }
+  VyrQelTopAreaSimplificationStep* GetFirstStep() const { return _FirstStep; }
   double GetAngleLimit() const { return _AngleLimit; }
   double GetMinAngle() const { return _MinAngle; }
   double GetNodeDisplacement() const { return _NodeDisplacement; }
@@ -155,6 +181,9 @@ private:
     void Clear() { *this = Operators(); }
   };
 
+  // A row of a step list; builds the steps of a list, one operator each.
+  struct StepRow;
+  HRESULT BuildStepList(std::span<const StepRow> rows);
   // The lock actions of a step and the candidates of its operators.
   HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
 

@@ -45,14 +45,14 @@ void Unbounded(double a[2], double b[2], double c[2])
     }
 }
 
-// Activates the tessellated faces of the skin's faces in the support.
-void ActivateTessFaces(VyrQelTessSupport* support, const VyrQelTopSkin* skin)
+// Makes the tessellated faces of the skin's faces the current ones of the topology manager.
+void ActivateTessFaces(VyrQelTopManager* manager, const VyrQelTopSkin* skin)
 {
   std::vector<VyrQelTessFace*> faces;
   for (int index = 0; index < skin->GetNbFaces(); ++index)
     if (const VyrQelTopFace* face = skin->GetFace(index); face && face->GetTessFace())
       faces.push_back(face->GetTessFace());
-  support->SetCurrentFaces(static_cast<int>(faces.size()), faces.data());
+  manager->ActivateAllTessFace(static_cast<int>(faces.size()), faces.data());
 }
 
 // The polyline of the skin's external contour; null without one.
@@ -79,7 +79,7 @@ HRESULT ContourDimensions(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin*
   const std::unique_ptr<double[]> owned(coordinates);
   if (FAILED(VyrQelMath::FilterCoordinates(count, coordinates)))
     return VYR_FAIL("the feature's outline cannot be filtered");
-  ActivateTessFaces(support, skin);
+  ActivateTessFaces(manager, skin);
   const int counts[1] = {count};
   double length = 0.0;
   double width = 0.0;
@@ -148,7 +148,7 @@ HRESULT HalfBeadDimensions(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopSkin
   if (!curve)
     return E_FAIL;
   const VyrScopeExit release([curve] { curve->Release(); });
-  ActivateTessFaces(support, skin);
+  ActivateTessFaces(manager, skin);
 
   const double topologySize = specs->GetMaxSize();
   const Cyclic contour{curve->GetLength(curve->GetNumberOfPoints() - 1)};

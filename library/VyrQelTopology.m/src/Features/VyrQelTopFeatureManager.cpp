@@ -119,17 +119,14 @@ VyrQelTopFeature* VyrQelTopFeatureManager::CreateFeature(VyrQelTopFeatureType ty
   }
   // The key is taken only once the feature exists: an allocation that throws consumes none.
   const std::uint32_t key = _KeyCounter + 1;
-  VyrQelTopFeature* previousHead = _Heads[head];
-  VyrQelTopFeature* feature = create(this, previousHead, key);
+  VyrQelTopFeature* feature = create(this, _Heads[head], key);
   _KeyCounter = key;
   if (FAILED(feature->Initialize()))
   {
-    // Unlinked by hand: the feature is not the head, so its own removal would take it for a broken
-    // chain.
-    feature->SetNext(nullptr);
+    // Taken as the head for its removal, which gives the head back to the previous one and clears
+    // that one's previous link.
+    _Heads[head] = feature;
     delete feature;
-    if (previousHead)
-      previousHead->SetPrev(nullptr);
     return nullptr;
   }
   _Heads[head] = feature;

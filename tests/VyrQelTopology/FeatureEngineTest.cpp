@@ -376,6 +376,11 @@ TEST(FilletLoops, ThePressedPanelsClosedBendsAreFilletLoops)
   BuiltPart part("pressed-panel.step", 2.5);
   ASSERT_TRUE(SUCCEEDED(part.built));
   VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  // The load already asked for darts, which start from the same work features.
+  int loaded = 0;
+  for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+    loaded += work->IsType(0x4) ? 1 : 0;
+  EXPECT_EQ(loaded, 2);
   features.DeleteAllFeatures();
   VyrQelTopFeatureAlgorithms driver;
   ASSERT_EQ(driver.Initialize(&features, 0x8), S_OK);

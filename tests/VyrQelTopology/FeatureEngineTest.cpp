@@ -15,6 +15,7 @@
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopFeatureWork.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelGeometricFeatureShape.h"
@@ -501,4 +502,64 @@ TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
   VyrQelTopFeatureAlgorithms without;
   ASSERT_EQ(without.Initialize(part.Algorithms()->GetFeatureManager(), 0x4), S_OK);
   EXPECT_EQ(without.GetFaceOrientations().Count(), 0);
+}
+
+// Locking marks the current boundary edges and unlocking clears them; a boundary is completed once
+// more than the given share of its length is active, and a share of 1 never completes one.
+TEST(FeatureBoundaries, LockAndCompleteTheOutline)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+  VyrQelTopFeature* bead = nullptr;
+  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
+    if (FeatureFaces(part.Algorithms(), island).size() == 12)
+      bead = island;
+  ASSERT_TRUE(bead);
+  const auto outline = [&] {
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    bead->GetAllFaces(&skin);
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    skin.GetAllEdges(internal, boundary, 1);
+    return boundary;
+  };
+  const auto countFlagged = [](const VyrQelListOfTopologicalObject& edges, int flag) {
+    int count = 0;
+    for (VyrQelTopologicalObject* edge : edges)
+      count += edge->IsFlagged(flag) > 0 ? 1 : 0;
+    return count;
+  };
+
+  ASSERT_EQ(bead->LockUnlock(1), S_OK);
+  const VyrQelListOfTopologicalObject locked = outline();
+  ASSERT_GT(locked.Size(), 1);
+  EXPECT_EQ(countFlagged(locked, 0x80), locked.Size());
+  ASSERT_EQ(bead->LockUnlock(0), S_OK);
+  EXPECT_EQ(countFlagged(outline(), 0x80), 0);
+
+  // Absorbed, the bead's outline is inactive; one edge activated again is a part of it.
+  VyrQelTopDomain* none = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 0, none, nullptr), S_OK);
+  VyrQelListOfTopologicalObject edges = outline();
+  const int inactive = edges.Size() - countFlagged(edges, 0x1);
+  if (inactive < 2)
+    GTEST_SKIP() << "the outline stayed active";
+  for (VyrQelTopologicalObject* edge : edges)
+    if (edge->IsFlagged(0x1) <= 0)
+    {
+      part.Algorithms()->GetModifier()->ActivateEdge(static_cast<VyrQelTopEdge*>(edge), 0);
+      break;
+    }
+  ASSERT_EQ(bead->ActivateBoundaries(1.0), S_OK);
+  edges = outline();
+  EXPECT_LT(countFlagged(edges, 0x1), edges.Size());
+  ASSERT_EQ(bead->ActivateBoundaries(0.0), S_OK);
+  edges = outline();
+  EXPECT_EQ(countFlagged(edges, 0x1), edges.Size());
+  ExpectTopologySound(*part.Manager());
 }

@@ -161,7 +161,10 @@ public:
         ForEachSkinFace(shape, [&handled](VyrQelTopFace* face) { handled = handled || face->HasCurrentKey() > 0; });
         // A face that another rule's feature holds: the fillet is not ours to remove.
         if (handled)
+        {
+          faces.RemoveAll();
           return S_OK;
+        }
         JudgeShape(shape, kept[static_cast<std::size_t>(index)], nearlyKept[static_cast<std::size_t>(index)],
                    faces, length);
       }

@@ -1,6 +1,7 @@
-// The frame that every topology rule of the hole family shares (the phases it acts on, what it
-// answers for a missing or wrong topology, its component) and the range checks of the suppression
-// rules. Their work on real holes is tested through host requests (tests/Host).
+// The frame that every topology rule of the hole family, and the fillet and rectangle recognition,
+// shares (the phases it acts on, what it answers for a missing or wrong topology, its component) and
+// the range checks of the suppression rules. Their work on real holes is tested through host
+// requests (tests/Host).
 #include "VyrIQelRule.h"
 #include "VyrObject.h"
 #include "VyrQelError.h"
@@ -91,6 +92,8 @@ TEST(HoleRules, EveryRuleFiltersItsPhasesAndArguments)
   const Case cases[] = {
       {"VyrQelTopRuleRecognizeHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleRecognizeOblongHole", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeFillet", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
+      {"VyrQelTopRuleRecognizeRectangle", E_UNEXPECTED, S_FALSE, E_FAIL, S_FALSE},
       {"VyrQelTopRuleSuppressHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppressOblongHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},
       {"VyrQelTopRuleSuppress3DHole", E_INVALIDARG, E_FAIL, S_FALSE, S_FALSE},

@@ -37,6 +37,29 @@ struct BuiltPart
     std::string message;
     if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
       return;
+    Build(size);
+  }
+  // A body built in code, built the same way.
+  static BuiltPart FromBody(VyrBody_var made, double size) { return BuiltPart(made, size); }
+  ~BuiltPart()
+  {
+    if (topology)
+    {
+      topology->Remove();
+      topology->Release();
+    }
+    if (host)
+      host->Release();
+  }
+  BuiltPart(const BuiltPart&) = delete;
+  BuiltPart& operator=(const BuiltPart&) = delete;
+
+private:
+  BuiltPart(VyrBody_var made, double size) : body(made) { Build(size); }
+  void Build(double size)
+  {
+    if (!body)
+      return;
     support = std::make_unique<VyrQelTessSupport>();
     VyrQelPath* path = nullptr;
     if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
@@ -53,18 +76,8 @@ struct BuiltPart
       return;
     built = topology->Build();
   }
-  ~BuiltPart()
-  {
-    if (topology)
-    {
-      topology->Remove();
-      topology->Release();
-    }
-    if (host)
-      host->Release();
-  }
-  BuiltPart(const BuiltPart&) = delete;
-  BuiltPart& operator=(const BuiltPart&) = delete;
+
+public:
 
   VyrQelTopManager* Manager() const { return topology ? topology->GetTopologyManager() : nullptr; }
   VyrQelTopManagerAlgorithms* Algorithms() const { return topology ? topology->GetTopologyManagerAlgorithms() : nullptr; }

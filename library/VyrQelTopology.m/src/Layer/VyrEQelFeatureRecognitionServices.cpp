@@ -14,6 +14,7 @@
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFaceContour.h"
+#include "VyrQelTopFilletRibRuleManager.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithmsServices.h"
@@ -291,13 +292,29 @@ int VyrEQelFeatureRecognitionServices::UpdateNbWasherLayers(const VyrRawCollint&
 }
 
 HRESULT VyrEQelFeatureRecognitionServices::CreateFilletRibFeatures(const VyrRawCollint& tags,
-                                                                  VyrQelList<VyrQelGeometricFeature>&, int, int)
+                                                                  VyrQelList<VyrQelGeometricFeature>& features,
+                                                                  int shape, int splitAllowed)
 {
   VyrQelTopManager* manager = Manager();
-  if (!manager || !manager->GetTopology())
+  VyrIQelTopology* topology = manager ? manager->GetTopology() : nullptr;
+  if (!topology)
     return E_FAIL;
-  if (ObjectsOf(manager, tags, Dimension::Domain, /*activeOnly=*/false).Size() == 0)
+  const VyrQelListOfTopologicalObject domains = ObjectsOf(manager, tags, Dimension::Domain, /*activeOnly=*/false);
+  if (domains.Size() == 0)
     return E_FAIL;
-  // The rib domains are split and described by the fillet-rib rule manager.
-  return VYR_NOT_YET("fillet-rib features");
+  VyrQelTopFilletRibRuleManager ribs(topology);
+  VYR_TRY(ribs.Init(static_cast<VyrQelGeometricFeatureShape>(shape), &domains,
+                    static_cast<unsigned char>(splitAllowed)));
+  for (int i = 0; i < domains.Size(); ++i)
+  {
+    auto* domain = static_cast<VyrQelTopDomain*>(domains.GetFastAt(i));
+    if (!domain->IsActive() || domain->ContainsIsolatedVertices(0))
+      continue;
+    const int contours = domain->GetNumberOfActiveContour();
+    if (contours != 1 && contours != 2)
+      continue;
+    ribs.Reset(domain);
+    ribs.CreateGeometricalFeatures(features, static_cast<VyrQelGeometricFeatureShape>(shape));
+  }
+  return S_OK;
 }

@@ -440,7 +440,10 @@ unsigned char VyrQelTopAreaInternalContour::RecognizeLogoLikePattern(double rati
     return 0;
   if (!valid && !IsFlagged(VyrQelTopInternalContourTooSmall) && _InternalEdges.Size() > 0)
     return 0;
-  if (rings == 1 && _InternalEdges.Size() == 1)
+  // Rings are numbered from 0: a walk whose last ring was ring 1 found one ring of faces behind the
+  // contour and nothing new beyond it.
+  const int lastRing = rings - 1;
+  if (lastRing == 1 && _InternalEdges.Size() == 1)
   {
     VyrQelTopEdge* single = AsEdge(_InternalEdges.GetFastAt(0));
     VyrQelTopVertex* start = nullptr;

@@ -142,6 +142,10 @@ VyrQelArrayOfPtr* VyrQelTopAreaManager::GetAreasRadiallyConnected(VyrQelTopArea*
   VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
   if (!edge)
     return nullptr;
+  // An edge that no area was ever registered on has no neighbour; one in the table without its list
+  // is a fault.
+  if (_Edges->Find(edge) < 0)
+    return nullptr;
   VyrQelArrayOfPtr* onEdge = GetAreasOnEdge(edge);
   if (!onEdge)
   {

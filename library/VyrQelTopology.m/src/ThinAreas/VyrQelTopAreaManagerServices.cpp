@@ -527,7 +527,8 @@ int VyrQelTopAreaPropagation::GetListOfConcernedEdges(double length, VyrQelListO
       const double d = area->GetDistToVertex(side, end, vertex);
       if (!vertex)
       {
-        VYR_QEL_LOG_ERROR(">>>>>>>>>>>>>>VyrQelTopAreaPropagation::GetListOfConcernedEdges Abnormal situation", E_FAIL);
+        VYR_QEL_LOG_ERROR(">>>>>>>>>>>>>>VyrQelTopAreaPropagation::__GetListOfConcernedEdges Abnormal situation",
+                          E_FAIL);
         return 0;
       }
       if (d < 0.0)

@@ -28,7 +28,8 @@ const ShapeRow kShapes[] = {
   {VyrQelShapeHole, "Hole", 1, {{"Diameter", "Length"}}},
   {VyrQelShapeHalfBead, "HalfBead", 2, {{"Width", "Length"}, {"Height", "Length"}}},
   {VyrQelShapeBead, "Bead", 2, {{"Width", "Length"}, {"Height", "Length"}}},
-  {VyrQelShapeRectangle, "Rectangle", 1, {{"Size", "Length"}}},
+  // A mapped rectangle or annulus is selected by its width and radius, as a fillet is.
+  {VyrQelShapeRectangle, "Rectangle", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShapeFlange, "Flange", 1, {{"Width", "Length"}}},
   {VyrQelShapeFillet, "Fillet", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShape3DHole, "3DHole", 1, {{"Diameter", "Length"}}},

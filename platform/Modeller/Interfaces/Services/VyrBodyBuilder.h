@@ -47,6 +47,10 @@ public:
   // The same sheet with its bend cut along the axis into strips faces, each turning through a
   // quarter turn divided by strips.
   static VyrBody_var BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips);
+  // A rib with a rounded top: two walls x = -radius and x = radius rising along z from 0 to
+  // `height`, joined at the top by a half cylinder of `radius` about the line x = 0, z = height;
+  // all `width` wide in y.
+  static VyrBody_var RoundedRib(double height, double width, double radius);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0

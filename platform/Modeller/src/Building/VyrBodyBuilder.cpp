@@ -370,6 +370,24 @@ VyrBody_var VyrBodyBuilder::BentSheetInStrips(double leg1, double leg2, double w
   });
 }
 
+VyrBody_var VyrBodyBuilder::RoundedRib(double height, double width, double radius)
+{
+  if (!(height > 0.0 && width > 0.0 && radius > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = radius;
+    const TopoDS_Face right =
+        Polygon({gp_Pnt(r, 0, 0), gp_Pnt(r, width, 0), gp_Pnt(r, width, height), gp_Pnt(r, 0, height)});
+    // The top: half of the cylinder about the line x = 0, z = height, from +x over +z to -x; the
+    // axis runs along -y, so the face's v runs from -width to 0.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, height), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), r);
+    const TopoDS_Face top = BRepBuilderAPI_MakeFace(cylinder, 0.0, M_PI, -width, 0.0).Face();
+    const TopoDS_Face left =
+        Polygon({gp_Pnt(-r, 0, height), gp_Pnt(-r, width, height), gp_Pnt(-r, width, 0), gp_Pnt(-r, 0, 0)});
+    return Together({right, top, left});
+  });
+}
+
 VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
 {
   if (!(radius > 0.0 && length > 0.0))

@@ -1,0 +1,841 @@
+// The geometric features of fillet-rib domains: the dispatch by shape, the creators of rectangles
+// and annuli, triangles, lenses and undefined domains, the registration that records a feature in
+// the topology stream, and the debug print and drawings.
+
+#include "VyrQelTopFilletRibRuleManager.h"
+
+#include "VyrIQelTopology.h"
+#include "VyrIQelTopologyVisuDebug.h"
+#include "VyrMathPoint.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessCurveServices.h"
+#include "VyrQelTessGeometryCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopPositionOnContour.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireOnContour.h"
+#include "VyrQelTopFilletRibTrace.h"
+#include "VyrQelTraceServices.h"
+#include "VyrSwitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr const char* kSource = "VyrQelTopology.m\\src\\VyrQelTopFilletRibRuleManager";
+constexpr double kNoWidth = -1.0;
+constexpr double kToleranceRatio = 0.1;        // of the mesh size: the corner tolerance
+constexpr double kPathWeight = 0.8;            // of the mean split-path length in a split domain's width
+constexpr double kWidthWeight = 0.2;           // of the mean width
+constexpr double kMaxLateralRatio = 10.0;      // of the mesh size
+constexpr double kThinMainRatio = 0.1;         // main sides this unequal ...
+constexpr double kLongLateralRatio = 0.8;      // ... with a lateral side this long are no triangle
+constexpr double kMaxLensWidthRatio = 3.0;     // of the mesh size
+constexpr double kOrientScaleRatio = 0.001;    // of the model scale
+constexpr double kLargeWidth = 1e6;
+constexpr int kServicesPairs = 3;
+constexpr int kRulePairs = 2;
+constexpr int kMainColour = 247;
+constexpr int kOppositeColour = 242;
+
+VyrTrace* Print()
+{
+  return VyrQelTraceServices::_Print;
+}
+
+void DeleteSides(VyrQelTopFilletRibRuleManager::Sides& sides)
+{
+  for (VyrQelTopWireOnContour*& side : sides)
+  {
+    delete side;
+    side = nullptr;
+  }
+}
+
+void DeleteCorners(VyrQelTopFilletRibRuleManager::Corners& corners)
+{
+  for (VyrQelTopPositionOnContour*& corner : corners)
+  {
+    delete corner;
+    corner = nullptr;
+  }
+}
+
+void ReleaseFeature(VyrQelGeometricFeature*& feature)
+{
+  if (feature)
+    feature->Release();
+  feature = nullptr;
+}
+
+// The first point of a flat one-based list of coordinates.
+void FirstPoint(const VyrRawColldouble& points, double xyz[3])
+{
+  for (int k = 0; k < 3; ++k)
+    xyz[k] = points.Size() >= 3 ? points[k + 1] : 0.0;
+}
+
+double DistanceToPath(const double point[3], const VyrQelTessCurve* path)
+{
+  if (!path)
+    return 0.0;
+  double closest[3];
+  double s = 0.0;
+  double d = 0.0;
+  path->ClosestPoint(point, closest, s, d);
+  return d;
+}
+
+double MeanPathLength(const std::vector<VyrQelTessCurve*>& paths)
+{
+  double sum = 0.0;
+  for (const VyrQelTessCurve* path : paths)
+    sum += path ? path->GetLength(-1) : 0.0;
+  return paths.empty() ? 0.0 : sum / static_cast<double>(paths.size());
+}
+}  // namespace
+
+bool VyrQelTopFilletRibRuleManager::ComputeMeanWidth(VyrQelTopWireOnContour* first, VyrQelTopWireOnContour* second,
+                                                     double& minimum, double& maximum, double& mean,
+                                                     VyrRawColldouble& points1, VyrRawColldouble& points2)
+{
+  minimum = maximum = mean = 0.0;
+  VyrQelTessCurve* c1 = first ? first->GetTessCurve() : nullptr;
+  VyrQelTessCurve* c2 = second ? second->GetTessCurve() : nullptr;
+  if (c1 && c2 &&
+      SUCCEEDED(VyrQelTessCurveServices::ComputeWidth(c1, 1, nullptr, c2, -1, nullptr, _MinMeshSize, 1, minimum,
+                                                      maximum, mean, points1, points2)))
+    return true;
+  mean = _MeshSize;
+  return false;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatures(VyrQelList<VyrQelGeometricFeature>& features,
+                                                                 VyrQelGeometricFeatureShape)
+{
+  if (!_TopDomain)
+    return E_FAIL;
+  Sides sides = {nullptr, nullptr, nullptr, nullptr};
+  Corners corners = {nullptr, nullptr, nullptr, nullptr};
+  int mainSide = -1;
+  int opposite = -1;
+  int lateral0 = -1;
+  int lateral1 = -1;
+  unsigned char switchAllowed = 0;
+  int count = 0;
+  const double tolerance = kToleranceRatio * _MeshSize;
+  const unsigned tag = _TopDomain->GetTag();
+
+  if (!IsSuitcaseCorner(_TopDomain, _MeshSize, _MinMeshSize))
+    _ShapeId = IdentifyShapeSides(tolerance, sides, mainSide, opposite, lateral0, lateral1, switchAllowed, count, corners);
+  int main[2] = {-1, -1};
+  int lateral[2] = {-1, -1};
+  if (_ShapeId != VyrQelFilletShapeUndefined && mainSide >= 0 && opposite >= 0)
+  {
+    if (_VerboseFlag >= 1)
+      VYR_RIB_PRINT("VyrQelTopFilletRibRuleManager::CreateGeometricalFeatures Domain=%u, Shape=%s\n", tag, GetShapeName());
+    main[0] = mainSide;
+    main[1] = opposite;
+    lateral[0] = lateral0;
+    lateral[1] = lateral1;
+    if (FAILED(InitializeConfiguration(sides, mainSide, opposite)))
+    {
+      DeleteSides(sides);
+      DeleteCorners(corners);
+      VYR_RIB_PRINT("Failed to initialize FilleRulesDataManager for domain: %u\n", tag);
+      return E_FAIL;
+    }
+    if (IsNeedToSwitchSides(switchAllowed))
+    {
+      std::swap(main[0], lateral[0]);
+      std::swap(main[1], lateral[1]);
+      if (_VerboseFlag >= 1)
+        VYR_RIB_PRINT("SwitchSide for domain: %u\n", tag);
+    }
+    else if (_VerboseFlag >= 1)
+      VYR_RIB_PRINT("No need to SwitchSide for domain: %u\n", tag);
+  }
+  if (_VerboseFlag >= 1)
+    VYR_RIB_PRINT("******************** Traitement domain=%u Shape=%s\n", tag, GetShapeName());
+
+  static const VyrSwitch noSplit("VyrQelFilletSpecNoSplitAuto");
+  if ((noSplit.IsOn() || !_SplitAllowed) && _ShapeId != VyrQelFilletShapeRectangle &&
+      _ShapeId != VyrQelFilletShapeAnnulus)
+    _ShapeId = VyrQelFilletShapeUndefined;
+
+  VyrQelGeometricFeature* feature = nullptr;
+  if (_Topology && _TopDomain && _TopManagerAlgorithms)
+    Dispatch(VyrQelShapeFillet, nullptr, sides, main, lateral, count, corners, 0, /*releaseFailed=*/true, feature);
+  DeleteSides(sides);
+  DeleteCorners(corners);
+  if (feature)
+  {
+    bool known = false;
+    for (int i = features.Size() - 1; i >= 0 && !known; --i)
+      known = features[i] == feature;
+    if (!known)
+      features.Append(feature);
+    else
+      feature->Release();
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::Dispatch(VyrQelGeometricFeatureShape shape, VyrQelGeometricFeature* existing,
+                                                Sides& sides, int main[2], int lateral[2], int count, Corners& corners,
+                                                unsigned char record, bool releaseFailed,
+                                                VyrQelGeometricFeature*& feature)
+{
+  feature = nullptr;
+  double width = kNoWidth;
+  using Creator = HRESULT (VyrQelTopFilletRibRuleManager::*)(VyrQelGeometricFeature*, VyrQelGeometricFeatureShape,
+                                                             Sides&, int*, int*, int, Corners&, double&,
+                                                             VyrQelGeometricFeature*&, unsigned char);
+  struct Step
+  {
+    bool (*applies)(VyrQelFilletShapeId);
+    Creator creator;
+  };
+  static const Step steps[] = {
+      {[](VyrQelFilletShapeId s) { return s == VyrQelFilletShapeTriangle; },
+       &VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain},
+      {[](VyrQelFilletShapeId s) { return s == VyrQelFilletShapeLens; },
+       &VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain},
+      {[](VyrQelFilletShapeId s) { return s == VyrQelFilletShapeRectangle || s == VyrQelFilletShapeAnnulus; },
+       &VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForRectangularDomain},
+  };
+  for (const Step& step : steps)
+  {
+    if (!step.applies(_ShapeId))
+      continue;
+    const HRESULT created = (this->*step.creator)(existing, shape, sides, main, lateral, count, corners, width,
+                                                  feature, record);
+    if (FAILED(created) || !feature)
+    {
+      // A failed creator's feature is never used: the domain falls back to the undefined one.
+      if (releaseFailed)
+        ReleaseFeature(feature);
+      feature = nullptr;
+      _ShapeId = VyrQelFilletShapeUndefined;
+    }
+  }
+  if (_ShapeId != VyrQelFilletShapeUndefined)
+    return S_OK;
+  const HRESULT undefined = CreateGeometricalFeatureForUndefinedDomain(existing, shape, width, feature, record);
+  if (FAILED(undefined) || !feature)
+  {
+    ReleaseFeature(feature);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateFilletSpecGeomFeatures(Sides& sides, int main[2], int lateral[2],
+                                                                    int count, Corners& corners,
+                                                                    VyrQelGeometricFeature*& feature)
+{
+  feature = nullptr;
+  return Dispatch(VyrQelShapeFillet, nullptr, sides, main, lateral, count, corners, 0, /*releaseFailed=*/true,
+                  feature);
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateDomainGeomFeatures(VyrQelGeometricFeature* existing, Sides& sides,
+                                                                int main[2], int lateral[2], int count,
+                                                                Corners& corners, int& created)
+{
+  created = 0;
+  if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || !_Topology->GetRulesSet())
+    return E_FAIL;
+  VyrQelGeometricFeature* feature = nullptr;
+  VYR_TRY(Dispatch(VyrQelShapeFilletRib, existing, sides, main, lateral, count, corners, 1, /*releaseFailed=*/true,
+                   feature));
+  if (_VerboseFlag >= 2 && _TopDomain)
+    DumpFilletRibGeomFeature(feature, VyrQelShapeFilletRib);
+  created = 1;
+  _Topology->GetRulesSet()->AddGeometricFeature(feature);
+  feature->Release();
+  return S_OK;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::AddToRulesSet(VyrQelGeometricFeature*& feature)
+{
+  VyrQelRulesSet* rules = _Topology ? _Topology->GetRulesSet() : nullptr;
+  if (!feature)
+    return S_OK;
+  if (_VerboseFlag >= 2 && _TopDomain)
+    DumpFilletRibGeomFeature(feature, VyrQelShapeFilletRib);
+  const HRESULT added = rules ? rules->AddGeometricFeature(feature) : E_FAIL;
+  ReleaseFeature(feature);
+  return added;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::RegisterGeometricalFeature(
+    VyrQelGeometricFeature* existing, VyrQelGeometricFeatureShape shape, double width,
+    VyrQelList<VyrQelPointOnSupport>& points, VyrRawCollint& pointTags, VyrQelList<VyrQelTessGeometry>& curves,
+    VyrRawCollint& curveTags, const double* internalPoint, VyrQelGeometricFeature*& feature, unsigned char record)
+{
+  feature = nullptr;
+  VyrQelTopModifier* modifier = _TopManagerAlgorithms ? _TopManagerAlgorithms->GetModifier() : nullptr;
+  if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || !modifier)
+    return E_FAIL;
+
+  const int pairs = shape == VyrQelShapeFillet ? kServicesPairs : kRulePairs;
+  std::vector<double> values(static_cast<std::size_t>(2 * pairs), 0.0);
+  values[0] = values[1] = width > 0.0 ? width : kNoWidth;
+  if (width > 0.0 && width < _MinMeshSize)
+    VYR_RIB_PRINT("CreateGeometricalFeatureForUndefinedDomain: TopDomain= %u, MeanWidth=%f, _MinMeshSize=%f\n",
+              _TopDomain->GetTag(), width, _MinMeshSize);
+
+  VyrRawCollint supports;
+  supports.Append(static_cast<int>(_TopDomain->GetTag()));
+  if (_FeatureShape == VyrQelShapeFilletRib)
+    for (int i = 0; i < _TopDomain->GetNumberOfFaces(0); ++i)
+      if (const VyrQelTopFace* face = _TopDomain->GetIemeFace(i); face && face->IsActive())
+        supports.Append(static_cast<int>(face->GetTag()));
+  VyrRawCollint secondSupports;
+  VyrRawCollint tags = pointTags;
+  const int shapeId = _ShapeId;
+
+  if (record && !existing)
+  {
+    VyrRawColldouble coordinates;
+    for (VyrQelPointOnSupport* point : points)
+    {
+      if (!point)
+        break;
+      const double* xyz = point->GetCoordinates();
+      for (int k = 0; k < 3; ++k)
+        coordinates.Append(xyz[k]);
+    }
+    VyrRawCollint curveCounts;
+    VyrRawColldouble curveCoordinates;
+    for (VyrQelTessGeometry* geometry : curves)
+    {
+      if (!geometry)
+        break;
+      VyrQelTessCurve* curve = nullptr;
+      static_cast<VyrQelTessGeometryCurve*>(geometry)->GetTessCurve(curve);
+      const int n = curve ? curve->GetNumberOfPoints() : 0;
+      curveCounts.Append(n);
+      const float* xyz = curve ? curve->GetCoordinates() : nullptr;
+      for (int j = 0; xyz && j < 3 * n; ++j)
+        curveCoordinates.Append(static_cast<double>(xyz[j]));
+    }
+    modifier->CreateGeometricFeature(shape, pairs, values.data(), &supports, &secondSupports, internalPoint,
+                                     &coordinates, &tags, &curveCounts, &curveCoordinates, &curveTags, &shapeId);
+  }
+  else if (record && existing)
+  {
+    VyrRawCollint streamedSecond;
+    existing->GetSupports(supports, streamedSecond, nullptr, 0);
+    secondSupports = streamedSecond;
+    VyrListPtr<VyrQelPointOnSupport> streamedPoints;
+    VyrRawCollint streamedTags;
+    if (SUCCEEDED(existing->GetPoints(streamedPoints, streamedTags, 0)))
+      tags = streamedTags;
+  }
+
+  VyrListPtr<VyrQelPointOnSupport> pointList;
+  for (VyrQelPointOnSupport* point : points)
+    if (point)
+      pointList.Append(point);
+  VyrListPtr<VyrBaseUnknown> curveList;
+  for (VyrQelTessGeometry* curve : curves)
+    if (curve)
+      curveList.Append(curve);
+  feature = VyrQelTopOperCreateGeometricFeature::CreateFeature(shape, pairs, values.data(), &supports, &secondSupports,
+                                                               internalPoint, &pointList, &tags, &curveList, &curveTags,
+                                                               &shapeId);
+  // The feature keeps clones of the points and its own references on the curves.
+  for (VyrQelPointOnSupport* point : points)
+    delete point;
+  points.RemoveAll();
+  for (VyrQelTessGeometry* curve : curves)
+  {
+    if (!curve)
+      break;
+    curve->Release();
+  }
+  curves.RemoveAll();
+  return S_OK;
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUndefinedDomain(VyrQelGeometricFeature* existing,
+                                                                                  VyrQelGeometricFeatureShape shape,
+                                                                                  double width,
+                                                                                  VyrQelGeometricFeature*& feature,
+                                                                                  unsigned char record)
+{
+  feature = nullptr;
+  if (!_Topology || !_TopDomain || !_TopManagerAlgorithms || !_TopManagerAlgorithms->GetModifier())
+    return E_FAIL;
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  VyrQelList<VyrQelTessGeometry> curves;
+  VyrRawCollint curveTags;
+  return RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, nullptr, feature,
+                                    record);
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForRectangularDomain(
+    VyrQelGeometricFeature* existing, VyrQelGeometricFeatureShape shape, Sides& sides, int main[2], int lateral[2],
+    int count, Corners& corners, double& width, VyrQelGeometricFeature*& feature, unsigned char record)
+{
+  feature = nullptr;
+  width = kNoWidth;
+  if (!_Topology || !_TopDomain || !_TopManagerAlgorithms)
+    return E_FAIL;
+  if (!_TopManagerAlgorithms->GetModifier())
+    return S_OK;
+  if (_ShapeId == VyrQelFilletShapeRectangle)
+    VYR_TRY(OrderCorners(sides, main, lateral, count, corners));
+  VyrRawCollint tags;
+  for (int k = 0; k < count && k < 4; ++k)
+    if (corners[k] && corners[k]->GetVertex())
+      tags.Append(static_cast<int>(corners[k]->GetVertex()->GetTag()));
+  if (_ShapeId == VyrQelFilletShapeRectangle && tags.Size() == 0)
+    return VyrQelTraceServices::QelLogError(kSource, 2524, "\"Failed to retreive 4 corners\"", E_FAIL);
+
+  VyrQelTopWireOnContour* first = main[0] >= 0 && main[0] <= 3 ? sides[main[0]] : nullptr;
+  VyrQelTopWireOnContour* second = main[1] >= 0 && main[1] <= 3 ? sides[main[1]] : nullptr;
+  if (first && second && first->GetTessCurve() && second->GetTessCurve())
+  {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    VyrRawColldouble points1;
+    VyrRawColldouble points2;
+    if (!ComputeMeanWidth(first, second, minimum, maximum, width, points1, points2))
+      VYR_RIB_PRINT("CreateGeometricalFeatureForRectangularDomain: ComputeWidth Failed for domain %u\n", _TopDomain->GetTag());
+    if (_VisStatus > 0 && _VisuDebug)
+    {
+      PathSet set;
+      BuildPathFromPoints(points1, points2, set);
+      VisualizePath(set, _VisStatus > 1 ? 1 : 0);
+      ReleasePathInfos(set);
+    }
+  }
+  if (_ShapeId == VyrQelFilletShapeAnnulus && tags.Size() == 0)
+    tags.Append(0);
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrQelList<VyrQelTessGeometry> curves;
+  VyrRawCollint curveTags;
+  return RegisterGeometricalFeature(existing, shape, width, points, tags, curves, curveTags, nullptr, feature, record);
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain(
+    VyrQelGeometricFeature* existing, VyrQelGeometricFeatureShape shape, Sides& sides, int main[2], int lateral[2],
+    int, Corners&, double& width, VyrQelGeometricFeature*& feature, unsigned char record)
+{
+  feature = nullptr;
+  width = kNoWidth;
+  if (!_Topology || !_TopDomain || !_TessSupport || !_TopManagerAlgorithms)
+    return E_FAIL;
+  if (!_TopManagerAlgorithms->GetModifier())
+    return S_OK;
+  const unsigned tag = _TopDomain->GetTag();
+  const auto inRange = [](int k) { return k >= 0 && k <= 2; };
+  if (!inRange(main[0]) || !inRange(main[1]) || !inRange(lateral[0]))
+  {
+    VYR_RIB_PRINT("Invalid triangular Shape 1 for domain=%u\n", tag);
+    return E_FAIL;
+  }
+  if (main[0] == main[1] || main[0] == lateral[0] || main[1] == lateral[0])
+  {
+    VYR_RIB_PRINT("Invalid triangular Shape 2 for domain=%u\n", tag);
+    return VyrQelTraceServices::QelLogError(kSource, 2596, "\"Invalid triangular Shape 2\"", E_FAIL);
+  }
+  VyrQelTopWireOnContour* a = sides[main[0]];
+  VyrQelTopWireOnContour* b = sides[main[1]];
+  VyrQelTopWireOnContour* side = sides[lateral[0]];
+  if (!a || !b || !side)
+    return E_FAIL;
+
+  const double lateralLength = side->GetLengthOnTess();
+  if (lateralLength > kMaxLateralRatio * _MeshSize)
+  {
+    VYR_RIB_PRINT("VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain: Lateral side too large (%f) "
+              "for Domain %u \n",
+              lateralLength, tag);
+    return E_FAIL;
+  }
+  const auto ratio = [](double x, double y) { return std::max(x, y) > 0.0 ? std::min(x, y) / std::max(x, y) : 0.0; };
+  const double la = a->GetLengthOnTess();
+  const double lb = b->GetLengthOnTess();
+  if (ratio(la, lb) < kThinMainRatio &&
+      (ratio(lateralLength, la) > kLongLateralRatio || ratio(lateralLength, lb) > kLongLateralRatio))
+  {
+    VYR_RIB_PRINT("VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForTriangularDomain: Lateral side too large (%f) "
+              "regarding mainSide (%f)for Domain %u \n",
+              lateralLength, std::min(la, lb), tag);
+    return E_FAIL;
+  }
+
+  VyrQelTopDomainContour* contour = a->GetContour();
+  VyrQelTopPositionOnContour* atA = nullptr;
+  VyrQelTopPositionOnContour* atB = nullptr;
+  if (!contour || contour != b->GetContour() || !VyrQelTopWireOnContour::AreConnected(a, b, atA, atB) || !atA || !atB)
+    return E_FAIL;
+  const double t = atA->GetAbsOnContour();
+  double tip[3];
+  atA->GetCoordinates(tip);
+  const double length = contour->GetLengthOnTess();
+  if (length + 1.0 == 1.0)
+    return E_FAIL;
+  double previous = t - _MinMeshSize;
+  if (previous < 0.0)
+    previous += length;
+  double next = t + _MinMeshSize;
+  if (next > length)
+    next -= length;
+  if (side->IsAbsOnWireSide(previous) || side->IsAbsOnWireSide(next))
+  {
+    VYR_RIB_PRINT("Crossing point on contour for domain: %u, absPrev = %f, absNext = %f\n", tag, previous, next);
+    return E_FAIL;
+  }
+
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  VyrRawColldouble points1;
+  VyrRawColldouble points2;
+  if (!ComputeMeanWidth(a, b, minimum, maximum, mean, points1, points2))
+    VYR_RIB_PRINT("CreateGeometricalFeatureForTriangularDomain: ComputeWidth Failed for domain %u\n", tag);
+  double nearA[3];
+  double nearB[3];
+  FirstPoint(points1, nearA);
+  FirstPoint(points2, nearB);
+  const int orientation = GetPathOrientFromSide(a, b, nearA, nearB, ModelScale() * kOrientScaleRatio);
+  PathSet set;
+  BuildPathFromPoints(points1, points2, set);
+  width = set.Size() > 0 ? kPathWeight * MeanPathLength(set.paths) + kWidthWeight * mean : mean;
+
+  if (set.Size() < 2)
+  {
+    ReleasePathInfos(set);
+    return E_FAIL;
+  }
+  const int order = DistanceToPath(tip, set.paths.back()) < DistanceToPath(tip, set.paths.front()) ? -1 : 1;
+  if (FAILED(SuppressNearestPathFromExtremity(tip, order, set)) || set.Size() == 0)
+  {
+    if (set.Size() == 0)
+      VYR_RIB_PRINT("CreateGeometricalFeatureForTriangularDomain : All path deleted for Topdomain= %u\n", tag);
+    ReleasePathInfos(set);
+    return E_FAIL;
+  }
+  if (_VisStatus > 0 && _VisuDebug)
+    VisualizePath(set, _VisStatus > 1 ? 1 : 0);
+
+  VyrQel2DPointOnSupport* start = nullptr;
+  VyrQel2DPointOnSupport* end = nullptr;
+  VyrQelTessCurve* path = nullptr;
+  unsigned char internal = 1;
+  double internalPoint[3] = {0.0, 0.0, 0.0};
+  const HRESULT optimized = OptimizeSplitPath(contour, tip, order, set, start, end, path, internal, internalPoint);
+  ReleasePathInfos(set);
+  const auto releaseChosen = [&] {
+    delete start;
+    delete end;
+    if (path)
+      path->Release();
+    start = end = nullptr;
+    path = nullptr;
+  };
+  if (FAILED(optimized) || !internal || !path)
+  {
+    releaseChosen();
+    return E_FAIL;
+  }
+  if (_VisStatus == 1 && _VisuDebug)
+    VisualizeConfiguration(a, b, 1, tip, internalPoint, previous, next);
+
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  VyrQelList<VyrQelTessGeometry> curves;
+  VyrRawCollint curveTags;
+  const HRESULT built =
+      BuildPointsAndCurves(a, b, side, 1, &start, &end, &path, &orientation, points, pointTags, curves, curveTags);
+  releaseChosen();
+  if (FAILED(built))
+    return E_FAIL;
+  return RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internalPoint, feature,
+                                    record);
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForLensDomain(
+    VyrQelGeometricFeature* existing, VyrQelGeometricFeatureShape shape, Sides& sides, int main[2], int lateral[2],
+    int, Corners&, double& width, VyrQelGeometricFeature*& feature, unsigned char record)
+{
+  feature = nullptr;
+  width = kNoWidth;
+  if (!_Topology || !_TopManagerAlgorithms || !_TopDomain)
+    return E_FAIL;
+  if (!_TopManagerAlgorithms->GetModifier())
+    return S_OK;
+  const unsigned tag = _TopDomain->GetTag();
+  const auto inRange = [](int k) { return k >= 0 && k <= 2; };
+  if (!inRange(main[0]) || !inRange(main[1]) || lateral[0] >= 0 || lateral[1] >= 0)
+  {
+    VYR_RIB_PRINT("MainSidesIndex[0]= %d, MainSidesIndex[1] = %d, LateralSidesIndex[0]= %d, LateralSidesIndex[1]= %d\n",
+              main[0], main[1], lateral[0], lateral[1]);
+    return E_FAIL;
+  }
+  if (main[0] == main[1])
+    return VyrQelTraceServices::QelLogError(kSource, 2806, "\"Invalid lens Shape 2\"", E_FAIL);
+  VyrQelTopWireOnContour* a = sides[main[0]];
+  VyrQelTopWireOnContour* b = sides[main[1]];
+  VyrQelTopDomainContour* contour = a ? a->GetContour() : nullptr;
+  VyrQelTopPositionOnContour* first = nullptr;
+  VyrQelTopPositionOnContour* last = nullptr;
+  if (a)
+    a->GetExtremities(first, last);
+  if (!a || !b || !contour || contour != b->GetContour() || !first || !last)
+    return E_FAIL;
+  double tips[2][3];
+  first->GetCoordinates(tips[0]);
+  last->GetCoordinates(tips[1]);
+
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  VyrRawColldouble points1;
+  VyrRawColldouble points2;
+  if (!ComputeMeanWidth(a, b, minimum, maximum, mean, points1, points2))
+    VYR_RIB_PRINT("CreateGeometricalFeatureForLensDomain: ComputeWidth Failed for domain %u\n", tag);
+  if (maximum > kMaxLensWidthRatio * _MeshSize)
+  {
+    VYR_RIB_PRINT("CreateGeometricalFeatureForLensDomain::CreateGeometricalFeatureForLensDomain: Main side too large (%f) "
+              "for Domain %u \n",
+              maximum, tag);
+    return E_FAIL;
+  }
+  double nearA[3];
+  double nearB[3];
+  FirstPoint(points1, nearA);
+  FirstPoint(points2, nearB);
+  const int orientation = GetPathOrientFromSide(a, b, nearA, nearB, ModelScale() * kOrientScaleRatio);
+  PathSet set;
+  BuildPathFromPoints(points1, points2, set);
+  width = set.Size() > 0 ? kPathWeight * MeanPathLength(set.paths) + kWidthWeight * mean : mean;
+
+  VyrQel2DPointOnSupport* starts[2] = {nullptr, nullptr};
+  VyrQel2DPointOnSupport* ends[2] = {nullptr, nullptr};
+  VyrQelTessCurve* paths[2] = {nullptr, nullptr};
+  double internalPoint[3] = {0.0, 0.0, 0.0};
+  const auto release = [&] {
+    ReleasePathInfos(set);
+    for (int k = 0; k < 2; ++k)
+    {
+      delete starts[k];
+      delete ends[k];
+      if (paths[k])
+        paths[k]->Release();
+      starts[k] = ends[k] = nullptr;
+      paths[k] = nullptr;
+    }
+  };
+  for (int k = 0; k < 2; ++k)
+  {
+    const int order = GetOrderOfPathFromExtremity(tips[k], set);
+    if (order == 0)
+    {
+      release();
+      return E_FAIL;
+    }
+    const HRESULT suppressed = SuppressNearestPathFromExtremity(tips[k], order, set);
+    if (set.Size() == 0)
+    {
+      VYR_RIB_PRINT("CreateGeometricalFeatureForLensDomain : All path deleted on extremity %d for TopDomain= %u\n", k, tag);
+      release();
+      return E_FAIL;
+    }
+    if (FAILED(suppressed))
+    {
+      release();
+      return E_FAIL;
+    }
+    if (k == 0 && _VisStatus >= 1)
+      VisualizePath(set, 0);
+    unsigned char internal = k == 1 ? 1 : 0;
+    double point[3] = {0.0, 0.0, 0.0};
+    if (FAILED(OptimizeSplitPath(contour, tips[k], order, set, starts[k], ends[k], paths[k], internal, point)) ||
+        !paths[k])
+    {
+      release();
+      return E_FAIL;
+    }
+    if (k == 1)
+      std::copy(point, point + 3, internalPoint);
+  }
+  if (_VisStatus == 1 && _VisuDebug)
+  {
+    const double both[6] = {tips[0][0], tips[0][1], tips[0][2], tips[1][0], tips[1][1], tips[1][2]};
+    VisualizeConfiguration(a, b, 2, both, internalPoint, -1.0, -1.0);
+  }
+  const int orientations[2] = {orientation, orientation};
+  VyrQelList<VyrQelPointOnSupport> points;
+  VyrRawCollint pointTags;
+  VyrQelList<VyrQelTessGeometry> curves;
+  VyrRawCollint curveTags;
+  const HRESULT built =
+      BuildPointsAndCurves(a, b, nullptr, 2, starts, ends, paths, orientations, points, pointTags, curves, curveTags);
+  release();
+  if (FAILED(built))
+    return E_FAIL;
+  return RegisterGeometricalFeature(existing, shape, width, points, pointTags, curves, curveTags, internalPoint, feature,
+                                    record);
+}
+
+HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricFeature* feature,
+                                                               VyrQelGeometricFeatureShape shape)
+{
+  if (!_TopDomain)
+    return E_FAIL;
+  VyrTrace* print = Print();
+  const auto out = [print](const char* text) {
+    if (print)
+      print->TraPrint("%s", text);
+  };
+  constexpr const char* kEnd = "\n********** End   dump of fillet rib geom feature **********\n";
+  out("\n********** Begin dump of fillet rib geom feature **********\n");
+  if (!feature)
+  {
+    VYR_RIB_PRINT("GeomFeature= NULL for domain: %u\n", _TopDomain->GetTag());
+    out(kEnd);
+    return E_FAIL;
+  }
+  if (feature->GetShape() != shape)
+    return E_FAIL;
+  double widths[2] = {0.0, 0.0};
+  feature->GetGeometricParameter(0, widths);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  feature->GetSupports(supports, second, nullptr, 0);
+  VyrQelTopManager* manager = _TopDomain->GetTopManager();
+  if (supports.Size() == 0)
+  {
+    VYR_RIB_PRINT("Invalid number of topological tags in GeomFeature: %d\n", supports.Size());
+    out(kEnd);
+    return S_OK;
+  }
+  if (static_cast<unsigned>(supports[1]) != _TopDomain->GetTag())
+  {
+    VYR_RIB_PRINT("Unconsistency between Geom Feature Topdomain tag and tag of current domain = %u\n", _TopDomain->GetTag());
+    out(kEnd);
+    return S_OK;
+  }
+  VyrQelTopologicalObject* object = manager ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(supports[1])) : nullptr;
+  if (!object || object->GetDimension() != VyrQelTopologicalDimension::Domain)
+  {
+    out("Invalid TopDomain tag store in GeomFeature\n");
+    out(kEnd);
+    return S_OK;
+  }
+  VYR_RIB_PRINT("TopDomain number: %u\n", _TopDomain->GetTag());
+  VYR_RIB_PRINT("TopDomain shape: %s\n", GetShapeName());
+  if (widths[0] > kLargeWidth)
+    VYR_RIB_PRINT("MinWidth =%g, MaxWidth =%g\n", widths[0], widths[1]);
+  else
+    VYR_RIB_PRINT("MinWidth =%8.3f, MaxWidth =%8.3f\n", widths[0], widths[1]);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint tags;
+  feature->GetPoints(points, tags, 0);
+  // A point without its own tag cannot be named.
+  if (points.Size() != tags.Size())
+  {
+    out(kEnd);
+    return E_FAIL;
+  }
+  for (int i = 1; i <= points.Size(); ++i)
+  {
+    VyrQelTopologicalObject* carrier = manager ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(tags[i])) : nullptr;
+    if (!carrier || !points[i])
+    {
+      out("Failed to identify topObject linked to point in GeomFeature\n");
+      break;
+    }
+    const double* xyz = points[i]->GetCoordinates();
+    const char* kind = carrier->GetDimension() == VyrQelTopologicalDimension::Vertex ? "(TopVertex)" : "(TopEdge  )";
+    VYR_RIB_PRINT("tagPt[%3d]=%8u %s, Coor[%3d]=%10.4f, %10.4f, %10.4f\n", i - 1, static_cast<unsigned>(tags[i]), kind, i - 1,
+              xyz[0], xyz[1], xyz[2]);
+  }
+  VyrListPtr<VyrBaseUnknown> curves;
+  VyrRawCollint curveTags;
+  feature->GetCurves(curves, curveTags);
+  for (int i = 1; i <= curves.Size() && i <= curveTags.Size(); ++i)
+  {
+    auto* geometry = dynamic_cast<VyrQelTessGeometryCurve*>(curves[i]);
+    VyrQelTessCurve* curve = nullptr;
+    if (!geometry || FAILED(geometry->GetTessCurve(curve)) || !curve)
+    {
+      out("No tesscurve found for geometrical feature!!!\n");
+      break;
+    }
+    VyrQelTopologicalObject* carrier =
+        manager ? manager->GetObjectFromStreamNumber(static_cast<unsigned>(curveTags[i])) : nullptr;
+    if (!carrier || carrier->GetDimension() != VyrQelTopologicalDimension::Domain)
+    {
+      VYR_RIB_PRINT("Invalid curve tag=%u\n", static_cast<unsigned>(curveTags[i]));
+      break;
+    }
+    VYR_RIB_PRINT("Curve[%d] = %p, tag=%u\n", i - 1, static_cast<const void*>(curve), static_cast<unsigned>(curveTags[i]));
+  }
+  out(kEnd);
+  return S_OK;
+}
+
+void VyrQelTopFilletRibRuleManager::VisualizeConfiguration(VyrQelTopWireOnContour* a, VyrQelTopWireOnContour* b, int n,
+                                                           const double* points, const double* internalPoint,
+                                                           double previous, double next)
+{
+  if (!_VisStatus || !_VisuDebug)
+    return;
+  const auto label = [this](VyrQelTopWireOnContour* side, const char* text, int colour) {
+    VyrQelTessCurve* curve = side ? side->GetTessCurve() : nullptr;
+    if (!curve)
+      return;
+    double middle[3];
+    int segment = 0;
+    curve->GetCoorOnTess(0.5 * curve->GetLength(-1), segment, middle);
+    _VisuDebug->DrawText(middle, text, VyrIQelTopologyVisuDebug::Black, VyrIQelTopologyVisuDebug::MiddleCenter);
+    for (int j = 1; j < curve->GetNumberOfPoints(); ++j)
+    {
+      double p[3];
+      double q[3];
+      curve->GetCoordinatesAt(j - 1, p);
+      curve->GetCoordinatesAt(j, q);
+      _VisuDebug->DrawLine(p, q, static_cast<VyrIQelTopologyVisuDebug::VyrQelVisuDedugColor>(colour), 1);
+    }
+  };
+  label(a, "Main", kMainColour);
+  label(b, "Opposite", kOppositeColour);
+  for (int i = 0; i < n; ++i)
+    _VisuDebug->DrawText(points + 3 * i, "Pt", VyrIQelTopologyVisuDebug::Black, VyrIQelTopologyVisuDebug::MiddleCenter);
+  if (internalPoint)
+    _VisuDebug->DrawText(internalPoint, "Internal", VyrIQelTopologyVisuDebug::Black,
+                         VyrIQelTopologyVisuDebug::MiddleCenter);
+  VyrQelTopDomainContour* contour = a ? a->GetContour() : nullptr;
+  VyrQelTessCurve* curve = contour ? contour->GetTessSupport() : nullptr;
+  for (const auto& [abscissa, text] : {std::pair{previous, "Prev"}, std::pair{next, "Next"}})
+    if (curve && abscissa >= 0.0)
+    {
+      double xyz[3];
+      int segment = 0;
+      curve->GetCoorOnTess(abscissa, segment, xyz);
+      _VisuDebug->DrawText(xyz, text, VyrIQelTopologyVisuDebug::Black, VyrIQelTopologyVisuDebug::MiddleCenter);
+    }
+  if (curve)
+    curve->Release();
+}

@@ -1,0 +1,477 @@
+// The fillet-rib rule manager on small domains: each shape it recognises gets the feature that says
+// how it is meshed (corners for rectangles and annuli, split points, curves and an internal point
+// for triangles and lenses, the width alone for undefined domains), and the width is the domain's.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrEQelTopRuleRecognizeFilletRib.h"
+#include "VyrIQelRule.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFilletRibRuleManager.h"
+#include "VyrQelTopPositionOnContour.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopWireOnContour.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+
+// The first active domain whose face is curved, else the first active domain.
+VyrQelTopDomain* RibDomain(VyrQelTopManager& manager)
+{
+  VyrQelTopDomain* first = nullptr;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    if (!domain->IsActive())
+      continue;
+    if (!first)
+      first = domain;
+    const VyrQelTopFace* face = domain->GetIemeFace(0);
+    if (face && !face->IsPlane(0.001))
+      return domain;
+  }
+  return first;
+}
+
+// What the services path makes of one domain.
+struct RibFeature
+{
+  VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+  int features = 0;
+  int pairs = 0;
+  double width[2] = {0.0, 0.0};
+  int pointTags = 0;
+  int vertexTags = 0;
+  int points = 0;
+  int curves = 0;
+  int supports = 0;
+  unsigned firstSupport = 0;
+};
+
+RibFeature Describe(VyrTestBuiltTopology& part, VyrQelTopDomain* domain, unsigned char splitAllowed)
+{
+  RibFeature described;
+  VyrQelTopFilletRibRuleManager ribs(&part.topology);
+  VyrQelListOfTopologicalObject domains;
+  domains.Append(domain);
+  EXPECT_EQ(ribs.Init(VyrQelShapeFillet, &domains, splitAllowed), S_OK);
+  ribs.Reset(domain);
+  VyrQelList<VyrQelGeometricFeature> features;
+  EXPECT_EQ(ribs.CreateGeometricalFeatures(features, VyrQelShapeFillet), S_OK);
+  described.shape = ribs.GetShapeId();
+  described.features = features.Size();
+  if (VyrQelGeometricFeature* feature = features[0])
+  {
+    EXPECT_EQ(feature->GetShape(), VyrQelShapeFillet);
+    described.pairs = feature->GetNumberOfGeometricParameters();
+    feature->GetGeometricParameter(0, described.width);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint tags;
+    feature->GetPoints(points, tags, 0);
+    described.points = points.Size();
+    described.pointTags = tags.Size();
+    for (int i = 1; i <= tags.Size(); ++i)
+      if (VyrQelTopologicalObject* object = part.Manager().GetObjectFromStreamNumber(static_cast<unsigned>(tags[i]));
+          object && object->GetDimension() == VyrQelTopologicalDimension::Vertex)
+        ++described.vertexTags;
+    VyrListPtr<VyrBaseUnknown> curves;
+    VyrRawCollint curveTags;
+    feature->GetCurves(curves, curveTags);
+    described.curves = curves.Size();
+    VyrRawCollint supports;
+    VyrRawCollint second;
+    feature->GetSupports(supports, second, nullptr, 0);
+    described.supports = supports.Size();
+    described.firstSupport = supports.Size() > 0 ? static_cast<unsigned>(supports[1]) : 0u;
+  }
+  for (VyrQelGeometricFeature* feature : features)
+    if (feature)
+      feature->Release();
+  return described;
+}
+
+struct ShapeCase
+{
+  const char* name;
+  std::function<VyrBody_var()> body;
+  unsigned char splitAllowed;
+  VyrQelFilletShapeId shape;
+  int pointTags;     // the feature's point tags
+  int vertexTags;    // of which on vertices
+  int curves;        // split curves
+  double minWidth;   // the width pair (w, w) lies in [minWidth, maxWidth]; -1 for none
+  double maxWidth;
+};
+}  // namespace
+
+TEST(FilletRibShapes, EachShapeGetsItsFeature)
+{
+  const double r = 5.0;
+  const ShapeCase cases[] = {
+      // Four right angles: the corners, the first two bounding a lateral side; the width across.
+      {"rectangle", [] { return VyrBodyBuilder::Rectangle(40.0, 10.0); }, 1, VyrQelFilletShapeRectangle, 4, 4, 0,
+       9.9, 10.1},
+      // A rib whose top is a half round between two walls: its width lies between the chord 2r
+      // and the arc pi r.
+      {"half round", [r] { return VyrBodyBuilder::RoundedRib(20.0, 40.0, r); }, 1, VyrQelFilletShapeRectangle, 4, 4,
+       0, 2.0 * r - 0.01, std::numbers::pi * r + 0.01},
+      // Two smooth contours: no corner, one tag 0; the width is the ring's.
+      {"annulus", [] { return VyrBodyBuilder::Annulus(20.0, 10.0); }, 1, VyrQelFilletShapeAnnulus, 1, 0, 0, 9.9,
+       10.1},
+      // A thin triangle of tip 8.6 degrees and a lateral side of 6: split once near the tip, the
+      // split curve's ends and the lateral side's two vertices.
+      {"triangle", [] { return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}); },
+       1, VyrQelFilletShapeTriangle, 4, 2, 1, 0.01, 6.0},
+      // Two arcs meeting at two tips of 45 degrees: split near each tip.
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, 1, VyrQelFilletShapeLens, 4, 0, 2, 0.01, 6.0},
+      // Without splitting, a triangle is undefined: no points, no curves, no width.
+      {"triangle unsplit",
+       [] { return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}); }, 0,
+       VyrQelFilletShapeUndefined, 0, 0, 0, -1.0, -1.0},
+  };
+  for (const ShapeCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body(), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    const RibFeature feature = Describe(part, domain, c.splitAllowed);
+    EXPECT_EQ(feature.shape, c.shape);
+    ASSERT_EQ(feature.features, 1);
+    EXPECT_EQ(feature.pairs, 3);
+    EXPECT_EQ(feature.width[0], feature.width[1]);
+    if (c.minWidth < 0.0)
+      EXPECT_EQ(feature.width[0], -1.0);
+    else
+    {
+      EXPECT_GE(feature.width[0], c.minWidth);
+      EXPECT_LE(feature.width[0], c.maxWidth);
+    }
+    EXPECT_EQ(feature.pointTags, c.pointTags);
+    EXPECT_EQ(feature.vertexTags, c.vertexTags);
+    EXPECT_EQ(feature.curves, c.curves);
+    // The services feature is supported by the domain alone.
+    EXPECT_EQ(feature.supports, 1);
+    EXPECT_EQ(feature.firstSupport, domain->GetTag());
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
+TEST(FilletRibShapes, CornersAreSortedSharpestFirstAndNeverUnmeasured)
+{
+  // A square with a vertex in the middle of two sides: four corners of 90 degrees and two flat
+  // ones of 180, every one measured.
+  VyrTestBuiltTopology part(SquareWithMidSideVertices(), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  VyrQelMapOfObject corners;
+  ASSERT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(domain->HasMonoContourActive(), 1.0, corners), S_OK);
+  ASSERT_EQ(corners.GetCount(), 6);
+  double previous = -1.0;
+  for (int i = 0; i < corners.GetCount(); ++i)
+  {
+    const void* key = nullptr;
+    double angle = -1.0;
+    ASSERT_TRUE(corners.GetElement(i, key, angle));
+    EXPECT_GE(angle, previous);
+    EXPECT_GE(angle, 0.0);
+    EXPECT_NEAR(angle, i < 4 ? 90.0 : 180.0, 1.0);
+    ASSERT_NE(static_cast<const VyrQelTopPositionOnEdge*>(key)->GetVertex(), nullptr);
+    previous = angle;
+  }
+  VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  EXPECT_EQ(corners.GetCount(), 0);
+
+  EXPECT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(nullptr, 1.0, corners), E_INVALIDARG);
+}
+
+TEST(FilletRibShapes, InitRefusesATopologyWithoutSizes)
+{
+  VyrQelTopFilletRibRuleManager unbound(nullptr);
+  EXPECT_EQ(unbound.Init(VyrQelShapeFilletRib, nullptr, 1), E_FAIL);
+  EXPECT_EQ(unbound.AddRules(0), -1);
+  EXPECT_STREQ(unbound.GetShapeName(), "UndefinedShape");
+  unbound.Reset(nullptr);
+  EXPECT_EQ(unbound.GetShapeId(), VyrQelFilletShapeUndefined);
+}
+
+namespace
+{
+// A flat horseshoe band between a half circle of radius 20 and one of radius 14, bulging out to 18
+// at its top so that its two long sides come within 2 of each other there; its ends are 6 long.
+VyrBody_var PinchedHorseshoe()
+{
+  constexpr int kSegments = 24;
+  std::vector<std::array<double, 3>> corners;
+  for (int i = 0; i <= kSegments; ++i)
+  {
+    const double angle = std::numbers::pi * i / kSegments;
+    corners.push_back({20.0 * std::cos(angle), 20.0 * std::sin(angle), 0.0});
+  }
+  for (int i = kSegments; i >= 0; --i)
+  {
+    const double angle = std::numbers::pi * i / kSegments;
+    const double bump = std::max(0.0, 1.0 - std::abs(angle - 0.5 * std::numbers::pi) / (std::numbers::pi / 6.0));
+    const double radius = 14.0 + 4.0 * bump;
+    corners.push_back({radius * std::cos(angle), radius * std::sin(angle), 0.0});
+  }
+  return VyrBodyBuilder::PolygonSheet(corners);
+}
+
+// The manager bound to one domain of a built part with a rule set, and the domain's configuration.
+struct RibSetup
+{
+  RibSetup(VyrTestBuiltTopology& part, VyrQelTopDomain* domain) : ribs(&part.topology)
+  {
+    rules.Attach(new VyrQelRulesSet());
+    part.topology.rules = rules.Get();
+    domains.Append(domain);
+    initialized = ribs.Init(VyrQelShapeFillet, &domains, 1);
+    ribs.Reset(domain);
+  }
+  ~RibSetup() { Clear(); }
+  void Clear()
+  {
+    for (VyrQelTopWireOnContour*& side : sides)
+    {
+      delete side;
+      side = nullptr;
+    }
+    for (VyrQelTopPositionOnContour*& corner : corners)
+    {
+      delete corner;
+      corner = nullptr;
+    }
+  }
+  // The features of the rule set: their count, and for each its curves and point tags.
+  std::vector<std::pair<int, int>> Features() const
+  {
+    std::vector<std::pair<int, int>> found;
+    VyrQelList<VyrQelGeometricFeature> features;
+    rules->GetGeometricFeatures(features, VyrQelShapeFilletRib);
+    for (VyrQelGeometricFeature* feature : features)
+    {
+      VyrListPtr<VyrBaseUnknown> curves;
+      VyrRawCollint curveTags;
+      feature->GetCurves(curves, curveTags);
+      VyrListPtr<VyrQelPointOnSupport> points;
+      VyrRawCollint tags;
+      feature->GetPoints(points, tags, 0);
+      found.emplace_back(curves.Size(), tags.Size());
+    }
+    return found;
+  }
+
+  VyrQelRulesSet_var rules;
+  VyrQelListOfTopologicalObject domains;
+  VyrQelTopFilletRibRuleManager ribs;
+  HRESULT initialized = E_FAIL;
+  VyrQelTopFilletRibRuleManager::Sides sides = {nullptr, nullptr, nullptr, nullptr};
+  VyrQelTopFilletRibRuleManager::Corners corners = {nullptr, nullptr, nullptr, nullptr};
+  int main[2] = {-1, -1};
+  int lateral[2] = {-1, -1};
+  int count = 0;
+};
+}  // namespace
+
+TEST(FilletRibShapes, APinchedRectangleIsCutIntoTwoArms)
+{
+  VyrTestBuiltTopology part(PinchedHorseshoe(), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  unsigned char switchAllowed = 0;
+  ASSERT_EQ(setup.ribs.IdentifyShapeSides(0.1 * kMeshSize, setup.sides, setup.main[0], setup.main[1], setup.lateral[0],
+                                          setup.lateral[1], switchAllowed, setup.count, setup.corners),
+            VyrQelFilletShapeRectangle);
+  ASSERT_EQ(setup.ribs.InitializeConfiguration(setup.sides, setup.main[0], setup.main[1]), S_OK);
+  EXPECT_FALSE(setup.ribs.IsNeedToSwitchSides(switchAllowed));  // a flat band: no fillet to run along
+
+  VyrQelHashPTab biTangent(8, 8);
+  unsigned char uShaped = 0;
+  EXPECT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_FALSE);
+  biTangent.FindOrAdd(domain);
+  ASSERT_EQ(setup.ribs.UShapeDetection(setup.sides, setup.main, setup.lateral, biTangent, uShaped), S_OK);
+  ASSERT_EQ(uShaped, 1);
+
+  double width = 0.0;
+  VyrQelGeometricFeature* feature = nullptr;
+  EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUShapedDomain(nullptr, VyrQelShapeFilletRib, setup.sides, setup.main,
+                                                                setup.lateral, setup.count, setup.corners, width,
+                                                                feature, 1),
+            S_OK);
+  EXPECT_EQ(feature, nullptr);  // the rule set holds them
+  EXPECT_GT(width, 2.0);        // the band is 6 wide but for its pinch
+  EXPECT_LT(width, 6.0);
+  // One feature an arm, each with its split curve, the cut's two ends and the arm's end vertices.
+  const std::vector<std::pair<int, int>> arms = setup.Features();
+  ASSERT_EQ(arms.size(), 2u);
+  for (const auto& [curves, tags] : arms)
+  {
+    EXPECT_EQ(curves, 1);
+    EXPECT_EQ(tags, 4);
+  }
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+}
+
+TEST(FilletRibShapes, ATriTangentDomainTakesItsShapeFromItsCornersAndItsCutsFromItsAxis)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<VyrBody_var()> body;
+    VyrQelFilletShapeId shape;
+    int curves;
+  };
+  const Case cases[] = {
+      // Two sharp corners and no other below 105 degrees: a lens, cut near both tips.
+      {"lens", [] { return VyrBodyBuilder::Lens(30.0, 6.0); }, VyrQelFilletShapeLens, 2},
+      // One further corner below 105 degrees: a triangle.
+      {"triangle", [] { return VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {40.0, -3.0, 0.0}, {40.0, 3.0, 0.0}}); },
+       VyrQelFilletShapeTriangle, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestBuiltTopology part(c.body(), kMeshSize);
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopDomain* domain = RibDomain(part.Manager());
+    ASSERT_NE(domain, nullptr);
+    RibSetup setup(part, domain);
+    ASSERT_EQ(setup.initialized, S_OK);
+    double width = 0.0;
+    VyrQelGeometricFeature* feature = nullptr;
+    VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+    EXPECT_EQ(setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+                  nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners,
+                  width, feature, shape, 1),
+              S_OK);
+    EXPECT_EQ(shape, c.shape);
+    EXPECT_EQ(setup.ribs.GetShapeId(), c.shape);
+    EXPECT_GT(width, 0.0);
+    const std::vector<std::pair<int, int>> features = setup.Features();
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0].first, c.curves);
+    EXPECT_EQ(features[0].second, 2 * c.curves);
+    EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  }
+}
+
+TEST(FilletRibShapes, AJunctionWhoseAngleCannotBeMeasuredIsNoCorner)
+{
+  // A rectangle's contour with its second and third uses exchanged: three junctions join uses that
+  // do not meet, and only the last one is a corner. An unmeasured angle would otherwise sort first
+  // and pass for the sharpest corner.
+  VyrTestBuiltTopology part(VyrBodyBuilder::Rectangle(40.0, 10.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelTopDomainContour* contour = RibDomain(part.Manager())->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(contour->GetNumberOfComponents(), 4);
+  const auto exchange = [contour] {
+    VyrQelTopEdgeUse* second = contour->GetComponentAt(1);
+    VyrQelTopEdgeUse* third = contour->GetComponentAt(2);
+    second->AddRef();
+    third->AddRef();
+    contour->ReplaceComponentAt(1, third);
+    contour->ReplaceComponentAt(2, second);
+    second->Release();
+    third->Release();
+  };
+  exchange();
+  VyrQelMapOfObject corners;
+  EXPECT_EQ(VyrQelTopFilletRibRuleManager::ComputeAngles(contour, 1.0, corners), S_OK);
+  ASSERT_EQ(corners.GetCount(), 1);
+  const void* key = nullptr;
+  double angle = -1.0;
+  ASSERT_TRUE(corners.GetElement(0, key, angle));
+  EXPECT_NEAR(angle, 90.0, 1.0);
+  VyrQelTopFilletRibRuleManager::ReleaseCorners(corners);
+  exchange();
+}
+
+TEST(FilletRibRule, IsMadeByItsLateTypeAndRunsOnlyInItsPhases)
+{
+  VyrTestBuiltTopology part(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology.rules = rules.Get();
+  VyrIQelRule* created = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFilletRib", created), S_OK);
+  auto* rule = dynamic_cast<VyrEQelTopRuleRecognizeFilletRib*>(created);
+  ASSERT_NE(rule, nullptr);
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+
+  EXPECT_EQ(rule->Execute(nullptr, phase(2)), E_UNEXPECTED);
+  EXPECT_EQ(rule->Execute(&part.topology, phase(1)), S_FALSE);
+  EXPECT_EQ(rule->Execute(&part.topology, phase(4)), S_FALSE);
+  // An argument that offers no topology interface is refused in the phases the rule acts on.
+  EXPECT_EQ(rule->Execute(&part.topology, phase(2)), E_FAIL);
+  EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+
+  EXPECT_EQ(rule->InitializeFacesType(nullptr, &part.Manager()), E_INVALIDARG);
+  EXPECT_FALSE(rule->IsTypedDomain(nullptr));
+  // No face of the part belongs to a rib fillet, and no fillet-rib feature was streamed: no domain
+  // is typed.
+  rule->InitializeFacesType(&part.algorithms, &part.Manager());
+  EXPECT_FALSE(rule->IsTypedDomain(RibDomain(part.Manager())));
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+  created->Release();
+}
+
+TEST(FilletRibShapes, TheCutsOfAShortTriTangentAxisStayOnIt)
+{
+  // With the minimum size as large as the mesh size, the whole axis of a 12 long lens lies nearer
+  // to its first point than the first cut must keep away: the walk stops at the axis's last point
+  // (the sanitizer build catches a walk past it). The lens still gets its feature or none, whole.
+  VyrTestBuiltTopology part(VyrBodyBuilder::Lens(12.0, 3.0), kMeshSize);
+  ASSERT_EQ(part.built, S_OK);
+  part.Manager().GetMeshSpecs()->SetMeshSizes(kMeshSize, kMeshSize, 1.5 * kMeshSize);
+  VyrQelTopDomain* domain = RibDomain(part.Manager());
+  ASSERT_NE(domain, nullptr);
+  RibSetup setup(part, domain);
+  ASSERT_EQ(setup.initialized, S_OK);
+  ASSERT_EQ(setup.ribs.GetMinSize(), kMeshSize);
+  double width = 0.0;
+  VyrQelGeometricFeature* feature = nullptr;
+  VyrQelFilletShapeId shape = VyrQelFilletShapeUndefined;
+  const HRESULT created = setup.ribs.CreateGeometricalFeatureForUnrecognizedTriTangentDomain(
+      nullptr, VyrQelShapeFilletRib, setup.sides, setup.main, setup.lateral, setup.count, setup.corners, width, feature,
+      shape, 1);
+  EXPECT_EQ(feature, nullptr);
+  const std::vector<std::pair<int, int>> features = setup.Features();
+  EXPECT_EQ(features.size(), SUCCEEDED(created) ? 1u : 0u);
+  for (const auto& [curves, tags] : features)
+    EXPECT_EQ(tags, 2 * curves);
+  EXPECT_TRUE(TopologyIsSound(part.Manager()));
+}

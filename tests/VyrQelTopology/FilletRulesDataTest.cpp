@@ -1,0 +1,530 @@
+// What the fillet rules data manager measures of a candidate domain: its set-up from the topology,
+// the shape and sides of fillet bends whose geometry the made parts fix (the l-bracket's bend of
+// radius 6 through a right angle, the hat-rail's four bends of radius 6 through atan(55 / 8), two
+// curving one way against their faces' normals and two the other), the samples across flat strips
+// and trapezoids whose widths are known, and the records placed where one rule's width range ends.
+#include "BuiltTopology.h"
+#include "MadePart.h"
+#include "VyrQel2DPointOnSupport.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelMapOfObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFilletRulesData.h"
+#include "VyrQelTopFilletRulesDataManager.h"
+#include "VyrQelTopPositionOnEdge.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTestBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+using Manager = VyrQelTopFilletRulesDataManager;
+using Shape = Manager::Shape;
+using RuleType = Manager::RuleType;
+using Data = VyrQelTopFilletRulesData;
+using StatType = Data::StatType;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kOrigin[3] = {0.0, 0.0, 0.0};
+
+struct Stats
+{
+  double min = 0.0, max = 0.0, mean = 0.0, deviation = 0.0;
+};
+
+HRESULT StatOf(Manager& manager, StatType type, Stats& stats)
+{
+  return manager.StatOnValues(type, stats.min, stats.max, stats.mean, stats.deviation);
+}
+
+// The active edge of a length nearest to the line y = at (a strip's bottom or top edge).
+VyrQelTopEdge* EdgeAt(VyrQelTopManager& manager, double length, double y)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    if (!edge->IsActive() || std::abs(edge->GetLengthOnTess() - length) > 1e-6)
+      continue;
+    double xyz[3] = {0.0, 0.0, 0.0};
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * length, segment, xyz);
+    if (std::abs(xyz[1] - y) < 1e-6)
+      return edge;
+  }
+  return nullptr;
+}
+
+// The domains whose faces are fillet faces.
+std::vector<VyrQelTopDomain*> FilletDomains(const BuiltPart& part)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    if (!domain->IsActive())
+      continue;
+    const VyrQelListOfTopologicalObject& faces = domain->GetFaces();
+    for (int i = 1; i <= faces.Size(); ++i)
+      if (part.Fillets()->GetFilletFromFace(static_cast<const VyrQelTopFace*>(faces[i])))
+      {
+        domains.push_back(domain);
+        break;
+      }
+  }
+  return domains;
+}
+
+// The manager bound to a domain whose shape it identified, its side wires released on the way out.
+struct BoundDomain
+{
+  Manager::Sides sides{};
+  Manager::Corners corners{};
+  int firstEnd = -1, secondEnd = -1, firstMain = -1, secondMain = -1, count = 0;
+  Shape shape = Shape::Unknown;
+  HRESULT bound = E_FAIL;
+
+  BoundDomain(Manager& manager, VyrQelTopDomain* domain)
+  {
+    manager.Reset();
+    shape = manager.IdentifyShapeSides(domain, manager.GetMeshSize(), sides, firstEnd, secondEnd, firstMain,
+                                       secondMain, count, corners);
+    if (shape != Shape::Unknown)
+      bound = manager.InitializeConfiguration(domain, sides, firstMain, secondMain);
+  }
+  ~BoundDomain()
+  {
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+  BoundDomain(const BoundDomain&) = delete;
+  BoundDomain& operator=(const BoundDomain&) = delete;
+};
+
+// Samples the bound domain as the fillet rule does, three curvature evaluations a record.
+HRESULT Sample(Manager& manager, int& records)
+{
+  int evaluations = 3;
+  int plane = 0;
+  int withoutBoundary = 0;
+  int internal = 0;
+  return manager.EvalRadiusAnglesWidthBetweenSidesForFilletRule(nullptr, records, evaluations, plane, withoutBoundary,
+                                                                internal);
+}
+
+// No record or zone outlives its manager.
+void ExpectNoRecordLeft()
+{
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopFilletRulesData"), 0);
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopFilletRulesZone"), 0);
+}
+
+}  // namespace
+
+TEST(FilletRulesData, InitReadsTheSizesAndRefusesWhatCannotBeMeasured)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  struct Case
+  {
+    const char* name;
+    bool withTopology;
+    double distortion, deviation;
+    RuleType type;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"no topology", false, 30.0, 60.0, RuleType::FilletRules, E_FAIL},
+      {"deviation 0", true, 30.0, 0.0, RuleType::FilletRules, E_FAIL},
+      {"no rule type", true, 30.0, 60.0, RuleType::None, E_FAIL},
+      {"sound", true, 30.0, 60.0, RuleType::FilletRules, S_OK},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Manager manager(c.withTopology ? &built.topology : nullptr);
+    EXPECT_EQ(manager.Init(c.distortion, c.deviation, c.type, false), c.expected);
+    // The arguments are kept even when Init fails.
+    double deviation = 0.0;
+    double distortion = 0.0;
+    manager.GetAngleDeviation(deviation, distortion);
+    EXPECT_EQ(deviation, c.deviation);
+    EXPECT_EQ(distortion, c.distortion);
+    EXPECT_EQ(manager.GetRuleType(), c.type);
+    EXPECT_EQ(manager.GetMeshSize(), c.withTopology ? 5.0 : -1.0);
+  }
+  // The manager gives back only the reference that Init took.
+  const auto references = [&built] {
+    built.topology.AddRef();
+    return built.topology.Release();
+  };
+  const auto before = references();
+  {
+    Manager unused(&built.topology);
+  }
+  {
+    Manager twice(&built.topology);
+    twice.Init(30.0, 60.0, RuleType::FilletRules, false);
+    twice.Init(30.0, 60.0, RuleType::FilletRules, false);
+  }
+  EXPECT_EQ(references(), before);
+}
+
+// The number of samples on each main side is the smaller rounded count of mesh sizes, at least 3.
+TEST(FilletRulesData, InitializeCountsTheSamplesFromTheShorterSide)
+{
+  struct Case
+  {
+    double length, width, expected;
+  };
+  const Case cases[] = {{25.0, 10.0, 3}, {42.0, 38.0, 10}, {3.0, 2.0, 3}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.length);
+    VyrTestBuiltTopology built(VyrTestBodies::Strip(c.length, c.width), 4.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    VyrQelTopWire longSide(EdgeAt(built.Manager(), c.length, 0.0), 5, 1);
+    VyrQelTopEdge* across = ActiveEdgeOfLength(built.Manager(), c.width);
+    ASSERT_NE(across, nullptr);
+    VyrQelTopWire shortSide(across, 5, 1);
+    manager.SetShape(Shape::Rectangle);
+    ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &longSide, &shortSide, {}, nullptr, nullptr, 1),
+              S_OK);
+    EXPECT_EQ(manager.GetNbInternalEvaluations(), c.expected);
+  }
+}
+
+// A bend is a rectangle cut at its four vertices, its main sides the two long straight edges; its
+// samples measure the chord across it, its radius and the angle it turns through, whichever way it
+// curves against its face's normal.
+TEST(FilletRulesData, BendsAreRectanglesWithTheirRadiusWidthAndAngle)
+{
+  struct Case
+  {
+    const char* part;
+    double size;
+    int bends;
+    double angle;  // degrees
+    double mainSide;
+  };
+  const double hatAngle = std::atan2(55.0, 8.0) * 180.0 / kPi;
+  const Case cases[] = {{"l-bracket.step", 2.0, 1, 90.0, 70.0}, {"hat-rail.step", 4.0, 4, hatAngle, 0.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.part);
+    {
+      BuiltPart part(c.part, c.size);
+      ASSERT_TRUE(SUCCEEDED(part.built));
+      const std::vector<VyrQelTopDomain*> domains = FilletDomains(part);
+      ASSERT_EQ(static_cast<int>(domains.size()), c.bends);
+      // The sizes of a mesh request at the part's size.
+      part.Manager()->GetMeshSpecs()->SetMeshSizes(c.size, 0.1 * c.size, 1.5 * c.size);
+      Manager manager(part.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+      // The chord of an arc of radius 6 through the bend's angle.
+      const double chord = 2.0 * 6.0 * std::sin(c.angle * kPi / 360.0);
+      for (VyrQelTopDomain* domain : domains)
+      {
+        BoundDomain bound(manager, domain);
+        ASSERT_EQ(bound.shape, Shape::Rectangle);
+        ASSERT_EQ(bound.bound, S_OK);
+        VyrQelTopDomainContour* contour = domain->HasMonoContourActive();
+        ASSERT_NE(contour, nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+          ASSERT_NE(bound.corners[static_cast<std::size_t>(i)], nullptr);
+          EXPECT_GE(contour->IsVertexIn(bound.corners[static_cast<std::size_t>(i)]), 0);
+          for (int j = 0; j < i; ++j)
+            EXPECT_NE(bound.corners[static_cast<std::size_t>(i)], bound.corners[static_cast<std::size_t>(j)]);
+        }
+        const double start = manager.GetStartSide()->GetLength();
+        const double end = manager.GetEndSide()->GetLength();
+        EXPECT_NEAR(start, end, 0.01 * start);
+        if (c.mainSide > 0.0)
+        {
+          EXPECT_NEAR(start, c.mainSide, 0.01 * c.mainSide);
+        }
+
+        int records = 0;
+        ASSERT_EQ(Sample(manager, records), S_OK);
+        // A sample every mesh size along the main sides, and one on each lateral side.
+        if (c.mainSide > 0.0)
+        {
+          EXPECT_EQ(manager.GetNbFilleRulesData(), static_cast<int>(std::lround(c.mainSide / c.size)) + 2);
+        }
+        Stats width;
+        Stats radius;
+        Stats angle;
+        ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+        ASSERT_EQ(StatOf(manager, StatType::MinRadius, radius), S_OK);
+        ASSERT_EQ(StatOf(manager, StatType::Angle, angle), S_OK);
+        EXPECT_NEAR(width.min, chord, 0.01);
+        EXPECT_NEAR(width.max, chord, 0.01);
+        EXPECT_NEAR(radius.min, 6.0, 0.01);
+        EXPECT_NEAR(radius.max, 6.0, 0.01);
+        EXPECT_NEAR(angle.min, c.angle, 3.0);
+        EXPECT_NEAR(angle.max, c.angle, 3.0);
+      }
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// On a flat trapezoid every curvature evaluation lies on a plane: with those left out there is no
+// radius to measure, and the statistics say so instead of answering undefined values.
+TEST(FilletRulesData, RadiusStatisticsWithEveryValueLeftOutFail)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int records = 0;
+    ASSERT_EQ(Sample(manager, records), S_OK);
+
+    Stats width;
+    ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+    EXPECT_NEAR(width.min, 6.0, 0.01);
+    EXPECT_NEAR(width.max, 14.0, 0.01);
+    Stats radius;
+    ASSERT_EQ(StatOf(manager, StatType::MinRadius, radius), S_OK);
+    EXPECT_EQ(radius.min, Data::kInfiniteRadius);
+
+    manager.SetExcludeRadiusEvalOnPlane(true);
+    radius = Stats{1.0, 2.0, 3.0, 4.0};
+    EXPECT_EQ(StatOf(manager, StatType::MaxRadius, radius), E_FAIL);
+    EXPECT_EQ(radius.min, 0.0);
+    EXPECT_EQ(radius.max, 0.0);
+    EXPECT_EQ(radius.mean, 0.0);
+    EXPECT_EQ(radius.deviation, 0.0);
+  }
+  ExpectNoRecordLeft();
+}
+
+// On a closed start side the abscissa wraps round through 0; the sampling still stops once it has
+// gone round the side, without sampling its start again.
+TEST(FilletRulesData, SamplingAClosedSideStopsAfterOneTurn)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Strip(45.0, 9.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    VyrQelTopWire bottom(EdgeAt(built.Manager(), 45.0, 0.0), 5, 1);
+    VyrQelTopWire top(EdgeAt(built.Manager(), 45.0, 9.0), 5, 1);
+    manager.SetShape(Shape::Rectangle);
+    ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &bottom, &top, {}, nullptr, nullptr, 1), S_OK);
+    ASSERT_EQ(manager.GetNbInternalEvaluations(), 9);
+
+    VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+    VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+    // Steps of 4.5 from the middle of the side: past its end the abscissa wraps to 4.5.
+    ASSERT_EQ(manager.BuildInternalSampling(true, 45.0, 45.0, true, 22.5, 0.0, &start, &end), S_OK);
+    EXPECT_EQ(manager.GetNbInternalEvaluations(), 9);
+    EXPECT_EQ(manager.GetNbFilleRulesData(), 9);
+    for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      EXPECT_NEAR(record->GetWidth(), 9.0, 1e-6);
+  }
+  ExpectNoRecordLeft();
+}
+
+// Two rules meet at a width that the trapezoid's width crosses: its samples are 100 / 21 apart, the
+// width growing by 0.08 a millimetre. At 10 a sample lies within 1 % of the limit and is marked; at
+// 9.5 none does, and a record is interpolated between the two samples around it.
+TEST(FilletRulesData, ARecordMarksWhereOneRuleEndsAndTheNextBegins)
+{
+  struct Case
+  {
+    double limit;
+    int added;
+  };
+  for (const Case& c : {Case{10.0, 0}, Case{9.5, 1}})
+  {
+    SCOPED_TRACE(c.limit);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, c.limit);
+      AddFilletRule(*rules, "VyrQelStFilletRule", c.limit, 20.0);
+      built.topology.rules = rules.Get();
+
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 2);
+      double min = 0.0;
+      double max = 0.0;
+      manager.GetFilletRuleWidth(1, min, max);
+      EXPECT_EQ(min, c.limit);
+      EXPECT_EQ(max, 20.0);
+      manager.GetFilletRuleWidth(2, min, max);
+      EXPECT_EQ(max, 0.0);
+      EXPECT_TRUE(manager.IsInScope(0, 0, 6.0, c.limit));
+      EXPECT_FALSE(manager.IsInScope(0, 0, 6.0, 14.0));
+      EXPECT_FALSE(manager.IsInScope(0, 2, 6.0, c.limit));
+
+      BoundDomain bound(manager, built.Manager().GetFirstDomain());
+      ASSERT_EQ(bound.bound, S_OK);
+      int records = 0;
+      ASSERT_EQ(Sample(manager, records), S_OK);
+      Stats width;
+      ASSERT_EQ(StatOf(manager, StatType::Width, width), S_OK);
+      manager.SetDomainGeomInfos({width.min, width.max}, {0.0, 1e15}, {0.0, 0.0});
+      const int before = manager.GetNbFilleRulesData();
+      ASSERT_EQ(manager.CreateBoundaryFilletRulesData(), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), before + c.added);
+
+      int limits = 0;
+      for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+        if (record->HasStatus(Data::FilletRulesDataInterpolateEval))
+        {
+          ++limits;
+          EXPECT_NEAR(record->GetWidth(), c.limit, c.added ? 0.01 : 0.01 * c.limit);
+          // A record made at the limit is measured as the samples are.
+          if (c.added)
+          {
+            EXPECT_EQ(record->GetNbEvaluations(), 3);
+          }
+        }
+      EXPECT_EQ(limits, 1);
+      VyrQelArrayOfPtr chain;
+      manager.GetArrayOfFilletRulesData(chain);
+      EXPECT_EQ(chain.Size(), manager.GetNbFilleRulesData());
+      for (int i = 2; i <= chain.Size(); ++i)
+        EXPECT_GT(static_cast<Data*>(chain[i])->GetWidth(), static_cast<Data*>(chain[i - 1])->GetWidth());
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// A limit record just inside an end record is merged into it, at the head and at the tail; in a
+// short chain the two ends share records, and each end is read after the other's removal.
+TEST(FilletRulesData, LimitRecordsNextToTheChainEndsAreMergedIntoThem)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<double> abscissas;
+    std::vector<std::uint32_t> statuses;
+    int left;
+  };
+  const Case cases[] = {
+      {"head, limit, tail", {10.0, 10.2, 30.0}, {Data::FilletRulesDataExtremityEval, Data::FilletRulesDataInterpolateEval,
+                                                Data::FilletRulesDataExtremityEval}, 2},
+      {"head and limit", {10.0, 10.2}, {Data::FilletRulesDataExtremityEval, Data::FilletRulesDataInterpolateEval}, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    {
+      VyrTestBuiltTopology built(VyrTestBodies::Strip(45.0, 9.0), 5.0);
+      ASSERT_EQ(built.built, S_OK);
+      VyrQelRulesSet_var rules;
+      rules.Attach(new VyrQelRulesSet);
+      AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 20.0);
+      built.topology.rules = rules.Get();
+      Manager manager(&built.topology);
+      ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, true), S_OK);
+      ASSERT_EQ(manager.AddRules(false), 1);
+      VyrQelTopWire bottom(EdgeAt(built.Manager(), 45.0, 0.0), 5, 1);
+      VyrQelTopWire top(EdgeAt(built.Manager(), 45.0, 9.0), 5, 1);
+      manager.SetShape(Shape::Rectangle);
+      ASSERT_EQ(manager.Initialize(built.Manager().GetFirstDomain(), &bottom, &top, {}, nullptr, nullptr, 1), S_OK);
+      VyrQel2DPointOnSupport start(built.Manager().GetTessSupport(), kOrigin);
+      VyrQel2DPointOnSupport end(built.Manager().GetTessSupport(), kOrigin);
+      for (std::size_t i = 0; i < c.abscissas.size(); ++i)
+      {
+        Data* record = manager.EvaluateInternalPath(c.abscissas[i], 0.0, true, &start, &end,
+                                                    Data::FilletRulesDataInternalEval, true);
+        ASSERT_NE(record, nullptr);
+        record->SetStatus(c.statuses[i]);
+      }
+      const Data* head = manager.GetFirstFilletRulesData();
+      ASSERT_EQ(manager.CheckFilletRulesData(), S_OK);
+      EXPECT_EQ(manager.GetNbFilleRulesData(), c.left);
+      EXPECT_EQ(manager.GetFirstFilletRulesData(), head);
+      int linked = 0;
+      for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+      {
+        ++linked;
+        EXPECT_FALSE(record->HasStatus(Data::FilletRulesDataInterpolateEval));
+        EXPECT_NEAR(record->GetWidth(), 9.0, 1e-6);
+      }
+      EXPECT_EQ(linked, c.left);
+      EXPECT_EQ(manager.GetLastFilletRulesData()->GetNext(), nullptr);
+      built.topology.rules = nullptr;
+    }
+    ExpectNoRecordLeft();
+  }
+}
+
+// The corners are the first distinct vertices of the angle map: a map that names fewer, or none,
+// cannot cut the contour into the sides asked for.
+TEST(FilletRulesData, OrderingCornersNeedsAsManyDistinctVertices)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Strip(40.0, 10.0), 5.0);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopDomainContour* contour = built.Manager().GetFirstDomain()->HasMonoContourActive();
+  ASSERT_NE(contour, nullptr);
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* second = nullptr;
+  contour->GetCurrentVerticesAt(0, first, second);
+  ASSERT_NE(first, nullptr);
+  for (VyrQelTopVertex* vertex : {first, static_cast<VyrQelTopVertex*>(nullptr)})
+  {
+    SCOPED_TRACE(vertex ? "one vertex four times" : "no vertex");
+    VyrQelMapOfObject angles;
+    for (int i = 0; i < 4; ++i)
+      angles.Add(new VyrQelTopPositionOnEdge(contour->GetEdgeAt(0), 0.0, vertex), 90.0);
+    Manager::Sides sides{};
+    Manager::Corners corners{};
+    int count = -1;
+    EXPECT_EQ(Manager::OrderCornersInContour(contour, 4, angles, sides, count, corners), E_FAIL);
+    EXPECT_EQ(count, 0);
+    for (VyrQelTopWire* side : sides)
+    {
+      EXPECT_EQ(side, nullptr);
+      delete side;
+    }
+    Manager::RemoveCorners(angles);
+  }
+  // The sound map: the contour's four vertices cut it into its four edges.
+  VyrQelMapOfObject angles;
+  for (int i = 0; i < 4; ++i)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    contour->GetCurrentVerticesAt(i, start, end);
+    angles.Add(new VyrQelTopPositionOnEdge(contour->GetEdgeAt(i), 0.0, start), 90.0);
+  }
+  Manager::Sides sides{};
+  Manager::Corners corners{};
+  int count = 0;
+  EXPECT_EQ(Manager::OrderCornersInContour(contour, 4, angles, sides, count, corners), S_OK);
+  EXPECT_EQ(count, 4);
+  double perimeter = 0.0;
+  for (VyrQelTopWire* side : sides)
+  {
+    ASSERT_NE(side, nullptr);
+    perimeter += side->GetLength();
+    delete side;
+  }
+  EXPECT_NEAR(perimeter, 100.0, 1e-6);
+  Manager::RemoveCorners(angles);
+}

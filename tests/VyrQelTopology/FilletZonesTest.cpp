@@ -1,0 +1,495 @@
+// The fillet and rectangle recognition rules on parts whose bends and plates are known from the way
+// they were modelled, and the zones that the fillet rules data manager cuts a domain into: the
+// l-bracket's bend of radius 6 through a right angle (chord 6 sqrt 2), the hat-rail's four bends of
+// radius 6 through atan(55 / 8), the 200 x 100 flat plate, and a trapezoid whose width grows from 6 to
+// 14 along its 100 mm length.
+#include "MadePart.h"
+#include "VyrEQelTopRuleRecognizeFillet.h"
+#include "VyrEQelTopRuleRecognizeRectangle.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelMeshPart.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFilletRulesData.h"
+#include "VyrQelTopFilletRulesDataManager.h"
+#include "VyrQelTopFilletRulesZone.h"
+#include "VyrQelTopWire.h"
+#include "VyrTestBodies.h"
+#include "VyrTestMeshPart.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A built part's topology as a request hands it to the rules: with a mesh part.
+class VyrTestRequestTopology : public VyrIQelTopology
+{
+  VYR_DECLARE_CLASS(VyrTestRequestTopology)
+
+public:
+  VyrTestRequestTopology(VyrIQelTopology* inner, VyrIQelMeshPart* part) : _inner(inner), _part(part) {}
+  HRESULT Initialize(VyrIQelMeshPart* p, VyrQelTessSupport* s) override { return _inner->Initialize(p, s); }
+  HRESULT Load() override { return _inner->Load(); }
+  HRESULT LoadInitTopology() override { return _inner->LoadInitTopology(); }
+  HRESULT Build() override { return _inner->Build(); }
+  HRESULT Simplify() override { return _inner->Simplify(); }
+  HRESULT Remove() override { return S_OK; }
+  bool IsInitialized() const override { return _inner->IsInitialized(); }
+  bool IsUpTodate() const override { return _inner->IsUpTodate(); }
+  VyrQelTessSupport* GetTessSupport() override { return _inner->GetTessSupport(); }
+  VyrIQelMeshPart* GetMeshPart() override { return _part; }
+  VyrQelSurfaceMeshStep GetCurrentStep() override { return _inner->GetCurrentStep(); }
+  HRESULT SetRulesSet(VyrQelRulesSet* rules) override { return _inner->SetRulesSet(rules); }
+  VyrQelRulesSet* GetRulesSet() override { return _inner->GetRulesSet(); }
+  HRESULT ActivateUndo() override { return _inner->ActivateUndo(); }
+  HRESULT DeactivateUndo() override { return _inner->DeactivateUndo(); }
+  bool IsUndoActive() const override { return _inner->IsUndoActive(); }
+  void InvalidateStream() override { _inner->InvalidateStream(); }
+  HRESULT GetTopologicalObject(const VyrListPtrVyrCell& cells, VyrQelPath** paths, int n,
+                               VyrQelListOfTopologicalObject& objects) const override
+  {
+    return _inner->GetTopologicalObject(cells, paths, n, objects);
+  }
+  VyrQelTopologicalObject* GetDomain(const double* xyz, VyrFace* face) const override
+  {
+    return _inner->GetDomain(xyz, face);
+  }
+  VyrQelTopManager* GetTopologyManager() const override { return _inner->GetTopologyManager(); }
+  VyrQelTopManagerAlgorithms* GetTopologyManagerAlgorithms() const override
+  {
+    return _inner->GetTopologyManagerAlgorithms();
+  }
+  VyrQelTopologySpecManager* GetSpecificationManager() const override { return _inner->GetSpecificationManager(); }
+  bool BuildMeshabilityBasedTop() const override { return _inner->BuildMeshabilityBasedTop(); }
+  void SetBuildMeshabilityBasedTop(bool on) override { _inner->SetBuildMeshabilityBasedTop(on); }
+  HRESULT ResetMeshabilityFromVyrEntities() override { return _inner->ResetMeshabilityFromVyrEntities(); }
+  HRESULT SetMeshSizes(double a, double b, double c) override { return _inner->SetMeshSizes(a, b, c); }
+  HRESULT ManageEmptyCompositeLaminate() override { return _inner->ManageEmptyCompositeLaminate(); }
+
+private:
+  VyrIQelTopology* _inner;
+  VyrIQelMeshPart* _part;
+};
+VYR_DEFINE_CLASS(VyrTestRequestTopology, VyrIQelTopology);
+VYR_REGISTER_BOA(VyrIQelTopology, VyrTestRequestTopology);
+
+// The studio's automap rule, as far as the rectangle recognition reads it: its selection.
+class VyrEQelTestAutoMapRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestAutoMapRule)
+};
+VYR_DEFINE_EXTENSION(VyrEQelTestAutoMapRule, VyrQelExtIRule, "VyrQelStAutoMapRule");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestAutoMapRule);
+
+namespace
+{
+using Manager = VyrQelTopFilletRulesDataManager;
+using Zone = VyrQelTopFilletRulesZone;
+using Data = VyrQelTopFilletRulesData;
+
+// A fillet meshing rule of widths [minWidth, maxWidth] and radii [minRadius, maxRadius] (no upper
+// radius bound when maxRadius is negative).
+void AddRangeRule(VyrQelRulesSet& rules, const char* lateType, int shape, double minWidth, double maxWidth,
+                  double minRadius, double maxRadius)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(shape);
+  const unsigned char both[2] = {1, 1};
+  const unsigned char lowerOnly[2] = {1, 0};
+  const double widths[2] = {minWidth, maxWidth};
+  const double radii[2] = {minRadius, maxRadius};
+  selection->SetParameterRange(0, both, widths);
+  selection->SetParameterRange(2, maxRadius < 0.0 ? lowerOnly : both, radii);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+// A part with a rule set, run through one recognition rule in phase 3.
+struct RecognisedPart
+{
+  RecognisedPart(const char* file, double size) : part(file, size), mesh("Shape") {}
+
+  // The features of the shape that the rule of this late type registers.
+  std::vector<VyrQelGeometricFeature*> Run(const char* lateType, int shape)
+  {
+    std::vector<VyrQelGeometricFeature*> found;
+    if (FAILED(part.built))
+      return found;
+    EXPECT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    VyrIQelRule* rule = nullptr;
+    EXPECT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK);
+    if (!rule)
+      return found;
+    rule->SetActivity(1);
+    rules->AddRule(rule);
+    VyrTestRequestTopology request(part.topology, mesh.part);
+    EXPECT_EQ(rule->Execute(&request, static_cast<VyrQelRuleProcessPhase>(3)), S_OK);
+    rule->Release();
+    VyrQelList<VyrQelGeometricFeature> features;
+    rules->GetGeometricFeatures(features, shape);
+    for (VyrQelGeometricFeature* feature : features)
+      found.push_back(feature);
+    return found;
+  }
+
+  ~RecognisedPart()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+
+  BuiltPart part;
+  VyrTestMeshPart mesh;
+  VyrQelRulesSet_var rules{[] {
+    VyrQelRulesSet_var set;
+    set.Attach(new VyrQelRulesSet);
+    return set;
+  }()};
+};
+
+struct Pair
+{
+  double min, max;
+};
+
+Pair ParameterOf(const VyrQelGeometricFeature& feature, const char* name)
+{
+  double pair[2] = {-1.0, -1.0};
+  feature.GetGeometricParameter(VyrQelGeometricFeature::GetParameterNumber(feature.GetShape(), name), pair);
+  return {pair[0], pair[1]};
+}
+
+constexpr double kHatRailAngle = 81.72;  // 90 - atan(8 / 55), degrees
+}  // namespace
+
+TEST(FilletZones, TheLBracketBendIsOneFilletFeatureOfItsChordRadiusAndAngle)
+{
+  RecognisedPart recognised("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(recognised.part.built));
+  AddRangeRule(*recognised.rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 20.0, 0.0, 100.0);
+  const std::vector<VyrQelGeometricFeature*> features =
+      recognised.Run("VyrQelTopRuleRecognizeFillet", VyrQelShapeFillet);
+  ASSERT_EQ(features.size(), 1u);
+  const VyrQelGeometricFeature& feature = *features.front();
+  const Pair width = ParameterOf(feature, "Width");
+  const Pair radius = ParameterOf(feature, "Radius");
+  const Pair angle = ParameterOf(feature, "Angle");
+  EXPECT_NEAR(width.min, 6.0 * std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(width.max, 6.0 * std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(radius.min, 6.0, 0.01);
+  EXPECT_NEAR(radius.max, 6.0, 0.01);
+  EXPECT_NEAR(angle.min, 90.0, 3.0);
+  EXPECT_NEAR(angle.max, 90.0, 3.0);
+  // The whole bend is one zone: its four corners, on the domain that carries the feature.
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint tags;
+  ASSERT_EQ(feature.GetPoints(points, tags, 0), S_OK);
+  EXPECT_EQ(tags.Size(), 4);
+  VyrRawCollint supports;
+  VyrRawCollint second;
+  ASSERT_EQ(feature.GetSupports(supports, second, nullptr, 0), S_OK);
+  ASSERT_EQ(supports.Size(), 1);
+  const VyrQelTopologicalObject* domain =
+      recognised.part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(supports[1]));
+  ASSERT_NE(domain, nullptr);
+  EXPECT_EQ(domain->GetDimension(), VyrQelTopologicalDimension::Domain);
+}
+
+TEST(FilletZones, ABendOutsideTheRuleRadiiGivesNoFeature)
+{
+  RecognisedPart recognised("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(recognised.part.built));
+  AddRangeRule(*recognised.rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 20.0, 10.0, 20.0);
+  EXPECT_TRUE(recognised.Run("VyrQelTopRuleRecognizeFillet", VyrQelShapeFillet).empty());
+}
+
+// Two of the bends curve one way against their face normals and two the other: each has the radius.
+TEST(FilletZones, EachHatRailBendIsAFilletFeatureOfItsProfile)
+{
+  RecognisedPart recognised("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(recognised.part.built));
+  AddRangeRule(*recognised.rules, "VyrQelStFilletRule", VyrQelShapeFillet, 0.0, 20.0, 0.0, 100.0);
+  const std::vector<VyrQelGeometricFeature*> features =
+      recognised.Run("VyrQelTopRuleRecognizeFillet", VyrQelShapeFillet);
+  ASSERT_EQ(features.size(), 4u);
+  // The chord of an arc of radius 6 through the bend's angle.
+  const double chord = 2.0 * 6.0 * std::sin(kHatRailAngle * 3.14159265358979 / 360.0);
+  for (const VyrQelGeometricFeature* feature : features)
+  {
+    const Pair width = ParameterOf(*feature, "Width");
+    const Pair radius = ParameterOf(*feature, "Radius");
+    const Pair angle = ParameterOf(*feature, "Angle");
+    EXPECT_NEAR(radius.min, 6.0, 0.01);
+    EXPECT_NEAR(radius.max, 6.0, 0.01);
+    EXPECT_NEAR(angle.min, kHatRailAngle, 3.0);
+    EXPECT_NEAR(angle.max, kHatRailAngle, 3.0);
+    EXPECT_NEAR(width.min, chord, 0.01);
+    EXPECT_NEAR(width.max, chord, 0.01);
+  }
+}
+
+TEST(FilletZones, TheFlatPlateIsOneRectangleFeatureOfItsWidth)
+{
+  RecognisedPart recognised("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(recognised.part.built));
+  AddRangeRule(*recognised.rules, "VyrQelStAutoMapRule", VyrQelShapeRectangle, 0.0, 500.0, 0.0, -1.0);
+  const std::vector<VyrQelGeometricFeature*> features =
+      recognised.Run("VyrQelTopRuleRecognizeRectangle", VyrQelShapeRectangle);
+  ASSERT_EQ(features.size(), 1u);
+  const VyrQelGeometricFeature& feature = *features.front();
+  const Pair width = ParameterOf(feature, "Width");
+  EXPECT_NEAR(width.min, 100.0, 0.1);
+  EXPECT_NEAR(width.max, 100.0, 0.1);
+  // Flat: the largest radius, and without "MaxDeviation" 30 degrees in radians for the angles.
+  EXPECT_EQ(ParameterOf(feature, "Radius").min, DBL_MAX);
+  EXPECT_NEAR(ParameterOf(feature, "Angle").max, 0.5235987755982988, 1e-12);
+  VyrListPtr<VyrQelPointOnSupport> points;
+  VyrRawCollint tags;
+  ASSERT_EQ(feature.GetPoints(points, tags, 0), S_OK);
+  EXPECT_EQ(tags.Size(), 4);  // the corners
+  EXPECT_EQ(feature.GetWasherMarker(), 0);  // a rectangle, not an annulus
+}
+
+namespace
+{
+// A trapezoid 100 long whose width grows from 6 to 14, sampled for the fillet rules of the rule
+// set, its limit records placed; the zones are then built by the test.
+constexpr double kTrapezoidSize = 5.0;
+
+struct SampledTrapezoid
+{
+  explicit SampledTrapezoid(std::vector<Pair> widths = {{0.0, 10.0}, {10.0, 20.0}})
+  {
+    rules.Attach(new VyrQelRulesSet);
+    for (const Pair& range : widths)
+      AddRangeRule(*rules, "VyrQelStFilletRule", VyrQelShapeFillet, range.min, range.max, 0.0, -1.0);
+    count = static_cast<int>(widths.size());
+  }
+
+  // Samples the single domain of the built body; false when a step fails.
+  bool Sample(BuiltPart& part, double size = kTrapezoidSize)
+  {
+    const auto fail = [](const char* step) {
+      ADD_FAILURE() << "the trapezoid fails at " << step;
+      return false;
+    };
+    if (FAILED(part.built) || FAILED(part.topology->SetRulesSet(rules.Get())) ||
+        FAILED(part.topology->SetMeshSizes(size, 0.1 * size, 2.0 * size)))
+      return fail("the build");
+    manager = std::make_unique<Manager>(part.topology);
+    if (FAILED(manager->Init(30.0, 60.0, Manager::RuleType::FilletRules, true)))
+      return fail("Init");
+    if (manager->AddRules(false) != count)
+      return fail("AddRules");
+    domain = part.Manager()->GetFirstDomain();
+    if (!domain)
+      return fail("the domain");
+    int widths[2] = {-1, -1};
+    int mains[2] = {-1, -1};
+    int cornerCount = 0;
+    const Manager::Shape shape = manager->IdentifyShapeSides(domain, manager->GetMeshSize(), sides, widths[0],
+                                                             widths[1], mains[0], mains[1], cornerCount, corners);
+    if (shape != Manager::Shape::Rectangle)
+      return fail("the shape");
+    numberOfCorners = cornerCount;
+    int evaluations = 0;
+    double w[2], r[2], a[3];
+    if (FAILED(manager->ComputeRectangleInfoOnOppositeSide(domain, sides, mains[0], mains[1], 0, evaluations, w[0],
+                                                           w[1], r[0], r[1], a[0], a[1], a[2])))
+      return fail("the ranges");
+    manager->SetDomainGeomInfos({6.0, 14.0}, {r[0], r[1]}, {a[0], a[1]});
+    if (FAILED(manager->CreateBoundaryFilletRulesData()))
+      return fail("the limit records");
+    return true;
+  }
+
+  ~SampledTrapezoid()
+  {
+    manager.reset();
+    for (VyrQelTopWire* side : sides)
+      delete side;
+  }
+
+  VyrQelRulesSet_var rules;
+  std::unique_ptr<Manager> manager;
+  VyrQelTopDomain* domain = nullptr;
+  Manager::Sides sides{};
+  Manager::Corners corners{};
+  int numberOfCorners = 0;
+  int count = 0;
+};
+
+std::vector<Pair> ZoneWidths(const Manager& manager)
+{
+  std::vector<Pair> widths;
+  for (const Zone* zone = manager.GetFirstFilletRulesZone(); zone; zone = zone->GetNext())
+  {
+    double w[2], r[2], a[2];
+    zone->GetGeomInfos(w[0], w[1], r[0], r[1], a[0], a[1]);
+    widths.push_back({w[0], w[1]});
+  }
+  return widths;
+}
+}  // namespace
+
+// The limit record at width 10 closes the zone of [0, 10] and opens that of [10, 20]; a zone's
+// minimum well above its rule's (6 against 0) is kept as measured, not pulled down to the rule's.
+TEST(FilletZones, ATrapezoidAcrossTwoRulesIsCutAtTheirSharedLimit)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  // The limit record: a sample within 1 % of the limit is taken as it, else one is interpolated.
+  double limit = -1.0;
+  int limits = 0;
+  for (Data* record = manager.GetFirstFilletRulesData(); record; record = record->GetNext())
+    if (record->HasStatus(Data::FilletRulesDataInterpolateEval))
+    {
+      ++limits;
+      limit = record->GetWidth();
+    }
+  EXPECT_EQ(limits, 1);
+  EXPECT_NEAR(limit, 10.0, 0.1);
+
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  const std::vector<Pair> widths = ZoneWidths(manager);
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_NEAR(widths[0].min, 6.0, 0.011);
+  EXPECT_NEAR(widths[0].max, std::min(limit, 10.0 * 0.999), 0.011);
+  EXPECT_NEAR(widths[1].min, limit, 0.011);
+  EXPECT_NEAR(widths[1].max, 14.0, 0.011);
+  // Each zone is closed by four points on the domain, and one of them meets the narrow end.
+  const Zone* first = manager.GetFirstFilletRulesZone();
+  EXPECT_TRUE(first->HasStatus(Zone::FilletRulesZoneFirstExtremity));
+  EXPECT_TRUE(first->GetNext()->HasStatus(Zone::FilletRulesZoneLastExtremity));
+  for (const Zone* zone = first; zone; zone = zone->GetNext())
+  {
+    std::array<VyrQelPointOnSupport*, 4> points{};
+    std::array<VyrQelTopologicalObject*, 4> objects{};
+    zone->GetBoundaryPoints(points, objects);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_TRUE(points[i] && objects[i]) << i;
+    EXPECT_NE(zone->GetInternalPoint(), nullptr);
+  }
+}
+
+// Without partitioning a domain takes a single feature: two zones in scope fail the domain before
+// any feature reaches the rule set.
+TEST(FilletZones, WithoutPartitioningTwoZonesRegisterNoFeature)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 2);
+  manager.SetPartitioning(false);
+
+  VyrEQelTopRuleRecognizeFillet rule;
+  rule.SetRulesSet(trapezoid.rules.Get());
+  int created = -1;
+  EXPECT_EQ(rule.CreateZonesGeometricFeatures(&manager, trapezoid.numberOfCorners, trapezoid.corners, 0, 0, created),
+            E_FAIL);
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(trapezoid.rules->GetNumberOfGeometricFeatures(), 0);
+}
+
+// A single zone that leaves less than a mesh size of a main side uncovered becomes the whole domain,
+// its ranges read before the zone goes; a rule without a layer count passes the per-layer test.
+TEST(FilletZones, ASingleZoneNearlyCoveringTheDomainIsExtendedToIt)
+{
+  // At size 10 the zone of [0, 13.3] ends at a record placed at that width, about 9 mm before the
+  // wide end: less than a mesh size.
+  constexpr double size = 10.0;
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), size);
+  SampledTrapezoid trapezoid({{0.0, 13.3}});
+  ASSERT_TRUE(trapezoid.Sample(part, size));
+  Manager& manager = *trapezoid.manager;
+  ASSERT_EQ(manager.BuildZones(trapezoid.numberOfCorners, trapezoid.corners), S_OK);
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+  const Pair before = ZoneWidths(manager).front();
+  EXPECT_NEAR(before.min, 6.0, 0.011);
+  EXPECT_LE(before.max, 13.3);
+  ASSERT_FALSE(manager.GetFirstFilletRulesZone()->HasStatus(Zone::FilletRulesZoneFullDomain));
+
+  manager.CheckZones();
+  ASSERT_EQ(manager.GetNbFilleRulesZone(), 1);
+  const Zone* zone = manager.GetFirstFilletRulesZone();
+  EXPECT_TRUE(zone->HasStatus(Zone::FilletRulesZoneFullDomain));
+  EXPECT_EQ(zone->GetRuleNumber(), 0);
+  const Pair after = ZoneWidths(manager).front();
+  EXPECT_DOUBLE_EQ(after.min, before.min);
+  EXPECT_DOUBLE_EQ(after.max, before.max);
+  EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
+}
+
+TEST(FilletZones, AFilletIsCurvedWhenOneRadiusIsFiniteAndBothAnglesOpen)
+{
+  const struct
+  {
+    double radii[2], angles[2];
+    bool curved;
+  } cases[] = {{{5.0, 2e6}, {30.0, 45.0}, true},
+               {{2e6, 3e6}, {30.0, 45.0}, false},
+               {{5.0, 6.0}, {9.7, 40.0}, false},
+               {{5.0, 6.0}, {9.740282517223994, 40.0}, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Manager::IsCurvedFillet(c.radii[0], c.radii[1], c.angles[0], c.angles[1]), c.curved)
+        << c.radii[0] << " " << c.angles[0];
+}
+
+// The rectangle rule's main sides of the trapezoid: its long sides run against each other (the
+// contour walks them in opposite directions) and both short sides join them crosswise, so the
+// orientation is -1 with a curve on each short side; a long and a short side are no pair of main
+// sides.
+TEST(FilletZones, TheRectangleRuleOrdersTheTrapezoidSides)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+  SampledTrapezoid trapezoid;
+  ASSERT_TRUE(trapezoid.Sample(part));
+  Manager::Sides& sides = trapezoid.sides;
+  int longSides[2] = {-1, -1};
+  int count = 0;
+  for (int i = 0; i < 4; ++i)
+    if (sides[static_cast<std::size_t>(i)] && sides[static_cast<std::size_t>(i)]->GetLength() > 50.0 && count < 2)
+      longSides[count++] = i;
+  ASSERT_EQ(count, 2);
+
+  VyrEQelTopRuleRecognizeRectangle rule;
+  VyrQelTopWire* a = nullptr;
+  VyrQelTopWire* b = nullptr;
+  VyrQelTopWire* lateral[2] = {nullptr, nullptr};
+  VyrQelTessCurve* curves[2] = {nullptr, nullptr};
+  int orientation = 0;
+  ASSERT_EQ(rule.ComputeMainSideInfosOnRectangle(sides.data(), longSides[0], longSides[1], a, b, lateral, curves[0],
+                                                 curves[1], orientation),
+            S_OK);
+  EXPECT_GT(a->GetLength(), b->GetLength());  // the sloping top is the longer
+  EXPECT_EQ(orientation, -1);
+  for (VyrQelTessCurve* curve : curves)
+  {
+    ASSERT_NE(curve, nullptr);
+    curve->Release();
+  }
+  const int shortSide = (longSides[0] + 1) % 4 == longSides[1] ? (longSides[0] + 2) % 4 : (longSides[0] + 1) % 4;
+  EXPECT_EQ(rule.ComputeMainSideInfosOnRectangle(sides.data(), longSides[0], shortSide, a, b, lateral, curves[0],
+                                                 curves[1], orientation),
+            E_FAIL);
+  EXPECT_EQ(curves[0], nullptr);
+  EXPECT_EQ(curves[1], nullptr);
+}

@@ -48,8 +48,8 @@
 
 namespace
 {
-constexpr std::uint32_t kTriTangentRibFillet = 0x4000;
-constexpr std::uint32_t kBiTangentRibFillet = 0x8000;
+constexpr VyrQelTopFeatureType kTriTangentRibFillet = VyrQelTopFeatureTypeFilletTriTgt;
+constexpr VyrQelTopFeatureType kBiTangentRibFillet = VyrQelTopFeatureTypeFilletBiTgt;
 constexpr int kTableSize = 100;
 constexpr int kUnconstrainedFlag = -16;  // recorded with an edge the treatment inactivates
 constexpr int kActivatedFlag = -32;      // recorded with an edge a treatment activates

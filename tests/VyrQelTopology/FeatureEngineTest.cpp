@@ -1,0 +1,565 @@
+// The feature engine's core on made parts: the manager's chains, counts and keys, the request mask,
+// the conflicts between features, the summit search and the internal contours.
+#include "MadePart.h"
+#include "VyrTopologyValidator.h"
+#include "VyrMathBox.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureInternalContour.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFeatureWork.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelPointOnSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+namespace
+{
+std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
+{
+  std::vector<VyrQelTopFeature*> chain;
+  for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
+    chain.push_back(feature);
+  return chain;
+}
+
+std::vector<VyrQelTopFace*> Faces(const VyrQelTopManager* manager)
+{
+  std::vector<VyrQelTopFace*> faces;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+    faces.push_back(face);
+  return faces;
+}
+
+// The faces of a feature, both skins.
+std::vector<VyrQelTopFace*> FeatureFaces(VyrQelTopManagerAlgorithms* algorithms, const VyrQelTopFeature* feature)
+{
+  VyrQelTopSkin skin(algorithms, 1);
+  feature->GetAllFaces(&skin);
+  std::vector<VyrQelTopFace*> faces;
+  for (int index = 0; index < skin.GetNbFaces(); ++index)
+    faces.push_back(skin.GetFace(index));
+  return faces;
+}
+
+bool BoxWithin(const VyrQelTopFace* face, double xmin, double xmax, double ymin, double ymax)
+{
+  VyrMathBox box;
+  face->Get3DBoundingBox(box, 0.0);
+  double x0, x1, y0, y1, z0, z1;
+  box.GetLimits(x0, x1, y0, y1, z0, z1);
+  return x0 > xmin && x1 < xmax && y0 > ymin && y1 < ymax;
+}
+}  // namespace
+
+// The chain of a type runs newest first; a deletion links its neighbours and leaves the others'
+// keys; values that are no type create nothing and take no key.
+TEST(FeatureManager, ChainsRunNewestFirstAndDeletionsRelinkThem)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+
+  EXPECT_EQ(features.CreateFeature(static_cast<VyrQelTopFeatureType>(0x20)), nullptr);
+  EXPECT_EQ(features.CreateFeature(static_cast<VyrQelTopFeatureType>(0x200)), nullptr);
+  VyrQelTopFeature* f1 = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  VyrQelTopFeature* f2 = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  VyrQelTopFeature* f3 = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  ASSERT_TRUE(f1 && f2 && f3);
+  EXPECT_EQ(f1->GetTag(), 1u);
+  EXPECT_EQ(f3->GetTag(), 3u);
+  EXPECT_EQ(Chain(features, VyrQelTopFeatureTypeWork), (std::vector<VyrQelTopFeature*>{f3, f2, f1}));
+  EXPECT_EQ(f1->GetPrev(), f2);
+
+  VyrQelTopFeature* middle = f2;
+  ASSERT_EQ(features.DeleteFeature(middle), S_OK);
+  EXPECT_EQ(middle, nullptr);
+  EXPECT_EQ(f3->GetNext(), f1);
+  EXPECT_EQ(f1->GetPrev(), f3);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeWork), 2);
+
+  VyrQelTopFeature* head = f3;
+  features.DeleteFeature(head);
+  EXPECT_EQ(features.GetFirstFeature(VyrQelTopFeatureTypeWork), f1);
+  EXPECT_EQ(f1->GetPrev(), nullptr);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeWork), 1);
+
+  VyrQelTopFeature* contour = features.CreateFeature(VyrQelTopFeatureTypeInternalContour);
+  ASSERT_TRUE(contour);
+  EXPECT_EQ(contour->GetTag(), 4u);
+  EXPECT_EQ(contour->GetFeatureType(), VyrQelTopFeatureTypeInternalContour);
+  EXPECT_EQ(features.GetFirstFeature(static_cast<VyrQelTopFeatureType>(0x20)), nullptr);
+  EXPECT_EQ(features.SetFirstFeature(static_cast<VyrQelTopFeatureType>(0x200), nullptr), E_INVALIDARG);
+}
+
+// Deleting a chain deletes every feature of it, not only the first: the count comes back to zero.
+TEST(FeatureManager, DeletingAChainDeletesAllOfIt)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(features.CreateFeature(VyrQelTopFeatureTypeWork));
+  VyrQelTopFeature* head = features.GetFirstFeature(VyrQelTopFeatureTypeWork);
+  ASSERT_EQ(features.DeleteAll(head), S_OK);
+  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeWork), 0);
+  EXPECT_EQ(features.GetFirstFeature(VyrQelTopFeatureTypeWork), nullptr);
+  VyrQelTopFeature* none = nullptr;
+  EXPECT_EQ(features.DeleteAll(none), S_OK);
+  EXPECT_EQ(features.DeleteFeature(none), E_INVALIDARG);
+}
+
+// Four vertex tags at most: a larger number is refused and nothing is written.
+TEST(Feature, KeepsAtMostFourVertexTags)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeature* feature = part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeWork);
+  ASSERT_TRUE(feature);
+  const std::uint32_t two[2] = {7, 9};
+  ASSERT_EQ(feature->SetNbVertices(2), S_OK);
+  ASSERT_EQ(feature->SetTagVertices(two), S_OK);
+  EXPECT_EQ(feature->GetTagVertices()[1], 9u);
+  EXPECT_EQ(feature->SetNbVertices(5), E_INVALIDARG);
+  EXPECT_EQ(feature->GetNbVertices(), 2);
+  EXPECT_EQ(feature->SetNbVertices(-1), E_INVALIDARG);
+}
+
+// A fresh key marks nothing until stamped; the next key unmarks every feature at once.
+TEST(Feature, MarksWithTheManagersKey)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeature* a = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  VyrQelTopFeature* b = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  features.SetFeatureKeyReserved();
+  EXPECT_TRUE(features.IsFeatureKeyReserved());
+  EXPECT_FALSE(a->HasCurrentKey());
+  a->SetCurrentKey();
+  EXPECT_TRUE(a->HasCurrentKey());
+  EXPECT_FALSE(b->HasCurrentKey());
+  a->SetNotCurrentKey();
+  EXPECT_FALSE(a->HasCurrentKey());
+  a->SetCurrentKey();
+  features.SetFeatureKeyReleased();
+  features.SetFeatureKeyReserved();
+  EXPECT_FALSE(a->HasCurrentKey());
+  // Reserving again without release still moves on.
+  const std::uint32_t key = features.GetFeatureKey();
+  features.SetFeatureKeyReserved();
+  EXPECT_EQ(features.GetFeatureKey(), key + 1);
+  features.SetFeatureKeyReleased();
+  EXPECT_NE(features.GetFeatureKey(), 0u);
+}
+
+// The skins and their answers on an empty feature and on one face.
+TEST(Feature, AnswersFromItsSkins)
+{
+  BuiltPart part("plate-with-holes.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeature* feature = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  ASSERT_TRUE(feature);
+  EXPECT_EQ(feature->GetMinFaceTag(), 0xFFFFFFFFu);
+  EXPECT_EQ(feature->IsSummitSkinCreatedOnHole(), -1);
+  EXPECT_EQ(feature->GetAllFaces(nullptr), E_INVALIDARG);
+  EXPECT_EQ(feature->ActivateBoundaries(-1.0), E_FAIL);
+
+  VyrQelTopFace* face = part.Manager()->GetFirstFace();
+  while (face && (face->IsFlagged(0x2000) > 0 || face->IsFlagged(0x20000) > 0))
+    face = face->GetNext();
+  ASSERT_TRUE(face);
+  VyrQelTopSkin one(part.Algorithms(), 1);
+  one.AddFace(face);
+  feature->SetSummitSkin(&one);
+  EXPECT_EQ(feature->IsIn(face), 1);
+  EXPECT_EQ(feature->GetMinFaceTag(), face->GetTag());
+  EXPECT_EQ(feature->IsSummitSkinCreatedOnHole(), 0);
+  // The outline is the base skin's while there is one, even an empty one.
+  EXPECT_EQ(feature->GetExternalContour(), nullptr);
+
+  // Locking 2 is refused but harmless: no boundary edge changes.
+  std::vector<int> before;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    before.push_back(edge->IsFlagged(0x80));
+  EXPECT_EQ(feature->LockUnlock(2), S_OK);
+  std::vector<int> after;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    after.push_back(edge->IsFlagged(0x80));
+  EXPECT_EQ(before, after);
+
+  feature->RemoveBaseSkin();
+  EXPECT_EQ(feature->GetBaseSkin(), nullptr);
+  EXPECT_NE(feature->GetExternalContour(), nullptr);
+
+  VyrQelTopFeature* other = features.CreateFeature(VyrQelTopFeatureTypeWork);
+  other->RemoveSummitSkin();
+  other->RemoveBaseSkin();  // without a summit skin the base stays
+  EXPECT_NE(other->GetBaseSkin(), nullptr);
+}
+
+// Without rules, the load asks for darts alone (and the simplification's families when it is
+// asked); the build asks for nothing.
+TEST(FeatureRequest, DartsByDefaultAndNothingFromNoRule)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  std::uint32_t mask = 1;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 0, mask), S_OK);
+  const bool simplification = part.Manager()->IsSimplificationRequested() && part.Manager()->GetNumberOfFace() > 1;
+  EXPECT_EQ(mask, simplification ? 0x20Cu : 0x200u);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 1, mask), S_OK);
+  EXPECT_EQ(mask, 0u);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(part.Algorithms(), 2, mask), S_OK);
+  EXPECT_EQ(mask, 0u);
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureTypeToRecognize(nullptr, 0, mask), E_INVALIDARG);
+
+  VyrQelTopFeatureAlgorithms driver;
+  EXPECT_EQ(driver.Initialize(nullptr, 0x4), E_FAIL);
+  EXPECT_EQ(driver.Build(), E_FAIL);
+  ASSERT_EQ(driver.Initialize(part.Algorithms()->GetFeatureManager(), 0), S_OK);
+  EXPECT_EQ(driver.Build(), S_OK);
+}
+
+// The pressed panel's sheet has four inner loops: the bead's and the collar's rims are attached to
+// islands (the 12 faces of the bead, the faces of the collar), the two small holes are free.
+TEST(InternalContours, ThePressedPanelHasTheBeadAndTheCollarAsIslands)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+
+  const std::vector<VyrQelTopFeature*> islands = Chain(features, VyrQelTopFeatureTypeInternalContour);
+  ASSERT_EQ(islands.size(), 2u);
+  std::vector<VyrQelTopFace*> collar;
+  for (VyrQelTopFace* face : Faces(part.Manager()))
+    if (BoxWithin(face, 99.0, 151.0, 94.0, 146.0))
+      collar.push_back(face);
+  ASSERT_FALSE(collar.empty());
+  int beads = 0;
+  int collars = 0;
+  for (const VyrQelTopFeature* island : islands)
+  {
+    EXPECT_EQ(island->GetBaseSkin(), nullptr);
+    std::vector<VyrQelTopFace*> faces = FeatureFaces(part.Algorithms(), island);
+    std::sort(faces.begin(), faces.end());
+    std::vector<VyrQelTopFace*> expected = collar;
+    std::sort(expected.begin(), expected.end());
+    if (faces.size() == 12)
+      ++beads;
+    else if (faces == expected)
+      ++collars;
+  }
+  EXPECT_EQ(beads, 1);
+  EXPECT_EQ(collars, 1);
+  // Their work features stay, marked; the load's own work features (on the closed fillets) are
+  // not of this search.
+  int works = 0;
+  for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+    if (work->IsContext(0x4))
+    {
+      EXPECT_TRUE(work->IsType(0x8));
+      ++works;
+    }
+  EXPECT_EQ(works, 2);
+
+  // The two islands conflict with nothing: a conflict pass keeps both.
+  ASSERT_EQ(driver.SolveConflicts(0x4, 0), S_OK);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 2);
+}
+
+// Identical features of two families: the internal contour loses to the fillet loop, whichever
+// comes first; by inclusion the smaller one goes; equal ones survive an inclusion pass.
+TEST(FeatureConflicts, IdentityAndInclusionDecideTheLoser)
+{
+  BuiltPart part("plate-with-holes.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  const std::vector<VyrQelTopFace*> faces = Faces(part.Manager());
+  ASSERT_GE(faces.size(), 1u);
+  const auto make = [&](VyrQelTopFeatureType type, VyrQelTopFace* face) {
+    VyrQelTopFeature* feature = features.CreateFeature(type);
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    skin.AddFace(face);
+    feature->SetBaseSkin(&skin);
+    return feature;
+  };
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0xC), S_OK);
+
+  for (bool contourFirst : {true, false})
+  {
+    SCOPED_TRACE(contourFirst);
+    features.DeleteAllFeatures();
+    if (contourFirst)
+    {
+      make(VyrQelTopFeatureTypeInternalContour, faces[0]);
+      make(VyrQelTopFeatureTypeFilletLoop, faces[0]);
+    }
+    else
+    {
+      make(VyrQelTopFeatureTypeFilletLoop, faces[0]);
+      make(VyrQelTopFeatureTypeInternalContour, faces[0]);
+    }
+    ASSERT_EQ(driver.SolveConflicts(0xC, 1), S_OK);
+    EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
+    EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletLoop), 1);
+  }
+
+  // Two identical internal contours survive an inclusion pass (the same area) and an identity
+  // pass (no rule for the pair).
+  features.DeleteAllFeatures();
+  make(VyrQelTopFeatureTypeInternalContour, faces[0]);
+  make(VyrQelTopFeatureTypeInternalContour, faces[0]);
+  ASSERT_EQ(driver.SolveConflicts(0x4, 0), S_OK);
+  ASSERT_EQ(driver.SolveConflicts(0x4, 1), S_OK);
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 2);
+
+  // A contour of two faces holds one of one face: the smaller goes.
+  if (faces.size() >= 2)
+  {
+    features.DeleteAllFeatures();
+    VyrQelTopFeature* large = make(VyrQelTopFeatureTypeInternalContour, faces[0]);
+    VyrQelTopSkin both(part.Algorithms(), 1);
+    both.AddFace(faces[0]);
+    both.AddFace(faces[1]);
+    large->SetBaseSkin(&both);
+    make(VyrQelTopFeatureTypeInternalContour, faces[1]);
+    ASSERT_EQ(driver.SolveConflicts(0x4, 0), S_OK);
+    ASSERT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 1);
+    EXPECT_EQ(features.GetFirstFeature(VyrQelTopFeatureTypeInternalContour), large);
+  }
+}
+
+// Nothing to filter from nothing.
+TEST(FeatureServices, FilteringFromNoFeatureFindsNothing)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelList<VyrQelTopFeature> found;
+  VyrQelListOfTopologicalObject faces;
+  ASSERT_EQ(VyrQelTopFeatureServices::FilterFeaturesToRemove(part.Algorithms(), nullptr, VyrQelTopFeatureTypeWork,
+                                                            found, faces),
+            S_OK);
+  EXPECT_EQ(found.Size(), 0);
+  EXPECT_EQ(faces.Size(), 0);
+  VyrQelTopDomain* domain = nullptr;
+  EXPECT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), nullptr, 1, domain, nullptr),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopFeatureServices::EmptyFeature(nullptr, part.Algorithms()), E_FAIL);
+}
+
+// The pressed panel has two closed fillet rings: the bead's foot (R5, around the 6 faces of its R10
+// crown) and the collar's bend (R5, around the collar's wall and the face that closes its hole).
+// Each gives a work feature with its summit, and each runs along one fillet: two fillet loops.
+TEST(FilletLoops, ThePressedPanelsClosedBendsAreFilletLoops)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  // The load already asked for darts, which start from the same work features.
+  int loaded = 0;
+  for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+    loaded += work->IsType(0x4) ? 1 : 0;
+  EXPECT_EQ(loaded, 2);
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x8), S_OK);
+  ASSERT_EQ(driver.ComputeFeatures(), S_OK);
+
+  std::vector<int> summits;
+  for (const VyrQelTopFeature* work : Chain(features, VyrQelTopFeatureTypeWork))
+  {
+    EXPECT_TRUE(work->IsType(0x4));
+    EXPECT_NE(static_cast<const VyrQelTopFeatureWork*>(work)->GetInternalWire(), nullptr);
+    summits.push_back(work->GetSummitSkin() ? work->GetSummitSkin()->GetNbFaces() : -1);
+  }
+  std::sort(summits.begin(), summits.end());
+  EXPECT_EQ(summits, (std::vector<int>{3, 6}));
+  EXPECT_EQ(features.GetNumberOfFeature(VyrQelTopFeatureTypeFilletLoop), 2);
+  // A loop is a copy: its faces are the work feature's, its skins its own.
+  for (const VyrQelTopFeature* loop : Chain(features, VyrQelTopFeatureTypeFilletLoop))
+    EXPECT_NE(loop->GetBaseSkin()->GetNbFaces(), 0);
+}
+
+// The dimension entry refuses what it cannot measure, leaving every range unbounded.
+TEST(FeatureDimensions, RefusesWhatItCannotMeasure)
+{
+  BuiltPart part("flat-plate.step", 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  skin.AddFace(part.Manager()->GetFirstFace());
+  const auto unbounded = [](const double pair[2]) { return pair[0] == -DBL_MAX && pair[1] == DBL_MAX; };
+  struct Case
+  {
+    int shape;
+    int points;
+    bool withSkin;
+    HRESULT expected;
+  };
+  const Case cases[] = {{3, 1, true, E_INVALIDARG}, {3, 3, false, E_INVALIDARG}, {7, 0, true, E_NOTIMPL}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.shape * 10 + c.points);
+    VyrQelList<VyrQelPointOnSupport> points;
+    std::vector<std::unique_ptr<VyrQelPointOnSupport>> owned;
+    for (int i = 0; i < c.points; ++i)
+    {
+      owned.push_back(std::make_unique<VyrQelPointOnSupport>());
+      points.Append(owned.back().get());
+    }
+    double a[2] = {0, 0};
+    double b[2] = {0, 0};
+    double h[2] = {0, 0};
+    EXPECT_EQ(VyrQelTopFeatureServices::ComputeFeatureDimensions(part.Algorithms(),
+                                                                 static_cast<VyrQelGeometricFeatureShape>(c.shape),
+                                                                 c.withSkin ? &skin : nullptr, points, a, b, h),
+              c.expected);
+    EXPECT_TRUE(unbounded(a) && unbounded(b) && unbounded(h));
+  }
+}
+
+// Made its own domain, the bead of the pressed panel keeps an active, constrained outline and no
+// active edge inside; the domain holding its internal edges is the bead's twelve faces.
+TEST(FeatureConstraints, TheBeadBecomesOneDomainWithAConstrainedOutline)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+  VyrQelTopFeature* bead = nullptr;
+  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
+    if (FeatureFaces(part.Algorithms(), island).size() == 12)
+      bead = island;
+  ASSERT_TRUE(bead);
+
+  VyrQelHashPTab constrained;
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 1, domain, &constrained), S_OK);
+  ExpectTopologySound(*part.Manager());
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  bead->GetAllFaces(&skin);
+  VyrQelListOfTopologicalObject internal;
+  VyrQelListOfTopologicalObject boundary;
+  skin.GetAllEdges(internal, boundary, 1);
+  ASSERT_GT(boundary.Size(), 0);
+  for (VyrQelTopologicalObject* edge : boundary)
+  {
+    EXPECT_GT(edge->IsFlagged(0x1), 0) << edge->GetTag();
+    EXPECT_GT(edge->IsFlagged(0x10), 0) << edge->GetTag();
+  }
+  for (VyrQelTopologicalObject* edge : internal)
+    EXPECT_LE(edge->IsFlagged(0x1), 0) << edge->GetTag();
+  ASSERT_TRUE(domain);
+  EXPECT_EQ(domain->GetNumberOfFaces(1), 12);
+  VyrQelTopDomain* found = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(part.Algorithms(), bead, found), S_OK);
+  EXPECT_EQ(found, domain);
+}
+
+// The faces of a sheet are oriented by connected sets: every active face gets +1 or -1, the same
+// within one set.
+TEST(FeatureOrientation, EveryActiveFaceOfASheetIsOriented)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(part.Algorithms()->GetFeatureManager(), 0x20), S_OK);
+  int active = 0;
+  for (VyrQelTopFace* face : Faces(part.Manager()))
+  {
+    if (face->IsFlagged(0x1) <= 0)
+      continue;
+    ++active;
+    int orientation = 0;
+    ASSERT_GE(driver.GetFaceOrientations().Lookup(face, orientation), 0);
+    EXPECT_TRUE(orientation == 1 || orientation == -1);
+  }
+  EXPECT_EQ(driver.GetFaceOrientations().Count(), active);
+  VyrQelTopFeatureAlgorithms without;
+  ASSERT_EQ(without.Initialize(part.Algorithms()->GetFeatureManager(), 0x4), S_OK);
+  EXPECT_EQ(without.GetFaceOrientations().Count(), 0);
+}
+
+// Locking marks the current boundary edges and unlocking clears them; a boundary is completed once
+// more than the given share of its length is active, and a share of 1 never completes one.
+TEST(FeatureBoundaries, LockAndCompleteTheOutline)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+  features.DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(&features, 0x4), S_OK);
+  ASSERT_EQ(driver.ComputeInternalContours(), S_OK);
+  VyrQelTopFeature* bead = nullptr;
+  for (VyrQelTopFeature* island : Chain(features, VyrQelTopFeatureTypeInternalContour))
+    if (FeatureFaces(part.Algorithms(), island).size() == 12)
+      bead = island;
+  ASSERT_TRUE(bead);
+  const auto outline = [&] {
+    VyrQelTopSkin skin(part.Algorithms(), 1);
+    bead->GetAllFaces(&skin);
+    VyrQelListOfTopologicalObject internal;
+    VyrQelListOfTopologicalObject boundary;
+    skin.GetAllEdges(internal, boundary, 1);
+    return boundary;
+  };
+  const auto countFlagged = [](const VyrQelListOfTopologicalObject& edges, int flag) {
+    int count = 0;
+    for (VyrQelTopologicalObject* edge : edges)
+      count += edge->IsFlagged(flag) > 0 ? 1 : 0;
+    return count;
+  };
+
+  ASSERT_EQ(bead->LockUnlock(1), S_OK);
+  const VyrQelListOfTopologicalObject locked = outline();
+  ASSERT_GT(locked.Size(), 1);
+  EXPECT_EQ(countFlagged(locked, 0x80), locked.Size());
+  ASSERT_EQ(bead->LockUnlock(0), S_OK);
+  EXPECT_EQ(countFlagged(outline(), 0x80), 0);
+
+  // Absorbed, the bead's outline is inactive; one edge activated again is a part of it.
+  VyrQelTopDomain* none = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::ManageFeatureConstraints(part.Algorithms(), bead, 0, none, nullptr), S_OK);
+  VyrQelListOfTopologicalObject edges = outline();
+  const int inactive = edges.Size() - countFlagged(edges, 0x1);
+  if (inactive < 2)
+    GTEST_SKIP() << "the outline stayed active";
+  for (VyrQelTopologicalObject* edge : edges)
+    if (edge->IsFlagged(0x1) <= 0)
+    {
+      part.Algorithms()->GetModifier()->ActivateEdge(static_cast<VyrQelTopEdge*>(edge), 0);
+      break;
+    }
+  ASSERT_EQ(bead->ActivateBoundaries(1.0), S_OK);
+  edges = outline();
+  EXPECT_LT(countFlagged(edges, 0x1), edges.Size());
+  ASSERT_EQ(bead->ActivateBoundaries(0.0), S_OK);
+  edges = outline();
+  EXPECT_EQ(countFlagged(edges, 0x1), edges.Size());
+  ExpectTopologySound(*part.Manager());
+}

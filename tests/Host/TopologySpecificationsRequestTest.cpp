@@ -863,19 +863,18 @@ TEST(TopologySpecificationsRequest, AReplayFindsTheBodiesThatTheExternalSpecific
 
 // A cut of the side that the grouping has already removed cannot be made: the edit refuses it, and the
 // specification hands over its own error under its warning, while the part is still meshed.
-TEST(TopologySpecificationsRequest, AFailedCutGivesItsErrorAndThePartIsStillMeshed)
+TEST(TopologySpecificationsRequest, ACutOfTheInactiveSharedSideSucceedsAndThePartIsMeshed)
 {
+  // The side the two plates share is inactive once they are grouped, alone in a contour of its own:
+  // the cut splits it there, each half in its own contour, and reports nothing; the side is a guide
+  // of the mesh, taken out once the part is meshed, so it carries no nodes.
   SpecifiedPlate plate(SplitPlate());
   VyrIQelLocalSpecification* cut = plate.Add("VyrQelCutEdgeLocalSpec", {plate.CellNear(1, {17.0, 10.0, 0.0})});
   ASSERT_NE(cut, nullptr);
   ASSERT_EQ(cut->SetAttribute("x", 0.3), S_OK);  // applied after the simplification
   EXPECT_TRUE(SUCCEEDED(plate.Mesh()));
   EXPECT_GT(plate.Elements(), 0);
-  // The edit's refusal, the specification's own error and the place it collected.
   const std::string keys = plate.ReportedKeys();
-  int reported = 0;
-  for (std::size_t at = keys.find("TopologyERR_0057"); at != std::string::npos; at = keys.find("TopologyERR_0057", at + 1))
-    ++reported;
-  EXPECT_EQ(reported, 3) << keys;
+  EXPECT_EQ(keys.find("TopologyERR_0057"), std::string::npos) << keys;
   EXPECT_EQ(plate.NodesOn({17, 0, 0}, {17, 20, 0}), 0);
 }

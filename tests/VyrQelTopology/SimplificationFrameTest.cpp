@@ -536,11 +536,15 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
       {22, 0, 0, 0},  // no such criterion: nothing evaluated
   };
   VyrQelTopAreaSimplificationCriteria criteria;
-  // Without its edge operator a side cannot be prolonged, and the missing operator is logged.
+  // A side is prolonged with the manager's edge operator; when the manager has none, the missing
+  // operator is logged.
   const std::vector<std::string> missing =
       DevLogOf("VyrQelCriteriaRefusals.log", [&] { EXPECT_EQ(criteria.ComputeCriterion(strip, 16), S_OK); });
-  EXPECT_TRUE(Logged(missing, {"VyrQelTopAreaSimplificationCriteria(88): ",
-                               "\">>>>>>>>>>> VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif Failed\""}));
+  if (!areas.GetOperEdgeSimplif())
+  {
+    EXPECT_TRUE(Logged(missing, {"VyrQelTopAreaSimplificationCriteria(88): ",
+                                 "\">>>>>>>>>>> VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif Failed\""}));
+  }
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.criterion);

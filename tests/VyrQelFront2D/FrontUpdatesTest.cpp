@@ -576,8 +576,15 @@ TEST(F2DFrontUpdates, AFrontWithMiscountedLoopsIsDeletedWholeOnce)
   VyrQelF2DFrontComp* outer = front->FirstComp;
   VyrQelF2DFrontComp* inner = outer->Next;
   ASSERT_NE(inner, nullptr);
+  // The inner ring's own edges are no longer reachable from the front: the test gives them back.
+  std::vector<VyrQelF2DFrontEdge*> orphans;
+  VyrQelF2DFrontEdge* orphan = inner->FirstEdge;
+  for (int i = 0; i < inner->EdgeCount && orphan; ++i, orphan = orphan->Next)
+    orphans.push_back(orphan);
   outer->EdgeCount += 5;
   inner->FirstEdge = outer->FirstEdge->Next;
   front.reset();
+  for (VyrQelF2DFrontEdge* edge : orphans)
+    delete edge;
   SUCCEED();
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class VyrIQelStPartition;
+class VyrQelArrayOfPtr;
+class VyrQelTopAreaOperOnEdge;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaPropagation;
@@ -126,6 +128,25 @@ public:
   // candidates, or when no topological object has the partition's tag.
   HRESULT GetListOfBadHeightElements(VyrIQelStPartition* partition, VyrQelStListOfObjects& candidates,
                                      VyrQelStListOfObjects& bad);
+
+  // The chains of thin areas of a run and the upkeep after an operator's edits, which the operator
+  // frame reaches through UpdateAreas and GetImpactedObjects.
+  // Brings the thin areas up to date after the edits that changed modifiedEdges and modifiedAreas.
+  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
+  // Rebuilds the chains over the modified areas (read and extended) for the step; propagations
+  // receives the chains built anew.
+  HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
+                                   VyrQelArrayOfPtr& propagations);
+  // A new chain built from area (null for a null or deleted area, one already in a chain, or a
+  // failed build); its areas enter the area-to-chain map.
+  VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);
+  // Takes the chain's areas out of the map and the sorted list (appending them to modifiedAreas
+  // when given), deletes it and nulls the pointer.
+  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* modifiedAreas);
+  // The chain that holds area, or null.
+  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area);
+  // The edge simplification operator, null until it exists.
+  VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
 
   int GetStepNumber() const { return _StepNumber; }
   double GetAngleLimit() const { return _AngleLimit; }

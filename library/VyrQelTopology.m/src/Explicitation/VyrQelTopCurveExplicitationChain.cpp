@@ -7,6 +7,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -104,7 +105,7 @@ HRESULT VyrQelTopCurveExplicitation::ActivateEdgeOf(VyrQelTopEdge* edge)
   {
     VyrQelArrayOfPtr impacted;
     VyrQelListOfTopologicalObject modified;
-    return VyrQelTopAreaOperTools::ActivateEdge(_AreaManager, edge, 0, impacted, modified);
+    return VyrQelTopAreaOperTools::ActivateEdge(_AreaManager, edge, nullptr, &impacted, &modified);
   }
   return _Modifier->ActivateEdge(edge, 0);
 }
@@ -241,7 +242,7 @@ HRESULT VyrQelTopCurveExplicitation::CreateAllVertices(VyrQelTopManager* manager
         VyrQelArrayOfPtr impacted;
         VyrQelListOfTopologicalObject modified;
         code = SUCCEEDED(VyrQelTopAreaOperTools::CreateVertexOnEdge(_AreaManager, crossed, parameter, cutTolerance,
-                                                                     vertex, pieces, impacted, modified))
+                                                                     vertex, pieces, &impacted, &modified))
                    ? 0
                    : 3;
       }

@@ -7,6 +7,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessCurveInt.h"
+#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
@@ -101,7 +102,7 @@ HRESULT VyrQelTopCurveExplicitation::ActivateVertexOf(VyrQelTopVertex* vertex)
   {
     VyrQelArrayOfPtr impacted;
     VyrQelListOfTopologicalObject modified;
-    return VyrQelTopAreaOperTools::ActivateVertex(_AreaManager, vertex, first, second, impacted, modified);
+    return VyrQelTopAreaOperTools::ActivateVertex(_AreaManager, vertex, first, second, &impacted, &modified);
   }
   return _Modifier->ActivateVertex(vertex, first, second);
 }
@@ -320,7 +321,7 @@ bool VyrQelTopCurveExplicitation::ExplicitVertex(VyrQelTopVertexExternal* extern
         VyrQelListOfTopologicalObject modified;
         cut = SUCCEEDED(VyrQelTopAreaOperTools::CreateVertexOnEdge(
                   _AreaManager, edge, std::clamp(onEdge, 0.0, length), kCutToleranceShare * specifications->GetScaleFactor(),
-                  vertex, pieces, impacted, modified)) &&
+                  vertex, pieces, &impacted, &modified)) &&
               vertex;
       }
       else

@@ -12,6 +12,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopAreaOperOnEdge.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -345,6 +346,11 @@ HRESULT VyrQelTopAreaManagerSimplification::ComputeThinAreas(const VyrQelListOfT
   return S_OK;
 }
 
+VyrQelTopAreaOperOnEdge* VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif() const
+{
+  return static_cast<VyrQelTopAreaOperOnEdge*>(_Operators.simplifyEdge.get());
+}
+
 HRESULT VyrQelTopAreaManagerSimplification::RunSteps(StepBuilder builder)
 {
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
@@ -401,7 +407,7 @@ HRESULT VyrQelTopAreaManagerSimplification::RunSteps(StepBuilder builder)
   for (VyrQelTopAreaSimplificationStep* step = _FirstStep; step; step = step->GetNext())
     for (int i = 0; i < step->GetNumberOfOperators(); ++i)
     {
-      VyrQelTopAreaOperator* oper = step->GetOperator(i);
+      VyrQelTopAreaOperator* oper = step->GetOperatorAt(i);
       if (!oper || std::find(written.begin(), written.end(), oper) != written.end())
         continue;
       written.push_back(oper);
@@ -444,11 +450,11 @@ HRESULT VyrQelTopAreaManagerSimplification::ExecuteStep(VyrQelTopAreaSimplificat
       continue;
     oper->Execute();
     VYR_TRY(oper->UpdateAreas());
-    oper->GetImpactedObjects(impacted);
+    oper->GetImpactedObjects(&impacted);
     VYR_TRY(InsertInSortList(impacted, capacity));
   }
   for (int i = 0; i < step->GetNumberOfOperators(); ++i)
-    if (VyrQelTopAreaOperator* oper = step->GetOperator(i))
+    if (VyrQelTopAreaOperator* oper = step->GetOperatorAt(i))
       oper->EndStep();
   return S_OK;
 }
@@ -564,8 +570,8 @@ HRESULT VyrQelTopAreaManagerSimplification::PrepareStep(VyrQelTopAreaSimplificat
   if (step->GetParameter(5) != 0)
     VYR_NOT_YET("the lock actions before a simplification step");
   for (int i = 0; i < step->GetNumberOfOperators(); ++i)
-    if (VyrQelTopAreaOperator* oper = step->GetOperator(i))
-      VYR_TRY(oper->InitListToSimplify(step, candidates));
+    if (VyrQelTopAreaOperator* oper = step->GetOperatorAt(i))
+      oper->InitListToSimplify(step, candidates);
   return S_OK;
 }
 
@@ -576,7 +582,7 @@ VyrQelTopAreaSimplificationStep* VyrQelTopAreaManagerSimplification::AddStep(con
   VyrQelTopAreaSimplificationStep* last = _FirstStep;
   while (last && last->GetNext())
     last = last->GetNext();
-  auto* step = new VyrQelTopAreaSimplificationStep(this, last, name);
+  auto* step = new VyrQelTopAreaSimplificationStep(name, this, last);
   if (!_FirstStep)
     _FirstStep = step;
   step->SetParameters(first, second, third, fourth, fifth);

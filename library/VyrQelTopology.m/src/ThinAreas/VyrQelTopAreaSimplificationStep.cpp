@@ -5,25 +5,39 @@
 
 #include <algorithm>
 
-VyrQelTopAreaSimplificationStep::VyrQelTopAreaSimplificationStep(VyrQelTopAreaManagerSimplification* manager,
-                                                                 VyrQelTopAreaSimplificationStep* previous,
-                                                                 const char* name)
+VyrQelTopAreaSimplificationStep::VyrQelTopAreaSimplificationStep(const char* name,
+                                                                 VyrQelTopAreaManagerSimplification* manager,
+                                                                 VyrQelTopAreaSimplificationStep* previous)
     : _Name(name ? name : ""), _Manager(manager)
 {
   if (previous)
     previous->_Next = this;
 }
 
-HRESULT VyrQelTopAreaSimplificationStep::AddOperator(VyrQelTopAreaOperator* oper, unsigned typeId)
+VyrQelTopAreaSimplificationStep::~VyrQelTopAreaSimplificationStep()
 {
+  _Manager = nullptr;
+  _Next = nullptr;
+  std::fill(_Operators, _Operators + kMaxOperators, nullptr);
+  _Count = 0;
+}
+
+void VyrQelTopAreaSimplificationStep::AddOperator(VyrQelTopAreaOperator* oper)
+{
+  // The count is tested first: a full step reports a thirteenth operator even when it is null.
   if (_Count == kMaxOperators)
-    return VYR_QEL_LOG_ERROR("Too many number of operators in step", E_FAIL);
+  {
+    VYR_QEL_LOG_ERROR("\"Too many number of operators in step\"", E_FAIL);
+    return;
+  }
   if (!oper)
-    return VYR_QEL_LOG_ERROR("Inalid NULL operator", E_FAIL);
+  {
+    VYR_QEL_LOG_ERROR("\"Inalid NULL operator\"", E_FAIL);
+    return;
+  }
   _Operators[_Count] = oper;
-  _TypeIds[_Count] = typeId;
+  _TypeIds[_Count] = oper->GetOperatorType();
   ++_Count;
-  return S_OK;
 }
 
 int VyrQelTopAreaSimplificationStep::GetMaxOperatorSize() const
@@ -34,10 +48,10 @@ int VyrQelTopAreaSimplificationStep::GetMaxOperatorSize() const
   return size;
 }
 
-VyrQelTopAreaOperator* VyrQelTopAreaSimplificationStep::GetOperatorOfKind(int kind) const
+VyrQelTopAreaOperator* VyrQelTopAreaSimplificationStep::GetOperator(int objectKind) const
 {
   for (int i = 0; i < _Count; ++i)
-    if (_Operators[i]->GetKind() == kind)
+    if (_Operators[i]->GetObjectKind() == objectKind)
       return _Operators[i];
   return nullptr;
 }

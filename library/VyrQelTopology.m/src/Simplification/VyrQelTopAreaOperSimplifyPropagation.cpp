@@ -45,8 +45,6 @@ double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 VyrTrace* AlwaysPrint() { return VyrQelTraceServices::_Print; }
 VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
 
-bool IsActiveVertex(const VyrQelTopVertex* vertex) { return vertex && (vertex->GetStatus() & 3) == 3; }
-
 unsigned Tag(const VyrQelTopologicalObject* object) { return object ? static_cast<unsigned>(object->GetTag()) : 0u; }
 
 // The angle at vertex between its two active edges, radians; -1 when it has not exactly two.
@@ -82,23 +80,6 @@ std::uint32_t TellDebugger(VyrQelDebugger* debugger, const char* format, int tag
   debugger->Notify(record);
   debugger->Poll(record);
   return record.Flags;
-}
-// Empties the manager's map of chains, deleting each chain once: the map is their only owner.
-void DeleteAllPropagations(VyrQelTopAreaManagerSimplification& manager)
-{
-  VyrQelMapPtrToPtr& map = manager.GetAreaPropagations();
-  std::vector<VyrQelTopAreaPropagation*> chains;
-  for (int i = 0; i < map.Size(); ++i)
-  {
-    void* key = nullptr;
-    void* value = nullptr;
-    if (map.GetElement(i, key, value) && value &&
-        std::find(chains.begin(), chains.end(), value) == chains.end())
-      chains.push_back(static_cast<VyrQelTopAreaPropagation*>(value));
-  }
-  for (VyrQelTopAreaPropagation* chain : chains)
-    manager.DeletePropagation(chain, nullptr);
-  map.Reset();
 }
 }  // namespace
 
@@ -141,7 +122,7 @@ void VyrQelTopAreaOperSimplifyPropagation::InitListToSimplify(VyrQelTopAreaSimpl
   _Step = step;
   if (step->GetParameter(3) & kOperatorOff)
     return;
-  DeleteAllPropagations(*manager);
+  manager->DeleteAllPropagations();
   candidates.Reset();
   const VyrQelMapPtrToPtr& propagations = manager->GetAreaPropagations();
   for (VyrQelTopArea* area = manager->GetFirstArea(); area; area = area->GetNextArea())

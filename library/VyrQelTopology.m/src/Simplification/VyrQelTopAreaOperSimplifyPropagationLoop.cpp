@@ -135,19 +135,8 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::InitListToSimplify(VyrQelTopAreaS
   _Step = step;
   if (step->GetParameter(3) & kOperatorOff)
     return;
-  // The chains of the previous step go; the map is their only owner.
-  VyrQelMapPtrToPtr& map = manager->GetAreaPropagations();
-  std::vector<VyrQelTopAreaPropagation*> chains;
-  for (int i = 0; i < map.Size(); ++i)
-  {
-    void* area = nullptr;
-    void* chain = nullptr;
-    if (map.GetElement(i, area, chain) && chain && std::find(chains.begin(), chains.end(), chain) == chains.end())
-      chains.push_back(static_cast<VyrQelTopAreaPropagation*>(chain));
-  }
-  for (VyrQelTopAreaPropagation* chain : chains)
-    manager->DeletePropagation(chain, nullptr);
-  map.Reset();
+  manager->DeleteAllPropagations();
+  const VyrQelMapPtrToPtr& map = manager->GetAreaPropagations();
   for (VyrQelTopArea* area = manager->GetFirstArea(); area; area = area->GetNextArea())
   {
     if (area->IsDeleted() || map.IsIn(area))

@@ -104,6 +104,7 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::Reset(void* object)
     return hr;
   _Choice = 0;
   _TreatmentFlags = 0;
+  _PointedEndAngle = _FreeEndAngle = -1.0;
   return hr;
 }
 

@@ -408,7 +408,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetAreasOfLoop(VyrQelTopAreaPr
         domains.push_back(domain);
       manager->GetAreasOnEdgeUse(use, &areas, 0);
     }
-  areas.RemoveDuplicate();
+  // Compacted only: an area on both sides of the ring is listed for each.
+  for (int i = areas.Size(); i >= 1; --i)
+    if (!areas[i])
+      areas.RemovePosition(i);
   bool tooMany = false;
   if (domains.size() == 1)
     tooMany = domains[0]->GetNumberOfActiveContour() > 2;

@@ -12,6 +12,7 @@
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
+#include <span>
 
 class VyrIQelStPartition;
 class VyrQelArrayOfPtr;
@@ -153,7 +154,8 @@ public:
   HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
   HRESULT DefineAreasInModifiedLenses(VyrQelArrayOfPtr* impacted, const VyrQelListOfTopologicalObject& domains,
                                       double meshSize, double widthLimit);
-  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr* impacted);
+  // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
+  HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
   // The sort key of a propagation from the heights at its ends; -1.0 for none (switch 0 included).
   double GetMetric(VyrQelTopAreaPropagation* propagation, int metricSwitch);
   // Whether an end area of the propagation is bad; a bad one is marked deleted.
@@ -208,6 +210,9 @@ private:
 
   // Takes the propagation's own entries out of the map and the propagation out of the sort list.
   void ForgetPropagation(VyrQelTopAreaPropagation* propagation);
+  // A row of a step list; builds the steps of a list, one operator each.
+  struct StepRow;
+  HRESULT BuildStepList(std::span<const StepRow> rows);
   // The lock actions of a step and the candidates of its operators.
   HRESULT PrepareStep(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr& candidates);
 

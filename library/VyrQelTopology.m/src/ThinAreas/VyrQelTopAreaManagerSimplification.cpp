@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -54,6 +56,7 @@ constexpr int kPropagationMapSize = 80;
 constexpr int kPropagationMapGrowth = 100;
 constexpr int kCandidatesGrowth = 100;
 constexpr int kImpactedGrowth = 50;
+constexpr int kMaxTreatments = 11;  // treatments of one object in a step, as many as a micro edge gets
 
 // The flags of the records exchanged with the host's debugger.
 constexpr std::uint32_t kDebugStepQuery = 0x1000000;  // asked at the end of a step
@@ -526,6 +529,9 @@ HRESULT VyrQelTopAreaManagerSimplification::ExecuteStep(VyrQelTopAreaSimplificat
   if (VyrQelTopPrint::Get() && Print())
     Print()->TraPrint(">>Nombre initial d'entit\xe9s dans la sortedListe = %d\n", _SortList->GetNumberOfNodes(0));
 
+  // An operator that edits and leaves its object a candidate would never empty the list: an
+  // object is treated at most kMaxTreatments times in a step. Looked up only, never walked.
+  std::unordered_map<const void*, int> treatments;
   while (VyrQelTopSortListNode* head = _SortList->GetHead())
   {
     void* object = nullptr;
@@ -534,7 +540,15 @@ HRESULT VyrQelTopAreaManagerSimplification::ExecuteStep(VyrQelTopAreaSimplificat
     _SortList->GetNodeData(head, object, value, metric);
     _SortList->RemoveObject(object);
     auto* oper = static_cast<VyrQelTopAreaOperator*>(value);
-    if (!oper || !oper->IsToTreat(object, metric, 0) || FAILED(oper->Reset(object)))
+    if (!oper || !oper->IsToTreat(object, metric, 0))
+      continue;
+    if (++treatments[object] > kMaxTreatments)
+    {
+      if (VyrTrace* print = Print())
+        print->TraPrint("ExecuteStep: object left after %d treatments in step %d\n", kMaxTreatments, _StepNumber);
+      continue;
+    }
+    if (FAILED(oper->Reset(object)))
       continue;
     oper->Execute();
     VYR_TRY(oper->UpdateAreas());
@@ -686,7 +700,22 @@ void VyrQelTopAreaManagerSimplification::DeleteSteps()
   }
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::BuildSteps()
+namespace
+{
+constexpr int kAscending = 2;   // the smallest metric first
+constexpr int kDescending = 4;  // the largest metric first
+}  // namespace
+
+// A row of a step list: its name, the operator slot that works in it, its sort and its parameters.
+struct VyrQelTopAreaManagerSimplification::StepRow
+{
+  const char* name;
+  std::unique_ptr<VyrQelTopAreaOperator> Operators::*slot;
+  int sort;
+  unsigned parameters[5];
+};
+
+HRESULT VyrQelTopAreaManagerSimplification::BuildStepList(std::span<const StepRow> rows)
 {
   DeleteSteps();
   VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
@@ -694,21 +723,72 @@ HRESULT VyrQelTopAreaManagerSimplification::BuildSteps()
     return E_INVALIDARG;
   if (!algorithms->GetTopManager())
     return E_FAIL;
-  // No step is listed until the step lists exist: the run goes straight to its post steps.
-  VYR_NOT_YET("the default list of simplification steps");
+  for (const StepRow& row : rows)
+  {
+    const unsigned* p = row.parameters;
+    VyrQelTopAreaSimplificationStep* step = AddStep(row.name, p[0], p[1], p[2], p[3], p[4]);
+    if (!step)
+      return E_FAIL;
+    step->SetSortOption(row.sort);
+    // An operator not made yet is null: the step logs and refuses it, and runs empty.
+    step->AddOperator((_Operators.*row.slot).get());
+  }
   return S_OK;
+}
+
+HRESULT VyrQelTopAreaManagerSimplification::BuildSteps()
+{
+  using O = Operators;
+  static const StepRow rows[] = {
+      {"Simplify Guides included in thin areas", &O::guides, kAscending, {16, 16, 8, 4, 0}},
+      {"Simplify micro guide edges", &O::microEdgeGuides, kAscending, {1, 1, 1, 4, 0}},
+      {"Simplify edge hemming", &O::edgeHemming, kAscending, {32, 1, 1, 4, 0}},
+      {"Simplify propagation of fillets", &O::filletPropagation, kAscending, {16, 2, 64, 4, 0}},
+      {"Simplify Fillet Loop fully borded on two side by thin areas", &O::filletLoop, kAscending, {16, 2, 48, 4, 64}},
+      {"Simplify Fillet Loop", &O::filletLoop, kAscending, {16, 2, 16, 4, 0}},
+      {"Analyze propagation Loop", &O::propagationLoop, kAscending, {16, 2, 128, 4, 0}},
+      {"Simplify propagation Loop", &O::propagationLoop, kAscending, {16, 2, 256, 4, 0}},
+      {"Cut edges with a portion fully borded on two side by thin areas", &O::cutEdges, kDescending,
+       {8192, 1, 1, 4, 0}},
+      {"Simplify edges with fully borded on two side by thin areas", &O::simplifyEdge, kDescending, {32, 1, 1, 4, 9}},
+      {"Simplify edges with partially borded by thin areas on one side plus", &O::simplifyEdge, kDescending,
+       {64, 1, 1, 4, 0}},
+      {"Simplify edges with fully borded by thin areas with two side", &O::simplifyEdge, kDescending,
+       {128, 1, 1, 4, 0}},
+      {"Simplify full propagation", &O::fullPropagation, kAscending, {16, 1, 8, 4, 0}},
+      {"Simplify edges with fully borded by thin areas only by one side", &O::simplifyEdge, kDescending,
+       {256, 1, 1, 4, 0}},
+      {"Simplify Areas", &O::propagation, kAscending, {16, 16, 8, 4, 0}},
+      {"Simplify Feature Area", &O::propagation, kAscending, {16, 16, 8, 4, 4}},
+      {"Simplify FilletPropagation Area", &O::propagation, kAscending, {16, 16, 8, 4, 48}},
+      {"Simplify Areas after unlock", &O::propagation, kAscending, {16, 16, 8, 4, 0}},
+  };
+  return BuildStepList(rows);
 }
 
 HRESULT VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps()
 {
-  DeleteSteps();
-  VyrQelTopManagerAlgorithms* algorithms = GetTopManagerAlgorithms();
-  if (!algorithms)
-    return E_INVALIDARG;
-  if (!algorithms->GetTopManager())
-    return E_FAIL;
-  VYR_NOT_YET("the list of simplification steps of closed surfaces");
-  return S_OK;
+  using O = Operators;
+  static const StepRow rows[] = {
+      {"Simplify Guides included in thin areas", &O::guides, kAscending, {16, 16, 8, 4, 0}},
+      {"Simplify micro guide edges", &O::microEdgeGuides, kAscending, {1, 1, 1, 4, 0}},
+      {"Simplify Fillet Loop fully borded on two side by thin areas", &O::filletLoop, kAscending, {16, 2, 48, 4, 64}},
+      {"Analyze propagation Loop", &O::propagationLoop, kAscending, {16, 2, 128, 4, 0}},
+      {"Simplify propagation Loop", &O::propagationLoop, kAscending, {16, 2, 256, 4, 0}},
+      {"Cut edges with a portion fully borded on two side by thin areas", &O::cutEdges, kDescending,
+       {8192, 1, 1, 4, 0}},
+      {"Simplify edges with fully borded on two side by thin areas", &O::simplifyEdge, kDescending, {32, 1, 1, 4, 9}},
+      {"Simplify edges with partially borded by thin areas on two side", &O::simplifyEdge, kDescending,
+       {64, 1, 1, 4, 0}},
+      {"Simplify edges with fully borded by thin areas with two side", &O::simplifyEdge, kDescending,
+       {128, 1, 1, 4, 0}},
+      {"Simplify edges with fully borded by thin areas only by one side", &O::simplifyEdge, kDescending,
+       {256, 1, 1, 4, 0}},
+      {"Simplify Areas", &O::propagation, kAscending, {16, 16, 8, 4, 0}},
+      {"Simplify Feature Area", &O::propagation, kAscending, {16, 16, 8, 4, 4}},
+      {"Simplify FilletPropagation Area", &O::propagation, kAscending, {16, 16, 8, 4, 48}},
+  };
+  return BuildStepList(rows);
 }
 
 HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int)

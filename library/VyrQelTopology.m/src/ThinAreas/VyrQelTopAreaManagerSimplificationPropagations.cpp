@@ -36,7 +36,6 @@ namespace
 {
 constexpr double kAreaToleranceRatio = 1e-6;  // of the scale factor: two places are one
 constexpr double kWidthTolerance = 1e-6;      // handed to the width samplings
-constexpr int kMaxRadialPasses = 1000;        // the radial adjustment gives up after so many
 constexpr unsigned kNoPropagationBit = 0x1;   // of a step's third parameter: build no propagation
 constexpr double kLargestMetric = 8.988465674311579e307;  // half the largest double: no usable height
 constexpr int kBadAtOnce = VyrQelTopAreaIsPoint | VyrQelTopAreaIsHalfClosed1HalfPoint2 |
@@ -382,54 +381,6 @@ HRESULT VyrQelTopAreaManagerSimplification::DefineAreasInModifiedLenses(VyrQelAr
     VyrQelTopArea* area = nullptr;
     DefineThinAreaInLens(domain, area);
     AppendArea(*impacted, area);
-  }
-  return S_OK;
-}
-
-HRESULT VyrQelTopAreaManagerSimplification::AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr* impacted)
-{
-  if (!edge || !impacted)
-    return E_UNEXPECTED;
-  const KeyReservation key(*this, AreaKey);
-  for (int pass = 0; pass < kMaxRadialPasses; ++pass)
-  {
-    VyrQelArrayOfPtr* onEdge = GetAreasOnEdge(edge);
-    if (!onEdge || onEdge->IsEmpty())
-      break;
-    // The adjustments change the edge's list: walk a copy.
-    const std::vector<void*> areas(onEdge->begin(), onEdge->end());
-    bool treated = false;
-    for (void* entry : areas)
-    {
-      VyrQelTopArea* area = AreaOf(entry);
-      if (!area || area->IsDeleted() || area->HasCurrentKey(AreaKey))
-        continue;
-      area->SetCurrentKey(AreaKey);
-      treated = true;
-      for (int side = 1; side <= 2 && !area->IsDeleted(); ++side)
-      {
-        VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
-        if (!use || use->GetEdge() != edge)
-          continue;
-        int* sides = nullptr;
-        std::unique_ptr<VyrQelArrayOfPtr> connected(GetAreasRadiallyConnected(area, side, sides, 0));
-        const std::unique_ptr<int[]> ownedSides(sides);
-        if (!connected)
-          return E_FAIL;
-        for (int k = 1; k <= connected->Size(); ++k)
-        {
-          if (!area->HasCurrentKey(AreaKey) || area->IsDeleted())
-            break;
-          VyrQelTopArea* other = AreaOf((*connected)[k]);
-          if (!other)
-            return E_FAIL;
-          if (!other->IsDeleted())
-            AdjustRadialConnection(area, side, other, sides[k - 1], 1, impacted);
-        }
-      }
-    }
-    if (!treated)
-      break;
   }
   return S_OK;
 }

@@ -139,6 +139,7 @@ struct Sheet
   }
 
   int Active(VyrQelTopologicalDimension dimension) { return built.Active(dimension); }
+  VyrQelTopManager& Manager() { return built.Manager(); }
 
   VyrTestBuiltTopology built;
   std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;

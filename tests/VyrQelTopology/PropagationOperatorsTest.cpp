@@ -278,3 +278,34 @@ TEST(ForcedEdgeOperator, ALongEdgeCoveredOnBothSidesIsTreatedAndAShortOneIsNot)
   EXPECT_FALSE(oper.IsToTreat(middle, key, 0));
   ExpectTopologySound(sheet.built.Manager());
 }
+
+// Both strips face the middle edge alike, so the forced edge operator gives up the far edge of one
+// of them: that strip joins its wide face, the middle edge stays, and the area is unchanged.
+TEST(ForcedEdgeOperator, OneStripOfTwoAlikeJoinsItsWideFace)
+{
+  Sheet sheet(TwinStrips(), 0.5);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 2);
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+  const double area = sheet.ActiveDomainArea();
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
+  VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
+  ASSERT_TRUE(middle && below && above);
+
+  VyrQelTopAreaOperForceSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 0, 16, 8);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  double key = -1.0;
+  ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+  ASSERT_EQ(oper.Reset(middle), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+
+  EXPECT_TRUE(middle->IsActive());
+  EXPECT_NE(below->IsActive() != 0, above->IsActive() != 0);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(sheet.ActiveDomainArea(), area, 1e-6 * area);
+  ExpectTopologySound(sheet.built.Manager());
+}

@@ -22,11 +22,10 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -115,8 +114,8 @@ VyrBody_var TwinStrips()
 int Propagations() { return VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"); }
 
 std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimplification& manager,
-                                                        VyrQelTopAreaOperator& oper, unsigned first, unsigned second,
-                                                        unsigned third)
+                                                        VyrQelTopAreaOperator& oper, unsigned first,
+                                                        unsigned second, unsigned third)
 {
   auto step = std::make_unique<VyrQelTopAreaSimplificationStep>("test step", &manager, nullptr);
   step->AddOperator(&oper);

@@ -3,9 +3,9 @@
 
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <numbers>
 #include <string>
@@ -131,26 +131,63 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
   const std::vector<Row> rows = {
       // 1: reasons to stay.
       {"only side 2 has a reason: side 1 judged with side 2 kept",
-       [](F&, A& a) { a.criteria[1] = Sides(false, true); a.kept[1] = 4; }, 4},
+       [](F&, A& a) {
+         a.criteria[1] = Sides(false, true);
+         a.kept[1] = 4;
+       },
+       4},
       {"only side 1 has a reason, by a tangent free edge",
-       [](F&, A& a) { a.tangency[0] = true; a.kept[0] = 5; }, 5},
+       [](F&, A& a) {
+         a.tangency[0] = true;
+         a.kept[0] = 5;
+       },
+       5},
       {"both sides have reasons on a closed surface: conflicting",
-       [](F& f, A& a) { f.closed = true; a.criteria[1] = Sides(true, true); }, -1},
+       [](F& f, A& a) {
+         f.closed = true;
+         a.criteria[1] = Sides(true, true);
+       },
+       -1},
       {"both have reasons, side 2's only a plain criterion 2: nothing chosen",
-       [](F&, A& a) { a.criteria[1] = Sides(true, false); a.criteria[2] = Sides(false, true); a.withoutSpec[1] = true; },
+       [](F&, A& a) {
+         a.criteria[1] = Sides(true, false);
+         a.criteria[2] = Sides(false, true);
+         a.withoutSpec[1] = true;
+       },
        0},
       {"both have reasons, side 2's a tangency only: side 2 goes",
-       [](F&, A& a) { a.criteria[1] = Sides(true, false); a.tangency[1] = true; }, 3},
+       [](F&, A& a) {
+         a.criteria[1] = Sides(true, false);
+         a.tangency[1] = true;
+       },
+       3},
       {"both have reasons, side 1's a tangency only: side 1 goes",
-       [](F&, A& a) { a.tangency[0] = true; a.criteria[1] = Sides(false, true); }, 2},
+       [](F&, A& a) {
+         a.tangency[0] = true;
+         a.criteria[1] = Sides(false, true);
+       },
+       2},
       // 2: a strip barely covered by thin areas on both edges.
       {"small area given up",
-       [](F& f, A&) { f.boundingRatio[0] = 0.05; f.boundingRatio[1] = 0.01; f.edgeLength[0] = 5.0; }, 1},
+       [](F& f, A&) {
+         f.boundingRatio[0] = 0.05;
+         f.boundingRatio[1] = 0.01;
+         f.edgeLength[0] = 5.0;
+       },
+       1},
       // 3: criterion 4.
       {"no face-angle flag, side 1's normals turn over: side 2 goes",
-       [](F&, A& a) { a.normalRatio[0] = 0.95; a.normalRatio[1] = 0.2; }, 3},
+       [](F&, A& a) {
+         a.normalRatio[0] = 0.95;
+         a.normalRatio[1] = 0.2;
+       },
+       3},
       {"face-angle flag on side 2 only, sharp faces along edge 1: given up",
-       [](F&, A& a) { a.criteria[4] = Sides(false, true); a.below60[0] = true; }, 1},
+       [](F&, A& a) {
+         a.criteria[4] = Sides(false, true);
+         a.below60[0] = true;
+       },
+       1},
       {"face-angle flag on side 1 only, edge 2 not sharp: side 2 goes",
        [](F&, A& a) { a.criteria[4] = Sides(true, false); }, 3},
       {"both face-angle flags, side 2 only above the reference angle",
@@ -177,8 +214,8 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
        1},
       // 5 to 8.
       {"corners of side 1 only", [](F&, A& a) { a.criteria[6] = Corners(true, false, false, false); }, 2},
-      {"both corners of side 2 only: its whole edge", [](F&, A& a) { a.criteria[6] = Corners(false, false, true, true); },
-       5},
+      {"both corners of side 2 only: its whole edge",
+       [](F&, A& a) { a.criteria[6] = Corners(false, false, true, true); }, 5},
       {"criterion 18 on side 1", [](F&, A& a) { a.criteria[18] = Sides(true, false); }, 3},
       {"criterion 17 on side 2", [](F&, A& a) { a.criteria[17] = Sides(false, true); }, 5},
       {"criterion 16 on both, coincident curves: side 1's whole edge",
@@ -190,18 +227,28 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
        },
        4},
       // 9: a fillet strip wide enough once nodes move off their constraint is kept.
-      {"fillet strip kept", [](F&, A& a) { a.sameFillet = true; a.width[1] = 0.9; }, 0, S_FALSE},
+      {"fillet strip kept",
+       [](F&, A& a) {
+         a.sameFillet = true;
+         a.width[1] = 0.9;
+       },
+       0, S_FALSE},
       // 10 to 13.
       {"criterion 5 on side 2", [](F&, A& a) { a.criteria[5] = Sides(false, true); }, 3},
-      {"criterion 7 on both, side 1 far above", [](F&, A& a) { a.criteria[7] = Sides(true, true, 0.8, 0.2); }, 2},
-      {"criterion 9 on both, side 2 larger by a third", [](F&, A& a) { a.criteria[9] = Sides(true, true, 0.6, 0.9); },
+      {"criterion 7 on both, side 1 far above", [](F&, A& a) { a.criteria[7] = Sides(true, true, 0.8, 0.2); },
        2},
+      {"criterion 9 on both, side 2 larger by a third",
+       [](F&, A& a) { a.criteria[9] = Sides(true, true, 0.6, 0.9); }, 2},
       {"criterion 8 on side 1 without criterion 9", [](F&, A& a) { a.criteria[8] = Sides(true, false); }, 3},
       {"criterion 19 on side 1", [](F&, A& a) { a.criteria[19] = Sides(true, false); }, 2},
       // 14: the side covered the more by thin areas stays.
       {"covered lengths: side 2 covered more, side 1 goes", [](F&, A&) {}, 2},
       {"covered lengths on one edge below the maximum size: nothing",
-       [](F& f, A&) { f.sameEdge = true; f.boundingRatio[0] = f.boundingRatio[1] = 0.05; }, 0},
+       [](F& f, A&) {
+         f.sameEdge = true;
+         f.boundingRatio[0] = f.boundingRatio[1] = 0.05;
+       },
+       0},
   };
   for (const Row& row : rows)
   {
@@ -260,18 +307,42 @@ TEST(PropagationSideChoice, TheDroppedSideIsCutOutOrGoesWholeOrStays)
     int answer;
   };
   const std::vector<Case> cases = {
-      {"side along most of its edge: the whole edge", [](F& f, ScriptedEdge&) { f.otherSideLength = 19.0; }, 4},
-      {"side along most of a flat edge: kept", [](F& f, ScriptedEdge&) { f.otherSideLength = 19.0; f.faceAngle[0] = 150; },
+      {"side along most of its edge: the whole edge", [](F& f, ScriptedEdge&) { f.otherSideLength = 19.0; },
+       4},
+      {"side along most of a flat edge: kept",
+       [](F& f, ScriptedEdge&) {
+         f.otherSideLength = 19.0;
+         f.faceAngle[0] = 150;
+       },
        1},
       {"closed surface, both edges sharp, a sharp configuration: kept",
-       [](F& f, ScriptedEdge& e) { f.closedSurface = true; f.faceAngle[0] = f.faceAngle[1] = 90; e.configuration = 1; }, 1},
+       [](F& f, ScriptedEdge& e) {
+         f.closedSurface = true;
+         f.faceAngle[0] = f.faceAngle[1] = 90;
+         e.configuration = 1;
+       },
+       1},
       {"the rest too short for a mesh edge: edge 2 goes whole",
-       [](F& f, ScriptedEdge&) { f.droppedIsEdge1 = false; f.otherSideLength = 17.0; f.meshSize = 4.0; }, 5},
+       [](F& f, ScriptedEdge&) {
+         f.droppedIsEdge1 = false;
+         f.otherSideLength = 17.0;
+         f.meshSize = 4.0;
+       },
+       5},
       {"edge that need not be kept: whole", [](F&, ScriptedEdge& e) { e.lock = 0; }, 4},
       {"edge that need not be kept but on a fillet side: cut out",
-       [](F&, ScriptedEdge& e) { e.lock = 4; e.fillet = true; }, 2},
+       [](F&, ScriptedEdge& e) {
+         e.lock = 4;
+         e.fillet = true;
+       },
+       2},
       {"lock not applicable: cut out", [](F&, ScriptedEdge& e) { e.lock = -2; }, 2},
-      {"locked by a flat face angle: kept", [](F& f, ScriptedEdge& e) { e.lock = 2; f.faceAngle[0] = 130; }, 1},
+      {"locked by a flat face angle: kept",
+       [](F& f, ScriptedEdge& e) {
+         e.lock = 2;
+         f.faceAngle[0] = 130;
+       },
+       1},
       {"locked otherwise: cut out", [](F&, ScriptedEdge& e) { e.lock = 1; }, 2},
   };
   for (const Case& c : cases)
@@ -316,7 +387,7 @@ TEST(PropagationSideChoice, AnEdgeOfNoLengthCountsAsCoveredByTheSide)
 TEST(PropagationSideChoice, TheClosingAngleIsAPositiveNumberOr35)
 {
   const std::vector<std::pair<const char*, double>> cases = {
-      {nullptr, 35.0}, {"", 35.0},  {"abc", 35.0}, {"0", 35.0},   {"-20", 35.0},
+      {nullptr, 35.0}, {"", 35.0},    {"abc", 35.0}, {"0", 35.0},  {"-20", 35.0},
       {"inf", 35.0},   {"nan", 35.0}, {"12x", 35.0}, {"40", 40.0}, {"22.5 ", 22.5},
   };
   for (const auto& [text, angle] : cases)

@@ -91,13 +91,13 @@ public:
   // The sizes and measures that the cascade compares, gathered once before it.
   struct SideChoiceFacts
   {
-    bool closed = false;      // a closed surface topology
-    bool open = false;        // the area's open status
+    bool closed = false;  // a closed surface topology
+    bool open = false;    // the area's open status
     bool pointed = false;
-    bool sameEdge = false;    // both sides on one edge
-    bool degreeOneVertex = false;  // a vertex of the four positions with a single edge
-    double edgeLength[2] = {0.0, 0.0};  // tessellation lengths L1, L2
-    double sideLength[2] = {0.0, 0.0};  // S1, S2
+    bool sameEdge = false;                   // both sides on one edge
+    bool degreeOneVertex = false;            // a vertex of the four positions with a single edge
+    double edgeLength[2] = {0.0, 0.0};       // tessellation lengths L1, L2
+    double sideLength[2] = {0.0, 0.0};       // S1, S2
     double boundingRatio[2] = {-1.0, -1.0};  // R1, R2
     double minSize = 0.0;
     double meshSize = 0.0;

@@ -40,7 +40,8 @@ public:
   VyrQelTopAreaOperSimplifyPropagationLoop();
   ~VyrQelTopAreaOperSimplifyPropagationLoop() override;
   VyrQelTopAreaOperSimplifyPropagationLoop(const VyrQelTopAreaOperSimplifyPropagationLoop&) = delete;
-  VyrQelTopAreaOperSimplifyPropagationLoop& operator=(const VyrQelTopAreaOperSimplifyPropagationLoop&) = delete;
+  VyrQelTopAreaOperSimplifyPropagationLoop&
+  operator=(const VyrQelTopAreaOperSimplifyPropagationLoop&) = delete;
 
   // E_FAIL for a null chain or without manager; otherwise binds it, empties the modified lists and
   // the count of loops locked.
@@ -66,7 +67,7 @@ public:
     double useRatio = 0.0;      // of the side's uses covered by thin areas
     double partnerRatio = 0.0;  // of their partner uses
     double edgeRatio = 0.0;
-    double angle = 0.0;         // mean angle between the faces, degrees
+    double angle = 0.0;  // mean angle between the faces, degrees
     double notInactivableRatio = 0.0;
   };
 

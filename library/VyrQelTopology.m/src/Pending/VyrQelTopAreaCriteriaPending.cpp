@@ -31,7 +31,8 @@ void VyrQelTopAreaSimplificationCriteria::GetCornerFlags(int, bool corners[4]) c
 
 HRESULT VyrQelTopAreaSimplificationCriteria::GetAverageWidthsOnEdge(VyrQelTopEdge*, VyrQelTopAreaManager*,
                                                                     double& meanMaximum, double& meanMinimum,
-                                                                    double& mean, int& count, unsigned char& pointed,
+                                                                    double& mean, int& count,
+                                                                    unsigned char& pointed,
                                                                     double& smallestMinimum)
 {
   meanMaximum = meanMinimum = mean = smallestMinimum = 0.0;

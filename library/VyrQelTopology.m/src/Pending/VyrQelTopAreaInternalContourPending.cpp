@@ -1,11 +1,12 @@
 // Stubs of the internal-contour record until it is written: no record is made, so the logo
 // treatment finds no contour and changes nothing.
-#include "VyrQelTopAreaInternalContour.h"
 #include "VyrQelHashPTab.h"
+#include "VyrQelTopAreaInternalContour.h"
 
-VyrQelTopAreaInternalContour* VyrQelTopAreaInternalContour::CreateInternalContour(
-    VyrQelTopAreaOperSimplifyInternalContours*, VyrQelTopAreaInternalContour*, VyrQelTopFaceContour*, VyrQelTopFace*,
-    VyrQelTopFaceContour*, unsigned int)
+VyrQelTopAreaInternalContour*
+VyrQelTopAreaInternalContour::CreateInternalContour(VyrQelTopAreaOperSimplifyInternalContours*,
+                                                    VyrQelTopAreaInternalContour*, VyrQelTopFaceContour*,
+                                                    VyrQelTopFace*, VyrQelTopFaceContour*, unsigned int)
 {
   VYR_NOT_YET("the records of internal contours");
   return nullptr;
@@ -49,4 +50,7 @@ unsigned char VyrQelTopAreaInternalContour::SearchLogoLikePattern(int)
   return 0;
 }
 
-void VyrQelTopAreaInternalContour::Dump(unsigned char) const { VYR_NOT_YET("the records of internal contours"); }
+void VyrQelTopAreaInternalContour::Dump(unsigned char) const
+{
+  VYR_NOT_YET("the records of internal contours");
+}

@@ -1,6 +1,7 @@
 // The forced edge operator: what faces a long covered edge, which side goes, and the edit.
 
 #include "VyrQelTopAreaOperForceSimplifyEdge.h"
+
 #include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -27,18 +28,18 @@
 
 namespace
 {
-constexpr unsigned kOperatorOff = 0x10;         // bit of step parameter 1
+constexpr unsigned kOperatorOff = 0x10;  // bit of step parameter 1
 constexpr int kActiveExternalDouble = 0x1003;
 constexpr double kCovered = 0.95;
 constexpr double kHalfCovered = 0.5;
 constexpr double kTiny = 1e-6;
-constexpr double kSameAngle = 0.03;             // relative difference of two mean angles
-constexpr double kCutClearance = 1.5;           // of the minimum size
-constexpr double kEndClearance = 0.5;           // of the minimum size
-constexpr double kCutTolerance = 0.001;         // of the minimum size
-constexpr double kTangentFreeEdges = 5.0;       // degrees
-constexpr double kSolidAngle = 100.0;           // degrees
-constexpr double kShellAngle = 60.0;            // degrees
+constexpr double kSameAngle = 0.03;        // relative difference of two mean angles
+constexpr double kCutClearance = 1.5;      // of the minimum size
+constexpr double kEndClearance = 0.5;      // of the minimum size
+constexpr double kCutTolerance = 0.001;    // of the minimum size
+constexpr double kTangentFreeEdges = 5.0;  // degrees
+constexpr double kSolidAngle = 100.0;      // degrees
+constexpr double kShellAngle = 60.0;       // degrees
 constexpr unsigned kRunLock = 0x80;
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
@@ -46,7 +47,10 @@ double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 VyrTrace* AlwaysPrint() { return VyrQelTraceServices::_Print; }
 VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
 
-bool IsInactivable(VyrQelTopEdge* edge) { return VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 1); }
+bool IsInactivable(VyrQelTopEdge* edge)
+{
+  return VyrQelTopOperInactivateEdge::IsTopologicallyInactivable(edge, 1, 1);
+}
 
 // The first two uses of an edge; the second null when it has one.
 void FirstUses(VyrQelTopEdge* edge, VyrQelTopEdgeUse*& first, VyrQelTopEdgeUse*& second)
@@ -66,8 +70,7 @@ bool IsClosedTopology(VyrQelTopManager* topology)
 
 VyrQelTopAreaOperForceSimplifyEdge::VyrQelTopAreaOperForceSimplifyEdge()
     : VyrQelTopAreaOperOnEdge(kOperatorType, kEdges)
-{
-}
+{}
 
 VyrQelTopAreaOperForceSimplifyEdge::~VyrQelTopAreaOperForceSimplifyEdge() = default;
 
@@ -83,7 +86,7 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Reset(void* object)
 }
 
 void VyrQelTopAreaOperForceSimplifyEdge::InitListToSimplify(VyrQelTopAreaSimplificationStep* step,
-                                                             VyrQelMapPtrToPtr& candidates)
+                                                            VyrQelMapPtrToPtr& candidates)
 {
   _Step = step;
   VyrQelTopAreaManagerSimplification* manager = GetManager();
@@ -91,7 +94,8 @@ void VyrQelTopAreaOperForceSimplifyEdge::InitListToSimplify(VyrQelTopAreaSimplif
   VyrQelTopManager* topology = algorithms ? algorithms->GetTopManager() : nullptr;
   if (!step || !topology || (step->GetParameter(1) & kOperatorOff))
     return;
-  for (VyrQelTopEdge* edge = topology->GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  for (VyrQelTopEdge* edge = topology->GetFirstEdge(); edge;
+       edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
     if ((edge->GetStatus() & kActiveExternalDouble) == kActiveExternalDouble)
       candidates.Add(edge, this);
 }
@@ -212,9 +216,9 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideWidth(const VyrQelListOfTopolo
     double meanMaximum = 0.0, meanMinimum = 0.0, mean = 0.0, smallest = 0.0;
     int count = 0;
     unsigned char pointed = 0;
-    if (FAILED(VyrQelTopAreaSimplificationCriteria::GetAverageWidthsOnEdge(static_cast<VyrQelTopEdge*>(object),
-                                                                           manager, meanMaximum, meanMinimum, mean,
-                                                                           count, pointed, smallest)))
+    if (FAILED(VyrQelTopAreaSimplificationCriteria::GetAverageWidthsOnEdge(
+            static_cast<VyrQelTopEdge*>(object), manager, meanMaximum, meanMinimum, mean, count, pointed,
+            smallest)))
       continue;
     if (mean > kTiny)
       sum += mean;
@@ -223,7 +227,8 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideWidth(const VyrQelListOfTopolo
   return std::min(width, GetMinSize());
 }
 
-double VyrQelTopAreaOperForceSimplifyEdge::GetSideAngle(const VyrQelListOfTopologicalObject& edges, double width)
+double VyrQelTopAreaOperForceSimplifyEdge::GetSideAngle(const VyrQelListOfTopologicalObject& edges,
+                                                        double width)
 {
   const double minSize = GetMinSize();
   double total = 0.0, sum = 0.0;
@@ -236,10 +241,10 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideAngle(const VyrQelListOfTopolo
     total += length;
     const int samples = 5.0 * minSize > length ? 5 : static_cast<int>(std::floor(length / minSize));
     double minimum = 0.0, maximum = 0.0, mean = 0.0;
-    const double angle = SUCCEEDED(edge->GetAngleBetweenFaces(samples, minimum, maximum, mean, width, 1, nullptr,
-                                                              nullptr, 0))
-                             ? Degrees(mean)
-                             : -1.0;
+    const double angle =
+        SUCCEEDED(edge->GetAngleBetweenFaces(samples, minimum, maximum, mean, width, 1, nullptr, nullptr, 0))
+            ? Degrees(mean)
+            : -1.0;
     sum += angle * length;
   }
   return total > 0.0 ? sum / total : 0.0;
@@ -404,8 +409,8 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::CutFacingEdges(int index, bool& crea
       return;
     VyrQelTopVertex* vertex = nullptr;
     VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
-    if (SUCCEEDED(VyrQelTopAreaOperTools::CreateVertexOnEdge(GetManager(), edge, abscissa, tolerance, vertex, pieces,
-                                                             &_ModifiedAreas, &_ModifiedEdges)) &&
+    if (SUCCEEDED(VyrQelTopAreaOperTools::CreateVertexOnEdge(GetManager(), edge, abscissa, tolerance, vertex,
+                                                             pieces, &_ModifiedAreas, &_ModifiedEdges)) &&
         vertex)
     {
       created = true;
@@ -468,9 +473,10 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
       if (angle != -1.0 && Degrees(angle) < kTangentFreeEdges)
       {
         if (VyrTrace* print = AlwaysPrint())
-          print->TraPrint("VyrQelTopAreaOperForceSimplifyEdge::ComputeHeuristic: rejet edge %u connecté à un bord "
-                          "libre \n",
-                          edge->GetTag());
+          print->TraPrint(
+              "VyrQelTopAreaOperForceSimplifyEdge::ComputeHeuristic: rejet edge %u connecté à un bord "
+              "libre \n",
+              edge->GetTag());
         return S_OK;
       }
     }
@@ -540,7 +546,8 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
       continue;
     x->SetNotFlag(kRunLock);
     VyrQelTopDomain* merged = nullptr;
-    last = VyrQelTopAreaOperTools::InactivateEdge(manager, x, merged, &_ModifiedAreas, &_ModifiedEdges, limit, 0);
+    last = VyrQelTopAreaOperTools::InactivateEdge(manager, x, merged, &_ModifiedAreas, &_ModifiedEdges, limit,
+                                                  0);
     attempted = true;
   }
   if (bothSides && attempted && SUCCEEDED(last))

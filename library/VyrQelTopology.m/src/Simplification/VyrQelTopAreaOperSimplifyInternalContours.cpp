@@ -2,6 +2,7 @@
 // of their edges, the passes of the logo recognition and the locks of the contours that stay.
 
 #include "VyrQelTopAreaOperSimplifyInternalContours.h"
+
 #include "VyrIQelStPartition.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -55,12 +56,12 @@ constexpr int kIgnoredFlags =
     VyrQelTopInternalContourLogoIgnored | VyrQelTopInternalContourInactive | VyrQelTopInternalContourLogoLike;
 constexpr int kNotLocked = VyrQelTopInternalContourTooSmall | VyrQelTopInternalContourNearFromFaceBoundary |
                            VyrQelTopInternalContourLogoLike | VyrQelTopInternalContourInactive;
-constexpr double kFlatContour = 100.0;     // degrees
+constexpr double kFlatContour = 100.0;      // degrees
 constexpr double kVeryFlatContour = 135.0;  // degrees
-constexpr double kSharpFaces = 80.0;       // degrees
-constexpr double kLensTolerance = 0.1;     // of the simplification size
-constexpr double kCoveredStretch = 0.1;    // of the simplification size
-constexpr double kAngleStep = 0.01;        // of the simplification size
+constexpr double kSharpFaces = 80.0;        // degrees
+constexpr double kLensTolerance = 0.1;      // of the simplification size
+constexpr double kCoveredStretch = 0.1;     // of the simplification size
+constexpr double kAngleStep = 0.01;         // of the simplification size
 constexpr double kSmallRatio = 0.7;
 constexpr const char* kContourStats = "INTERNAL_CONTOUR";
 constexpr const char* kLogoStats = "LOGO";
@@ -97,8 +98,8 @@ struct ExternalEdge
 
 // The uses of an edge with two uses: the one on the face alone (outside the internal contour) and
 // the other; false for another number of uses.
-bool SplitUses(VyrQelTopEdge* edge, VyrQelTopFace* face, VyrQelTopEdgeUse*& faceSide, VyrQelTopEdgeUse*& other,
-               bool& found)
+bool SplitUses(VyrQelTopEdge* edge, VyrQelTopFace* face, VyrQelTopEdgeUse*& faceSide,
+               VyrQelTopEdgeUse*& other, bool& found)
 {
   faceSide = other = nullptr;
   found = false;
@@ -186,7 +187,8 @@ VyrQelTopAreaInternalContour* VyrQelTopAreaOperSimplifyInternalContours::CreateI
   return record;
 }
 
-void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(const VyrQelListOfTopologicalObject* excluded)
+void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(
+    const VyrQelListOfTopologicalObject* excluded)
 {
   VyrQelTopManagerAlgorithms* algorithms = _Manager ? _Manager->GetTopManagerAlgorithms() : nullptr;
   VyrQelTopManager* topology = algorithms ? algorithms->GetTopManager() : nullptr;
@@ -250,7 +252,8 @@ void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(const VyrQelL
       if (contour != largest && IsValidContour(contour, face, excluded, work))
         kept.push_back({diameter, contour, face, largest});
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.diameter < b.diameter; });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const Kept& a, const Kept& b) { return a.diameter < b.diameter; });
   for (const Kept& k : kept)
     CreateInternalContour(k.contour, k.face, k.largest);
   if (VyrTrace* print = AlwaysPrint())
@@ -260,10 +263,10 @@ void VyrQelTopAreaOperSimplifyInternalContours::InitListOfContours(const VyrQelL
   }
 }
 
-unsigned char VyrQelTopAreaOperSimplifyInternalContours::IsValidContour(VyrQelTopFaceContour* contour,
-                                                                       VyrQelTopFace*,
-                                                                       const VyrQelListOfTopologicalObject* excluded,
-                                                                       VyrQelListOfTopologicalObject& work)
+unsigned char
+VyrQelTopAreaOperSimplifyInternalContours::IsValidContour(VyrQelTopFaceContour* contour, VyrQelTopFace*,
+                                                          const VyrQelListOfTopologicalObject* excluded,
+                                                          VyrQelListOfTopologicalObject& work)
 {
   VyrQelTopAreaInternalContour::GetCurrentBoundaryEdges(contour, 2, work);
   bool active = false;
@@ -311,7 +314,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::ActivateFacesInternalContours
   for (VyrQelTopologicalObject* object : candidates)
   {
     auto* edge = static_cast<VyrQelTopEdge*>(object);
-    if (VyrQelTopOperActivateEdge::IsTopologicallyActivable(edge) && SUCCEEDED(modifier->ActivateEdge(edge, 0)))
+    if (VyrQelTopOperActivateEdge::IsTopologicallyActivable(edge) &&
+        SUCCEEDED(modifier->ActivateEdge(edge, 0)))
       ++activated;
   }
   AddStat(kContourStats, 1, "EdgesToActivate", candidates.Size());
@@ -485,8 +489,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
 
     ResetMapOfEdgesInExtThinArea(externalEdges);
     ContourProperties properties;
-    if (FAILED(GetContourProperties(record->GetTopFace(), boundary, record->GetFaceContour()->GetLengthOnTess(),
-                                    properties, externalEdges)))
+    if (FAILED(GetContourProperties(record->GetTopFace(), boundary,
+                                    record->GetFaceContour()->GetLengthOnTess(), properties, externalEdges)))
       continue;
     if (properties.seesExternalArea && properties.meanAngle < 0.0)
       continue;
@@ -588,10 +592,9 @@ void VyrQelTopAreaOperSimplifyInternalContours::LockContour(VyrQelTopAreaInterna
     print->TraPrint("Contour number %u locked\n", record->GetFaceContour()->GetTag());
 }
 
-HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(VyrQelTopFace* face,
-                                                                        VyrQelListOfTopologicalObject& boundary,
-                                                                        double, ContourProperties& properties,
-                                                                        VyrQelMapPtrToPtr& externalEdges)
+HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(
+    VyrQelTopFace* face, VyrQelListOfTopologicalObject& boundary, double, ContourProperties& properties,
+    VyrQelMapPtrToPtr& externalEdges)
 {
   properties = ContourProperties();
   const double size = _SimplificationSize;
@@ -613,7 +616,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(VyrQelTo
     if (!found)
     {
       if (VyrTrace* print = AlwaysPrint())
-        print->TraPrint("Aucune edgeUse cote externe du contour interne ne voit la face numero %u \n", face->GetTag());
+        print->TraPrint("Aucune edgeUse cote externe du contour interne ne voit la face numero %u \n",
+                        face->GetTag());
       return VYR_FAIL("no use of a boundary edge lies on the face outside the contour");
     }
     splits.push_back({edge, faceSide, other});
@@ -650,8 +654,8 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::GetContourProperties(VyrQelTo
       const double length = split.edge->GetLengthOnTess();
       const int samples = std::max(2, static_cast<int>(length / size + 1.0));
       double minimum = 0.0, maximum = 0.0, mean = 0.0;
-      if (SUCCEEDED(split.edge->GetAngleBetweenFaces(samples, minimum, maximum, mean, kAngleStep * size, 1, nullptr,
-                                                     nullptr, 0)) &&
+      if (SUCCEEDED(split.edge->GetAngleBetweenFaces(samples, minimum, maximum, mean, kAngleStep * size, 1,
+                                                     nullptr, nullptr, 0)) &&
           mean >= 0.0)
         sum += Degrees(mean) * stretch;
     }
@@ -771,7 +775,8 @@ void VyrQelTopAreaOperSimplifyInternalContours::WriteStats()
       maxDiameter = std::max(maxDiameter, diameter);
       if (record->IsFlagged(VyrQelTopInternalContourTooBig))
       {
-        const double largest = record->GetLargestContour() ? record->GetLargestContour()->GetDiameterOnTess() : 0.0;
+        const double largest =
+            record->GetLargestContour() ? record->GetLargestContour()->GetDiameterOnTess() : 0.0;
         if (VyrTrace* print = AlwaysPrint())
           print->TraPrint("Logo too big diameter=%f limite=%f, ratio=%f limite=%f, faceContour=%u, face=%u\n",
                           diameter, 2.0 * topologySize, largest > 0.0 ? diameter / largest : 0.0,

@@ -1,6 +1,7 @@
 // The propagation operator: binding, candidates, the treatment of one area and its report.
 
 #include "VyrQelTopAreaOperSimplifyPropagation.h"
+
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelDebugger.h"
@@ -36,16 +37,19 @@ constexpr unsigned kOperatorOff = 0x1;      // bit of step parameter 3: the oper
 constexpr double kFlatVertexAngle = 110.0;  // degrees: a free-end vertex flatter than this goes
 constexpr int kDebugMessageFlag = 256;
 constexpr double kWidthTolerance = 1e-6;
-constexpr double kCutTolerance = 0.001;      // of the minimum size: a vertex this close is reused
-constexpr double kPinchedWidth = 0.2;        // of the minimum size: a strip pinched to nothing
-constexpr double kPinchAwayFromEnds = 0.2;   // of the side length
+constexpr double kCutTolerance = 0.001;     // of the minimum size: a vertex this close is reused
+constexpr double kPinchedWidth = 0.2;       // of the minimum size: a strip pinched to nothing
+constexpr double kPinchAwayFromEnds = 0.2;  // of the side length
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 VyrTrace* AlwaysPrint() { return VyrQelTraceServices::_Print; }
 VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
 
-unsigned Tag(const VyrQelTopologicalObject* object) { return object ? static_cast<unsigned>(object->GetTag()) : 0u; }
+unsigned Tag(const VyrQelTopologicalObject* object)
+{
+  return object ? static_cast<unsigned>(object->GetTag()) : 0u;
+}
 
 // The angle at vertex between its two active edges, radians; -1 when it has not exactly two.
 double TwoEdgeAngle(VyrQelTopVertex* vertex, VyrQelListOfTopologicalObject& scratch)
@@ -85,8 +89,7 @@ std::uint32_t TellDebugger(VyrQelDebugger* debugger, const char* format, int tag
 
 VyrQelTopAreaOperSimplifyPropagation::VyrQelTopAreaOperSimplifyPropagation()
     : VyrQelTopAreaOperOnPropagation(kOperatorType, 2)
-{
-}
+{}
 
 VyrQelTopAreaOperSimplifyPropagation::~VyrQelTopAreaOperSimplifyPropagation() = default;
 
@@ -114,7 +117,7 @@ bool VyrQelTopAreaOperSimplifyPropagation::IsToTreat(void* object, double& key, 
 }
 
 void VyrQelTopAreaOperSimplifyPropagation::InitListToSimplify(VyrQelTopAreaSimplificationStep* step,
-                                                               VyrQelMapPtrToPtr& candidates)
+                                                              VyrQelMapPtrToPtr& candidates)
 {
   VyrQelTopAreaManagerSimplification* manager = GetManager();
   if (!manager || !step)
@@ -166,9 +169,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::SimplifyArea()
   if (FAILED(checked))
   {
     if (VyrTrace* print = TopologyPrint())
-      print->TraPrint("-VyrQelTopAreaOperSimplifyPropagation::Execute : check de la zone mince %u de la propagation "
-                      "invalide \n",
-                      area->GetTag());
+      print->TraPrint(
+          "-VyrQelTopAreaOperSimplifyPropagation::Execute : check de la zone mince %u de la propagation "
+          "invalide \n",
+          area->GetTag());
     area->SetDeleted();
     return checked;
   }
@@ -229,8 +233,9 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::SimplifyArea()
     VyrQelTopEdge* edge1 = SideEdge(area, 1);
     VyrQelTopEdge* edge2 = SideEdge(area, 2);
     if (VyrTrace* print = TopologyPrint(); print && edge1 && edge2)
-      print->TraPrint(">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> Conflicting side for area=%u, edgeSide1=%u, edgeSide2=%u \n",
-                      area->GetTag(), Tag(edge1), Tag(edge2));
+      print->TraPrint(
+          ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> Conflicting side for area=%u, edgeSide1=%u, edgeSide2=%u \n",
+          area->GetTag(), Tag(edge1), Tag(edge2));
     return S_FALSE;
   }
 
@@ -251,9 +256,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::SimplifyArea()
     if (FAILED(hr))
     {
       if (VyrTrace* print = TopologyPrint())
-        print->TraPrint("-VyrQelTopAreaOperSimplifyPropagation:: Echec CreateAllVertices sur la zone %u de la "
-                        "propagation \n",
-                        area->GetTag());
+        print->TraPrint(
+            "-VyrQelTopAreaOperSimplifyPropagation:: Echec CreateAllVertices sur la zone %u de la "
+            "propagation \n",
+            area->GetTag());
       area->SetDeleted();
       return hr;
     }
@@ -322,7 +328,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::InactivateVertexAlone(VyrQelTopVer
                                                                     VyrQelTopEdgeWire*& merged)
 {
   merged = nullptr;
-  return VyrQelTopAreaOperTools::InactivateVertex(GetManager(), vertex, merged, &_ModifiedAreas, &_ModifiedEdges, 0);
+  return VyrQelTopAreaOperTools::InactivateVertex(GetManager(), vertex, merged, &_ModifiedAreas,
+                                                  &_ModifiedEdges, 0);
 }
 
 void VyrQelTopAreaOperSimplifyPropagation::CutAtNarrowestPoint(VyrQelTopArea* area)
@@ -362,8 +369,8 @@ void VyrQelTopAreaOperSimplifyPropagation::CutAtNarrowestPoint(VyrQelTopArea* ar
   VyrQelTopVertex* v1 = nullptr;
   VyrQelTopVertex* v2 = nullptr;
   VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
-  if (FAILED(VyrQelTopAreaOperTools::CreateVertexOnEdge(manager, edge1, q1.GetAbscissa(), tolerance, v1, pieces,
-                                                        &_ModifiedAreas, &_ModifiedEdges)) ||
+  if (FAILED(VyrQelTopAreaOperTools::CreateVertexOnEdge(manager, edge1, q1.GetAbscissa(), tolerance, v1,
+                                                        pieces, &_ModifiedAreas, &_ModifiedEdges)) ||
       !v1)
     return;
   if (FAILED(VyrQelTopAreaOperTools::CreateVertexOnEdge(manager, edge2, parameter, tolerance, v2, pieces,
@@ -377,8 +384,8 @@ void VyrQelTopAreaOperSimplifyPropagation::CutAtNarrowestPoint(VyrQelTopArea* ar
   VyrQelTopVertex* ends[2] = {v1, v2};
   VyrQelTopEdge* edge = nullptr;
   VyrQelTopologicalObject* value = nullptr;
-  VyrQelTopAreaOperTools::CreateSplitEdge(manager, ends, static_cast<VyrQelTopDomain*>(domains[1]), nullptr, 0.0,
-                                          edge, value, &_ModifiedAreas, &_ModifiedEdges);
+  VyrQelTopAreaOperTools::CreateSplitEdge(manager, ends, static_cast<VyrQelTopDomain*>(domains[1]), nullptr,
+                                          0.0, edge, value, &_ModifiedAreas, &_ModifiedEdges);
 }
 
 void VyrQelTopAreaOperSimplifyPropagation::EndStep()

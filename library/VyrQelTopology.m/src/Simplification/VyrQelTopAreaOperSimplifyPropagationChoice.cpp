@@ -1,14 +1,14 @@
 // The side choice of the propagation operator on a real area: the facts the rules read, gathered
 // from the area, its edges and the criteria; and the measures the choice asks along the way.
 
-#include "VyrQelTopAreaOperSimplifyPropagation.h"
-#include "VyrQel2DPointOnSupport.h"
 #include "VyrMathVector.h"
+#include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapOfObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
@@ -31,11 +31,11 @@
 
 namespace
 {
-constexpr double kNormalTurnAngle = 150.0;     // degrees
-constexpr double kTangentFreeEdges = 5.0;      // degrees
-constexpr double kSharpFaces = 60.0;           // degrees
-constexpr double kOpposedNormals = 0.93;       // |cos|: faces turned to each other
-constexpr double kCurvatureInversion = 5.0;    // of the mesh size
+constexpr double kNormalTurnAngle = 150.0;   // degrees
+constexpr double kTangentFreeEdges = 5.0;    // degrees
+constexpr double kSharpFaces = 60.0;         // degrees
+constexpr double kOpposedNormals = 0.93;     // |cos|: faces turned to each other
+constexpr double kCurvatureInversion = 5.0;  // of the mesh size
 constexpr int kActiveFilter = 3;
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
@@ -64,7 +64,9 @@ class VyrQelTopAreaOperSimplifyPropagation::AreaInputs : public SideChoiceInputs
 {
 public:
   AreaInputs(VyrQelTopAreaOperSimplifyPropagation& oper, VyrQelTopArea* area, const SideChoiceFacts& facts)
-      : _Oper(oper), _Area(area), _Facts(facts)
+      : _Oper(oper),
+        _Area(area),
+        _Facts(facts)
   {
     _Edge[0] = SideEdge(area, 1);
     _Edge[1] = SideEdge(area, 2);
@@ -100,8 +102,9 @@ public:
   int CheckSideInactivation(int keptSide) override
   {
     const int other = 2 - keptSide;  // index of the side that may go
-    return _Oper.CheckSideInactivation(_Oper.GetManager()->GetTopManagerAlgorithms(), _Area, _Edge[0], _Edge[1],
-                                       _Edge[keptSide - 1], _Facts.edgeLength[other], _Facts.sideLength[other]);
+    return _Oper.CheckSideInactivation(_Oper.GetManager()->GetTopManagerAlgorithms(), _Area, _Edge[0],
+                                       _Edge[1], _Edge[keptSide - 1], _Facts.edgeLength[other],
+                                       _Facts.sideLength[other]);
   }
 
   double NormalAngleRatio(int side) override
@@ -112,7 +115,8 @@ public:
     double ratio = 0.0;
     VyrRawColldouble* values = nullptr;
     const HRESULT hr = VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenNormals(
-        _Area->GetEdgeUse(side), _Oper.GetManager(), kNormalTurnAngle, ratio, values, -1.0, nullptr, nullptr, 1);
+        _Area->GetEdgeUse(side), _Oper.GetManager(), kNormalTurnAngle, ratio, values, -1.0, nullptr, nullptr,
+        1);
     delete values;
     return SUCCEEDED(hr) ? ratio : 0.0;
   }
@@ -213,7 +217,8 @@ private:
   VyrQelTessCurve* _Curve[2] = {nullptr, nullptr};
 };
 
-HRESULT VyrQelTopAreaOperSimplifyPropagation::ComputeAreaSimplificationChoice(VyrQelTopArea* area, int& choice)
+HRESULT VyrQelTopAreaOperSimplifyPropagation::ComputeAreaSimplificationChoice(VyrQelTopArea* area,
+                                                                              int& choice)
 {
   choice = 0;
   _Choice = 0;
@@ -265,7 +270,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::ComputeAreaSimplificationChoice(Vy
 int VyrQelTopAreaOperSimplifyPropagation::CheckSideInactivation(VyrQelTopManagerAlgorithms* algorithms,
                                                                 VyrQelTopArea* area, VyrQelTopEdge* edge1,
                                                                 VyrQelTopEdge* edge2, VyrQelTopEdge* kept,
-                                                                double otherEdgeLength, double otherSideLength)
+                                                                double otherEdgeLength,
+                                                                double otherSideLength)
 {
   if (!algorithms || !area || !edge1 || !edge2 || !kept || (kept != edge1 && kept != edge2))
     return 0;
@@ -275,11 +281,13 @@ int VyrQelTopAreaOperSimplifyPropagation::CheckSideInactivation(VyrQelTopManager
   class Measures : public SideInactivationInputs
   {
   public:
-    Measures(VyrQelTopAreaOperSimplifyPropagation& oper, VyrQelTopManagerAlgorithms* algorithms, VyrQelTopArea* area,
-             VyrQelTopEdge* dropped)
-        : _Oper(oper), _Algorithms(algorithms), _Area(area), _Dropped(dropped)
-    {
-    }
+    Measures(VyrQelTopAreaOperSimplifyPropagation& oper, VyrQelTopManagerAlgorithms* algorithms,
+             VyrQelTopArea* area, VyrQelTopEdge* dropped)
+        : _Oper(oper),
+          _Algorithms(algorithms),
+          _Area(area),
+          _Dropped(dropped)
+    {}
     int AngleConfiguration() override
     {
       double cosAngle = 1.0;
@@ -294,8 +302,8 @@ int VyrQelTopAreaOperSimplifyPropagation::CheckSideInactivation(VyrQelTopManager
     }
     int IsNeededToLock(double ratio) override
     {
-      return VyrQelTopGrouping::IsNeededToLock(_Dropped, _Oper.GetMeshSize(), Degrees(_Oper.GetEdgeTangencyAngle()),
-                                               ratio, 0);
+      return VyrQelTopGrouping::IsNeededToLock(_Dropped, _Oper.GetMeshSize(),
+                                               Degrees(_Oper.GetEdgeTangencyAngle()), ratio, 0);
     }
     bool OnFilletSide() override
     {
@@ -377,8 +385,9 @@ int VyrQelTopAreaOperSimplifyPropagation::VerifyAngleAtVertices(VyrQelTopArea*, 
   return 0;
 }
 
-HRESULT VyrQelTopAreaOperSimplifyPropagation::GetDistToOtherAreasOnEdge(VyrQelTopArea* area, VyrQelTopEdge* edge,
-                                                                        int& state, double& distance)
+HRESULT VyrQelTopAreaOperSimplifyPropagation::GetDistToOtherAreasOnEdge(VyrQelTopArea* area,
+                                                                        VyrQelTopEdge* edge, int& state,
+                                                                        double& distance)
 {
   state = 0;
   distance = std::numeric_limits<double>::max();

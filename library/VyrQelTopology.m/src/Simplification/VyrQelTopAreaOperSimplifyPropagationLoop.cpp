@@ -1,6 +1,7 @@
 // The ring operator: the two loops of a ring of thin areas, which one may go, and its removal.
 
 #include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
+
 #include "VyrMathVector.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -33,8 +34,8 @@
 
 namespace
 {
-constexpr unsigned kOperatorOff = 0x1;    // bit of step parameter 3: the operator sits the step out
-constexpr unsigned kAnalysis = 0x80;      // the step that locks or clears the queue
+constexpr unsigned kOperatorOff = 0x1;       // bit of step parameter 3: the operator sits the step out
+constexpr unsigned kAnalysis = 0x80;         // the step that locks or clears the queue
 constexpr unsigned kSimplification = 0x100;  // the step that inactivates a loop
 constexpr int kMaxLockedLoops = 2;
 constexpr double kSharpFaces = 88.0;       // degrees: above, the faces of a loop meet sharply
@@ -45,9 +46,10 @@ constexpr int kNormalSamples = 6;
 constexpr int kActiveFilter = 3;
 constexpr int kAllEdges = 2;
 constexpr const char* kStatsTable = "SIMPLIFY_FILLET_PROP_LOOP";
-constexpr const char* kColumns[] = {"NbfoisDansFct", "NbProdScalairePos", "NbProdScalaireNeg", "LenSideEgale",
-                                    "ProdScal Nul",  "AnglesVif",         "IsnotLoop",         "PetitRatioInterne",
-                                    "SameSides",     "IsnotMonoDomain",   "NbValidPropagation"};
+constexpr const char* kColumns[] = {"NbfoisDansFct",   "NbProdScalairePos", "NbProdScalaireNeg",
+                                    "LenSideEgale",    "ProdScal Nul",      "AnglesVif",
+                                    "IsnotLoop",       "PetitRatioInterne", "SameSides",
+                                    "IsnotMonoDomain", "NbValidPropagation"};
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
@@ -103,12 +105,14 @@ struct VyrQelTopAreaOperSimplifyPropagationLoop::Ring
 
 VyrQelTopAreaOperSimplifyPropagationLoop::VyrQelTopAreaOperSimplifyPropagationLoop()
     : VyrQelTopAreaOperOnPropagation(kOperatorType, kPropagations)
-{
-}
+{}
 
 VyrQelTopAreaOperSimplifyPropagationLoop::~VyrQelTopAreaOperSimplifyPropagationLoop() = default;
 
-unsigned VyrQelTopAreaOperSimplifyPropagationLoop::StepBits() const { return _Step ? _Step->GetParameter(3) : 0u; }
+unsigned VyrQelTopAreaOperSimplifyPropagationLoop::StepBits() const
+{
+  return _Step ? _Step->GetParameter(3) : 0u;
+}
 
 HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::Reset(void* object)
 {
@@ -127,7 +131,7 @@ bool VyrQelTopAreaOperSimplifyPropagationLoop::IsToTreat(void* object, double& k
 }
 
 void VyrQelTopAreaOperSimplifyPropagationLoop::InitListToSimplify(VyrQelTopAreaSimplificationStep* step,
-                                                                   VyrQelMapPtrToPtr& candidates)
+                                                                  VyrQelMapPtrToPtr& candidates)
 {
   VyrQelTopAreaManagerSimplification* manager = GetManager();
   if (!manager || !step)
@@ -427,7 +431,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetAreasOfLoop(VyrQelTopAreaPr
   return S_OK;
 }
 
-HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelTopWire* wire, WireRatio& ratio)
+HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelTopWire* wire,
+                                                               WireRatio& ratio)
 {
   ratio = WireRatio();
   VyrQelTopAreaManagerSimplification* manager = GetManager();
@@ -478,9 +483,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelT
       const double a = raw > 0.0 ? Degrees(raw) : raw;
       if (a > kFaceAnglePrint)
         if (VyrTrace* print = TopologyPrint())
-          print->TraPrint(" VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio : Angle between faces at edge %u "
-                          "= %f\n",
-                          edge->GetTag(), a);
+          print->TraPrint(
+              " VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio : Angle between faces at edge %u "
+              "= %f\n",
+              edge->GetTag(), a);
       if (a >= 0.0)
         angleSum += a * le;
     }
@@ -551,7 +557,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireToInactivate(Ring& ring
   VyrQelTopWire* wires[2] = {ring.wires[0].get(), ring.wires[1].get()};
 
   // A ring of several areas whose one loop may go entirely and the other not at all.
-  if (r[0].useRatio > 0.0 && r[1].useRatio > 0.0 && areas.Size() > 1 && chain->GetNumberOfAreas() < areas.Size())
+  if (r[0].useRatio > 0.0 && r[1].useRatio > 0.0 && areas.Size() > 1 &&
+      chain->GetNumberOfAreas() < areas.Size())
   {
     int candidate = -1;
     if (r[0].notInactivableRatio < 0.001 && r[1].notInactivableRatio > 0.999)
@@ -676,8 +683,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
         VyrQelTopEdge* near = nullptr;
         double distance = 0.0;
         double closest[3] = {0.0, 0.0, 0.0};
-        if (FAILED(ring.wires[other]->ComputeDistance(q, near, parameter, distance, closest, nullptr)) || !near ||
-            !near->GetCurveOnSupport())
+        if (FAILED(ring.wires[other]->ComputeDistance(q, near, parameter, distance, closest, nullptr)) ||
+            !near || !near->GetCurveOnSupport())
           continue;
         VyrQelTopEdgeUseIterator uses(near, 0, nullptr);
         while (VyrQelTopEdgeUse* candidate = uses.Next())
@@ -724,7 +731,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
       if (!partner || !facing)
         continue;
       double z1[3] = {0.0, 0.0, 0.0}, z2[3] = {0.0, 0.0, 0.0};
-      if (FAILED(partner->GetNormalOnTess(t, z1, nullptr)) || FAILED(facing->GetNormalOnTess(parameter, z2, nullptr)))
+      if (FAILED(partner->GetNormalOnTess(t, z1, nullptr)) ||
+          FAILED(facing->GetNormalOnTess(parameter, z2, nullptr)))
         continue;
       sum += std::clamp(VyrMathVector(z1) * VyrMathVector(z2), -1.0, 1.0);
       ++samples;

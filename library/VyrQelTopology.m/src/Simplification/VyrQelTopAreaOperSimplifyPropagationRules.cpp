@@ -13,12 +13,12 @@
 
 namespace
 {
-constexpr double kFlatFaceAngle = 110.0;       // degrees: a side whose faces open wider stays
-constexpr double kSharpTurn = 20.0;            // degrees: below this turning an edge is nearly straight
+constexpr double kFlatFaceAngle = 110.0;  // degrees: a side whose faces open wider stays
+constexpr double kSharpTurn = 20.0;       // degrees: below this turning an edge is nearly straight
 constexpr double kLockRatio = 0.095;
 constexpr double kStraightLockRatio = 0.075;
-constexpr double kDegenerateLength = 1e-6;     // of the scale: an edge of no length
-constexpr double kDefaultCloseAngle = 35.0;    // degrees
+constexpr double kDegenerateLength = 1e-6;   // of the scale: an edge of no length
+constexpr double kDefaultCloseAngle = 35.0;  // degrees
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -59,14 +59,16 @@ public:
       return choice = decided, S_OK;
     if ((decided = FaceAngles()) != kNone)
       return choice = decided, S_OK;
-    for (int (SideChoiceCascade::*rule)() : {&SideChoiceCascade::Corners, &SideChoiceCascade::Criterion18,
-                                             &SideChoiceCascade::Criterion17, &SideChoiceCascade::Criterion16})
+    for (int (SideChoiceCascade::*rule)() :
+         {&SideChoiceCascade::Corners, &SideChoiceCascade::Criterion18, &SideChoiceCascade::Criterion17,
+          &SideChoiceCascade::Criterion16})
       if ((decided = (this->*rule)()) != kNone)
         return choice = decided, S_OK;
     if (KeptByFillet())
       return choice = 0, S_FALSE;
-    for (int (SideChoiceCascade::*rule)() : {&SideChoiceCascade::Criterion5, &SideChoiceCascade::Criterion7,
-                                             &SideChoiceCascade::Criteria8And9, &SideChoiceCascade::Criterion19})
+    for (int (SideChoiceCascade::*rule)() :
+         {&SideChoiceCascade::Criterion5, &SideChoiceCascade::Criterion7, &SideChoiceCascade::Criteria8And9,
+          &SideChoiceCascade::Criterion19})
       if ((decided = (this->*rule)()) != kNone)
         return choice = decided, S_OK;
     choice = CoveredLengths();
@@ -195,7 +197,8 @@ private:
       return choice;
     const int dropped = choice == 2 ? 0 : 1;
     const double length = _F.edgeLength[dropped];
-    if (2.0 * _F.meshSize > length && _F.sideLength[dropped] > 0.8 * length && _In.VerifyAngleAtVertices(dropped + 1) > 0)
+    if (2.0 * _F.meshSize > length && _F.sideLength[dropped] > 0.8 * length &&
+        _In.VerifyAngleAtVertices(dropped + 1) > 0)
     {
       if (VyrTrace* print = AlwaysPrint())
         print->TraPrint("ComputeAreaSimplificationChoice:VerifyAngleAtVertices Area = %u, edgeToVerif=%u\n",
@@ -226,8 +229,8 @@ private:
     const int choice = OnlyOne(c, 3, 2);
     if (choice == 3)
       if (VyrTrace* print = TopologyPrint())
-        print->TraPrint(" *****>>>   Area : %u edgeSide1 : %u,  side1Angle = %f side2Angle = %f \n ", _F.areaTag,
-                        _F.edgeTags[0], c.value[0], c.value[1]);
+        print->TraPrint(" *****>>>   Area : %u edgeSide1 : %u,  side1Angle = %f side2Angle = %f \n ",
+                        _F.areaTag, _F.edgeTags[0], c.value[0], c.value[1]);
     return choice;
   }
 
@@ -245,7 +248,8 @@ private:
     if (!c.side[0] || !c.side[1])
       return OnlyOne(c, 3, 2);
     double maxWidth = 0.0, minWidth = 0.0;
-    if (FAILED(_In.GetWidths(maxWidth, minWidth)) || !(maxWidth < 0.1 * _F.minSize) || !_In.HaveDifferentCurves())
+    if (FAILED(_In.GetWidths(maxWidth, minWidth)) || !(maxWidth < 0.1 * _F.minSize) ||
+        !_In.HaveDifferentCurves())
       return kNone;
     const double lens = _In.LensMaxDistance();
     return lens >= 0.0 && lens < 0.1 * _F.minSize ? 4 : kNone;
@@ -333,8 +337,8 @@ private:
 };
 }  // namespace
 
-HRESULT VyrQelTopAreaOperSimplifyPropagation::SideChoiceRules(const SideChoiceFacts& facts, SideChoiceInputs& inputs,
-                                                              int& choice)
+HRESULT VyrQelTopAreaOperSimplifyPropagation::SideChoiceRules(const SideChoiceFacts& facts,
+                                                              SideChoiceInputs& inputs, int& choice)
 {
   return SideChoiceCascade(facts, inputs).Run(choice);
 }
@@ -359,8 +363,7 @@ int VyrQelTopAreaOperSimplifyPropagation::SideInactivationRules(const SideInacti
   }
   // The share of the dropped side along its edge; an edge of no length is all side.
   const double length = facts.otherEdgeLength;
-  const double share =
-      length <= facts.scaleFactor * kDegenerateLength ? 1.0 : facts.otherSideLength / length;
+  const double share = length <= facts.scaleFactor * kDegenerateLength ? 1.0 : facts.otherSideLength / length;
   if (share > 0.9 || facts.meshSize > (1.0 - share) * length)
     return dropped > kFlatFaceAngle ? 1 : wholeEdgeAnswer;
   const double turning = inputs.TurningAngle();

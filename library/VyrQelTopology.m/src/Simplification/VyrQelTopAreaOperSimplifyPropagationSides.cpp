@@ -1,7 +1,6 @@
 // Giving up a side: the inactivation of its edge, and for a pointed area the closure of its free
 // end by an edge across to the kept side, placed so that it is neither too short nor too oblique.
 
-#include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrBaseUnknown.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathPoint.h"
@@ -10,6 +9,7 @@
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopDomain.h"
@@ -33,9 +33,9 @@
 
 namespace
 {
-constexpr double kSolidAngleLimit = 100.0;   // degrees, the inactivation's limit on solids
-constexpr double kShellAngleLimit = 80.0;    // degrees, elsewhere
-constexpr double kOpenTip = 120.0;           // degrees: a tip wider than this is no point
+constexpr double kSolidAngleLimit = 100.0;  // degrees, the inactivation's limit on solids
+constexpr double kShellAngleLimit = 80.0;   // degrees, elsewhere
+constexpr double kOpenTip = 120.0;          // degrees: a tip wider than this is no point
 constexpr double kThinRatio = 0.001;
 constexpr double kCutTolerance = 0.001;      // of the minimum size
 constexpr double kSmallEdge = 1.01;          // of the minimum size
@@ -124,16 +124,18 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::InactivateSide(VyrQelTopArea* area
     for (double angle : {_PointedEndAngle, _FreeEndAngle})
       if (angle > 0.0 && Degrees(angle) > kOpenTip)
         pointed = false;
-    if (!pointed && maxWidth > 0.0 && minWidth / maxWidth < kThinRatio && minWidth < kThinRatio * GetMinSize())
+    if (!pointed && maxWidth > 0.0 && minWidth / maxWidth < kThinRatio &&
+        minWidth < kThinRatio * GetMinSize())
       pointed = true;
     if (maxWidth < 0.5 * GetMinSize() || pointed)
       limit = 0.0;
     else if (IsQuadMeshedClosedSolid(topology))
     {
       if (VyrTrace* print = AlwaysPrint())
-        print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::InactivateSide:Changement d'angle limite edge %u sur la "
-                        "zone %u de la propagation \n",
-                        edge->GetTag(), area->GetTag());
+        print->TraPrint(
+            "VyrQelTopAreaOperSimplifyPropagation::InactivateSide:Changement d'angle limite edge %u sur la "
+            "zone %u de la propagation \n",
+            edge->GetTag(), area->GetTag());
       limit = 0.0;
     }
   }
@@ -142,13 +144,15 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::InactivateSide(VyrQelTopArea* area
 
   const bool closing = CanClosePointeArea(area);
   VyrQelTopDomain* merged = nullptr;
-  const HRESULT hr = VyrQelTopAreaOperTools::InactivateEdge(manager, edge, merged, &_ModifiedAreas, &_ModifiedEdges, limit, 0);
+  const HRESULT hr = VyrQelTopAreaOperTools::InactivateEdge(manager, edge, merged, &_ModifiedAreas,
+                                                            &_ModifiedEdges, limit, 0);
   if (FAILED(hr))
   {
     if (VyrTrace* print = TopologyPrint())
-      print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::InactivateSide: Echec Inactivate edge %u sur la zone %u de "
-                      "la propagation \n",
-                      edge->GetTag(), area->GetTag());
+      print->TraPrint(
+          "VyrQelTopAreaOperSimplifyPropagation::InactivateSide: Echec Inactivate edge %u sur la zone %u de "
+          "la propagation \n",
+          edge->GetTag(), area->GetTag());
     area->SetDeleted();
     _ModifiedAreas.RemoveAll();
     _ModifiedEdges.RemoveAll();
@@ -176,8 +180,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::InactivateSide(VyrQelTopArea* area
     VYR_TRY(ClosePointe(area, edge, ends));
   }
 
-  VyrQelTopAreaOperTools::InactivateSmallEdges(manager, ends, _WorkList, kSmallEdge * GetMinSize(), GetMeshSize(),
-                                               &_ModifiedAreas, &_ModifiedEdges);
+  VyrQelTopAreaOperTools::InactivateSmallEdges(manager, ends, _WorkList, kSmallEdge * GetMinSize(),
+                                               GetMeshSize(), &_ModifiedAreas, &_ModifiedEdges);
   if (!SideEdge(area, kept))
     return VYR_FAIL("the kept side lost its edge");
   return S_OK;
@@ -229,8 +233,9 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::ClosePointe(VyrQelTopArea* area, V
   VyrQelTopVertex* pair[2] = {freeVertex, keptVertex};
   VyrQelTopEdge* closingEdge = nullptr;
   VyrQelTopologicalObject* unused = nullptr;
-  VYR_TRY(VyrQelTopAreaOperTools::CreateSplitEdge(manager, pair, static_cast<VyrQelTopDomain*>(domains[1]), nullptr,
-                                                  0.0, closingEdge, unused, &_ModifiedAreas, &_ModifiedEdges));
+  VYR_TRY(VyrQelTopAreaOperTools::CreateSplitEdge(manager, pair, static_cast<VyrQelTopDomain*>(domains[1]),
+                                                  nullptr, 0.0, closingEdge, unused, &_ModifiedAreas,
+                                                  &_ModifiedEdges));
   if (!closingEdge)
     return S_OK;
   for (int i = ends.Size(); i >= 1; --i)
@@ -320,7 +325,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::CanClosePointeArea(VyrQelTopArea* are
   if (!(distance1 >= kNear * meshSize) || !(distance2 >= kFarOnKept * meshSize))
     return false;
 
-  VyrQelTopEdge* shorter = droppedEdge->GetLengthOnTess() < keptEdge->GetLengthOnTess() ? droppedEdge : keptEdge;
+  VyrQelTopEdge* shorter =
+      droppedEdge->GetLengthOnTess() < keptEdge->GetLengthOnTess() ? droppedEdge : keptEdge;
   const double m = shorter->GetLengthOnTess();
   if (m < minSize)
     return false;
@@ -399,7 +405,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
   const int pointedEnd = PointedEnd(area), freeEnd = 3 - pointedEnd;
   VyrQelTopPositionOnArea* free1 = area->GetPtOnArea(1, freeEnd);
   VyrQelTopPositionOnArea* free2 = area->GetPtOnArea(2, freeEnd);
-  if (!free1 || !free2 || free1->GetVertex() || free2->GetVertex() || !SideEdge(area, 1) || !SideEdge(area, 2))
+  if (!free1 || !free2 || free1->GetVertex() || free2->GetVertex() || !SideEdge(area, 1) ||
+      !SideEdge(area, 2))
     return S_OK;
   VyrQelTopManager* topology = manager->GetTopManagerAlgorithms()->GetTopManager();
   if (!topology || !topology->GetTopology() || (_Choice != 2 && _Choice != 3))
@@ -436,9 +443,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
     if (delta0 > 2.0 * w)
     {
       if (VyrTrace* print = AlwaysPrint())
-        print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Area = %u, dist "
-                        "initiale=%f, maxWidth=%f dans les choux\n",
-                        area->GetTag(), delta0, w);
+        print->TraPrint(
+            "VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Area = %u, dist "
+            "initiale=%f, maxWidth=%f dans les choux\n",
+            area->GetTag(), delta0, w);
       delta0 = 1.2 * w;
     }
     const double start = fd->GetAbscissa();
@@ -460,14 +468,15 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
         double s = 0.0, d = 0.0;
         keptCurve->ClosestPoint(moved.Data(), closest, s, d);
         const VyrMathPoint tipPoint = PointOf(tip);
-        print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: new coor closer to "
-                        "thin area %u other side %u, distInitial=%e, dist=%e\n",
-                        area->GetTag(), keptEdge->GetTag(), delta0, delta1);
+        print->TraPrint(
+            "VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: new coor closer to "
+            "thin area %u other side %u, distInitial=%e, dist=%e\n",
+            area->GetTag(), keptEdge->GetTag(), delta0, delta1);
         print->TraPrint("coorOtherSide=%f, %f, %f\n", closest[0], closest[1], closest[2]);
-        print->TraPrint("coorInitial=%f, %f, %f, coorIp= %f, %f, %f\n", initial.GetX(), initial.GetY(), initial.GetZ(),
+        print->TraPrint("coorInitial=%f, %f, %f, coorIp= %f, %f, %f\n", initial.GetX(), initial.GetY(),
+                        initial.GetZ(), tipPoint.GetX(), tipPoint.GetY(), tipPoint.GetZ());
+        print->TraPrint("newCoor=%f, %f, %f, coorp= %f, %f, %f\n", moved.GetX(), moved.GetY(), moved.GetZ(),
                         tipPoint.GetX(), tipPoint.GetY(), tipPoint.GetZ());
-        print->TraPrint("newCoor=%f, %f, %f, coorp= %f, %f, %f\n", moved.GetX(), moved.GetY(), moved.GetZ(), tipPoint.GetX(),
-                        tipPoint.GetY(), tipPoint.GetZ());
       }
       area->Dump();
       return S_OK;
@@ -483,7 +492,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
         double foot[3] = {0.0, 0.0, 0.0};
         double s = 0.0, squared = 0.0;
         bool measured = false;
-        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0 && squared != 0.0)
+        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0 &&
+            squared != 0.0)
         {
           delta = std::sqrt(squared);
           measured = true;
@@ -505,9 +515,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
       if (delta < 0.99 * minSize && w < 0.1 * minSize && delta < 0.1 * minSize)
       {
         if (VyrTrace* print = AlwaysPrint())
-          print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Area= %u, failed to "
-                          "obtain Minsize=%f, dist=%f after iterations\n",
-                          area->GetTag(), minSize, delta);
+          print->TraPrint(
+              "VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Area= %u, failed to "
+              "obtain Minsize=%f, dist=%f after iterations\n",
+              area->GetTag(), minSize, delta);
         return S_OK;
       }
     }
@@ -546,9 +557,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
         if (i == 0)
         {
           if (VyrTrace* print = AlwaysPrint())
-            print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Abscisse precedente "
-                            "negative: Treatment Area=%u\n",
-                            area->GetTag());
+            print->TraPrint(
+                "VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe: Abscisse precedente "
+                "negative: Treatment Area=%u\n",
+                area->GetTag());
           return S_FALSE;
         }
         moveFk(previous);

@@ -1,7 +1,6 @@
 // The vertices that bound the stretch of a side edge to give up: where each is placed along the
 // edge, and when an end is better left uncut.
 
-#include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrBaseUnknown.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrMathPoint.h"
@@ -9,6 +8,7 @@
 #include "VyrQelMath.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyPropagation.h"
 #include "VyrQelTopAreaOperTools.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopManager.h"
@@ -25,19 +25,19 @@
 
 namespace
 {
-constexpr double kOffsetLimit = 1.01;      // of the minimum size: a longer offset is not taken
-constexpr double kTooCloseToStart = 0.001;  // of the scale factor
-constexpr double kNearEnd = 3.0;            // of the minimum size
-constexpr double kNearEndAtCorner = 1.0;    // of the minimum size, when the faces meet below 120 degrees
-constexpr double kCornerAngle = 120.0;      // degrees
+constexpr double kOffsetLimit = 1.01;        // of the minimum size: a longer offset is not taken
+constexpr double kTooCloseToStart = 0.001;   // of the scale factor
+constexpr double kNearEnd = 3.0;             // of the minimum size
+constexpr double kNearEndAtCorner = 1.0;     // of the minimum size, when the faces meet below 120 degrees
+constexpr double kCornerAngle = 120.0;       // degrees
 constexpr double kSmoothAngleLimit = 100.0;  // degrees: below it a wide strip is left alone on solids
-constexpr double kThinRatio = 0.001;        // width ratio and width (of the minimum size) of a needle
+constexpr double kThinRatio = 0.001;         // width ratio and width (of the minimum size) of a needle
 constexpr double kSmoothContinuation = 0.4 * std::numbers::pi;
-constexpr double kCutTolerance = 0.001;     // of the minimum size
-constexpr int kSamples = 7;                 // GetDistToCut samples, i = 0 to 6
-constexpr double kSampleOffset = 0.01;      // of a sample step
-constexpr double kReached = 0.1;            // of the minimum size: a sample on the other side
-constexpr double kFlattening = 1.005;       // a distance growing slower than this has stopped growing
+constexpr double kCutTolerance = 0.001;  // of the minimum size
+constexpr int kSamples = 7;              // GetDistToCut samples, i = 0 to 6
+constexpr double kSampleOffset = 0.01;   // of a sample step
+constexpr double kReached = 0.1;         // of the minimum size: a sample on the other side
+constexpr double kFlattening = 1.005;    // a distance growing slower than this has stopped growing
 
 VyrTrace* AlwaysPrint() { return VyrQelTraceServices::_Print; }
 VyrTrace* TopologyPrint() { return VyrQelTopPrint::Get() ? VyrQelTraceServices::_Print : nullptr; }
@@ -84,7 +84,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
   const double minSize = GetMinSize();
   const double meshSize = GetMeshSize();
   const bool solid = topology->GetSupportDimension() == 3;
-  constexpr std::uint32_t flags[4] = {VertexAtSide1Start, VertexAtSide1End, VertexAtSide2Start, VertexAtSide2End};
+  constexpr std::uint32_t flags[4] = {VertexAtSide1Start, VertexAtSide1End, VertexAtSide2Start,
+                                      VertexAtSide2End};
   for (int k = 0; k < 4; ++k)
   {
     if (!(_TreatmentFlags & flags[k]))
@@ -106,7 +107,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
       double d = GetDistToCut(area, p, pf, pa, pfa);
       VyrQelTopArea* contiguous = nullptr;
       int contiguousEnd = 0;
-      if (solid && SUCCEEDED(manager->GetAreaLongitudinallyContiguous(area, end, contiguous, contiguousEnd)) &&
+      if (solid &&
+          SUCCEEDED(manager->GetAreaLongitudinallyContiguous(area, end, contiguous, contiguousEnd)) &&
           contiguous)
         d = 0.0;
       if (d > kOffsetLimit * minSize || d < 0.0)
@@ -116,8 +118,9 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
       {
         t = moved;
         if (VyrTrace* print = TopologyPrint())
-          print->TraPrint("- VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices edge = %u, delta = %f \n",
-                          edge->GetTag(), d);
+          print->TraPrint(
+              "- VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices edge = %u, delta = %f \n",
+              edge->GetTag(), d);
       }
     }
 
@@ -131,8 +134,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
     double lower = o == 1 ? t : 0.0;
     double upper = o == 1 ? length : t;
     double minimum = 0.0, maximum = 0.0, alpha = 0.0;
-    if (FAILED(VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(edge, manager, &lower, &upper, minimum,
-                                                                              maximum, alpha, 1, -1.0, 0)))
+    if (FAILED(VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(
+            edge, manager, &lower, &upper, minimum, maximum, alpha, 1, -1.0, 0)))
       alpha = 0.0;
     const double nearEnd = (alpha > 0.0 && alpha < kCornerAngle ? kNearEndAtCorner : kNearEnd) * minSize;
 
@@ -146,9 +149,10 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
         return VYR_FAIL("a wide strip between faces that meet at a small angle is left as it is");
       if (limit < kSmoothAngleLimit && alpha < kSmoothAngleLimit)
         if (VyrTrace* print = AlwaysPrint())
-          print->TraPrint("VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices:Changement d'angle limite edge = "
-                          "%u, angle = %u \n",
-                          edge->GetTag(), static_cast<unsigned>(alpha));
+          print->TraPrint(
+              "VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices:Changement d'angle limite edge = "
+              "%u, angle = %u \n",
+              edge->GetTag(), static_cast<unsigned>(alpha));
     }
 
     if (alpha != 0.0)
@@ -159,15 +163,17 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
         if (toEnd < 2.0 * minSize && beyond->GetDegree(0) != 2)
         {
           if (VyrTrace* print = TopologyPrint())
-            print->TraPrint("-VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices \n Vertex is not created on "
-                            "edge = %u, distance to extremety = %f \n",
-                            edge->GetTag(), toEnd);
+            print->TraPrint(
+                "-VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices \n Vertex is not created on "
+                "edge = %u, distance to extremety = %f \n",
+                edge->GetTag(), toEnd);
           continue;
         }
         if (!GoesOnSmoothly(edge, beyond))
         {
           if (VyrTrace* print = TopologyPrint())
-            print->TraPrint(" Edge %u n a pas de continute au vertex %u  \n", edge->GetTag(), beyond->GetTag());
+            print->TraPrint(" Edge %u n a pas de continute au vertex %u  \n", edge->GetTag(),
+                            beyond->GetTag());
           continue;
         }
       }
@@ -175,14 +181,15 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices(VyrQelTopArea* a
 
     VyrQelTopVertex* vertex = nullptr;
     VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
-    const HRESULT hr = VyrQelTopAreaOperTools::CreateVertexOnEdge(manager, edge, t, kCutTolerance * minSize, vertex,
-                                                                  pieces, &_ModifiedAreas, &_ModifiedEdges);
+    const HRESULT hr = VyrQelTopAreaOperTools::CreateVertexOnEdge(
+        manager, edge, t, kCutTolerance * minSize, vertex, pieces, &_ModifiedAreas, &_ModifiedEdges);
     if (FAILED(hr))
     {
       if (VyrTrace* print = TopologyPrint())
-        print->TraPrint("-VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices failed apres le Cut pour la "
-                        "position: de la zone mince %d %u\n",
-                        k, area->GetTag());
+        print->TraPrint(
+            "-VyrQelTopAreaOperSimplifyPropagation::CreateAllVertices failed apres le Cut pour la "
+            "position: de la zone mince %d %u\n",
+            k, area->GetTag());
       area->SetDeleted();
       return hr;
     }
@@ -221,7 +228,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::GoesOnSmoothly(VyrQelTopEdge* edge, V
 }
 
 double VyrQelTopAreaOperSimplifyPropagation::GetDistToCut(VyrQelTopArea* area, VyrQelTopPositionOnArea* p,
-                                                          VyrQelTopPositionOnArea* pf, VyrQelTopPositionOnArea* pa,
+                                                          VyrQelTopPositionOnArea* pf,
+                                                          VyrQelTopPositionOnArea* pa,
                                                           VyrQelTopPositionOnArea* pfa)
 {
   if (!area || !p || !pf || !pa || !pfa || !p->GetEdge() || !pa->GetEdge())
@@ -240,10 +248,10 @@ double VyrQelTopAreaOperSimplifyPropagation::GetDistToCut(VyrQelTopArea* area, V
   const double step = minSize / 5.0;
   // Pointed ends and long strips whose sides stay free: the kept part must also make a triangle
   // of the minimum height with the other side.
-  const bool byTriangle =
-      area->Is(VyrQelTopAreaIsEnd1Pointe) ||
-      (area->Is(VyrQelTopAreaIsEnd2Pointe) && !area->Is(VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsHalfPoint2) &&
-       std::fabs(pfa->GetAbscissa() - pa->GetAbscissa()) > maxSize);
+  const bool byTriangle = area->Is(VyrQelTopAreaIsEnd1Pointe) ||
+                          (area->Is(VyrQelTopAreaIsEnd2Pointe) &&
+                           !area->Is(VyrQelTopAreaIsHalfPoint1 | VyrQelTopAreaIsHalfPoint2) &&
+                           std::fabs(pfa->GetAbscissa() - pa->GetAbscissa()) > maxSize);
   double d = 0.0;
   double previous = 0.0;
   int i = 0;
@@ -275,7 +283,8 @@ double VyrQelTopAreaOperSimplifyPropagation::GetDistToCut(VyrQelTopArea* area, V
       return d;
   }
   if (VyrTrace* print = TopologyPrint())
-    print->TraPrint("- VyrQelTopAreaOperSimplifyPropagation::GetDistToCut edge = %u, delta = %f, NbIter = %d \n",
-                    p->GetEdge()->GetTag(), d, i);
+    print->TraPrint(
+        "- VyrQelTopAreaOperSimplifyPropagation::GetDistToCut edge = %u, delta = %f, NbIter = %d \n",
+        p->GetEdge()->GetTag(), d, i);
   return d;
 }

@@ -1,12 +1,12 @@
 // The logo treatment of the simplification driver: the passes of the recognition of the patterns
 // behind internal contours, then the locks of the contours that stay.
 
-#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTopAreaInternalContour.h"
+#include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopAreaOperSimplifyInternalContours.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"

@@ -4,6 +4,7 @@
 // width range become tangency cuts, which the edge inactivation refuses.
 #include "BuiltTopology.h"
 #include "MadePart.h"
+#include "UndoScope.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMementoFactory.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -66,29 +67,6 @@ Snapshot Take(VyrQelTopManager& manager)
   return snapshot;
 }
 
-// The memento factory on the manager for the time of a test, and an empty history.
-struct UndoActive
-{
-  explicit UndoActive(VyrTestBuiltTopology& part) : manager(part.Manager())
-  {
-    VyrQelMementoServices::ClearHistory();
-    factory = VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &part.topology);
-    manager.SetMementoFactory(factory);
-  }
-  ~UndoActive()
-  {
-    VyrQelMementoServices::ClearHistory();
-    manager.SetMementoFactory(nullptr);
-    if (factory)
-      factory->Release();
-  }
-  UndoActive(const UndoActive&) = delete;
-  UndoActive& operator=(const UndoActive&) = delete;
-
-  VyrQelTopManager& manager;
-  VyrIQelMementoFactory* factory = nullptr;
-};
-
 // The set of the whole sheet: its faces, its free edges and the edges between two of its faces.
 struct SheetSet
 {
@@ -142,7 +120,7 @@ TEST(FilletGrouping, MergesTheStripsOfABendAndKeepsTheBoundaryWhole)
   const int domains = part.Active(VyrQelTopologicalDimension::Domain);
   ASSERT_EQ(domains, kStrips + 2);
 
-  const UndoActive undo(part);
+  const VyrTestUndoScope undo(part.Manager(), &part.topology);
   const Snapshot before = Take(manager);
   const SheetSet set(manager);
   ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);

@@ -108,6 +108,9 @@ TEST(HoleContours, EveryLoopButEachSheetsOuterBoundaryGetsAHoleFace)
     EXPECT_EQ(topology.manager->GetNumberOfFace(), faces + test.holeFaces);
     const VyrQelListOfTopologicalObject* outer = topology.manager->GetExternalContours();
     EXPECT_EQ(outer ? outer->Size() : 0, test.outerContours);
+    // The count is what tells an open sheet from a closed surface.
+    EXPECT_EQ(topology.manager->GetNumberOfExternalContours(), test.outerContours);
+    EXPECT_EQ(topology.manager->IsClosedSurfaceTopology(), test.outerContours == 0 ? 1 : 0);
 
     for (VyrQelTopFace* face : HoleFaces(*topology.manager))
     {
@@ -339,6 +342,7 @@ TEST(HoleContours, AReplayOfAnOldStreamRunsTheFirstDetection)
   EXPECT_EQ(topology.manager->GetNumberOfHoles(), 2);
   EXPECT_EQ(holes->GetNumberOfHoles(), 1);
   EXPECT_EQ(topology.manager->GetExternalContours(), nullptr);
+  EXPECT_EQ(topology.manager->GetNumberOfExternalContours(), -1);  // an old stream counts none
   std::vector<VyrQelTopFace*> faces = HoleFaces(*topology.manager);
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_NEAR(faces[0]->GetFirstContour()->GetLengthOnTess(), 20.0 * 3.14159265358979323846, 0.5);

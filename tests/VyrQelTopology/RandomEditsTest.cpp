@@ -4,6 +4,7 @@
 // each undo gives back the topology as it was before its edit, and the records of the edits
 // replayed on a fresh load of the body rebuild the same objects under the same stream numbers.
 #include "BuiltTopology.h"
+#include "UndoScope.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyStream.h"
 #include "VyrIQelMementoFactory.h"
@@ -355,29 +356,6 @@ private:
   std::mt19937 _random;
 };
 
-// The memento factory of the body on its manager for the time of a sequence, and an empty history.
-struct UndoOn
-{
-  explicit UndoOn(LoadedBody& body) : manager(body.Manager())
-  {
-    VyrQelMementoServices::ClearHistory();
-    factory = VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &body.topology);
-    manager.SetMementoFactory(factory);
-  }
-  ~UndoOn()
-  {
-    VyrQelMementoServices::ClearHistory();
-    manager.SetMementoFactory(nullptr);
-    if (factory)
-      factory->Release();
-  }
-  UndoOn(const UndoOn&) = delete;
-  UndoOn& operator=(const UndoOn&) = delete;
-
-  VyrQelTopManager& manager;
-  VyrIQelMementoFactory* factory = nullptr;
-};
-
 struct Sequence
 {
   const char* body;
@@ -450,7 +428,7 @@ TEST_P(RandomEdits, HoldAfterEachEditAndARefusedEditChangesNothing)
   LoadedBody loaded(body, true);
   ASSERT_TRUE(loaded.ready);
   ExpectTopologySound(loaded.Manager());
-  const UndoOn undo(loaded);
+  const VyrTestUndoScope undo(loaded.Manager(), &loaded.topology);
   std::vector<Step> steps;
   // A sequence where nothing is ever taken shows nothing.
   EXPECT_GT(RunEdits(loaded, sequence, &steps), 0);
@@ -465,7 +443,7 @@ TEST_P(RandomEdits, EachUndoGivesBackTheTopologyBeforeItsEdit)
   ASSERT_TRUE(loaded.ready);
   VyrQelTopManager& manager = loaded.Manager();
   const Statuses start = TakeStatuses(manager);
-  const UndoOn undo(loaded);
+  const VyrTestUndoScope undo(loaded.Manager(), &loaded.topology);
   std::vector<Step> steps;
   ASSERT_GT(RunEdits(loaded, sequence, &steps), 0);
   ASSERT_EQ(VyrQelMementoServices::GetNumberOfUndoSteps(), static_cast<int>(steps.size()));
@@ -491,10 +469,10 @@ void ExpectReplayGivesTheSameObjects(const Sequence& sequence, bool underUndo)
   LoadedBody loaded(body, true);
   ASSERT_TRUE(loaded.ready);
   {
-    std::optional<UndoOn> undo;
+    std::optional<VyrTestUndoScope> undo;
     std::vector<Step> steps;
     if (underUndo)
-      undo.emplace(loaded);
+      undo.emplace(loaded.Manager(), &loaded.topology);
     ASSERT_GT(RunEdits(loaded, sequence, underUndo ? &steps : nullptr), 0);
   }
   VyrQelTopOperatorManager* store = loaded.Manager().GetOperatorManager();

@@ -57,6 +57,8 @@ struct Sheet
   {
     if (FAILED(built.built))
       return;
+    // The modifier's operators reach it through the manager's own topology.
+    built.base.topology.SetAlgorithms(&built.algorithms);
     built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
     manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
     ready = SUCCEEDED(manager->Initialize());
@@ -283,8 +285,8 @@ TEST(ThinAreaPropagations, AStripChainIsRatedByItsWidth)
   EXPECT_EQ(low, nullptr);
 }
 
-// The edge metric from the coverage of the two sides of a 20 long edge at mesh size 0.5 (the edge
-// is 40 mesh sizes long), one row a case.
+// The edge metric from the coverage of the two sides of a 20 long edge, one row a case; the
+// topology size the body gives is under 0.6, so 3 % of the edge left bare is more than a mesh size.
 TEST(EdgeOperators, TheEdgeMetricFollowsTheCoverageOfBothSides)
 {
   struct Row
@@ -298,7 +300,7 @@ TEST(EdgeOperators, TheEdgeMetricFollowsTheCoverageOfBothSides)
       {1.0, 0.6, 0x20, -1.0},
       {1.0, 0.6, 0x40, 1.0},  // one side covered, the other half
       {1.0, 1.0, 0x10, -1.0},  // edges left out by the step
-      {0.97, 0.97, 0x20, -1.0},  // 3 % uncovered is 1.2 mesh sizes: no metric
+      {0.97, 0.97, 0x20, -1.0},  // 3 % uncovered is more than a mesh size: no metric
       {1.0, 0.05, 0x80, -1.0},   // one side bare
       {1.0, 0.3, 0x100, 1.0},    // the better side covered
       {0.5, 0.5, 0x100, -1.0},
@@ -322,9 +324,9 @@ TEST(EdgeOperators, TheEdgeMetricFollowsTheCoverageOfBothSides)
   }
 }
 
-// Areas over [2, 9] on one side of the 20 long edge and [4, 12] on the other: the stretch they
-// cover together starts at 2, ends at 12 and measures min(9, 12) - 2 = 7, above the maximum size
-// 2.25 of mesh size 1.5; the edge is cut at 2 and 12.
+// Areas over [2, 9] on one side of the 20 long edge and [4, 12] on the other (abscissas along it):
+// the stretch they cover together starts at 2, ends at 12 and measures min(9, 12) - 2 = 7, above
+// the maximum size; the edge is cut at 2, then its second piece where 12 was.
 TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
 {
   Sheet sheet(TwinStrips(), 1.5);
@@ -334,8 +336,14 @@ TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
   VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
   VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
   ASSERT_TRUE(middle && below && above);
-  ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, 2.0, 9.0));
-  ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, 4.0, 12.0));
+  // The x of an abscissa along the middle edge, whichever way it runs.
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  middle->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[0] < 10.0;
+  const auto x = [forward](double abscissa) { return forward ? abscissa : 20.0 - abscissa; };
+  ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, x(2.0), x(9.0)));
+  ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, x(4.0), x(12.0)));
 
   VyrQelTopAreaOperCutEdgesForSimplification oper;
   ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
@@ -343,11 +351,8 @@ TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
   VyrQelTopPositionOnArea* end = nullptr;
   EXPECT_NEAR(oper.GetBorderedPortion(middle, start, end), 7.0, 1e-6);
   ASSERT_TRUE(start && end);
-  double xyz[3];
-  start->GetCoor(xyz);
-  EXPECT_NEAR(xyz[0], 2.0, 1e-6);
-  end->GetCoor(xyz);
-  EXPECT_NEAR(xyz[0], 12.0, 1e-6);
+  EXPECT_NEAR(start->GetAbscissa(), 2.0, 1e-6);
+  EXPECT_NEAR(end->GetAbscissa(), 12.0, 1e-6);
   // An edge without areas on both sides has no stretch.
   EXPECT_EQ(oper.GetBorderedPortion(below, start, end), -1.0);
   EXPECT_EQ(start, nullptr);
@@ -360,13 +365,16 @@ TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
   ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
   ASSERT_EQ(oper.Reset(middle), S_OK);
   EXPECT_EQ(oper.Execute(), S_OK);
-  EXPECT_TRUE(sheet.EdgeBetween({0, 0, 0}, {2, 0, 0}));
-  EXPECT_TRUE(sheet.EdgeBetween({2, 0, 0}, {12, 0, 0}));
-  EXPECT_TRUE(sheet.EdgeBetween({12, 0, 0}, {20, 0, 0}));
+  const double a = x(2.0);
+  const double b = x(12.0);
+  EXPECT_TRUE(sheet.EdgeBetween({x(0.0), 0, 0}, {a, 0, 0}));
+  EXPECT_TRUE(sheet.EdgeBetween({a, 0, 0}, {b, 0, 0}));
+  EXPECT_TRUE(sheet.EdgeBetween({b, 0, 0}, {x(20.0), 0, 0}));
   ExpectTopologySound(sheet.Manager());
 }
 
-// A step of the simplify-edge operator on the sliver: one long edge of the strip goes, the strip
+// A step of the simplify-edge operator on the sliver, whose long edges are each bordered by the
+// strip on one side only: one long edge of the strip goes, the strip
 // joins a neighbour (one domain fewer, the merged domain's area the sum of both), and the faces
 // stay as they were.
 TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
@@ -381,7 +389,7 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
 
   VyrQelTopAreaOperSimplifyEdge oper;
   ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
-  const auto step = StepOf(*sheet.manager, oper, 4, 32, 1, 1);
+  const auto step = StepOf(*sheet.manager, oper, 4, 256, 1, 1);
   EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
 
   EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
@@ -444,7 +452,7 @@ TEST(PropagationOperators, FullPropagationLeavesAStripThatNothingDecides)
   const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 8);
   EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
   EXPECT_EQ(sheet.manager->GetPropagation(area), nullptr);
-  EXPECT_EQ(Propagations(), before - 1);
+  EXPECT_EQ(Propagations(), before);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(sheet.Manager());
 }

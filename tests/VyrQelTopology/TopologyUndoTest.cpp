@@ -3,6 +3,7 @@
 // back the topology exactly as it was before and after the step.
 #include "BuiltTopology.h"
 #include "PlateWithRegistry.h"
+#include "UndoScope.h"
 #include "VyrTestBodies.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelMementoFactory.h"
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -85,28 +87,6 @@ VyrQelTopEdge* BoundaryEdge(VyrQelTopManager& manager)
   return nullptr;
 }
 
-// The plate's memento factory on the manager for the time of a test, and an empty history.
-struct UndoActive
-{
-  explicit UndoActive(VyrTestBuiltTopology& plate) : manager(plate.Manager())
-  {
-    VyrQelMementoServices::ClearHistory();
-    factory = VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &plate.topology);
-    manager.SetMementoFactory(factory);
-  }
-  ~UndoActive()
-  {
-    VyrQelMementoServices::ClearHistory();
-    manager.SetMementoFactory(nullptr);
-    if (factory)
-      factory->Release();
-  }
-  UndoActive(const UndoActive&) = delete;
-  UndoActive& operator=(const UndoActive&) = delete;
-
-  VyrQelTopManager& manager;
-  VyrIQelMementoFactory* factory = nullptr;
-};
 }  // namespace
 
 TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
@@ -116,7 +96,7 @@ TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
   // The cut operator reaches the modifier through the manager's own topology.
   plate.base.topology.SetAlgorithms(&plate.algorithms);
   VyrQelTopManager& manager = plate.Manager();
-  const UndoActive undo(plate);
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   ASSERT_TRUE(manager.IsUndoActive());
   EXPECT_EQ(manager.GetCurrentMemento(), nullptr);  // no step open
 
@@ -190,7 +170,7 @@ TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)
   ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
   ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
 
-  const UndoActive undo(plate);
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   const Snapshot before = Take(manager);
   ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
   ASSERT_EQ(plate.modifier->ActivateEdge(inner, 0), S_OK);
@@ -233,7 +213,7 @@ TEST(TopologyUndo, WithoutOpenStepTheManagerRecordsNothing)
   // No factory: nothing to tell.
   EXPECT_EQ(manager.RegisterObjectModification(inner, -1), S_FALSE);
   EXPECT_EQ(manager.RegisterObjectCreation(nullptr, -1), E_FAIL);
-  const UndoActive undo(plate);
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   // A factory but no open step: still nothing recorded, and no history left behind.
   EXPECT_EQ(manager.RegisterObjectModification(inner, -1), S_FALSE);
   VyrQelTopDomain* merged = nullptr;
@@ -255,7 +235,7 @@ TEST(TopologyUndo, AVertexPlacedOnADomainUnderUndoGoesOnANewDomainThatUndoTakesB
   ASSERT_NE(domain, nullptr);
   const double at[3] = {20.0, 15.0, 0.0};
 
-  const UndoActive undo(plate);
+  const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   ASSERT_TRUE(manager.IsUndoActive());
   const Snapshot before = Take(manager);
   ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
@@ -279,10 +259,7 @@ TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRe
   ASSERT_EQ(plate.initialized, S_OK);
   VyrQelTopManager& manager = *plate.manager;
   VyrTestTopologySpecification specification;
-  VyrQelMementoServices::ClearHistory();
-  VyrIQelMementoFactory* factory =
-      VyrQelMementoServices::BuildFactory(&VyrQelTopologyMemento::BuildNewMemento, &plate.topology);
-  manager.SetMementoFactory(factory);
+  std::optional<VyrTestUndoScope> undo(std::in_place, manager, &plate.topology);
 
   ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
   ASSERT_EQ(plate.registry.Register(&specification, 1), S_OK);
@@ -317,9 +294,7 @@ TEST(TopologyUndo, ASpecificationRegisteredInAStepGoesWithUndoAndComesBackWithRe
   ASSERT_EQ(VyrQelMementoServices::Undo(), S_OK);
   EXPECT_EQ(plate.Listed(), 1);
 
-  VyrQelMementoServices::ClearHistory();
-  manager.SetMementoFactory(nullptr);
-  factory->Release();
+  undo.reset();
   plate.registry.UnRegister(&specification, 0);
 }
 
@@ -349,7 +324,7 @@ TEST(TopologyUndo, RemovingTheManagerGivesBackEveryObject)
   VyrQelTopManager& manager = plate.Manager();
   {
     // An edited topology: a step that cut an edge and merged the two domains, then closed.
-    const UndoActive undo(plate);
+    const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
     ASSERT_EQ(VyrQelMementoServices::OpenStep(), S_OK);
     VyrQelTopVertex* vertex = nullptr;
     VyrQelTopEdge* first = nullptr;

@@ -50,6 +50,11 @@ protected:
   // is walked; walked receives the first failure, else the result of the last inactivation (S_OK
   // when no face is marked).
   static HRESULT InactivateMarkedFaceHoles(VyrBaseUnknown* argument, HRESULT& walked);
+  // What phase 1 of the hole and oblong-hole rules needs before it suppresses: S_FALSE in another
+  // phase; E_INVALIDARG without argument; E_FAIL without topology manager, algorithms, modifier or
+  // mesh specifications, or without a selection. components receives the topology's parts.
+  HRESULT PrepareHoleSuppression(VyrBaseUnknown* argument, VyrQelRuleProcessPhase phase,
+                                 VyrQelTopRuleComponents& components) const;
 
 private:
   const Kind& _kind;

@@ -181,6 +181,7 @@ public:
   bool CheckFacesBoundaryEdges(VyrQelTopAreaInternalContour* record);
 
   int GetStepNumber() const { return _StepNumber; }
+  VyrQelTopAreaSimplificationStep* GetFirstStep() const { return _FirstStep; }
   double GetAngleLimit() const { return _AngleLimit; }
   double GetMinAngle() const { return _MinAngle; }
   double GetNodeDisplacement() const { return _NodeDisplacement; }

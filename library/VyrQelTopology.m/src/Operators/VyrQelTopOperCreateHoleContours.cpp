@@ -898,6 +898,9 @@ HRESULT VyrQelTopOperCreateHoleContours::RunPerComponent()
   {
     _NumberOfHoles = 0;
     manager->SetNumberOfHoles(0);
+    // No free edge: a closed surface, which its readers must be able to tell from one not counted.
+    if (GetRecordVersion() >= kExternalContourVersion)
+      manager->SetNumberOfExternalContours(0);
     return S_OK;
   }
   VYR_TRY(BuildConnexComponents());
@@ -963,6 +966,14 @@ HRESULT VyrQelTopOperCreateHoleContours::RunPerComponent()
   manager->UnlockTopObjectWork(VyrQelTopologicalDimension::Edge);
   manager->SetNumberOfHoles(trueHoles);
   _NumberOfHoles = holes.Size();
+  // The outer boundaries just listed are what tells an open sheet from a closed surface (the step
+  // list of the simplification, the closed-support treatments); left uncounted, every sheet would
+  // read as closed to some of them and as open to others.
+  if (GetRecordVersion() >= kExternalContourVersion)
+  {
+    const VyrQelListOfTopologicalObject* external = manager->GetExternalContours();
+    manager->SetNumberOfExternalContours(external ? external->Size() : 0);
+  }
 
   result = CreateHoleFaces(manager, holes);
   if (FAILED(result))

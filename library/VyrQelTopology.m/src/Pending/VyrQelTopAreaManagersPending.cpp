@@ -7,12 +7,6 @@ HRESULT VyrQelTopAreaManagerSimplification::PrepareFeatures(VyrQelListOfTopologi
   return VYR_NOT_YET("features before the simplification");
 }
 
-void VyrQelTopAreaManagerSimplification::InactivatePatterns(VyrQelTopManagerAlgorithms*,
-                                                            VyrQelListOfTopologicalObject*)
-{
-  VYR_NOT_YET("corner patches of subdivided blends");
-}
-
 HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManagerAlgorithms*,
                                                                  VyrQelListOfTopologicalObject*)
 {

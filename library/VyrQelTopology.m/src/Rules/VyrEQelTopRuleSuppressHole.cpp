@@ -30,18 +30,10 @@ VyrEQelTopRuleSuppressHole::~VyrEQelTopRuleSuppressHole() = default;
 
 HRESULT VyrEQelTopRuleSuppressHole::Execute(VyrBaseUnknown* argument, VyrQelRuleProcessPhase phase)
 {
-  if (!argument)
-    return E_INVALIDARG;
-  if (!VyrQelTopRuleFrame::ActsOn(phase, {1}))
-    return S_FALSE;
-  VyrIQelTopology* topology = nullptr;
-  VYR_TRY(VyrQelTopRuleFrame::QueryTopology(argument, topology));
-  const VyrQelTopRuleComponents components = VyrQelTopRuleFrame::Components(topology);
-  topology->Release();
-  if (!components.manager || !components.algorithms || !components.modifier || !components.manager->GetMeshSpecs())
-    return E_FAIL;
-  VyrQelFeatureSelection* selection = nullptr;
-  VYR_TRY(GetSelection(selection));
+  VyrQelTopRuleComponents components;
+  const HRESULT prepared = PrepareHoleSuppression(argument, phase, components);
+  if (prepared != S_OK)
+    return prepared;
 
   VyrQelTopRuleFrame::Print("\nHoles suppression rule:\n----------------------\n");
   const double start = VyrQelTimer(0);

@@ -192,6 +192,24 @@ HRESULT VyrQelTopSuppressionRule::GetCompletedRange(int index, double range[2]) 
   return S_OK;
 }
 
+HRESULT VyrQelTopSuppressionRule::PrepareHoleSuppression(VyrBaseUnknown* argument, VyrQelRuleProcessPhase phase,
+                                                         VyrQelTopRuleComponents& components) const
+{
+  if (!argument)
+    return E_INVALIDARG;
+  if (!VyrQelTopRuleFrame::ActsOn(phase, {1}))
+    return S_FALSE;
+  VyrIQelTopology* topology = nullptr;
+  VYR_TRY(VyrQelTopRuleFrame::QueryTopology(argument, topology));
+  components = VyrQelTopRuleFrame::Components(topology);
+  topology->Release();
+  if (!components.manager || !components.algorithms || !components.modifier || !components.manager->GetMeshSpecs())
+    return E_FAIL;
+  VyrQelFeatureSelection* selection = nullptr;
+  VYR_TRY(GetSelection(selection));
+  return S_OK;
+}
+
 HRESULT VyrQelTopSuppressionRule::InactivateMarkedFaceHoles(VyrBaseUnknown* argument, HRESULT& walked)
 {
   walked = S_OK;

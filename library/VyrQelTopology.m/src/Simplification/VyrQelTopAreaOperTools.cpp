@@ -185,9 +185,11 @@ double FaceAngle(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge, const VyrQe
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;
-    VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(edge, manager, nullptr, nullptr, minimum, maximum,
-                                                                  mean, 1, -1.0, 0);
-    angle = mean;
+    // Where the faces cannot be sampled along the edge (an edge that is not double) the angle at
+    // the edge stands: a mean of 0 would refuse every edge of a flat sheet.
+    if (SUCCEEDED(VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(edge, manager, nullptr, nullptr,
+                                                                                minimum, maximum, mean, 1, -1.0, 0)))
+      angle = mean;
   }
   return angle;
 }

@@ -148,7 +148,7 @@ void LookUpByVertex(VyrQelTopDomainContour* contour, const VyrQelTopVertex* vert
   const int count = contour->GetNumberOfComponents();
   for (int i = 0; i < count && (!around.in || !around.out); ++i)
   {
-    VyrQelTopEdgeUse* use = contour->GetNextComponentAt(i);
+    VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
     if (!use)
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -796,7 +796,3 @@ HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int)
   return VYR_NOT_YET("the post steps of the simplification");
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::InactivateSmallMonoContourDomain(const VyrQelListOfTopologicalObject*)
-{
-  return VYR_NOT_YET("small one-edge domains before the simplification");
-}

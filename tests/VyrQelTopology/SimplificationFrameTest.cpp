@@ -1,0 +1,633 @@
+// The frame on which the simplification steps stand: the step's table of operators, the binding of
+// an operator to the driver, the routing of what a treatment touched, the clean-up of dangling
+// micro edges, the area-aware edits and the two step lists, each run on small built sheets and
+// followed by the topology validator.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperTools.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopOperInactivateEdge.h"
+#include "VyrQelTopAreaOperator.h"
+#include "VyrQelTopAreaPropagation.h"
+#include "VyrQelTopAreaSimplificationCriteria.h"
+#include "VyrQelTraceServices.h"
+#include "VyrQelTopAreaSimplificationServices.h"
+#include "VyrQelTopAreaSimplificationStep.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopEdgeWire.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestBodies.h"
+#include "VyrTopologyValidator.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+constexpr double kMinSize = 0.5;
+constexpr double kCrackMinSize = 0.1;  // the sheets of the crack have a topology size near 0.22
+constexpr double kMiddleRow = 0.05;
+
+// An operator of a chosen kind that treats nothing; its modified lists are the test's.
+class ProbeOperator : public VyrQelTopAreaOperator
+{
+public:
+  ProbeOperator(int type, int kind, int size = 8) : VyrQelTopAreaOperator(type, kind), _Size(size) {}
+  HRESULT Reset(void* object) override { return _Manager && object ? S_OK : E_FAIL; }
+  int SizeOf() const override { return _Size; }
+  void InitListToSimplify(VyrQelTopAreaSimplificationStep* step, VyrQelMapPtrToPtr&) override { _Step = step; }
+  bool IsToTreat(void*, double&, int) override { return false; }
+  HRESULT Execute() override { return S_OK; }
+  using VyrQelTopAreaOperator::_Step;
+
+private:
+  int _Size;
+};
+
+bool SetSizes(VyrTestBuiltTopology& built, double minSize = kMinSize)
+{
+  VyrQelTopGlobalSpecifications* specifications = built.Manager().GetMeshSpecs();
+  if (!specifications)
+    return false;
+  specifications->SetSimplificationSize(minSize);
+  return true;
+}
+
+int ActiveEdges(VyrTestBuiltTopology& built) { return built.Active(VyrQelTopologicalDimension::Edge); }
+
+// The active edge between two points, or null.
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double x0, double y0, double x1, double y1)
+{
+  const auto near = [](const VyrQelTopVertex* v, double x, double y) {
+    double p[3];
+    v->GetCoor(p);
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if ((edge->GetStatus() & 0x3) == 0x3 && start && end &&
+        ((near(start, x0, y0) && near(end, x1, y1)) || (near(start, x1, y1) && near(end, x0, y0))))
+      return edge;
+  }
+  return nullptr;
+}
+
+VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double p[3];
+    vertex->GetCoor(p);
+    if (vertex->IsActive() && std::hypot(p[0] - x, p[1] - y) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
+
+// Two columns of sheets, 10 wide, in rows of heights bottom, 0.05 and 10. With the edges at the
+// top of the middle row and above it, and those at the top of the bottom row, inactivated, the
+// middle line x = 10 is a crack from the bottom side up to (10, bottom + 0.05), through a flat
+// vertex at (10, bottom).
+struct Crack
+{
+  explicit Crack(double bottom) : built(Body(bottom), kMeshSize), bottom(bottom)
+  {
+    if (built.built != S_OK || !SetSizes(built, kCrackMinSize))
+      return;
+    VyrQelTopManager& manager = built.Manager();
+    const double y1 = bottom;
+    const double y2 = bottom + kMiddleRow;
+    const double top = y2 + 10.0;
+    VyrQelTopEdge* inner[] = {EdgeBetween(manager, 10, y2, 10, top), EdgeBetween(manager, 0, y2, 10, y2),
+                              EdgeBetween(manager, 10, y2, 20, y2), EdgeBetween(manager, 0, y1, 10, y1),
+                              EdgeBetween(manager, 10, y1, 20, y1)};
+    for (VyrQelTopEdge* edge : inner)
+    {
+      VyrQelTopDomain* merged = nullptr;
+      if (!edge || FAILED(built.modifier->InactivateEdge(edge, merged, 0, 1, nullptr)))
+        return;
+    }
+    tip = ActiveVertexAt(manager, 10, y2);
+    ready = tip && areas.Initialize() == S_OK;
+  }
+
+  static VyrBody_var Body(double bottom)
+  {
+    const double y1 = bottom;
+    const double y2 = bottom + kMiddleRow;
+    const double top = y2 + 10.0;
+    std::vector<std::vector<std::array<double, 3>>> sheets;
+    for (const double x : {0.0, 10.0})
+      for (const auto& [low, high] : {std::pair{0.0, y1}, std::pair{y1, y2}, std::pair{y2, top}})
+        sheets.push_back({{x, low, 0}, {x + 10, low, 0}, {x + 10, high, 0}, {x, high, 0}});
+    return VyrBodyBuilder::PolygonSheets(sheets);
+  }
+
+  // The crack is gone when no active edge is left on the line x = 10 below its tip.
+  bool CrackIsGone()
+  {
+    VyrQelTopManager& manager = built.Manager();
+    return !EdgeBetween(manager, 10, 0, 10, bottom) && !EdgeBetween(manager, 10, bottom, 10, bottom + kMiddleRow) &&
+           !EdgeBetween(manager, 10, 0, 10, bottom + kMiddleRow);
+  }
+
+  VyrTestBuiltTopology built;
+  VyrQelTopAreaManagerSimplification areas{&built.algorithms};
+  double bottom;
+  VyrQelTopVertex* tip = nullptr;
+  bool ready = false;
+};
+}  // namespace
+
+// A step keeps at most 12 operators: a 13th is refused, also when it is null, and a null one is
+// refused at any count; sizes and kinds are read from the stored operators.
+TEST(SimplificationStep, HoldsTwelveOperatorsAndRefusesMore)
+{
+  std::vector<std::unique_ptr<ProbeOperator>> operators;
+  for (int i = 0; i < 13; ++i)
+    operators.push_back(std::make_unique<ProbeOperator>(i + 1, i % 3, 10 + i));
+  VyrQelTopAreaSimplificationStep first("first", nullptr, nullptr);
+  VyrQelTopAreaSimplificationStep step("second", nullptr, &first);
+  EXPECT_EQ(first.GetNext(), &step);
+  EXPECT_EQ(step.GetMaxOperatorSize(), 0);
+  EXPECT_EQ(step.GetOperator(0), nullptr);
+
+  step.AddOperator(nullptr);
+  EXPECT_EQ(step.GetNumberOfOperators(), 0);
+  for (int i = 0; i < 12; ++i)
+    step.AddOperator(operators[static_cast<std::size_t>(i)].get());
+  EXPECT_EQ(step.GetNumberOfOperators(), 12);
+  step.AddOperator(operators[12].get());
+  step.AddOperator(nullptr);
+  EXPECT_EQ(step.GetNumberOfOperators(), 12);
+
+  EXPECT_EQ(step.GetMaxOperatorSize(), 21);
+  EXPECT_EQ(step.GetOperator(2), operators[2].get());
+  EXPECT_EQ(step.GetOperatorTypeAt(4), 5);
+  EXPECT_EQ(step.GetOperator(7), nullptr);
+  EXPECT_EQ(step.SetParameters(1, 2, 3, 4, 5), S_OK);
+  EXPECT_EQ(step.GetParameter(5), 5u);
+}
+
+// Init binds the manager even when it fails, and copies the sizes of the specifications.
+TEST(AreaOperator, InitCopiesTheSizesOfTheSpecifications)
+{
+  ProbeOperator unbound(1, 0);
+  EXPECT_EQ(unbound.Init(nullptr), E_INVALIDARG);
+  EXPECT_EQ(unbound.GetManager(), nullptr);
+  EXPECT_EQ(unbound.UpdateAreas(), E_INVALIDARG);
+  EXPECT_EQ(unbound.Reset(&unbound), E_FAIL);
+
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ProbeOperator oper(6, 2);
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  EXPECT_EQ(oper.GetManager(), &areas);
+  EXPECT_DOUBLE_EQ(oper.GetMinSize(), kMinSize);
+  EXPECT_DOUBLE_EQ(oper.GetMeshSize(), built.Manager().GetMeshSpecs()->GetMaxSize());
+  EXPECT_DOUBLE_EQ(oper.GetMaxSize(), 1.5 * oper.GetMeshSize());
+  EXPECT_DOUBLE_EQ(oper.GetAngleLimit(), 120.0);
+  EXPECT_EQ(oper.IsClosedSurface(), built.Manager().IsClosedSurfaceTopology());
+}
+
+// What a treatment touched goes to the step's operator of its kind, each object once; without a
+// step nothing is routed.
+TEST(AreaOperator, TouchedObjectsGoToTheOperatorOfTheirKind)
+{
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ProbeOperator onEdges(1, 0);
+  ProbeOperator onAreas(2, 1);
+  ASSERT_EQ(onEdges.Init(&areas), S_OK);
+  VyrQelTopAreaSimplificationStep step("step", &areas, nullptr);
+  step.AddOperator(&onEdges);
+  step.AddOperator(&onAreas);
+  VyrQelMapPtrToPtr candidates;
+  onEdges.InitListToSimplify(&step, candidates);
+
+  VyrQelTopEdge* edge = built.Manager().GetFirstEdge();
+  ASSERT_NE(edge, nullptr);
+  onEdges.GetModifiedEdges().Append(edge);
+  onEdges.GetModifiedEdges().Append(edge);
+
+  VyrQelMapPtrToPtr impacted;
+  impacted.Add(&step, &step);  // emptied first
+  onEdges.GetImpactedObjects(&impacted);
+  ASSERT_EQ(impacted.NbElements(), 1);
+  void* value = nullptr;
+  EXPECT_GE(impacted.Lookup(edge, value), 0);
+  EXPECT_EQ(value, &onEdges);
+  onEdges.GetImpactedObjects(nullptr);
+
+  // Without a step nothing is routed.
+  ProbeOperator alone(3, 0);
+  ASSERT_EQ(alone.Init(&areas), S_OK);
+  alone.GetModifiedEdges().Append(edge);
+  alone.GetImpactedObjects(&impacted);
+  EXPECT_EQ(impacted.NbElements(), 0);
+}
+
+// A dangling edge shorter than the minimum size at a listed vertex goes, with the flat vertex
+// behind it: the lengthened edge (0.09, still short) is judged again and goes too. One longer than
+// twice the mesh size (12.05) stays. Both the operator's clean-up and the edits' twin do so, on a list without duplicates.
+TEST(AreaOperator, DanglingMicroEdgesGoAndLongOnesStay)
+{
+  struct Case
+  {
+    double bottom;
+    bool gone;
+  };
+  for (const Case row : {Case{0.04, true}, Case{12.0, false}})
+    for (const bool twin : {false, true})
+    {
+      SCOPED_TRACE(std::to_string(row.bottom) + (twin ? " edits" : " operator"));
+      Crack crack(row.bottom);
+      ASSERT_TRUE(crack.ready);
+      const int edges = ActiveEdges(crack.built);
+      VyrQelListOfTopologicalObject vertices(1);
+      vertices.Append(crack.tip);
+      if (twin)
+      {
+        VyrQelListOfTopologicalObject work;
+        VyrQelArrayOfPtr modifiedAreas;
+        VyrQelListOfTopologicalObject modifiedEdges;
+        const double meshSize = crack.built.Manager().GetMeshSpecs()->GetMaxSize();
+        VyrQelTopAreaOperTools::InactivateSmallEdges(&crack.areas, vertices, work, 1.01 * kCrackMinSize, meshSize,
+                                                     &modifiedAreas, &modifiedEdges);
+      }
+      else
+      {
+        ProbeOperator oper(1, 0);
+        ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+        oper.CleanUpSmallEdges(vertices, 1);
+      }
+      EXPECT_EQ(vertices.Size(), 0);
+      EXPECT_EQ(crack.CrackIsGone(), row.gone);
+      // The crack is two edges; merged at the flat vertex, it is one, and then none, and the
+      // bottom side is merged through the vertex where the crack ended.
+      EXPECT_EQ(ActiveEdges(crack.built), row.gone ? edges - 3 : edges - 1);
+      ExpectTopologySound(crack.built.Manager());
+    }
+}
+
+// The flat vertex of the crack merges its two edges; a vertex of another degree, a null one and
+// a limit above the angle are refused.
+TEST(AreaOperator, AFlatVertexMergesItsTwoEdgesAboveTheLimit)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  ProbeOperator oper(1, 0);
+  ASSERT_EQ(oper.Init(&crack.areas), S_OK);
+  VyrQelTopVertex* flat = ActiveVertexAt(crack.built.Manager(), 10, 0.1);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(nullptr, 1.0), E_INVALIDARG);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(crack.tip, 1.0), E_INVALIDARG);
+  EXPECT_EQ(oper.InactivateVtxFromAngle(flat, 4.0), E_FAIL);
+  EXPECT_TRUE(flat->IsActive());
+  EXPECT_EQ(oper.InactivateVtxFromAngle(flat, 0.75 * 3.141592653589793), S_OK);
+  EXPECT_FALSE(flat->IsActive());
+  EXPECT_NE(EdgeBetween(crack.built.Manager(), 10, 0, 10, 0.1 + kMiddleRow), nullptr);
+  ExpectTopologySound(crack.built.Manager());
+}
+
+// The area-aware edits on a sheet without areas: inactivating an inner edge merges its two
+// domains, its vertex merges the edges on either side, and activating it again splits them.
+TEST(AreaOperTools, EditsMergeAndSplitDomains)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  VyrQelTopManager& manager = crack.built.Manager();
+  const int domains = crack.built.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelArrayOfPtr modifiedAreas;
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+
+  VyrQelTopDomain* merged = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateEdge(nullptr, nullptr, merged, nullptr, nullptr, 0.0, 0), E_INVALIDARG);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 10, 0, 10, 0.1);
+  ASSERT_NE(bottom, nullptr);
+  // The sheet is flat: an angle limit above 180 degrees refuses the edge, 120 lets it go.
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateEdge(&crack.areas, bottom, merged, &modifiedAreas, &modifiedEdges,
+                                                   190.0, 0),
+            E_FAIL);
+  EXPECT_TRUE(bottom->IsActive());
+
+  VyrQelTopVertex* flat = ActiveVertexAt(manager, 10, 0.1);
+  VyrQelTopEdgeWire* wire = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::InactivateVertex(&crack.areas, flat, wire, &modifiedAreas, &modifiedEdges, 0),
+            S_OK);
+  EXPECT_NE(wire, nullptr);
+  EXPECT_FALSE(flat->IsActive());
+  ExpectTopologySound(manager);
+
+  VyrQelTopEdge* first = nullptr;
+  VyrQelTopEdge* second = nullptr;
+  EXPECT_EQ(VyrQelTopAreaOperTools::ActivateVertex(&crack.areas, flat, first, second, &modifiedAreas,
+                                                   &modifiedEdges),
+            S_OK);
+  EXPECT_TRUE(flat->IsActive());
+  EXPECT_EQ(VyrQelTopAreaOperTools::ActivateVertex(&crack.areas, flat, first, second, nullptr, nullptr), S_FALSE);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(crack.built.Active(VyrQelTopologicalDimension::Domain), domains);
+}
+
+// The upkeep services refuse missing arguments as E_UNEXPECTED and leave a domain without areas
+// as it is.
+TEST(AreaUpkeep, MissingArgumentsAreRefused)
+{
+  using Services = VyrQelTopAreaSimplificationServices;
+  VyrTestBuiltTopology built(VyrTestBodies::Plate(), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopDomain* domain = built.Manager().GetFirstDomain();
+  VyrQelArrayOfPtr taken;
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, nullptr, domain, &taken), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, &areas, nullptr, &taken), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(false, &areas, domain, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(true, &areas, domain, nullptr), S_OK);
+  EXPECT_EQ(Services::UpdateAreasOnDomainModification(false, &areas, domain, &taken), S_OK);
+  EXPECT_EQ(taken.Size(), 0);
+  VyrQelTopEdge* edge = built.Manager().GetFirstEdge();
+  EXPECT_EQ(Services::UpdateAreasOnEdgeInactivation(&areas, edge, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(Services::UpdateAreasOnEdgeCut(false, &areas, edge, 0.0, nullptr, nullptr, nullptr, nullptr, nullptr),
+            E_UNEXPECTED);
+  VyrQelTopVertex* vertex = built.Manager().GetFirstVertex();
+  EXPECT_EQ(Services::UpdateAreasOnEdgeActivation(true, &areas, nullptr, nullptr, vertex, vertex, nullptr), S_OK);
+  VyrQelListOfTopologicalObject modified(1);
+  EXPECT_EQ(Services::UpdateAreasOnEdgeActivation(false, &areas, nullptr, nullptr, vertex, vertex, &modified), S_OK);
+  // The vertex's active edges, each once although the vertex is given twice.
+  VyrQelListOfTopologicalObject around;
+  vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, 3, 0);
+  EXPECT_EQ(modified.Size(), around.Size());
+}
+
+// The two lists hold their steps in order with their sorts and parameters; built twice, one list.
+// A run of the default list over a strip that no operator removes goes through its 18 steps.
+TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsEighteen)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+
+  struct Case
+  {
+    VyrQelTopAreaManagerSimplification::StepBuilder builder;
+    int count;
+    int sorted;  // steps sorted largest first
+  };
+  for (const Case row : {Case{&VyrQelTopAreaManagerSimplification::BuildSteps, 18, 5},
+                         Case{&VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps, 13, 5}})
+  {
+    ASSERT_EQ((areas.*row.builder)(), S_OK);
+    ASSERT_EQ((areas.*row.builder)(), S_OK);
+    std::vector<VyrQelTopAreaSimplificationStep*> steps;
+    for (VyrQelTopAreaSimplificationStep* step = areas.GetFirstStep(); step; step = step->GetNext())
+      steps.push_back(step);
+    ASSERT_EQ(static_cast<int>(steps.size()), row.count);
+    int descending = 0;
+    for (VyrQelTopAreaSimplificationStep* step : steps)
+    {
+      descending += step->GetSortOption() == 4 ? 1 : 0;
+      EXPECT_EQ(step->GetParameter(4), 4u);
+      EXPECT_NE(step->GetParameter(2), 0u);
+    }
+    EXPECT_EQ(descending, row.sorted);
+    EXPECT_STREQ(steps.front()->GetName(), "Simplify Guides included in thin areas");
+  }
+
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_EQ(active, 1);
+  ASSERT_EQ(areas.RunSteps(&VyrQelTopAreaManagerSimplification::BuildSteps), S_OK);
+  EXPECT_EQ(areas.GetStepNumber(), 18);
+  ExpectTopologySound(built.Manager());
+  areas.DeleteSteps();
+  areas.DeleteSteps();
+  EXPECT_EQ(areas.GetFirstStep(), nullptr);
+}
+
+// Every criterion on the strip of a sliver, 40 long and 0.4 wide between two wide faces: its sides
+// are straight, flat, shared by two faces and bordered by the strip alone over their whole length,
+// and its corners lie on the straight outer sides of the sheet, at vertices of degree 3.
+TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      strip = area;
+  ASSERT_NE(strip, nullptr);
+
+  // What each criterion says of the strip: the side and corner bits it evaluates, and those that
+  // hold (-1: not fixed by the geometry alone).
+  constexpr int kBothSides = 0x3;
+  constexpr int kAllCorners = 0x3C;
+  struct Row
+  {
+    int criterion;
+    int evaluated;
+    int sidesHold;    // bit 0 side 1, bit 1 side 2
+    int cornersHold;  // bits in the order side 1 start, side 1 end, side 2 start, side 2 end
+  };
+  const Row rows[] = {
+      {1, kBothSides, 0, 0},    // degree 2
+      {2, kBothSides, -1, 0},   // locks and specs of the fixture
+      {4, kBothSides, 0, 0},    // flat
+      {5, kBothSides, 0, 0},    // straight: no inversion
+      {6, kAllCorners, 0, 0},   // no dangling corner vertex
+      {7, kBothSides, 0, 0},    // no other area borders the sides
+      {9, kBothSides, 3, 0},    // a radius is always measured
+      {10, kBothSides, 0, 0},   // partners do not curve against each other
+      {11, kBothSides, 0, 0},   // no hole edge
+      {12, kBothSides, 3, 0},   // both sides have a partner use
+      {13, kBothSides, 3, 0},   // the edge ratio always holds
+      {14, kAllCorners, 0, 15}, // the corners lie on the straight outer sides
+      {15, kAllCorners, 0, 15}, // 0.4 across, under (0.5 + topology size) / 2
+      {16, kBothSides, 0, 0},   // no edge operator to prolong with
+      {17, kBothSides, 0, 0},   // covered, but not ending at degree-1 vertices
+      {18, kBothSides, 0, 0},   // faces of a sheet are not sampled across
+      {19, kBothSides, 0, 0},
+      {21, kBothSides, -1, 0},
+      {22, 0, 0, 0},  // no such criterion: nothing evaluated
+  };
+  VyrQelTopAreaSimplificationCriteria criteria;
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.criterion);
+    ASSERT_EQ(criteria.ComputeCriterion(strip, row.criterion), S_OK);
+    const int evaluated = static_cast<int>(criteria.GetFlags() & 0x3F);
+    EXPECT_EQ(evaluated, row.evaluated);
+    bool side1 = false;
+    bool side2 = false;
+    criteria.GetSideFlags(row.criterion, side1, side2);
+    if (row.sidesHold >= 0)
+    {
+      EXPECT_EQ((side1 ? 1 : 0) | (side2 ? 2 : 0), row.sidesHold);
+    }
+    bool corners[4];
+    criteria.GetCornerFlags(row.criterion, corners);
+    EXPECT_EQ((corners[0] ? 1 : 0) | (corners[1] ? 2 : 0) | (corners[2] ? 4 : 0) | (corners[3] ? 8 : 0),
+              row.cornersHold);
+  }
+  double value1 = 0.0;
+  double value2 = 0.0;
+  ASSERT_EQ(criteria.ComputeCriterion(strip, 13), S_OK);
+  ASSERT_EQ(criteria.GetValues(13, value1, value2), S_OK);
+  EXPECT_GT(value1, 0.9);
+  EXPECT_GT(value2, 0.9);
+  // Criterion 0 and a deleted area are refused and leave the last results.
+  const std::uint32_t flags = criteria.GetFlags();
+  EXPECT_EQ(criteria.ComputeCriterion(strip, 0), E_INVALIDARG);
+  EXPECT_EQ(criteria.ComputeCriterion(nullptr, 1), E_INVALIDARG);
+  EXPECT_EQ(criteria.GetValues(0, value1, value2), E_INVALIDARG);
+  EXPECT_EQ(criteria.GetFlags(), flags);
+}
+
+// Two strips side by side, each 0.4 wide: neither is isolated from the other, and asking so leaves
+// no chain behind and the area key free. The sides of a chain are its two long edges.
+TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
+{
+  const VyrBody_var strips = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 0.8, 0}, {0, 0.8, 0}},
+                                                            {{0, 0.8, 0}, {40, 0.8, 0}, {40, 10.8, 0}, {0, 10.8, 0}}});
+  VyrTestBuiltTopology built(strips, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  std::vector<VyrQelTopArea*> live;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      live.push_back(area);
+  ASSERT_GE(live.size(), 2u);
+
+  const int chains = VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation");
+  {
+    VyrQelTopAreaPropagation chain;
+    ASSERT_EQ(chain.Build(live[0], 0, 0.0), S_OK);
+    EXPECT_FALSE(chain.IsPropagationIsolated(&areas, 5.0));
+    EXPECT_EQ(areas.IsKeyReserved(VyrQelTopAreaManager::AreaKey), 0);
+    EXPECT_NEAR(chain.GetSideLength(0), 40.0, 1e-6);
+    VyrQelListOfTopologicalObject side;
+    EXPECT_EQ(chain.GetSide(1, side), S_OK);
+    EXPECT_EQ(side.Size(), 1);
+    std::unique_ptr<VyrQelTopAreaPropagation> copy(chain.Clone());
+    EXPECT_EQ(copy->GetNumberOfAreas(), 1);
+    EXPECT_NE(chain.GetVertexOnPropagation(1, 1), nullptr);
+    EXPECT_EQ(chain.GetVertexOnPropagation(3, 1), nullptr);
+    EXPECT_EQ(chain.UpdateExternalEdges(), S_OK);
+  }
+  EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"), chains);
+  ExpectTopologySound(built.Manager());
+}
+
+// A square insert 0.2 wide, its corners but one merged away so that its contour is one closed
+// edge: under 4 x the simplification size around, it is merged into the plate; one of 2.4 around
+// (0.6 wide) stays.
+TEST(SimplificationPreparation, ATinyOneEdgeDomainIsMergedIntoItsNeighbour)
+{
+  for (const auto& [side, merged] : {std::pair{0.2, true}, std::pair{0.6, false}})
+  {
+    SCOPED_TRACE(side);
+    const double a = 10.0 - side / 2;
+    const double b = 10.0 + side / 2;
+    VyrTestBuiltTopology built(VyrBodyBuilder::RectangleWithInsert(20.0, 20.0, {{a, a}, {b, a}, {b, b}, {a, b}}),
+                               kMeshSize);
+    ASSERT_EQ(built.built, S_OK);
+    ASSERT_TRUE(SetSizes(built));
+    VyrQelTopManager& manager = built.Manager();
+    for (const auto& [x, y] : {std::pair{b, a}, std::pair{b, b}, std::pair{a, b}})
+    {
+      VyrQelTopVertex* corner = ActiveVertexAt(manager, x, y);
+      ASSERT_NE(corner, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    }
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    EXPECT_EQ(areas.InactivateSmallMonoContourDomain(nullptr), S_OK);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), merged ? domains - 1 : domains);
+    ExpectTopologySound(manager);
+  }
+}
+
+// A touched area goes to the step's area operator while it lives; once deleted it is dropped.
+TEST(AreaOperator, DeletedAreasAreNeverRatedAgain)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  VyrQelTopArea* strip = areas.GetFirstArea();
+  while (strip && strip->IsDeleted())
+    strip = strip->GetNextArea();
+  ASSERT_NE(strip, nullptr);
+
+  ProbeOperator onEdges(1, 0);
+  ProbeOperator onAreas(2, 1);
+  ASSERT_EQ(onEdges.Init(&areas), S_OK);
+  VyrQelTopAreaSimplificationStep step("step", &areas, nullptr);
+  step.AddOperator(&onAreas);
+  VyrQelMapPtrToPtr candidates;
+  onEdges.InitListToSimplify(&step, candidates);
+  onEdges.GetModifiedAreas().Append(strip);
+  onEdges.GetModifiedEdges().Append(built.Manager().GetFirstEdge());
+
+  VyrQelMapPtrToPtr impacted;
+  onEdges.GetImpactedObjects(&impacted);
+  // The edge has no edge operator in this step: only the area is routed.
+  ASSERT_EQ(impacted.NbElements(), 1);
+  void* value = nullptr;
+  EXPECT_GE(impacted.Lookup(strip, value), 0);
+  EXPECT_EQ(value, &onAreas);
+  strip->SetDeleted();
+  onEdges.GetImpactedObjects(&impacted);
+  EXPECT_EQ(impacted.NbElements(), 0);
+}

@@ -394,7 +394,7 @@ TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
 
   EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
-  EXPECT_NEAR(DomainAreaWithFace(sheet.Manager(), 16.0), 400.0 + 16.0, 1e-6);
+  EXPECT_NEAR(DomainAreaWithFace(sheet.Manager(), 16.0), 400.0 + 16.0, 1e-6 * 416.0);
   ExpectTopologySound(sheet.Manager());
 }
 

@@ -20,6 +20,7 @@
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopVertex.h"
@@ -634,4 +635,100 @@ TEST(AreaOperator, DeletedAreasAreNeverRatedAgain)
   strip->SetDeleted();
   onEdges.GetImpactedObjects(&impacted);
   EXPECT_EQ(impacted.NbElements(), 0);
+}
+
+namespace
+{
+// No deleted area is on an edge's or a domain's list, and every live area is on the lists of the
+// edges its sides lie on.
+::testing::AssertionResult ListsHoldLiveAreasOnly(VyrQelTopAreaManager& areas, VyrQelTopManager& topology)
+{
+  for (VyrQelTopEdge* edge = topology.GetFirstEdge(); edge; edge = edge->GetNext())
+    if (const VyrQelArrayOfPtr* list = areas.GetAreasOnEdge(edge))
+      for (void* entry : *list)
+        if (!entry || static_cast<VyrQelTopArea*>(entry)->IsDeleted())
+          return ::testing::AssertionFailure() << "edge " << edge->GetTag() << " lists a deleted area";
+  for (const auto& entry : *areas.GetDomainsMap())
+    if (const auto* list = static_cast<const VyrQelArrayOfPtr*>(entry.value))
+      for (void* item : *list)
+        if (!item || static_cast<VyrQelTopArea*>(item)->IsDeleted())
+          return ::testing::AssertionFailure() << "a domain lists a deleted area";
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+  {
+    if (area->IsDeleted())
+      continue;
+    for (int side = 1; side <= 2; ++side)
+    {
+      VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
+      const VyrQelArrayOfPtr* list = use && use->GetEdge() ? areas.GetAreasOnEdge(use->GetEdge()) : nullptr;
+      if (!list || !list->Contains(area))
+        return ::testing::AssertionFailure() << "area " << area->GetTag() << " is missing from a side edge";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+int LiveAreaCount(const VyrQelTopAreaManager& areas)
+{
+  int count = 0;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    count += area->IsDeleted() ? 0 : 1;
+  return count;
+}
+}  // namespace
+
+// A cut of a side of the strip: refused off the edge or with a negative tolerance; made, it splits
+// the strip's area in two, and refused by the modifier, the area is back on its domain's list. Either
+// way no deleted area stays listed.
+TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
+{
+  const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                            {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                                            {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(sliver, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  ASSERT_EQ(LiveAreaCount(areas), 1);
+  VyrQelTopManager& manager = built.Manager();
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 40, 0);
+  ASSERT_NE(bottom, nullptr);
+
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* pieces[2] = {};
+  VyrQelArrayOfPtr modifiedAreas(0, 1);
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  EXPECT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(&areas, bottom, 41.0, 0.0, vertex, pieces, &modifiedAreas,
+                                                       &modifiedEdges),
+            E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(&areas, bottom, 20.0, -1.0, vertex, pieces, &modifiedAreas,
+                                                       &modifiedEdges),
+            E_INVALIDARG);
+  const double length = bottom->GetLengthOnTess();
+  VyrQelTopDomain* stripDomain = nullptr;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      stripDomain = area->GetDomain();
+  const HRESULT cut = VyrQelTopAreaOperTools::CreateVertexOnEdge(&areas, bottom, 0.5 * length, 0.001, vertex, pieces,
+                                                                 &modifiedAreas, &modifiedEdges);
+  if (SUCCEEDED(cut))
+  {
+    ASSERT_TRUE(vertex && pieces[0] && pieces[1]);
+    EXPECT_NEAR(pieces[0]->GetLengthOnTess() + pieces[1]->GetLengthOnTess(), length, 1e-6);
+    EXPECT_EQ(LiveAreaCount(areas), 2);
+  }
+  else
+  {
+    EXPECT_EQ(LiveAreaCount(areas), 1);
+    VyrQelArrayOfPtr* onDomain = nullptr;
+    ASSERT_TRUE(areas.GetAreasOnDomain(stripDomain, onDomain));
+    ASSERT_NE(onDomain, nullptr);
+    EXPECT_EQ(onDomain->Size(), 1);
+  }
+  EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
+  ExpectTopologySound(manager);
 }

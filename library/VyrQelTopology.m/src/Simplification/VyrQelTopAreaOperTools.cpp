@@ -4,6 +4,7 @@
 
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopArea.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
@@ -99,6 +100,16 @@ private:
   bool _Detached = false;
 };
 
+// After a cut that the modifier refused, the areas of the edge taken off their domains before it go
+// back: the topology is as it was, and so are the lists.
+void RestoreAfterRefusedCut(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge)
+{
+  if (const VyrQelArrayOfPtr* list = manager->GetAreasOnEdge(edge))
+    for (void* entry : *list)
+      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted() && area->GetDomain())
+        manager->InsertInList(area, nullptr, area->GetDomain());
+}
+
 // Activation of one vertex inside a merged edge, with the areas carried over the cut it makes.
 HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* vertex, VyrQelTopEdge*& first,
                              VyrQelTopEdge*& second, VyrQelArrayOfPtr* modifiedAreas,
@@ -141,6 +152,8 @@ HRESULT ActivateVertexInWire(VyrQelTopAreaManager* manager, VyrQelTopVertex* ver
   if (FAILED(modifier->ActivateVertex(vertex, first, second)))
   {
     Print("-ActivateVertex: ActivateVertex failed pour le Vertex %u \n", tag);
+    if (wire)
+      RestoreAfterRefusedCut(manager, wire);
     return E_FAIL;
   }
   if (wire)
@@ -446,6 +459,7 @@ HRESULT VyrQelTopAreaOperTools::CreateVertexOnEdge(VyrQelTopAreaManager* manager
   if (answer < 0 || answer > 2)
   {
     Print("-CreateVertexOnEdge failed apr\xe8s le Cut pour l'edge %u\n", tag);
+    RestoreAfterRefusedCut(manager, edge);
     return E_FAIL;
   }
   if ((answer == 1 && relative >= kMiddle) || (answer == 2 && relative <= kMiddle))

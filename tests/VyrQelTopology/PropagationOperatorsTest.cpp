@@ -3,6 +3,7 @@
 // 20 long edge. Expected values come from their geometry; the topology validator runs after the
 // edits.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -307,4 +308,53 @@ TEST(ForcedEdgeOperator, OneStripOfTwoAlikeJoinsItsWideFace)
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   EXPECT_NEAR(sheet.ActiveDomainArea(), area, 1e-6 * area);
   ExpectTopologySound(sheet.built.Manager());
+}
+
+// The made sliver plate at its size 2.5 (minimum size 0.5): a step of the propagation operator
+// alone takes out its two narrow faces, the 0.1 mm strip and the needle, each by one long side, so
+// that two active domains fewer are left, the area is the same and no thin area remains.
+TEST(PropagationOperator, TheStripOfTheSliverPlateGoesByOneSide)
+{
+  BuiltPart part("sliver-plate.step", 2.5);
+  ASSERT_TRUE(part.Manager() && SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetSimplificationSize(kMinSize);
+  VyrQelTopAreaManagerSimplification manager(part.Algorithms());
+  ASSERT_EQ(manager.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(manager.ComputeThinAreas(&excluded, active), S_OK);
+  // The strip's areas: narrower than a fifth of the minimum size.
+  const auto strips = [&manager] {
+    int count = 0;
+    for (VyrQelTopArea* area = manager.GetFirstArea(); area; area = area->GetNextArea())
+    {
+      double maxWidth = 0.0, minWidth = 0.0, meanWidth = 0.0;
+      if (!area->IsDeleted() &&
+          SUCCEEDED(area->GetWidths(maxWidth, minWidth, meanWidth, nullptr, nullptr, 0, 1e-6)) &&
+          maxWidth < 0.2 * kMinSize)
+        ++count;
+    }
+    return count;
+  };
+  ASSERT_GE(strips(), 1);
+  const int domains = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+  const auto area = [&part] {
+    double total = 0.0;
+    for (VyrQelTopDomain* domain = part.Manager()->GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive())
+        for (VyrQelTopologicalObject* face : domain->GetFaces())
+          total += static_cast<VyrQelTopFace*>(face)->GetArea();
+    return total;
+  };
+  const double before = area();
+
+  VyrQelTopAreaOperSimplifyPropagation oper;
+  ASSERT_EQ(oper.Init(&manager), S_OK);
+  const auto step = StepOf(manager, oper, 16, 16, 8);
+  EXPECT_EQ(manager.ExecuteStep(step.get()), S_OK);
+  EXPECT_EQ(strips(), 0);
+  EXPECT_EQ(part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain),
+            domains - 2);
+  EXPECT_NEAR(area(), before, 1e-6 * before);
+  ExpectTopologySound(*part.Manager());
 }

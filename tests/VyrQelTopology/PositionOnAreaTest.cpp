@@ -2,6 +2,7 @@
 // extremities and the step onto the next use of the contour.
 #include "../VyrQelTopologyBase/LoadedBox.h"
 #include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 TEST(PositionOnEdge, ChecksItsAbscissaAndFindsTheNearEnd)
 {
@@ -123,4 +126,48 @@ TEST(PositionOnArea, AStepTowardATargetFollowsTheSidesTangent)
   EXPECT_GE(tried, 2);
   EXPECT_EQ(VyrQelTopPositionOnArea(nullptr, 0.0, nullptr, 0).MoveClosest(nullptr, 1e-9, nullptr, nullptr), -1);
   ExpectTopologySound(plate.Manager());
+}
+
+// The path across the support between two positions runs between the positions themselves: on the
+// flat 100 x 6 rectangle, from x = 30 on one long side to x = 30 on the other it is 6 long and its
+// inner points lie across the rectangle at x = 30, wherever the two sides' edges start.
+TEST(PositionOnArea, APathAcrossTheSupportJoinsThePositionsThemselves)
+{
+  VyrTestBuiltTopology strip(VyrBodyBuilder::Rectangle(100.0, 6.0), 2.5);
+  ASSERT_EQ(strip.built, S_OK);
+  std::vector<std::unique_ptr<VyrQelTopPositionOnArea>> atThirty;
+  for (VyrQelTopDomain* domain = strip.Manager().GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+  {
+    const VyrQelTopDomainContour* contour = domain->IsActive() ? domain->GetDomainContour(0) : nullptr;
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
+      if (!edge || std::fabs(edge->GetLengthOnTess() - 100.0) > 1e-6)
+        continue;
+      for (const double abscissa : {30.0, 70.0})
+      {
+        auto position = std::make_unique<VyrQelTopPositionOnArea>(use, abscissa, nullptr, 0);
+        double xyz[3];
+        ASSERT_GE(position->GetCoor(xyz), 0);
+        if (std::fabs(xyz[0] - 30.0) < 1e-6)
+          atThirty.push_back(std::move(position));
+      }
+    }
+  }
+  ASSERT_EQ(atThirty.size(), 2u);
+  double length = 0.0;
+  double inner[2][3];
+  VyrQelTessCurve* path = atThirty[0]->ComputeTess(atThirty[1].get(), 0.25, length, inner);
+  ASSERT_NE(path, nullptr);
+  path->Release();
+  EXPECT_NEAR(length, 6.0, 1e-6);
+  for (const double* point : inner)
+  {
+    EXPECT_NEAR(point[0], 30.0, 1e-6);
+    EXPECT_GT(point[1], 1e-6);
+    EXPECT_LT(point[1], 6.0 - 1e-6);
+  }
+  ExpectTopologySound(strip.Manager());
 }

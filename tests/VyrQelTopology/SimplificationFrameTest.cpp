@@ -38,7 +38,7 @@ namespace
 constexpr double kMeshSize = 5.0;
 constexpr double kMinSize = 0.5;
 constexpr double kCrackMinSize = 0.1;  // the sheets of the crack have a topology size near 0.22
-constexpr double kMiddleRow = 0.05;
+constexpr double kMiddleRow = 0.02;  // 0.2 x the minimum size of the crack
 
 // An operator of a chosen kind that treats nothing; its modified lists are the test's.
 class ProbeOperator : public VyrQelTopAreaOperator
@@ -99,9 +99,9 @@ VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
   return nullptr;
 }
 
-// Two columns of sheets, 10 wide, in rows of heights bottom, 0.05 and 10. With the edges at the
+// Two columns of sheets, 10 wide, in rows of heights bottom, 0.02 and 10. With the edges at the
 // top of the middle row and above it, and those at the top of the bottom row, inactivated, the
-// middle line x = 10 is a crack from the bottom side up to (10, bottom + 0.05), through a flat
+// middle line x = 10 is a crack from the bottom side up to (10, bottom + 0.02), through a flat
 // vertex at (10, bottom).
 struct Crack
 {
@@ -248,8 +248,9 @@ TEST(AreaOperator, TouchedObjectsGoToTheOperatorOfTheirKind)
 }
 
 // A dangling edge shorter than the minimum size at a listed vertex goes, with the flat vertex
-// behind it: the lengthened edge (0.09, still short) is judged again and goes too. One longer than
-// twice the mesh size (12.05) stays. Both the operator's clean-up and the edits' twin do so, on a list without duplicates.
+// behind it: the lengthened edge (0.06, still short) is judged again and goes too. One longer than
+// twice the mesh size (12.02) stays. Both the operator's clean-up and the edits' twin do so, on a
+// list without duplicates.
 TEST(AreaOperator, DanglingMicroEdgesGoAndLongOnesStay)
 {
   struct Case
@@ -731,4 +732,23 @@ TEST(AreaOperTools, ACutOfAStripSideKeepsItsAreasListed)
   }
   EXPECT_TRUE(ListsHoldLiveAreasOnly(areas, manager));
   ExpectTopologySound(manager);
+}
+
+// The corner patches are only looked for on solids: a sheet is left as it is, and so is a box,
+// whose corners join three sharp edges.
+TEST(SimplificationPreparation, CornerPatchesAreOnlyThoseOfTangentBlends)
+{
+  for (const auto& [name, body] : {std::pair{"sheet", VyrTestBodies::Plate()}, std::pair{"box", VyrTestBodies::Box()}})
+  {
+    SCOPED_TRACE(name);
+    VyrTestBuiltTopology built(body, kMeshSize);
+    ASSERT_EQ(built.built, S_OK);
+    const int edges = ActiveEdges(built);
+    const int domains = built.Active(VyrQelTopologicalDimension::Domain);
+    VyrQelTopAreaManagerSimplification::InactivatePatterns(&built.algorithms, nullptr);
+    VyrQelTopAreaManagerSimplification::InactivatePatterns(nullptr, nullptr);
+    EXPECT_EQ(ActiveEdges(built), edges);
+    EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains);
+    ExpectTopologySound(built.Manager());
+  }
 }

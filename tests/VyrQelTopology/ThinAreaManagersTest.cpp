@@ -229,10 +229,11 @@ TEST(StripAreas, TheLongEdgesOfANarrowRectangleCarryFacingNodes)
 
 // A ring 6 wide at size 2.5 (width limit 6.25) lies within the strip limit between its two circles,
 // whose starts are a radian apart; meshed, the circles should carry as many nodes, each in front of
-// one of the other circle. Today the ring gives one strip, cut at the two starts, that covers only
-// the arc between them, and each of its sides is meshed by size on its own: the circles of radii 30
-// and 24 get 76 and 61 nodes. Disabled until the strip covers the ring and its second side follows
-// the first.
+// one of the other circle. Today the ring gives two strips that meet where the circles start: the
+// short one between the starts is meshed first, which leaves both circles partly meshed, so the
+// long one is refused and the rest of each circle is meshed by size on its own: the circles of radii
+// 30 and 24 get 76 and 61 nodes. Disabled until the ring is one closed strip whose second side
+// follows the first.
 TEST(StripAreas, DISABLED_TheCirclesOfANarrowRingCarryFacingNodes)
 {
   constexpr double outer = 30.0;

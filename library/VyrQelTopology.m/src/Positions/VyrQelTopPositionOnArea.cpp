@@ -381,6 +381,27 @@ short VyrQelTopPositionOnArea::ComputeNextPoint(VyrQelTopPositionOnArea* next, d
   return result;
 }
 
+namespace
+{
+// A point on the support at a position, located on the face of the position's use. The edge locates
+// a point from where it stands, so it stands at the position first: left at the edge's first vertex,
+// every path between two positions would run between the ends of their edges.
+HRESULT PlaceOnUseFace(const VyrQelTopPositionOnArea& position, VyrQel2DPointOnSupport& point)
+{
+  VyrQelTopEdge* edge = position.GetEdge();
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetCurrentVertices(start, end);
+  if (!start || !start->GetPointOnSupport())
+    return E_FAIL;
+  point = *start->GetPointOnSupport();
+  double xyz[3] = {0.0, 0.0, 0.0};
+  position.GetCoord(xyz);
+  point.SetCoordinates(xyz);
+  return edge->GetPointOnSupportFromUse(&point, position.GetEdgeUse(), position.GetAbscissa());
+}
+}  // namespace
+
 VyrQelTessCurve* VyrQelTopPositionOnArea::ComputeTess(const VyrQelTopPositionOnArea* other, double ratio, double& length,
                                                       double points[2][3]) const
 {
@@ -390,8 +411,7 @@ VyrQelTessCurve* VyrQelTopPositionOnArea::ComputeTess(const VyrQelTopPositionOnA
     return nullptr;
   VyrQel2DPointOnSupport from;
   VyrQel2DPointOnSupport to;
-  if (FAILED(_Edge->GetPointOnSupportFromUse(&from, _EdgeUse, _Abscissa)) ||
-      FAILED(other->_Edge->GetPointOnSupportFromUse(&to, other->_EdgeUse, other->_Abscissa)))
+  if (FAILED(PlaceOnUseFace(*this, from)) || FAILED(PlaceOnUseFace(*other, to)))
     return nullptr;
   VyrQelTessCurve* path = from.ComputePath(&to, nullptr);
   if (!path)

@@ -407,20 +407,21 @@ HRESULT UpdateAreaAfterCut(VyrQelTopAreaManager* manager, VyrQelTopArea* area, V
   return S_OK;
 }
 
-// The positions of a new area made across an inactivated edge: the far side of X and of Y.
-void FarSide(const VyrQelTopArea* area, int touchingSide, VyrQelTopPositionOnArea*& first,
-             VyrQelTopPositionOnArea*& second)
+// The positions of the far side of the area X that touches an inactivated edge with one side, in
+// the order the new area across the edge takes them.
+void FarSideOfX(const VyrQelTopArea* area, int touchingSide, VyrQelTopPositionOnArea*& first,
+                VyrQelTopPositionOnArea*& second)
 {
-  if (touchingSide == 1)
-  {
-    first = area->GetPtOnArea(2, 2);
-    second = area->GetPtOnArea(2, 1);
-  }
-  else
-  {
-    first = area->GetPtOnArea(1, 1);
-    second = area->GetPtOnArea(1, 2);
-  }
+  first = touchingSide == 1 ? area->GetPtOnArea(2, 2) : area->GetPtOnArea(1, 1);
+  second = touchingSide == 1 ? area->GetPtOnArea(2, 1) : area->GetPtOnArea(1, 2);
+}
+
+// The same for its partner Y across the edge.
+void FarSideOfY(const VyrQelTopArea* area, int touchingSide, VyrQelTopPositionOnArea*& first,
+                VyrQelTopPositionOnArea*& second)
+{
+  first = touchingSide == 2 ? area->GetPtOnArea(1, 2) : area->GetPtOnArea(2, 1);
+  second = touchingSide == 2 ? area->GetPtOnArea(1, 1) : area->GetPtOnArea(2, 2);
 }
 
 // Whether a new area across an inactivated edge is not worth keeping.
@@ -590,8 +591,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
           continue;
         }
         VyrQelTopPositionOnArea* p[4] = {};
-        FarSide(x, side, p[0], p[1]);
-        FarSide(y, sides[0] == 2 ? 2 : 1, p[2], p[3]);
+        FarSideOfX(x, side, p[0], p[1]);
+        FarSideOfY(y, sides[0] == 2 ? 2 : 1, p[2], p[3]);
         const int wide = (x->GetStatus() | y->GetStatus()) & kWideAngle ? 1 : 0;
         if (VyrQelTopArea* created = manager->CreateArea(p[0], p[1], p[2], p[3], wide))
         {

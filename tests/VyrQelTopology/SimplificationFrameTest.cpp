@@ -384,7 +384,7 @@ TEST(AreaUpkeep, MissingArgumentsAreRefused)
 
 // The two lists hold their steps in order with their sorts and parameters; built twice, one list.
 // A run of the default list over a strip that no operator removes goes through its 18 steps.
-TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsEighteen)
+TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsUntilNoStripIsLeft)
 {
   const VyrBody_var sliver = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
                                                             {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
@@ -425,8 +425,12 @@ TEST(SimplificationSteps, TheListsHoldTheirStepsAndAShellRunsEighteen)
   int active = 0;
   ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
   ASSERT_EQ(active, 1);
+  // The strip is bordered on one side of each long edge: the step of the edges bordered by one side
+  // only, the 14th, takes one of them out, and the run ends there for want of thin areas.
+  const int domains = built.Active(VyrQelTopologicalDimension::Domain);
   ASSERT_EQ(areas.RunSteps(&VyrQelTopAreaManagerSimplification::BuildSteps), S_OK);
-  EXPECT_EQ(areas.GetStepNumber(), 18);
+  EXPECT_EQ(areas.GetStepNumber(), 14);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
   ExpectTopologySound(built.Manager());
   areas.DeleteSteps();
   areas.DeleteSteps();

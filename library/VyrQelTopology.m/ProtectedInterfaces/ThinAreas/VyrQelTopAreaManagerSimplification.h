@@ -22,8 +22,10 @@ class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
-class VyrQelTopEdge;
 class VyrQelTopDomainContour;
+class VyrQelTopEdge;
+class VyrQelTopEdgeUse;
+class VyrQelTopPositionOnArea;
 class VyrQelTopSortList;
 
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
@@ -131,24 +133,37 @@ public:
   HRESULT GetListOfBadHeightElements(VyrIQelStPartition* partition, VyrQelStListOfObjects& candidates,
                                      VyrQelStListOfObjects& bad);
 
-  // The chains of thin areas of a run and the upkeep after an operator's edits, which the operator
-  // frame reaches through UpdateAreas and GetImpactedObjects.
-  // Brings the thin areas up to date after the edits that changed modifiedEdges and modifiedAreas.
-  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
-  // Rebuilds the chains over the modified areas (read and extended) for the step; propagations
-  // receives the chains built anew.
+  // The propagations of the run, owned through the area-to-propagation map. CreatePropagation
+  // builds one from an area not yet in any (null otherwise, or when the build fails); an area of
+  // the chain already held by another propagation stays with it. DeletePropagation takes the
+  // propagation out of the map and the sort list, deletes it and nulls the pointer; with impacted,
+  // the live areas of a chain of two or more are appended to it.
+  VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double value);
+  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area);
+  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* impacted);
+  // Deletes every propagation of the map once and empties the map.
+  void DeleteAllPropagations();
+  // Deletes the propagations that hold an impacted area, adds their other live areas to impacted
+  // and, unless the step builds none, puts the propagations built anew from them into output.
   HRESULT UpdateListOfPropagations(VyrQelTopAreaSimplificationStep* step, VyrQelArrayOfPtr& modifiedAreas,
                                    VyrQelArrayOfPtr& propagations);
+  // Brings the impacted areas up to date after an edit of the modified objects: improved, cut
+  // where they stop being thin, prolonged, and new areas in the lenses that the edit made.
+  HRESULT UpdateAreasAfterModification(VyrQelArrayOfPtr& modifiedAreas, VyrQelListOfTopologicalObject& modifiedEdges);
+  HRESULT DefineAreasInModifiedLenses(VyrQelArrayOfPtr* impacted, const VyrQelListOfTopologicalObject& domains,
+                                      double meshSize, double widthLimit);
   // Re-adjusts the radial connections of the areas on edge, recording the areas it changes.
   HRESULT AdjustRadialConnections(VyrQelTopEdge* edge, VyrQelArrayOfPtr& modifiedAreas);
-  // A new chain built from area (null for a null or deleted area, one already in a chain, or a
-  // failed build); its areas enter the area-to-chain map.
-  VyrQelTopAreaPropagation* CreatePropagation(VyrQelTopArea* area, int mode, double distance);
-  // Takes the chain's areas out of the map and the sorted list (appending them to modifiedAreas
-  // when given), deletes it and nulls the pointer.
-  void DeletePropagation(VyrQelTopAreaPropagation*& propagation, VyrQelArrayOfPtr* modifiedAreas);
-  // The chain that holds area, or null.
-  VyrQelTopAreaPropagation* GetPropagation(VyrQelTopArea* area);
+  // The sort key of a propagation from the heights at its ends; -1.0 for none (switch 0 included).
+  double GetMetric(VyrQelTopAreaPropagation* propagation, int metricSwitch);
+  // Whether an end area of the propagation is bad; a bad one is marked deleted.
+  bool IsPropagationBad(VyrQelTopAreaPropagation* propagation);
+  // The two positions of the area on the edge, by abscissa.
+  HRESULT GetOrderedPositionsOnEdge(VyrQelTopEdge* edge, VyrQelTopArea* area, VyrQelTopPositionOnArea*& first,
+                                    VyrQelTopPositionOnArea*& second);
+  // The share of the edge use bordered by thin areas, -1.0 on failure.
+  double GetEdgeUseBoundingRatio(VyrQelTopEdgeUse* edgeUse, int& count);
+  using VyrQelTopAreaManager::GetEdgeUseBoundingRatio;
   // The edge simplification operator, null until it exists.
   VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
 
@@ -181,6 +196,8 @@ private:
     void Clear() { *this = Operators(); }
   };
 
+  // Takes the propagation's own entries out of the map and the propagation out of the sort list.
+  void ForgetPropagation(VyrQelTopAreaPropagation* propagation);
   // A row of a step list; builds the steps of a list, one operator each.
   struct StepRow;
   HRESULT BuildStepList(std::span<const StepRow> rows);

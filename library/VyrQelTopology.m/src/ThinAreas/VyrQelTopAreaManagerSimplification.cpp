@@ -11,8 +11,14 @@
 #include "VyrQelTimer.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopArea.h"
+#include "VyrQelTopAreaOperCutEdgesForSimplification.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaOperOnEdge.h"
+#include "VyrQelTopAreaOperSimplifyEdge.h"
+#include "VyrQelTopAreaOperSimplifyEdgeHemming.h"
+#include "VyrQelTopAreaOperSimplifyFullPropagation.h"
+#include "VyrQelTopAreaOperSimplifyGuides.h"
+#include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -102,7 +108,11 @@ VyrQelTopAreaManagerSimplification::VyrQelTopAreaManagerSimplification(VyrQelTop
     : VyrQelTopAreaManager(algorithms), _MicroEdgeCandidates(1)
 {}
 
-VyrQelTopAreaManagerSimplification::~VyrQelTopAreaManagerSimplification() { Reset(); }
+VyrQelTopAreaManagerSimplification::~VyrQelTopAreaManagerSimplification()
+{
+  DeleteAllPropagations();
+  Reset();
+}
 
 double VyrQelTopAreaManagerSimplification::GetReferenceSize() const
 {
@@ -139,6 +149,8 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     return E_FAIL;
 
   _AngleLimit = kAngleLimit;
+  // A manager made ready again drops the chains of its last run, each once.
+  DeleteAllPropagations();
   VYR_TRY(_AreaPropagations.Initialize(kPropagationMapSize, kPropagationMapGrowth));
   double minAngle = 0.0;
   _MinAngle = SUCCEEDED(specifications->LoadMinAngleParameter(minAngle)) ? minAngle : 0.0;
@@ -161,8 +173,49 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
   _StepNumber = 0;
   _ClosedSurface = manager->IsClosedSurfaceTopology();
 
-  // The area operators of the steps come with the step lists.
-  VYR_NOT_YET("the area operators of the simplification steps");
+  // The area operators, each bound to this manager; those made stay on a failure.
+  {
+    auto fullPropagation = std::make_unique<VyrQelTopAreaOperSimplifyFullPropagation>();
+    const HRESULT bound = fullPropagation->Init(this);
+    _Operators.fullPropagation = std::move(fullPropagation);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    // Its binding always answers S_OK.
+    auto guides = std::make_unique<VyrQelTopAreaOperSimplifyGuides>();
+    guides->Init(this);
+    _Operators.guides = std::move(guides);
+  }
+  {
+    auto microEdgeGuides = std::make_unique<VyrQelTopAreaOperSimplifyMicroEdgeGuides>();
+    const HRESULT bound = microEdgeGuides->Init(this);
+    _Operators.microEdgeGuides = std::move(microEdgeGuides);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto edgeHemming = std::make_unique<VyrQelTopAreaOperSimplifyEdgeHemming>();
+    const HRESULT bound = edgeHemming->Init(this);
+    _Operators.edgeHemming = std::move(edgeHemming);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto cutEdges = std::make_unique<VyrQelTopAreaOperCutEdgesForSimplification>();
+    const HRESULT bound = cutEdges->Init(this);
+    _Operators.cutEdges = std::move(cutEdges);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto simplifyEdge = std::make_unique<VyrQelTopAreaOperSimplifyEdge>();
+    const HRESULT bound = simplifyEdge->Init(this);
+    _Operators.simplifyEdge = std::move(simplifyEdge);
+    if (FAILED(bound))
+      return bound;
+  }
+  VYR_NOT_YET("the fillet, forced-edge and propagation operators of the simplification steps");
   return S_OK;
 }
 

@@ -1,0 +1,491 @@
+// The operators of the simplification steps on edges and on chains of thin areas, and the
+// driver's bookkeeping of those chains. Flat sheets built in code: a 40 x 0.4 sliver between two
+// wide faces, and two 0.4 wide strips on either side of one 20 long edge. Expected values come from
+// their geometry; the topology validator runs after every edit.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperCutEdgesForSimplification.h"
+#include "VyrQelTopAreaOperSimplifyEdge.h"
+#include "VyrQelTopAreaOperSimplifyFullPropagation.h"
+#include "VyrQelTopAreaOperSimplifyGuides.h"
+#include "VyrQelTopAreaPropagation.h"
+#include "VyrQelTopAreaSimplificationStep.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopEdgeUseIterator.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopPositionOnArea.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Point = std::array<double, 3>;
+
+constexpr double kMinSize = 0.5;  // the simplification size of every sheet here
+
+Point Coordinates(const VyrQelTopVertex* vertex)
+{
+  Point xyz{0.0, 0.0, 0.0};
+  vertex->GetCoor(xyz.data());
+  return xyz;
+}
+
+bool Near(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-6; }
+
+// A sheet built as far as its domains with a simplification manager ready on it; the thin areas
+// are computed or made by hand.
+struct Sheet
+{
+  Sheet(VyrBody_var body, double meshSize) : built(body, meshSize)
+  {
+    if (FAILED(built.built))
+      return;
+    // The modifier's operators reach it through the manager's own topology.
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
+    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
+    ready = SUCCEEDED(manager->Initialize());
+  }
+
+  // The thin areas as a run computes them.
+  int Compute()
+  {
+    VyrQelListOfTopologicalObject excluded(1);
+    int active = 0;
+    manager->ComputeThinAreas(&excluded, active);
+    return active;
+  }
+  // Only the table of domains, for areas made by hand.
+  bool Prepare() { return SUCCEEDED(manager->VyrQelTopAreaManager::Initialize(nullptr)); }
+
+  // The straight active edge between two points, or null.
+  VyrQelTopEdge* EdgeBetween(const Point& a, const Point& b)
+  {
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      if (edge->IsActive() && start && end &&
+          ((Near(Coordinates(start), a) && Near(Coordinates(end), b)) ||
+           (Near(Coordinates(start), b) && Near(Coordinates(end), a))))
+        return edge;
+    }
+    return nullptr;
+  }
+
+  // The use of an edge in the domain whose faces hold the point (the middle of a strip).
+  VyrQelTopEdgeUse* UseToward(VyrQelTopEdge* edge, double y)
+  {
+    VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
+    while (VyrQelTopEdgeUse* use = uses.Next())
+    {
+      VyrQelTopDomainContour* contour = use->GetContour();
+      VyrQelTopDomain* domain = contour ? contour->GetDomain() : nullptr;
+      for (int c = 0; domain && c < domain->GetNumberOfContour(); ++c)
+      {
+        VyrQelTopDomainContour* other = domain->GetDomainContour(c);
+        for (int i = 0; other && i < other->GetNumberOfComponents(); ++i)
+        {
+          VyrQelTopVertex* start = nullptr;
+          VyrQelTopVertex* end = nullptr;
+          other->GetEdgeAt(i)->GetCurrentVertices(start, end);
+          if (start && end && std::fabs(Coordinates(start)[1] - y) < 1e-6 && std::fabs(Coordinates(end)[1] - y) < 1e-6)
+            return use;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // An area by hand: side 1 from x1 to x2 along the use of lower at height y0, side 2 along the
+  // use of upper at y1, facing it.
+  VyrQelTopArea* Area(VyrQelTopEdge* lower, VyrQelTopEdge* upper, double y0, double y1, double x1, double x2)
+  {
+    VyrQelTopEdgeUse* use1 = UseToward(lower, y1);
+    VyrQelTopEdgeUse* use2 = UseToward(upper, y0);
+    if (!use1 || !use2)
+      return nullptr;
+    const auto at = [](VyrQelTopEdgeUse* use, double x) {
+      VyrQelTopEdge* edge = use->GetEdge();
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      edge->GetCurrentVertices(start, end);
+      const double abscissa = std::fabs(x - Coordinates(start)[0]);
+      const double length = edge->GetLengthOnTess();
+      VyrQelTopVertex* vertex = abscissa < 1e-9 ? start : std::fabs(length - abscissa) < 1e-9 ? end : nullptr;
+      return VyrQelTopPositionOnArea(use, abscissa, vertex, 0);
+    };
+    VyrQelTopPositionOnArea p1 = at(use1, x1);
+    VyrQelTopPositionOnArea p2 = at(use1, x2);
+    VyrQelTopPositionOnArea p3 = at(use2, x1);
+    VyrQelTopPositionOnArea p4 = at(use2, x2);
+    return manager->CreateArea(&p1, &p2, &p3, &p4, 0);
+  }
+
+  int Active(VyrQelTopologicalDimension dimension) { return built.Active(dimension); }
+  VyrQelTopManager& Manager() { return built.Manager(); }
+
+  VyrTestBuiltTopology built;
+  std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
+  bool ready = false;
+};
+
+// A 40 x 0.4 sliver face between two 10 wide faces.
+VyrBody_var Sliver()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
+                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+}
+
+// Two 0.4 wide strips on either side of the 20 long edge at y = 0, between two wide faces.
+VyrBody_var TwinStrips()
+{
+  return VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
+                                        {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
+                                        {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
+                                        {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
+}
+
+int Propagations() { return VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"); }
+
+std::vector<VyrQelTopArea*> LiveAreas(const VyrQelTopAreaManager& manager)
+{
+  std::vector<VyrQelTopArea*> live;
+  for (VyrQelTopArea* area = manager.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      live.push_back(area);
+  return live;
+}
+
+// The area of the faces of the active domain that holds a face of the given area.
+double DomainAreaWithFace(VyrQelTopManager& manager, double faceArea)
+{
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+  {
+    if (!domain->IsActive())
+      continue;
+    double area = 0.0;
+    bool holds = false;
+    for (VyrQelTopologicalObject* object : domain->GetFaces())
+    {
+      const double own = static_cast<VyrQelTopFace*>(object)->GetArea();
+      holds = holds || std::fabs(own - faceArea) < 1e-6 * faceArea;
+      area += own;
+    }
+    if (holds)
+      return area;
+  }
+  return -1.0;
+}
+
+// A step of one operator with the parameters of the named steps.
+std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimplification& manager,
+                                                        VyrQelTopAreaOperator& oper, int sort, unsigned first,
+                                                        unsigned second, unsigned third)
+{
+  auto step = std::make_unique<VyrQelTopAreaSimplificationStep>("test step", &manager, nullptr);
+  step->AddOperator(&oper);
+  step->SetSortOption(sort);
+  step->SetParameters(first, second, third, 4, 0);
+  return step;
+}
+}  // namespace
+
+// A propagation owns only its own map entries: deleting a chain that met an area of another one
+// leaves that area with its chain, and the manager deletes the chains it still holds, each once.
+TEST(ThinAreaPropagations, AChainDeletesOnlyItsOwnEntriesAndTheManagerDeletesTheRest)
+{
+  const int before = Propagations();
+  {
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* whole = LiveAreas(*sheet.manager).front();
+    // Two contiguous areas in place of the whole strip.
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    ASSERT_TRUE(lower);
+    VyrQelTopPositionOnArea* facing = whole->GetPtOnArea(2, 1);
+    VyrQelTopPositionOnArea opposite(*facing);
+    ASSERT_EQ(opposite.MoveAbsc(20.0, 1e-9), S_OK);
+    VyrQelTopArea* first = nullptr;
+    VyrQelTopArea* second = nullptr;
+    ASSERT_EQ(whole->Split(20.0, 1, &opposite, first, second, 1), S_OK);
+    ASSERT_TRUE(first && second);
+
+    VyrQelTopAreaManagerSimplification& manager = *sheet.manager;
+    VyrQelTopAreaPropagation* alone = manager.CreatePropagation(first, 0, 0.0);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(manager.CreatePropagation(first, 0, 0.0), nullptr);  // already in a chain
+    VyrQelTopAreaPropagation* chain = manager.CreatePropagation(second, 1, 0.0);
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->GetNumberOfAreas(), 2);
+    EXPECT_EQ(manager.GetPropagation(first), alone);
+    EXPECT_EQ(manager.GetPropagation(second), chain);
+    EXPECT_EQ(Propagations(), before + 2);
+
+    VyrQelArrayOfPtr impacted(0, 1);
+    manager.DeletePropagation(chain, &impacted);
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(impacted.Size(), 2);  // a chain of two gives both its areas back
+    EXPECT_EQ(manager.GetPropagation(first), alone);
+    EXPECT_EQ(manager.GetPropagation(second), nullptr);
+    EXPECT_EQ(Propagations(), before + 1);
+
+    // A chain of one area gives nothing back.
+    VyrQelArrayOfPtr none(0, 1);
+    VyrQelTopAreaPropagation* single = manager.CreatePropagation(second, 0, 0.0);
+    ASSERT_TRUE(single);
+    manager.DeletePropagation(single, &none);
+    EXPECT_TRUE(none.IsEmpty());
+    ExpectTopologySound(sheet.Manager());
+  }
+  EXPECT_EQ(Propagations(), before);
+}
+
+// The strip's chain is rated by its width, is not bad, and has no metric under switch 0.
+TEST(ThinAreaPropagations, AStripChainIsRatedByItsWidth)
+{
+  Sheet sheet(Sliver(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_EQ(sheet.Compute(), 1);
+  VyrQelTopArea* area = LiveAreas(*sheet.manager).front();
+  VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 0, 0.0);
+  ASSERT_TRUE(chain);
+  EXPECT_NEAR(sheet.manager->GetMetric(chain, 1), 0.4, 1e-6);
+  EXPECT_EQ(sheet.manager->GetMetric(chain, 0), -1.0);
+  EXPECT_EQ(sheet.manager->GetMetric(nullptr, 1), -1.0);
+  EXPECT_FALSE(sheet.manager->IsPropagationBad(chain));
+  EXPECT_TRUE(sheet.manager->IsPropagationBad(nullptr));
+
+  VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+  VyrQelTopPositionOnArea* low = nullptr;
+  VyrQelTopPositionOnArea* high = nullptr;
+  ASSERT_EQ(sheet.manager->GetOrderedPositionsOnEdge(lower, area, low, high), S_OK);
+  EXPECT_LE(low->GetAbscissa(), high->GetAbscissa());
+  EXPECT_EQ(sheet.manager->GetOrderedPositionsOnEdge(nullptr, area, low, high), E_FAIL);
+  EXPECT_EQ(low, nullptr);
+}
+
+// The edge metric from the coverage of the two sides of a 20 long edge, one row a case; the
+// topology size the body gives is under 0.6, so 3 % of the edge left bare is more than a mesh size.
+TEST(EdgeOperators, TheEdgeMetricFollowsTheCoverageOfBothSides)
+{
+  struct Row
+  {
+    double lower, upper;  // the covered share of each side
+    unsigned configuration;
+    double expected;  // in edge lengths; -1 for no metric
+  };
+  const Row rows[] = {
+      {1.0, 0.97, 0x20, 1.0},  // both sides covered
+      {1.0, 0.6, 0x20, -1.0},
+      {1.0, 0.6, 0x40, 1.0},  // one side covered, the other half
+      {1.0, 1.0, 0x10, -1.0},  // edges left out by the step
+      {0.97, 0.97, 0x20, -1.0},  // 3 % uncovered is more than a mesh size: no metric
+      {1.0, 0.05, 0x80, -1.0},   // one side bare
+      {1.0, 0.3, 0x100, 1.0},    // the better side covered
+      {0.5, 0.5, 0x100, -1.0},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << row.lower << " " << row.upper << " " << row.configuration);
+    Sheet sheet(TwinStrips(), 0.5);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+    VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
+    VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
+    ASSERT_TRUE(middle && below && above);
+    ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, 0.0, 20.0 * row.lower));
+    ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, 0.0, 20.0 * row.upper));
+    VyrQelTopAreaOperSimplifyEdge oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const double metric = oper.GetEdgeMetric(middle, row.configuration);
+    EXPECT_NEAR(metric, row.expected < 0.0 ? -1.0 : 20.0 * row.expected, 1e-6);
+  }
+}
+
+// Areas over [2, 9] on one side of the 20 long edge and [4, 12] on the other (abscissas along it):
+// the stretch they cover together starts at 2, ends at 12 and measures min(9, 12) - 2 = 7, above
+// the maximum size; the edge is cut at 2, then its second piece where 12 was.
+TEST(EdgeOperators, CutEdgesCutsTheStretchCoveredOnBothSides)
+{
+  Sheet sheet(TwinStrips(), 1.5);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_TRUE(sheet.Prepare());
+  VyrQelTopEdge* middle = sheet.EdgeBetween({0, 0, 0}, {20, 0, 0});
+  VyrQelTopEdge* below = sheet.EdgeBetween({0, -0.4, 0}, {20, -0.4, 0});
+  VyrQelTopEdge* above = sheet.EdgeBetween({0, 0.4, 0}, {20, 0.4, 0});
+  ASSERT_TRUE(middle && below && above);
+  // The x of an abscissa along the middle edge, whichever way it runs.
+  VyrQelTopVertex* first = nullptr;
+  VyrQelTopVertex* last = nullptr;
+  middle->GetCurrentVertices(first, last);
+  const bool forward = Coordinates(first)[0] < 10.0;
+  const auto x = [forward](double abscissa) { return forward ? abscissa : 20.0 - abscissa; };
+  ASSERT_TRUE(sheet.Area(middle, below, 0.0, -0.4, x(2.0), x(9.0)));
+  ASSERT_TRUE(sheet.Area(middle, above, 0.0, 0.4, x(4.0), x(12.0)));
+
+  VyrQelTopAreaOperCutEdgesForSimplification oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  VyrQelTopPositionOnArea* start = nullptr;
+  VyrQelTopPositionOnArea* end = nullptr;
+  EXPECT_NEAR(oper.GetBorderedPortion(middle, start, end), 7.0, 1e-6);
+  ASSERT_TRUE(start && end);
+  EXPECT_NEAR(start->GetAbscissa(), 2.0, 1e-6);
+  EXPECT_NEAR(end->GetAbscissa(), 12.0, 1e-6);
+  // An edge without areas on both sides has no stretch.
+  EXPECT_EQ(oper.GetBorderedPortion(below, start, end), -1.0);
+  EXPECT_EQ(start, nullptr);
+
+  const auto step = StepOf(*sheet.manager, oper, 4, 8192, 1, 1);
+  VyrQelMapPtrToPtr candidates;
+  oper.InitListToSimplify(step.get(), candidates);
+  EXPECT_TRUE(candidates.IsIn(middle));
+  double key = -1.0;
+  ASSERT_TRUE(oper.IsToTreat(middle, key, 0));
+  ASSERT_EQ(oper.Reset(middle), S_OK);
+  EXPECT_EQ(oper.Execute(), S_OK);
+  const double a = x(2.0);
+  const double b = x(12.0);
+  EXPECT_TRUE(sheet.EdgeBetween({x(0.0), 0, 0}, {a, 0, 0}));
+  EXPECT_TRUE(sheet.EdgeBetween({a, 0, 0}, {b, 0, 0}));
+  EXPECT_TRUE(sheet.EdgeBetween({b, 0, 0}, {x(20.0), 0, 0}));
+  ExpectTopologySound(sheet.Manager());
+}
+
+// A step of the simplify-edge operator on the sliver, whose long edges are each bordered by the
+// strip on one side only: one long edge of the strip goes, the strip
+// joins a neighbour (one domain fewer, the merged domain's area the sum of both), and the faces
+// stay as they were.
+TEST(EdgeOperators, SimplifyEdgeTakesOutOneLongSideOfTheSliver)
+{
+  Sheet sheet(Sliver(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_EQ(sheet.Compute(), 1);
+  const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+  VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+  ASSERT_TRUE(lower && upper);
+
+  VyrQelTopAreaOperSimplifyEdge oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  const auto step = StepOf(*sheet.manager, oper, 4, 256, 1, 1);
+  EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+
+  EXPECT_NE(lower->IsActive() != 0, upper->IsActive() != 0);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+  EXPECT_NEAR(DomainAreaWithFace(sheet.Manager(), 16.0), 400.0 + 16.0, 1e-6 * 416.0);
+  ExpectTopologySound(sheet.Manager());
+}
+
+// The rating of a chain: a strip 0.7 long (under 1.75 minimum sizes) that nothing else touches,
+// whose sides run on straight edges, is not simplified but dropped, and its temporary chain is
+// gone afterwards; one 0.9 long is treated.
+TEST(PropagationOperators, AShortSmoothIsolatedStripIsDroppedWithoutLeavingItsChain)
+{
+  for (const double length : {0.7, 0.9})
+  {
+    SCOPED_TRACE(length);
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_TRUE(sheet.Prepare());
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    VyrQelTopEdge* upper = sheet.EdgeBetween({0, 0.4, 0}, {40, 0.4, 0});
+    VyrQelTopArea* area = sheet.Area(lower, upper, 0.0, 0.4, 20.0, 20.0 + length);
+    ASSERT_TRUE(area);
+    VyrQelTopAreaOperSimplifyFullPropagation oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 0);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    VyrQelTopAreaPropagation* chain = sheet.manager->GetPropagation(area);
+    ASSERT_TRUE(chain);
+    const int before = Propagations();
+    double key = -1.0;
+    const bool treated = oper.VyrQelTopAreaOperOnPropagation::IsToTreat(chain, key, 0);
+    EXPECT_EQ(Propagations(), before);
+    EXPECT_NEAR(key, 0.4, 1e-6);
+    EXPECT_EQ(treated, length > 1.75 * kMinSize);
+    EXPECT_EQ(area->IsDeleted() != 0, !treated);
+    ExpectTopologySound(sheet.Manager());
+  }
+}
+
+// Full propagation on the flat sliver: no criterion and no fillet choice decides a side, so the
+// chain is refused and deleted at its rating, and nothing changes.
+TEST(PropagationOperators, FullPropagationLeavesAStripThatNothingDecides)
+{
+  Sheet sheet(Sliver(), 5.0);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_EQ(sheet.Compute(), 1);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  const int before = Propagations();
+  VyrQelTopAreaOperSimplifyFullPropagation oper;
+  ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+  VyrQelTopArea* area = LiveAreas(*sheet.manager).front();
+  VyrQelTopAreaPropagation* chain = sheet.manager->CreatePropagation(area, 2, 0.5);
+  ASSERT_TRUE(chain);
+  int configuration = -2;
+  EXPECT_TRUE(SUCCEEDED(oper.ComputeConfiguration(chain, configuration)));
+  EXPECT_EQ(configuration, VyrQelTopAreaOperSimplifyFullPropagation::kUndecided);
+
+  const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 8);
+  EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+  EXPECT_EQ(sheet.manager->GetPropagation(area), nullptr);
+  EXPECT_EQ(Propagations(), before);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(sheet.Manager());
+}
+
+// The guides step starts from chains of its own: those of an earlier step are deleted, and an area
+// without guide edges gives no candidate and leaves no chain. A guide edge along the strip is
+// inactivated and loses its guiding bit.
+TEST(PropagationOperators, GuidesTakeTheGuideEdgesOutOfAStrip)
+{
+  const int before = Propagations();
+  {
+    Sheet sheet(Sliver(), 5.0);
+    ASSERT_TRUE(sheet.ready);
+    ASSERT_EQ(sheet.Compute(), 1);
+    VyrQelTopArea* area = LiveAreas(*sheet.manager).front();
+    ASSERT_TRUE(sheet.manager->CreatePropagation(area, 0, 0.0));
+    VyrQelTopAreaOperSimplifyGuides oper;
+    ASSERT_EQ(oper.Init(sheet.manager.get()), S_OK);
+    const auto step = StepOf(*sheet.manager, oper, 2, 16, 1, 0);
+    VyrQelMapPtrToPtr candidates;
+    oper.InitListToSimplify(step.get(), candidates);
+    EXPECT_EQ(candidates.NbElements(), 0);
+    EXPECT_EQ(Propagations(), before);
+
+    VyrQelTopEdge* lower = sheet.EdgeBetween({0, 0, 0}, {40, 0, 0});
+    ASSERT_TRUE(lower);
+    lower->SetFlag(0x200);
+    const int domains = sheet.Active(VyrQelTopologicalDimension::Domain);
+    EXPECT_EQ(sheet.manager->ExecuteStep(step.get()), S_OK);
+    EXPECT_FALSE(lower->IsActive());
+    EXPECT_FALSE(lower->IsGuiding());
+    EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+    ExpectTopologySound(sheet.Manager());
+  }
+  EXPECT_EQ(Propagations(), before);
+}

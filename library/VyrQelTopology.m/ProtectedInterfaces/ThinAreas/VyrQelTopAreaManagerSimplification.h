@@ -8,6 +8,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
 #include "VyrQelTopAreaManager.h"
+#include "VyrQelTopAreaOperSimplifyInternalContours.h"
 #include "VyrQelTopAreaOperator.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ class VyrQelArrayOfPtr;
 class VyrQelTopAreaOperOnEdge;
 class VyrQelStListOfObjects;
 class VyrQelTopArea;
+class VyrQelTopAreaInternalContour;
 class VyrQelTopAreaPropagation;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
@@ -166,6 +168,17 @@ public:
   using VyrQelTopAreaManager::GetEdgeUseBoundingRatio;
   // The edge simplification operator, null until it exists.
   VyrQelTopAreaOperOnEdge* GetOperEdgeSimplif() const;
+  // The forced edge operator, which no step names; null until Initialize.
+  VyrQelTopAreaOperator* GetOperForceSimplifyEdge() const { return _Operators.forceSimplifyEdge.get(); }
+  VyrQelTopAreaOperSimplifyInternalContours* GetOperInternalContours() const
+  {
+    return _Operators.internalContours.get();
+  }
+  // The logo treatment before the first step: the recognition passes, the statistics and the
+  // locks of the internal contours. Always S_OK.
+  HRESULT TreatLogos();
+  // Whether every face along the boundary edges of the record is plane; false without edges.
+  bool CheckFacesBoundaryEdges(VyrQelTopAreaInternalContour* record);
 
   int GetStepNumber() const { return _StepNumber; }
   VyrQelTopAreaSimplificationStep* GetFirstStep() const { return _FirstStep; }
@@ -188,7 +201,7 @@ private:
     std::unique_ptr<VyrQelTopAreaOperator> propagation;
     std::unique_ptr<VyrQelTopAreaOperator> cutEdges;
     std::unique_ptr<VyrQelTopAreaOperator> propagationLoop;
-    void* internalContours = nullptr;  // none until the internal-contour operator exists
+    std::unique_ptr<VyrQelTopAreaOperSimplifyInternalContours> internalContours;
     std::unique_ptr<VyrQelTopAreaOperator> fullPropagation;
     std::unique_ptr<VyrQelTopAreaOperator> edgeHemming;
     std::unique_ptr<VyrQelTopAreaOperator> guides;

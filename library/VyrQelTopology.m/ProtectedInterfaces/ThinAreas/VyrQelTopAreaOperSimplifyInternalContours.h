@@ -25,7 +25,8 @@ public:
   // Deletes every record.
   ~VyrQelTopAreaOperSimplifyInternalContours();
   VyrQelTopAreaOperSimplifyInternalContours(const VyrQelTopAreaOperSimplifyInternalContours&) = delete;
-  VyrQelTopAreaOperSimplifyInternalContours& operator=(const VyrQelTopAreaOperSimplifyInternalContours&) = delete;
+  VyrQelTopAreaOperSimplifyInternalContours&
+  operator=(const VyrQelTopAreaOperSimplifyInternalContours&) = delete;
 
   // Stores the manager (also a null one); E_INVALIDARG for a null manager, E_FAIL without algorithm
   // layer, topology manager or global specifications; copies the simplification size.
@@ -45,7 +46,7 @@ public:
   unsigned char Check();
   // A new record for contour, placed first; null when it cannot be made.
   VyrQelTopAreaInternalContour* CreateInternalContour(VyrQelTopFaceContour* contour, VyrQelTopFace* face,
-                                                       VyrQelTopFaceContour* largest);
+                                                      VyrQelTopFaceContour* largest);
   void Dump();
 
   VyrQelTopAreaManagerSimplification* GetAreaManagerSimplification() const { return _Manager; }
@@ -66,7 +67,8 @@ public:
 
 private:
   unsigned char IsValidContour(VyrQelTopFaceContour* contour, VyrQelTopFace* face,
-                               const VyrQelListOfTopologicalObject* excluded, VyrQelListOfTopologicalObject& work);
+                               const VyrQelListOfTopologicalObject* excluded,
+                               VyrQelListOfTopologicalObject& work);
   // The map of edges in thin areas outside the contour receives, for each such edge, a new pair
   // (opposite edge, area) that ResetMapOfEdgesInExtThinArea frees.
   HRESULT GetContourProperties(VyrQelTopFace* face, VyrQelListOfTopologicalObject& boundary, double length,

@@ -12,6 +12,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaOperCutEdgesForSimplification.h"
+#include "VyrQelTopAreaOperForceSimplifyEdge.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopAreaOperOnEdge.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
@@ -19,6 +20,8 @@
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
+#include "VyrQelTopAreaOperSimplifyPropagation.h"
+#include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
 #include "VyrQelTopAreaOperator.h"
 #include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
@@ -215,7 +218,34 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     if (FAILED(bound))
       return bound;
   }
-  VYR_NOT_YET("the fillet, forced-edge and propagation operators of the simplification steps");
+  {
+    auto forceSimplifyEdge = std::make_unique<VyrQelTopAreaOperForceSimplifyEdge>();
+    const HRESULT bound = forceSimplifyEdge->Init(this);
+    _Operators.forceSimplifyEdge = std::move(forceSimplifyEdge);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    // Its binding always answers S_OK.
+    auto propagation = std::make_unique<VyrQelTopAreaOperSimplifyPropagation>();
+    propagation->Init(this);
+    _Operators.propagation = std::move(propagation);
+  }
+  {
+    auto propagationLoop = std::make_unique<VyrQelTopAreaOperSimplifyPropagationLoop>();
+    const HRESULT bound = propagationLoop->Init(this);
+    _Operators.propagationLoop = std::move(propagationLoop);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto internalContours = std::make_unique<VyrQelTopAreaOperSimplifyInternalContours>();
+    const HRESULT bound = internalContours->Init(this);
+    _Operators.internalContours = std::move(internalContours);
+    if (FAILED(bound))
+      return bound;
+  }
+  VYR_NOT_YET("the fillet operators of the simplification steps");
   return S_OK;
 }
 
@@ -244,7 +274,13 @@ HRESULT VyrQelTopAreaManagerSimplification::Simplify(const VyrQelListOfTopologic
   {
     InactivateSmallMonoContourDomain(excluded);
     if (_Operators.internalContours)
-      VYR_NOT_YET("the internal contours of the faces");
+    {
+      _Operators.internalContours->InitListOfContours(excluded);
+      _Operators.internalContours->ActivateFacesInternalContours();
+      // Only solids take the logo treatment.
+      if (manager->GetSupportDimension() != 3)
+        _Operators.internalContours.reset();
+    }
     if (manager->CreateGrid(specifications->GetMaxSize()))
       manager->InsertOrRemoveTopObjectsInGrid(VyrQelTopologicalDimension::Vertex, 1);
   }
@@ -417,8 +453,7 @@ HRESULT VyrQelTopAreaManagerSimplification::RunSteps(StepBuilder builder)
     return result;
   if (IsStopRequested(_StepNumber))
     return S_OK;
-  if (_Operators.internalContours)
-    VYR_NOT_YET("the logo treatment before the steps");
+  TreatLogos();
   Printf("\n");
   WriteThinAreaStatistics(nullptr, 0);
 

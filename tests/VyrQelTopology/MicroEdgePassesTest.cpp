@@ -8,6 +8,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelTopVertex.h"
@@ -28,12 +29,19 @@ using Polygon = std::vector<std::array<double, 3>>;
 constexpr double kSmallSize = 0.2;
 constexpr double kMinimumSize = 0.5;
 
+// The surface the active domains cover: each face once, since a domain split across a face keeps
+// the whole face in both halves.
 double ActiveArea(VyrQelTopManager& manager)
 {
-  double area = 0.0;
+  VyrQelListOfTopologicalObject faces(1);
   for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
     if (object->IsActive())
-      area += static_cast<VyrQelTopDomain*>(object)->GetArea();
+      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
+        if (face && !faces.Contains(face))
+          faces.Append(face);
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetArea();
   return area;
 }
 
@@ -69,7 +77,8 @@ struct Configuration
 }  // namespace
 
 // Each configuration holds one micro edge 0.1 long (the minimum size is 0.2): a dangling end
-// meeting a straight chain, a piece of a straight side, a split side meeting a junction. One pass at 30 degrees resolves each, and the surface is the same.
+// meeting a straight chain, a piece of a straight side, a split side meeting a junction, a notch
+// between two junctions. One pass at 30 degrees resolves each, and the surface is the same.
 TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
 {
   const Configuration cases[] = {
@@ -93,6 +102,14 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
        {0, 0, 0, 0},
        {2, 3},
        {0, 9.9, 0, 10}},
+      {"notch between two junctions",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20.1, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {0, 20, 0}},
+        {{20.1, 10, 0}, {40, 10, 0}, {40, 20, 0}, {20.1, 20, 0}}},
+       400.0 + 200.0 + 19.9 * 10.0,
+       {0, 0, 0, 0},
+       {3, 3},
+       {20, 10, 20.1, 10}},
   };
   for (const Configuration& test : cases)
   {

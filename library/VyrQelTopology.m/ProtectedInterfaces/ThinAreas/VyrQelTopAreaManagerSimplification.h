@@ -21,6 +21,7 @@ class VyrQelStListOfObjects;
 class VyrQelTopArea;
 class VyrQelTopAreaInternalContour;
 class VyrQelTopAreaPropagation;
+class VyrQelTopAreaOperCloseDomain;
 class VyrQelTopAreaOperMicroEdge;
 class VyrQelTopAreaSimplificationStep;
 class VyrQelTopDomain;
@@ -29,6 +30,7 @@ class VyrQelTopEdge;
 class VyrQelTopEdgeUse;
 class VyrQelTopPositionOnArea;
 class VyrQelTopSortList;
+class VyrQelTopVertex;
 
 class VyrQelTopAreaManagerSimplification : public VyrQelTopAreaManager
 {
@@ -77,7 +79,23 @@ public:
   HRESULT BuildSteps();
   HRESULT BuildClosedSurfaceSteps();
   void DeleteSteps();
+  // The post steps after the step list: micro-edge passes, the close-domain steps, small domains,
+  // folded and short dangling edges, concatenation, then the final statistics. activeAreas is the
+  // number of thin areas counted before the steps; with none, only the micro-edge passes run. S_OK
+  // also when stopped by IsStopRequested; E_FAIL without topology, E_UNEXPECTED without modifier.
   HRESULT RunPostSteps(int activeAreas);
+  // A close-domain step: the close-domain operator with the vertex degree (1 or 2) and close mode
+  // (0 or 3) on every candidate vertex, the vertices each treatment touches queued again, each
+  // vertex treated at most 11 times. E_FAIL without sort list or topology.
+  HRESULT CloseDomainsAtVertices(int step, const char* name, int degree, int closeMode, void* vertexMap);
+  // Appends to candidates the ends of the impacted edges (of every edge without impacted) that the
+  // operator rates as candidates.
+  void AddCloseDomainCandidates(VyrQelTopAreaOperCloseDomain* oper, VyrQelListOfTopologicalObject& candidates,
+                                VyrQelListOfTopologicalObject* impacted);
+  // Whether a free vertex of a single active contour faces another contour across its domain.
+  bool IsFreeVertexFacingOtherContour(VyrQelTopVertex* vertex);
+  // The side counters of the fillet-loop operator in the statistics section.
+  void WriteFilletLoopSideStats(const char* section);
   // A micro-edge pass: the micro-edge operator with limitAngle (degrees) and options over every
   // micro edge, smallest first; with collect, the edges each treatment touches are queued again.
   // path and section name the traces and the statistics columns (section may be null).

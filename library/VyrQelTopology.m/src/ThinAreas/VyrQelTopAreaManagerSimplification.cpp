@@ -791,8 +791,3 @@ HRESULT VyrQelTopAreaManagerSimplification::BuildClosedSurfaceSteps()
   return BuildStepList(rows);
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int)
-{
-  return VYR_NOT_YET("the post steps of the simplification");
-}
-

@@ -1,0 +1,333 @@
+// The close-domain steps of the simplification: a crack left in a plate is closed or dropped so
+// that no dangling vertex stays inside a domain, and a vertex with nothing to close onto is left as
+// it is.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelHashPTab.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperCloseDomain.h"
+#include "VyrQelTopAreaOperMicroEdge.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopModifier.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using Polygon = std::vector<std::array<double, 3>>;
+
+constexpr double kMinimumSize = 0.5;
+constexpr double kSmallSize = 0.1;  // below the cracks: no micro edge at all
+
+// The surface the active domains cover: each face once, since a domain split across a face keeps
+// the whole face in both halves.
+double ActiveArea(VyrQelTopManager& manager)
+{
+  VyrQelListOfTopologicalObject faces(1);
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    if (object->IsActive())
+      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
+        if (face && !faces.Contains(face))
+          faces.Append(face);
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetArea();
+  return area;
+}
+
+VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
+{
+  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
+      return edge;
+  }
+  return nullptr;
+}
+
+// The active vertices of degree 1 that lie inside a domain, off its free boundary.
+int DanglingInside(VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    if (vertex->IsActive() && vertex->GetDegree(0) == 1 && !vertex->IsOnFreeEdge())
+      ++count;
+  return count;
+}
+
+struct Crack
+{
+  const char* name;
+  std::vector<Polygon> faces;
+  std::vector<std::array<double, 4>> inactivated;  // the edges taken out to leave the crack
+  std::array<double, 4> crack;
+};
+}  // namespace
+
+// A crack 0.3 x the minimum size long, from the free boundary or isolated inside the plate: after
+// the close-domain steps of a dangling pass no dangling vertex is left inside the plate, and the
+// plate keeps its surface.
+TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
+{
+  const double l = 0.3 * kMinimumSize;
+  const Crack cases[] = {
+      {"crack from the free boundary",
+       {{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+        {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}},
+       {{20, l, 20, 20}},
+       {20, 0, 20, l}},
+      {"isolated crack",
+       {{{0, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20 + l, 10, 0}, {20, 10, 0}, {0, 10, 0}},
+        {{0, 10, 0}, {20, 10, 0}, {20 + l, 10, 0}, {40, 10, 0}, {40, 20, 0}, {0, 20, 0}}},
+       {{0, 10, 20, 10}, {20 + l, 10, 40, 10}},
+       {20, 10, 20 + l, 10}},
+  };
+  for (const Crack& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(test.faces), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    for (const auto& [ax, ay, bx, by] : test.inactivated)
+    {
+      VyrQelTopEdge* edge = EdgeBetween(manager, ax, ay, bx, by);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+    }
+    ASSERT_NE(EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
+    ASSERT_GE(DanglingInside(manager), 1);
+    const double area = ActiveArea(manager);
+    EXPECT_NEAR(area, 800.0, 1e-6 * 800.0);
+
+    // The steps need the driver's sort list, which a micro-edge pass makes; at the small size it
+    // finds no micro edge and leaves the crack to the close-domain steps.
+    VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+    manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+    ASSERT_EQ(areas.Initialize(), S_OK);
+    ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
+    ASSERT_NE(EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains for isolated edge", 1, 0, nullptr), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 1, 3, nullptr), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  }
+}
+
+// A junction whose only domain is left out of the simplification has nothing to close onto: the
+// treatment answers and edits nothing. A missing sort list or topology fails the step at once.
+TEST(CloseDomains, AJunctionWithoutProximityIsLeftAsItIs)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 10, 0}, {0, 10, 0}},
+                                                            {{20, 0, 0}, {40, 0, 0}, {40, 10, 0}, {20, 10, 0}},
+                                                            {{0, 10, 0}, {20, 10, 0}, {40, 10, 0}, {40, 20, 0},
+                                                             {0, 20, 0}}}),
+                             5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopEdge* stem = EdgeBetween(manager, 20, 0, 20, 10);
+  ASSERT_NE(stem, nullptr);
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  stem->GetCurrentVertices(start, end);
+  VyrQelTopVertex* junction = std::fabs(start->GetPointOnSupport()->GetCoordinates()[1] - 10.0) < 1e-9 ? start : end;
+  ASSERT_EQ(junction->GetDegree(0), 3);
+
+  VyrQelHashPTab excluded;
+  for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    excluded.Insert(domain);
+  VyrQelTopAreaOperCloseDomain oper;
+  ASSERT_EQ(oper.Init(&built.algorithms, 2, 3, &excluded, nullptr), S_OK);
+  EXPECT_NEAR(oper.GetMetric(junction), 20.0, 1e-6);
+  VyrQelListOfTopologicalObject output;
+  VyrQelListOfTopologicalObject candidates;
+  ASSERT_EQ(oper.Reset(junction, &output, &candidates), S_OK);
+  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+  const int vertices = built.Active(VyrQelTopologicalDimension::Vertex);
+  EXPECT_EQ(oper.Execute(0), S_OK);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
+  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), vertices);
+  EXPECT_EQ(oper.GetExecutedCount(), 0);
+  ExpectTopologySound(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 2, 3, nullptr), E_FAIL);
+}
+
+// A hairpin crack 4.3 long whose ends lie 0.3 apart, in a domain left out of the proximity search:
+// without a facing edge the crack stands in for it, faced at its far end, and the domain is closed
+// there whichever end of the crack is treated.
+TEST(CloseDomains, AHairpinWithoutProximityIsClosedAtItsFarEnd)
+{
+  for (const bool treatFirst : {true, false})
+  {
+    SCOPED_TRACE(treatFirst ? "the crack's first vertex" : "the crack's second vertex");
+    VyrTestBuiltTopology built(
+        VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {40, 0, 0}, {40, 5, 0}, {22, 5, 0}, {20, 5, 0}, {0, 5, 0}},
+                                       {{0, 5, 0}, {20, 5, 0}, {22, 5, 0}, {22, 5.3, 0}, {20, 5.3, 0}, {0, 5.3, 0}},
+                                       {{22, 5, 0}, {40, 5, 0}, {40, 5.3, 0}, {22, 5.3, 0}},
+                                       {{0, 5.3, 0}, {20, 5.3, 0}, {22, 5.3, 0}, {40, 5.3, 0}, {40, 20, 0}, {0, 20, 0}}}),
+        5.0);
+    ASSERT_EQ(built.built, S_OK);
+    built.base.topology.SetAlgorithms(&built.algorithms);
+    VyrQelTopManager& manager = built.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+    for (const auto& [ax, ay, bx, by] :
+         std::vector<std::array<double, 4>>{{0, 5, 20, 5}, {22, 5, 40, 5}, {0, 5.3, 20, 5.3}, {22, 5.3, 40, 5.3}})
+    {
+      VyrQelTopEdge* edge = EdgeBetween(manager, ax, ay, bx, by);
+      ASSERT_NE(edge, nullptr);
+      VyrQelTopDomain* merged = nullptr;
+      ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
+    }
+    for (const auto& [x, y] : std::vector<std::array<double, 2>>{{22, 5}, {22, 5.3}})
+    {
+      VyrQelTopVertex* corner = nullptr;
+      for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+      {
+        const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+        if (vertex->IsActive() && std::hypot(p[0] - x, p[1] - y) < 1e-6)
+          corner = vertex;
+      }
+      ASSERT_NE(corner, nullptr);
+      VyrQelTopEdgeWire* wire = nullptr;
+      ASSERT_EQ(built.modifier->InactivateVertex(corner, wire, 1, nullptr), S_OK);
+    }
+    VyrQelTopEdge* hairpin = ActiveEdgeOfLength(manager, 4.3);
+    ASSERT_NE(hairpin, nullptr);
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* second = nullptr;
+    hairpin->GetCurrentVertices(first, second);
+    ASSERT_EQ(DanglingInside(manager), 2);
+    const double area = ActiveArea(manager);
+
+    VyrQelHashPTab excluded;
+    for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+      excluded.Insert(domain);
+    VyrQelTopAreaOperCloseDomain oper;
+    ASSERT_EQ(oper.Init(&built.algorithms, 1, 3, &excluded, nullptr), S_OK);
+    VyrQelListOfTopologicalObject output;
+    VyrQelListOfTopologicalObject candidates;
+    VyrQelTopVertex* treated = treatFirst ? first : second;
+    ASSERT_GT(oper.GetMetric(treated), 0.0);
+    ASSERT_EQ(oper.Reset(treated, &output, &candidates), S_OK);
+    EXPECT_EQ(oper.Execute(0), S_OK);
+    ExpectTopologySound(manager);
+    EXPECT_EQ(DanglingInside(manager), 0);
+    EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  }
+}
+
+// The post steps of a run with thin areas clean the cracked plate whole: no micro edge and no
+// dangling vertex inside it are left, the surface stays, the locks are released and the spatial
+// grid is gone. A run without thin areas on a clean plate edits nothing.
+TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
+{
+  const double l = 0.3 * kMinimumSize;
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, l, 0}, {20, 20, 0}, {0, 20, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, l, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr), S_OK);
+  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_NE(bottom, nullptr);
+  bottom->SetFlag(VyrQelTopStatus::TemporarilyLocked);
+  ASSERT_EQ(DanglingInside(manager), 1);
+  const double area = ActiveArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_TRUE(manager.CreateGrid(manager.GetMeshSpecs()->GetMaxSize()));
+  EXPECT_EQ(areas.RunPostSteps(1), S_OK);
+  ExpectTopologySound(manager);
+  EXPECT_EQ(DanglingInside(manager), 0);
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  EXPECT_FALSE(bottom->IsFlagged(VyrQelTopStatus::TemporarilyLocked));
+  EXPECT_EQ(manager.GetGrid(), nullptr);
+
+  VyrTestBuiltTopology plain(VyrBodyBuilder::PolygonSheet({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}}), 5.0);
+  ASSERT_EQ(plain.built, S_OK);
+  plain.base.topology.SetAlgorithms(&plain.algorithms);
+  plain.Manager().GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+  const int edges = plain.Active(VyrQelTopologicalDimension::Edge);
+  VyrQelTopAreaManagerSimplification clean(&plain.algorithms);
+  ASSERT_EQ(clean.Initialize(), S_OK);
+  EXPECT_EQ(clean.RunPostSteps(0), S_OK);
+  EXPECT_EQ(plain.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(plain.Manager());
+}
+
+// The degree-2 step merges away a vertex between two free edges when one of them is shorter than
+// the minimum size, and keeps the corners whose free edges are both long (a plate of two faces:
+// the loop of a one-face domain is kept whole).
+TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
+{
+  VyrTestBuiltTopology built(
+      VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0.3, 0}},
+                                     {{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}}}),
+      5.0);
+  ASSERT_EQ(built.built, S_OK);
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelTopManager& manager = built.Manager();
+  const auto vertexAt = [&manager](double x, double y) {
+    for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+    {
+      const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+      if (std::hypot(p[0] - x, p[1] - y) < 1e-6)
+        return vertex;
+    }
+    return static_cast<VyrQelTopVertex*>(nullptr);
+  };
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), 7);
+  const double area = ActiveArea(manager);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
+  ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), 7);
+  manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
+
+  EXPECT_EQ(areas.CloseDomainsAtVertices(2, "Close Domains", 2, 3, nullptr), S_OK);
+  ExpectTopologySound(manager);
+  const bool shortEdgeGone = !vertexAt(0, 0)->IsActive() || !vertexAt(0, 0.3)->IsActive();
+  EXPECT_TRUE(shortEdgeGone);
+  EXPECT_TRUE(vertexAt(40, 0)->IsActive());
+  EXPECT_TRUE(vertexAt(40, 20)->IsActive());
+  EXPECT_TRUE(vertexAt(0, 20)->IsActive());
+  EXPECT_TRUE(vertexAt(20, 0)->IsActive());
+  EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
+  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+}

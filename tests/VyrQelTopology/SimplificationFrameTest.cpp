@@ -4,6 +4,7 @@
 // followed by the topology validator.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrDevLog.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -28,6 +29,9 @@
 #include "VyrTopologyValidator.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -55,6 +59,39 @@ public:
 private:
   int _Size;
 };
+
+// The lines that the developer log receives while an action runs.
+template <class Action>
+std::vector<std::string> DevLogOf(const char* name, Action action)
+{
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove(path);
+  VyrDevLog::Close();
+  if (FAILED(VyrDevLog::OpenFile(path.string().c_str())))
+    return {};
+  action();
+  VyrDevLog::Close();
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);)
+    lines.push_back(line);
+  std::filesystem::remove(path);
+  return lines;
+}
+
+// Whether one of the lines holds every piece.
+bool Logged(const std::vector<std::string>& lines, std::initializer_list<const char*> pieces)
+{
+  for (const std::string& line : lines)
+  {
+    bool all = true;
+    for (const char* piece : pieces)
+      all = all && line.find(piece) != std::string::npos;
+    if (all)
+      return true;
+  }
+  return false;
+}
 
 bool SetSizes(VyrTestBuiltTopology& built, double minSize = kMinSize)
 {
@@ -167,14 +204,21 @@ TEST(SimplificationStep, HoldsTwelveOperatorsAndRefusesMore)
   EXPECT_EQ(step.GetMaxOperatorSize(), 0);
   EXPECT_EQ(step.GetOperator(0), nullptr);
 
-  step.AddOperator(nullptr);
-  EXPECT_EQ(step.GetNumberOfOperators(), 0);
-  for (int i = 0; i < 12; ++i)
-    step.AddOperator(operators[static_cast<std::size_t>(i)].get());
-  EXPECT_EQ(step.GetNumberOfOperators(), 12);
-  step.AddOperator(operators[12].get());
-  step.AddOperator(nullptr);
-  EXPECT_EQ(step.GetNumberOfOperators(), 12);
+  // Each refusal is logged under the step's own source name and line.
+  const std::vector<std::string> refusals = DevLogOf("VyrQelStepRefusals.log", [&] {
+    step.AddOperator(nullptr);
+    EXPECT_EQ(step.GetNumberOfOperators(), 0);
+    for (int i = 0; i < 12; ++i)
+      step.AddOperator(operators[static_cast<std::size_t>(i)].get());
+    EXPECT_EQ(step.GetNumberOfOperators(), 12);
+    step.AddOperator(operators[12].get());
+    step.AddOperator(nullptr);
+    EXPECT_EQ(step.GetNumberOfOperators(), 12);
+  });
+  EXPECT_TRUE(Logged(refusals, {"VyrQelTopAreaSimplificationStep(79): ", "\"Inalid NULL operator\""}));
+  EXPECT_TRUE(
+      Logged(refusals, {"VyrQelTopAreaSimplificationStep(78): ", "\"Too many number of operators in step\""}));
+  EXPECT_EQ(refusals.size(), 3u);
 
   EXPECT_EQ(step.GetMaxOperatorSize(), 21);
   EXPECT_EQ(step.GetOperator(2), operators[2].get());
@@ -492,6 +536,11 @@ TEST(SimplificationCriteria, EachCriterionOnAStraightStrip)
       {22, 0, 0, 0},  // no such criterion: nothing evaluated
   };
   VyrQelTopAreaSimplificationCriteria criteria;
+  // Without its edge operator a side cannot be prolonged, and the missing operator is logged.
+  const std::vector<std::string> missing =
+      DevLogOf("VyrQelCriteriaRefusals.log", [&] { EXPECT_EQ(criteria.ComputeCriterion(strip, 16), S_OK); });
+  EXPECT_TRUE(Logged(missing, {"VyrQelTopAreaSimplificationCriteria(88): ",
+                               "\">>>>>>>>>>> VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif Failed\""}));
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.criterion);
@@ -559,10 +608,74 @@ TEST(ThinAreaPropagation, AStripBesideAnotherIsNotIsolated)
     std::unique_ptr<VyrQelTopAreaPropagation> copy(chain.Clone());
     EXPECT_EQ(copy->GetNumberOfAreas(), 1);
     EXPECT_NE(chain.GetVertexOnPropagation(1, 1), nullptr);
-    EXPECT_EQ(chain.GetVertexOnPropagation(3, 1), nullptr);
+    const std::vector<std::string> refusals = DevLogOf("VyrQelChainRefusals.log", [&] {
+      EXPECT_EQ(chain.GetVertexOnPropagation(3, 1), nullptr);
+      EXPECT_EQ(chain.GetVertexOnPropagation(0, 1), nullptr);
+      EXPECT_EQ(chain.GetVertexOnPropagation(1, 3), nullptr);
+    });
+    EXPECT_EQ(refusals.size(), 3u);
+    EXPECT_TRUE(Logged(refusals, {"VyrQelTopAreaPropagation(763): ", "==>  Invalid Side number\""}));
+    EXPECT_TRUE(Logged(refusals, {"VyrQelTopAreaPropagation(764): ", "==>  Invalid DebFin number\""}));
     EXPECT_EQ(chain.UpdateExternalEdges(), S_OK);
   }
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"), chains);
+  ExpectTopologySound(built.Manager());
+}
+
+// A strip 40 long and 0.4 wide, crossed at its middle by an edge: its two areas make one chain
+// from either of them, open, with the crossing edge between them, and sides 40 long.
+TEST(ThinAreaPropagation, TwoAreasOfACrossedStripMakeOneChain)
+{
+  const VyrBody_var crossed = VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
+                                                             {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
+                                                             {{20, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {20, 0.4, 0}},
+                                                             {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
+  VyrTestBuiltTopology built(crossed, kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  ASSERT_TRUE(SetSizes(built));
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelListOfTopologicalObject excluded(1);
+  int active = 0;
+  ASSERT_EQ(areas.ComputeThinAreas(&excluded, active), S_OK);
+  std::vector<VyrQelTopArea*> live;
+  for (VyrQelTopArea* area = areas.GetFirstArea(); area; area = area->GetNextArea())
+    if (!area->IsDeleted())
+      live.push_back(area);
+  ASSERT_EQ(live.size(), 2u);
+  VyrQelTopEdge* crossing = EdgeBetween(built.Manager(), 20, 0, 20, 0.4);
+  ASSERT_NE(crossing, nullptr);
+
+  for (VyrQelTopArea* start : live)
+  {
+    VyrQelTopAreaPropagation chain;
+    ASSERT_EQ(chain.Build(start, 1, 0.0), S_OK);
+    EXPECT_EQ(chain.Build(start, 1, 0.0), S_OK);
+    EXPECT_EQ(chain.GetNumberOfAreas(), 2);
+    EXPECT_EQ(chain.IsLoop(), 0);
+    EXPECT_EQ(chain.GetArea(), start);
+    ASSERT_EQ(chain.GetNumberOfInternalEdges(), 1);
+    EXPECT_EQ(chain.GetInternalEdgeAt(0), crossing);
+    EXPECT_EQ(chain.GetInternalEdgeAt(1), nullptr);
+    EXPECT_NEAR(chain.GetSideLength(1), 40.0, 1e-6);
+    EXPECT_NEAR(chain.GetSideLength(2), 40.0, 1e-6);
+    // What touches the strip from outside: the ends of the wide sheets beside its two closed
+    // ends, 10 long; never its sides, its ends or the crossing edge.
+    ASSERT_EQ(chain.UpdateExternalEdges(), S_OK);
+    EXPECT_EQ(chain.GetNumberOfExternalEdges(), 4);
+    for (int i = 0; i < chain.GetNumberOfExternalEdges(); ++i)
+    {
+      VyrQelTopEdge* external = chain.GetExternalEdgeAt(i);
+      ASSERT_NE(external, nullptr);
+      EXPECT_NEAR(external->GetLengthOnTess(), 10.0, 1e-6);
+    }
+    // Alone, an area is a chain of one with no crossing edge.
+    VyrQelTopAreaPropagation single;
+    ASSERT_EQ(single.Build(start, 0, 0.0), S_OK);
+    EXPECT_EQ(single.GetNumberOfAreas(), 1);
+    EXPECT_EQ(single.GetNumberOfInternalEdges(), 0);
+    EXPECT_NEAR(single.GetSideLength(1), 20.0, 1e-6);
+  }
   ExpectTopologySound(built.Manager());
 }
 

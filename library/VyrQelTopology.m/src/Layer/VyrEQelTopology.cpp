@@ -216,8 +216,6 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
   if (!manager || !algorithms)
     return E_UNEXPECTED;
-  // The treatments of thin areas concern open surfaces only.
-  const bool areaSteps = manager->GetSupportDimension() != 3 && manager->GetNumberOfExternalContours() >= 1;
   if (PrintOn())
     VyrQelTraceServices::_Print->TraPrint(
         "\nSimplification Pre-processing:\n-----------------------------\n");
@@ -233,7 +231,8 @@ HRESULT VyrEQelTopology::PreProcessSimplification(VyrQelListOfTopologicalObject&
   }
   // Each pre-treatment does what it can; none of them stops the simplification.
   VyrQelTopAreaManagerSimplification::InactivatePatterns(algorithms, &objects);
-  if (areaSteps)
+  // The treatments of thin areas concern open surfaces only; asked of the topology as the patterns left it.
+  if (manager->GetSupportDimension() != 3 && manager->GetNumberOfExternalContours() >= 1)
   {
     VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(algorithms, &objects);
     VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(algorithms);

@@ -23,7 +23,8 @@
 
 namespace
 {
-constexpr double kToleranceRatio = 1e-6;  // of the scale factor
+constexpr const char* kSource = "VyrQelTopAreaSimplificationServices";  // the source named in the error log
+constexpr double kToleranceRatio = 1e-6;                                 // of the scale factor
 constexpr int kFullyActive = 0x1 | 0x2;
 constexpr int kExternal = 0x2;
 // Area status bits that the upkeep reads.
@@ -352,17 +353,10 @@ bool IsInsideSide(const VyrQelTopArea* area, int side, double abscissa, double t
   return abscissa > std::min(a, b) + tolerance && abscissa < std::max(a, b) - tolerance;
 }
 
-// The side of a new area of a split that lies on the cut edge still holds the cut: a wrong split.
-bool StillHoldsCut(const VyrQelTopArea* area, const VyrQelTopEdge* edge, double abscissa, double tolerance)
+// The side of a new area of a split that matches the side cut still holds the cut: a wrong split.
+bool StillHoldsCut(const VyrQelTopArea* area, int side, double abscissa, double tolerance)
 {
-  for (int side = 1; side <= 2; ++side)
-  {
-    VyrQelTopEdgeUse* use = area->GetEdgeUse(side);
-    if (use && use->GetEdge() == edge && area->GetPtOnArea(side, 1) && area->GetPtOnArea(side, 2) &&
-        IsInsideSide(area, side, abscissa, tolerance))
-      return true;
-  }
-  return false;
+  return area->GetPtOnArea(side, 1) && area->GetPtOnArea(side, 2) && IsInsideSide(area, side, abscissa, tolerance);
 }
 
 // The cut of an edge, after the modifier made it, for one area on the edge.
@@ -387,10 +381,10 @@ HRESULT UpdateAreaAfterCut(VyrQelTopAreaManager* manager, VyrQelTopArea* area, V
       VyrQelTopArea* first = nullptr;
       VyrQelTopArea* second = nullptr;
       VYR_TRY(area->Split(abscissa, side, nullptr, first, second, 1));
-      if (first && StillHoldsCut(first, edge, abscissa, tolerance))
-        return VYR_QEL_LOG_ERROR("\"Bad new areas after split\"", E_FAIL);
-      if (second && StillHoldsCut(second, edge, abscissa, tolerance))
-        return VYR_QEL_LOG_ERROR("\"Bad new areas after split\"", E_FAIL);
+      if (first && StillHoldsCut(first, side, abscissa, tolerance))
+        return VyrQelTraceServices::QelLogError(kSource, 997, "\"Bad new areas after split\"", E_FAIL);
+      if (second && StillHoldsCut(second, side, abscissa, tolerance))
+        return VyrQelTraceServices::QelLogError(kSource, 1008, "\"Bad new areas after split\"", E_FAIL);
       AppendOnce(&copy, first);
       AppendOnce(&copy, second);
       continue;
@@ -575,7 +569,7 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
         const std::unique_ptr<VyrQelArrayOfPtr> ownedPartners(partners);
         const std::unique_ptr<int[]> ownedSides(sides);
         if (!partners)
-          return VYR_QEL_LOG_ERROR("\"Null Pointer\"", E_FAIL);
+          return VyrQelTraceServices::QelLogError(kSource, 196, "\"Null Pointer\"", E_FAIL);
         if (partners->Size() > 1)
         {
           if (VyrTrace* print = VyrQelTraceServices::_Print)

@@ -92,7 +92,15 @@ HRESULT VyrQelTopAreaPropagation::Build(VyrQelTopArea* start, int mode, double d
         VyrQelTopArea* next = nullptr;
         int touching = 0;
         manager->GetAreaLongitudinallyContiguous(current, end, next, touching);
-        if (!next)
+        if (next)
+        {
+          if (next == start || start->Is(VyrQelTopAreaIsClosed) || Holds(found, next) || Holds(chain, next))
+          {
+            _Loop = 1;
+            break;
+          }
+        }
+        else
         {
           // Across the contour edge at this end, to the area beyond it.
           VyrQelTopEdgeUse* use = current->GetEdgeUse(end);
@@ -102,6 +110,12 @@ HRESULT VyrQelTopAreaPropagation::Build(VyrQelTopArea* start, int mode, double d
           next = manager->GetLongitudinalBoundaryArea(before, touching);
           if (!next)
             break;
+          if (next == start || Holds(found, next) || Holds(chain, next))
+          {
+            _Loop = 1;
+            break;
+          }
+          // Only a short edge is crossed in mode 2; the area beyond a long one is not taken.
           if (mode == 2)
           {
             VyrQelTopVertex* first = nullptr;
@@ -110,11 +124,6 @@ HRESULT VyrQelTopAreaPropagation::Build(VyrQelTopArea* start, int mode, double d
             if (first && second && Distance(first, second) > distance)
               break;
           }
-        }
-        if (next == start || start->Is(VyrQelTopAreaIsClosed) || Holds(found, next) || Holds(chain, next))
-        {
-          _Loop = 1;
-          break;
         }
         found.push_back({next, direction == 1 ? 3 - touching : touching});
         current = next;
@@ -150,7 +159,7 @@ HRESULT VyrQelTopAreaPropagation::Build(VyrQelTopArea* start, int mode, double d
     if (a && b)
     {
       VyrQelListOfTopologicalObject common;
-      a->GetCommonObjects(b, VyrQelTopologicalDimension::Edge, common, 3, nullptr);
+      a->GetCommonObjects(b, VyrQelTopologicalDimension::Edge, common, 0, nullptr);
       for (int k = 0; k < common.Size(); ++k)
       {
         auto* edge = static_cast<VyrQelTopEdge*>(common.GetFastAt(k));
@@ -197,7 +206,11 @@ HRESULT VyrQelTopAreaPropagation::GetSide(int side, VyrQelListOfTopologicalObjec
     int orientation = 0;
     GetAreaAt(i, area, &orientation, nullptr);
     if (!area)
-      return i == 0 ? S_FALSE : S_OK;
+    {
+      if (i == 0)
+        return S_FALSE;
+      continue;
+    }
     const int own = orientation == 1 ? side : 3 - side;
     VyrQelTopPositionOnArea* start = area->GetPtOnArea(own, 1);
     VyrQelTopPositionOnArea* end = area->GetPtOnArea(own, 2);

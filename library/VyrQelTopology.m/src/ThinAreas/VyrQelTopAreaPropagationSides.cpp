@@ -26,6 +26,7 @@
 
 namespace
 {
+constexpr const char* kSource = "VyrQelTopAreaPropagation";  // the source named in the error log
 constexpr double kSmallShare = 0.1;          // of the distance: a nearby area this short does not count
 constexpr double kClosedAreaRatio = 2.0;
 constexpr double kClosedAreaTolerance = 1e-6;
@@ -130,12 +131,14 @@ VyrQelTopVertex* VyrQelTopAreaPropagation::GetVertexOnPropagation(int side, int 
 {
   if (side < 1 || side > 2)
   {
-    VYR_QEL_LOG_ERROR("\"VyrQelTopAreaPropagation::GetVertexOnPropagation ==>  Invalid Side number\"", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSource, 763, "\"VyrQelTopAreaPropagation::GetVertexOnPropagation ==>  Invalid Side number\"",
+                                     E_FAIL);
     return nullptr;
   }
   if (end < 1 || end > 2)
   {
-    VYR_QEL_LOG_ERROR("\"VyrQelTopAreaPropagation::GetVertexOnPropagation ==>  Invalid DebFin number\"", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSource, 764,
+                                     "\"VyrQelTopAreaPropagation::GetVertexOnPropagation ==>  Invalid DebFin number\"", E_FAIL);
     return nullptr;
   }
   VyrQelTopArea* first = nullptr;
@@ -157,7 +160,8 @@ VyrQelTopVertex* VyrQelTopAreaPropagation::GetVertexOnPropagation(int side, int 
   }
   if (!position)
   {
-    VYR_QEL_LOG_ERROR("\"VyrQelTopAreaPropagation::GetVertexOnPropagation Abnormal Situation\"", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSource, 791, "\"VyrQelTopAreaPropagation::GetVertexOnPropagation Abnormal Situation\"",
+                                     E_FAIL);
     return nullptr;
   }
   return position->GetVertex();
@@ -307,9 +311,18 @@ HRESULT VyrQelTopAreaPropagation::UpdateExternalEdges()
     VyrQelTopEdgeUse* to = SideUse(area, end == 2 ? 2 : 1);
     if (!from || !to)
       return;
-    for (VyrQelTopEdgeUse* use = from->GetNextInContour(); use && use != from && use != to; use = use->GetNextInContour())
+    // From the one side's use to the other's, both included; a contour that never reaches it
+    // ends the walk when it comes back to the first.
+    for (VyrQelTopEdgeUse* use = from; use;)
+    {
       if (use->GetEdge())
         strip.insert(use->GetEdge());
+      if (use == to)
+        break;
+      use = use->GetNextInContour();
+      if (use == from)
+        break;
+    }
   };
   if (first)
     closeEnd(first, firstOrientation == 1 ? 1 : 2);

@@ -38,6 +38,7 @@ constexpr double kSharpMinimum = 95.0;        // ... and under this angle (degre
 constexpr double kObtuseMinimum = 95.0;       // criterion 19: both minima above ...
 constexpr double kObtuseContrast = 20.0;      // ... and this far apart (degrees)
 constexpr double kLockRatio = 0.1;
+constexpr double kNoSpanRatio = 1e-6;         // of the scale factor: a side this short has no span
 constexpr int kSkipSide1 = 0x2 | 0x8 | 0x100;
 constexpr int kSkipSide2 = 0x4 | 0x8 | 0x80;
 constexpr int kLockedEdge = 0x10 | 0x40 | 0x80;
@@ -297,17 +298,17 @@ HRESULT VyrQelTopAreaSimplificationCriteria::ComputeCriterion(VyrQelTopArea* are
       });
     break;
   case 9:
+    // A side of no length is not evaluated; one that is always holds, with its smallest radius.
     for (int k = 0; k < 2; ++k)
-      side(k, [&](int i) {
-        if (sides.Span(i) <= sides.manager->GetScaleFactor() * 1e-6)
-          return false;
-        double minimum = 0.0;
-        double maximum = 0.0;
-        double mean = 0.0;
-        sides.edge[i]->GetRadius(sides.Lower(i), sides.Upper(i), minimum, maximum, mean);
-        _Values[i] = minimum;
-        return true;
-      });
+      if (sides.Span(k) > sides.manager->GetScaleFactor() * kNoSpanRatio)
+        side(k, [&](int i) {
+          double minimum = 0.0;
+          double maximum = 0.0;
+          double mean = 0.0;
+          sides.edge[i]->GetRadius(sides.Lower(i), sides.Upper(i), minimum, maximum, mean);
+          _Values[i] = minimum;
+          return true;
+        });
     break;
   case 10:
     if (sides.skipped[0] || sides.skipped[1] || !sides.partner[0] || !sides.partner[1])
@@ -487,7 +488,9 @@ bool VyrQelTopAreaSimplificationCriteria::IsSideProlongable(VyrQelTopArea* area,
   VyrQelTopAreaOperOnEdge* edgeOperator = manager->GetOperEdgeSimplif();
   if (!edgeOperator)
   {
-    VYR_QEL_LOG_ERROR("\">>>>>>>>>>> VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif Failed\"", E_FAIL);
+    VyrQelTraceServices::QelLogError("VyrQelTopAreaSimplificationCriteria", 88,
+                                     "\">>>>>>>>>>> VyrQelTopAreaManagerSimplification::GetOperEdgeSimplif Failed\"",
+                                     E_FAIL);
     return false;
   }
   VyrQelTopEdgeUse* use = area->GetEdgeUse(side);

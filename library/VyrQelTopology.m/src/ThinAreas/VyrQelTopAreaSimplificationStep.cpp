@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+namespace
+{
+constexpr const char* kSource = "VyrQelTopAreaSimplificationStep";  // the source named in the error log
+}  // namespace
+
 VyrQelTopAreaSimplificationStep::VyrQelTopAreaSimplificationStep(const char* name,
                                                                  VyrQelTopAreaManagerSimplification* manager,
                                                                  VyrQelTopAreaSimplificationStep* previous)
@@ -27,12 +32,12 @@ void VyrQelTopAreaSimplificationStep::AddOperator(VyrQelTopAreaOperator* oper)
   // The count is tested first: a full step reports a thirteenth operator even when it is null.
   if (_Count == kMaxOperators)
   {
-    VYR_QEL_LOG_ERROR("\"Too many number of operators in step\"", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSource, 78, "\"Too many number of operators in step\"", E_FAIL);
     return;
   }
   if (!oper)
   {
-    VYR_QEL_LOG_ERROR("\"Inalid NULL operator\"", E_FAIL);
+    VyrQelTraceServices::QelLogError(kSource, 79, "\"Inalid NULL operator\"", E_FAIL);
     return;
   }
   _Operators[_Count] = oper;

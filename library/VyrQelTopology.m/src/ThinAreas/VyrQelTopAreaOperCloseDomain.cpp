@@ -92,7 +92,7 @@ double GetAngleBetweenTangentAndPoint(const VyrQelTopVertex* end, const double* 
 bool ContourMadeOfEdgesOf(VyrQelTopDomainContour* contour, const VyrQelTopVertex* vertex)
 {
   VyrQelListOfTopologicalObject edges;
-  contour->GetCurrentEdges(0, edges);
+  contour->GetCurrentEdges(Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), edges);
   VyrQelListOfTopologicalObject around;
   vertex->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
   for (VyrQelTopologicalObject* edge : edges)
@@ -544,12 +544,13 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
     if (delta <= _MinSize && !sharp)
     {
       VyrQelMapOfObject onFacing;
-      _Algorithms->IsInFilletSide(edge, 3, onFacing, 1, 0, 0);
+      _Algorithms->IsInFilletSide(edge, VyrQelTopManagerAlgorithms::MainSide, onFacing, 0, 0, 0);
       if (onFacing.Size() > 0)
         for (VyrQelTopologicalObject* object : _Edges)
         {
           VyrQelMapOfObject onOwn;
-          _Algorithms->IsInFilletSide(static_cast<VyrQelTopEdge*>(object), 3, onOwn, 1, 0, 0);
+          _Algorithms->IsInFilletSide(static_cast<VyrQelTopEdge*>(object), VyrQelTopManagerAlgorithms::MainSide, onOwn,
+                                      0, 0, 0);
           if (onOwn.Size() == 0)
             continue;
           VyrQelArrayOfPtr common(0, 1);

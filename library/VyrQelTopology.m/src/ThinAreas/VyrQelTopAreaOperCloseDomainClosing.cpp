@@ -160,7 +160,7 @@ VyrQelTopEdge* VyrQelTopAreaOperCloseDomain::TryCutAndSplit(VyrQelTopDomain* dom
   VyrQelTopEdge* directional = n == 1 ? first : nullptr;
   if (VyrQelTopEdge* inactive = SearchInactiveEdgeOnPath(domain, vertex, target, directional))
   {
-    ActivateEdge(inactive, _Impacted, 0);
+    ActivateEdge(inactive, _Impacted, 1);
     VyrQelTopVertex* far = Services::OtherEnd(inactive, vertex);
     if (far == target)
       return inactive;

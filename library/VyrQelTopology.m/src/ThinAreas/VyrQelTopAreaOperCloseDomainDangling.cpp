@@ -292,6 +292,7 @@ bool VyrQelTopAreaOperCloseDomain::IsToSuppress(VyrQelTopEdge* edge, VyrQelTopEd
     const bool normal = a >= kNormalLow && a <= kNormalHigh;
     if (normal)
       Services::Trace("VyrQelTopAreaOperCloseDomain::IsToSuppress Edge:%u to inactivate angle=%f, \n", edge->GetTag(), a);
+    // An angle that cannot be measured (-1) is no reason to drop the edge.
     if ((a >= 0.0 && a < kAlignedAngle) || normal)
     {
       kind = 1;
@@ -508,7 +509,7 @@ void VyrQelTopAreaOperCloseDomain::AnalyzeStartVertexConfiguration(VyrQelListOfT
   double maximum = 0.0;
   double mean = 0.0;
   VyrQelTopAreaSimplificationCriteria::ComputeAngleBetweenFaces(first, nullptr, nullptr, nullptr, minimum, maximum,
-                                                                 mean, 0, -1.0, 0);
+                                                                 mean, 1, -1.0, 0);
   const double faces = mean;  // degrees
   const double limit = faces > 0.0 && faces < kFoldedFaces ? _MinSize : kStartLimitRatio * _MinSize;
   if (length >= limit)

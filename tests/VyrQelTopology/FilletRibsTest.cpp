@@ -141,6 +141,10 @@ TEST(FilletRibShapes, EachShapeGetsItsFeature)
       // and the arc pi r.
       {"half round", [r] { return VyrBodyBuilder::RoundedRib(20.0, 40.0, r); }, 1, VyrQelFilletShapeRectangle, 4, 4,
        0, 2.0 * r - 0.01, std::numbers::pi * r + 0.01},
+      // A half round shorter than its arc: the arcs are the longest sides, but the paths between them
+      // run along the fillet, so the sides switch and the width is measured across the round.
+      {"short half round", [r] { return VyrBodyBuilder::RoundedRib(20.0, 5.0, 2.0 * r); }, 1,
+       VyrQelFilletShapeRectangle, 4, 4, 0, 4.0 * r - 0.01, 2.0 * std::numbers::pi * r + 0.01},
       // Two smooth contours: no corner, one tag 0; the width is the ring's.
       {"annulus", [] { return VyrBodyBuilder::Annulus(20.0, 10.0); }, 1, VyrQelFilletShapeAnnulus, 1, 0, 0, 9.9,
        10.1},

@@ -297,6 +297,10 @@ public:
           angle = _FirstAngle * kSmallPointAngleRatio;
       }
     }
+    // As at the junctions, an angle that cannot be measured would sort first and pass for the
+    // sharpest corner, or lend its -1 to a vertex corner nearby: such a point is no corner.
+    if (angle < 0.0)
+      return true;
     if (Merge(closest, angle))
       return true;
     auto* position = new VyrQelTopPositionOnEdge(edge, abscissa, nullptr);

@@ -302,7 +302,7 @@ HRESULT VyrQelTopFilletRibRuleManager::RegisterGeometricalFeature(
   VyrRawCollint supports;
   supports.Append(static_cast<int>(_TopDomain->GetTag()));
   if (_FeatureShape == VyrQelShapeFilletRib)
-    for (int i = 0; i < _TopDomain->GetNumberOfFaces(0); ++i)
+    for (int i = 0; i < _TopDomain->GetNumberOfFaces(1); ++i)
       if (const VyrQelTopFace* face = _TopDomain->GetIemeFace(i); face && face->IsActive())
         supports.Append(static_cast<int>(face->GetTag()));
   VyrRawCollint secondSupports;
@@ -767,9 +767,12 @@ HRESULT VyrQelTopFilletRibRuleManager::DumpFilletRibGeomFeature(VyrQelGeometricF
       break;
     }
     const double* xyz = points[i]->GetCoordinates();
-    const char* kind = carrier->GetDimension() == VyrQelTopologicalDimension::Vertex ? "(TopVertex)" : "(TopEdge  )";
-    VYR_RIB_PRINT("tagPt[%3d]=%8u %s, Coor[%3d]=%10.4f, %10.4f, %10.4f\n", i - 1, static_cast<unsigned>(tags[i]), kind, i - 1,
-              xyz[0], xyz[1], xyz[2]);
+    if (carrier->GetDimension() == VyrQelTopologicalDimension::Vertex)
+      VYR_RIB_PRINT("tagPt[%3d]=%8u (TopVertex), Coor[%3d]=%10.4f, %10.4f, %10.4f\n", i - 1,
+                    static_cast<unsigned>(tags[i]), i - 1, xyz[0], xyz[1], xyz[2]);
+    else
+      VYR_RIB_PRINT("tagPt[%3d]=%8u (TopEdge  ), Coor[%3d]=%10.4f, %10.4f, %10.4f\n", i - 1,
+                    static_cast<unsigned>(tags[i]), i - 1, xyz[0], xyz[1], xyz[2]);
   }
   VyrListPtr<VyrBaseUnknown> curves;
   VyrRawCollint curveTags;

@@ -6,6 +6,7 @@
 
 #include "VyrMathConstants.h"
 #include "VyrMathPoint.h"
+#include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelHashPTab.h"
@@ -326,9 +327,10 @@ bool VyrQelTopFilletRibRuleManager::IsPointOnEdgeOnRectangularSide(VyrQelTopDoma
   VyrQelTopManager* manager = domain ? domain->GetTopManager() : nullptr;
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   VyrQelTopEdge* edge = corner ? corner->GetEdge() : nullptr;
-  if (!support || !manager->GetMeshSpecs() || !edge)
+  const VyrQelTopGlobalSpecifications* specifications = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!support || !specifications || !edge)
     return false;
-  const double tolerance = ScaleOf(support) * kLengthToleranceRatio;
+  const double tolerance = specifications->GetScaleFactor() * kLengthToleranceRatio;
   VyrQelTopVertex* from = nullptr;
   VyrQelTopVertex* to = nullptr;
   edge->GetCurrentVertices(from, to);
@@ -798,7 +800,9 @@ bool VyrQelTopFilletRibRuleManager::SearchMainSides(VyrQelTopDomain* domain, Vyr
   {
   case VyrQelFilletShapeAnnulus:
     main = lateral0 = longest;
-    opposite = lateral1 = shortest;
+    // Two contours of one length are both first on ties: the opposite side is still the other one,
+    // or the configuration would join a side to itself.
+    opposite = lateral1 = shortest == longest ? 1 - longest : shortest;
     break;
   case VyrQelFilletShapeLens:
     main = longest;
@@ -969,7 +973,8 @@ HRESULT VyrQelTopFilletRibRuleManager::EvaluateRadius(VyrQelTessCurve* path, int
                                                       std::vector<EvaluationPoint>& points)
 {
   aligned = flat = 0;
-  if (!_TopDomain || !path || evaluations < 1 || !_TessSupport)
+  const VyrMathTransformation* transformation = _TessSupport ? _TessSupport->GetTransformation() : nullptr;
+  if (!_TopDomain || !path || evaluations < 1 || !_TessSupport || !transformation)
     return E_FAIL;
   const double floor = 1.0 / (_MeshSize * kCurvatureFloorRatio);
   const double length = path->GetLength(-1);
@@ -994,6 +999,9 @@ HRESULT VyrQelTopFilletRibRuleManager::EvaluateRadius(VyrQelTessCurve* path, int
       unsigned char surfaceType = 0;
       if (FAILED(point.EvalMainCurvatureAndDirection(k1, k2, d1, d2, surfaceType)))
         continue;
+      // The directions come in the surface's own frame; the path lies in the placed support's.
+      d1 = *transformation * d1;
+      d2 = *transformation * d2;
       // The curvatures are signed against the face's normal: the fillet's curvature is the larger
       // in magnitude, whichever its sign, and each direction follows its curvature.
       if (std::fabs(k2) > std::fabs(k1))

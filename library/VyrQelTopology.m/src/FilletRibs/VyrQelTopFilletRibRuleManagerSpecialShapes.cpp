@@ -423,7 +423,9 @@ HRESULT VyrQelTopFilletRibRuleManager::CreateGeometricalFeatureForUnrecognizedTr
   VyrQelTopWireOnContour* firstSide = nullptr;
   VyrQelTopWireOnContour* secondSide = nullptr;
   VyrQelTopWireOnContour* lateralSide = nullptr;
-  const double* cutStart = split.front()->start->GetCoordinates();
+  // The sides are ordered from the start of the first medial cut, also when only the second one was
+  // given a path.
+  const double* cutStart = (cuts[0].Exists() ? cuts[0] : *split.front()).start->GetCoordinates();
   const auto startOf = [](VyrQelTopWireOnContour* side, double xyz[3]) {
     VyrQelTopPositionOnContour* start = nullptr;
     VyrQelTopPositionOnContour* end = nullptr;

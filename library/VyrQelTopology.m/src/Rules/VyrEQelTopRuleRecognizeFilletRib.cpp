@@ -394,8 +394,10 @@ private:
     if (_RibMeshing)
     {
       unsigned char detected = 0;
+      // The detection looks the domain up in its second table, which must be the table of domains: a
+      // domain is never found among the faces.
       _Ribs.UnrecognizedTriTangentDetection(configuration.sides, configuration.main, configuration.lateral,
-                                            _TriTangentDomains, _TriTangentFaces, detected);
+                                            _TriTangentFaces, _TriTangentDomains, detected);
       if (detected)
       {
         // The creator finds the shape and the sides anew; the ones found so far give way.

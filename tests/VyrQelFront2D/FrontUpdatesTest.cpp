@@ -561,3 +561,23 @@ TEST(F2DFrontSelection, ANodeTriedTooOftenIsPassedOver)
   VyrQelF2DFrontNode* taken = front.FirstNode;
   EXPECT_EQ(edge, taken->Incoming->Identifier < taken->Outgoing->Identifier ? taken->Incoming : taken->Outgoing);
 }
+
+// A failed update may leave a loop that counts more edges than its ring holds, or that starts in
+// another loop's ring: the front is still taken down with each edge deleted once.
+TEST(F2DFrontUpdates, AFrontWithMiscountedLoopsIsDeletedWholeOnce)
+{
+  Boundary boundary;
+  boundary.AddLoop({{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}}, 2);
+  boundary.AddLoop({{1.0, 1.0}, {1.0, 3.0}, {3.0, 3.0}, {3.0, 1.0}}, 1);
+  auto front = std::make_unique<VyrQelF2DFront>();
+  VyrQelF2DGrid grid;
+  ASSERT_EQ(boundary.Build(*front, grid), 0);
+  ASSERT_EQ(front->CompCount, 2);
+  VyrQelF2DFrontComp* outer = front->FirstComp;
+  VyrQelF2DFrontComp* inner = outer->Next;
+  ASSERT_NE(inner, nullptr);
+  outer->EdgeCount += 5;
+  inner->FirstEdge = outer->FirstEdge->Next;
+  front.reset();
+  SUCCEED();
+}

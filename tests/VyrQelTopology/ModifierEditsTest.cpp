@@ -571,3 +571,52 @@ TEST(ModifierEdits, AnEdgeThroughCoordinatesAcrossARectangleJoinsOppositeCorners
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Edge), edges + 1);
   EXPECT_EQ(rectangle.Active(VyrQelTopologicalDimension::Domain), 2);
 }
+
+// An inactive edge inside a domain forms a contour of its own, out along the edge and back. Cut in
+// the middle, each half keeps a contour of its own, whichever way round the contour starts.
+TEST(ModifierEdits, AnInactiveEdgeCutInTheMiddleLeavesEachHalfInAContourOfItsOwn)
+{
+  for (int shift : {0, 1})
+  {
+    SCOPED_TRACE(shift);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.base.topology.SetAlgorithms(&plate.algorithms);
+    VyrQelTopManager& manager = plate.Manager();
+    VyrQelTopEdge* inner = nullptr;
+    for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 2)
+        inner = edge;
+    ASSERT_NE(inner, nullptr);
+    VyrQelTopDomain* merged = nullptr;
+    ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+    ASSERT_FALSE(inner->IsActive());
+    VyrQelTopDomainContour* own = inner->IsMonoContour();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetNumberOfComponents(), 2);
+    own->ShiftComponents(shift);
+    const int domains = plate.Active(VyrQelTopologicalDimension::Domain);
+    const int edges = plate.Active(VyrQelTopologicalDimension::Edge);
+    const double length = inner->GetLengthOnTess();
+
+    VyrQelTopVertex* vertex = nullptr;
+    VyrQelTopEdge* first = nullptr;
+    VyrQelTopEdge* second = nullptr;
+    int kind = 0;
+    ASSERT_EQ(plate.modifier->CutEdgeNew(inner, 0.5 * length, vertex, first, second, kind), S_OK);
+    ExpectTopologySound(manager);
+    ASSERT_TRUE(vertex && first && second);
+    EXPECT_FALSE(first->IsActive());
+    EXPECT_FALSE(second->IsActive());
+    VyrQelTopDomainContour* firstOwn = first->IsMonoContour();
+    VyrQelTopDomainContour* secondOwn = second->IsMonoContour();
+    ASSERT_NE(firstOwn, nullptr);
+    ASSERT_NE(secondOwn, nullptr);
+    EXPECT_NE(firstOwn, secondOwn);
+    EXPECT_EQ(firstOwn->GetNumberOfComponents(), 2);
+    EXPECT_EQ(secondOwn->GetNumberOfComponents(), 2);
+    EXPECT_NEAR(first->GetLengthOnTess() + second->GetLengthOnTess(), length, 1e-6 * length);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), domains);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), edges);
+  }
+}

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -79,16 +80,21 @@ VyrQelF2DFront::VyrQelF2DFront() = default;
 
 VyrQelF2DFront::~VyrQelF2DFront()
 {
+  // A front left by a failed update may count more edges in a component than its ring holds, or
+  // start a component in another one's ring: each edge is gathered once, then deleted.
+  std::vector<VyrQelF2DFrontEdge*> edges;
+  std::unordered_set<const VyrQelF2DFrontEdge*> gathered;
+  for (VyrQelF2DFrontComp* component = FirstComp; component; component = component->Next)
+  {
+    VyrQelF2DFrontEdge* edge = component->FirstEdge;
+    for (int i = 0; i < component->EdgeCount && edge && gathered.insert(edge).second; ++i, edge = edge->Next)
+      edges.push_back(edge);
+  }
+  for (VyrQelF2DFrontEdge* edge : edges)
+    delete edge;
   for (VyrQelF2DFrontComp* component = FirstComp; component;)
   {
     VyrQelF2DFrontComp* next = component->Next;
-    VyrQelF2DFrontEdge* edge = component->FirstEdge;
-    for (int i = 0; i < component->EdgeCount && edge; ++i)
-    {
-      VyrQelF2DFrontEdge* following = edge->Next;
-      delete edge;
-      edge = following;
-    }
     delete component;
     component = next;
   }

@@ -25,6 +25,8 @@
 #include "VyrTrace.h"
 
 #include <cfloat>
+#include <utility>
+#include <vector>
 
 VYR_DEFINE_EXTENSION(VyrQelTopOperCutEdge, VyrQelTopOperator, "VyrQelTopOperator060");
 VYR_REGISTER_BOA(VyrIQelTopOperator, VyrQelTopOperCutEdge);
@@ -496,7 +498,15 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
   if (!algorithms || !oldEdge || !first || !second || !cutVertex || !oldEdge->GetTopManager())
     return E_FAIL;
 
-  VyrQelListOfTopologicalObject contours;
+  // Every use is matched with its two pieces before any contour changes, so that a use without
+  // pieces refuses the cut with the contours as they were.
+  struct Pieces
+  {
+    VyrQelTopEdgeUse* use;
+    VyrQelTopEdgeUse* firstUse;
+    VyrQelTopEdgeUse* secondUse;
+  };
+  std::vector<Pieces> pieces;
   for (VyrQelTopEdgeUse* use = oldEdge->GetFirstUse(); use; use = use->GetNextRadial())
   {
     VyrQelTopEdgeUse* firstUse = ChildUseOf(first, use);
@@ -512,6 +522,19 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
         continue;
       return E_FAIL;
     }
+    pieces.push_back({use, firstUse, secondUse});
+  }
+
+  VyrQelListOfTopologicalObject contours;
+  // In contour order the second piece of a use leaves the cut vertex: the mono contour is cut there.
+  VyrQelTopEdgeUse* monoLeaving = nullptr;
+  for (const Pieces& piece : pieces)
+  {
+    VyrQelTopEdgeUse* use = piece.use;
+    VyrQelTopEdgeUse* firstUse = piece.firstUse;
+    VyrQelTopEdgeUse* secondUse = piece.secondUse;
+    if (monoContour && use->GetContour() == monoContour)
+      monoLeaving = secondUse;
 
     if (VyrQelTopDomainContour* contour = use->GetContour())
     {
@@ -557,15 +580,8 @@ HRESULT VyrQelTopOperCutEdge::UpdateContourOnCutOrVertexActivation(
 
   if (monoContour && monoEdge == oldEdge)
   {
-    VyrQelTopEdgeUse* secondUse = nullptr;
-    for (int i = 0; i < monoContour->GetNumberOfComponents(); ++i)
-    {
-      VyrQelTopEdgeUse* component = monoContour->GetComponentAt(i);
-      if (component && component->GetEdge() == second)
-        secondUse = component;
-    }
     VyrQelTopDomainContour* newContour = nullptr;
-    VyrQelTopOperActivateEdge::Cut(algorithms, monoContour, cutVertex, 0, secondUse, newContour, 0);
+    VyrQelTopOperActivateEdge::Cut(algorithms, monoContour, cutVertex, 0, monoLeaving, newContour, 0);
     const short check1 = monoContour->Check();
     if (check1 != 0)
       Print().TraPrint(" ap Cut ContourMonoEdge Check1 %u renvoie %i \n", monoContour->GetTag(),

@@ -212,6 +212,23 @@ TEST(PropagationSideChoice, EachRuleOfTheCascadeDecidesWhenTheRulesBeforeItDoNot
          a.verified[0] = 1;
        },
        1},
+      {"pointed area, only side 1 above the reference angle, side 2 short and facing itself: given up",
+       [](F& f, A& a) {
+         f.pointed = true;
+         f.edgeLength[1] = 3.0;
+         f.sideLength[1] = 2.9;
+         a.criteria[4] = Sides(true, true, 60 * kDegree, 30 * kDegree);
+         a.verified[1] = 1;
+       },
+       1},
+      {"pointed area, only side 2 above the reference angle, side 1 long: side 1 goes",
+       [](F& f, A& a) {
+         f.pointed = true;
+         f.sideLength[0] = 39.0;
+         a.criteria[4] = Sides(true, true, 30 * kDegree, 60 * kDegree);
+         a.verified[0] = 1;
+       },
+       2},
       // 5 to 8.
       {"corners of side 1 only", [](F&, A& a) { a.criteria[6] = Corners(true, false, false, false); }, 2},
       {"both corners of side 2 only: its whole edge",

@@ -138,18 +138,24 @@ private:
       return _In.HasFaceAngleBelow60(1) ? 1 : 2;
     if (f.side[0] && !f.side[1])
       return _In.HasFaceAngleBelow60(2) ? 1 : 3;
+    // Both sides' faces meet above the tangency angle: the side whose faces turn the less goes; when
+    // both turn a lot, the configuration of the faces decides. A pointed area's choice is checked
+    // whichever way it was made.
     const double a1 = f.value[0], a2 = f.value[1], limit = _F.referenceAngle;
-    if (a1 > limit && a2 <= limit)
-      return 3;
-    if (a2 > limit && a1 <= limit)
-      return 2;
     if (a1 <= limit && a2 <= limit)
       return kNone;
     int choice = 0;
-    if (_F.closed && a1 > Radians(80.0) && a2 > Radians(80.0))
-      choice = _In.AngleConfiguration();
-    if ((choice == 0 || choice == 1) && _F.open && !_F.pointed)
-      choice = TangentOrFlat(choice);
+    if (a1 > limit && a2 <= limit)
+      choice = 3;
+    else if (a2 > limit && a1 <= limit)
+      choice = 2;
+    else
+    {
+      if (_F.closed && a1 > Radians(80.0) && a2 > Radians(80.0))
+        choice = _In.AngleConfiguration();
+      if ((choice == 0 || choice == 1) && _F.open && !_F.pointed)
+        choice = TangentOrFlat(choice);
+    }
     choice = PointedCheck(choice);
     return choice != 0 ? choice : kNone;
   }

@@ -14,9 +14,11 @@ namespace
 // An edge of the box cut in two halves, with a use of each piece derived from a use of the edge.
 struct CutInHalves
 {
-  explicit CutInHalves(LoadedBox& box)
+  explicit CutInHalves(LoadedBox& box) : CutInHalves(box, box.uses.front()) {}
+
+  CutInHalves(LoadedBox& box, VyrQelTopEdgeUse* use)
   {
-    parentUse = box.uses.front();
+    parentUse = use;
     edge = parentUse->GetEdge();
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
@@ -115,4 +117,34 @@ TEST(EdgeUseHistory, AnOldUseLeadsToThePiecesThatReplaceIt)
   ASSERT_EQ(current.Size(), 2);
   EXPECT_TRUE(current.Contains(cut.firstUse));
   EXPECT_TRUE(current.Contains(cut.secondUse));
+}
+
+TEST(EdgeUseHistory, APieceMergedIntoAPieceOfAnotherCutLeadsToThatPieceAlone)
+{
+  // The second half of one edge has gone into the first half of another (as a merge leaves it),
+  // and that other edge's second half, gone the same way, leads back to its first half.
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  CutInHalves cut(box);
+  ASSERT_NE(cut.secondUse, nullptr);
+  VyrQelTopEdgeUse* other = nullptr;
+  for (VyrQelTopEdgeUse* use : box.uses)
+    if (use->GetEdge() != cut.edge && !other)
+      other = use;
+  ASSERT_NE(other, nullptr);
+  CutInHalves otherCut(box, other);
+  ASSERT_NE(otherCut.secondUse, nullptr);
+  cut.secondUse->SetChild(otherCut.firstUse);
+  otherCut.secondUse->SetChild(otherCut.firstUse);
+
+  VyrQelArrayOfPtr current;
+  VyrQelArrayOfPtr work;
+  ASSERT_EQ(cut.parentUse->GetCurrentEdgeUses(current, work), S_OK);
+  EXPECT_EQ(current.Size(), 2);
+  EXPECT_TRUE(current.Contains(cut.firstUse));
+  EXPECT_TRUE(current.Contains(otherCut.firstUse));
+  EXPECT_FALSE(current.Contains(otherCut.secondUse));
+
+  cut.secondUse->SetChild(nullptr);
+  otherCut.secondUse->SetChild(nullptr);
 }

@@ -10,6 +10,8 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 
+#include <unordered_set>
+
 VyrQelTopEdgeUse::VyrQelTopEdgeUse(VyrQelTopEdgeUse* parent, VyrQelTopEdge* edge, short orientation)
   : _Edge(edge)
 {
@@ -221,6 +223,9 @@ HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUse(double abscissa, VyrQelTopEdgeUse*& 
 
 HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUses(VyrQelArrayOfPtr& current, VyrQelArrayOfPtr& work) const
 {
+  // A use is replaced once at most, and met again it is dropped, as its replacements are already
+  // taken: a history that leads back to a use it replaced is not walked again, so the passes end.
+  std::unordered_set<const VyrQelTopEdgeUse*> replacedUses;
   current.Append(const_cast<VyrQelTopEdgeUse*>(this));
   for (bool replaced = true; replaced;)
   {
@@ -235,9 +240,14 @@ HRESULT VyrQelTopEdgeUse::GetCurrentEdgeUses(VyrQelArrayOfPtr& current, VyrQelAr
         continue;
       if (use->_FirstChild && !use->IsInWire())
       {
+        if (!replacedUses.insert(use).second)
+          continue;
         replaced = true;
         current.Append(use->_FirstChild);
-        if (VyrQelTopEdgeUse* brother = use->_FirstChild->GetBrother())
+        // The brother is the other piece of this use's cut; a child merged with other uses has a
+        // first parent of its own, whose second child is no piece of this use.
+        VyrQelTopEdgeUse* brother = use->_FirstChild->GetParentAt(0) == use ? use->_FirstChild->GetBrother() : nullptr;
+        if (brother)
           current.Append(brother);
       }
       else

@@ -238,14 +238,16 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::ClosePointe(VyrQelTopArea* area, V
                                                   &_ModifiedEdges));
   if (!closingEdge)
     return S_OK;
-  for (int i = ends.Size(); i >= 1; --i)
+  // In the list's order, the first end of the inactivated edge first.
+  for (int i = 1; i <= ends.Size();)
   {
     auto* vertex = static_cast<VyrQelTopVertex*>(ends[i]);
-    if (!vertex || vertex->GetDegree(0) != 2)
-      continue;
     VyrQelTopEdgeWire* mergedEdge = nullptr;
-    if (SUCCEEDED(InactivateVertexAlone(vertex, mergedEdge)) && mergedEdge)
+    if (vertex && vertex->GetDegree(0) == 2 && SUCCEEDED(InactivateVertexAlone(vertex, mergedEdge)) &&
+        mergedEdge)
       ends.RemovePosition(i);
+    else
+      ++i;
   }
   return S_OK;
 }

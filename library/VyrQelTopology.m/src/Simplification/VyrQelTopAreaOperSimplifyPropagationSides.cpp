@@ -493,12 +493,13 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
         const VyrMathPoint point = PointOf(fd);
         double foot[3] = {0.0, 0.0, 0.0};
         double s = 0.0, squared = 0.0;
+        // A foot at no distance is no measure; without a foot the closest point measures.
         bool measured = false;
-        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0 &&
-            squared != 0.0)
+        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0)
         {
-          delta = std::sqrt(squared);
-          measured = true;
+          measured = squared != 0.0;
+          if (measured)
+            delta = std::sqrt(squared);
         }
         else
           measured = DistanceToCurve(keptCurve, point, delta);

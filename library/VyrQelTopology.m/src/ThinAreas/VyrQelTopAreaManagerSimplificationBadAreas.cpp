@@ -623,19 +623,19 @@ unsigned char VyrQelTopAreaManagerSimplification::IsAreaBadQuality(VyrQelTopArea
 
   if (!closed && ((l1 < width && l2 < meshSize) || (l2 < width && l1 < meshSize)))
   {
+    // Without the two side directions nothing is known of the shape: not bad.
     VyrMathVector u;
     VyrMathVector v;
-    if (s1 && e1 && s2 && e2 && Unit(s1, e1, u) && Unit(s2, e2, v))
+    if (!s1 || !e1 || !s2 || !e2 || !Unit(s1, e1, u) || !Unit(s2, e2, v))
+      return 0;
+    const double dot = u * v;
+    if (std::fabs(dot) < 0.3 || dot < -0.8)
     {
-      const double dot = u * v;
-      if (std::fabs(dot) < 0.3 || dot < -0.8)
-      {
-        if (PrintOn())
-          VyrQelTraceServices::_Print->TraPrint("IsAreaBadQuality:Detection de la zone mince %d (edge1 = %u, edge2 = "
-                                                "%u) open tr\xe8s ouverte \n",
-                                                area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2));
-        return 1;
-      }
+      if (PrintOn())
+        VyrQelTraceServices::_Print->TraPrint("IsAreaBadQuality:Detection de la zone mince %d (edge1 = %u, edge2 = "
+                                              "%u) open tr\xe8s ouverte \n",
+                                              area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2));
+      return 1;
     }
   }
   if ((place.freeEnd == 1 || place.freeEnd == 3) && closedAt(1, 0) == 0 && (!e1 || !e2))

@@ -612,11 +612,12 @@ unsigned char VyrQelTopAreaManagerSimplification::IsAreaBadQuality(VyrQelTopArea
                                               area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2), pcos);
       return 1;
     }
+    // One answer at the free end, without the potential check, decides both ways.
     VyrQelTopPositionOnArea* atFree = place.freeEnd == 1 ? b : e;
-    const int openAnswer = closedAt(place.freeEnd, 0);
-    if (openAnswer == 0 && !atFree->GetVertex())
+    const int answer = closedAt(place.freeEnd, 0);
+    if (answer == 0 && !atFree->GetVertex())
       return 1;
-    if (closedAt(place.freeEnd, 1) != 1)
+    if (answer != 1)
       return 0;
     return NormalsArePerpendicular(area, place) ? 1 : 0;
   }

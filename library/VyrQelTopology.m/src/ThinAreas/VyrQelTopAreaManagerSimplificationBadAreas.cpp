@@ -332,7 +332,9 @@ public:
         Trace(pass);
         break;
       }
-      if (_height <= _width || _cosine >= wideCosine || BothAtEnds() || pass >= 2)
+      // The walk gives up once two passes lie behind this one, so that at most three run.
+      const int behind = pass - 1;
+      if (_height <= _width || _cosine >= wideCosine || BothAtEnds() || behind >= 2)
         return false;
       if (pass == kMaxPointedPasses)
         Trace(pass);

@@ -112,7 +112,8 @@ public:
 
   using WireSet = std::unordered_set<const VyrQelTopVertex*>;
 
-  // The analysis of one reference wire, open to the tests.
+private:
+  // The analysis of one reference wire.
   HRESULT ComputeTransverseEdges(const std::vector<VyrQelTopWire*>& wires);
   bool IsTransverse(const VyrQelTopEdge* edge) const { return _Transverse.count(edge) != 0; }
   HRESULT ComputeNearbyEdges(VyrQelTopWire* wire, std::vector<VyrQelTopEdge*>& edges);
@@ -123,7 +124,6 @@ public:
   HRESULT ComputeWireIntervals(VyrQelTessCurve* reference, VyrQelTopWire* wire, ProximityMap& map,
                                std::vector<double>& starts, std::vector<double>& ends, int& side);
 
-private:
   // Planning for one reference wire.
   HRESULT ComputeModifications(VyrQelTopWire* wire, const std::vector<VyrQelTopEdge*>& nearby,
                                const WireSet& vertices);

@@ -282,6 +282,8 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
       {
         Trace("VyrQelTopFeatureInteractions::ExecuteTopologyModification: Vertex[%i] not created, meshPart=%s\n",
               static_cast<int>(index), part.c_str());
+        // The stretches on either side need this vertex: neither is built.
+        previous = nullptr;
         continue;
       }
 

@@ -342,8 +342,6 @@ HRESULT VyrQelTopFeatureInteractions::ComputeWiresToModify(VyrQelTopWire* wire, 
       break;
     DeleteWires(wires);
     wires = Group(candidates);
-    if (!wires.empty())
-      dropBeyondEnds();
   }
 
   if (!wires.empty())

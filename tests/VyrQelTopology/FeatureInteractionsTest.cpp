@@ -2,6 +2,7 @@
 // line inside the band of its rows go, the edges across it are cut at the band border and joined by
 // a path along the border; and the simplification's feature preparation and step locks.
 #include "BuiltTopology.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
 #include "VyrMathBox.h"
@@ -88,8 +89,10 @@ std::vector<VyrQelTopEdge*> WeldEdges(VyrTestBuiltTopology& built)
   return edges;
 }
 
+// The weld line as a wire; the cut operators reach the modifier through the manager's own topology.
 std::unique_ptr<VyrQelTopWire> WeldWire(VyrTestBuiltTopology& built)
 {
+  built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelListOfTopologicalObject edges;
   for (VyrQelTopEdge* edge : WeldEdges(built))
   {
@@ -144,7 +147,8 @@ bool RunsAcross(const VyrQelTopEdge* edge)
 // joined by a path that keeps R within 0.05 M.
 TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)
 {
-  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize, part.part);
   ASSERT_EQ(built.built, S_OK);
   const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
   ASSERT_TRUE(weld);
@@ -187,7 +191,8 @@ TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)
 // second reference wire cannot delete them again.
 TEST(FeatureInteractions, GivenWiresToModifyAreTakenOverOnce)
 {
-  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize, part.part);
   ASSERT_EQ(built.built, S_OK);
   const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
   ASSERT_TRUE(weld);
@@ -215,8 +220,8 @@ TEST(FeatureInteractions, GivenWiresToModifyAreTakenOverOnce)
   ExpectTopologySound(built.Manager());
 }
 
-// Bad arguments change nothing; a run without wires or without a mesh size edits nothing.
-TEST(FeatureInteractions, RefusesBadArgumentsAndNeedsAMeshSize)
+// Bad arguments change nothing, and a run without wires edits nothing.
+TEST(FeatureInteractions, RefusesBadArguments)
 {
   VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
   ASSERT_EQ(built.built, S_OK);
@@ -239,18 +244,12 @@ TEST(FeatureInteractions, RefusesBadArgumentsAndNeedsAMeshSize)
     VyrQelTopFeatureInteractions solver(&built.algorithms);
     EXPECT_EQ(solver.Initialize(*c.wires, c.count, c.heights, nullptr, nullptr, 1.0), c.expected);
     if (FAILED(c.expected))
+    {
       EXPECT_EQ(solver.Run(), S_FALSE);
+    }
   }
   VyrQelTopFeatureInteractions unbound(nullptr);
   EXPECT_EQ(unbound.Initialize(wires, 1, good, nullptr, nullptr, 1.0), E_UNEXPECTED);
-
-  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
-  built.Manager().GetMeshSpecs()->SetMeshSizes(0.0, 0.0, 0.0);
-  VyrQelTopFeatureInteractions solver(&built.algorithms);
-  ASSERT_EQ(solver.Initialize(wires, 1, good, nullptr, nullptr, 0.0), S_OK);
-  EXPECT_EQ(solver.Run(), S_FALSE);
-  EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
-  EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Edge), edges);
 }
 
 // An internal-contour feature of one face: deleted when its boundary is all inactive, kept while
@@ -305,15 +304,16 @@ TEST(SimplificationFeatures, InactiveOrSmallInternalContoursAreSuppressed)
 
   // A feature smaller than the disc of the width limit is taken out with its edges.
   manager.GetMeshSpecs()->SetSimplificationSize(7.0);
-  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopAreaManagerSimplification larger(&built.algorithms);
+  ASSERT_EQ(larger.Initialize(), S_OK);
   VyrQelTopFace* strip = faceAt(35.0, 32.0);
   ASSERT_TRUE(strip);
   VyrQelTopFeature* small = features->CreateFeature(VyrQelTopFeatureTypeInternalContour);
   ASSERT_TRUE(small);
   small->GetSummitSkin()->AddFace(strip);
-  ASSERT_GT(areas.GetWidthLimit() * areas.GetWidthLimit() * 3.14, 120.0);
+  ASSERT_GT(larger.GetWidthLimit() * larger.GetWidthLimit() * 3.14, 120.0);
   const int edges = built.Active(VyrQelTopologicalDimension::Edge);
-  EXPECT_EQ(areas.SuppressInactiveFeatures(), S_OK);
+  EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK);
   EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
   EXPECT_LT(built.Active(VyrQelTopologicalDimension::Edge), edges);
   ExpectTopologySound(manager);

@@ -6,7 +6,6 @@
 #include "VyrMathBox.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
-#include "VyrQelStSeedData.h"
 #include "VyrQelTessCurveInt.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTessSupport.h"

@@ -9,7 +9,6 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMath.h"
-#include "VyrQelStSeedData.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"

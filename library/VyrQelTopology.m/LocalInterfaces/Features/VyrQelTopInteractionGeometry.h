@@ -1,16 +1,22 @@
 // Small measures on tessellated curves and topology that the feature interaction solver repeats:
-// points and tangents at abscissas, closest points, edge ends, support normals.
+// points and tangents at abscissas, closest points, edge ends, support normals, wire curves, the
+// records of an intersection object, ancestor places and the mesh part's name for the traces.
 #pragma once
 
 #include "VyrMathVector.h"
+#include "VyrQelTessCurveInt.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class VyrQelTessSupport;
+class VyrQelTopManager;
+class VyrQelTopWire;
 
 class VyrQelTopInteractionGeometry
 {
@@ -98,6 +104,32 @@ public:
       return {};
     return n.Normalized();
   }
+  // One record of an intersection object: three abscissas on each curve, the distance and kinds.
+  struct Record
+  {
+    double a[3] = {0, 0, 0};
+    double b[3] = {0, 0, 0};
+    double distance = 0.0;
+    int k1 = 0;
+    int k2 = 0;
+  };
+  static std::vector<Record> Records(const VyrQelTessCurveInt* intersections);
+  // A fresh intersection object of the type over the two curves, holding the records, in target.
+  static HRESULT Replace(std::unique_ptr<VyrQelTessCurveInt>& target, VyrQelTessCurve* reference,
+                         VyrQelTessCurve* edgeCurve, VyrQelTessSupport* support, TessCurveIntersectionType type,
+                         const std::vector<Record>& records);
+  // The total length on the second curve that the records cover.
+  static double CoveredLength(const VyrQelTessCurveInt* intersections);
+  // The ancestor form of a place on an edge, which stays valid while the edge is cut.
+  static void ToAncestor(VyrQelTopEdge*& edge, double& abscissa);
+  // Whether the wire's two end vertices are one.
+  static bool IsLoopWire(const VyrQelTopWire* wire);
+  // The wire's curve, marked closed for a loop; null when it cannot be built.
+  static CurveHandle WireCurve(const VyrQelTopWire* wire);
+  static std::string MeshPartName(VyrQelTopManager* manager);
+  // The length of the support's scale category.
+  static double Scale(VyrQelTessSupport* support);
+
   // +1 when p lies on the left of the curve's direction t at q (seen along the normal n), else -1.
   static int Side(const VyrMathVector& n, const VyrMathVector& t, const VyrMathVector& q, const VyrMathVector& p)
   {

@@ -59,13 +59,6 @@ bool IsFreeDouble(const VyrQelTopEdge* edge)
   return edge && edge->IsDouble() && !(edge->GetStatus() & kExternalSpecEdge) && !edge->IsConstraint();
 }
 
-std::string MeshPartName(VyrQelTopManager* manager)
-{
-  if (!manager || !manager->GetMeshPart())
-    return {};
-  return VyrQelTraceServices::BuildNLSName(reinterpret_cast<VyrBaseUnknown*>(manager->GetMeshPart())).ConvertToChar();
-}
-
 // The location objects of a weld's vertices, freed with the map.
 struct Locations
 {
@@ -414,7 +407,7 @@ HRESULT VyrQelTopFeatureInteractions::ComputeProximities(VyrQelTessCurve* refere
   VyrQelTessSupport* support = manager ? manager->GetTessSupport() : nullptr;
   if (!manager || !support || !manager->GetMeshPart())
     return E_UNEXPECTED;
-  const std::string part = MeshPartName(manager);
+  const std::string part = Geometry::MeshPartName(manager);
   const double epsilon = kEndRatio * VyrTolerance::ConvertScaleCategoryToScale(support->GetScale());
   const double D = Reach();
   const double R = BandRadius();

@@ -65,21 +65,6 @@ void Trace(const char* format, Args... args)
     print->TraPrint(format, args...);
 }
 
-std::string MeshPartName(VyrQelTopManager* manager)
-{
-  if (!manager || !manager->GetMeshPart())
-    return {};
-  return VyrQelTraceServices::BuildNLSName(reinterpret_cast<VyrBaseUnknown*>(manager->GetMeshPart())).ConvertToChar();
-}
-
-bool IsLoopWire(const VyrQelTopWire* wire)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  wire->GetCurrentVertices(start, end);
-  return start && start == end;
-}
-
 // Cuts the current piece of an ancestor edge at the abscissa; the vertex there, or null.
 VyrQelTopVertex* CutAt(VyrQelTopModifier* modifier, VyrQelTopEdge* ancestor, double abscissa, double tolerance,
                        int& edits)
@@ -154,7 +139,7 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
   if (!manager || !manager->GetMeshPart() || !support || !modifier || !manager->GetMeshSpecs())
     return E_UNEXPECTED;
-  const std::string part = MeshPartName(manager);
+  const std::string part = Geometry::MeshPartName(manager);
   const double M = MeshSize();
   const double tau = kCutRatio * M;
   const bool shared = manager->GetTopologyVersion() >= kTopologyVersionWithSharedVertices;
@@ -239,7 +224,7 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
 
   // The new paths, group by group.
   const Geometry::CurveHandle reference(wire->BuildCurve(1));
-  const bool loop = IsLoopWire(wire);
+  const bool loop = Geometry::IsLoopWire(wire);
   if (reference && loop)
     reference->SetClose();
   const double R = BandRadius();
@@ -632,7 +617,7 @@ HRESULT VyrQelTopFeatureInteractions::InactivateVertices()
     const Geometry::CurveHandle curve(wire->BuildCurve(1));
     if (!curve)
       return true;
-    const bool closed = IsLoopWire(wire);
+    const bool closed = Geometry::IsLoopWire(wire);
     const double L = Geometry::Length(curve.get());
     if (closed && L < kShortWireRatio * M)
       return true;

@@ -2,6 +2,7 @@
 // line inside the band of its rows go, the edges across it are cut at the band border and joined by
 // a path along the border; and the simplification's feature preparation and step locks.
 #include "BuiltTopology.h"
+#include "MadePart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
@@ -10,10 +11,14 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyFilletProp.h"
+#include "VyrQelTopAreaSimplificationStep.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureInteractions.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFilletPropagation.h"
+#include "VyrQelTopFilletPropagationManager.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
@@ -334,4 +339,56 @@ TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
   VyrTestBuiltTopology solid(VyrBodyBuilder::Box(20, 20, 20), kMeshSize);
   ASSERT_EQ(solid.built, S_OK);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&solid.algorithms, &skip), S_FALSE);
+}
+
+// The locks a step's fifth parameter asks for: 8 locks the main sides of every fillet propagation of
+// the hat rail before the step's candidates are collected, 48 resets them and leaves no edge locked.
+TEST(SimplificationFeatures, StepsLockAndReleaseTheSidesOfFilletPropagations)
+{
+  constexpr int kLocked = 0x80;
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetSimplificationSize(12.0);
+  VyrQelTopAreaManagerSimplification areas(part.Algorithms());
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  std::vector<VyrQelTopEdge*> sides;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+  {
+    VyrQelTopWire* first = nullptr;
+    VyrQelTopWire* second = nullptr;
+    ASSERT_EQ(propagation->GetMainSides(first, second), S_OK);
+    for (VyrQelTopWire* wire : {first, second})
+    {
+      VyrQelListOfTopologicalObject edges;
+      wire->GetCurrentEdges(0x1, &edges);
+      for (VyrQelTopologicalObject* edge : edges)
+        sides.push_back(static_cast<VyrQelTopEdge*>(edge));
+      delete wire;
+    }
+  }
+  ASSERT_FALSE(sides.empty());
+
+  // The operator's chains are switched off (bit 0x1 of the third parameter): the steps edit nothing.
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  auto step = [&](unsigned locks) {
+    auto made = std::make_unique<VyrQelTopAreaSimplificationStep>("locks", &areas, nullptr);
+    made->AddOperator(&oper);
+    made->SetSortOption(2);
+    made->SetParameters(16, 2, 1, 4, locks);
+    return made;
+  };
+  const int edges = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(areas.ExecuteStep(step(8).get()), S_OK);
+  for (const VyrQelTopEdge* edge : sides)
+    EXPECT_TRUE(edge->GetStatus() & kLocked) << "edge " << edge->GetTag();
+  EXPECT_EQ(areas.ExecuteStep(step(48).get()), S_OK);
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    EXPECT_FALSE(edge->GetStatus() & kLocked) << "edge " << edge->GetTag();
+  EXPECT_EQ(part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(*part.Manager());
 }

@@ -147,7 +147,7 @@ bool RunsAcross(const VyrQelTopEdge* edge)
 }
 }  // namespace
 
-// Show the band: after the run no active edge but the weld and the ones across it comes closer than
+// The band of the weld's row: after the run no active edge but the weld and the ones across it comes closer than
 // R - 0.01 M to the weld line; the edges along it are gone, those across are cut at the border and
 // joined by a path that keeps R within 0.05 M.
 TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)

@@ -2,17 +2,6 @@
 // each logs that it is missing and changes nothing.
 #include "VyrQelTopAreaManagerSimplification.h"
 
-HRESULT VyrQelTopAreaManagerSimplification::PrepareFeatures(VyrQelListOfTopologicalObject*)
-{
-  return VYR_NOT_YET("features before the simplification");
-}
-
-HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManagerAlgorithms*,
-                                                                 VyrQelListOfTopologicalObject*)
-{
-  return VYR_NOT_YET("small stiffeners inside fillet loops");
-}
-
 HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(VyrQelTopManagerAlgorithms*)
 {
   return VYR_NOT_YET("constraints of small darts");

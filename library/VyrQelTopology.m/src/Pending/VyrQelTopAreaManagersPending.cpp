@@ -12,14 +12,3 @@ HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManage
 {
   return VYR_NOT_YET("small stiffeners inside fillet loops");
 }
-
-HRESULT VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(VyrQelTopManagerAlgorithms*)
-{
-  return VYR_NOT_YET("constraints of small darts");
-}
-
-HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
-{
-  return VYR_NOT_YET("interactions of holes and fillets");
-}
-

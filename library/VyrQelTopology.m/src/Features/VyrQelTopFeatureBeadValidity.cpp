@@ -228,6 +228,14 @@ private:
       }
       _Inward.push_back(inward);
     }
+    // The directions above point inwards on an outline that turns clockwise about the support
+    // normals; the outline of our skins turns the other way, so they are turned round there.
+    double winding = 0.0;
+    for (int i = 0; i < m; ++i)
+      winding += ((_Points[i] - _Points[0]) ^ (_Points[(i + 1) % m] - _Points[0])) * _Normals[i];
+    if (winding > 0.0)
+      for (VyrMathVector& inward : _Inward)
+        inward = -inward;
     return true;
   }
 

@@ -3,27 +3,11 @@
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureServices.h"
 
-HRESULT VyrQelTopFeatureAlgorithms::ComputeFlangeHoles() { return VYR_NOT_YET("flange holes"); }
-
-HRESULT VyrQelTopFeatureAlgorithms::ComputeFlanges() { return VYR_NOT_YET("flanges"); }
-
 HRESULT VyrQelTopFeatureAlgorithms::ComputeLogos() { return VYR_NOT_YET("logos"); }
 
 HRESULT VyrQelTopFeatureAlgorithms::ComputeRibsFillets()
 {
   VYR_NOT_YET("rib fillets");
-  return S_OK;
-}
-
-HRESULT VyrQelTopFeatureServices::ProcessFlangeHoles(VyrQelTopManagerAlgorithms*)
-{
-  VYR_NOT_YET("flange holes");
-  return S_OK;
-}
-
-HRESULT VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(VyrQelTopManagerAlgorithms*)
-{
-  VYR_NOT_YET("flange holes");
   return S_OK;
 }
 

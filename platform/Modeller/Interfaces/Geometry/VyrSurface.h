@@ -36,6 +36,9 @@ public:
   // "VyrSurface" for any other kind.
   const char* GetTypeName() const;
   bool IsPlane() const { return IsATypeOf(kVyrPlaneType); }
+  // Whether the surface is of a kind: "VyrElementarySurface" (a plane, cylinder, cone, sphere or
+  // torus) or "VyrSurface" (any).
+  bool IsAKindOf(const char* kind) const;
 
   // The parameter box of the face that this surface object serves.
   void GetLimits(VyrSurLimits& limits) const;

@@ -13,6 +13,8 @@
 #include <gp_Sphere.hxx>
 #include <gp_Torus.hxx>
 
+#include <string_view>
+
 namespace
 {
 void Copy(const gp_XYZ& from, double to[3])
@@ -78,6 +80,20 @@ const char* VyrSurface::GetTypeName() const
 bool VyrSurface::IsATypeOf(int typeCode) const
 {
   return typeCode == kVyrSurfaceType || typeCode == GetTypeCode();
+}
+
+bool VyrSurface::IsAKindOf(const char* kind) const
+{
+  if (!kind)
+    return false;
+  const std::string_view name(kind);
+  if (name == "VyrSurface")
+    return true;
+  if (name != "VyrElementarySurface")
+    return false;
+  const int code = GetTypeCode();
+  return code == kVyrPlaneType || code == kVyrCylinderType || code == kVyrConeType || code == kVyrSphereType ||
+         code == kVyrTorusType;
 }
 
 double VyrSurface::GetScaleU() const { return _geometry->scaleU; }

@@ -7,6 +7,7 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathPlane.h"
+#include "VyrModellerError.h"
 #include "VyrPvqSurfaceToCanonic.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -41,6 +42,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
 #include "VyrScopeExit.h"
+#include "VyrSurLimits.h"
 #include "VyrSurface.h"
 #include "VyrTrace.h"
 
@@ -197,19 +199,23 @@ void JudgeRimFace(VyrQelTopFace* face, bool& found, bool& plane)
     return;
   }
   VyrGeoFactory* factory = surface->GetFactory();
-  std::unique_ptr<VyrPvqSurfaceToCanonic> canonic(
+  const std::unique_ptr<VyrPvqSurfaceToCanonic> canonic =
       factory ? VyrPvqCreateSurfaceToCanonic(factory, VyrQelWdnServices::GetSoftwareConfiguration(), surface,
                                              factory->GetResolution(), 0)
-              : nullptr);
+              : nullptr;
   if (!canonic)
     return;
   found = true;
-  if (canonic->Run() != 0)
+  std::unique_ptr<VyrSurface> form;
+  try
   {
-    plane = surface->IsPlane();
-    return;
+    canonic->Run();
+    form = canonic->GetResult(VyrSurLimits());
   }
-  const std::unique_ptr<VyrSurface> form(canonic->GetResult(nullptr));
+  catch (const VyrModellerError&)
+  {
+    form.reset();  // the kernel could not analyse it: the surface stands as it is
+  }
   plane = form ? form->IsPlane() : surface->IsPlane();
 }
 

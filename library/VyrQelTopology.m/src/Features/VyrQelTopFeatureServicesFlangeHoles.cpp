@@ -19,6 +19,7 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeatureFaceRemoval.h"
 #include "VyrQelTopFeatureFlangeHole.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -328,36 +329,7 @@ HRESULT VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(VyrQelTopManagerAlgo
     CreateGeometricFeatureForFlangeHoleVisu(algorithms, hole);
   }
 
-  VyrQelListOfTopologicalObject boundary(1);
-  std::unique_ptr<VyrQelTopBoundaryIterator> iterator;
-  for (VyrQelTopologicalObject* object : faces)
-  {
-    auto* face = static_cast<VyrQelTopFace*>(object);
-    modifier->StreamTopologicalFlag(face, -static_cast<int>(VyrQelTopStatus::Active), 0);
-    modifier->StreamTopologicalFlag(face, kRemovedFace, 0);
-    if (!iterator)
-      iterator.reset(face->CreateTopBoundaryIterator(0));
-    else
-      iterator->SetTopObject(face, 0);
-    if (!iterator)
-      continue;
-    while (VyrQelTopologicalObject* next = iterator->Next(nullptr, nullptr))
-    {
-      auto* edge = static_cast<VyrQelTopEdge*>(next);
-      edge->SetTopologicalState();
-      boundary.Append(edge);
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      edge->GetCurrentVertices(start, end);
-      if (start && end)
-      {
-        boundary.Append(start);
-        boundary.Append(end);
-      }
-    }
-  }
-  for (VyrQelTopologicalObject* object : boundary)
-    modifier->StreamTopologicalFlag(object, object->GetStatus(), 1);
+  VyrQelTopInactivateFeatureFaces(modifier, faces, kRemovedFace);
 
   for (VyrQelTopFeature* hole : holes)
   {

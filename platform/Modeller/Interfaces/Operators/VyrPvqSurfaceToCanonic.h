@@ -1,5 +1,10 @@
-// The canonical form of a surface: a free-form surface that is a plane, cylinder, cone, sphere or
-// torus within a tolerance comes back as that elementary surface (VyrPvqCreateSurfaceToCanonic).
+// The surface-to-canonic operator: recognises a free-form surface (a B-spline or Bezier patch)
+// that is in fact a plane, cylinder, cone, sphere or torus within a resolution, and gives that
+// surface back in its elementary form.
+//
+// Made by VyrPvqCreateSurfaceToCanonic; the kinds to look for are switched on one by one, then
+// Run, then GetResult. A surface that is already elementary, or none that fits, gives no result.
+// Run throws VyrModellerError when the kernel cannot analyse the surface.
 #pragma once
 
 #include <memory>
@@ -12,26 +17,44 @@ class VyrSurface;
 class VyrPvqSurfaceToCanonic
 {
 public:
-  VyrPvqSurfaceToCanonic(VyrGeoFactory* factory, const VyrSurface* surface, double tolerance);
+  VyrPvqSurfaceToCanonic(VyrGeoFactory* factory, const VyrSurface* surface, double resolution);
   ~VyrPvqSurfaceToCanonic();
   VyrPvqSurfaceToCanonic(const VyrPvqSurfaceToCanonic&) = delete;
   VyrPvqSurfaceToCanonic& operator=(const VyrPvqSurfaceToCanonic&) = delete;
 
-  // Searches the elementary surface over the surface's own parameter box. 0 when the search ran
-  // (whether or not it found a form), 1 when it could not run.
-  int Run();
-  // The elementary surface found, owned by the caller, in its own parameters over its whole extent
-  // (the limits are not read); null when the surface has no canonical form. A surface that is
-  // already elementary is its own canonical form.
-  VyrSurface* GetResult(const VyrSurLimits* limits) const;
+  // The kinds looked for; none switched on looks for every kind.
+  void SetPlaneSearch() { _kinds |= kPlane; }
+  void SetCylinderSearch() { _kinds |= kCylinder; }
+  void SetConeSearch() { _kinds |= kCone; }
+  void SetSphereSearch() { _kinds |= kSphere; }
+  void SetTorusSearch() { _kinds |= kTorus; }
+  // Measures the deviation over the face's own parameter box rather than the whole patch.
+  void SetFaceLimitsOnly() { _faceLimitsOnly = true; }
+  // Keeps a result only when its deviation is within the resolution (always so here: the option
+  // is there for callers that state it).
+  void SetDeviationCheck() { _deviationCheck = true; }
+
+  void Run();
+  // The recognised surface over the face's parameters (the limits are those of the face when they
+  // are empty), or null.
+  std::unique_ptr<VyrSurface> GetResult(const VyrSurLimits& limits) const;
 
 private:
-  VyrGeoFactory* _factory;            // borrowed
-  const VyrSurface* _surface;         // borrowed
-  double _tolerance;
-  std::unique_ptr<VyrSurface> _result;
+  static constexpr int kPlane = 0x1, kCylinder = 0x2, kCone = 0x4, kSphere = 0x8, kTorus = 0x10;
+
+  VyrGeoFactory* _factory = nullptr;
+  const VyrSurface* _surface = nullptr;
+  double _resolution = 0.0;
+  int _kinds = 0;
+  bool _faceLimitsOnly = false;
+  bool _deviationCheck = false;
+  struct Result;
+  std::unique_ptr<Result> _result;
 };
 
-// The caller deletes the operator. The configuration may be null; skill is not read (one search).
-VyrPvqSurfaceToCanonic* VyrPvqCreateSurfaceToCanonic(VyrGeoFactory* factory, VyrSoftwareConfiguration* configuration,
-                                                     const VyrSurface* surface, double tolerance, int skill);
+// Null without factory or surface. The configuration and the skill are accepted for the callers
+// that pass them; the operator's answer depends on neither.
+std::unique_ptr<VyrPvqSurfaceToCanonic> VyrPvqCreateSurfaceToCanonic(VyrGeoFactory* factory,
+                                                                      VyrSoftwareConfiguration* configuration,
+                                                                      const VyrSurface* surface, double resolution,
+                                                                      int skill);

@@ -82,18 +82,26 @@ bool VyrSurface::IsATypeOf(int typeCode) const
   return typeCode == kVyrSurfaceType || typeCode == GetTypeCode();
 }
 
-bool VyrSurface::IsAKindOf(const char* kind) const
+bool VyrSurface::IsAKindOf(const char* kindName) const
 {
-  if (!kind)
+  if (!kindName)
     return false;
-  const std::string_view name(kind);
-  if (name == "VyrSurface")
+  const std::string_view kind(kindName);
+  if (kind == "VyrSurface")
     return true;
-  if (name != "VyrElementarySurface")
+  if (kind != "VyrElementarySurface")
     return false;
-  const int code = GetTypeCode();
-  return code == kVyrPlaneType || code == kVyrCylinderType || code == kVyrConeType || code == kVyrSphereType ||
-         code == kVyrTorusType;
+  switch (GetTypeCode())
+  {
+  case kVyrPlaneType:
+  case kVyrCylinderType:
+  case kVyrConeType:
+  case kVyrSphereType:
+  case kVyrTorusType:
+    return true;
+  default:
+    return false;
+  }
 }
 
 double VyrSurface::GetScaleU() const { return _geometry->scaleU; }
@@ -245,5 +253,14 @@ bool VyrSurface::GetAxis(double origin[3], double direction[3], double& radius) 
   }
   Copy(axis.Location().XYZ(), origin);
   Copy(axis.Direction().XYZ(), direction);
+  return true;
+}
+
+bool VyrSurface::GetConeApex(double apex[3]) const
+{
+  GeomAdaptor_Surface adaptor(_geometry->surface);
+  if (adaptor.GetType() != GeomAbs_Cone)
+    return false;
+  Copy(adaptor.Cone().Apex().XYZ(), apex);
   return true;
 }

@@ -20,6 +20,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, 
 struct PanelWithFlangeHoles
 {
   explicit PanelWithFlangeHoles(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList)
-      : part("pressed-panel.step", kSize)
+      : part("pressed-panel.step", kSize, meshPart.part)
   {
     if (FAILED(part.built))
       return;
@@ -88,6 +89,7 @@ struct PanelWithFlangeHoles
 
   double TopologySize() const { return part.Manager()->GetMeshSpecs()->GetMaxSize(); }
 
+  VyrTestMeshPart meshPart{"2D"};  // named in the recogniser's traces
   BuiltPart part;
   VyrQelRulesSet_var rules;
   VyrQelTopFeatureManager* features = nullptr;
@@ -261,4 +263,29 @@ TEST(FlangeHoles, ARuleOutsideTheCollarsDiameterRemovesNothing)
   VyrQelList<VyrQelGeometricFeature> streamed;
   panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
   EXPECT_EQ(streamed.Size(), 0);
+}
+
+// The sampling step is a quarter of the topology size: a size of 0 measures nothing, and a tiny
+// one caps the samples instead of asking for more points than memory holds.
+TEST(FlangeHoles, TheMeasureNeedsATopologySize)
+{
+  PanelWithFlangeHoles panel({});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(panel.Holes()[0]->GetAllFaces(&skin), S_OK);
+  double minHeight = 0.0;
+  double maxHeight = 0.0;
+  double diameter = 0.0;
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, 0.0, minHeight, maxHeight,
+                                                          diameter),
+            S_OK);
+  EXPECT_EQ(minHeight, DBL_MAX);
+  EXPECT_EQ(maxHeight, -DBL_MAX);
+  EXPECT_EQ(diameter, -1.0);
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, 1e-12, minHeight, maxHeight,
+                                                          diameter),
+            S_OK);
+  EXPECT_NEAR(diameter, kCollarDiameter, 0.2);
+  EXPECT_NEAR(maxHeight, kCollarHeight, 0.05);
 }

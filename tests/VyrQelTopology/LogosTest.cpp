@@ -2,6 +2,7 @@
 // faces when the logo limits take it; removed on load it leaves one geometric feature of shape 8.
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelTopFace.h"
@@ -12,12 +13,91 @@
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopSkin.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
+
+namespace
+{
+constexpr const char* kHostType = "VyrTestLogoPartObj";
+
+// The logo parameters that the test's topology hands out.
+struct LogoParameters
+{
+  unsigned char suppression = 1;
+  double maxHeight = 1.0;
+  double maxSize = 10.0;
+};
+
+LogoParameters& CurrentParameters()
+{
+  static LogoParameters parameters;
+  return parameters;
+}
+}  // namespace
+
+// The parameter access of the test's topology: the logo parameters, nothing else.
+class VyrEQelLogoTestParameters : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelLogoTestParameters)
+
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    value = 0;
+    if (std::string_view(name) != "LogosSuppression")
+      return E_FAIL;
+    value = CurrentParameters().suppression;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    value = 0.0;
+    const std::string_view asked(name);
+    if (asked == "LogosMaxHeigthValue")
+      value = CurrentParameters().maxHeight;
+    else if (asked == "LogosMaxSizeValue")
+      value = CurrentParameters().maxSize;
+    else
+      return E_FAIL;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int& value) override
+  {
+    value = 0;
+    return E_FAIL;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelLogoTestParameters, VyrIQelParameterAccess, "VyrTestLogoPartObj");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelLogoTestParameters);
 
 namespace
 {
@@ -65,15 +145,21 @@ std::vector<VyrQelTopFace*> PadFaces(const VyrQelTopManager* manager)
   return pad;
 }
 
+// The sheet built with the given logo parameters.
+BuiltPart BuildSheet(VyrIQelMeshPart* meshPart, bool suppression, double maxHeight, double maxSize)
+{
+  CurrentParameters() = LogoParameters{static_cast<unsigned char>(suppression ? 1 : 0), maxHeight, maxSize};
+  return BuiltPart::FromBody(SheetWithPad(), 1.0, meshPart, kHostType);
+}
+
 struct SheetWithLogo
 {
-  SheetWithLogo(double maxHeight, double maxSize) : part(BuiltPart::FromBody(SheetWithPad(), 1.0))
+  SheetWithLogo(double maxHeight, double maxSize) : part(BuildSheet(meshPart.part, true, maxHeight, maxSize))
   {
     if (FAILED(part.built))
       return;
     rules.Attach(new VyrQelRulesSet);
     part.topology->SetRulesSet(rules.Get());
-    part.Manager()->GetMeshSpecs()->SetDebugLogosSuppression(true, maxHeight, maxSize);
     features = part.Algorithms()->GetFeatureManager();
     features->DeleteAllFeatures();
     VyrQelTopFeatureAlgorithms driver;
@@ -85,6 +171,7 @@ struct SheetWithLogo
     if (part.topology)
       part.topology->SetRulesSet(nullptr);
   }
+  VyrTestMeshPart meshPart{"2D"};
   BuiltPart part;
   VyrQelRulesSet_var rules;
   VyrQelTopFeatureManager* features = nullptr;
@@ -99,6 +186,7 @@ TEST(Logos, ARaisedPadIsOneLogoAndGoesOnLoad)
   SheetWithLogo sheet(1.0, 10.0);
   ASSERT_TRUE(SUCCEEDED(sheet.part.built));
   ASSERT_EQ(sheet.recognised, S_OK);
+  ASSERT_TRUE(sheet.part.Manager()->GetMeshSpecs()->IsLogoSuppression());
   ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 1);
   VyrQelTopFeature* logo = sheet.features->GetFirstFeature(VyrQelTopFeatureTypeLogo);
   const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
@@ -142,9 +230,10 @@ TEST(Logos, LimitsAndTheSwitchDecide)
     EXPECT_EQ(low.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
   }
   {
-    BuiltPart part = BuiltPart::FromBody(SheetWithPad(), 1.0);
+    VyrTestMeshPart meshPart("2D");
+    BuiltPart part = BuildSheet(meshPart.part, false, 1.0, 10.0);
     ASSERT_TRUE(SUCCEEDED(part.built));
-    part.Manager()->GetMeshSpecs()->SetDebugLogosSuppression(false, 1.0, 10.0);
+    ASSERT_FALSE(part.Manager()->GetMeshSpecs()->IsLogoSuppression());
     VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
     features->DeleteAllFeatures();
     VyrQelTopFeatureAlgorithms driver;
@@ -152,4 +241,32 @@ TEST(Logos, LimitsAndTheSwitchDecide)
     EXPECT_EQ(driver.ComputeLogos(), S_OK);
     EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
   }
+}
+
+// Every logo of the chain goes, each with its geometric feature, though deleting one unlinks it.
+TEST(Logos, TheRemovalTakesEveryLogoOfTheChain)
+{
+  SheetWithLogo sheet(1.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  sheet.features->DeleteAllFeatures();
+  const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
+  ASSERT_EQ(pad.size(), 5u);
+  VyrQelTopFeature* walls = sheet.features->CreateFeature(VyrQelTopFeatureTypeLogo);
+  VyrQelTopFeature* top = sheet.features->CreateFeature(VyrQelTopFeatureTypeLogo);
+  ASSERT_TRUE(walls && top);
+  for (VyrQelTopFace* face : pad)
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    (z0 > 0.25 * kPadHeight ? top : walls)->GetBaseSkin()->AddFace(face);
+  }
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()), S_OK);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  sheet.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeLogo, streamed);
+  EXPECT_EQ(streamed.Size(), 2);
+  for (const VyrQelTopFace* face : pad)
+    EXPECT_LE(face->IsActive(), 0) << face->GetTag();
 }

@@ -91,13 +91,6 @@ public:
   // Debug setters: an angle between faces in degrees; a simplification size (ignored unless > 0).
   void SetDebugAngleBetweenFaces(double degrees);
   void SetDebugSimplificationSize(double size);
-  // Debug setter: logo suppression on or off, with its maximum height and size.
-  void SetDebugLogosSuppression(bool on, double height, double size)
-  {
-    _LogosSuppression = on;
-    _LogosMaxHeight = height;
-    _LogosMaxSize = size;
-  }
 
 private:
   HRESULT LoadParametersFromAccess();

@@ -6,6 +6,7 @@
 #include "VyrMetaClass.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopDomainContour.h"
@@ -288,4 +289,44 @@ TEST(FlangeHoles, TheMeasureNeedsATopologySize)
             S_OK);
   EXPECT_NEAR(diameter, kCollarDiameter, 0.2);
   EXPECT_NEAR(maxHeight, kCollarHeight, 0.05);
+}
+
+// The recognition rule registers the collar that a meshing rule takes, on its ring domain, once,
+// and records the creation in the topology stream; without a meshing rule it registers nothing.
+TEST(FlangeHoleRule, RegistersTheCollarThatAMeshingRuleTakes)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlangeHole", rule), S_OK);
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+  EXPECT_EQ(rule->Execute(panel.part.topology, phase(1)), S_FALSE);
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  panel.rules->GetGeometricFeatures(registered, VyrQelShapeFlangeHole);
+  ASSERT_EQ(registered.Size(), 1);
+  double diameters[2] = {0.0, 0.0};
+  ASSERT_EQ(registered[1]->GetGeometricParameter(0, diameters), S_OK);
+  EXPECT_NEAR(diameters[0], kCollarDiameter, 0.2);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
+  EXPECT_EQ(streamed.Size(), 1);
+
+  // A second run finds the domain already registered.
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(3)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> again;
+  panel.rules->GetGeometricFeatures(again, VyrQelShapeFlangeHole);
+  EXPECT_EQ(again.Size(), 1);
+  rule->Release();
+
+  PanelWithFlangeHoles plain({});
+  ASSERT_TRUE(SUCCEEDED(plain.part.built));
+  VyrIQelRule* other = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlangeHole", other), S_OK);
+  EXPECT_EQ(other->Execute(plain.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> none;
+  plain.rules->GetGeometricFeatures(none, VyrQelShapeFlangeHole);
+  EXPECT_EQ(none.Size(), 0);
+  other->Release();
 }

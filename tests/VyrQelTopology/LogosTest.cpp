@@ -206,8 +206,8 @@ TEST(Logos, ARaisedPadIsOneLogoAndGoesOnLoad)
   ASSERT_EQ(streamed.Size(), 1);
   double heights[2] = {-1.0, -1.0};
   double sizes[2] = {-1.0, -1.0};
-  ASSERT_EQ(streamed[1]->GetGeometricParameter(0, heights), S_OK);
-  ASSERT_EQ(streamed[1]->GetGeometricParameter(1, sizes), S_OK);
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(0, heights), S_OK);
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(1, sizes), S_OK);
   EXPECT_DOUBLE_EQ(heights[0], 0.0);
   EXPECT_DOUBLE_EQ(heights[1], 0.5);
   EXPECT_DOUBLE_EQ(sizes[0], 0.0);

@@ -1,6 +1,5 @@
 // Rib fillets: the modeller's ribbon finder on a rounded rib, the checks of the services, and the
 // rib domain found again from the streamed features of a replayed topology.
-#include "BuiltTopology.h"
 #include "MadePart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrBodyBuilder.h"
@@ -89,19 +88,26 @@ TEST(RibFillets, ALoneBiTangentRibbonIsNoFeatureAndTheServicesCheckTheirArgument
   EXPECT_EQ(made->GetRules(rules), E_FAIL);
 }
 
-// With two streamed rib features, each domain finds its own rib's domain, not the first one's.
+// With two streamed rib features (a replayed topology has no rib feature), each domain finds its
+// own rib's domain, not the first one's.
 TEST(RibFillets, EachDomainFindsItsOwnStreamedRib)
 {
-  VyrTestBuiltTopology part(VyrBodyBuilder::RectangleGrid(30.0, 10.0, 3, 1), 2.0);
-  ASSERT_EQ(part.built, S_OK);
-  const std::vector<VyrQelTopDomain*> domains = Domains(part.Manager());
+  // Three sheets on one edge: three domains.
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::TJunction(10.0, 10.0, 5.0), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology->SetRulesSet(rules.Get());
+  part.Algorithms()->GetFeatureManager()->DeleteAllFeatures();
+  const std::vector<VyrQelTopDomain*> domains = Domains(*part.Manager());
   ASSERT_EQ(domains.size(), 3u);
   for (VyrQelTopDomain* domain : {domains[0], domains[2]})
   {
     VyrRawColl<int> tags;
     tags.Append(static_cast<int>(domain->GetTag()));
     const VyrRawColl<int> none;
-    ASSERT_TRUE(part.modifier->CreateGeometricFeature(VyrQelShapeFilletRib, 0, nullptr, &tags, &none, nullptr,
+    const double pairs[2] = {0.0, 1.0};
+    ASSERT_TRUE(part.Algorithms()->GetModifier()->CreateGeometricFeature(VyrQelShapeFilletRib, 1, pairs, &tags, &none, nullptr,
                                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
   }
   VyrQelListOfTopologicalObject ribs;
@@ -118,4 +124,5 @@ TEST(RibFillets, EachDomainFindsItsOwnStreamedRib)
   EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(nullptr, ribs), E_FAIL);
   EXPECT_EQ(ribs.Size(), 0);
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(nullptr), E_INVALIDARG);
+  part.topology->SetRulesSet(nullptr);
 }

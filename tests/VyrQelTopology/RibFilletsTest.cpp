@@ -12,6 +12,7 @@
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopModifier.h"
 #include "VyrRawColl.h"
 #include "VyrSurface.h"
 

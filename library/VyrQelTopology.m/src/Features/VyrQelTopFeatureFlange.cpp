@@ -101,13 +101,16 @@ public:
 
   HRESULT Run(const VyrQelList<VyrIQelRule>& holeRules)
   {
+    // A sheet without fillets has no fillet table: nothing of it limits or weighs a region.
     int filletCount = 0;
-    if (!_Fillets->GetAllFillets(filletCount))
-      return VYR_FAIL("the topology has no fillet table");
+    const bool fillets = _Fillets->GetAllFillets(filletCount) != nullptr;
     if (!CollectLimitEdges())
       return S_OK;  // a closed body has no flange
-    AddSharpFilletBoundaries();
-    CollectFilletFaces();
+    if (fillets)
+    {
+      AddSharpFilletBoundaries();
+      CollectFilletFaces();
+    }
     if (holeRules.Size() > 0)
       CollectKeptHoles(holeRules);
     GrowRegions();

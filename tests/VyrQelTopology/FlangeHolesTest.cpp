@@ -315,6 +315,19 @@ TEST(FlangeHoleRule, RegistersTheCollarThatAMeshingRuleTakes)
   VyrQelList<VyrQelGeometricFeature> recorded;
   panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, recorded);
   EXPECT_EQ(recorded.Size(), 1);
+
+  // As on a replayed topology, without flange-hole features: the streamed one is registered again,
+  // without scope test, and not recorded twice.
+  panel.features->DeleteAllFeatures();
+  VyrQelList<VyrQelGeometricFeature> before;
+  panel.rules->GetGeometricFeatures(before, VyrQelShapeFlangeHole);
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> replayed;
+  panel.rules->GetGeometricFeatures(replayed, VyrQelShapeFlangeHole);
+  EXPECT_EQ(replayed.Size(), before.Size() + 1);
+  recorded.RemoveAll();
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, recorded);
+  EXPECT_EQ(recorded.Size(), 1);
   rule->Release();
 
   PanelWithFlangeHoles plain({});

@@ -30,7 +30,8 @@
 // A made part read and built into a surface topology at its element size.
 struct BuiltPart
 {
-  BuiltPart(const char* name, double size)
+  // With a mesh part (which must outlive the part), the topology is that part's.
+  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr) : part(meshPart)
   {
     const char* source = std::getenv("VYR_SOURCE_DIR");
     const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
@@ -40,7 +41,13 @@ struct BuiltPart
     Build(size);
   }
   // A body built in code, built the same way.
-  static BuiltPart FromBody(VyrBody_var made, double size) { return BuiltPart(made, size); }
+  // hostType: the late type of the topology's host object (derived from "VyrQelTopology"), for a
+  // test that gives it extensions of its own.
+  static BuiltPart FromBody(VyrBody_var made, double size, VyrIQelMeshPart* meshPart = nullptr,
+                            const char* hostType = kDefaultHost)
+  {
+    return BuiltPart(made, size, meshPart, hostType);
+  }
   ~BuiltPart()
   {
     if (topology)
@@ -55,8 +62,13 @@ struct BuiltPart
   BuiltPart& operator=(const BuiltPart&) = delete;
 
 private:
-  BuiltPart(VyrBody_var made, double size) : body(made) { Build(size); }
-  void Build(double size)
+  static constexpr const char* kDefaultHost = "VyrTestFilletPartObj";
+  BuiltPart(VyrBody_var made, double size, VyrIQelMeshPart* meshPart, const char* hostType)
+      : body(made), part(meshPart)
+  {
+    Build(size, hostType);
+  }
+  void Build(double size, const char* hostType = kDefaultHost)
   {
     if (!body)
       return;
@@ -70,9 +82,9 @@ private:
     definition->Release();
     if (FAILED(support->SetParameters(0.0, 0.01 * size, 0.1 * size, 0, size, std::numbers::pi / 4.0)))
       return;
-    host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
+    host = new VyrObject(hostType, "VyrQelTopology");
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
-        FAILED(topology->Initialize(nullptr, support.get())))
+        FAILED(topology->Initialize(part, support.get())))
       return;
     built = topology->Build();
   }
@@ -95,6 +107,7 @@ public:
   }
 
   VyrBody_var body;
+  VyrIQelMeshPart* part = nullptr;  // borrowed
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;
   VyrIQelTopology* topology = nullptr;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -527,4 +528,48 @@ TEST(FilletRulesData, OrderingCornersNeedsAsManyDistinctVertices)
   }
   EXPECT_NEAR(perimeter, 100.0, 1e-6);
   Manager::RemoveCorners(angles);
+}
+
+// A trapezoid whose lateral sides differ by more than three is still a fillet when its end samples
+// are as wide as their neighbours; samples whose paths have no length give no width to compare,
+// and the domain is refused rather than passed on an undefined ratio.
+TEST(FilletRulesData, LengthRatioRefusesEndSamplesWithoutLength)
+{
+  {
+    VyrTestBuiltTopology built(VyrTestBodies::Trapezoid(100.0, 6.0, 20.0), 5.0);
+    ASSERT_EQ(built.built, S_OK);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddFilletRule(*rules, "VyrQelStFilletRule", 0.0, 200.0);
+    built.topology.rules = rules.Get();
+
+    Manager manager(&built.topology);
+    ASSERT_EQ(manager.Init(30.0, 60.0, RuleType::FilletRules, false), S_OK);
+    ASSERT_EQ(manager.AddRules(false), 1);
+    BoundDomain bound(manager, built.Manager().GetFirstDomain());
+    ASSERT_EQ(bound.shape, Shape::Rectangle);
+    ASSERT_EQ(bound.bound, S_OK);
+    int laterals = 0;
+    Manager::LateralSides sides{};
+    manager.GetLateralSides(laterals, sides);
+    ASSERT_EQ(laterals, 2);
+    EXPECT_NEAR(std::max(sides[0]->GetLength(), sides[1]->GetLength()), 20.0, 1e-6);
+    EXPECT_NEAR(std::min(sides[0]->GetLength(), sides[1]->GetLength()), 6.0, 1e-6);
+
+    // Three samples 10 wide, each path a single point.
+    VyrQelTessSupport* support = built.Manager().GetTessSupport();
+    const double across[3] = {0.0, 10.0, 0.0};
+    VyrQel2DPointOnSupport from(support, kOrigin);
+    VyrQel2DPointOnSupport to(support, across);
+    const double point[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    auto* path = new VyrQelTessCurve(2, point, 1, nullptr);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_NE(manager.CreateFilletRulesData(0.0, 0.0, nullptr, 0.0, nullptr, 0.0, nullptr, &from, &to, path,
+                                              Data::FilletRulesDataInternalEval),
+                nullptr);
+    path->Release();
+    ASSERT_EQ(manager.GetFirstFilletRulesData()->GetPathLength(), 0.0);
+    EXPECT_FALSE(manager.CheckLengthRatio());
+  }
+  ExpectNoRecordLeft();
 }

@@ -416,8 +416,9 @@ void VyrQelTopFilletRulesData::Dump()
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     wire->GetCurrentVertices(start, end);
-    VYR_FRD_PRINT("%s %s : vertices %u, %u, length=%f\n", label, start && start == end ? "(loop)" : "(not loop)",
-                  start ? start->GetTag() : 0u, end ? end->GetTag() : 0u, wire->GetLength());
+    VYR_FRD_PRINT("%s %s : %u, vertices %u, %u, length=%f\n", label,
+                  start && start == end ? "(loop)" : "(not loop)", wire->GetTag(), start ? start->GetTag() : 0u,
+                  end ? end->GetTag() : 0u, wire->GetLength());
   };
   side("Start wire side", _Manager ? _Manager->GetStartSide() : nullptr);
   side("End   wire side", _Manager ? _Manager->GetEndSide() : nullptr);

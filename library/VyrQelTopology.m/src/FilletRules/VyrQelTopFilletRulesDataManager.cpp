@@ -407,7 +407,7 @@ void VyrQelTopFilletRulesDataManager::DumpSides()
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     wire->GetCurrentVertices(start, end);
-    VYR_FRD_PRINT("%s : %d edges, length=%f%s\n", label, wire->GetNbEdge(), wire->GetLength(),
+    VYR_FRD_PRINT("%s : %u, length=%f%s\n", label, wire->GetTag(), wire->GetLength(),
                   start && start == end ? " (loop)" : "");
   };
   side("Start side", _StartSide);

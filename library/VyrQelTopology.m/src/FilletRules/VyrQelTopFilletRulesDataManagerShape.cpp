@@ -832,9 +832,11 @@ double VyrQelTopFilletRulesDataManager::GetTurningAngleOnSide(VyrQelTopWire* sid
   const double length = side->GetLength();
   if (IsNegligible(length))
     return -1.0;
-  const double tolerance = VyrTolerance::ForScaleCategory(_TessSupport->GetScale()).GetResolution();
+  // The wire takes the scale of the support's category, not a resolution: it derives its own
+  // point tolerance from it.
+  const double scale = VyrTolerance::ConvertScaleCategoryToScale(_TessSupport->GetScale());
   const double angle = side->GetTurningAngle(kTurningSideMargin * length, length - kTurningSideMargin * length,
-                                             _MeshSize, tolerance);
+                                             _MeshSize, scale);
   return angle > 0.0 ? Degrees(angle) : angle;
 }
 

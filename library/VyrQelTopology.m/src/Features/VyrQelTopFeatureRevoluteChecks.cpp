@@ -601,6 +601,7 @@ HRESULT VyrQelTopFeatureRevolute::CheckHalfSphere(VyrQelTopFace* const* faces, i
   VyrQelTopWire** wires = nullptr;
   int wireCount = 0;
   skin->GetBoundaryWires(wires, wireCount);
+  const std::unique_ptr<VyrQelTopWire*[]> ownedWires(wires);
   VyrQelTopWire* wire = wireCount == 1 && wires ? wires[0] : nullptr;
   if (!wire)
     return S_FALSE;

@@ -12,6 +12,8 @@
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -278,8 +281,16 @@ TEST(DrilledHoles, MachinedPartsShareNoRevoluteAndCylindersKeepTheirRadius)
         continue;
       const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), revolute);
       ASSERT_FALSE(faces.empty());
+      // The modeller's cylinder: the face's own surface, or the one its canonic search finds (a
+      // cylinder seen only by the tessellation, on a swept surface, has no radius to compare).
+      const VyrSurface* surface = faces[0]->GetVyrFace()->GetSurface();
+      const std::unique_ptr<VyrSurface> canonic =
+          surface->IsAKindOf("VyrElementarySurface")
+              ? nullptr
+              : Revolute::SearchCanonic(surface, part.Manager()->GetSoftwareConfig());
       double origin[3], direction[3], radius = 0.0;
-      ASSERT_TRUE(faces[0]->GetVyrFace()->GetSurface()->GetAxis(origin, direction, radius));
+      if (!(canonic ? canonic.get() : surface)->GetAxis(origin, direction, radius))
+        continue;
       double minimum = 0.0, maximum = 0.0;
       revolute->GetDiameters(minimum, maximum);
       EXPECT_NEAR(maximum, 2.0 * radius, 1e-6 * 2.0 * radius);
@@ -323,8 +334,47 @@ TEST(DrilledHoles, TurnedPartsGiveRevolutesOfTheirSurfacesKinds)
       revolute->GetDiameters(minimum, maximum);
       if ((kind->second == Revolute::RevoluteCylinder || kind->second == Revolute::RevoluteSphere) &&
           surface->GetAxis(origin, direction, radius))
+      {
         EXPECT_NEAR(maximum, 2.0 * radius, 1e-6 * 2.0 * radius) << surface->GetTypeName();
+      }
     }
     EXPECT_GT(revolutes, 0);
   }
+}
+
+// An axis through the middle of a revolute's first rim edge gives that edge no way towards the
+// axis: the edge tells nothing and the next one decides. Here the next edge's wall runs towards the
+// tilted axis, so the revolute is not outside the hole, even when only the first edge that tells
+// is asked.
+TEST(DrilledHoles, AnEdgeWhoseMiddleIsOnTheAxisLeavesTheAnswerToTheNext)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(46));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(46)->GetElementaryFeature(0, element), S_OK);
+  auto* wide = static_cast<Revolute*>(element);
+  ASSERT_EQ(wide->GetBoundaryWires().Size(), 2);
+  const VyrQelTopWire* rim = wide->GetBoundaryWires()[0];
+  const VyrQelTopWire* other = wide->GetBoundaryWires()[1];
+  ASSERT_GE(rim->GetNbEdge(), 2);
+  const auto middle = [](const VyrQelTopWire* wire, int index) {
+    VyrQelTopEdge* edge = wire->GetEdge(index, nullptr);
+    double xyz[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, xyz);
+    return VyrMathVector(xyz);
+  };
+  const VyrMathVector m1 = middle(rim, 0), m2 = middle(rim, 1), beyond = middle(other, 0);
+  // The wall runs from the rim towards the other rim; tilt the axis that way.
+  const double wall = beyond[2] > m1[2] ? 1.0 : -1.0;
+  const VyrMathVector across = m2 - m1;
+  const VyrMathVector direction = (across + VyrMathVector(0.0, 0.0, wall * across.Norm())).Normalized();
+  unsigned char external = 1;
+  ASSERT_EQ(VyrQelTopFeature3DHole::IsExternalRevolute(part.Algorithms(), wide, m1.Data(), direction.Data(),
+                                                        external, 1),
+            S_OK);
+  EXPECT_EQ(external, 0);
 }

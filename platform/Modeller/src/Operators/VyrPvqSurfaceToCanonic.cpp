@@ -7,9 +7,20 @@
 
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeCustom_Surface.hxx>
+#include <Adaptor3d_Curve.hxx>
+#include <GeomAdaptor_SurfaceOfLinearExtrusion.hxx>
+#include <GeomAdaptor_SurfaceOfRevolution.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Lin.hxx>
 
 #include <algorithm>
 #include <limits>
@@ -22,6 +33,63 @@ struct VyrPvqSurfaceToCanonic::Result
 namespace
 {
 constexpr int kGridSamples = 5;  // per parameter, to bound the face on the recognised surface
+
+// A swept surface that is elementary by construction: a line swept about a parallel axis (a
+// cylinder) or about an axis it crosses (a cone), an arc swept about an axis through its centre
+// (a sphere), a circle extruded along its own axis (a cylinder). Null for any other.
+gp_Pnt Foot(const gp_Ax1& axis, const gp_Pnt& point)
+{
+  const gp_XYZ d = axis.Direction().XYZ();
+  return gp_Pnt(axis.Location().XYZ() + d * ((point.XYZ() - axis.Location().XYZ()) * d));
+}
+
+Handle(Geom_Surface) SweptElementary(const Handle(Geom_Surface)& surface, double tolerance)
+{
+  const GeomAdaptor_Surface adaptor(surface);
+  constexpr double kAngular = 1e-9;
+  if (adaptor.GetType() == GeomAbs_SurfaceOfRevolution)
+  {
+    const gp_Ax1 axis = adaptor.AxeOfRevolution();
+    const Handle(Adaptor3d_Curve) profile = adaptor.BasisCurve();
+    if (profile->GetType() == GeomAbs_Line)
+    {
+      const gp_Lin line = profile->Line();
+      const gp_Lin axisLine(axis);
+      if (line.Direction().IsParallel(axis.Direction(), kAngular))
+      {
+        const double radius = axisLine.Distance(line.Location());
+        if (radius > tolerance)
+          return new Geom_CylindricalSurface(gp_Ax3(Foot(axis, line.Location()), axis.Direction()), radius);
+        return nullptr;
+      }
+      const double angle = line.Direction().Angle(axis.Direction());
+      const double semi = angle > M_PI / 2 ? M_PI - angle : angle;
+      const gp_Pnt foot = Foot(axis, line.Location());
+      const double radius = foot.Distance(line.Location());
+      if (semi > kAngular && semi < M_PI / 2 - kAngular)
+        return new Geom_ConicalSurface(gp_Ax3(foot, axis.Direction()), semi, radius);
+      return nullptr;
+    }
+    if (profile->GetType() == GeomAbs_Circle)
+    {
+      const gp_Circ circle = profile->Circle();
+      if (gp_Lin(axis).Distance(circle.Location()) <= tolerance)
+        return new Geom_SphericalSurface(gp_Ax3(circle.Location(), axis.Direction()), circle.Radius());
+    }
+    return nullptr;
+  }
+  if (adaptor.GetType() == GeomAbs_SurfaceOfExtrusion)
+  {
+    const Handle(Adaptor3d_Curve) profile = adaptor.BasisCurve();
+    if (profile->GetType() == GeomAbs_Circle &&
+        profile->Circle().Axis().Direction().IsParallel(adaptor.Direction(), kAngular))
+    {
+      const gp_Circ circle = profile->Circle();
+      return new Geom_CylindricalSurface(gp_Ax3(circle.Location(), adaptor.Direction()), circle.Radius());
+    }
+  }
+  return nullptr;
+}
 }  // namespace
 
 VyrPvqSurfaceToCanonic::VyrPvqSurfaceToCanonic(VyrGeoFactory* factory, const VyrSurface* surface, double resolution)
@@ -43,14 +111,35 @@ void VyrPvqSurfaceToCanonic::Run()
   Handle(Geom_Surface) found;
   try
   {
-    ShapeCustom_Surface converter(basis);
-    found = converter.ConvertToAnalytical(_resolution > 0.0 ? _resolution : 1e-3, Standard_False);
-    if (!found.IsNull() && _deviationCheck && converter.Gap() > std::max(_resolution, 1e-3))
-      found.Nullify();
+    found = SweptElementary(basis, _resolution > 0.0 ? _resolution : 1e-3);
   }
-  catch (const Standard_Failure& failure)
+  catch (const Standard_Failure&)
   {
-    throw VyrModellerError(std::string("surface to canonic: ") + failure.GetMessageString());
+    found.Nullify();
+  }
+  if (found.IsNull())
+  {
+    try
+    {
+      // Swept and other free-form surfaces are looked at through their B-spline form over the face's
+      // own parameter box (an extrusion is infinite along its direction).
+      if (Handle(Geom_BSplineSurface)::DownCast(basis).IsNull() && Handle(Geom_BezierSurface)::DownCast(basis).IsNull())
+      {
+        const VyrSurfaceGeometry& geometry = _surface->GetGeometry();
+        const Handle(Geom_Surface) bounded = new Geom_RectangularTrimmedSurface(
+            basis, geometry.uLow / geometry.scaleU, geometry.uHigh / geometry.scaleU, geometry.vLow / geometry.scaleV,
+            geometry.vHigh / geometry.scaleV);
+        basis = GeomConvert::SurfaceToBSplineSurface(bounded);
+      }
+      ShapeCustom_Surface converter(basis);
+      found = converter.ConvertToAnalytical(_resolution > 0.0 ? _resolution : 1e-3, Standard_False);
+      if (!found.IsNull() && _deviationCheck && converter.Gap() > std::max(_resolution, 1e-3))
+        found.Nullify();
+    }
+    catch (const Standard_Failure& failure)
+    {
+      throw VyrModellerError(std::string("surface to canonic: ") + failure.GetMessageString());
+    }
   }
   if (found.IsNull())
     return;

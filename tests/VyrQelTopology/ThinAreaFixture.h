@@ -70,9 +70,11 @@ struct ThinSheet
   }
 
   // The use, in the first active contour of the domain, of the straight edge between two points.
-  VyrQelTopEdgeUse* UseBetween(const Point& a, const Point& b, int rank = 0)
+  VyrQelTopEdgeUse* UseBetween(const Point& a, const Point& b, int rank = 0) { return UseIn(Domain(rank), a, b); }
+
+  // The use, in a contour of a domain, of the straight edge between two points.
+  static VyrQelTopEdgeUse* UseIn(VyrQelTopDomain* domain, const Point& a, const Point& b)
   {
-    VyrQelTopDomain* domain = Domain(rank);
     for (int c = 0; domain && c < domain->GetNumberOfContour(); ++c)
     {
       VyrQelTopDomainContour* contour = domain->GetDomainContour(c);

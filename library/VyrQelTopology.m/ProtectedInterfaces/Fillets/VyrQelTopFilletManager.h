@@ -10,6 +10,7 @@
 
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrRawColldouble.h"
 #include "VyrResult.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class VyrQelTopFillet;
 class VyrQelTopManager;
 class VyrQelTopManagerAlgorithms;
 class VyrQelTopShape;
+class VyrQelTopSkin;
 class VyrQelTopWire;
 
 class VyrQelTopFilletManager
@@ -100,6 +102,9 @@ public:
                               double& value) const;
   // Deletes the fillets that touch the faces; count receives their number.
   HRESULT RemoveFrom(const VyrQelListOfTopologicalObject& faces, int& count);
+  // The extremity points (x, y, z in turn) of the closed ribbon under the first face of the skin
+  // that lies in one with points; empty otherwise.
+  void GetExtremityPoints(VyrQelTopSkin* skin, VyrRawColldouble& points) const;
 
 private:
   VyrQelTopManager* GetTopManager() const;
@@ -115,11 +120,15 @@ private:
   void SetFilletOfShape(const VyrQelTopShape* shape, VyrQelTopFillet* fillet);
   void ComputeFilletData(VyrQelTopFillet* fillet);
 
-  // Closed fillet ribbons: rings of blend faces found by the modeller.
-  HRESULT ComputeClosedRibbons();
-  HRESULT ComputeShapeForClosedRibbons(const VyrQelTopFace* face, VyrQelTopFace**& faces, int& count);
-  HRESULT ComputeShapeFromClosedRibbon(const VyrQelTopFace* face, VyrQelTopFace**& faces, int& count);
-  HRESULT ComputeClosedRibbonPropagationSides(VyrQelTopShape* shape, bool& done) const;
+  // Closed fillet ribbons: rings of blend faces found by the modeller, on sheet bodies whose
+  // rules ask for darts. Mode 1 from the grouping, 2 for the trial calls of an inner side.
+  HRESULT ComputeClosedFilletRibbon();
+  HRESULT ComputeShapeForClosedRibbons(VyrQelTopFace**& faces, int& count, int mode, int& done);
+  HRESULT ComputeShapeFromClosedRibbon(VyrQelTopFace**& faces, int& count, int& done);
+  HRESULT ComputeClosedRibbonPropagationSides(VyrQelTopShape* shape) const;
+  VyrQelTopSkin* RibbonOf(const VyrQelTopFace* face) const;
+  // Takes a face out of the shape that holds it: the shape is cut again, or deleted when empty.
+  void TakeFaceOutOfItsShape(VyrQelTopFace* face);
 
   // End-shape optimisation.
   void TrianglesOptimization();
@@ -139,7 +148,8 @@ private:
   VyrQelMapPtrToPtr _FaceMap;       // face -> shape
   VyrQelMapPtrToPtr _ShapeMap;      // shape (owned) -> fillet
   VyrQelMapPtrToPtr _RibbonFaceMap;   // face -> ribbon
-  VyrQelMapPtrToPtr _RibbonPointMap;  // ribbon -> its extremity points
+  VyrQelMapPtrToPtr _RibbonPointMap;  // ribbon -> its extremity points (VyrRawColldouble, owned)
+  std::unique_ptr<VyrQelHashPTab> _Ribbons;  // the ribbon skins, owned
   VyrQelMapPtrToDouble _SmallRadii;  // face -> first principal radius
   VyrQelMapPtrToDouble _LargeRadii;  // face -> second principal radius
   double _MaxRadius = 0.0;

@@ -58,6 +58,14 @@ struct RuleList
   void Append(VyrIQelRule* rule) { rules.push_back(rule); }
 };
 
+// Whether a face of the pass still belongs to a shape: a face that a ring took out of an earlier
+// shape keeps the pass key but belongs to none, and must join the ring's shape.
+bool HeldByShape(const VyrQelMapPtrToPtr& faces, VyrQelTopFace* face)
+{
+  void* shape = nullptr;
+  return faces.Lookup(face, shape) >= 0 && shape;
+}
+
 }  // namespace
 
 VyrQelTopFilletManager::VyrQelTopFilletManager(VyrQelTopManagerAlgorithms* algorithms) : _Algorithms(algorithms) {}
@@ -83,6 +91,7 @@ HRESULT VyrQelTopFilletManager::Initialize()
   for (VyrQelOrderedMap<void*, void*>* map : {&_ShapeMap, &_RibbonFaceMap, &_RibbonPointMap})
     if (const HRESULT initialised = map->Initialize(0, 0); FAILED(initialised) && SUCCEEDED(result))
       result = initialised;
+  _Ribbons = std::make_unique<VyrQelHashPTab>(0, 0);
   _SmallRadii.Initialize(0, 0);
   _LargeRadii.Initialize(0, 0);
   return result;
@@ -107,7 +116,18 @@ void VyrQelTopFilletManager::Remove()
       delete static_cast<VyrQelTopShape*>(shape);
   }
   _ShapeMap.Reset();
+  for (int i = 0; i < _RibbonPointMap.Size(); ++i)
+  {
+    void* ribbon = nullptr;
+    void* points = nullptr;
+    if (_RibbonPointMap.GetElement(i, ribbon, points))
+      delete static_cast<VyrRawColldouble*>(points);
+  }
   _RibbonPointMap.Reset();
+  if (_Ribbons)
+    for (const void* ribbon : *_Ribbons)
+      delete static_cast<const VyrQelTopSkin*>(ribbon);
+  _Ribbons.reset();
   if (_Fillets)
     for (const void* fillet : *_Fillets)
       delete static_cast<const VyrQelTopFillet*>(fillet);
@@ -249,7 +269,7 @@ HRESULT VyrQelTopFilletManager::BuildShapes(int mode)
     result = GroupFacesWithKey(face, mode, group, count, true);
     std::vector<VyrQelTopFace*> faces;
     for (int k = 0; group && k < count; ++k)
-      if (group[k] && (count == 1 || !group[k]->HasCurrentKey()))
+      if (group[k] && (count == 1 || !group[k]->HasCurrentKey() || !HeldByShape(_FaceMap, group[k])))
         faces.push_back(group[k]);
     delete[] group;
     if (faces.empty())
@@ -328,7 +348,7 @@ HRESULT VyrQelTopFilletManager::Compute(int mode)
   {
     static const VyrSwitch noRibbons("VyrQelNotComputeClosedFilletRibbon");
     if (!noRibbons.IsOn())
-      ComputeClosedRibbons();
+      ComputeClosedFilletRibbon();
     VyrMathSortedArray::VyrMathDoubleSort(records.data(), static_cast<int>(eligible.size()), 2, 1, 0);
     for (std::size_t k = 0; k < eligible.size(); ++k)
     {
@@ -612,34 +632,4 @@ void VyrQelTopFilletManager::Traces() const
   print.TraPrint("Fillets: %d, with start and end: %d (start sides %d, start vertices %d, end sides %d, end "
                  "vertices %d)\n",
                  _Fillets->Size(), withEnds, startSides, startVertices, endSides, endVertices);
-}
-
-// ---- Closed ribbons -------------------------------------------------------------------------------
-
-// The modeller's finder of closed fillet ribbons is not built yet: no ribbon is found, and the
-// shapes grow as on any other faces.
-HRESULT VyrQelTopFilletManager::ComputeClosedRibbons()
-{
-  VYR_NOT_YET("closed fillet ribbons");
-  return S_OK;
-}
-
-HRESULT VyrQelTopFilletManager::ComputeShapeForClosedRibbons(const VyrQelTopFace*, VyrQelTopFace**& faces, int& count)
-{
-  faces = nullptr;
-  count = 0;
-  return VYR_NOT_YET("closed fillet ribbons");
-}
-
-HRESULT VyrQelTopFilletManager::ComputeShapeFromClosedRibbon(const VyrQelTopFace*, VyrQelTopFace**& faces, int& count)
-{
-  faces = nullptr;
-  count = 0;
-  return VYR_NOT_YET("closed fillet ribbons");
-}
-
-HRESULT VyrQelTopFilletManager::ComputeClosedRibbonPropagationSides(VyrQelTopShape*, bool& done) const
-{
-  done = false;
-  return _RibbonFaceMap.IsEmpty() ? S_OK : VYR_NOT_YET("closed fillet ribbons");
 }

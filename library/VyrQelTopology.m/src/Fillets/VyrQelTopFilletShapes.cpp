@@ -188,23 +188,10 @@ HRESULT VyrQelTopFilletManager::GroupFacesWithKey(const VyrQelTopFace* face, int
 
   if (count == 1 && _RibbonFaceMap.Find(const_cast<VyrQelTopFace*>(face)) >= 0)
   {
-    VyrQelTopFace** ribbon = nullptr;
-    int ribbonCount = 0;
-    if (SUCCEEDED(ComputeShapeForClosedRibbons(face, ribbon, ribbonCount)) && ribbon && ribbonCount == 0)
-    {
-      delete[] ribbon;
-      ribbon = nullptr;
-    }
-    if (!ribbon)
-      ComputeShapeFromClosedRibbon(face, ribbon, ribbonCount);
-    if (ribbon && ribbonCount > 0)
-    {
-      delete[] faces;
-      faces = ribbon;
-      count = ribbonCount;
-    }
-    else
-      delete[] ribbon;
+    int done = 0;
+    ComputeShapeForClosedRibbons(faces, count, 1, done);
+    if (!done)
+      ComputeShapeFromClosedRibbon(faces, count, done);
   }
   return result;
 }
@@ -414,9 +401,8 @@ HRESULT VyrQelTopFilletManager::ComputePropagationSides(VyrQelTopShape* shape) c
 {
   if (!shape || !GetTopManager())
     return VYR_FILLET_FAIL("no shape or no topology manager");
-  bool done = false;
-  ComputeClosedRibbonPropagationSides(shape, done);
-  if (done)
+  ComputeClosedRibbonPropagationSides(shape);
+  if (shape->IsFlagged(ClosedRibbonShape))
     return S_OK;
   if (shape->GetNbBoundaryWires() > 1)
     return S_OK;

@@ -481,8 +481,11 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
       }
     }
 
-  // A side facing a single closed loop is cut across from the edge's ends first.
+  // Each side facing a single closed loop is cut across from the edge's ends first; a cut on
+  // either side ends the treatment.
   if (!solid)
+  {
+    bool cut = false;
     for (int i = 0; i < 2; ++i)
     {
       const VyrQelListOfTopologicalObject& facing = _Sides[i].facing;
@@ -491,12 +494,14 @@ HRESULT VyrQelTopAreaOperForceSimplifyEdge::Execute()
         continue;
       bool created = false;
       CutFacingEdges(i, created);
-      if (created)
-      {
-        _ModifiedEdges.Append(edge);
-        return S_OK;
-      }
+      cut = cut || created;
     }
+    if (cut)
+    {
+      _ModifiedEdges.Append(edge);
+      return S_OK;
+    }
+  }
 
   double angles[2] = {-1.0, -1.0}, fixed[2] = {0.0, 0.0};
   const int side = ChooseSide(angles, fixed);

@@ -448,6 +448,12 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
   if (!_First)
     return S_OK;
   const double start = VyrQelTimer();
+  // A recognition pass empties the edge lists of the contours it leaves out or ignores and does not
+  // fill them again. Such a list was never computed rather than gone stale, and taken for a stale
+  // one it would fail the check below and leave every contour unlocked: it is computed here first.
+  for (VyrQelTopAreaInternalContour* record = _First; record; record = record->GetNext())
+    if (!record->IsFlagged(VyrQelTopInternalContourInactive | VyrQelTopInternalContourLogoLike))
+      record->GetListOfBoundaryEdges(0);
   if (!Check())
     return VyrQelTraceServices::QelLogError(__FILE__, __LINE__, "Invalid listOfExternalEdges\n", E_FAIL);
 

@@ -409,6 +409,7 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::GetDistToOtherAreasOnEdge(VyrQelTo
     std::swap(t1, t2);
   VyrQelTopEdgeUse* own = side == 1 ? use1 : use2;
 
+  // The areas of every other use are gathered: the list is not emptied from one use to the next.
   VyrQelArrayOfPtr others;
   VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
   while (VyrQelTopEdgeUse* use = uses.Next())

@@ -238,14 +238,16 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::ClosePointe(VyrQelTopArea* area, V
                                                   &_ModifiedEdges));
   if (!closingEdge)
     return S_OK;
-  for (int i = ends.Size(); i >= 1; --i)
+  // In the list's order, the first end of the inactivated edge first.
+  for (int i = 1; i <= ends.Size();)
   {
     auto* vertex = static_cast<VyrQelTopVertex*>(ends[i]);
-    if (!vertex || vertex->GetDegree(0) != 2)
-      continue;
     VyrQelTopEdgeWire* mergedEdge = nullptr;
-    if (SUCCEEDED(InactivateVertexAlone(vertex, mergedEdge)) && mergedEdge)
+    if (vertex && vertex->GetDegree(0) == 2 && SUCCEEDED(InactivateVertexAlone(vertex, mergedEdge)) &&
+        mergedEdge)
       ends.RemovePosition(i);
+    else
+      ++i;
   }
   return S_OK;
 }
@@ -491,12 +493,13 @@ HRESULT VyrQelTopAreaOperSimplifyPropagation::UpdateBoundariesOfThinAreaPointe(V
         const VyrMathPoint point = PointOf(fd);
         double foot[3] = {0.0, 0.0, 0.0};
         double s = 0.0, squared = 0.0;
+        // A foot at no distance is no measure; without a foot the closest point measures.
         bool measured = false;
-        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0 &&
-            squared != 0.0)
+        if (keptCurve->OrthogonalProjection(point.Data(), point.Data(), tol1, foot, s, squared) > 0)
         {
-          delta = std::sqrt(squared);
-          measured = true;
+          measured = squared != 0.0;
+          if (measured)
+            delta = std::sqrt(squared);
         }
         else
           measured = DistanceToCurve(keptCurve, point, delta);

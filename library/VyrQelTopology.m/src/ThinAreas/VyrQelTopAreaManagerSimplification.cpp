@@ -17,6 +17,8 @@
 #include "VyrQelTopAreaOperOnEdge.h"
 #include "VyrQelTopAreaOperSimplifyEdge.h"
 #include "VyrQelTopAreaOperSimplifyEdgeHemming.h"
+#include "VyrQelTopAreaOperSimplifyFilletLoop.h"
+#include "VyrQelTopAreaOperSimplifyFilletProp.h"
 #include "VyrQelTopAreaOperSimplifyFullPropagation.h"
 #include "VyrQelTopAreaOperSimplifyGuides.h"
 #include "VyrQelTopAreaOperSimplifyMicroEdgeGuides.h"
@@ -205,6 +207,20 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
       return bound;
   }
   {
+    auto filletLoop = std::make_unique<VyrQelTopAreaOperSimplifyFilletLoop>();
+    const HRESULT bound = filletLoop->Init(this);
+    _Operators.filletLoop = std::move(filletLoop);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
+    auto filletPropagation = std::make_unique<VyrQelTopAreaOperSimplifyFilletProp>();
+    const HRESULT bound = filletPropagation->Init(this);
+    _Operators.filletPropagation = std::move(filletPropagation);
+    if (FAILED(bound))
+      return bound;
+  }
+  {
     auto cutEdges = std::make_unique<VyrQelTopAreaOperCutEdgesForSimplification>();
     const HRESULT bound = cutEdges->Init(this);
     _Operators.cutEdges = std::move(cutEdges);
@@ -245,7 +261,6 @@ HRESULT VyrQelTopAreaManagerSimplification::Initialize()
     if (FAILED(bound))
       return bound;
   }
-  VYR_NOT_YET("the fillet operators of the simplification steps");
   return S_OK;
 }
 

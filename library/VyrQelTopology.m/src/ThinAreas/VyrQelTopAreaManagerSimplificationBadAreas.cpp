@@ -332,7 +332,9 @@ public:
         Trace(pass);
         break;
       }
-      if (_height <= _width || _cosine >= wideCosine || BothAtEnds() || pass >= 2)
+      // The walk gives up once two passes lie behind this one, so that at most three run.
+      const int behind = pass - 1;
+      if (_height <= _width || _cosine >= wideCosine || BothAtEnds() || behind >= 2)
         return false;
       if (pass == kMaxPointedPasses)
         Trace(pass);
@@ -612,30 +614,31 @@ unsigned char VyrQelTopAreaManagerSimplification::IsAreaBadQuality(VyrQelTopArea
                                               area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2), pcos);
       return 1;
     }
+    // One answer at the free end, without the potential check, decides both ways.
     VyrQelTopPositionOnArea* atFree = place.freeEnd == 1 ? b : e;
-    const int openAnswer = closedAt(place.freeEnd, 0);
-    if (openAnswer == 0 && !atFree->GetVertex())
+    const int answer = closedAt(place.freeEnd, 0);
+    if (answer == 0 && !atFree->GetVertex())
       return 1;
-    if (closedAt(place.freeEnd, 1) != 1)
+    if (answer != 1)
       return 0;
     return NormalsArePerpendicular(area, place) ? 1 : 0;
   }
 
   if (!closed && ((l1 < width && l2 < meshSize) || (l2 < width && l1 < meshSize)))
   {
+    // Without the two side directions nothing is known of the shape: not bad.
     VyrMathVector u;
     VyrMathVector v;
-    if (s1 && e1 && s2 && e2 && Unit(s1, e1, u) && Unit(s2, e2, v))
+    if (!s1 || !e1 || !s2 || !e2 || !Unit(s1, e1, u) || !Unit(s2, e2, v))
+      return 0;
+    const double dot = u * v;
+    if (std::fabs(dot) < 0.3 || dot < -0.8)
     {
-      const double dot = u * v;
-      if (std::fabs(dot) < 0.3 || dot < -0.8)
-      {
-        if (PrintOn())
-          VyrQelTraceServices::_Print->TraPrint("IsAreaBadQuality:Detection de la zone mince %d (edge1 = %u, edge2 = "
-                                                "%u) open tr\xe8s ouverte \n",
-                                                area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2));
-        return 1;
-      }
+      if (PrintOn())
+        VyrQelTraceServices::_Print->TraPrint("IsAreaBadQuality:Detection de la zone mince %d (edge1 = %u, edge2 = "
+                                              "%u) open tr\xe8s ouverte \n",
+                                              area->GetTag(), EdgeTag(area, 1), EdgeTag(area, 2));
+      return 1;
     }
   }
   if ((place.freeEnd == 1 || place.freeEnd == 3) && closedAt(1, 0) == 0 && (!e1 || !e2))

@@ -7,6 +7,7 @@
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTimer.h"
 #include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyFilletLoop.h"
 #include "VyrQelTopAreaOperCloseDomain.h"
 #include "VyrQelTopAreaOperMicroEdge.h"
 #include "VyrQelTopCloseDomainProximity.h"
@@ -208,12 +209,18 @@ bool VyrQelTopAreaManagerSimplification::IsFreeVertexFacingOtherContour(VyrQelTo
 
 void VyrQelTopAreaManagerSimplification::WriteFilletLoopSideStats(const char* section)
 {
-  if (!_Operators.filletLoop)
+  const auto* filletLoop = dynamic_cast<const VyrQelTopAreaOperSimplifyFilletLoop*>(_Operators.filletLoop.get());
+  if (!filletLoop)
     return;
   VyrQelStatsTraces* statistics = ActiveStatistics();
   if (!statistics || !section)
     return;
-  VYR_NOT_YET("the side counters of the fillet-loop operator");
+  // The columns follow those of the topology section, whatever section they go to.
+  const int m = statistics->GetMaxColumnNumber("TOPOLOGY");
+  statistics->AddColumnAttrValue(section, m + 1, "FilletLoopSideToInactivate", filletLoop->GetNumberOfSidesToInactivate(),
+                                 "SUM", "", 1, true);
+  statistics->AddColumnAttrValue(section, m + 2, "FilletLoopSideFailToInactivate",
+                                 filletLoop->GetNumberOfSidesFailedToInactivate(), "SUM", "", 1, true);
 }
 
 HRESULT VyrQelTopAreaManagerSimplification::RunPostSteps(int activeAreas)

@@ -1,0 +1,101 @@
+// The tests of the simplification that leave a thin area alone, on areas placed by hand on small
+// sheets, so that each expected answer follows from the sheet's angles and lengths.
+#include "BuiltTopology.h"
+#include "ThinAreaFixture.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopGlobalSpecifications.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace
+{
+constexpr double kMinSize = 0.5;  // the width limit is 1.01 times this
+
+// A 100 x 0.4 strip whose right end leans at an angle to its bottom edge, with the simplification
+// manager ready on it and its domain tables made.
+struct LeaningEnd
+{
+  explicit LeaningEnd(double degrees)
+      : lean(0.4 / std::tan(degrees * std::numbers::pi / 180.0)),
+        built(VyrBodyBuilder::PolygonSheets({{{0, 0, 0}, {100, 0, 0}, {100 + lean, 0.4, 0}, {0, 0.4, 0}}})),
+        sized(SetMinSize(built)),
+        areas(&built.algorithms)
+  {
+    VyrQelTopAreaManager& base = areas;
+    ready = sized && SUCCEEDED(areas.Initialize()) && SUCCEEDED(base.Initialize(nullptr));
+  }
+
+  // The manager takes its sizes when it is made.
+  static bool SetMinSize(VyrTestBuiltTopology& topology)
+  {
+    VyrQelTopGlobalSpecifications* specifications =
+        SUCCEEDED(topology.built) ? topology.Manager().GetMeshSpecs() : nullptr;
+    if (specifications)
+      specifications->SetSimplificationSize(kMinSize);
+    return specifications != nullptr;
+  }
+
+  VyrQelTopDomain* Domain()
+  {
+    for (VyrQelTopDomain* domain = built.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+      if (domain->IsActive())
+        return domain;
+    return nullptr;
+  }
+
+  // Side 1 reduced to the top corner of the leaning end, on the end's edge; side 2 along the bottom
+  // from x0 to x1.
+  VyrQelTopArea* PointFacingBottom(double x0, double x1)
+  {
+    const Point corner{100 + lean, 0.4, 0};
+    VyrQelTopEdgeUse* end = ThinSheet::UseIn(Domain(), {100, 0, 0}, corner);
+    VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(Domain(), {0, 0, 0}, {100, 0, 0});
+    if (!end || !bottom)
+      return nullptr;
+    // At the corner vertex itself: the edge's length on its tessellation is not quite the distance
+    // between its ends.
+    VyrQelTopVertex* first = nullptr;
+    VyrQelTopVertex* last = nullptr;
+    end->GetEdge()->GetCurrentVertices(first, last);
+    const bool atLast = ThinSheet::Near(ThinSheet::Coordinates(last), corner);
+    const double abscissa = atLast ? end->GetEdge()->GetLengthOnTess() : 0.0;
+    VyrQelTopPositionOnArea p1(end, abscissa, atLast ? last : first, 0);
+    VyrQelTopPositionOnArea p2(end, abscissa, atLast ? last : first, 0);
+    VyrQelTopPositionOnArea p3 = ThinSheet::At(bottom, {x0, 0, 0});
+    VyrQelTopPositionOnArea p4 = ThinSheet::At(bottom, {x1, 0, 0});
+    return areas.CreateArea(&p1, &p2, &p3, &p4, 0);
+  }
+
+  double lean;
+  VyrTestBuiltTopology built;
+  bool sized;
+  VyrQelTopAreaManagerSimplification areas;
+  bool ready = false;
+};
+}  // namespace
+
+// The only area of its chain, side 1 a point and side 2 shorter than the width limit, closed at the
+// end where the strip ends: bad when side 2 runs nearly across the point's edge (a cosine below 0.3
+// on a sheet with a free border), kept when the two make a cosine of 0.5.
+TEST(BadAreas, APointFacingAShortSideIsBadWhenTheSideRunsAcrossThePointsEdge)
+{
+  const struct
+  {
+    double degrees;  // the lean of the end edge: the cosine that side 2 makes with it
+    unsigned char bad;
+  } cases[] = {{90.0, 1}, {std::acos(0.25) * 180.0 / std::numbers::pi, 1}, {60.0, 0}};
+  for (const auto& row : cases)
+  {
+    SCOPED_TRACE(row.degrees);
+    LeaningEnd sheet(row.degrees);
+    ASSERT_TRUE(sheet.ready);
+    VyrQelTopArea* area = sheet.PointFacingBottom(99.5, 99.9);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->Is(VyrQelTopAreaIsHalfPoint1));
+    EXPECT_EQ(sheet.areas.IsAreaBad(area), row.bad);
+    EXPECT_TRUE(AreasAreSound(sheet.areas));
+    ExpectTopologySound(sheet.built.Manager());
+  }
+}

@@ -1,0 +1,171 @@
+#include "MadePart.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletManager.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopShape.h"
+#include "VyrQelTopWire.h"
+#include "VyrRawColldouble.h"
+#include "VyrTopologyValidator.h"
+
+#include <cmath>
+#include <numbers>
+#include <gtest/gtest.h>
+#include <vector>
+
+// A rule that only stands in the rule set with its feature shape.
+class VyrEQelTestRibbonShapeRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestRibbonShapeRule)
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelTestRibbonShapeRule, VyrQelExtIRule, "VyrQelTestRibbonShapeRule");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestRibbonShapeRule);
+
+namespace
+{
+constexpr int kDartShape = 12;
+
+void AddShapeRule(VyrQelRulesSet& rules, int shape)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTestRibbonShapeRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(shape);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+// The fillets again, under a rule set that asks for darts or not.
+void Recognise(BuiltPart& part, bool darts)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  if (darts)
+    AddShapeRule(*rules, kDartShape);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  ASSERT_EQ(manager.Initialize(), S_OK);
+  manager.Compute(1);
+}
+
+double FromCollarAxis(const VyrQelTopWire* side, double abscissa)
+{
+  double xyz[3] = {0.0, 0.0, 0.0};
+  side->GetCoor(abscissa, xyz);
+  return std::hypot(xyz[0] - 125.0, xyz[1] - 120.0);
+}
+
+// A cut across the collar's bend runs from the sheet, 25 from the axis, to the collar, 20 from it.
+bool CutsAcrossTheCollar(const VyrQelTopWire* side)
+{
+  const double first = FromCollarAxis(side, 0.0);
+  const double second = FromCollarAxis(side, side->GetLength());
+  return std::abs(std::min(first, second) - 20.0) < 0.2 && std::abs(std::max(first, second) - 25.0) < 0.2;
+}
+
+// A cut across the bead's foot runs from the sheet up to where the foot meets the crown, at the
+// height 5 (1 - cos 50°) of a 50 degree turn of radius 5.
+bool CutsAcrossTheBeadFoot(const VyrQelTopWire* side)
+{
+  double start[3] = {0.0, 0.0, 0.0};
+  double end[3] = {0.0, 0.0, 0.0};
+  side->GetCoor(0.0, start);
+  side->GetCoor(side->GetLength(), end);
+  const double joint = 5.0 * (1.0 - std::cos(50.0 * std::numbers::pi / 180.0));
+  return std::abs(std::min(start[2], end[2])) < 0.05 && std::abs(std::max(start[2], end[2]) - joint) < 0.05;
+}
+
+std::vector<VyrQelTopShape*> RingShapes(const BuiltPart& part)
+{
+  VyrQelArrayOfPtr shapes;
+  part.Fillets()->GetAllShapes(&shapes);
+  std::vector<VyrQelTopShape*> result;
+  for (void* item : shapes)
+    if (auto* shape = static_cast<VyrQelTopShape*>(item);
+        shape && shape->IsFlagged(VyrQelTopFilletManager::ClosedRibbonShape))
+      result.push_back(shape);
+  return result;
+}
+}  // namespace
+
+// With darts asked for, the modeller's rings are read on the sheet. The bead's foot is a ring whose
+// faces are grouped one by one: each shape of it takes its two cuts across the foot, from the sheet
+// up to the crown, as propagation sides. The collar's bend, whose two halves make one shape that is
+// the whole ring, stays as it was: one fillet of radius 5 that closes on itself, cut from the
+// sheet to the collar. The foot is such a fillet too.
+TEST(ClosedFilletRibbons, TheShapesOfTheBeadFootAreCutAcrossTheRing)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  Recognise(part, true);
+  const std::vector<VyrQelTopShape*> shapes = RingShapes(part);
+  ASSERT_FALSE(shapes.empty());
+  int acrossTheFoot = 0;
+  for (VyrQelTopShape* shape : shapes)
+  {
+    VyrQelTopWire** sides = nullptr;
+    int count = 0;
+    shape->GetSpecialSides(sides, count);
+    ASSERT_EQ(count, 2);
+    if (CutsAcrossTheBeadFoot(sides[0]) && CutsAcrossTheBeadFoot(sides[1]))
+      ++acrossTheFoot;
+    delete[] sides;
+  }
+  EXPECT_EQ(acrossTheFoot, static_cast<int>(shapes.size()));
+
+  int collars = 0;
+  int loops = 0;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    double small = 0.0;
+    double large = 0.0;
+    fillet->GetFilletRadii(small, large);
+    if (fillet->IsLoop(1) != 1 || std::abs(small - 5.0) > 0.05)
+      continue;
+    ++loops;
+    if (fillet->GetStartSide() && CutsAcrossTheCollar(fillet->GetStartSide()))
+      ++collars;
+  }
+  EXPECT_EQ(collars, 1);
+  EXPECT_EQ(loops, 2);
+
+  // Every eligible face ends in a shape, those that a ring took from an earlier shape included.
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    double radius = 0.0;
+    if (FAILED(part.Fillets()->IsFaceEligible(face, radius)))
+      continue;
+    VyrQelTopShape* shape = nullptr;
+    part.Fillets()->GetShapeFromFace(face, shape);
+    EXPECT_NE(shape, nullptr) << face->GetTag();
+  }
+  ExpectTopologySound(*part.Manager());
+
+  // The rings carry no extremity points unless they are asked for.
+  VyrRawColldouble points;
+  part.Fillets()->GetExtremityPoints(shapes.front(), points);
+  EXPECT_EQ(points.Size(), 0);
+}
+
+// Without a dart rule no ring is read, so no shape is a ring's.
+TEST(ClosedFilletRibbons, NoneWithoutADartRule)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Recognise(part, false);
+  EXPECT_TRUE(RingShapes(part).empty());
+  ExpectTopologySound(*part.Manager());
+}

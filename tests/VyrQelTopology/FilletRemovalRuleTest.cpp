@@ -1,0 +1,162 @@
+// The fillet removal rule on the L-bracket, whose one bend is marked as a fillet to remove: the
+// rule registers one feature on the bend's faces with the middles of its two ranges.
+#include "MadePart.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelTopology.h"
+#include "VyrObject.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelList.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFillet.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopSkin.h"
+#include "VyrTopologyValidator.h"
+
+#include <cfloat>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kFilletToRemoveShape = 16;
+
+struct Range
+{
+  bool low, high;
+  double lower, upper;
+};
+
+VyrIQelRule* AddRemovalRule(VyrQelRulesSet& rules, const Range& first, const Range& second)
+{
+  VyrIQelRule* rule = nullptr;
+  if (VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopSuppressFilletRule", rule) != S_OK)
+    return nullptr;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(kFilletToRemoveShape);
+  for (const auto& [index, range] : {std::pair{0, first}, std::pair{1, second}})
+  {
+    const unsigned char flags[2] = {static_cast<unsigned char>(range.low), static_cast<unsigned char>(range.high)};
+    const double values[2] = {range.lower, range.upper};
+    selection->SetParameterRange(index, flags, values);
+  }
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+  return rule;
+}
+
+// The bend of the L-bracket as a fillet to remove; its faces' stream numbers.
+VyrRawCollint MarkTheBend(BuiltPart& part)
+{
+  VyrRawCollint tags;
+  const std::vector<VyrQelTopFillet*> fillets = part.AllFillets();
+  if (fillets.size() != 1)
+    return tags;
+  VyrQelTopFeature* feature = part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeFilletToRemove);
+  if (!feature || !feature->GetBaseSkin())
+    return tags;
+  for (int i = 0; i < fillets.front()->GetNbFaces(); ++i)
+    if (VyrQelTopFace* face = fillets.front()->GetFace(i))
+    {
+      feature->GetBaseSkin()->AddFace(face);
+      tags.Append(static_cast<int>(face->GetTag()));
+    }
+  return tags;
+}
+}  // namespace
+
+TEST(FilletRemovalRule, TheBendGetsOneFeatureWithTheMiddlesOfTheRanges)
+{
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+  struct Case
+  {
+    const char* name;
+    Range first, second;
+    int features;
+    double middle0, middle1;
+  };
+  const double size = 2.0;
+  const Case cases[] = {
+      // The ranges that the mesher's default rule gives: [0, 5 s] and [0, 4.001].
+      {"default ranges", {true, true, 0.0, 5.0 * size}, {true, true, 0.0, 4.001}, 1, 2.5 * size, 2.0005},
+      // No upper bound: the largest finite double stands for it.
+      {"lower bound only", {true, false, 1.0, 0.0}, {true, true, 0.0, 2.0}, 1, 0.5 + 0.5 * DBL_MAX, 1.0},
+      {"no bound", {false, false, 0.0, 0.0}, {false, false, 0.0, 0.0}, 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BuiltPart part("l-bracket.step", size);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    const VyrRawCollint tags = MarkTheBend(part);
+    ASSERT_GT(tags.Size(), 0);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    VyrIQelRule* rule = AddRemovalRule(*rules, c.first, c.second);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+
+    EXPECT_EQ(rule->Execute(nullptr, phase(2)), E_UNEXPECTED);
+    EXPECT_EQ(rule->Execute(part.topology, phase(1)), S_FALSE);
+    EXPECT_EQ(rules->GetNumberOfGeometricFeatures(), 0);
+    EXPECT_EQ(rule->Execute(part.topology, phase(2)), S_OK);
+    VyrQelList<VyrQelGeometricFeature> found;
+    rules->GetGeometricFeatures(found, kFilletToRemoveShape);
+    ASSERT_EQ(found.Size(), c.features);
+    if (c.features == 1)
+    {
+      const VyrQelGeometricFeature* feature = found[0];
+      double pair[2] = {0.0, 0.0};
+      ASSERT_EQ(feature->GetGeometricParameter(0, pair), S_OK);
+      EXPECT_DOUBLE_EQ(pair[0], c.middle0);
+      EXPECT_DOUBLE_EQ(pair[1], c.middle0);
+      ASSERT_EQ(feature->GetGeometricParameter(1, pair), S_OK);
+      EXPECT_DOUBLE_EQ(pair[0], c.middle1);
+      EXPECT_DOUBLE_EQ(pair[1], c.middle1);
+      VyrRawCollint first;
+      VyrRawCollint second;
+      ASSERT_EQ(feature->GetSupports(first, second, nullptr, 0), S_OK);
+      EXPECT_EQ(first.Size(), tags.Size());
+      EXPECT_EQ(second.Size(), 0);
+    }
+    ExpectTopologySound(*part.Manager());
+    part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// A bend whose domain already carries a feature of the rule set is another rule's: nothing is added.
+TEST(FilletRemovalRule, ADomainThatCarriesAFeatureIsLeftToItsRule)
+{
+  BuiltPart part("l-bracket.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  const VyrRawCollint tags = MarkTheBend(part);
+  ASSERT_GT(tags.Size(), 0);
+  const auto* face = static_cast<const VyrQelTopFace*>(part.Manager()->GetObjectFromStreamNumber(static_cast<unsigned>(tags[1])));
+  ASSERT_TRUE(face && face->GetNumberOfDomain() > 0);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = AddRemovalRule(*rules, {true, true, 0.0, 10.0}, {true, true, 0.0, 4.001});
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  VyrRawCollint domain;
+  domain.Append(static_cast<int>(face->GetIemeDomain(0)->GetTag()));
+  auto* other = new VyrQelGeometricFeature();
+  other->SetShape(VyrQelShapeRectangle);
+  other->SetSupports(domain, VyrRawCollint(), nullptr, 0);
+  ASSERT_EQ(rules->AddGeometricFeature(other), S_OK);
+  other->Release();
+  EXPECT_EQ(rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> found;
+  rules->GetGeometricFeatures(found, kFilletToRemoveShape);
+  EXPECT_EQ(found.Size(), 0);
+  part.topology->SetRulesSet(nullptr);
+}

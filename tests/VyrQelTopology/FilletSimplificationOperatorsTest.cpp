@@ -1,0 +1,180 @@
+// The fillet-loop and fillet-propagation operators of the simplification, on the made parts: the
+// four bends of the hat rail run its whole length as fillet propagations, and the collar's bend of
+// the pressed panel closes on itself. With a minimum size above their widths the bends are thin
+// strips, and each operator takes one main side of the fillet out.
+#include "MadePart.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapPtrToPtr.h"
+#include "VyrQelTopArea.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyFilletLoop.h"
+#include "VyrQelTopAreaOperSimplifyFilletProp.h"
+#include "VyrQelTopAreaSimplificationStep.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFillet.h"
+#include "VyrQelTopFilletPropagation.h"
+#include "VyrQelTopFilletPropagationManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopWire.h"
+#include "VyrTopologyValidator.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kMinSize = 12.0;  // above the 9.42 and 7.85 widths of the bends
+
+struct Simplification
+{
+  explicit Simplification(BuiltPart& part)
+  {
+    part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(kMinSize);
+    part.Manager()->GetMeshSpecs()->SetSimplificationSize(kMinSize);
+    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(part.Algorithms());
+    ready = SUCCEEDED(manager->Initialize());
+    VyrQelListOfTopologicalObject excluded(1);
+    int active = 0;
+    if (ready)
+      manager->ComputeThinAreas(&excluded, active);
+    areas = active;
+  }
+  std::unique_ptr<VyrQelTopAreaSimplificationStep> Step(VyrQelTopAreaOperator& oper, unsigned third)
+  {
+    auto step = std::make_unique<VyrQelTopAreaSimplificationStep>("test step", manager.get(), nullptr);
+    step->AddOperator(&oper);
+    step->SetSortOption(2);
+    step->SetParameters(16, 2, third, 4, 0);
+    return step;
+  }
+  std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
+  bool ready = false;
+  int areas = 0;
+};
+
+int ActiveDomains(const VyrQelTopManager& manager)
+{
+  int count = 0;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
+    count += domain->IsActive() ? 1 : 0;
+  return count;
+}
+
+// Whether every current edge of the wire is inactive, and whether every one is active.
+struct WireState
+{
+  bool allInactive = true;
+  bool allActive = true;
+};
+WireState StateOf(const VyrQelTopWire& wire)
+{
+  WireState state;
+  VyrQelListOfTopologicalObject edges;
+  wire.GetCurrentEdges(0, &edges);
+  for (VyrQelTopologicalObject* object : edges)
+  {
+    const bool active = static_cast<VyrQelTopEdge*>(object)->IsActive() != 0;
+    state.allInactive = state.allInactive && !active;
+    state.allActive = state.allActive && active;
+  }
+  return state;
+}
+}  // namespace
+
+// Each bend of the hat rail loses exactly one of its two long sides: the bend joins one of the
+// faces it blends, four domains fewer, and the topology stays sound.
+TEST(FilletPropagationOperator, EachBendOfTheHatRailGoesByOneLongSide)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  ASSERT_GT(run.areas, 0);
+
+  struct Sides
+  {
+    std::unique_ptr<VyrQelTopWire> first, second;
+  };
+  std::vector<Sides> sides;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+  {
+    VyrQelTopWire* first = nullptr;
+    VyrQelTopWire* second = nullptr;
+    ASSERT_EQ(propagation->GetMainSides(first, second), S_OK);
+    sides.push_back({std::unique_ptr<VyrQelTopWire>(first), std::unique_ptr<VyrQelTopWire>(second)});
+  }
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  VyrQelMapPtrToPtr none;
+  const auto off = run.Step(oper, 1);
+  oper.InitListToSimplify(off.get(), none);
+  EXPECT_EQ(none.Count(), 0) << "bit 0x1 of the third parameter switches the chains off";
+
+  const int domains = ActiveDomains(*part.Manager());
+  const auto step = run.Step(oper, 64);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  for (const Sides& bend : sides)
+  {
+    const WireState first = StateOf(*bend.first);
+    const WireState second = StateOf(*bend.second);
+    EXPECT_TRUE((first.allInactive && second.allActive) || (second.allInactive && first.allActive));
+  }
+  EXPECT_EQ(ActiveDomains(*part.Manager()), domains - 4);
+  ExpectTopologySound(*part.Manager());
+}
+
+// The collar's bend of the pressed panel closes on itself: one of its two circles, 25 and 20 from
+// the axis, goes. Each strip along the loop chooses a side, the first one to go and the others the
+// same, already gone: none fails.
+TEST(FilletLoopOperator, TheCollarBendGoesByOneOfItsCircles)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  ASSERT_GT(run.areas, 0);
+  const VyrQelTopFillet* collar = nullptr;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    double small = 0.0;
+    double large = 0.0;
+    fillet->GetFilletRadii(small, large);
+    if (fillet->IsLoop(1) == 1 && std::abs(small - 5.0) < 0.05)
+    {
+      VyrQelTopWire* found[2] = {nullptr, nullptr};
+      int orientations[2] = {0, 0};
+      if (SUCCEEDED(fillet->GetMainSides(found, orientations)) && found[0] && found[1] &&
+          std::abs(std::abs(found[0]->GetLength() - found[1]->GetLength()) - 2.0 * 3.14159265 * 5.0) < 1.0)
+        collar = fillet;
+      delete found[0];
+      delete found[1];
+    }
+  }
+  ASSERT_NE(collar, nullptr);
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(collar->GetMainSides(found, orientations), S_OK);
+  const std::unique_ptr<VyrQelTopWire> outer(found[0]);
+  const std::unique_ptr<VyrQelTopWire> inner(found[1]);
+
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 16);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  const WireState first = StateOf(*outer);
+  const WireState second = StateOf(*inner);
+  EXPECT_TRUE((first.allInactive && second.allActive) || (second.allInactive && first.allActive));
+  EXPECT_GE(oper.GetNumberOfSidesToInactivate(), 1);
+  EXPECT_EQ(oper.GetNumberOfSidesFailedToInactivate(), 0);
+  ExpectTopologySound(*part.Manager());
+}

@@ -1,0 +1,133 @@
+// The internal-contour operator on a 60 x 40 plate with a 6 x 4 insert: the plate's face has two
+// contours, the outer one and the one around the insert, which is its only internal contour. No
+// strip lies anywhere near the minimum size, so no thin area sees the contour.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopAreaInternalContour.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyInternalContours.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+constexpr double kMinSize = 0.5;
+
+struct PlateWithInsert
+{
+  PlateWithInsert()
+      : built(VyrBodyBuilder::RectangleWithInsert(60.0, 40.0,
+                                                  {{20.0, 20.0}, {26.0, 20.0}, {26.0, 24.0}, {20.0, 24.0}}),
+              2.0)
+  {
+    if (FAILED(built.built))
+      return;
+    built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
+    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
+    ready = SUCCEEDED(manager->Initialize()) && SUCCEEDED(oper.Init(manager.get()));
+  }
+  // The current edges around the insert: those of the face contour of the plate that is not its
+  // outer one (20 around against 200).
+  VyrQelListOfTopologicalObject InsertEdges()
+  {
+    VyrQelListOfTopologicalObject edges;
+    for (VyrQelTopFace* face = built.Manager().GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrQelTopFaceContour* first = face->GetFirstContour();
+      auto* second = first ? static_cast<VyrQelTopFaceContour*>(first->GetNext()) : nullptr;
+      if (!second)
+        continue;
+      VyrQelTopAreaInternalContour::GetCurrentBoundaryEdges(
+          first->GetLengthOnTess() < second->GetLengthOnTess() ? first : second, 2, edges);
+    }
+    return edges;
+  }
+
+  VyrTestBuiltTopology built;
+  std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
+  VyrQelTopAreaOperSimplifyInternalContours oper;
+  bool ready = false;
+};
+}  // namespace
+
+// The insert's contour is the one record; a domain of the plate left out of the simplification
+// leaves the plate's face without record.
+TEST(InternalContourOperator, TheInsertIsTheOnlyInternalContourUnlessItsFaceIsLeftOut)
+{
+  {
+    PlateWithInsert plate;
+    ASSERT_TRUE(plate.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    plate.oper.InitListOfContours(&excluded);
+    ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+    VyrQelTopAreaInternalContour* record = plate.oper.GetFirstInternalContour();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetListOfBoundaryEdges(0).Size(), 4);
+    EXPECT_TRUE(plate.oper.Check());
+  }
+  {
+    PlateWithInsert plate;
+    ASSERT_TRUE(plate.ready);
+    VyrQelListOfTopologicalObject excluded(1);
+    for (VyrQelTopDomain* domain = plate.built.Manager().GetFirstDomain(); domain; domain = domain->GetNext())
+      excluded.Append(domain);
+    plate.oper.InitListOfContours(&excluded);
+    EXPECT_EQ(plate.oper.GetNbInternalContours(), 0);
+  }
+}
+
+// A side of the insert that was inactivated is active again after the activation of the internal
+// contours, and the plate and the insert are two domains again.
+TEST(InternalContourOperator, TheInactiveSidesOfAnInternalContourAreActivated)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  const int domains = plate.built.Active(VyrQelTopologicalDimension::Domain);
+  VyrQelListOfTopologicalObject sides = plate.InsertEdges();
+  ASSERT_EQ(sides.Size(), 4);
+  auto* side = static_cast<VyrQelTopEdge*>(sides.GetAt(0));
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_TRUE(SUCCEEDED(plate.built.modifier->InactivateEdge(side, merged, 0, 1, nullptr)));
+  ASSERT_FALSE(side->IsActive());
+  ASSERT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
+
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+  EXPECT_EQ(plate.oper.ActivateFacesInternalContours(), S_OK);
+  EXPECT_TRUE(side->IsActive());
+  EXPECT_EQ(plate.built.Active(VyrQelTopologicalDimension::Domain), domains);
+  ExpectTopologySound(plate.built.Manager());
+}
+
+// A later recognition pass leaves out a contour that sees no thin area and empties its edge list
+// on the way; the locks that follow compute that list again rather than take the emptied one for
+// a contour whose edges have changed. A contour that sees no thin area and has no fillet is not
+// locked.
+TEST(InternalContourOperator, ALaterPassLeavesTheContourToTheLocks)
+{
+  PlateWithInsert plate;
+  ASSERT_TRUE(plate.ready);
+  VyrQelListOfTopologicalObject excluded(1);
+  plate.oper.InitListOfContours(&excluded);
+  ASSERT_EQ(plate.oper.GetNbInternalContours(), 1);
+
+  EXPECT_EQ(plate.oper.RecognizeSmallPattern(0), 0);
+  EXPECT_EQ(plate.oper.GetTreatedInPass(0), 1);
+  EXPECT_EQ(plate.oper.RecognizeSmallPattern(1), 0);
+  EXPECT_EQ(plate.oper.GetTreatedInPass(1), 0);  // left out: it sees no thin area
+
+  EXPECT_EQ(plate.oper.LockFacesInternalContours(), S_OK);
+  EXPECT_TRUE(plate.oper.Check());
+  for (VyrQelTopologicalObject* side : plate.InsertEdges())
+    EXPECT_EQ(side->GetStatus() & 0xC0, 0);
+  ExpectTopologySound(plate.built.Manager());
+}

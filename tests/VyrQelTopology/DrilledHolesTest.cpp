@@ -5,6 +5,8 @@
 #include "VyrBodyBuilder.h"
 #include "VyrFace.h"
 #include "VyrIQelRule.h"
+#include "VyrMathLine.h"
+#include "VyrMathTransformation.h"
 #include "VyrMathVector.h"
 #include "VyrObject.h"
 #include "VyrQelFeatureSelection.h"
@@ -13,6 +15,9 @@
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature3DHole.h"
@@ -377,4 +382,44 @@ TEST(DrilledHoles, AnEdgeWhoseMiddleIsOnTheAxisLeavesTheAnswerToTheNext)
                                                         external, 1),
             S_OK);
   EXPECT_EQ(external, 0);
+}
+
+// A tube whose surface is a B-spline: the canonic search finds its cylinder of radius 30, and the
+// tessellation alone gives back its axis and diameter.
+TEST(Revolutes, ABSplineTubeIsACylinderToTheCanonicSearchAndToItsTessellation)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::NurbsTube(30.0, 100.0), 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  ASSERT_TRUE(support && support->GetTransformation());
+  int faces = 0;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+  {
+    SCOPED_TRACE(face->GetTag());
+    if (!face->GetVyrFace())
+      continue;
+    const VyrSurface* surface = face->GetVyrFace()->GetSurface();
+    EXPECT_FALSE(surface->IsAKindOf("VyrElementarySurface"));
+    const std::unique_ptr<VyrSurface> canonic = Revolute::SearchCanonic(surface, manager->GetSoftwareConfig());
+    ASSERT_TRUE(canonic);
+    EXPECT_TRUE(canonic->IsATypeOf(kVyrCylinderType));
+    double origin[3], direction[3], radius = 0.0;
+    ASSERT_TRUE(canonic->GetAxis(origin, direction, radius));
+    EXPECT_NEAR(radius, 30.0, 0.01);
+
+    VyrQelTessFace* tessFace = face->GetTessFace();
+    ASSERT_TRUE(tessFace);
+    double axis[3], point[3];
+    ASSERT_EQ(Revolute::ComputeCylinderAxis(support->GetTransformation(), surface, manager->GetSoftwareConfig(),
+                                            support, tessFace, tessFace->GetNodes(), tessFace->GetNumberOfNodes(), 0,
+                                            axis, point),
+              S_OK);
+    const VyrMathVector unit = VyrMathVector(axis).Normalized();
+    EXPECT_NEAR(std::fabs(unit[2]), 1.0, 1e-3);
+    const VyrMathLine line{VyrMathPoint(point), unit};
+    EXPECT_NEAR(2.0 * line.DistanceTo(VyrMathPoint(tessFace->GetNodes()[0].Position())), 60.0, 0.6);
+    ++faces;
+  }
+  EXPECT_GT(faces, 0);
 }

@@ -64,6 +64,8 @@ public:
   static VyrBody_var RoundedRib(double height, double width, double radius);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
+  // The same face with its surface turned into a B-spline surface.
+  static VyrBody_var NurbsTube(double radius, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);

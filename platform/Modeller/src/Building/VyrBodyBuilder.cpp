@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -401,6 +402,18 @@ VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
   return Guarded([&]() -> TopoDS_Shape {
     const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
     return BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
+  });
+}
+
+VyrBody_var VyrBodyBuilder::NurbsTube(double radius, double length)
+{
+  if (!(radius > 0.0 && length > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
+    BRepBuilderAPI_NurbsConvert convert(face, /*copy=*/true);
+    return convert.Shape();
   });
 }
 

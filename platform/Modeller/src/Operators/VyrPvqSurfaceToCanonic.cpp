@@ -18,7 +18,9 @@
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Standard_Failure.hxx>
+#include <Eigen/Dense>
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 
@@ -90,6 +92,99 @@ Handle(Geom_Surface) SweptElementary(const Handle(Geom_Surface)& surface, double
   }
   return nullptr;
 }
+
+// A plane, cylinder or sphere fitted to a grid of points and normals of the face, kept when every
+// sample lies within the tolerance of it. Null for any other surface.
+Handle(Geom_Surface) FittedElementary(const Handle(Geom_Surface)& surface, double u0, double u1, double v0,
+                                      double v1, double tolerance)
+{
+  constexpr int kSamples = 9;
+  constexpr double kFlatNormals = 1e-10;  // of the sample count: normals that span no direction
+  std::vector<Eigen::Vector3d> points, normals;
+  for (int i = 0; i < kSamples; ++i)
+    for (int j = 0; j < kSamples; ++j)
+    {
+      gp_Pnt p;
+      gp_Vec du, dv;
+      surface->D1(u0 + (u1 - u0) * i / (kSamples - 1), v0 + (v1 - v0) * j / (kSamples - 1), p, du, dv);
+      const gp_Vec n = du.Crossed(dv);
+      if (n.SquareMagnitude() <= 1e-24)
+        continue;
+      const gp_Vec unit = n.Normalized();
+      points.emplace_back(p.X(), p.Y(), p.Z());
+      normals.emplace_back(unit.X(), unit.Y(), unit.Z());
+    }
+  const auto count = static_cast<double>(points.size());
+  if (points.size() < 9)
+    return nullptr;
+  Eigen::Matrix3d spread = Eigen::Matrix3d::Zero();
+  Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+  for (std::size_t k = 0; k < points.size(); ++k)
+  {
+    spread += normals[k] * normals[k].transpose();
+    mean += points[k];
+  }
+  mean /= count;
+  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(spread);
+  const Eigen::Vector3d values = solver.eigenvalues();
+  const Eigen::Matrix3d vectors = solver.eigenvectors();
+  const auto within = [&](auto distance) {
+    for (const Eigen::Vector3d& p : points)
+      if (std::fabs(distance(p)) > tolerance)
+        return false;
+    return true;
+  };
+  const auto direction = [](const Eigen::Vector3d& v) { return gp_Dir(v.x(), v.y(), v.z()); };
+  if (values(1) < kFlatNormals * count)
+  {
+    const Eigen::Vector3d normal = vectors.col(2);
+    if (within([&](const Eigen::Vector3d& p) { return (p - mean).dot(normal); }))
+      return new Geom_Plane(gp_Pnt(mean.x(), mean.y(), mean.z()), direction(normal));
+    return nullptr;
+  }
+  if (values(0) < kFlatNormals * count)
+  {
+    // Normals all across one direction: a cylinder about it, its section a circle.
+    const Eigen::Vector3d axis = vectors.col(0), e1 = vectors.col(1), e2 = vectors.col(2);
+    Eigen::MatrixXd a(points.size(), 3);
+    Eigen::VectorXd b(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k)
+    {
+      const double x = (points[k] - mean).dot(e1), y = (points[k] - mean).dot(e2);
+      a.row(static_cast<Eigen::Index>(k)) << x, y, 1.0;
+      b(static_cast<Eigen::Index>(k)) = -(x * x + y * y);
+    }
+    const Eigen::Vector3d circle = a.colPivHouseholderQr().solve(b);
+    const double cx = -0.5 * circle(0), cy = -0.5 * circle(1);
+    const double r2 = cx * cx + cy * cy - circle(2);
+    if (!(r2 > tolerance * tolerance))
+      return nullptr;
+    const double radius = std::sqrt(r2);
+    const Eigen::Vector3d centre = mean + cx * e1 + cy * e2;
+    if (!within([&](const Eigen::Vector3d& p) {
+          const Eigen::Vector3d off = p - centre;
+          return (off - off.dot(axis) * axis).norm() - radius;
+        }))
+      return nullptr;
+    return new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(centre.x(), centre.y(), centre.z()), direction(axis)), radius);
+  }
+  // Otherwise a sphere: the point closest to every normal line.
+  Eigen::Matrix3d lhs = Eigen::Matrix3d::Zero();
+  Eigen::Vector3d rhs = Eigen::Vector3d::Zero();
+  for (std::size_t k = 0; k < points.size(); ++k)
+  {
+    const Eigen::Matrix3d across = Eigen::Matrix3d::Identity() - normals[k] * normals[k].transpose();
+    lhs += across;
+    rhs += across * points[k];
+  }
+  const Eigen::Vector3d centre = lhs.colPivHouseholderQr().solve(rhs);
+  double radius = 0.0;
+  for (const Eigen::Vector3d& p : points)
+    radius += (p - centre).norm() / count;
+  if (!(radius > tolerance) || !within([&](const Eigen::Vector3d& p) { return (p - centre).norm() - radius; }))
+    return nullptr;
+  return new Geom_SphericalSurface(gp_Ax3(gp_Pnt(centre.x(), centre.y(), centre.z()), gp_Dir(0, 0, 1)), radius);
+}
 }  // namespace
 
 VyrPvqSurfaceToCanonic::VyrPvqSurfaceToCanonic(VyrGeoFactory* factory, const VyrSurface* surface, double resolution)
@@ -116,6 +211,20 @@ void VyrPvqSurfaceToCanonic::Run()
   catch (const Standard_Failure&)
   {
     found.Nullify();
+  }
+  if (found.IsNull())
+  {
+    const VyrSurfaceGeometry& geometry = _surface->GetGeometry();
+    try
+    {
+      found = FittedElementary(basis, geometry.uLow / geometry.scaleU, geometry.uHigh / geometry.scaleU,
+                               geometry.vLow / geometry.scaleV, geometry.vHigh / geometry.scaleV,
+                               _resolution > 0.0 ? _resolution : 1e-3);
+    }
+    catch (const Standard_Failure&)
+    {
+      found.Nullify();
+    }
   }
   if (found.IsNull())
   {

@@ -88,6 +88,174 @@ bool HasHoleFace(const VyrQelTopEdge* edge)
   return false;
 }
 
+struct Rim
+{
+  VyrQelTopDomainContour* contour = nullptr;
+  std::unique_ptr<VyrQelTopWire> wire;
+  VyrQelTopVertex* vertex = nullptr;
+};
+
+// The vertex of the contour that is one of the given ones, or null.
+VyrQelTopVertex* Holding(VyrQelTopDomainContour* contour, VyrQelTopVertex* a, VyrQelTopVertex* b)
+{
+  for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
+  {
+    VyrQelTopVertex *start = nullptr, *end = nullptr;
+    contour->GetCurrentVerticesAt(k, start, end);
+    if (start && (start == a || start == b))
+      return start;
+  }
+  return nullptr;
+}
+// Puts a pair of aligned vertices on the two rims of the domain of a hole piece, one on each rim, on
+// the meridian of the vertex that the previous piece left (or of a rim's first vertex).
+HRESULT CreateSeam(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFeature* revolute, VyrQelTopDomain* domain,
+               double point[3], double direction[3], VyrQelTopVertex*& vertex1, VyrQelTopVertex*& vertex2)
+{
+  if (!algorithms || !revolute || !domain)
+    return E_INVALIDARG;
+  VyrQelTopManager* manager = algorithms->GetTopManager();
+  VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
+  VyrQelTopModifier* modifier = algorithms->GetModifier();
+  if (!specs || !modifier)
+    return VYR_FAIL("a hole seam without specifications or modifier");
+  const double near = kNearRatio * specs->GetScaleFactor();
+  const double lineTolerance = kLineRatio * specs->GetScaleFactor();
+  VyrQelTopSkin faces(algorithms, 1);
+  if (FAILED(revolute->GetAllFaces(&faces)))
+    return VYR_FAIL("the faces of a hole piece cannot be collected");
+
+  // The two rims of the piece's domain that go around the axis.
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  Rim rims[2];
+  int found = 0;
+  for (VyrQelTopologicalObject* object : contours)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
+    if (!contour)
+      return VYR_FAIL("a domain has a null contour");
+    VyrQelListOfTopologicalObject edges;
+    for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
+      if (VyrQelTopEdge* edge = contour->GetEdgeAt(k))
+        edges.Append(edge);
+    std::unique_ptr<VyrQelTopWire> wire(VyrQelTopWire::CreateWire(edges));
+    if (!wire || !IsMain(wire.get(), point, direction))
+      continue;
+    rims[found].contour = contour;
+    rims[found].wire = std::move(wire);
+    if (++found == 2)
+      break;
+  }
+  if (found < 2)
+  {
+    vertex1 = vertex2 = nullptr;
+    return S_FALSE;
+  }
+  for (Rim& rim : rims)
+    rim.vertex = Holding(rim.contour, vertex1, vertex2);
+  int primary = rims[1].vertex ? 1 : (rims[0].vertex ? 0 : -1);
+  if (primary < 0)
+    primary = rims[0].contour->GetNumberOfComponents() < rims[1].contour->GetNumberOfComponents() ? 1 : 0;
+  for (Rim& rim : rims)
+    if (!rim.vertex)
+    {
+      VyrQelTopVertex* end = nullptr;
+      VyrQelTopEdge* edge = rim.wire->GetEdge(0, nullptr);
+      if (edge)
+        edge->GetCurrentVertices(rim.vertex, end);
+    }
+  Rim& main = rims[primary];
+  Rim& other = rims[1 - primary];
+  if (!main.vertex || !other.vertex)
+    return VYR_FAIL("a rim of a hole piece has no vertex");
+  double a[3], b[3], q[3];
+  main.vertex->GetCurrentCoor(a);
+  other.vertex->GetCurrentCoor(b);
+  VyrQelMath::ProjectPointOnLine(a, point, direction, q);
+  const VyrMathPoint pa(a), pq(q);
+  const VyrMathVector ra = (pa - pq).Normalized();
+  const VyrMathVector axis(direction);
+  const int type = static_cast<Revolute*>(revolute)->GetType();
+  const bool meridianPlane = type == Revolute::RevoluteSphere || type == Revolute::RevoluteCone ||
+                             type == Revolute::RevoluteCylinder || type == Revolute::RevoluteFillet;
+  const VyrMathPlane plane(pa, pq - pa, axis);
+  const VyrMathLine radialLine(pa, pq);
+
+  // The meridian of the first vertex meets the other rim on the same side of the axis.
+  VyrQelTessCurve* curve = other.wire->BuildCurve(1);
+  if (!curve)
+    return VYR_FAIL("the other rim of a hole piece has no polyline");
+  const VyrScopeExit release([curve] { curve->Release(); });
+  double* raw = nullptr;
+  const int n = curve->GetCompactedCoordinates(raw, nullptr);
+  const std::unique_ptr<double[]> owned(raw);
+  for (int j = 1; j < n; ++j)
+  {
+    const VyrMathPoint p0(raw + 3 * (j - 1)), p1(raw + 3 * j);
+    const VyrMathLine segment(p0, p1);
+    VyrMathPoint x;
+    if (meridianPlane)
+    {
+      if (plane.Intersect(segment, x, VyrGetDefaultTolerance().GetLengthTolerance()) != 1)
+        continue;
+    }
+    else
+    {
+      double t1 = 0.0, t2 = 0.0;
+      if (radialLine.Intersect(segment, t1, t2, lineTolerance) != 1)
+        continue;
+      x = radialLine.EvalPoint(t1);
+    }
+    const double product = (x - p0) * (x - p1);
+    if (!(product <= 0.0 || (product < near && (x.DistanceTo(p0) < near || x.DistanceTo(p1) < near))))
+      continue;
+    VyrMathPoint from = pq;
+    if (meridianPlane)
+    {
+      double foot[3];
+      VyrQelMath::ProjectPointOnLine(x.Data(), point, direction, foot);
+      from = VyrMathPoint(foot);
+    }
+    if ((x - from).Normalized() * ra <= 0.0)
+      continue;
+
+    if (x.DistanceTo(VyrMathPoint(b)) >= near)
+    {
+      VyrQelTopEdge* edge = nullptr;
+      double edgeAbscissa = 0.0, distance = 0.0, closest[3];
+      other.wire->ComputeDistance(x.Data(), edge, edgeAbscissa, distance, closest, nullptr);
+      const double length = edge ? edge->GetLengthOnTess() : 0.0;
+      if (!edge || length < DBL_EPSILON)
+        return VYR_FAIL("no edge of the other rim to cut");
+      VyrQelTopVertex* created = nullptr;
+      VyrQelTopEdge *left = nullptr, *right = nullptr;
+      int kind = 0;
+      const std::int16_t code = modifier->CutEdgeOrBetter(edge, edgeAbscissa / length,
+                                                          kCutToleranceRatio * specs->GetMaxSize(), created, left,
+                                                          right, kind);
+      if (code > 2 || !created)
+        return VYR_FAIL("the other rim of a hole piece could not be cut");
+      vertex1 = main.vertex;
+      vertex2 = created;
+      VyrQelTopEdgeWire* wire = nullptr;
+      modifier->InactivateVertex(other.vertex, wire, 1, nullptr);
+    }
+    else
+    {
+      vertex1 = main.vertex;
+      vertex2 = other.vertex;
+    }
+    if (manager->GetTopologyVersion() == 0)
+    {
+      modifier->StreamConstraintState(vertex1, 1);
+      modifier->StreamConstraintState(vertex2, 1);
+    }
+    return S_OK;
+  }
+  return VYR_FAIL("the meridian of a hole piece meets its other rim nowhere");
+}
+
 // The walk of Filter3DHoles over the holes in scope of the mesh rules.
 class HoleMeshing
 {
@@ -396,7 +564,10 @@ private:
   }
 
   HRESULT Create3DHolesVerticesFor(VyrQelTopFeature* feature, VyrQelTopDomain* domain, VyrQelTopVertex*& first,
-                                   VyrQelTopVertex*& second);
+                                   VyrQelTopVertex*& second)
+  {
+    return CreateSeam(_Algorithms, feature, domain, _Point, _Direction, first, second);
+  }
 
   // A bottom that cannot be meshed alone: made part of its surroundings or a domain of its own.
   void ConstrainBottom(VyrQelTopFeature* feature, VyrQelTopFeature* previous, VyrQelTopSkin& faces,
@@ -496,18 +667,6 @@ private:
 };
 }  // namespace
 
-namespace VyrQelTopHoleSeam
-{
-HRESULT Create(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFeature* revolute, VyrQelTopDomain* domain,
-               double point[3], double direction[3], VyrQelTopVertex*& vertex1, VyrQelTopVertex*& vertex2);
-}
-
-HRESULT HoleMeshing::Create3DHolesVerticesFor(VyrQelTopFeature* feature, VyrQelTopDomain* domain,
-                                              VyrQelTopVertex*& first, VyrQelTopVertex*& second)
-{
-  return VyrQelTopHoleSeam::Create(_Algorithms, feature, domain, _Point, _Direction, first, second);
-}
-
 HRESULT VyrQelTopFeatureServices::Process3DHoles(VyrQelTopManagerAlgorithms* algorithms)
 {
   if (!algorithms)
@@ -552,178 +711,6 @@ HRESULT VyrQelTopFeatureServices::Create3DHolesVertices(VyrQelTopManagerAlgorith
                                                         double point[3], double direction[3],
                                                         VyrQelTopVertex*& vertex1, VyrQelTopVertex*& vertex2)
 {
-  return VyrQelTopHoleSeam::Create(algorithms, revolute, domain, point, direction, vertex1, vertex2);
+  return CreateSeam(algorithms, revolute, domain, point, direction, vertex1, vertex2);
 }
 
-namespace VyrQelTopHoleSeam
-{
-namespace
-{
-struct Rim
-{
-  VyrQelTopDomainContour* contour = nullptr;
-  std::unique_ptr<VyrQelTopWire> wire;
-  VyrQelTopVertex* vertex = nullptr;
-};
-
-// The vertex of the contour that is one of the given ones, or null.
-VyrQelTopVertex* Holding(VyrQelTopDomainContour* contour, VyrQelTopVertex* a, VyrQelTopVertex* b)
-{
-  for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
-  {
-    VyrQelTopVertex *start = nullptr, *end = nullptr;
-    contour->GetCurrentVerticesAt(k, start, end);
-    if (start && (start == a || start == b))
-      return start;
-  }
-  return nullptr;
-}
-}  // namespace
-
-HRESULT Create(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopFeature* revolute, VyrQelTopDomain* domain,
-               double point[3], double direction[3], VyrQelTopVertex*& vertex1, VyrQelTopVertex*& vertex2)
-{
-  if (!algorithms || !revolute || !domain)
-    return E_INVALIDARG;
-  VyrQelTopManager* manager = algorithms->GetTopManager();
-  VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
-  VyrQelTopModifier* modifier = algorithms->GetModifier();
-  if (!specs || !modifier)
-    return VYR_FAIL("a hole seam without specifications or modifier");
-  const double near = kNearRatio * specs->GetScaleFactor();
-  const double lineTolerance = kLineRatio * specs->GetScaleFactor();
-  VyrQelTopSkin faces(algorithms, 1);
-  if (FAILED(revolute->GetAllFaces(&faces)))
-    return VYR_FAIL("the faces of a hole piece cannot be collected");
-
-  // The two rims of the piece's domain that go around the axis.
-  VyrQelListOfTopologicalObject contours;
-  domain->GetActiveContours(contours);
-  Rim rims[2];
-  int found = 0;
-  for (VyrQelTopologicalObject* object : contours)
-  {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
-    if (!contour)
-      return VYR_FAIL("a domain has a null contour");
-    VyrQelListOfTopologicalObject edges;
-    for (int k = 0; k < contour->GetNumberOfComponents(); ++k)
-      if (VyrQelTopEdge* edge = contour->GetEdgeAt(k))
-        edges.Append(edge);
-    std::unique_ptr<VyrQelTopWire> wire(VyrQelTopWire::CreateWire(edges));
-    if (!wire || !IsMain(wire.get(), point, direction))
-      continue;
-    rims[found].contour = contour;
-    rims[found].wire = std::move(wire);
-    if (++found == 2)
-      break;
-  }
-  if (found < 2)
-  {
-    vertex1 = vertex2 = nullptr;
-    return S_FALSE;
-  }
-  for (Rim& rim : rims)
-    rim.vertex = Holding(rim.contour, vertex1, vertex2);
-  int primary = rims[1].vertex ? 1 : (rims[0].vertex ? 0 : -1);
-  if (primary < 0)
-    primary = rims[0].contour->GetNumberOfComponents() < rims[1].contour->GetNumberOfComponents() ? 1 : 0;
-  for (Rim& rim : rims)
-    if (!rim.vertex)
-    {
-      VyrQelTopVertex* end = nullptr;
-      VyrQelTopEdge* edge = rim.wire->GetEdge(0, nullptr);
-      if (edge)
-        edge->GetCurrentVertices(rim.vertex, end);
-    }
-  Rim& main = rims[primary];
-  Rim& other = rims[1 - primary];
-  if (!main.vertex || !other.vertex)
-    return VYR_FAIL("a rim of a hole piece has no vertex");
-  double a[3], b[3], q[3];
-  main.vertex->GetCurrentCoor(a);
-  other.vertex->GetCurrentCoor(b);
-  VyrQelMath::ProjectPointOnLine(a, point, direction, q);
-  const VyrMathPoint pa(a), pq(q);
-  const VyrMathVector ra = (pa - pq).Normalized();
-  const VyrMathVector axis(direction);
-  const int type = static_cast<Revolute*>(revolute)->GetType();
-  const bool meridianPlane = type == Revolute::RevoluteSphere || type == Revolute::RevoluteCone ||
-                             type == Revolute::RevoluteCylinder || type == Revolute::RevoluteFillet;
-  const VyrMathPlane plane(pa, pq - pa, axis);
-  const VyrMathLine radialLine(pa, pq);
-
-  // The meridian of the first vertex meets the other rim on the same side of the axis.
-  VyrQelTessCurve* curve = other.wire->BuildCurve(1);
-  if (!curve)
-    return VYR_FAIL("the other rim of a hole piece has no polyline");
-  const VyrScopeExit release([curve] { curve->Release(); });
-  double* raw = nullptr;
-  const int n = curve->GetCompactedCoordinates(raw, nullptr);
-  const std::unique_ptr<double[]> owned(raw);
-  for (int j = 1; j < n; ++j)
-  {
-    const VyrMathPoint p0(raw + 3 * (j - 1)), p1(raw + 3 * j);
-    const VyrMathLine segment(p0, p1);
-    VyrMathPoint x;
-    if (meridianPlane)
-    {
-      if (plane.Intersect(segment, x, VyrGetDefaultTolerance().GetLengthTolerance()) != 1)
-        continue;
-    }
-    else
-    {
-      double t1 = 0.0, t2 = 0.0;
-      if (radialLine.Intersect(segment, t1, t2, lineTolerance) != 1)
-        continue;
-      x = radialLine.EvalPoint(t1);
-    }
-    const double product = (x - p0) * (x - p1);
-    if (!(product <= 0.0 || (product < near && (x.DistanceTo(p0) < near || x.DistanceTo(p1) < near))))
-      continue;
-    VyrMathPoint from = pq;
-    if (meridianPlane)
-    {
-      double foot[3];
-      VyrQelMath::ProjectPointOnLine(x.Data(), point, direction, foot);
-      from = VyrMathPoint(foot);
-    }
-    if ((x - from).Normalized() * ra <= 0.0)
-      continue;
-
-    if (x.DistanceTo(VyrMathPoint(b)) >= near)
-    {
-      VyrQelTopEdge* edge = nullptr;
-      double edgeAbscissa = 0.0, distance = 0.0, closest[3];
-      other.wire->ComputeDistance(x.Data(), edge, edgeAbscissa, distance, closest, nullptr);
-      const double length = edge ? edge->GetLengthOnTess() : 0.0;
-      if (!edge || length < DBL_EPSILON)
-        return VYR_FAIL("no edge of the other rim to cut");
-      VyrQelTopVertex* created = nullptr;
-      VyrQelTopEdge *left = nullptr, *right = nullptr;
-      int kind = 0;
-      const std::int16_t code = modifier->CutEdgeOrBetter(edge, edgeAbscissa / length,
-                                                          kCutToleranceRatio * specs->GetMaxSize(), created, left,
-                                                          right, kind);
-      if (code > 2 || !created)
-        return VYR_FAIL("the other rim of a hole piece could not be cut");
-      vertex1 = main.vertex;
-      vertex2 = created;
-      VyrQelTopEdgeWire* wire = nullptr;
-      modifier->InactivateVertex(other.vertex, wire, 1, nullptr);
-    }
-    else
-    {
-      vertex1 = main.vertex;
-      vertex2 = other.vertex;
-    }
-    if (manager->GetTopologyVersion() == 0)
-    {
-      modifier->StreamConstraintState(vertex1, 1);
-      modifier->StreamConstraintState(vertex2, 1);
-    }
-    return S_OK;
-  }
-  return VYR_FAIL("the meridian of a hole piece meets its other rim nowhere");
-}
-}  // namespace VyrQelTopHoleSeam

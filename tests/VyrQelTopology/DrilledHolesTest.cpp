@@ -18,7 +18,11 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelTessNode.h"
 #include "VyrQelTessSupport.h"
+#include "VyrMetaClass.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
@@ -422,4 +426,69 @@ TEST(Revolutes, ABSplineTubeIsACylinderToTheCanonicSearchAndToItsTessellation)
     ++faces;
   }
   EXPECT_GT(faces, 0);
+}
+
+// A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,
+// with a seam of two constrained vertices, one on each rim, on one meridian of the axis (a topology
+// of the first version constrains its seams).
+TEST(DrilledHoles, AMeshRuleGivesAThroughHoleItsDomainAndASeam)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShape3DHole);
+  const unsigned char both[2] = {1, 1};
+  const double range[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, range);
+  rule->SetSelection(selection.Get());
+  rules->AddRule(rule);
+  rule->Release();
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->SetTopologyVersion(0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(10)->GetElementaryFeature(0, element), S_OK);
+  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), element);
+  ASSERT_FALSE(faces.empty());
+  VyrQelTopDomain* domain = faces[0]->GetIemeDomain(0);
+  ASSERT_TRUE(domain);
+  for (const VyrQelTopFace* face : faces)
+    EXPECT_EQ(face->GetIemeDomain(0), domain);
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), 2);
+  VyrQelListOfTopologicalObject vertices;
+  domain->GetVertices(vertices);
+  std::vector<VyrMathVector> seam;
+  for (VyrQelTopologicalObject* object : vertices)
+    if (object && object->IsActive() && object->IsConstraint())
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCurrentCoor(xyz);
+      seam.emplace_back(xyz);
+    }
+  // The rims' own vertices lie where the faces of the cylinder meet, on meridians of both rims: the
+  // seam takes them and cuts nothing. Each constrained vertex has its partner on the other rim.
+  ASSERT_GE(seam.size(), 2u);
+  const auto radial = [](const VyrMathVector& p) {
+    return VyrMathVector(p[0] - kThroughX, p[1] - kHoleY, 0.0).Normalized();
+  };
+  for (const VyrMathVector& p : seam)
+  {
+    bool partner = false;
+    for (const VyrMathVector& q : seam)
+      partner = partner || (std::fabs(std::fabs(p[2] - q[2]) - kHeight) < 1e-6 && radial(p) * radial(q) > 1.0 - 1e-4);
+    EXPECT_TRUE(partner);
+  }
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
 }

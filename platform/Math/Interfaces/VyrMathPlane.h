@@ -46,6 +46,10 @@ public:
 
   // Crossing with a line, as VyrMathLine::Intersect; the crossing point when there is one.
   int Intersect(const VyrMathLine& line, VyrMathPoint& point, double tolerance) const;
+  // Crossing with another plane: 1 with their common line (its direction the product of the two
+  // unit normals), 0 when they are parallel within the angular tolerance (sine of the angle), -1
+  // when either is undefined.
+  int Intersect(const VyrMathPlane& other, VyrMathLine& line, double angularTolerance = 1e-12) const;
 
 private:
   VyrMathPoint _origin;

@@ -75,3 +75,21 @@ int VyrMathPlane::Intersect(const VyrMathLine& line, VyrMathPoint& point, double
     point = line.EvalPoint(t);
   return result;
 }
+
+int VyrMathPlane::Intersect(const VyrMathPlane& other, VyrMathLine& line, double angularTolerance) const
+{
+  if (!IsValid() || !other.IsValid())
+    return -1;
+  const VyrMathVector n1 = _normal.Normalized();
+  const VyrMathVector n2 = other._normal.Normalized();
+  const VyrMathVector direction = n1 ^ n2;
+  const double sine2 = direction.SquareNorm();
+  if (sine2 <= angularTolerance * angularTolerance)
+    return 0;
+  // The point of the common line closest to the origin of the frame: a combination of the normals.
+  const double d1 = n1 * _origin.AsVector();
+  const double d2 = n2 * other._origin.AsVector();
+  const VyrMathVector point = ((d1 * (n2 ^ direction)) + (d2 * (direction ^ n1))) / sine2;
+  line.Set(VyrMathPoint(point), direction);
+  return 1;
+}

@@ -11,6 +11,17 @@
 class VyrBodyBuilder
 {
 public:
+  // A hole drilled into the top face (z = dz) of a block, along -z, centred at (x, y).
+  struct Hole
+  {
+    double x = 0.0, y = 0.0;
+    double diameter = 0.0;
+    double depth = 0.0;       // of the cylindrical wall; 0 goes through the block
+    double pointAngle = 0.0;  // in degrees, the drill point of a blind hole; 0 gives a flat bottom
+    double counterboreDiameter = 0.0;  // 0 for none; else wider than the hole
+    double counterboreDepth = 0.0;
+  };
+
   // Sheets, in the plane z = 0 unless said otherwise.
   // A rectangle [0, width] × [0, height].
   static VyrBody_var Rectangle(double width, double height);
@@ -53,6 +64,8 @@ public:
   static VyrBody_var RoundedRib(double height, double width, double radius);
   // The lateral face of a cylinder of `radius` about the z axis, from z = 0 to z = length.
   static VyrBody_var Tube(double radius, double length);
+  // The same face with its surface turned into a B-spline surface.
+  static VyrBody_var NurbsTube(double radius, double length);
   // Three rectangles that share one edge, the segment x = 0, z = 0, y in [0, width]: two in z = 0
   // (x in [-length, 0] and [0, length]) and one in x = 0 (z in [0, height]).
   static VyrBody_var TJunction(double length, double height, double width);
@@ -73,6 +86,8 @@ public:
   static VyrBody_var Box(double dx, double dy, double dz);
   // The ball of `radius` about the origin.
   static VyrBody_var Sphere(double radius);
+  // The box with holes drilled into its top face (see Hole).
+  static VyrBody_var DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes);
   // The solid swept by a convex polygon of the plane z = 0 (at least three corners, in turn) along
   // z up to `height`.
   static VyrBody_var Prism(const std::vector<std::array<double, 3>>& base, double height);

@@ -6,7 +6,13 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
@@ -16,6 +22,7 @@
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <algorithm>
 #include <cmath>
 #include <gp_Circ.hxx>
 #include <gp_Cylinder.hxx>
@@ -398,6 +405,18 @@ VyrBody_var VyrBodyBuilder::Tube(double radius, double length)
   });
 }
 
+VyrBody_var VyrBodyBuilder::NurbsTube(double radius, double length)
+{
+  if (!(radius > 0.0 && length > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0.0, 2.0 * M_PI, 0.0, length).Face();
+    BRepBuilderAPI_NurbsConvert convert(face, /*copy=*/true);
+    return convert.Shape();
+  });
+}
+
 VyrBody_var VyrBodyBuilder::TJunction(double length, double height, double width)
 {
   if (!(length > 0.0 && height > 0.0 && width > 0.0))
@@ -451,6 +470,58 @@ VyrBody_var VyrBodyBuilder::Box(double dx, double dy, double dz)
   if (!(dx > 0.0 && dy > 0.0 && dz > 0.0))
     return nullptr;
   return Guarded([&]() -> TopoDS_Shape { return BRepPrimAPI_MakeBox(dx, dy, dz).Solid(); });
+}
+
+VyrBody_var VyrBodyBuilder::DrilledBlock(double dx, double dy, double dz, const std::vector<Hole>& holes)
+{
+  if (dx <= 0.0 || dy <= 0.0 || dz <= 0.0)
+    return nullptr;
+  constexpr double kOvershoot = 1.0;  // tools stand out of the block so that no face is tangent
+  for (const Hole& hole : holes)
+  {
+    const double radius = 0.5 * std::max(hole.diameter, hole.counterboreDiameter);
+    if (hole.diameter <= 0.0 || hole.depth < 0.0 || hole.depth >= dz || hole.x - radius <= 0.0 ||
+        hole.x + radius >= dx || hole.y - radius <= 0.0 || hole.y + radius >= dy ||
+        (hole.counterboreDiameter > 0.0 &&
+         (hole.counterboreDiameter <= hole.diameter || hole.counterboreDepth <= 0.0 ||
+          hole.counterboreDepth >= (hole.depth > 0.0 ? hole.depth : dz))) ||
+        hole.pointAngle < 0.0 || hole.pointAngle >= 180.0)
+      return nullptr;
+  }
+  return Guarded([&]() -> TopoDS_Shape {
+    TopTools_ListOfShape tools;
+    const gp_Dir up(0.0, 0.0, 1.0), down(0.0, 0.0, -1.0);
+    for (const Hole& hole : holes)
+    {
+      const double radius = 0.5 * hole.diameter;
+      const bool through = hole.depth == 0.0;
+      const double bottom = through ? -kOvershoot : dz - hole.depth;
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(hole.x, hole.y, bottom), up), radius,
+                                            dz + kOvershoot - bottom)
+                       .Solid());
+      if (!through && hole.pointAngle > 0.0)
+      {
+        const double height = radius / std::tan(0.5 * hole.pointAngle * M_PI / 180.0);
+        tools.Append(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(hole.x, hole.y, bottom), down), radius, 0.0, height).Solid());
+      }
+      if (hole.counterboreDiameter > 0.0)
+        tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(hole.x, hole.y, dz - hole.counterboreDepth), up),
+                                              0.5 * hole.counterboreDiameter, hole.counterboreDepth + kOvershoot)
+                         .Solid());
+    }
+    TopoDS_Shape block = BRepPrimAPI_MakeBox(dx, dy, dz).Solid();
+    if (tools.IsEmpty())
+      return block;
+    TopTools_ListOfShape arguments;
+    arguments.Append(block);
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    if (!cut.IsDone())
+      throw Standard_Failure("the holes could not be drilled");
+    return cut.Shape();
+  });
 }
 
 VyrBody_var VyrBodyBuilder::Sphere(double radius)

@@ -1,0 +1,494 @@
+// Holes drilled into solids: the revolutes they are made of, their rims, axes and order, their
+// suppression by a rule's diameter range, and the revolutes of real machined and turned parts
+// against the modeller's own surfaces.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
+#include "VyrIQelRule.h"
+#include "VyrMathLine.h"
+#include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
+#include "VyrObject.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessSupport.h"
+#include "VyrMetaClass.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopVertex.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature3DHole.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureRevolute.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
+#include "VyrStepReader.h"
+#include "VyrSurface.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Revolute = VyrQelTopFeatureRevolute;
+
+constexpr double kLength = 60.0, kWidth = 30.0, kHeight = 20.0;
+constexpr double kMeshSize = 2.0;
+constexpr double kThroughX = 10.0, kBlindX = 28.0, kCounterboreX = 46.0, kHoleY = 15.0;
+
+// A block with a Ø10 through hole, a Ø6 blind hole 8 deep with a 118° drill point and a Ø16 × 4
+// counterbore over a Ø8 through hole, all drilled from its top face along -z.
+VyrBody_var DrilledBlock()
+{
+  VyrBodyBuilder::Hole through;
+  through.x = kThroughX;
+  through.y = kHoleY;
+  through.diameter = 10.0;
+  VyrBodyBuilder::Hole blind;
+  blind.x = kBlindX;
+  blind.y = kHoleY;
+  blind.diameter = 6.0;
+  blind.depth = 8.0;
+  blind.pointAngle = 118.0;
+  VyrBodyBuilder::Hole counterbore;
+  counterbore.x = kCounterboreX;
+  counterbore.y = kHoleY;
+  counterbore.diameter = 8.0;
+  counterbore.counterboreDiameter = 16.0;
+  counterbore.counterboreDepth = 4.0;
+  return VyrBodyBuilder::DrilledBlock(kLength, kWidth, kHeight, {through, blind, counterbore});
+}
+
+HRESULT Recognise3DHoles(BuiltPart& part)
+{
+  VyrQelTopFeatureAlgorithms driver;
+  const HRESULT initialized = driver.Initialize(part.Algorithms()->GetFeatureManager(),
+                                                static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Hole3D));
+  return FAILED(initialized) ? initialized : driver.Compute3DHoles();
+}
+
+std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
+{
+  std::vector<VyrQelTopFeature*> chain;
+  for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
+    chain.push_back(feature);
+  return chain;
+}
+
+// The holes by the x of their axis.
+std::map<int, VyrQelTopFeature3DHole*> HolesByX(const VyrQelTopFeatureManager& features)
+{
+  std::map<int, VyrQelTopFeature3DHole*> holes;
+  for (VyrQelTopFeature* feature : Chain(features, VyrQelTopFeatureType3DHole))
+  {
+    auto* hole = static_cast<VyrQelTopFeature3DHole*>(feature);
+    double point[3], direction[3];
+    hole->GetAxis(point, direction);
+    holes[static_cast<int>(std::lround(point[0]))] = hole;
+  }
+  return holes;
+}
+
+void AddSuppressionRule(VyrQelRulesSet& rules, double minimum, double maximum)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleSuppress3DHole", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShape3DHole);
+  const unsigned char both[2] = {1, 1};
+  const double range[2] = {minimum, maximum};
+  selection->SetParameterRange(0, both, range);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+std::vector<VyrQelTopFace*> FacesOf(VyrQelTopManagerAlgorithms* algorithms, const VyrQelTopFeature* feature)
+{
+  VyrQelTopSkin skin(algorithms, 1);
+  feature->GetAllFaces(&skin);
+  std::vector<VyrQelTopFace*> faces;
+  for (int k = 0; k < skin.GetNbFaces(); ++k)
+    faces.push_back(skin.GetFace(k));
+  return faces;
+}
+
+// A real part of the shared corpus read and built at its size.
+VyrBody_var CorpusBody(const char* name)
+{
+  // The shared folder lies beside the checkout unless VYR_SHARED_DIR names it.
+  const char* shared = std::getenv("VYR_SHARED_DIR");
+  const char* source = std::getenv("VYR_SOURCE_DIR");
+  const std::string folder = shared ? std::string(shared) : std::string(source ? source : ".") + "/../shared";
+  const std::string file = folder + "/corpus/real/" + name;
+  VyrBody_var body;
+  std::string message;
+  if (VyrStepReader::Read(file.c_str(), body, &message) != S_OK)
+    return nullptr;
+  return body;
+}
+}  // namespace
+
+// Three holes, each with its revolutes from its widest rim, its rims around the axis (two through,
+// one blind) and its axis on the drilling.
+TEST(DrilledHoles, EachHoleHasItsRevolutesRimsAndAxis)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_EQ(holes.size(), 3u);
+
+  struct Expected
+  {
+    int x;
+    std::vector<std::pair<Revolute::RevoluteType, std::pair<double, double>>> revolutes;  // type, diameters
+    int rims;
+  };
+  const Expected expected[] = {
+      {10, {{Revolute::RevoluteCylinder, {10.0, 10.0}}}, 2},
+      {28, {{Revolute::RevoluteCylinder, {6.0, 6.0}}, {Revolute::RevoluteCone, {6.0, 6.0}}}, 1},
+      {46,
+       {{Revolute::RevoluteCylinder, {16.0, 16.0}},
+        {Revolute::RevoluteAnnulus, {8.0, 16.0}},
+        {Revolute::RevoluteCylinder, {8.0, 8.0}}},
+       2},
+  };
+  for (const Expected& e : expected)
+  {
+    SCOPED_TRACE(e.x);
+    ASSERT_TRUE(holes.count(e.x));
+    VyrQelTopFeature3DHole* hole = holes.at(e.x);
+    ASSERT_EQ(hole->GetNbElementaryFeatures(), static_cast<int>(e.revolutes.size()));
+    for (int i = 0; i < hole->GetNbElementaryFeatures(); ++i)
+    {
+      SCOPED_TRACE(i);
+      VyrQelTopFeature* element = nullptr;
+      ASSERT_EQ(hole->GetElementaryFeature(i, element), S_OK);
+      auto* revolute = static_cast<Revolute*>(element);
+      EXPECT_EQ(revolute->GetType(), e.revolutes[i].first);
+      double minimum = 0.0, maximum = 0.0;
+      revolute->GetDiameters(minimum, maximum);
+      // A cone's measured diameters run from its rim down to its apex; its rim is the hole's.
+      if (revolute->GetType() == Revolute::RevoluteCone)
+        EXPECT_NEAR(maximum, e.revolutes[i].second.second, 0.05);
+      else
+      {
+        EXPECT_NEAR(minimum, e.revolutes[i].second.first, 0.05);
+        EXPECT_NEAR(maximum, e.revolutes[i].second.second, 0.05);
+      }
+    }
+    EXPECT_EQ(hole->GetBoundaryWires().Size(), e.rims);
+    double point[3], direction[3];
+    hole->GetAxis(point, direction);
+    const VyrMathVector axis = VyrMathVector(direction).Normalized();
+    EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-3);
+    // The axis passes within 0.01 of the drilling line x = e.x, y = 15.
+    const VyrMathVector offset(point[0] - e.x, point[1] - kHoleY, 0.0);
+    const VyrMathVector across = offset - (offset * axis) * axis;
+    EXPECT_LT(across.Norm(), 0.01);
+  }
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// A rule [5, 12) takes the Ø10 and Ø6 holes, whose rims all fall in it, and leaves the counterbore,
+// whose Ø16 rim does not: the faces of those two go and one geometric feature of the 3D-hole shape
+// stands for each with the rule's range. A rule [15, 20) alone takes none, since the counterbore's
+// Ø8 rim is outside it.
+TEST(DrilledHoles, ASuppressionRuleRemovesTheHolesWhoseRimsItTakes)
+{
+  struct Case
+  {
+    double minimum, maximum;
+    std::set<int> removed;
+  };
+  const Case cases[] = {{5.0, 12.0, {10, 28}}, {15.0, 20.0, {}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.minimum);
+    BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_EQ(Recognise3DHoles(part), S_OK);
+    VyrQelTopManagerAlgorithms* algorithms = part.Algorithms();
+    const auto holes = HolesByX(*algorithms->GetFeatureManager());
+    ASSERT_EQ(holes.size(), 3u);
+    std::map<int, std::vector<VyrQelTopFace*>> faces;
+    for (const auto& [x, hole] : holes)
+      faces[x] = FacesOf(algorithms, hole);
+
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    AddSuppressionRule(*rules, c.minimum, c.maximum);
+    ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+    EXPECT_EQ(VyrQelTopFeatureServices::Process3DHolesRemoval(algorithms), S_OK);
+
+    for (const auto& [x, holeFaces] : faces)
+    {
+      SCOPED_TRACE(x);
+      ASSERT_FALSE(holeFaces.empty());
+      for (const VyrQelTopFace* face : holeFaces)
+        EXPECT_EQ(face->IsActive() != 0, c.removed.count(x) == 0);
+    }
+    EXPECT_EQ(HolesByX(*algorithms->GetFeatureManager()).size(), 3u - c.removed.size());
+    VyrQelList<VyrQelGeometricFeature> streamed;
+    part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, streamed);
+    ASSERT_EQ(streamed.Size(), static_cast<int>(c.removed.size()));
+    for (VyrQelGeometricFeature* feature : streamed)
+    {
+      double pair[2] = {0.0, 0.0};
+      ASSERT_EQ(feature->GetGeometricParameter(0, pair), S_OK);
+      EXPECT_DOUBLE_EQ(pair[0], c.minimum);
+      EXPECT_DOUBLE_EQ(pair[1], c.maximum);
+    }
+    part.topology->SetRulesSet(nullptr);
+    EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+  }
+}
+
+// On machined parts no revolute belongs to two holes, and a cylinder revolute's diameter is twice
+// the radius of its faces' modeller cylinder.
+TEST(DrilledHoles, MachinedPartsShareNoRevoluteAndCylindersKeepTheirRadius)
+{
+  const std::pair<const char*, double> parts[] = {{"valve-block.step", 0.6}, {"gear-pump-body.step", 2.0}};
+  for (const auto& [name, size] : parts)
+  {
+    SCOPED_TRACE(name);
+    VyrBody_var body = CorpusBody(name);
+    ASSERT_TRUE(body);
+    BuiltPart part = BuiltPart::FromBody(body, size);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_TRUE(SUCCEEDED(Recognise3DHoles(part)));
+    const VyrQelTopFeatureManager& features = *part.Algorithms()->GetFeatureManager();
+    std::set<const VyrQelTopFeature*> seen;
+    for (VyrQelTopFeature* feature : Chain(features, VyrQelTopFeatureType3DHole))
+      for (VyrQelTopFeature* element : static_cast<VyrQelTopFeature3DHole*>(feature)->GetElementaryFeatures())
+        EXPECT_TRUE(seen.insert(element).second);
+    int cylinders = 0;
+    for (VyrQelTopFeature* feature : Chain(features, VyrQelTopFeatureTypeRevolute))
+    {
+      auto* revolute = static_cast<Revolute*>(feature);
+      if (revolute->GetType() != Revolute::RevoluteCylinder)
+        continue;
+      const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), revolute);
+      ASSERT_FALSE(faces.empty());
+      // The modeller's cylinder: the face's own surface, or the one its canonic search finds (a
+      // cylinder seen only by the tessellation, on a swept surface, has no radius to compare).
+      const VyrSurface* surface = faces[0]->GetVyrFace()->GetSurface();
+      const std::unique_ptr<VyrSurface> canonic =
+          surface->IsAKindOf("VyrElementarySurface")
+              ? nullptr
+              : Revolute::SearchCanonic(surface, part.Manager()->GetSoftwareConfig());
+      double origin[3], direction[3], radius = 0.0;
+      if (!(canonic ? canonic.get() : surface)->GetAxis(origin, direction, radius))
+        continue;
+      double minimum = 0.0, maximum = 0.0;
+      revolute->GetDiameters(minimum, maximum);
+      EXPECT_NEAR(maximum, 2.0 * radius, 1e-6 * 2.0 * radius);
+      ++cylinders;
+    }
+    EXPECT_GT(cylinders, 0);
+  }
+}
+
+// On turned parts each revolute is of the kind of its faces' modeller surfaces, and its cylinders
+// and spheres measure twice the modeller's radius.
+TEST(DrilledHoles, TurnedPartsGiveRevolutesOfTheirSurfacesKinds)
+{
+  const std::pair<const char*, double> parts[] = {{"glass-bottle.step", 3.0}, {"thumb-knob.step", 0.6}};
+  for (const auto& [name, size] : parts)
+  {
+    SCOPED_TRACE(name);
+    VyrBody_var body = CorpusBody(name);
+    ASSERT_TRUE(body);
+    BuiltPart part = BuiltPart::FromBody(body, size);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_TRUE(SUCCEEDED(Recognise3DHoles(part)));
+    int revolutes = 0;
+    for (VyrQelTopFeature* feature : Chain(*part.Algorithms()->GetFeatureManager(), VyrQelTopFeatureTypeRevolute))
+    {
+      auto* revolute = static_cast<Revolute*>(feature);
+      const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), revolute);
+      ASSERT_FALSE(faces.empty());
+      const VyrSurface* surface = faces[0]->GetVyrFace()->GetSurface();
+      const std::map<int, Revolute::RevoluteType> kinds = {
+          {kVyrPlaneType, Revolute::RevoluteAnnulus}, {kVyrCylinderType, Revolute::RevoluteCylinder},
+          {kVyrConeType, Revolute::RevoluteCone},     {kVyrSphereType, Revolute::RevoluteSphere},
+          {kVyrTorusType, Revolute::RevoluteFillet}};
+      const auto kind = kinds.find(surface->GetTypeCode());
+      if (kind == kinds.end())
+        continue;
+      ++revolutes;
+      EXPECT_EQ(revolute->GetType(), kind->second) << surface->GetTypeName();
+      double origin[3], direction[3], radius = 0.0;
+      double minimum = 0.0, maximum = 0.0;
+      revolute->GetDiameters(minimum, maximum);
+      if ((kind->second == Revolute::RevoluteCylinder || kind->second == Revolute::RevoluteSphere) &&
+          surface->GetAxis(origin, direction, radius))
+      {
+        EXPECT_NEAR(maximum, 2.0 * radius, 1e-6 * 2.0 * radius) << surface->GetTypeName();
+      }
+    }
+    EXPECT_GT(revolutes, 0);
+  }
+}
+
+// An axis through the middle of a revolute's first rim edge gives that edge no way towards the
+// axis: the edge tells nothing and the next one decides. Here the next edge's wall runs towards the
+// tilted axis, so the revolute is not outside the hole, even when only the first edge that tells
+// is asked.
+TEST(DrilledHoles, AnEdgeWhoseMiddleIsOnTheAxisLeavesTheAnswerToTheNext)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(46));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(46)->GetElementaryFeature(0, element), S_OK);
+  auto* wide = static_cast<Revolute*>(element);
+  ASSERT_EQ(wide->GetBoundaryWires().Size(), 2);
+  const VyrQelTopWire* rim = wide->GetBoundaryWires()[0];
+  const VyrQelTopWire* other = wide->GetBoundaryWires()[1];
+  ASSERT_GE(rim->GetNbEdge(), 2);
+  const auto middle = [](const VyrQelTopWire* wire, int index) {
+    VyrQelTopEdge* edge = wire->GetEdge(index, nullptr);
+    double xyz[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, xyz);
+    return VyrMathVector(xyz);
+  };
+  const VyrMathVector m1 = middle(rim, 0), m2 = middle(rim, 1), beyond = middle(other, 0);
+  // The wall runs from the rim towards the other rim; tilt the axis that way.
+  const double wall = beyond[2] > m1[2] ? 1.0 : -1.0;
+  const VyrMathVector across = m2 - m1;
+  const VyrMathVector direction = (across + VyrMathVector(0.0, 0.0, wall * across.Norm())).Normalized();
+  unsigned char external = 1;
+  ASSERT_EQ(VyrQelTopFeature3DHole::IsExternalRevolute(part.Algorithms(), wide, m1.Data(), direction.Data(),
+                                                        external, 1),
+            S_OK);
+  EXPECT_EQ(external, 0);
+}
+
+// A tube whose surface is a B-spline: the canonic search finds its cylinder of radius 30, and the
+// tessellation alone gives back its axis and diameter.
+TEST(Revolutes, ABSplineTubeIsACylinderToTheCanonicSearchAndToItsTessellation)
+{
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::NurbsTube(30.0, 100.0), 10.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  VyrQelTessSupport* support = manager->GetTessSupport();
+  ASSERT_TRUE(support && support->GetTransformation());
+  int faces = 0;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+  {
+    SCOPED_TRACE(face->GetTag());
+    if (!face->GetVyrFace())
+      continue;
+    const VyrSurface* surface = face->GetVyrFace()->GetSurface();
+    EXPECT_FALSE(surface->IsAKindOf("VyrElementarySurface"));
+    const std::unique_ptr<VyrSurface> canonic = Revolute::SearchCanonic(surface, manager->GetSoftwareConfig());
+    ASSERT_TRUE(canonic);
+    EXPECT_TRUE(canonic->IsATypeOf(kVyrCylinderType));
+    double origin[3], direction[3], radius = 0.0;
+    ASSERT_TRUE(canonic->GetAxis(origin, direction, radius));
+    EXPECT_NEAR(radius, 30.0, 0.01);
+
+    VyrQelTessFace* tessFace = face->GetTessFace();
+    ASSERT_TRUE(tessFace);
+    double axis[3], point[3];
+    ASSERT_EQ(Revolute::ComputeCylinderAxis(support->GetTransformation(), surface, manager->GetSoftwareConfig(),
+                                            support, tessFace, tessFace->GetNodes(), tessFace->GetNumberOfNodes(), 0,
+                                            axis, point),
+              S_OK);
+    const VyrMathVector unit = VyrMathVector(axis).Normalized();
+    EXPECT_NEAR(std::fabs(unit[2]), 1.0, 1e-3);
+    const VyrMathLine line{VyrMathPoint(point), unit};
+    EXPECT_NEAR(2.0 * line.DistanceTo(VyrMathPoint(tessFace->GetNodes()[0].Position())), 60.0, 0.6);
+    ++faces;
+  }
+  EXPECT_GT(faces, 0);
+}
+
+// A mesh rule that takes every hole makes the Ø10 through hole one domain between its two rims,
+// with a seam of two constrained vertices, one on each rim, on one meridian of the axis (a topology
+// of the first version constrains its seams).
+TEST(DrilledHoles, AMeshRuleGivesAThroughHoleItsDomainAndASeam)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShape3DHole);
+  const unsigned char both[2] = {1, 1};
+  const double range[2] = {0.0, 20.0};
+  selection->SetParameterRange(0, both, range);
+  rule->SetSelection(selection.Get());
+  rules->AddRule(rule);
+  rule->Release();
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->SetTopologyVersion(0);
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(10)->GetElementaryFeature(0, element), S_OK);
+  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), element);
+  ASSERT_FALSE(faces.empty());
+  VyrQelTopDomain* domain = faces[0]->GetIemeDomain(0);
+  ASSERT_TRUE(domain);
+  for (const VyrQelTopFace* face : faces)
+    EXPECT_EQ(face->GetIemeDomain(0), domain);
+  EXPECT_EQ(domain->GetNumberOfActiveContour(), 2);
+  VyrQelListOfTopologicalObject vertices;
+  domain->GetVertices(vertices);
+  std::vector<VyrMathVector> seam;
+  for (VyrQelTopologicalObject* object : vertices)
+    if (object && object->IsActive() && object->IsConstraint())
+    {
+      double xyz[3];
+      static_cast<VyrQelTopVertex*>(object)->GetCurrentCoor(xyz);
+      seam.emplace_back(xyz);
+    }
+  // The rims' own vertices lie where the faces of the cylinder meet, on meridians of both rims: the
+  // seam takes them and cuts nothing. Each constrained vertex has its partner on the other rim.
+  ASSERT_GE(seam.size(), 2u);
+  const auto radial = [](const VyrMathVector& p) {
+    return VyrMathVector(p[0] - kThroughX, p[1] - kHoleY, 0.0).Normalized();
+  };
+  for (const VyrMathVector& p : seam)
+  {
+    bool partner = false;
+    for (const VyrMathVector& q : seam)
+      partner = partner || (std::fabs(std::fabs(p[2] - q[2]) - kHeight) < 1e-6 && radial(p) * radial(q) > 1.0 - 1e-4);
+    EXPECT_TRUE(partner);
+  }
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}

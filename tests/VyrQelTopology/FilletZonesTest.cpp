@@ -272,11 +272,17 @@ constexpr double kTrapezoidSize = 5.0;
 
 struct SampledTrapezoid
 {
-  explicit SampledTrapezoid(std::vector<Pair> widths = {{0.0, 10.0}, {10.0, 20.0}})
+  // Rules of the given widths, and of the given radii where there are some (else from 0 without
+  // upper bound).
+  explicit SampledTrapezoid(std::vector<Pair> widths = {{0.0, 10.0}, {10.0, 20.0}}, std::vector<Pair> radii = {})
   {
     rules.Attach(new VyrQelRulesSet);
-    for (const Pair& range : widths)
-      AddRangeRule(*rules, "VyrQelStFilletRule", VyrQelShapeFillet, range.min, range.max, 0.0, -1.0);
+    for (std::size_t i = 0; i < widths.size(); ++i)
+    {
+      const Pair radius = i < radii.size() ? radii[i] : Pair{0.0, -1.0};
+      AddRangeRule(*rules, "VyrQelStFilletRule", VyrQelShapeFillet, widths[i].min, widths[i].max, radius.min,
+                   radius.max);
+    }
     count = static_cast<int>(widths.size());
   }
 
@@ -436,6 +442,41 @@ TEST(FilletZones, ASingleZoneNearlyCoveringTheDomainIsExtendedToIt)
   EXPECT_DOUBLE_EQ(after.min, before.min);
   EXPECT_DOUBLE_EQ(after.max, before.max);
   EXPECT_EQ(zone->GetArrayOfFilletRulesData().Size(), manager.GetNbFilleRulesData());
+}
+
+// The whole domain goes to one rule when the rule holds its widths, a bound up to 2 % outside the
+// rule's being pulled in; a rule that also holds its radii (snapped alike) is taken at once, else the
+// last rule that holds the widths.
+TEST(FilletZones, TheWholeDomainGoesToTheRuleThatHoldsItsWidths)
+{
+  const struct
+  {
+    std::vector<Pair> widths, radii;
+    Pair domainWidth, domainRadius;
+    int rule;
+    Pair width;  // as written back
+  } cases[] = {
+      {{{10.0, 20.0}}, {{0.0, 100.0}}, {9.9, 20.0}, {5.0, 6.0}, 0, {10.0, 20.0}},
+      {{{10.0, 20.0}}, {{0.0, 100.0}}, {10.0, 20.3}, {5.0, 6.0}, 0, {10.0, 20.0}},
+      {{{10.0, 20.0}}, {{0.0, 100.0}}, {9.7, 20.0}, {5.0, 6.0}, -1, {9.7, 20.0}},
+      {{{0.0, 10.0}, {10.0, 20.0}}, {}, {6.0, 14.0}, {5.0, 6.0}, -1, {6.0, 14.0}},
+      {{{10.0, 20.0}, {10.0, 20.0}}, {{4.0, 7.0}, {50.0, 60.0}}, {12.0, 14.0}, {3.95, 6.0}, 0, {12.0, 14.0}},
+      {{{10.0, 20.0}, {10.0, 20.0}}, {{50.0, 60.0}, {40.0, 45.0}}, {12.0, 14.0}, {5.0, 6.0}, 1, {12.0, 14.0}},
+  };
+  for (const auto& c : cases)
+  {
+    BuiltPart part = BuiltPart::FromBody(VyrTestBodies::Trapezoid(100.0, 6.0, 14.0), kTrapezoidSize);
+    SampledTrapezoid trapezoid(c.widths, c.radii);
+    ASSERT_TRUE(trapezoid.Sample(part));
+    Manager::Range width{c.domainWidth.min, c.domainWidth.max};
+    EXPECT_EQ(trapezoid.manager->IsFullDomainInOneFilletRule(width, {c.domainRadius.min, c.domainRadius.max}, 0.02),
+              c.rule)
+        << c.domainWidth.min << " " << c.domainWidth.max << " " << c.domainRadius.min;
+    EXPECT_DOUBLE_EQ(width[0], c.width.min);
+    EXPECT_DOUBLE_EQ(width[1], c.width.max);
+    Manager::Range untouched{9.9, 20.0};
+    EXPECT_EQ(trapezoid.manager->IsFullDomainInOneFilletRule(untouched, {5.0, 6.0}, 1.5), -1);
+  }
 }
 
 TEST(FilletZones, AFilletIsCurvedWhenOneRadiusIsFiniteAndBothAnglesOpen)

@@ -317,7 +317,7 @@ HRESULT VyrQelTopFilletRulesZone::ComputeDomainExtremityZone(VyrQelTopFilletRule
   if (!_Manager || !first || !last || !_Manager->GetTessSupport() || first == last)
     return E_FAIL;
   if (!HasStatus(FilletRulesZoneFirstExtremity) && !HasStatus(FilletRulesZoneLastExtremity))
-    return E_FAIL;
+    return VYR_QEL_LOG_ERROR("Invalid extremity zone", E_FAIL);
   VyrQelTopWire* startSide = _Manager->GetStartSide();
   VyrQelTopWire* endSide = _Manager->GetEndSide();
   const VyrQelMapOfTopologicalObject& corners = _Manager->GetMapOfCorners();

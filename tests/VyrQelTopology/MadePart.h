@@ -30,7 +30,8 @@
 // A made part read and built into a surface topology at its element size.
 struct BuiltPart
 {
-  BuiltPart(const char* name, double size)
+  // A mesh part, when given, is the host part the topology is built for.
+  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr) : part(meshPart)
   {
     const char* source = std::getenv("VYR_SOURCE_DIR");
     const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
@@ -72,7 +73,7 @@ private:
       return;
     host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
-        FAILED(topology->Initialize(nullptr, support.get())))
+        FAILED(topology->Initialize(part, support.get())))
       return;
     built = topology->Build();
   }
@@ -94,6 +95,7 @@ public:
     return result;
   }
 
+  VyrIQelMeshPart* part = nullptr;
   VyrBody_var body;
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;

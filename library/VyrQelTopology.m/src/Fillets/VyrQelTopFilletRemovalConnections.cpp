@@ -53,7 +53,7 @@ struct Connection
 }  // namespace
 
 bool VyrQelTopFilletRemoval::ContinuedFoot(const VyrQelTessCurve* middle, const double p[3], const double t[3],
-                                           double minimumCosine, double foot[3])
+                                           double foot[3])
 {
   if (!middle || middle->GetNumberOfPoints() < 1)
     return false;
@@ -67,7 +67,7 @@ bool VyrQelTopFilletRemoval::ContinuedFoot(const VyrQelTessCurve* middle, const 
     return true;
   const VyrMathVector tangent(t);
   const double cosine = (toFoot / length) * tangent;
-  if (std::abs(cosine) > minimumCosine)
+  if (std::abs(cosine) > kContinuationMinimumCosine)
   {
     const VyrMathPoint moved = from + tangent * (length / cosine);
     middle->ClosestPoint(moved.Data(), foot, s, distance);
@@ -176,7 +176,7 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurve(VyrQelTopShape* shape, Vyr
         for (double& c : t)
           c = -c;
       double foot[3] = {0.0, 0.0, 0.0};
-      if (!ContinuedFoot(middle, p, t, kContinuationMinimumCosine, foot))
+      if (!ContinuedFoot(middle, p, t, foot))
         continue;
       Connection connection;
       connect(foot, p, connection);
@@ -220,7 +220,7 @@ HRESULT VyrQelTopFilletRemoval::ComputeSecondaryCurve(VyrQelTopShape* shape, Vyr
         double p[3] = {0.0, 0.0, 0.0};
         vertex->GetCoor(p);
         double foot[3] = {0.0, 0.0, 0.0};
-        if (!ContinuedFoot(middle, p, t, kContinuationMinimumCosine, foot))
+        if (!ContinuedFoot(middle, p, t, foot))
           continue;
         Connection connection;
         connect(foot, p, connection);

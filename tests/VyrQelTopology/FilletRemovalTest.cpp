@@ -166,3 +166,41 @@ TEST(FilletRemoval, AConnectionContinuesOnlyWhatArrivesSteeply)
   }
   middle->Release();
 }
+
+// Asked by a rule: the build finds the bend in the rule's ranges (width up to 20, radius up to 100)
+// and removes it; a rule whose radii stop below the bend's leaves the bend as it is.
+TEST(FilletRemoval, ARemovalRuleTakesTheBendOutWhileTheTopologyIsBuilt)
+{
+  struct Case
+  {
+    const char* name;
+    RemovalRange radii;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"bend in range", {true, true, 0.0, 100.0}, true},
+      {"radii below the bend", {true, true, 0.0, 3.0}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestMeshPart mesh("bracket");
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    ASSERT_NE(AddRemovalRule(*rules, {true, true, 0.0, 20.0}, c.radii), nullptr);
+    BuiltPart part("l-bracket.step", 2.0, mesh.part, rules.Get());
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    int sides = 0;
+    double middleLength = 0.0;
+    for (VyrQelTopEdge* edge : ActiveEdges(*part.Manager()))
+    {
+      sides += EveryPoint(edge, OnATangentLine) ? 1 : 0;
+      if (EveryPoint(edge, AlongTheMiddle))
+        middleLength += edge->GetLengthOnTess();
+    }
+    EXPECT_EQ(sides, c.removed ? 0 : 2);
+    EXPECT_NEAR(middleLength, c.removed ? kLength : 0.0, 0.01 * kLength);
+    ExpectTopologySound(*part.Manager());
+    part.topology->SetRulesSet(nullptr);
+  }
+}

@@ -102,7 +102,21 @@ TEST(FilletRemoval, WithoutFilletToRemoveNothingChanges)
   EXPECT_EQ(removal.ComputeSecondaryCurves(), S_FALSE);
   EXPECT_EQ(removal.ModifyTopology(), S_FALSE);
   EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsToRemove(part.Algorithms()), S_OK);
+  EXPECT_EQ(ActiveEdges(*part.Manager()), before);
 
+  // A feature on a face that no fillet holds (a leg) has no shape to remove.
+  VyrQelTopFace* leg = nullptr;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face && !leg; face = face->GetNext())
+    if (!part.Fillets()->GetFilletFromFace(face))
+      leg = face;
+  ASSERT_NE(leg, nullptr);
+  VyrQelTopFeature* feature = part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeFilletToRemove);
+  ASSERT_TRUE(feature && feature->GetBaseSkin());
+  feature->GetBaseSkin()->AddFace(leg);
+  VyrQelTopFilletRemoval onALeg(part.Algorithms());
+  EXPECT_EQ(onALeg.Prepare(), S_OK);
+  EXPECT_EQ(onALeg.GetNumberOfShapes(), 0);
+  EXPECT_EQ(onALeg.Run(), S_OK);
   EXPECT_EQ(ActiveEdges(*part.Manager()), before);
   ExpectTopologySound(*part.Manager());
 }

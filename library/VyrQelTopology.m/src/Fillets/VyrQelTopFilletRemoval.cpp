@@ -65,15 +65,15 @@ VyrQelTopFilletRemoval::~VyrQelTopFilletRemoval() = default;
 VyrQelTopFilletRemoval::SideEdgeRecord* VyrQelTopFilletRemoval::SideEdgeOf(const VyrQelTopEdge* edge) const
 {
   void* record = nullptr;
-  return _SideEdges.Lookup(const_cast<VyrQelTopEdge*>(edge), record) ? static_cast<SideEdgeRecord*>(record)
-                                                                      : nullptr;
+  return _SideEdges.Lookup(const_cast<VyrQelTopEdge*>(edge), record) >= 0 ? static_cast<SideEdgeRecord*>(record)
+                                                                           : nullptr;
 }
 
 VyrQelTopFilletRemoval::ShapeRecord* VyrQelTopFilletRemoval::RecordOf(const VyrQelTopShape* shape) const
 {
   void* record = nullptr;
-  return _ShapeRecords.Lookup(const_cast<VyrQelTopShape*>(shape), record) ? static_cast<ShapeRecord*>(record)
-                                                                           : nullptr;
+  return _ShapeRecords.Lookup(const_cast<VyrQelTopShape*>(shape), record) >= 0 ? static_cast<ShapeRecord*>(record)
+                                                                                : nullptr;
 }
 
 VyrQelTopFilletRemoval::ShapeRecord* VyrQelTopFilletRemoval::CreateRecord(VyrQelTopShape* shape)

@@ -218,3 +218,37 @@ TEST(FilletRemoval, ARemovalRuleTakesTheBendOutWhileTheTopologyIsBuilt)
     part.topology->SetRulesSet(nullptr);
   }
 }
+
+// The hat rail's four bends, 400 long: with a removal rule their eight tangent lines give way to
+// four middle edges, and the legs on both sides of each bend become one domain.
+TEST(FilletRemoval, TheHatRailLosesItsFourBends)
+{
+  struct Counts
+  {
+    int longEdges = 0;
+    int domains = 0;
+  };
+  const auto build = [](bool withRule) {
+    Counts counts;
+    VyrTestMeshPart mesh("rail");
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    if (withRule)
+      AddRemovalRule(*rules, {true, true, 0.0, 20.0}, {true, true, 0.0, 100.0});
+    BuiltPart part("hat-rail.step", 4.0, mesh.part, rules.Get());
+    EXPECT_TRUE(SUCCEEDED(part.built));
+    if (!part.Manager())
+      return counts;
+    EXPECT_EQ(part.AllFillets().size(), 4u);
+    for (VyrQelTopEdge* edge : ActiveEdges(*part.Manager()))
+      counts.longEdges += std::abs(edge->GetLengthOnTess() - 400.0) < 4.0 ? 1 : 0;
+    counts.domains = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+    ExpectTopologySound(*part.Manager());
+    part.topology->SetRulesSet(nullptr);
+    return counts;
+  };
+  const Counts kept = build(false);
+  const Counts removed = build(true);
+  EXPECT_EQ(removed.longEdges, kept.longEdges - 8 + 4);
+  EXPECT_EQ(removed.domains, kept.domains - 4);
+}

@@ -26,7 +26,8 @@ public:
 
 struct VyrTestBuiltTopology
 {
-  explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0) : base(body)
+  explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0, VyrIQelMeshPart* meshPart = nullptr)
+      : base(body, 0.05, 5.0, true, meshPart)
   {
     if (FAILED(base.initialized))
       return;

@@ -31,8 +31,8 @@
 // A made part read and built into a surface topology at its element size.
 struct BuiltPart
 {
-  // A mesh part, when given, is the host part the topology is built for; rules, when given, are
-  // the rule set the build reads.
+  // With a mesh part (which must outlive the part), the topology is that part's; rules, when given,
+  // are the rule set the build reads.
   BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr, VyrQelRulesSet* rules = nullptr)
       : part(meshPart), rulesSet(rules)
   {
@@ -44,7 +44,13 @@ struct BuiltPart
     Build(size);
   }
   // A body built in code, built the same way.
-  static BuiltPart FromBody(VyrBody_var made, double size) { return BuiltPart(made, size); }
+  // hostType: the late type of the topology's host object (derived from "VyrQelTopology"), for a
+  // test that gives it extensions of its own.
+  static BuiltPart FromBody(VyrBody_var made, double size, VyrIQelMeshPart* meshPart = nullptr,
+                            const char* hostType = kDefaultHost)
+  {
+    return BuiltPart(made, size, meshPart, hostType);
+  }
   ~BuiltPart()
   {
     if (topology)
@@ -59,8 +65,13 @@ struct BuiltPart
   BuiltPart& operator=(const BuiltPart&) = delete;
 
 private:
-  BuiltPart(VyrBody_var made, double size) : body(made) { Build(size); }
-  void Build(double size)
+  static constexpr const char* kDefaultHost = "VyrTestFilletPartObj";
+  BuiltPart(VyrBody_var made, double size, VyrIQelMeshPart* meshPart, const char* hostType)
+      : body(made), part(meshPart)
+  {
+    Build(size, hostType);
+  }
+  void Build(double size, const char* hostType = kDefaultHost)
   {
     if (!body)
       return;
@@ -74,7 +85,7 @@ private:
     definition->Release();
     if (FAILED(support->SetParameters(0.0, 0.01 * size, 0.1 * size, 0, size, std::numbers::pi / 4.0)))
       return;
-    host = new VyrObject("VyrTestFilletPartObj", "VyrQelTopology");
+    host = new VyrObject(hostType, "VyrQelTopology");
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
         FAILED(topology->Initialize(part, support.get())))
       return;
@@ -100,9 +111,9 @@ public:
     return result;
   }
 
-  VyrIQelMeshPart* part = nullptr;
-  VyrQelRulesSet* rulesSet = nullptr;
   VyrBody_var body;
+  VyrIQelMeshPart* part = nullptr;  // borrowed
+  VyrQelRulesSet* rulesSet = nullptr;  // borrowed
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;
   VyrIQelTopology* topology = nullptr;

@@ -60,10 +60,11 @@ private:
 
 // A body, its support and a manager on them; the topology component lives as long as the fixture.
 // Without updateEdges the support stays as its building left it, open to repairs such as the filling
-// of holes, as the load pipeline finds it.
+// of holes, as the load pipeline finds it. A mesh part, when given, must outlive the fixture.
 struct VyrTestTopologyOf
 {
-  explicit VyrTestTopologyOf(VyrBody_var body, double sag = 0.05, double step = 5.0, bool updateEdges = true)
+  explicit VyrTestTopologyOf(VyrBody_var body, double sag = 0.05, double step = 5.0, bool updateEdges = true,
+                             VyrIQelMeshPart* meshPart = nullptr)
     : body(body)
   {
     support = std::make_unique<VyrQelTessSupport>();
@@ -80,7 +81,7 @@ struct VyrTestTopologyOf
       support->UpdateEdges();
     manager = std::make_unique<VyrQelTopManager>();
     topology.SetManager(manager.get());
-    initialized = manager->Initialize(&topology, nullptr, support.get());
+    initialized = manager->Initialize(&topology, meshPart, support.get());
   }
   ~VyrTestTopologyOf()
   {

@@ -63,6 +63,8 @@ public:
   static int FilterComponents;
 
 private:
+  class QuadLoop;  // the steps of MeshQuads, over the state they share
+
   std::unique_ptr<VyrQelF2DMesh> _mesh;
   std::unique_ptr<VyrQelF2DFront> _front;
   std::unique_ptr<VyrQelF2DGrid> _grid;

@@ -333,297 +333,398 @@ int VyrQelF2DFrontEdge::ComputePosition(const VyrQelF2DPoint* p0, const VyrQelF2
   return 0;
 }
 
-int VyrQelF2DFrontEdge::ComputeLayeredVertices(int& kind, VyrQelF2DPoint* c, VyrQelF2DPoint* d, double size)
+namespace
 {
-  if (!c || !d || !Start || !End || !Start->Point || !End->Point || !Previous || !Next || !Previous->Previous ||
-      !Next->Next)
-    return -1;
-  const double s = size;
-  const bool uIsA = Start->FrontAngle <= End->FrontAngle;
-  VyrQelF2DFrontNode* u = uIsA ? Start : End;
-  VyrQelF2DFrontNode* v = uIsA ? End : Start;
-  VyrQelF2DFrontEdge* uSide = uIsA ? Previous : Next;
-  VyrQelF2DFrontEdge* vSide = uIsA ? Next : Previous;
-  VyrQelF2DFrontNode* uu = uIsA ? Previous->Start : Next->End;
-  VyrQelF2DFrontNode* vv = uIsA ? Next->End : Previous->Start;
-  VyrQelF2DFrontNode* uuu = uIsA ? Previous->Previous->Start : Next->Next->End;
-  VyrQelF2DFrontNode* vvv = uIsA ? Next->Next->End : Previous->Previous->Start;
-  if (!uu || !vv || !uuu || !vvv || !uu->Point || !vv->Point || !uuu->Point || !vvv->Point)
-    return -1;
-  VyrQelF2DPoint* x = uIsA ? d : c;
-  VyrQelF2DPoint* y = uIsA ? c : d;
-  const bool xIsC = x == c;
-  Debug(uIsA ? "angleB > angleA : X = D, Y = C, U = A, V = B\n" : "angleB < angleA : X = C, Y = D, U = B, V = A\n");
+// Degrees of the front angles that the rules compare against.
+constexpr double kStraightAngle = 180.0;
+constexpr double kSharpAngle = 60.0;     // a node this sharp closes the element on its neighbour
+constexpr double kPivotAngle = 80.0;     // a node this sharp may pivot the element onto the next row
+constexpr double kRightAngle = 90.0;
+constexpr double kOpenAngle = 120.0;
+constexpr double kWideAngle = 150.0;
+constexpr double kReflexAngle = 210.0;
+constexpr double kDeepReflexAngle = 270.0;
+constexpr double kBisectorFrom = 120.0;  // between these a corner goes along the bisector of its node
+constexpr double kBisectorTo = 216.0;
+constexpr double kPivotCosine = 0.5;     // the rows on both sides of a pivot run this parallel
 
-  const double aU = u->FrontAngle;
-  const double aV = v->FrontAngle;
-  const double aUU = uu->FrontAngle;
-  const double aVV = vv->FrontAngle;
-  const int lU = u->Point->Level;
-  const int lV = v->Point->Level;
-  const int lUU = uu->Point->Level;
-  const int lVV = vv->Point->Level;
-  const VyrMathVector pU = Position(u);
-  const VyrMathVector pV = Position(v);
-  const double length = (pV - pU).Norm();
-  const double dUUVV = (Position(uu) - Position(vv)).Norm();
-  const double dUUU = (pU - Position(uu)).Norm();
-  const double dVUUU = (pV - Position(uuu)).Norm();
-  auto flat = [](double angle) { return std::fabs(angle - 180.0) <= kFlatTolerance; };
-  const bool uBends = !flat(aU);
-  const bool vBends = !flat(aV);
+bool Flat(double angle) { return std::fabs(angle - kStraightAngle) <= kFlatTolerance; }
 
-  // The directions at U and V: along the bisector of a nearly flat node, else square to the edge.
-  const VyrMathVector along = Position(End) - Position(Start);
-  auto directionAt = [&](const VyrQelF2DFrontNode* node, const VyrQelF2DFrontEdge* side, double angle,
-                         bool& bisector) {
-    bisector = kind != 0 && 120.0 < angle && angle < 216.0;
+// The steps of VyrQelF2DFrontEdge::ComputeLayeredVertices, over the state they share: the nodes
+// around the edge seen from its sharper end U (X the corner above U, Y the one above V), the
+// directions at U and V, the rule that places each corner, the placements, and the correction of
+// free corners that stand too far apart or too close.
+class LayeredCorners
+{
+public:
+  LayeredCorners(VyrQelF2DFrontEdge& edge, int& kind, VyrQelF2DPoint* c, VyrQelF2DPoint* d, double size)
+      : edge_(edge), kind_(kind), c_(c), d_(d), s_(size), heightX_(size), heightY_(size), distanceX_(size),
+        distanceY_(size)
+  {
+  }
+
+  int Build()
+  {
+    if (!FindNodes())
+      return -1;
+    Measure();
+    ChooseDirections();
+    SizeCorners();
+    ChooseRules();
+    PlaceX();
+    PlaceY();
+    BringFreeCornersToSize();
+    c_->UpdateNormal();
+    d_->UpdateNormal();
+    return 0;
+  }
+
+private:
+  bool FindNodes()
+  {
+    VyrQelF2DFrontEdge& e = edge_;
+    uIsA_ = e.Start->FrontAngle <= e.End->FrontAngle;
+    u_ = uIsA_ ? e.Start : e.End;
+    v_ = uIsA_ ? e.End : e.Start;
+    uSide_ = uIsA_ ? e.Previous : e.Next;
+    vSide_ = uIsA_ ? e.Next : e.Previous;
+    uu_ = uIsA_ ? e.Previous->Start : e.Next->End;
+    vv_ = uIsA_ ? e.Next->End : e.Previous->Start;
+    uuu_ = uIsA_ ? e.Previous->Previous->Start : e.Next->Next->End;
+    vvv_ = uIsA_ ? e.Next->Next->End : e.Previous->Previous->Start;
+    if (!uu_ || !vv_ || !uuu_ || !vvv_ || !uu_->Point || !vv_->Point || !uuu_->Point || !vvv_->Point)
+      return false;
+    x_ = uIsA_ ? d_ : c_;
+    y_ = uIsA_ ? c_ : d_;
+    xIsC_ = x_ == c_;
+    Debug(uIsA_ ? "angleB > angleA : X = D, Y = C, U = A, V = B\n" : "angleB < angleA : X = C, Y = D, U = B, V = A\n");
+    return true;
+  }
+
+  void Measure()
+  {
+    aU_ = u_->FrontAngle;
+    aV_ = v_->FrontAngle;
+    aUU_ = uu_->FrontAngle;
+    aVV_ = vv_->FrontAngle;
+    lU_ = u_->Point->Level;
+    lV_ = v_->Point->Level;
+    lUU_ = uu_->Point->Level;
+    lVV_ = vv_->Point->Level;
+    pU_ = Position(u_);
+    pV_ = Position(v_);
+    length_ = (pV_ - pU_).Norm();
+    dUUVV_ = (Position(uu_) - Position(vv_)).Norm();
+    dUUU_ = (pU_ - Position(uu_)).Norm();
+    dVUUU_ = (pV_ - Position(uuu_)).Norm();
+    uBends_ = !Flat(aU_);
+    vBends_ = !Flat(aV_);
+  }
+
+  // The direction at a node: along the bisector of a nearly flat node, else square to the edge.
+  VyrMathVector DirectionAt(const VyrQelF2DFrontNode* node, const VyrQelF2DFrontEdge* side, double angle,
+                            const VyrMathVector& along, bool& bisector) const
+  {
+    bisector = kind_ != 0 && kBisectorFrom < angle && angle < kBisectorTo;
     if (bisector)
-      return Unit(InwardOf(this) + InwardOf(side));
+      return Unit(InwardOf(&edge_) + InwardOf(side));
     const VyrQelF2DPoint* point = node->Point;
     return Unit(VyrMathVector(point->Normal[0], point->Normal[1], point->Normal[2]) ^ along);
-  };
-  bool xBisector = false;
-  bool yBisector = false;
-  const VyrMathVector dirX = directionAt(u, uSide, aU, xBisector);
-  const VyrMathVector dirY = directionAt(v, vSide, aV, yBisector);
+  }
 
-  c->Level = d->Level = static_cast<std::int16_t>(std::min(lU, lV) + 1);
-  c->Size = static_cast<float>(std::sqrt(End->Point->Size * s));
-  d->Size = static_cast<float>(std::sqrt(Start->Point->Size * s));
-  double heightX = s;
-  double heightY = s;
-  double distanceX = s;
-  double distanceY = s;
-  const int lowerQuality = 0;
+  void ChooseDirections()
+  {
+    const VyrMathVector along = Position(edge_.End) - Position(edge_.Start);
+    dirX_ = DirectionAt(u_, uSide_, aU_, along, xBisector_);
+    dirY_ = DirectionAt(v_, vSide_, aV_, along, yBisector_);
+  }
+
+  void SizeCorners()
+  {
+    c_->Level = d_->Level = static_cast<std::int16_t>(std::min(lU_, lV_) + 1);
+    c_->Size = static_cast<float>(std::sqrt(edge_.End->Point->Size * s_));
+    d_->Size = static_cast<float>(std::sqrt(edge_.Start->Point->Size * s_));
+  }
 
   // Which rule places which corner.
-  Place placeX = Place::Offset;
-  Place placeY = Place::Offset;
-  const bool levelStep = std::abs(lU - lV) == 1;
-  const bool pivotU =
-      aU <= 80.0 && vBends && levelStep && lUU > lU && lUU == lV &&
-      ((std::fabs(aV - 180.0) >= kNearlyFlat &&
-        std::fabs(Unit(Position(uuu) - Position(uu)) * Unit(Position(vv) - pV)) > 0.5) ||
-       lU <= 0 || (lV <= 0 && aV <= 80.0));
-  const bool pivotV =
-      !pivotU && aV <= 80.0 && uBends && levelStep && lV < lVV && lVV == lU &&
-      ((std::fabs(aU - 180.0) >= kNearlyFlat &&
-        std::fabs(Unit(Position(vvv) - Position(vv)) * Unit(Position(uu) - pU)) > 0.5) ||
-       (lU <= 0 && aU <= 80.0) || lV <= 0);
-  if (pivotU)
+  void ChooseRules()
   {
-    placeX = Place::OnUU;
-    placeY = Place::OnV;
-    Debug("Pivot U || aU < 60 & aV < 60 : XenUU = %i, YenV = %i\n", 1, 1);
+    const bool levelStep = std::abs(lU_ - lV_) == 1;
+    const bool pivotU = PivotsAtU(levelStep);
+    const bool pivotV = !pivotU && PivotsAtV(levelStep);
+    if (pivotU)
+    {
+      placeX_ = Place::OnUU;
+      placeY_ = Place::OnV;
+      Debug("Pivot U || aU < 60 & aV < 60 : XenUU = %i, YenV = %i\n", 1, 1);
+    }
+    else if (pivotV)
+    {
+      placeX_ = Place::OnU;
+      placeY_ = Place::OnVV;
+      Debug("Pivot V : YenVV = %i, XenU = %i\n", 1, 1);
+    }
+    else if (aU_ <= kSharpAngle)
+      RulesForSharpU();
+    else if (aU_ < kRightAngle && (lU_ == 0 || lV_ == 0))
+    {
+      // At the border a sharp corner lowers the first row.
+      placeX_ = Place::OnUU;
+      placeY_ = Place::Offset;
+      heightY_ = std::fabs(std::tan(aU_ / 2.0 / kDegrees)) * s_;
+      Debug("Border - Smaller Height : LowerElementQuality=%i, XenUU=%i, heightTergetT=%6.2f\n", kLowerQuality, 1,
+            heightY_);
+    }
+    else if (aU_ > kOpenAngle && aU_ <= kWideAngle)
+      RulesForOpenU();
+    else if (aU_ > kWideAngle)
+      RulesForWideU();
+    else if (aV_ <= kOpenAngle)
+      RulesForSquareCorners();
+    else
+      RulesForOpenV();
   }
-  else if (pivotV)
+
+  bool PivotsAtU(bool levelStep) const
   {
-    placeX = Place::OnU;
-    placeY = Place::OnVV;
-    Debug("Pivot V : YenVV = %i, XenU = %i\n", 1, 1);
+    return aU_ <= kPivotAngle && vBends_ && levelStep && lUU_ > lU_ && lUU_ == lV_ &&
+           ((std::fabs(aV_ - kStraightAngle) >= kNearlyFlat &&
+             std::fabs(Unit(Position(uuu_) - Position(uu_)) * Unit(Position(vv_) - pV_)) > kPivotCosine) ||
+            lU_ <= 0 || (lV_ <= 0 && aV_ <= kPivotAngle));
   }
-  else if (aU <= 60.0)
+
+  bool PivotsAtV(bool levelStep) const
   {
-    placeX = Place::OnUU;
-    placeY = aV > 60.0 && aV <= 120.0 ? Place::OnVV : Place::OnV;
-    if (aV <= 60.0)
+    return aV_ <= kPivotAngle && uBends_ && levelStep && lV_ < lVV_ && lVV_ == lU_ &&
+           ((std::fabs(aU_ - kStraightAngle) >= kNearlyFlat &&
+             std::fabs(Unit(Position(vvv_) - Position(vv_)) * Unit(Position(uu_) - pU_)) > kPivotCosine) ||
+            (lU_ <= 0 && aU_ <= kPivotAngle) || lV_ <= 0);
+  }
+
+  void RulesForSharpU()
+  {
+    placeX_ = Place::OnUU;
+    placeY_ = aV_ > kSharpAngle && aV_ <= kOpenAngle ? Place::OnVV : Place::OnV;
+    if (aV_ <= kSharpAngle)
       Debug("Pivot U || aU < 60 & aV < 60 : XenUU = %i, YenV = %i\n", 1, 1);
     else
-      Debug("aU < 60 : LowerElementQuality=%i, XenUU=%i, YenV=%i, YenVV=%i\n", lowerQuality, 1,
-            placeY == Place::OnV, placeY == Place::OnVV);
+      Debug("aU < 60 : LowerElementQuality=%i, XenUU=%i, YenV=%i, YenVV=%i\n", kLowerQuality, 1,
+            placeY_ == Place::OnV, placeY_ == Place::OnVV);
   }
-  else if (aU < 90.0 && (lU == 0 || lV == 0))
+
+  void RulesForOpenU()
   {
-    // At the border a sharp corner lowers the first row.
-    placeX = Place::OnUU;
-    placeY = Place::Offset;
-    heightY = std::fabs(std::tan(aU / 2.0 / kDegrees)) * s;
-    Debug("Border - Smaller Height : LowerElementQuality=%i, XenUU=%i, heightTergetT=%6.2f\n", lowerQuality, 1,
-          heightY);
-  }
-  else if (aU > 120.0 && aU <= 150.0)
-  {
-    if (aV <= 150.0)
+    if (aV_ <= kWideAngle)
     {
-      placeX = Place::OnUU;
-      placeY = Place::Computed;
+      placeX_ = Place::OnUU;
+      placeY_ = Place::Computed;
     }
-    else if (!vBends)
+    else if (!vBends_)
     {
-      placeX = Place::FromOther;
-      placeY = Place::Offset;
+      placeX_ = Place::FromOther;
+      placeY_ = Place::Offset;
     }
-    else if (yBisector && (aVV < 120.0 || flat(aVV)))
+    else if (yBisector_ && (aVV_ < kOpenAngle || Flat(aVV_)))
     {
-      placeX = Place::OnUU;
-      placeY = Place::Offset;
+      placeX_ = Place::OnUU;
+      placeY_ = Place::Offset;
     }
     else
     {
-      placeX = Place::PulledFromUU;
-      placeY = Place::ComputedReset;
+      placeX_ = Place::PulledFromUU;
+      placeY_ = Place::ComputedReset;
     }
-    if (aV <= 150.0)
-      Debug("aU < 150 & aV < 150 : LowerElementQuality=%i, XenUU=%i, YfromUU=%i\n", lowerQuality,
-            placeX == Place::OnUU, placeY == Place::Computed);
+    if (aV_ <= kWideAngle)
+      Debug("aU < 150 & aV < 150 : LowerElementQuality=%i, XenUU=%i, YfromUU=%i\n", kLowerQuality,
+            placeX_ == Place::OnUU, placeY_ == Place::Computed);
     else
-      Debug("aU < 150 : LowerElementQuality=%i, XenUU=%i, XfromY=%i, XfromUU=%i, YfromX=%i\n", lowerQuality,
-            placeX == Place::OnUU, placeX == Place::FromOther, placeX == Place::PulledFromUU,
-            placeY == Place::ComputedReset);
+      Debug("aU < 150 : LowerElementQuality=%i, XenUU=%i, XfromY=%i, XfromUU=%i, YfromX=%i\n", kLowerQuality,
+            placeX_ == Place::OnUU, placeX_ == Place::FromOther, placeX_ == Place::PulledFromUU,
+            placeY_ == Place::ComputedReset);
   }
-  else if (aU > 150.0)
+
+  void RulesForWideU()
   {
-    const bool xFromY = uBends && xBisector;
-    const bool yFromX = vBends && yBisector;
-    if (xIsC ? xFromY : !yFromX && xFromY)
-      placeX = Place::FromOther;
+    const bool xFromY = uBends_ && xBisector_;
+    const bool yFromX = vBends_ && yBisector_;
+    if (xIsC_ ? xFromY : !yFromX && xFromY)
+      placeX_ = Place::FromOther;
     else if (yFromX)
-      placeY = Place::ComputedReset;
-    Debug("aU > 150 & aV > 150 : LowerElementQuality=%i, XfromY=%i, YfromX=%i\n", lowerQuality,
-          placeX == Place::FromOther, placeY == Place::ComputedReset);
+      placeY_ = Place::ComputedReset;
+    Debug("aU > 150 & aV > 150 : LowerElementQuality=%i, XfromY=%i, YfromX=%i\n", kLowerQuality,
+          placeX_ == Place::FromOther, placeY_ == Place::ComputedReset);
   }
-  else if (aV <= 120.0)
+
+  // Both ends between sharp and open: the next nodes close the element or carry it on.
+  void RulesForSquareCorners()
   {
-    // 60 < aU <= 120: the next nodes close the element or carry it on.
-    if (dUUVV < kShort * s)
+    if (dUUVV_ < kShort * s_)
     {
-      placeX = Place::OnU;
-      placeY = Place::OnV;
+      placeX_ = Place::OnU;
+      placeY_ = Place::OnV;
     }
-    else if (dUUVV < kLong * s)
+    else if (dUUVV_ < kLong * s_)
     {
-      placeX = Place::OnUU;
-      placeY = Place::OnVV;
+      placeX_ = Place::OnUU;
+      placeY_ = Place::OnVV;
     }
     else
     {
-      placeX = Place::OnUU;
-      placeY = Place::Middle;
+      placeX_ = Place::OnUU;
+      placeY_ = Place::Middle;
     }
     Debug("aU < 120 & aV < 120 : LowerElementQuality=%i, PointFromUU_VV=%i, XenU=%i, XenUU=%i, YenV=%i, "
           "YenVV=%i\n",
-          lowerQuality, placeY == Place::Middle, placeX == Place::OnU, placeX == Place::OnUU, placeY == Place::OnV,
-          placeY == Place::OnVV);
+          kLowerQuality, placeY_ == Place::Middle, placeX_ == Place::OnU, placeX_ == Place::OnUU,
+          placeY_ == Place::OnV, placeY_ == Place::OnVV);
   }
-  else
+
+  void RulesForOpenV()
   {
-    placeX = Place::OnUU;
-    if (aUU <= 120.0 && dVUUU < kLong * s)
-      placeY = Place::OnUUU;
-    else if (dUUVV < kLong * s)
-      placeY = Place::OnVV;
-    else if (aU <= 80.0)
+    placeX_ = Place::OnUU;
+    if (aUU_ <= kOpenAngle && dVUUU_ < kLong * s_)
+      placeY_ = Place::OnUUU;
+    else if (dUUVV_ < kLong * s_)
+      placeY_ = Place::OnVV;
+    else if (aU_ <= kPivotAngle)
     {
-      if (length <= kShort * s + kLengthMargin)
-        placeY = Place::OnV;
+      if (length_ <= kShort * s_ + kLengthMargin)
+        placeY_ = Place::OnV;
       else
-        placeY = vBends ? Place::Computed : Place::Offset;
+        placeY_ = vBends_ ? Place::Computed : Place::Offset;
     }
-    else if (aV < 150.0)
-      placeY = Place::Middle;
-    else if (aV >= 210.0)
-      placeY = length > kLong * s ? Place::Parallel : Place::Offset;
-    else if (dUUU > kLong * s + kLengthMargin)
+    else if (aV_ < kWideAngle)
+      placeY_ = Place::Middle;
+    else if (aV_ >= kReflexAngle)
+      placeY_ = length_ > kLong * s_ ? Place::Parallel : Place::Offset;
+    else if (dUUU_ > kLong * s_ + kLengthMargin)
     {
-      placeX = vBends ? Place::PulledFromUU : Place::Offset;
-      placeY = Place::Offset;
+      placeX_ = vBends_ ? Place::PulledFromUU : Place::Offset;
+      placeY_ = Place::Offset;
     }
     else
-      placeY = vBends ? Place::Computed : Place::Offset;
+      placeY_ = vBends_ ? Place::Computed : Place::Offset;
     Debug("aU < 120 : LowerElementQuality=%i, PointFromUU_VV=%i, XenU=%i, XenUU=%i, YenV=%i, YenVV=%i, "
           "YenUUU=%i, YfromUU=%i\n",
-          lowerQuality, placeY == Place::Middle, placeX == Place::OnU, placeX == Place::OnUU, placeY == Place::OnV,
-          placeY == Place::OnVV, placeY == Place::OnUUU, placeY == Place::Computed);
+          kLowerQuality, placeY_ == Place::Middle, placeX_ == Place::OnU, placeX_ == Place::OnUU,
+          placeY_ == Place::OnV, placeY_ == Place::OnVV, placeY_ == Place::OnUUU, placeY_ == Place::Computed);
   }
 
   // The placements: X first, except that X computed from Y needs Y's offset.
-  double work[3];
-  auto computeY = [&](bool plain) {
-    if (length <= kShort * s)
-      distanceY = kShort * s;
-    if (plain && (dUUU <= kShort * s || aV >= 270.0))
-      heightY = kShort * s;
-    const VyrMathVector pX = Position(x);
-    if ((pX - Position(vv)).Norm() > kLong * s || aVV >= 180.0)
+  void PlaceX()
+  {
+    switch (placeX_)
     {
-      dirY.GetCoord(work);
-      double m[3];
-      ComputePosition(v->Point, vv->Point, u->Point, x, aV, work, s, m, heightY, distanceY);
-      const VyrMathVector pM(m[0], m[1], m[2]);
-      Offset(y, x, pM - pX, distanceY);
-      if ((Position(y) - pX).Norm() < kBlocked * s)
-        Offset(y, v->Point, pM - pV, s);
-    }
-    else
-      CopyOf(y, vv);
-  };
-
-  switch (placeX)
-  {
-  case Place::OnU:
-    CopyOf(x, u);
-    break;
-  case Place::OnUU:
-    CopyOf(x, uu);
-    break;
-  case Place::FromOther:
-  {
-    Offset(y, v->Point, dirY, s);
-    if (length <= kShort * s)
-      distanceX = kShort * s;
-    const VyrMathVector pY = Position(y);
-    if ((pY - Position(uu)).Norm() > kLong * s || aUU >= 180.0)
+    case Place::OnU:
+      CopyOf(x_, u_);
+      break;
+    case Place::OnUU:
+      CopyOf(x_, uu_);
+      break;
+    case Place::FromOther:
+      PlaceXFromY();
+      break;
+    case Place::PulledFromUU:
     {
-      dirX.GetCoord(work);
+      CopyOf(x_, uu_);
+      dirY_.GetCoord(work_);
       double m[3];
-      ComputePosition(u->Point, v->Point, uu->Point, y, aU, work, s, m, heightX, distanceX);
-      const VyrMathVector pM(m[0], m[1], m[2]);
-      Offset(x, y, pM - pY, distanceX);
-      if ((Position(x) - pY).Norm() < kBlocked * s)
-        Offset(x, u->Point, pM - pU, s);
+      double height = heightY_;
+      VyrQelF2DFrontEdge::ComputePosition(v_->Point, vv_->Point, u_->Point, x_, aV_, work_, s_, m, height,
+                                          distanceX_);
+      Offset(x_, nullptr, VyrMathVector(m[0], m[1], m[2]) - Position(uu_), distanceX_);
+      break;
     }
-    else
-      CopyOf(x, uu);
-    break;
-  }
-  case Place::PulledFromUU:
-  {
-    CopyOf(x, uu);
-    dirY.GetCoord(work);
-    double m[3];
-    double height = heightY;
-    ComputePosition(v->Point, vv->Point, u->Point, x, aV, work, s, m, height, distanceX);
-    Offset(x, nullptr, VyrMathVector(m[0], m[1], m[2]) - Position(uu), distanceX);
-    break;
-  }
-  default:
-    Offset(x, u->Point, dirX, s);
-    break;
+    default:
+      Offset(x_, u_->Point, dirX_, s_);
+      break;
+    }
   }
 
-  switch (placeY)
+  void PlaceXFromY()
   {
-  case Place::OnV:
-    CopyOf(y, v);
-    break;
-  case Place::OnVV:
-    CopyOf(y, vv);
-    break;
-  case Place::OnUUU:
-    CopyOf(y, uuu);
-    break;
-  case Place::Computed:
-    computeY(true);
-    break;
-  case Place::ComputedReset:
-    computeY(false);
-    if (xIsC)
-      Offset(x, u->Point, dirX, s);
-    break;
-  case Place::Middle:
+    Offset(y_, v_->Point, dirY_, s_);
+    if (length_ <= kShort * s_)
+      distanceX_ = kShort * s_;
+    const VyrMathVector pY = Position(y_);
+    if ((pY - Position(uu_)).Norm() > kLong * s_ || aUU_ >= kStraightAngle)
+    {
+      dirX_.GetCoord(work_);
+      double m[3];
+      VyrQelF2DFrontEdge::ComputePosition(u_->Point, v_->Point, uu_->Point, y_, aU_, work_, s_, m, heightX_,
+                                          distanceX_);
+      const VyrMathVector pM(m[0], m[1], m[2]);
+      Offset(x_, y_, pM - pY, distanceX_);
+      if ((Position(x_) - pY).Norm() < kBlocked * s_)
+        Offset(x_, u_->Point, pM - pU_, s_);
+    }
+    else
+      CopyOf(x_, uu_);
+  }
+
+  void PlaceY()
   {
-    PutAt(y, (Position(uu) + Position(vv)) * 0.5);
+    switch (placeY_)
+    {
+    case Place::OnV:
+      CopyOf(y_, v_);
+      break;
+    case Place::OnVV:
+      CopyOf(y_, vv_);
+      break;
+    case Place::OnUUU:
+      CopyOf(y_, uuu_);
+      break;
+    case Place::Computed:
+      ComputeY(true);
+      break;
+    case Place::ComputedReset:
+      ComputeY(false);
+      if (xIsC_)
+        Offset(x_, u_->Point, dirX_, s_);
+      break;
+    case Place::Middle:
+      PlaceYAboveMiddle();
+      break;
+    case Place::Parallel:
+      Offset(y_, uu_->Point, Unit(pV_ - pU_), s_);
+      break;
+    case Place::FromOther:
+      break;  // placed with X
+    default:
+      if (placeX_ != Place::FromOther)
+        Offset(y_, v_->Point, dirY_, heightY_);
+      break;
+    }
+  }
+
+  // Y at its target height and distance from X, or on VV when VV is near X and not reflex.
+  void ComputeY(bool plain)
+  {
+    if (length_ <= kShort * s_)
+      distanceY_ = kShort * s_;
+    if (plain && (dUUU_ <= kShort * s_ || aV_ >= kDeepReflexAngle))
+      heightY_ = kShort * s_;
+    const VyrMathVector pX = Position(x_);
+    if ((pX - Position(vv_)).Norm() > kLong * s_ || aVV_ >= kStraightAngle)
+    {
+      dirY_.GetCoord(work_);
+      double m[3];
+      VyrQelF2DFrontEdge::ComputePosition(v_->Point, vv_->Point, u_->Point, x_, aV_, work_, s_, m, heightY_,
+                                          distanceY_);
+      const VyrMathVector pM(m[0], m[1], m[2]);
+      Offset(y_, x_, pM - pX, distanceY_);
+      if ((Position(y_) - pX).Norm() < kBlocked * s_)
+        Offset(y_, v_->Point, pM - pV_, s_);
+    }
+    else
+      CopyOf(y_, vv_);
+  }
+
+  // Y a size above the edge, over the middle of UU and VV.
+  void PlaceYAboveMiddle()
+  {
+    PutAt(y_, (Position(uu_) + Position(vv_)) * 0.5);
     double a[3];
     double b[3];
     double p[3];
@@ -631,50 +732,88 @@ int VyrQelF2DFrontEdge::ComputeLayeredVertices(int& kind, VyrQelF2DPoint* c, Vyr
     double t = 0.0;
     double w = 0.0;
     double squareDistance = 0.0;
-    pU.GetCoord(a);
-    pV.GetCoord(b);
-    Position(y).GetCoord(p);
+    pU_.GetCoord(a);
+    pV_.GetCoord(b);
+    Position(y_).GetCoord(p);
     VyrQelMath::ProjectPointOnSegment(a, b, p, 0.0, t, w, foot, squareDistance);
     const VyrMathVector pF(foot[0], foot[1], foot[2]);
-    PutAt(y, pF + Unit(Position(y) - pF) * s);
-    break;
-  }
-  case Place::Parallel:
-    Offset(y, uu->Point, Unit(pV - pU), s);
-    break;
-  case Place::FromOther:
-    break;  // placed with X
-  default:
-    if (placeX != Place::FromOther)
-      Offset(y, v->Point, dirY, heightY);
-    break;
+    PutAt(y_, pF + Unit(Position(y_) - pF) * s_);
   }
 
   // Free corners that stand too far from or too near to each other come back to a size.
-  const bool xFree = placeX == Place::Offset || (placeX == Place::PulledFromUU && placeY == Place::ComputedReset);
-  const bool yFree = placeY == Place::Offset || placeY == Place::Middle || placeY == Place::Parallel;
-  if ((xFree && xIsC) || (yFree && !xIsC))
+  void BringFreeCornersToSize()
   {
+    const bool xFree =
+        placeX_ == Place::Offset || (placeX_ == Place::PulledFromUU && placeY_ == Place::ComputedReset);
+    const bool yFree = placeY_ == Place::Offset || placeY_ == Place::Middle || placeY_ == Place::Parallel;
+    if (!((xFree && xIsC_) || (yFree && !xIsC_)))
+      return;
     const bool moveX = xFree;
-    VyrQelF2DPoint* moving = moveX ? x : y;
-    const VyrQelF2DPoint* fixed = moveX ? y : x;
-    const VyrMathVector e = Unit(pV - pU);
-    const double gap = (Position(y) - Position(x)).Norm();
-    const bool b1 = moveX ? vBends : uBends;
-    const bool b2 = moveX ? uBends : vBends;
+    VyrQelF2DPoint* moving = moveX ? x_ : y_;
+    const VyrQelF2DPoint* fixed = moveX ? y_ : x_;
+    const VyrMathVector e = Unit(pV_ - pU_);
+    const double gap = (Position(y_) - Position(x_)).Norm();
+    const bool b1 = moveX ? vBends_ : uBends_;
+    const bool b2 = moveX ? uBends_ : vBends_;
     const VyrMathVector way = moveX ? e * -1.0 : e;
-    if (b1 && (gap > kTooFar * s || (gap > kLong * s && (b2 || length > kLong * s))))
+    if (b1 && (gap > kTooFar * s_ || (gap > kLong * s_ && (b2 || length_ > kLong * s_))))
     {
       Debug("CD too big \n");
-      Offset(moving, fixed, way, std::clamp(kShort * gap, s, kLong * s));
+      Offset(moving, fixed, way, std::clamp(kShort * gap, s_, kLong * s_));
     }
-    else if (gap < kShort * s && lU != 0 && lV != 0)
+    else if (gap < kShort * s_ && lU_ != 0 && lV_ != 0)
     {
       Debug("CD too small \n");
-      Offset(moving, fixed, way, kShort * s);
+      Offset(moving, fixed, way, kShort * s_);
     }
   }
-  c->UpdateNormal();
-  d->UpdateNormal();
-  return 0;
+
+  static constexpr int kLowerQuality = 0;  // traced: no rule lowers the element quality
+
+  VyrQelF2DFrontEdge& edge_;
+  const int& kind_;
+  VyrQelF2DPoint* const c_;
+  VyrQelF2DPoint* const d_;
+  const double s_;  // the mesh size
+
+  bool uIsA_ = false;
+  VyrQelF2DFrontNode* u_ = nullptr;
+  VyrQelF2DFrontNode* v_ = nullptr;
+  VyrQelF2DFrontEdge* uSide_ = nullptr;
+  VyrQelF2DFrontEdge* vSide_ = nullptr;
+  VyrQelF2DFrontNode* uu_ = nullptr;
+  VyrQelF2DFrontNode* vv_ = nullptr;
+  VyrQelF2DFrontNode* uuu_ = nullptr;
+  VyrQelF2DFrontNode* vvv_ = nullptr;
+  VyrQelF2DPoint* x_ = nullptr;
+  VyrQelF2DPoint* y_ = nullptr;
+  bool xIsC_ = false;
+
+  double aU_ = 0.0, aV_ = 0.0, aUU_ = 0.0, aVV_ = 0.0;  // front angles
+  int lU_ = 0, lV_ = 0, lUU_ = 0, lVV_ = 0;          // levels
+  VyrMathVector pU_;
+  VyrMathVector pV_;
+  double length_ = 0.0;
+  double dUUVV_ = 0.0, dUUU_ = 0.0, dVUUU_ = 0.0;
+  bool uBends_ = false;
+  bool vBends_ = false;
+
+  VyrMathVector dirX_;
+  VyrMathVector dirY_;
+  bool xBisector_ = false;
+  bool yBisector_ = false;
+  double heightX_, heightY_, distanceX_, distanceY_;
+  Place placeX_ = Place::Offset;
+  Place placeY_ = Place::Offset;
+  double work_[3] = {0.0, 0.0, 0.0};
+};
+}  // namespace
+
+int VyrQelF2DFrontEdge::ComputeLayeredVertices(int& kind, VyrQelF2DPoint* c, VyrQelF2DPoint* d, double size)
+{
+  if (!c || !d || !Start || !End || !Start->Point || !End->Point || !Previous || !Next || !Previous->Previous ||
+      !Next->Next)
+    return -1;
+  LayeredCorners corners(*this, kind, c, d, size);
+  return corners.Build();
 }

@@ -88,319 +88,460 @@ struct IdealVertices
 };
 }  // namespace
 
-void VyrQelF2DMesher::MeshQuads(int firstPass, int optimizeHoles, int zoneStop)
+// The steps of MeshQuads, over the state they share: each turn of the loop selects a front edge,
+// reads its neighbourhood, places the ideal vertices ahead of it, builds and rates the candidates,
+// and accepts one.
+class VyrQelF2DMesher::QuadLoop
 {
-  VyrQelF2DFront* front = _front.get();
-  VyrQelF2DGrid* grid = _grid.get();
-  VyrQelF2DMesh* mesh = _mesh.get();
-  if (!front || !grid || !mesh)
-    return;
-  const bool layered = _mode == VyrQelF2DQuadDominant || _mode == VyrQelF2DLayered;
-  if (layered)
+public:
+  QuadLoop(VyrQelF2DMesher& mesher, int firstPass, int optimizeHoles, int zoneStop)
+      : mesher_(mesher), firstPass_(firstPass), optimizeHoles_(optimizeHoles), zoneStop_(zoneStop)
   {
-    front->ComputePriorities(_mode);
-    if (optimizeHoles)
-      front->OptimizeHoles(_partition, mesh, grid, _size);
-    if (_partition && _partition->GetStudio())
-      _partition->GetStudio()->ActivateSupport(_partition);
   }
-  static const VyrSwitch noMaxAngleControl("VyrQelFrontalNoMaxAngleControl");
-  if (front->EdgeCount < 1)
-    return;
 
-  int failures = 0;
-  bool maxAngleControl = true;
-  VyrQelF2DCandidateList candidates;
-  auto select = [&]() -> VyrQelF2DFrontEdge* {
-    if (_mode == VyrQelF2DQuadDominant)
-      return front->SelectEdgeByPriority(grid, firstPass);
-    if (_mode == VyrQelF2DLayered)
-      return front->SelectEdgeLayered(grid, firstPass);
-    return front->SelectEdge(grid);
+  void Run()
+  {
+    if (!Prepare())
+      return;
+    while (Advance() != Turn::Stop)
+    {
+    }
+  }
+
+private:
+  // What a turn of the loop leads to.
+  enum class Turn
+  {
+    On,     // on in this turn
+    Again,  // the next turn
+    Stop    // the loop ends
   };
 
-  while (true)
+  bool Prepare()
   {
-    if (mesh->TriangleCount + mesh->QuadCount >= kMaxElements)
-      return;
-    Debug("\n--------------------------------\nElement %d\n", mesh->TriangleCount + mesh->QuadCount + 1);
-    VyrQelF2DFrontEdge* edge = select();
-    if (!edge)
-      return;
-    ++failures;
-    if (layered)
+    front_ = mesher_._front.get();
+    grid_ = mesher_._grid.get();
+    mesh_ = mesher_._mesh.get();
+    if (!front_ || !grid_ || !mesh_)
+      return false;
+    const int mode = mesher_._mode;
+    layered_ = mode == VyrQelF2DQuadDominant || mode == VyrQelF2DLayered;
+    if (layered_)
+    {
+      front_->ComputePriorities(mode);
+      if (optimizeHoles_)
+        front_->OptimizeHoles(mesher_._partition, mesh_, grid_, mesher_._size);
+      if (mesher_._partition && mesher_._partition->GetStudio())
+        mesher_._partition->GetStudio()->ActivateSupport(mesher_._partition);
+    }
+    static const VyrSwitch noMaxAngleControl("VyrQelFrontalNoMaxAngleControl");
+    noMaxAngleControl_ = &noMaxAngleControl;
+    return front_->EdgeCount >= 1;
+  }
+
+  VyrQelF2DFrontEdge* Select() const
+  {
+    if (mesher_._mode == VyrQelF2DQuadDominant)
+      return front_->SelectEdgeByPriority(grid_, firstPass_);
+    if (mesher_._mode == VyrQelF2DLayered)
+      return front_->SelectEdgeLayered(grid_, firstPass_);
+    return front_->SelectEdge(grid_);
+  }
+
+  Turn Advance()
+  {
+    if (mesh_->TriangleCount + mesh_->QuadCount >= kMaxElements)
+      return Turn::Stop;
+    Debug("\n--------------------------------\nElement %d\n", mesh_->TriangleCount + mesh_->QuadCount + 1);
+    edge_ = Select();
+    if (!edge_)
+      return Turn::Stop;
+    ++failures_;
+    if (layered_)
     {
       int selectAgain = 0;
-      front->ApplyHolesOptimizer(_partition, mesh, grid, _size, firstPass, selectAgain);
-      if (selectAgain && !(edge = select()))
-        return;
+      front_->ApplyHolesOptimizer(mesher_._partition, mesh_, grid_, mesher_._size, firstPass_, selectAgain);
+      if (selectAgain && !(edge_ = Select()))
+        return Turn::Stop;
     }
-    VyrQelF2DHolesMeshFlowOptimizer* holes = front->HolesOptimizer.get();
-    const bool imposedLeft = holes && !holes->ImposedElements.empty();
-    if (zoneStop && front->CurrentLevel >= 0 && !imposedLeft)
-      return;
+    holes_ = front_->HolesOptimizer.get();
+    const bool imposedLeft = holes_ && !holes_->ImposedElements.empty();
+    if (zoneStop_ && front_->CurrentLevel >= 0 && !imposedLeft)
+      return Turn::Stop;
+    if (!ReadNeighbourhood() || !ReadAngles())
+      return Turn::Stop;
 
-    // The neighbourhood of the edge.
-    VyrQelF2DFrontEdge* before = edge->Previous;
-    VyrQelF2DFrontEdge* after = edge->Next;
-    if (!before || !after || !before->Previous || !after->Next)
-      return;
-    VyrQelF2DFrontNode* a = edge->Start;
-    VyrQelF2DFrontNode* b = edge->End;
-    VyrQelF2DFrontNode* aa = before->Start;
-    VyrQelF2DFrontNode* bb = after->End;
-    VyrQelF2DFrontEdge* beforeBefore = before->Previous;
-    VyrQelF2DFrontEdge* afterAfter = after->Next;
-    VyrQelF2DFrontNode* aaa = beforeBefore->Start;
-    VyrQelF2DFrontNode* bbb = afterAfter->End;
-    if (!a || !b || !aa || !bb || !aaa || !bbb || !a->Point || !b->Point || !aa->Point || !bb->Point)
-      return;
-    const double* at = a->Point->GetCoordinates();
+    IdealVertices ideal(b_, a_, mesher_._sizeMap);
+    PlaceIdealVertices(ideal);
+    candidates_.Clear();
+    accepted_ = nullptr;
+    imposed_ = 0;
+    closingTriangle_ = nullptr;
+    closingQuad_ = nullptr;
+    BuildCandidates();
+    if (!accepted_)
+      if (const Turn chosen = ChooseBest(); chosen != Turn::On)
+        return chosen;
+    return Accept();
+  }
+
+  // The neighbourhood of the edge.
+  bool ReadNeighbourhood()
+  {
+    before_ = edge_->Previous;
+    after_ = edge_->Next;
+    if (!before_ || !after_ || !before_->Previous || !after_->Next)
+      return false;
+    a_ = edge_->Start;
+    b_ = edge_->End;
+    aa_ = before_->Start;
+    bb_ = after_->End;
+    beforeBefore_ = before_->Previous;
+    afterAfter_ = after_->Next;
+    aaa_ = beforeBefore_->Start;
+    bbb_ = afterAfter_->End;
+    if (!a_ || !b_ || !aa_ || !bb_ || !aaa_ || !bbb_ || !a_->Point || !b_->Point || !aa_->Point || !bb_->Point)
+      return false;
+    const double* at = a_->Point->GetCoordinates();
     for (int i = 0; i < 3; ++i)
-      _stop[i] = at[i];
+      mesher_._stop[i] = at[i];
+    return true;
+  }
 
-    const double angleA = RefreshedAngle(a, b, aa);
-    const double angleB = RefreshedAngle(b, bb, a);
-    const double angleAA = RefreshedAngle(aa, a, aaa);
-    const double angleBB = RefreshedAngle(bb, bbb, b);
-    if (angleA <= 0.0 || angleB <= 0.0 || angleAA <= 0.0 || angleBB <= 0.0)
-      return;
+  bool ReadAngles()
+  {
+    angleA_ = RefreshedAngle(a_, b_, aa_);
+    angleB_ = RefreshedAngle(b_, bb_, a_);
+    angleAA_ = RefreshedAngle(aa_, a_, aaa_);
+    angleBB_ = RefreshedAngle(bb_, bbb_, b_);
+    if (angleA_ <= 0.0 || angleB_ <= 0.0 || angleAA_ <= 0.0 || angleBB_ <= 0.0)
+      return false;
+    const double* at = a_->Point->GetCoordinates();
     Debug("CoorA :   %6.2f  %6.2f   %6.2f\n", at[0], at[1], at[2]);
-    Debug("CoorB :   %6.2f  %6.2f   %6.2f\n", b->Point->GetCoordinates()[0], b->Point->GetCoordinates()[1],
-          b->Point->GetCoordinates()[2]);
-    Debug("angA  = %6.2f  covA  = %6.2f\n", angleA, a->CoveredAngle);
-    Debug("angB  = %6.2f  covB  = %6.2f\n", angleB, b->CoveredAngle);
-    Debug("angAA = %6.2f  covAA = %6.2f\n", angleAA, aa->CoveredAngle);
-    Debug("angBB = %6.2f  covBB = %6.2f\n\n", angleBB, bb->CoveredAngle);
-    if (FrontalDebug().IsOn() && _partition && _partition->GetStudio())
-      front->DrawEdge(edge, _partition->GetStudio()->GetVisu());
+    Debug("CoorB :   %6.2f  %6.2f   %6.2f\n", b_->Point->GetCoordinates()[0], b_->Point->GetCoordinates()[1],
+          b_->Point->GetCoordinates()[2]);
+    Debug("angA  = %6.2f  covA  = %6.2f\n", angleA_, a_->CoveredAngle);
+    Debug("angB  = %6.2f  covB  = %6.2f\n", angleB_, b_->CoveredAngle);
+    Debug("angAA = %6.2f  covAA = %6.2f\n", angleAA_, aa_->CoveredAngle);
+    Debug("angBB = %6.2f  covBB = %6.2f\n\n", angleBB_, bb_->CoveredAngle);
+    if (FrontalDebug().IsOn() && mesher_._partition && mesher_._partition->GetStudio())
+      front_->DrawEdge(edge_, mesher_._partition->GetStudio()->GetVisu());
+    return true;
+  }
 
-    // Ideal vertices ahead of B and A.
+  // Ideal vertices ahead of B and A.
+  void PlaceIdealVertices(IdealVertices& ideal)
+  {
     Debug("IdealVertices\n");
-    int shape = _mode == VyrQelF2DQuadsOnly ? 2 : (_mode == VyrQelF2DLayered ? 4 : 1);
-    IdealVertices ideal(b, a, _sizeMap);
-    VyrQelF2DPoint* pc = ideal.pointC.get();
-    VyrQelF2DPoint* pd = ideal.pointD.get();
-    if (a->Point->Level < 0 || b->Point->Level < 0)
+    const int mode = mesher_._mode;
+    const double size = mesher_._size;
+    VyrIQelSizeMap* sizeMap = mesher_._sizeMap;
+    shape_ = mode == VyrQelF2DQuadsOnly ? 2 : (mode == VyrQelF2DLayered ? 4 : 1);
+    pc_ = ideal.pointC.get();
+    pd_ = ideal.pointD.get();
+    if (a_->Point->Level < 0 || b_->Point->Level < 0)
     {
-      shape = 1;
-      if (a->LayerCount <= 0 && b->LayerCount <= 0)
-        edge->ComputeLayerVertices(1, pc, pd, _size);
+      shape_ = 1;
+      if (a_->LayerCount <= 0 && b_->LayerCount <= 0)
+        edge_->ComputeLayerVertices(1, pc_, pd_, size);
       else
-        edge->ComputeNodeLayerVertices(pc, pd, _size);
+        edge_->ComputeNodeLayerVertices(pc_, pd_, size);
     }
-    else if (_mode == VyrQelF2DLayered)
+    else if (mode == VyrQelF2DLayered)
     {
-      edge->ComputeLayeredVertices(shape, pc, pd, _size);
+      edge_->ComputeLayeredVertices(shape_, pc_, pd_, size);
     }
-    else if (!_sizeMap)
+    else if (!sizeMap)
     {
-      edge->ComputeIdealVertices(shape, pc, pd, _size);
+      edge_->ComputeIdealVertices(shape_, pc_, pd_, size);
     }
-    else if (edge->ComputeIdealVerticesSizeMap(shape, _sizeMap, pc, pd, _size) != 0)
+    else if (edge_->ComputeIdealVerticesSizeMap(shape_, sizeMap, pc_, pd_, size) != 0)
     {
-      ideal.Reset(b, a, _sizeMap);
-      edge->ComputeIdealVertices(shape, pc, pd, _size);
+      ideal.Reset(b_, a_, sizeMap);
+      edge_->ComputeIdealVertices(shape_, pc_, pd_, size);
     }
-    Debug("CoorC :   %6.2f  %6.2f   %6.2f\n", pc->GetCoordinates()[0], pc->GetCoordinates()[1],
-          pc->GetCoordinates()[2]);
-    Debug("CoorD :   %6.2f  %6.2f   %6.2f\n\n", pd->GetCoordinates()[0], pd->GetCoordinates()[1],
-          pd->GetCoordinates()[2]);
-    VyrQelF2DFrontNode* vc = ideal.c.get();
-    VyrQelF2DFrontNode* vd = ideal.d.get();
-    if (layered && front->CurrentLevel <= firstPass)
+    Debug("CoorC :   %6.2f  %6.2f   %6.2f\n", pc_->GetCoordinates()[0], pc_->GetCoordinates()[1],
+          pc_->GetCoordinates()[2]);
+    Debug("CoorD :   %6.2f  %6.2f   %6.2f\n\n", pd_->GetCoordinates()[0], pd_->GetCoordinates()[1],
+          pd_->GetCoordinates()[2]);
+    vc_ = ideal.c.get();
+    vd_ = ideal.d.get();
+    if (layered_ && front_->CurrentLevel <= firstPass_)
     {
-      vc->Tag = b->Tag;
-      vd->Tag = a->Tag;
+      vc_->Tag = b_->Tag;
+      vd_->Tag = a_->Tag;
     }
-    for (auto [vertex, origin] : {std::pair{vc, b}, std::pair{vd, a}})
+    for (auto [vertex, origin] : {std::pair{vc_, b_}, std::pair{vd_, a_}})
       if (vertex->Point->Level < 0)
       {
         vertex->LayerCount = origin->LayerCount;
         for (int k = 0; k < 4; ++k)
           vertex->LayerSizes[k] = origin->LayerSizes[k];
       }
-
-    // Candidates, each rated at once where its angles suit it.
-    candidates.Clear();
-    VyrQelF2DCandQuad* accepted = nullptr;
-    int imposed = 0;
-    VyrQelF2DCandQuad* closingTriangle = nullptr;
-    VyrQelF2DCandQuad* closingQuad = nullptr;
-    auto add = [&](int type, VyrQelF2DFrontNode* c, VyrQelF2DFrontNode* d, VyrQelF2DFrontEdge* bc,
-                   VyrQelF2DFrontEdge* cd, VyrQelF2DFrontEdge* da, bool rateNow) {
-      auto* candidate = new VyrQelF2DCandQuad(type, a, b, c, d, edge, bc, cd, da);
-      if (_mode == VyrQelF2DQuadDominant && maxAngleControl && !noMaxAngleControl.IsOn() && type >= 1 &&
-          type <= 3 && candidate->GetMaxAngle() > kLargestCorner)
-      {
-        delete candidate;
-        return false;
-      }
-      candidates.Push(candidate);
-      if (type == 13)
-        closingTriangle = candidate;
-      if (type == 0)
-        closingQuad = candidate;
-      if (rateNow && candidate->Evaluate(grid, shape) > kAcceptAtOnce)
-      {
-        accepted = candidate;
-        return true;
-      }
-      return false;
-    };
-    const bool openA = angleA > kOpen;
-    const bool openB = angleB > kOpen;
-    const bool sharpA = angleA < kOpen;
-    const bool sharpB = angleB < kOpen;
-    const bool joinsBAA = MayJoin(b, aa);
-    const bool joinsABB = MayJoin(a, bb);
-    auto build = [&]() {
-      if (holes)
-        if (VyrQelF2DCandQuad* given = holes->GetImposedElement(edge, imposed))
-        {
-          candidates.Push(given);
-          accepted = given;
-          return;
-        }
-      if (joinsBAA && add(4, vc, aa, nullptr, nullptr, before, (sharpA && openB) || (_mode == 4 && shape >= 4)))
-        return;
-      if (aa == bb)
-      {
-        if (add(13, aa, nullptr, after, before, nullptr, true))
-          return;
-      }
-      else if (beforeBefore == afterAfter)
-      {
-        if (add(0, bb, aa, after, afterAfter, before, true))
-          return;
-      }
-      else
-      {
-        if (joinsABB)
-        {
-          if (joinsBAA && add(1, bb, aa, after, nullptr, before, (sharpA && sharpB) || (shape >= 3 && (sharpA || sharpB))))
-            return;
-          if (add(3, bb, bbb, after, afterAfter, nullptr, sharpB && angleBB < kOpen))
-            return;
-        }
-        if (joinsBAA && add(2, aaa, aa, nullptr, beforeBefore, before, sharpA && angleAA < kOpen))
-          return;
-      }
-      if (add(6, vc, vd, nullptr, nullptr, nullptr, openA && openB))
-        return;
-      if (joinsABB && add(5, bb, vd, after, nullptr, nullptr, (openA && sharpB) || (_mode == 4 && shape >= 4)))
-        return;
-
-      if (front->NodeCount > 2)
-      {
-        VyrQelF2DCandQuad probe(6, a, b, vc, vd, edge, nullptr, nullptr, nullptr);
-        double centre[3];
-        double radius = 0.0;
-        probe.ComputeSearchSphere(centre, radius);
-        int count = 0;
-        VyrQelF2DFrontNode** found = nullptr;
-        grid->FindNodes(centre, radius, count, found);
-        const std::unique_ptr<VyrQelF2DFrontNode*[]> owned(found);
-        front->FilterCandidateNodes(edge, count, found);
-        if (count > 0)
-        {
-          VyrQelF2DFront::SortNodesByDistance(pc->GetCoordinates(), count, found);
-          for (int i = 0; i < count; ++i)
-          {
-            VyrQelF2DFrontNode* x = found[i];
-            if (x != aaa && x->Outgoing && x->Outgoing->End != bbb &&
-                add(11, x, x->Outgoing->End, nullptr, x->Outgoing, nullptr, openA && openB))
-              return;
-          }
-          for (int i = 0; i < count; ++i)
-            if (found[i] != aaa && joinsBAA && add(7, found[i], aa, nullptr, nullptr, before, sharpA && openB))
-              return;
-          for (int i = 0; i < count; ++i)
-            if (found[i] != aaa && add(10, found[i], vd, nullptr, nullptr, nullptr, openA && openB))
-              return;
-          VyrQelF2DFront::SortNodesByDistance(pd->GetCoordinates(), count, found);
-          for (int i = 0; i < count; ++i)
-            if (found[i] != bbb && joinsABB && add(8, bb, found[i], after, nullptr, nullptr, openA && sharpB))
-              return;
-          for (int i = 0; i < count; ++i)
-            if (found[i] != bbb && add(9, vc, found[i], nullptr, nullptr, nullptr, openA && openB))
-              return;
-          if (_mode != VyrQelF2DQuadsOnly)
-            for (int i = 0; i < count; ++i)
-              if (add(17, found[i], nullptr, nullptr, nullptr, nullptr, openA && openB))
-                return;
-          if (count >= 2)
-            for (int i = 0; i < count; ++i)
-              for (int j = 0; j < count; ++j)
-              {
-                VyrQelF2DFrontNode* x = found[i];
-                VyrQelF2DFrontNode* y = found[j];
-                if (i == j || !x || !y)
-                  continue;
-                const bool apart = y->Incoming && y->Outgoing && x != y->Incoming->Start && x != y->Outgoing->End;
-                if ((apart || !x->Outgoing || !y->Outgoing) && add(12, x, y, nullptr, nullptr, nullptr, openA && openB))
-                  return;
-              }
-        }
-      }
-      if (_mode == VyrQelF2DQuadsOnly)
-        return;
-      if (aa != bb)
-      {
-        if (joinsABB && add(15, bb, nullptr, after, nullptr, nullptr, openA && sharpB))
-          return;
-        if (joinsBAA && add(14, aa, nullptr, nullptr, before, nullptr, sharpA && openB))
-          return;
-      }
-      add(16, vc, nullptr, nullptr, nullptr, nullptr, openA && openB);
-    };
-    build();
-
-    if (!accepted)
-    {
-      Debug("\nBest candidate\n\n");
-      for (VyrQelF2DCandidate* candidate = candidates.Head; candidate; candidate = candidate->Next)
-        if (candidate->WorstQuality < 0.0)
-          static_cast<VyrQelF2DCandQuad*>(candidate)->Evaluate(grid, shape);
-      if (auto* best = static_cast<VyrQelF2DCandQuad*>(candidates.SelectBest()))
-      {
-        failures = 0;
-        accepted = best;
-      }
-      else
-      {
-        Debug("\nWARNING (QuadMesher): no solution found!\n\n");
-        if (failures < front->EdgeCount)
-        {
-          front->RotateNodes();
-          ++edge->PriorityGroup;
-          continue;
-        }
-        if (closingTriangle)
-          accepted = closingTriangle;
-        else if (closingQuad)
-          accepted = closingQuad;
-        else if (!maxAngleControl)
-          return;
-        else
-        {
-          maxAngleControl = false;
-          failures = 0;
-          continue;
-        }
-      }
-    }
-
-    // Acceptance.
-    if (mesh->AddElement(accepted, grid, imposed) != 0)
-      return;
-    Debug("  Type    = %d\n", accepted->Type);
-    Debug("  Quality = %f\n", accepted->WorstQuality);
-    Debug("Mesh: candQuad = %d\n", mesh->TriangleCount + mesh->QuadCount);
-    const int updated = layered ? front->AddQuad(accepted, grid, 1) : front->AddQuadPlain(accepted, grid);
-    Debug("Front: nbEdges = %d\n", front->EdgeCount);
-    candidates.Clear();
-    if (updated != 0 || front->EdgeCount < 1)
-      return;
   }
+
+  // A candidate of the type on the edge with corners c and d; rated at once where its angles suit
+  // it, and accepted when it rates well enough. True when accepted.
+  bool Add(int type, VyrQelF2DFrontNode* c, VyrQelF2DFrontNode* d, VyrQelF2DFrontEdge* bc, VyrQelF2DFrontEdge* cd,
+           VyrQelF2DFrontEdge* da, bool rateNow)
+  {
+    auto* candidate = new VyrQelF2DCandQuad(type, a_, b_, c, d, edge_, bc, cd, da);
+    if (mesher_._mode == VyrQelF2DQuadDominant && maxAngleControl_ && !noMaxAngleControl_->IsOn() && type >= 1 &&
+        type <= 3 && candidate->GetMaxAngle() > kLargestCorner)
+    {
+      delete candidate;
+      return false;
+    }
+    candidates_.Push(candidate);
+    if (type == 13)
+      closingTriangle_ = candidate;
+    if (type == 0)
+      closingQuad_ = candidate;
+    if (rateNow && candidate->Evaluate(grid_, shape_) > kAcceptAtOnce)
+    {
+      accepted_ = candidate;
+      return true;
+    }
+    return false;
+  }
+
+  // Candidates in a fixed order, up to the first one accepted.
+  void BuildCandidates()
+  {
+    openA_ = angleA_ > kOpen;
+    openB_ = angleB_ > kOpen;
+    sharpA_ = angleA_ < kOpen;
+    sharpB_ = angleB_ < kOpen;
+    joinsBAA_ = MayJoin(b_, aa_);
+    joinsABB_ = MayJoin(a_, bb_);
+    if (holes_)
+      if (VyrQelF2DCandQuad* given = holes_->GetImposedElement(edge_, imposed_))
+      {
+        candidates_.Push(given);
+        accepted_ = given;
+        return;
+      }
+    if (AddOnNeighbours())
+      return;
+    if (front_->NodeCount > 2 && AddOnNearbyNodes())
+      return;
+    if (mesher_._mode == VyrQelF2DQuadsOnly)
+      return;
+    if (aa_ != bb_)
+    {
+      if (joinsABB_ && Add(15, bb_, nullptr, after_, nullptr, nullptr, openA_ && sharpB_))
+        return;
+      if (joinsBAA_ && Add(14, aa_, nullptr, nullptr, before_, nullptr, sharpA_ && openB_))
+        return;
+    }
+    Add(16, vc_, nullptr, nullptr, nullptr, nullptr, openA_ && openB_);
+  }
+
+  // The candidates on the neighbouring front nodes and on the ideal vertices.
+  bool AddOnNeighbours()
+  {
+    const bool layeredShape = mesher_._mode == VyrQelF2DLayered && shape_ >= 4;
+    if (joinsBAA_ && Add(4, vc_, aa_, nullptr, nullptr, before_, (sharpA_ && openB_) || layeredShape))
+      return true;
+    if (aa_ == bb_)
+    {
+      if (Add(13, aa_, nullptr, after_, before_, nullptr, true))
+        return true;
+    }
+    else if (beforeBefore_ == afterAfter_)
+    {
+      if (Add(0, bb_, aa_, after_, afterAfter_, before_, true))
+        return true;
+    }
+    else
+    {
+      if (joinsABB_)
+      {
+        if (joinsBAA_ &&
+            Add(1, bb_, aa_, after_, nullptr, before_, (sharpA_ && sharpB_) || (shape_ >= 3 && (sharpA_ || sharpB_))))
+          return true;
+        if (Add(3, bb_, bbb_, after_, afterAfter_, nullptr, sharpB_ && angleBB_ < kOpen))
+          return true;
+      }
+      if (joinsBAA_ && Add(2, aaa_, aa_, nullptr, beforeBefore_, before_, sharpA_ && angleAA_ < kOpen))
+        return true;
+    }
+    if (Add(6, vc_, vd_, nullptr, nullptr, nullptr, openA_ && openB_))
+      return true;
+    return joinsABB_ && Add(5, bb_, vd_, after_, nullptr, nullptr, (openA_ && sharpB_) || layeredShape);
+  }
+
+  // The candidates on the front nodes found in the search sphere of the ideal quadrangle.
+  bool AddOnNearbyNodes()
+  {
+    VyrQelF2DCandQuad probe(6, a_, b_, vc_, vd_, edge_, nullptr, nullptr, nullptr);
+    double centre[3];
+    double radius = 0.0;
+    probe.ComputeSearchSphere(centre, radius);
+    int count = 0;
+    VyrQelF2DFrontNode** found = nullptr;
+    grid_->FindNodes(centre, radius, count, found);
+    const std::unique_ptr<VyrQelF2DFrontNode*[]> owned(found);
+    front_->FilterCandidateNodes(edge_, count, found);
+    if (count <= 0)
+      return false;
+    VyrQelF2DFront::SortNodesByDistance(pc_->GetCoordinates(), count, found);
+    if (AddNearC(found, count))
+      return true;
+    VyrQelF2DFront::SortNodesByDistance(pd_->GetCoordinates(), count, found);
+    if (AddNearD(found, count))
+      return true;
+    if (mesher_._mode != VyrQelF2DQuadsOnly)
+      for (int i = 0; i < count; ++i)
+        if (Add(17, found[i], nullptr, nullptr, nullptr, nullptr, openA_ && openB_))
+          return true;
+    return count >= 2 && AddOnNodePairs(found, count);
+  }
+
+  // Nodes sorted by their distance to C.
+  bool AddNearC(VyrQelF2DFrontNode** found, int count)
+  {
+    for (int i = 0; i < count; ++i)
+    {
+      VyrQelF2DFrontNode* x = found[i];
+      if (x != aaa_ && x->Outgoing && x->Outgoing->End != bbb_ &&
+          Add(11, x, x->Outgoing->End, nullptr, x->Outgoing, nullptr, openA_ && openB_))
+        return true;
+    }
+    for (int i = 0; i < count; ++i)
+      if (found[i] != aaa_ && joinsBAA_ && Add(7, found[i], aa_, nullptr, nullptr, before_, sharpA_ && openB_))
+        return true;
+    for (int i = 0; i < count; ++i)
+      if (found[i] != aaa_ && Add(10, found[i], vd_, nullptr, nullptr, nullptr, openA_ && openB_))
+        return true;
+    return false;
+  }
+
+  // Nodes sorted by their distance to D.
+  bool AddNearD(VyrQelF2DFrontNode** found, int count)
+  {
+    for (int i = 0; i < count; ++i)
+      if (found[i] != bbb_ && joinsABB_ && Add(8, bb_, found[i], after_, nullptr, nullptr, openA_ && sharpB_))
+        return true;
+    for (int i = 0; i < count; ++i)
+      if (found[i] != bbb_ && Add(9, vc_, found[i], nullptr, nullptr, nullptr, openA_ && openB_))
+        return true;
+    return false;
+  }
+
+  bool AddOnNodePairs(VyrQelF2DFrontNode** found, int count)
+  {
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < count; ++j)
+      {
+        VyrQelF2DFrontNode* x = found[i];
+        VyrQelF2DFrontNode* y = found[j];
+        if (i == j || !x || !y)
+          continue;
+        const bool apart = y->Incoming && y->Outgoing && x != y->Incoming->Start && x != y->Outgoing->End;
+        if ((apart || !x->Outgoing || !y->Outgoing) && Add(12, x, y, nullptr, nullptr, nullptr, openA_ && openB_))
+          return true;
+      }
+    return false;
+  }
+
+  // No candidate was accepted at once: the best rated one, else another edge, else a closing one,
+  // else one more round without the angle control.
+  Turn ChooseBest()
+  {
+    Debug("\nBest candidate\n\n");
+    for (VyrQelF2DCandidate* candidate = candidates_.Head; candidate; candidate = candidate->Next)
+      if (candidate->WorstQuality < 0.0)
+        static_cast<VyrQelF2DCandQuad*>(candidate)->Evaluate(grid_, shape_);
+    if (auto* best = static_cast<VyrQelF2DCandQuad*>(candidates_.SelectBest()))
+    {
+      failures_ = 0;
+      accepted_ = best;
+      return Turn::On;
+    }
+    Debug("\nWARNING (QuadMesher): no solution found!\n\n");
+    if (failures_ < front_->EdgeCount)
+    {
+      front_->RotateNodes();
+      ++edge_->PriorityGroup;
+      return Turn::Again;
+    }
+    if (closingTriangle_)
+      accepted_ = closingTriangle_;
+    else if (closingQuad_)
+      accepted_ = closingQuad_;
+    else if (!maxAngleControl_)
+      return Turn::Stop;
+    else
+    {
+      maxAngleControl_ = false;
+      failures_ = 0;
+      return Turn::Again;
+    }
+    return Turn::On;
+  }
+
+  Turn Accept()
+  {
+    if (mesh_->AddElement(accepted_, grid_, imposed_) != 0)
+      return Turn::Stop;
+    Debug("  Type    = %d\n", accepted_->Type);
+    Debug("  Quality = %f\n", accepted_->WorstQuality);
+    Debug("Mesh: candQuad = %d\n", mesh_->TriangleCount + mesh_->QuadCount);
+    const int updated = layered_ ? front_->AddQuad(accepted_, grid_, 1) : front_->AddQuadPlain(accepted_, grid_);
+    Debug("Front: nbEdges = %d\n", front_->EdgeCount);
+    candidates_.Clear();
+    if (updated != 0 || front_->EdgeCount < 1)
+      return Turn::Stop;
+    return Turn::Again;
+  }
+
+  VyrQelF2DMesher& mesher_;
+  const int firstPass_;
+  const int optimizeHoles_;
+  const int zoneStop_;
+
+  VyrQelF2DFront* front_ = nullptr;
+  VyrQelF2DGrid* grid_ = nullptr;
+  VyrQelF2DMesh* mesh_ = nullptr;
+  bool layered_ = false;
+  const VyrSwitch* noMaxAngleControl_ = nullptr;
+  int failures_ = 0;  // turns since an element was last accepted by its rating
+  bool maxAngleControl_ = true;
+  VyrQelF2DCandidateList candidates_;
+
+  // The edge of the turn and its neighbourhood: A and B its ends, AA and BB the nodes before and
+  // after, AAA and BBB the nodes before those.
+  VyrQelF2DFrontEdge* edge_ = nullptr;
+  VyrQelF2DFrontEdge* before_ = nullptr;
+  VyrQelF2DFrontEdge* after_ = nullptr;
+  VyrQelF2DFrontEdge* beforeBefore_ = nullptr;
+  VyrQelF2DFrontEdge* afterAfter_ = nullptr;
+  VyrQelF2DFrontNode* a_ = nullptr;
+  VyrQelF2DFrontNode* b_ = nullptr;
+  VyrQelF2DFrontNode* aa_ = nullptr;
+  VyrQelF2DFrontNode* bb_ = nullptr;
+  VyrQelF2DFrontNode* aaa_ = nullptr;
+  VyrQelF2DFrontNode* bbb_ = nullptr;
+  VyrQelF2DHolesMeshFlowOptimizer* holes_ = nullptr;
+  double angleA_ = 0.0, angleB_ = 0.0, angleAA_ = 0.0, angleBB_ = 0.0;
+  bool openA_ = false, openB_ = false, sharpA_ = false, sharpB_ = false;
+  bool joinsBAA_ = false, joinsABB_ = false;
+
+  // The ideal vertices C and D of the turn, and the candidates made of them.
+  int shape_ = 1;
+  VyrQelF2DPoint* pc_ = nullptr;
+  VyrQelF2DPoint* pd_ = nullptr;
+  VyrQelF2DFrontNode* vc_ = nullptr;
+  VyrQelF2DFrontNode* vd_ = nullptr;
+  VyrQelF2DCandQuad* accepted_ = nullptr;
+  int imposed_ = 0;
+  VyrQelF2DCandQuad* closingTriangle_ = nullptr;
+  VyrQelF2DCandQuad* closingQuad_ = nullptr;
+};
+
+void VyrQelF2DMesher::MeshQuads(int firstPass, int optimizeHoles, int zoneStop)
+{
+  QuadLoop loop(*this, firstPass, optimizeHoles, zoneStop);
+  loop.Run();
 }

@@ -277,6 +277,7 @@ protected:
   friend class VyrQelTessCurveServices;
   friend class VyrQelFullAssociativity;
   friend class VyrQelTessMPSupport;
+  class PathWalk;  // the steps of ComputePathInternal, over the state they share
 
   // -- Building ----------------------------------------------------------------------------------------
   void BuildTransformation(VyrQelPath* path);

@@ -59,6 +59,7 @@ public:
 private:
   // The node state of one wire while it is distributed.
   struct WireNodes;
+  class ImposedAbscissas;  // the steps of ComputeImposedAbscissas, over the state they share
 
   HRESULT OrderPartitionsByContinuity();
   HRESULT GetMaxNumberOfNodes(int& count);

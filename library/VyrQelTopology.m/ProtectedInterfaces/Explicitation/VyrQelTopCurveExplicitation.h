@@ -83,6 +83,7 @@ public:
   struct FilterEntry;
 
 private:
+  class FilterRun;  // the steps of FilterIntersections, over the state they share
 
   // The edges to test, into the candidate list; for a path with owner faces also those faces with
   // their ranges along the path (pairs) and, for each edge, the list of its owner faces (owned by

@@ -280,6 +280,8 @@ public:
   HRESULT ExplicitVertices();
 
 private:
+  class ChainMerge;  // the steps of MergeEdgeBetter, over the state they share
+
   HRESULT ComputePath2(VyrQelTopVertex* first, VyrQelTopVertex* second, int count,
                        VyrQelListOfTopologicalObject* objects, const double reals[2], const int integers[2],
                        double tolerance, std::uint8_t mode, VyrQelTopDomain*& domain,

@@ -51,6 +51,17 @@ public:
   using VyrQelTopAreaManager::Initialize;
   // Suppresses inactive features and activates their boundaries (objects may be null).
   HRESULT PrepareFeatures(VyrQelListOfTopologicalObject* objects);
+  // Deletes the internal-contour features that fit in a disc of the width limit (their edges
+  // inactivated) or whose single-face boundary is all inactive. E_FAIL without topology or modifier.
+  HRESULT SuppressInactiveFeatures();
+  // Activates the boundaries of the internal-contour features and the sides of the fillet
+  // propagations.
+  HRESULT ActivateFeatureBoundaries();
+  // Locks (mode 1) or unlocks (any other mode) the boundaries of the internal-contour features.
+  HRESULT ConstrainFeatureBoundaries(int mode);
+  // Clears (mode 0) or sets (mode 1) the lock flag on the sides of the fillet propagations.
+  HRESULT LockFilletPropagationBoundaries(int mode);
+  HRESULT UnconstrainFilletPropagationVertices();
   // Computes the thin areas of every active domain but the excluded ones and, when simplification
   // is asked for and computeOnly is 0, runs the steps and the post steps. Answers the result of the
   // thin-area computation: a failing step does not fail the run, and what was edited stays.

@@ -155,397 +155,523 @@ public:
 };
 }  // namespace
 
-HRESULT VyrQelTopCurveExplicitation::FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
-                                                         VyrQelListOfTopologicalObject& ownerFaces,
-                                                         const double* ownerRanges, VyrQelMapPtrToPtr& edgeFaces,
-                                                         VyrQelArrayOfPtr& intersections)
+namespace
 {
-  VyrQelTopGlobalSpecifications* specifications = _Manager ? _Manager->GetMeshSpecs() : nullptr;
-  if (!_Path || !_Manager || !specifications)
-    return E_FAIL;
-  bool anyRecord = false;
-  for (void* item : intersections)
-    if (item && static_cast<VyrQelTessCurveInt*>(item)->GetNbInt() > 0)
-      anyRecord = true;
-  if (!anyRecord)
-    return S_OK;
+constexpr double kLengthToleranceResolutions = 10.0;  // a crossing near a vertex: within this many resolutions
+constexpr double kLengthToleranceRatio = 0.01;        // or this share of the topology size when smaller
+constexpr double kTurningPath = std::numbers::pi / 3.0;  // a path turning more may cut a short curve's corner
+constexpr double kFalseConfusionRatio = 0.01;          // of epsA: a confusion shorter is none
+constexpr double kOwnerRangeWidening = 0.5;            // of the intersection tolerance, on each side
+}  // namespace
 
-  const double topologySize = specifications->GetMaxSize();
-  const double resolution = specifications->GetGeomTolerance();
-  const double epsA = kVertexToleranceShare * _VertexTolerance;
-  const double lenTol = topologySize > 10.0 * resolution ? 10.0 * resolution : 0.01 * topologySize;
-  const double epsD = kScaledEpsilon * specifications->GetScaleFactor();
-  const double pathLength = Geometry::Length(_Path);
-  const bool externalPath = _ExternalEdge != nullptr;
-  const bool print = Geometry::Print();
-
-  // The vertices marked here are those that a crossing comes close to without lying at them.
-  _Manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);
-  const VyrScopeExit releaseKey([this] { _Manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex); });
-
-  IntersectionFilter filter;
-  try
+// The steps of FilterIntersections, over the state they share: the tolerances of the path, the
+// entries made from the records, then the passes that drop or join them, and the records rebuilt.
+class VyrQelTopCurveExplicitation::FilterRun
+{
+public:
+  FilterRun(VyrQelTopCurveExplicitation& owner, VyrQelTopVertex* start, VyrQelTopVertex* end,
+            VyrQelListOfTopologicalObject& ownerFaces, const double* ownerRanges, VyrQelMapPtrToPtr& edgeFaces,
+            VyrQelArrayOfPtr& intersections)
+      : owner_(owner), start_(start), end_(end), ownerFaces_(ownerFaces), ownerRanges_(ownerRanges),
+        edgeFaces_(edgeFaces), intersections_(intersections)
   {
-    // Classification of every record.
-    for (void* item : intersections)
+  }
+
+  HRESULT Filter()
+  {
+    specifications_ = owner_._Manager ? owner_._Manager->GetMeshSpecs() : nullptr;
+    if (!owner_._Path || !owner_._Manager || !specifications_)
+      return VYR_FAIL("the path to filter has no path, topology or specifications");
+    if (!AnyRecord())
+      return S_OK;
+    MeasureTolerances();
+
+    // The vertices marked here are those that a crossing comes close to without lying at them.
+    owner_._Manager->SetKeyReserved(VyrQelTopologicalDimension::Vertex);
+    const VyrScopeExit releaseKey([this] { owner_._Manager->SetKeyReleased(VyrQelTopologicalDimension::Vertex); });
+    try
+    {
+      ClassifyRecords();
+      for (void* item : intersections_)
+        delete static_cast<VyrQelTessCurveInt*>(item);
+      intersections_.RemoveAll();
+      if (filter_.confusions > 0)
+        VYR_TRY(SettleConfusions());
+      filter_.Sort();
+      KeepNearestAtVertices();
+      DropCrossingsOutsideOwnerFaces();
+      DropGrazingPairs();
+      return HandOut();
+    }
+    catch (const std::bad_alloc&)
+    {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+private:
+  bool AnyRecord() const
+  {
+    bool anyRecord = false;
+    for (void* item : intersections_)
+      if (item && static_cast<VyrQelTessCurveInt*>(item)->GetNbInt() > 0)
+        anyRecord = true;
+    return anyRecord;
+  }
+
+  void MeasureTolerances()
+  {
+    topologySize_ = specifications_->GetMaxSize();
+    const double resolution = specifications_->GetGeomTolerance();
+    epsA_ = kVertexToleranceShare * owner_._VertexTolerance;
+    lenTol_ = topologySize_ > kLengthToleranceResolutions * resolution ? kLengthToleranceResolutions * resolution
+                                                                       : kLengthToleranceRatio * topologySize_;
+    epsD_ = kScaledEpsilon * specifications_->GetScaleFactor();
+    pathLength_ = Geometry::Length(owner_._Path);
+    externalPath_ = owner_._ExternalEdge != nullptr;
+    print_ = Geometry::Print();
+  }
+
+  // Classification of every record.
+  void ClassifyRecords()
+  {
+    for (void* item : intersections_)
     {
       auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
       VyrQelTessCurve* first = nullptr;
-      VyrQelTessCurve* second = nullptr;
+      met_ = nullptr;
       void* support = nullptr;
-      TessCurveIntersectionType type = TessCurvePointIntersection;
+      type_ = TessCurvePointIntersection;
       if (!meeting)
         continue;
-      meeting->GetData(first, second, support, type);
-      if (first != _Path || !support)
+      meeting->GetData(first, met_, support, type_);
+      if (first != owner_._Path || !support)
         continue;
-      auto* object = static_cast<VyrQelTopologicalObject*>(support);
-      VyrQelTopVertex* objectStart = nullptr;
-      VyrQelTopVertex* objectEnd = nullptr;
-      VyrQelTopEdge* edge = nullptr;
-      if (object->GetDimension() == VyrQelTopologicalDimension::Edge)
+      object_ = static_cast<VyrQelTopologicalObject*>(support);
+      objectStart_ = nullptr;
+      objectEnd_ = nullptr;
+      edge_ = nullptr;
+      if (object_->GetDimension() == VyrQelTopologicalDimension::Edge)
       {
-        edge = static_cast<VyrQelTopEdge*>(object);
-        edge->GetCurrentVertices(objectStart, objectEnd);
-        if (!objectStart)
+        edge_ = static_cast<VyrQelTopEdge*>(object_);
+        edge_->GetCurrentVertices(objectStart_, objectEnd_);
+        if (!objectStart_)
           continue;
       }
       else
       {
-        objectStart = objectEnd = static_cast<VyrQelTopVertex*>(object);
+        objectStart_ = objectEnd_ = static_cast<VyrQelTopVertex*>(object_);
       }
-      const double metLength = Geometry::Length(second);
-
+      metLength_ = Geometry::Length(met_);
       for (int i = 1; i <= meeting->GetNbInt(); ++i)
+        ClassifyMeeting(*meeting, i);
+    }
+  }
+
+  void ClassifyMeeting(VyrQelTessCurveInt& meeting, int i)
+  {
+    Entry entry;
+    entry.object = object_;
+    entry.curve = met_;
+    entry.type = type_;
+    if (FAILED(meeting.GetInt(i, entry.a, entry.b, entry.distance, entry.orientation, entry.kind)))
+      return;
+    if (type_ == TessCurvePointIntersection)
+      ClassifyCrossing(entry);
+    else
+      ClassifyConfusion(meeting, i, entry);
+  }
+
+  void ClassifyCrossing(Entry& entry)
+  {
+    double* a = entry.a;
+    double* b = entry.b;
+    VyrQelTessCurve* path = owner_._Path;
+    if (externalPath_)
+    {
+      if (entry.kind == 2)
+        entry.distance = (Geometry::PointAt(path, a[2]) - Geometry::PointAt(met_, b[2])).Norm();
+      if (edge_ && !edge_->IsActive() && entry.distance > kFalseCrossingRatio * owner_._IntersectionTolerance &&
+          (a[0] < epsD_ || pathLength_ - a[1] < epsD_ || b[0] < epsD_ || metLength_ - b[1] < epsD_))
       {
-        Entry entry;
-        entry.object = object;
-        entry.curve = second;
-        entry.type = type;
-        if (FAILED(meeting->GetInt(i, entry.a, entry.b, entry.distance, entry.orientation, entry.kind)))
-          continue;
-        double* a = entry.a;
-        double* b = entry.b;
-
-        if (type == TessCurvePointIntersection)
-        {
-          if (externalPath)
-          {
-            if (entry.kind == 2)
-              entry.distance = (Geometry::PointAt(_Path, a[2]) - Geometry::PointAt(second, b[2])).Norm();
-            if (edge && !edge->IsActive() && entry.distance > kFalseCrossingRatio * _IntersectionTolerance &&
-                (a[0] < epsD || pathLength - a[1] < epsD || b[0] < epsD || metLength - b[1] < epsD))
-            {
-              if (print)
-                Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse "
-                                  "intersection avec edge = %u, path [%f, %f], topo [%f, %f], dist = %f\n",
-                                  object->GetTag(), a[0], a[1], b[0], b[1], entry.distance);
-              continue;
-            }
-          }
-          VyrQelTopVertex* attached = nullptr;
-          double alongCurve = 0.0;
-          if (b[2] > metLength - _VertexTolerance && metLength - b[2] < b[2])
-          {
-            attached = objectEnd;
-            alongCurve = metLength - b[2];
-          }
-          else if (b[2] < _VertexTolerance)
-          {
-            attached = objectStart;
-            alongCurve = b[2];
-          }
-          if (attached && !(attached->GetDegree(0) > 1 && attached->IsActive() && attached->IsExternal()))
-            attached = nullptr;
-          entry.startSide = entry.endSide = attached;
-          const int index = filter.AddEntry(entry);
-          if (attached)
-          {
-            filter.AddToGroup(attached, index);
-            if (alongCurve > epsD && alongCurve < lenTol)
-              attached->SetCurrentKey();
-          }
-          continue;
-        }
-
-        // A confusion.
-        const auto chordCosine = [&] {
-          return Geometry::Cosine(Geometry::PointAt(_Path, a[1]) - Geometry::PointAt(_Path, a[0]),
-                                  Geometry::PointAt(second, b[1]) - Geometry::PointAt(second, b[0]));
-        };
-        double cosine = chordCosine();
-        double pathSpan = a[1] - a[0];
-        double metSpan = b[1] - b[0];
-        if (std::abs(cosine) < kMinimumCosine || pathSpan < epsA || metSpan < epsA)
-          continue;
-        if (std::abs(cosine) < kAlignedCosine)
-        {
-          if (metLength < kShortCurveRatio * topologySize &&
-              _Path->GetTurningAngle(epsD * epsD) > std::numbers::pi / 3.0)
-          {
-            double startDistance = DBL_MAX;
-            double endDistance = DBL_MAX;
-            const double onStart = Geometry::Project(_Path, Geometry::PointAt(second, b[0]), startDistance);
-            const double onEnd = Geometry::Project(_Path, Geometry::PointAt(second, b[1]), endDistance);
-            bool corrected = false;
-            if (startDistance < epsD)
-            {
-              a[cosine > 0.0 ? 0 : 1] = onStart;
-              corrected = true;
-            }
-            if (endDistance < epsD)
-            {
-              a[cosine > 0.0 ? 1 : 0] = onEnd;
-              corrected = true;
-            }
-            if (corrected)
-            {
-              pathSpan = a[1] - a[0];
-              Print()->TraPrint("FilterPathIntersections : Confusion corrig\xe9" "e pour l'edge %u, cos = %f, "
-                                "lpath = %f, lcurve = %f \n",
-                                object->GetTag(), cosine, pathSpan, metSpan);
-              cosine = chordCosine();
-            }
-          }
-          if (std::abs(cosine) < kAlignedCosine)
-          {
-            const VyrMathVector metStart = Geometry::PointAt(second, b[0]);
-            const VyrMathVector metEnd = Geometry::PointAt(second, b[1]);
-            const VyrMathVector pathStart = Geometry::PointAt(_Path, a[0]);
-            const VyrMathVector pathEnd = Geometry::PointAt(_Path, a[1]);
-            const double gap = cosine > 0.0
-                                   ? std::max((metStart - pathStart).Norm(), (metEnd - pathEnd).Norm())
-                                   : std::max((metStart - pathEnd).Norm(), (metEnd - pathStart).Norm());
-            const double shorter = std::min(pathSpan, metSpan);
-            if (shorter <= 0.0 || gap * std::abs(cosine) / shorter > kGapRatio)
-              continue;
-          }
-        }
-        if (externalPath && edge && !edge->IsActive() && std::abs(cosine) < kInactiveAlignedCosine)
-          continue;
-
-        const bool longFreeStraight = edge && edge->IsFree() && meeting->IsStraight(i) &&
-                                      std::max(pathSpan, metSpan) > kLongFreeEdgeRatio * topologySize;
-        if (!longFreeStraight)
-        {
-          const bool startAtEdgeEnd = cosine > 0.0 ? b[0] < epsA : b[1] > metLength - epsA;
-          const bool endAtEdgeEnd = cosine > 0.0 ? b[1] > metLength - epsA : b[0] < epsA;
-          const bool startSideOk = a[0] < epsA || startAtEdgeEnd;
-          const bool endSideOk = a[1] > pathLength - epsA || endAtEdgeEnd;
-          if (!startSideOk || !endSideOk)
-            continue;
-        }
-
-        entry.orientation = cosine < 0.0 ? -1 : 1;
-        const bool atEdgeStart = b[0] < epsA;
-        const bool atEdgeEnd = b[1] > metLength - epsA;
-        if (entry.orientation > 0)
-        {
-          entry.startSide = atEdgeStart ? objectStart : nullptr;
-          entry.endSide = atEdgeEnd ? objectEnd : nullptr;
-        }
-        else
-        {
-          entry.startSide = atEdgeEnd ? objectEnd : nullptr;
-          entry.endSide = atEdgeStart ? objectStart : nullptr;
-        }
-        if (std::abs(cosine) > kAlignedCosine)
-        {
-          double distance = 0.0;
-          double coordinates[3];
-          if (entry.startSide)
-          {
-            entry.startSide->GetCurrentCoor(coordinates);
-            a[0] = Geometry::Project(_Path, VyrMathVector(coordinates), distance);
-          }
-          if (entry.endSide)
-          {
-            entry.endSide->GetCurrentCoor(coordinates);
-            a[1] = Geometry::Project(_Path, VyrMathVector(coordinates), distance);
-          }
-          const int startSlot = entry.orientation > 0 ? 0 : 1;
-          if (a[0] < epsA)
-          {
-            const double onEdge = Geometry::Project(second, Geometry::PointAt(_Path, 0.0), distance);
-            if (startSlot == 0 ? onEdge < b[1] : onEdge > b[0])
-              b[startSlot] = onEdge;
-          }
-          if (a[1] > pathLength - epsA)
-          {
-            const double onEdge = Geometry::Project(second, Geometry::PointAt(_Path, pathLength), distance);
-            if (startSlot == 0 ? onEdge > b[0] : onEdge < b[1])
-              b[1 - startSlot] = onEdge;
-          }
-          if (std::abs(a[1] - a[0]) < 0.01 * epsA)
-          {
-            if (print)
-              Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse confusion "
-                                "path [%f, %f], topo [%f, %f] \n",
-                                a[0], a[1], b[0], b[1]);
-            continue;
-          }
-        }
-        VyrQelTopVertex* edgeAtPathStart = entry.orientation > 0 ? objectStart : objectEnd;
-        VyrQelTopVertex* edgeAtPathEnd = entry.orientation > 0 ? objectEnd : objectStart;
-        if (start && a[0] < epsA && edgeAtPathStart != start)
-          continue;
-        if (end && a[1] > pathLength - epsA && edgeAtPathEnd != end)
-          continue;
-        if (a[1] - a[0] < epsA || b[1] - b[0] < epsA)
-          continue;
-        ComputeConfusionDistance(entry, b[0], b[1], _Path, entry.confusionDistance);
-        filter.AddEntry(entry);
-        ++filter.confusions;
+        if (print_)
+          Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse "
+                            "intersection avec edge = %u, path [%f, %f], topo [%f, %f], dist = %f\n",
+                            object_->GetTag(), a[0], a[1], b[0], b[1], entry.distance);
+        return;
       }
     }
-    for (void* item : intersections)
-      delete static_cast<VyrQelTessCurveInt*>(item);
-    intersections.RemoveAll();
-
-    if (filter.confusions > 0)
+    VyrQelTopVertex* attached = nullptr;
+    double alongCurve = 0.0;
+    if (b[2] > metLength_ - owner_._VertexTolerance && metLength_ - b[2] < b[2])
     {
-      VYR_TRY(ResolveOverlappingConfusions(filter.entries, epsA));
-      JoinTouchingConfusions(filter.entries, epsA);
-      // Crossings inside a confusion belong to it.
-      filter.Sort();
-      for (const Entry& confusion : filter.entries)
-        if (confusion.keep && confusion.IsConfusion())
-          for (Entry& crossing : filter.entries)
-            if (crossing.keep && !crossing.IsConfusion() && crossing.a[2] >= confusion.a[0] - epsA &&
-                crossing.a[2] <= confusion.a[1] + epsA)
-              IntersectionFilter::Drop(crossing);
+      attached = objectEnd_;
+      alongCurve = metLength_ - b[2];
+    }
+    else if (b[2] < owner_._VertexTolerance)
+    {
+      attached = objectStart_;
+      alongCurve = b[2];
+    }
+    if (attached && !(attached->GetDegree(0) > 1 && attached->IsActive() && attached->IsExternal()))
+      attached = nullptr;
+    entry.startSide = entry.endSide = attached;
+    const int index = filter_.AddEntry(entry);
+    if (attached)
+    {
+      filter_.AddToGroup(attached, index);
+      if (alongCurve > epsD_ && alongCurve < lenTol_)
+        attached->SetCurrentKey();
+    }
+  }
+
+  double ChordCosine(const double* a, const double* b) const
+  {
+    return Geometry::Cosine(Geometry::PointAt(owner_._Path, a[1]) - Geometry::PointAt(owner_._Path, a[0]),
+                            Geometry::PointAt(met_, b[1]) - Geometry::PointAt(met_, b[0]));
+  }
+
+  // A confusion: kept when the curves run together from one end of the path or curve to the other.
+  void ClassifyConfusion(VyrQelTessCurveInt& meeting, int i, Entry& entry)
+  {
+    double* a = entry.a;
+    double* b = entry.b;
+    double cosine = ChordCosine(a, b);
+    double pathSpan = a[1] - a[0];
+    const double metSpan = b[1] - b[0];
+    if (std::abs(cosine) < kMinimumCosine || pathSpan < epsA_ || metSpan < epsA_)
+      return;
+    if (std::abs(cosine) < kAlignedCosine && !RunsClose(entry, cosine, pathSpan, metSpan))
+      return;
+    if (externalPath_ && edge_ && !edge_->IsActive() && std::abs(cosine) < kInactiveAlignedCosine)
+      return;
+
+    const bool longFreeStraight = edge_ && edge_->IsFree() && meeting.IsStraight(i) &&
+                                  std::max(pathSpan, metSpan) > kLongFreeEdgeRatio * topologySize_;
+    if (!longFreeStraight)
+    {
+      const bool startAtEdgeEnd = cosine > 0.0 ? b[0] < epsA_ : b[1] > metLength_ - epsA_;
+      const bool endAtEdgeEnd = cosine > 0.0 ? b[1] > metLength_ - epsA_ : b[0] < epsA_;
+      const bool startSideOk = a[0] < epsA_ || startAtEdgeEnd;
+      const bool endSideOk = a[1] > pathLength_ - epsA_ || endAtEdgeEnd;
+      if (!startSideOk || !endSideOk)
+        return;
     }
 
-    filter.Sort();
-    // Several crossings at one vertex: the nearest stays.
-    for (auto& [vertex, members] : filter.groups)
+    entry.orientation = cosine < 0.0 ? -1 : 1;
+    const bool atEdgeStart = b[0] < epsA_;
+    const bool atEdgeEnd = b[1] > metLength_ - epsA_;
+    if (entry.orientation > 0)
+    {
+      entry.startSide = atEdgeStart ? objectStart_ : nullptr;
+      entry.endSide = atEdgeEnd ? objectEnd_ : nullptr;
+    }
+    else
+    {
+      entry.startSide = atEdgeEnd ? objectEnd_ : nullptr;
+      entry.endSide = atEdgeStart ? objectStart_ : nullptr;
+    }
+    if (std::abs(cosine) > kAlignedCosine && !SnapToEnds(entry))
+      return;
+    VyrQelTopVertex* edgeAtPathStart = entry.orientation > 0 ? objectStart_ : objectEnd_;
+    VyrQelTopVertex* edgeAtPathEnd = entry.orientation > 0 ? objectEnd_ : objectStart_;
+    if (start_ && a[0] < epsA_ && edgeAtPathStart != start_)
+      return;
+    if (end_ && a[1] > pathLength_ - epsA_ && edgeAtPathEnd != end_)
+      return;
+    if (a[1] - a[0] < epsA_ || b[1] - b[0] < epsA_)
+      return;
+    owner_.ComputeConfusionDistance(entry, b[0], b[1], owner_._Path, entry.confusionDistance);
+    filter_.AddEntry(entry);
+    ++filter_.confusions;
+  }
+
+  // A confusion of curves not quite aligned: its path ends first corrected onto the curve's ends
+  // where a turning path cuts a short curve's corner; then kept when the gap between the curves is
+  // small against the shorter span.
+  bool RunsClose(Entry& entry, double& cosine, double& pathSpan, double metSpan) const
+  {
+    double* a = entry.a;
+    const double* b = entry.b;
+    VyrQelTessCurve* path = owner_._Path;
+    if (metLength_ < kShortCurveRatio * topologySize_ && path->GetTurningAngle(epsD_ * epsD_) > kTurningPath)
+    {
+      double startDistance = DBL_MAX;
+      double endDistance = DBL_MAX;
+      const double onStart = Geometry::Project(path, Geometry::PointAt(met_, b[0]), startDistance);
+      const double onEnd = Geometry::Project(path, Geometry::PointAt(met_, b[1]), endDistance);
+      bool corrected = false;
+      if (startDistance < epsD_)
+      {
+        a[cosine > 0.0 ? 0 : 1] = onStart;
+        corrected = true;
+      }
+      if (endDistance < epsD_)
+      {
+        a[cosine > 0.0 ? 1 : 0] = onEnd;
+        corrected = true;
+      }
+      if (corrected)
+      {
+        pathSpan = a[1] - a[0];
+        Print()->TraPrint("FilterPathIntersections : Confusion corrig\xe9" "e pour l'edge %u, cos = %f, "
+                          "lpath = %f, lcurve = %f \n",
+                          object_->GetTag(), cosine, pathSpan, metSpan);
+        cosine = ChordCosine(a, b);
+      }
+    }
+    if (!(std::abs(cosine) < kAlignedCosine))
+      return true;
+    const VyrMathVector metStart = Geometry::PointAt(met_, b[0]);
+    const VyrMathVector metEnd = Geometry::PointAt(met_, b[1]);
+    const VyrMathVector pathStart = Geometry::PointAt(path, a[0]);
+    const VyrMathVector pathEnd = Geometry::PointAt(path, a[1]);
+    const double gap = cosine > 0.0 ? std::max((metStart - pathStart).Norm(), (metEnd - pathEnd).Norm())
+                                    : std::max((metStart - pathEnd).Norm(), (metEnd - pathStart).Norm());
+    const double shorter = std::min(pathSpan, metSpan);
+    return !(shorter <= 0.0 || gap * std::abs(cosine) / shorter > kGapRatio);
+  }
+
+  // An aligned confusion: its path ends onto the vertices it reaches, its curve ends onto the path's
+  // ends; false when what is left is too short to be a confusion.
+  bool SnapToEnds(Entry& entry) const
+  {
+    double* a = entry.a;
+    double* b = entry.b;
+    VyrQelTessCurve* path = owner_._Path;
+    double distance = 0.0;
+    double coordinates[3];
+    if (entry.startSide)
+    {
+      entry.startSide->GetCurrentCoor(coordinates);
+      a[0] = Geometry::Project(path, VyrMathVector(coordinates), distance);
+    }
+    if (entry.endSide)
+    {
+      entry.endSide->GetCurrentCoor(coordinates);
+      a[1] = Geometry::Project(path, VyrMathVector(coordinates), distance);
+    }
+    const int startSlot = entry.orientation > 0 ? 0 : 1;
+    if (a[0] < epsA_)
+    {
+      const double onEdge = Geometry::Project(met_, Geometry::PointAt(path, 0.0), distance);
+      if (startSlot == 0 ? onEdge < b[1] : onEdge > b[0])
+        b[startSlot] = onEdge;
+    }
+    if (a[1] > pathLength_ - epsA_)
+    {
+      const double onEdge = Geometry::Project(met_, Geometry::PointAt(path, pathLength_), distance);
+      if (startSlot == 0 ? onEdge > b[0] : onEdge < b[1])
+        b[1 - startSlot] = onEdge;
+    }
+    if (std::abs(a[1] - a[0]) < kFalseConfusionRatio * epsA_)
+    {
+      if (print_)
+        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Detection fausse confusion "
+                          "path [%f, %f], topo [%f, %f] \n",
+                          a[0], a[1], b[0], b[1]);
+      return false;
+    }
+    return true;
+  }
+
+  HRESULT SettleConfusions()
+  {
+    VYR_TRY(owner_.ResolveOverlappingConfusions(filter_.entries, epsA_));
+    owner_.JoinTouchingConfusions(filter_.entries, epsA_);
+    // Crossings inside a confusion belong to it.
+    filter_.Sort();
+    for (const Entry& confusion : filter_.entries)
+      if (confusion.keep && confusion.IsConfusion())
+        for (Entry& crossing : filter_.entries)
+          if (crossing.keep && !crossing.IsConfusion() && crossing.a[2] >= confusion.a[0] - epsA_ &&
+              crossing.a[2] <= confusion.a[1] + epsA_)
+            IntersectionFilter::Drop(crossing);
+    return S_OK;
+  }
+
+  // Several crossings at one vertex: the nearest stays.
+  void KeepNearestAtVertices()
+  {
+    for (auto& [vertex, members] : filter_.groups)
     {
       std::vector<int> kept;
       for (int index : members)
-        if (filter.entries[index].keep && filter.entries[index].startSide)
+        if (filter_.entries[index].keep && filter_.entries[index].startSide)
           kept.push_back(index);
       if (kept.size() < 2)
         continue;
       int winner = kept.front();
       for (int index : kept)
-        if (filter.entries[index].distance < filter.entries[winner].distance)
+        if (filter_.entries[index].distance < filter_.entries[winner].distance)
           winner = index;
       if (vertex->HasCurrentKey())
       {
         for (int index : kept)
           if (index != winner)
-            IntersectionFilter::Drop(filter.entries[index]);
+            IntersectionFilter::Drop(filter_.entries[index]);
         continue;
       }
-      std::size_t remaining = kept.size();
-      for (int index : kept)
+      DropExactlyAtVertex(vertex, kept);
+    }
+  }
+
+  // The crossings that lie exactly at the vertex go, while more than one is left.
+  void DropExactlyAtVertex(const VyrQelTopVertex* vertex, const std::vector<int>& kept)
+  {
+    std::size_t remaining = kept.size();
+    for (int index : kept)
+    {
+      if (remaining <= 1)
+        break;
+      Entry& entry = filter_.entries[index];
+      VyrQelTopVertex* objectStart = nullptr;
+      VyrQelTopVertex* objectEnd = nullptr;
+      if (VyrQelTopEdge* edge = entry.Edge())
+        edge->GetCurrentVertices(objectStart, objectEnd);
+      const double metLength = entry.CurveLength();
+      const bool exactly = (vertex == objectStart && entry.b[2] < epsD_) ||
+                           (vertex == objectEnd && entry.b[2] > metLength - epsD_);
+      if (exactly)
       {
-        if (remaining <= 1)
-          break;
-        Entry& entry = filter.entries[index];
-        VyrQelTopVertex* objectStart = nullptr;
-        VyrQelTopVertex* objectEnd = nullptr;
-        if (VyrQelTopEdge* edge = entry.Edge())
-          edge->GetCurrentVertices(objectStart, objectEnd);
-        const double metLength = entry.CurveLength();
-        const bool exactly = (vertex == objectStart && entry.b[2] < epsD) ||
-                             (vertex == objectEnd && entry.b[2] > metLength - epsD);
-        if (exactly)
-        {
-          IntersectionFilter::Drop(entry);
-          --remaining;
-        }
+        IntersectionFilter::Drop(entry);
+        --remaining;
       }
     }
+  }
 
-    // Crossings of an edge outside the stretch of the path that runs in the edge's faces.
-    if (ownerFaces.Size() > 0 && ownerRanges)
-      for (Entry& entry : filter.entries)
-      {
-        if (!entry.keep || entry.IsConfusion())
-          continue;
-        void* value = nullptr;
-        if (edgeFaces.Lookup(entry.object, value) < 0 || !value)
-          continue;
-        const double widen = 0.5 * _IntersectionTolerance;
-        bool inside = false;
-        for (VyrQelTopologicalObject* face : *static_cast<VyrQelListOfTopologicalObject*>(value))
-        {
-          const int position = ownerFaces.Locate(face);
-          if (position <= 0)
-            continue;
-          const double low = ownerRanges[2 * (position - 1)] - widen;
-          const double high = ownerRanges[2 * (position - 1) + 1] + widen;
-          if (entry.a[2] >= low && entry.a[2] <= high)
-            inside = true;
-        }
-        if (!inside)
-        {
-          if (print)
-            Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Suppression une intersection en "
-                              "dehors des abscisses limites edge = %u, abscPath = %g \n",
-                              entry.object->GetTag(), entry.a[2]);
-          IntersectionFilter::Drop(entry);
-        }
-      }
-
-    // Two crossings of one edge close together, along it: the path only grazes the edge.
-    if (_Manager->GetTopologyVersion() > kCloseCrossingsVersion && externalPath && filter.confusions == 0 &&
-        filter.entries.size() >= 2)
+  // Crossings of an edge outside the stretch of the path that runs in the edge's faces.
+  void DropCrossingsOutsideOwnerFaces()
+  {
+    if (ownerFaces_.Size() <= 0 || !ownerRanges_)
+      return;
+    for (Entry& entry : filter_.entries)
     {
-      std::vector<int> kept;
-      for (int index : filter.order)
-        if (filter.entries[index].keep)
-          kept.push_back(index);
-      const double close = kCloseCrossingsRatio * topologySize;
-      for (std::size_t k = 0; k + 1 < kept.size(); ++k)
+      if (!entry.keep || entry.IsConfusion())
+        continue;
+      void* value = nullptr;
+      if (edgeFaces_.Lookup(entry.object, value) < 0 || !value)
+        continue;
+      const double widen = kOwnerRangeWidening * owner_._IntersectionTolerance;
+      bool inside = false;
+      for (VyrQelTopologicalObject* face : *static_cast<VyrQelListOfTopologicalObject*>(value))
       {
-        Entry& current = filter.entries[kept[k]];
-        const Entry& next = filter.entries[kept[k + 1]];
-        if (current.object != next.object || std::abs(current.b[2] - next.b[2]) >= close ||
-            std::abs(current.a[2] - next.a[2]) >= close)
+        const int position = ownerFaces_.Locate(face);
+        if (position <= 0)
           continue;
-        const VyrMathVector onEdge = Geometry::PointAt(current.curve, next.b[2]) - Geometry::PointAt(current.curve, current.b[2]);
-        const VyrMathVector onPath = Geometry::PointAt(_Path, next.a[2]) - Geometry::PointAt(_Path, current.a[2]);
-        if (Geometry::Cosine(onEdge, onPath) <= kSameWayCosine)
-          continue;
-        double tangent[3] = {0.0, 0.0, 0.0};
-        if (FAILED(_Path->GetTangent(current.a[0], tangent, kTangentStep, 0)))
-          continue;
-        if (std::abs(Geometry::Cosine(VyrMathVector(tangent), onEdge)) >= kAcrossCosine)
-          continue;
-        Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Traitement de 2 intersections proches "
-                          "pour l'edge : curPath  [%f, %f], nextPath [%f, %f], curTopo [%f, %f], nextTopo [%f, %f] \n",
-                          current.a[0], current.a[1], next.a[0], next.a[1], current.b[0], current.b[1], next.b[0],
-                          next.b[1]);
-        IntersectionFilter::Drop(current);
+        const double low = ownerRanges_[2 * (position - 1)] - widen;
+        const double high = ownerRanges_[2 * (position - 1) + 1] + widen;
+        if (entry.a[2] >= low && entry.a[2] <= high)
+          inside = true;
+      }
+      if (!inside)
+      {
+        if (print_)
+          Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Suppression une intersection en "
+                            "dehors des abscisses limites edge = %u, abscPath = %g \n",
+                            entry.object->GetTag(), entry.a[2]);
+        IntersectionFilter::Drop(entry);
       }
     }
+  }
 
-    // The result, in path order.
-    filter.Sort();
-    for (int index : filter.order)
+  // Two crossings of one edge close together, along it: the path only grazes the edge.
+  void DropGrazingPairs()
+  {
+    if (!(owner_._Manager->GetTopologyVersion() > kCloseCrossingsVersion && externalPath_ &&
+          filter_.confusions == 0 && filter_.entries.size() >= 2))
+      return;
+    VyrQelTessCurve* path = owner_._Path;
+    std::vector<int> kept;
+    for (int index : filter_.order)
+      if (filter_.entries[index].keep)
+        kept.push_back(index);
+    const double close = kCloseCrossingsRatio * topologySize_;
+    for (std::size_t k = 0; k + 1 < kept.size(); ++k)
     {
-      const Entry& entry = filter.entries[index];
+      Entry& current = filter_.entries[kept[k]];
+      const Entry& next = filter_.entries[kept[k + 1]];
+      if (current.object != next.object || std::abs(current.b[2] - next.b[2]) >= close ||
+          std::abs(current.a[2] - next.a[2]) >= close)
+        continue;
+      const VyrMathVector onEdge =
+          Geometry::PointAt(current.curve, next.b[2]) - Geometry::PointAt(current.curve, current.b[2]);
+      const VyrMathVector onPath = Geometry::PointAt(path, next.a[2]) - Geometry::PointAt(path, current.a[2]);
+      if (Geometry::Cosine(onEdge, onPath) <= kSameWayCosine)
+        continue;
+      double tangent[3] = {0.0, 0.0, 0.0};
+      if (FAILED(path->GetTangent(current.a[0], tangent, kTangentStep, 0)))
+        continue;
+      if (std::abs(Geometry::Cosine(VyrMathVector(tangent), onEdge)) >= kAcrossCosine)
+        continue;
+      Print()->TraPrint("VyrQelTopCurveExplicitation::FilterIntersections : Traitement de 2 intersections proches "
+                        "pour l'edge : curPath  [%f, %f], nextPath [%f, %f], curTopo [%f, %f], nextTopo [%f, %f] \n",
+                        current.a[0], current.a[1], next.a[0], next.a[1], current.b[0], current.b[1], next.b[0],
+                        next.b[1]);
+      IntersectionFilter::Drop(current);
+    }
+  }
+
+  // The result, in path order.
+  HRESULT HandOut()
+  {
+    filter_.Sort();
+    for (int index : filter_.order)
+    {
+      const Entry& entry = filter_.entries[index];
       if (!entry.keep)
         continue;
       auto meeting = std::make_unique<VyrQelTessCurveInt>();
-      VYR_TRY(meeting->Initialize(_Path, entry.curve, entry.object, static_cast<TessCurveIntersectionType>(entry.type)));
-      VYR_TRY(meeting->Append(entry.a[0], entry.a[1], entry.a[2], entry.b[0], entry.b[1], entry.b[2], entry.distance,
-                              entry.orientation, entry.kind));
+      VYR_TRY(meeting->Initialize(owner_._Path, entry.curve, entry.object,
+                                  static_cast<TessCurveIntersectionType>(entry.type)));
+      VYR_TRY(meeting->Append(entry.a[0], entry.a[1], entry.a[2], entry.b[0], entry.b[1], entry.b[2],
+                              entry.distance, entry.orientation, entry.kind));
       VyrQelTessCurveInt* raw = meeting.release();
-      if (FAILED(intersections.Append(raw)))
+      if (FAILED(intersections_.Append(raw)))
       {
         delete raw;
-        return E_FAIL;
+        return VYR_FAIL("a filtered meeting could not be stored");
       }
     }
+    return S_OK;
   }
-  catch (const std::bad_alloc&)
-  {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+
+  VyrQelTopCurveExplicitation& owner_;
+  VyrQelTopVertex* start_;
+  VyrQelTopVertex* end_;
+  VyrQelListOfTopologicalObject& ownerFaces_;
+  const double* ownerRanges_;
+  VyrQelMapPtrToPtr& edgeFaces_;
+  VyrQelArrayOfPtr& intersections_;
+
+  VyrQelTopGlobalSpecifications* specifications_ = nullptr;
+  double topologySize_ = 0.0;
+  double epsA_ = 0.0;    // the length below which two abscissas are one
+  double lenTol_ = 0.0;  // a crossing this near a vertex marks it
+  double epsD_ = 0.0;    // a distance below which points coincide
+  double pathLength_ = 0.0;
+  bool externalPath_ = false;
+  bool print_ = false;
+
+  // The record being classified: the curve met, its object and that object's ends.
+  VyrQelTessCurve* met_ = nullptr;
+  TessCurveIntersectionType type_ = TessCurvePointIntersection;
+  VyrQelTopologicalObject* object_ = nullptr;
+  VyrQelTopVertex* objectStart_ = nullptr;
+  VyrQelTopVertex* objectEnd_ = nullptr;
+  VyrQelTopEdge* edge_ = nullptr;
+  double metLength_ = 0.0;
+
+  IntersectionFilter filter_;
+};
+
+HRESULT VyrQelTopCurveExplicitation::FilterIntersections(VyrQelTopVertex* start, VyrQelTopVertex* end,
+                                                         VyrQelListOfTopologicalObject& ownerFaces,
+                                                         const double* ownerRanges, VyrQelMapPtrToPtr& edgeFaces,
+                                                         VyrQelArrayOfPtr& intersections)
+{
+  FilterRun run(*this, start, end, ownerFaces, ownerRanges, edgeFaces, intersections);
+  return run.Filter();
 }
 
 namespace

@@ -352,190 +352,247 @@ private:
 };
 }  // namespace
 
-HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
-                                           VyrQelTopDomain* domain, std::int16_t& status, VyrQelTopEdge*& merged)
+namespace
 {
-  (void)status;
-  merged = nullptr;
-  if (!first || !second || !domain)
-    return E_INVALIDARG;
-  VyrQelTopManager* manager = first->GetTopManager();
-  if (!manager || !manager->GetMeshSpecs())
-    return E_UNEXPECTED;
-  const double scale = manager->GetMeshSpecs()->GetScaleFactor();
-  const double geometrySize = manager->GetMeshSpecs()->GetMaxSize();
+constexpr double kAtPivotRatio = 1e-10;    // of the scale: the abscissa of a vertex met at no length yet
+constexpr double kPairingShare = 10.0;     // vertices of both chains nearer than the mean length over this pair up
+constexpr double kExactCutRatio = -1e-10;  // of the scale: a negative tolerance, the cut is made where asked
+constexpr double kCutNudge = 0.001;        // of the edge: a cut refused at a vertex moves on by this
+constexpr int kUseForwards = 0x1;          // the flag of an edge use that runs along its edge
+}  // namespace
 
-  VyrQelListOfTopologicalObject internals(1);
-  VyrQelListOfTopologicalObject firstInternals;
-  VyrQelListOfTopologicalObject secondInternals;
-  first->GetInternalVertices(firstInternals, 0);
-  second->GetInternalVertices(secondInternals, 0);
-  for (VyrQelTopologicalObject* vertex : firstInternals)
-    if (!internals.Contains(vertex))
-      internals.Append(vertex);
-  for (VyrQelTopologicalObject* vertex : secondInternals)
-    if (!internals.Contains(vertex))
-      internals.Append(vertex);
-  const int n = internals.Size();
-  if (n == 0)
+// The steps of MergeEdgeBetter, over the state they share: the inner vertices of both edges are
+// activated, so that the two edges become two chains of a contour from the pivot vertex to the far
+// one; each chain is cut at the other's vertices, and the chains are merged step by step.
+class VyrQelTopModifier::ChainMerge
+{
+public:
+  ChainMerge(VyrQelTopModifier& modifier, VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
+             VyrQelTopDomain* domain, VyrQelTopEdge*& merged)
+      : modifier_(modifier), first_(first), second_(second), mode_(mode), domain_(domain), merged_(merged)
   {
-    if (FAILED(MergeEdge(first, second, mode, domain, merged)))
+  }
+
+  HRESULT Merge()
+  {
+    merged_ = nullptr;
+    if (!first_ || !second_ || !domain_)
+      return E_INVALIDARG;
+    manager_ = first_->GetTopManager();
+    if (!manager_ || !manager_->GetMeshSpecs())
+      return E_UNEXPECTED;
+    scale_ = manager_->GetMeshSpecs()->GetScaleFactor();
+    geometrySize_ = manager_->GetMeshSpecs()->GetMaxSize();
+    CollectInternals();
+    if (internals_.Size() == 0)
+      return MergeDirectly();
+    VYR_TRY(FindPivot());
+    VYR_TRY(ActivateInternals());
+    VYR_TRY(FindContour());
+    VYR_TRY(StartChains());
+    VYR_TRY(MeasureChains());
+    PairPositions();
+    for (double position : positions_)
+      if (position != 0.0)
+        VYR_TRY(CutAt(position));
+    return MergeChains();
+  }
+
+private:
+  void CollectInternals()
+  {
+    first_->GetInternalVertices(firstInternals_, 0);
+    second_->GetInternalVertices(secondInternals_, 0);
+    for (VyrQelTopologicalObject* vertex : firstInternals_)
+      if (!internals_.Contains(vertex))
+        internals_.Append(vertex);
+    for (VyrQelTopologicalObject* vertex : secondInternals_)
+      if (!internals_.Contains(vertex))
+        internals_.Append(vertex);
+  }
+
+  HRESULT MergeDirectly()
+  {
+    if (FAILED(modifier_.MergeEdge(first_, second_, mode_, domain_, merged_)))
     {
       Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO\n");
       return VYR_FAIL("the two edges to merge could not be merged");
     }
     return S_OK;
   }
-  VyrQelTopVertex* ends1[2] = {nullptr, nullptr};
-  VyrQelTopVertex* ends2[2] = {nullptr, nullptr};
-  first->GetCurrentVertices(ends1[0], ends1[1]);
-  second->GetCurrentVertices(ends2[0], ends2[1]);
-  if (!ends1[0] || !ends1[1] || !ends2[0] || !ends2[1])
-  {
-    Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO \n");
-    return VYR_FAIL("an edge to merge has lost a current vertex");
-  }
-  VyrQelTopVertex* pivot = ends1[0];
-  VyrQelTopVertex* far = ends1[1];
-  if (ends2[1] == far)
-    std::swap(pivot, far);
 
-  for (int i = 0; i < n; ++i)
+  HRESULT FindPivot()
   {
-    auto* vertex = static_cast<VyrQelTopVertex*>(internals.GetAt(i));
-    VyrQelTopVertex* current = vertex ? vertex->GetCurrentVertex() : nullptr;
-    VyrQelTopEdge* a = nullptr;
-    VyrQelTopEdge* b = nullptr;
-    if (!current || FAILED(ActivateVertex(current, a, b)))
+    VyrQelTopVertex* ends1[2] = {nullptr, nullptr};
+    VyrQelTopVertex* ends2[2] = {nullptr, nullptr};
+    first_->GetCurrentVertices(ends1[0], ends1[1]);
+    second_->GetCurrentVertices(ends2[0], ends2[1]);
+    if (!ends1[0] || !ends1[1] || !ends2[0] || !ends2[1])
     {
-      Print()->TraPrint("MergeEdgeBetter: Pb Activate Vertex : %d \n", i);
-      return VYR_FAIL("an inner vertex of the edges to merge could not be activated");
+      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO \n");
+      return VYR_FAIL("an edge to merge has lost a current vertex");
     }
+    pivot_ = ends1[0];
+    far_ = ends1[1];
+    if (ends2[1] == far_)
+      std::swap(pivot_, far_);
+    return S_OK;
+  }
+
+  HRESULT ActivateInternals()
+  {
+    for (int i = 0; i < internals_.Size(); ++i)
+    {
+      auto* vertex = static_cast<VyrQelTopVertex*>(internals_.GetAt(i));
+      VyrQelTopVertex* current = vertex ? vertex->GetCurrentVertex() : nullptr;
+      VyrQelTopEdge* a = nullptr;
+      VyrQelTopEdge* b = nullptr;
+      if (!current || FAILED(modifier_.ActivateVertex(current, a, b)))
+      {
+        Print()->TraPrint("MergeEdgeBetter: Pb Activate Vertex : %d \n", i);
+        return VYR_FAIL("an inner vertex of the edges to merge could not be activated");
+      }
+    }
+    return S_OK;
   }
 
   // The domain contour that holds both chains.
-  VyrQelTopVertex* x = firstInternals.Size() > 0 ? static_cast<VyrQelTopVertex*>(firstInternals.GetAt(0)) : nullptr;
-  VyrQelTopVertex* y = secondInternals.Size() > 0 ? static_cast<VyrQelTopVertex*>(secondInternals.GetAt(0)) : nullptr;
-  if (x)
-    x = x->GetCurrentVertex();
-  if (y)
-    y = y->GetCurrentVertex();
-  VyrQelListOfTopologicalObject candidates;
-  if (x && y)
-    x->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
-  else if (x)  // a vertex answers only for another vertex: the edge answers for itself and a vertex
-    second->GetCommonObjects(x, VyrQelTopologicalDimension::Domain, candidates);
-  else if (y)
-    first->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates);
-  // Only the first active domain with a single active contour is searched.
-  VyrQelTopDomainContour* contour = nullptr;
-  for (VyrQelTopologicalObject* object : candidates)
+  HRESULT FindContour()
   {
-    auto* candidate = static_cast<VyrQelTopDomain*>(object);
-    if (!candidate || !candidate->IsActive() || candidate->GetNumberOfActiveContour() != 1)
-      continue;
-    for (int c = 0; c < candidate->GetNumberOfContour() && !contour; ++c)
+    VyrQelTopVertex* x =
+        firstInternals_.Size() > 0 ? static_cast<VyrQelTopVertex*>(firstInternals_.GetAt(0)) : nullptr;
+    VyrQelTopVertex* y =
+        secondInternals_.Size() > 0 ? static_cast<VyrQelTopVertex*>(secondInternals_.GetAt(0)) : nullptr;
+    if (x)
+      x = x->GetCurrentVertex();
+    if (y)
+      y = y->GetCurrentVertex();
+    VyrQelListOfTopologicalObject candidates;
+    if (x && y)
+      x->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates, 0, nullptr);
+    else if (x)  // a vertex answers only for another vertex: the edge answers for itself and a vertex
+      second_->GetCommonObjects(x, VyrQelTopologicalDimension::Domain, candidates);
+    else if (y)
+      first_->GetCommonObjects(y, VyrQelTopologicalDimension::Domain, candidates);
+    const int n = internals_.Size();
+    // Only the first active domain with a single active contour is searched.
+    for (VyrQelTopologicalObject* object : candidates)
     {
-      VyrQelTopDomainContour* own = candidate->GetDomainContour(c);
-      if (own && own->IsActive() && (candidates.Size() < 2 || own->GetNumberOfComponents() == n + 2))
-        contour = own;
+      auto* candidate = static_cast<VyrQelTopDomain*>(object);
+      if (!candidate || !candidate->IsActive() || candidate->GetNumberOfActiveContour() != 1)
+        continue;
+      for (int c = 0; c < candidate->GetNumberOfContour() && !contour_; ++c)
+      {
+        VyrQelTopDomainContour* own = candidate->GetDomainContour(c);
+        if (own && own->IsActive() && (candidates.Size() < 2 || own->GetNumberOfComponents() == n + 2))
+          contour_ = own;
+      }
+      break;
     }
-    break;
-  }
-  if (!contour && first->GetDegree(0) == 1 && second->GetDegree(0) == 1 && domain->GetNumberOfContour() > 0)
-    contour = domain->GetDomainContour(0);
-  if (!contour)
-  {
-    Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
-    return VYR_FAIL("no active contour of the domain holds both edges to merge");
+    if (!contour_ && first_->GetDegree(0) == 1 && second_->GetDegree(0) == 1 && domain_->GetNumberOfContour() > 0)
+      contour_ = domain_->GetDomainContour(0);
+    if (!contour_)
+    {
+      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
+      return VYR_FAIL("no active contour of the domain holds both edges to merge");
+    }
+    return S_OK;
   }
 
-  Chain chains[2];
-  VyrQelTopEdgeUse* prevUse = nullptr;
-  int prevDirection = 0;
-  if (FAILED(contour->InitializePathFromVertex(pivot, chains[0].start, chains[0].direction, prevUse, prevDirection)))
-    chains[0].start = nullptr;
-  chains[1].start = prevUse;
-  chains[1].direction = prevDirection;
-  if (!chains[0].start)
+  HRESULT StartChains()
   {
-    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
-    return VYR_FAIL("no edge use leaves the pivot vertex along the contour");
-  }
-  if (!chains[1].start)
-  {
-    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( prevEdgeUse = NULL ) \"");
-    return VYR_FAIL("no edge use arrives at the pivot vertex along the contour");
+    VyrQelTopEdgeUse* prevUse = nullptr;
+    int prevDirection = 0;
+    if (FAILED(contour_->InitializePathFromVertex(pivot_, chains_[0].start, chains_[0].direction, prevUse,
+                                                  prevDirection)))
+      chains_[0].start = nullptr;
+    chains_[1].start = prevUse;
+    chains_[1].direction = prevDirection;
+    if (!chains_[0].start)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( curEdgeUse = NULL ) \"");
+      return VYR_FAIL("no edge use leaves the pivot vertex along the contour");
+    }
+    if (!chains_[1].start)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( prevEdgeUse = NULL ) \"");
+      return VYR_FAIL("no edge use arrives at the pivot vertex along the contour");
+    }
+    return S_OK;
   }
 
   // The cumulative lengths from the pivot of the internal vertices met along each chain.
-  std::vector<double> abscissas[2];
-  double lengths[2] = {0.0, 0.0};
-  for (int k = 0; k < 2; ++k)
+  HRESULT MeasureChains()
   {
-    VyrQelTopEdgeUse* use = chains[k].start;
-    for (int guard = 0; use && guard < contour->GetNumberOfComponents(); ++guard)
+    for (int k = 0; k < 2; ++k)
     {
-      lengths[k] += use->GetEdge()->GetLengthOnTess();
-      VyrQelTopVertex* end = FarVertex(chains[k], use);
-      if (end == far)
-        break;
-      abscissas[k].push_back(lengths[k] == 0.0 ? scale * 1e-10 : lengths[k]);
-      use = Step(chains[k], use);
+      VyrQelTopEdgeUse* use = chains_[k].start;
+      for (int guard = 0; use && guard < contour_->GetNumberOfComponents(); ++guard)
+      {
+        lengths_[k] += use->GetEdge()->GetLengthOnTess();
+        VyrQelTopVertex* end = FarVertex(chains_[k], use);
+        if (end == far_)
+          break;
+        abscissas_[k].push_back(lengths_[k] == 0.0 ? scale_ * kAtPivotRatio : lengths_[k]);
+        use = Step(chains_[k], use);
+      }
     }
-  }
-  const double mean = 0.5 * (lengths[0] + lengths[1]);
-  if (lengths[0] <= 0.0 || lengths[1] <= 0.0)
-  {
-    LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
-    return VYR_FAIL("a chain of edges to merge has no length");
-  }
-  // Signed positions on the mean length: positive for chain 1's vertices, negative for chain 2's.
-  std::vector<double> positions;
-  std::size_t i1 = 0;
-  std::size_t i2 = 0;
-  while (i1 < abscissas[0].size() && i2 < abscissas[1].size())
-  {
-    const double a1 = abscissas[0][i1];
-    const double a2 = abscissas[1][i2];
-    if (a2 / lengths[1] <= a1 / lengths[0])
+    mean_ = 0.5 * (lengths_[0] + lengths_[1]);
+    if (lengths_[0] <= 0.0 || lengths_[1] <= 0.0)
     {
-      positions.push_back(-a2 * mean / lengths[1]);
-      ++i2;
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
+      return VYR_FAIL("a chain of edges to merge has no length");
     }
-    else
-    {
-      positions.push_back(a1 * mean / lengths[0]);
-      ++i1;
-    }
+    return S_OK;
   }
-  for (; i1 < abscissas[0].size(); ++i1)
-    positions.push_back(abscissas[0][i1] * mean / lengths[0]);
-  for (; i2 < abscissas[1].size(); ++i2)
-    positions.push_back(-abscissas[1][i2] * mean / lengths[1]);
-  const double pairing = std::min(geometrySize, mean / 10.0);
-  for (std::size_t i = 0; i + 1 < positions.size(); ++i)
+
+  // Signed positions on the mean length: positive for chain 1's vertices, negative for chain 2's;
+  // neighbours of both chains close together pair up (0) and need no cut.
+  void PairPositions()
   {
-    if (positions[i] * positions[i + 1] < 0.0 &&
-        std::fabs(std::fabs(positions[i]) - std::fabs(positions[i + 1])) < pairing)
+    std::size_t i1 = 0;
+    std::size_t i2 = 0;
+    while (i1 < abscissas_[0].size() && i2 < abscissas_[1].size())
     {
-      positions[i] = positions[i + 1] = 0.0;
-      ++i;
+      const double a1 = abscissas_[0][i1];
+      const double a2 = abscissas_[1][i2];
+      if (a2 / lengths_[1] <= a1 / lengths_[0])
+      {
+        positions_.push_back(-a2 * mean_ / lengths_[1]);
+        ++i2;
+      }
+      else
+      {
+        positions_.push_back(a1 * mean_ / lengths_[0]);
+        ++i1;
+      }
+    }
+    for (; i1 < abscissas_[0].size(); ++i1)
+      positions_.push_back(abscissas_[0][i1] * mean_ / lengths_[0]);
+    for (; i2 < abscissas_[1].size(); ++i2)
+      positions_.push_back(-abscissas_[1][i2] * mean_ / lengths_[1]);
+    const double pairing = std::min(geometrySize_, mean_ / kPairingShare);
+    for (std::size_t i = 0; i + 1 < positions_.size(); ++i)
+    {
+      if (positions_[i] * positions_[i + 1] < 0.0 &&
+          std::fabs(std::fabs(positions_[i]) - std::fabs(positions_[i + 1])) < pairing)
+      {
+        positions_[i] = positions_[i + 1] = 0.0;
+        ++i;
+      }
     }
   }
 
-  // The cuts of each chain at the other chain's vertices.
-  for (double position : positions)
+  // The cut of the other chain at a vertex of one chain.
+  HRESULT CutAt(double position)
   {
-    if (position == 0.0)
-      continue;
     const int k = position > 0.0 ? 1 : 0;  // the chain that is cut
-    double target = std::fabs(position) * lengths[k] / mean;
+    double target = std::fabs(position) * lengths_[k] / mean_;
     double total = 0.0;
-    for (VyrQelTopEdgeUse* use = chains[k].start; use; use = Step(chains[k], use))
+    for (VyrQelTopEdgeUse* use = chains_[k].start; use; use = Step(chains_[k], use))
     {
       total += use->GetEdge()->GetLengthOnTess();
-      if (FarVertex(chains[k], use) == far)
+      if (FarVertex(chains_[k], use) == far_)
         break;
     }
     if (target > total)
@@ -543,12 +600,12 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       Print()->TraPrint("MergeEdgeBetter: Troncature de l abscisse\n");
       target = total;
     }
-    VyrQelTopEdgeUse* use = chains[k].start;
+    VyrQelTopEdgeUse* use = chains_[k].start;
     double cumulated = 0.0;
-    for (; use; use = Step(chains[k], use))
+    for (; use; use = Step(chains_[k], use))
     {
       cumulated += use->GetEdge()->GetLengthOnTess();
-      if (cumulated >= target || FarVertex(chains[k], use) == far)
+      if (cumulated >= target || FarVertex(chains_[k], use) == far_)
         break;
     }
     if (!use)
@@ -558,23 +615,43 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
     }
     VyrQelTopEdge* edge = use->GetEdge();
     const double length = edge->GetLengthOnTess();
-    const bool oriented = use->IsFlagged(0x1) > 0;
-    const bool forwards = chains[k].direction == 1;
-    double relative = (oriented == forwards) ? (length - (cumulated - target)) / length : (cumulated - target) / length;
-    const bool firstUse = use == chains[k].start;
+    const bool oriented = use->IsFlagged(kUseForwards) > 0;
+    const bool forwards = chains_[k].direction == 1;
+    const double relative =
+        (oriented == forwards) ? (length - (cumulated - target)) / length : (cumulated - target) / length;
+    const bool firstUse = use == chains_[k].start;
     VyrQelTopVertex* vertex = nullptr;
     VyrQelTopEdge* e1 = nullptr;
     VyrQelTopEdge* e2 = nullptr;
+    VYR_TRY(CutEdge(edge, relative, vertex, e1, e2));
+    // With undo on, the cut hands the domain and its contours over to copies: the contour is taken
+    // again from the other chain, whose first use the cut left alone.
+    contour_ = chains_[1 - k].start->GetContour();
+    if (!contour_)
+    {
+      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
+      return VYR_FAIL("a cut lost the contour of the edges to merge");
+    }
+    if (firstUse && vertex)
+      RestartChain(k, e1, e2);
+    return S_OK;
+  }
+
+  // The cut at relative, moved on a little while it is refused at a vertex that is not in a wire.
+  HRESULT CutEdge(VyrQelTopEdge* edge, double relative, VyrQelTopVertex*& vertex, VyrQelTopEdge*& e1,
+                  VyrQelTopEdge*& e2)
+  {
     int kind = 0;
     for (;;)
     {
-      const std::int16_t code = CutEdgeOrBetter(edge, relative, -1e-10 * scale, vertex, e1, e2, kind);
+      const std::int16_t code =
+          modifier_.CutEdgeOrBetter(edge, relative, kExactCutRatio * scale_, vertex, e1, e2, kind);
       if (code == 0)
-        break;
+        return S_OK;
       if ((code == 1 || code == 2) && !InWire(vertex))
       {
         Print()->TraPrint("MergeEdgeBetter : ECHEC SUR LE CUT = %d \n", code);
-        relative += code == 1 ? 0.001 : -0.001;
+        relative += code == 1 ? kCutNudge : -kCutNudge;
         if (relative > 0.0 && relative < 1.0)
           continue;
         LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( abscCut <= 0.0 ou abscCut >= 1.0  ) \"");
@@ -583,40 +660,56 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( Cut_KO = 0 ) \"");
       return VYR_FAIL("a chain could not be cut at the other chain's vertex");
     }
-    // With undo on, the cut hands the domain and its contours over to copies: the contour is taken
-    // again from the other chain, whose first use the cut left alone.
-    contour = chains[1 - k].start->GetContour();
-    if (!contour)
+  }
+
+  // The chain's first use was cut: its place goes to the new use that leaves the pivot.
+  void RestartChain(int k, const VyrQelTopEdge* e1, const VyrQelTopEdge* e2)
+  {
+    VyrQelTopEdgeUse* use0 = nullptr;
+    int direction0 = 0;
+    VyrQelTopEdgeUse* prev0 = nullptr;
+    int prevDirection0 = 0;
+    if (FAILED(contour_->InitializePathFromVertex(pivot_, use0, direction0, prev0, prevDirection0)))
+      return;
+    for (VyrQelTopEdgeUse* candidate : {use0, prev0})
     {
-      Print()->TraPrint("MergeEdgeBetter: Pb MergeEdge KO contour not found\n");
-      return VYR_FAIL("a cut lost the contour of the edges to merge");
-    }
-    if (firstUse && vertex)
-    {
-      // The chain's first use was cut: its place goes to the new use that leaves the pivot.
-      VyrQelTopEdgeUse* use0 = nullptr;
-      int direction0 = 0;
-      VyrQelTopEdgeUse* prev0 = nullptr;
-      int prevDirection0 = 0;
-      if (SUCCEEDED(contour->InitializePathFromVertex(pivot, use0, direction0, prev0, prevDirection0)))
-      {
-        for (VyrQelTopEdgeUse* candidate : {use0, prev0})
-        {
-          if (!candidate)
-            continue;
-          const Chain probe{candidate, candidate == use0 ? direction0 : prevDirection0};
-          if (candidate->GetEdge() == e1 || candidate->GetEdge() == e2)
-            chains[k] = probe;
-        }
-      }
+      if (!candidate)
+        continue;
+      const Chain probe{candidate, candidate == use0 ? direction0 : prevDirection0};
+      if (candidate->GetEdge() == e1 || candidate->GetEdge() == e2)
+        chains_[k] = probe;
     }
   }
 
-  // The merges, step by step along both chains.
-  ConcatenationGuard concatenation(manager);
-  std::vector<VyrQelTopVertex*> remembered;
-  VyrQelTopEdgeUse* uses[2] = {chains[0].start, chains[1].start};
-  for (;;)
+  // The merges, step by step along both chains, then the merged vertices inactivated.
+  HRESULT MergeChains()
+  {
+    ConcatenationGuard concatenation(manager_);
+    VyrQelTopEdgeUse* uses[2] = {chains_[0].start, chains_[1].start};
+    for (bool stop = false; !stop;)
+      VYR_TRY(MergeStep(uses, stop));
+
+    HRESULT result = S_OK;
+    if (!remembered_.empty())
+    {
+      for (VyrQelTopVertex* vertex : remembered_)
+      {
+        VyrQelTopEdgeWire* wire = nullptr;
+        result = modifier_.InactivateVertex(vertex, wire, 1, nullptr);
+        if (FAILED(result))
+          break;
+      }
+      merged_ = remembered_.front()->GetCurrentEdgeWire();
+    }
+    concatenation.Restore();
+    if (concatenation.WasOn() && merged_)
+      InactivateEndsAfterMerge(modifier_, merged_, modifier_._OperInactivateVertex, modifier_.InactivationUndoFlag());
+    return result;
+  }
+
+  // One step: the far vertices of the two current uses merged (short of the far vertex), then their
+  // edges; stop at the far vertex.
+  HRESULT MergeStep(VyrQelTopEdgeUse* uses[2], bool& stop)
   {
     if (!uses[0])
     {
@@ -645,39 +738,21 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( dom1 != dom2 ) \"");
       return VYR_FAIL("the two chains lie in different domains");
     }
-    VyrQelTopVertex* v1 = FarVertex(chains[0], uses[0]);
-    VyrQelTopVertex* v2 = FarVertex(chains[1], uses[1]);
-    const bool stop1 = v1 == far;
-    const bool stop2 = v2 == far;
+    VyrQelTopVertex* v1 = FarVertex(chains_[0], uses[0]);
+    VyrQelTopVertex* v2 = FarVertex(chains_[1], uses[1]);
+    const bool stop1 = v1 == far_;
+    const bool stop2 = v2 == far_;
     if (stop1 != stop2)
     {
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( stop1 et !stop2 ou !stop et stop2 ) \"");
       return VYR_FAIL("one chain reaches the far vertex before the other");
     }
-    VyrQelTopEdgeUse* next[2] = {stop1 ? nullptr : Step(chains[0], uses[0]),
-                                 stop2 ? nullptr : Step(chains[1], uses[1])};
+    VyrQelTopEdgeUse* next[2] = {stop1 ? nullptr : Step(chains_[0], uses[0]),
+                                 stop2 ? nullptr : Step(chains_[1], uses[1])};
     if (!stop1)
-    {
-      if (!v1 || !v2)
-      {
-        LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge1 = NULL ou vertexMerge2 = NULL ) \"");
-        return VYR_FAIL("a vertex of the chains to merge is missing");
-      }
-      VyrQelTopVertex* mergedVertex = nullptr;
-      if (FAILED(MergeVertexOrBetter(v1, v2, 0, dom1, nullptr, nullptr, mergedVertex, 1)))
-      {
-        Print()->TraPrint("MergeEdgeBetter : MergeVertex KO\n");
-        return VYR_FAIL("two vertices of the chains could not be merged");
-      }
-      if (!mergedVertex)
-      {
-        LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge = NULL ) \"");
-        return VYR_FAIL("the merge of two vertices of the chains gave no vertex");
-      }
-      remembered.push_back(mergedVertex);
-    }
+      VYR_TRY(MergeVertices(v1, v2, dom1));
     VyrQelTopEdge* mergedEdge = nullptr;
-    if (FAILED(MergeEdge(uses[0]->GetEdge(), uses[1]->GetEdge(), 0, nullptr, mergedEdge)))
+    if (FAILED(modifier_.MergeEdge(uses[0]->GetEdge(), uses[1]->GetEdge(), 0, nullptr, mergedEdge)))
     {
       Print()->TraPrint("MergeEdgeBetter : MergeEdge KO\n");
       return VYR_FAIL("two edges of the chains could not be merged");
@@ -687,29 +762,68 @@ HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* 
       LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( edgeMerge = NULL ) \"");
       return VYR_FAIL("the merge of two edges of the chains gave no edge");
     }
-    merged = mergedEdge;
-    if (stop1)
-      break;
-    uses[0] = next[0];
-    uses[1] = next[1];
+    merged_ = mergedEdge;
+    stop = stop1;
+    if (!stop)
+    {
+      uses[0] = next[0];
+      uses[1] = next[1];
+    }
+    return S_OK;
   }
 
-  HRESULT result = S_OK;
-  if (!remembered.empty())
+  HRESULT MergeVertices(VyrQelTopVertex* v1, VyrQelTopVertex* v2, VyrQelTopDomain* domain)
   {
-    for (VyrQelTopVertex* vertex : remembered)
+    if (!v1 || !v2)
     {
-      VyrQelTopEdgeWire* wire = nullptr;
-      result = InactivateVertex(vertex, wire, 1, nullptr);
-      if (FAILED(result))
-        break;
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge1 = NULL ou vertexMerge2 = NULL ) \"");
+      return VYR_FAIL("a vertex of the chains to merge is missing");
     }
-    merged = remembered.front()->GetCurrentEdgeWire();
+    VyrQelTopVertex* mergedVertex = nullptr;
+    if (FAILED(modifier_.MergeVertexOrBetter(v1, v2, 0, domain, nullptr, nullptr, mergedVertex, 1)))
+    {
+      Print()->TraPrint("MergeEdgeBetter : MergeVertex KO\n");
+      return VYR_FAIL("two vertices of the chains could not be merged");
+    }
+    if (!mergedVertex)
+    {
+      LogFailure("\"VyrQelTopModifier::MergeEdgeBetter ( vertexMerge = NULL ) \"");
+      return VYR_FAIL("the merge of two vertices of the chains gave no vertex");
+    }
+    remembered_.push_back(mergedVertex);
+    return S_OK;
   }
-  concatenation.Restore();
-  if (concatenation.WasOn() && merged)
-    InactivateEndsAfterMerge(*this, merged, _OperInactivateVertex, InactivationUndoFlag());
-  return result;
+
+  VyrQelTopModifier& modifier_;
+  VyrQelTopEdge* const first_;
+  VyrQelTopEdge* const second_;
+  const std::int16_t mode_;
+  VyrQelTopDomain* const domain_;
+  VyrQelTopEdge*& merged_;
+
+  VyrQelTopManager* manager_ = nullptr;
+  double scale_ = 0.0;
+  double geometrySize_ = 0.0;
+  VyrQelListOfTopologicalObject internals_{1};  // the inner vertices of both edges, each once
+  VyrQelListOfTopologicalObject firstInternals_;
+  VyrQelListOfTopologicalObject secondInternals_;
+  VyrQelTopVertex* pivot_ = nullptr;  // the end the two edges share, where the chains start
+  VyrQelTopVertex* far_ = nullptr;
+  VyrQelTopDomainContour* contour_ = nullptr;
+  Chain chains_[2];
+  std::vector<double> abscissas_[2];
+  double lengths_[2] = {0.0, 0.0};
+  double mean_ = 0.0;
+  std::vector<double> positions_;
+  std::vector<VyrQelTopVertex*> remembered_;  // the merged vertices, inactivated at the end
+};
+
+HRESULT VyrQelTopModifier::MergeEdgeBetter(VyrQelTopEdge* first, VyrQelTopEdge* second, std::int16_t mode,
+                                           VyrQelTopDomain* domain, std::int16_t& status, VyrQelTopEdge*& merged)
+{
+  (void)status;
+  ChainMerge merge(*this, first, second, mode, domain, merged);
+  return merge.Merge();
 }
 
 // ---- Vertex merges ----------------------------------------------------------------------------------

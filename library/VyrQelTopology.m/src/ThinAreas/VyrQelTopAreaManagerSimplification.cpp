@@ -681,17 +681,6 @@ void VyrQelTopAreaManagerSimplification::ReleaseLocks()
     edge->SetNotFlag(kLockBits);
 }
 
-HRESULT VyrQelTopAreaManagerSimplification::PrepareStep(VyrQelTopAreaSimplificationStep* step,
-                                                        VyrQelMapPtrToPtr& candidates)
-{
-  if (step->GetParameter(5) != 0)
-    VYR_NOT_YET("the lock actions before a simplification step");
-  for (int i = 0; i < step->GetNumberOfOperators(); ++i)
-    if (VyrQelTopAreaOperator* oper = step->GetOperatorAt(i))
-      oper->InitListToSimplify(step, candidates);
-  return S_OK;
-}
-
 VyrQelTopAreaSimplificationStep* VyrQelTopAreaManagerSimplification::AddStep(const char* name, unsigned first,
                                                                              unsigned second, unsigned third,
                                                                              unsigned fourth, unsigned fifth)

@@ -88,9 +88,11 @@ public:
   double GetMaxRadius() const { return _MaxRadius; }
   double GetSag() const { return _Sag; }
 
-  // Debug setters: an angle between faces in degrees; a simplification size (ignored unless > 0).
+  // Debug setters: an angle between faces in degrees; a simplification size and a topology size
+  // (each ignored unless > 0).
   void SetDebugAngleBetweenFaces(double degrees);
   void SetDebugSimplificationSize(double size);
+  void SetDebugTopologySize(double size);
 
 private:
   HRESULT LoadParametersFromAccess();

@@ -406,6 +406,12 @@ void VyrQelTopGlobalSpecifications::SetDebugAngleBetweenFaces(double degrees)
   _MaxEdgeTangencyAngle = degrees / kDegreesPerRadian;
 }
 
+void VyrQelTopGlobalSpecifications::SetDebugTopologySize(double size)
+{
+  if (size > 0.0)
+    _TopologySize = size;
+}
+
 void VyrQelTopGlobalSpecifications::SetDebugSimplificationSize(double size)
 {
   if (size <= 0.0)

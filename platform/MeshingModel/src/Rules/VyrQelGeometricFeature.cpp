@@ -26,8 +26,9 @@ struct ShapeRow
 // The parameters of each shape, in the order of its value pairs.
 const ShapeRow kShapes[] = {
   {VyrQelShapeHole, "Hole", 1, {{"Diameter", "Length"}}},
-  {VyrQelShapeHalfBead, "HalfBead", 2, {{"Width", "Length"}, {"Height", "Length"}}},
-  {VyrQelShapeBead, "Bead", 2, {{"Width", "Length"}, {"Height", "Length"}}},
+  // Beads, half-beads and darts carry their width, height and length ranges in that order.
+  {VyrQelShapeHalfBead, "HalfBead", 3, {{"Width", "Length"}, {"Height", "Length"}, {"Length", "Length"}}},
+  {VyrQelShapeBead, "Bead", 3, {{"Width", "Length"}, {"Height", "Length"}, {"Length", "Length"}}},
   // A mapped rectangle or annulus is selected by its width and radius, as a fillet is.
   {VyrQelShapeRectangle, "Rectangle", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShapeFlange, "Flange", 1, {{"Width", "Length"}}},
@@ -37,7 +38,7 @@ const ShapeRow kShapes[] = {
   {VyrQelShapeFlangeHole, "FlangeHole", 2, {{"Diameter", "Length"}, {"Height", "Length"}}},
   {VyrQelShapeDisc, "Disc", 1, {{"Diameter", "Length"}}},
   {VyrQelShapeOblongHole, "OblongHole", 2, {{"Length", "Length"}, {"Width", "Length"}}},
-  {VyrQelShapeDart, "Dart", 2, {{"Width", "Length"}, {"Length", "Length"}}},
+  {VyrQelShapeDart, "Dart", 3, {{"Width", "Length"}, {"Height", "Length"}, {"Length", "Length"}}},
   {VyrQelShapeTriTangentFillet, "TriTangentFillet", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShapeBiTangentFillet, "BiTangentFillet", 3, {{"Width", "Length"}, {"Angle", "Angle"}, {"Radius", "Length"}}},
   {VyrQelShapeFilletRib, "FilletRib", 1, {{"Width", "Length"}}},

@@ -15,9 +15,9 @@ struct VyrSurfaceGeometry;
 // Surface type codes (VyrSurface::IsATypeOf).
 constexpr int kVyrPlaneType = 0x6090004;
 constexpr int kVyrCylinderType = 0x6051005;
-constexpr int kVyrConeType = 0x6051006;
-constexpr int kVyrSphereType = 0x6051007;
-constexpr int kVyrTorusType = 0x6051008;
+constexpr int kVyrConeType = 0x6053005;
+constexpr int kVyrSphereType = 0x6052005;
+constexpr int kVyrTorusType = 0x6054005;
 constexpr int kVyrNurbsSurfaceType = 0x6070001;
 constexpr int kVyrSurfaceType = 0x6000000;  // every surface
 
@@ -36,6 +36,9 @@ public:
   // "VyrSurface" for any other kind.
   const char* GetTypeName() const;
   bool IsPlane() const { return IsATypeOf(kVyrPlaneType); }
+  // Whether the surface is of a kind of the modeller: "VyrElementarySurface" (a plane, cylinder,
+  // cone, sphere or torus) or "VyrSurface" (any).
+  bool IsAKindOf(const char* kindName) const;
 
   // The parameter box of the face that this surface object serves.
   void GetLimits(VyrSurLimits& limits) const;
@@ -54,6 +57,8 @@ public:
   // and direction of its axis and its (first) radius. False for other surfaces.
   bool GetPlane(double origin[3], double normal[3]) const;
   bool GetAxis(double origin[3], double direction[3], double& radius) const;
+  // Of a cone: its apex. False for other surfaces.
+  bool GetConeApex(double apex[3]) const;
 
   // The factors from the underlying surface's parameters to this surface's: (u, v) here is
   // (scaleU × u, scaleV × v) there.

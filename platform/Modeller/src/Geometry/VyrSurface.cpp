@@ -13,6 +13,8 @@
 #include <gp_Sphere.hxx>
 #include <gp_Torus.hxx>
 
+#include <string_view>
+
 namespace
 {
 void Copy(const gp_XYZ& from, double to[3])
@@ -78,6 +80,28 @@ const char* VyrSurface::GetTypeName() const
 bool VyrSurface::IsATypeOf(int typeCode) const
 {
   return typeCode == kVyrSurfaceType || typeCode == GetTypeCode();
+}
+
+bool VyrSurface::IsAKindOf(const char* kindName) const
+{
+  if (!kindName)
+    return false;
+  const std::string_view kind(kindName);
+  if (kind == "VyrSurface")
+    return true;
+  if (kind != "VyrElementarySurface")
+    return false;
+  switch (GetTypeCode())
+  {
+  case kVyrPlaneType:
+  case kVyrCylinderType:
+  case kVyrConeType:
+  case kVyrSphereType:
+  case kVyrTorusType:
+    return true;
+  default:
+    return false;
+  }
 }
 
 double VyrSurface::GetScaleU() const { return _geometry->scaleU; }
@@ -229,5 +253,14 @@ bool VyrSurface::GetAxis(double origin[3], double direction[3], double& radius) 
   }
   Copy(axis.Location().XYZ(), origin);
   Copy(axis.Direction().XYZ(), direction);
+  return true;
+}
+
+bool VyrSurface::GetConeApex(double apex[3]) const
+{
+  GeomAdaptor_Surface adaptor(_geometry->surface);
+  if (adaptor.GetType() != GeomAbs_Cone)
+    return false;
+  Copy(adaptor.Cone().Apex().XYZ(), apex);
   return true;
 }

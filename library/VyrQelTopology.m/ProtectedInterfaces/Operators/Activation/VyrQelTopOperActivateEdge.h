@@ -98,6 +98,8 @@ private:
     VyrQelMapPtrToPtr* edgeBoxes = nullptr;
   };
 
+  class CutShare;  // the steps of CutUpdate, over the state they share
+
   HRESULT Activate();
   static HRESULT ComputeClosestPairs(VyrQelTopDomain* old, VyrQelTopDomain* first, VyrQelTopDomain* second,
                                      int mode, ClosestPairs& pairs);

@@ -1,0 +1,67 @@
+#include "VyrQelTopBeadRuleSteps.h"
+
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopManager.h"
+#include "VyrQelTopManagerServices.h"
+#include "VyrQelTopOperCreateGeometricFeature.h"
+#include "VyrQelTopSkin.h"
+
+VyrQelTopDomain* VyrQelTopBeadRuleSteps::DomainOfFaces(VyrQelTopManager* manager, const VyrRawCollint& faceTags,
+                                                       VyrQelTopSkin& skin)
+{
+  for (const int tag : faceTags)
+  {
+    VyrQelTopologicalObject* object = manager->GetObjectFromStreamNumber(static_cast<unsigned>(tag));
+    if (object && object->GetDimension() == VyrQelTopologicalDimension::Face)
+      skin.AddFace(static_cast<VyrQelTopFace*>(object));
+  }
+  if (skin.GetNbFaces() == 0)
+    return nullptr;
+  VyrQelTopDomain* domain = VyrQelTopManagerServices::IdentifyDomain(manager, &skin.GetFaceList());
+  if (!domain || !domain->IsActive())
+    return nullptr;
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  return contours.Size() == 1 && contours.GetAt(0) ? domain : nullptr;
+}
+
+bool VyrQelTopBeadRuleSteps::StreamedOnFaces(VyrQelTopManager* manager, const VyrRawCollint& faceTags,
+                                             VyrQelGeometricFeatureShape shape, VyrQelGeometricFeature*& streamed)
+{
+  streamed = nullptr;
+  bool first = true;
+  const VyrRawCollint none;
+  for (const int tag : faceTags)
+  {
+    VyrQelGeometricFeature* found = manager->GetStreamedGeometryFeature(VyrRawCollint{tag}, none);
+    if (!first && found != streamed)
+      return false;
+    streamed = found;
+    first = false;
+  }
+  return !streamed || streamed->GetShape() == shape;
+}
+
+bool VyrQelTopBeadRuleSteps::Ranges(const double length[2], const double width[2], const double height[2],
+                                    double ranges[6])
+{
+  const double values[6] = {width[0], width[1], height[0], height[1], length[0], length[1]};
+  std::copy(values, values + 6, ranges);
+  return length[0] > 0.0 && width[0] > 0.0 && height[0] > 0.0;
+}
+
+VyrQelGeometricFeature* VyrQelTopBeadRuleSteps::HandOut(VyrQelGeometricFeatureShape shape, const double ranges[6],
+                                                        const VyrListPtr<VyrQelPointOnSupport>& points,
+                                                        const VyrRawCollint& pointTags, const VyrQelTopDomain* domain,
+                                                        const int* tag)
+{
+  const VyrRawCollint supports{static_cast<int>(domain->GetTag())};
+  const VyrRawCollint none;
+  return VyrQelTopOperCreateGeometricFeature::CreateFeature(shape, 3, ranges, &supports, &none, nullptr, &points,
+                                                            &pointTags, nullptr, nullptr, tag);
+}

@@ -1,0 +1,308 @@
+// Beads on the pressed panel: recognised from the closed fillet ring around them, measured from
+// their section, removed by a suppression rule, and handed to the rules; darts are not mistaken
+// for beads.
+#include "MadePart.h"
+#include "VyrEQelTopRuleRecognizeBead.h"
+#include "VyrFillDictionary.h"
+#include "VyrFace.h"
+#include "VyrMathVector.h"
+#include "VyrQelExtIRule.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureBead.h"
+#include "VyrQelTopFeatureDart.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopSkin.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <vector>
+
+namespace
+{
+// The pressed panel's bead: an R10 crown on R5 feet meeting at 50 degrees, 140 mm between the
+// centres of its round ends.
+const double kFoot = 15.0 * std::sin(50.0 * std::numbers::pi / 180.0);  // half the width
+const double kBeadWidth = 2.0 * kFoot;
+const double kBeadHeight = 15.0 * (1.0 - std::cos(50.0 * std::numbers::pi / 180.0));
+const double kBeadLength = 140.0 + 2.0 * kFoot;
+constexpr double kSize = 5.0;  // the topology size: the bead is narrower than six of them
+
+std::vector<VyrQelTopFeature*> Chain(const VyrQelTopFeatureManager& features, VyrQelTopFeatureType type)
+{
+  std::vector<VyrQelTopFeature*> chain;
+  for (VyrQelTopFeature* feature = features.GetFirstFeature(type); feature; feature = feature->GetNext())
+    chain.push_back(feature);
+  return chain;
+}
+
+// A bead suppression rule for widths in [low, high).
+void AddSuppressionRule(VyrQelRulesSet& rules, double low, double high)
+{
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopSuppressBeadRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeBead);
+  const unsigned char bounds[2] = {1, 1};
+  const double widths[2] = {low, high};
+  selection->SetParameterRange(0, bounds, widths);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+// The panel with its beads recognised.
+struct PanelWithBeads
+{
+  PanelWithBeads() : part("pressed-panel.step", kSize)
+  {
+    if (FAILED(part.built))
+      return;
+    part.Manager()->GetMeshSpecs()->SetDebugTopologySize(kSize);
+    features = part.Algorithms()->GetFeatureManager();
+    recognised = driver.Initialize(features, static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Bead));
+    if (SUCCEEDED(recognised))
+      recognised = driver.ComputeFeatures();
+  }
+
+  BuiltPart part;
+  VyrQelTopFeatureAlgorithms driver;
+  VyrQelTopFeatureManager* features = nullptr;
+  HRESULT recognised = E_FAIL;
+};
+}  // namespace
+
+// One bead, on the twelve faces of the emboss; its tips are the ends of its round ends and its
+// section gives its width and height.
+TEST(Beads, ThePressedPanelHasOneBeadOfItsSection)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  const std::vector<VyrQelTopFeature*> beads = Chain(*panel.features, VyrQelTopFeatureTypeBead);
+  ASSERT_EQ(beads.size(), 1u);
+  VyrQelTopFeature* bead = beads[0];
+  EXPECT_EQ(bead->GetNbVertices(), 2);
+
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
+  EXPECT_EQ(skin.GetNbFaces(), 12);
+
+  VyrQelList<VyrQelPointOnSupport> tips;
+  bead->GetPoints(tips);
+  ASSERT_EQ(tips.Size(), 2);
+  const double apart = (VyrMathVector(tips[0]->GetCoordinates()) - VyrMathVector(tips[1]->GetCoordinates())).Norm();
+  EXPECT_NEAR(apart, kBeadLength, 0.02 * kBeadLength);
+
+  double length[2];
+  double width[2];
+  double height[2];
+  ASSERT_EQ(VyrQelTopFeature::ComputeDimensions(panel.part.Algorithms(), VyrQelShapeBead, &skin, tips, length, width,
+                                                height),
+            S_OK);
+  EXPECT_NEAR(length[1], kBeadLength, 0.02 * kBeadLength);
+  EXPECT_NEAR(width[1], kBeadWidth, 0.02 * kBeadWidth);
+  EXPECT_NEAR(height[1], kBeadHeight, 0.02 * kBeadHeight);
+
+  // The work features under it are marked as taken by the bead recogniser; recognition edits nothing.
+  int taken = 0;
+  for (const VyrQelTopFeature* work : Chain(*panel.features, VyrQelTopFeatureTypeWork))
+    taken += work->IsType(0x1) ? 1 : 0;
+  EXPECT_GE(taken, 1);
+  ExpectTopologySound(*panel.part.Manager());
+}
+
+// A bead narrower than six topology sizes only: at a small size the same emboss is no bead, and a
+// work feature that the bead recogniser did not test is left alone.
+TEST(Beads, AreNoWiderThanSixSizesAndOnlyTestedWorkFeaturesCount)
+{
+  BuiltPart part("pressed-panel.step", 2.5);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  // Six sizes of 3.5 are 21 mm, under the bead's 23 mm.
+  part.Manager()->GetMeshSpecs()->SetDebugTopologySize(3.5);
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(part.Algorithms()->GetFeatureManager(),
+                              static_cast<std::uint32_t>(VyrQelTopFeatureRequest::Bead)),
+            S_OK);
+  ASSERT_EQ(driver.ComputeFeatures(), S_OK);
+  EXPECT_EQ(part.Algorithms()->GetFeatureManager()->GetNumberOfFeature(VyrQelTopFeatureTypeBead), 0);
+
+  VyrQelTopFeature* untested = part.Algorithms()->GetFeatureManager()->CreateFeature(VyrQelTopFeatureTypeWork);
+  ASSERT_NE(untested, nullptr);
+  unsigned char valid = 1;
+  EXPECT_EQ(VyrQelTopFeatureBead::CheckBeadValidity(untested, 1e9, 0.0, 0.0, valid), S_OK);
+  EXPECT_EQ(valid, 0);
+  EXPECT_EQ(VyrQelTopFeatureBead::CheckBeadValidity(nullptr, 1e9, 0.0, 0.0, valid), E_INVALIDARG);
+}
+
+// The bead's outline runs along one fillet ring, not between the cut ends of two fillets: it is no
+// dart, and the dart step marks no work feature as taken.
+TEST(Darts, TheBeadOfThePressedPanelIsNoDart)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.driver.ComputeDarts(), S_OK);
+  EXPECT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeDart), 0);
+  for (VyrQelTopFeature* work : Chain(*panel.features, VyrQelTopFeatureTypeWork))
+  {
+    EXPECT_TRUE(work->IsContext(0x200));
+    EXPECT_FALSE(work->IsType(0x80));
+    unsigned char valid = 1;
+    unsigned char close = 1;
+    unsigned char narrow = 1;
+    std::uint32_t tags[4] = {1, 1, 1, 1};
+    EXPECT_EQ(VyrQelTopFeatureDart::CheckDartValidity(work, 0.0, 0.0, 0.0, valid, close, narrow, tags), S_OK);
+    EXPECT_EQ(valid, 0);
+    EXPECT_EQ(tags[0] | tags[1] | tags[2] | tags[3], 0u);
+  }
+}
+
+// A suppression rule holding the bead's width removes it at the load: its faces go inactive, one
+// streamed feature of shape 3 keeps the CAD faces under them, and no bead, half-bead or work
+// feature is left. A rule that holds no bead removes nothing but still clears the features.
+TEST(BeadRemoval, ASuppressionRuleRemovesTheBeadAndRecordsItsFaces)
+{
+  for (const bool holds : {true, false})
+  {
+    SCOPED_TRACE(holds ? "rule holds the bead" : "rule holds no bead");
+    PanelWithBeads panel;
+    ASSERT_TRUE(SUCCEEDED(panel.part.built));
+    ASSERT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    if (holds)
+      AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+    else
+      AddSuppressionRule(*rules, 2.0 * kBeadWidth, 3.0 * kBeadWidth);
+    ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+
+    VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+    ASSERT_EQ(panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead)->GetAllFaces(&skin), S_OK);
+    std::vector<VyrQelTopFace*> faces;
+    std::set<int> cadFaces;
+    for (int index = 0; index < skin.GetNbFaces(); ++index)
+    {
+      faces.push_back(skin.GetFace(index));
+      cadFaces.insert(static_cast<int>(skin.GetFace(index)->GetVyrFace()->GetPersistentTag()));
+    }
+
+    EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeadsRemoval(panel.part.Algorithms()), S_OK);
+    for (VyrQelTopFeatureType type : {VyrQelTopFeatureTypeBead, VyrQelTopFeatureTypeHalfBead, VyrQelTopFeatureTypeWork})
+      EXPECT_EQ(panel.features->GetNumberOfFeature(type), 0);
+    for (const VyrQelTopFace* face : faces)
+      EXPECT_EQ(face->IsActive() != 0, !holds);
+
+    VyrQelList<VyrQelGeometricFeature> streamed;
+    panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeBead, streamed);
+    ASSERT_EQ(streamed.Size(), holds ? 1 : 0);
+    if (holds)
+    {
+      VyrRawCollint first;
+      VyrRawCollint second;
+      ASSERT_EQ(streamed[0]->GetSupports(first, second, nullptr, 0), S_OK);
+      EXPECT_EQ(first.Size(), 0);
+      EXPECT_EQ(std::set<int>(second.begin(), second.end()), cadFaces);
+    }
+    ExpectTopologySound(*panel.part.Manager());
+    panel.part.topology->SetRulesSet(nullptr);
+  }
+}
+
+// The bead rule's suppression features: a bead with no faces in front of the chain is passed
+// over, and the bead behind it still gets its feature on its CAD faces.
+TEST(BeadRule, ASuppressionFeatureForEachBeadWithFacesInTheRuleScope)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.features->GetNumberOfFeature(VyrQelTopFeatureTypeBead), 1);
+  ASSERT_NE(panel.features->CreateFeature(VyrQelTopFeatureTypeBead), nullptr);  // newest: first of the chain
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddSuppressionRule(*rules, 0.5 * kBeadWidth, 2.0 * kBeadWidth);
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+
+  int count = 0;
+  EXPECT_EQ(VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeatures(
+                rules.Get(), panel.part.Algorithms(), panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead),
+                VyrQelShapeBead, count),
+            S_OK);
+  EXPECT_EQ(count, 1);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+  ASSERT_EQ(registered.Size(), 1);
+  double widths[2] = {0.0, 0.0};
+  ASSERT_EQ(registered[0]->GetGeometricParameter(0, widths), S_OK);
+  EXPECT_NEAR(widths[1], kBeadWidth, 0.02 * kBeadWidth);
+
+  // A second run finds the feature already there and adds none.
+  EXPECT_EQ(VyrEQelTopRuleRecognizeBead::CreateSuppressBeadFeatures(
+                rules.Get(), panel.part.Algorithms(), panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead),
+                VyrQelShapeBead, count),
+            S_OK);
+  EXPECT_EQ(count, 0);
+  panel.part.topology->SetRulesSet(nullptr);
+}
+
+// The studio's bead rule, as far as the bead services read it: its selection.
+class VyrEQelTestBeadRule : public VyrQelExtIRule
+{
+  VYR_DECLARE_CLASS(VyrEQelTestBeadRule)
+};
+VYR_DEFINE_EXTENSION(VyrEQelTestBeadRule, VyrQelExtIRule, "VyrQelStBeadRule");
+VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestBeadRule);
+
+// A bead rule meshes the bead as its own domain and keeps its dimensions on it; a half-bead that
+// locates fewer than the two ends of its free arc gets its domain but no vertex and no tag.
+TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)
+{
+  PanelWithBeads panel;
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+  ASSERT_NE(bead, nullptr);
+  // A half-bead on the same faces, without points.
+  VyrQelTopFeature* halfBead = panel.features->CreateFeature(VyrQelTopFeatureTypeHalfBead);
+  ASSERT_NE(halfBead, nullptr);
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
+  halfBead->SetBaseSkin(&skin);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeBead);
+  rule->SetSelection(selection.Get());
+  rules->AddRule(rule);
+  rule->Release();
+  ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+  EXPECT_NE(bead->GetTagDomain(), 0u);
+  double length[2];
+  double width[2];
+  double height[2];
+  bead->GetDimensions(length, width, height);
+  EXPECT_NEAR(width[1], kBeadWidth, 0.02 * kBeadWidth);
+  EXPECT_NEAR(height[1], kBeadHeight, 0.02 * kBeadHeight);
+  const std::uint32_t* tags = halfBead->GetTagVertices();
+  EXPECT_EQ(tags[0] | tags[1] | tags[2], 0u);
+  EXPECT_EQ(halfBead->GetTagDomain(), 0u);
+  ExpectTopologySound(*panel.part.Manager());
+  panel.part.topology->SetRulesSet(nullptr);
+}

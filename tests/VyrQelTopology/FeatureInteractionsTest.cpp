@@ -1,0 +1,394 @@
+// The feature interaction solver on a sheet crossed by a weld line: the edges running along the
+// line inside the band of its rows go, the edges across it are cut at the band border and joined by
+// a path along the border; and the simplification's feature preparation and step locks.
+#include "BuiltTopology.h"
+#include "MadePart.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTopologyValidator.h"
+
+#include "VyrMathBox.h"
+#include "VyrQelArrayOfPtr.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTessCurve.h"
+#include "VyrQelTopAreaManagerSimplification.h"
+#include "VyrQelTopAreaOperSimplifyFilletProp.h"
+#include "VyrQelTopAreaSimplificationStep.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureInteractions.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFilletPropagation.h"
+#include "VyrQelTopFilletPropagationManager.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopWire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double kMeshSize = 5.0;
+constexpr double kRowHeight = 5.0;   // one row of the mesh size, so that edges across stay alone
+constexpr double kWeldY = 30.0;
+constexpr double kAlongY = 34.0;      // edges along the weld, inside its row
+constexpr double kReachRatio = 0.9;   // of the mesh size, as the weld gives it
+// The band radius: the row plus 0.7 of the reach.
+constexpr double kBandRadius = kRowHeight + 0.7 * kReachRatio * kMeshSize;
+
+using Corners = std::vector<std::array<double, 3>>;
+
+// A 100 x 60 sheet with a weld line at y = 30 from side to side, edges across it at x = 20, 50 and 80,
+// and between x = 20 and 80 edges along it at y = 34, four millimetres into its row.
+std::vector<Corners> WeldedSheet()
+{
+  const double w = kWeldY, a = kAlongY;
+  return {
+      {{0, 0, 0}, {20, 0, 0}, {20, w, 0}, {0, w, 0}},
+      {{20, 0, 0}, {50, 0, 0}, {50, w, 0}, {20, w, 0}},
+      {{50, 0, 0}, {80, 0, 0}, {80, w, 0}, {50, w, 0}},
+      {{80, 0, 0}, {100, 0, 0}, {100, w, 0}, {80, w, 0}},
+      {{20, w, 0}, {50, w, 0}, {50, a, 0}, {20, a, 0}},
+      {{50, w, 0}, {80, w, 0}, {80, a, 0}, {50, a, 0}},
+      {{20, a, 0}, {50, a, 0}, {50, 60, 0}, {20, 60, 0}},
+      {{50, a, 0}, {80, a, 0}, {80, 60, 0}, {50, 60, 0}},
+      {{0, w, 0}, {20, w, 0}, {20, a, 0}, {20, 60, 0}, {0, 60, 0}},
+      {{80, w, 0}, {100, w, 0}, {100, 60, 0}, {80, 60, 0}, {80, a, 0}},
+  };
+}
+
+std::array<double, 3> Middle(const VyrQelTopEdge* edge)
+{
+  std::array<double, 3> p{};
+  const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  int segment = 0;
+  curve->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, p.data());
+  return p;
+}
+
+bool OnWeld(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  edge->GetCurrentVertices(a, b);
+  double pa[3], pb[3];
+  a->GetCurrentCoor(pa);
+  b->GetCurrentCoor(pb);
+  return std::fabs(pa[1] - kWeldY) < 1e-6 && std::fabs(pb[1] - kWeldY) < 1e-6;
+}
+
+// The edges of the weld line, constrained as the weld's specification leaves them.
+std::vector<VyrQelTopEdge*> WeldEdges(VyrTestBuiltTopology& built)
+{
+  std::vector<VyrQelTopEdge*> edges;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && OnWeld(edge))
+      edges.push_back(edge);
+  std::stable_sort(edges.begin(), edges.end(), [](const VyrQelTopEdge* e, const VyrQelTopEdge* f) {
+    return Middle(e)[0] < Middle(f)[0];
+  });
+  return edges;
+}
+
+// The weld line as a wire; the cut operators reach the modifier through the manager's own topology.
+std::unique_ptr<VyrQelTopWire> WeldWire(VyrTestBuiltTopology& built)
+{
+  built.base.topology.SetAlgorithms(&built.algorithms);
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge : WeldEdges(built))
+  {
+    built.modifier->StreamConstraintState(edge, 1);
+    edges.Append(edge);
+  }
+  return std::unique_ptr<VyrQelTopWire>(VyrQelTopWire::CreateWire(edges));
+}
+
+// The smallest distance to the weld line of the samples of an edge, and the largest.
+std::pair<double, double> DistanceRange(const VyrQelTopEdge* edge)
+{
+  const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
+  double low = 1e300, high = 0.0;
+  for (int i = 0; i < curve->GetNumberOfPoints(); ++i)
+  {
+    double p[3];
+    curve->GetCoordinatesAt(i, p);
+    low = std::min(low, std::fabs(p[1] - kWeldY));
+    high = std::max(high, std::fabs(p[1] - kWeldY));
+  }
+  return {low, high};
+}
+
+// An active vertex within tolerance of (x, y).
+bool HasVertexNear(VyrQelTopManager& manager, double x, double y, double tolerance)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double p[3];
+    vertex->GetCurrentCoor(p);
+    if (vertex->IsActive() && std::hypot(p[0] - x, p[1] - y) < tolerance)
+      return true;
+  }
+  return false;
+}
+
+bool RunsAcross(const VyrQelTopEdge* edge)
+{
+  VyrQelTopVertex* a = nullptr;
+  VyrQelTopVertex* b = nullptr;
+  edge->GetCurrentVertices(a, b);
+  double pa[3], pb[3];
+  a->GetCurrentCoor(pa);
+  b->GetCurrentCoor(pb);
+  return std::fabs(pa[0] - pb[0]) < 1e-6;
+}
+}  // namespace
+
+// The band of the weld's row: after the run no active edge but the weld and the ones across it comes closer than
+// R - 0.01 M to the weld line; the edges along it are gone, those across are cut at the border and
+// joined by a path that keeps R within 0.05 M.
+TEST(FeatureInteractions, AWeldBandIsClearedOfTheEdgesAlongItsLine)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  ASSERT_TRUE(weld);
+  ASSERT_NEAR(weld->GetLength(), 100.0, 1e-6);
+
+  VyrQelArrayOfPtr wires;
+  wires.Append(weld.get());
+  const double heights[] = {kRowHeight};
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, kReachRatio * kMeshSize), S_OK);
+  EXPECT_EQ(solver.Run(), S_OK);
+  EXPECT_GT(solver.GetNumberOfInteractions(), 0);
+  ExpectTopologySound(built.Manager());
+
+  int onBorder = 0;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    if (!edge->IsActive() || !edge->GetCurveOnSupport() || OnWeld(edge))
+      continue;
+    const auto [low, high] = DistanceRange(edge);
+    if (RunsAcross(edge))
+      continue;
+    const std::array<double, 3> m = Middle(edge);
+    SCOPED_TRACE(testing::Message() << "edge along x at y = " << m[1]);
+    // Every edge along the line keeps out of the band, and those made on its border stay on it.
+    EXPECT_GE(low, kBandRadius - 0.01 * kMeshSize);
+    if (low < kBandRadius + 0.05 * kMeshSize)
+    {
+      EXPECT_LE(high, kBandRadius + 0.05 * kMeshSize);
+      ++onBorder;
+    }
+  }
+  // The border path runs from x = 20 to x = 80, across the edges at 50.
+  EXPECT_GE(onBorder, 2);
+  for (double x : {20.0, 50.0, 80.0})
+    EXPECT_TRUE(HasVertexNear(built.Manager(), x, kWeldY + kBandRadius, 0.05 * kMeshSize)) << "no cut at x = " << x;
+}
+
+// Wires to modify that a caller gives belong to the solver: after the run the array is empty, so a
+// second reference wire cannot delete them again.
+TEST(FeatureInteractions, GivenWiresToModifyAreTakenOverOnce)
+{
+  VyrTestMeshPart part("welded sheet");
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize, part.part);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  ASSERT_TRUE(weld);
+  const std::vector<VyrQelTopEdge*> edges = WeldEdges(built);
+  VyrQelListOfTopologicalObject left, right;
+  left.Append(edges[0]);
+  right.Append(edges[3]);
+  std::unique_ptr<VyrQelTopWire> first(VyrQelTopWire::CreateWire(left));
+  std::unique_ptr<VyrQelTopWire> second(VyrQelTopWire::CreateWire(right));
+
+  VyrQelArrayOfPtr wires;
+  wires.Append(first.get());
+  wires.Append(second.get());
+  const double heights[] = {kRowHeight};
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, 0.1 * kMeshSize), S_OK);
+  VyrQelListOfTopologicalObject along;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    if (edge->IsActive() && !RunsAcross(edge) && std::fabs(Middle(edge)[1] - kAlongY) < 1e-6)
+      along.Append(edge);
+  ASSERT_EQ(along.Size(), 2);
+  solver.GetFurtherWires().Append(VyrQelTopWire::CreateWire(along));
+  EXPECT_EQ(solver.Run(), S_OK);
+  EXPECT_TRUE(solver.GetFurtherWires().IsEmpty());
+  ExpectTopologySound(built.Manager());
+}
+
+// Bad arguments change nothing, and a run without wires edits nothing.
+TEST(FeatureInteractions, RefusesBadArguments)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  VyrQelArrayOfPtr wires, none;
+  wires.Append(weld.get());
+  const double good[] = {kRowHeight, 0.0};
+  const double negative[] = {kRowHeight, -1.0};
+  struct Case
+  {
+    const VyrQelArrayOfPtr* wires;
+    int count;
+    const double* heights;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{&none, 1, good, E_INVALIDARG}, Case{&wires, 0, good, E_INVALIDARG},
+                        Case{&wires, 1, nullptr, E_INVALIDARG}, Case{&wires, 2, negative, E_INVALIDARG},
+                        Case{&wires, 2, good, S_OK}})
+  {
+    VyrQelTopFeatureInteractions solver(&built.algorithms);
+    EXPECT_EQ(solver.Initialize(*c.wires, c.count, c.heights, nullptr, nullptr, 1.0), c.expected);
+    if (FAILED(c.expected))
+    {
+      EXPECT_EQ(solver.Run(), S_FALSE);
+    }
+  }
+  VyrQelTopFeatureInteractions unbound(nullptr);
+  EXPECT_EQ(unbound.Initialize(wires, 1, good, nullptr, nullptr, 1.0), E_UNEXPECTED);
+}
+
+// An internal-contour feature of one face: deleted when its boundary is all inactive, kept while
+// one boundary edge is active; a feature that fits in the disc of the width limit goes with its
+// edges.
+TEST(SimplificationFeatures, InactiveOrSmallInternalContoursAreSuppressed)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  VyrQelTopFeatureManager* features = built.algorithms.GetFeatureManager();
+  ASSERT_TRUE(features);
+  VyrQelTopManager& manager = built.Manager();
+  manager.GetMeshSpecs()->SetSimplificationSize(1.0);
+
+  // The feature on the 30 x 30 face at the lower left of the weld's middle, and the 30 x 4 strip.
+  auto faceAt = [&](double x, double y) -> VyrQelTopFace* {
+    for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (x0 < x && x < x1 && y0 < y && y < y1)
+        return face;
+    }
+    return nullptr;
+  };
+  VyrQelTopFace* square = faceAt(35.0, 15.0);
+  ASSERT_TRUE(square);
+  VyrQelTopFeature* kept = features->CreateFeature(VyrQelTopFeatureTypeInternalContour);
+  ASSERT_TRUE(kept && kept->GetSummitSkin());
+  kept->GetSummitSkin()->AddFace(square);
+
+  VyrQelTopAreaManagerSimplification areas(&built.algorithms);
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  ASSERT_GT(areas.GetWidthLimit(), 0.0);
+  ASSERT_LT(areas.GetWidthLimit() * areas.GetWidthLimit() * 3.15, 900.0);
+  EXPECT_EQ(areas.PrepareFeatures(nullptr), S_OK);
+  EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 1);
+
+  // With its whole boundary inactive it stands for nothing any more.
+  VyrQelTopSkin skin(&built.algorithms, 1);
+  skin.AddFace(square);
+  VyrQelListOfTopologicalObject inner, boundary;
+  ASSERT_EQ(skin.GetAllEdges(inner, boundary, 0), S_OK);
+  for (VyrQelTopologicalObject* edge : boundary)
+    edge->SetNotFlag(0x1);
+  EXPECT_EQ(areas.SuppressInactiveFeatures(), S_OK);
+  EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
+  for (VyrQelTopologicalObject* edge : boundary)
+    edge->SetFlag(0x1);
+
+  // A feature smaller than the disc of the width limit is taken out with its edges.
+  manager.GetMeshSpecs()->SetSimplificationSize(7.0);
+  VyrQelTopAreaManagerSimplification larger(&built.algorithms);
+  ASSERT_EQ(larger.Initialize(), S_OK);
+  VyrQelTopFace* strip = faceAt(35.0, 32.0);
+  ASSERT_TRUE(strip);
+  VyrQelTopFeature* small = features->CreateFeature(VyrQelTopFeatureTypeInternalContour);
+  ASSERT_TRUE(small);
+  small->GetSummitSkin()->AddFace(strip);
+  ASSERT_GT(larger.GetWidthLimit() * larger.GetWidthLimit() * 3.14, 120.0);
+  const int edges = built.Active(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(larger.SuppressInactiveFeatures(), S_OK);
+  EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeInternalContour), 0);
+  EXPECT_LT(built.Active(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(manager);
+}
+
+// The stiffener clean-up only works on sheets, and a sheet without fillet loops keeps its edges.
+TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
+{
+  VyrTestBuiltTopology sheet(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  ASSERT_EQ(sheet.built, S_OK);
+  VyrQelListOfTopologicalObject skip;
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(nullptr, &skip), E_INVALIDARG);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, nullptr), E_INVALIDARG);
+  const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, &skip), S_OK);
+  EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);
+
+  VyrTestBuiltTopology solid(VyrBodyBuilder::Box(20, 20, 20), kMeshSize);
+  ASSERT_EQ(solid.built, S_OK);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&solid.algorithms, &skip), S_FALSE);
+}
+
+// The locks a step's fifth parameter asks for: 8 locks the main sides of every fillet propagation of
+// the hat rail before the step's candidates are collected, 48 resets them and leaves no edge locked.
+TEST(SimplificationFeatures, StepsLockAndReleaseTheSidesOfFilletPropagations)
+{
+  constexpr int kLocked = 0x80;
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  part.Manager()->GetMeshSpecs()->SetSimplificationSize(12.0);
+  VyrQelTopAreaManagerSimplification areas(part.Algorithms());
+  ASSERT_EQ(areas.Initialize(), S_OK);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  ASSERT_EQ(propagations.GetNumberOfFilletPropagation(), 4);
+  std::vector<VyrQelTopEdge*> sides;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+  {
+    VyrQelTopWire* first = nullptr;
+    VyrQelTopWire* second = nullptr;
+    ASSERT_EQ(propagation->GetMainSides(first, second), S_OK);
+    for (VyrQelTopWire* wire : {first, second})
+    {
+      VyrQelListOfTopologicalObject edges;
+      wire->GetCurrentEdges(0x1, &edges);
+      for (VyrQelTopologicalObject* edge : edges)
+        sides.push_back(static_cast<VyrQelTopEdge*>(edge));
+      delete wire;
+    }
+  }
+  ASSERT_FALSE(sides.empty());
+
+  // The operator's chains are switched off (bit 0x1 of the third parameter): the steps edit nothing.
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(&areas), S_OK);
+  auto step = [&](unsigned locks) {
+    auto made = std::make_unique<VyrQelTopAreaSimplificationStep>("locks", &areas, nullptr);
+    made->AddOperator(&oper);
+    made->SetSortOption(2);
+    made->SetParameters(16, 2, 1, 4, locks);
+    return made;
+  };
+  const int edges = part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge);
+  EXPECT_EQ(areas.ExecuteStep(step(8).get()), S_OK);
+  for (const VyrQelTopEdge* edge : sides)
+    EXPECT_TRUE(edge->GetStatus() & kLocked) << "edge " << edge->GetTag();
+  EXPECT_EQ(areas.ExecuteStep(step(48).get()), S_OK);
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    EXPECT_FALSE(edge->GetStatus() & kLocked) << "edge " << edge->GetTag();
+  EXPECT_EQ(part.Manager()->GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Edge), edges);
+  ExpectTopologySound(*part.Manager());
+}

@@ -1,0 +1,342 @@
+// Flange holes on the pressed panel: its collar (an R5 bend into a Ø40 wall, 12 mm high) is found
+// and measured, made a ring domain with a facing pair of vertices, or suppressed into a face with
+// a hole; the plate's plain holes are not flange holes.
+#include "MadePart.h"
+#include "VyrMathBox.h"
+#include "VyrMetaClass.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRuleProcessPhase.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
+#include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureFlangeHole.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double kSize = 2.5;
+constexpr double kCollarDiameter = 40.0;
+constexpr double kCollarHeight = 12.0;
+constexpr double kBendRadius = 5.0;
+
+// A flange-hole rule of a late type for diameters in [low, high).
+void AddFlangeHoleRule(VyrQelRulesSet& rules, const char* lateType, double low, double high)
+{
+  VyrMetaClass::LateType(lateType, "VyrQelTopRuleSuppressFlangeHole");
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(lateType, rule), S_OK) << lateType;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShapeFlangeHole);
+  const unsigned char both[2] = {1, 1};
+  const double diameters[2] = {low, high};
+  selection->SetParameterRange(0, both, diameters);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+// The pressed panel with a rule set (empty unless rules are added) and its flange holes found.
+struct PanelWithFlangeHoles
+{
+  explicit PanelWithFlangeHoles(const std::vector<std::pair<const char*, std::pair<double, double>>>& ruleList)
+      : part("pressed-panel.step", kSize, meshPart.part)
+  {
+    if (FAILED(part.built))
+      return;
+    rules.Attach(new VyrQelRulesSet);
+    for (const auto& [type, range] : ruleList)
+      AddFlangeHoleRule(*rules.Get(), type, range.first, range.second);
+    part.topology->SetRulesSet(rules.Get());
+    features = part.Algorithms()->GetFeatureManager();
+    VyrQelTopFeatureAlgorithms driver;
+    if (FAILED(driver.Initialize(features, 0x100)))
+      return;
+    recognised = driver.ComputeFlangeHoles();
+  }
+  ~PanelWithFlangeHoles()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+
+  std::vector<VyrQelTopFeature*> Holes() const
+  {
+    std::vector<VyrQelTopFeature*> holes;
+    for (VyrQelTopFeature* hole = features->GetFirstFeature(VyrQelTopFeatureTypeFlangeHole); hole;
+         hole = hole->GetNext())
+      holes.push_back(hole);
+    return holes;
+  }
+
+  double TopologySize() const { return part.Manager()->GetMeshSpecs()->GetMaxSize(); }
+
+  VyrTestMeshPart meshPart{"2D"};  // named in the recogniser's traces
+  BuiltPart part;
+  VyrQelRulesSet_var rules;
+  VyrQelTopFeatureManager* features = nullptr;
+  HRESULT recognised = E_FAIL;
+};
+
+void Measure(const PanelWithFlangeHoles& panel, VyrQelTopFeature* hole, double& minHeight, double& maxHeight,
+             double& diameter)
+{
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(hole->GetAllFaces(&skin), S_OK);
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, panel.TopologySize(),
+                                                          minHeight, maxHeight, diameter),
+            S_OK);
+}
+
+std::vector<VyrQelTopFace*> FacesOf(const PanelWithFlangeHoles& panel, const VyrQelTopFeature* hole)
+{
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  hole->GetAllFaces(&skin);
+  std::vector<VyrQelTopFace*> faces;
+  for (int index = 0; index < skin.GetNbFaces(); ++index)
+    faces.push_back(skin.GetFace(index));
+  return faces;
+}
+}  // namespace
+
+// One flange hole, the collar, measured as built; the Ø10 holes of the flat plate are none.
+TEST(FlangeHoles, ThePressedPanelsCollarIsTheOnlyFlangeHole)
+{
+  PanelWithFlangeHoles panel({});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.recognised, S_OK);
+  const std::vector<VyrQelTopFeature*> holes = panel.Holes();
+  ASSERT_EQ(holes.size(), 1u);
+  double minHeight = 0.0;
+  double maxHeight = 0.0;
+  double diameter = 0.0;
+  Measure(panel, holes[0], minHeight, maxHeight, diameter);
+  EXPECT_NEAR(diameter, kCollarDiameter, 0.2);
+  EXPECT_NEAR(maxHeight, kCollarHeight, 0.05);
+  EXPECT_LE(minHeight, maxHeight);
+  EXPECT_EQ(holes[0]->GetSummitSkin()->GetNbFaces(), 0);
+  // The collar's faces stand inside the bend's outer circle (radius 25 around (125, 120)).
+  for (const VyrQelTopFace* face : FacesOf(panel, holes[0]))
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    EXPECT_GT(x0, 125.0 - 25.0 - 0.5);
+    EXPECT_LT(x1, 125.0 + 25.0 + 0.5);
+    EXPECT_GT(y0, 120.0 - 25.0 - 0.5);
+    EXPECT_LT(y1, 120.0 + 25.0 + 0.5);
+  }
+}
+
+// A rule whose range has no maximum lifts the height limit; one whose largest diameter is below
+// the collar's height rejects it.
+TEST(FlangeHoles, TheRulesDiametersBoundTheHeight)
+{
+  {
+    PanelWithFlangeHoles low({{"VyrQelTopMeshFlangeHole", {1.0, 10.0}}});
+    ASSERT_TRUE(SUCCEEDED(low.part.built));
+    EXPECT_EQ(low.recognised, S_OK);
+    EXPECT_TRUE(low.Holes().empty());
+  }
+  {
+    PanelWithFlangeHoles high({{"VyrQelTopSuppressFlangeHole", {1.0, kCollarHeight + 1.0}}});
+    ASSERT_TRUE(SUCCEEDED(high.part.built));
+    EXPECT_EQ(high.Holes().size(), 1u);
+  }
+}
+
+// Under a meshing rule taking [30, 50) the collar is one domain with two active contours and
+// two constrained vertices, one on each, as far apart as the bend's foot and the lip (√(5² + 12²)).
+TEST(FlangeHoles, AMeshingRuleMakesTheCollarARingWithAFacingPair)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopFeature* hole = panel.Holes()[0];
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  ExpectTopologySound(*panel.part.Manager());
+
+  VyrQelTopDomain* domain = nullptr;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureDomain(panel.part.Algorithms(), hole, domain), S_OK);
+  ASSERT_TRUE(domain);
+  VyrQelListOfTopologicalObject contours;
+  domain->GetActiveContours(contours);
+  ASSERT_EQ(contours.Size(), 2);
+  std::vector<VyrQelTopVertex*> constrained;
+  for (int side = 0; side < 2; ++side)
+  {
+    auto* contour = static_cast<VyrQelTopDomainContour*>(contours.GetAt(side));
+    int onThisSide = 0;
+    VyrQelListOfTopologicalObject seen(1);
+    for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+    {
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      contour->GetComponentAt(index)->GetCurrentVertices(start, end);
+      for (VyrQelTopVertex* vertex : {start, end})
+        if (vertex && vertex->IsConstraint() > 0 && seen.Append(vertex) == S_OK)
+        {
+          ++onThisSide;
+          constrained.push_back(vertex);
+        }
+    }
+    EXPECT_EQ(onThisSide, 1) << "contour " << side;
+  }
+  ASSERT_EQ(constrained.size(), 2u);
+  double a[3];
+  double b[3];
+  constrained[0]->GetCurrentCoor(a);
+  constrained[1]->GetCurrentCoor(b);
+  const double expected = std::hypot(kBendRadius, kCollarHeight);
+  EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), expected, 0.1);
+}
+
+// Under a suppression rule taking [30, 50) the collar's faces go and one streamed geometric feature
+// of shape 9 keeps the measured diameter and height.
+TEST(FlangeHoles, ASuppressionRuleReplacesTheCollarByAFaceWithAHole)
+{
+  PanelWithFlangeHoles panel({{"VyrQelTopRuleSuppressFlangeHole", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  const std::vector<VyrQelTopFace*> collar = FacesOf(panel, panel.Holes()[0]);
+  double minHeight = 0.0;
+  double maxHeight = 0.0;
+  double diameter = 0.0;
+  Measure(panel, panel.Holes()[0], minHeight, maxHeight, diameter);
+  VyrQelTopManager* manager = panel.part.Manager();
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(panel.part.Algorithms()), S_OK);
+  ExpectTopologySound(*manager);
+  EXPECT_TRUE(panel.Holes().empty());
+  for (const VyrQelTopFace* face : collar)
+  {
+    EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+    EXPECT_GT(face->IsFlagged(0x20), 0) << face->GetTag();
+  }
+
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  manager->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
+  ASSERT_EQ(streamed.Size(), 1);
+  ASSERT_EQ(streamed[0]->GetNumberOfGeometricParameters(), 2);
+  double diameters[2] = {0.0, 0.0};
+  double heights[2] = {0.0, 0.0};
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(0, diameters), S_OK);
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(1, heights), S_OK);
+  EXPECT_NEAR(diameters[0], diameter, 1e-9);
+  EXPECT_NEAR(diameters[1], diameter, 1e-9);
+  EXPECT_NEAR(heights[1], maxHeight, 1e-9);
+  EXPECT_NEAR(diameters[0], kCollarDiameter, 0.2);
+  EXPECT_NEAR(heights[1], kCollarHeight, 0.05);
+}
+
+// A rule that takes no flange hole leaves the topology as it is.
+TEST(FlangeHoles, ARuleOutsideTheCollarsDiameterRemovesNothing)
+{
+  PanelWithFlangeHoles panel({{"VyrQelTopRuleSuppressFlangeHole", {50.0, 80.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  const int facesBefore = panel.part.Manager()->GetNumberOfFace();
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHolesRemoval(panel.part.Algorithms()), S_OK);
+  EXPECT_EQ(panel.Holes().size(), 1u);
+  EXPECT_EQ(panel.part.Manager()->GetNumberOfFace(), facesBefore);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
+  EXPECT_EQ(streamed.Size(), 0);
+}
+
+// The sampling step is a quarter of the topology size: a size of 0 measures nothing, and a tiny
+// one caps the samples instead of asking for more points than memory holds.
+TEST(FlangeHoles, TheMeasureNeedsATopologySize)
+{
+  PanelWithFlangeHoles panel({});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(panel.Holes().size(), 1u);
+  VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+  ASSERT_EQ(panel.Holes()[0]->GetAllFaces(&skin), S_OK);
+  double minHeight = 0.0;
+  double maxHeight = 0.0;
+  double diameter = 0.0;
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, 0.0, minHeight, maxHeight,
+                                                          diameter),
+            S_OK);
+  EXPECT_EQ(minHeight, DBL_MAX);
+  EXPECT_EQ(maxHeight, -DBL_MAX);
+  EXPECT_EQ(diameter, -1.0);
+  ASSERT_EQ(VyrQelTopFeatureFlangeHole::ComputeParameters(panel.part.Manager(), skin, 1e-12, minHeight, maxHeight,
+                                                          diameter),
+            S_OK);
+  EXPECT_NEAR(diameter, kCollarDiameter, 0.2);
+  EXPECT_NEAR(maxHeight, kCollarHeight, 0.05);
+}
+
+// The recognition rule registers the collar that a meshing rule takes, on its ring domain, once,
+// and records the creation in the topology stream; without a meshing rule it registers nothing.
+TEST(FlangeHoleRule, RegistersTheCollarThatAMeshingRuleTakes)
+{
+  PanelWithFlangeHoles panel({{"VyrQelStMeshFlangeHoleRule", {30.0, 50.0}}});
+  ASSERT_TRUE(SUCCEEDED(panel.part.built));
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFlangeHoles(panel.part.Algorithms()), S_OK);
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlangeHole", rule), S_OK);
+  const auto phase = [](int n) { return static_cast<VyrQelRuleProcessPhase>(n); };
+  EXPECT_EQ(rule->Execute(panel.part.topology, phase(1)), S_FALSE);
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  panel.rules->GetGeometricFeatures(registered, VyrQelShapeFlangeHole);
+  ASSERT_EQ(registered.Size(), 1);
+  double diameters[2] = {0.0, 0.0};
+  ASSERT_EQ(registered[0]->GetGeometricParameter(0, diameters), S_OK);
+  EXPECT_NEAR(diameters[0], kCollarDiameter, 0.2);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
+  EXPECT_EQ(streamed.Size(), 1);
+
+  // A second run finds the creation already recorded and does not record it again.
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(3)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> recorded;
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, recorded);
+  EXPECT_EQ(recorded.Size(), 1);
+
+  // As on a replayed topology, without flange-hole features: the streamed one is registered again,
+  // without scope test, and not recorded twice.
+  panel.features->DeleteAllFeatures();
+  VyrQelList<VyrQelGeometricFeature> before;
+  panel.rules->GetGeometricFeatures(before, VyrQelShapeFlangeHole);
+  ASSERT_EQ(rule->Execute(panel.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> replayed;
+  panel.rules->GetGeometricFeatures(replayed, VyrQelShapeFlangeHole);
+  EXPECT_EQ(replayed.Size(), before.Size() + 1);
+  recorded.RemoveAll();
+  panel.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, recorded);
+  EXPECT_EQ(recorded.Size(), 1);
+  rule->Release();
+
+  PanelWithFlangeHoles plain({});
+  ASSERT_TRUE(SUCCEEDED(plain.part.built));
+  VyrIQelRule* other = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeFlangeHole", other), S_OK);
+  EXPECT_EQ(other->Execute(plain.part.topology, phase(2)), S_OK);
+  VyrQelList<VyrQelGeometricFeature> none;
+  plain.rules->GetGeometricFeatures(none, VyrQelShapeFlangeHole);
+  EXPECT_EQ(none.Size(), 0);
+  other->Release();
+}

@@ -1,0 +1,272 @@
+// Logos: a sheet with a raised sharp-edged pad, 6 × 4 × 0.5 mm, is one logo of the pad's five
+// faces when the logo limits take it; removed on load it leaves one geometric feature of shape 8.
+#include "MadePart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrMathBox.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFeature.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureLogo.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopSkin.h"
+#include "VyrFillDictionary.h"
+#include "VyrIQelParameterAccess.h"
+#include "VyrTestMeshPart.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+constexpr const char* kHostType = "VyrTestLogoPartObj";
+
+// The logo parameters that the test's topology hands out.
+struct LogoParameters
+{
+  unsigned char suppression = 1;
+  double maxHeight = 1.0;
+  double maxSize = 10.0;
+};
+
+LogoParameters& CurrentParameters()
+{
+  static LogoParameters parameters;
+  return parameters;
+}
+}  // namespace
+
+// The parameter access of the test's topology: the logo parameters, nothing else.
+class VyrEQelLogoTestParameters : public VyrIQelParameterAccess
+{
+  VYR_DECLARE_CLASS(VyrEQelLogoTestParameters)
+
+public:
+  HRESULT GetParameter(const char*, VyrQelListOfPath&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, unsigned char& value) override
+  {
+    value = 0;
+    if (std::string_view(name) != "LogosSuppression")
+      return E_FAIL;
+    value = CurrentParameters().suppression;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, VyrUnicodeString&) override { return E_FAIL; }
+  HRESULT GetParameter(const char* name, double& value) override
+  {
+    value = 0.0;
+    const std::string_view asked(name);
+    if (asked == "LogosMaxHeigthValue")
+      value = CurrentParameters().maxHeight;
+    else if (asked == "LogosMaxSizeValue")
+      value = CurrentParameters().maxSize;
+    else
+      return E_FAIL;
+    return S_OK;
+  }
+  HRESULT GetParameter(const char*, int& value) override
+  {
+    value = 0;
+    return E_FAIL;
+  }
+  HRESULT GetParameterStamp(const char*, unsigned int& stamp) override
+  {
+    stamp = 0;
+    return E_FAIL;
+  }
+  HRESULT GetBagStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+  HRESULT RemoveParameters() override { return S_OK; }
+  HRESULT UpdateBag() override { return S_OK; }
+  unsigned char IsBagUpToDate() override { return 1; }
+  HRESULT GetBagUpdateStamp(unsigned int& stamp) override
+  {
+    stamp = 0;
+    return S_OK;
+  }
+};
+
+VYR_DEFINE_EXTENSION(VyrEQelLogoTestParameters, VyrIQelParameterAccess, "VyrTestLogoPartObj");
+VYR_REGISTER_BOA(VyrIQelParameterAccess, VyrEQelLogoTestParameters);
+
+namespace
+{
+constexpr double kPadLength = 6.0;
+constexpr double kPadWidth = 4.0;
+constexpr double kPadHeight = 0.5;
+
+// A 40 × 30 sheet in z = 0 with the pad at its middle: four frame faces around the pad's foot, the
+// pad's four walls and its top.
+VyrBody_var SheetWithPad()
+{
+  const double x0 = 17.0;
+  const double x1 = x0 + kPadLength;
+  const double y0 = 13.0;
+  const double y1 = y0 + kPadWidth;
+  const double h = kPadHeight;
+  using Corners = std::vector<std::array<double, 3>>;
+  const std::vector<Corners> faces = {
+      {{0, 0, 0}, {40, 0, 0}, {40, y0, 0}, {x1, y0, 0}, {x0, y0, 0}, {0, y0, 0}},
+      {{0, y1, 0}, {x0, y1, 0}, {x1, y1, 0}, {40, y1, 0}, {40, 30, 0}, {0, 30, 0}},
+      {{0, y0, 0}, {x0, y0, 0}, {x0, y1, 0}, {0, y1, 0}},
+      {{x1, y0, 0}, {40, y0, 0}, {40, y1, 0}, {x1, y1, 0}},
+      {{x0, y0, 0}, {x1, y0, 0}, {x1, y0, h}, {x0, y0, h}},
+      {{x1, y0, 0}, {x1, y1, 0}, {x1, y1, h}, {x1, y0, h}},
+      {{x1, y1, 0}, {x0, y1, 0}, {x0, y1, h}, {x1, y1, h}},
+      {{x0, y1, 0}, {x0, y0, 0}, {x0, y0, h}, {x0, y1, h}},
+      {{x0, y0, h}, {x1, y0, h}, {x1, y1, h}, {x0, y1, h}},
+  };
+  return VyrBodyBuilder::PolygonSheets(faces);
+}
+
+// The pad's faces: those standing off the sheet's plane.
+std::vector<VyrQelTopFace*> PadFaces(const VyrQelTopManager* manager)
+{
+  std::vector<VyrQelTopFace*> pad;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (z1 > 0.25 * kPadHeight)
+      pad.push_back(face);
+  }
+  return pad;
+}
+
+// The sheet built with the given logo parameters.
+BuiltPart BuildSheet(VyrIQelMeshPart* meshPart, bool suppression, double maxHeight, double maxSize)
+{
+  CurrentParameters() = LogoParameters{static_cast<unsigned char>(suppression ? 1 : 0), maxHeight, maxSize};
+  return BuiltPart::FromBody(SheetWithPad(), 1.0, meshPart, kHostType);
+}
+
+struct SheetWithLogo
+{
+  SheetWithLogo(double maxHeight, double maxSize) : part(BuildSheet(meshPart.part, true, maxHeight, maxSize))
+  {
+    if (FAILED(part.built))
+      return;
+    rules.Attach(new VyrQelRulesSet);
+    part.topology->SetRulesSet(rules.Get());
+    features = part.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    if (SUCCEEDED(driver.Initialize(features, 0x40)))
+      recognised = driver.ComputeLogos();
+  }
+  ~SheetWithLogo()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
+  VyrTestMeshPart meshPart{"2D"};
+  BuiltPart part;
+  VyrQelRulesSet_var rules;
+  VyrQelTopFeatureManager* features = nullptr;
+  HRESULT recognised = E_FAIL;
+};
+}  // namespace
+
+// Height 1 and size 10 take the pad: one logo of its five faces; removed, they are inactive and one
+// shape-8 feature carries (0, H / 2) and (0, S / 2).
+TEST(Logos, ARaisedPadIsOneLogoAndGoesOnLoad)
+{
+  SheetWithLogo sheet(1.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.recognised, S_OK);
+  ASSERT_TRUE(sheet.part.Manager()->GetMeshSpecs()->IsLogoSuppression());
+  ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 1);
+  VyrQelTopFeature* logo = sheet.features->GetFirstFeature(VyrQelTopFeatureTypeLogo);
+  const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
+  ASSERT_EQ(pad.size(), 5u);
+  EXPECT_EQ(logo->GetBaseSkin()->GetNbFaces(), 5);
+  for (const VyrQelTopFace* face : pad)
+    EXPECT_GE(logo->GetBaseSkin()->IsIn(face), 0) << face->GetTag();
+  EXPECT_EQ(logo->IsInScope({}), 1);
+
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()), S_OK);
+  ExpectTopologySound(*sheet.part.Manager());
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  for (const VyrQelTopFace* face : pad)
+    EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  sheet.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeLogo, streamed);
+  ASSERT_EQ(streamed.Size(), 1);
+  double heights[2] = {-1.0, -1.0};
+  double sizes[2] = {-1.0, -1.0};
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(0, heights), S_OK);
+  ASSERT_EQ(streamed[0]->GetGeometricParameter(1, sizes), S_OK);
+  EXPECT_DOUBLE_EQ(heights[0], 0.0);
+  EXPECT_DOUBLE_EQ(heights[1], 0.5);
+  EXPECT_DOUBLE_EQ(sizes[0], 0.0);
+  EXPECT_DOUBLE_EQ(sizes[1], 5.0);
+}
+
+// A pad wider than the size limit, or higher than the height limit, is no logo; without logo
+// suppression nothing is looked at.
+TEST(Logos, LimitsAndTheSwitchDecide)
+{
+  {
+    SheetWithLogo narrow(1.0, 3.0);
+    ASSERT_TRUE(SUCCEEDED(narrow.part.built));
+    EXPECT_EQ(narrow.recognised, S_OK);
+    EXPECT_EQ(narrow.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  }
+  {
+    SheetWithLogo low(0.25, 10.0);
+    ASSERT_TRUE(SUCCEEDED(low.part.built));
+    EXPECT_EQ(low.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  }
+  {
+    VyrTestMeshPart meshPart("2D");
+    BuiltPart part = BuildSheet(meshPart.part, false, 1.0, 10.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    ASSERT_FALSE(part.Manager()->GetMeshSpecs()->IsLogoSuppression());
+    VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+    features->DeleteAllFeatures();
+    VyrQelTopFeatureAlgorithms driver;
+    ASSERT_EQ(driver.Initialize(features, 0x40), S_OK);
+    EXPECT_EQ(driver.ComputeLogos(), S_OK);
+    EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  }
+}
+
+// Every logo of the chain goes, each with its geometric feature, though deleting one unlinks it.
+TEST(Logos, TheRemovalTakesEveryLogoOfTheChain)
+{
+  SheetWithLogo sheet(1.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  sheet.features->DeleteAllFeatures();
+  const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
+  ASSERT_EQ(pad.size(), 5u);
+  VyrQelTopFeature* walls = sheet.features->CreateFeature(VyrQelTopFeatureTypeLogo);
+  VyrQelTopFeature* top = sheet.features->CreateFeature(VyrQelTopFeatureTypeLogo);
+  ASSERT_TRUE(walls && top);
+  for (VyrQelTopFace* face : pad)
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    (z0 > 0.25 * kPadHeight ? top : walls)->GetBaseSkin()->AddFace(face);
+  }
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()), S_OK);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 0);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  sheet.part.Manager()->GetStreamedGeometricFeatures(VyrQelShapeLogo, streamed);
+  EXPECT_EQ(streamed.Size(), 2);
+  for (const VyrQelTopFace* face : pad)
+    EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+}

@@ -1,0 +1,129 @@
+// Rib fillets: the modeller's ribbon finder on a rounded rib, the checks of the services, and the
+// rib domain found again from the streamed features of a replayed topology.
+#include "MadePart.h"
+#include "VyrTestMeshPart.h"
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
+#include "VyrIPvqFilletRibbonAroundRibFinder.h"
+#include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTopDomain.h"
+#include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopModifier.h"
+#include "VyrRawColl.h"
+#include "VyrSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<VyrQelTopDomain*> Domains(const VyrQelTopManager& manager)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  for (VyrQelTopDomain* domain = manager.GetFirstDomain(); domain;
+       domain = static_cast<VyrQelTopDomain*>(domain->GetNext()))
+    if (domain->IsActive() > 0)
+      domains.push_back(domain);
+  return domains;
+}
+}  // namespace
+
+// The half cylinder of a rounded rib is tangent to both walls: a bi-tangent ribbon face. A flat
+// sheet has no ribbon.
+TEST(RibFinder, FindsTheRoundedTopOfARibAndNothingOnAFlatSheet)
+{
+  VyrBody_var rib = VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0);
+  std::unique_ptr<VyrIPvqFilletRibbonAroundRibFinder> finder(
+      VyrPvqCreateFilletRibbonAroundRibFinder(rib->GetFactory(), nullptr, rib.operator->()));
+  ASSERT_TRUE(finder);
+  finder->Run();
+  VyrListPtrVyrCell tri;
+  VyrListPtrVyrCell bi;
+  VyrListPtrVyrCell other;
+  finder->GetTriTangentFaces(tri);
+  finder->GetBiTangentFaces(bi);
+  finder->GetOtherFaces(other);
+  EXPECT_EQ(tri.Size(), 0);
+  ASSERT_EQ(bi.Size(), 1);
+  EXPECT_EQ(other.Size(), 0);
+  const VyrSurface* surface = static_cast<VyrFace*>(bi[1])->GetSurface();
+  ASSERT_TRUE(surface);
+  EXPECT_TRUE(surface->IsATypeOf(kVyrCylinderType));
+
+  VyrBody_var sheet = VyrBodyBuilder::RectangleGrid(20.0, 10.0, 2, 1);
+  std::unique_ptr<VyrIPvqFilletRibbonAroundRibFinder> flat(
+      VyrPvqCreateFilletRibbonAroundRibFinder(sheet->GetFactory(), nullptr, sheet.operator->()));
+  flat->Run();
+  flat->GetTriTangentFaces(tri);
+  flat->GetBiTangentFaces(bi);
+  EXPECT_EQ(tri.Size() + bi.Size(), 0);
+  EXPECT_EQ(VyrPvqCreateFilletRibbonAroundRibFinder(nullptr, nullptr, nullptr), nullptr);
+}
+
+// The rib's lone bi-tangent ribbon touches no tri-tangent fillet and no preserved area: no
+// feature. The services refuse a shape that is no rib fillet and find nothing without features.
+TEST(RibFillets, ALoneBiTangentRibbonIsNoFeatureAndTheServicesCheckTheirArguments)
+{
+  VyrTestMeshPart meshPart("2D");
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::RoundedRib(20.0, 40.0, 5.0), 2.0, meshPart.part);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  ASSERT_TRUE(features);
+  features->DeleteAllFeatures();
+  VyrQelTopFeatureAlgorithms driver;
+  ASSERT_EQ(driver.Initialize(features, 0xC00), S_OK);
+  EXPECT_EQ(driver.ComputeRibsFillets(), S_OK);
+  EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletTriTgt), 0);
+  EXPECT_EQ(features->GetNumberOfFeature(VyrQelTopFeatureTypeFilletBiTgt), 0);
+
+  VyrQelTopFeature* made = features->CreateFeature(VyrQelTopFeatureTypeFilletBiTgt);
+  ASSERT_TRUE(made);
+  VyrQelList<VyrIQelRule> rules;
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(part.Algorithms()), E_FAIL);  // no rule set
+  EXPECT_EQ(made->IsInScope(rules), 0);
+  EXPECT_EQ(made->GetRules(rules), E_FAIL);
+}
+
+// With two streamed rib features (a replayed topology has no rib feature), each domain finds its
+// own rib's domain, not the first one's.
+TEST(RibFillets, EachDomainFindsItsOwnStreamedRib)
+{
+  // Three sheets on one edge: three domains.
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::TJunction(10.0, 10.0, 5.0), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet());
+  part.topology->SetRulesSet(rules.Get());
+  part.Algorithms()->GetFeatureManager()->DeleteAllFeatures();
+  const std::vector<VyrQelTopDomain*> domains = Domains(*part.Manager());
+  ASSERT_EQ(domains.size(), 3u);
+  for (VyrQelTopDomain* domain : {domains[0], domains[2]})
+  {
+    VyrRawColl<int> tags;
+    tags.Append(static_cast<int>(domain->GetTag()));
+    const VyrRawColl<int> none;
+    const double pairs[2] = {0.0, 1.0};
+    ASSERT_TRUE(part.Algorithms()->GetModifier()->CreateGeometricFeature(VyrQelShapeFilletRib, 1, pairs, &tags, &none, nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  }
+  VyrQelListOfTopologicalObject ribs;
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domains[2], ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 1);
+  EXPECT_EQ(ribs.GetAt(0), domains[2]);
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domains[0], ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 1);
+  EXPECT_EQ(ribs.GetAt(0), domains[0]);
+  // A domain that no rib touches falls back on the first rib with a domain.
+  ASSERT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(domains[1], ribs), S_OK);
+  ASSERT_EQ(ribs.Size(), 1);
+  EXPECT_EQ(ribs.GetAt(0), domains[0]);
+  EXPECT_EQ(VyrQelTopFeatureServices::GetFeatureRibDomains(nullptr, ribs), E_FAIL);
+  EXPECT_EQ(ribs.Size(), 0);
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsForRibs(nullptr), E_INVALIDARG);
+  part.topology->SetRulesSet(nullptr);
+}

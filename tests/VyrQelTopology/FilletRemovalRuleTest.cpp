@@ -27,33 +27,6 @@ namespace
 {
 constexpr int kFilletToRemoveShape = 16;
 
-struct Range
-{
-  bool low, high;
-  double lower, upper;
-};
-
-VyrIQelRule* AddRemovalRule(VyrQelRulesSet& rules, const Range& first, const Range& second)
-{
-  VyrIQelRule* rule = nullptr;
-  if (VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopSuppressFilletRule", rule) != S_OK)
-    return nullptr;
-  rule->SetActivity(1);
-  VyrQelFeatureSelection_var selection;
-  selection.Attach(new VyrQelFeatureSelection);
-  selection->SetType(kFilletToRemoveShape);
-  for (const auto& [index, range] : {std::pair{0, first}, std::pair{1, second}})
-  {
-    const unsigned char flags[2] = {static_cast<unsigned char>(range.low), static_cast<unsigned char>(range.high)};
-    const double values[2] = {range.lower, range.upper};
-    selection->SetParameterRange(index, flags, values);
-  }
-  rule->SetSelection(selection.Get());
-  rules.AddRule(rule);
-  rule->Release();
-  return rule;
-}
-
 // The bend of the L-bracket as a fillet to remove; its faces' stream numbers.
 VyrRawCollint MarkTheBend(BuiltPart& part)
 {
@@ -80,7 +53,7 @@ TEST(FilletRemovalRule, TheBendGetsOneFeatureWithTheMiddlesOfTheRanges)
   struct Case
   {
     const char* name;
-    Range first, second;
+    RemovalRange first, second;
     int features;
     double middle0, middle1;
   };

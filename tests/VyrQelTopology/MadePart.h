@@ -25,13 +25,16 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A made part read and built into a surface topology at its element size.
 struct BuiltPart
 {
-  // With a mesh part (which must outlive the part), the topology is that part's.
-  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr) : part(meshPart)
+  // With a mesh part (which must outlive the part), the topology is that part's; rules, when given,
+  // are the rule set the build reads.
+  BuiltPart(const char* name, double size, VyrIQelMeshPart* meshPart = nullptr, VyrQelRulesSet* rules = nullptr)
+      : part(meshPart), rulesSet(rules)
   {
     const char* source = std::getenv("VYR_SOURCE_DIR");
     const std::string file = std::string(source ? source : ".") + "/examples/made/" + name;
@@ -86,6 +89,8 @@ private:
     if (FAILED(host->QueryInterface(IID_VyrIQelTopology, reinterpret_cast<void**>(&topology))) || !topology ||
         FAILED(topology->Initialize(part, support.get())))
       return;
+    if (rulesSet && FAILED(topology->SetRulesSet(rulesSet)))
+      return;
     built = topology->Build();
   }
 
@@ -108,6 +113,7 @@ public:
 
   VyrBody_var body;
   VyrIQelMeshPart* part = nullptr;  // borrowed
+  VyrQelRulesSet* rulesSet = nullptr;  // borrowed
   std::unique_ptr<VyrQelTessSupport> support;
   VyrObject* host = nullptr;
   VyrIQelTopology* topology = nullptr;
@@ -132,4 +138,33 @@ inline void AddFilletRule(VyrQelRulesSet& rules, const char* lateType, double mi
   rule->SetSelection(selection.Get());
   rules.AddRule(rule);
   rule->Release();
+}
+
+// A range of a rule's selection: whether each bound is set, and the bounds.
+struct RemovalRange
+{
+  bool low, high;
+  double lower, upper;
+};
+
+// A fillet removal rule of the two ranges in the rule set; the rule set holds it.
+inline VyrIQelRule* AddRemovalRule(VyrQelRulesSet& rules, const RemovalRange& first, const RemovalRange& second)
+{
+  VyrIQelRule* rule = nullptr;
+  if (VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopSuppressFilletRule", rule) != S_OK)
+    return nullptr;
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(16);  // fillet to remove
+  for (const auto& [index, range] : {std::pair{0, first}, std::pair{1, second}})
+  {
+    const unsigned char flags[2] = {static_cast<unsigned char>(range.low), static_cast<unsigned char>(range.high)};
+    const double values[2] = {range.lower, range.upper};
+    selection->SetParameterRange(index, flags, values);
+  }
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+  return rule;
 }

@@ -7,6 +7,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFeatureAlgorithms.h"
+#include "VyrQelTopFilletRemoval.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopInternalCracks.h"
 #include "VyrQelTopManager.h"
@@ -167,8 +168,13 @@ HRESULT VyrQelTopFeatureServices::GetFeatureTypeToRecognize(VyrQelTopManagerAlgo
   return S_OK;
 }
 
-HRESULT VyrQelTopFeatureServices::ProcessFilletsToRemove(VyrQelTopManagerAlgorithms*)
+HRESULT VyrQelTopFeatureServices::ProcessFilletsToRemove(VyrQelTopManagerAlgorithms* algorithms)
 {
-  VYR_NOT_YET("fillets to remove");
+  if (!algorithms)
+    return E_INVALIDARG;
+  // The removal reports its own failures; the build goes on with what it did.
+  VyrQelTopFilletRemoval removal(algorithms);
+  removal.Prepare();
+  removal.Run();
   return S_OK;
 }

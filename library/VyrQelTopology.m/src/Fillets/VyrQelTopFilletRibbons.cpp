@@ -536,13 +536,17 @@ private:
     return std::find(_OnBoundary.begin(), _OnBoundary.end(), vertex) != _OnBoundary.end();
   }
 
+  // A walk may run on along a cut that an earlier walk made; only its own edges stop it.
   void Walk(VyrQelTopVertex* from, VyrQelTopEdge* edge)
   {
+    std::vector<VyrQelTopologicalObject*> taken;
     for (;;)
     {
-      if (Contains(_Cuts, edge))
+      if (Contains(taken, edge))
         return;
-      _Cuts.push_back(edge);
+      taken.push_back(edge);
+      if (!Contains(_Cuts, edge))
+        _Cuts.push_back(edge);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);

@@ -19,6 +19,7 @@
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopWire.h"
+#include "VyrTestDevLog.h"
 #include "VyrTopologyValidator.h"
 
 #include <cmath>
@@ -135,7 +136,8 @@ TEST(FilletPropagationOperator, EachBendOfTheHatRailGoesByOneLongSide)
 
 // The collar's bend of the pressed panel closes on itself: one of its two circles, 25 and 20 from
 // the axis, goes. Each strip along the loop chooses a side, the first one to go and the others the
-// same, already gone: none fails.
+// same, already gone: none fails. A strip sees the one loop from both its sides, which counts as one
+// fillet with its two sides, not as four.
 TEST(FilletLoopOperator, TheCollarBendGoesByOneOfItsCircles)
 {
   BuiltPart part("pressed-panel.step", 2.0);
@@ -170,7 +172,9 @@ TEST(FilletLoopOperator, TheCollarBendGoesByOneOfItsCircles)
   VyrQelTopAreaOperSimplifyFilletLoop oper;
   ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
   const auto step = run.Step(oper, 16);
+  const VyrTestDevLogCapture log;
   EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  EXPECT_FALSE(log.Holds("More than 2 sides ")) << log.Text();
   const WireState first = StateOf(*outer);
   const WireState second = StateOf(*inner);
   EXPECT_TRUE((first.allInactive && second.allActive) || (second.allInactive && first.allActive));

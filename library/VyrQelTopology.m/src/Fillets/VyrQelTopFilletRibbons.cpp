@@ -134,7 +134,11 @@ struct RingEdges
     side->GetCurrentVertices(start, end);
     if (!start || !end)
       return false;
-    return (wires[0]->IsIn(start, 0) && wires[1]->IsIn(end, 0)) || (wires[1]->IsIn(start, 0) && wires[0]->IsIn(end, 0));
+    // IsIn answers the vertex's position in the wire, -1 when it is not on it.
+    const auto on = [](const VyrQelTopWire* wire, const VyrQelTopVertex* vertex) {
+      return wire->IsIn(vertex, 0) >= 0;
+    };
+    return (on(wires[0], start) && on(wires[1], end)) || (on(wires[1], start) && on(wires[0], end));
   }
 };
 
@@ -532,13 +536,17 @@ private:
     return std::find(_OnBoundary.begin(), _OnBoundary.end(), vertex) != _OnBoundary.end();
   }
 
+  // A walk may run on along a cut that an earlier walk made; only its own edges stop it.
   void Walk(VyrQelTopVertex* from, VyrQelTopEdge* edge)
   {
+    std::vector<VyrQelTopologicalObject*> taken;
     for (;;)
     {
-      if (Contains(_Cuts, edge))
+      if (Contains(taken, edge))
         return;
-      _Cuts.push_back(edge);
+      taken.push_back(edge);
+      if (!Contains(_Cuts, edge))
+        _Cuts.push_back(edge);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);

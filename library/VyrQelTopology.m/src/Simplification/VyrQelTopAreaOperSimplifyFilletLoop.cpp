@@ -23,6 +23,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -213,9 +214,11 @@ public:
       : _Areas(areas), _Manager(manager), _NewGrouping(newGrouping), _MinSize(minSize), _MeshSize(meshSize)
   {}
 
+  // Only the first count fillets are read: the same loop seen from both sides of an area stands
+  // twice in the array and counts once.
   void Gather(int count, const VyrQelArrayOfPtr& fillets, bool partlyGone, bool stopAtTwo)
   {
-    for (int i = 1; i <= fillets.Size(); ++i)
+    for (int i = 1; i <= std::min(count, fillets.Size()); ++i)
     {
       const auto* fillet = static_cast<const VyrQelTopFillet*>(fillets[i]);
       VyrQelTopWire* found[2] = {nullptr, nullptr};

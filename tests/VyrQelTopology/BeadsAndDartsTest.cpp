@@ -11,6 +11,7 @@
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPointOnSupport.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
@@ -19,7 +20,10 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureServices.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
@@ -305,4 +309,80 @@ TEST(BeadMeshing, ABeadRuleGivesTheBeadItsDomainAndAHalfBeadNeedsBothEnds)
   EXPECT_EQ(halfBead->GetTagDomain(), 0u);
   ExpectTopologySound(*panel.part.Manager());
   panel.part.topology->SetRulesSet(nullptr);
+}
+
+// On a replayed topology the bead rule rebuilds a bead from its streamed record: a record read
+// with two vertex numbers and no tag is handed out untagged, not as a bead of tag 1.
+TEST(BeadRule, AStreamedBeadRecordIsHandedOutWithTheTagItWasReadWith)
+{
+  struct Case
+  {
+    int vertices;
+    int tag;
+  };
+  for (const Case c : {Case{2, 0}})
+  {
+    SCOPED_TRACE(c.tag);
+    PanelWithBeads panel;
+    ASSERT_TRUE(SUCCEEDED(panel.part.built));
+    VyrQelTopFeature* bead = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+    ASSERT_NE(bead, nullptr);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    VyrIQelRule* meshRule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStBeadRule", meshRule), S_OK);
+    meshRule->SetActivity(1);
+    VyrQelFeatureSelection_var selection;
+    selection.Attach(new VyrQelFeatureSelection);
+    selection->SetType(VyrQelShapeBead);
+    meshRule->SetSelection(selection.Get());
+    rules->AddRule(meshRule);
+    meshRule->Release();
+    ASSERT_EQ(panel.part.topology->SetRulesSet(rules.Get()), S_OK);
+    ASSERT_EQ(VyrQelTopFeatureServices::ProcessBeads(panel.part.Algorithms()), S_OK);
+    auto* domain =
+        static_cast<VyrQelTopDomain*>(panel.part.Manager()->GetObjectFromStreamNumber(bead->GetTagDomain()));
+    ASSERT_NE(domain, nullptr);
+
+    // The record a replay reads back, on the bead's faces; the engine's beads are gone.
+    VyrQelTopSkin skin(panel.part.Algorithms(), 1);
+    ASSERT_EQ(bead->GetAllFaces(&skin), S_OK);
+    VyrRawCollint faces;
+    for (int index = 0; index < skin.GetNbFaces(); ++index)
+      faces.Append(static_cast<int>(skin.GetFace(index)->GetTag()));
+    VyrQelListOfTopologicalObject corners;
+    domain->GetVertices(corners);
+    ASSERT_GE(corners.Size(), c.vertices);
+    VyrRawCollint numbers;
+    VyrRawColl<double> coordinates;
+    for (int k = 0; k < c.vertices; ++k)
+    {
+      const auto* vertex = static_cast<const VyrQelTopVertex*>(corners.GetAt(k));
+      numbers.Append(static_cast<int>(vertex->GetTag()));
+      double xyz[3];
+      vertex->GetCoor(xyz);
+      for (const double value : xyz)
+        coordinates.Append(value);
+    }
+    const double ranges[6] = {1.0, 100.0, 1.0, 100.0, 1.0, 500.0};
+    const VyrRawCollint none;
+    ASSERT_NE(panel.part.Algorithms()->GetModifier()->CreateGeometricFeature(
+                  VyrQelShapeBead, 3, ranges, &faces, &none, nullptr, &coordinates, &numbers, nullptr, nullptr,
+                  nullptr, &c.tag),
+              nullptr);
+    VyrQelTopFeature* beads = panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead);
+    panel.features->DeleteAll(beads);
+    ASSERT_EQ(panel.features->GetFirstFeature(VyrQelTopFeatureTypeBead), nullptr);
+
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognizeBead", rule), S_OK);
+    rules->AddRule(rule);
+    rule->Release();
+    EXPECT_EQ(rule->Execute(panel.part.topology, static_cast<VyrQelRuleProcessPhase>(2)), S_OK);
+    VyrQelList<VyrQelGeometricFeature> registered;
+    rules->GetGeometricFeatures(registered, VyrQelShapeBead);
+    ASSERT_EQ(registered.Size(), 1);
+    EXPECT_EQ(registered[0]->GetTag(), c.tag);
+    panel.part.topology->SetRulesSet(nullptr);
+  }
 }

@@ -1,6 +1,7 @@
 // The bead test of a work feature: one long narrow outline, symmetric sections all along it, rounded
 // tips, few corners and not a circle.
 #include "VyrIQelTopology.h"
+#include "VyrIQelTopologyVisuDebug.h"
 #include "VyrMathBox.h"
 #include "VyrQelMath.h"
 #include "VyrQelTessSupport.h"
@@ -15,6 +16,8 @@
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopVertex.h"
+#include "VyrRawColldouble.h"
+#include "VyrSwitch.h"
 #include "VyrQelTopWire.h"
 #include "VyrQelTessCurveServices.h"
 #include "VyrQelTraceServices.h"
@@ -52,6 +55,8 @@ constexpr double kTwoNodesTolerance = 0.3535;            // of the length
 constexpr double kCircleLow = 0.97;                      // shape factor of a round outline
 constexpr double kCircleHigh = 1.03;
 constexpr int kMaxCorners = 3;
+constexpr double kEndNearOutline = 0.1;                  // of the topology size: a ribbon end on the outline
+constexpr double kNoEnd = 1e9;                           // no ribbon end nearer than this
 // Rounds of a walk: past them the optimisation has been pulling the pair back, and the walk stops
 // as if the sides had met (the step alone would cross the outline in 25).
 constexpr int kMaxRounds = 60;
@@ -131,6 +136,9 @@ public:
     if (!WalkAlong())
       return S_OK;
     Decide(valid);
+    static const VyrSwitch withPoints("VyrQelComputePointsForClosedFilletRibbon");
+    if (valid && withPoints.IsOn())
+      CompareTipsWithRibbonEnds();
     return S_OK;
   }
 
@@ -455,6 +463,7 @@ private:
     tips.Append(Located(_Support, end1, nullptr).release());
     tips.Append(Located(_Support, end2, nullptr).release());
     _Feature->SetPoints(tips);
+    _Tips = {end1, end2};
 
     const double length = _SummitLength + (end1 - _SummitA).Norm() + (end2 - _SummitC).Norm();
     int nodes = NodeCount(length, _Size) + 1;
@@ -494,6 +503,57 @@ private:
     }
   }
 
+  // A trace only: the ends that the closed fillet ribbon under the skin recorded, near the outline,
+  // against the two tips found here.
+  void CompareTipsWithRibbonEnds() const
+  {
+    VyrRawColldouble ends;
+    _Algorithms->GetFilletManager()->GetExtremityPoints(_Skin.get(), ends);
+    std::vector<VyrMathVector> near;
+    for (int k = 1; k + 2 <= ends.Size(); k += 3)
+    {
+      const VyrMathVector end(ends[k], ends[k + 1], ends[k + 2]);
+      double closest[3];
+      double s = 0.0;
+      double distance = 0.0;
+      _Contour->ClosestPoint(end.Data(), closest, s, distance);
+      if (distance <= kEndNearOutline * _Size)
+        near.push_back(end);
+    }
+    VyrIQelTopologyVisuDebug_var visu;
+    _Manager->GetTopology()->QueryInterface(IID_VyrIQelTopologyVisuDebug, reinterpret_cast<void**>(&visu));
+    const int found = static_cast<int>(near.size());
+    VyrTrace& trace = *VyrQelTraceServices::_Print;
+    for (const VyrMathVector& tip : _Tips)
+    {
+      double nearest = kNoEnd;
+      VyrMathVector best;
+      for (const VyrMathVector& end : near)
+        if ((end - tip).Norm() < nearest)
+        {
+          nearest = (end - tip).Norm();
+          best = end;
+        }
+      if (nearest >= kNoEnd)
+      {
+        trace.TraPrint("VyrQelTopFeatureBead::CheckBeadValidity: Extremity not found (%i extremities found): "
+                       "distance=%f between extremity coor=(%f, %f, %f)\n",
+                       found, nearest, tip[0], tip[1], tip[2]);
+        continue;
+      }
+      trace.TraPrint("VyrQelTopFeatureBead::CheckBeadValidity: Check distance=%f (%i extremities found) between "
+                     "extremity coor=(%f, %f, %f), cooe=(%f, %f, %f)\n",
+                     nearest, found, best[0], best[1], best[2], tip[0], tip[1], tip[2]);
+      // Buckets of one model unit up to 9, then everything beyond.
+      const double low = std::min(std::floor(nearest), 9.0);
+      const double high = low < 9.0 ? low + 1.0 : 1e10;
+      trace.TraPrint("VyrQelTopFeatureBead::CheckBeadValidity: Check Extremity point %f<Dist=%f<%f\n", low, nearest,
+                     high);
+      if (visu)
+        visu->DrawPoint(best.Data(), VyrIQelTopologyVisuDebug::Red, 3, 0);
+    }
+  }
+
   VyrQelTopFeature* _Feature;
   double _MaxWidth;
   VyrQelTopManagerAlgorithms* _Algorithms = nullptr;
@@ -525,6 +585,7 @@ private:
   double _D = 0.0;
   VyrMathVector _SummitA;
   VyrMathVector _SummitC;
+  std::vector<VyrMathVector> _Tips;
 };
 }  // namespace
 

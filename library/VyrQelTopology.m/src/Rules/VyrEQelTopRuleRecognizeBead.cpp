@@ -145,7 +145,7 @@ HRESULT VyrEQelTopRuleRecognizeBead::Execute(VyrBaseUnknown* argument, VyrQelRul
       const std::vector<std::uint32_t> vertices = Unsigned(integers);
       Register(c.rules,
                CreateGeometricFeature(c.algorithms, c.rules, nullptr, VyrQelShapeBead, faces,
-                                      static_cast<int>(vertices.size()), vertices.data(), tag ? tag : kBeadTag),
+                                      static_cast<int>(vertices.size()), vertices.data(), tag != 0 ? kBeadTag : 0),
                beads);
     }
   }

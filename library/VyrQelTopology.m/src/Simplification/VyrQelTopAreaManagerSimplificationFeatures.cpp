@@ -240,10 +240,12 @@ public:
   {
   }
 
-  // The solver's count of treated interactions; 0 when the hole was skipped.
-  int Treat(VyrQelTopEdge* hole, double& height)
+  // The solver's count of treated interactions; 0 when the hole was skipped. layers receives the
+  // sum of the washer's layer heights (0 without them).
+  int Treat(VyrQelTopEdge* hole, double& layers)
   {
-    if (!LayerHeight(hole, height))
+    double height = 0.0;
+    if (!LayerHeight(hole, height, layers))
       return 0;
     VyrQelTopDomain* domain = DomainAround(hole);
     if (!domain)
@@ -275,9 +277,10 @@ public:
   }
 
 private:
-  bool LayerHeight(VyrQelTopEdge* hole, double& height) const
+  bool LayerHeight(VyrQelTopEdge* hole, double& height, double& sum) const
   {
     height = kLayerMargin * _Distance;
+    sum = 0.0;
     VyrIQelStSpec* spec = nullptr;
     const VyrQelSpecOfType kind = hole->HasASpec(spec, 0);
     if (kind == VyrQelSpecOfType::None)
@@ -289,7 +292,6 @@ private:
     if (FAILED(spec->GetNumberOfValues(name, count)) || count <= 0)
       return true;
     std::vector<double> values(static_cast<std::size_t>(count), 0.0);
-    double sum = 0.0;
     if (SUCCEEDED(spec->GetLocalSpecification(name, count, values.data())))
       for (double value : values)
         sum += value;
@@ -451,12 +453,12 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
   // The solver edits the topology: the holes are listed before the first one is treated.
   for (VyrQelTopEdge* hole : holes)
   {
-    double height = 0.0;
-    if (interactions.Treat(hole, height) > 0)
+    double layers = 0.0;
+    if (interactions.Treat(hole, layers) > 0)
       VyrQelTraceServices::_Print->TraPrint(
           "VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions: traitement hole=%u, height=%f, "
           "meshPart %s\n",
-          hole->GetTag(), height, partName.ConvertToChar());
+          hole->GetTag(), layers, partName.ConvertToChar());
   }
   VyrQelTraceServices::_Print->TraPrint("Total ManageHoleFeaturesInteractions cpu= %8.lf ms.\n", VyrQelTimer(0) - start);
   manager->ActivateAllTessFace(0, nullptr);

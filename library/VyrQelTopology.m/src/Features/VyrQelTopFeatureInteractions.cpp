@@ -83,8 +83,8 @@ void AppendUnique(std::vector<VyrQelTopEdge*>& into, std::unordered_set<const Vy
 }
 }  // namespace
 
-VyrQelTopFeatureInteractions::Proximity::Proximity() = default;
-VyrQelTopFeatureInteractions::Proximity::~Proximity() = default;
+VyrQelTopEdgeProximity::VyrQelTopEdgeProximity() = default;
+VyrQelTopEdgeProximity::~VyrQelTopEdgeProximity() = default;
 
 VyrQelTopFeatureInteractions::Proximity* VyrQelTopFeatureInteractions::ProximityMap::Find(const VyrQelTopEdge* edge) const
 {

@@ -546,9 +546,10 @@ HRESULT VyrQelTopFeatureInteractions::ComputeWireIntervals(VyrQelTessCurve* refe
       {
         starts.push_back(a0);
         ends.push_back(a1);
-        if (side == 0)
-          side = sideAt(Geometry::PointAt(edgeCurve, 0.5 * L));
       }
+      // The side of the wire is that of its first such edge, in the band or not.
+      if (side == 0)
+        side = sideAt(Geometry::PointAt(edgeCurve, 0.5 * L));
       continue;
     }
     std::vector<double> cuts{0.0};

@@ -266,8 +266,8 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
       {
         Trace("VyrQelTopFeatureInteractions::ExecuteTopologyModification: Vertex[%i] not created, meshPart=%s\n",
               static_cast<int>(index), part.c_str());
-        // The stretches on either side need this vertex: neither is built.
-        previous = nullptr;
+        // Only the stretches to and from this vertex are lost: the previous vertex stays the start
+        // of the next stretch of the group.
         continue;
       }
 

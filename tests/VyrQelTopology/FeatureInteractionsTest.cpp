@@ -19,6 +19,7 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFilletPropagation.h"
 #include "VyrQelTopFilletPropagationManager.h"
+#include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
@@ -255,6 +256,35 @@ TEST(FeatureInteractions, RefusesBadArguments)
   }
   VyrQelTopFeatureInteractions unbound(nullptr);
   EXPECT_EQ(unbound.Initialize(wires, 1, good, nullptr, nullptr, 1.0), E_UNEXPECTED);
+}
+
+// Every measure of the band is a share of the mesh size: on a topology without one the run answers
+// S_FALSE and edits nothing, where the ratios of the layers to the size would divide by zero.
+TEST(FeatureInteractions, NoMeshSizeMeansNoBand)
+{
+  VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(WeldedSheet()), kMeshSize);
+  ASSERT_EQ(built.built, S_OK);
+  const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+  ASSERT_TRUE(weld);
+  // Fresh specifications know neither a mesh size nor a topology size to fall back on.
+  VyrQelTopGlobalSpecifications* specs = built.Manager().GetMeshSpecs();
+  *specs = VyrQelTopGlobalSpecifications(nullptr);
+  specs->SetMeshSizes(-1.0, -1.0, -1.0);
+  int activeBefore = 0;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    activeBefore += edge->IsActive() ? 1 : 0;
+
+  VyrQelArrayOfPtr wires;
+  wires.Append(weld.get());
+  const double heights[] = {kRowHeight};
+  VyrQelTopFeatureInteractions solver(&built.algorithms);
+  ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, -1.0), S_OK);
+  EXPECT_EQ(solver.Run(), S_FALSE);
+  EXPECT_EQ(solver.GetNumberOfInteractions(), 0);
+  int activeAfter = 0;
+  for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    activeAfter += edge->IsActive() ? 1 : 0;
+  EXPECT_EQ(activeAfter, activeBefore);
 }
 
 // An internal-contour feature of one face: deleted when its boundary is all inactive, kept while

@@ -31,6 +31,50 @@ class VyrQelTopSeamWeld;
 class VyrQelTopVertex;
 class VyrQelTopWire;
 
+// A planned vertex position or an edge request (cut or removal) of the current reference wire.
+struct VyrQelTopInteractionPosition
+{
+  enum Kind : int
+  {
+    Cut = 1,
+    Removal = 2,
+    Offset = 3,
+    Orthogonal = 4,
+    DeviationOne = 5,
+    DeviationTwo = 6,
+  };
+  double abscissa = 0.0;               // along the wire the position was computed on
+  VyrQelTopEdge* edge = nullptr;       // as ancestor edge once planned; null inside a face
+  VyrQelTopVertex* vertex = nullptr;   // a vertex already made for the same place
+  double edgeAbscissa = -1.0;          // on the edge; signed in a removal request
+  VyrMathVector point;
+  int kind = Offset;
+  int inside = 0;                      // the stretch to the next position of its group is in the band
+};
+
+// What the proximity step learnt about one nearby edge of the current reference wire.
+struct VyrQelTopEdgeProximity
+{
+  enum Status : unsigned
+  {
+    Grazing = 0x1,
+    InsideSide = 0x2,
+    OutsideSide = 0x4,
+    Transverse = 0x8,
+    SameDirection = 0x10,
+    Treated = 0x20,
+    BeyondEnds = 0x40,
+  };
+  VyrQelTopEdgeProximity();
+  ~VyrQelTopEdgeProximity();
+  VyrQelTopEdgeProximity(const VyrQelTopEdgeProximity&) = delete;
+  VyrQelTopEdgeProximity& operator=(const VyrQelTopEdgeProximity&) = delete;
+  std::unique_ptr<VyrQelTessCurveInt> confusions;  // reference curve first, the edge second
+  std::unique_ptr<VyrQelTessCurveInt> crossings;   // where the edge crosses the band border
+  unsigned status = 0;
+  bool Has(Status bit) const { return (status & bit) != 0; }
+};
+
 class VyrQelTopFeatureInteractions
 {
 public:
@@ -53,49 +97,9 @@ public:
   // The number of topology edits the run attempted.
   int GetNumberOfInteractions() const { return _Interactions; }
 
-  // A planned vertex position or an edge request (cut or removal) of the current reference wire.
-  struct Position
-  {
-    enum Kind : int
-    {
-      Cut = 1,
-      Removal = 2,
-      Offset = 3,
-      Orthogonal = 4,
-      DeviationOne = 5,
-      DeviationTwo = 6,
-    };
-    double abscissa = 0.0;               // along the wire the position was computed on
-    VyrQelTopEdge* edge = nullptr;       // as ancestor edge once planned; null inside a face
-    VyrQelTopVertex* vertex = nullptr;   // a vertex already made for the same place
-    double edgeAbscissa = -1.0;          // on the edge; signed in a removal request
-    VyrMathVector point;
-    int kind = Offset;
-    int inside = 0;                      // the stretch to the next position of its group is in the band
-  };
-
-  // What the proximity step learnt about one nearby edge of the current reference wire.
-  struct Proximity
-  {
-    enum Status : unsigned
-    {
-      Grazing = 0x1,
-      InsideSide = 0x2,
-      OutsideSide = 0x4,
-      Transverse = 0x8,
-      SameDirection = 0x10,
-      Treated = 0x20,
-      BeyondEnds = 0x40,
-    };
-    Proximity();
-    ~Proximity();
-    Proximity(const Proximity&) = delete;
-    Proximity& operator=(const Proximity&) = delete;
-    std::unique_ptr<VyrQelTessCurveInt> confusions;  // reference curve first, the edge second
-    std::unique_ptr<VyrQelTessCurveInt> crossings;   // where the edge crosses the band border
-    unsigned status = 0;
-    bool Has(Status bit) const { return (status & bit) != 0; }
-  };
+  // The records of the planning, under their short names.
+  using Position = VyrQelTopInteractionPosition;
+  using Proximity = VyrQelTopEdgeProximity;
 
   // The proximity records by edge, in the order they were made.
   class ProximityMap

@@ -83,8 +83,8 @@ void AppendUnique(std::vector<VyrQelTopEdge*>& into, std::unordered_set<const Vy
 }
 }  // namespace
 
-VyrQelTopFeatureInteractions::Proximity::Proximity() = default;
-VyrQelTopFeatureInteractions::Proximity::~Proximity() = default;
+VyrQelTopEdgeProximity::VyrQelTopEdgeProximity() = default;
+VyrQelTopEdgeProximity::~VyrQelTopEdgeProximity() = default;
 
 VyrQelTopFeatureInteractions::Proximity* VyrQelTopFeatureInteractions::ProximityMap::Find(const VyrQelTopEdge* edge) const
 {
@@ -546,9 +546,10 @@ HRESULT VyrQelTopFeatureInteractions::ComputeWireIntervals(VyrQelTessCurve* refe
       {
         starts.push_back(a0);
         ends.push_back(a1);
-        if (side == 0)
-          side = sideAt(Geometry::PointAt(edgeCurve, 0.5 * L));
       }
+      // The side of the wire is that of its first such edge, in the band or not.
+      if (side == 0)
+        side = sideAt(Geometry::PointAt(edgeCurve, 0.5 * L));
       continue;
     }
     std::vector<double> cuts{0.0};

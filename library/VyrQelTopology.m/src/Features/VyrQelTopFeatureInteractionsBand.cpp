@@ -284,7 +284,7 @@ HRESULT VyrQelTopFeatureInteractions::ComputeEdgeRequests(VyrQelTopWire* wire, P
       for (int i = 0; i < n; ++i)
       {
         double distance = confusions[i].distance;
-        int k1 = 0, k2 = 0;
+        int k1 = confusions[i].k1, k2 = confusions[i].k2;
         record->confusions->SetInt(i + 1, confusions[i].a, confusions[i].b, distance, k1, k2);
       }
     }
@@ -310,7 +310,8 @@ HRESULT VyrQelTopFeatureInteractions::ComputeEdgeRequests(VyrQelTopWire* wire, P
         const VyrMathVector te = Geometry::TangentAt(c2, k.b[2], 0.001);
         c = tr * te;
         span = std::fabs(k.b[1] - k.b[0]);
-        x = std::fabs(k.b[0] - k.b[2]) <= std::fabs(k.b[1] - k.b[2]) ? k.b[1] : k.b[0];
+        // The end farther from the closest approach; b0 when both are as far.
+        x = std::fabs(k.b[0] - k.b[2]) < std::fabs(k.b[1] - k.b[2]) ? k.b[1] : k.b[0];
         measured = true;
         if (!EW && std::fabs(c) < kAcrossCosine && span > kConnectionSpan * d + H &&
             static_cast<int>(connections.size()) < kMaxConnections)

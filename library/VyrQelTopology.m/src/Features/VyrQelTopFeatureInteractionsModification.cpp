@@ -266,8 +266,8 @@ HRESULT VyrQelTopFeatureInteractions::ExecuteTopologyModification(VyrQelTopWire*
       {
         Trace("VyrQelTopFeatureInteractions::ExecuteTopologyModification: Vertex[%i] not created, meshPart=%s\n",
               static_cast<int>(index), part.c_str());
-        // The stretches on either side need this vertex: neither is built.
-        previous = nullptr;
+        // Only the stretches to and from this vertex are lost: the previous vertex stays the start
+        // of the next stretch of the group.
         continue;
       }
 
@@ -568,7 +568,8 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
     ++_Interactions;
     if (!cut)
       continue;
-    // The piece that holds the hanging vertex goes; an existing vertex leaves the whole edge to go.
+    // The piece that holds the hanging vertex goes; an existing vertex other than the hanging one
+    // leaves the whole edge to go, and the hanging vertex itself is joined as it is.
     VyrQelTopEdge* piece = nullptr;
     if (first || second)
     {
@@ -582,12 +583,15 @@ HRESULT VyrQelTopFeatureInteractions::ReconnectedVertices(VyrQelTopWire* wire, V
     }
     else if (cut != record.vertex)
       piece = hanging;
-    if (!piece)
+    if (!piece && cut != record.vertex)
       continue;
     VyrQelTopDomain* domain = nullptr;
-    modifier->InactivateEdge(piece, domain, 0, 1, nullptr);
-    ++_Interactions;
-    modifier->StreamConstraintState(piece, 0);
+    if (piece)
+    {
+      modifier->InactivateEdge(piece, domain, 0, 1, nullptr);
+      ++_Interactions;
+      modifier->StreamConstraintState(piece, 0);
+    }
     VyrRawColldouble coordinates;
     for (int i = 0; i < 3; ++i)
       coordinates.Append(record.point[i]);

@@ -5,6 +5,7 @@
 #include "VyrMathBox.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
@@ -269,4 +270,52 @@ TEST(Logos, TheRemovalTakesEveryLogoOfTheChain)
   EXPECT_EQ(streamed.Size(), 2);
   for (const VyrQelTopFace* face : pad)
     EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+}
+
+// The faces around a counterbore are one revolved hole: the annulus at its step with the Ø8 bore
+// inside it and the Ø16 wall around it. The plane top with the annulus is none.
+TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
+{
+  constexpr double kBlock = 40.0, kDepth = 20.0, kStep = 4.0;
+  VyrBodyBuilder::Hole counterbore;
+  counterbore.x = 0.5 * kBlock;
+  counterbore.y = 0.5 * kBlock;
+  counterbore.diameter = 8.0;
+  counterbore.counterboreDiameter = 16.0;
+  counterbore.counterboreDepth = kStep;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kDepth, {counterbore}), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelListOfTopologicalObject annulus(1), bore(1), top(1);
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    const bool flat = z1 - z0 < 1e-6;
+    if (flat && std::abs(z0 - (kDepth - kStep)) < 1e-6)
+      annulus.Append(face);
+    else if (flat && std::abs(z0 - kDepth) < 1e-6)
+      top.Append(face);
+    else if (!flat && x1 - x0 < 8.5 && z1 < kDepth - kStep + 1e-6)
+      bore.Append(face);
+  }
+  ASSERT_EQ(annulus.Size(), 1);
+  ASSERT_EQ(top.Size(), 1);
+  ASSERT_GE(bore.Size(), 1);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelListOfTopologicalObject* base;
+    VyrQelListOfTopologicalObject* inside;
+    bool hole;
+  };
+  for (const Case& c : {Case{"bore in the step", &annulus, &bore, true}, Case{"top over the step", &annulus, &top, false}})
+  {
+    SCOPED_TRACE(c.name);
+    bool hole = !c.hole;
+    EXPECT_EQ(VyrQelTopFeatureLogo::CheckIfHole(part.Algorithms(), *c.base, *c.inside, hole), S_OK);
+    EXPECT_EQ(hole, c.hole);
+  }
 }

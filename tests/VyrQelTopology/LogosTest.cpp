@@ -8,6 +8,7 @@
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
+#include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureLogo.h"
 #include "VyrQelTopFeatureManager.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -270,6 +273,35 @@ TEST(Logos, TheRemovalTakesEveryLogoOfTheChain)
   EXPECT_EQ(streamed.Size(), 2);
   for (const VyrQelTopFace* face : pad)
     EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+}
+
+// A 3D hole that shares a face with the logo goes with the revolutes it is made of, even one that
+// lies off the logo.
+TEST(Logos, TheRemovalTakesTheSharing3DHoleWithItsRevolutes)
+{
+  SheetWithLogo sheet(1.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 1);
+  const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
+  ASSERT_FALSE(pad.empty());
+  VyrQelTopFace* offLogo = sheet.part.Manager()->GetFirstFace();
+  while (offLogo && std::find(pad.begin(), pad.end(), offLogo) != pad.end())
+    offLogo = offLogo->GetNext();
+  ASSERT_NE(offLogo, nullptr);
+
+  VyrQelTopFeature* revolute = sheet.features->CreateFeature(VyrQelTopFeatureTypeRevolute);
+  auto* hole = static_cast<VyrQelTopFeature3DHole*>(sheet.features->CreateFeature(VyrQelTopFeatureType3DHole));
+  ASSERT_TRUE(revolute && hole);
+  revolute->GetBaseSkin()->AddFace(offLogo);
+  hole->GetBaseSkin()->AddFace(pad[0]);
+  VyrQelList<VyrQelTopFeature> elementary;
+  elementary.Append(revolute);
+  hole->SetElementaryFeatures(&elementary);
+
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()), S_OK);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureType3DHole), 0);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeRevolute), 0);
+  EXPECT_GT(offLogo->IsActive(), 0);
 }
 
 // The faces around a counterbore are one revolved hole: the annulus at its step with the Ø8 bore

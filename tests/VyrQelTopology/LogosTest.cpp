@@ -304,8 +304,28 @@ TEST(Logos, TheRemovalTakesTheSharing3DHoleWithItsRevolutes)
   EXPECT_GT(offLogo->IsActive(), 0);
 }
 
+// With "VyrQelRemoveLogos" set the removal leaves the logo and its faces. The switch is read once
+// per process, so the case runs in a process of its own.
+TEST(LogosDeathTest, TheRemoveLogosSwitchKeepsTheLogos)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelRemoveLogos", "1", 1);
+        SheetWithLogo sheet(1.0, 10.0);
+        bool kept = SUCCEEDED(sheet.part.built) &&
+                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1 &&
+                    VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()) == S_OK &&
+                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1;
+        for (const VyrQelTopFace* face : PadFaces(sheet.part.Manager()))
+          kept = kept && face->IsActive() > 0;
+        std::exit(kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The faces around a counterbore are one revolved hole: the annulus at its step with the Ø8 bore
-// inside it and the Ø16 wall around it. The plane top with the annulus is none.
+// inside it and the Ø16 wall around it. A flat side wall of the block, no revolute, is none.
 TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
 {
   constexpr double kBlock = 40.0, kDepth = 20.0, kStep = 4.0;
@@ -317,7 +337,7 @@ TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
   counterbore.counterboreDepth = kStep;
   BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kDepth, {counterbore}), 2.0);
   ASSERT_TRUE(SUCCEEDED(part.built));
-  VyrQelListOfTopologicalObject annulus(1), bore(1), top(1);
+  VyrQelListOfTopologicalObject annulus(1), bore(1), side(1);
   for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
   {
     VyrMathBox box;
@@ -327,13 +347,13 @@ TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
     const bool flat = z1 - z0 < 1e-6;
     if (flat && std::abs(z0 - (kDepth - kStep)) < 1e-6)
       annulus.Append(face);
-    else if (flat && std::abs(z0 - kDepth) < 1e-6)
-      top.Append(face);
+    else if (x1 - x0 < 1e-6 && x0 < 1e-6)
+      side.Append(face);
     else if (!flat && x1 - x0 < 8.5 && z1 < kDepth - kStep + 1e-6)
       bore.Append(face);
   }
   ASSERT_EQ(annulus.Size(), 1);
-  ASSERT_EQ(top.Size(), 1);
+  ASSERT_EQ(side.Size(), 1);
   ASSERT_GE(bore.Size(), 1);
 
   struct Case
@@ -343,7 +363,7 @@ TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
     VyrQelListOfTopologicalObject* inside;
     bool hole;
   };
-  for (const Case& c : {Case{"bore in the step", &annulus, &bore, true}, Case{"top over the step", &annulus, &top, false}})
+  for (const Case& c : {Case{"bore in the step", &annulus, &bore, true}, Case{"a side wall against the step", &annulus, &side, false}})
   {
     SCOPED_TRACE(c.name);
     bool hole = !c.hole;

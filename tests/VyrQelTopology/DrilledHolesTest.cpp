@@ -20,6 +20,7 @@
 #include "VyrQelTessSupport.h"
 #include "VyrMetaClass.h"
 #include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelMapUIntToPtr.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopVertex.h"
@@ -29,6 +30,7 @@
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopFeatureServices.h"
+#include "VyrQelTopFeatureWork.h"
 #include "VyrQelTopSkin.h"
 #include "VyrQelTopWire.h"
 #include "VyrStepReader.h"
@@ -490,5 +492,73 @@ TEST(DrilledHoles, AMeshRuleGivesAThroughHoleItsDomainAndASeam)
     EXPECT_TRUE(partner);
   }
   part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// The summit beyond a hole's two rims, the faces one at a time in their own groups: the faces of the
+// cylinder join across its seams, those of the block across their edges, and the block's faces are
+// the summit; blocked at one rim only, everything joins and nothing is a summit.
+TEST(DrilledHoles, TheSummitBeyondAHolesRimsIsTheRestOfTheBlock)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelTopFeatureManager* features = part.Algorithms()->GetFeatureManager();
+  const auto holes = HolesByX(*features);
+  ASSERT_TRUE(holes.count(10));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(10)->GetElementaryFeature(0, element), S_OK);
+  const std::vector<VyrQelTopFace*> cylinder = FacesOf(part.Algorithms(), element);
+  ASSERT_FALSE(cylinder.empty());
+  VyrQelTopSkin skin(part.Algorithms(), 1);
+  for (VyrQelTopFace* face : cylinder)
+    skin.AddFace(face);
+  VyrQelListOfTopologicalObject rims;
+  for (VyrQelTopWire* wire : holes.at(10)->GetBoundaryWires())
+    for (VyrQelTopologicalObject* edge : wire->GetEdges())
+      rims.Append(edge);
+  ASSERT_GT(rims.Size(), 0);
+
+  VyrQelListOfTopologicalObject edges;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+    edges.Append(edge);
+  std::vector<std::unique_ptr<VyrQelListOfTopologicalObject>> lists;
+  VyrQelMapUIntToPtr groups;
+  unsigned int number = 0;
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    lists.push_back(std::make_unique<VyrQelListOfTopologicalObject>());
+    lists.back()->Append(face);
+    groups.Add(number++, lists.back().get());
+  }
+  const int faceCount = part.Manager()->GetNumberOfFace();
+  ASSERT_EQ(static_cast<int>(number), faceCount);
+
+  auto* work = static_cast<VyrQelTopFeatureWork*>(features->CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_TRUE(work);
+  unsigned char computed = 0;
+  ASSERT_EQ(work->Compute3DSummit(&skin, rims, edges, groups, computed), S_OK);
+  ASSERT_EQ(computed, 1);
+  VyrQelTopSkin* summit = work->GetSummitSkin();
+  ASSERT_TRUE(summit);
+  EXPECT_EQ(summit->GetNbFaces(), faceCount - static_cast<int>(cylinder.size()));
+  for (const VyrQelTopFace* face : cylinder)
+    EXPECT_LT(summit->IsIn(face), 0);
+
+  // The copies of the groups are the search's own: the caller's lists still hold one face each.
+  for (const auto& list : lists)
+    EXPECT_EQ(list->Size(), 1);
+  // Blocked at one rim only, the block reaches the cylinder across the other: the seed's group is
+  // the whole topology, which is no summit.
+  VyrQelListOfTopologicalObject oneRim;
+  for (VyrQelTopologicalObject* edge : holes.at(10)->GetBoundaryWires()[0]->GetEdges())
+    oneRim.Append(edge);
+  auto* other = static_cast<VyrQelTopFeatureWork*>(features->CreateFeature(VyrQelTopFeatureTypeWork));
+  ASSERT_TRUE(other);
+  ASSERT_EQ(other->Compute3DSummit(&skin, oneRim, edges, groups, computed), S_OK);
+  EXPECT_EQ(computed, 0);
+  VyrQelTopFeature* created[2] = {other, work};
+  for (VyrQelTopFeature*& feature : created)
+    features->DeleteFeature(feature);
   EXPECT_TRUE(TopologyIsSound(*part.Manager()));
 }

@@ -135,10 +135,9 @@ void RevoluteGroups::Grow(VyrQelTopFace* face)
       if (!Qualifies(edge))
         continue;
       const double middle = 0.5 * edge->GetLengthOnTess();
-      for (VyrQelTopEdgeUse* other = edge->GetFirstUse(); other; other = other->GetNextRadial())
+      // The faces on the uses after this one join it; those before have their own turn.
+      for (VyrQelTopEdgeUse* other = use->GetNextRadial(); other; other = other->GetNextRadial())
       {
-        if (other == use)
-          continue;
         VyrQelTopEdgeUse* local = nullptr;
         double localAbscissa = 0.0;
         VyrQelTopFace* neighbour = other->GetFace(middle, local, localAbscissa);

@@ -507,10 +507,14 @@ HRESULT VyrQelTopFeatureRevolute::IsRevoluteMeshable(VyrQelTopManagerAlgorithms*
   if (type == RevoluteCylinder)
   {
     if (tooLowForEnd())
+    {
       traceTooLow();
-    else
-      meshable = 1;
-    return heights;
+      return heights;
+    }
+    // A cylinder that is not too low at a hole's end is meshable, even when its heights could not
+    // be measured.
+    meshable = 1;
+    return S_OK;
   }
 
   double largestAngle = -DBL_MAX, largestDeviation = -DBL_MAX;

@@ -449,7 +449,14 @@ private:
             const Measure lastMeasure =
                 FacesOf(last, lastFaces) ? Meshable(last, lastFaces, lastExtremity) : Measure();
             if (lastMeasure.ok && lastMeasure.meshable)
-              VYR_TRY(Merge(last, pending, rebuilt, 0));
+            {
+              // The hybrid lists the last entry first but takes the kind of the short revolute it
+              // absorbs, unless that one is a flat ring.
+              const Revolute::RevoluteType shortType = static_cast<Revolute*>(pending)->GetType();
+              const Revolute::RevoluteType lastType = static_cast<Revolute*>(last)->GetType();
+              VYR_TRY(Merge(last, pending, rebuilt, 2));
+              static_cast<Revolute*>(last)->SetType(shortType == Revolute::RevoluteAnnulus ? lastType : shortType);
+            }
             else
               rebuilt.Append(pending);
           }

@@ -404,7 +404,7 @@ HRESULT VyrQelTopFeatureServices::IsValidForWasher(const VyrQelTopWire* wire, do
   std::vector<double> samples(static_cast<std::size_t>(3 * n));
   int segment = 0;
   for (int k = 0; k < n; ++k)
-    curve->GetCoorOnTess(k * polylineLength / n, segment, &samples[static_cast<std::size_t>(3 * k)]);
+    curve->GetCoorOnTess(k * length / n, segment, &samples[static_cast<std::size_t>(3 * k)]);
   int inPlane = 0;
   VyrQelMath::IsInPlane(n, samples.data(), inPlane, kWasherPlane);
   if (!inPlane)

@@ -5,7 +5,10 @@
 
 #include "TopologyFixture.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
@@ -101,4 +104,39 @@ inline VyrBody_var SquareWithMidSideVertices()
 {
   return VyrBodyBuilder::PolygonSheet(
       {{0.0, 0.0, 0.0}, {15.0, 0.0, 0.0}, {30.0, 0.0, 0.0}, {30.0, 30.0, 0.0}, {15.0, 30.0, 0.0}, {0.0, 30.0, 0.0}});
+}
+
+// The surface the active domains cover: each face once, since a domain split across a face keeps
+// the whole face in both halves.
+inline double ActiveDomainsArea(VyrQelTopManager& manager)
+{
+  VyrQelListOfTopologicalObject faces(1);
+  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
+    if (object->IsActive())
+      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
+        if (face && !faces.Contains(face))
+          faces.Append(face);
+  double area = 0.0;
+  for (VyrQelTopologicalObject* face : faces)
+    area += static_cast<VyrQelTopFace*>(face)->GetArea();
+  return area;
+}
+
+// The active edge between two points of the plane z = 0, or null.
+inline VyrQelTopEdge* ActiveEdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
+{
+  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
+    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
+    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
+  };
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->IsActive() && start && end &&
+        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
+      return edge;
+  }
+  return nullptr;
 }

@@ -29,40 +29,6 @@ using Polygon = std::vector<std::array<double, 3>>;
 constexpr double kMinimumSize = 0.5;
 constexpr double kSmallSize = 0.1;  // below the cracks: no micro edge at all
 
-// The surface the active domains cover: each face once, since a domain split across a face keeps
-// the whole face in both halves.
-double ActiveArea(VyrQelTopManager& manager)
-{
-  VyrQelListOfTopologicalObject faces(1);
-  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
-    if (object->IsActive())
-      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
-        if (face && !faces.Contains(face))
-          faces.Append(face);
-  double area = 0.0;
-  for (VyrQelTopologicalObject* face : faces)
-    area += static_cast<VyrQelTopFace*>(face)->GetArea();
-  return area;
-}
-
-VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
-{
-  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
-    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
-    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
-  };
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (edge->IsActive() && start && end &&
-        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
-      return edge;
-  }
-  return nullptr;
-}
-
 // The active vertices of degree 1 that lie inside a domain, off its free boundary.
 int DanglingInside(VyrQelTopManager& manager)
 {
@@ -109,14 +75,14 @@ TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
     VyrQelTopManager& manager = built.Manager();
     for (const auto& [ax, ay, bx, by] : test.inactivated)
     {
-      VyrQelTopEdge* edge = EdgeBetween(manager, ax, ay, bx, by);
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
       ASSERT_NE(edge, nullptr);
       VyrQelTopDomain* merged = nullptr;
       ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
     }
-    ASSERT_NE(EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
+    ASSERT_NE(ActiveEdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
     ASSERT_GE(DanglingInside(manager), 1);
-    const double area = ActiveArea(manager);
+    const double area = ActiveDomainsArea(manager);
     EXPECT_NEAR(area, 800.0, 1e-6 * 800.0);
 
     // The steps need the driver's sort list, which a micro-edge pass makes; at the small size it
@@ -125,7 +91,7 @@ TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
     manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
     ASSERT_EQ(areas.Initialize(), S_OK);
     ASSERT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 135.0, 1, 2), S_OK);
-    ASSERT_NE(EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
+    ASSERT_NE(ActiveEdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]), nullptr);
     manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
 
     EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains for isolated edge", 1, 0, nullptr), S_OK);
@@ -133,7 +99,7 @@ TEST(CloseDomains, ACrackLeavesNoDanglingVertexInsideThePlate)
     EXPECT_EQ(areas.CloseDomainsAtVertices(1, "Close Domains", 1, 3, nullptr), S_OK);
     ExpectTopologySound(manager);
     EXPECT_EQ(DanglingInside(manager), 0);
-    EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
 
@@ -150,7 +116,7 @@ TEST(CloseDomains, AJunctionWithoutProximityIsLeftAsItIs)
   built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  VyrQelTopEdge* stem = EdgeBetween(manager, 20, 0, 20, 10);
+  VyrQelTopEdge* stem = ActiveEdgeBetween(manager, 20, 0, 20, 10);
   ASSERT_NE(stem, nullptr);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
@@ -201,7 +167,7 @@ TEST(CloseDomains, AHairpinWithoutProximityIsClosedAtItsFarEnd)
     for (const auto& [ax, ay, bx, by] :
          std::vector<std::array<double, 4>>{{0, 5, 20, 5}, {22, 5, 40, 5}, {0, 5.3, 20, 5.3}, {22, 5.3, 40, 5.3}})
     {
-      VyrQelTopEdge* edge = EdgeBetween(manager, ax, ay, bx, by);
+      VyrQelTopEdge* edge = ActiveEdgeBetween(manager, ax, ay, bx, by);
       ASSERT_NE(edge, nullptr);
       VyrQelTopDomain* merged = nullptr;
       ASSERT_EQ(built.modifier->InactivateEdge(edge, merged, 0, 0, nullptr), S_OK);
@@ -225,7 +191,7 @@ TEST(CloseDomains, AHairpinWithoutProximityIsClosedAtItsFarEnd)
     VyrQelTopVertex* second = nullptr;
     hairpin->GetCurrentVertices(first, second);
     ASSERT_EQ(DanglingInside(manager), 2);
-    const double area = ActiveArea(manager);
+    const double area = ActiveDomainsArea(manager);
 
     VyrQelHashPTab excluded;
     for (VyrQelTopologicalObject* domain = manager.GetFirstDomain(); domain; domain = domain->GetNext())
@@ -240,7 +206,7 @@ TEST(CloseDomains, AHairpinWithoutProximityIsClosedAtItsFarEnd)
     EXPECT_EQ(oper.Execute(0), S_OK);
     ExpectTopologySound(manager);
     EXPECT_EQ(DanglingInside(manager), 0);
-    EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+    EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   }
 }
 
@@ -259,12 +225,12 @@ TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
   VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr), S_OK);
-  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 20, 0);
+  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 20, l, 20, 20), merged, 0, 0, nullptr), S_OK);
+  VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 20, 0);
   ASSERT_NE(bottom, nullptr);
   bottom->SetFlag(VyrQelTopStatus::TemporarilyLocked);
   ASSERT_EQ(DanglingInside(manager), 1);
-  const double area = ActiveArea(manager);
+  const double area = ActiveDomainsArea(manager);
 
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
   ASSERT_EQ(areas.Initialize(), S_OK);
@@ -273,7 +239,7 @@ TEST(CloseDomains, ThePostStepsCleanACrackedPlate)
   ExpectTopologySound(manager);
   EXPECT_EQ(DanglingInside(manager), 0);
   EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
-  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
   EXPECT_FALSE(bottom->IsFlagged(VyrQelTopStatus::TemporarilyLocked));
   EXPECT_EQ(manager.GetGrid(), nullptr);
 
@@ -311,7 +277,7 @@ TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
     return static_cast<VyrQelTopVertex*>(nullptr);
   };
   ASSERT_EQ(built.Active(VyrQelTopologicalDimension::Vertex), 7);
-  const double area = ActiveArea(manager);
+  const double area = ActiveDomainsArea(manager);
 
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
   manager.GetMeshSpecs()->SetSimplificationSize(kSmallSize);
@@ -329,5 +295,5 @@ TEST(CloseDomains, AVertexBesideAShortFreeEdgeIsMergedAway)
   EXPECT_TRUE(vertexAt(0, 20)->IsActive());
   EXPECT_TRUE(vertexAt(20, 0)->IsActive());
   EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
-  EXPECT_NEAR(ActiveArea(manager), area, 1e-6 * area);
+  EXPECT_NEAR(ActiveDomainsArea(manager), area, 1e-6 * area);
 }

@@ -29,41 +29,6 @@ using Polygon = std::vector<std::array<double, 3>>;
 constexpr double kSmallSize = 0.2;
 constexpr double kMinimumSize = 0.5;
 
-// The surface the active domains cover: each face once, since a domain split across a face keeps
-// the whole face in both halves.
-double ActiveArea(VyrQelTopManager& manager)
-{
-  VyrQelListOfTopologicalObject faces(1);
-  for (VyrQelTopologicalObject* object = manager.GetFirstDomain(); object; object = object->GetNext())
-    if (object->IsActive())
-      for (VyrQelTopologicalObject* face : static_cast<VyrQelTopDomain*>(object)->GetFaces())
-        if (face && !faces.Contains(face))
-          faces.Append(face);
-  double area = 0.0;
-  for (VyrQelTopologicalObject* face : faces)
-    area += static_cast<VyrQelTopFace*>(face)->GetArea();
-  return area;
-}
-
-// The active edge between two points of the plane z = 0.
-VyrQelTopEdge* EdgeBetween(VyrQelTopManager& manager, double ax, double ay, double bx, double by)
-{
-  const auto at = [](VyrQelTopVertex* vertex, double x, double y) {
-    const double* p = vertex->GetPointOnSupport()->GetCoordinates();
-    return std::hypot(p[0] - x, p[1] - y) < 1e-6;
-  };
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (edge->IsActive() && start && end &&
-        ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
-      return edge;
-  }
-  return nullptr;
-}
-
 struct Configuration
 {
   const char* name;
@@ -123,12 +88,12 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
     ASSERT_GT(manager.GetMeshSpecs()->GetMaxSize(), kSmallSize);
     if (test.crack[0] != test.crack[2])
     {
-      VyrQelTopEdge* crack = EdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]);
+      VyrQelTopEdge* crack = ActiveEdgeBetween(manager, test.crack[0], test.crack[1], test.crack[2], test.crack[3]);
       ASSERT_NE(crack, nullptr);
       VyrQelTopDomain* merged = nullptr;
       ASSERT_EQ(built.modifier->InactivateEdge(crack, merged, 0, 0, nullptr), S_OK);
     }
-    VyrQelTopEdge* micro = EdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
+    VyrQelTopEdge* micro = ActiveEdgeBetween(manager, test.micro[0], test.micro[1], test.micro[2], test.micro[3]);
     ASSERT_NE(micro, nullptr);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
@@ -138,13 +103,13 @@ TEST(MicroEdgePasses, EachConfigurationLeavesNoMicroEdgeAndTheSameSurface)
     EXPECT_EQ(low, test.startDegrees[0]);
     EXPECT_EQ(high, test.startDegrees[1]);
     ASSERT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 1);
-    EXPECT_NEAR(ActiveArea(manager), test.area, 1e-6 * test.area);
+    EXPECT_NEAR(ActiveDomainsArea(manager), test.area, 1e-6 * test.area);
 
     VyrQelTopAreaManagerSimplification areas(&built.algorithms);
     ASSERT_EQ(areas.Initialize(), S_OK);
     EXPECT_EQ(areas.SuppressMicroEdgeStep(1, nullptr, 30.0, 1, 0), S_OK);
     EXPECT_EQ(VyrQelTopAreaOperMicroEdge::WriteMicroEdgeStats(&built.algorithms, nullptr, 0), 0);
-    EXPECT_NEAR(ActiveArea(manager), test.area, 1e-6 * test.area);
+    EXPECT_NEAR(ActiveDomainsArea(manager), test.area, 1e-6 * test.area);
     ExpectTopologySound(manager);
   }
 }
@@ -160,8 +125,8 @@ TEST(MicroEdgePasses, AVertexPairIsTriedElevenTimesAndOnlyMicroEdgesAreCandidate
   built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  VyrQelTopEdge* chamfer = EdgeBetween(manager, c, 50, 0, 50 - c);
-  VyrQelTopEdge* bottom = EdgeBetween(manager, 0, 0, 100, 0);
+  VyrQelTopEdge* chamfer = ActiveEdgeBetween(manager, c, 50, 0, 50 - c);
+  VyrQelTopEdge* bottom = ActiveEdgeBetween(manager, 0, 0, 100, 0);
   ASSERT_NE(chamfer, nullptr);
   ASSERT_NE(bottom, nullptr);
 
@@ -213,18 +178,18 @@ TEST(MicroEdgePasses, ShortDanglingEdgesGoAsAChain)
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
   VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(built.modifier->InactivateEdge(EdgeBetween(manager, 0, 10, 20, 10), merged, 0, 0, nullptr), S_OK);
-  ASSERT_NE(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
-  ASSERT_NE(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
+  ASSERT_EQ(built.modifier->InactivateEdge(ActiveEdgeBetween(manager, 0, 10, 20, 10), merged, 0, 0, nullptr), S_OK);
+  ASSERT_NE(ActiveEdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  ASSERT_NE(ActiveEdgeBetween(manager, 21, 10, 22, 10), nullptr);
 
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
   ASSERT_EQ(areas.Initialize(), S_OK);
   ASSERT_NEAR(4.0 * areas.GetWidthLimit(), 2.02, 1e-9);
   EXPECT_EQ(areas.SuppressSmallEdges(), S_OK);
-  EXPECT_EQ(EdgeBetween(manager, 20, 10, 21, 10), nullptr);
-  EXPECT_EQ(EdgeBetween(manager, 21, 10, 22, 10), nullptr);
-  EXPECT_NE(EdgeBetween(manager, 22, 10, 40, 10), nullptr);
-  EXPECT_NEAR(ActiveArea(manager), 800.0, 1e-6 * 800.0);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 20, 10, 21, 10), nullptr);
+  EXPECT_EQ(ActiveEdgeBetween(manager, 21, 10, 22, 10), nullptr);
+  EXPECT_NE(ActiveEdgeBetween(manager, 22, 10, 40, 10), nullptr);
+  EXPECT_NEAR(ActiveDomainsArea(manager), 800.0, 1e-6 * 800.0);
   ExpectTopologySound(manager);
 }
 
@@ -239,7 +204,7 @@ TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
   built.base.topology.SetAlgorithms(&built.algorithms);
   VyrQelTopManager& manager = built.Manager();
   manager.GetMeshSpecs()->SetSimplificationSize(kMinimumSize);
-  VyrQelTopEdge* side = EdgeBetween(manager, 40, 10, 20, 10.1);
+  VyrQelTopEdge* side = ActiveEdgeBetween(manager, 40, 10, 20, 10.1);
   ASSERT_NE(side, nullptr);
   VyrQelTopVertex* start = nullptr;
   VyrQelTopVertex* end = nullptr;
@@ -258,7 +223,7 @@ TEST(MicroEdgePasses, ALensDomainJoinsItsNeighbour)
   EXPECT_EQ(contour->GetNumberOfComponents(), 2);
   EXPECT_EQ(areas.CleanSmallDomains(), 0);
   EXPECT_EQ(built.Active(VyrQelTopologicalDimension::Domain), domains - 1);
-  EXPECT_NEAR(ActiveArea(manager), 400.0 + 2.0, 1e-6 * 402.0);
+  EXPECT_NEAR(ActiveDomainsArea(manager), 400.0 + 2.0, 1e-6 * 402.0);
   EXPECT_EQ(areas.GetNextSmallDomain(contour), nullptr);
   ExpectTopologySound(manager);
 }

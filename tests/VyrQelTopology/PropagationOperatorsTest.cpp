@@ -4,6 +4,7 @@
 // edits.
 #include "BuiltTopology.h"
 #include "MadePart.h"
+#include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -37,51 +38,10 @@ using Point = std::array<double, 3>;
 
 constexpr double kMinSize = 0.5;
 
-struct Sheet
+struct Sheet : SimplificationSheet
 {
-  Sheet(VyrBody_var body, double meshSize) : built(body, meshSize)
-  {
-    if (FAILED(built.built))
-      return;
-    built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
-    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
-    ready = SUCCEEDED(manager->Initialize());
-  }
-  int Compute()
-  {
-    VyrQelListOfTopologicalObject excluded(1);
-    int active = 0;
-    manager->ComputeThinAreas(&excluded, active);
-    return active;
-  }
-  std::vector<VyrQelTopArea*> LiveAreas() const
-  {
-    std::vector<VyrQelTopArea*> live;
-    for (VyrQelTopArea* area = manager->GetFirstArea(); area; area = area->GetNextArea())
-      if (!area->IsDeleted())
-        live.push_back(area);
-    return live;
-  }
-  // The active straight edge between two points, or null.
-  VyrQelTopEdge* EdgeBetween(const Point& a, const Point& b)
-  {
-    const auto near = [](const VyrQelTopVertex* v, const Point& p) {
-      double xyz[3] = {0.0, 0.0, 0.0};
-      v->GetCoor(xyz);
-      return std::hypot(xyz[0] - p[0], xyz[1] - p[1], xyz[2] - p[2]) < 1e-6;
-    };
-    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
-    {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      edge->GetCurrentVertices(start, end);
-      if (edge->IsActive() && start && end &&
-          ((near(start, a) && near(end, b)) || (near(start, b) && near(end, a))))
-        return edge;
-    }
-    return nullptr;
-  }
-  int Active(VyrQelTopologicalDimension dimension) { return built.Active(dimension); }
+  Sheet(VyrBody_var body, double meshSize) : SimplificationSheet(body, meshSize, kMinSize, false) {}
+
   double ActiveDomainArea()
   {
     double total = 0.0;
@@ -91,28 +51,7 @@ struct Sheet
           total += static_cast<VyrQelTopFace*>(face)->GetArea();
     return total;
   }
-
-  VyrTestBuiltTopology built;
-  std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
-  bool ready = false;
 };
-
-VyrBody_var Sliver()
-{
-  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
-}
-
-VyrBody_var TwinStrips()
-{
-  return VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
-                                        {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
-                                        {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
-                                        {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
-}
-
-int Propagations() { return VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"); }
 
 std::unique_ptr<VyrQelTopAreaSimplificationStep> StepOf(VyrQelTopAreaManagerSimplification& manager,
                                                         VyrQelTopAreaOperator& oper, unsigned first,

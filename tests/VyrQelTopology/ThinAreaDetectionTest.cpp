@@ -1,6 +1,7 @@
 // Detection, collisions and prolongation of thin areas on small sheets whose strips are known from
 // their geometry: a straight strip, a widening strip, a spike and a lens.
 #include "BuiltTopology.h"
+#include "SheetAlongX.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopDomain.h"
@@ -89,50 +90,6 @@ void ExpectAreasSound(const TestAreaManager& manager)
 {
   for (VyrQelTopArea* area : manager.Live())
     EXPECT_EQ(area->Check(0), S_OK) << "area " << area->GetTag();
-}
-
-double X(VyrQelTopPositionOnArea* position)
-{
-  double xyz[3] = {0.0, 0.0, 0.0};
-  position->GetCoor(xyz);
-  return xyz[0];
-}
-
-// The active edges of a sheet that run along x at height y.
-VyrQelTopEdge* EdgeAlongX(VyrQelTopManager& manager, double y)
-{
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (!edge->IsActive() || !start || !end)
-      continue;
-    double a[3];
-    double b[3];
-    start->GetCurrentCoor(a);
-    end->GetCurrentCoor(b);
-    if (std::fabs(a[1] - y) < 1e-9 && std::fabs(b[1] - y) < 1e-9 && std::fabs(a[0] - b[0]) > 1e-9)
-      return edge;
-  }
-  return nullptr;
-}
-
-VyrQelTopEdgeUse* UseOf(VyrQelTopEdge* edge)
-{
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  return uses.Next();
-}
-
-// A position at x on a use of an edge that runs along x.
-std::unique_ptr<VyrQelTopPositionOnArea> AtX(VyrQelTopEdgeUse* use, double x)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  use->GetEdge()->GetCurrentVertices(start, end);
-  double a[3];
-  start->GetCurrentCoor(a);
-  return std::make_unique<VyrQelTopPositionOnArea>(use, std::fabs(x - a[0]), nullptr, 0);
 }
 
 // The covered share of an edge: the union of the live areas' sides on it over its length.

@@ -3,6 +3,7 @@
 // wide faces, and two 0.4 wide strips on either side of one 20 long edge. Expected values come from
 // their geometry; the topology validator runs after every edit.
 #include "BuiltTopology.h"
+#include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -50,49 +51,14 @@ Point Coordinates(const VyrQelTopVertex* vertex)
   return xyz;
 }
 
-bool Near(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-6; }
-
 // A sheet built as far as its domains with a simplification manager ready on it; the thin areas
 // are computed or made by hand.
-struct Sheet
+struct Sheet : SimplificationSheet
 {
-  Sheet(VyrBody_var body, double meshSize) : built(body, meshSize)
-  {
-    if (FAILED(built.built))
-      return;
-    // The modifier's operators reach it through the manager's own topology.
-    built.base.topology.SetAlgorithms(&built.algorithms);
-    built.Manager().GetMeshSpecs()->SetSimplificationSize(kMinSize);
-    manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
-    ready = SUCCEEDED(manager->Initialize());
-  }
+  Sheet(VyrBody_var body, double meshSize) : SimplificationSheet(body, meshSize, kMinSize, true) {}
 
-  // The thin areas as a run computes them.
-  int Compute()
-  {
-    VyrQelListOfTopologicalObject excluded(1);
-    int active = 0;
-    manager->ComputeThinAreas(&excluded, active);
-    return active;
-  }
   // Only the table of domains, for areas made by hand.
   bool Prepare() { return SUCCEEDED(manager->VyrQelTopAreaManager::Initialize(nullptr)); }
-
-  // The straight active edge between two points, or null.
-  VyrQelTopEdge* EdgeBetween(const Point& a, const Point& b)
-  {
-    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
-    {
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      edge->GetCurrentVertices(start, end);
-      if (edge->IsActive() && start && end &&
-          ((Near(Coordinates(start), a) && Near(Coordinates(end), b)) ||
-           (Near(Coordinates(start), b) && Near(Coordinates(end), a))))
-        return edge;
-    }
-    return nullptr;
-  }
 
   // The use of an edge in the domain whose faces hold the point (the middle of a strip).
   VyrQelTopEdgeUse* UseToward(VyrQelTopEdge* edge, double y)
@@ -143,41 +109,7 @@ struct Sheet
     return manager->CreateArea(&p1, &p2, &p3, &p4, 0);
   }
 
-  int Active(VyrQelTopologicalDimension dimension) { return built.Active(dimension); }
-  VyrQelTopManager& Manager() { return built.Manager(); }
-
-  VyrTestBuiltTopology built;
-  std::unique_ptr<VyrQelTopAreaManagerSimplification> manager;
-  bool ready = false;
 };
-
-// A 40 x 0.4 sliver face between two 10 wide faces.
-VyrBody_var Sliver()
-{
-  return VyrBodyBuilder::PolygonSheets({{{0, -10, 0}, {40, -10, 0}, {40, 0, 0}, {0, 0, 0}},
-                                        {{0, 0, 0}, {40, 0, 0}, {40, 0.4, 0}, {0, 0.4, 0}},
-                                        {{0, 0.4, 0}, {40, 0.4, 0}, {40, 10.4, 0}, {0, 10.4, 0}}});
-}
-
-// Two 0.4 wide strips on either side of the 20 long edge at y = 0, between two wide faces.
-VyrBody_var TwinStrips()
-{
-  return VyrBodyBuilder::PolygonSheets({{{0, -10.4, 0}, {20, -10.4, 0}, {20, -0.4, 0}, {0, -0.4, 0}},
-                                        {{0, -0.4, 0}, {20, -0.4, 0}, {20, 0, 0}, {0, 0, 0}},
-                                        {{0, 0, 0}, {20, 0, 0}, {20, 0.4, 0}, {0, 0.4, 0}},
-                                        {{0, 0.4, 0}, {20, 0.4, 0}, {20, 10.4, 0}, {0, 10.4, 0}}});
-}
-
-int Propagations() { return VyrQelTraceServices::GetCensusCount("VyrQelTopAreaPropagation"); }
-
-std::vector<VyrQelTopArea*> LiveAreas(const VyrQelTopAreaManager& manager)
-{
-  std::vector<VyrQelTopArea*> live;
-  for (VyrQelTopArea* area = manager.GetFirstArea(); area; area = area->GetNextArea())
-    if (!area->IsDeleted())
-      live.push_back(area);
-  return live;
-}
 
 // The area of the faces of the active domain that holds a face of the given area.
 double DomainAreaWithFace(VyrQelTopManager& manager, double faceArea)

@@ -1,6 +1,7 @@
 // Single steps of the thin-area walk and edits on a 100 x 2 strip, each checked against positions
 // worked out from the strip's geometry.
 #include "BuiltTopology.h"
+#include "SheetAlongX.h"
 #include "VyrQelTopArea.h"
 #include "VyrQelTopAreaManager.h"
 #include "VyrQelTopEdge.h"
@@ -36,48 +37,6 @@ public:
 private:
   double _reference;
 };
-
-double X(VyrQelTopPositionOnArea* position)
-{
-  double xyz[3] = {0.0, 0.0, 0.0};
-  position->GetCoor(xyz);
-  return xyz[0];
-}
-
-VyrQelTopEdge* EdgeAlongX(VyrQelTopManager& manager, double y)
-{
-  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
-  {
-    VyrQelTopVertex* start = nullptr;
-    VyrQelTopVertex* end = nullptr;
-    edge->GetCurrentVertices(start, end);
-    if (!edge->IsActive() || !start || !end)
-      continue;
-    double a[3];
-    double b[3];
-    start->GetCurrentCoor(a);
-    end->GetCurrentCoor(b);
-    if (std::fabs(a[1] - y) < 1e-9 && std::fabs(b[1] - y) < 1e-9 && std::fabs(a[0] - b[0]) > 1e-9)
-      return edge;
-  }
-  return nullptr;
-}
-
-VyrQelTopEdgeUse* UseOf(VyrQelTopEdge* edge)
-{
-  VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
-  return uses.Next();
-}
-
-std::unique_ptr<VyrQelTopPositionOnArea> AtX(VyrQelTopEdgeUse* use, double x)
-{
-  VyrQelTopVertex* start = nullptr;
-  VyrQelTopVertex* end = nullptr;
-  use->GetEdge()->GetCurrentVertices(start, end);
-  double a[3];
-  start->GetCurrentCoor(a);
-  return std::make_unique<VyrQelTopPositionOnArea>(use, std::fabs(x - a[0]), nullptr, 0);
-}
 
 struct Strip
 {

@@ -1,6 +1,7 @@
-// Steps that the surface rules-mesher adapters share: the check of their own rule types, the
-// studio behind a studio argument, the default and dedicated specs, and the fillet spec manager of
-// the subset manager's work studio.
+// Steps that the surface rules-mesher adapters share: the check of their own rule types, the flags
+// they answer themselves, the translation of real parameter names, the studio behind a studio
+// argument, the deviation sizes, the default and dedicated specs, and the last steps of the studio
+// set-up with the fillet spec manager of the subset manager's work studio.
 #pragma once
 
 #include "VyrIQelStSpec.h"
@@ -11,8 +12,11 @@
 #include "VyrQelStFilletSpecManager.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioSubsetManager.h"
+#include "VyrSwitch.h"
 
 #include <initializer_list>
+#include <span>
+#include <string_view>
 
 namespace VyrQelSurfaceAdapterSteps
 {
@@ -39,6 +43,37 @@ inline HRESULT CheckRuleTypes(VyrQelRulesSet* rules, VyrBaseUnknown* context, st
   return S_OK;
 }
 
+// The flags that the surface meshers answer themselves: every button hole is sewn and the size
+// progresses; the others are read from the rules.
+inline HRESULT FlagParameter(VyrQelExtIRulesMesherAdapter* adapter, VyrBaseUnknown* object,
+                             const VyrUnicodeString& name, unsigned char& value)
+{
+  value = 0;
+  if (!object)
+    return E_INVALIDARG;
+  if (name == "SewAllButtonHoles" || name == "SizeProgression")
+  {
+    value = 1;
+    return S_OK;
+  }
+  return adapter->VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+}
+
+// A real parameter asked by a caller's name, read under the name that the mesher's rules give it.
+struct NameTranslation
+{
+  std::string_view asked;
+  const char* read;
+};
+inline HRESULT RealParameter(VyrQelExtIRulesMesherAdapter* adapter, VyrBaseUnknown* object,
+                             const VyrUnicodeString& name, double& value, std::span<const NameTranslation> names)
+{
+  for (const NameTranslation& translation : names)
+    if (translation.asked == name.c_str())
+      return adapter->VyrQelExtIRulesMesherAdapter::GetParameter(object, translation.read, value);
+  return adapter->VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+}
+
 // The studio interface of a studio argument (one reference for the caller), or null.
 inline VyrIQelStudio* StudioOf(VyrBaseUnknown* studio)
 {
@@ -46,6 +81,29 @@ inline VyrIQelStudio* StudioOf(VyrBaseUnknown* studio)
   if (!studio || FAILED(studio->QueryInterface(IID_VyrIQelStudio, reinterpret_cast<void**>(&found))))
     return nullptr;
   return found;
+}
+
+// The deviations from the constraints, the boundaries and the surface that the rules set, zero
+// where they are not set, as the adapter reads them.
+struct Deviations
+{
+  double constraint = 0.0;
+  double boundary = 0.0;
+  double surface = 0.0;
+};
+inline Deviations ReadDeviations(VyrQelExtIRulesMesherAdapter* adapter, VyrQelRulesSet* rules)
+{
+  double deviations[3] = {0.0, 0.0, 0.0};
+  const char* deviationNames[3] = {"MaxDeviationFromConstraint", "MaxDeviationFromBoundary",
+                                   "MaxDeviationFromSurface"};
+  for (int i = 0; i < 3; ++i)
+  {
+    unsigned char set = 0;
+    adapter->GetParameter(rules, deviationNames[i], set);
+    if (set)
+      adapter->GetParameter(rules, deviationNames[i], deviations[i]);
+  }
+  return {deviations[0], deviations[1], deviations[2]};
 }
 
 // A spec of that type with its real local specifications, made the default spec or the dedicated
@@ -93,5 +151,17 @@ inline HRESULT SetUpFilletSpecManager(VyrIQelStudio* studio, bool switchedOff)
   specs->SetFilletSpecManager(fillets);
   fillets->Release();
   return S_OK;
+}
+// The last steps of a studio set-up once the optimisation criteria are set (criteria is their
+// result): the common parameters of the rules, then the fillet spec manager. A failure of the
+// criteria stops it; otherwise it answers the criteria's result.
+inline HRESULT FinishStudioSetUp(VyrQelExtIRulesMesherAdapter* adapter, VyrQelRulesSet* rules,
+                                 VyrIQelStudio* studio, HRESULT criteria)
+{
+  VYR_TRY(criteria);
+  adapter->VyrQelExtIRulesMesherAdapter::InitializeStudioParameters(rules, studio);
+  static const VyrSwitch filletConflictsOff("VyrQelFilletRulesConflictOFF");
+  VYR_TRY(SetUpFilletSpecManager(studio, filletConflictsOff.IsOn()));
+  return criteria;
 }
 }  // namespace VyrQelSurfaceAdapterSteps

@@ -18,7 +18,6 @@
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 
-#include <string_view>
 
 VYR_DEFINE_EXTENSION(VyrEQelSurfaceQuadRulesMesherAdapter, VyrQelExtIRulesMesherAdapter, "VyrQelSurfQuadMesher",
                      "VyrQelSurfQuadMesher_Memory");
@@ -39,12 +38,7 @@ enum ShapeMode : int
 };
 constexpr int kTechniqueAuto = 2;
 
-struct NameTranslation
-{
-  std::string_view asked;
-  const char* read;
-};
-constexpr NameTranslation kRealNames[] = {
+constexpr VyrQelSurfaceAdapterSteps::NameTranslation kRealNames[] = {
     {"MeshSizeValue", "MeshSize"},
     {"GeometrySizeValue", "MeshSize"},
     {"SizeProgressionValue", "GrowthRatioSurface"},
@@ -115,15 +109,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rule
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            unsigned char& value)
 {
-  value = 0;
-  if (!object)
-    return E_INVALIDARG;
-  if (name == "SewAllButtonHoles" || name == "SizeProgression")
-  {
-    value = 1;
-    return S_OK;
-  }
-  return VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+  return VyrQelSurfaceAdapterSteps::FlagParameter(this, object, name, value);
 }
 
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
@@ -158,10 +144,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* objec
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            double& value)
 {
-  for (const NameTranslation& translation : kRealNames)
-    if (translation.asked == name.c_str())
-      return VyrQelExtIRulesMesherAdapter::GetParameter(object, translation.read, value);
-  return VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+  return VyrQelSurfaceAdapterSteps::RealParameter(this, object, name, value, kRealNames);
 }
 
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
@@ -228,19 +211,10 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   GetParameter(rules, "MinLength", minLength);
   GetParameter(rules, "MaxLength", maxLength);
   studio->SetMeshSizes(size, minLength, maxLength);
-  double deviations[3] = {0.0, 0.0, 0.0};
-  const char* deviationNames[3] = {"MaxDeviationFromConstraint", "MaxDeviationFromBoundary",
-                                   "MaxDeviationFromSurface"};
-  for (int i = 0; i < 3; ++i)
-  {
-    unsigned char set = 0;
-    GetParameter(rules, deviationNames[i], set);
-    if (set)
-      GetParameter(rules, deviationNames[i], deviations[i]);
-  }
-  studio->SetDeviationSizes(deviations[0], deviations[1], deviations[2]);
-  if (deviations[0] < minLength)
-    studio->SetMinGeomSize(minLength - deviations[0]);
+  const VyrQelSurfaceAdapterSteps::Deviations deviations = VyrQelSurfaceAdapterSteps::ReadDeviations(this, rules);
+  studio->SetDeviationSizes(deviations.constraint, deviations.boundary, deviations.surface);
+  if (deviations.constraint < minLength)
+    studio->SetMinGeomSize(minLength - deviations.constraint);
 
   VyrQelStSpecsManager* specs = studio->GetSpecManager();
   if (!specs)
@@ -295,12 +269,7 @@ HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::InitializeStudioParameters(VyrQelR
       studio->SetOptimizeRegularity(1);
   }
 
-  const HRESULT criteria = SetOptimizationCriteria(rules, studio);
-  VYR_TRY(criteria);
-  VyrQelExtIRulesMesherAdapter::InitializeStudioParameters(rules, studio);
-  static const VyrSwitch filletConflictsOff("VyrQelFilletRulesConflictOFF");
-  VYR_TRY(VyrQelSurfaceAdapterSteps::SetUpFilletSpecManager(studio, filletConflictsOff.IsOn()));
-  return criteria;
+  return VyrQelSurfaceAdapterSteps::FinishStudioSetUp(this, rules, studio, SetOptimizationCriteria(rules, studio));
 }
 
 HRESULT VyrEQelSurfaceQuadRulesMesherAdapter::SetOptimizationCriteria(VyrQelRulesSet* rules,

@@ -18,7 +18,6 @@
 #include "VyrSwitch.h"
 
 #include <algorithm>
-#include <string_view>
 
 VYR_DEFINE_EXTENSION(VyrEQelSurfaceTriaRulesMesherAdapter, VyrQelExtIRulesMesherAdapter, "VyrQelSurfTriaMesher",
                      "VyrQelSurfTriaMesher_Memory");
@@ -34,12 +33,7 @@ constexpr double kMinSizeRatio = 0.6;
 constexpr double kFallbackMinRatio = 0.1;
 constexpr double kMaxSizeRatio = 2.0;
 
-struct NameTranslation
-{
-  std::string_view asked;
-  const char* read;
-};
-constexpr NameTranslation kRealNames[] = {
+constexpr VyrQelSurfaceAdapterSteps::NameTranslation kRealNames[] = {
     {"MeshSizeValue", "MeshSize"},
     {"GeometrySizeValue", "MeshSize"},
     {"AbsoluteSagValue", "AbsoluteSag"},
@@ -91,16 +85,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::CheckRulesSet(VyrQelRulesSet* rule
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            unsigned char& value)
 {
-  value = 0;
-  if (!object)
-    return E_INVALIDARG;
-  // The same answers as the quadrangle mesher's.
-  if (name == "SewAllButtonHoles" || name == "SizeProgression")
-  {
-    value = 1;
-    return S_OK;
-  }
-  return VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+  return VyrQelSurfaceAdapterSteps::FlagParameter(this, object, name, value);
 }
 
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
@@ -117,10 +102,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* objec
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::GetParameter(VyrBaseUnknown* object, const VyrUnicodeString& name,
                                                            double& value)
 {
-  for (const NameTranslation& translation : kRealNames)
-    if (translation.asked == name.c_str())
-      return VyrQelExtIRulesMesherAdapter::GetParameter(object, translation.read, value);
-  return VyrQelExtIRulesMesherAdapter::GetParameter(object, name, value);
+  return VyrQelSurfaceAdapterSteps::RealParameter(this, object, name, value, kRealNames);
 }
 
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::CompleteRulesSet(VyrQelRulesSet* rules)
@@ -208,17 +190,8 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
     maximum = kMaxSizeRatio * size;
   studio->SetMeshSizes(size, minimum, maximum);
 
-  double deviations[3] = {0.0, 0.0, 0.0};
-  const char* deviationNames[3] = {"MaxDeviationFromConstraint", "MaxDeviationFromBoundary",
-                                   "MaxDeviationFromSurface"};
-  for (int i = 0; i < 3; ++i)
-  {
-    unsigned char set = 0;
-    GetParameter(rules, deviationNames[i], set);
-    if (set)
-      GetParameter(rules, deviationNames[i], deviations[i]);
-  }
-  studio->SetDeviationSizes(deviations[0], deviations[1], deviations[2]);
+  const VyrQelSurfaceAdapterSteps::Deviations deviations = VyrQelSurfaceAdapterSteps::ReadDeviations(this, rules);
+  studio->SetDeviationSizes(deviations.constraint, deviations.boundary, deviations.surface);
   studio->SetSmooth1DMode(1);
   studio->SetSimplexOnly(1);
 
@@ -249,12 +222,7 @@ HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::InitializeStudioParameters(VyrQelR
   if (!noResilience.IsOn())
     specs->SetResilientMode(1);
 
-  const HRESULT criteria = SetOptimizationCriteria(rules, studio);
-  VYR_TRY(criteria);
-  VyrQelExtIRulesMesherAdapter::InitializeStudioParameters(rules, studio);
-  static const VyrSwitch filletConflictsOff("VyrQelFilletRulesConflictOFF");
-  VYR_TRY(VyrQelSurfaceAdapterSteps::SetUpFilletSpecManager(studio, filletConflictsOff.IsOn()));
-  return criteria;
+  return VyrQelSurfaceAdapterSteps::FinishStudioSetUp(this, rules, studio, SetOptimizationCriteria(rules, studio));
 }
 
 HRESULT VyrEQelSurfaceTriaRulesMesherAdapter::SetOptimizationCriteria(VyrQelRulesSet* rules,

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace VyrQelTopGuideGeometry
 {
@@ -132,5 +134,27 @@ inline int IndexOf(const VyrEdge* cell, int count, VyrEdge* const* cells)
     if (cells[k] == cell)
       index = k;
   return index;
+}
+// The meshed support's own curve of a CAD edge, with a point inserted in the middle of each segment
+// (null when the support has no curve of two points or more for it).
+inline VyrQelTessCurve* DensifiedSupportCurve(VyrQelTessSupport* support, VyrEdge* edge)
+{
+  VyrQelTessCurve* own = support->GetTessCurve(edge);
+  const int n = own ? own->GetNumberOfPoints() : 0;
+  if (n < 2)
+    return nullptr;
+  std::vector<double> xyz(static_cast<std::size_t>(3 * (2 * n - 1)));
+  for (int i = 0; i < n; ++i)
+  {
+    own->GetCoordinatesAt(i, &xyz[static_cast<std::size_t>(6 * i)]);
+    if (i + 1 < n)
+    {
+      double next[3];
+      own->GetCoordinatesAt(i + 1, next);
+      for (int k = 0; k < 3; ++k)
+        xyz[static_cast<std::size_t>(6 * i + 3 + k)] = 0.5 * (xyz[static_cast<std::size_t>(6 * i + k)] + next[k]);
+    }
+  }
+  return new VyrQelTessCurve(2 * n - 1, xyz.data(), 1, edge);
 }
 }  // namespace VyrQelTopGuideGeometry

@@ -20,6 +20,9 @@ public:
   VyrQelTopFacesConnexComponent& operator=(const VyrQelTopFacesConnexComponent&) = delete;
   ~VyrQelTopFacesConnexComponent() override;
 
+  // Deletes the chain that starts at first, and leaves first null.
+  static void DeleteChain(VyrQelTopFacesConnexComponent*& first);
+
   void AddFace(VyrQelTopFace* face);
   // -1.0 for a component without faces.
   double GetArea();

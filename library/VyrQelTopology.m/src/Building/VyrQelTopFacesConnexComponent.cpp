@@ -32,6 +32,16 @@ VyrQelTopFacesConnexComponent::~VyrQelTopFacesConnexComponent()
   _Box.reset();
 }
 
+void VyrQelTopFacesConnexComponent::DeleteChain(VyrQelTopFacesConnexComponent*& first)
+{
+  while (first)
+  {
+    VyrQelTopFacesConnexComponent* next = first->GetNext();
+    delete first;
+    first = next;
+  }
+}
+
 void VyrQelTopFacesConnexComponent::AddFace(VyrQelTopFace* face)
 {
   if (face)

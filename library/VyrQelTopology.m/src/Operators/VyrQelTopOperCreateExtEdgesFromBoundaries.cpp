@@ -22,6 +22,7 @@
 #include "VyrQelTopConstructData.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopGlobalSpecifications.h"
+#include "VyrQelTopGuideGeometry.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopOperCreateExtEdgesFromGuide.h"
 #include "VyrQelTopOperCreateExtEdgesFromVyrEdge.h"
@@ -80,28 +81,6 @@ struct Candidate
     curve = nullptr;
   }
 };
-
-// The meshed support's own curve of a CAD edge, with a point inserted in the middle of each segment.
-VyrQelTessCurve* DensifiedSupportCurve(VyrQelTessSupport* support, VyrEdge* edge)
-{
-  VyrQelTessCurve* own = support->GetTessCurve(edge);
-  const int n = own ? own->GetNumberOfPoints() : 0;
-  if (n < 2)
-    return nullptr;
-  std::vector<double> xyz(static_cast<std::size_t>(3 * (2 * n - 1)));
-  for (int i = 0; i < n; ++i)
-  {
-    own->GetCoordinatesAt(i, &xyz[static_cast<std::size_t>(6 * i)]);
-    if (i + 1 < n)
-    {
-      double next[3];
-      own->GetCoordinatesAt(i + 1, next);
-      for (int k = 0; k < 3; ++k)
-        xyz[static_cast<std::size_t>(6 * i + 3 + k)] = 0.5 * (xyz[static_cast<std::size_t>(6 * i + k)] + next[k]);
-    }
-  }
-  return new VyrQelTessCurve(2 * n - 1, xyz.data(), 1, edge);
-}
 }  // namespace
 
 VyrQelTopOperCreateExtEdgesFromBoundaries::VyrQelTopOperCreateExtEdgesFromBoundaries() : VyrQelTopOperator(67)
@@ -288,7 +267,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
         for (int k = 0; k < length && at + k <= edges.Size(); ++k)
         {
           auto* edge = static_cast<VyrEdge*>(edges[at + k]);
-          VyrQelTessCurve* curve = ownSupport ? DensifiedSupportCurve(support, edge) : nullptr;
+          VyrQelTessCurve* curve = ownSupport ? VyrQelTopGuideGeometry::DensifiedSupportCurve(support, edge) : nullptr;
           if (!curve)
             curve = VyrQelTopOperCreateExtEdgesFromGuide::TessellateVyrEdge(edge, path, wireTolerance);
           if (!curve)

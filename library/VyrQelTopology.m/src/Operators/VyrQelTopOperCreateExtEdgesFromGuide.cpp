@@ -64,28 +64,10 @@ constexpr int kFirstRecordWithOptions = 5;
 constexpr int kFirstRecordWithWire = 6;
 constexpr int kFirstRecordWithOption1 = 7;
 
-// The meshed support's own curve of a CAD edge, with a point inserted in the middle of each segment.
-VyrQelTessCurve* DensifiedSupportCurve(VyrQelTessSupport* support, VyrEdge* edge)
+// The support's densified curve of a CAD edge, when the edge has an owner in the support.
+VyrQelTessCurve* DensifiedOwnedCurve(VyrQelTessSupport* support, VyrEdge* edge)
 {
-  if (!support->GetOwner(edge))
-    return nullptr;
-  VyrQelTessCurve* own = support->GetTessCurve(edge);
-  const int n = own ? own->GetNumberOfPoints() : 0;
-  if (n < 2)
-    return nullptr;
-  std::vector<double> xyz(static_cast<std::size_t>(3 * (2 * n - 1)));
-  for (int i = 0; i < n; ++i)
-  {
-    own->GetCoordinatesAt(i, &xyz[static_cast<std::size_t>(6 * i)]);
-    if (i + 1 < n)
-    {
-      double next[3];
-      own->GetCoordinatesAt(i + 1, next);
-      for (int k = 0; k < 3; ++k)
-        xyz[static_cast<std::size_t>(6 * i + 3 + k)] = 0.5 * (xyz[static_cast<std::size_t>(6 * i + k)] + next[k]);
-    }
-  }
-  return new VyrQelTessCurve(2 * n - 1, xyz.data(), 1, edge);
+  return support->GetOwner(edge) ? VyrQelTopGuideGeometry::DensifiedSupportCurve(support, edge) : nullptr;
 }
 
 // A candidate boundary of the guide search.
@@ -287,7 +269,7 @@ HRESULT VyrQelTopOperCreateExtEdgesFromGuide::PrepareGuide(VyrQelTopOperCreateEx
       for (int k = 0; k < length && at + k <= edges.Size(); ++k)
       {
         auto* edge = static_cast<VyrEdge*>(edges[at + k]);
-        VyrQelTessCurve* curve = meshedBody ? DensifiedSupportCurve(support, edge) : nullptr;
+        VyrQelTessCurve* curve = meshedBody ? DensifiedOwnedCurve(support, edge) : nullptr;
         if (!curve)
           curve = TessellateVyrEdge(edge, path, step);
         complete = complete && curve;

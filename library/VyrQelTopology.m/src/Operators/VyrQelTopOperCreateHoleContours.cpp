@@ -800,12 +800,7 @@ void VyrQelTopOperCreateHoleContours::ResetOperator()
 
 void VyrQelTopOperCreateHoleContours::ReleaseComponents()
 {
-  while (_Components)
-  {
-    VyrQelTopFacesConnexComponent* next = _Components->GetNext();
-    delete _Components;
-    _Components = next;
-  }
+  VyrQelTopFacesConnexComponent::DeleteChain(_Components);
 }
 
 void VyrQelTopOperCreateHoleContours::Stream()

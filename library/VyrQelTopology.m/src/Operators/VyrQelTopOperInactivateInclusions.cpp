@@ -75,12 +75,7 @@ void VyrQelTopOperInactivateInclusions::ResetOperator()
 
 void VyrQelTopOperInactivateInclusions::ReleaseComponents()
 {
-  while (_Components)
-  {
-    VyrQelTopFacesConnexComponent* next = _Components->GetNext();
-    delete _Components;
-    _Components = next;
-  }
+  VyrQelTopFacesConnexComponent::DeleteChain(_Components);
 }
 
 void VyrQelTopOperInactivateInclusions::Stream()

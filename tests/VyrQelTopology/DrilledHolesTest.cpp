@@ -663,3 +663,23 @@ TEST(ThreeDHoleRule, ADomainThatHasAFeatureIsSkippedAndTheNextOnesKept)
   EXPECT_EQ(FirstSupports(registered[1]), expected);
   part.topology->SetRulesSet(nullptr);
 }
+
+// The emptiness test reads the hole's own components: a hole skin without algorithms is refused
+// before anything is measured.
+TEST(DrilledHoles, AnEmptyHoleTestNeedsTheHoleSkinsAlgorithms)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(46));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(46)->GetElementaryFeature(1, element), S_OK);
+  double point[3], direction[3];
+  holes.at(46)->GetAxis(point, direction);
+  VyrQelTopSkin orphan(nullptr, 1);
+  unsigned char empty = 0;
+  EXPECT_EQ(VyrQelTopFeature3DHole::IsEmptyHole(&orphan, static_cast<Revolute*>(element), point, direction, empty),
+            E_UNEXPECTED);
+  EXPECT_EQ(empty, 1);
+}

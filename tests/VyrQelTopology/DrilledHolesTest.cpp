@@ -12,6 +12,7 @@
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelTessCurve.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -132,6 +134,62 @@ std::vector<VyrQelTopFace*> FacesOf(VyrQelTopManagerAlgorithms* algorithms, cons
   for (int k = 0; k < skin.GetNbFaces(); ++k)
     faces.push_back(skin.GetFace(k));
   return faces;
+}
+
+// A 3D-hole meshing rule (a late type of an existing rule class) for largest diameters in
+// [minimum, maximum).
+void AddMeshRule(VyrQelRulesSet& rules, double minimum, double maximum)
+{
+  VyrMetaClass::LateType("VyrQelStMesh3DHoleRule", "VyrQelTopRuleSuppress3DHole");
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule("VyrQelStMesh3DHoleRule", rule), S_OK);
+  rule->SetActivity(1);
+  VyrQelFeatureSelection_var selection;
+  selection.Attach(new VyrQelFeatureSelection);
+  selection->SetType(VyrQelShape3DHole);
+  const unsigned char both[2] = {1, 1};
+  const double range[2] = {minimum, maximum};
+  selection->SetParameterRange(0, both, range);
+  rule->SetSelection(selection.Get());
+  rules.AddRule(rule);
+  rule->Release();
+}
+
+// Runs the 3D-hole recognition rule once on the part for a phase.
+HRESULT RunRecognitionRule(BuiltPart& part, int phase)
+{
+  VyrIQelRule* rule = nullptr;
+  const HRESULT created = VyrQelRulesSetServicesPrivate::CreateRule("VyrQelTopRuleRecognize3DHole", rule);
+  if (FAILED(created))
+    return created;
+  const HRESULT result = rule->Execute(part.topology, static_cast<VyrQelRuleProcessPhase>(phase));
+  rule->Release();
+  return result;
+}
+
+// The first active domain of each face, each once, in face order.
+std::vector<VyrQelTopDomain*> DomainsOf(const std::vector<VyrQelTopFace*>& faces)
+{
+  std::vector<VyrQelTopDomain*> domains;
+  for (const VyrQelTopFace* face : faces)
+    for (int k = 0; k < face->GetNumberOfDomain(); ++k)
+      if (VyrQelTopDomain* domain = face->GetIemeDomain(k); domain && domain->IsActive() > 0)
+      {
+        if (std::find(domains.begin(), domains.end(), domain) == domains.end())
+          domains.push_back(domain);
+        break;
+      }
+  return domains;
+}
+
+std::vector<int> FirstSupports(const VyrQelGeometricFeature* feature)
+{
+  VyrRawCollint tags, second;
+  feature->GetSupports(tags, second, nullptr, 0);
+  std::vector<int> result;
+  for (int k = 1; k <= tags.Size(); ++k)
+    result.push_back(tags[k]);
+  return result;
 }
 
 // A real part of the shared corpus read and built at its size.
@@ -561,4 +619,137 @@ TEST(DrilledHoles, TheSummitBeyondAHolesRimsIsTheRestOfTheBlock)
   for (VyrQelTopFeature*& feature : created)
     features->DeleteFeature(feature);
   EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// The recognition rule registers the Ø10 through hole that a mesh rule [9, 11) takes, on its one
+// domain between two rims, with its diameter and one corner flag, and records it in the stream.
+// A topology without hole features (as replayed) registers the streamed hole again on the same
+// domain without a second record; without a mesh rule nothing is registered.
+TEST(ThreeDHoleRule, RegistersTheHoleThatAMeshRuleTakesAndReplaysItFromTheStream)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 9.0, 11.0);
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+  part.Manager()->SetTopologyVersion(0);
+  // The through hole becomes one domain between its rims.
+  ASSERT_EQ(VyrQelTopFeatureServices::Process3DHoles(part.Algorithms()), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  const std::vector<VyrQelTopFace*> faces = FacesOf(part.Algorithms(), holes.at(10));
+  const std::vector<VyrQelTopDomain*> domains = DomainsOf(faces);
+  ASSERT_EQ(domains.size(), 1u);
+  const std::vector<int> expected = {static_cast<int>(domains[0]->GetTag())};
+
+  EXPECT_EQ(RunRecognitionRule(part, 1), S_FALSE);
+  ASSERT_EQ(RunRecognitionRule(part, 2), S_OK);
+  const auto check = [&](const VyrQelGeometricFeature* feature) {
+    double pair[2] = {0.0, 0.0};
+    ASSERT_EQ(feature->GetGeometricParameter(0, pair), S_OK);
+    EXPECT_NEAR(pair[0], 10.0, 0.05);
+    EXPECT_NEAR(pair[1], 10.0, 0.05);
+    EXPECT_EQ(FirstSupports(feature), expected);
+    VyrListPtr<VyrQelPointOnSupport> points;
+    VyrRawCollint corners;
+    ASSERT_EQ(feature->GetPoints(points, corners, 0), S_OK);
+    EXPECT_EQ(points.Size(), 0);
+    EXPECT_EQ(corners.Size(), 1);  // one cylindrical domain
+  };
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShape3DHole);
+  ASSERT_EQ(registered.Size(), 1);
+  check(registered[0]);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, streamed);
+  ASSERT_EQ(streamed.Size(), 1);
+  std::vector<int> faceTags;
+  for (const VyrQelTopFace* face : faces)
+    faceTags.push_back(static_cast<int>(face->GetTag()));
+  std::vector<int> recorded = FirstSupports(streamed[0]);
+  std::sort(faceTags.begin(), faceTags.end());
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(recorded, faceTags);
+
+  // As on a replayed topology: no hole feature, a fresh rule set.
+  ASSERT_EQ(part.Algorithms()->GetFeatureManager()->DeleteAllFeatures(), S_OK);
+  VyrQelRulesSet_var replayed;
+  replayed.Attach(new VyrQelRulesSet);
+  AddMeshRule(*replayed, 9.0, 11.0);
+  ASSERT_EQ(part.topology->SetRulesSet(replayed.Get()), S_OK);
+  ASSERT_EQ(RunRecognitionRule(part, 3), S_OK);
+  VyrQelList<VyrQelGeometricFeature> again;
+  replayed->GetGeometricFeatures(again, VyrQelShape3DHole);
+  ASSERT_EQ(again.Size(), 1);
+  check(again[0]);
+  VyrQelList<VyrQelGeometricFeature> records;
+  part.Manager()->GetStreamedGeometricFeatures(VyrQelShape3DHole, records);
+  EXPECT_EQ(records.Size(), 1);
+
+  VyrQelRulesSet_var empty;
+  empty.Attach(new VyrQelRulesSet);
+  ASSERT_EQ(part.topology->SetRulesSet(empty.Get()), S_OK);
+  EXPECT_EQ(RunRecognitionRule(part, 2), S_OK);
+  VyrQelList<VyrQelGeometricFeature> none;
+  empty->GetGeometricFeatures(none, VyrQelShape3DHole);
+  EXPECT_EQ(none.Size(), 0);
+  part.topology->SetRulesSet(nullptr);
+  EXPECT_TRUE(TopologyIsSound(*part.Manager()));
+}
+
+// A domain of the hole that already carries a feature of the rule set is left to it; the hole's
+// other domains are still registered.
+TEST(ThreeDHoleRule, ADomainThatHasAFeatureIsSkippedAndTheNextOnesKept)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(10));
+  const std::vector<VyrQelTopDomain*> domains = DomainsOf(FacesOf(part.Algorithms(), holes.at(10)));
+  ASSERT_GE(domains.size(), 2u);
+
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddMeshRule(*rules, 9.0, 11.0);
+  auto* taken = new VyrQelGeometricFeature();
+  taken->SetShape(VyrQelShape3DHole);
+  VyrRawCollint first, none;
+  first.Append(static_cast<int>(domains[0]->GetTag()));
+  ASSERT_EQ(taken->SetSupports(first, none, nullptr, 0), S_OK);
+  ASSERT_EQ(rules->AddGeometricFeature(taken), S_OK);
+  taken->Release();
+  ASSERT_EQ(part.topology->SetRulesSet(rules.Get()), S_OK);
+
+  ASSERT_EQ(RunRecognitionRule(part, 2), S_OK);
+  VyrQelList<VyrQelGeometricFeature> registered;
+  rules->GetGeometricFeatures(registered, VyrQelShape3DHole);
+  ASSERT_EQ(registered.Size(), 2);
+  std::vector<int> expected;
+  for (std::size_t k = 1; k < domains.size(); ++k)
+    expected.push_back(static_cast<int>(domains[k]->GetTag()));
+  EXPECT_EQ(FirstSupports(registered[1]), expected);
+  part.topology->SetRulesSet(nullptr);
+}
+
+// The emptiness test reads the hole's own components: a hole skin without algorithms is refused
+// before anything is measured.
+TEST(DrilledHoles, AnEmptyHoleTestNeedsTheHoleSkinsAlgorithms)
+{
+  BuiltPart part = BuiltPart::FromBody(DrilledBlock(), kMeshSize);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_EQ(Recognise3DHoles(part), S_OK);
+  const auto holes = HolesByX(*part.Algorithms()->GetFeatureManager());
+  ASSERT_TRUE(holes.count(46));
+  VyrQelTopFeature* element = nullptr;
+  ASSERT_EQ(holes.at(46)->GetElementaryFeature(1, element), S_OK);
+  double point[3], direction[3];
+  holes.at(46)->GetAxis(point, direction);
+  VyrQelTopSkin orphan(nullptr, 1);
+  unsigned char empty = 0;
+  EXPECT_EQ(VyrQelTopFeature3DHole::IsEmptyHole(&orphan, static_cast<Revolute*>(element), point, direction, empty),
+            E_UNEXPECTED);
+  EXPECT_EQ(empty, 1);
 }

@@ -17,43 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <map>
-#include <string>
-
-namespace
-{
-// Executions of each late type, and whether a rule of that type fails.
-std::map<std::string, int>& Runs()
-{
-  static std::map<std::string, int> runs;
-  return runs;
-}
-}  // namespace
-
-// A recognition rule of the topology: counts its runs; with "Fails" set it answers a failure.
-class VyrEQelTestRecognitionRule : public VyrQelExtIRule
-{
-  VYR_DECLARE_CLASS(VyrEQelTestRecognitionRule)
-
-public:
-  VyrEQelTestRecognitionRule()
-  {
-    SetParameterCount(1);
-    AddParameterInfos(ParameterInfos(0), "Fails", VyrQelRuleParameterType::Boolean, false, false, 0, nullptr);
-  }
-  HRESULT GetComponent(VyrUnicodeString& name) const override
-  {
-    name = "Topology";
-    return S_OK;
-  }
-  HRESULT Execute(VyrBaseUnknown*, VyrQelRuleProcessPhase) override
-  {
-    ++Runs()[GetLateType().ConvertToChar()];
-    unsigned char fails = 0;
-    GetParameter("Fails", 1, &fails);
-    return fails ? E_FAIL : S_OK;
-  }
-};
 
 // A meshing rule that works on features of a shape, and the specification rules read for values.
 class VyrEQelTestMeshingRule : public VyrQelExtIRule
@@ -78,9 +41,6 @@ public:
   }
 };
 
-VYR_DEFINE_EXTENSION(VyrEQelTestRecognitionRule, VyrQelExtIRule, "VyrQelTopRuleRecognize3DHole",
-                     "VyrQelTopRuleRecognize3DHole_Volatile");
-VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestRecognitionRule);
 VYR_DEFINE_EXTENSION(VyrEQelTestMeshingRule, VyrQelExtIRule, "VyrQelTestRulesServicesShapeRule",
                      "VyrQelStNodalDeviationRule", "VyrQelStMeshAroundHoleRule", "VyrQelStMeshFlangeHoleRule");
 VYR_REGISTER_BOA(VyrIQelRule, VyrEQelTestMeshingRule);
@@ -129,32 +89,30 @@ struct RulesFixture
 
 TEST(RulesServices, RecognitionRunsTheRulesOfTheSetElseTheDefaultOnceForRulesOnItsFeatures)
 {
-  Runs().clear();
   {
     // Neither a recognition rule nor a rule on 3D holes: nothing runs.
     RulesFixture set;
-    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(2), set.found,
                                                         set.failures),
               S_OK);
     EXPECT_EQ(set.found.Size(), 0);
     EXPECT_EQ(set.failures, 0);
-    EXPECT_TRUE(Runs().empty());
 
-    // A meshing rule on 3D holes (shape 7): the volatile recognition runs once and is not kept.
+    // A meshing rule on 3D holes (shape 7): the volatile recognition is made and run once, and is
+    // not kept; on this topology without algorithm layer it fails, and a default run's failure is
+    // not counted.
     AddRule(*set.rules, "VyrQelTestRulesServicesShapeRule", 7);
-    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(2), set.found,
                                                         set.failures),
               S_OK);
     EXPECT_EQ(set.found.Size(), 0);
     EXPECT_EQ(set.failures, 0);
-    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);
 
     // Beads look at shapes 3 and 2; a rule on 7 is none of theirs.
-    Runs().clear();
     EXPECT_EQ(VyrQelTopRulesServices::ExecuteBeadRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
                                                       set.failures),
               S_OK);
-    EXPECT_TRUE(Runs().empty());
+    EXPECT_EQ(set.found.Size(), 0);
     // A rule on half beads (shape 2): the default bead recognition runs once and is not kept; on
     // this topology without algorithm layer the bead rule finds nothing, and a default run's
     // failure is not counted.
@@ -167,11 +125,11 @@ TEST(RulesServices, RecognitionRunsTheRulesOfTheSetElseTheDefaultOnceForRulesOnI
   }
   {
     // Recognition rules of the set run in order and stay in the list; failures are counted only.
-    Runs().clear();
     RulesFixture set;
     VyrIQelRule* first = AddRule(*set.rules, "VyrQelTopRuleRecognize3DHole_Volatile");
     VyrIQelRule* second = AddRule(*set.rules, "VyrQelTopRuleRecognize3DHole");
     AddRule(*set.rules, "VyrQelTestRulesServicesShapeRule", 7);
+    // Phase 1 is none of the rule's: each answers S_FALSE, no failure.
     EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
                                                         set.failures),
               S_OK);
@@ -179,26 +137,22 @@ TEST(RulesServices, RecognitionRunsTheRulesOfTheSetElseTheDefaultOnceForRulesOnI
     EXPECT_EQ(set.found[0], second);  // the types are queried in the table's order
     EXPECT_EQ(set.found[1], first);
     EXPECT_EQ(set.failures, 0);
-    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);  // no default on top
-    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole"], 1);
 
-    const unsigned char fails = 1;
-    first->SetParameter("Fails", 1, &fails);
-    second->SetParameter("Fails", 1, &fails);
-    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+    // In phase 2 each fails on a topology without algorithm layer, and each failure is counted.
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(2), set.found,
                                                         set.failures),
               S_OK);
+    EXPECT_EQ(set.found.Size(), 2);
     EXPECT_EQ(set.failures, 2);
 
-    // An inactive rule is not found.
+    // An inactive rule is not found; the default runs instead, its failure not counted.
     first->SetActivity(0);
     second->SetActivity(0);
-    Runs().clear();
-    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(1), set.found,
+    EXPECT_EQ(VyrQelTopRulesServices::Execute3DHoleRules(&set.topology, VyrQelRuleProcessPhase(2), set.found,
                                                         set.failures),
               S_OK);
     EXPECT_EQ(set.found.Size(), 0);
-    EXPECT_EQ(Runs()["VyrQelTopRuleRecognize3DHole_Volatile"], 1);  // the default, as there is none
+    EXPECT_EQ(set.failures, 0);
   }
 }
 

@@ -78,8 +78,6 @@ public:
   HRESULT GetEdgeUse(VyrQelTopWire* wire, int inside, VyrQelArrayOfPtr& uses);
   VyrQelTopEdgeUse* GetEdgeUse(VyrQelTopEdge* edge, int inside, unsigned char activeOnly);
   void Dump() const;
-
-protected:
   VyrQelTopManagerAlgorithms* GetAlgorithms() const { return _Algorithms; }
 
 private:

@@ -327,8 +327,8 @@ HRESULT VyrQelTopFeature3DHole::IsEmptyHole(VyrQelTopSkin* holeSkin, VyrQelTopFe
   isEmpty = 1;
   if (!holeSkin || !revolute)
     return E_INVALIDARG;
-  VyrQelTopFeatureManager* features = revolute->GetFeatureManager();
-  VyrQelTopManagerAlgorithms* algorithms = features ? features->GetTopManagerAlgorithms() : nullptr;
+  // The hole's own components: those of its skin, not of the ring.
+  VyrQelTopManagerAlgorithms* algorithms = holeSkin->GetAlgorithms();
   if (!algorithms)
     return E_UNEXPECTED;
   VyrQelTopManager* manager = algorithms->GetTopManager();

@@ -3,6 +3,7 @@
 #include "MadePart.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureManager.h"
@@ -11,6 +12,7 @@
 #include "VyrQelTopFilletRemoval.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopManagerAlgorithms.h"
+#include "VyrQelTopModifier.h"
 #include "VyrQelTopSkin.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTopologyValidator.h"
@@ -147,6 +149,51 @@ TEST(FilletRemoval, TheBendBecomesOneSharpEdgeAlongItsMiddle)
       middleLength += edge->GetLengthOnTess();
   }
   EXPECT_NEAR(middleLength, kLength, 0.01 * kLength);
+  ExpectTopologySound(*part.Manager());
+}
+
+// A middle curve that an edge already follows is not made again: a second removal finds the
+// middle edges it made, leaves the active ones alone and activates again those that were taken out.
+TEST(FilletRemoval, ASecondRemovalReusesTheMiddleEdges)
+{
+  VyrTestMeshPart mesh("bracket");
+  BuiltPart part("l-bracket.step", 2.0, mesh.part);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  ASSERT_TRUE(MarkTheBend(part));
+  std::set<VyrQelTopEdge*> before;
+  for (VyrQelTopEdge* edge : ActiveEdges(*part.Manager()))
+    before.insert(edge);
+  const auto middleEdges = [&] {
+    std::vector<VyrQelTopEdge*> middle;
+    for (VyrQelTopEdge* edge : ActiveEdges(*part.Manager()))
+      if (!before.count(edge) && EveryPoint(edge, AlongTheMiddle))
+        middle.push_back(edge);
+    return middle;
+  };
+  const auto lengthOf = [](const std::vector<VyrQelTopEdge*>& edges) {
+    double length = 0.0;
+    for (const VyrQelTopEdge* edge : edges)
+      length += edge->GetLengthOnTess();
+    return length;
+  };
+
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessFilletsToRemove(part.Algorithms()), S_OK);
+  const std::vector<VyrQelTopEdge*> first = middleEdges();
+  ASSERT_NEAR(lengthOf(first), kLength, 0.01 * kLength);
+
+  // Again, with the middle edges active: nothing along the middle changes.
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsToRemove(part.Algorithms()), S_OK);
+  EXPECT_EQ(middleEdges(), first);
+  ExpectTopologySound(*part.Manager());
+
+  // Again, with one middle edge taken out: that one edge comes back, and no other is made.
+  if (first.size() != 1)
+    GTEST_SKIP() << "the middle line is made of " << first.size() << " edges";
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(part.Algorithms()->GetModifier()->InactivateEdge(first.front(), merged, 0, 1, nullptr), S_OK);
+  ASSERT_FALSE(first.front()->IsActive());
+  EXPECT_EQ(VyrQelTopFeatureServices::ProcessFilletsToRemove(part.Algorithms()), S_OK);
+  EXPECT_EQ(middleEdges(), first);
   ExpectTopologySound(*part.Manager());
 }
 

@@ -36,6 +36,9 @@ public:
   // RectangleGrid with a round hole of `radius` at the centre of its last face (the one at the
   // largest x and y).
   static VyrBody_var RectangleGridWithHole(double width, double height, int columns, int rows, double radius);
+  // The rectangle with a perRow × perRow grid of round holes of `diameter`, their centres at
+  // `pitch` from each other and half a pitch from the sides: a square plate of side perRow × pitch.
+  static VyrBody_var RectangleWithHoleGrid(int perRow, double pitch, double diameter);
   // The same with a hole bounded by the closed polygon through `corners` (in z = 0, inside the
   // rectangle), one straight edge a side.
   static VyrBody_var RectangleWithPolygonHole(double width, double height,
@@ -58,6 +61,10 @@ public:
   // The same sheet with its bend cut along the axis into strips faces, each turning through a
   // quarter turn divided by strips.
   static VyrBody_var BentSheetInStrips(double leg1, double leg2, double width, double bendRadius, int strips);
+  // A corrugated sheet: a square wave along x in the plane y = 0, swept `width` along y, whose
+  // straight runs of `flat` length (along x, then up or down z) are joined by `bends` quarter
+  // cylinders of inner radius `bendRadius`, turning left, right, right, left and so on.
+  static VyrBody_var CorrugatedSheet(int bends, double flat, double width, double bendRadius);
   // A rib with a rounded top: two walls x = -radius and x = radius rising along z from 0 to
   // `height`, joined at the top by a half cylinder of `radius` about the line x = 0, z = height;
   // all `width` wide in y.

@@ -159,6 +159,26 @@ VyrBody_var VyrBodyBuilder::RectangleWithHole(double width, double height, doubl
   });
 }
 
+VyrBody_var VyrBodyBuilder::RectangleWithHoleGrid(int perRow, double pitch, double diameter)
+{
+  if (!(perRow > 0 && pitch > 0.0 && diameter > 0.0 && diameter < pitch))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double side = perRow * pitch;
+    TopoDS_Face outer = Polygon({gp_Pnt(0, 0, 0), gp_Pnt(side, 0, 0), gp_Pnt(side, side, 0), gp_Pnt(0, side, 0)});
+    BRepBuilderAPI_MakeFace face(outer);
+    for (int i = 0; i < perRow; ++i)
+      for (int j = 0; j < perRow; ++j)
+      {
+        const gp_Circ circle(gp_Ax2(gp_Pnt(pitch * (i + 0.5), pitch * (j + 0.5), 0), gp_Dir(0, 0, 1)), 0.5 * diameter);
+        TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
+        hole.Reverse();  // a hole turns against the outer boundary
+        face.Add(hole);
+      }
+    return face.Face();
+  });
+}
+
 namespace
 {
 bool InsideRectangle(double width, double height, const std::vector<std::array<double, 2>>& corners)
@@ -373,6 +393,49 @@ VyrBody_var VyrBodyBuilder::BentSheetInStrips(double leg1, double leg2, double w
       faces.push_back(BRepBuilderAPI_MakeFace(cylinder, k * step, (k + 1) * step, -width, 0.0).Face());
     faces.push_back(Polygon({gp_Pnt(leg1 + r, 0, r), gp_Pnt(leg1 + r, 0, r + leg2), gp_Pnt(leg1 + r, width, r + leg2),
                              gp_Pnt(leg1 + r, width, r)}));
+    return Together(faces);
+  });
+}
+
+VyrBody_var VyrBodyBuilder::CorrugatedSheet(int bends, double flat, double width, double bendRadius)
+{
+  if (!(bends > 0 && flat > 0.0 && width > 0.0 && bendRadius > 0.0))
+    return nullptr;
+  return Guarded([&]() -> TopoDS_Shape {
+    const double r = bendRadius;
+    std::vector<TopoDS_Shape> faces;
+    // The profile is walked in the (x, z) plane from the origin along +x; its left is +z.
+    double px = 0.0, pz = 0.0;
+    double dx = 1.0, dz = 0.0;
+    const auto run = [&]() {
+      const double qx = px + flat * dx, qz = pz + flat * dz;
+      faces.push_back(Polygon({gp_Pnt(px, 0, pz), gp_Pnt(qx, 0, qz), gp_Pnt(qx, width, qz), gp_Pnt(px, width, pz)}));
+      px = qx;
+      pz = qz;
+    };
+    run();
+    for (int k = 0; k < bends; ++k)
+    {
+      const double turn = (k % 4 == 0 || k % 4 == 3) ? 1.0 : -1.0;  // +1 turns left
+      // The centre lies on the turning side, at r from the profile.
+      const double cx = px - turn * r * dz, cz = pz + turn * r * dx;
+      const gp_Dir toStart(px - cx, 0.0, pz - cz);
+      // The axis runs along -y from y = 0, so the face's v runs from -width to 0; its u turns from
+      // the start point either way, whichever the turn takes.
+      const gp_Ax3 axes(gp_Pnt(cx, 0, cz), gp_Dir(0, -1, 0), toStart);
+      const gp_Cylinder cylinder(axes, r);
+      const double ndx = -turn * dz, ndz = turn * dx;  // the direction a quarter turn on
+      const double ex = cx + turn * r * ndz, ez = cz - turn * r * ndx;
+      const gp_Dir y = axes.YDirection();
+      const bool forward = std::hypot(cx + r * y.X() - ex, cz + r * y.Z() - ez) < 1e-6 * (1.0 + r);
+      faces.push_back(forward ? BRepBuilderAPI_MakeFace(cylinder, 0.0, 0.5 * M_PI, -width, 0.0).Face()
+                              : BRepBuilderAPI_MakeFace(cylinder, -0.5 * M_PI, 0.0, -width, 0.0).Face());
+      px = ex;
+      pz = ez;
+      dx = ndx;
+      dz = ndz;
+      run();
+    }
     return Together(faces);
   });
 }

@@ -1,22 +1,38 @@
 // The topology of a built part answers which of its objects stand on a list of CAD cells: the
-// vertices and edges built on them, and the active domains over faces, each once.
+// vertices and edges built on them, and the active domains over faces, each once. Its edit
+// interface splits an edge at the foot of the perpendicular from a vertex.
 #include "VyrBodyBuilder.h"
 #include "VyrIQelAdvancedMesher.h"
 #include "VyrIQelMeshPart.h"
+#include "VyrEQelTopology.h"
 #include "VyrQelExtITopology.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelPath.h"
 #include "VyrQelTopEdge.h"
 #include "VyrObject.h"
 #include "VyrQelTopManager.h"
+#include "VyrQelTopVertex.h"
 #include "VyrTestHostPart.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
 {
+// The topology of a part built as a request builds it, or null.
+VyrQelExtITopology* BuiltTopology(VyrTestHostPart& part)
+{
+  void* found = nullptr;
+  if (FAILED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
+    return nullptr;
+  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+  if (mesher->Init(part.Part()) != S_OK || mesher->BuildSupport(0, 0) != S_OK)
+    return nullptr;
+  return dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+}
+
 // The cells of one dimension of a body, with the part's support path for each.
 struct Cells
 {
@@ -38,12 +54,7 @@ TEST(TopologyObjects, CellsGiveTheirVerticesEdgesAndActiveDomainsOnce)
   // Two 30 x 30 faces side by side: seven edges of 210 in all, six vertices.
   VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
   VyrTestHostPart part(body, "grid");
-  void* found = nullptr;
-  ASSERT_TRUE(SUCCEEDED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) && found);
-  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-  ASSERT_EQ(mesher->Init(part.Part()), S_OK);
-  ASSERT_EQ(mesher->BuildSupport(0, 0), S_OK);
-  auto* topology = dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
+  VyrQelExtITopology* topology = BuiltTopology(part);
   ASSERT_NE(topology, nullptr);
   VyrQelTopManager& manager = *topology->GetTopologyManager();
   VyrQelPath* path = part.Part()->GetSupport(1);
@@ -95,4 +106,75 @@ TEST(TopologyObjects, CellsGiveTheirVerticesEdgesAndActiveDomainsOnce)
   EXPECT_EQ(topology->GetTopologicalObject(mixed, mixedPaths, 0, partial), E_NOTIMPL);
   EXPECT_EQ(partial.Size(), 1);  // the vertex found before the volume
   path->Release();
+}
+
+namespace
+{
+VyrQelTopVertex* ActiveVertexAt(VyrQelTopManager& manager, double x, double y)
+{
+  for (VyrQelTopVertex* vertex = manager.GetFirstVertex(); vertex; vertex = vertex->GetNext())
+  {
+    double p[3];
+    vertex->GetCurrentCoor(p);
+    if (vertex->IsActive() && std::hypot(p[0] - x, p[1] - y) < 1e-6)
+      return vertex;
+  }
+  return nullptr;
+}
+
+// The active edge of the topology between two vertices.
+VyrQelTopEdge* ActiveEdgeBetween(VyrQelTopManager& manager, const VyrQelTopVertex* a, const VyrQelTopVertex* b)
+{
+  for (VyrQelTopEdge* edge = manager.GetFirstEdge(); edge; edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    edge->GetCurrentVertices(start, end);
+    if (edge->HasStatus(VyrQelTopStatus::Active | VyrQelTopStatus::External) &&
+        ((start == a && end == b) || (start == b && end == a)))
+      return edge;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
+{
+  // A trapezoid whose upper left corner stands 30 above the point (10, 0) of its lower side.
+  VyrTestHostPart part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {40.0, 30.0, 0.0},
+                                                      {10.0, 30.0, 0.0}}),
+                       "trapezoid");
+  auto* topology = dynamic_cast<VyrEQelTopology*>(BuiltTopology(part));
+  ASSERT_NE(topology, nullptr);
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  VyrQelTopVertex* corner = ActiveVertexAt(manager, 10.0, 30.0);
+  VyrQelTopVertex* origin = ActiveVertexAt(manager, 0.0, 0.0);
+  VyrQelTopVertex* far = ActiveVertexAt(manager, 60.0, 0.0);
+  ASSERT_TRUE(corner && origin && far);
+  VyrQelTopEdge* lower = ActiveEdgeBetween(manager, origin, far);
+  ASSERT_NE(lower, nullptr);
+  const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
+
+  // An end of the edge has no foot on it to be joined to: refused, nothing changes.
+  const double atOrigin[3] = {0.0, 0.0, 0.0};
+  VyrQelTopVertex* created = corner;
+  EXPECT_TRUE(FAILED(topology->CreateOrthogonalSplit(lower, origin, atOrigin, created)));
+  EXPECT_EQ(created, nullptr);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains);
+  EXPECT_EQ(ActiveEdgeBetween(manager, origin, far), lower);
+
+  const double reference[3] = {10.0, 0.0, 0.0};
+  ASSERT_EQ(topology->CreateOrthogonalSplit(lower, corner, reference, created), S_OK);
+  ASSERT_NE(created, nullptr);
+  double foot[3];
+  created->GetCurrentCoor(foot);
+  EXPECT_NEAR(foot[0], 10.0, 1e-3);
+  EXPECT_NEAR(foot[1], 0.0, 1e-6);
+  VyrQelTopEdge* joined = ActiveEdgeBetween(manager, corner, created);
+  ASSERT_NE(joined, nullptr);
+  EXPECT_NEAR(joined->GetLengthOnTess(), 30.0, 1e-3);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), domains + 1);
+
+  EXPECT_EQ(topology->CreateOrthogonalSplit(nullptr, corner, reference, created), E_INVALIDARG);
+  EXPECT_EQ(created, nullptr);
 }

@@ -178,3 +178,32 @@ TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
   EXPECT_EQ(topology->CreateOrthogonalSplit(nullptr, corner, reference, created), E_INVALIDARG);
   EXPECT_EQ(created, nullptr);
 }
+
+TEST(TopologyEdit, ProcessingCellsBuildsOnlyWhatTheSupportOwns)
+{
+  // Two 30 x 30 faces side by side.
+  VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
+  VyrTestHostPart part(body, "grid");
+  auto* topology = dynamic_cast<VyrEQelTopology*>(BuiltTopology(part));
+  ASSERT_NE(topology, nullptr);
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+
+  VyrListPtrVyrCell none;
+  EXPECT_EQ(topology->ProcessCells(none), S_FALSE);
+  // Cells of another body build nothing, and say so.
+  VyrBody_var box = VyrBodyBuilder::Box(10.0, 10.0, 10.0);
+  VyrListPtrVyrCell foreign;
+  foreign.Append(box->GetCell(2, 1));
+  foreign.Append(box->GetCell(1, 1));
+  const int edges = manager.GetNumberOfEdge();
+  EXPECT_EQ(topology->ProcessCells(foreign), E_UNEXPECTED);
+  EXPECT_EQ(manager.GetNumberOfEdge(), edges);
+
+  // The faces get a domain each, their edges and vertices active.
+  VyrListPtrVyrCell faces;
+  for (int i = 1; i <= body->GetNumberOfCells(2); ++i)
+    faces.Append(body->GetCell(2, i));
+  EXPECT_EQ(topology->ProcessCells(faces), S_OK);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 2);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Vertex), 6);
+}

@@ -394,6 +394,37 @@ TEST(FreezeByConstraints, ElementsAlongAShortConstraintEdgeAreFrozenWithTheirNod
   EXPECT_EQ(frozen.GetNumberOf(), 4);  // the triangle and its three nodes
 }
 
+// Along a short constraint edge, a quadrangle that folds (concave at one corner) stays free, so
+// that the clean-up may still split or swap it; the sound triangle on the other side is pinned.
+TEST(FreezeByConstraints, AFoldedElementAlongAShortConstraintEdgeStaysFree)
+{
+  VyrTestStudio test;
+  test.studio->SetMeshSizes(1.0, 0.5, 2.0);
+  auto* edge = new VyrQelExtIStPartition1D();
+  edge->SetTag(1);
+  edge->Initialize(test.studio, 0, nullptr, nullptr);
+  edge->Release();
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(2);
+  VyrQelStNode* a = test.AddNode(edge, 0.0, 0.0);
+  VyrQelStNode* b = test.AddNode(edge, 0.2, 0.0);
+  test.EdgeBetween(edge, a, b);
+  VyrQelStNode* below = test.AddNode(face, 0.1, -1.0);
+  VyrQelStNode* apex = test.AddNode(face, 0.1, 1.0);
+  VyrQelStNode* dent = test.AddNode(face, 0.1, 0.3);  // inside the triangle a, b, apex
+  VyrQelStFace* sound = FaceOnExistingEdges(test, face, {b, a, below});
+  VyrQelStFace* folded = FaceOnExistingEdges(test, face, {a, b, apex, dent});
+  MakeElements(face);
+
+  VyrQelStListOfObjects frozen(1);
+  ASSERT_EQ(VyrQelStSmooth::FreezeNodesByConstraints(test.studio, frozen), S_OK);
+  EXPECT_TRUE(sound->IsFrozen());
+  EXPECT_FALSE(folded->IsFrozen());
+  EXPECT_TRUE(below->IsFrozen());
+  EXPECT_FALSE(apex->IsFrozen());
+  EXPECT_FALSE(dent->IsFrozen());
+  EXPECT_EQ(frozen.GetNumberOf(), 4);  // the triangle and its three nodes
+}
+
 TEST(IrregularTriangles, TrianglesTouchingEachOtherOrTheBoundaryAreRated)
 {
   // Two triangles splitting the middle square of a 3 x 1 strip: inside the surface, they share an

@@ -1,6 +1,6 @@
 // The studio services: criteria sets found in the reference folders, the copy of a criteria set for
-// geometry checks, lengths of edge partitions, the simple mesh of a vertex, and the washer layers
-// kept on a support that is not planar.
+// geometry checks, lengths of edge partitions, the simple mesh of a vertex, the washer layers
+// kept on a support that is not planar, and the copy of a domain's mesh into another partition.
 #include "VyrFileSystem.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrQelCriteriaSetServices.h"
@@ -8,8 +8,12 @@
 #include "VyrQelCriterionServices.h"
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelExtIStPartition0D.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStRuleServices.h"
+#include "VyrQelStListOfPartitions.h"
+#include "VyrQelStNode.h"
 #include "VyrQelStServices.h"
+#include "VyrStudioValidator.h"
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -254,4 +259,73 @@ TEST(StudioServices, WasherLayersOutsideOneToThreeAreRefusedAndOneLayerStays)
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(nullptr, 2, widths), -1);
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(face, 1, widths), 1);
   EXPECT_EQ(VyrQelStRuleServices::UpdateWasherOnNonPlanarSupport(face, 0, widths), 0);
+}
+
+// A domain's mesh carried into a new partition, as when an edge between two meshed domains goes:
+// the faces keep their inner edges and stand on the nodes of the boundary, which stays as it is.
+TEST(StudioServices, TheCopyOfAMeshedDomainSharesTheNodesOfTheBoundaryThatStays)
+{
+  VyrTestStudio test;
+  auto* boundary = new VyrQelExtIStPartition1D();
+  boundary->SetTag(2);
+  boundary->Initialize(test.studio, 0, nullptr, nullptr);
+  boundary->Release();
+  // Two face partitions bounded by the edge partition: the old domain and the one that takes its mesh.
+  const auto bounded = [&test, boundary](unsigned int tag) {
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(tag);
+    VyrIQelStPartition* fathers[1] = {boundary};
+    int orientations[1] = {1};
+    face->Initialize(test.studio, 1, fathers, orientations);
+    face->Release();
+    return face;
+  };
+  VyrQelExtIStPartition2D* domain = bounded(1);
+  VyrQelExtIStPartition2D* target = bounded(3);
+
+  // A 2 × 2 grid of unit squares whose bottom row of nodes lies on the boundary partition.
+  std::vector<VyrQelStNode*> nodes;
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 2; ++i)
+      nodes.push_back(j == 0 ? test.AddNode(boundary, i, j) : test.AddNode(domain, i, j));
+  const auto at = [&nodes](int i, int j) { return nodes[static_cast<std::size_t>(3 * j + i)]; };
+  for (int i = 0; i < 2; ++i)
+    test.EdgeBetween(boundary, at(i, 0), at(i + 1, 0));
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      test.AddFace(domain, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  ASSERT_EQ(domain->GetNumberOf(2), 4);
+  const int boundaryNodes = boundary->GetNumberOf(0);
+
+  VyrQelStListOfPartitions sources;
+  sources.Add(domain);
+  VyrQelStListOfPartitions targets;
+  targets.Add(target);
+  ASSERT_EQ(VyrQelStServices::CopyPartitions(sources, targets, 1), S_OK);
+
+  EXPECT_EQ(target->GetNumberOf(2), 4);
+  EXPECT_EQ(target->GetNumberOf(0), domain->GetNumberOf(0));
+  EXPECT_EQ(boundary->GetNumberOf(0), boundaryNodes);
+  // Each copied face has four corners, and the bottom ones are the boundary's own nodes.
+  int onBoundary = 0;
+  for (VyrQelStObject* face = target->GetFirst(2); face; face = face->GetNext())
+  {
+    short n = 0;
+    VyrQelStObject** sides = face->GetFathers(n);
+    ASSERT_EQ(n, 4);
+    for (short k = 0; k < n; ++k)
+    {
+      short m = 0;
+      VyrQelStObject** ends = sides[k]->GetFathers(m);
+      for (short e = 0; e < m; ++e)
+        onBoundary += ends[e]->GetPartition() == boundary ? 1 : 0;
+    }
+  }
+  // The two bottom faces meet the boundary at two corners each, every corner on two sides.
+  EXPECT_EQ(onBoundary, 2 * 2 * 2);
+  // The old domain goes, as the partitions are brought up to date after an edge is inactivated.
+  domain->Empty(0);
+  EXPECT_EQ(target->GetNumberOf(2), 4);
+  for (const std::string& fault : VyrValidateStudio(*test.studio))
+    ADD_FAILURE() << fault;
 }

@@ -13,6 +13,8 @@
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
+#include "VyrQelTopManager.h"
 #include "VyrQelTopFeature.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureFlangeHole.h"
@@ -28,6 +30,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -246,6 +249,48 @@ TEST(FlangeHoles, ASuppressionRuleReplacesTheCollarByAFaceWithAHole)
   EXPECT_NEAR(heights[1], maxHeight, 1e-9);
   EXPECT_NEAR(diameters[0], kCollarDiameter, 0.2);
   EXPECT_NEAR(heights[1], kCollarHeight, 0.05);
+}
+
+// Loaded with the suppression rule, the collar goes while the support is still being built, so the
+// fill of its place succeeds: one active face with two contours stands where the collar was, round
+// the Ø40 rim and round the foot of the R5 bend (Ø50).
+TEST(FlangeHoles, TheLoadFillsTheSuppressedCollarsPlaceWithAFaceWithAHole)
+{
+  VyrQelRulesSet_var rules;
+  rules.Attach(new VyrQelRulesSet);
+  AddFlangeHoleRule(*rules.Get(), "VyrQelTopRuleSuppressFlangeHole", 30.0, 50.0);
+  VyrTestMeshPart meshPart("2D");
+  BuiltPart part("pressed-panel.step", kSize, meshPart.part, rules.Get());
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelTopManager* manager = part.Manager();
+  ExpectTopologySound(*manager);
+
+  const double rim = std::numbers::pi * kCollarDiameter;
+  const double foot = std::numbers::pi * (kCollarDiameter + 2.0 * kBendRadius);
+  const auto near = [](double length, double expected) { return std::abs(length - expected) < 0.02 * expected; };
+  int filled = 0;
+  for (VyrQelTopFace* face = manager->GetFirstFace(); face; face = face->GetNext())
+  {
+    if (face->IsActive() <= 0)
+      continue;
+    std::vector<double> lengths;
+    for (VyrQelTopFaceContour* contour = face->GetFirstContour(); contour;
+         contour = static_cast<VyrQelTopFaceContour*>(contour->GetNext()))
+    {
+      double length = 0.0;
+      for (int index = 0; index < contour->GetNumberOfComponents(); ++index)
+        if (VyrQelTopEdge* edge = contour->GetEdgeAt(index))
+          length += edge->GetLengthOnTess();
+      lengths.push_back(length);
+    }
+    if (lengths.size() == 2 && ((near(lengths[0], rim) && near(lengths[1], foot)) ||
+                                (near(lengths[0], foot) && near(lengths[1], rim))))
+      ++filled;
+  }
+  EXPECT_EQ(filled, 1);
+  VyrQelList<VyrQelGeometricFeature> streamed;
+  manager->GetStreamedGeometricFeatures(VyrQelShapeFlangeHole, streamed);
+  EXPECT_EQ(streamed.Size(), 1);
 }
 
 // A rule that takes no flange hole leaves the topology as it is.

@@ -5,8 +5,10 @@
 #include "VyrMathBox.h"
 #include "VyrQelGeometricFeature.h"
 #include "VyrQelGeometricFeatureShape.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFeature.h"
+#include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureLogo.h"
 #include "VyrQelTopFeatureManager.h"
@@ -20,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -269,4 +273,101 @@ TEST(Logos, TheRemovalTakesEveryLogoOfTheChain)
   EXPECT_EQ(streamed.Size(), 2);
   for (const VyrQelTopFace* face : pad)
     EXPECT_LE(face->IsActive(), 0) << face->GetTag();
+}
+
+// A 3D hole that shares a face with the logo goes with the revolutes it is made of, even one that
+// lies off the logo.
+TEST(Logos, TheRemovalTakesTheSharing3DHoleWithItsRevolutes)
+{
+  SheetWithLogo sheet(1.0, 10.0);
+  ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+  ASSERT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo), 1);
+  const std::vector<VyrQelTopFace*> pad = PadFaces(sheet.part.Manager());
+  ASSERT_FALSE(pad.empty());
+  VyrQelTopFace* offLogo = sheet.part.Manager()->GetFirstFace();
+  while (offLogo && std::find(pad.begin(), pad.end(), offLogo) != pad.end())
+    offLogo = offLogo->GetNext();
+  ASSERT_NE(offLogo, nullptr);
+
+  VyrQelTopFeature* revolute = sheet.features->CreateFeature(VyrQelTopFeatureTypeRevolute);
+  auto* hole = static_cast<VyrQelTopFeature3DHole*>(sheet.features->CreateFeature(VyrQelTopFeatureType3DHole));
+  ASSERT_TRUE(revolute && hole);
+  revolute->GetBaseSkin()->AddFace(offLogo);
+  hole->GetBaseSkin()->AddFace(pad[0]);
+  VyrQelList<VyrQelTopFeature> elementary;
+  elementary.Append(revolute);
+  hole->SetElementaryFeatures(&elementary);
+
+  ASSERT_EQ(VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()), S_OK);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureType3DHole), 0);
+  EXPECT_EQ(sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeRevolute), 0);
+  EXPECT_GT(offLogo->IsActive(), 0);
+}
+
+// With "VyrQelRemoveLogos" set the removal leaves the logo and its faces. The switch is read once
+// per process, so the case runs in a process of its own.
+TEST(LogosDeathTest, TheRemoveLogosSwitchKeepsTheLogos)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VyrQelRemoveLogos", "1", 1);
+        SheetWithLogo sheet(1.0, 10.0);
+        bool kept = SUCCEEDED(sheet.part.built) &&
+                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1 &&
+                    VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()) == S_OK &&
+                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1;
+        for (const VyrQelTopFace* face : PadFaces(sheet.part.Manager()))
+          kept = kept && face->IsActive() > 0;
+        std::exit(kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The faces around a counterbore are one revolved hole: the annulus at its step with the Ø8 bore
+// inside it and the Ø16 wall around it. A flat side wall of the block, no revolute, is none.
+TEST(Logos, TheRimOfARevolvedHoleIsNoLogoContour)
+{
+  constexpr double kBlock = 40.0, kDepth = 20.0, kStep = 4.0;
+  VyrBodyBuilder::Hole counterbore;
+  counterbore.x = 0.5 * kBlock;
+  counterbore.y = 0.5 * kBlock;
+  counterbore.diameter = 8.0;
+  counterbore.counterboreDiameter = 16.0;
+  counterbore.counterboreDepth = kStep;
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::DrilledBlock(kBlock, kBlock, kDepth, {counterbore}), 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  VyrQelListOfTopologicalObject annulus(1), bore(1), side(1);
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    const bool flat = z1 - z0 < 1e-6;
+    if (flat && std::abs(z0 - (kDepth - kStep)) < 1e-6)
+      annulus.Append(face);
+    else if (x1 - x0 < 1e-6 && x0 < 1e-6)
+      side.Append(face);
+    else if (!flat && x1 - x0 < 8.5 && z1 < kDepth - kStep + 1e-6)
+      bore.Append(face);
+  }
+  ASSERT_EQ(annulus.Size(), 1);
+  ASSERT_EQ(side.Size(), 1);
+  ASSERT_GE(bore.Size(), 1);
+
+  struct Case
+  {
+    const char* name;
+    VyrQelListOfTopologicalObject* base;
+    VyrQelListOfTopologicalObject* inside;
+    bool hole;
+  };
+  for (const Case& c : {Case{"bore in the step", &annulus, &bore, true}, Case{"a side wall against the step", &annulus, &side, false}})
+  {
+    SCOPED_TRACE(c.name);
+    bool hole = !c.hole;
+    EXPECT_EQ(VyrQelTopFeatureLogo::CheckIfHole(part.Algorithms(), *c.base, *c.inside, hole), S_OK);
+    EXPECT_EQ(hole, c.hole);
+  }
 }

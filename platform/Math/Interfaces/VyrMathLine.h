@@ -33,6 +33,7 @@ public:
   // The parameter of the foot of a point on the line; the foot itself when asked.
   double Project(const VyrMathPoint& point, VyrMathPoint* foot = nullptr) const;
   double DistanceTo(const VyrMathPoint& point) const;
+  double SquareDistanceTo(const VyrMathPoint& point) const;
 
   // Distance to another line, with the parameters of the two closest points. Returns the case:
   // 1 the regular case (one closest pair), 0 parallel lines (t1 = 0 and t2 its foot), -1 undefined line.

@@ -38,6 +38,13 @@ double VyrMathLine::DistanceTo(const VyrMathPoint& point) const
   return ((point - _origin) ^ _direction).Norm();
 }
 
+double VyrMathLine::SquareDistanceTo(const VyrMathPoint& point) const
+{
+  if (!IsValid())
+    return (point - _origin).SquareNorm();
+  return ((point - _origin) ^ _direction).SquareNorm();
+}
+
 int VyrMathLine::DistanceTo(const VyrMathLine& other, double& distance, double& t1, double& t2) const
 {
   if (!IsValid() || !other.IsValid())

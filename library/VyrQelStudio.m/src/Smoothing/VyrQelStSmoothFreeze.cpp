@@ -68,6 +68,27 @@ void FreezeCornerTriangle(VyrIQelStudio* studio, VyrQelStFace* triangle, VyrQelS
       FreezeAndList(node, frozen);
 }
 
+// Whether the element folds over itself: a corner whose signed area along the element's normal is
+// not positive (a concave or folded quadrangle, an inverted corner).
+bool IsFolded(VyrQelStObject* element)
+{
+  auto* face = static_cast<VyrQelStFace*>(element);
+  VyrIQelConnectivity* connectivity = face->GetConnectivity();
+  VyrQelGeometricalEngine* engine = connectivity ? connectivity->GetGeometricalEngine() : nullptr;
+  VyrQelStListOfObjects nodes(4);
+  if (!engine || FAILED(face->LoadGE(engine, nodes)))
+    return false;
+  const double* areas = engine->GetMainAreas();
+  if (!areas)
+    return true;
+  const int count = nodes.GetNumberOf();
+  const int corners = count == 3 || count == 6 ? 3 : 4;
+  for (int c = 0; c < corners; ++c)
+    if (!(areas[1 + c] > 0.0))
+      return true;
+  return false;
+}
+
 HRESULT TreatCorner(VyrIQelStudio* studio, VyrIQelStPartition* face, VyrQelStNode* corner,
                     VyrQelStListOfObjects& frozen)
 {
@@ -164,7 +185,9 @@ HRESULT VyrQelStSmooth::FreezeNodesByConstraints(VyrIQelStudio* studio, VyrQelSt
       object->GetAllElements(elements);
       for (VyrQelStObject* element : elements)
       {
-        if (element->IsFrozen())
+        // A folded element is left to the clean-up, which may split or swap it; frozen, it would
+        // stay broken.
+        if (element->IsFrozen() || (element->GetDimension() == 2 && IsFolded(element)))
           continue;
         FreezeAndList(element, frozen);
         nodes.Reset();

@@ -327,15 +327,29 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
     }
   }
 
-  // Edges, in the direction of the target's nodes.
+  // A node that no source holds lies on a partition that stays (a boundary edge or vertex of the
+  // domains): the copies share it, as they share the end nodes of an edge.
+  const auto copied = [&copies](VyrQelStObject* node) -> VyrQelStNode* {
+    const auto found = copies.find(node);
+    return found == copies.end() ? nullptr : found->second;
+  };
+  const auto translate = [&copied](VyrQelStObject* node) -> VyrQelStNode* {
+    VyrQelStNode* copy = copied(node);
+    return copy ? copy : static_cast<VyrQelStNode*>(node);
+  };
+
+  // Edges: those of an edge in the direction of the target's nodes, the inner edges of a face
+  // partition as they stand, so that the faces find their sides.
   for (int i = 0; i < count; ++i)
   {
     VyrIQelStPartition* source = sources[i];
     VyrIQelStPartition* target = targets[i];
-    if (source->GetDimension() != 1)
+    const int dimension = source->GetDimension();
+    if (dimension != 1 && dimension != 2)
       continue;
     VyrQelStListOfObjects order(10);
-    VyrQelExtIStPartition1D::GetAllNodes(target, order);
+    if (dimension == 1)
+      VyrQelExtIStPartition1D::GetAllNodes(target, order);
     for (VyrQelStObject* object = source->GetFirst(1); object; object = object->GetNext())
     {
       auto* edge = static_cast<VyrQelStEdge*>(object);
@@ -343,11 +357,8 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
       VyrQelStObject** fathers = edge->GetFathers(n);
       std::vector<VyrQelStNode*> nodes;
       for (short k = 0; k < n; ++k)
-      {
-        const auto found = copies.find(fathers[k]);
-        nodes.push_back(found == copies.end() ? nullptr : found->second);
-      }
-      if (nodes.size() == 2 && order.Find(nodes[1]) < order.Find(nodes[0]))
+        nodes.push_back(dimension == 1 ? copied(fathers[k]) : translate(fathers[k]));
+      if (dimension == 1 && nodes.size() == 2 && order.Find(nodes[1]) < order.Find(nodes[0]))
         std::swap(nodes[0], nodes[1]);
       VyrQelStEdge* copy = nullptr;
       VYR_TRY(target->CreateEdge(static_cast<int>(nodes.size()), nodes.data(), copy));
@@ -373,10 +384,7 @@ HRESULT VyrQelStServices::CopyPartitions(VyrQelStListOfPartitions& sources, VyrQ
         VyrQelStObject** ends = edges[k]->GetFathers(m);
         VyrQelStObject* pair[2] = {nullptr, nullptr};
         for (short e = 0; e < m && e < 2; ++e)
-        {
-          const auto found = copies.find(ends[e]);
-          pair[e] = found == copies.end() ? nullptr : found->second;
-        }
+          pair[e] = translate(ends[e]);
         VyrQelStEdge* side = pair[0] && pair[1] ? VyrQelStEdge::Find(2, pair, nullptr) : nullptr;
         if (!side)
           return E_FAIL;

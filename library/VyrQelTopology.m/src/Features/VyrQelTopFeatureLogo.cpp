@@ -2,6 +2,7 @@
 
 #include "VyrCell.h"
 #include "VyrFace.h"
+#include "VyrMathLine.h"
 #include "VyrMathPlane.h"
 #include "VyrMathPoint.h"
 #include "VyrMathTransformation.h"
@@ -26,6 +27,7 @@
 #include "VyrQelTopFaceRegions.h"
 #include "VyrQelTopFeatureAlgorithms.h"
 #include "VyrQelTopFeatureManager.h"
+#include "VyrQelTopFeatureRevolute.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
@@ -68,6 +70,9 @@ constexpr int kMaterialSamples = 3;
 constexpr int kNewtonSteps = 20;
 constexpr double kNewtonDamping = 0.5;
 constexpr double kDegenerate = 1e-24;  // squared norm of du × dv: no tangent plane
+constexpr double kAxisToleranceRatio = 0.5;  // of the scale factor: two axes are one
+constexpr double kParallelAxes = 0.01;         // 1 - |cos| below this: parallel axes
+constexpr std::uint32_t kRevoluteContext = 0x10;  // the revolute classification of a hole
 
 VyrQelTopFace* FaceAtHalf(VyrQelTopEdgeUse* use, double length)
 {
@@ -133,6 +138,70 @@ HRESULT SideSample(VyrQelTopEdge* edge, VyrQelTopEdgeUse* use, double abscissa, 
   point.Displace(direction, step, nullptr, VyrQelPointOnSupport::Geodesic);
   moved = VyrMathVector(point.GetCoordinates());
   return S_OK;
+}
+
+// The revolute kind and axis of a group of faces, as the hole test needs them.
+struct AxisOf
+{
+  VyrQelTopFeatureRevolute::RevoluteType type = VyrQelTopFeatureRevolute::RevoluteNone;
+  VyrMathPoint point;
+  VyrMathVector direction;
+};
+
+// False when the faces are no revolute, or one without axis (a sphere has its centre alone).
+bool ClassifyRevolute(VyrQelTopManagerAlgorithms* algorithms, VyrQelListOfTopologicalObject& faces, AxisOf& axis)
+{
+  VyrQelTopSkin skin(algorithms, 1);
+  skin.AddFaces(faces);
+  unsigned char valid = 0;
+  double point[3] = {0.0, 0.0, 0.0};
+  double direction[3] = {0.0, 0.0, 0.0};
+  double dimension1 = 0.0;
+  double dimension2 = 0.0;
+  VyrQelTopFeatureRevolute::CheckRevoluteValidity(algorithms, kRevoluteContext, 1, &skin, axis.type, valid, point,
+                                                  direction, dimension1, dimension2, 0);
+  axis.point = VyrMathPoint(point);
+  axis.direction = VyrMathVector(direction);
+  if (!valid)
+    return false;
+  return axis.direction.Norm() >= DBL_EPSILON || axis.type == VyrQelTopFeatureRevolute::RevoluteSphere;
+}
+
+bool IsAxial(VyrQelTopFeatureRevolute::RevoluteType type)
+{
+  return type == VyrQelTopFeatureRevolute::RevoluteCone || type == VyrQelTopFeatureRevolute::RevoluteCylinder ||
+         type == VyrQelTopFeatureRevolute::RevoluteFillet;
+}
+
+bool Parallel(const AxisOf& first, const AxisOf& second)
+{
+  return 1.0 - std::abs(first.direction * second.direction) < kParallelAxes;
+}
+
+// Whether two groups of faces can belong to one revolved hole or boss.
+bool Coaxial(const AxisOf& first, const AxisOf& second, double tolerance)
+{
+  const bool firstAxial = IsAxial(first.type);
+  const bool secondAxial = IsAxial(second.type);
+  if (firstAxial && secondAxial)
+  {
+    const VyrMathLine firstLine(first.point, first.direction);
+    const VyrMathLine secondLine(second.point, second.direction);
+    return (firstLine.DistanceTo(second.point) < tolerance && secondLine.DistanceTo(first.point) < tolerance) ||
+           Parallel(first, second);
+  }
+  const bool firstAnnulus = first.type == VyrQelTopFeatureRevolute::RevoluteAnnulus;
+  const bool secondAnnulus = second.type == VyrQelTopFeatureRevolute::RevoluteAnnulus;
+  if ((firstAxial && secondAnnulus) || (firstAnnulus && secondAxial))
+    return Parallel(first, second);
+  const bool firstSphere = first.type == VyrQelTopFeatureRevolute::RevoluteSphere;
+  const bool secondSphere = second.type == VyrQelTopFeatureRevolute::RevoluteSphere;
+  // The squared distance of the centre is held against the tolerance itself.
+  if (firstAxial && secondSphere)
+    return VyrMathLine(first.point, first.direction).SquareDistanceTo(second.point) < tolerance;
+  if (firstSphere && secondAxial)
+    return VyrMathLine(second.point, second.direction).SquareDistanceTo(first.point) < tolerance;
+  return true;
 }
 }  // namespace
 
@@ -421,17 +490,46 @@ HRESULT VyrQelTopFeatureLogo::CheckBaseValidity(VyrQelTopManagerAlgorithms* algo
   return S_OK;
 }
 
-HRESULT VyrQelTopFeatureLogo::CheckIfHole(VyrQelTopManagerAlgorithms* algorithms, VyrQelListOfTopologicalObject&,
-                                          VyrQelListOfTopologicalObject&, bool& hole)
+HRESULT VyrQelTopFeatureLogo::CheckIfHole(VyrQelTopManagerAlgorithms* algorithms, VyrQelListOfTopologicalObject& baseFaces,
+                                          VyrQelListOfTopologicalObject& logoFaces, bool& hole)
 {
   hole = false;
   if (!algorithms)
     return E_INVALIDARG;
   VyrQelTopManager* manager = algorithms->GetTopManager();
-  if (!manager || !manager->GetMeshSpecs())
+  VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
+  if (!specs)
     return VYR_FAIL("the topology has no manager or no global specifications");
-  // The coaxiality of the faces on both sides of the contour needs the revolute classification.
-  return VYR_NOT_YET("the revolute test of logo contours");
+  const double tolerance = kAxisToleranceRatio * specs->GetScaleFactor();
+
+  AxisOf inside;
+  AxisOf base;
+  AxisOf across;
+  if (!ClassifyRevolute(algorithms, logoFaces, inside))
+    return S_OK;
+  VyrQelTopSkin baseSkin(algorithms, 1);
+  baseSkin.AddFaces(baseFaces);
+  if (!ClassifyRevolute(algorithms, baseFaces, base))
+    return S_OK;
+
+  // The faces across the base's outer contour.
+  VyrQelTopWire* outline = baseSkin.GetExternalContour();
+  if (!outline || outline->GetNbEdge() == 0)
+    return VYR_FAIL("the faces around the contour have no outer contour");
+  VyrQelListOfTopologicalObject beyond(1);
+  for (int index = 0; index < outline->GetNbEdge(); ++index)
+  {
+    VyrQelTopEdge* edge = outline->GetEdge(index, nullptr);
+    VyrQelTopEdgeUse* use = edge ? baseSkin.GetEdgeUse(edge, 0, 1) : nullptr;
+    if (VyrQelTopFace* face = use ? use->GetFace() : nullptr)
+      beyond.Append(face);
+  }
+  beyond.RemoveDuplicate();
+  if (!ClassifyRevolute(algorithms, beyond, across))
+    return S_OK;
+
+  hole = Coaxial(inside, base, tolerance) && Coaxial(inside, across, tolerance) && Coaxial(base, across, tolerance);
+  return S_OK;
 }
 
 HRESULT VyrQelTopFeatureLogo::CheckAndPropagate(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopWire* contour,

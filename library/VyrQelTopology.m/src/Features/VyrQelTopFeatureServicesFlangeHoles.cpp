@@ -151,7 +151,7 @@ HRESULT PairVertices(VyrQelTopManagerAlgorithms* algorithms, VyrQelTopDomain* do
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       use->GetCurrentVertices(start, end);
-      baseVertex = start ? start : end;
+      baseVertex = start;  // the first use that has a start vertex gives it
     }
   if (!baseVertex)
     return VYR_FAIL("the base contour of the collar has no vertex");

@@ -7,6 +7,7 @@
 #include "VyrQelGeometricFeatureShape.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopFeature3DHole.h"
 #include "VyrQelTopFeatureFaceRemoval.h"
 #include "VyrQelTopFeatureManager.h"
 #include "VyrQelTopGlobalSpecifications.h"
@@ -28,6 +29,24 @@ void DeleteListed(VyrQelTopFeatureManager* features, VyrQelList<VyrQelTopFeature
   {
     if (!feature)
       break;
+    VyrQelTopFeature* doomed = feature;
+    features->DeleteFeature(doomed);
+  }
+  listed.RemoveAll();
+}
+
+// Deletes the 3D holes of the list up to its first null entry, each with the elementary features
+// it is made of.
+void DeleteListedHoles(VyrQelTopFeatureManager* features, VyrQelList<VyrQelTopFeature>& listed)
+{
+  for (VyrQelTopFeature* feature : listed)
+  {
+    if (!feature)
+      break;
+    const VyrQelList<VyrQelTopFeature> elementary = static_cast<VyrQelTopFeature3DHole*>(feature)->GetElementaryFeatures();
+    for (VyrQelTopFeature* element : elementary)
+      if (element)
+        features->DeleteFeature(element);
     VyrQelTopFeature* doomed = feature;
     features->DeleteFeature(doomed);
   }
@@ -65,7 +84,7 @@ HRESULT VyrQelTopFeatureServices::ProcessLogosRemoval(VyrQelTopManagerAlgorithms
   if (partial)
   {
     modifier->DeleteFilletsFromFaces(&faces);
-    DeleteListed(features, sharing);
+    DeleteListedHoles(features, sharing);
     FilterFeaturesToRemove(algorithms, nullptr, VyrQelTopFeatureTypeRevolute, sharing, faces);
     DeleteListed(features, sharing);
   }

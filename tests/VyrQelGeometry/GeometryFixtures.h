@@ -26,11 +26,13 @@ struct BuiltSupport
   HRESULT built = E_FAIL;
 };
 
+// Support may be a test's own class derived from the support, to reach its protected members.
+template <class Support = VyrQelTessSupport>
 inline BuiltSupport Build(VyrBody_var body, double sag, double step = 0.0)
 {
   BuiltSupport result;
   result.body = body;
-  result.support = std::make_unique<VyrQelTessSupport>();
+  result.support = std::make_unique<Support>();
   VyrQelPath* path = nullptr;
   if (FAILED(VyrQelPathFactory::BuildFromObject(body.operator->(), path)))
     return result;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -512,4 +513,54 @@ TEST(TessCurve, ApproximateEqualityOfAnArcAndItsChord)
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag + 0.01), 1);
   EXPECT_EQ(chord->IsEqualApprox(arc.get(), sag + 0.01), 1);
   EXPECT_EQ(arc->IsEqualApprox(chord.get(), sag - 0.01), 0);
+}
+
+// The orthogonal feet of a point on the bend (0, 0, 0) - (1, 0, 0) - (1, 1, 0): a foot within a
+// degree of square on either segment, the nearer to the reference when there are two; the corner when
+// the point lies on its outer bisector; none beyond the corner off the bisector, nor beyond the free
+// start; and a foot nearer than the minimum distance is passed over.
+TEST(TessCurve, OrthogonalProjectionTakesTheSquareFootNearestTheReference)
+{
+  const double corner[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+  Curve bend(new VyrQelTessCurve(3, corner, 1, nullptr));
+  struct Case
+  {
+    const char* what;
+    double p[3];
+    double reference[3];
+    double minDistance;
+    int count;  // how many feet improved on the best so far
+    double foot[3];
+    double s;
+  };
+  const Case cases[] = {
+      {"on the first segment", {0.5, 0.3, 0}, {0, 0, 0}, 0.0, 1, {0.5, 0, 0}, 0.5},
+      {"on the second, nearer the reference", {0.5, 0.3, 0}, {1, 1, 0}, 0.0, 2, {1, 0.3, 0}, 1.3},
+      {"the first too near", {0.5, 0.3, 0}, {0, 0, 0}, 0.4, 1, {1, 0.3, 0}, 1.3},
+      {"on the corner's bisector", {1.5, -0.5, 0}, {0, 0, 0}, 0.0, 1, {1, 0, 0}, 1.0},
+      {"beside the bisector", {1.5, -0.2, 0}, {0, 0, 0}, 0.0, 0, {}, 0.0},
+      {"beyond the free start", {-0.5, -0.5, 0}, {0, 0, 0}, 0.0, 0, {}, 0.0},
+  };
+  const double largest = std::numeric_limits<double>::max();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    double foot[3] = {0, 0, 0};
+    double s = 0.0;
+    double d2 = 0.0;
+    EXPECT_EQ(bend->OrthogonalProjection(c.p, c.reference, c.minDistance, foot, s, d2), c.count);
+    if (c.count == 0)
+    {
+      EXPECT_EQ(foot[0], largest);
+      EXPECT_EQ(s, largest);
+      EXPECT_EQ(d2, largest);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(foot[k], c.foot[k], 1e-12);
+    EXPECT_NEAR(s, c.s, 1e-7);
+    const double dx = c.p[0] - c.foot[0];
+    const double dy = c.p[1] - c.foot[1];
+    EXPECT_NEAR(d2, dx * dx + dy * dy, 1e-12);
+  }
 }

@@ -513,3 +513,95 @@ TEST(TessSupportLocation, SolidAngleAtTheNodesOfTheBox)
       EXPECT_NEAR(angle, boundary ? -1.0 : 2.0 * kPi, 1e-6);
     }
 }
+
+namespace
+{
+// The support with the refinement of a location along the interpolated normal at hand.
+struct NormalSupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::AdjustLocalCoordinates;
+  using VyrQelTessSupport::GetGlobalCoordinates;
+};
+}  // namespace
+
+// A flat square [0, 2] x [0, 2] in z = 0 of 4 x 4 cells, each split along its diagonal, whose node
+// normals all lean by 30 degrees towards +x: the smooth surface they stand for is the plane, but the
+// refined location of a point at height h is where its line along the normal meets the plane, h tan 30
+// towards -x from below the point, across as many sides as lie between, and at the free side when that
+// meeting point lies outside. A point already on that line writes nothing.
+TEST(TessSupportLocation, RefinedLocationFollowsTheInterpolatedNormal)
+{
+  NormalSupport support;
+  support.SetSag2(1e-6);
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int a = j * 5 + i;
+      triangles.push_back({a, a + 1, a + 6});  // below the diagonal
+      triangles.push_back({a, a + 6, a + 5});  // above it
+    }
+  HandFace square = MakeFace(&support, points, triangles);
+  const double tan30 = std::tan(kPi / 6.0);
+  const VyrMathVector lean(std::sin(kPi / 6.0), 0.0, std::cos(kPi / 6.0));
+  for (int k = 0; k < static_cast<int>(points.size()); ++k)
+    square.face->GetNodes()[k].SetNormal(lean);
+  VyrQelTessTriangle* all = square.face->GetTriangles();
+  // The location of (x, y) in the plane: the triangle of its cell and its parameters there.
+  auto locate = [&](double x, double y) {
+    const int i = std::min(3, static_cast<int>(x / 0.5));
+    const int j = std::min(3, static_cast<int>(y / 0.5));
+    const double fx = x / 0.5 - i;
+    const double fy = y / 0.5 - j;
+    VyrQelTessTriangle* cell = all + 2 * (j * 4 + i);
+    return fx >= fy ? VyrQelTessCoordinates{fx - fy, fy, cell} : VyrQelTessCoordinates{fx, fy - fx, cell + 1};
+  };
+
+  struct Case
+  {
+    const char* what;
+    double x, y, h;   // the point is (x, y, h), located first at (x, y, 0)
+    double expectedX;  // where the refined location lands, at the same y
+  };
+  const Case cases[] = {
+      {"within its triangle", 1.3, 1.05, 0.1, 1.3 - 0.1 * tan30},
+      {"across two sides", 1.9, 0.6, 1.0, 1.9 - tan30},
+      {"against the free side", 0.15, 1.05, 1.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const double p[3] = {c.x, c.y, c.h};
+    VyrQelTessCoordinates location = locate(c.x, c.y);
+    double projection[3] = {-1.0, -1.0, -1.0};
+    support.AdjustLocalCoordinates(p, &location, projection);
+    EXPECT_NEAR(projection[0], c.expectedX, 1e-3);
+    EXPECT_NEAR(projection[1], c.y, 1e-3);
+    EXPECT_NEAR(projection[2], 0.0, 1e-12);
+    // The location holds the point written, in the triangle of the cell where it lies.
+    double at[3];
+    support.GetGlobalCoordinates(&location, at);
+    EXPECT_LT(Distance(at, projection), 1e-12);
+    const VyrQelTessCoordinates expected = locate(std::max(c.expectedX, 1e-9), c.y);
+    EXPECT_EQ(location.triangle, expected.triangle);
+  }
+
+  // Already on the line along the normal through its location: neither the location nor the
+  // projection is written.
+  const double onLine[3] = {1.2 + 0.2 * tan30, 1.1, 0.2};
+  const VyrQelTessCoordinates start = locate(1.2, 1.1);
+  VyrQelTessCoordinates location = start;
+  double projection[3] = {-1.0, -1.0, -1.0};
+  support.AdjustLocalCoordinates(onLine, &location, projection);
+  EXPECT_EQ(location.triangle, start.triangle);
+  EXPECT_EQ(location.u, start.u);
+  EXPECT_EQ(location.v, start.v);
+  EXPECT_EQ(projection[0], -1.0);
+  // No location: nothing either.
+  support.AdjustLocalCoordinates(onLine, nullptr, projection);
+  EXPECT_EQ(projection[0], -1.0);
+}

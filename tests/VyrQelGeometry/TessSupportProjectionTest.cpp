@@ -144,3 +144,46 @@ TEST(TessSupportProjection, ACurveOverAHoleSplitsIntoTwoSolutionsEndingOnItsRim)
   }
   delete solutions;
 }
+
+namespace
+{
+// The support with its outward directions at the free boundary at hand.
+struct DirectingSupport : VyrQelTessSupport
+{
+  using VyrQelTessSupport::ComputeProjectionDirections;
+};
+}  // namespace
+
+// On the plate [0, 100] x [0, 50]: a point near a side gets a direction of the length asked, in the
+// plane and straight out through that side; a point in the middle, whose nearest side has a
+// neighbour, keeps a zero direction; no point at all is refused.
+TEST(TessSupportProjection, DirectionsAtTheFreeBoundaryPointOutOfThePlate)
+{
+  BuiltSupport plate = Build<DirectingSupport>(VyrTestBodies::Plate(), 0.1);
+  ASSERT_EQ(plate.built, S_OK);
+  auto& support = static_cast<DirectingSupport&>(*plate.support);
+  double points[] = {50, 0.2, 0, 99.7, 25, 0, 30, 49.9, 0, 0.3, 10, 0, 50, 25, 0};
+  const double expected[][3] = {{0, -2, 0}, {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}, {0, 0, 0}};
+  double* directions = nullptr;
+  ASSERT_EQ(support.ComputeProjectionDirections(5, points, 2.0, directions), 0);
+  ASSERT_NE(directions, nullptr);
+  for (int i = 0; i < 5; ++i)
+  {
+    SCOPED_TRACE(i);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(directions[3 * i + k], expected[i][k], 1e-6);
+  }
+  // Into an array the caller gives, cleared first.
+  double given[6] = {7, 7, 7, 7, 7, 7};
+  double* into = given;
+  ASSERT_EQ(support.ComputeProjectionDirections(2, points + 9, 2.0, into), 0);
+  EXPECT_EQ(into, given);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_NEAR(given[k], expected[3][k], 1e-6);
+    EXPECT_EQ(given[3 + k], 0.0);
+  }
+  delete[] directions;
+  EXPECT_EQ(support.ComputeProjectionDirections(0, points, 2.0, into), -1);
+  EXPECT_EQ(support.ComputeProjectionDirections(1, nullptr, 2.0, into), -1);
+}

@@ -52,6 +52,17 @@ TEST(EdgeAngles, TheFacesOfABoxEdgeMeetAtARightAngle)
   EXPECT_NEAR(maximum, kPi / 2.0, 1e-6);
   EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
 
+  // The opening of the material measured from the tessellation and from the CAD faces.
+  for (const unsigned char onGeometry : {0, 1})
+  {
+    SCOPED_TRACE(onGeometry ? "on the geometry" : "on the tessellation");
+    minimum = maximum = mean = -1.0;
+    ASSERT_EQ(edge->GetMaterialAngle(4, minimum, maximum, mean, onGeometry, nullptr), S_OK);
+    EXPECT_NEAR(minimum, kPi / 2.0, 1e-6);
+    EXPECT_NEAR(maximum, kPi / 2.0, 1e-6);
+    EXPECT_NEAR(mean, kPi / 2.0, 1e-6);
+  }
+
   // At the edge itself and a step into each face, the material directions are a quarter turn apart.
   for (const double distance : {0.0, 1.0})
   {

@@ -152,79 +152,208 @@ TEST(ExternalVertex, IsLocatedOnTheFaceItsEdgesOrItsVertices)
   }
 }
 
+namespace
+{
+// The curves of a test's own edges outlive the topology on them.
+struct HeldCurves
+{
+  ~HeldCurves()
+  {
+    for (VyrQelTessCurve* curve : held)
+      curve->Release();
+  }
+  std::vector<VyrQelTessCurve*> held;
+};
+
+// The box with a domain on each face, and an outside body (a second box) moved so that its corner lands
+// on the side x = 10, 0.3 away from the edge x = 10, y = 0, half way up: that corner is the external
+// vertex. Edges of its own run from it to vertices standing on the outside body's other corners.
+struct OffTheBoxEdge
+{
+  OffTheBoxEdge()
+  {
+    if (!box.Built())
+      return;
+    for (const auto& [cadFace, face] : box.faces)
+    {
+      VyrQelTopDomainContour* contour = nullptr;
+      if (!box.DomainOn(face, contour))
+        return;
+    }
+    if (FAILED(VyrQelPathFactory::BuildFromObject(outsideBody.operator->(), outsidePath)))
+      return;
+    const double moved[12] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 10.0, 0.3, 15.0};
+    outsidePath->SetTransformation(VyrMathTransformation(moved));
+    for (int i = 1; i <= outsideBody->GetNumberOfCells(0) && !corner; ++i)
+    {
+      auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, i));
+      double xyz[3];
+      cadVertex->GetPoint(xyz);
+      if (std::fabs(xyz[0]) + std::fabs(xyz[1]) + std::fabs(xyz[2]) < 1e-9)
+        corner = cadVertex;
+    }
+    if (corner)
+      outside = box.manager->CreateVertexExternal(0, corner, outsidePath, tolerance, 0, 0, 1);
+  }
+  ~OffTheBoxEdge()
+  {
+    if (outsidePath)
+      outsidePath->Release();
+  }
+  // An edge of the external vertex's own between it and a vertex at far; toOutside makes the external
+  // vertex its end.
+  VyrQelTopEdge* OwnEdge(const double far[3], bool toOutside)
+  {
+    auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++otherCorner));
+    if (cadVertex == corner)
+      cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++otherCorner));
+    double at[3] = {far[0], far[1], far[2]};
+    VyrQelTopVertexTopo* end = box.manager->CreateVertexTopo(cadVertex, at);
+    if (!end)
+      return nullptr;
+    double p[3];
+    outside->GetCoor(p);
+    const double* from = toOutside ? far : p;
+    const double* to = toOutside ? p : far;
+    const float xyz[6] = {static_cast<float>(from[0]), static_cast<float>(from[1]), static_cast<float>(from[2]),
+                          static_cast<float>(to[0]),   static_cast<float>(to[1]),   static_cast<float>(to[2])};
+    curves.held.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
+    return toOutside ? box.manager->CreateEdgeTopo(curves.held.back(), end, outside)
+                     : box.manager->CreateEdgeTopo(curves.held.back(), outside, end);
+  }
+  // The box's edge x = 10, y = 0.
+  VyrQelTopEdge* BoxEdge() const
+  {
+    for (const auto& [cadEdge, edge] : box.edges)
+    {
+      VyrQelTopVertex* a = nullptr;
+      VyrQelTopVertex* b = nullptr;
+      edge->GetCurrentVertices(a, b);
+      double pa[3], pb[3];
+      a->GetCoor(pa);
+      b->GetCoor(pb);
+      if (std::fabs(pa[0] - 10.0) + std::fabs(pa[1]) + std::fabs(pb[0] - 10.0) + std::fabs(pb[1]) < 1e-9)
+        return edge;
+    }
+    return nullptr;
+  }
+
+  HeldCurves curves;  // declared first: released after the topology that uses them
+  LoadedBox box;
+  VyrBody_var outsideBody = VyrTestBodies::Box();
+  VyrQelPath* outsidePath = nullptr;
+  VyrVertex* corner = nullptr;
+  VyrQelTopVertexExternal* outside = nullptr;
+  int otherCorner = 0;
+  const double tolerance = 0.5;
+};
+}  // namespace
+
 // An outside point on a side of the box, a little off one of its edges, through which two edges of its
 // own run along that edge: the box edge, where the faces fold by a right angle, is sharp enough to take
 // the location although it bounds two faces.
 TEST(ExternalVertex, ALocationAlongASharpEdgeStaysOnTheEdge)
 {
-  // The curves of the test's own edges outlive the topology on them.
-  struct Curves
-  {
-    ~Curves()
-    {
-      for (VyrQelTessCurve* curve : held)
-        curve->Release();
-    }
-    std::vector<VyrQelTessCurve*> held;
-  } curves;
-  LoadedBox box;
-  ASSERT_TRUE(box.Built());
-  for (const auto& [cadFace, face] : box.faces)
-  {
-    VyrQelTopDomainContour* contour = nullptr;
-    ASSERT_NE(box.DomainOn(face, contour), nullptr);
-  }
-  // The outside body is a second box moved so that its corner lands on the side x = 10, 0.3 away from
-  // the edge x = 10, y = 0, half way up.
-  VyrBody_var outsideBody = VyrTestBodies::Box();
-  VyrQelPath* outsidePath = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outsideBody.operator->(), outsidePath), S_OK);
-  const double moved[12] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 10.0, 0.3, 15.0};
-  outsidePath->SetTransformation(VyrMathTransformation(moved));
-  VyrVertex* corner = nullptr;
-  for (int i = 1; i <= outsideBody->GetNumberOfCells(0) && !corner; ++i)
-  {
-    auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, i));
-    double xyz[3];
-    cadVertex->GetPoint(xyz);
-    if (std::fabs(xyz[0]) + std::fabs(xyz[1]) + std::fabs(xyz[2]) < 1e-9)
-      corner = cadVertex;
-  }
-  ASSERT_NE(corner, nullptr);
-  const double tolerance = 0.5;
-  VyrQelTopVertexExternal* outside = box.manager->CreateVertexExternal(0, corner, outsidePath, tolerance, 0, 0, 1);
-  ASSERT_NE(outside, nullptr);
+  OffTheBoxEdge scene;
+  ASSERT_NE(scene.outside, nullptr);
+  VyrQelTopVertexExternal* outside = scene.outside;
   double p[3];
   outside->GetCoor(p);
   ASSERT_NEAR(p[0], 10.0, 1e-6);
   ASSERT_NEAR(p[1], 0.3, 1e-6);
   ASSERT_NEAR(p[2], 15.0, 1e-6);
 
-  // Its own edges leave it up and down, along the box edge, to vertices that stand on two other
-  // corners of the outside body.
-  int other = 0;
+  // Its own edges leave it up and down, along the box edge.
   for (const double dz : {5.0, -5.0})
   {
-    double far[3] = {p[0], p[1], p[2] + dz};
-    auto* cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++other));
-    if (cadVertex == corner)
-      cadVertex = static_cast<VyrVertex*>(outsideBody->GetCell(0, ++other));
-    VyrQelTopVertexTopo* end = box.manager->CreateVertexTopo(cadVertex, far);
-    ASSERT_NE(end, nullptr);
-    const float xyz[6] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                          static_cast<float>(far[0]), static_cast<float>(far[1]), static_cast<float>(far[2])};
-    curves.held.push_back(new VyrQelTessCurve(2, xyz, 1, nullptr));
-    ASSERT_NE(box.manager->CreateEdgeTopo(curves.held.back(), outside, end), nullptr);
+    const double far[3] = {p[0], p[1], p[2] + dz};
+    ASSERT_NE(scene.OwnEdge(far, false), nullptr);
   }
   ASSERT_EQ(outside->GetGeometricDegree(), 2);
 
   double xyz[3];
   VyrQelTopologicalObject* object = nullptr;
-  ASSERT_EQ(outside->LocateOnFace(tolerance, nullptr, xyz, nullptr, object, 0), S_OK);
+  ASSERT_EQ(outside->LocateOnFace(scene.tolerance, nullptr, xyz, nullptr, object, 0), S_OK);
   ASSERT_NE(object, nullptr);
   ASSERT_EQ(object->GetDimension(), VyrQelTopologicalDimension::Edge);
   EXPECT_NEAR(xyz[0], 10.0, 1e-6);
   EXPECT_NEAR(xyz[1], 0.0, 1e-6);
   EXPECT_NEAR(xyz[2], 15.0, 1e-6);
-  outsidePath->Release();
+}
+
+// A location on the box edge, 0.3 from the outside point, slides along the edge so that the direction
+// from the outside point turns towards the previous edge's tangent there, within the maximum distance;
+// it stays when that direction is already within 15 degrees of the tangent, when it is the outside
+// point itself, or when the location is close enough to an end of the edge to use that vertex.
+TEST(ExternalVertex, AlignsALocationOnThePreviousEdge)
+{
+  struct Case
+  {
+    const char* what;
+    double previousFrom[3];  // the previous edge runs from there to the outside point
+    double z;                // the location on the box edge, at (10, 0, z)
+    double maximumDistance;
+    double expectedZ;        // where the location ends
+  };
+  // Arriving at 45 degrees from (10, 1.3, 14) the tangent is (0, -1, 1) / sqrt 2: the best direction
+  // from (10, 0.3, 15) reaches the edge at z = 15.3, which ten steps of 0.03 reach; a maximum distance
+  // of 0.36 stops the walk at z = 15.18, the last step below it. Arriving from (10, 1.3, 16) the best
+  // point lies below, at z = 14.7. Arriving along -y the direction is aligned already, but not for a
+// location near the edge's end, which would walk up the edge if the end vertex did not take it.
+  const Case cases[] = {
+      {"towards the tangent", {10.0, 1.3, 14.0}, 15.0, 5.0, 15.3},
+      {"the other way", {10.0, 1.3, 16.0}, 15.0, 5.0, 14.7},
+      {"within the maximum distance", {10.0, 1.3, 14.0}, 15.0, 0.36, 15.18},
+      {"already aligned", {10.0, 1.3, 15.0}, 15.0, 5.0, 15.0},
+      {"near the edge's end", {10.0, 1.3, 15.0}, 1e-4, 50.0, 1e-4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OffTheBoxEdge scene;
+    ASSERT_NE(scene.outside, nullptr);
+    VyrQelTopEdge* previous = scene.OwnEdge(c.previousFrom, true);
+    ASSERT_NE(previous, nullptr);
+    VyrQelTopEdge* boxEdge = scene.BoxEdge();
+    ASSERT_NE(boxEdge, nullptr);
+    const double wanted[3] = {10.0, 0.0, c.z};
+    double x[3];
+    double abscissa = 0.0;
+    double distance = 0.0;
+    int segment = 0;
+    boxEdge->GetCurveOnSupport()->ClosestPoint(wanted, x, abscissa, distance);
+    const double startAbscissa = abscissa;
+    double maximum = c.maximumDistance;
+    scene.outside->AlignOnPreviousEdge(previous, boxEdge, &maximum, x, &abscissa, &distance);
+    EXPECT_NEAR(x[0], 10.0, 1e-6);
+    EXPECT_NEAR(x[1], 0.0, 1e-6);
+    EXPECT_NEAR(x[2], c.expectedZ, 1e-5);
+    EXPECT_NEAR(std::fabs(abscissa - startAbscissa), std::fabs(c.expectedZ - c.z), 1e-5);
+    double onCurve[3];
+    boxEdge->GetCurveOnSupport()->GetCoorOnTess(abscissa, segment, onCurve);
+    EXPECT_NEAR(onCurve[2], x[2], 1e-6);
+    if (c.expectedZ != c.z)
+    {
+      EXPECT_NEAR(distance, std::hypot(0.3, c.expectedZ - 15.0), 1e-5);
+    }
+  }
+
+  // The outside point itself on the edge: nothing to turn.
+  OffTheBoxEdge scene;
+  ASSERT_NE(scene.outside, nullptr);
+  const double from[3] = {10.0, 1.3, 14.0};
+  VyrQelTopEdge* previous = scene.OwnEdge(from, true);
+  ASSERT_NE(previous, nullptr);
+  double p[3];
+  scene.outside->GetCoor(p);
+  double x[3] = {p[0], p[1], p[2]};
+  double abscissa = 15.0;
+  double distance = 0.0;
+  double maximum = 5.0;
+  scene.outside->AlignOnPreviousEdge(previous, scene.BoxEdge(), &maximum, x, &abscissa, &distance);
+  EXPECT_EQ(abscissa, 15.0);
+  EXPECT_EQ(x[2], p[2]);
+  // Without a previous edge: nothing either.
+  scene.outside->AlignOnPreviousEdge(nullptr, scene.BoxEdge(), &maximum, x, &abscissa, &distance);
+  EXPECT_EQ(abscissa, 15.0);
 }

@@ -5,6 +5,8 @@
 #include "VyrQelTessFace.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdgeCut.h"
+#include "VyrQelTopGeometryData.h"
+#include "VyrQelTopGeometryLimitStatus.h"
 #include "VyrQelTopVertexCut.h"
 #include "VyrQelTopListAccess.h"
 #include "VyrQelTopVertexMerge.h"
@@ -219,4 +221,55 @@ TEST(VertexKinds, CutEdgePiecesMapOntoTheirParent)
   EXPECT_EQ(second->Restore(), S_OK);
   EXPECT_EQ(first->GetBrother(), second);
   ExpectTopologySound(*box.manager);
+}
+
+// A cut in the middle of a box edge, between its two pieces: the pieces name the same CAD edge as the
+// parent, so no second CAD edge limits the cut and it is given by its fallback: its own tag below
+// mode 3, and from mode 3 on the parent's CAD edge with the cut's relative place on it.
+TEST(VertexKinds, CutVertexWithoutASecondCadEdgeFallsBackToItsTagOrItsPlaceOnTheEdge)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrQelTopEdgeTopo* edge = box.edges[box.CadEdge(1)];
+  VyrQelTopVertex* start = nullptr;
+  VyrQelTopVertex* end = nullptr;
+  edge->GetVertices(start, end);
+  VyrQelTopVertexCut* cut = box.manager->CreateVertexCut(edge, 0.4, 1);
+  ASSERT_NE(cut, nullptr);
+  VyrQelTopEdgeCut* first = box.manager->CreateEdgeCut(edge, 0, start, cut);
+  VyrQelTopEdgeCut* second = box.manager->CreateEdgeCut(edge, 0, cut, end);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  edge->SetChild(first);
+  VyrQelTopLists::Append(*edge->GetHChildren(), second);
+  first->StoreTessellation(0);
+  second->StoreTessellation(0);
+
+  for (const int mode : {0, 3})
+  {
+    SCOPED_TRACE(mode);
+    VyrQelArrayOfPtr records;
+    VyrQelTopGeometryLimitStatus status{};
+    short flag = -1;
+    ASSERT_EQ(cut->GetSupports(mode, records, status, flag, 0), S_OK);
+    ASSERT_EQ(records.Size(), 1);
+    EXPECT_EQ(status, VyrQelTopLimitSupportsIncomplete);
+    const auto* record = static_cast<VyrQelTopGeometryData*>(records[1]);
+    if (mode < 3)
+    {
+      EXPECT_TRUE(record->IsTopology());
+      EXPECT_EQ(record->GetTopologyTag(), cut->GetTag());
+      EXPECT_FALSE(record->IsValid());
+    }
+    else
+    {
+      EXPECT_EQ(record->GetCell(), box.CadEdge(1));
+      EXPECT_NE(record->GetSupport(), nullptr);
+      EXPECT_EQ(record->GetDimension(), 0);
+      EXPECT_NEAR(record->GetAbscissa(), 0.4, 1e-9);
+      EXPECT_FALSE(record->IsGeometryExternal());
+    }
+    for (int i = 1; i <= records.Size(); ++i)
+      delete static_cast<VyrQelTopGeometryData*>(records[i]);
+  }
 }

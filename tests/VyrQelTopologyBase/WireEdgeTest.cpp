@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -127,6 +128,67 @@ TEST(WireEdge, AChainAnswersAsItsComponents)
     EXPECT_NEAR(length, 50.0 + 10.0 * kPi, 0.01 * length);
     const double firstLength = first->GetLengthOnTess();
     EXPECT_NEAR(length, firstLength + second->GetLengthOnTess(), 1e-6 * length);
+
+    // Radii of curvature along the wire: the arc's part has its radius 20, the segment's none (the
+    // largest double), positions run along the wire in order and name the points given back.
+    {
+      const double arcStart = fromArc ? 0.0 : firstLength / length;
+      const double arcEnd = fromArc ? firstLength / length : 1.0;
+      int count = 0;
+      double* radii = nullptr;
+      double* ratios = nullptr;
+      double* points = nullptr;
+      ASSERT_EQ(wire->ComputeRadii(count, radii, ratios, points, 0), S_OK);
+      ASSERT_GT(count, 2);
+      for (int k = 0; k < count; ++k)
+      {
+        SCOPED_TRACE(k);
+        if (k > 0)
+        {
+          EXPECT_GE(ratios[k], ratios[k - 1] - 1e-9);
+        }
+        if (ratios[k] > arcStart + 1e-3 && ratios[k] < arcEnd - 1e-3)
+        {
+          EXPECT_NEAR(radii[k], 20.0, 1e-6);
+        }
+        else if (ratios[k] < arcStart - 1e-3 || ratios[k] > arcEnd + 1e-3)
+        {
+          EXPECT_GT(radii[k], 1e6);
+        }
+        ExpectSameTriple(points + 3 * k, At(wire, ratios[k] * length).xyz, 0.05);
+      }
+      std::free(radii);
+      std::free(ratios);
+      std::free(points);
+
+      // At given positions: one on each component, answered in the order of the components.
+      const double onArc = 0.5 * (arcStart + arcEnd);
+      const double onSegment = fromArc ? 0.5 * (arcEnd + 1.0) : 0.5 * arcStart;
+      double asked[2] = {onSegment, onArc};
+      double* positions = asked;
+      count = 2;
+      ASSERT_EQ(wire->ComputeRadiiFromAbs(count, positions, radii, points, 0), S_OK);
+      ASSERT_EQ(count, 2);
+      const double inOrder[2] = {fromArc ? onArc : onSegment, fromArc ? onSegment : onArc};
+      for (int k = 0; k < 2; ++k)
+      {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(positions[k], inOrder[k], 1e-9);
+        if (inOrder[k] == onArc)
+        {
+          EXPECT_NEAR(radii[k], 20.0, 1e-6);
+        }
+        else
+        {
+          EXPECT_GT(radii[k], 1e6);
+        }
+        ExpectSameTriple(points + 3 * k, At(wire, positions[k] * length).xyz, 0.05);
+      }
+      std::free(radii);
+      std::free(points);
+      count = 0;
+      EXPECT_EQ(wire->ComputeRadiiFromAbs(count, positions, radii, points, 0), E_FAIL);
+    }
     for (const double along : {0.3, 0.7})
     {
       // Inside the second component, and inside the first.

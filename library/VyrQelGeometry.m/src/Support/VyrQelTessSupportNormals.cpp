@@ -183,6 +183,7 @@ void VyrQelTessSupport::AdjustLocalCoordinates(const double p[3], VyrQelTessCoor
             edge = -edge;
           slide = edge + 1e-5 * (triangleNormal ^ edge);
           sliding = true;
+          --iteration;  // the slide is the same iteration taken again along the side, not a new one
           continue;
         }
         if (!next->nodes[0] || !next->nodes[1] || !next->nodes[2])
@@ -192,7 +193,9 @@ void VyrQelTessSupport::AdjustLocalCoordinates(const double p[3], VyrQelTessCoor
         // along the edge.
         const int kept = exitSide == 2 ? 2 : exitSide == 0 ? 0 : 1;
         const int other = exitSide == 2 ? 0 : exitSide == 0 ? 1 : 2;
-        const double q = exitSide == 2 ? v : exitSide == 0 ? 1.0 - u : u;
+        const double uExit = u + tMax * du;
+        const double vExit = v + tMax * dv;
+        const double q = exitSide == 2 ? vExit : exitSide == 0 ? 1.0 - uExit : uExit;
         const int keptNumber = triangle->nodes[kept]->number;
         const int otherNumber = triangle->nodes[other]->number;
         int index = 2;

@@ -312,13 +312,15 @@ TEST(LogosDeathTest, TheRemoveLogosSwitchKeepsTheLogos)
   EXPECT_EXIT(
       {
         setenv("VyrQelRemoveLogos", "1", 1);
-        SheetWithLogo sheet(1.0, 10.0);
-        bool kept = SUCCEEDED(sheet.part.built) &&
-                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1 &&
-                    VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()) == S_OK &&
-                    sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1;
-        for (const VyrQelTopFace* face : PadFaces(sheet.part.Manager()))
-          kept = kept && face->IsActive() > 0;
+        bool kept = false;
+        {  // the sheet goes before the exit, which runs no destructor of a local
+          SheetWithLogo sheet(1.0, 10.0);
+          kept = SUCCEEDED(sheet.part.built) && sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1 &&
+                 VyrQelTopFeatureServices::ProcessLogosRemoval(sheet.part.Algorithms()) == S_OK &&
+                 sheet.features->GetNumberOfFeature(VyrQelTopFeatureTypeLogo) == 1;
+          for (const VyrQelTopFace* face : PadFaces(sheet.part.Manager()))
+            kept = kept && face->IsActive() > 0;
+        }
         std::exit(kept ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -39,6 +39,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrSoftwareConfiguration.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
 #include "WdnTkCompatCtx.h"
@@ -637,8 +638,11 @@ HRESULT VyrQelTopFeatureAlgorithms::ComputeRibsFillets()
     AppendLinkedFaces(mesh.operator->(), kFilletSpec, preserved);
   }
 
-  const std::unique_ptr<VyrIPvqFilletRibbonAroundRibFinder> finder(VyrPvqCreateFilletRibbonAroundRibFinder(
-      body->GetFactory(), VyrQelWdnServices::GetSoftwareConfiguration(), body));
+  // The services hand out a reference of their own: the handle gives it back.
+  VyrSoftwareConfiguration_var configuration;
+  configuration.Attach(VyrQelWdnServices::GetSoftwareConfiguration());
+  const std::unique_ptr<VyrIPvqFilletRibbonAroundRibFinder> finder(
+      VyrPvqCreateFilletRibbonAroundRibFinder(body->GetFactory(), configuration.Get(), body));
   bool ran = false;
   if (finder)
   {

@@ -43,6 +43,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
+#include "VyrSoftwareConfiguration.h"
 #include "VyrScopeExit.h"
 #include "VyrSurLimits.h"
 #include "VyrSurface.h"
@@ -112,8 +113,12 @@ void JudgeRimFace(VyrQelTopFace* face, bool& found, bool& plane)
     return;
   }
   VyrGeoFactory* factory = surface->GetFactory();
+  // The services hand out a reference of their own: the handle gives it back.
+  VyrSoftwareConfiguration_var configuration;
+  if (factory)
+    configuration.Attach(VyrQelWdnServices::GetSoftwareConfiguration());
   const std::unique_ptr<VyrPvqSurfaceToCanonic> canonic =
-      factory ? VyrPvqCreateSurfaceToCanonic(factory, VyrQelWdnServices::GetSoftwareConfiguration(), surface,
+      factory ? VyrPvqCreateSurfaceToCanonic(factory, configuration.Get(), surface,
                                              factory->GetResolution(), 0)
               : nullptr;
   if (!canonic)

@@ -114,7 +114,7 @@ VyrQelTopFeature* VyrQelTopFeatureManager::CreateFeature(VyrQelTopFeatureType ty
   const VyrQelTopFeatureCreator create = Creators()[head];
   if (!create)
   {
-    VYR_NOT_YET("this feature family");
+    VYR_FAIL("no class is registered for this feature type");
     return nullptr;
   }
   // The key is taken only once the feature exists: an allocation that throws consumes none.

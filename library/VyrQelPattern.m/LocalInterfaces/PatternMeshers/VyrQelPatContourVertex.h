@@ -8,7 +8,7 @@ class VyrQelPatContourVertex
 {
 public:
   // The kinds of a contour vertex.
-  enum Kind : int {
+  enum VertexKind : int {
     Plain = 0,
     Corner = 1,
     Tip = 2,  // the pointed end of a half-bead

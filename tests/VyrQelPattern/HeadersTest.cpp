@@ -29,7 +29,6 @@
 #include "VyrQelStSplitPoint.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <type_traits>
 
@@ -100,7 +99,8 @@ TEST(PatternHeaders, TheSideTablesOfTheMappedFreePatternAreAPermutationAndItsInv
     SCOPED_TRACE(side);
     EXPECT_EQ(VyrQelPatMappedFree::kNext[VyrQelPatMappedFree::kPrevious[side]], side);
     EXPECT_EQ(VyrQelPatMappedFree::kOpposite[VyrQelPatMappedFree::kOpposite[side]], side);
-    EXPECT_EQ(VyrQelPatMappedFree::kNext[VyrQelPatMappedFree::kNext[side]], VyrQelPatMappedFree::kOpposite[side]);
+    EXPECT_EQ(VyrQelPatMappedFree::kNext[VyrQelPatMappedFree::kNext[side]],
+              VyrQelPatMappedFree::kOpposite[side]);
   }
 }
 
@@ -111,7 +111,9 @@ TEST(PatternHeaders, DartSumsAreTheSumsOfTheirBlockCurves)
   {
     SCOPED_TRACE(row);
     const auto& sums = Dart::kTwoCornerSums[row];
-    const auto at = [row](int type) { return Column(Dart::kTwoCornerConfigurations, Dart::kTwoCornerTypes, row, type); };
+    const auto at = [row](int type) {
+      return Column(Dart::kTwoCornerConfigurations, Dart::kTwoCornerTypes, row, type);
+    };
     EXPECT_EQ(sums[0], at(Dart::Side0Start) + at(Dart::Side0End));
     EXPECT_EQ(sums[1], at(Dart::Side2Start) + at(Dart::Side2End));
     EXPECT_EQ(sums[2], at(Dart::VerticalUpper) + at(Dart::VerticalLower));
@@ -121,7 +123,9 @@ TEST(PatternHeaders, DartSumsAreTheSumsOfTheirBlockCurves)
   {
     SCOPED_TRACE(row);
     const auto& sums = Dart::kFourCornerSums[row];
-    const auto at = [row](int type) { return Column(Dart::kFourCornerConfigurations, Dart::kFourCornerTypes, row, type); };
+    const auto at = [row](int type) {
+      return Column(Dart::kFourCornerConfigurations, Dart::kFourCornerTypes, row, type);
+    };
     EXPECT_EQ(sums[0], at(Dart::Side0Start) + at(Dart::Side0End));
     EXPECT_EQ(sums[1], at(Dart::Side2Start) + at(Dart::Side2End));
     EXPECT_EQ(sums[2], at(Dart::VerticalUpper));
@@ -146,7 +150,8 @@ static_assert(VyrQelSt3DHoleComputation::MappedBand == 1 && VyrQelSt3DHoleComput
 static_assert(VyrQelSt3DHoleComputation::Cylinder == 3 && VyrQelSt3DHoleComputation::Plane == 5);
 static_assert(VyrQelStBeadComputation::FourSided == 2 && VyrQelStBeadComputation::ThreeSided == 3);
 static_assert(VyrQelStDartComputation::FourSided == 2 && VyrQelStDartComputation::NoPattern == 4);
-static_assert(VyrQelStFlangeComputation::ForcedMapped == 1 && VyrQelStFlangeComputation::NoSpecification == 4);
+static_assert(VyrQelStFlangeComputation::ForcedMapped == 1 &&
+              VyrQelStFlangeComputation::NoSpecification == 4);
 static_assert(VyrQelStBeadComputation::BottomInner1 == 24 && VyrQelStBeadComputation::BottomCut1 == 51);
 static_assert(VyrQelStDartComputation::VerticalMiddle + 1 == VyrQelStDartComputation::kNbCurveTypes);
 static_assert(std::is_base_of_v<VyrQelStMultiBlockComputation, VyrQelStFlangeComputation>);

@@ -7,7 +7,7 @@
 
 struct VyrQelStFlangeRowSetting
 {
-  double MinWidth = 0.0;                                  // inclusive; 0 when the rule gives none
+  double MinWidth = 0.0;                                 // inclusive; 0 when the rule gives none
   double MaxWidth = std::numeric_limits<double>::max();  // exclusive; the largest double when none
   std::int32_t NbRows = 0;
   bool IsMinimum = false;  // NbRows is a minimum, not the imposed number

@@ -31,7 +31,7 @@ public:
   VyrQelPatContour* MergeContours(VyrQelPatContour* outer, VyrQelPatContour* inner, VyrQelStNode* const* seam,
                                   VyrQelStNode* const* copy, int n);
 
-  VyrQelPatContour** Contours = nullptr;  // owned
+  VyrQelPatContour** Contours = nullptr;   // owned
   VyrQelPatContourVertex* Pool = nullptr;  // owned: head of the chain of records
   int Count = 0;
   int Capacity = 0;

@@ -9,9 +9,10 @@ class VyrQelPatContourSegment
 {
 public:
   VyrQelPatContourSegment(VyrQelPatContourVertex* start, VyrQelPatContourVertex* end, VyrQelPatContour* owner)
-    : Start(start), End(end), Owner(owner)
-  {
-  }
+      : Start(start),
+        End(end),
+        Owner(owner)
+  {}
   virtual ~VyrQelPatContourSegment();
 
   // The distance between the coordinates of the two nodes.

@@ -10,7 +10,8 @@ class VyrQelPatCoonsPatch
 {
 public:
   // With the boundary parameters given.
-  VyrQelPatCoonsPatch(const double* coordinates, const double* ksi, const double* eta, const int corners[4], int n);
+  VyrQelPatCoonsPatch(const double* coordinates, const double* ksi, const double* eta, const int corners[4],
+                      int n);
   // With the boundary parameters computed by arc length.
   VyrQelPatCoonsPatch(const double* coordinates, int n, const int corners[4]);
   virtual ~VyrQelPatCoonsPatch();

@@ -8,9 +8,9 @@ struct VyrQelPatDiscData
   double MinScale = 0.75;
   double MaxScale = 0.85;
   int NbScaleSteps = 20;
-  double InnerDiagonal = 0.0;  // the diagonal of the inner grid chosen by the ring computation
-  int NbFirstSide = 0;         // a + 1
-  int NbSecondSide = 0;        // b + 1
+  double InnerDiagonal = 0.0;      // the diagonal of the inner grid chosen by the ring computation
+  int NbFirstSide = 0;             // a + 1
+  int NbSecondSide = 0;            // b + 1
   double InsetCorners[4][3] = {};  // c0' to c3'
   double Thickness = 0.0;          // of a ring, 0 until computed
   double* Coordinates = nullptr;   // borrowed: the coordinate table, 3 doubles a node

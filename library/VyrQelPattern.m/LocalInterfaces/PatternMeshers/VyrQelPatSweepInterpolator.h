@@ -21,8 +21,8 @@ public:
   // The inner point of grid node (i, j), in the frame last computed (that of column i).
   void Evaluate(double point[3], int i, int j);
   // The components of b - a in the frame (t, d, b) by Cramer's rule; det is the frame's determinant.
-  void Decompose(const double frame[3][3], const double a[3], const double b[3], double det, double& x, double& y,
-                 double& z);
+  void Decompose(const double frame[3][3], const double a[3], const double b[3], double det, double& x,
+                 double& y, double& z);
 
 private:
   double* _Coordinates = nullptr;  // owned: 3n

@@ -54,9 +54,11 @@ public:
   // The axis of the first cylinder (else the last cone) among the partition's faces.
   static HRESULT ComputeAxis(VyrIQelStPartition* partition, double direction[3], double origin[3]);
   // One closed composite curve over a boundary loop.
-  static HRESULT CreateLoopCurve(VyrQelStListOfPartitions& edges, VyrRawCollint orientations, VyrQelTessCurve*& curve);
+  static HRESULT CreateLoopCurve(VyrQelStListOfPartitions& edges, VyrRawCollint orientations,
+                                 VyrQelTessCurve*& curve);
   static HRESULT CountSharpCorners(VyrQelStListOfPartitions& edges, VyrRawCollint& orientations,
-                                   const double direction[3], const double origin[3], double meshSize, int& count);
+                                   const double direction[3], const double origin[3], double meshSize,
+                                   int& count);
   // The shortest distance between the two rims.
   static HRESULT ComputeRimDistances(VyrIQelStPartition* partition, double& minimum);
   static HRESULT MergeGroup(VyrQel3DHoleLoopGroup* a, VyrQel3DHoleLoopGroup* b, double tolerance);

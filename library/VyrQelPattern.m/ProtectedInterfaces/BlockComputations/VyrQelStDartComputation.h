@@ -82,124 +82,42 @@ public:
   static constexpr int kNbTwoCornerConfigurations = 24;
   static constexpr int kNbTwoCornerSums = 18;  // configurations 0 to 17 have sums
   static constexpr int kTwoCornerConfigurations[kNbTwoCornerConfigurations][8] = {
-      {1, 1, 1, 1, 1, 1, 1, 1},
-      {2, 2, 2, 2, 1, 1, 2, 2},
-      {2, 2, 2, 2, 2, 2, 1, 1},
-      {2, 2, 2, 2, 2, 2, 2, 2},
-      {3, 3, 2, 2, 3, 1, 2, 2},
-      {3, 3, 3, 3, 1, 1, 3, 3},
-      {3, 3, 3, 3, 3, 3, 1, 1},
-      {3, 3, 3, 3, 2, 2, 3, 3},
-      {3, 3, 3, 3, 3, 3, 2, 2},
-      {3, 3, 3, 3, 3, 3, 3, 3},
-      {4, 4, 4, 4, 1, 1, 4, 4},
-      {4, 4, 4, 4, 4, 4, 1, 1},
-      {1, 1, 2, 2, 1, 2, 1, 1},
-      {2, 2, 1, 1, 2, 1, 1, 1},
-      {1, 1, 3, 3, 1, 3, 1, 1},
-      {3, 3, 1, 1, 3, 1, 1, 1},
-      {2, 2, 3, 3, 2, 3, 2, 2},
-      {3, 3, 2, 2, 3, 2, 2, 2},
-      {1, 2, 2, 1, 1, 1, 1, 2},
-      {2, 1, 1, 2, 1, 1, 2, 1},
-      {1, 3, 3, 1, 1, 1, 1, 3},
-      {3, 1, 1, 3, 1, 1, 3, 1},
-      {2, 3, 3, 2, 2, 2, 2, 3},
-      {3, 2, 2, 3, 2, 2, 3, 2},
+      {1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 1, 2, 2}, {2, 2, 2, 2, 2, 2, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2},
+      {3, 3, 2, 2, 3, 1, 2, 2}, {3, 3, 3, 3, 1, 1, 3, 3}, {3, 3, 3, 3, 3, 3, 1, 1}, {3, 3, 3, 3, 2, 2, 3, 3},
+      {3, 3, 3, 3, 3, 3, 2, 2}, {3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 1, 1, 4, 4}, {4, 4, 4, 4, 4, 4, 1, 1},
+      {1, 1, 2, 2, 1, 2, 1, 1}, {2, 2, 1, 1, 2, 1, 1, 1}, {1, 1, 3, 3, 1, 3, 1, 1}, {3, 3, 1, 1, 3, 1, 1, 1},
+      {2, 2, 3, 3, 2, 3, 2, 2}, {3, 3, 2, 2, 3, 2, 2, 2}, {1, 2, 2, 1, 1, 1, 1, 2}, {2, 1, 1, 2, 1, 1, 2, 1},
+      {1, 3, 3, 1, 1, 1, 1, 3}, {3, 1, 1, 3, 1, 1, 3, 1}, {2, 3, 3, 2, 2, 2, 2, 3}, {3, 2, 2, 3, 2, 2, 3, 2},
   };
   static constexpr int kTwoCornerSums[kNbTwoCornerSums][4] = {
-      {2, 2, 2, 2},
-      {4, 4, 2, 4},
-      {4, 4, 4, 2},
-      {4, 4, 4, 4},
-      {6, 4, 4, 4},
-      {6, 6, 2, 6},
-      {6, 6, 6, 2},
-      {6, 6, 4, 6},
-      {6, 6, 6, 4},
-      {6, 6, 6, 6},
-      {8, 8, 2, 8},
-      {8, 8, 8, 2},
-      {2, 4, 3, 2},
-      {4, 2, 3, 2},
-      {2, 6, 4, 2},
-      {6, 2, 4, 2},
-      {4, 6, 5, 4},
-      {6, 4, 5, 4},
+      {2, 2, 2, 2}, {4, 4, 2, 4}, {4, 4, 4, 2}, {4, 4, 4, 4}, {6, 4, 4, 4}, {6, 6, 2, 6},
+      {6, 6, 6, 2}, {6, 6, 4, 6}, {6, 6, 6, 4}, {6, 6, 6, 6}, {8, 8, 2, 8}, {8, 8, 8, 2},
+      {2, 4, 3, 2}, {4, 2, 3, 2}, {2, 6, 4, 2}, {6, 2, 4, 2}, {4, 6, 5, 4}, {6, 4, 5, 4},
   };
   // The same for four corners.
   static constexpr int kFourCornerTypes[10] = {4, 5, 6, 7, 18, 19, 14, 15, 17, 16};
   static constexpr int kFourCornerSumTypes[5] = {0, 2, 18, 19, 11};  // 4 + 5, 6 + 7, 18, 19, 14 + 15
   static constexpr int kNbFourCornerConfigurations = 33;
   static constexpr int kFourCornerConfigurations[kNbFourCornerConfigurations][10] = {
-      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-      {2, 2, 2, 2, 1, 1, 2, 2, 2, 2},
-      {2, 2, 2, 2, 2, 2, 1, 1, 1, 1},
-      {2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-      {2, 2, 2, 2, 1, 2, 2, 2, 2, 2},
-      {2, 2, 2, 2, 2, 1, 2, 2, 2, 2},
-      {2, 2, 2, 2, 2, 1, 1, 1, 1, 1},
-      {2, 2, 2, 2, 1, 2, 1, 1, 1, 1},
-      {3, 3, 3, 3, 1, 1, 3, 3, 3, 3},
-      {3, 3, 3, 3, 3, 3, 1, 1, 1, 1},
-      {3, 3, 3, 3, 2, 2, 3, 3, 3, 3},
-      {3, 3, 3, 3, 3, 3, 2, 2, 2, 2},
-      {3, 3, 2, 2, 2, 1, 2, 2, 2, 2},
-      {2, 2, 3, 3, 1, 2, 2, 2, 2, 2},
-      {3, 3, 2, 2, 3, 1, 2, 2, 2, 2},
-      {2, 2, 3, 3, 1, 3, 2, 2, 2, 2},
-      {3, 3, 3, 3, 1, 2, 3, 3, 3, 3},
-      {3, 3, 3, 3, 2, 1, 3, 3, 3, 3},
-      {3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
-      {4, 4, 4, 4, 1, 1, 4, 4, 4, 4},
-      {4, 4, 4, 4, 4, 4, 1, 1, 1, 1},
-      {1, 1, 2, 2, 1, 2, 1, 1, 1, 1},
-      {2, 2, 1, 1, 2, 1, 1, 1, 1, 1},
-      {1, 1, 3, 3, 1, 3, 1, 1, 1, 1},
-      {3, 3, 1, 1, 3, 1, 1, 1, 1, 1},
-      {2, 2, 3, 3, 2, 3, 2, 2, 2, 2},
-      {3, 3, 2, 2, 3, 2, 2, 2, 2, 2},
-      {1, 2, 2, 1, 1, 1, 1, 2, 1, 2},
-      {2, 1, 1, 2, 1, 1, 2, 1, 2, 1},
-      {1, 3, 3, 1, 1, 1, 1, 3, 1, 3},
-      {3, 1, 1, 3, 1, 1, 3, 1, 3, 1},
-      {2, 3, 3, 2, 2, 2, 2, 3, 2, 3},
-      {3, 2, 2, 3, 2, 2, 3, 2, 3, 2},
+      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 1, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 1, 1, 1, 1},
+      {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 1, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 1, 2, 2, 2, 2},
+      {2, 2, 2, 2, 2, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 1, 2, 1, 1, 1, 1}, {3, 3, 3, 3, 1, 1, 3, 3, 3, 3},
+      {3, 3, 3, 3, 3, 3, 1, 1, 1, 1}, {3, 3, 3, 3, 2, 2, 3, 3, 3, 3}, {3, 3, 3, 3, 3, 3, 2, 2, 2, 2},
+      {3, 3, 2, 2, 2, 1, 2, 2, 2, 2}, {2, 2, 3, 3, 1, 2, 2, 2, 2, 2}, {3, 3, 2, 2, 3, 1, 2, 2, 2, 2},
+      {2, 2, 3, 3, 1, 3, 2, 2, 2, 2}, {3, 3, 3, 3, 1, 2, 3, 3, 3, 3}, {3, 3, 3, 3, 2, 1, 3, 3, 3, 3},
+      {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 1, 1, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 1, 1, 1, 1},
+      {1, 1, 2, 2, 1, 2, 1, 1, 1, 1}, {2, 2, 1, 1, 2, 1, 1, 1, 1, 1}, {1, 1, 3, 3, 1, 3, 1, 1, 1, 1},
+      {3, 3, 1, 1, 3, 1, 1, 1, 1, 1}, {2, 2, 3, 3, 2, 3, 2, 2, 2, 2}, {3, 3, 2, 2, 3, 2, 2, 2, 2, 2},
+      {1, 2, 2, 1, 1, 1, 1, 2, 1, 2}, {2, 1, 1, 2, 1, 1, 2, 1, 2, 1}, {1, 3, 3, 1, 1, 1, 1, 3, 1, 3},
+      {3, 1, 1, 3, 1, 1, 3, 1, 3, 1}, {2, 3, 3, 2, 2, 2, 2, 3, 2, 3}, {3, 2, 2, 3, 2, 2, 3, 2, 3, 2},
   };
   static constexpr int kFourCornerSums[kNbFourCornerConfigurations][5] = {
-      {2, 2, 1, 1, 2},
-      {4, 4, 1, 1, 4},
-      {4, 4, 2, 2, 2},
-      {4, 4, 2, 2, 4},
-      {4, 4, 1, 2, 4},
-      {4, 4, 2, 1, 4},
-      {4, 4, 2, 1, 2},
-      {4, 4, 1, 2, 2},
-      {6, 6, 1, 1, 6},
-      {6, 6, 3, 3, 2},
-      {6, 6, 2, 2, 6},
-      {6, 6, 3, 3, 4},
-      {6, 4, 2, 1, 4},
-      {4, 6, 1, 2, 4},
-      {6, 4, 3, 1, 4},
-      {4, 6, 1, 3, 4},
-      {6, 6, 1, 2, 6},
-      {6, 6, 2, 1, 6},
-      {6, 6, 3, 3, 6},
-      {8, 8, 1, 1, 8},
-      {8, 8, 4, 4, 2},
-      {2, 4, 1, 2, 2},
-      {4, 2, 2, 1, 2},
-      {2, 6, 1, 3, 2},
-      {6, 2, 3, 1, 2},
-      {4, 6, 2, 3, 4},
-      {6, 4, 3, 2, 4},
-      {3, 3, 1, 1, 3},
-      {3, 3, 1, 1, 3},
-      {4, 4, 1, 1, 4},
-      {4, 4, 1, 1, 4},
-      {5, 5, 2, 2, 5},
-      {5, 5, 2, 2, 5},
+      {2, 2, 1, 1, 2}, {4, 4, 1, 1, 4}, {4, 4, 2, 2, 2}, {4, 4, 2, 2, 4}, {4, 4, 1, 2, 4}, {4, 4, 2, 1, 4},
+      {4, 4, 2, 1, 2}, {4, 4, 1, 2, 2}, {6, 6, 1, 1, 6}, {6, 6, 3, 3, 2}, {6, 6, 2, 2, 6}, {6, 6, 3, 3, 4},
+      {6, 4, 2, 1, 4}, {4, 6, 1, 2, 4}, {6, 4, 3, 1, 4}, {4, 6, 1, 3, 4}, {6, 6, 1, 2, 6}, {6, 6, 2, 1, 6},
+      {6, 6, 3, 3, 6}, {8, 8, 1, 1, 8}, {8, 8, 4, 4, 2}, {2, 4, 1, 2, 2}, {4, 2, 2, 1, 2}, {2, 6, 1, 3, 2},
+      {6, 2, 3, 1, 2}, {4, 6, 2, 3, 4}, {6, 4, 3, 2, 4}, {3, 3, 1, 1, 3}, {3, 3, 1, 1, 3}, {4, 4, 1, 1, 4},
+      {4, 4, 1, 1, 4}, {5, 5, 2, 2, 5}, {5, 5, 2, 2, 5},
   };
 
   VyrQelStDartComputation();
@@ -209,7 +127,8 @@ public:
   static HRESULT CheckSupportValidity(VyrIQelStPartition* partition, bool& valid);
   // The partition stands for the dart face in the specification's work studio, which becomes
   // WorkStudio; cornerTags holds exactly four vertex tags of that studio.
-  HRESULT Init(VyrIQelStudio* studio, VyrIQelStPartition* partition, double meshSize, const VyrRawCollint& cornerTags);
+  HRESULT Init(VyrIQelStudio* studio, VyrIQelStPartition* partition, double meshSize,
+               const VyrRawCollint& cornerTags);
   HRESULT Compute();
   // The vertex recorded for the point type, or null; always S_OK.
   HRESULT GetPartition(unsigned int pointType, VyrIQelStPartition*& partition);
@@ -252,13 +171,13 @@ public:
   HRESULT AddTypedPartition(int curveType, VyrIQelStPartition* partition);
 
   VyrIQelStudio* WorkStudio = nullptr;  // borrowed: the studio of the face
-  int Verbose = 0;         // 1 when "VyrQelStDartComputationVerbose" is set
+  int Verbose = 0;                      // 1 when "VyrQelStDartComputationVerbose" is set
   int NbCorners = 0;
-  int Configuration = -1;  // the edge-distribution configuration that matched, -1 none
-  VyrRawCollint CornerTags;            // TopStart, TopEnd, BottomStart, BottomEnd
-  VyrQelMapUIntToPtr Points;           // point type -> owned VyrQel2DPointOnSupport
-  VyrQelMapUIntToPtr PointPartitions;  // point type -> borrowed vertex
-  VyrQelMapUIntToPtr Curves;           // curve type -> VyrQelTessCurve, one reference held
+  int Configuration = -1;                 // the edge-distribution configuration that matched, -1 none
+  VyrRawCollint CornerTags;               // TopStart, TopEnd, BottomStart, BottomEnd
+  VyrQelMapUIntToPtr Points;              // point type -> owned VyrQel2DPointOnSupport
+  VyrQelMapUIntToPtr PointPartitions;     // point type -> borrowed vertex
+  VyrQelMapUIntToPtr Curves;              // curve type -> VyrQelTessCurve, one reference held
   VyrQelMapUIntToPtr CurvePartitionTags;  // curve type -> owned VyrRawCollint of edge tags
   int NbEdges[kNbCurveTypes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -48,7 +48,8 @@ public:
   // For a flange whose local specification gives the rows (a minimum unless fixed).
   HRESULT Init(VyrIQelStudio* studio, VyrIQelStPartition* face, double meshSize, int nbRows, int fixed);
   // For one without: the rows of the flange rules, else of the default rules (usedDefaultRules set).
-  HRESULT InitFromRules(VyrIQelStudio* studio, VyrIQelStPartition* face, double meshSize, int* usedDefaultRules);
+  HRESULT InitFromRules(VyrIQelStudio* studio, VyrIQelStPartition* face, double meshSize,
+                        int* usedDefaultRules);
   HRESULT Compute();
   // The split line of a U-shaped flange; the generic lines otherwise.
   HRESULT ComputeSplitLinePoints(VyrIQelStPartition* face, VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B) override;
@@ -79,17 +80,19 @@ public:
                          VyrRawCollint& orientations, VyrRawCollint& positions, VyrQelMapPtrToDouble& angles,
                          double minCornerAngle, double maxCornerAngle);
   HRESULT IsMappableBlock(VyrIQelStPartition* block, VyrQelStListOfPartitions& vertices,
-                          VyrQelStListOfPartitions& edges, VyrRawCollint& orientations, VyrRawCollint& positions,
-                          VyrQelMapPtrToDouble& angles, double minCornerAngle, double maxCornerAngle,
-                          double flatTolerance, bool checkSizes, bool* forcible, bool* mappable);
+                          VyrQelStListOfPartitions& edges, VyrRawCollint& orientations,
+                          VyrRawCollint& positions, VyrQelMapPtrToDouble& angles, double minCornerAngle,
+                          double maxCornerAngle, double flatTolerance, bool checkSizes, bool* forcible,
+                          bool* mappable);
   // Lists 0 and sides[0]: the shared side; 1: the free side; -1 when none.
-  HRESULT FindFlangeSides(VyrQelStListOfPartitions& edges, VyrRawCollint& orientations, VyrRawCollint& positions,
-                          bool* found, VyrQelStListOfPartitions sideLists[2], VyrRawCollint sideOrientations[2],
-                          int sides[2]);
+  HRESULT FindFlangeSides(VyrQelStListOfPartitions& edges, VyrRawCollint& orientations,
+                          VyrRawCollint& positions, bool* found, VyrQelStListOfPartitions sideLists[2],
+                          VyrRawCollint sideOrientations[2], int sides[2]);
   HRESULT FindBlockSides(VyrIQelStPartition* block, bool* found, VyrQelStListOfPartitions sideLists[2],
                          VyrRawCollint sideOrientations[2]);
   // The first row setting whose width range holds the block's mean width.
-  HRESULT SelectRowRule(VyrQelStListOfPartitions sideLists[2], VyrRawCollint sideOrientations[2], int* ruleIndex);
+  HRESULT SelectRowRule(VyrQelStListOfPartitions sideLists[2], VyrRawCollint sideOrientations[2],
+                        int* ruleIndex);
 
   // Fan and width cuts over every block of the studio.
   HRESULT CreateFanSplitLines(VyrIQelStudio* studio, VyrRawCollint& types, VyrQelMapPtrToPtr& connections);
@@ -102,15 +105,16 @@ public:
   HRESULT ProjectAcrossSides(double positions[2], VyrQelStListOfPartitions sideLists[2],
                              VyrRawCollint sideOrientations[2], VyrQelTessSupport* support);
   // With probe nothing is made and value receives the score of the mode (1, 2 or 3).
-  HRESULT ComputeWidthTransition(VyrIQelStPartition* block, VyrQelTessSupport* support, VyrRawColldouble& limits,
-                                 VyrQelStListOfPartitions sideLists[2], VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B,
-                                 bool probe, int mode, double* value);
+  HRESULT ComputeWidthTransition(VyrIQelStPartition* block, VyrQelTessSupport* support,
+                                 VyrRawColldouble& limits, VyrQelStListOfPartitions sideLists[2],
+                                 VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B, bool probe, int mode,
+                                 double* value);
 
   bool UShape = false;
   VyrQelStListOfPartitions StraightSide{10};  // U shape: the straight side's edges in loop order
   VyrQelStListOfPartitions BentSide{10};      // U shape: the U-shaped side's edges
   VyrQelTessCurve* StraightCurve = nullptr;   // one reference held
   VyrQelTessCurve* BentCurve = nullptr;       // one reference held
-  VyrQelMapPtrToPtr RowSettings;  // block -> owned VyrQelStFlangeRowSetting
-  VyrQelArrayOfPtr RowRules;      // owned VyrQelStFlangeRowSetting, one a rule
+  VyrQelMapPtrToPtr RowSettings;              // block -> owned VyrQelStFlangeRowSetting
+  VyrQelArrayOfPtr RowRules;                  // owned VyrQelStFlangeRowSetting, one a rule
 };

@@ -72,8 +72,10 @@ public:
 
   // Candidate split points from the curve shapes (appended to R, the caller's).
   HRESULT ComputeCornerSplitPoints(VyrIQelStPartition* face, VyrQelTessSupport* support, VyrQelArrayOfPtr& R);
-  HRESULT ComputeConcaveSplitPoints(VyrIQelStPartition* face, VyrQelTessSupport* support, VyrQelArrayOfPtr& R);
-  HRESULT ComputeBeadBorderSplitPoints(VyrIQelStPartition* face, VyrQelTessSupport* support, VyrQelArrayOfPtr& R);
+  HRESULT ComputeConcaveSplitPoints(VyrIQelStPartition* face, VyrQelTessSupport* support,
+                                    VyrQelArrayOfPtr& R);
+  HRESULT ComputeBeadBorderSplitPoints(VyrIQelStPartition* face, VyrQelTessSupport* support,
+                                       VyrQelArrayOfPtr& R);
   // The nearest reachable point of the candidate edges facing A; B is new and the caller's.
   HRESULT ComputeClosestOppositeSplitPoint(VyrQelStSplitPoint* A, VyrQelStListOfPartitions& candidates,
                                            VyrIQelStPartition* face, VyrQelTessSupport* support, int filter,
@@ -90,8 +92,8 @@ public:
                         VyrQelStListOfPartitions* loop, VyrIQelStPartition* face, VyrQelTessSupport* support,
                         int sense);
   // Lines cast square to the boundary where it turns from curved to straight (single-loop faces).
-  HRESULT ComputeTransitionSplitLines(VyrIQelStPartition* face, VyrQelTessSupport* support, VyrQelArrayOfPtr& A,
-                                      VyrQelArrayOfPtr& B);
+  HRESULT ComputeTransitionSplitLines(VyrIQelStPartition* face, VyrQelTessSupport* support,
+                                      VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B);
 
   // The medial skeleton of the face into Skeleton.
   HRESULT ComputeMedialAxis(VyrIQelStPartition* face);
@@ -104,7 +106,8 @@ public:
   bool IsStraightCurve(VyrIQelStPartition* edge);
   bool IsOnStraightSegment(VyrQelStSplitPoint* point);
   HRESULT AdjustSplitAbscissa(VyrIQelStPartition* edge, double& abscissa, VyrIQelStPartition* face,
-                              VyrQelTessSupport* support, VyrQelStNode* node, const double* target, int distribution);
+                              VyrQelTessSupport* support, VyrQelStNode* node, const double* target,
+                              int distribution);
   // Moves A so that the line meets the boundary at B as squarely as possible.
   HRESULT SlideSplitPoint(VyrQelStSplitPoint* A, VyrQelStSplitPoint* B, VyrIQelStPartition* face,
                           VyrQelTessSupport* support);
@@ -116,8 +119,8 @@ public:
   // The adjustments chained; with both ends on curved parts one end is projected along the direction
   // (which may come back reversed). loops holds the face's loop lists.
   HRESULT ImproveSplitLine(VyrQelStSplitPoint* A, VyrQelStSplitPoint* B, VyrQelArrayOfPtr& loops,
-                           VyrIQelStPartition* face, VyrQelTessSupport* support, double direction[3], int loopA,
-                           int loopB, int project);
+                           VyrIQelStPartition* face, VyrQelTessSupport* support, double direction[3],
+                           int loopA, int loopB, int project);
 
   // Line filters: a removed line has both records deleted and both entries nulled.
   HRESULT RemoveCrossingSplitLines(VyrIQelStPartition* face, VyrQelArrayOfPtr& A, VyrQelArrayOfPtr& B);
@@ -127,50 +130,55 @@ public:
   // Measures on the boundary loops. Out values start empty (index -1, lengths and angles -1.0,
   // pointers null).
   static HRESULT SnapToNearestNode(VyrIQelStPartition* edge, double& abscissa, VyrQelStNode*& node);
-  static HRESULT SnapToDistribution(VyrIQelStPartition* edge, double meshSize, double& abscissa, int nearEnds);
-  static HRESULT GetLoopOfCurve(VyrIQelStPartition* edge, VyrIQelStPartition* face, int& position, int& loopIndex,
-                                VyrQelStListOfPartitions* loop, VyrRawCollint* orientations);
+  static HRESULT SnapToDistribution(VyrIQelStPartition* edge, double meshSize, double& abscissa,
+                                    int nearEnds);
+  static HRESULT GetLoopOfCurve(VyrIQelStPartition* edge, VyrIQelStPartition* face, int& position,
+                                int& loopIndex, VyrQelStListOfPartitions* loop, VyrRawCollint* orientations);
   // flag 0 for a free edge (its exported edge bounds one face), 1 otherwise.
   static HRESULT IsSharedCurve(VyrIQelStPartition* partition, unsigned char& flag);
   static HRESULT ComputeChainLength(VyrQelStListOfPartitions& chain, double& length);
   // The length between two positions; with the second before the first both are swapped in place
   // and sense is -1.
-  static HRESULT ComputeLengthAlongChain(VyrQelStListOfPartitions& chain, VyrRawCollint& orientations, int* indices,
-                                         double* abscissas, double& length, int& sense);
+  static HRESULT ComputeLengthAlongChain(VyrQelStListOfPartitions& chain, VyrRawCollint& orientations,
+                                         int* indices, double* abscissas, double& length, int& sense);
   // From the first end to the position (side 1) or from the position to the last end (side -1).
-  static HRESULT ComputeLengthFromChainEnd(VyrQelStListOfPartitions& chain, VyrRawCollint& orientations, int index,
-                                           double abscissa, int side, double& length);
+  static HRESULT ComputeLengthFromChainEnd(VyrQelStListOfPartitions& chain, VyrRawCollint& orientations,
+                                           int index, double abscissa, int side, double& length);
   static HRESULT LocateOnChain(double length, int side, VyrQelStListOfPartitions& chain,
                                VyrRawCollint& orientations, int& index, double& abscissa);
-  static HRESULT ComputePointDistance(VyrIQelStPartition* const* edges, const double* abscissas, double& distance);
+  static HRESULT ComputePointDistance(VyrIQelStPartition* const* edges, const double* abscissas,
+                                      double& distance);
   static HRESULT WalkAlongLoop(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations, int index,
-                               double& abscissa, double distance, int snap, VyrQelStNode*& node, int& backwardIndex,
-                               double& backwardAbscissa, VyrQelStNode*& backwardNode, int& forwardIndex,
-                               double& forwardAbscissa, VyrQelStNode*& forwardNode);
+                               double& abscissa, double distance, int snap, VyrQelStNode*& node,
+                               int& backwardIndex, double& backwardAbscissa, VyrQelStNode*& backwardNode,
+                               int& forwardIndex, double& forwardAbscissa, VyrQelStNode*& forwardNode);
   // The first corner before and after the position.
   static HRESULT FindStraightSide(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations,
-                                  VyrQelTessSupport* support, int index, double abscissa, double angleTolerance,
-                                  double walk, int& backwardIndex, VyrIQelStPartition*& backwardVertex,
-                                  double& backwardLength, double& backwardAngle, int& forwardIndex,
-                                  VyrIQelStPartition*& forwardVertex, double& forwardLength, double& forwardAngle);
+                                  VyrQelTessSupport* support, int index, double abscissa,
+                                  double angleTolerance, double walk, int& backwardIndex,
+                                  VyrIQelStPartition*& backwardVertex, double& backwardLength,
+                                  double& backwardAngle, int& forwardIndex,
+                                  VyrIQelStPartition*& forwardVertex, double& forwardLength,
+                                  double& forwardAngle);
   // The interior angle of the loop at the position.
   static HRESULT ComputeLoopAngle(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations,
                                   VyrQelTessSupport* support, int index, double abscissa, double distance,
                                   double& angle);
   // The two angles that the line from (i, a) to (j, b) makes with the loop at (i, a).
   static HRESULT ComputeSplitAngles(VyrQelStListOfPartitions& loop, VyrRawCollint& orientations,
-                                    VyrQelTessSupport* support, int i, double a, int j, double b, double distance,
-                                    double& angle1, double& angle2);
+                                    VyrQelTessSupport* support, int i, double a, int j, double b,
+                                    double distance, double& angle1, double& angle2);
   // The angle of one curve at a point between two chords of the given length.
-  static HRESULT ComputeCurveAngle(VyrIQelStPartition* edge, int sense, VyrQelTessSupport* support, double& abscissa,
-                                   double distance, double& angle, VyrQelStNode*& node);
+  static HRESULT ComputeCurveAngle(VyrIQelStPartition* edge, int sense, VyrQelTessSupport* support,
+                                   double& abscissa, double distance, double& angle, VyrQelStNode*& node);
   // The two curve points at chord distance from P.
-  static HRESULT ComputeOffsetPoints(VyrIQelStPartition* edge, double abscissa, const double P[3], double after[3],
-                                     double before[3], double distance, int iterations);
+  static HRESULT ComputeOffsetPoints(VyrIQelStPartition* edge, double abscissa, const double P[3],
+                                     double after[3], double before[3], double distance, int iterations);
   // 180 minus the angle between the two oriented tangents.
-  static HRESULT ComputeTangentAngle(const int* indices, const double* abscissas, VyrQelStListOfPartitions& loop1,
-                                     VyrQelStListOfPartitions& loop2, VyrRawCollint& orientations1,
-                                     VyrRawCollint& orientations2, double& angle);
+  static HRESULT ComputeTangentAngle(const int* indices, const double* abscissas,
+                                     VyrQelStListOfPartitions& loop1, VyrQelStListOfPartitions& loop2,
+                                     VyrRawCollint& orientations1, VyrRawCollint& orientations2,
+                                     double& angle);
   static HRESULT FindClosestCurve(const double point[3], VyrQelStListOfPartitions& partitions, int& index,
                                   double& abscissa, double& distance, VyrQelStNode*& node,
                                   VyrIQelStPartition*& partition);

@@ -31,9 +31,9 @@ public:
   VyrQelMapPtrToInt PartitionTypes;  // partition -> block type
   double MinMeshSize = 0.0;
   double MaxMeshSize = 0.0;
-  double MinAngleQD4Value = 0.0;  // degrees: "MinAngle" of "QD4" in the criteria set, 0 when none
-  double MaxAngleQD4Value = 0.0;  // degrees: "MaxAngle" of "QD4", 0 when none
-  double MeshSize = 0.0;          // h, as given to Init
+  double MinAngleQD4Value = 0.0;            // degrees: "MinAngle" of "QD4" in the criteria set, 0 when none
+  double MaxAngleQD4Value = 0.0;            // degrees: "MaxAngle" of "QD4", 0 when none
+  double MeshSize = 0.0;                    // h, as given to Init
   VyrIQelStudio* Studio = nullptr;          // one reference held
   VyrIQelStPartition* Partition = nullptr;  // borrowed: the face to cut
   unsigned int ObjectNumber = 0;            // the highest tag; the partitioning services number from it

@@ -21,7 +21,8 @@ public:
   virtual HRESULT SetNbLayers(int count);
 
   // Raises a number of layers of 3 where the bead calls for it.
-  HRESULT ComputeNumberOfLayers(VyrIQelStudio* studio, VyrQelPatContour* contour, VyrQelPatContourSegment* start);
+  HRESULT ComputeNumberOfLayers(VyrIQelStudio* studio, VyrQelPatContour* contour,
+                                VyrQelPatContourSegment* start);
 
   int NbLayers = 2;  // segments of every cross line
 };

@@ -10,9 +10,10 @@ class VyrQelPatMappedCircular : public VyrQelPatternMesher
 {
 public:
   VyrQelPatMappedCircular(VyrIQelStPartition* support, double size, double maxMeshSize)
-    : VyrQelPatternMesher(support), Size(size), MaxMeshSize(maxMeshSize)
-  {
-  }
+      : VyrQelPatternMesher(support),
+        Size(size),
+        MaxMeshSize(maxMeshSize)
+  {}
   ~VyrQelPatMappedCircular() override;
 
   // 0 when the seam and the sub-mesh were made, -1 on failure; the option goes to the sub-pattern.
@@ -22,7 +23,7 @@ public:
 
   double* LayerAbscissas = nullptr;  // owned: relative position of layer line k along the seam
   int NbLayerAbscissas = 0;
-  int NbLayers = 2;  // element layers between the loops; set by the caller
+  int NbLayers = 2;          // element layers between the loops; set by the caller
   double Size = 0.0;         // for the mapped-free pattern
   double MaxMeshSize = 0.0;  // for the mapped-free pattern
 };

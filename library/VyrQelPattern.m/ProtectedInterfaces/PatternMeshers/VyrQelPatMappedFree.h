@@ -15,9 +15,11 @@ class VyrQelPatMappedFree : public VyrQelPatternMesher
 {
 public:
   VyrQelPatMappedFree(VyrIQelStPartition* support, double size, double maxMeshSize, double minMeshSize)
-    : VyrQelPatternMesher(support), Size(size), MaxMeshSize(maxMeshSize), MinMeshSize(minMeshSize)
-  {
-  }
+      : VyrQelPatternMesher(support),
+        Size(size),
+        MaxMeshSize(maxMeshSize),
+        MinMeshSize(minMeshSize)
+  {}
   ~VyrQelPatMappedFree() override;
 
   // 0 on success, 1 on failure; the option is not read.

@@ -47,9 +47,9 @@ protected:
   void ActivateSupport() override;
 
 private:
-  VyrQelStListOfPartitions _OrderedEdges{10};  // the source loop's edges in loop order
-  VyrQelStListOfObjects _WorkNodes{10};        // the nodes of the edge being read
-  VyrIQelStPartition* _Source = nullptr;       // borrowed; also the exported object
+  VyrQelStListOfPartitions _OrderedEdges{10};   // the source loop's edges in loop order
+  VyrQelStListOfObjects _WorkNodes{10};         // the nodes of the edge being read
+  VyrIQelStPartition* _Source = nullptr;        // borrowed; also the exported object
   VyrIQelStPartition** _LoopCorners = nullptr;  // owned: the corners of the last loop, then the first again
   int _NbCorners = 0;
   int* _Ranges = nullptr;        // owned: edges of corner k to k + 1 are _Ranges[k] ... _Ranges[k + 1] - 1

@@ -46,7 +46,8 @@ public:
 
   // One contour per loop from the ordered boundary nodes and their tags (1 marks a corner); nbNodes
   // is the total over the loops. Activates the support first.
-  void SetBoundary(int nbNodes, VyrQelStNode* const* nodes, const int* tags, int nbLoops, const int* loopSizes);
+  void SetBoundary(int nbNodes, VyrQelStNode* const* nodes, const int* tags, int nbLoops,
+                   const int* loopSizes);
   // The row lengths of the last ComputeAbscissas, still owned by the pattern.
   void GetAbscissas(int& n, double*& values);
   HRESULT ComputeAbscissas(VyrQelStNode** grid, int N, int M);
@@ -62,11 +63,11 @@ public:
   void ComputeBoundaryParameters(VyrQelPatContourSegment** corners);
   // The boundary nodes into the grid, and the whole contour from corner 0 into xyz (3 a node), u
   // and v, with the position of each corner's node in cornerIndex.
-  void FillGridBoundary(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N, int M, double* xyz, double* u,
-                        double* v, int cornerIndex[4]);
+  void FillGridBoundary(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N, int M, double* xyz,
+                        double* u, double* v, int cornerIndex[4]);
   // FillGridBoundary, then new inner nodes with their (u, v); mode 'T' takes the right v for the left.
-  void CreateGrid(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N, int M, double* xyz, double* u,
-                  double* v, int cornerIndex[4], int n, char mode);
+  void CreateGrid(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N, int M, double* xyz,
+                  double* u, double* v, int cornerIndex[4], int n, char mode);
   // The (u, v) of the inner nodes of a sub-grid whose inner node (i, j) is
   // pool[offset + (rows + j) * N + i].
   void InterpolateSubGrid(VyrQelStNode** grid, int N, int M, VyrQelStNode* const* pool, int offset, int rows,
@@ -95,13 +96,14 @@ public:
 
   // Where grid lines must start on the four sides so that they pass through the isolated vertices
   // of a mapped face: points (12 doubles a vertex, the caller's) side after side, counts per side.
-  static HRESULT ComputePositionOnBoundary(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, double size,
-                                           double*& points, int counts[4]);
+  static HRESULT ComputePositionOnBoundary(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
+                                           double size, double*& points, int counts[4]);
   // After meshing: a mesh node brought onto each isolated vertex and condensed with a node there.
   static HRESULT CondenseElements(VyrIQelStPartition* face, int* nbCondensed);
   // Every quadrangle of the face split into two triangles along a diagonal.
   static HRESULT SplitLargeAngles(VyrIQelStPartition* face, bool uniform, bool check);
-  static HRESULT SplitLargeAnglesOfFaces(VyrIQelStudio* studio, VyrQelStListOfObjects& faces, bool uniform, bool check);
+  static HRESULT SplitLargeAnglesOfFaces(VyrIQelStudio* studio, VyrQelStListOfObjects& faces, bool uniform,
+                                         bool check);
 
   double* Abscissas = nullptr;  // owned: one row length a grid row
   int NbAbscissas = 0;

@@ -31,7 +31,6 @@
 #include "VyrQelStSizeMapCompatibility.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -100,7 +99,8 @@ static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalObjLateType, VyrQelStMapped
 static_assert(!Holds(VyrEQelStMappedFreeSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
 static_assert(!Holds(VyrEQelStMappedFreeSpec::kMemoryLateType, VyrQelStMappedCircularSpec::kMinimalMark));
 static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalLateType, VyrQelStMappedCircularSpec::kMinimalMark));
-static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalMemoryLateType, VyrQelStMappedCircularSpec::kMinimalMark));
+static_assert(Holds(VyrEQelStMappedFreeSpec::kMinimalMemoryLateType,
+                    VyrQelStMappedCircularSpec::kMinimalMark));
 static_assert(!Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kFreeMark));
 static_assert(!Holds(VyrEQelStMappedSpec::kObjLateType, VyrQelStMappedCircularSpec::kMinimalMark));
 
@@ -145,7 +145,8 @@ TEST(SpecHeaders, EveryRuleSpecTypeLandsOnItsSpecification)
       {"bead", VyrEQelStBeadRule::kBeadSpecType, VyrEQelStBeadSpec::kObjLateType},
       {"half-bead", VyrEQelStBeadRule::kHalfBeadSpecType, VyrEQelStHalfBeadSpec::kObjLateType},
       {"advanced bead", VyrEQelStBeadRule::kAdvancedBeadSpecType, VyrEQelStBeadAdvSpec::kObjLateType},
-      {"advanced half-bead", VyrEQelStBeadRule::kAdvancedHalfBeadSpecType, VyrEQelStHalfBeadAdvSpec::kObjLateType},
+      {"advanced half-bead", VyrEQelStBeadRule::kAdvancedHalfBeadSpecType,
+       VyrEQelStHalfBeadAdvSpec::kObjLateType},
       {"dart", VyrEQelStDartRule::kSpecType, VyrEQelStDartSpec::kObjLateType},
       {"disc", VyrEQelStDiscRule::kSpecType, VyrEQelStDiscSpec::kObjLateType},
       {"fillet", VyrEQelStFilletRule::kSpecType, VyrEQelStMappedFreeSpec::kObjLateType},
@@ -168,15 +169,19 @@ TEST(SpecHeaders, EveryRuleSpecTypeLandsOnItsSpecification)
        VyrEQelStMappedFreeSpec::kMemoryLateType},
       {VyrEQelStMappedFreeSpec::kMinimalLateType, VyrEQelStMappedFreeSpec::kMinimalObjLateType,
        VyrEQelStMappedFreeSpec::kMinimalMemoryLateType},
-      {VyrEQelStMappedSpec::kLateType, VyrEQelStMappedSpec::kObjLateType, VyrEQelStMappedSpec::kMemoryLateType},
+      {VyrEQelStMappedSpec::kLateType, VyrEQelStMappedSpec::kObjLateType,
+       VyrEQelStMappedSpec::kMemoryLateType},
       {VyrEQelStBeadSpec::kLateType, VyrEQelStBeadSpec::kObjLateType, VyrEQelStBeadSpec::kMemoryLateType},
       {VyrEQelStHalfBeadSpec::kLateType, VyrEQelStHalfBeadSpec::kObjLateType,
        VyrEQelStHalfBeadSpec::kMemoryLateType},
       {VyrEQelStDartSpec::kLateType, VyrEQelStDartSpec::kObjLateType, VyrEQelStDartSpec::kMemoryLateType},
       {VyrEQelStDiscSpec::kLateType, VyrEQelStDiscSpec::kObjLateType, VyrEQelStDiscSpec::kMemoryLateType},
-      {VyrEQelStFilletSpec::kLateType, VyrEQelStFilletSpec::kObjLateType, VyrEQelStFilletSpec::kMemoryLateType},
-      {VyrEQelStFlangeSpec::kLateType, VyrEQelStFlangeSpec::kObjLateType, VyrEQelStFlangeSpec::kMemoryLateType},
-      {VyrEQelSt3DHoleSpec::kLateType, VyrEQelSt3DHoleSpec::kObjLateType, VyrEQelSt3DHoleSpec::kMemoryLateType},
+      {VyrEQelStFilletSpec::kLateType, VyrEQelStFilletSpec::kObjLateType,
+       VyrEQelStFilletSpec::kMemoryLateType},
+      {VyrEQelStFlangeSpec::kLateType, VyrEQelStFlangeSpec::kObjLateType,
+       VyrEQelStFlangeSpec::kMemoryLateType},
+      {VyrEQelSt3DHoleSpec::kLateType, VyrEQelSt3DHoleSpec::kObjLateType,
+       VyrEQelSt3DHoleSpec::kMemoryLateType},
   };
   for (const Family& f : families)
   {
@@ -202,7 +207,8 @@ TEST(SpecHeaders, VolatileAndDefaultRuleTypesDeriveFromTheMainOnes)
 
   EXPECT_TRUE(IsJoined(VyrEQelStFilletRule::kDefaultLateType, VyrEQelStFilletRule::kLateType, "_Default"));
   EXPECT_TRUE(IsJoined(VyrEQelStBeadRule::kDefaultLateType, VyrEQelStBeadRule::kLateType, "_Default"));
-  EXPECT_TRUE(IsJoined(VyrEQelStMeshFlangeRule::kDefaultLateType, VyrEQelStMeshFlangeRule::kLateType, "_Default"));
+  EXPECT_TRUE(
+      IsJoined(VyrEQelStMeshFlangeRule::kDefaultLateType, VyrEQelStMeshFlangeRule::kLateType, "_Default"));
   // The mapped rule upgrades into the fillet rule.
   EXPECT_EQ(std::string_view(VyrEQelStMappedRule::kUpgradeLateType), VyrEQelStFilletRule::kLateType);
 }

@@ -37,5 +37,6 @@ public:
   HRESULT Initialize() override;
 
 private:
-  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope, int& nbSpecs);
+  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope,
+                             int& nbSpecs);
 };

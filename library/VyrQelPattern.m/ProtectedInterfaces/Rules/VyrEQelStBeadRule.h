@@ -18,7 +18,7 @@ public:
   static constexpr const char kDefaultLateType[] = "VyrQelStBeadRule_Default";
   static constexpr const char kStatisticsTable[] = "RECOGNIZE_BEAD";
   static constexpr VyrQelGeometricFeatureShape kFeatureShape = VyrQelShapeBead;
-  static constexpr int kWidthRange = 0;   // of the selection, lengths
+  static constexpr int kWidthRange = 0;  // of the selection, lengths
   static constexpr int kHeightRange = 1;
   // The spec types by variant (above 0: advanced) and corner points.
   static constexpr const char kAdvancedBeadSpecType[] = "VyrQelStudioBeadAdvSpec";          // 0 points

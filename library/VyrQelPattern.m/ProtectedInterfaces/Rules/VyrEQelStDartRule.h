@@ -26,5 +26,6 @@ public:
 private:
   // The worker: a dart specification on the face of every dart in scope; the three counters are
   // set to 0 first.
-  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope, int& nbSpecs);
+  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope,
+                             int& nbSpecs);
 };

@@ -25,5 +25,6 @@ public:
   HRESULT Execute(VyrBaseUnknown* context, VyrQelRuleProcessPhase phase) override;
 
 private:
-  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope, int& nbSpecs);
+  HRESULT CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSwitch, int& nbFeatures, int& nbInScope,
+                             int& nbSpecs);
 };

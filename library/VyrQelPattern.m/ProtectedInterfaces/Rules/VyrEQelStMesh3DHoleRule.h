@@ -38,9 +38,9 @@ public:
   // What Execute hands to every walk over the ring faces, with the counters the walks add to.
   struct PropagationInputs
   {
-    int triangles = 0;           // the default spec makes triangles
-    int nbElements = 0;          // K: the element count around the hole
-    int exact = 0;               // K is exact ("NbElements"), else a minimum
+    int triangles = 0;   // the default spec makes triangles
+    int nbElements = 0;  // K: the element count around the hole
+    int exact = 0;       // K is exact ("NbElements"), else a minimum
     int thicknessMinLayer = 0;
     double thicknessMaxAspectRatio = 0.0;
     int parity = 0;

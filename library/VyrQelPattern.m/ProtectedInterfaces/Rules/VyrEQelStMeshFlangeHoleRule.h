@@ -35,9 +35,9 @@ public:
 
 private:
   // A distribution on each hole edge; counter counts the specs registered.
-  HRESULT ComputeDistributionSpecs(VyrQelStListOfPartitions& edges, int minNbEdges, int nbElements, double size,
-                                   int& counter);
+  HRESULT ComputeDistributionSpecs(VyrQelStListOfPartitions& edges, int minNbEdges, int nbElements,
+                                   double size, int& counter);
   // A mapped spec on each collar face.
-  HRESULT ComputeMappedSpecs(VyrQelStListOfPartitions& faces, int splitMode, int nbLayers, int keepDefaultCorners,
-                             int& counter);
+  HRESULT ComputeMappedSpecs(VyrQelStListOfPartitions& faces, int splitMode, int nbLayers,
+                             int keepDefaultCorners, int& counter);
 };

@@ -24,8 +24,7 @@ public:
   static constexpr const char kRuleSpecType[] = "VyrQelStAutoMapSpec";
 
   // The three ways, in the order they are tried and recorded.
-  enum class Way : std::int32_t
-  {
+  enum class Way : std::int32_t {
     Frontal = 0,
     Mapped = 1,
     MappedFree = 2,
@@ -37,13 +36,13 @@ public:
   {
     std::int32_t triangles = 0;
     std::int32_t quadrangles = 0;
-    std::int32_t badElements = 0;       // of the mesh analysis, plus elements failing the split check
+    std::int32_t badElements = 0;  // of the mesh analysis, plus elements failing the split check
     std::int32_t irregularNodes = 0;
     std::int32_t rejectedElements = 0;  // failing the element size check outside split mode
     double irregularity = 1.0;          // root-mean-square deviation of node valences
     double sizeDeviation = 1.0;         // root-mean-square relative deviation of edge lengths
     double meanQuality = 1.0;
-    double conformity = 1.0;            // of the boundary counts with the size
+    double conformity = 1.0;  // of the boundary counts with the size
   };
 
   // The per-edge and per-side data of the four-sided loop, indexed like _Edges and by side.

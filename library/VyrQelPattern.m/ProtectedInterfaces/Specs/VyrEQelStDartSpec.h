@@ -58,8 +58,9 @@ public:
   HRESULT OptimizeMeshConfiguration(VyrIQelStPartition* face, VyrIQelStudio* studio, int iPass);
   // Pushes node O of end edge (O, E) along the curve until the triangles at the edge reach the
   // height target, by at most the allowed displacement; resultHeight is the height reached.
-  HRESULT RelocateEndNode(VyrQelStNode* nodeO, VyrQelStNode* endNode, VyrQelStEdge* edge, VyrQelTessCurve* curve,
-                          double heightTarget, double allowedDisplacement, double& resultHeight);
+  HRESULT RelocateEndNode(VyrQelStNode* nodeO, VyrQelStNode* endNode, VyrQelStEdge* edge,
+                          VyrQelTessCurve* curve, double heightTarget, double allowedDisplacement,
+                          double& resultHeight);
   // The length threshold: the studio's minimum mesh size.
   HRESULT InitQualityLimits(VyrIQelStudio* studio);
 
@@ -78,6 +79,6 @@ private:
   // Each end's neighbour along the chain, recorded from the chain edge that holds that end.
   VyrQelStNode* _NeighbourA = nullptr;
   VyrQelStNode* _NeighbourB = nullptr;
-  std::vector<double> _DartCurvePoints;    // x, y, z a point
-  VyrQelTessCurve* _DartCurve = nullptr;   // one reference, built from the points
+  std::vector<double> _DartCurvePoints;   // x, y, z a point
+  VyrQelTessCurve* _DartCurve = nullptr;  // one reference, built from the points
 };

@@ -73,7 +73,8 @@ public:
   HRESULT CreateFrontalSubSpec(VyrIQelStudio* workStudio, const FeatureParameters& parameters,
                                VyrIQelStPartition* face, VyrIQelStSpec*& spec);
   HRESULT CreateMappedFreeSubSpec(VyrIQelStudio* workStudio, const FeatureParameters& parameters,
-                                  VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, VyrIQelStSpec*& spec);
+                                  VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
+                                  VyrIQelStSpec*& spec);
   // The counts of the edge-count map.
   HRESULT ComputeEdgeConditions();
   HRESULT MeshFeatureSets();

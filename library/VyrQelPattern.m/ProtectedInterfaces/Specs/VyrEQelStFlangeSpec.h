@@ -30,8 +30,7 @@ public:
   static constexpr const char kMeshMethod[] = "Flange";
 
   // The block types the flange computation records.
-  enum class BlockType : std::int32_t
-  {
+  enum class BlockType : std::int32_t {
     ForcedRow = 1,   // mapped-free, "PropagationMode" 1 and "ForceMapped" 1
     Row = 2,         // mapped-free, "PropagationMode" 1
     Transition = 3,  // meshed at once by the part pattern (traced as "Dart")

@@ -57,9 +57,9 @@ public:
   HRESULT MeshFeatureSets();
 
 private:
-  VyrQelList<VyrQelGeometricFeature> _Features;      // one reference held on each
-  std::unique_ptr<VyrQelMapPtrToInt> _EdgeCounts;    // edge partition -> imposed count; null until computed
-  std::int32_t* _SetFeatureOffsets = nullptr;        // owned, _NbSets + 1 entries
-  std::int32_t* _SetStarts = nullptr;                // owned, as ComputeSetOfPartition gives them
+  VyrQelList<VyrQelGeometricFeature> _Features;    // one reference held on each
+  std::unique_ptr<VyrQelMapPtrToInt> _EdgeCounts;  // edge partition -> imposed count; null until computed
+  std::int32_t* _SetFeatureOffsets = nullptr;      // owned, _NbSets + 1 entries
+  std::int32_t* _SetStarts = nullptr;              // owned, as ComputeSetOfPartition gives them
   std::int32_t _NbSets = 0;
 };

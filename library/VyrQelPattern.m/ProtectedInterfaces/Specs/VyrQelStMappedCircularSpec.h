@@ -42,8 +42,8 @@ public:
   HRESULT SmoothSideDistributions(VyrIQelStPartition* face);
 
 protected:
-  std::int32_t _Minimal = 0;   // the late type holds "Minimal"
-  std::int32_t _Circular = 1;  // 0 when the late type holds "Free"
+  std::int32_t _Minimal = 0;                          // the late type holds "Minimal"
+  std::int32_t _Circular = 1;                         // 0 when the late type holds "Free"
   std::unique_ptr<VyrQelPointOnSupport> _WorkPointA;  // scratch points on the face, made on demand
   std::unique_ptr<VyrQelPointOnSupport> _WorkPointB;
 };

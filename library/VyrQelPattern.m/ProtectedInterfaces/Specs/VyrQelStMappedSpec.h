@@ -30,6 +30,6 @@ public:
   // Evens out the distributions of the two long sides; S_FALSE when there is nothing to do.
   HRESULT SmoothSideDistributions(VyrIQelStPartition* face);
   // exported: the side edges whose improved distribution went back into the studio.
-  HRESULT SmoothLongSides(VyrIQelStPartition* workFace, int& exported, VyrQelStListOfPartitions& sidePartitions,
-                          VyrQelStListOfObjects& sideNodes);
+  HRESULT SmoothLongSides(VyrIQelStPartition* workFace, int& exported,
+                          VyrQelStListOfPartitions& sidePartitions, VyrQelStListOfObjects& sideNodes);
 };

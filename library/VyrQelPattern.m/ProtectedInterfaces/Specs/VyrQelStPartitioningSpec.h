@@ -56,8 +56,8 @@ public:
   // flag; corners are handed unchanged as "Corners".
   HRESULT CreateSubSpec(VyrIQelStudio* workStudio, const char* lateType, VyrQelStListOfPartitions& partitions,
                         double sizeValue, int nbElements, int splitMode, int propagationMode, int forceMapped,
-                        int nbMinLayers, int layers, int ignoreSizeMap, VyrIQelStSpec*& spec, int& incompatible,
-                        VyrQelStListOfPartitions& corners, int keepBoundaryMesh);
+                        int nbMinLayers, int layers, int ignoreSizeMap, VyrIQelStSpec*& spec,
+                        int& incompatible, VyrQelStListOfPartitions& corners, int keepBoundaryMesh);
   // 1D meshing of a block's boundary edges.
   HRESULT MeshBlockBoundary(VyrIQelStPartition* block);
   // A small block meshed with the fixed quadrangle part pattern (two or three corners).
@@ -65,8 +65,8 @@ public:
   // One partition meshed with this spec.
   HRESULT DefaultMesh(VyrIQelStPartition* partition);
   // The mesh of a face partition and its boundary.
-  HRESULT ComputeMeshCounts(VyrIQelStPartition* face, int& nbFaces, int& nbQuads, int& nbTriangles, int& nbEdges,
-                            int& nbNodes);
+  HRESULT ComputeMeshCounts(VyrIQelStPartition* face, int& nbFaces, int& nbQuads, int& nbTriangles,
+                            int& nbEdges, int& nbNodes);
   // The counts that the conditions of the boundary edges give.
   HRESULT ComputeBoundaryNbEdges();
   // Removes and releases the work studio, and clears the handle; S_OK.
@@ -75,9 +75,9 @@ public:
   // Quality against the studio's user criteria set (or its criteria set). Each counter is a count
   // of elements: bad ones, and those that violate each criterion. CheckElementQuality and
   // CheckPartitionQuality add to the counters; CheckElementsQuality zeroes them first.
-  static HRESULT CheckElementQuality(VyrQelStFace* element, VyrIQelStudio* studio, int& nbBad, int& nbMinHeight,
-                                     int& nbMaxLength, int& nbMinAngle, int& nbMaxAngle, int& nbWarpAngle,
-                                     int& nbGaussJacobian);
+  static HRESULT CheckElementQuality(VyrQelStFace* element, VyrIQelStudio* studio, int& nbBad,
+                                     int& nbMinHeight, int& nbMaxLength, int& nbMinAngle, int& nbMaxAngle,
+                                     int& nbWarpAngle, int& nbGaussJacobian);
   static HRESULT CheckElementsQuality(VyrIQelStudio* studio, VyrQelStListOfObjects& elements, int& nbBad,
                                       int& nbMinHeight, int& nbMaxLength, int& nbMinAngle, int& nbMaxAngle,
                                       int& nbWarpAngle, int& nbGaussJacobian);
@@ -85,17 +85,19 @@ public:
                                        int& nbMinHeight, int& nbMaxLength, int& nbMinAngle, int& nbMaxAngle,
                                        int& nbWarpAngle, int& nbGaussJacobian);
   // The bad frozen elements just outside the partition.
-  static HRESULT CheckWithConflictingBadFrozen(VyrIQelStPartition* partition, VyrIQelStudio* studio, int& count);
+  static HRESULT CheckWithConflictingBadFrozen(VyrIQelStPartition* partition, VyrIQelStudio* studio,
+                                               int& count);
   // The nodal deviation rule: from the constraint, the surface and the boundary (switch, value).
   static HRESULT GetNodalDeviation(VyrIQelStudio* studio, unsigned char switches[3], double values[3]);
   // The retries on bad elements of the partition and of its neighbours.
   HRESULT OptimizeElements(VyrIQelStPartition* partition, VyrIQelStudio* studio, int allowDefaultSpec,
-                           int& nbBadsBefore, int& nbBadsAfter, int& nbBadsNeighborBefore, int& nbBadsNeighborAfter);
+                           int& nbBadsBefore, int& nbBadsAfter, int& nbBadsNeighborBefore,
+                           int& nbBadsNeighborAfter);
 
 protected:
-  VyrQelStListOfPartitions _BoundaryEdges{10};   // the face's fathers, in their order
-  std::int32_t* _BoundaryNbEdges = nullptr;      // owned, one count an edge of _BoundaryEdges
-  std::int32_t _Computed = 0;                    // 1 once _BoundaryNbEdges holds
+  VyrQelStListOfPartitions _BoundaryEdges{10};  // the face's fathers, in their order
+  std::int32_t* _BoundaryNbEdges = nullptr;     // owned, one count an edge of _BoundaryEdges
+  std::int32_t _Computed = 0;                   // 1 once _BoundaryNbEdges holds
   // Set while the boundary counts are computed: a condition asked meanwhile (through a neighbour's
   // work studio) gets a cleared condition instead of a second computation.
   bool _ComputingBoundary = false;

@@ -34,20 +34,20 @@ class VyrQelStPatternSpec : public VyrQelExtIStSpec
   VYR_DECLARE_CLASS(VyrQelStPatternSpec)
 
 public:
-  static constexpr std::int32_t kDefaultNbLayers = 2;           // of the bead patterns
-  static constexpr double kSagSplitRelativeSag = 0.22;          // of the boundary's sag split
+  static constexpr std::int32_t kDefaultNbLayers = 2;   // of the bead patterns
+  static constexpr double kSagSplitRelativeSag = 0.22;  // of the boundary's sag split
   static constexpr double kLengthTolerance = 2.220446049250313e-16;
-  static constexpr double kSmallerSizeTolerance = 0.9;          // a propagated segment may shrink so far
-  static constexpr double kLargerSizeTolerance = 1.1;           // and grow so far
-  static constexpr double kNewPropagationRatio = 5.0;           // of two neighbouring segments
+  static constexpr double kSmallerSizeTolerance = 0.9;  // a propagated segment may shrink so far
+  static constexpr double kLargerSizeTolerance = 1.1;   // and grow so far
+  static constexpr double kNewPropagationRatio = 5.0;   // of two neighbouring segments
   static constexpr double kNewPropagationGradient = 1.5;
   static constexpr int kMaxPropagationPasses = 3;
-  static constexpr double kMaxElementAngle = 135.0;             // in the unit of the angle criteria
-  static constexpr double kMaxLengthFactor = 2.0;               // of the studio mesh size
+  static constexpr double kMaxElementAngle = 135.0;  // in the unit of the angle criteria
+  static constexpr double kMaxLengthFactor = 2.0;    // of the studio mesh size
   static constexpr double kBadElementShare = 0.5;
-  static constexpr double kFoldedNormalThreshold = -0.5;        // dot product of two triangle normals
-  static constexpr double kLayersMinLengthFactor = 1.1;         // on the minimum length of a layer
-  static constexpr double kLayersAspectRatioFactor = 1.5;       // on the maximum aspect ratio of a layer
+  static constexpr double kFoldedNormalThreshold = -0.5;   // dot product of two triangle normals
+  static constexpr double kLayersMinLengthFactor = 1.1;    // on the minimum length of a layer
+  static constexpr double kLayersAspectRatioFactor = 1.5;  // on the maximum aspect ratio of a layer
   static constexpr double kLayersDefaultAspectRatio = 5.0;
 
   // nbCorners: the corners the pattern expects; nbContours: the contours the face must have;
@@ -96,14 +96,15 @@ public:
 
   // Edge counts of the sides of a loop: side k reaches target[k] after reserveA[k] and reserveB[k]
   // are set aside; a fixed edge keeps fixed[e]. counts is a new malloc'd array for the caller.
-  static HRESULT DistributeEdgeCounts(const double* lengths, const int* sideStart, int nbSides, const int* target,
-                                      const int* reserveA, const int* reserveB, const int* fixed, int*& counts);
+  static HRESULT DistributeEdgeCounts(const double* lengths, const int* sideStart, int nbSides,
+                                      const int* target, const int* reserveA, const int* reserveB,
+                                      const int* fixed, int*& counts);
   // The same from initial counts, held within the sizes; oppositeOf may be null.
   static HRESULT DistributeEdgeCountsWithSizes(const double* lengths, const int* sideStart, int nbSides,
                                                const int* target, const int* reserveA, const int* reserveB,
                                                const int* fixed, const int* initial, int*& counts,
-                                               const int* oppositeOf, double size, double minSize, double maxSize,
-                                               double ratioLimit);
+                                               const int* oppositeOf, double size, double minSize,
+                                               double maxSize, double ratioLimit);
   // Flags (in the caller's per-edge array) the edges of the sides meshed by propagation.
   static HRESULT MarkFixedSides(int nbSides, const int* sideStart, const double* lengths, const int* target,
                                 const int* reserveB, int* flags);
@@ -112,21 +113,23 @@ public:
                             const int* reserveB, const int* fixed, const int* initial);
   // The boundary points of a four-cornered face at the size: points gets x, y, z triples (malloc'd,
   // for the caller), sideFirstPoint[k] the index of side k's first point.
-  static HRESULT ComputeBoundaryPoints(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, double size,
-                                       int& nbPoints, double*& points, int sideFirstPoint[4]);
+  static HRESULT ComputeBoundaryPoints(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
+                                       double size, int& nbPoints, double*& points, int sideFirstPoint[4]);
 
   // Boundary meshing: one edge (a negative relativeSag disables its sag split), one edge from the
   // opposite side's nodes, and the abscissas of those nodes along it (malloc'd, for the caller).
   HRESULT MeshEdge(int edgeIndex, double relativeSag);
   HRESULT MeshPropagatedEdge(int edgeIndex);
-  HRESULT ComputePropagatedAbscissas(int edgeIndex, VyrQelStListOfPartitions& chain, VyrQelStListOfObjects& nodes,
-                                     int& nbAbscissas, double*& abscissas, VyrQelPointOnSupport*& point);
+  HRESULT ComputePropagatedAbscissas(int edgeIndex, VyrQelStListOfPartitions& chain,
+                                     VyrQelStListOfObjects& nodes, int& nbAbscissas, double*& abscissas,
+                                     VyrQelPointOnSupport*& point);
 
   // Element checks.
   HRESULT CheckElementAngles(VyrQelStQualityFilter* filter, bool& good);
   HRESULT GetElementLimits(double& maxAngle, double& maxLength, double& minLength);
   HRESULT CheckElement(VyrQelStFace* face, double maxLength, double minLength, double maxAngle, bool& good);
-  HRESULT CheckElementSizes(VyrQelStFace* face, double maxLength, double minLength, double maxAngle, bool& good);
+  HRESULT CheckElementSizes(VyrQelStFace* face, double maxLength, double minLength, double maxAngle,
+                            bool& good);
   HRESULT ComputeMeanNormal(VyrIQelStPartition* facePartition, VyrMathVector& normal);
   // coordinates: x, y, z triples, malloc'd, for the caller.
   HRESULT ComputeBoundaryPolygon(VyrIQelStPartition* facePartition, int& nbPoints, double*& coordinates);
@@ -143,9 +146,9 @@ protected:
   std::int32_t* _NbEdges = nullptr;
   std::int32_t* _NbEdgesAlt = nullptr;
   std::int32_t* _Propagated = nullptr;
-  std::int32_t* _SideStart = nullptr;             // _NbSides + 1 entries
-  std::int32_t* _Orientation = nullptr;           // negative: the edge runs against the loop
-  std::int32_t* _Marked = nullptr;                // 1 for a free edge
+  std::int32_t* _SideStart = nullptr;    // _NbSides + 1 entries
+  std::int32_t* _Orientation = nullptr;  // negative: the edge runs against the loop
+  std::int32_t* _Marked = nullptr;       // 1 for a free edge
   std::int32_t _NbCorners = 0;
   std::int32_t _NbContours = 0;
   std::int32_t _NbSides = 0;

@@ -1,7 +1,7 @@
 // The main road of the pattern meshers on a rectangle of the flat plate: the loop read into the
 // pattern partition, the boundary handed to the mapped pattern, the grid placed, smoothed and cut
 // into quadrangles; and the mesher base's corners, parameters and grid measures on the way.
-#include "PatternPlateFace.h"
+#include "VyrTestPatternFace.h"
 
 #include "VyrQelPatContour.h"
 #include "VyrQelPatContourList.h"
@@ -25,7 +25,7 @@ namespace
 // The loop of the face read into the pattern partition: nodes and corner tags.
 struct Loop
 {
-  explicit Loop(PatternPlateFace& plate, int room = -1)
+  explicit Loop(VyrTestPatternFace& plate, int room = -1)
   {
     const int count = plate.CountBoundaryNodes();
     const int capacity = room < 0 ? count : room;
@@ -81,10 +81,10 @@ double LargestSkew(VyrIQelStPartition* partition)
 TEST(PatternPartition, TheLoopIsReadFromCornerZeroWithEachBoundaryNodeOnceInLoopOrder)
 {
   // Side 0 of two edges meeting at its third node, side 2 running against the loop.
-  PatternPlateFace::Layout layout = PatternPlateFace::Even(4, 3);
+  VyrTestPatternFace::Layout layout = VyrTestPatternFace::Even(4, 3);
   layout.split = 2;
   layout.reverseSide2 = true;
-  PatternPlateFace plate(layout);
+  VyrTestPatternFace plate(layout);
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -127,7 +127,7 @@ TEST(PatternPartition, TheLoopIsReadFromCornerZeroWithEachBoundaryNodeOnceInLoop
 
 TEST(PatternPartition, ALoopLargerThanTheRoomGivenIsRefusedBeforeItWritesPastIt)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(4, 3));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 3));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate, 13);
   EXPECT_EQ(loop.result, E_FAIL);
@@ -136,7 +136,7 @@ TEST(PatternPartition, ALoopLargerThanTheRoomGivenIsRefusedBeforeItWritesPastIt)
 
 TEST(PatternPartition, ANodeWithElementsIsFrozenAndSmoothingRefusesAnUnknownMode)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(2, 2));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(2, 2));
   ASSERT_TRUE(plate.flat.IsReady());
   VyrQelStNode* a = plate.flat.Node(70.0, 10.0);
   VyrQelStNode* b = plate.flat.Node(80.0, 10.0);
@@ -164,7 +164,7 @@ TEST(PatternPartition, ANodeWithElementsIsFrozenAndSmoothingRefusesAnUnknownMode
 TEST(MappedPattern, AnEvenlyDividedRectangleGetsItsOwnGridOfSquares)
 {
   // 40 x 20 at 2.5: 17 nodes along, 9 across.
-  PatternPlateFace plate(PatternPlateFace::Even(16, 8));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(16, 8));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -193,10 +193,10 @@ TEST(MappedPattern, AnEvenlyDividedRectangleGetsItsOwnGridOfSquares)
 
 TEST(MappedPattern, AGradedRectangleMeshesWithEveryQuadrangleTurningWithTheFace)
 {
-  PatternPlateFace::Layout layout = PatternPlateFace::Even(6, 4);
+  VyrTestPatternFace::Layout layout = VyrTestPatternFace::Even(6, 4);
   layout.abscissas[0] = {0.0, 2.0, 5.0, 10.0, 18.0, 28.0, 40.0};
   layout.abscissas[1] = {0.0, 8.0, 14.0, 18.0, 20.0};
-  PatternPlateFace plate(layout);
+  VyrTestPatternFace plate(layout);
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -212,7 +212,7 @@ TEST(MappedPattern, AGradedRectangleMeshesWithEveryQuadrangleTurningWithTheFace)
 
 TEST(MappedPattern, TheRowByRowVariantMeshesALongBandLikeTheWholeGrid)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(12, 4, 60.0, 20.0));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(12, 4, 60.0, 20.0));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -230,7 +230,7 @@ TEST(MappedPattern, TheRowByRowVariantMeshesALongBandLikeTheWholeGrid)
 
 TEST(MappedPattern, ABoundaryThatIsNotFourSidedOrWhoseLoopsDoNotAddUpMakesNoGrid)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(4, 2));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -271,7 +271,7 @@ TEST(MappedPattern, ABoundaryThatIsNotFourSidedOrWhoseLoopsDoNotAddUpMakesNoGrid
 TEST(MappedPattern, CornersSidesAndParametersFollowTheContour)
 {
   // 4 segments along, 2 across: side 0 longer than side 1.
-  PatternPlateFace plate(PatternPlateFace::Even(4, 2));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -345,7 +345,7 @@ TEST(MappedPattern, CornersSidesAndParametersFollowTheContour)
 
 TEST(MappedPattern, SmoothingThatRunsToItsLimitGivesEveryNodeItsPositionBack)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(4, 4, 40.0, 40.0));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 4, 40.0, 40.0));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);
@@ -412,7 +412,7 @@ TEST(MappedPattern, OnlyALongStripOfConstantWidthIsASweep)
 
 TEST(MappedPattern, ASweepOfConstantSectionIsPlacedWithMoveChecksAndMeshes)
 {
-  PatternPlateFace plate(PatternPlateFace::Even(20, 2, 60.0, 5.0));
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(20, 2, 60.0, 5.0));
   ASSERT_TRUE(plate.flat.IsReady());
   const Loop loop(plate);
   ASSERT_EQ(loop.result, S_OK);

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-struct PatternPlateFace
+struct VyrTestPatternFace
 {
   struct Layout
   {
@@ -52,7 +52,7 @@ struct PatternPlateFace
     return layout;
   }
 
-  explicit PatternPlateFace(const Layout& layout) : layout(layout)
+  explicit VyrTestPatternFace(const Layout& layout) : layout(layout)
   {
     if (!flat.IsReady())
       return;

@@ -430,3 +430,25 @@ TEST(MappedPattern, ASweepOfConstantSectionIsPlacedWithMoveChecksAndMeshes)
   EXPECT_LT(LargestSkew(plate.pattern), 1e-3);
   EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
 }
+
+TEST(MappedPattern, TheGridHasAQuadrangleACellAndANewNodeAnInnerPoint)
+{
+  // Segments along and across; a side of one segment leaves no inner column or row.
+  for (const auto& [along, across] : {std::array<int, 2>{2, 2}, {1, 3}, {3, 1}, {1, 1}, {5, 3}})
+  {
+    SCOPED_TRACE(testing::Message() << along << " x " << across);
+    VyrTestPatternFace plate(VyrTestPatternFace::Even(along, across));
+    ASSERT_TRUE(plate.flat.IsReady());
+    const Loop loop(plate);
+    ASSERT_EQ(loop.result, S_OK);
+    const int before = CountOf(plate.pattern, VyrQelStTypeNode);
+    VyrQelPatMapped mapped(plate.pattern);
+    const int size = static_cast<int>(loop.nodes.size());
+    mapped.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
+    ASSERT_EQ(mapped.Mesh(0), 0);
+    EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), along * across);
+    EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeNode) - before, (along - 1) * (across - 1));
+    EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
+    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  }
+}

@@ -9,6 +9,7 @@
 #include "VyrQelPatContourVertex.h"
 #include "VyrQelPatMapped.h"
 #include "VyrQelPatStNode.h"
+#include "VyrQelPatSweepInterpolator.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrStudioValidator.h"
@@ -451,4 +452,50 @@ TEST(MappedPattern, TheGridHasAQuadrangleACellAndANewNodeAnInnerPoint)
     EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
     EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
   }
+}
+
+TEST(MappedPattern, TheSweepPlacesAStraightStripOnItsGridAndGivesTheSupportItsSagBack)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(20, 2, 60.0, 5.0));
+  ASSERT_TRUE(plate.flat.IsReady());
+  const Loop loop(plate);
+  ASSERT_EQ(loop.result, S_OK);
+  VyrQelPatMapped mapped(plate.pattern);
+  const int size = static_cast<int>(loop.nodes.size());
+  mapped.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
+  VyrQelStNode** grid = nullptr;
+  int N = 0;
+  int M = 0;
+  ASSERT_EQ(mapped.ComputeGrid(grid, N, M), S_OK);
+  ASSERT_EQ(N, 21);
+  ASSERT_EQ(M, 3);
+
+  int nbCorners = 0;
+  VyrQelPatContourSegment** corners = mapped.GetMappedCorners(nbCorners, N, M);
+  ASSERT_NE(corners, nullptr);
+  std::vector<double> xyz(3 * static_cast<std::size_t>(size));
+  std::vector<double> u(static_cast<std::size_t>(size));
+  std::vector<double> v(static_cast<std::size_t>(size));
+  std::vector<VyrQelStNode*> frame(static_cast<std::size_t>(N * M));
+  int cornerIndex[4] = {-1, -1, -1, -1};
+  mapped.FillGridBoundary(corners, frame.data(), N, M, xyz.data(), u.data(), v.data(), cornerIndex);
+  delete[] corners;
+  EXPECT_EQ(cornerIndex[1], N - 1);
+  EXPECT_EQ(cornerIndex[2], N + M - 2);
+  EXPECT_EQ(cornerIndex[3], 2 * N + M - 3);
+
+  const double sag2 = plate.flat.support->GetSag2();
+  VyrQelPatSweepInterpolator sweep(xyz.data(), cornerIndex, size);
+  ASSERT_EQ(mapped.ComputeSweepPositions(grid, N, M, &sweep), S_OK);
+  EXPECT_EQ(plate.flat.support->GetSag2(), sag2);
+  for (int j = 1; j + 1 < M; ++j)
+    for (int i = 1; i + 1 < N; ++i)
+    {
+      const double* p = grid[j * N + i]->GetCoordinates();
+      EXPECT_NEAR(p[0], 10.0 + 3.0 * i, 1e-6) << i << " " << j;
+      EXPECT_NEAR(p[1], 10.0 + 2.5 * j, 1e-6) << i << " " << j;
+    }
+  EXPECT_EQ(mapped.ComputeSweepPositions(grid, 1, M, &sweep), E_UNEXPECTED);
+  EXPECT_EQ(mapped.ComputeSweepPositions(grid, N, M, nullptr), E_UNEXPECTED);
+  std::free(grid);
 }

@@ -21,17 +21,38 @@
 
 namespace
 {
-// The topology of a part built as a request builds it, or null.
-VyrQelExtITopology* BuiltTopology(VyrTestHostPart& part)
+// The part's advanced mesher, initialised and with its support built as a request builds it. The
+// mesher's topology lives until the mesher is removed, so the holder removes it and gives back the
+// reference it was handed, on every way out of a test.
+class BuiltTopology
 {
-  void* found = nullptr;
-  if (FAILED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
-    return nullptr;
-  auto* mesher = static_cast<VyrIQelAdvancedMesher*>(found);
-  if (mesher->Init(part.Part()) != S_OK || mesher->BuildSupport(0, 0) != S_OK)
-    return nullptr;
-  return dynamic_cast<VyrQelExtITopology*>(mesher->GetTopology());
-}
+public:
+  explicit BuiltTopology(VyrTestHostPart& part)
+  {
+    void* found = nullptr;
+    if (FAILED(part.Feature()->QueryInterface(IID_VyrIQelAdvancedMesher, &found)) || !found)
+      return;
+    _mesher = static_cast<VyrIQelAdvancedMesher*>(found);
+    if (_mesher->Init(part.Part()) == S_OK && _mesher->BuildSupport(0, 0) == S_OK)
+      _topology = dynamic_cast<VyrQelExtITopology*>(_mesher->GetTopology());
+  }
+  ~BuiltTopology()
+  {
+    if (!_mesher)
+      return;
+    _mesher->Remove();
+    _mesher->Release();
+  }
+  BuiltTopology(const BuiltTopology&) = delete;
+  BuiltTopology& operator=(const BuiltTopology&) = delete;
+
+  // The built topology, or null.
+  VyrQelExtITopology* Get() const { return _topology; }
+
+private:
+  VyrIQelAdvancedMesher* _mesher = nullptr;
+  VyrQelExtITopology* _topology = nullptr;
+};
 
 // The cells of one dimension of a body, with the part's support path for each.
 struct Cells
@@ -54,7 +75,8 @@ TEST(TopologyObjects, CellsGiveTheirVerticesEdgesAndActiveDomainsOnce)
   // Two 30 x 30 faces side by side: seven edges of 210 in all, six vertices.
   VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
   VyrTestHostPart part(body, "grid");
-  VyrQelExtITopology* topology = BuiltTopology(part);
+  const BuiltTopology built(part);
+  VyrQelExtITopology* topology = built.Get();
   ASSERT_NE(topology, nullptr);
   VyrQelTopManager& manager = *topology->GetTopologyManager();
   VyrQelPath* path = part.Part()->GetSupport(1);
@@ -144,7 +166,8 @@ TEST(TopologyEdit, AnOrthogonalSplitJoinsAVertexToTheFootOfItsPerpendicular)
   VyrTestHostPart part(VyrBodyBuilder::PolygonSheet({{0.0, 0.0, 0.0}, {60.0, 0.0, 0.0}, {40.0, 30.0, 0.0},
                                                       {10.0, 30.0, 0.0}}),
                        "trapezoid");
-  auto* topology = dynamic_cast<VyrEQelTopology*>(BuiltTopology(part));
+  const BuiltTopology built(part);
+  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
   ASSERT_NE(topology, nullptr);
   VyrQelTopManager& manager = *topology->GetTopologyManager();
   VyrQelTopVertex* corner = ActiveVertexAt(manager, 10.0, 30.0);
@@ -184,7 +207,8 @@ TEST(TopologyEdit, ProcessingCellsBuildsOnlyWhatTheSupportOwns)
   // Two 30 x 30 faces side by side.
   VyrBody_var body = VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1);
   VyrTestHostPart part(body, "grid");
-  auto* topology = dynamic_cast<VyrEQelTopology*>(BuiltTopology(part));
+  const BuiltTopology built(part);
+  auto* topology = dynamic_cast<VyrEQelTopology*>(built.Get());
   ASSERT_NE(topology, nullptr);
   VyrQelTopManager& manager = *topology->GetTopologyManager();
 

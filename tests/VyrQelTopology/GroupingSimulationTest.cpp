@@ -20,6 +20,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,28 @@ struct TwoSquares
   VyrQelTopGrouping grouping;
   HRESULT initialized = E_FAIL;
 };
+
+// The area and the length, in mesh sizes, that the grouping answers for the one active contour of a
+// domain; the area is negative when the domain has another number of contours.
+struct ContourTerms
+{
+  double area = -1.0;
+  double length = -1.0;
+};
+
+ContourTerms OnlyContourTerms(VyrQelTopGrouping& grouping, const VyrQelTopDomain& domain)
+{
+  ContourTerms terms;
+  VyrQelListOfTopologicalObject contours;
+  if (FAILED(domain.GetActiveContours(contours)) || contours.Size() != 1)
+    return terms;
+  int points = 0;
+  int corners = 0;
+  if (FAILED(grouping.GetOrComputeContourQuality(static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0)),
+                                                 kMeshSize, points, corners, terms.area, terms.length, nullptr)))
+    terms.area = -1.0;
+  return terms;
+}
 }  // namespace
 
 TEST(GroupingSimulation, InactivatingTheEdgeBetweenTwoSquaresPredictsTheRectangle)
@@ -392,6 +415,13 @@ TEST(GroupingSimulation, ASingleEdgeGoesOnlyWhenItsInactivationIsBetter)
     VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
     if (test.byQuality)
       grouping.AddCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseQualityCriterion));
+    // Each square's contour holds its cached sampling: an area of 100 and a length of 40 mesh sizes.
+    for (VyrQelTopDomain* domain : squares.sheet.ActiveDomains())
+    {
+      const ContourTerms terms = OnlyContourTerms(grouping, *domain);
+      EXPECT_NEAR(terms.area, 100.0, 1e-6);
+      EXPECT_NEAR(terms.length, 40.0, 1e-6);
+    }
 
     VyrQelListOfTopologicalObject inactivated;
     inactivated.Append(shared);  // emptied first
@@ -399,7 +429,16 @@ TEST(GroupingSimulation, ASingleEdgeGoesOnlyWhenItsInactivationIsBetter)
     ExpectTopologySound(*squares.sheet.manager());
     EXPECT_EQ(shared->IsActive(), test.inactivated ? 0 : 1);
     EXPECT_EQ(inactivated.Size(), test.inactivated ? 1 : 0);
-    EXPECT_EQ(squares.sheet.ActiveDomains().size(), test.inactivated ? 1u : 2u);
+    const std::vector<VyrQelTopDomain*> domains = squares.sheet.ActiveDomains();
+    ASSERT_EQ(domains.size(), test.inactivated ? 1u : 2u);
+    // The merge absorbs one square's contour into the other's, which answers for the rectangle, not
+    // with the square it cached before.
+    if (test.inactivated)
+    {
+      const ContourTerms terms = OnlyContourTerms(grouping, *domains.front());
+      EXPECT_NEAR(terms.area, 200.0, 1e-6);
+      EXPECT_NEAR(terms.length, 60.0, 1e-6);
+    }
   }
 
   TwoSquares squares;

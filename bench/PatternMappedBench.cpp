@@ -5,7 +5,6 @@
 #include "VyrTestPatternFace.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 

@@ -3,10 +3,9 @@
 #include "VyrQelPatCoonsPatch.h"
 #include "VyrQelPatSweepInterpolator.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace
@@ -34,10 +33,7 @@ Polygon Rectangle(double w, double h, int along, int across, int corners[4])
   return xyz;
 }
 
-int Count(const Polygon& xyz)
-{
-  return static_cast<int>(xyz.size() / 3);
-}
+int Count(const Polygon& xyz) { return static_cast<int>(xyz.size() / 3); }
 }  // namespace
 
 TEST(CoonsPatch, TheInsideOfARectangleIsItsBilinearMapAndInvertsBack)
@@ -58,7 +54,8 @@ TEST(CoonsPatch, TheInsideOfARectangleIsItsBilinearMapAndInvertsBack)
   // A 4 x 2 rectangle: (ksi, eta) maps to (4 ksi, 2 eta), on the sides as well.
   const Polygon wide = Rectangle(4.0, 2.0, 4, 3, corners);
   VyrQelPatCoonsPatch patch(wide.data(), Count(wide), corners);
-  for (const auto& [k, e] : {std::array<double, 2>{0.3, 0.7}, {0.0, 0.4}, {1.0, 0.25}, {0.6, 0.0}, {0.2, 1.0}})
+  for (const auto& [k, e] :
+       {std::array<double, 2>{0.3, 0.7}, {0.0, 0.4}, {1.0, 0.25}, {0.6, 0.0}, {0.2, 1.0}})
   {
     double point[3];
     patch.Evaluate(k, e, point);

@@ -13,11 +13,10 @@
 #include "VyrTestOpenStudio.h"
 #include "VyrTestStudio.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -141,7 +140,8 @@ TEST(MappedPatternOnBodies, ThePlateIsMeshedAgainAsAGridOfRightAngles)
       const double* c = static_cast<VyrQelStNode*>(corners[(k + 1) % 4])->GetCoordinates();
       const double dot = (a[0] - b[0]) * (c[0] - b[0]) + (a[1] - b[1]) * (c[1] - b[1]);
       const double cross = (a[0] - b[0]) * (c[1] - b[1]) - (a[1] - b[1]) * (c[0] - b[0]);
-      largest = std::max(largest, std::fabs(std::atan2(std::fabs(cross), dot) * 180.0 / std::numbers::pi - 90.0));
+      largest =
+          std::max(largest, std::fabs(std::atan2(std::fabs(cross), dot) * 180.0 / std::numbers::pi - 90.0));
     }
   }
   EXPECT_LT(largest, 1e-6);

@@ -1,8 +1,6 @@
 // The main road of the pattern meshers on a rectangle of the flat plate: the loop read into the
 // pattern partition, the boundary handed to the mapped pattern, the grid placed, smoothed and cut
 // into quadrangles; and the mesher base's corners, parameters and grid measures on the way.
-#include "VyrTestPatternFace.h"
-
 #include "VyrQelPatContour.h"
 #include "VyrQelPatContourList.h"
 #include "VyrQelPatContourSegment.h"
@@ -13,11 +11,11 @@
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrStudioValidator.h"
-
-#include <gtest/gtest.h>
+#include "VyrTestPatternFace.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -209,6 +207,16 @@ TEST(MappedPattern, AGradedRectangleMeshesWithEveryQuadrangleTurningWithTheFace)
   EXPECT_EQ(CountOf(plate.pattern, VyrQelStTypeFace), 6 * 4);
   EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0);
   EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+
+  // The pattern's own smoothing, in both modes, keeps the mesh sound and every element turning.
+  for (const int mode : {0, 1})
+  {
+    int moves = -1;
+    EXPECT_TRUE(SUCCEEDED(VyrQelPatStPartition::Smooth(plate.pattern, &moves, mode))) << mode;
+    EXPECT_GE(moves, 0);
+    EXPECT_GT(VyrTestSmallestArea(plate.pattern, plate.flat.NormalIsUp()), 0.0) << mode;
+    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  }
 }
 
 TEST(MappedPattern, TheRowByRowVariantMeshesALongBandLikeTheWholeGrid)

@@ -7,7 +7,6 @@
 #include "VyrTestStudio.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace

@@ -134,7 +134,8 @@ struct VyrTestPatternFace
     }
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
     face->Release();
 
     work.studio->SetGeomSupport(flat.support.get());

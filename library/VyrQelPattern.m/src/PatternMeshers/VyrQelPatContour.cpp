@@ -206,7 +206,8 @@ namespace
 {
 // The segment that starts at the node, walking at most one turn of the ring from `from`; null when
 // the node is not on the contour (a cut whose end is elsewhere).
-VyrQelPatContourSegment* FindStart(VyrQelPatContourSegment* from, int count, const VyrQelStNode* node, int& steps)
+VyrQelPatContourSegment* FindStart(VyrQelPatContourSegment* from, int count, const VyrQelStNode* node,
+                                   int& steps)
 {
   steps = 0;
   VyrQelPatContourSegment* segment = from;
@@ -280,7 +281,8 @@ void VyrQelPatContourList::SplitContour(VyrQelPatContour* contour, VyrQelStNode*
 }
 
 VyrQelPatContour* VyrQelPatContourList::MergeContours(VyrQelPatContour* outer, VyrQelPatContour* inner,
-                                                      VyrQelStNode* const* seam, VyrQelStNode* const* copy, int n)
+                                                      VyrQelStNode* const* seam, VyrQelStNode* const* copy,
+                                                      int n)
 {
   if (!outer || !inner || !outer->First || !inner->First || outer->Count < 1 || inner->Count < 1 || !seam ||
       !copy || n < 1)
@@ -294,9 +296,11 @@ VyrQelPatContour* VyrQelPatContourList::MergeContours(VyrQelPatContour* outer, V
   Ring merged;
   VyrQelPatContourSegment* segment = outerStart;
   for (int k = 0; k < outer->Count; ++k, segment = segment->Next())
-    merged.Push(segment->Start->Node, k == 0 ? VyrQelPatContourVertex::Corner : VyrQelPatContourVertex::Plain);
+    merged.Push(segment->Start->Node,
+                k == 0 ? VyrQelPatContourVertex::Corner : VyrQelPatContourVertex::Plain);
   for (int i = 0; i < n; ++i)
-    merged.Push(copy[i], i == 0 || i == n - 1 ? VyrQelPatContourVertex::Corner : VyrQelPatContourVertex::Plain);
+    merged.Push(copy[i],
+                i == 0 || i == n - 1 ? VyrQelPatContourVertex::Corner : VyrQelPatContourVertex::Plain);
   segment = innerEnd->Next();
   for (int k = 1; k < inner->Count; ++k, segment = segment->Next())
     merged.Push(segment->Start->Node, VyrQelPatContourVertex::Plain);

@@ -11,17 +11,14 @@
 
 namespace
 {
-constexpr double kSideMargin = 1e-6;           // sides are located strictly inside their parameter range
-constexpr double kStep = 1e-5;                 // finite-difference step of the inversion
-constexpr double kSingular = 1e-10;            // a 2 x 2 determinant below it solves nothing
-constexpr double kConverged = 1e-6;            // squared parameter step that ends the inversion
+constexpr double kSideMargin = 1e-6;  // sides are located strictly inside their parameter range
+constexpr double kStep = 1e-5;        // finite-difference step of the inversion
+constexpr double kSingular = 1e-10;   // a 2 x 2 determinant below it solves nothing
+constexpr double kConverged = 1e-6;   // squared parameter step that ends the inversion
 constexpr int kMaxIterations = 100;
 constexpr double kShortSide = 2.220446049250313e-16;  // a side of no length
 
-VyrMathVector At(const double* coordinates, int k)
-{
-  return VyrMathVector(coordinates + 3 * k);
-}
+VyrMathVector At(const double* coordinates, int k) { return VyrMathVector(coordinates + 3 * k); }
 
 // The point between positions a and b at parameter t, the parameter running from pa to pb.
 VyrMathVector Between(const double* coordinates, int a, int b, double pa, double pb, double t)
@@ -36,7 +33,8 @@ double* Rotated(const double* values, int n, int width, int first)
 {
   auto* copy = new double[static_cast<std::size_t>(width * n)];
   for (int k = 0; k < n; ++k)
-    std::copy(values + width * ((k + first) % n), values + width * ((k + first) % n) + width, copy + width * k);
+    std::copy(values + width * ((k + first) % n), values + width * ((k + first) % n) + width,
+              copy + width * k);
   return copy;
 }
 }  // namespace
@@ -98,10 +96,22 @@ void VyrQelPatCoonsPatch::ComputeParameters()
       const double t = lengths[s] < kShortSide ? 0.0 : walked / lengths[s];
       switch (s)
       {
-      case 0: _Ksi[k] = t; _Eta[k] = 0.0; break;
-      case 1: _Ksi[k] = 1.0; _Eta[k] = t; break;
-      case 2: _Ksi[k] = 1.0 - t; _Eta[k] = 1.0; break;
-      default: _Ksi[k] = 0.0; _Eta[k] = 1.0 - t; break;
+      case 0:
+        _Ksi[k] = t;
+        _Eta[k] = 0.0;
+        break;
+      case 1:
+        _Ksi[k] = 1.0;
+        _Eta[k] = t;
+        break;
+      case 2:
+        _Ksi[k] = 1.0 - t;
+        _Eta[k] = 1.0;
+        break;
+      default:
+        _Ksi[k] = 0.0;
+        _Eta[k] = 1.0 - t;
+        break;
       }
       walked += (At(_Coordinates, (k + 1) % _N) - At(_Coordinates, k)).Norm();
     }
@@ -148,9 +158,9 @@ void VyrQelPatCoonsPatch::Evaluate(double ksi, double eta, double point[3]) cons
   const VyrMathVector p1 = At(_Coordinates, c1);
   const VyrMathVector p2 = At(_Coordinates, c2);
   const VyrMathVector p3 = At(_Coordinates, c3);
-  const VyrMathVector p = (1.0 - eta) * s0 + eta * s2 + (1.0 - ksi) * s3 + ksi * s1 -
-                          ((1.0 - ksi) * (1.0 - eta) * p0 + ksi * (1.0 - eta) * p1 + ksi * eta * p2 +
-                           (1.0 - ksi) * eta * p3);
+  const VyrMathVector p =
+      (1.0 - eta) * s0 + eta * s2 + (1.0 - ksi) * s3 + ksi * s1 -
+      ((1.0 - ksi) * (1.0 - eta) * p0 + ksi * (1.0 - eta) * p1 + ksi * eta * p2 + (1.0 - ksi) * eta * p3);
   for (int i = 0; i < 3; ++i)
     point[i] = p[i];
 }
@@ -205,8 +215,8 @@ void VyrQelPatCoonsPatch::EvalKsiEta(const double point[3], double& ksi, double&
     if (dk * dk + de * de < kConverged)
       break;
   }
-  VyrQelTraceServices::_Print->TraPrint(" EvalKsiEta: convergence \xe0 une distance = %f, nbIter=%d \n", distance,
-                                        iterations);
+  VyrQelTraceServices::_Print->TraPrint(" EvalKsiEta: convergence \xe0 une distance = %f, nbIter=%d \n",
+                                        distance, iterations);
 }
 
 void VyrQelPatCoonsPatch::ProjectOnSides(const double point[3], double s0[3], double s1[3], double s2[3],

@@ -19,7 +19,8 @@
 
 namespace
 {
-constexpr double kToleranceRatio = 0.001;  // of the squared geometric scale: a smoothing that moves less has ended
+constexpr double kToleranceRatio =
+    0.001;  // of the squared geometric scale: a smoothing that moves less has ended
 constexpr int kGridSweeps = 100;
 constexpr int kLinePasses = 3;
 constexpr double kShortSide = 1.1920928955078125e-7;  // single-precision epsilon

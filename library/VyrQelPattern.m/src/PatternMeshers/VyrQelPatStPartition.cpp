@@ -25,7 +25,8 @@ constexpr int kSmoothPasses = 20;
 
 VyrQelPatStNode::~VyrQelPatStNode() = default;
 
-VyrQelPatStPartition::VyrQelPatStPartition(VyrIQelStudio* workStudio, VyrIQelStPartition* source) : _Source(source)
+VyrQelPatStPartition::VyrQelPatStPartition(VyrIQelStudio* workStudio, VyrIQelStPartition* source)
+    : _Source(source)
 {
   VyrQelTraceServices::RegisterObject(1, this, kCensusName);
   // The studio keeps the partition: the reference the connection added is not ours.
@@ -45,10 +46,7 @@ VyrQelPatStPartition::~VyrQelPatStPartition()
   _Orientations = nullptr;
 }
 
-const char* VyrQelPatStPartition::IsA() const
-{
-  return "PatPartition";
-}
+const char* VyrQelPatStPartition::IsA() const { return "PatPartition"; }
 
 VyrQelPointOnSupport* VyrQelPatStPartition::CreatePoint() const
 {
@@ -210,7 +208,8 @@ HRESULT VyrQelPatStPartition::BuildSmoothCriteria(VyrIQelCriteriaSet*& set)
       return E_UNEXPECTED;
     active[i] = 1;
   }
-  return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(kCount, names, firstLimits, secondLimits, active, set);
+  return VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(kCount, names, firstLimits, secondLimits, active,
+                                                             set);
 }
 
 HRESULT VyrQelPatStPartition::Smooth(VyrIQelStPartition* partition, int* nbMoves, int mode)

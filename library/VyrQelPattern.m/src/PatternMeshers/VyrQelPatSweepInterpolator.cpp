@@ -11,10 +11,7 @@ namespace
 {
 constexpr double kShortVector = 2.220446049250313e-16;  // shorter than this a frame vector stays as it is
 
-VyrMathVector At(const double* coordinates, int k)
-{
-  return VyrMathVector(coordinates + 3 * k);
-}
+VyrMathVector At(const double* coordinates, int k) { return VyrMathVector(coordinates + 3 * k); }
 
 void Store(const VyrMathVector& v, double out[3])
 {
@@ -35,7 +32,8 @@ VyrQelPatSweepInterpolator::VyrQelPatSweepInterpolator(const double* coordinates
   const int first = ((corners[0] % n) + n) % n;
   _Coordinates = new double[static_cast<std::size_t>(3 * n)];
   for (int k = 0; k < n; ++k)
-    std::copy(coordinates + 3 * ((k + first) % n), coordinates + 3 * ((k + first) % n) + 3, _Coordinates + 3 * k);
+    std::copy(coordinates + 3 * ((k + first) % n), coordinates + 3 * ((k + first) % n) + 3,
+              _Coordinates + 3 * k);
   for (int c = 0; c < 4; ++c)
     _Corners[c] = ((corners[c] - first) % n + n) % n;
 }

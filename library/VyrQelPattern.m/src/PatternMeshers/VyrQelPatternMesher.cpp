@@ -23,10 +23,7 @@ constexpr int kContourCapacity = 10;
 constexpr double kShortSide = 1.1920928955078125e-7;  // single-precision epsilon: a side of no length
 constexpr double kShortDistance = 1e-16;              // below it no direction can be measured
 
-VyrQelPatStNode* PatNode(VyrQelStNode* node)
-{
-  return dynamic_cast<VyrQelPatStNode*>(node);
-}
+VyrQelPatStNode* PatNode(VyrQelStNode* node) { return dynamic_cast<VyrQelPatStNode*>(node); }
 
 VyrQelStNode* StartNode(const VyrQelPatContourSegment* segment)
 {
@@ -71,10 +68,7 @@ VyrQelPatternMesher::~VyrQelPatternMesher()
   Abscissas = nullptr;
 }
 
-bool VyrQelPatternMesher::IsConstantSectionSweep(int, int, const double*)
-{
-  return false;
-}
+bool VyrQelPatternMesher::IsConstantSectionSweep(int, int, const double*) { return false; }
 
 void VyrQelPatternMesher::SetBoundary(int nbNodes, VyrQelStNode* const* nodes, const int* tags, int nbLoops,
                                       const int* loopSizes)
@@ -250,8 +244,8 @@ void VyrQelPatternMesher::ComputeBoundaryParameters(VyrQelPatContourSegment** co
     }
 }
 
-void VyrQelPatternMesher::FillGridBoundary(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N, int M,
-                                           double* xyz, double* u, double* v, int cornerIndex[4])
+void VyrQelPatternMesher::FillGridBoundary(VyrQelPatContourSegment** corners, VyrQelStNode** grid, int N,
+                                           int M, double* xyz, double* u, double* v, int cornerIndex[4])
 {
   if (!corners || !corners[0] || !grid || N < 1 || M < 1)
     return;
@@ -380,15 +374,17 @@ void VyrQelPatternMesher::ComputeGridQuality(VyrQelStNode* const* grid, int N, i
   for (int j = 0; j + 1 < M; ++j)
     for (int i = 0; i + 1 < N; ++i)
     {
-      const VyrQelStNode* cell[4] = {grid[at(i, j)], grid[at(i + 1, j)], grid[at(i + 1, j + 1)], grid[at(i, j + 1)]};
-      if (std::any_of(cell, cell + 4, [](const VyrQelStNode* node) { return !node || !node->GetCoordinates(); }))
+      const VyrQelStNode* cell[4] = {grid[at(i, j)], grid[at(i + 1, j)], grid[at(i + 1, j + 1)],
+                                     grid[at(i, j + 1)]};
+      if (std::any_of(cell, cell + 4,
+                      [](const VyrQelStNode* node) { return !node || !node->GetCoordinates(); }))
         continue;
       double longest = 0.0;
       double shortest = HUGE_VAL;
       for (int k = 0; k < 4; ++k)
       {
-        const double edge =
-            VyrMathPoint(cell[k]->GetCoordinates()).DistanceTo(VyrMathPoint(cell[(k + 1) % 4]->GetCoordinates()));
+        const double edge = VyrMathPoint(cell[k]->GetCoordinates())
+                                .DistanceTo(VyrMathPoint(cell[(k + 1) % 4]->GetCoordinates()));
         longest = std::max(longest, edge);
         shortest = std::min(shortest, edge);
       }

@@ -27,21 +27,18 @@ namespace
 {
 constexpr const char* kCatalog = "VyrQelStudioError";
 constexpr int kSeverity = 2;
-constexpr double kLateralShare = 0.04;     // of the squared chord of the lateral side: the moves allowed
-constexpr double kBentShare = 0.111;       // of the squared bulge of a lateral side bent less than its chord
+constexpr double kLateralShare = 0.04;  // of the squared chord of the lateral side: the moves allowed
+constexpr double kBentShare = 0.111;    // of the squared bulge of a lateral side bent less than its chord
 constexpr double kCoonsAboveLimit = 0.0009;  // (0.03)^2: a Coons move this large tells a bent sweep
 constexpr double kSweepAboveLimit = 0.09;    // of the Coons placement's largest squared move
 constexpr double kShortChord = 1e-6;
-constexpr double kSagShare = 0.24;         // of the shortest squared boundary step: the sag of a sweep placement
-constexpr double kStillRatio = 1e-10;      // of the geometric scale: a smaller move is none
+constexpr double kSagShare = 0.24;     // of the shortest squared boundary step: the sag of a sweep placement
+constexpr double kStillRatio = 1e-10;  // of the geometric scale: a smaller move is none
 constexpr double kFirstMean = 1e20;
-constexpr double kWorse = 1.02;            // a measure more than 2 % larger got worse
-constexpr double kBetter = 0.8;            // and one 20 % smaller got better
+constexpr double kWorse = 1.02;  // a measure more than 2 % larger got worse
+constexpr double kBetter = 0.8;  // and one 20 % smaller got better
 
-VyrQelPatStNode* PatNode(VyrQelStNode* node)
-{
-  return dynamic_cast<VyrQelPatStNode*>(node);
-}
+VyrQelPatStNode* PatNode(VyrQelStNode* node) { return dynamic_cast<VyrQelPatStNode*>(node); }
 
 double SquareDistance(const double* a, const double* b)
 {
@@ -61,6 +58,39 @@ double ShortestStep(VyrQelStNode* const* grid, int first, int count, int step)
       shortest = std::min(shortest, SquareDistance(a->GetCoordinates(), b->GetCoordinates()));
   }
   return shortest;
+}
+
+// The squared move beyond which locating a swept grid's node fails, from how far the lateral side
+// (column 0 of the grid) bulges from its chord; false when it cannot be measured.
+bool ComputeMoveLimit(VyrQelStNode* const* lateral, int columns, int rows, double& maxMoveSq)
+{
+  const double* p0 = lateral[0] ? lateral[0]->GetCoordinates() : nullptr;
+  const VyrQelStNode* last = lateral[(rows - 1) * columns];
+  const double* p1 = last ? last->GetCoordinates() : nullptr;
+  if (!p0 || !p1)
+    return false;
+  const VyrMathVector axis = VyrMathPoint(p1) - VyrMathPoint(p0);
+  const double chord2 = axis.SquareNorm();
+  if (std::sqrt(chord2) < kShortChord)
+    return false;
+  double bulge = 0.0;
+  for (int j = 1; j + 1 < rows; ++j)
+  {
+    const VyrQelStNode* node = lateral[j * columns];
+    const double* p = node ? node->GetCoordinates() : nullptr;
+    if (!p)
+      return false;
+    const VyrMathVector w = VyrMathPoint(p) - VyrMathPoint(p0);
+    const double along = w.Dot(axis) / chord2;
+    bulge = std::max(bulge, (w - along * axis).SquareNorm());
+  }
+  if (bulge < kLateralShare * chord2)
+    maxMoveSq = kLateralShare * chord2;
+  else if (bulge > chord2)
+    maxMoveSq = kLateralShare * bulge;
+  else
+    maxMoveSq = kBentShare * bulge;
+  return true;
 }
 }  // namespace
 
@@ -91,7 +121,8 @@ HRESULT VyrQelPatternMesher::ComputeGrid(VyrQelStNode**& grid, int& N, int& M)
   std::vector<double> u(static_cast<std::size_t>(n));
   std::vector<double> v(static_cast<std::size_t>(n));
   int cornerIndex[4] = {0, 0, 0, 0};
-  auto** nodes = static_cast<VyrQelStNode**>(std::calloc(static_cast<std::size_t>(N * M), sizeof(VyrQelStNode*)));
+  auto** nodes =
+      static_cast<VyrQelStNode**>(std::calloc(static_cast<std::size_t>(N * M), sizeof(VyrQelStNode*)));
   if (!nodes)
     return E_OUTOFMEMORY;
   CreateGrid(corners, nodes, N, M, xyz.data(), u.data(), v.data(), cornerIndex, n, 'Q');
@@ -126,43 +157,8 @@ HRESULT VyrQelPatternMesher::ComputeGrid(VyrQelStNode**& grid, int& N, int& M)
 
   if (CheckMoves)
   {
-    // The moves allowed follow how far the lateral side of the sweep bulges from its chord.
     VyrQelStNode* const* lateral = sweep1 ? nodes : transposed.data();
-    const int columns = sweep1 ? N : M;
-    const int rows = sweep1 ? M : N;
-    const double* p0 = lateral[0] ? lateral[0]->GetCoordinates() : nullptr;
-    const VyrQelStNode* last = lateral[(rows - 1) * columns];
-    const double* p1 = last ? last->GetCoordinates() : nullptr;
-    bool measured = p0 && p1;
-    double chord2 = 0.0;
-    double bulge = 0.0;
-    if (measured)
-    {
-      const VyrMathVector axis = VyrMathPoint(p1) - VyrMathPoint(p0);
-      chord2 = axis.SquareNorm();
-      measured = std::sqrt(chord2) >= kShortChord;
-      for (int j = 1; measured && j + 1 < rows; ++j)
-      {
-        const VyrQelStNode* node = lateral[j * columns];
-        const double* p = node ? node->GetCoordinates() : nullptr;
-        if (!p)
-        {
-          measured = false;
-          break;
-        }
-        const VyrMathVector w = VyrMathPoint(p) - VyrMathPoint(p0);
-        const double along = w.Dot(axis) / chord2;
-        bulge = std::max(bulge, (w - along * axis).SquareNorm());
-      }
-    }
-    if (!measured)
-      CheckMoves = false;
-    else if (bulge < kLateralShare * chord2)
-      MaxMoveSq = kLateralShare * chord2;
-    else if (bulge > chord2)
-      MaxMoveSq = kLateralShare * bulge;
-    else
-      MaxMoveSq = kBentShare * bulge;
+    CheckMoves = ComputeMoveLimit(lateral, sweep1 ? N : M, sweep1 ? M : N, MaxMoveSq);
   }
 
   HRESULT placed = PlaceInnerNodes(nodes, N, M, &patch);
@@ -203,7 +199,8 @@ HRESULT VyrQelPatternMesher::ComputeGrid(VyrQelStNode**& grid, int& N, int& M)
   return placed;
 }
 
-HRESULT VyrQelPatternMesher::PlaceInnerNodes(VyrQelStNode** grid, int N, int M, const VyrQelPatCoonsPatch* patch)
+HRESULT VyrQelPatternMesher::PlaceInnerNodes(VyrQelStNode** grid, int N, int M,
+                                             const VyrQelPatCoonsPatch* patch)
 {
   if (!patch)
     return E_INVALIDARG;
@@ -272,8 +269,8 @@ HRESULT VyrQelPatternMesher::ComputeSweepPositions(VyrQelStNode** grid, int N, i
   });
   if (support)
   {
-    const double shortest = std::min({ShortestStep(grid, 0, N, 1), ShortestStep(grid, (M - 1) * N, N, 1),
-                                      ShortestStep(grid, 0, M, N)});
+    const double shortest = std::min(
+        {ShortestStep(grid, 0, N, 1), ShortestStep(grid, (M - 1) * N, N, 1), ShortestStep(grid, 0, M, N)});
     if (shortest < HUGE_VAL)
       support->SetSag2(kSagShare * shortest);
   }
@@ -433,7 +430,8 @@ int SmoothLine(VyrIQelStPartition* support, VyrQelStNode** grid, int count, doub
 }
 }  // namespace
 
-int VyrQelPatternMesher::SmoothGridColumn(VyrQelStNode** grid, int column, int N, int M, double* sum, int passes)
+int VyrQelPatternMesher::SmoothGridColumn(VyrQelStNode** grid, int column, int N, int M, double* sum,
+                                          int passes)
 {
   if (!grid)
     return 32;

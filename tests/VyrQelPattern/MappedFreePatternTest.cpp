@@ -175,17 +175,26 @@ TEST(MappedFreePattern, AnImposedLayerCountDecidesWhichCollapsesCrossTheWholeWid
   }
 }
 
-TEST(MappedFreePattern, TheDefaultDepthsLeaveASoundMeshWithOneTransitionPerMissingSegment)
+TEST(MappedFreePattern, TheDefaultAndSizedDepthsLeaveASoundMeshWithOneTransitionPerMissingSegment)
 {
+  struct Sizes
+  {
+    bool driven;
+    double size, max, min;
+  };
+  // The last sizes make every line shorter than the smallest target: at least one segment a line.
+  const Sizes settings[] = {{false, -1.0, 10.0, 1.0}, {true, 4.0, 8.0, 2.0}, {true, 100.0, 200.0, 90.0}};
+  for (const Sizes& sizes : settings)
   for (const int shorter : {3, 4, 5})
   {
     SCOPED_TRACE(shorter);
+    SCOPED_TRACE(sizes.size);
     VyrTestPatternFace plate(Sides(Even(40, 6), Even(20, 4), Even(40, shorter), Even(20, 4)));
     ASSERT_TRUE(plate.flat.IsReady());
     const Loop loop(plate);
     ASSERT_EQ(loop.result, S_OK);
-    VyrQelPatMappedFree free(plate.pattern, -1.0, 10.0, 1.0);
-    free.SizeDriven = 0;
+    VyrQelPatMappedFree free(plate.pattern, sizes.size, sizes.max, sizes.min);
+    free.SizeDriven = sizes.driven ? 1 : 0;
     const int size = loop.Size();
     free.SetBoundary(size, loop.nodes.data(), loop.tags.data(), 1, &size);
     ASSERT_EQ(free.Mesh(0), 0);

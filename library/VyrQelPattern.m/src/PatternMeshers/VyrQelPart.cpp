@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -32,13 +33,16 @@ void Print(const char* text)
 // The elements of a template over the boundary positions (taken modulo n) and the centre node n.
 class Template
 {
+  static constexpr int kCentre = std::numeric_limits<int>::min();
+
 public:
   explicit Template(int n) : _n(n) {}
 
-  int At(int p) const { return p == _n ? p : ((p % _n) + _n) % _n; }
+  // A boundary position modulo n; the centre stands after the boundary nodes, at n.
+  int At(int p) const { return p == kCentre ? _n : ((p % _n) + _n) % _n; }
   void T(int p, int q, int r) { _elements.push_back({At(p), At(q), At(r)}); }
   void Q(int p, int q, int r, int s) { _elements.push_back({At(p), At(q), At(r), At(s)}); }
-  int Centre() const { return _n; }
+  static constexpr int Centre() { return kCentre; }
   const std::vector<std::vector<int>>& Elements() const { return _elements; }
 
 private:
@@ -179,7 +183,8 @@ int VyrQelPart::Mesh(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners
     VyrQelStNode* corner[4] = {};
     for (std::size_t k = 0; k < element.size(); ++k)
       corner[k] = nodes[static_cast<std::size_t>(element[k])];
-    if (!corner[0] || !corner[1] || !corner[2])
+    // A missing node anywhere would give an element that does not close.
+    if (std::any_of(corner, corner + element.size(), [](const VyrQelStNode* node) { return !node; }))
       continue;
     VyrQelStObject* created = nullptr;
     face->CreateObject(element.size() == 4 ? quadrangle : triangle, static_cast<int>(element.size()), corner,

@@ -11,7 +11,7 @@
 #include "VyrQelStNode.h"
 #include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
-#include "VyrTestFlatStudio.h"
+#include "VyrTestPolygonFace.h"
 
 #include <array>
 #include <algorithm>
@@ -26,100 +26,8 @@
 
 namespace
 {
-using Points = std::vector<std::array<double, 2>>;
-
-// A face over a counterclockwise polygon whose corners are the given points; one edge partition
-// runs from each corner to the next.
-struct PolygonFace
-{
-  PolygonFace(const Points& points, const std::vector<int>& cornerAt)
-  {
-    if (!flat.IsReady())
-      return;
-    VyrTestStudio& test = flat.test;
-    const int n = static_cast<int>(points.size());
-    unsigned int tag = 100;
-    std::vector<VyrQelStNode*> nodes(points.size(), nullptr);
-    std::vector<VyrQelExtIStPartition0D*> vertices;
-    for (const int c : cornerAt)
-    {
-      auto* vertex = new VyrQelExtIStPartition0D();
-      vertex->SetTag(++tag);
-      vertex->Initialize(test.studio, 0, nullptr, nullptr);
-      vertex->Release();
-      vertices.push_back(vertex);
-      nodes[static_cast<std::size_t>(c)] = Node(vertex, points[static_cast<std::size_t>(c)]);
-      corners.Add(vertex);
-    }
-    std::vector<VyrIQelStPartition*> fathers;
-    std::vector<int> orientations;
-    const int nbCorners = static_cast<int>(cornerAt.size());
-    for (int k = 0; k < nbCorners; ++k)
-    {
-      const int from = cornerAt[static_cast<std::size_t>(k)];
-      int to = cornerAt[static_cast<std::size_t>((k + 1) % nbCorners)];
-      if (to <= from)
-        to += n;
-      auto* line = new VyrQelExtIStPartition1D();
-      line->SetTag(++tag);
-      VyrIQelStPartition* ends[2] = {vertices[static_cast<std::size_t>(k)],
-                                     vertices[static_cast<std::size_t>((k + 1) % nbCorners)]};
-      int both[2] = {1, 1};
-      line->Initialize(test.studio, 2, ends, both);
-      line->Release();
-      std::vector<double> xyz;
-      for (int p = from; p <= to; ++p)
-      {
-        const auto& q = points[static_cast<std::size_t>(p % n)];
-        xyz.insert(xyz.end(), {q[0], q[1], 0.0});
-      }
-      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
-      line->SetGeometry(curve);
-      curve->Release();
-      std::vector<VyrQelStNode*> chain = {nodes[static_cast<std::size_t>(from)]};
-      for (int p = from + 1; p < to; ++p)
-      {
-        nodes[static_cast<std::size_t>(p % n)] = OnLine(line, points[static_cast<std::size_t>(p % n)]);
-        chain.push_back(nodes[static_cast<std::size_t>(p % n)]);
-      }
-      chain.push_back(nodes[static_cast<std::size_t>(to % n)]);
-      for (std::size_t e = 0; e + 1 < chain.size(); ++e)
-        test.EdgeBetween(line, chain[e], chain[e + 1]);
-      fathers.push_back(line);
-      orientations.push_back(1);
-    }
-    face = new VyrQelExtIStPartition2D();
-    face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
-    face->Release();
-  }
-
-  VyrQelStNode* Node(VyrQelExtIStPartition* partition, const std::array<double, 2>& p)
-  {
-    const double xyz[3] = {p[0], p[1], 0.0};
-    VyrQel2DPointOnSupport point(flat.support.get(), xyz);
-    point.LocateOnSupport(nullptr, 0);
-    VyrQelStNode* node = nullptr;
-    partition->CreateNode(&point, node);
-    return node;
-  }
-
-  // A node of the line at the place, located on its curve.
-  static VyrQelStNode* OnLine(VyrQelExtIStPartition1D* line, const std::array<double, 2>& p)
-  {
-    const double xyz[3] = {p[0], p[1], 0.0};
-    const std::unique_ptr<VyrQelPointOnSupport> point(line->CreatePoint());
-    point->SetCoordinates(xyz);
-    point->LocateOnSupport(nullptr, 0);
-    VyrQelStNode* node = nullptr;
-    line->CreateNode(point.get(), node);
-    return node;
-  }
-
-  VyrTestFlatStudio flat;
-  VyrQelExtIStPartition2D* face = nullptr;
-  VyrQelStListOfPartitions corners{10};
-};
+using Points = VyrTestPolygonFace::Points;
+using PolygonFace = VyrTestPolygonFace;
 
 // n points of a regular polygon about (50, 25), counterclockwise.
 Points Regular(int n, double radius = 10.0)
@@ -145,72 +53,6 @@ double PolygonArea(const Points& points)
   return area;
 }
 
-struct Census
-{
-  int triangles = 0;
-  int quadrangles = 0;
-  double area = 0.0;
-  double smallest = 1e300;
-};
-
-double Signed(const double* a, const double* b, const double* c)
-{
-  return 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
-}
-
-Census Take(VyrIQelStPartition* face, bool up)
-{
-  Census census;
-  VyrQelStListOfObjects nodes(10);
-  const double sign = up ? 1.0 : -1.0;
-  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
-  {
-    nodes.Reset();
-    element->GetComposition(nodes);
-    std::vector<const double*> p;
-    for (int k = 0; k < nodes.GetNumberOf(); ++k)
-      p.push_back(static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates());
-    (p.size() == 3 ? census.triangles : census.quadrangles) += 1;
-    for (std::size_t k = 1; k + 1 < p.size(); ++k)
-    {
-      const double a = sign * Signed(p[0], p[k], p[k + 1]);
-      census.area += a;
-      census.smallest = std::min(census.smallest, a);
-    }
-  }
-  return census;
-}
-}  // namespace
-
-namespace
-{
-// Every boundary segment of the polygon in one element, every other edge in two.
-bool Closes(VyrIQelStPartition* face, int n)
-{
-  std::map<std::pair<const void*, const void*>, int> uses;
-  VyrQelStListOfObjects nodes(10);
-  for (VyrQelStObject* element = face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
-  {
-    nodes.Reset();
-    element->GetComposition(nodes);
-    const int m = nodes.GetNumberOf();
-    for (int k = 0; k < m; ++k)
-    {
-      const void* a = nodes[k];
-      const void* b = nodes[(k + 1) % m];
-      ++uses[a < b ? std::pair{a, b} : std::pair{b, a}];
-    }
-  }
-  int boundary = 0;
-  for (const auto& [edge, count] : uses)
-  {
-    if (count == 1)
-      ++boundary;
-    else if (count != 2)
-      return false;
-  }
-  return boundary == n;
-}
 }  // namespace
 
 TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
@@ -260,7 +102,7 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
     const std::vector<std::string> known = VyrValidateStudio(*polygon.flat.test.studio);
     VyrQelPart part;
     ASSERT_EQ(part.Mesh(polygon.face, polygon.corners), 0);
-    const Census census = Take(polygon.face, polygon.flat.NormalIsUp());
+    const VyrTestCensus census = VyrTestTakeCensus(polygon.face, polygon.flat.NormalIsUp());
     EXPECT_EQ(census.triangles, row.triangles);
     EXPECT_EQ(census.quadrangles, row.quadrangles);
     // The nodes stand on the plate's tessellation, within its float precision of the points.
@@ -296,7 +138,7 @@ TEST(PatternTemplates, EachRowOfSideCountsGivesItsElementsAndTheFaceCloses)
     for (const std::string& fault : VyrValidateStudio(*polygon.flat.test.studio))
       if (std::find(known.begin(), known.end(), fault) == known.end())
         ADD_FAILURE() << fault;
-    EXPECT_TRUE(Closes(polygon.face, static_cast<int>(row.points.size())));
+    EXPECT_TRUE(VyrTestCloses(polygon.face, static_cast<int>(row.points.size())));
   }
 }
 

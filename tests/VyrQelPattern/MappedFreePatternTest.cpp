@@ -399,3 +399,88 @@ TEST(MappedCircularPattern, NoLayerOrNoLoopsIsAFailure)
     EXPECT_EQ(circular.Mesh(0), -1);  // no loops
   }
 }
+
+TEST(MappedCircularPattern, TooFewAbscissasSpaceTheLayersEvenly)
+{
+  // Three layers but two abscissas: the seam from (70, 25) to (60, 25) is cut in thirds.
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  Ring ring(plate, 16, 16);
+  VyrQelPatMappedCircular circular(plate.pattern, -1.0, 10.0);
+  circular.NbLayers = 3;
+  const double abscissas[2] = {0.0, 0.9};
+  ASSERT_EQ(circular.SetAbscissas(2, abscissas), S_OK);
+  const int total = ring.sizes[0] + ring.sizes[1];
+  circular.SetBoundary(total, ring.nodes.data(), ring.tags.data(), 2, ring.sizes);
+  ASSERT_EQ(circular.Mesh(0), 0);
+
+  VyrQelStListOfObjects nodes(10);
+  plate.pattern->GetComposition(VyrQelStTypeNode, nodes);
+  for (const double x : {70.0 - 10.0 / 3.0, 70.0 - 20.0 / 3.0})
+  {
+    int found = 0;
+    for (int k = 0; k < nodes.GetNumberOf(); ++k)
+    {
+      const double* p = static_cast<VyrQelStNode*>(nodes[k])->GetCoordinates();
+      found += std::hypot(p[0] - x, p[1] - 25.0) < 1e-6 ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1) << x;
+  }
+  const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
+  EXPECT_EQ(e.quadrangles, 16 * 3);
+  EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+}
+
+TEST(MappedCircularPattern, ARectangleWithAHoleClosesAroundIt)
+{
+  // A 60 x 40 rectangle about (50, 25), nodes every 10 counterclockwise from the middle of its right
+  // side, round a hole of radius 10 of 20 or 16 segments.
+  for (const int holeSegments : {20, 16})
+  {
+    SCOPED_TRACE(holeSegments);
+    VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+    ASSERT_TRUE(plate.flat.IsReady());
+    std::vector<VyrQelStNode*> nodes;
+    std::vector<int> tags;
+    const auto add = [&](double x, double y, bool corner) {
+      const double xyz[3] = {x, y, 0.0};
+      VyrQel2DPointOnSupport point(plate.flat.support.get(), xyz);
+      point.LocateOnSupport(nullptr, 0);
+      nodes.push_back(plate.pattern->CreateFreeNode(&point, 1));
+      tags.push_back(corner ? 1 : 0);
+    };
+    std::vector<std::array<double, 2>> outer;
+    for (double y = 25; y < 45; y += 10)
+      outer.push_back({80, y});
+    for (double x = 80; x > 20; x -= 10)
+      outer.push_back({x, 45});
+    for (double y = 45; y > 5; y -= 10)
+      outer.push_back({20, y});
+    for (double x = 20; x < 80; x += 10)
+      outer.push_back({x, 5});
+    for (double y = 5; y < 25; y += 10)
+      outer.push_back({80, y});
+    for (std::size_t k = 0; k < outer.size(); ++k)
+      add(outer[k][0], outer[k][1], k == 0);
+    for (int k = 0; k < holeSegments; ++k)
+    {
+      const double a = -2.0 * std::numbers::pi * k / holeSegments;
+      add(50.0 + 10.0 * std::cos(a), 25.0 + 10.0 * std::sin(a), k == 0);
+    }
+    int sizes[2] = {static_cast<int>(outer.size()), holeSegments};
+    ASSERT_EQ(sizes[0], 20);
+    VyrQelPatMappedCircular circular(plate.pattern, -1.0, 10.0);
+    circular.SetBoundary(sizes[0] + sizes[1], nodes.data(), tags.data(), 2, sizes);
+    ASSERT_EQ(circular.Mesh(0), 0);
+
+    const Elements e = Count(plate.pattern, plate.flat.NormalIsUp());
+    const double hole = 0.5 * holeSegments * 100.0 * std::sin(2.0 * std::numbers::pi / holeSegments);
+    EXPECT_NEAR(e.area, 2400.0 - hole, 1e-9 * 2400.0);
+    EXPECT_GT(e.smallestArea, 0.0);
+    if (holeSegments == 20)
+    {
+      EXPECT_EQ(e.quadrangles, 40);
+    }
+    EXPECT_TRUE(VyrValidateStudio(*plate.work.studio).empty());
+  }
+}

@@ -379,8 +379,9 @@ TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
 // for which the outlines are more than four sizes across, nothing changes.
 TEST(SimplificationFeatures, ASmallStiffenerInsideAFilletLoopBecomesOneDomain)
 {
-  // The rings' outlines are over 40 mm across (the collar's hole alone is 40) and under 240 (the
-  // bead is 140 between the centres of its round ends, the panel 250 wide).
+  // The rings' outer wires are 50 mm across (the collar's bend, from radius 25 to its 40 mm hole)
+  // and 163 mm (the bead's feet, 140 between the centres of its round ends): within four sizes of
+  // 60, not of 10.
   for (const auto& [size, treated] : {std::pair{60.0, true}, std::pair{10.0, false}})
   {
     SCOPED_TRACE(size);

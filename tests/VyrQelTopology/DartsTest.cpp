@@ -245,7 +245,11 @@ struct MeshedDarts : DartedSheet
         SUCCEEDED(driver.ComputeDarts()))
       processed = VyrQelTopFeatureServices::ProcessDarts(part.Algorithms());
   }
-  ~MeshedDarts() { part.topology->SetRulesSet(nullptr); }
+  ~MeshedDarts()
+  {
+    if (part.topology)
+      part.topology->SetRulesSet(nullptr);
+  }
 
   std::vector<VyrQelTopFeatureDart*> Darts() const
   {

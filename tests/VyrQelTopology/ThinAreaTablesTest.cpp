@@ -135,7 +135,7 @@ int LiveCount(const VyrQelTopAreaManager& manager) { return static_cast<int>(Liv
 TableCheck CheckTables(VyrBody_var body, double size)
 {
   TableCheck check;
-  VyrTestBuiltTopology built(body, size, nullptr, 0.01 * size, size);
+  VyrTestBuiltTopology built(body, size, nullptr, /*holeContours=*/false, 0.01 * size, size);
   check.built = built.built;
   if (FAILED(built.built))
     return check;
@@ -253,8 +253,8 @@ TEST(ThinAreaTables, TheOverlapScanDeletesWhatAskingEveryPairDeletes)
   for (const auto& [name, build] : cases)
   {
     SCOPED_TRACE(name);
-    VyrTestBuiltTopology swept(build(), size, nullptr, 0.01 * size, size);
-    VyrTestBuiltTopology asked(build(), size, nullptr, 0.01 * size, size);
+    VyrTestBuiltTopology swept(build(), size, nullptr, /*holeContours=*/false, 0.01 * size, size);
+    VyrTestBuiltTopology asked(build(), size, nullptr, /*holeContours=*/false, 0.01 * size, size);
     ASSERT_TRUE(SUCCEEDED(swept.built) && SUCCEEDED(asked.built));
     CheckedStripManager bySweep(&swept.algorithms, size);
     CheckedStripManager byPair(&asked.algorithms, size);

@@ -36,6 +36,8 @@ protected:
   // one); the ends are located with `locateMode`. Empty when a node cannot be made.
   std::vector<VyrQelStNode*> CrossLine(VyrQelPatStPartition* partition, VyrQelStNode* p, VyrQelStNode* q,
                                        int n, int locateMode);
+  // A bead of four nodes: two fans from the opposite nodes c0 and b2 onto the diagonal b1 - b3.
+  int MeshFourNodes(VyrQelPatStPartition* partition, VyrQelPatContour* contour);
   // n triangles from the apex over n consecutive segments from `from`, turning with the contour.
   void Fan(VyrQelPatStPartition* partition, VyrQelStNode* apex, VyrQelPatContourSegment* from, int n);
 };

@@ -54,6 +54,17 @@ bool StartsAtCorner(const VyrQelPatContourSegment* segment)
   return segment && segment->Start && segment->Start->Kind == VyrQelPatContourVertex::Corner;
 }
 
+// The segments of the contour that start at a corner, in contour order.
+std::vector<VyrQelPatContourSegment*> CornerSegments(const VyrQelPatContour* contour)
+{
+  std::vector<VyrQelPatContourSegment*> corners;
+  VyrQelPatContourSegment* segment = contour->First;
+  for (int k = 0; k < contour->Count && segment; ++k, segment = segment->NextSegment)
+    if (StartsAtCorner(segment))
+      corners.push_back(segment);
+  return corners;
+}
+
 // A 2D point of the support at the node: its location and coordinates, located again.
 std::unique_ptr<VyrQel2DPointOnSupport> PointAt(const VyrQel2DPointOnSupport& work, const VyrQelStNode* node,
                                                 int locateMode)
@@ -155,6 +166,24 @@ void VyrQelPatBead::Fan(VyrQelPatStPartition* partition, VyrQelStNode* apex, Vyr
   }
 }
 
+int VyrQelPatBead::MeshFourNodes(VyrQelPatStPartition* partition, VyrQelPatContour* contour)
+{
+  const std::vector<VyrQelStNode*> a =
+      CrossLine(partition, EndNode(contour->First), StartNode(contour->Last), NbLayers, 0);
+  if (a.empty())
+    return -1;
+  VyrQelPatContour* body = nullptr;
+  VyrQelPatContour* tip = nullptr;
+  Contours->SplitContour(contour, a.data(), NbLayers + 1, body, tip);
+  if (!body || !tip)
+    return -1;
+  Contours->Add(body);
+  Contours->Add(tip);
+  Fan(partition, StartNode(tip->Last), tip->First, NbLayers);
+  Fan(partition, EndNode(body->First), body->First->Next()->Next(), NbLayers);
+  return 0;
+}
+
 int VyrQelPatBead::Mesh(std::int16_t option)
 {
   auto* partition = Support ? dynamic_cast<VyrQelPatStPartition*>(Support->GetImpl()) : nullptr;
@@ -164,11 +193,7 @@ int VyrQelPatBead::Mesh(std::int16_t option)
   if (!contour || !contour->First)
     return -1;
 
-  std::vector<VyrQelPatContourSegment*> corners;
-  VyrQelPatContourSegment* segment = contour->First;
-  for (int k = 0; k < contour->Count && segment; ++k, segment = segment->NextSegment)
-    if (StartsAtCorner(segment))
-      corners.push_back(segment);
+  const std::vector<VyrQelPatContourSegment*> corners = CornerSegments(contour);
   if (corners.size() < 2)
   {
     VyrQelError::ReportError("PatBeadERR_0001", "VyrQelStudioError", GetErrorObject(), 2);
@@ -184,27 +209,9 @@ int VyrQelPatBead::Mesh(std::int16_t option)
   VyrQelStNode* b1 = EndNode(c0);
   VyrQelStNode* last = StartNode(contour->Last);
 
+  // Fewer than four nodes make no diagonal at all.
   if (m <= 4)
-  {
-    // Two fans from the opposite nodes c0 and b2 onto the diagonal b1 - b3; fewer nodes make no
-    // diagonal at all.
-    if (m < 4)
-      return -1;
-    const std::vector<VyrQelStNode*> a = CrossLine(partition, b1, last, NbLayers, 0);
-    if (a.empty())
-      return -1;
-    VyrQelPatContour* body = nullptr;
-    VyrQelPatContour* tip = nullptr;
-    Contours->SplitContour(contour, a.data(), NbLayers + 1, body, tip);
-    if (!body || !tip)
-      return -1;
-    Contours->Add(body);
-    Contours->Add(tip);
-    Fan(partition, StartNode(tip->Last), tip->First, NbLayers);
-    VyrQelPatContourSegment* third = body->First->Next()->Next();
-    Fan(partition, EndNode(body->First), third, NbLayers);
-    return 0;
-  }
+    return m < 4 ? -1 : MeshFourNodes(partition, contour);
 
   auto* source = static_cast<VyrIQelStPartition*>(partition->GetExported());
   VyrIQelStudio* studio = source ? source->GetStudio() : nullptr;

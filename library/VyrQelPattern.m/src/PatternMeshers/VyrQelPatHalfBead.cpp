@@ -15,6 +15,7 @@
 #include "VyrQelPatStPartition.h"
 #include "VyrQelStNode.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,6 +43,52 @@ std::vector<VyrQelStNode*> CutSide(const VyrQelPatContour* strip, int count, con
     return {};
   side.push_back(segment->End->Node);
   return side;
+}
+
+// The ends of the line across the cut end: the node before its first corner and the node after its
+// second, walking from the tip both ways; nulls when a corner is missing.
+std::pair<VyrQelStNode*, VyrQelStNode*> CutEndLineEnds(const VyrQelPatContour* contour)
+{
+  VyrQelPatContourSegment* toFirst = contour->First;
+  for (int k = 0; k < contour->Count && toFirst && !IsCorner(toFirst->End); ++k)
+    toFirst = toFirst->Next();
+  VyrQelPatContourSegment* fromSecond = contour->Last;
+  for (int k = 0; k < contour->Count && fromSecond && !IsCorner(fromSecond->Start); ++k)
+    fromSecond = fromSecond->Previous();
+  if (!toFirst || !IsCorner(toFirst->End) || !fromSecond || !IsCorner(fromSecond->Start) || !toFirst->Start ||
+      !fromSecond->End)
+    return {nullptr, nullptr};
+  return {toFirst->Start->Node, fromSecond->End->Node};
+}
+
+// The strip between the raised line b (n + 1 nodes) and the cut side of `count` segments: a
+// triangle at each end the line overhangs, quadrangles in between. False, with nothing made, when
+// the cut side does not carry `count` segments.
+bool MeshCutEnd(VyrQelPatStPartition* partition, const VyrQelPatContour* strip, const std::vector<VyrQelStNode*>& b,
+                int count)
+{
+  const std::vector<VyrQelStNode*> l = CutSide(strip, count, b.back());
+  if (l.empty())
+    return false;
+  const int n = static_cast<int>(b.size()) - 1;
+  VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
+  VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
+  int created = 0;
+  VyrQelStNode* const first[3] = {b[0], l[0], b[1]};
+  partition->CreateElement(triangle, 3, first, created);
+  if (n - count == 2)
+  {
+    VyrQelStNode* const second[3] = {b[static_cast<std::size_t>(n - 1)], l[static_cast<std::size_t>(count)],
+                                     b[static_cast<std::size_t>(n)]};
+    partition->CreateElement(triangle, 3, second, created);
+  }
+  for (int i = 0; i < count; ++i)
+  {
+    const auto at = static_cast<std::size_t>(i);
+    VyrQelStNode* const quad[4] = {b[at + 1], l[at], l[at + 1], b[at + 2]};
+    partition->CreateElement(quadrangle, 4, quad, created);
+  }
+  return true;
 }
 }  // namespace
 
@@ -93,19 +140,11 @@ int VyrQelPatHalfBead::Mesh(std::int16_t option)
   if (a.empty())
     return -1;
 
-  // The line across the cut end, from the node before its first corner to the node after its second.
   std::vector<VyrQelStNode*> b;
   if (raise != 0)
   {
-    VyrQelPatContourSegment* toFirst = contour->First;
-    for (int k = 0; k < contour->Count && toFirst && !IsCorner(toFirst->End); ++k)
-      toFirst = toFirst->Next();
-    VyrQelPatContourSegment* fromSecond = contour->Last;
-    for (int k = 0; k < contour->Count && fromSecond && !IsCorner(fromSecond->Start); ++k)
-      fromSecond = fromSecond->Previous();
-    if (!IsCorner(toFirst ? toFirst->End : nullptr) || !IsCorner(fromSecond ? fromSecond->Start : nullptr))
-      return -1;
-    b = CrossLine(partition, toFirst->Start->Node, fromSecond->End->Node, n, 0);
+    const auto [from, to] = CutEndLineEnds(contour);
+    b = from && to ? CrossLine(partition, from, to, n, 0) : std::vector<VyrQelStNode*>{};
     if (b.empty())
       return -1;
   }
@@ -141,29 +180,7 @@ int VyrQelPatHalfBead::Mesh(std::int16_t option)
   const int meshed = mapped.Mesh(option);
   Fan(partition, tipPiece->Last->Start->Node, tipPiece->First, n);
 
-  if (strip && (raise == 1 || raise == 2))
-  {
-    // A triangle at each end the line overhangs, quadrangles in between.
-    const std::vector<VyrQelStNode*> l = CutSide(strip, before, b.back());
-    if (l.empty())
-      return -1;
-    VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
-    VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
-    int created = 0;
-    VyrQelStNode* const first[3] = {b[0], l[0], b[1]};
-    partition->CreateElement(triangle, 3, first, created);
-    if (raise == 2)
-    {
-      VyrQelStNode* const second[3] = {b[static_cast<std::size_t>(n - 1)], l[static_cast<std::size_t>(before)],
-                                       b[static_cast<std::size_t>(n)]};
-      partition->CreateElement(triangle, 3, second, created);
-    }
-    for (int i = 0; i < before; ++i)
-    {
-      const auto at = static_cast<std::size_t>(i);
-      VyrQelStNode* const quad[4] = {b[at + 1], l[at], l[at + 1], b[at + 2]};
-      partition->CreateElement(quadrangle, 4, quad, created);
-    }
-  }
+  if (strip && (raise == 1 || raise == 2) && !MeshCutEnd(partition, strip, b, before))
+    return -1;
   return meshed;
 }

@@ -2,6 +2,8 @@
 // tips, a mapped block between the lines across, the number of layers raised where the bead is wide
 // for the largest size, and the cut end of a half-bead brought back to its own count.
 #include "VyrQelPatBead.h"
+#include "VyrQelPatContour.h"
+#include "VyrQelPatContourList.h"
 #include "VyrQelPatContourVertex.h"
 #include "VyrQelPatHalfBead.h"
 #include "VyrStudioValidator.h"
@@ -199,6 +201,41 @@ TEST(BeadPattern, ThreeLayersGrowWhereTheBeadIsTooWideForTheLargestSize)
     EXPECT_EQ(census.triangles, 2 * row.layers);
     EXPECT_EQ(census.quadrangles, (kSideNodes - 1) * row.layers);
     ExpectSound(face, points, census);
+  }
+}
+
+TEST(BeadPattern, ALayerCountThatFitsNoMoreOfTheBeadThanThreeLeavesThree)
+{
+  // Pairs at x < limit are 4 wide (too wide for three layers of at most 1.05, fit for four), the
+  // others 1.2 (fit for three layers of at least 0.35, too narrow for four): three stays unless
+  // four fits more pairs.
+  struct Row
+  {
+    int widePairs;
+    int layers;
+  };
+  for (const Row& row : {Row{5, 3}, Row{4, 3}, Row{6, 4}})
+  {
+    SCOPED_TRACE(row.widePairs);
+    const double limit = 12.0 + 4 * row.widePairs - 2.0;
+    const auto top = [limit](double x) { return x < limit ? 27.0 : 24.2; };
+    Points points = {{10, 25}};
+    for (int i = 0; i < kSideNodes; ++i)
+      points.push_back({12.0 + 4 * i, 23});
+    points.push_back({50, 23.6});
+    for (int i = 0; i < kSideNodes; ++i)
+      points.push_back({48.0 - 4 * i, top(48.0 - 4 * i)});
+    VyrTestPolygonFace face(points, {0, kSideNodes + 1});
+    ASSERT_TRUE(face.flat.IsReady());
+    ASSERT_EQ(face.flat.test.studio->SetMeshSizes(1.0, 0.35, 1.05), S_OK);
+    Boundary boundary(face, static_cast<int>(points.size()));
+    ASSERT_EQ(boundary.result, S_OK);
+    VyrQelPatBead bead(face.pattern);
+    ASSERT_EQ(bead.SetNbLayers(3), S_OK);
+    boundary.Give(bead);
+    VyrQelPatContour* contour = bead.Contours->Contours[0];
+    ASSERT_EQ(bead.ComputeNumberOfLayers(face.flat.test.studio, contour, contour->First), S_OK);
+    EXPECT_EQ(bead.NbLayers, row.layers);
   }
 }
 

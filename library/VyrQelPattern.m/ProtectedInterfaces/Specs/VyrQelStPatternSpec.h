@@ -28,6 +28,8 @@ class VyrQelStListOfObjects;
 struct VyrQelStQualityFilter;
 class VyrQelStSpecCondition;
 class VyrQelTessCurve;
+template <class T>
+class VyrQelList;
 
 class VyrQelStPatternSpec : public VyrQelExtIStSpec
 {
@@ -108,8 +110,10 @@ public:
   // Flags (in the caller's per-edge array) the edges of the sides meshed by propagation.
   static HRESULT MarkFixedSides(int nbSides, const int* sideStart, const double* lengths, const int* target,
                                 const int* reserveB, int* flags);
-  // Writes `_NbEdges` (and keeps a second set in `_NbEdgesAlt`).
-  HRESULT ComputeEdgeCounts(const int* target, double size, const double* lengths, const int* reserveA,
+  // Writes `_NbEdges` over the `_NbCorners` sides (and keeps a copy in `_NbEdgesAlt`). With the
+  // balancing of opposite sides on, each target becomes its side's new total. E_FAIL unless the loop
+  // has one side per corner.
+  HRESULT ComputeEdgeCounts(int* target, double size, const double* lengths, const int* reserveA,
                             const int* reserveB, const int* fixed, const int* initial);
   // The boundary points of a four-cornered face at the size: points gets x, y, z triples (malloc'd,
   // for the caller), sideFirstPoint[k] the index of side k's first point.
@@ -137,6 +141,20 @@ public:
   bool HasFoldedTessellation(VyrIQelStPartition* facePartition, double threshold);
 
 protected:
+  // Orders the face's outer loop from the corners into `_Edges`, `_NbSides`, `_SideStart` and
+  // `_Orientation` (plain heap blocks, as the rest of the per-edge arrays). With expectedSides above 0,
+  // a loop of another number of sides is E_FAIL: the side arrays are read for that many sides.
+  HRESULT OrderBoundaryLoop(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners, int expectedSides);
+  // The abscissas of the positions offset towards the face by "MaxHeight" (or twice "SizeValue"),
+  // and the start point of a closed edge when `point` is given; `computed` is made with new[].
+  HRESULT ComputeOffsetAbscissas(VyrQelTessCurve* curve, VyrQelList<VyrQelPointOnSupport>& positions,
+                                 VyrQelPointOnSupport* point, int& nbAbscissas, double*& computed);
+  // Frees the per-edge and side arrays.
+  void FreeArrays();
+  // The first boundary edge whose active specification forbids the pattern; kind tells which.
+  VyrIQelStPartition* FindConflictingEdge(VyrIQelStPartition* face, const VyrQelStListOfPartitions& contours,
+                                          int& kind);
+
   VyrQelStListOfPartitions _Edges{10};
   VyrQelStListOfPartitions _Corners{10};
   VyrQelStListOfPartitions _Bridges{10};

@@ -1,0 +1,209 @@
+// The layer services and the checks of a pattern specification: quadrangle strips between rows of
+// nodes, layer condensation that has nothing to do, the size map's compatibility, the fold of a
+// face's tessellation and the element checks.
+#include "PatternSpecFace.h"
+
+#include "VyrError.h"
+#include "VyrMathVector.h"
+#include "VyrQelErrorServices.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
+#include "VyrQelStNode.h"
+#include "VyrQelStSizeMapCompatibility.h"
+#include "VyrQelTessSurface.h"
+#include "VyrStudioValidator.h"
+#include "VyrTestBodies.h"
+#include "VyrTestBoxSide.h"
+#include "VyrTestFlatStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+TestPatternSpec* NewSpec(VyrIQelStudio* studio, VyrIQelStPartition* face)
+{
+  auto* spec = new TestPatternSpec();
+  spec->SetStudio(studio);
+  VyrQelStListOfPartitions support(10);
+  support.Add(face);
+  spec->SetPartitions(support);
+  return spec;
+}
+}  // namespace
+
+TEST(PatternLayers, AStripJoinsTwoRowsOfEqualLength)
+{
+  VyrTestStudio test;
+  VyrQelExtIStPartition2D* face = test.AddFacePartition(1);
+  VyrQelStListOfObjects rowA(10);
+  VyrQelStListOfObjects rowB(10);
+  for (int i = 0; i < 4; ++i)
+  {
+    rowA.Add(test.AddNode(face, i, 0.0));
+    rowB.Add(test.AddNode(face, i, 1.0));
+  }
+  TestPatternSpec* spec = NewSpec(test.studio, face);
+  EXPECT_EQ(spec->BuildQuadStrip(face, rowA, rowB), S_OK);
+  EXPECT_EQ(face->GetNumberOf(2), 3);
+  EXPECT_TRUE(VyrValidateStudio(*test.studio).empty());
+
+  // Rows of 3 and 4 nodes: the user is told, nothing is made.
+  VyrQelStListOfObjects shorter(10);
+  for (int i = 0; i < 3; ++i)
+    shorter.Add(test.AddNode(face, i, 2.0));
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(spec->BuildQuadStrip(face, shorter, rowB), E_FAIL);
+  const std::vector<VyrError*> errors = VyrQelErrorServices::GetReportedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0]->GetKey(), "MappedERR_0003");
+  EXPECT_EQ(errors[0]->GetCatalog(), "VyrQelStudioError");
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(face->GetNumberOf(2), 3);
+
+  VyrQelStListOfObjects one(1);
+  VyrQelStListOfObjects other(1);
+  one.Add(rowA[0]);
+  other.Add(rowB[0]);
+  EXPECT_EQ(spec->BuildQuadStrip(face, one, other), S_FALSE);
+  EXPECT_EQ(spec->BuildQuadStrip(nullptr, one, other), E_INVALIDARG);
+  spec->Release();
+}
+
+TEST(PatternLayers, LayersAreLeftAloneWhenTheSidesDisagreeOrNoneIsThin)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<int> counts;
+    std::vector<double> rows;
+  };
+  for (const Case& c : {
+           Case{"sides 0 and 2 with different totals", {8, 4, 7, 4}, {40.0, 0.1, 0.1, 40.0}},
+           Case{"no interior row", {8, 4, 8, 4}, {40.0, 40.0}},
+           // Side 0 with no mesh edge: nothing can be divided by its total.
+           Case{"empty sides", {0, 4, 0, 4}, {40.0, 0.1, 40.0}},
+       })
+  {
+    SCOPED_TRACE(c.name);
+    PatternSpecFace plate;
+    TestPatternSpec* spec = NewSpec(plate.test.studio, plate.face);
+    ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, c.counts), S_OK);
+    EXPECT_EQ(spec->CondenseLayers(static_cast<int>(c.rows.size()), c.rows.data(), 1), S_OK);
+    EXPECT_EQ(spec->CondenseSideLayers(1), S_OK);
+    EXPECT_EQ(plate.face->GetNumberOf(2), 0);
+    spec->Release();
+  }
+  PatternSpecFace plate;
+  TestPatternSpec* spec = NewSpec(plate.test.studio, plate.face);
+  EXPECT_EQ(spec->CondenseLayers(0, nullptr, 1), E_INVALIDARG);
+  spec->Release();
+}
+
+TEST(PatternLayers, TheWorkStudioCopiesTheFaceWithItsMeshedBoundary)
+{
+  PatternSpecFace plate;
+  TestPatternSpec* spec = NewSpec(plate.test.studio, plate.face);
+  ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {8, 4, 8, 4}), S_OK);
+  VyrIQelStudio* work = nullptr;
+  ASSERT_EQ(spec->BuildWorkStudioOfStudio(plate.face, work), S_OK);
+  ASSERT_NE(work, nullptr);
+  VyrIQelStPartition* copy = work->FindStPartition(plate.face);
+  ASSERT_NE(copy, nullptr);
+  for (std::size_t e = 0; e < 4; ++e)
+  {
+    EXPECT_EQ(plate.edges[e]->GetNumberOf(1), e % 2 == 0 ? 8 : 4);
+    VyrIQelStPartition* edgeCopy = work->FindStPartition(plate.edges[e]);
+    ASSERT_NE(edgeCopy, nullptr);
+    EXPECT_EQ(edgeCopy->GetNumberOf(1), e % 2 == 0 ? 8 : 4);
+  }
+  work->Remove();
+  work->Release();
+  spec->Release();
+}
+
+TEST(PatternChecks, TheSizeMapTestNeedsAStudioAndPassesWithoutMap)
+{
+  PatternSpecFace plate;
+  auto* spec = new TestPatternSpec();
+  EXPECT_FALSE(IsSizeMapCompatible(spec));
+  EXPECT_FALSE(IsSizeMapCompatible(nullptr));
+  spec->SetStudio(plate.test.studio);
+  EXPECT_TRUE(IsSizeMapCompatible(spec));
+  spec->Release();
+}
+
+TEST(PatternChecks, AFaceAroundABoxCornerIsFoldedAndOneSideIsNot)
+{
+  VyrTestBoxSide box;
+  ASSERT_TRUE(box.IsReady());
+  ASSERT_GE(box.count, 2);
+  VyrTestStudio test;
+  test.studio->SetGeomSupport(box.support.get());
+  VyrQelExtIStPartition2D* side = test.AddFacePartition(1);
+  side->SetGeometry(box.surface);
+  auto* around = new VyrQelTessSurface(box.support.get());
+  around->SetTessFaces(box.count, box.faces);
+  VyrQelExtIStPartition2D* all = test.AddFacePartition(2);
+  all->SetGeometry(around);
+  around->Release();
+
+  TestPatternSpec* spec = NewSpec(test.studio, side);
+  EXPECT_FALSE(spec->HasFoldedTessellation(side, VyrQelStPatternSpec::kFoldedNormalThreshold));
+  EXPECT_TRUE(spec->HasFoldedTessellation(all, VyrQelStPatternSpec::kFoldedNormalThreshold));
+  EXPECT_FALSE(spec->HasFoldedTessellation(nullptr, VyrQelStPatternSpec::kFoldedNormalThreshold));
+
+  // The mean normal of one side of the box is one of the axes.
+  VyrMathVector normal;
+  ASSERT_EQ(spec->ComputeMeanNormal(side, normal), S_OK);
+  EXPECT_NEAR(normal.Norm(), 1.0, 1e-9);
+  EXPECT_NEAR(std::max({std::abs(normal[0]), std::abs(normal[1]), std::abs(normal[2])}), 1.0, 1e-6);
+  EXPECT_EQ(spec->ComputeMeanNormal(nullptr, normal), E_INVALIDARG);
+  spec->Release();
+}
+
+TEST(PatternChecks, AnElementIsJudgedByItsLengthsAngleAndHeight)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  // A 2 × 1 rectangle, and a parallelogram of sides 2 and 1 at 60 degrees (angles of 60 and 120,
+  // height sin 60).
+  VyrQelStFace* rectangle = flat.Face({flat.Node(0, 0), flat.Node(2, 0), flat.Node(2, 1), flat.Node(0, 1)});
+  const double height = std::sqrt(3.0) / 2.0;
+  VyrQelStFace* leaning =
+      flat.Face({flat.Node(10, 0), flat.Node(12, 0), flat.Node(12.5, height), flat.Node(10.5, height)});
+  ASSERT_NE(rectangle, nullptr);
+  ASSERT_NE(leaning, nullptr);
+  TestPatternSpec* spec = NewSpec(flat.test.studio, flat.face);
+  struct Case
+  {
+    const char* name;
+    VyrQelStFace* face;
+    double maxLength;
+    double minLength;
+    double maxAngle;
+    bool element;  // CheckElement
+  };
+  for (const Case& c : {Case{"rectangle within every limit", rectangle, 2.5, 0.5, 135.0, true},
+                        Case{"rectangle longer than allowed", rectangle, 1.9, 0.5, 135.0, false},
+                        Case{"rectangle with an edge too short", rectangle, 2.5, 1.1, 135.0, false},
+                        Case{"leaning above the angle", leaning, 2.5, 0.5, 110.0, false},
+                        Case{"leaning under the angle", leaning, 2.5, 0.5, 125.0, true}})
+  {
+    SCOPED_TRACE(c.name);
+    bool good = false;
+    EXPECT_EQ(spec->CheckElement(c.face, c.maxLength, c.minLength, c.maxAngle, good), S_OK);
+    EXPECT_EQ(good, c.element);
+  }
+  // The size check ignores the angle but not the height: the rectangle's is 1.
+  bool good = true;
+  EXPECT_EQ(spec->CheckElementSizes(rectangle, 2.5, 0.9, 1.0, good), S_OK);
+  EXPECT_TRUE(good);
+  EXPECT_EQ(spec->CheckElementSizes(leaning, 2.5, 0.9, 1.0, good), S_OK);
+  EXPECT_FALSE(good);  // its height is under 0.9
+  EXPECT_EQ(spec->CheckElementSizes(rectangle, 2.5, 0.9, 0.0, good), E_INVALIDARG);
+  spec->Release();
+}

@@ -220,3 +220,34 @@ TEST(PatternEdgeCounts, TheBoundaryPointsOfAFourCorneredFaceShareTheLongestSideC
   EXPECT_EQ(VyrQelStPatternSpec::ComputeBoundaryPoints(plate.face, three, 6.5, nbPoints, raw, first), E_UNEXPECTED);
   EXPECT_EQ(raw, nullptr);
 }
+
+TEST(PatternEdgeCounts, TheSpecificationsCountsFollowItsLoopAndCorners)
+{
+  PatternSpecFace plate;
+  const double lengths[] = {40.0, 20.0, 40.0, 20.0};
+  int target[] = {8, 4, 8, 4};
+  const int reserveA[] = {0, 0, 0, 0};
+  const int reserveB[] = {1, 1, 1, 1};
+  const int fixed[] = {0, 0, 0, 0};
+  const int initial[] = {1, 1, 1, 1};
+
+  auto* spec = new TestPatternSpec();
+  spec->SetStudio(plate.test.studio);
+  ASSERT_EQ(spec->OrderBoundaryLoop(plate.face, plate.cornerList, 4), S_OK);
+  ASSERT_EQ(spec->ComputeEdgeCounts(target, 5.0, lengths, reserveA, reserveB, fixed, initial), S_OK);
+  for (int e = 0; e < 4; ++e)
+    EXPECT_EQ(spec->Count(e), e % 2 == 0 ? 8 : 4);
+  EXPECT_EQ(std::vector<int>(target, target + 4), (std::vector<int>{8, 4, 8, 4}));
+  spec->Release();
+
+  // A three-cornered pattern on a loop of four sides would read past its side starts: refused.
+  auto* three = new TestPatternSpec(3);
+  three->SetStudio(plate.test.studio);
+  ASSERT_EQ(three->OrderBoundaryLoop(plate.face, plate.cornerList, 0), S_OK);
+  EXPECT_EQ(three->ComputeEdgeCounts(target, 5.0, lengths, reserveA, reserveB, fixed, initial), E_FAIL);
+  three->Release();
+
+  auto* alone = new TestPatternSpec();
+  EXPECT_EQ(alone->ComputeEdgeCounts(target, 5.0, lengths, reserveA, reserveB, fixed, initial), E_UNEXPECTED);
+  alone->Release();
+}

@@ -10,9 +10,14 @@
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
 #include "VyrQelStSizeMapCompatibility.h"
+#include "VyrQelTessFace.h"
+#include "VyrQelTessNode.h"
+#include "VyrQelTessSizeMap.h"
+#include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrStudioValidator.h"
 #include "VyrTestBodies.h"
+#include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
 #include "VyrTestFlatStudio.h"
 
@@ -20,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -205,5 +211,99 @@ TEST(PatternChecks, AnElementIsJudgedByItsLengthsAngleAndHeight)
   EXPECT_EQ(spec->CheckElementSizes(leaning, 2.5, 0.9, 1.0, good), S_OK);
   EXPECT_FALSE(good);  // its height is under 0.9
   EXPECT_EQ(spec->CheckElementSizes(rectangle, 2.5, 0.9, 0.0, good), E_INVALIDARG);
+  spec->Release();
+}
+
+namespace
+{
+// The pattern fixture's face laid on the tessellated 100 × 50 plate (its rectangle is the corner
+// 40 × 20 of it), with a size map at the studio's mesh size.
+struct PlateWithSizeMap
+{
+  explicit PlateWithSizeMap(double mapSize)
+      : support(VyrTestSupportOf(VyrTestBodies::Plate(), 5.0)), plate(std::make_unique<PatternSpecFace>())
+  {
+    if (!support)
+      return;
+    faces = support->GetAllFaces(count);
+    plate->test.studio->SetGeomSupport(support.get());
+    auto* surface = new VyrQelTessSurface(support.get());
+    surface->SetTessFaces(count, faces);
+    plate->face->SetGeometry(surface);
+    surface->Release();
+    map = new VyrQelTessSizeMap(support.get(), 0.1, mapSize, 0.0, 0.0);
+    plate->test.studio->SetSizeMap(map);
+    map->Release();  // the studio keeps it
+  }
+
+  std::unique_ptr<VyrQelTessSupport> support;
+  std::unique_ptr<PatternSpecFace> plate;  // goes before the support its studio stands on
+  VyrQelTessFace** faces = nullptr;
+  int count = 0;
+  VyrQelTessSizeMap* map = nullptr;
+};
+}  // namespace
+
+TEST(PatternChecks, TheSizeMapMustLeaveTheFaceToTheMeshSize)
+{
+  // The studio's size is 5: a map of 5 everywhere passes, 10 passes while it is not imposed,
+  // and fails once imposed; 4.9 (0.98 of the size) fails.
+  struct Case
+  {
+    const char* name;
+    double mapSize;
+    double imposed;  // 0: nothing imposed
+    bool compatible;
+  };
+  for (const Case& c : {Case{"the mesh size", 5.0, 0.0, true}, Case{"twice, not imposed", 10.0, 0.0, true},
+                        Case{"twice, imposed", 10.0, 10.0, false}, Case{"a little smaller", 5.0, 4.9, false}})
+  {
+    SCOPED_TRACE(c.name);
+    PlateWithSizeMap on(c.mapSize);
+    ASSERT_NE(on.map, nullptr);
+    for (int f = 0; f < on.count && c.imposed > 0.0; ++f)
+      ASSERT_EQ(on.map->SetSizeOnFace(on.faces[f], c.imposed, 0.0, 0.0, -1.0), S_OK);
+    TestPatternSpec* spec = NewSpec(on.plate->test.studio, on.plate->face);
+    EXPECT_EQ(IsSizeMapCompatible(spec), c.compatible);
+    spec->Release();
+  }
+}
+
+TEST(PatternChecks, TheSpecsSizeGoesOnTheTrianglesInsideItsBoundary)
+{
+  PlateWithSizeMap on(5.0);
+  ASSERT_NE(on.map, nullptr);
+  TestPatternSpec* spec = NewSpec(on.plate->test.studio, on.plate->face);
+  const double none = 0.0;
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &none);
+  EXPECT_EQ(spec->UpdateSizeMap(on.map, nullptr), S_FALSE);
+  EXPECT_EQ(spec->UpdateSizeMap(nullptr, nullptr), E_UNEXPECTED);
+  EXPECT_TRUE(IsSizeMapCompatible(spec));
+
+  const double size = 2.0;
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  ASSERT_EQ(spec->UpdateSizeMap(on.map, nullptr), S_OK);
+  int inside = 0;
+  int far = 0;
+  for (int f = 0; f < on.count; ++f)
+    for (int n = 0; n < on.faces[f]->GetNumberOfNodes(); ++n)
+    {
+      const VyrQelTessNode& node = on.faces[f]->GetNodes()[n];
+      int imposed = -1;
+      ASSERT_EQ(on.map->GetImposedSizeOnNode(node.number, imposed), S_OK);
+      if (node.xyz[0] > 6.0 && node.xyz[0] < 34.0 && node.xyz[1] > 6.0 && node.xyz[1] < 14.0)
+      {
+        ++inside;
+        EXPECT_GT(imposed, 0) << node.xyz[0] << ", " << node.xyz[1];
+      }
+      else if (node.xyz[0] > 60.0 || node.xyz[1] > 35.0)
+      {
+        ++far;
+        EXPECT_EQ(imposed, 0) << node.xyz[0] << ", " << node.xyz[1];
+      }
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(far, 0);
+  EXPECT_FALSE(IsSizeMapCompatible(spec));
   spec->Release();
 }

@@ -4,7 +4,9 @@
 #include "PatternSpecFace.h"
 
 #include "VyrError.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrMathVector.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -306,4 +309,39 @@ TEST(PatternChecks, TheSpecsSizeGoesOnTheTrianglesInsideItsBoundary)
   EXPECT_GT(far, 0);
   EXPECT_FALSE(IsSizeMapCompatible(spec));
   spec->Release();
+}
+
+TEST(PatternChecks, AFaceIsBadOnceHalfItsElementsBreakTheAngleLimits)
+{
+  // Ten quadrangles in a row; the first `bad` of them lean to an angle of 160 degrees, past the
+  // maximum-angle limit of 150.
+  for (const auto& [bad, good] : {std::pair{4, true}, std::pair{5, false}})
+  {
+    SCOPED_TRACE(bad);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    const char* names[] = {"MinAngle", "MaxAngle"};
+    const double errors[] = {10.0, 150.0};
+    const double warnings[] = {20.0, 120.0};
+    VyrIQelCriteriaSet* built = nullptr;
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, built), S_OK);
+    VyrIQelCriteriaSet_var set;
+    set.Attach(built);
+    flat.test.studio->SetCriteriaSet(set);
+    const double lean = 1.0 / std::tan(20.0 * 3.14159265358979323846 / 180.0);  // 20 degrees off flat
+    for (int i = 0; i < 10; ++i)
+    {
+      const double x = 5.0 * i;
+      const double shift = i < bad ? lean * 0.5 : 0.0;
+      ASSERT_NE(flat.Face({flat.Node(x, 0), flat.Node(x + 4, 0), flat.Node(x + 4 + shift, 0.5),
+                           flat.Node(x + shift, 0.5)}),
+                nullptr);
+    }
+    flat.face->SetMeshState(VyrQelStMeshMeshed);
+    TestPatternSpec* spec = NewSpec(flat.test.studio, flat.face);
+    bool judged = !good;
+    EXPECT_EQ(spec->CheckElementAngles(nullptr, judged), S_OK);
+    EXPECT_EQ(judged, good);
+    spec->Release();
+  }
 }

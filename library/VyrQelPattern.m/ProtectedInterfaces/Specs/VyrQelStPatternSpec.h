@@ -8,7 +8,8 @@
 // (`MeshBoundary`), builds the work partition, runs its pattern and releases the partition. The per
 // edge arrays are indexed like `_Edges`; side k holds the edges `_SideStart`[k] to
 // `_SideStart`[k + 1] - 1. The arrays are plain heap blocks (malloc and free): the services below
-// hand them out so, and `ResetComputation` and the destructor free them.
+// hand them out so, and `ResetComputation` and the destructor free them. The studio's loop ordering
+// hands out new[] arrays: order the loop with `OrderBoundaryLoop`, which copies them into heap blocks.
 #pragma once
 
 #include "VyrQelExtIStSpec.h"

@@ -2,15 +2,20 @@
 // nodes onto the opposite side, whichever way the edges run.
 #include "PatternSpecFace.h"
 
+#include "VyrQel0DPointOnSupport.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStMesher1D.h"
 #include "VyrQelStNode.h"
+#include "VyrQelTessCurve.h"
 #include "VyrStudioValidator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -158,5 +163,118 @@ TEST(PatternBoundary, APropagatedEdgeNeedsTwoEdgesAndTheFlags)
   ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {4, 3, 1, 3}), S_OK);
   spec->Propagate(2);
   EXPECT_EQ(spec->MeshPropagatedEdge(2), E_FAIL);
+  spec->Release();
+}
+
+namespace
+{
+// A ring between two circles about the origin (radii 20 and 10, in z = 0), each one closed edge
+// partition from a vertex on the +x axis; the outer loop runs counterclockwise, the inner one is
+// used against its own direction.
+struct Ring
+{
+  Ring()
+  {
+    outer = Circle(1, 20.0);
+    inner = Circle(3, 10.0);
+    face = new VyrQelExtIStPartition2D();
+    face->SetTag(5);
+    VyrIQelStPartition* fathers[2] = {outer, inner};
+    int orientations[2] = {1, -1};
+    face->Initialize(test.studio, 2, fathers, orientations);
+    face->Release();
+  }
+
+  VyrQelExtIStPartition1D* Circle(unsigned int tag, double radius)
+  {
+    auto* vertex = new VyrQelExtIStPartition0D();
+    vertex->SetTag(tag);
+    vertex->Initialize(test.studio, 0, nullptr, nullptr);
+    vertex->Release();
+    VyrQel0DPointOnSupport point;
+    const double start[3] = {radius, 0.0, 0.0};
+    point.SetCoordinates(start);
+    VyrQelStNode* node = nullptr;
+    vertex->CreateNode(&point, node);
+
+    std::vector<double> xyz;
+    constexpr int kSegments = 96;
+    for (int k = 0; k <= kSegments; ++k)
+    {
+      const double angle = 2.0 * 3.14159265358979323846 * (k % kSegments) / kSegments;
+      xyz.insert(xyz.end(), {radius * std::cos(angle), radius * std::sin(angle), 0.0});
+    }
+    auto* curve = new VyrQelTessCurve(kSegments + 1, xyz.data(), 1, nullptr);
+    curve->SetClose();
+    auto* edge = new VyrQelExtIStPartition1D();
+    edge->SetTag(tag + 1);
+    VyrIQelStPartition* ends[2] = {vertex, vertex};
+    int both[2] = {1, 1};
+    edge->Initialize(test.studio, 2, ends, both);
+    edge->SetGeometry(curve);
+    curve->Release();
+    edge->Release();
+    return edge;
+  }
+
+  VyrTestStudio test;
+  VyrQelExtIStPartition1D* outer = nullptr;
+  VyrQelExtIStPartition1D* inner = nullptr;
+  VyrQelExtIStPartition2D* face = nullptr;
+};
+
+// The polar angles of the nodes an edge partition owns, in degrees from 0 to 360, sorted.
+std::vector<double> NodeAngles(VyrIQelStPartition* edge)
+{
+  VyrQelStListOfObjects nodes(10);
+  edge->GetComposition(VyrQelStTypeNode, nodes);
+  std::vector<double> angles;
+  for (VyrQelStObject* node : nodes)
+  {
+    double xyz[3];
+    static_cast<VyrQelStNode*>(node)->GetCoordinates(xyz);
+    double angle = std::atan2(xyz[1], xyz[0]) * 180.0 / 3.14159265358979323846;
+    angles.push_back(angle < -1e-9 ? angle + 360.0 : std::max(angle, 0.0));
+  }
+  std::sort(angles.begin(), angles.end());
+  return angles;
+}
+}  // namespace
+
+TEST(PatternBoundary, AClosedLoopTakesTheOtherLoopsNodesAround)
+{
+  Ring ring;
+  ring.test.studio->SetMeshSize(5.0);
+  ring.test.studio->SetMinMeshSize(0.5);
+  // The outer loop unevenly, at corners of the circles' polylines (every 3.75 degrees) so that a
+  // node projects onto the inner loop at its own angle.
+  const std::vector<double> degrees = {0.0, 30.0, 60.0, 120.0, 180.0, 202.5, 247.5, 300.0, 360.0};
+  std::vector<double> abscissas;
+  for (double d : degrees)
+    abscissas.push_back(d / 360.0);
+  ASSERT_EQ(MeshAt(ring.outer, abscissas), S_OK);
+
+  auto* spec = new TestPatternSpec(0, 2, 0);
+  spec->SetStudio(ring.test.studio);
+  VyrQelStListOfPartitions support(10);
+  support.Add(ring.face);
+  spec->SetPartitions(support);
+  VyrQelStListOfPartitions noCorner(10);
+  ASSERT_EQ(spec->Impose(ring.face, noCorner, {8, 8}), S_OK);
+  ASSERT_EQ(spec->NbSides(), 2);
+  spec->Propagate(1);
+  int nbEdges = 0;
+  ASSERT_EQ(spec->MeshBoundary(ring.face, nbEdges, 0.0), S_OK);
+  EXPECT_EQ(nbEdges, 16);
+  const std::vector<double> outer = NodeAngles(ring.outer);
+  const std::vector<double> inner = NodeAngles(ring.inner);
+  // Each loop's own nodes, its vertex's node at 0 degrees apart.
+  ASSERT_EQ(outer.size(), 7u);
+  ASSERT_EQ(inner.size(), 7u);
+  for (std::size_t k = 0; k < inner.size(); ++k)
+  {
+    EXPECT_NEAR(outer[k], degrees[k + 1], 1e-3) << k;
+    EXPECT_NEAR(inner[k], degrees[k + 1], 1e-3) << k;
+  }
   spec->Release();
 }

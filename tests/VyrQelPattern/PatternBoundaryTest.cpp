@@ -278,3 +278,32 @@ TEST(PatternBoundary, AClosedLoopTakesTheOtherLoopsNodesAround)
   }
   spec->Release();
 }
+
+TEST(PatternBoundary, APropagatedSegmentBelowTheMinimumIsSpreadWithItsNeighbours)
+{
+  // Side 0 evenly in four (segments of 10); the abscissas offered to side 2 make its second
+  // segment 0.8 long, under the minimum size 2 and under 0.9 of its opposite 10: the window of
+  // segments 1 to 3 is spread again, evenly on this straight side.
+  PatternSpecFace plate;
+  plate.test.studio->SetMinMeshSize(2.0);
+  ASSERT_EQ(MeshAt(plate.edges[0], {0.0, 0.25, 0.5, 0.75, 1.0}), S_OK);
+  TestPatternSpec* spec = NewSpec(plate);
+  ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {4, 3, 4, 3}), S_OK);
+  VyrQelStListOfObjects nodes(10);
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(plate.edges[0], nodes), S_OK);
+  ASSERT_EQ(nodes.GetNumberOf(), 5);
+
+  std::vector<double> abscissas = {0.0, 0.25, 0.27, 0.75, 1.0};
+  ASSERT_EQ(spec->AdjustPropagation(2, nodes, 5, abscissas.data(), nullptr), S_OK);
+  const std::vector<double> even = {0.0, 0.25, 0.5, 0.75, 1.0};
+  for (std::size_t k = 0; k < even.size(); ++k)
+    EXPECT_NEAR(abscissas[k], even[k], 1e-6) << k;
+
+  // Nothing bad: one pass, nothing moves.
+  std::vector<double> fine = {0.0, 0.2, 0.45, 0.7, 1.0};
+  const std::vector<double> before = fine;
+  ASSERT_EQ(spec->AdjustPropagation(2, nodes, 5, fine.data(), nullptr), S_OK);
+  EXPECT_EQ(fine, before);
+  EXPECT_EQ(spec->AdjustPropagation(9, nodes, 5, fine.data(), nullptr), E_INVALIDARG);
+  spec->Release();
+}

@@ -150,6 +150,8 @@ protected:
   // and the start point of a closed edge when `point` is given; `computed` is made with new[].
   HRESULT ComputeOffsetAbscissas(VyrQelTessCurve* curve, VyrQelList<VyrQelPointOnSupport>& positions,
                                  VyrQelPointOnSupport* point, int& nbAbscissas, double*& computed);
+  // The opposite side's nodes for propagated edge edgeIndex, in its order, and their edges.
+  HRESULT CollectOppositeNodes(int edgeIndex, VyrQelStListOfObjects& nodes, VyrQelStListOfPartitions& chain);
   // Frees the per-edge and side arrays.
   void FreeArrays();
   // The first boundary edge whose active specification forbids the pattern; kind tells which.

@@ -72,6 +72,22 @@ EdgeSpecKind KindOf(VyrIQelStSpec* spec)
   return EdgeSpecKind::None;
 }
 
+// Tells the user that the specification on a boundary edge keeps the pattern off the face.
+void ReportConflict(VyrIQelStSpec* conflicting, EdgeSpecKind kind)
+{
+  VyrUnicodeString name;
+  conflicting->GetName(name);
+  if (name.IsEmpty())
+    name = kind == EdgeSpecKind::Hole   ? "Mesh around hole specification"
+           : kind == EdgeSpecKind::Weld ? "Mesh curve weld specification"
+                                        : "Mesh boundary layer specification";
+  auto* error = new VyrQelError("MeshAroundHoleERR_0003", "VyrQelStudioError");
+  error->SetInformationOnErrorType(3);
+  error->SetNLSDiagnosticParams(1, name);
+  error->Register(conflicting);
+  error->Release();
+}
+
 void FreeArray(std::int32_t*& array)
 {
   std::free(array);
@@ -362,21 +378,9 @@ HRESULT VyrQelStPatternSpec::ComputeState(VyrQelStSpecState& state)
   int kind = 0;
   if (VyrIQelStPartition* edge = FindConflictingEdge(face, contours, kind))
   {
+    // The object forms are made by the mesher itself: the user did not ask for them.
     if (TypeName(GetImpl()).find("SpecObj") == std::string::npos)
-    {
-      VyrIQelStSpec* conflicting = edge->GetActiveSpec();
-      VyrUnicodeString name;
-      conflicting->GetName(name);
-      if (name.IsEmpty())
-        name = kind == static_cast<int>(EdgeSpecKind::Hole)   ? "Mesh around hole specification"
-               : kind == static_cast<int>(EdgeSpecKind::Weld) ? "Mesh curve weld specification"
-                                                               : "Mesh boundary layer specification";
-      auto* error = new VyrQelError("MeshAroundHoleERR_0003", "VyrQelStudioError");
-      error->SetInformationOnErrorType(3);
-      error->SetNLSDiagnosticParams(1, name);
-      error->Register(conflicting);
-      error->Release();
-    }
+      ReportConflict(edge->GetActiveSpec(), static_cast<EdgeSpecKind>(kind));
     return S_OK;
   }
 

@@ -154,6 +154,60 @@ void Redistribute(double* abscissas, const std::vector<VyrQelPointOnSupport*>& p
   for (int k = start; k <= end; ++k)
     abscissas[k] = abscissas[k - 1] + step * weights[static_cast<std::size_t>(k - start)];
 }
+// One correction pass over the propagated distribution: segments of the computed points that are
+// out of the sizes against the opposite side's (or, extended, too unlike them or their neighbours)
+// open windows of abscissas that are spread again. True when a segment was bad.
+bool CorrectOnce(double* abscissas, const std::vector<VyrQelPointOnSupport*>& points,
+                 const VyrQelStListOfObjects& given, double length, double minSize, double maxSize, bool extended)
+{
+  const int n = static_cast<int>(points.size());
+  const auto lengthsAt = [&](int j, double& along, double& across) {
+    along = Distance(points[static_cast<std::size_t>(j - 1)], points[static_cast<std::size_t>(j)]);
+    across = Distance(given[j - 1], given[j]);
+  };
+  const int last = extended ? n - 1 : n - 2;
+  bool anyBad = false;
+  bool open = false;
+  int windowStart = 0;
+  int windowEnd = 0;
+  for (int j = 1; j <= last; ++j)
+  {
+    double along = 0.0;
+    double across = 0.0;
+    lengthsAt(j, along, across);
+    if (across <= VyrQelStPatternSpec::kLengthTolerance)
+      continue;
+    bool bad = IsOutOfSizes(along, across, minSize, maxSize);
+    if (extended && !bad)
+    {
+      double previousAlong = along;
+      double previousAcross = across;
+      if (j > 1)
+        lengthsAt(j - 1, previousAlong, previousAcross);
+      const double alongRatio = along > 0.0 ? previousAlong / along : 0.0;
+      const double acrossRatio = previousAcross / across;
+      bad = along > VyrQelStPatternSpec::kNewPropagationRatio * across || across > VyrQelStPatternSpec::kNewPropagationRatio * along ||
+            alongRatio > VyrQelStPatternSpec::kNewPropagationGradient * acrossRatio || acrossRatio > VyrQelStPatternSpec::kNewPropagationGradient * alongRatio;
+    }
+    if (bad)
+    {
+      anyBad = true;
+      if (!open)
+        windowStart = j < 2 ? j : j - 1;
+      open = true;
+      windowEnd = j < n - 2 ? j + 1 : n - 2;
+    }
+    if (open && (j >= n - 2 || (!bad && j > windowEnd + 1)))
+    {
+      if (windowStart <= windowEnd)
+        Redistribute(abscissas, points, length, windowStart, windowEnd);
+      open = false;
+    }
+  }
+  if (open && windowStart <= windowEnd)
+    Redistribute(abscissas, points, length, windowStart, windowEnd);
+  return anyBad;
+}
 }  // namespace
 
 HRESULT VyrQelStPatternSpec::MeshBoundary(VyrIQelStPartition* face, int& nbEdges, double relativeSag)
@@ -271,19 +325,14 @@ HRESULT VyrQelStPatternSpec::MeshEdge(int edgeIndex, double relativeSag)
   return result;
 }
 
-HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
+// The nodes of the opposite side that the propagated edge takes, walked from that side's last edge
+// back (the chain of their edges in loop order), each once, the first again at the end for a closed
+// edge.
+HRESULT VyrQelStPatternSpec::CollectOppositeNodes(int edgeIndex, VyrQelStListOfObjects& nodes,
+                                                  VyrQelStListOfPartitions& chain)
 {
-  if (!_Propagated)
-    return E_UNEXPECTED;
   VyrIQelStPartition* edge = _Edges[edgeIndex];
-  if (!edge || !_NbEdges || !_SideStart || !_Orientation)
-    return VYR_FAIL("a propagated edge of the pattern is missing");
-  if (edge->GetMeshState() == VyrQelStMeshMeshed)
-    return S_FALSE;
   const int wanted = _NbEdges[edgeIndex];
-  if (wanted < 2)
-    return VYR_FAIL("a propagated edge must take two mesh edges at least");
-
   int side = -1;
   for (int k = 0; k < _NbSides && side < 0; ++k)
     if (edgeIndex >= _SideStart[k] && edgeIndex < _SideStart[k + 1])
@@ -300,9 +349,6 @@ HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
   int offset = 0;
   for (int e = _SideStart[side]; e < edgeIndex; ++e)
     offset += _NbEdges[e];
-
-  VyrQelStListOfObjects nodes(wanted + 2);
-  VyrQelStListOfPartitions chain(10);
   for (int e = _SideStart[opposite + 1] - 1; e >= _SideStart[opposite] && nodes.GetNumberOf() < wanted + 1; --e)
   {
     if (_NbEdges[e] <= offset)
@@ -331,6 +377,24 @@ HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
   if (nodes.GetNumberOf() != wanted + 1 || nodes.GetNumberOf() < 3)
     return VYR_FAIL("the opposite side has not the nodes of the propagated edge");
   chain.Invert();
+  return S_OK;
+}
+
+HRESULT VyrQelStPatternSpec::MeshPropagatedEdge(int edgeIndex)
+{
+  if (!_Propagated)
+    return E_UNEXPECTED;
+  VyrIQelStPartition* edge = _Edges[edgeIndex];
+  if (!edge || !_NbEdges || !_SideStart || !_Orientation)
+    return VYR_FAIL("a propagated edge of the pattern is missing");
+  if (edge->GetMeshState() == VyrQelStMeshMeshed)
+    return S_FALSE;
+  if (_NbEdges[edgeIndex] < 2)
+    return VYR_FAIL("a propagated edge must take two mesh edges at least");
+
+  VyrQelStListOfObjects nodes(_NbEdges[edgeIndex] + 2);
+  VyrQelStListOfPartitions chain(10);
+  VYR_TRY(CollectOppositeNodes(edgeIndex, nodes, chain));
 
   int nbAbscissas = 0;
   double* abscissas = nullptr;
@@ -538,51 +602,7 @@ HRESULT VyrQelStPatternSpec::AdjustPropagation(int edgeIndex, VyrQelStListOfObje
       if (!p)
         return removeEnd(VYR_FAIL("the propagated distribution lost a point"));
 
-    const auto lengthsAt = [&](int j, double& along, double& across) {
-      along = Distance(points[static_cast<std::size_t>(j - 1)], points[static_cast<std::size_t>(j)]);
-      across = Distance(given[j - 1], given[j]);
-    };
-    const int last = extended ? n - 1 : n - 2;
-    bool anyBad = false;
-    bool open = false;
-    int start = 0;
-    int end2 = 0;
-    for (int j = 1; j <= last; ++j)
-    {
-      double along = 0.0;
-      double across = 0.0;
-      lengthsAt(j, along, across);
-      if (across <= kLengthTolerance)
-        continue;
-      bool bad = IsOutOfSizes(along, across, minSize, maxSize);
-      if (extended && !bad)
-      {
-        double previousAlong = along;
-        double previousAcross = across;
-        if (j > 1)
-          lengthsAt(j - 1, previousAlong, previousAcross);
-        const double alongRatio = along > 0.0 ? previousAlong / along : 0.0;
-        const double acrossRatio = previousAcross / across;
-        bad = along > kNewPropagationRatio * across || across > kNewPropagationRatio * along ||
-              alongRatio > kNewPropagationGradient * acrossRatio || acrossRatio > kNewPropagationGradient * alongRatio;
-      }
-      if (bad)
-      {
-        anyBad = true;
-        if (!open)
-          start = j < 2 ? j : j - 1;
-        open = true;
-        end2 = j < n - 2 ? j + 1 : n - 2;
-      }
-      if (open && (j >= n - 2 || (!bad && j > end2 + 1)))
-      {
-        if (start <= end2)
-          Redistribute(abscissas, points, length, start, end2);
-        open = false;
-      }
-    }
-    if (open && start <= end2)
-      Redistribute(abscissas, points, length, start, end2);
+    const bool anyBad = CorrectOnce(abscissas, points, given, length, minSize, maxSize, extended);
     if (!anyBad)
       break;
   }

@@ -8,6 +8,7 @@
 #include "VyrMathVector.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelExtIStPartition1D.h"
 #include "VyrQelStFace.h"
 #include "VyrQelStListOfObjects.h"
 #include "VyrQelStNode.h"
@@ -22,6 +23,7 @@
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestBoxSide.h"
 #include "VyrTestFlatStudio.h"
+#include "VyrTestPatternFace.h"
 
 #include <gtest/gtest.h>
 
@@ -344,4 +346,41 @@ TEST(PatternChecks, AFaceIsBadOnceHalfItsElementsBreakTheAngleLimits)
     EXPECT_EQ(judged, good);
     spec->Release();
   }
+}
+
+TEST(PatternLayers, AThinSideIsCondensedUntilItsEdgesReachTheMinimumLength)
+{
+  // Side 0 (40 long) in 16 edges of 2.5, under the minimum length 1.1 × 3 = 3.3, with the face's
+  // first layer of quadrangles on it: its shortest edges are condensed until 40 / n reaches 3.3,
+  // that is down to 12 edges. Side 2 in 8 edges of 5 is left as it is.
+  VyrTestPatternFace::Layout layout = VyrTestPatternFace::Even(16, 4);
+  layout.abscissas[2].clear();
+  for (int k = 0; k <= 8; ++k)
+    layout.abscissas[2].push_back(5.0 * k);
+  VyrTestPatternFace plate(layout);
+  ASSERT_TRUE(plate.flat.IsReady());
+  TestPatternSpec* spec = NewSpec(plate.flat.test.studio, plate.face);
+  ASSERT_EQ(spec->Impose(plate.face, plate.cornerList, {16, 4, 8, 4}), S_OK);
+  VyrIQelStPartition* side0 = spec->Edge(spec->SideStart(0));
+  VyrIQelStPartition* side2 = spec->Edge(spec->SideStart(2));
+  VyrQelStListOfObjects bottom(20);
+  ASSERT_EQ(VyrQelExtIStPartition1D::GetAllNodes(side0, bottom), S_OK);
+  ASSERT_EQ(bottom.GetNumberOf(), 17);
+  VyrQelStListOfObjects top(20);
+  for (int k = 0; k <= 16; ++k)
+    top.Add(plate.Node(plate.face, layout.x0 + 2.5 * k, layout.y0 + 5.0));
+  // Counterclockwise seen along the plate's normal.
+  ASSERT_EQ(plate.flat.NormalIsUp() ? spec->BuildQuadStrip(plate.face, bottom, top)
+                                    : spec->BuildQuadStrip(plate.face, top, bottom),
+            S_OK);
+  const double minimum = 3.0;
+  spec->SetLocalSpecification(VyrUnicodeString("MinSizeValue"), 1, &minimum);
+  EXPECT_EQ(spec->CondenseSideLayers(0), S_OK);
+  EXPECT_EQ(side0->GetNumberOf(1), 12);
+  EXPECT_EQ(side2->GetNumberOf(1), 8);
+  // Each condensed node takes a corner of one quadrangle, which becomes a triangle: the strip keeps
+  // its 16 elements, none folded.
+  EXPECT_EQ(plate.face->GetNumberOf(2), 16);
+  EXPECT_GT(VyrTestSmallestArea(plate.face, plate.flat.NormalIsUp()), 0.0);
+  spec->Release();
 }

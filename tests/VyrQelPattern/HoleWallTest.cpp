@@ -11,10 +11,12 @@
 #include "VyrQelConnectivityServices.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelCriterionServices.h"
+#include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelMath.h"
 #include "VyrQelSt3DHoleComputation.h"
+#include "VyrQelStListOfPartitions.h"
 #include "VyrQelStPartitioningComputation.h"
 #include "VyrQelTessCurve.h"
 #include "VyrQelTessSupport.h"
@@ -427,4 +429,83 @@ TEST(HoleWall, ComputeCutsTheWallIntoABandABlockAndABand)
     }
     EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
   }
+}
+
+TEST(HoleWall, ARimThatKinksSharplyIsIrregular)
+{
+  // A rim of two edges between vertices at angles 0 and pi, rising to a crest z = 20 |sin(a / 2)|:
+  // at angle 0 the two edges meet at a tooth that turns by about 90 degrees about the wall's
+  // normal; at pi they meet smoothly. A rim of gentle slopes has no sharp corner.
+  for (const double rise : {20.0, 4.0})
+  {
+    SCOPED_TRACE(rise);
+    VyrTestStudio test;
+    VyrQelExtIStPartition0D* vertices[2] = {};
+    for (auto*& vertex : vertices)
+    {
+      vertex = new VyrQelExtIStPartition0D();
+      vertex->Initialize(test.studio, 0, nullptr, nullptr);
+      vertex->Release();
+    }
+    VyrQelStListOfPartitions edges(2);
+    VyrRawCollint orientations;
+    for (int half = 0; half < 2; ++half)
+    {
+      std::vector<double> xyz;
+      for (int k = 0; k <= 32; ++k)
+      {
+        const double a = std::numbers::pi * (half + k / 32.0);
+        xyz.insert(xyz.end(), {kRadius * std::cos(a), kRadius * std::sin(a), rise * std::fabs(std::sin(a / 2.0))});
+      }
+      auto* edge = new VyrQelExtIStPartition1D();
+      VyrIQelStPartition* ends[2] = {vertices[half], vertices[1 - half]};
+      int both[2] = {1, 1};
+      edge->Initialize(test.studio, 2, ends, both);
+      edge->Release();
+      auto* curve = new VyrQelTessCurve(static_cast<int>(xyz.size() / 3), xyz.data(), 1, nullptr);
+      edge->SetGeometry(curve);
+      curve->Release();
+      edges.Add(edge);
+      orientations.Append(1);
+    }
+    int count = -1;
+    ASSERT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, orientations, kUp, kOrigin, kSize, count), S_OK);
+    EXPECT_EQ(count, rise > 10.0 ? 1 : 0);
+    VyrRawCollint wrong{1};
+    EXPECT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, wrong, kUp, kOrigin, kSize, count), E_INVALIDARG);
+  }
+}
+
+TEST(HoleWall, TwoRunsOnOneWallAgreeAndAFailedCutLeavesASoundStudio)
+{
+  // The same wall twice: the same tags and types in the same order.
+  std::vector<std::vector<std::pair<unsigned int, int>>> runs;
+  for (int run = 0; run < 2; ++run)
+  {
+    Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)});
+    ASSERT_NE(wall.face, nullptr);
+    VyrQelSt3DHoleComputation computation;
+    ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+    ASSERT_EQ(computation.Compute(), S_OK);
+    std::vector<std::pair<unsigned int, int>> typed;
+    for (const auto& [height, face] : wall.FacesByHeight())
+    {
+      int type = -1;
+      computation.GetPartitionType(face, type);
+      typed.emplace_back(face->GetTag(), type);
+    }
+    runs.push_back(typed);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+
+  // A wall that stands for no source face cannot be cut: the failure is told and the studio is
+  // left as sound as it was, the wall in place.
+  Wall wall({Rim(0.0, true), Rim(kLength, false), Hole(20.0, 3.0)});
+  ASSERT_NE(wall.face, nullptr);
+  wall.face->SetExported(nullptr);
+  VyrQelSt3DHoleComputation computation;
+  ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
+  EXPECT_EQ(computation.Compute(), E_FAIL);
+  EXPECT_EQ(wall.FacesByHeight().size(), 1u);
+  EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
 }

@@ -48,7 +48,8 @@ struct LoopFace
       vertices[c]->SetTag(++tag);
       vertices[c]->Initialize(test.studio, 0, nullptr, nullptr);
       vertices[c]->Release();
-      nodes[static_cast<std::size_t>(cornerAt[c])] = OnFace(vertices[c], points[static_cast<std::size_t>(cornerAt[c])]);
+      nodes[static_cast<std::size_t>(cornerAt[c])] =
+          OnFace(vertices[c], points[static_cast<std::size_t>(cornerAt[c])]);
     }
     std::vector<VyrIQelStPartition*> fathers;
     std::vector<int> orientations;
@@ -85,7 +86,8 @@ struct LoopFace
     }
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
     face->Release();
   }
 
@@ -143,8 +145,8 @@ struct Census
   int triangles = 0;
   int quadrangles = 0;
   int others = 0;
-  double area = 0.0;          // signed along the loop's turning sense
-  double smallest = 1e300;    // the smallest signed element area
+  double area = 0.0;        // signed along the loop's turning sense
+  double smallest = 1e300;  // the smallest signed element area
   std::vector<std::vector<const double*>> elements;
 };
 
@@ -247,9 +249,9 @@ TEST(DiscPattern, EachSmallBoundaryGetsItsFixedPattern)
     int triangles;
   };
   const Case cases[] = {
-      {4, 4, 0, false, 0, 1, 0},  {4, 3, 0, false, 1, 0, 4},   {6, 4, 1, false, 0, 2, 0},
-      {6, 4, 0, true, 0, 2, 0},   {6, 4, 0, false, 1, 3, 0},   {8, 4, 1, false, 1, 4, 0},
-      {8, 4, 0, true, 1, 4, 0},   {6, 3, 0, false, 1, 0, 6},   {10, 3, 0, false, 1, 0, 10},
+      {4, 4, 0, false, 0, 1, 0}, {4, 3, 0, false, 1, 0, 4}, {6, 4, 1, false, 0, 2, 0},
+      {6, 4, 0, true, 0, 2, 0},  {6, 4, 0, false, 1, 3, 0}, {8, 4, 1, false, 1, 4, 0},
+      {8, 4, 0, true, 1, 4, 0},  {6, 3, 0, false, 1, 0, 6}, {10, 3, 0, false, 1, 0, 10},
       {8, 3, 1, true, 1, 0, 8},
   };
   for (const Case& c : cases)
@@ -309,7 +311,8 @@ TEST(DiscPattern, EightNodesStartFromTheFlatterPairOfOppositeNodes)
     // Starting from node 0, one quadrangle holds nodes 0, 1 and 2; starting from node 1, none does.
     bool startsAtZero = false;
     VyrQelStListOfObjects nodes(4);
-    for (VyrQelStObject* element = disc.face->GetFirst(VyrQelStTypeFace); element; element = element->GetNext())
+    for (VyrQelStObject* element = disc.face->GetFirst(VyrQelStTypeFace); element;
+         element = element->GetNext())
     {
       nodes.Reset();
       element->GetComposition(nodes);
@@ -366,7 +369,8 @@ TEST(DiscPattern, RingsAroundAGridCloseEveryEvenBoundary)
         continue;  // eight nodes with regularity take the four quadrangles about a centre
       for (const double ry : {12.0, 8.0})
       {
-        SCOPED_TRACE("n " + std::to_string(n) + (regular ? " regular" : " plain") + " ry " + std::to_string(ry));
+        SCOPED_TRACE("n " + std::to_string(n) + (regular ? " regular" : " plain") + " ry " +
+                     std::to_string(ry));
         const Points points = Oval(n, 12.0, ry);
         LoopFace disc(points);
         const Meshed meshed = MeshDisc(disc, n, 4, 0, regular);

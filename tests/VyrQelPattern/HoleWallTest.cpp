@@ -54,7 +54,8 @@ Polyline Rim(double z, bool up, double tilt = 0.0)
   for (int k = 0; k < kRimPoints; ++k)
   {
     const double a = (up ? 1.0 : -1.0) * 2.0 * std::numbers::pi * k / kRimPoints;
-    points.push_back({kRadius * std::cos(a), kRadius * std::sin(a), z + kRadius * std::tan(tilt) * std::sin(a)});
+    points.push_back(
+        {kRadius * std::cos(a), kRadius * std::sin(a), z + kRadius * std::tan(tilt) * std::sin(a)});
   }
   return points;
 }
@@ -110,7 +111,8 @@ struct Wall
     }
     face = new VyrQelExtIStPartition2D();
     face->SetTag(++tag);
-    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(), orientations.data());
+    face->Initialize(test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
     face->Release();
     int count = 0;
     VyrQelTessFace** faces = support->GetAllFaces(count);
@@ -186,7 +188,8 @@ Marks ComputeMarks(VyrIQelStPartition* face, int status)
   Marks out;
   out.status = status;
   VyrQelArrayOfPtr marks;
-  out.result = VyrQelSt3DHoleComputation::ComputeCircularCurves(face, kUp, kOrigin, kSize, 1e-6, out.status, marks);
+  out.result =
+      VyrQelSt3DHoleComputation::ComputeCircularCurves(face, kUp, kOrigin, kSize, 1e-6, out.status, marks);
   for (void* mark : marks)
   {
     out.marks.push_back(*static_cast<VyrQel3DHoleCutMark*>(mark));
@@ -206,7 +209,8 @@ TEST(PartitioningComputation, InitReadsTheStudioAndRefusesWhatCannotServe)
     VyrQelStPartitioningComputation computation;
     EXPECT_EQ(computation.Init(nullptr, face, 4.0), E_INVALIDARG);
     EXPECT_EQ(computation.Init(test.studio, nullptr, 4.0), E_INVALIDARG);
-    for (const double h : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (const double h :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
       EXPECT_EQ(computation.Init(test.studio, face, h), E_INVALIDARG);
     EXPECT_EQ(computation.Studio, nullptr);
     // Without a criteria set nothing can give the angle limits.
@@ -231,7 +235,8 @@ TEST(PartitioningComputation, InitReadsTheStudioAndRefusesWhatCannotServe)
     const double first[4] = {quadrangleFirst ? quadMin : triMin, quadrangleFirst ? triMin : quadMin,
                              quadrangleFirst ? quadMax : triMax, quadrangleFirst ? triMax : quadMax};
     VyrIQelCriteriaSet* set = nullptr;
-    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 2, connectivities, first, first, set),
+    ASSERT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, criteria, 2, connectivities, first,
+                                                                  first, set),
               S_OK);
     VyrIQelCriteriaSet_var held;
     held.Attach(set);
@@ -299,8 +304,9 @@ TEST(HoleWall, APlainWallGetsNoMarkAndStaysOneFreeBlock)
   }
   int refused = 2;
   VyrQelArrayOfPtr none;
-  EXPECT_EQ(VyrQelSt3DHoleComputation::ComputeCircularCurves(wall.face, kUp, kOrigin, kSize, 1e-6, refused, none),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      VyrQelSt3DHoleComputation::ComputeCircularCurves(wall.face, kUp, kOrigin, kSize, 1e-6, refused, none),
+      E_INVALIDARG);
 
   VyrQelSt3DHoleComputation computation;
   ASSERT_EQ(computation.Init(wall.test.studio, wall.face, kSize), S_OK);
@@ -423,7 +429,8 @@ TEST(HoleWall, ComputeCutsTheWallIntoABandABlockAndABand)
         flat.insert(flat.end(), {points[3 * k], points[3 * k + 1], points[3 * k + 2]});
       EXPECT_TRUE(VyrQelMath::IsAMainBoundary(n, flat.data(), kOrigin, kUp, 1e-6));
       const double first = points[2];
-      const double mark = std::fabs(first - heights[0]) < std::fabs(first - heights[1]) ? heights[0] : heights[1];
+      const double mark =
+          std::fabs(first - heights[0]) < std::fabs(first - heights[1]) ? heights[0] : heights[1];
       for (int k = 0; k < n; ++k)
         EXPECT_NEAR(points[3 * k + 2], mark, 0.1 * kSize);
     }
@@ -455,7 +462,8 @@ TEST(HoleWall, ARimThatKinksSharplyIsIrregular)
       for (int k = 0; k <= 32; ++k)
       {
         const double a = std::numbers::pi * (half + k / 32.0);
-        xyz.insert(xyz.end(), {kRadius * std::cos(a), kRadius * std::sin(a), rise * std::fabs(std::sin(a / 2.0))});
+        xyz.insert(xyz.end(),
+                   {kRadius * std::cos(a), kRadius * std::sin(a), rise * std::fabs(std::sin(a / 2.0))});
       }
       auto* edge = new VyrQelExtIStPartition1D();
       VyrIQelStPartition* ends[2] = {vertices[half], vertices[1 - half]};
@@ -469,10 +477,12 @@ TEST(HoleWall, ARimThatKinksSharplyIsIrregular)
       orientations.Append(1);
     }
     int count = -1;
-    ASSERT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, orientations, kUp, kOrigin, kSize, count), S_OK);
+    ASSERT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, orientations, kUp, kOrigin, kSize, count),
+              S_OK);
     EXPECT_EQ(count, rise > 10.0 ? 1 : 0);
     VyrRawCollint wrong{1};
-    EXPECT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, wrong, kUp, kOrigin, kSize, count), E_INVALIDARG);
+    EXPECT_EQ(VyrQelSt3DHoleComputation::CountSharpCorners(edges, wrong, kUp, kOrigin, kSize, count),
+              E_INVALIDARG);
   }
 }
 

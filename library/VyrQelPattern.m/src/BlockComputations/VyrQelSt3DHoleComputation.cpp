@@ -31,8 +31,8 @@
 namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
-constexpr double kRimTolerance = 1e-6;    // of the support's scale, on the rims
-constexpr double kEndTolerance = 0.001;   // of the scale: a reference this near an end of the cut
+constexpr double kRimTolerance = 1e-6;   // of the support's scale, on the rims
+constexpr double kEndTolerance = 0.001;  // of the scale: a reference this near an end of the cut
 constexpr int kCheckLevel = 2;
 constexpr int kCutColour = 248;
 
@@ -57,7 +57,8 @@ struct Rim
 };
 
 // The rims of a face (its loops around the axis).
-std::vector<Rim> RimsOf(VyrIQelStPartition* face, const double direction[3], const double origin[3], double tolerance)
+std::vector<Rim> RimsOf(VyrIQelStPartition* face, const double direction[3], const double origin[3],
+                        double tolerance)
 {
   std::vector<Rim> rims;
   VyrQelStListOfPartitions contours(10);
@@ -109,8 +110,8 @@ std::vector<std::pair<VyrMathPoint, VyrMathVector>> EdgeStarts(const Rim& rim, c
     if (!curve || curve->GetNumberOfPoints() == 0)
       continue;
     double start[3] = {};
-    curve->GetCoordinatesAt(rim.orientations[static_cast<std::size_t>(k)] > 0 ? 0 : curve->GetNumberOfPoints() - 1,
-                            start);
+    curve->GetCoordinatesAt(
+        rim.orientations[static_cast<std::size_t>(k)] > 0 ? 0 : curve->GetNumberOfPoints() - 1, start);
     double normal[3] = {};
     VyrQelMath::ComputeNormal(origin, along, start, normal);
     starts.emplace_back(VyrMathPoint(start), VyrMathVector(normal));
@@ -121,8 +122,8 @@ std::vector<std::pair<VyrMathPoint, VyrMathVector>> EdgeStarts(const Rim& rim, c
 // The start of a rim's edge that lies nearest the plane through the axis and a start of the other
 // rim's, on the same side: where the cut curve should begin, so that it meets both rims' vertices
 // along one generator. False with more or fewer than two rims.
-bool FindReferencePoint(VyrIQelStPartition* face, const double direction[3], const double origin[3], double tolerance,
-                        double reference[3])
+bool FindReferencePoint(VyrIQelStPartition* face, const double direction[3], const double origin[3],
+                        double tolerance, double reference[3])
 {
   const std::vector<Rim> rims = RimsOf(face, direction, origin, tolerance);
   if (rims.size() != 2)
@@ -149,7 +150,8 @@ bool FindReferencePoint(VyrIQelStPartition* face, const double direction[3], con
 }
 
 // The mean height of a face's boundary without the cut: tells on which side of the cut it lies.
-double MeanHeight(VyrIQelStPartition* face, VyrIQelStPartition* cut, const double direction[3], const double origin[3])
+double MeanHeight(VyrIQelStPartition* face, VyrIQelStPartition* cut, const double direction[3],
+                  const double origin[3])
 {
   double sum = 0.0;
   int count = 0;
@@ -181,7 +183,10 @@ namespace
 class WallCut
 {
 public:
-  WallCut(VyrQelSt3DHoleComputation& computation, VyrQelArrayOfPtr& marks) : _computation(computation), _marks(marks) {}
+  WallCut(VyrQelSt3DHoleComputation& computation, VyrQelArrayOfPtr& marks)
+      : _computation(computation),
+        _marks(marks)
+  {}
 
   HRESULT Cut(VyrIQelStPartition* face)
   {
@@ -238,7 +243,9 @@ private:
     auto* print = VyrQelTraceServices::_Print;
     print->TraPrint("********************COMPUTE CIRCULAR CURVE********************");
     print->TraPrint("\n Point initial ( %f , %f , %f ) \n ", points[0][0], points[0][1], points[0][2]);
-    print->TraPrint("\n Point interm\xe9" "diaire ( %f , %f , %f ) \n ", points[1][0], points[1][1], points[1][2]);
+    print->TraPrint("\n Point interm\xe9"
+                    "diaire ( %f , %f , %f ) \n ",
+                    points[1][0], points[1][1], points[1][2]);
     print->TraPrint("\n Point final ( %f , %f , %f ) \n ", points[2][0], points[2][1], points[2][2]);
     std::vector<std::unique_ptr<VyrQel2DPointOnSupport>> located;
     for (const auto& point : points)
@@ -248,8 +255,8 @@ private:
     }
     VyrQelTessCurve* paths[3] = {};
     for (int k = 0; k < 3; ++k)
-      paths[k] = located[static_cast<std::size_t>(k)]->ComputePath(located[static_cast<std::size_t>((k + 1) % 3)].get(),
-                                                                   nullptr);
+      paths[k] = located[static_cast<std::size_t>(k)]->ComputePath(
+          located[static_cast<std::size_t>((k + 1) % 3)].get(), nullptr);
     const bool complete = paths[0] && paths[1] && paths[2];
     if (complete)
     {
@@ -274,8 +281,10 @@ private:
   // Turns the closed curve so that it starts where it passes nearest the reference point.
   void StartAtReference(VyrQelTessCurve*& curve, const double reference[3]) const
   {
-    VyrQelTraceServices::_Print->TraPrint("\n Point de r\xe9" "f\xe9" "rence ( %f , %f , %f ) \n ", reference[0],
-                                          reference[1], reference[2]);
+    VyrQelTraceServices::_Print->TraPrint("\n Point de r\xe9"
+                                          "f\xe9"
+                                          "rence ( %f , %f , %f ) \n ",
+                                          reference[0], reference[1], reference[2]);
     double closest[3] = {};
     double at = 0.0;
     double distance = 0.0;
@@ -315,7 +324,8 @@ private:
     types.Remove(face);
     VyrIQelStPartition* below = parts.GetNumberOf() > 1 ? parts[1] : nullptr;
     VyrIQelStPartition* above = parts.GetNumberOf() > 2 ? parts[2] : nullptr;
-    if (below && above && MeanHeight(below, parts[0], direction, origin) > MeanHeight(above, parts[0], direction, origin))
+    if (below && above &&
+        MeanHeight(below, parts[0], direction, origin) > MeanHeight(above, parts[0], direction, origin))
       std::swap(below, above);
     const bool last = _marks.Size() == 1;
     if (below)
@@ -353,7 +363,8 @@ HRESULT VyrQelSt3DHoleComputation::Compute()
 
   VyrQelArrayOfPtr marks;
   int status = ComputeMarks;
-  const HRESULT result = ComputeCircularCurves(Partition, direction, origin, MeshSize, tolerance, status, marks);
+  const HRESULT result =
+      ComputeCircularCurves(Partition, direction, origin, MeshSize, tolerance, status, marks);
   if (marks.Size() == 0)
     PartitionTypes.ModifyValue(Partition, FreeBlock);
 

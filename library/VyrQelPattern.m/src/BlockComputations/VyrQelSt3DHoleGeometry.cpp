@@ -2,8 +2,6 @@
 // its boundary loops as closed curves, which of them are rims (loops around the axis) and whether a
 // rim is regular, the distance between the two rims, and the heights at which the wall is cut so
 // that the bands between the cuts hold no hole and no irregular rim.
-#include "VyrQelSt3DHoleComputation.h"
-
 #include "VyrFace.h"
 #include "VyrGeoFactory.h"
 #include "VyrIQelStPartition.h"
@@ -18,6 +16,7 @@
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelExtIStPartition1D.h"
 #include "VyrQelMath.h"
+#include "VyrQelSt3DHoleComputation.h"
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStPartitioningServices.h"
 #include "VyrQelTessCurve.h"
@@ -87,10 +86,11 @@ std::vector<double> PointsOf(const VyrQelTessCurve* curve)
   return points;
 }
 
-bool IsRim(const std::vector<double>& points, const double direction[3], const double origin[3], double tolerance)
+bool IsRim(const std::vector<double>& points, const double direction[3], const double origin[3],
+           double tolerance)
 {
-  return !points.empty() &&
-         VyrQelMath::IsAMainBoundary(static_cast<int>(points.size() / 3), points.data(), origin, direction, tolerance);
+  return !points.empty() && VyrQelMath::IsAMainBoundary(static_cast<int>(points.size() / 3), points.data(),
+                                                        origin, direction, tolerance);
 }
 
 // The lowest and the highest point of a set of points along the axis; the first one wins a tie.
@@ -176,7 +176,8 @@ HRESULT ReadLoops(VyrIQelStPartition* partition, std::vector<std::unique_ptr<Loo
 }
 
 // What GetSurfaceType and ComputeAxis read of the wall: the support and the tess faces under it.
-HRESULT WallFaces(VyrIQelStPartition* partition, VyrQelTessSupport*& support, int& count, VyrQelTessFace**& faces)
+HRESULT WallFaces(VyrIQelStPartition* partition, VyrQelTessSupport*& support, int& count,
+                  VyrQelTessFace**& faces)
 {
   if (!partition)
     return E_INVALIDARG;
@@ -207,7 +208,8 @@ VyrSurface* ClassifiedSurface(VyrSurface* surface, std::unique_ptr<VyrSurface>& 
 }
 }  // namespace
 
-VyrSurface* VyrQelSt3DHoleComputation::GetCanonicSurface(VyrSurface* surface, VyrSoftwareConfiguration* configuration)
+VyrSurface* VyrQelSt3DHoleComputation::GetCanonicSurface(VyrSurface* surface,
+                                                         VyrSoftwareConfiguration* configuration)
 {
   if (!surface)
     return nullptr;
@@ -219,7 +221,7 @@ VyrSurface* VyrQelSt3DHoleComputation::GetCanonicSurface(VyrSurface* surface, Vy
   else
     held.Attach(new VyrSoftwareConfiguration());
   const std::unique_ptr<VyrPvqSurfaceToCanonic> search =
-    VyrPvqCreateSurfaceToCanonic(factory, held.Get(), surface, tolerance, kCanonicSkill);
+      VyrPvqCreateSurfaceToCanonic(factory, held.Get(), surface, tolerance, kCanonicSkill);
   if (!search)
     return nullptr;
   search->SetPlaneSearch();
@@ -285,7 +287,8 @@ HRESULT VyrQelSt3DHoleComputation::GetSurfaceType(VyrIQelStPartition* partition,
   return S_OK;
 }
 
-HRESULT VyrQelSt3DHoleComputation::ComputeAxis(VyrIQelStPartition* partition, double direction[3], double origin[3])
+HRESULT VyrQelSt3DHoleComputation::ComputeAxis(VyrIQelStPartition* partition, double direction[3],
+                                               double origin[3])
 {
   VyrQelTessSupport* support = nullptr;
   int count = 0;
@@ -325,8 +328,8 @@ HRESULT VyrQelSt3DHoleComputation::ComputeAxis(VyrIQelStPartition* partition, do
   return S_OK;
 }
 
-HRESULT VyrQelSt3DHoleComputation::CreateLoopCurve(VyrQelStListOfPartitions& edges, VyrRawCollint orientations,
-                                                   VyrQelTessCurve*& curve)
+HRESULT VyrQelSt3DHoleComputation::CreateLoopCurve(VyrQelStListOfPartitions& edges,
+                                                   VyrRawCollint orientations, VyrQelTessCurve*& curve)
 {
   curve = nullptr;
   const int n = edges.GetNumberOf();
@@ -348,9 +351,9 @@ HRESULT VyrQelSt3DHoleComputation::CreateLoopCurve(VyrQelStListOfPartitions& edg
   return S_OK;
 }
 
-HRESULT VyrQelSt3DHoleComputation::CountSharpCorners(VyrQelStListOfPartitions& edges, VyrRawCollint& orientations,
-                                                     const double direction[3], const double origin[3],
-                                                     double meshSize, int& count)
+HRESULT VyrQelSt3DHoleComputation::CountSharpCorners(VyrQelStListOfPartitions& edges,
+                                                     VyrRawCollint& orientations, const double direction[3],
+                                                     const double origin[3], double meshSize, int& count)
 {
   const int n = edges.GetNumberOf();
   if (n < 1 || orientations.Size() != n)
@@ -378,15 +381,16 @@ HRESULT VyrQelSt3DHoleComputation::CountSharpCorners(VyrQelStListOfPartitions& e
     const double length = LengthOf(curve);
     const double nextLength = LengthOf(nextCurve);
     const VyrMathPoint V = PointAt(curve, endAbscissa);
-    const VyrMathPoint A = PointAt(curve, way > 0 ? std::max(0.0, length - meshSize) : std::min(length, meshSize));
-    const VyrMathPoint B =
-      PointAt(nextCurve, nextWay > 0 ? std::min(nextLength, meshSize) : std::max(0.0, nextLength - meshSize));
+    const VyrMathPoint A =
+        PointAt(curve, way > 0 ? std::max(0.0, length - meshSize) : std::min(length, meshSize));
+    const VyrMathPoint B = PointAt(nextCurve, nextWay > 0 ? std::min(nextLength, meshSize)
+                                                          : std::max(0.0, nextLength - meshSize));
     double foot[3] = {};
     VyrQelMath::ProjectPointOnLine(V.Data(), origin, direction, foot);
     VyrMathVector normal = VyrMathPoint(foot) - V;
     VyrQelMath::Normalize(normal);
-    const double angle =
-      VyrQelMath::GetAngle(V.Data(), B.Data(), A.Data(), normal.Data(), kAngleTolerance) * std::numbers::pi / 180.0;
+    const double angle = VyrQelMath::GetAngle(V.Data(), B.Data(), A.Data(), normal.Data(), kAngleTolerance) *
+                         std::numbers::pi / 180.0;
     if (std::fabs(std::numbers::pi - angle) > kSharpTurn)
       ++count;
   }
@@ -456,13 +460,15 @@ HRESULT VyrQelSt3DHoleComputation::ComputeRimDistances(VyrIQelStPartition* parti
   return S_OK;
 }
 
-HRESULT VyrQelSt3DHoleComputation::MergeGroup(VyrQel3DHoleLoopGroup* a, VyrQel3DHoleLoopGroup* b, double tolerance)
+HRESULT VyrQelSt3DHoleComputation::MergeGroup(VyrQel3DHoleLoopGroup* a, VyrQel3DHoleLoopGroup* b,
+                                              double tolerance)
 {
   if (!a || !b || tolerance < kEpsilon)
     return E_UNEXPECTED;
-  const double d = std::min(std::fabs(a->HighestHeight - b->LowestHeight), std::fabs(b->HighestHeight - a->LowestHeight));
+  const double d =
+      std::min(std::fabs(a->HighestHeight - b->LowestHeight), std::fabs(b->HighestHeight - a->LowestHeight));
   const bool overlap =
-    d > std::fabs(a->LowestHeight - b->LowestHeight) && d > std::fabs(a->HighestHeight - b->HighestHeight);
+      d > std::fabs(a->LowestHeight - b->LowestHeight) && d > std::fabs(a->HighestHeight - b->HighestHeight);
   if (!overlap && d >= 3.0 * tolerance)
     return S_OK;
   for (void* curve : b->Curves)
@@ -515,10 +521,14 @@ class CutMarks
 public:
   CutMarks(VyrIQelStPartition* partition, const double direction[3], const double origin[3], double meshSize,
            double tolerance, int& status, VyrQelArrayOfPtr& marks)
-    : _partition(partition), _direction(direction), _origin(origin), _h(meshSize), _tolerance(tolerance),
-      _status(status), _marks(marks)
-  {
-  }
+      : _partition(partition),
+        _direction(direction),
+        _origin(origin),
+        _h(meshSize),
+        _tolerance(tolerance),
+        _status(status),
+        _marks(marks)
+  {}
   CutMarks(const CutMarks&) = delete;
   CutMarks& operator=(const CutMarks&) = delete;
   ~CutMarks()
@@ -625,12 +635,12 @@ private:
     int sharp = 0;
     VyrRawCollint orientations = loop.orientations;
     if (SUCCEEDED(VyrQelSt3DHoleComputation::CountSharpCorners(const_cast<Loop&>(loop).edges, orientations,
-                                                                _direction, _origin, _h, sharp)) &&
+                                                               _direction, _origin, _h, sharp)) &&
         sharp > 0)
       return true;
     VyrMathPlane plane;
-    if (FAILED(VyrQelMath::ComputeMeanPlane(static_cast<int>(loop.points.size() / 3), loop.points.data(), nullptr,
-                                            plane, nullptr)))
+    if (FAILED(VyrQelMath::ComputeMeanPlane(static_cast<int>(loop.points.size() / 3), loop.points.data(),
+                                            nullptr, plane, nullptr)))
       return true;  // a rim without a plane is no circle to map rows from
     VyrMathVector normal = plane.GetNormal();
     VyrQelMath::Normalize(normal);
@@ -734,11 +744,13 @@ private:
 };
 }  // namespace
 
-HRESULT VyrQelSt3DHoleComputation::ComputeCircularCurves(VyrIQelStPartition* partition, const double direction[3],
-                                                         const double origin[3], double meshSize, double tolerance,
-                                                         int& status, VyrQelArrayOfPtr& marks)
+HRESULT VyrQelSt3DHoleComputation::ComputeCircularCurves(VyrIQelStPartition* partition,
+                                                         const double direction[3], const double origin[3],
+                                                         double meshSize, double tolerance, int& status,
+                                                         VyrQelArrayOfPtr& marks)
 {
-  if (!partition || !direction || !origin || meshSize < kEpsilon || status > ClassifyOnly || status < ComputeMarks)
+  if (!partition || !direction || !origin || meshSize < kEpsilon || status > ClassifyOnly ||
+      status < ComputeMarks)
     return E_INVALIDARG;
   for (void* mark : marks)
     delete static_cast<VyrQel3DHoleCutMark*>(mark);

@@ -42,7 +42,8 @@ VyrQelStPartitioningComputation::~VyrQelStPartitioningComputation()
   Studio = nullptr;
 }
 
-HRESULT VyrQelStPartitioningComputation::Init(VyrIQelStudio* studio, VyrIQelStPartition* partition, double meshSize)
+HRESULT VyrQelStPartitioningComputation::Init(VyrIQelStudio* studio, VyrIQelStPartition* partition,
+                                              double meshSize)
 {
   if (!studio || !partition)
     return E_INVALIDARG;

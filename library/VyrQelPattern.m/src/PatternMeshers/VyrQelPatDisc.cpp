@@ -88,7 +88,8 @@ bool FillQuadrangles(Pattern& pattern, int n, bool fewer)
   // Eight nodes: four quadrangles about the middle of nodes 0 and 4, starting from the pair of
   // opposite nodes whose box is the flatter; a tie keeps nodes 0 and 4.
   const int centre = pattern.Add(VyrMathPoint::Middle(PointOf(pattern, 0), PointOf(pattern, 4)));
-  const int first = BoxMeasure(pattern.coordinates.data(), 1, 5) < BoxMeasure(pattern.coordinates.data(), 0, 4) ? 1 : 0;
+  const int first =
+      BoxMeasure(pattern.coordinates.data(), 1, 5) < BoxMeasure(pattern.coordinates.data(), 0, 4) ? 1 : 0;
   for (int k = 0; k < 4; ++k)
     elements.push_back({(first + 2 * k) % n, (first + 2 * k + 1) % n, (first + 2 * k + 2) % n, centre});
   return true;
@@ -110,7 +111,8 @@ bool FillFan(Pattern& pattern, int n)
 
 // The fan's centre, put on the support along the plane's normal, else wherever the support is
 // nearest; false when neither places it.
-bool CreateProjectedNode(VyrQelExtIStPartition2D* partition, const Pattern& pattern, int index, VyrQelStNode*& node)
+bool CreateProjectedNode(VyrQelExtIStPartition2D* partition, const Pattern& pattern, int index,
+                         VyrQelStNode*& node)
 {
   const std::unique_ptr<VyrQelPointOnSupport> point(partition->CreatePoint());
   if (!point)
@@ -145,7 +147,9 @@ void CreateElements(VyrQelExtIStPartition2D* partition, const Pattern& pattern, 
 {
   VyrIQelConnectivity* triangle = VyrQelConnectivityServices::GetConnectivity("TR3");
   VyrIQelConnectivity* quadrangle = VyrQelConnectivityServices::GetConnectivity("QD4");
-  const auto node = [&pattern](int index) { return index < 0 ? nullptr : pattern.nodes[static_cast<std::size_t>(index)]; };
+  const auto node = [&pattern](int index) {
+    return index < 0 ? nullptr : pattern.nodes[static_cast<std::size_t>(index)];
+  };
   for (const std::array<int, 4>& entry : pattern.elements)
   {
     VyrQelStNode* corners[4] = {node(entry[0]), node(entry[1]), node(entry[2]), node(entry[3])};
@@ -167,7 +171,8 @@ int VyrQelPatDisc::Mesh(VyrQelExtIStPartition2D* partition, int elementKind, int
   VyrQelStListOfObjects boundary(10);
   int nbLoops = 0;
   int* loopEnds = nullptr;
-  const HRESULT composed = partition->ComputeBoundaryComposition(VyrQelStTypeNode, boundary, nbLoops, loopEnds);
+  const HRESULT composed =
+      partition->ComputeBoundaryComposition(VyrQelStTypeNode, boundary, nbLoops, loopEnds);
   delete[] loopEnds;
   if (FAILED(composed) || nbLoops != 1)
     return -1;

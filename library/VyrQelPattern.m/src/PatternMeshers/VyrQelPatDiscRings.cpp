@@ -4,10 +4,9 @@
 // and b, sides 2 and 4 its columns a and 0. The regular variant refines the grid's inside by one row
 // and one column and closes its four corners with triangles, so that every boundary node of the
 // grid keeps four elements.
-#include "VyrQelPatDisc.h"
-
 #include "VyrMathPoint.h"
 #include "VyrQelMath.h"
+#include "VyrQelPatDisc.h"
 #include "VyrQelPatDiscData.h"
 
 #include <algorithm>
@@ -20,9 +19,12 @@ namespace
 struct Numbering
 {
   explicit Numbering(const VyrQelPatDiscData& data)
-    : n(data.N), s(data.Start), L(data.NbRings), a(data.NbFirstSide - 1), b(data.NbSecondSide - 1)
-  {
-  }
+      : n(data.N),
+        s(data.Start),
+        L(data.NbRings),
+        a(data.NbFirstSide - 1),
+        b(data.NbSecondSide - 1)
+  {}
 
   int Boundary(int q) const { return (s + q) % n; }
   int Ring(int k, int q) const { return k * n + q; }
@@ -48,10 +50,7 @@ struct Numbering
   int n, s, L, a, b;
 };
 
-VyrMathPoint At(const double* coordinates, int index)
-{
-  return VyrMathPoint(coordinates + 3 * index);
-}
+VyrMathPoint At(const double* coordinates, int index) { return VyrMathPoint(coordinates + 3 * index); }
 
 void Set(double* coordinates, int index, const VyrMathPoint& point)
 {
@@ -80,8 +79,9 @@ void PlaceExtraNodes(double* coordinates, const Numbering& at)
         Set(coordinates, at.Y(j), middle(at.Grid(1, j), at.Grid(2, j)));
       if (i == 1 && j == 1)
       {
-        const VyrMathVector sum = At(coordinates, at.Grid(1, 1)).AsVector() + At(coordinates, at.Grid(1, 2)).AsVector() +
-                                  At(coordinates, at.Grid(2, 1)).AsVector() + At(coordinates, at.Grid(2, 2)).AsVector();
+        const VyrMathVector sum =
+            At(coordinates, at.Grid(1, 1)).AsVector() + At(coordinates, at.Grid(1, 2)).AsVector() +
+            At(coordinates, at.Grid(2, 1)).AsVector() + At(coordinates, at.Grid(2, 2)).AsVector();
         Set(coordinates, at.M(), VyrMathPoint(sum * 0.25));
       }
     }
@@ -228,8 +228,8 @@ void FillRegularGrid(const Numbering& at, Appender& add)
 }
 }  // namespace
 
-int VyrQelPatDisc::IsInsetQuadValid(const double c0[3], const double c1[3], const double c2[3], const double c3[3],
-                                    double thickness)
+int VyrQelPatDisc::IsInsetQuadValid(const double c0[3], const double c1[3], const double c2[3],
+                                    const double c3[3], double thickness)
 {
   if (!c0 || !c1 || !c2 || !c3 || thickness == 0.0)
     return 0;
@@ -302,7 +302,7 @@ int VyrQelPatDisc::ComputeRings(VyrQelPatDiscData& data)
         return -1;
       const double r = thickness / (h * t);
       const double distance = r > 0.5 ? std::min(std::fabs(r - std::ceil(r)), std::fabs(r - std::floor(r)))
-                                       : std::numeric_limits<double>::infinity();
+                                      : std::numeric_limits<double>::infinity();
       if (distance < best && IsInsetQuadValid(c[0].Data(), c[1].Data(), c[2].Data(), c[3].Data(), thickness))
       {
         scale = t;
@@ -348,7 +348,7 @@ int VyrQelPatDisc::ComputeNodePositions(VyrQelPatDiscData& data, int regular)
   const Numbering at(data);
   const int n = at.n, a = at.a, b = at.b, L = at.L;
   const VyrMathPoint c0(data.InsetCorners[0]), c1(data.InsetCorners[1]), c2(data.InsetCorners[2]),
-    c3(data.InsetCorners[3]);
+      c3(data.InsetCorners[3]);
 
   // The inner grid, bilinear over the inset corners; the regular variant leaves room inside for
   // its extra row and column.

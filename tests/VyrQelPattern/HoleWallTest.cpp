@@ -3,6 +3,8 @@
 // about z) bounded by two rims and perhaps a hole through it is classified, given its cut marks
 // from the heights of what it holds, and cut by closed curves around the axis into bands and
 // blocks typed in height order.
+#include "VyrBodyBuilder.h"
+#include "VyrFace.h"
 #include "VyrIQelCriteriaSet.h"
 #include "VyrIQelCriterion.h"
 #include "VyrQel3DHoleCutMark.h"
@@ -19,9 +21,11 @@
 #include "VyrQelStListOfPartitions.h"
 #include "VyrQelStPartitioningComputation.h"
 #include "VyrQelTessCurve.h"
+#include "VyrQelTessFace.h"
 #include "VyrQelTessSupport.h"
 #include "VyrQelTessSurface.h"
 #include "VyrStudioValidator.h"
+#include "VyrSurface.h"
 #include "VyrTestBodies.h"
 #include "VyrTestBoundaryMesh.h"
 #include "VyrTestStudio.h"
@@ -78,7 +82,8 @@ Polyline Hole(double z, double r, double at = 0.0)
 // curves are the loops given; it stands for a face of a source studio, as a work face does.
 struct Wall
 {
-  explicit Wall(const std::vector<Polyline>& loops)
+  explicit Wall(const std::vector<Polyline>& loops, VyrBody_var body = VyrTestBodies::Tube())
+      : support(VyrTestSupportOf(body))
   {
     if (!support)
       return;
@@ -165,7 +170,7 @@ struct Wall
     return cuts;
   }
 
-  std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Tube());
+  std::unique_ptr<VyrQelTessSupport> support;
   VyrTestStudio test;
   VyrTestStudio source;
   VyrIQelCriteriaSet_var criteria;
@@ -518,4 +523,31 @@ TEST(HoleWall, TwoRunsOnOneWallAgreeAndAFailedCutLeavesASoundStudio)
   EXPECT_EQ(computation.Compute(), E_FAIL);
   EXPECT_EQ(wall.FacesByHeight().size(), 1u);
   EXPECT_TRUE(VyrValidateStudio(*wall.test.studio).empty());
+}
+
+TEST(HoleWall, AFreeFormTubeIsRecognisedAsTheCylinderItIs)
+{
+  // The same tube with its surface made a B-spline: its canonical form is a cylinder about z.
+  Wall wall({Rim(0.0, true), Rim(kLength, false)}, VyrBodyBuilder::NurbsTube(kRadius, kLength));
+  ASSERT_NE(wall.face, nullptr);
+  int count = 0;
+  VyrQelTessFace** faces = wall.support->GetAllFaces(count);
+  ASSERT_GT(count, 0);
+  VyrSurface* surface = faces[0]->GetFace()->GetSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_FALSE(surface->IsAKindOf("VyrElementarySurface"));
+  const std::unique_ptr<VyrSurface> canonic(VyrQelSt3DHoleComputation::GetCanonicSurface(surface, nullptr));
+  ASSERT_NE(canonic, nullptr);
+  EXPECT_TRUE(canonic->IsATypeOf(kVyrCylinderType));
+  EXPECT_EQ(VyrQelSt3DHoleComputation::GetCanonicSurface(nullptr, nullptr), nullptr);
+
+  VyrQelSt3DHoleComputation computation;
+  int type = -1;
+  ASSERT_EQ(computation.GetSurfaceType(wall.face, type), S_OK);
+  EXPECT_EQ(type, VyrQelSt3DHoleComputation::Cylinder);
+  double direction[3] = {};
+  double origin[3] = {};
+  ASSERT_EQ(VyrQelSt3DHoleComputation::ComputeAxis(wall.face, direction, origin), S_OK);
+  EXPECT_NEAR(std::fabs(direction[2]), 1.0, 1e-6);
+  EXPECT_NEAR(std::hypot(origin[0], origin[1]), 0.0, 1e-6);
 }

@@ -32,7 +32,8 @@ using Points = std::vector<std::array<double, 2>>;
 // partitions between vertices at points 0 and n / 2; every point is a boundary node.
 struct LoopFace
 {
-  explicit LoopFace(const Points& points)
+  // With `hole`, a closed edge partition round a small square inside is a second loop.
+  explicit LoopFace(const Points& points, bool hole = false)
   {
     if (!flat.IsReady())
       return;
@@ -82,6 +83,20 @@ struct LoopFace
       for (std::size_t e = 0; e + 1 < chain.size(); ++e)
         test.EdgeBetween(line, chain[e], chain[e + 1]);
       fathers.push_back(line);
+      orientations.push_back(1);
+    }
+    if (hole)
+    {
+      auto* ring = new VyrQelExtIStPartition1D();
+      ring->SetTag(++tag);
+      ring->Initialize(test.studio, 0, nullptr, nullptr);
+      ring->Release();
+      const double square[15] = {49, 24, 0, 49, 26, 0, 51, 26, 0, 51, 24, 0, 49, 24, 0};
+      auto* curve = new VyrQelTessCurve(5, square, 1, nullptr);
+      curve->SetClose();
+      ring->SetGeometry(curve);
+      curve->Release();
+      fathers.push_back(ring);
       orientations.push_back(1);
     }
     face = new VyrQelExtIStPartition2D();
@@ -355,6 +370,12 @@ TEST(DiscPattern, BoundariesNoPatternFitsLeaveTheFaceUntouched)
     EXPECT_EQ(disc.face->GetNumberOf(VyrQelStTypeFace), 0);
     EXPECT_EQ(VyrValidateStudio(*disc.flat.test.studio), meshed.faultsBefore);
   }
+  // A ring-shaped face is no disc.
+  LoopFace ring(Oval(8), true);
+  const Meshed meshed = MeshDisc(ring, 8, 4, 1, false);
+  EXPECT_EQ(meshed.result, -1);
+  EXPECT_EQ(ring.face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(meshed.newNodes, 0);
   VyrQelPatDisc pattern;
   EXPECT_EQ(pattern.Mesh(nullptr, 4, 0), -1);
 }

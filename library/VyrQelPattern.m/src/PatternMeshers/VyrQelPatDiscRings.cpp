@@ -323,7 +323,8 @@ int VyrQelPatDisc::ComputeRings(VyrQelPatDiscData& data)
   {
     data.InnerDiagonal = w * scale;
     data.Thickness = (D - w * scale) / 2.0;
-    const double r = data.Thickness / (h * scale);
+    // More than n rings are refused anyway; the cap keeps the rounding within an int.
+    const double r = std::min(data.Thickness / (h * scale), static_cast<double>(n));
     // r to the nearest whole number, halves downwards, at least 1.
     data.NbRings = std::max(1, static_cast<int>(std::ceil(r)));
     if (data.NbRings == static_cast<int>(std::ceil(r + 0.5)))

@@ -1,6 +1,7 @@
 // Isolated vertices of a meshed face of the flat plate: after meshing, the nearest inner node is
 // brought onto each vertex and condensed with a node of the vertex, so that the mesh passes through
 // it; a vertex with no inner node near it is an error.
+#include "PatternSpecFace.h"
 #include "VyrQelExtIStPartition0D.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelPatternMesher.h"
@@ -141,9 +142,10 @@ TEST(IsolatedVertices, AFaceWithoutThemIsLeftAlone)
     EXPECT_EQ(count, 0);
 }
 
-TEST(IsolatedVertices, NoBoundaryPositionsWithoutADistributionOfTheBoundary)
+TEST(IsolatedVertices, NoBoundaryPositionsWhenTheBoundaryCannotBeDistributed)
 {
-  // The face has no boundary edges to distribute: the failure comes back and no points are made.
+  // The face has no corners and no boundary edges to distribute: the failure comes back and no
+  // points are made.
   FaceWithVertices plate({{{21.0, 17.5}}}, 6, 4);
   ASSERT_TRUE(plate.flat.IsReady());
   VyrQelStListOfPartitions corners(10);
@@ -151,4 +153,59 @@ TEST(IsolatedVertices, NoBoundaryPositionsWithoutADistributionOfTheBoundary)
   int counts[4] = {-1, -1, -1, -1};
   EXPECT_TRUE(FAILED(VyrQelPatternMesher::ComputePositionOnBoundary(plate.face, corners, kCell, points, counts)));
   EXPECT_EQ(points, nullptr);
+}
+
+TEST(IsolatedVertices, GridLinesStartWhereTheVerticesProjectOnTheSides)
+{
+  // The 40 x 20 rectangle at the origin, its boundary not meshed yet; size 2.5. One vertex gives one
+  // point a side; two on nearly one vertical line share their points on sides 0 and 2.
+  struct Row
+  {
+    std::vector<std::array<double, 2>> vertices;
+    std::array<int, 4> counts;
+  };
+  const std::vector<Row> rows = {
+      {{{25.0, 7.5}}, {1, 1, 1, 1}},
+      {{{15.0, 5.0}, {15.5, 15.0}}, {1, 2, 1, 2}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.vertices.size());
+    PatternSpecFace plate;
+    // A face over the same edges with the vertices inside it among its fathers.
+    std::vector<VyrIQelStPartition*> fathers(plate.edges.begin(), plate.edges.end());
+    std::vector<int> orientations(fathers.size(), 1);
+    unsigned int tag = 300;
+    for (const auto& v : row.vertices)
+    {
+      VyrQelExtIStPartition0D* vertex = plate.Vertex(++tag, v);
+      const double xyz[3] = {v[0], v[1], 0.0};
+      vertex->SetGeometry(xyz, nullptr);
+      fathers.push_back(vertex);
+      orientations.push_back(1);
+    }
+    auto* face = new VyrQelExtIStPartition2D();
+    face->SetTag(++tag);
+    face->Initialize(plate.test.studio, static_cast<unsigned int>(fathers.size()), fathers.data(),
+                     orientations.data());
+    face->Release();
+
+    double* points = nullptr;
+    int counts[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(VyrQelPatternMesher::ComputePositionOnBoundary(face, plate.cornerList, 2.5, points, counts), S_OK);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ((std::array<int, 4>{counts[0], counts[1], counts[2], counts[3]}), row.counts);
+    // Side 0 runs along y = 0 and side 2 along y = 20 at the vertex's x; sides 1 and 3 along
+    // x = 40 and x = 0 at its y. The patch reads its sides a millionth of their parameter inside.
+    const double* p = points;
+    for (int s = 0; s < 4; ++s)
+      for (int k = 0; k < counts[s]; ++k, p += 3)
+      {
+        const auto& v = row.vertices[static_cast<std::size_t>(k)];
+        const double expected[2] = {s == 1 ? 40.0 : s == 3 ? 0.0 : v[0], s == 0 ? 0.0 : s == 2 ? 20.0 : v[1]};
+        EXPECT_NEAR(p[0], expected[0], 1e-4) << "side " << s;
+        EXPECT_NEAR(p[1], expected[1], 1e-4) << "side " << s;
+      }
+    delete[] points;
+  }
 }

@@ -140,19 +140,6 @@ VyrQelStNode* Candidate(VyrIQelStPartition* face, VyrQelStObject* element, const
 }
 }  // namespace
 
-// The provisional boundary distribution is the pattern specification's. This weak definition stands
-// until the specification's own is linked in, and says that it is missing.
-__attribute__((weak)) HRESULT VyrQelStPatternSpec::ComputeBoundaryPoints(VyrIQelStPartition*, VyrQelStListOfPartitions&,
-                                                                         double, int& nbPoints, double*& points,
-                                                                         int sideFirstPoint[4])
-{
-  nbPoints = 0;
-  points = nullptr;
-  for (int s = 0; s < 4; ++s)
-    sideFirstPoint[s] = 0;
-  return VYR_NOT_YET("the boundary points of a pattern specification");
-}
-
 HRESULT VyrQelPatternMesher::ComputePositionOnBoundary(VyrIQelStPartition* face, VyrQelStListOfPartitions& corners,
                                                        double size, double*& points, int counts[4])
 {

@@ -164,7 +164,7 @@ void VyrQelGeomOperators::EvalCurvat(Attrb* record, const VyrQelUV& uv, double* 
     }
     const double along = VyrMathVector(d1).Dot(d2) / d1d1;
     const double normal[3] = {d2[0] - d1[0] * along, d2[1] - d1[1] * along, d2[2] - d1[2] * along};
-    curvatures[0] = std::sqrt(VyrMathVector(normal).SquareNorm()) / d1d1;
+    curvatures[0] = VyrMathVector(normal).Norm() / d1d1;
     return;
   }
   if (TypeOf(record) != VyrQelGeomFace)
@@ -179,7 +179,7 @@ void VyrQelGeomOperators::EvalCurvat(Attrb* record, const VyrQelUV& uv, double* 
   const double* su = local.du;
   const double* sv = local.dv;
   const double cross[3] = {su[1] * sv[2] - su[2] * sv[1], su[2] * sv[0] - su[0] * sv[2], su[0] * sv[1] - su[1] * sv[0]};
-  const double length = std::sqrt(VyrMathVector(cross).SquareNorm());
+  const double length = VyrMathVector(cross).Norm();
   if (length < kDegenerateNormal)
     return;
   const double n[3] = {cross[0] / length, cross[1] / length, cross[2] / length};

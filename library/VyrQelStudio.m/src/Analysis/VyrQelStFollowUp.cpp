@@ -80,7 +80,7 @@ struct LoadedFace
       return E_UNEXPECTED;
     normal = engine->GetNormals(1);
     const double* areas = engine->GetMainAreas();
-    if (!normal || std::sqrt(VyrMathVector(normal).SquareNorm()) < kSmallestMeasure || !areas ||
+    if (!normal || VyrMathVector(normal).Norm() < kSmallestMeasure || !areas ||
         areas[0] < kSmallestMeasure)
       return E_FAIL;
     VyrIQelStPartition* partition = face->GetPartition();

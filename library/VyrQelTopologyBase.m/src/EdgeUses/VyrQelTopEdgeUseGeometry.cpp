@@ -220,7 +220,7 @@ HRESULT VyrQelTopEdgeUse::GetNormalOnGeom(double ratio, double* normal, VyrQelTo
     face->GetTopFaceOrientation(faceOrientation);
     if (faceOrientation * orientation == -1)
       Scale(normal, -1.0);
-    const double norm = std::sqrt(VyrMathVector(normal).SquareNorm());
+    const double norm = VyrMathVector(normal).Norm();
     if (norm > kSmall)
       Scale(normal, 1.0 / norm);
     return S_OK;
@@ -578,8 +578,8 @@ double VyrQelTopEdgeUse::GetOriented3DAngle(VyrQelTopEdgeUse* next, unsigned cha
   double n2[3] = {0.0, 0.0, 0.0};
   GetNormalOnTess(end, n1, nullptr);
   next->GetNormalOnTess(end, n2, nullptr);
-  const bool has1 = std::sqrt(VyrMathVector(n1).SquareNorm()) > kSmall;
-  const bool has2 = std::sqrt(VyrMathVector(n2).SquareNorm()) > kSmall;
+  const bool has1 = VyrMathVector(n1).Norm() > kSmall;
+  const bool has2 = VyrMathVector(n2).Norm() > kSmall;
   double normal[3] = {n1[0] + n2[0], n1[1] + n2[1], n1[2] + n2[2]};
   if (has1 && !has2)
     std::copy(n1, n1 + 3, normal);

@@ -40,7 +40,7 @@ bool MaterialAngle(const double* m1, const double* m2, const double* tangent, do
 {
   double c[3] = {tangent[1] * m2[2] - tangent[2] * m2[1], tangent[2] * m2[0] - tangent[0] * m2[2],
                  tangent[0] * m2[1] - tangent[1] * m2[0]};
-  const double length = std::sqrt(VyrMathVector(c).SquareNorm());
+  const double length = VyrMathVector(c).Norm();
   if (length + 1.0 == 1.0)
     return false;
   for (double& component : c)
@@ -52,7 +52,7 @@ bool MaterialAngle(const double* m1, const double* m2, const double* tangent, do
 
 bool Normalise(double* v)
 {
-  const double length = std::sqrt(VyrMathVector(v).SquareNorm());
+  const double length = VyrMathVector(v).Norm();
   if (length + 1.0 == 1.0)
     return false;
   for (int i = 0; i < 3; ++i)
@@ -306,7 +306,7 @@ HRESULT VyrQelTopEdge::GetProjectedDirOnTess(double ratio, double step, double* 
   double located[3];
   point.GetCoordinates(located);
   double d[3] = {located[0] - q[0], located[1] - q[1], located[2] - q[2]};
-  const double distance = std::sqrt(VyrMathVector(d).SquareNorm());
+  const double distance = VyrMathVector(d).Norm();
   if (distance + 1.0 == 1.0)
     return E_FAIL;
   for (int i = 0; i < 3; ++i)
@@ -466,7 +466,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
       double material[3] = {sign * (tangent[1] * normal[2] - tangent[2] * normal[1]),
                             sign * (tangent[2] * normal[0] - tangent[0] * normal[2]),
                             sign * (tangent[0] * normal[1] - tangent[1] * normal[0])};
-      const double norm = std::sqrt(VyrMathVector(material).SquareNorm());
+      const double norm = VyrMathVector(material).Norm();
       if (norm + 1.0 == 1.0)
       {
         measured = false;
@@ -489,7 +489,7 @@ HRESULT VyrQelTopEdge::GetAngleBetweenFaces(int samples, double& minimum, double
       }
       const double* moved = point.GetCoordinates();
       double towards[3] = {moved[0] - p[0], moved[1] - p[1], moved[2] - p[2]};
-      const double away = std::sqrt(VyrMathVector(towards).SquareNorm());
+      const double away = VyrMathVector(towards).Norm();
       if (away + 1.0 == 1.0)
       {
         measured = false;
@@ -724,7 +724,7 @@ HRESULT VyrQelTopEdge::GetFacesAngleBetweenMatDir(int samples, double distance, 
       point.Displace(sides[side], distance, nullptr, VyrQelPointOnSupport::Geodesic);
       const double* to = point.GetCoordinates();
       double towards[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-      const double away = std::sqrt(VyrMathVector(towards).SquareNorm());
+      const double away = VyrMathVector(towards).Norm();
       if (away <= kNoDisplacement)
       {
         measured = false;

@@ -426,7 +426,7 @@ VyrQelTopVertex* VyrQelTopManager::RecoverTopVertexFromCoordinates(double* xyz, 
     vertex->GetCoor(coordinates);
     if (std::fabs(coordinates[0] - xyz[0]) > bestDistance)
       continue;
-    const double distance = std::sqrt(VyrMathPoint(coordinates).SquareDistanceTo(xyz));
+    const double distance = VyrMathPoint(coordinates).DistanceTo(xyz);
     if (distance < bestDistance)
     {
       bestDistance = distance;

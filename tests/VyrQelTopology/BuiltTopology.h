@@ -1,6 +1,7 @@
 // A topology built as far as its domains: a body loaded by the load operator, the algorithm layer
 // with its modifier and operators, the global specifications read, and one domain per face. Every
-// further edit of a test runs through the modifier.
+// further edit of a test runs through the modifier. With `holeContours`, the hole contours and their
+// hole faces are made before the domains, as the build does.
 #pragma once
 
 #include "TopologyFixture.h"
@@ -12,6 +13,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelTopOperCreateHoleContours.h"
 #include "VyrQelTopOperatorLoad.h"
 #include "VyrQelTopVertex.h"
 
@@ -29,8 +31,10 @@ public:
 
 struct VyrTestBuiltTopology
 {
-  explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0, VyrIQelMeshPart* meshPart = nullptr)
-      : base(body, 0.05, 5.0, true, meshPart)
+  // The tessellation's sag and step default to those of the small test bodies.
+  explicit VyrTestBuiltTopology(VyrBody_var body, double meshSize = 0.0, VyrIQelMeshPart* meshPart = nullptr,
+                                bool holeContours = false, double sag = 0.05, double step = 5.0)
+      : base(body, sag, step, true, meshPart)
   {
     if (FAILED(base.initialized))
       return;
@@ -44,6 +48,15 @@ struct VyrTestBuiltTopology
     if (!specifications)
       return;
     specifications->LoadParameters();
+    if (holeContours)
+    {
+      VyrHandle<VyrQelTopOperCreateHoleContours> holes;
+      holes.Attach(new VyrQelTopOperCreateHoleContours());
+      holes->SetTopology(&base.topology);
+      holes->ResetOperator();
+      if (FAILED(holes->Execute()))
+        return;
+    }
     if (meshSize > 0.0)
       specifications->SetMeshSizes(meshSize, 0.1 * meshSize, 1.5 * meshSize);
     if (FAILED(algorithms.Initialize(&topology)))

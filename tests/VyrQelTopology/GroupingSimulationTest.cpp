@@ -20,6 +20,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,28 @@ struct TwoSquares
   VyrQelTopGrouping grouping;
   HRESULT initialized = E_FAIL;
 };
+
+// The area and the length, in mesh sizes, that the grouping answers for the one active contour of a
+// domain; the area is negative when the domain has another number of contours.
+struct ContourTerms
+{
+  double area = -1.0;
+  double length = -1.0;
+};
+
+ContourTerms OnlyContourTerms(VyrQelTopGrouping& grouping, const VyrQelTopDomain& domain)
+{
+  ContourTerms terms;
+  VyrQelListOfTopologicalObject contours;
+  if (FAILED(domain.GetActiveContours(contours)) || contours.Size() != 1)
+    return terms;
+  int points = 0;
+  int corners = 0;
+  if (FAILED(grouping.GetOrComputeContourQuality(static_cast<VyrQelTopDomainContour*>(contours.GetFastAt(0)),
+                                                 kMeshSize, points, corners, terms.area, terms.length, nullptr)))
+    terms.area = -1.0;
+  return terms;
+}
 }  // namespace
 
 TEST(GroupingSimulation, InactivatingTheEdgeBetweenTwoSquaresPredictsTheRectangle)
@@ -370,4 +393,96 @@ TEST(GroupingSimulation, SharedSamplesLogEveryFailureAsThePlainCallsDo)
   EXPECT_EQ(noAngle, 4);
   EXPECT_EQ(noCorners, 4);
   std::filesystem::remove(log);
+}
+
+TEST(GroupingSimulation, ASingleEdgeGoesOnlyWhenItsInactivationIsBetter)
+{
+  struct Case
+  {
+    const char* name;
+    bool byQuality;  // the squares are rounder than their union
+    bool inactivated;
+  };
+  const Case cases[] = {{"by corners", false, true}, {"by quality", true, false}};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    TwoSquares squares;
+    ASSERT_TRUE(squares.sheet.built);
+    ASSERT_EQ(squares.initialized, S_OK);
+    VyrQelTopGrouping& grouping = squares.grouping;
+    ASSERT_EQ(squares.sheet.InnerEdges().size(), 1u);
+    VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+    if (test.byQuality)
+      grouping.AddCStatus(static_cast<std::uint32_t>(VyrQelTopGroupingOption::UseQualityCriterion));
+    // Each square's contour holds its cached sampling: an area of 100 and a length of 40 mesh sizes.
+    for (VyrQelTopDomain* domain : squares.sheet.ActiveDomains())
+    {
+      const ContourTerms terms = OnlyContourTerms(grouping, *domain);
+      EXPECT_NEAR(terms.area, 100.0, 1e-6);
+      EXPECT_NEAR(terms.length, 40.0, 1e-6);
+    }
+
+    VyrQelListOfTopologicalObject inactivated;
+    inactivated.Append(shared);  // emptied first
+    EXPECT_EQ(grouping.InactivateEdge(shared, inactivated), S_OK);
+    ExpectTopologySound(*squares.sheet.manager());
+    EXPECT_EQ(shared->IsActive(), test.inactivated ? 0 : 1);
+    EXPECT_EQ(inactivated.Size(), test.inactivated ? 1 : 0);
+    const std::vector<VyrQelTopDomain*> domains = squares.sheet.ActiveDomains();
+    ASSERT_EQ(domains.size(), test.inactivated ? 1u : 2u);
+    // The merge absorbs one square's contour into the other's, which answers for the rectangle, not
+    // with the square it cached before.
+    if (test.inactivated)
+    {
+      const ContourTerms terms = OnlyContourTerms(grouping, *domains.front());
+      EXPECT_NEAR(terms.area, 200.0, 1e-6);
+      EXPECT_NEAR(terms.length, 60.0, 1e-6);
+    }
+  }
+
+  TwoSquares squares;
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelListOfTopologicalObject inactivated;
+  EXPECT_EQ(squares.grouping.InactivateEdge(nullptr, inactivated), E_FAIL);
+  // A boundary edge bounds one domain: nothing to merge.
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(squares.grouping.InactivateEdge(boundary, inactivated), E_FAIL);
+  EXPECT_TRUE(boundary->IsActive());
+}
+
+TEST(GroupingSimulation, OfTwoEdgesTheCheckKeepsTheOneWorthInactivating)
+{
+  TwoSquares squares;
+  ASSERT_TRUE(squares.sheet.built);
+  ASSERT_EQ(squares.initialized, S_OK);
+  VyrQelTopEdge* shared = squares.sheet.InnerEdges().front();
+  VyrQelTopEdge* boundary = nullptr;
+  for (VyrQelTopEdge* edge = squares.sheet.manager()->GetFirstEdge(); edge && !boundary; edge = edge->GetNext())
+    if (edge->IsActive() && edge->GetNumberOfEdgeUse() == 1)
+      boundary = edge;
+  ASSERT_NE(boundary, nullptr);
+
+  VyrQelListOfTopologicalObject twoEdges;
+  twoEdges.Append(boundary);
+  twoEdges.Append(shared);
+  VyrQelListOfTopologicalObject edges;
+  EXPECT_EQ(squares.grouping.CheckLocalConfiguration(twoEdges, edges), S_OK);
+  ASSERT_EQ(edges.Size(), 1);
+  EXPECT_EQ(edges.GetFastAt(0), shared);
+  // Nothing is inactivated by the check, and the curvature options are as they were.
+  EXPECT_TRUE(shared->IsActive());
+  EXPECT_TRUE(squares.grouping.HasCStatus(VyrQelTopGroupingOption::LockCurvatureInversion));
+  EXPECT_TRUE(squares.grouping.HasCStatus(VyrQelTopGroupingOption::UseCurvatureDiscontinuity));
+
+  VyrQelListOfTopologicalObject one;
+  one.Append(shared);
+  EXPECT_EQ(squares.grouping.CheckLocalConfiguration(one, edges), E_FAIL);
+  EXPECT_EQ(edges.Size(), 0);
+  VyrQelTopGrouping uninitialised(&squares.sheet.algorithms);
+  EXPECT_EQ(uninitialised.CheckLocalConfiguration(twoEdges, edges), E_FAIL);
 }

@@ -1,11 +1,21 @@
 // The treatments around the grouping: an insert whose boundary meets nothing else is taken into the
-// domain around it, as an internal contour of that domain.
+// domain around it, as an internal contour of that domain; the edges that leave a hole taking a
+// washer are inactivated.
 #include "BuiltTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelRulesSet.h"
+#include "VyrQelTopFace.h"
+#include "VyrQelTopFaceContour.h"
 #include "VyrQelTopGrouping.h"
+#include "VyrQelTopOperIdentify2DHoles.h"
 #include "VyrTopologyValidator.h"
+#include "WasherRule.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInternalContour)
 {
@@ -29,4 +39,97 @@ TEST(GroupingTreatments, AnInsertWhoseBoundaryMeetsNothingElseIsRemovedAsAnInter
 
   VyrQelTopGrouping alone(nullptr);
   EXPECT_EQ(alone.InactivateInternalContours(nbEdges, 0), -1);
+}
+
+namespace
+{
+// The contour of the only face made from a hole.
+VyrQelTopFaceContour* HoleContour(VyrQelTopManager& manager)
+{
+  VyrQelTopFaceContour* found = nullptr;
+  for (VyrQelTopFace* face = manager.GetFirstFace(); face; face = face->GetNext())
+    if (face->HasStatus(VyrQelTopFaceStatus::CreatedFromHole))
+      found = found ? nullptr : face->GetFirstContour();
+  return found;
+}
+
+// The edges that meet the hole contour at one of its vertices without being part of it.
+std::vector<VyrQelTopEdge*> EdgesLeaving(const VyrQelTopFaceContour& contour)
+{
+  VyrQelListOfTopologicalObject own(1);
+  for (int i = 0; i < contour.GetNumberOfComponents(); ++i)
+    own.Append(contour.GetEdgeAt(i));
+  std::vector<VyrQelTopEdge*> leaving;
+  for (VyrQelTopologicalObject* object : own)
+  {
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(start, end);
+    for (VyrQelTopVertex* vertex : {start, end})
+    {
+      VyrQelListOfTopologicalObject connected(1);
+      vertex->GetConnected(VyrQelTopologicalDimension::Edge, connected, 0, 0);
+      for (VyrQelTopologicalObject* edge : connected)
+        if (!own.Contains(edge) && std::find(leaving.begin(), leaving.end(), edge) == leaving.end())
+          leaving.push_back(static_cast<VyrQelTopEdge*>(edge));
+    }
+  }
+  return leaving;
+}
+}  // namespace
+
+TEST(GroupingTreatments, TheCutsLeavingAHoleAreInactivatedWhenAWasherRuleCoversTheHole)
+{
+  // A hole of diameter 20 whose two half circles end on straight cuts to the sides of the plate.
+  struct Case
+  {
+    const char* name;
+    bool characterised;
+    bool withRule;
+    double diameters[2];
+    HRESULT result;
+    bool inactivated;
+  };
+  const Case cases[] = {
+      {"a rule covers the diameter", true, true, {10.0, 30.0}, S_OK, true},
+      {"the only rule is for larger holes", true, true, {25.0, 40.0}, S_OK, false},
+      {"no washer rule", true, false, {10.0, 30.0}, S_OK, false},
+      {"the hole was never characterised", false, true, {10.0, 30.0}, E_FAIL, false},
+  };
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::HalvedRectangleWithHole(100.0, 60.0, 10.0), 5.0, nullptr,
+                               /*holeContours=*/true);
+    ASSERT_EQ(plate.built, S_OK);
+    plate.Manager().GetMeshSpecs()->SetDebugAngleBetweenFaces(20.0);
+    VyrQelRulesSet_var rules;
+    rules.Attach(new VyrQelRulesSet);
+    plate.topology.rules = rules.Get();
+    const unsigned char both[2] = {1, 1};
+    if (test.withRule)
+      AddWasherRule(*rules, both, test.diameters, 2, 1.0, 1.5);
+    VyrQelTopFaceContour* hole = HoleContour(plate.Manager());
+    ASSERT_NE(hole, nullptr);
+    if (test.characterised)
+    {
+      ASSERT_EQ(VyrQelTopOperIdentify2DHoles::IdentifyHoleShape(hole), S_OK);
+    }
+    const std::vector<VyrQelTopEdge*> cuts = EdgesLeaving(*hole);
+    ASSERT_EQ(cuts.size(), 2u);
+    ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 2);
+
+    VyrQelTopGrouping grouping(&plate.algorithms);
+    ASSERT_EQ(grouping.Initialize(VyrQelTopGrouping::kStandardOptions, nullptr), S_OK);
+    EXPECT_EQ(grouping.InactivateEdgesLinkedToWashers(), test.result);
+    ExpectTopologySound(plate.Manager());
+    for (const VyrQelTopEdge* cut : cuts)
+      EXPECT_EQ(cut->IsActive(), !test.inactivated);
+    // With both cuts gone the two halves are one ring around the hole.
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), test.inactivated ? 1 : 2);
+  }
+
+  VyrQelTopGrouping alone(nullptr);
+  EXPECT_EQ(alone.InactivateEdgesLinkedToWashers(), E_FAIL);
+  EXPECT_EQ(alone.InactivateEdgesNearWashers(), E_FAIL);
 }

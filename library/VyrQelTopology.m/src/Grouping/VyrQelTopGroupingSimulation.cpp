@@ -839,10 +839,13 @@ HRESULT VyrQelTopGrouping::InactivateEdge(VyrQelTopEdge* edge, VyrQelListOfTopol
     print.TraPrint("Number of inactivated edges                          : %d\n", 0);
     return S_OK;
   }
+  // The merge frees the contours it absorbs, so the caches are reset while every impacted contour
+  // stands; the edit itself neither reads nor writes them, and the contour that absorbs the others
+  // keeps its reset cache.
+  ResetImpactedContourQuality(contours);
   VyrQelListOfTopologicalObject newDomains;
   int count = 0;
   VYR_TRY(InactivateEdges(edges, sharing, newDomains, count));
-  ResetImpactedContourQuality(contours);
   inactivated.Append(edges);
   if (newDomains.Size() > 0)
   {

@@ -739,8 +739,10 @@ bool IsHoleDomainContour(const VyrQelTopDomainContour* contour)
 
 HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
 {
+  if (!_TopManager || !_Algorithms)
+    return VYR_FAIL("no topology manager to look for washers in");
   WasherRules rules;
-  if (!_TopManager || _ClosedSurface || !ReadWasherRules(_Algorithms, rules))
+  if (_ClosedSurface || !ReadWasherRules(_Algorithms, rules))
     return S_OK;
 
   VyrQelListOfTopologicalObject candidates(1);
@@ -916,9 +918,11 @@ HRESULT VyrQelTopGrouping::InactivateEdgesNearWashers()
 
 HRESULT VyrQelTopGrouping::InactivateEdgesLinkedToWashers()
 {
-  WasherRules rules;
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
-  if (!_TopManager || !modifier || _ClosedSurface || !ReadWasherRules(_Algorithms, rules))
+  if (!_TopManager || !modifier)
+    return VYR_FAIL("no topology manager to look for washers in");
+  WasherRules rules;
+  if (_ClosedSurface || !ReadWasherRules(_Algorithms, rules))
     return S_OK;
 
   bool uncharacterised = false;

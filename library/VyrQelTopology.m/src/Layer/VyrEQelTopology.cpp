@@ -309,7 +309,7 @@ HRESULT VyrEQelTopology::ProcessCells(VyrListPtrVyrCell& cells)
 {
   VyrQelTopManager* manager = GetTopologyManager();
   VyrQelTopManagerAlgorithms* algorithms = GetTopologyManagerAlgorithms();
-  if (!manager || !algorithms)
+  if (!manager || !algorithms || !algorithms->GetModifier())
     return E_UNEXPECTED;
   const int count = cells.Size();
   if (count < 1)
@@ -334,27 +334,26 @@ HRESULT VyrEQelTopology::ProcessCells(VyrListPtrVyrCell& cells)
     paths.push_back(path);
     dimension = std::max(dimension, cell->GetDimension());
   }
+  // With no cell of the support left, the vertices are still asked for, and refuse the empty list:
+  // cells that build nothing are not reported as built.
   const int n = static_cast<int>(kept.size());
   HRESULT result = S_OK;
-  if (n > 0)
+  if (dimension == 2)
   {
-    if (dimension == 2)
-    {
-      result = algorithms->ComputeDomains(n, kept.data(), paths.data(), 0);
-      if (SUCCEEDED(result))
-        result = algorithms->ComputeWires(n, kept.data(), paths.data(), 1);
-      if (SUCCEEDED(result))
-        result = algorithms->ComputeVertices(n, kept.data(), paths.data());
-    }
-    else if (dimension == 1)
-    {
-      result = algorithms->ComputeWires(n, kept.data(), paths.data(), 0);
-      if (SUCCEEDED(result))
-        result = algorithms->ComputeVertices(n, kept.data(), paths.data());
-    }
-    else
+    result = algorithms->ComputeDomains(n, kept.data(), paths.data(), 0);
+    if (SUCCEEDED(result))
+      result = algorithms->ComputeWires(n, kept.data(), paths.data(), 1);
+    if (SUCCEEDED(result))
       result = algorithms->ComputeVertices(n, kept.data(), paths.data());
   }
+  else if (dimension == 1)
+  {
+    result = algorithms->ComputeWires(n, kept.data(), paths.data(), 0);
+    if (SUCCEEDED(result))
+      result = algorithms->ComputeVertices(n, kept.data(), paths.data());
+  }
+  else
+    result = algorithms->ComputeVertices(n, kept.data(), paths.data());
   path->Release();
   return result;
 }

@@ -19,6 +19,7 @@
 class VyrQelFeatureSelection;
 class VyrQelPointOnSupport;
 class VyrQelRulesSet;
+class VyrTrace;
 
 class VyrQelGeometricFeature : public VyrBaseUnknown
 {
@@ -107,6 +108,11 @@ public:
   // while it is held advances the edition that tells them to look their features up again.
   void SetHeld(int change) { _heldBySets += change; }
   static unsigned long long SupportsEdition();
+
+  // Writes the feature on `trace`, or on the print channel without one: its shape, tag, variant and
+  // identifier, each parameter pair under its name, the supports and the point tags. Nothing when
+  // the channel is off.
+  void Dump(VyrTrace* trace = nullptr) const;
 
 private:
   void ClearPoints();

@@ -1,0 +1,116 @@
+// The algorithm layer turns a list of CAD edges into wires of the topology: their edges and end
+// vertices active and constrained, and on request the vertices inside a wire inactivated so that the
+// wire becomes one edge. It also names the topological objects that stand on a list of CAD cells.
+#include "BuiltTopology.h"
+#include "VyrBodyBuilder.h"
+#include "VyrQelListOfTopologicalObject.h"
+#include "VyrQelPath.h"
+#include "VyrQelPathFactory.h"
+#include "VyrQelTopManagerAlgorithms.h"
+#include "VyrTopologyValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(ManagerAlgorithmsWires, AClosedChainOfEdgesKeepsOneVertexWhenItsInnerVerticesGo)
+{
+  struct Case
+  {
+    const char* name;
+    unsigned char inactivateInternalVertices;
+    int activeVertices;
+    int activeEdges;
+  };
+  // The four sides of a 60 x 30 rectangle make one closed wire whose single end is a corner.
+  const Case cases[] = {{"inner vertices kept", 0, 4, 4}, {"inner vertices inactivated", 1, 1, 1}};
+  for (const Case& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    VyrTestBuiltTopology plate(VyrBodyBuilder::Rectangle(60.0, 30.0), 5.0);
+    ASSERT_EQ(plate.built, S_OK);
+    VyrBody* body = plate.base.body.operator->();
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+    std::vector<VyrCell*> cells;
+    for (int i = 1; i <= body->GetNumberOfCells(1); ++i)
+      cells.push_back(body->GetCell(1, i));
+    ASSERT_EQ(cells.size(), 4u);
+    std::vector<VyrQelPath*> paths(cells.size(), path);
+
+    EXPECT_EQ(plate.algorithms.ComputeWires(static_cast<int>(cells.size()), cells.data(), paths.data(),
+                                            test.inactivateInternalVertices),
+              S_OK);
+    ExpectTopologySound(plate.Manager());
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Vertex), test.activeVertices);
+    EXPECT_EQ(plate.Active(VyrQelTopologicalDimension::Edge), test.activeEdges);
+    // The edges that stand in the topology (active and external) still run round the rectangle.
+    double length = 0.0;
+    for (VyrQelTopEdge* edge = plate.Manager().GetFirstEdge(); edge;
+         edge = static_cast<VyrQelTopEdge*>(edge->GetNext()))
+      if (edge->HasStatus(VyrQelTopStatus::Active | VyrQelTopStatus::External))
+        length += edge->GetLengthOnTess();
+    EXPECT_NEAR(length, 180.0, 1e-6 * 180.0);
+
+    // What cannot name a wire is refused before anything changes.
+    EXPECT_EQ(plate.algorithms.ComputeWires(0, cells.data(), paths.data(), 1), E_UNEXPECTED);
+    EXPECT_EQ(plate.algorithms.ComputeWires(4, nullptr, paths.data(), 1), E_UNEXPECTED);
+    EXPECT_EQ(plate.algorithms.ComputeWires(4, cells.data(), nullptr, 1), E_UNEXPECTED);
+    path->Release();
+  }
+  VyrQelTopManagerAlgorithms alone;
+  VyrCell* none[1] = {nullptr};
+  VyrQelPath* noPath[1] = {nullptr};
+  EXPECT_EQ(alone.ComputeWires(1, none, noPath, 0), E_UNEXPECTED);  // no modifier
+}
+
+TEST(ManagerAlgorithmsWires, CellsNameTheirVertexEdgesAndTheDomainsOverTheirFaces)
+{
+  // Two 30 x 30 faces side by side, a domain each: seven edges, six vertices.
+  VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
+  ASSERT_EQ(plate.built, S_OK);
+  VyrBody* body = plate.base.body.operator->();
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body, path), S_OK);
+  std::vector<VyrCell*> cells{body->GetCell(0, 1), body->GetCell(0, 1)};
+  for (int dimension = 1; dimension <= 2; ++dimension)
+    for (int i = 1; i <= body->GetNumberOfCells(dimension); ++i)
+      cells.push_back(body->GetCell(dimension, i));
+  ASSERT_EQ(cells.size(), 2u + 7u + 2u);
+  std::vector<VyrQelPath*> paths(cells.size(), path);
+
+  VyrQelListOfTopologicalObject objects;
+  objects.Append(nullptr);  // emptied first
+  ASSERT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(static_cast<int>(cells.size()), cells.data(), paths.data(),
+                                                          objects),
+            S_OK);
+  int counts[4] = {0, 0, 0, 0};
+  for (VyrQelTopologicalObject* object : objects)
+  {
+    ASSERT_NE(object, nullptr);
+    if (object->GetDimension() == VyrQelTopologicalDimension::Vertex)
+      ++counts[0];
+    else if (object->GetDimension() == VyrQelTopologicalDimension::Edge)
+      ++counts[1];
+    else if (object->GetDimension() == VyrQelTopologicalDimension::Domain)
+      ++counts[2];
+    else
+      ++counts[3];
+  }
+  EXPECT_EQ(counts[0], 1);  // the vertex named twice is listed once
+  EXPECT_EQ(counts[1], 7);
+  EXPECT_EQ(counts[2], 2);
+  EXPECT_EQ(counts[3], 0);
+
+  // A volume is no cell to name: what came before it stays, and the face key is free again.
+  VyrBody_var box = VyrBodyBuilder::Box(10.0, 10.0, 10.0);
+  VyrCell* mixed[3] = {body->GetCell(0, 1), box->GetCell(3, 1), body->GetCell(2, 1)};
+  VyrQelPath* mixedPaths[3] = {path, path, path};
+  EXPECT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(3, mixed, mixedPaths, objects), E_NOTIMPL);
+  EXPECT_EQ(objects.Size(), 1);
+  EXPECT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(1, mixed + 2, mixedPaths, objects), S_OK);
+  EXPECT_EQ(objects.Size(), 1);
+  EXPECT_EQ(plate.algorithms.GetArrayOfTopologicalObjects(0, mixed, mixedPaths, objects), E_UNEXPECTED);
+  EXPECT_EQ(objects.Size(), 0);
+  path->Release();
+}

@@ -29,6 +29,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -728,9 +729,8 @@ HRESULT VyrQelTopDomainContour::GroupBoundingFaces(VyrQelTopManager* manager, Vy
           continue;
         VyrQelListOfTopologicalObject current(1);
         edge->GetCurrentEdges(2, current, nullptr);
-        for (VyrQelTopologicalObject* object : current)
+        for (VyrQelTopEdge* currentEdge : VyrTyped<VyrQelTopEdge>(current))
         {
-          auto* currentEdge = static_cast<VyrQelTopEdge*>(object);
           VyrQelTopVertex* start = nullptr;
           VyrQelTopVertex* end = nullptr;
           currentEdge->GetCurrentVertices(start, end);

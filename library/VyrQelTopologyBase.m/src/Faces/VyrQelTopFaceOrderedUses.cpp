@@ -24,6 +24,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -282,9 +283,8 @@ private:
       return S_FALSE;
     manager_->SetKeyReserved(VyrQelTopologicalDimension::Edge);
     lastAdded_ = nullptr;
-    for (VyrQelTopologicalObject* object : connected)
+    for (VyrQelTopEdge* connectedEdge : VyrTyped<VyrQelTopEdge>(connected))
     {
-      auto* connectedEdge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       Ends(connectedEdge, start, end);

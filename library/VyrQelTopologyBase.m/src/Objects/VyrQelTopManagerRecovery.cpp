@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 #include "VyrVolume.h"
 
@@ -117,8 +118,8 @@ void KeepExternalId(VyrQelListOfTopologicalObject& edges, int id)
 
 void Destroy(VyrQelArrayOfPtr& records)
 {
-  for (void* record : records)
-    delete static_cast<Record*>(record);
+  for (Record* record : VyrTyped<Record>(records))
+    delete record;
   records.RemoveAll();
 }
 
@@ -221,9 +222,8 @@ HRESULT VyrQelTopManager::RecoverTopObjects(VyrQelArrayOfPtr& records, VyrQelLis
 {
   objects.RemoveAll();
   bool setAside = false;
-  for (void* entry : records)
+  for (Record* record : VyrTyped<Record>(records))
   {
-    auto* record = static_cast<Record*>(entry);
     if (record && (record->IsAReference() || record->IsReferenced()))
     {
       setAside = true;
@@ -355,9 +355,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
 
   VyrQelMapPtrToPtr resolved(records.Size());
   int references = 0;  // reference records that are not base records
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (record->IsAReference() && !record->IsReferenced())
       ++references;
   }
@@ -376,9 +375,8 @@ HRESULT VyrQelTopManager::RecoverTopObjectFromReference(VyrQelArrayOfPtr& record
   int resolvedReferences = 0;
   for (int pass = 0; pass < records.Size() && resolvedReferences < references; ++pass)
   {
-    for (void* entry : records)
+    for (Record* record : VyrTyped<Record>(records))
     {
-      auto* record = static_cast<Record*>(entry);
       if (resolved.IsIn(record))
         continue;
       if (record->IsAReference())
@@ -427,17 +425,15 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
   objects = nullptr;
   if (records.IsEmpty())
     return E_FAIL;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->GetCell() ? CellDimension(*record) != 2 : !record->GetTopologyTag()))
       return E_FAIL;
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> faces;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     VyrQelTopologicalObject* face = nullptr;
     if (record->GetCell() && record->GetSupport())
     {
@@ -473,17 +469,15 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
   objects = nullptr;
   if (records.IsEmpty())
     return E_FAIL;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->GetCell() ? CellDimension(*record) != 3 : !record->GetTopologyTag()))
       return E_FAIL;
   }
   auto* self = const_cast<VyrQelTopManager*>(this);
   std::vector<VyrQelTopologicalObject*> regions;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     VyrQelTopologicalObject* volume = nullptr;
     if (record->GetCell() && record->GetSupport())
       volume = self->GetTopVolume(static_cast<const VyrVolume*>(record->GetCell()), record->GetSupport());
@@ -652,9 +646,8 @@ void SideVertices(VyrQelTopManager& manager, const VyrQelListOfTopologicalObject
       for (VyrQelTopologicalObject* edge : current)
         VyrQelTopLists::Append(edges, edge);
     }
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     edge->GetCurrentVertices(start, end);
@@ -700,9 +693,8 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   const int n = records.Size();
   VyrQelTopologicalObject* single = nullptr;
   bool resolvedSingle = false;
-  for (void* entry : records)
+  for (const Record* record : VyrTyped<const Record>(records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (mode < 3 && record->GetCell() && record->GetSupport() && record->GetDimension() != n - 1)
       return E_FAIL;
     if (mode >= 3 && record->IsAReference())
@@ -978,9 +970,8 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
     {
       // Every support must be one of the edge records; the first candidate may carry tag records.
       int tagged = 0;
-      for (void* entry : supports)
+      for (const Record* support : VyrTyped<const Record>(supports))
       {
-        const auto* support = static_cast<const Record*>(entry);
         bool matched = false;
         for (void* recordEntry : edgeRecords)
           if (support && support->IsEqual(static_cast<const Record*>(recordEntry), tolerance))
@@ -1131,9 +1122,8 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
       return E_FAIL;
     if (orientations[i] == -1)
       own.Reverse();
-    for (void* entry : own)
+    for (Record* support : VyrTyped<Record>(own))
     {
-      auto* support = static_cast<Record*>(entry);
       const auto* previous = static_cast<const Record*>(supports.GetLast());
       if (!support->IsAReference() && !support->IsReferenced() && previous &&
           support->IsEqual(previous, tolerance))
@@ -1184,8 +1174,8 @@ HRESULT VyrQelTopManager::GetSupports(int numberOfEdges, VyrQelTopEdge** edges, 
     vertex->GetSupports(mode, own, vertexLimits, vertexFlag, 0);
     auto* reference = static_cast<Record*>(end == 0 ? supports.GetFirst() : supports.GetLast());
     bool plain = IsPlainEdgeSupport(reference);
-    for (void* entry : own)
-      plain = plain && IsPlainEdgeSupport(static_cast<const Record*>(entry));
+    for (const Record* entry : VyrTyped<const Record>(own))
+      plain = plain && IsPlainEdgeSupport(entry);
     if (mode < 3 || plain)
     {
       if (own.Size() == 2 && !static_cast<const Record*>(own[2])->IsEqual(reference, tolerance))

@@ -6,6 +6,7 @@
 #include "VyrQelTopDomainUse.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 VYR_DEFINE_CLASS(VyrQelTopRegion, VyrQelTopologicalObject);
 VYR_DEFINE_POOL(VyrQelTopRegion);
@@ -87,9 +88,8 @@ void VyrQelTopRegion::Dump() const
   print.TraPrint(" \n******* Begin TopRegion dump ***********\n");
   VyrQelTopologicalObject::Dump();
   print.TraPrint("Number of domains: %i\n", GetNumberOfDomains());
-  for (void* entry : _DomainUses)
+  for (const VyrQelTopDomainUse* use : VyrTyped<const VyrQelTopDomainUse>(_DomainUses))
   {
-    const auto* use = static_cast<const VyrQelTopDomainUse*>(entry);
     if (use && use->GetDomain())
       print.TraPrint(" domain = %u, orient = %i \n", use->GetDomain()->GetTag(), use->GetDomainOrientation());
     else

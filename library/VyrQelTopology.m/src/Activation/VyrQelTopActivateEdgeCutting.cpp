@@ -15,6 +15,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +157,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
           contour->Owner->Contours.RemoveValue(contour);
         contour->Owner = target;
         target->Contours.Append(contour);
-        for (void* u : contour->EdgeUses)
-          MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+          MapUse(u, contour);
       }
       const long result = TransferInternalContours(subFace, first, second);
       if (FAILED(result))
@@ -167,8 +168,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
         return result;
       }
       for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
-          UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(static_cast<SubFaceContour*>(c)->EdgeUses))
+          UnmapUse(u);
       _SubFaces.Remove(subFace);
       delete subFace;
     }
@@ -191,9 +192,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
     for (int k = 0; k < 2; ++k)
     {
       VyrQelArrayOfPtr through(0, 1);
-      for (void* c : owner->Contours)
+      for (SubFaceContour* other : VyrTyped<SubFaceContour>(owner->Contours))
       {
-        auto* other = static_cast<SubFaceContour*>(c);
         if (!(other->Flags & SubFaceContour::ActiveBoundary) || other == ContourOf(u1) || other == ContourOf(u2))
           continue;
         for (void* u : other->EdgeUses)
@@ -312,9 +312,8 @@ long VyrQelTopActivateEdgeAlgorithms::FindPrevEdgeUse(VyrQelTopVertex* vertex, V
   const VyrQelTopEdgeUse* excluded = UseBefore(ContourOf(leaving), leaving);
 
   double bestOverall = 0.0;
-  for (void* c : contours)
+  for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
   {
-    auto* contour = static_cast<SubFaceContour*>(c);
     double best = 720.0;
     for (int i = 1; i <= contour->EdgeUses.Size(); ++i)
     {
@@ -366,9 +365,8 @@ long VyrQelTopActivateEdgeAlgorithms::ChoosePrevEdgeUse(SubFaceContour* contour,
   const double k = _Tolerance <= 2.0 ? 5.0 : 8.5;
 
   std::vector<VyrQelTopEdgeUse*> candidates;
-  for (void* u : contour->EdgeUses)
+  for (VyrQelTopEdgeUse* f : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
   {
-    auto* f = static_cast<VyrQelTopEdgeUse*>(u);
     if (f && f != excluded && EndOf(f) == vertex)
       candidates.push_back(f);
   }
@@ -578,8 +576,8 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   };
   boxEdges(firstContour);
   boxEdges(secondContour);
-  for (void* c : old->Contours)
-    boxEdges(static_cast<SubFaceContour*>(c));
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
+    boxEdges(c);
   for (void* u : firstContour->EdgeUses)
     if (u)
       sides[0].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
@@ -610,9 +608,8 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
     {
       placed = false;
       VyrQelArrayOfPtr remaining(old->Contours);
-      for (void* c : remaining)
+      for (SubFaceContour* contour : VyrTyped<SubFaceContour>(remaining))
       {
-        auto* contour = static_cast<SubFaceContour*>(c);
         int counts[2] = {0, 0};
         for (void* u : contour->EdgeUses)
         {

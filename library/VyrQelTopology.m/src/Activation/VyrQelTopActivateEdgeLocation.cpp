@@ -22,6 +22,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,9 +167,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocatePoint(const VyrQel2DPointOnSupport* 
   };
   std::vector<Approach> approaches;
   if (vertex)
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(u);
       VyrQelTessCurve* useCurve = use ? TessellationOf(use->GetEdge()) : nullptr;
       if (useCurve && StartOf(use) == vertex)
         approaches.push_back({use, use->IsPositive() ? 0.0 : LengthOf(useCurve)});
@@ -408,8 +408,8 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
     return E_INVALIDARG;
   const auto* onSupport = static_cast<const VyrQel2DPointOnSupport*>(point);
   int count = 0;
-  for (void* c : subFace->Contours)
-    count += static_cast<SubFaceContour*>(c)->EdgeUses.Size();
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+    count += c->EdgeUses.Size();
   if (count == 0)
     return E_FAIL;
   double xyz[3];
@@ -423,9 +423,8 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
     for (void* c : subFace->Contours)
     {
       const VyrQelTopEdge* last = nullptr;
-      for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(static_cast<SubFaceContour*>(c)->EdgeUses))
       {
-        auto* use = static_cast<VyrQelTopEdgeUse*>(u);
         VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
         VyrQelTessCurve* curve = TessellationOf(edge);
         if (!edge || edge == last || edge->GetLengthOnTess() < dist || !curve)
@@ -474,14 +473,12 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
   VyrQelArrayOfPtr boundaries(0, 1);
   VyrQelArrayOfPtr faces(0, 1);
   bool boxesHad = true;
-  for (void* s : candidates)
+  for (SubFace* candidate : VyrTyped<SubFace>(candidates))
   {
-    auto* candidate = static_cast<SubFace*>(s);
     VyrMathBox box;
     box.SetToEmpty();
-    for (void* c : candidate->Contours)
+    for (SubFaceContour* contour : VyrTyped<SubFaceContour>(candidate->Contours))
     {
-      auto* contour = static_cast<SubFaceContour*>(c);
       if (!contour)
       {
         boxesHad = false;
@@ -502,9 +499,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     int pairs = 0;
     SubFaceContour* pairContour = nullptr;
     SubFace* pairSubFace = nullptr;
-    for (void* c : contours)
+    for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
     {
-      auto* contour = static_cast<SubFaceContour*>(c);
       const VyrMathBox box = contour->GetBox();
       if (box.IsEmpty())
         continue;
@@ -538,9 +534,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
   try
   {
     for (void* b : boundaries)
-      for (void* c : contours)
+      for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
       {
-        auto* contour = static_cast<SubFaceContour*>(c);
         VyrQelTopEdgeUse* firstOut[kNearestPairs] = {};
         VyrQelTopEdgeUse* secondOut[kNearestPairs] = {};
         double firstAbscissas[kNearestPairs] = {};
@@ -623,9 +618,8 @@ long VyrQelTopActivateEdgeAlgorithms::IsValidFaceForComputation(VyrQelTopFace* f
   // Whether a use's current uses run along a merge edge or end at a merge vertex.
   auto mergedCurrentUses = [&](VyrQelTopEdgeUse* use, bool collect) {
     CurrentUsesInOrder(use, current);
-    for (void* entry : current)
+    for (VyrQelTopEdgeUse* currentUse : VyrTyped<VyrQelTopEdgeUse>(current))
     {
-      auto* currentUse = static_cast<VyrQelTopEdgeUse*>(entry);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       currentUse->GetCurrentVertices(start, end);
@@ -750,9 +744,8 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
         current.Append(use);
       else
         CurrentUsesInOrder(use, current);
-      for (void* entry : current)
+      for (VyrQelTopEdgeUse* taken : VyrTyped<VyrQelTopEdgeUse>(current))
       {
-        auto* taken = static_cast<VyrQelTopEdgeUse*>(entry);
         faceEdges.FindOrAdd(taken->GetEdge());
         faceUses.Append(taken);
         useFaces.Add(taken, face);

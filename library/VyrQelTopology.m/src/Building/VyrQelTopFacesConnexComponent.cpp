@@ -7,6 +7,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopFaceContour.h"
 #include "VyrQelTopManager.h"
+#include "VyrTyped.h"
 
 namespace
 {
@@ -115,9 +116,8 @@ void VyrQelTopFacesConnexComponent::GetContourEdges(unsigned statusMask, unsigne
           continue;
         VyrQelListOfTopologicalObject current;
         edge->GetCurrentEdges(0, current, nullptr);
-        for (VyrQelTopologicalObject* piece : current)
+        for (VyrQelTopEdge* currentEdge : VyrTyped<VyrQelTopEdge>(current))
         {
-          auto* currentEdge = static_cast<VyrQelTopEdge*>(piece);
           if (!currentEdge)
             continue;
           const bool holdsMask =

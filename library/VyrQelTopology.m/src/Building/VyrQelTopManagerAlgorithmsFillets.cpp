@@ -41,6 +41,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cstdlib>
 #include <memory>
@@ -131,9 +132,8 @@ VyrQelTopEdge* FindClosingEdge(const VyrQelTopEdge* edge, const VyrQelTopVertex*
       continue;
     VyrQelListOfTopologicalObject around;
     w->GetConnected(VyrQelTopologicalDimension::Edge, around, 0, 0);
-    for (VyrQelTopologicalObject* object : around)
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(around))
     {
-      auto* candidate = static_cast<VyrQelTopEdge*>(object);
       if (!candidate || candidate->IsActive())
         continue;
       VyrQelTopVertex* a = nullptr;
@@ -152,9 +152,8 @@ VyrQelTopEdge* FindClosingEdge(const VyrQelTopEdge* edge, const VyrQelTopVertex*
 void ActivateEdges(VyrQelTopModifier* modifier, VyrQelListOfTopologicalObject& edges, const char* trace)
 {
   edges.RemoveDuplicate();
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsActive())
       continue;
     modifier->ActivateEdge(edge, 0);
@@ -289,9 +288,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
         shared.Append(edge);
     VyrQelArrayOfPtr wires;
     VyrQelTopManagerAlgorithmsServices::GroupEdgesInWire(shared, wires, 0, 1);
-    for (void* item : wires)
+    for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
     {
-      auto* wire = static_cast<VyrQelTopWire*>(item);
       VyrQelTopVertex* ends[2] = {nullptr, nullptr};
       if (wire)
         wire->GetCurrentVertices(ends[0], ends[1]);
@@ -304,9 +302,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
         around.RemoveDuplicate();
         std::vector<VyrQelTopEdge*> biActive;
         int inBiInternal = 0;
-        for (VyrQelTopologicalObject* object : around)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(around))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if (!edge)
             continue;
           if (biBoundary.Locate(edge) && edge->IsActive())
@@ -365,9 +362,8 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateSuitcaseFacesEdgesInFilletExtremity(
         domains.Append(domain);
 
   VyrQelListOfTopologicalObject toActivate;
-  for (VyrQelTopologicalObject* object : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
   {
-    auto* domain = static_cast<VyrQelTopDomain*>(object);
     for (int i = 0; i < domain->GetNumberOfFaces(1); ++i)
     {
       VyrQelTopFace* face = domain->GetIemeFace(i);
@@ -573,9 +569,8 @@ HRESULT VyrQelTopManagerAlgorithms::GetMedialAxis(VyrQelTopDomain* domain, VyrQe
   std::vector<const void*> vertices;
   std::vector<double> coordinates;
   if (mode == 0)
-    for (VyrQelTopologicalObject* object : contours)
+    for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
     {
-      auto* contour = static_cast<VyrQelTopDomainContour*>(object);
       if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
         continue;
       int contourPoints = 0;

@@ -21,6 +21,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,9 +365,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
     for (VyrQelTopologicalObject* object : activatedEdges)
       static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(
           Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), current, nullptr);
-    for (VyrQelTopologicalObject* object : current)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
       edge->GetCurrentVertices(start, end);
@@ -430,9 +430,8 @@ HRESULT VyrQelTopManagerAlgorithmsServices::ValidateAndActivateEdges(
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, common, 2, nullptr);
   std::vector<VyrQelTopEdge*> twins;
   const double length = edge->GetLengthOnTess();
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (other && other != edge && std::fabs(other->GetLengthOnTess() - length) <= kSameLengthRatio * other->GetLengthOnTess())
       twins.push_back(other);
   }

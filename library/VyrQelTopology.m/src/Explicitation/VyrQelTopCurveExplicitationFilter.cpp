@@ -16,6 +16,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -192,8 +193,8 @@ public:
     try
     {
       ClassifyRecords();
-      for (void* item : intersections_)
-        delete static_cast<VyrQelTessCurveInt*>(item);
+      for (VyrQelTessCurveInt* item : VyrTyped<VyrQelTessCurveInt>(intersections_))
+        delete item;
       intersections_.RemoveAll();
       if (filter_.confusions > 0)
         VYR_TRY(SettleConfusions());
@@ -235,9 +236,8 @@ private:
   // Classification of every record.
   void ClassifyRecords()
   {
-    for (void* item : intersections_)
+    for (VyrQelTessCurveInt* meeting : VyrTyped<VyrQelTessCurveInt>(intersections_))
     {
-      auto* meeting = static_cast<VyrQelTessCurveInt*>(item);
       VyrQelTessCurve* first = nullptr;
       met_ = nullptr;
       void* support = nullptr;

@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -132,9 +133,8 @@ int VyrQelTopFilletPropagation::IsIn(const VyrQelTopFace* face) const
 {
   if (!face)
     return -1;
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     for (int i = 0; fillet && i < fillet->GetNbFaces(); ++i)
       if (fillet->GetFace(i) == face)
         return i;
@@ -214,9 +214,8 @@ void VyrQelTopFilletPropagation::SearchProlong(VyrQelTopFillet* current, VyrQelT
     void* held = nullptr;
     if (!edge || edgeFillets.Lookup(edge, held) < 0 || !held)
       continue;
-    for (void* pointer : *static_cast<VyrQelArrayOfPtr*>(held))
+    for (VyrQelTopFillet* candidate : VyrTyped<VyrQelTopFillet>(*static_cast<VyrQelArrayOfPtr*>(held)))
     {
-      auto* candidate = static_cast<VyrQelTopFillet*>(pointer);
       if (candidate == current)
         continue;
       if (VyrQelTopWire* exit = SearchNextExitSide(side, candidate))
@@ -329,9 +328,8 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
   }
 
   VyrQelListOfTopologicalObject boundary(1);
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     VyrQelListOfTopologicalObject internal;
     VyrQelListOfTopologicalObject edges;
     if (fillet)
@@ -350,8 +348,8 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
     return S_OK;
   }
   VyrQelTraceServices::_Print->TraPrint("Mauvais nombre de side: %u \n", static_cast<unsigned>(wires.Size()));
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   return E_FAIL;
 }
 
@@ -377,17 +375,15 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, Vyr
   const std::unique_ptr<VyrQelTopWire> first(side1);
   const std::unique_ptr<VyrQelTopWire> second(side2);
   const VyrQelTopKeyReservation faceKey(manager, VyrQelTopologicalDimension::Face);
-  for (const void* pointer : *this)
+  for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
   {
-    const auto* fillet = static_cast<const VyrQelTopFillet*>(pointer);
     for (int i = 0; fillet && i < fillet->GetNbFaces(); ++i)
       if (VyrQelTopFace* face = fillet->GetFace(i))
         face->SetCurrentKey();
   }
   const auto collect = [outer](const VyrQelTopWire* side, VyrQelArrayOfPtr& uses) {
-    for (VyrQelTopologicalObject* object : CurrentEdges(side, kExternalEdges))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(CurrentEdges(side, kExternalEdges)))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       if (!edge)
         continue;
       VyrQelTopEdgeUseIterator iterator(edge, 0, nullptr);
@@ -454,9 +450,8 @@ HRESULT VyrQelTopFilletPropagation::ActivateSides()
   }
   int failures = 0;
   int activations = 0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge || edge->IsFlagged(ActiveBit))
       continue;
     const HRESULT activated = modifier->ActivateEdge(edge, 1);

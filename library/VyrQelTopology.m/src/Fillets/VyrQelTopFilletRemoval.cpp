@@ -19,6 +19,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 
@@ -38,8 +39,8 @@ VyrQelTopFilletRemoval::ShapeRecord::~ShapeRecord()
   delete positions[1];
   if (middle)
     middle->Release();
-  for (void* position : connectionPositions)
-    delete static_cast<VyrQelTopPositionOnEdge*>(position);
+  for (VyrQelTopPositionOnEdge* position : VyrTyped<VyrQelTopPositionOnEdge>(connectionPositions))
+    delete position;
   for (void* curve : connectionCurves)
     if (curve)
       static_cast<VyrQelTessCurve*>(curve)->Release();

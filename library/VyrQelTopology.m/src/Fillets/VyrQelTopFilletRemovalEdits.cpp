@@ -18,6 +18,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrUnicodeString.h"
 
 #include <cfloat>
@@ -212,8 +213,8 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopology()
         continue;
       VyrQelListOfTopologicalObject current;
       static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(kCurrent, current, nullptr);
-      for (VyrQelTopologicalObject* edge : current)
-        modifier->ActivateEdge(static_cast<VyrQelTopEdge*>(edge), 0);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
+        modifier->ActivateEdge(edge, 0);
     }
   TrimCrossSides();
   ModifyTopologySecondaryEdges();
@@ -273,9 +274,8 @@ HRESULT VyrQelTopFilletRemoval::InactivateSideWires()
           VyrQelTopEdge* second = nullptr;
           modifier->ActivateVertex(vertex, first, second);
         }
-      for (VyrQelTopologicalObject* object : CurrentEdgesOf(side, kCurrentActive))
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(CurrentEdgesOf(side, kCurrentActive)))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         VyrQelTopDomain* domain = nullptr;
         modifier->InactivateEdge(edge, domain, 0, 1, nullptr);
         modifier->StreamTopologicalFlag(edge, kFlagInactivated, 0);
@@ -332,9 +332,8 @@ HRESULT VyrQelTopFilletRemoval::TrimCrossSides()
       for (int pass = 0; pass < edges.Size(); ++pass)
       {
         bool changed = false;
-        for (VyrQelTopologicalObject* object : edges)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if ((edge->IsActive() != 0) != inactivate)
             continue;
           VyrQelTopVertex* first = nullptr;
@@ -422,9 +421,8 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopologySecondaryEdges()
         VyrQelTopEdge* nearestEdge = nullptr;
         double nearestAbscissa = 0.0;
         double best = DBL_MAX;
-        for (VyrQelTopologicalObject* object : record->createdEdges)
+        for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(record->createdEdges))
         {
-          auto* edge = static_cast<VyrQelTopEdge*>(object);
           if (!edge->GetCurveOnSupport())
             continue;
           double closest[3] = {0.0, 0.0, 0.0};

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -74,15 +75,15 @@ VyrQelTopVertex* CommonVertex(const VyrQelTopEdge* first, const VyrQelTopEdge* s
 std::vector<VyrQelTopEdge*> EdgesOf(const VyrQelTopWire* wire)
 {
   std::vector<VyrQelTopEdge*> edges;
-  for (VyrQelTopologicalObject* object : wire->GetEdges())
-    edges.push_back(static_cast<VyrQelTopEdge*>(object));
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+    edges.push_back(object);
   return edges;
 }
 
 void DeleteWires(VyrQelArrayOfPtr& wires)
 {
-  for (void* wire : wires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
+    delete wire;
   wires.RemoveAll();
 }
 
@@ -98,8 +99,8 @@ void DeleteSides(VyrQelMapOfObject& sides)
     delete static_cast<VyrQelTopWire*>(const_cast<void*>(key));
     if (auto* records = static_cast<VyrQelArrayOfPtr*>(value))
     {
-      for (void* record : *records)
-        delete static_cast<Record*>(record);
+      for (Record* record : VyrTyped<Record>(*records))
+        delete record;
       delete records;
     }
   }
@@ -472,9 +473,8 @@ HRESULT VyrQelTop2DHoleProperties::GetArrayOfSides(SideType type, VyrQelMapOfTop
   }
   if (chains.Size() == 0)
     return E_FAIL;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelTopWire* current = nullptr;
     const Record* previous = nullptr;
     for (VyrQelTopEdge* edge : EdgesOf(chain))
@@ -643,9 +643,8 @@ HRESULT VyrQelTop2DHoleProperties::SplitCurvedSide(VyrQelTopWire* wire, VyrQelMa
 void VyrQelTop2DHoleProperties::TransfertSidesInMap(SideType, VyrQelArrayOfPtr& wires,
                                                     VyrQelMapOfTopologicalObject& edges, VyrQelMapOfObject& sides)
 {
-  for (void* entry : wires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(wires))
   {
-    auto* wire = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr* records = nullptr;
     for (VyrQelTopEdge* edge : EdgesOf(wire))
     {
@@ -676,9 +675,8 @@ HRESULT VyrQelTop2DHoleProperties::IdentifyLineSides(int nbLineEdges, int, VyrQe
   VyrQelArrayOfPtr chains;
   VYR_TRY(GetArrayOfSides(LineSide, edges, chains));
   HRESULT result = S_OK;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr pieces;
     if (SUCCEEDED(result))
       result = CheckInternalAngleOfSide(chain, kLineAngle, kUnevenLineAngle, pieces);
@@ -700,9 +698,8 @@ HRESULT VyrQelTop2DHoleProperties::IdentifyCurvedSides(int, int nbCurvedEdges, V
   VyrQelArrayOfPtr chains;
   VYR_TRY(GetArrayOfSides(CurvedSide, edges, chains));
   HRESULT result = S_OK;
-  for (void* entry : chains)
+  for (VyrQelTopWire* chain : VyrTyped<VyrQelTopWire>(chains))
   {
-    auto* chain = static_cast<VyrQelTopWire*>(entry);
     VyrQelArrayOfPtr pieces;
     if (SUCCEEDED(result))
       result = SplitCurvedSide(chain, edges, pieces);
@@ -818,8 +815,8 @@ HRESULT VyrQelTop2DHoleProperties::MergeCurveLineCurveSides()
         delete nextSide;
         delete nextRecords;
       }
-      for (void* record : *previousRecords)
-        static_cast<Record*>(record)->type = MergedCurvedSide;
+      for (Record* record : VyrTyped<Record>(*previousRecords))
+        record->type = MergedCurvedSide;
       merged = true;
       break;
     }
@@ -995,9 +992,8 @@ int VyrQelTop2DHoleProperties::GetMinCurveSidePosition(const VyrQelTopWire* side
     return 0;
   const Record* smallest = nullptr;
   double largest = 0.0;
-  for (void* entry : *records)
+  for (const Record* record : VyrTyped<const Record>(*records))
   {
-    const auto* record = static_cast<const Record*>(entry);
     if (!record || (record->type != CurvedSide && record->type != MergedCurvedSide))
       return 0;
     if (!smallest || std::fabs(record->radius) < std::fabs(smallest->radius))

@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,8 @@ void FacesAround(VyrQelTopEdge* edge, double abscissa, VyrQelTopVertex* vertex, 
   {
     VyrQelListOfTopologicalObject connected;
     vertex->GetConnected(VyrQelTopologicalDimension::Face, connected, 0, 0);
-    for (VyrQelTopologicalObject* object : connected)
-      add(static_cast<VyrQelTopFace*>(object));
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(connected))
+      add(object);
     return;
   }
   VyrQelTopEdgeUseIterator uses(edge, 1, nullptr);
@@ -380,9 +381,8 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
   path->Get3DBoundingBox(pathBox);
   VyrQelListOfTopologicalObject edges;
   domain->GetEdges(edges, 1, 2);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = other->GetCurveOnSupport();
     VyrMathBox box;
     if (other->IsMonoDomain() != 0 || !curve)

@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrScopeExit.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,8 @@ void VyrQelTopOperCreateExtEdgesFromBoundaries::ClearInputs()
   _WireOffsets.RemoveAll();
   _WireCount = 0;
   _WireCellCount = 0;
-  for (void* group : _CellGroups)
-    ReleaseSolutions(static_cast<VyrQelArrayOfPtr*>(group));
+  for (VyrQelArrayOfPtr* group : VyrTyped<VyrQelArrayOfPtr>(_CellGroups))
+    ReleaseSolutions(group);
   _CellGroups.RemoveAll();
   for (VyrBody*& body : _SupportBodies)
   {
@@ -184,8 +185,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::InternalCheck()
 
 HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
 {
-  for (void* group : _CellGroups)
-    ReleaseSolutions(static_cast<VyrQelArrayOfPtr*>(group));
+  for (VyrQelArrayOfPtr* group : VyrTyped<VyrQelArrayOfPtr>(_CellGroups))
+    ReleaseSolutions(group);
   _CellGroups.RemoveAll();
   if (!_GlobalSpecifications)
     return E_UNEXPECTED;

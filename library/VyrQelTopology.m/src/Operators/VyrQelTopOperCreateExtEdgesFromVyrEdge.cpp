@@ -33,6 +33,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSysLogAbend.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 #include "VyrVertex.h"
 
 #include <algorithm>
@@ -152,8 +153,8 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::ClearInputs()
   _WireCellShapeTags.RemoveAll();
   _WireCellTags.RemoveAll();
   _WireCellCount = 0;
-  for (void* solution : _Projections)
-    ReleaseSolution(static_cast<VyrQelArrayOfPtr*>(solution));
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
+    ReleaseSolution(solution);
   _Projections.RemoveAll();
 }
 
@@ -171,9 +172,8 @@ void VyrQelTopOperCreateExtEdgesFromVyrEdge::SetOperands(VyrEdge* edge, VyrQelPa
   _Edge = edge;
   _Path = path;
   if (projections)
-    for (void* item : *projections)
+    for (VyrQelArrayOfPtr* given : VyrTyped<VyrQelArrayOfPtr>(*projections))
     {
-      auto* given = static_cast<VyrQelArrayOfPtr*>(item);
       if (!given || given->Size() == 0)
         continue;
       auto* copy = new VyrQelArrayOfPtr(given->Size(), 1);
@@ -280,9 +280,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::InternalCheck()
   }
   const bool keepSingle = IsUnStreamActive() && _Projections.Size() == 1 &&
                           static_cast<VyrQelArrayOfPtr*>(_Projections[1])->Size() == 1;
-  for (void* item : _Projections)
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
   {
-    auto* solution = static_cast<VyrQelArrayOfPtr*>(item);
     if (!solution || keepSingle)
       continue;
     for (int i = solution->Size(); i >= 1; --i)
@@ -493,9 +492,8 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
   if (created.Size() == 0)
     return E_FAIL;
 
-  for (VyrQelTopologicalObject* object : created)
+  for (VyrQelTopEdge* made : VyrTyped<VyrQelTopEdge>(created))
   {
-    auto* made = static_cast<VyrQelTopEdge*>(object);
     VyrQelTessCurve* curve = made->GetCurveOnSupport();
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;

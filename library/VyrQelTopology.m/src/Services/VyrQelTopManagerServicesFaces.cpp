@@ -18,6 +18,7 @@
 #include "VyrQelTopManagerServices.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopologicalObject.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <new>
@@ -180,9 +181,8 @@ HRESULT VyrQelTopManagerServices::GetAllVertices(VyrQelTopManager* manager, VyrQ
 
   vertices.SetSize(2 * edges.Size(), -1);
   const VyrQelTopKeyReservation vertexKey(manager, VyrQelTopologicalDimension::Vertex);
-  for (VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const auto* edge = static_cast<const VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     VyrQelTopVertex* ends[2] = {nullptr, nullptr};
@@ -347,9 +347,8 @@ VyrQelTopDomain* VyrQelTopManagerServices::IdentifyDomain(VyrQelTopManager* mana
       continue;
     currentEdges.RemoveAll();
     edge->GetCurrentEdges(0, currentEdges, nullptr);
-    for (VyrQelTopologicalObject* object : currentEdges)
+    for (const VyrQelTopEdge* current : VyrTyped<const VyrQelTopEdge>(currentEdges))
     {
-      const auto* current = static_cast<const VyrQelTopEdge*>(object);
       if (!current || current->GetDegree(0) >= 3)
         continue;
       const VyrQelTopEdgeUse* firstUse = current->GetFirstUse();

@@ -25,6 +25,7 @@
 #include "VyrResult.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <cstdint>
@@ -555,9 +556,8 @@ short VyrQelTopSplitStep::IsValidCurveOnSupport(VyrQelTopDomain* domain, VyrQelT
   VyrMathBox curveBox;
   curve->Get3DBoundingBox(curveBox);
 
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate)
       continue;
     const bool active = candidate->IsActive() > 0;

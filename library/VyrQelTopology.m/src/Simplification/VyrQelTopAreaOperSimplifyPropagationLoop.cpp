@@ -25,6 +25,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +73,8 @@ VyrQelTopEdgeUse* PartnerUse(VyrQelTopEdgeUse* use)
 std::unique_ptr<VyrQelTopWire> WireFromUses(const VyrQelArrayOfPtr& uses)
 {
   std::unique_ptr<VyrQelTopWire> wire;
-  for (void* entry : uses)
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     if (!edge)
       continue;
@@ -259,9 +259,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
   else if (chosen && (bits & kAnalysis))
   {
     // The ring is treated once: the other chains of its areas leave the queue.
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area == first)
         continue;
       VyrQelTopAreaPropagation* chain = manager->GetPropagation(area);
@@ -348,14 +347,13 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
   if (FAILED(domain->GetActiveContours(contours)) || contours.Size() != 2)
     return;
   VyrQelTopDomainContour* outer = nullptr;
-  for (VyrQelTopologicalObject* object : contours)
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
   {
-    auto* contour = static_cast<VyrQelTopDomainContour*>(object);
     if (!contour || contour->GetDimension() != VyrQelTopologicalDimension::DomainContour)
       continue;
     bool holdsHole = false;
-    for (VyrQelTopologicalObject* edge : hole->GetEdges())
-      holdsHole = holdsHole || contour->IsEdgeIn(static_cast<VyrQelTopEdge*>(edge), 1);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(hole->GetEdges()))
+      holdsHole = holdsHole || contour->IsEdgeIn(edge, 1);
     if (!holdsHole)
       outer = contour;
   }
@@ -402,9 +400,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetAreasOfLoop(VyrQelTopAreaPr
   }
   std::vector<VyrQelTopDomain*> domains;
   for (const VyrQelArrayOfPtr& side : _SideUses)
-    for (void* entry : side)
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(side))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use)
         continue;
       if (VyrQelTopDomain* domain = use->GetDomain();
@@ -445,9 +442,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelT
   ratio.activeEdges = active.Size();
 
   double total = 0.0, covered = 0.0, partnerCovered = 0.0;
-  for (void* entry : _SideUses[side - 1])
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[side - 1]))
   {
-    auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
     VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
     if (!edge || !edge->IsActive())
       continue;
@@ -471,9 +467,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::GetWireRatio(int side, VyrQelT
   }
 
   double angleSum = 0.0, boundedSum = 0.0, notInactivable = 0.0, length = 0.0;
-  for (VyrQelTopologicalObject* object : active)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(active))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (!edge)
       continue;
     const double le = edge->GetLengthOnTess();
@@ -667,9 +662,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
     double t = 0.0;
     if (FAILED(wire->GetAbscissa(s, edge, t)) || !edge)
       continue;
-    for (void* entry : _SideUses[sampled])
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[sampled]))
     {
-      auto* use = static_cast<VyrQelTopEdgeUse*>(entry);
       if (!use || use->GetEdge() != edge || !edge->GetCurveOnSupport())
         continue;
       int segment = 0;
@@ -711,9 +705,8 @@ double VyrQelTopAreaOperSimplifyPropagationLoop::GetMeanNormalProduct(Ring& ring
                 opposite.Append(across);
         }
         double best = -1.0;
-        for (void* candidate : opposite)
+        for (VyrQelTopEdgeUse* across : VyrTyped<VyrQelTopEdgeUse>(opposite))
         {
-          auto* across = static_cast<VyrQelTopEdgeUse*>(candidate);
           VyrQelTessCurve* curve = across->GetEdge() ? across->GetEdge()->GetCurveOnSupport() : nullptr;
           if (!curve)
             continue;

@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrSwitch.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,9 +354,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::CanClosePointeArea(VyrQelTopArea* are
   VyrQelListOfTopologicalObject& edges = _WorkList;
   edges.RemoveAll();
   far->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* other = static_cast<VyrQelTopEdge*>(object);
     if (!other || other == shorter)
       continue;
     bool inBeyond = false;

@@ -25,6 +25,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawColl.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -260,9 +261,8 @@ HRESULT JoinVertices(VyrQelTopModifier* modifier, const VyrQelTopGlobalSpecifica
   if (FAILED(found))
     return found;
   VyrQelTopEdge* reused = nullptr;
-  for (VyrQelTopologicalObject* object : common)
+  for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(common))
   {
-    auto* candidate = static_cast<VyrQelTopEdge*>(object);
     if (!candidate || candidate->GetLengthOnTess() >= maxReuseLength || !HasUseInDomain(candidate, domain))
       continue;
     if (!reused || candidate->GetLengthOnTess() < reused->GetLengthOnTess())
@@ -292,9 +292,8 @@ HRESULT JoinVertices(VyrQelTopModifier* modifier, const VyrQelTopGlobalSpecifica
   if (SUCCEEDED(made) && created.Size() == 1)
     candidate = static_cast<VyrQelTopEdge*>(created.GetAt(0));
   else if (SUCCEEDED(made) && created.Size() >= 2)
-    for (VyrQelTopologicalObject* object : created)
+    for (VyrQelTopEdge* piece : VyrTyped<VyrQelTopEdge>(created))
     {
-      auto* piece = static_cast<VyrQelTopEdge*>(object);
       if (!piece)
         continue;
       if (!candidate && Joins(piece, a, b))

@@ -16,6 +16,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <memory>
@@ -187,9 +188,8 @@ public:
       if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted())
         area->SetWorkingValue(0);
     std::vector<VyrQelTopArea*> atVertices;
-    for (void* entry : snapshot)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(snapshot))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted() || area->GetWorkingValue() == kVisited ||
           !(area->GetStatus() & (kReducedSide1 | kReducedSide2)))
         continue;
@@ -449,15 +449,14 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnDomainModification(boo
     const VyrQelArrayOfPtr taken = *list;
     if (areas)
       areas->Append(taken);
-    for (void* area : taken)
-      manager->RemoveThinAreaInDomainMap(domain, static_cast<VyrQelTopArea*>(area));
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(taken))
+      manager->RemoveThinAreaInDomainMap(domain, area);
     return S_OK;
   }
   if (!areas)
     return E_UNEXPECTED;
-  for (void* entry : *areas)
+  for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*areas))
   {
-    auto* area = static_cast<VyrQelTopArea*>(entry);
     if (!area || area->IsDeleted())
       continue;
     if (VyrQelTopDomain* own = area->GetDomain())
@@ -552,9 +551,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
     for (void* entry : active)
       if (auto* area = static_cast<VyrQelTopArea*>(entry); area && (area->GetStatus() & kPoint))
         area->SetDeleted();
-    for (void* entry : active)
+    for (VyrQelTopArea* x : VyrTyped<VyrQelTopArea>(active))
     {
-      auto* x = static_cast<VyrQelTopArea*>(entry);
       if (!x || x->IsDeleted() || x->HasCurrentKey(kAreaKey))
         continue;
       x->SetCurrentKey(kAreaKey);
@@ -634,9 +632,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnVertexInactivation(boo
     if (!list)
       continue;
     const VyrQelArrayOfPtr copy = *list;
-    for (void* entry : copy)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(copy))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       if (!area || area->IsDeleted())
         continue;
       if (before)

@@ -20,6 +20,7 @@
 #include "VyrQelTopSkin.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <numbers>
 #include <vector>
@@ -123,9 +124,8 @@ HRESULT VyrQelTopAreaManagerSimplification::SuppressInactiveFeatures()
       AppendCurrentEdges(boundaryEdges, 3, edges);
       AppendCurrentEdges(internalEdges, 3, edges);
       edges.RemoveDuplicate();
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
-        auto* edge = static_cast<VyrQelTopEdge*>(object);
         VyrQelTopDomain* domain = nullptr;
         if (FAILED(modifier->InactivateEdge(edge, domain, 0, 1, nullptr)))
           Trace("SuppressInactiveFeature:  Failed to inactivate edge : %u\n", edge->GetTag());

@@ -22,6 +22,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -269,9 +270,8 @@ int VyrQelTopAreaManagerSimplification::CleanSmallDomains()
       continue;
     }
     bool any = false;
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      auto* edge = static_cast<VyrQelTopEdge*>(object);
       const unsigned tag = edge->GetTag();
       VyrQelTopDomain* joined = nullptr;
       if (SUCCEEDED(modifier->InactivateInternalEdge(edge, this, 1, joined, 0.0)))

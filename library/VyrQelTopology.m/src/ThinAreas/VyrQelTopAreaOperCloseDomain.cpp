@@ -23,6 +23,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,9 +361,8 @@ HRESULT VyrQelTopAreaOperCloseDomain::Execute(int)
       VyrQelListOfTopologicalObject contours;
       domain->GetActiveContours(contours);
       int counted = 0;
-      for (VyrQelTopologicalObject* object : contours)
+      for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
       {
-        auto* contour = static_cast<VyrQelTopDomainContour*>(object);
         if (contour->IsVertexIn(snap))
           counted += ContourMadeOfEdgesOf(contour, snap) ? 1 : 0;
         else if (contour->IsVertexIn(vertex))
@@ -650,9 +650,8 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
     return S_OK;
   }
   const VyrQelListOfTopologicalObject edges = *_WorkList;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* each = static_cast<VyrQelTopEdge*>(object);
     VyrQelTopVertex* start = nullptr;
     VyrQelTopVertex* end = nullptr;
     each->GetCurrentVertices(start, end);
@@ -721,9 +720,8 @@ bool VyrQelTopAreaOperCloseDomain::HasShortFoldedEdge(VyrQelTopVertex* vertex) c
   Services::ActiveEdgesOf(vertex, edges);
   if (edges.Size() != 2)
     return false;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
   {
-    auto* edge = static_cast<VyrQelTopEdge*>(object);
     if (edge->GetLengthOnTess() >= kFoldedEdgeRatio * _MinSize)
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -20,6 +20,7 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <cmath>
 #include <numbers>
@@ -317,9 +318,8 @@ HRESULT VyrQelTopAreaOperSimplifyEdge::ComputeHeuristic()
     VyrQelArrayOfPtr areas;
     _Manager->GetAreasOnEdgeUse(use, &areas, 1);
     VyrQelTopArea* along = nullptr;
-    for (void* entry : areas)
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(areas))
     {
-      auto* area = static_cast<VyrQelTopArea*>(entry);
       int side = 0;
       if (area && !area->IsDeleted() && area->Is(VyrQelTopAreaIsOpen) && area->GetLength(side) > 0.0)
         along = area;

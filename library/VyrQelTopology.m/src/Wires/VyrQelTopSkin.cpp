@@ -17,6 +17,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <climits>
 #include <memory>
@@ -261,8 +262,8 @@ HRESULT VyrQelTopSkin::GetAllEdges(VyrQelListOfTopologicalObject& internalEdges,
 
 void VyrQelTopSkin::ResetBoundaries()
 {
-  for (void* wire : _BoundaryWires)
-    delete static_cast<VyrQelTopWire*>(wire);
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
+    delete wire;
   _BoundaryWires.RemoveAll();
   _Flags &= ~kBoundaryUpToDate;
 }
@@ -387,9 +388,8 @@ int VyrQelTopSkin::ComputeNumberOfCorners(double angle)
 {
   Compute();
   int corners = 0;
-  for (void* object : _BoundaryWires)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(_BoundaryWires))
   {
-    auto* wire = static_cast<VyrQelTopWire*>(object);
     if (!wire)
       continue;
     const int count = wire->GetNbEdge();

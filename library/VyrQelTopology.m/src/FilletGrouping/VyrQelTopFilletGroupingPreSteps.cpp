@@ -295,7 +295,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
   for (int k = 0; k < 2; ++k)
   {
     double nearest = DBL_MAX;
-    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(GetCurrentVertices(1)))
+    const VyrQelListOfTopologicalObject vertices = GetCurrentVertices(1);
+    for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(vertices))
     {
       const VyrQelListOfTopologicalObject edges = internalEdgesAt(vertex);
       if (edges.Size() != 1)
@@ -330,7 +331,8 @@ HRESULT VyrQelTopFilletGrouping::InactivateLongestInternalChain(Counts& counts)
       break;
     VyrQelTopEdge* straightest = nullptr;
     double deviation = DBL_MAX;
-    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(internalEdgesAt(at)))
+    const VyrQelListOfTopologicalObject candidates = internalEdgesAt(at);
+    for (VyrQelTopEdge* candidate : VyrTyped<VyrQelTopEdge>(candidates))
     {
       if (candidate == last)
         continue;

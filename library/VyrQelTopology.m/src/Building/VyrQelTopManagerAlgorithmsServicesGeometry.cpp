@@ -4,6 +4,7 @@
 #include "VyrQelTopManagerAlgorithmsServices.h"
 
 #include "VyrIQelStPartition.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
@@ -21,7 +22,6 @@
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -239,7 +239,7 @@ HRESULT VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(VyrQelTopVerte
   int count = 0;
   void** objects = nullptr;
   grid->GetNeighborObjects(box, count, objects);
-  const std::unique_ptr<void*, decltype(&std::free)> ownObjects(objects, &std::free);
+  const VyrMallocPtr<void*[]> ownObjects(objects);
   const VyrMathPoint from(center[0], center[1], center[2]);
   for (int i = 0; i < count; ++i)
   {

@@ -1,5 +1,6 @@
 #include "VyrQelTop2DHoleProperties.h"
 
+#include "VyrHandOut.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -257,18 +258,7 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
     Print().TraPrint("PartitionEdges: Hybrid edge: Ratio MinMax curvature: %e ( %e/%e ) for edge= %u\n",
                      maximum / minimum, maximum, minimum, edge->GetTag());
   }
-  count = static_cast<int>(samples.Size());
-  if (count > 0)
-  {
-    radii = static_cast<double*>(std::malloc(samples.Size() * sizeof(double)));
-    if (!radii)
-    {
-      count = 0;
-      return E_OUTOFMEMORY;
-    }
-    std::copy(samples.radii.begin(), samples.radii.end(), radii);
-  }
-  return S_OK;
+  return VyrHandOut(samples.radii, radii, count);
 }
 
 // ---- Partition of the edges -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // whether the path crosses the domain's boundary on its way.
 #include "VyrQelTopOperActivateEdge.h"
 
+#include "VyrMallocPtr.h"
 #include "VyrMathBox.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -55,13 +55,6 @@ void PrintIf(const char* format, Args... args)
   if (Printing())
     VyrQelTraceServices::_Print->TraPrint(format, args...);
 }
-
-// The abscissas that the ordered uses of a face come with are freed with free.
-struct FreeDeleter
-{
-  void operator()(double* array) const { std::free(array); }
-};
-using FreedArray = std::unique_ptr<double, FreeDeleter>;
 
 unsigned TagOf(const VyrQelTopologicalObject* object) { return object ? object->GetTag() : 0u; }
 
@@ -149,7 +142,7 @@ HRESULT WalkToContour(VyrQelTopFace* face, VyrQelTopEdge* edge, double abscissa,
         unsigned char nextClosed = 0;
         const HRESULT ordered = next->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas,
                                                              nextClosed, nullptr, nullptr, 0.0, nullptr);
-        const FreedArray owned(abscissas);
+        const VyrMallocPtr<double[]> owned(abscissas);
         if (!abscissas)
           return E_FAIL;
         if (FAILED(ordered))
@@ -479,7 +472,7 @@ HRESULT VyrQelTopOperActivateEdge::GetLocalDomain(VyrQelTopEdge* edge, double ab
   int position = -1;
   const HRESULT ordered = face->GetOrderedListOfEdgeUse(edge, abscissa, vertex, uses, currentUses, abscissas, closed,
                                                        point, pointUse, pointAbscissa, &position);
-  const FreedArray owned(abscissas);
+  const VyrMallocPtr<double[]> owned(abscissas);
   if (!abscissas || position < 0)
     return E_FAIL;
   if (FAILED(ordered))

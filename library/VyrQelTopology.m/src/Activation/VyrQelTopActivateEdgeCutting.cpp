@@ -167,8 +167,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
             "VyrQelTopActivateEdgeAlgorithms::ActivateEdge: TransferInternalContours failed for edge =%u\n", tag);
         return result;
       }
-      for (void* c : subFace->Contours)
-        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(static_cast<SubFaceContour*>(c)->EdgeUses))
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
           UnmapUse(u);
       _SubFaces.Remove(subFace);
       delete subFace;
@@ -496,8 +496,8 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
     VyrQelTraceServices::_Print->TraPrint(
         "VyrQelTopActivateEdgeAlgorithms::CutContour : TransferInternalContours failed, edge =%u, vertex = %u\n",
         edgeTag, vertex->GetTag());
-  for (void* c : old->Contours)
-    for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+  for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
+    for (void* u : c->EdgeUses)
       if (u)
         UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
   _SubFaces.Remove(old);

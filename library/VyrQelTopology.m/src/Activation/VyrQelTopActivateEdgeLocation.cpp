@@ -420,10 +420,10 @@ long VyrQelTopActivateEdgeAlgorithms::IsPointInside(SubFace* subFace, const VyrQ
   std::vector<double> distances;
   try
   {
-    for (void* c : subFace->Contours)
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
     {
       const VyrQelTopEdge* last = nullptr;
-      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(static_cast<SubFaceContour*>(c)->EdgeUses))
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       {
         VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
         VyrQelTessCurve* curve = TessellationOf(edge);
@@ -533,7 +533,7 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
   std::vector<double> distances;
   try
   {
-    for (void* b : boundaries)
+    for (SubFaceContour* b : VyrTyped<SubFaceContour>(boundaries))
       for (SubFaceContour* contour : VyrTyped<SubFaceContour>(contours))
       {
         VyrQelTopEdgeUse* firstOut[kNearestPairs] = {};
@@ -543,8 +543,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
         double found_distances[kNearestPairs] = {};
         int found = 0;
         if (FAILED(VyrQelTopologyServices::GetMinDistanceBetweenContours(
-                _Manager, contour->EdgeUses, static_cast<SubFaceContour*>(b)->EdgeUses, kNearestPairs, 0, &edgeBoxes,
-                found, firstOut, firstAbscissas, secondOut, secondAbscissas, found_distances)))
+                _Manager, contour->EdgeUses, b->EdgeUses, kNearestPairs, 0, &edgeBoxes, found, firstOut,
+                firstAbscissas, secondOut, secondAbscissas, found_distances)))
           continue;
         for (int i = 0; i < std::min(found, kNearestPairs); ++i)
         {
@@ -564,8 +564,8 @@ long VyrQelTopActivateEdgeAlgorithms::LocateInDomain(VyrQelArrayOfPtr& contours,
     VyrQelSort::SortTab(static_cast<int>(distances.size()), distances.data(), order.data());
 
   std::vector<VyrQelTessFace*> tessFaces;
-  for (void* f : faces)
-    if (VyrQelTessFace* tessFace = static_cast<VyrQelTopFace*>(f)->GetTessFace())
+  for (VyrQelTopFace* f : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrQelTessFace* tessFace = f->GetTessFace())
       tessFaces.push_back(tessFace);
   _Manager->ActivateAllTessFace(static_cast<int>(tessFaces.size()), tessFaces.data());
 
@@ -771,20 +771,20 @@ long VyrQelTopActivateEdgeAlgorithms::FindDomain(const VyrQel2DPointOnSupport* p
   {
     SubFace* inside = nullptr;
     int insideCount = 0;
-    for (void* s : subFaces)
+    for (SubFace* s : VyrTyped<SubFace>(subFaces))
     {
       int side = 0;
-      if (SUCCEEDED(IsPointInside(static_cast<SubFace*>(s), point, dist, side)) && side == 1)
+      if (SUCCEEDED(IsPointInside(s, point, dist, side)) && side == 1)
       {
         ++insideCount;
-        inside = static_cast<SubFace*>(s);
+        inside = s;
       }
     }
     if (insideCount == 1)
     {
       // The domain is read from the domain contours of the current uses of the sub-face's boundary.
-      for (void* c : inside->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(inside->Contours))
+        for (void* u : c->EdgeUses)
         {
           VyrQelTopEdgeUse* currentUse = u ? static_cast<VyrQelTopEdgeUse*>(u)->GetCurrentEdgeUse() : nullptr;
           if (!currentUse)

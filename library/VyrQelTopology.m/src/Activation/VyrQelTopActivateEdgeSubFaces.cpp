@@ -216,8 +216,8 @@ long VyrQelTopActivateEdgeAlgorithms::UpdateListOfSubFaces(VyrQelTopFace* face, 
     for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(shared))
     {
       VyrQelArrayOfPtr arriving(0, 1);
-      for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (void* u : c->EdgeUses)
           if (u && EndOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertex)
             arriving.Append(u);
       for (int i = 1; i <= arriving.Size(); ++i)
@@ -404,8 +404,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
     remembered.Append(subFace);
     if (!arHeaded || !several)
       continue;
-    for (void* c : subFace->Contours)
-      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(static_cast<SubFaceContour*>(c)->EdgeUses))
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+      for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       {
         VyrQelTopEdge* edge = use ? use->GetEdge() : nullptr;
         if (!edge)
@@ -610,8 +610,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
           continue;
         auto* holder = static_cast<SubFace*>(s);
         remembered.Append(holder);
-        for (void* c : holder->Contours)
-          for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+        for (SubFaceContour* c : VyrTyped<SubFaceContour>(holder->Contours))
+          for (void* u : c->EdgeUses)
             if (VyrQelTopVertex* start = u ? StartOf(static_cast<VyrQelTopEdgeUse*>(u)) : nullptr)
               listAt(start)->Append(holder);
       }
@@ -635,8 +635,8 @@ long VyrQelTopActivateEdgeAlgorithms::BuildDomainsFromFaces(VyrQelTopFace* face,
       if (!_SubFaces.IsIn(s))
         continue;
       auto* subFace = static_cast<SubFace*>(s);
-      for (void* c : subFace->Contours)
-        for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
+        for (void* u : c->EdgeUses)
           if (u)
             VyrActivationSet(_SubFaceOfEdgeUse, u, subFace);
       if (!subFaces.Contains(subFace))
@@ -655,12 +655,12 @@ long VyrQelTopActivateEdgeAlgorithms::FilterUselessDomains(VyrQelArrayOfPtr& sub
   {
     auto* subFace = static_cast<SubFace*>(subFaces[i]);
     SubFaceContour* outside = nullptr;
-    for (void* c : subFace->Contours)
+    for (SubFaceContour* c : VyrTyped<SubFaceContour>(subFace->Contours))
     {
-      for (void* u : static_cast<SubFaceContour*>(c)->EdgeUses)
+      for (void* u : c->EdgeUses)
         if (u && !initialDomainUses.IsIn(u))
         {
-          outside = static_cast<SubFaceContour*>(c);
+          outside = c;
           break;
         }
       if (outside)
@@ -1017,8 +1017,8 @@ long VyrQelTopActivateEdgeAlgorithms::ComputeFinalDomainsAndContours()
   for (int k = 0; k < 2; ++k)
   {
     VyrQelListOfTopologicalObject faces;
-    for (void* s : _DomainGroups[k])
-      for (VyrQelTopologicalObject* face : static_cast<SubFace*>(s)->Faces)
+    for (SubFace* s : VyrTyped<SubFace>(_DomainGroups[k]))
+      for (VyrQelTopologicalObject* face : s->Faces)
         faces.Append(face);
     if (!faces.IsEmpty())
       created[k]->AddFaces(faces);

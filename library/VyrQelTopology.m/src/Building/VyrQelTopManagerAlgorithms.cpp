@@ -282,10 +282,10 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeDomainsForConnexComponent(int compone
   for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(boundaryVertices))
     ActivateKeepingUnconstraint(_Modifier, vertex);
   VyrQelListOfTopologicalObject activatedBoundary(1);
-  for (VyrQelTopologicalObject* object : boundaryEdges)
+  for (VyrQelTopEdge* boundaryEdge : VyrTyped<VyrQelTopEdge>(boundaryEdges))
   {
     VyrQelListOfTopologicalObject current;
-    AppendCurrentEdges(static_cast<VyrQelTopEdge*>(object), current);
+    AppendCurrentEdges(boundaryEdge, current);
     for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
       for (int c = 0; edge && c < edge->GetNumberOfComponents(); ++c)
@@ -375,9 +375,9 @@ HRESULT VyrQelTopManagerAlgorithms::ComputeWires(int nbCells, VyrCell** cells, V
       delete wire;
     return grouped;
   }
-  for (void* entry : wires)
+  for (VyrQelTopWire* entry : VyrTyped<VyrQelTopWire>(wires))
   {
-    std::unique_ptr<VyrQelTopWire> wire(static_cast<VyrQelTopWire*>(entry));
+    std::unique_ptr<VyrQelTopWire> wire(entry);
     if (!wire || wire->GetNbEdge() <= 0)
       continue;
     VyrQelTopVertex* start = nullptr;

@@ -275,11 +275,11 @@ void CollectBoundaryEdges(const Context& context, CellSets& sets, const VyrListV
 // Step 4: drops the dangling branches of B and activates what is left.
 void PruneAndActivate(const Context& context, CellSets& sets)
 {
-  for (VyrQelTopologicalObject* object : sets.boundary)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(sets.boundary))
   {
     VyrQelTopVertex* first = nullptr;
     VyrQelTopVertex* second = nullptr;
-    static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(first, second);
+    object->GetCurrentVertices(first, second);
     if (!first || !second)
       continue;
     AddDegree(sets.degrees, first, 1);
@@ -352,9 +352,9 @@ bool ComponentsSelected(const VyrQelTopDomainContour* contour, const VyrQelHashP
 void CandidateDomains(const Context& context, const CellSets& sets, VyrQelListOfTopologicalObject& domains)
 {
   domains.RemoveAll();
-  for (VyrQelTopologicalObject* object : sets.boundary)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(sets.boundary))
   {
-    VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+    VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
       if (VyrQelTopDomain* domain = use->GetDomain())
         domains.Append(domain);

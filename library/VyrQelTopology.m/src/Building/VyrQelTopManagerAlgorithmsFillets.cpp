@@ -437,9 +437,9 @@ void VyrQelTopManagerAlgorithms::IsInFilletSide(VyrQelTopEdge* edge, int side, V
     VyrQelListOfTopologicalObject faces;
     use->GetConnectedFaces(faces, 0, 0);
     faces.RemoveDuplicate();
-    for (VyrQelTopologicalObject* object : faces)
+    for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
     {
-      VyrQelTopFillet* fillet = _FilletManager->GetFilletFromFace(static_cast<VyrQelTopFace*>(object));
+      VyrQelTopFillet* fillet = _FilletManager->GetFilletFromFace(object);
       if (!fillet)
         continue;
       if (withoutEndVertices && (fillet->GetStartVertex() || fillet->GetEndVertex()))

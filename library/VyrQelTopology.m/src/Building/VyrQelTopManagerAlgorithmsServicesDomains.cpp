@@ -362,9 +362,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
   {
     again = false;
     VyrQelListOfTopologicalObject current(1);
-    for (VyrQelTopologicalObject* object : activatedEdges)
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(
-          Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), current, nullptr);
+    for (VyrQelTopEdge* activatedEdge : VyrTyped<VyrQelTopEdge>(activatedEdges))
+      activatedEdge->GetCurrentEdges(Mask(VyrQelTopStatus::Active | VyrQelTopStatus::External), current,
+                                     nullptr);
     for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
     {
       VyrQelTopVertex* start = nullptr;

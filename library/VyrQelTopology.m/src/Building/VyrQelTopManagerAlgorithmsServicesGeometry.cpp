@@ -21,6 +21,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrRawCollint.h"
+#include "VyrTyped.h"
 
 #include <memory>
 #include <vector>
@@ -85,9 +86,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::ComputeTessCurvesFromFreeEdges(VyrQe
     return S_OK;
   curves = new VyrQelTessCurve*[wires.Size()]();
 
-  for (void* item : wires)
+  for (VyrQelTopWire* item : VyrTyped<VyrQelTopWire>(wires))
   {
-    std::unique_ptr<VyrQelTopWire> wire(static_cast<VyrQelTopWire*>(item));
+    std::unique_ptr<VyrQelTopWire> wire(item);
     if (!wire || wire->GetNbEdge() == 0)
       continue;
     VyrQelListOfTopologicalObject ordered;

@@ -34,6 +34,7 @@
 #include "VyrQelTopWireData.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <map>
@@ -354,8 +355,8 @@ HRESULT VyrQelTopCaptureEdgeTools::RemoveCurvesOnBoundaryCurves(int count, VyrQe
     if (!record->IsValid())
       continue;
     std::vector<VyrQelTessCurve*> alongBoundary;
-    for (void* item : *record)
-      if (auto* projected = static_cast<VyrQelArrayOfPtr*>(item))
+    for (VyrQelArrayOfPtr* projected : VyrTyped<VyrQelArrayOfPtr>(*record))
+      if (projected)
         for (void* curve : *projected)
           if (curve && VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(static_cast<VyrQelTessCurve*>(curve),
                                                                                count, curves, tolerance, step))

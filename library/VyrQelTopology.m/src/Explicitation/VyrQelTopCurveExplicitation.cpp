@@ -241,9 +241,9 @@ HRESULT VyrQelTopCurveExplicitation::CollectMeetings(unsigned char externalPath,
     }
   }
 
-  for (VyrQelTopologicalObject* object : isolated)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(isolated))
   {
-    VyrQelTopVertex* current = static_cast<VyrQelTopVertex*>(object)->GetCurrentVertex();
+    VyrQelTopVertex* current = object->GetCurrentVertex();
     if (!current || !current->IsActive())
       continue;
     double xyz[3];

@@ -87,8 +87,8 @@ VyrQelTopEdge* CommonExplicitEdge(VyrQelTopVertex* first, VyrQelTopVertex* secon
 {
   VyrQelListOfTopologicalObject edges;
   first->GetCommonObjects(second, VyrQelTopologicalDimension::Edge, edges, 0, nullptr);
-  for (VyrQelTopologicalObject* object : edges)
-    if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && edge->IsExplicit())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    if (edge && edge->IsExplicit())
       return edge;
   return nullptr;
 }

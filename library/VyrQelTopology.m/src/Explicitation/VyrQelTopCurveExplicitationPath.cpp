@@ -220,11 +220,11 @@ bool VyrQelTopCurveExplicitation::ExplicitEnds(VyrQelArrayOfPtr& intersections,
   const auto settled = [&] {
     return (externalEnds[0]->IsExplicit() || startHint) && (externalEnds[1]->IsExplicit() || endHint);
   };
-  for (void* item : intersections)
+  for (VyrQelTessCurveInt* intersection : VyrTyped<VyrQelTessCurveInt>(intersections))
   {
     if (settled())
       break;
-    const MeetingRecord record = Read(static_cast<VyrQelTessCurveInt*>(item));
+    const MeetingRecord record = Read(intersection);
     if (record.type != TessCurveConfusion)
       continue;
     const bool atStart = !startHint && record.a[0] <= endTolerance;

@@ -280,10 +280,10 @@ HRESULT VyrQelTopExternalCurveExplicitation::CleanExternalCurveExplicitation(Vyr
         continue;
       VyrQelListOfTopologicalObject explicitation;
       external->GetExplicitEdges(explicitation);
-      for (VyrQelTopologicalObject* explicitEdge : explicitation)
+      for (VyrQelTopEdge* explicitEdge : VyrTyped<VyrQelTopEdge>(explicitation))
       {
         VyrQelListOfTopologicalObject currents;
-        static_cast<VyrQelTopEdge*>(explicitEdge)->GetCurrentEdges(3, currents, nullptr);
+        explicitEdge->GetCurrentEdges(3, currents, nullptr);
         for (VyrQelTopEdge* current : VyrTyped<VyrQelTopEdge>(currents))
         {
           VyrQelTopVertex* ends[2] = {nullptr, nullptr};

@@ -221,12 +221,12 @@ HRESULT VyrQelTopFilletGrouping::ComputeEdgeMinimumRadius(VyrQelTopEdge* edge, i
   }
   double smallest = DBL_MAX;
   double largest = -DBL_MAX;
-  for (VyrQelTopologicalObject* object : components)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(components))
   {
     double small = DBL_MAX;
     double large = -DBL_MAX;
     double at[3] = {0.0, 0.0, 0.0};
-    PartitionEdges(static_cast<VyrQelTopEdge*>(object), option, small, large, at);
+    PartitionEdges(object, option, small, large, at);
     if (small > 0.5 * DBL_MAX)
       continue;
     if (small < smallest)

@@ -542,10 +542,10 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
     VyrQelListOfTopologicalObject faces;
     single.GetConnectedFaces(faces);
     faces.RemoveDuplicate();
-    for (VyrQelTopologicalObject* faceObject : faces)
+    for (VyrQelTopFace* faceObject : VyrTyped<VyrQelTopFace>(faces))
     {
       VyrQelTopShape* other = nullptr;
-      GetShapeFromFace(static_cast<VyrQelTopFace*>(faceObject), other);
+      GetShapeFromFace(faceObject, other);
       if (!other || other == shape)
         continue;
       auto account = std::find_if(accounts.begin(), accounts.end(), [other](const auto& a) { return a.first == other; });

@@ -164,9 +164,9 @@ bool VyrQelTopFilletPartitioning::IsFilletToPartition(VyrQelTopFillet* fillet)
     VyrQelListOfTopologicalObject edges;
     side->GetCurrentEdges(2, &edges);
     double free = 0.0;
-    for (VyrQelTopologicalObject* edge : edges)
-      if (VyrQelTopOperInactivateEdge::IsInactivable(static_cast<VyrQelTopEdge*>(edge)))
-        free += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+      if (VyrQelTopOperInactivateEdge::IsInactivable(edge))
+        free += edge->GetLengthOnTess();
     const double length = side->GetLength();
     if (length > kNoSimplificationSize && free / length > kMaxFreeRatio)
       return false;

@@ -382,7 +382,8 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesUse(VyrQelArrayOfPtr& uses1, Vyr
         face->SetCurrentKey();
   }
   const auto collect = [outer](const VyrQelTopWire* side, VyrQelArrayOfPtr& uses) {
-    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(CurrentEdges(side, kExternalEdges)))
+    const VyrQelListOfTopologicalObject edges = CurrentEdges(side, kExternalEdges);
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
       if (!edge)
         continue;
@@ -414,11 +415,11 @@ HRESULT VyrQelTopFilletPropagation::GetMainSidesFace(VyrQelListOfTopologicalObje
   VyrQelArrayOfPtr uses1;
   VyrQelArrayOfPtr uses2;
   VYR_TRY(GetMainSidesUse(uses1, uses2, outer));
-  for (void* use : uses1)
-    if (VyrQelTopFace* face = OwnFace(static_cast<VyrQelTopEdgeUse*>(use)))
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses1))
+    if (VyrQelTopFace* face = OwnFace(use))
       faces1.Append(face);
-  for (void* use : uses2)
-    if (VyrQelTopFace* face = OwnFace(static_cast<VyrQelTopEdgeUse*>(use)))
+  for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(uses2))
+    if (VyrQelTopFace* face = OwnFace(use))
       faces2.Append(face);
   faces1.RemoveDuplicate();
   faces2.RemoveDuplicate();

@@ -23,6 +23,7 @@
 #include "VyrQelTopWire.h"
 #include "VyrQelTraceServices.h"
 #include "VyrSurface.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -175,8 +176,8 @@ HRESULT VyrQelTopFilletManager::GetConnectedFillets(VyrQelTopEdgeUse* use, VyrQe
   VyrQelListOfTopologicalObject faces;
   use->GetConnectedFaces(faces, 0, 1);
   faces.RemoveDuplicate();
-  for (VyrQelTopologicalObject* face : faces)
-    if (VyrQelTopFillet* fillet = GetFilletFromFace(static_cast<VyrQelTopFace*>(face)))
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+    if (VyrQelTopFillet* fillet = GetFilletFromFace(face))
       fillets->Append(fillet);
   fillets->RemoveDuplicate();
   return S_OK;
@@ -536,10 +537,10 @@ HRESULT VyrQelTopFilletManager::RemoveFrom(const VyrQelListOfTopologicalObject& 
         face->Release();
       }
   };
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
   {
     VyrQelTopShape* shape = nullptr;
-    GetShapeFromFace(static_cast<VyrQelTopFace*>(object), shape);
+    GetShapeFromFace(object, shape);
     if (!shape)
       continue;
     VyrQelTopFillet* fillet = FilletOfShape(shape);

@@ -206,13 +206,13 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopology()
   InactivateSideWires();
   VyrQelTopModifier* modifier = _Algorithms ? _Algorithms->GetModifier() : nullptr;
   if (modifier)
-    for (VyrQelTopologicalObject* object : _BoundaryEdges)
+    for (VyrQelTopEdge* boundaryEdge : VyrTyped<VyrQelTopEdge>(_BoundaryEdges))
     {
-      const SideEdgeRecord* record = SideEdgeOf(static_cast<VyrQelTopEdge*>(object));
+      const SideEdgeRecord* record = SideEdgeOf(boundaryEdge);
       if (!record || !record->slots[0].shape || !record->slots[0].side || record->slots[0].kind != CrossSide)
         continue;
       VyrQelListOfTopologicalObject current;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(kCurrent, current, nullptr);
+      boundaryEdge->GetCurrentEdges(kCurrent, current, nullptr);
       for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(current))
         modifier->ActivateEdge(edge, 0);
     }
@@ -233,9 +233,9 @@ HRESULT VyrQelTopFilletRemoval::ModifyTopologyMiddleEdges()
     return S_FALSE;
   EditContext context;
   VYR_TRY(MakeContext(_Algorithms, context));
-  for (const void* item : _Shapes)
+  for (const VyrQelTopShape* item : VyrTyped<const VyrQelTopShape>(_Shapes))
   {
-    ShapeRecord* record = RecordOf(static_cast<const VyrQelTopShape*>(item));
+    ShapeRecord* record = RecordOf(item);
     if (!record || !record->positions[0] || !record->positions[1] || !record->middle)
       continue;
     VyrQelTopVertex* start = nullptr;
@@ -274,7 +274,8 @@ HRESULT VyrQelTopFilletRemoval::InactivateSideWires()
           VyrQelTopEdge* second = nullptr;
           modifier->ActivateVertex(vertex, first, second);
         }
-      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(CurrentEdgesOf(side, kCurrentActive)))
+      const VyrQelListOfTopologicalObject edges = CurrentEdgesOf(side, kCurrentActive);
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
       {
         VyrQelTopDomain* domain = nullptr;
         modifier->InactivateEdge(edge, domain, 0, 1, nullptr);
@@ -301,11 +302,11 @@ HRESULT VyrQelTopFilletRemoval::TrimCrossSides()
     if (!record || !record->middle || (sides.size() != 3 && sides.size() != 4))
       continue;
     VyrQelHashPTab kept;
-    for (VyrQelTopologicalObject* object : record->createdEdges)
+    for (VyrQelTopEdge* createdEdge : VyrTyped<VyrQelTopEdge>(record->createdEdges))
     {
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* last = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(first, last);
+      createdEdge->GetCurrentVertices(first, last);
       kept.FindOrAdd(first);
       kept.FindOrAdd(last);
     }

@@ -458,8 +458,8 @@ HRESULT VyrQelTopGrouping::ComputeSharingDomainsFromEdge(VyrQelTopEdge* edge, Vy
 
 void VyrQelTopGrouping::ResetImpactedContourQuality(VyrQelListOfTopologicalObject& contours)
 {
-  for (VyrQelTopologicalObject* object : contours)
-    if (auto* contour = static_cast<VyrQelTopDomainContour*>(object))
+  for (VyrQelTopDomainContour* contour : VyrTyped<VyrQelTopDomainContour>(contours))
+    if (contour)
       contour->ResetQuality();
   contours.RemoveAll();
 }

@@ -309,8 +309,8 @@ HRESULT VyrQelExtITopology::ConstrainComplexPolyhedralDomainsBoundaries()
     VyrQelArrayOfPtr tessFaces;
     domain->GetTessFaces(tessFaces);
     std::vector<VyrQelTessFace*> current;
-    for (void* item : tessFaces)
-      if (auto* tessFace = static_cast<VyrQelTessFace*>(item); tessFace && tessFace->IsActive())
+    for (VyrQelTessFace* tessFace : VyrTyped<VyrQelTessFace>(tessFaces))
+      if (tessFace && tessFace->IsActive())
         current.push_back(tessFace);
     if (current.empty())
       continue;

@@ -351,9 +351,9 @@ HRESULT VyrQelTopOperActivateEdge::IsPointInside(const VyrQelTopEdgeUse* use, do
     {
       VyrQelListOfTopologicalObject edges;
       vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 0, 0);
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
       {
-        VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+        VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
         while (VyrQelTopEdgeUse* around = uses.Next())
           if (!around->GetContour() || around->GetContour()->GetDomain() != domain)
             allInDomain = false;

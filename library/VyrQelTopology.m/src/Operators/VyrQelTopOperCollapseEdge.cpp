@@ -114,7 +114,8 @@ Verdict JudgeVertex(VyrQelTopVertex* vertex, VyrQelTopEdge* edge, unsigned char 
   int nonManifold = 0;
   int specified = 0;
   int freeSides = 0;
-  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(ExternalEdgesOf(vertex)))
+  const VyrQelListOfTopologicalObject externals = ExternalEdgesOf(vertex);
+  for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(externals))
   {
     if (other->IsFrozen())
       return Verdict::NotMergeable;
@@ -480,8 +481,8 @@ HRESULT VyrQelTopOperCollapseEdge::Collapse()
   VyrQelListOfTopologicalObject internal;
   if (FAILED(_Edge->GetInternalVertices(internal, 1)))
     VyrQelTraceServices::_Print->TraPrint("GetInternalVertices edge %u : KO\n", _Edge->GetTag());
-  for (VyrQelTopologicalObject* object : internal)
-    if (VyrQelTopVertex* current = static_cast<VyrQelTopVertex*>(object)->GetCurrentVertex())
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(internal))
+    if (VyrQelTopVertex* current = vertex->GetCurrentVertex())
       current->SetHChild(_ResultVertex);
   if (_UndoFlag == 1)
     for (VyrQelTopologicalObject* edge : ExternalEdgesOf(_ResultVertex))

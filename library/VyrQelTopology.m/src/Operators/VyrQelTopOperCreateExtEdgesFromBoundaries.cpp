@@ -55,8 +55,8 @@ void ReleaseSolutions(VyrQelArrayOfPtr* solutions)
 {
   if (!solutions)
     return;
-  for (void* item : *solutions)
-    if (auto* solution = static_cast<VyrQelArrayOfPtr*>(item))
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(*solutions))
+    if (solution)
     {
       for (void* curve : *solution)
         if (curve)
@@ -360,10 +360,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
       auto* group = new VyrQelArrayOfPtr();
       if (_Options[1] == 1)
       {
-        for (void* item : solutions)
+        for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *static_cast<VyrQelArrayOfPtr*>(item))
+          for (void* curve : *solution)
           {
             if (!curve)
               continue;
@@ -383,10 +383,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
       }
       else
       {
-        for (void* item : solutions)
+        for (VyrQelArrayOfPtr* arrayOfPtr : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *static_cast<VyrQelArrayOfPtr*>(item))
+          for (void* curve : *arrayOfPtr)
             if (curve)
               copy->Append(static_cast<VyrQelTessCurve*>(curve)->Clone());
           group->Append(copy);
@@ -452,10 +452,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::Run()
       auto* cell = static_cast<VyrEdge*>(_WireCells[i]);
       VyrQelPath* path = i <= _CellPaths.Size() ? _CellPaths[i] : nullptr;
       int counter = 0;
-      for (void* solution : *group)
+      for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(*group))
         result = VyrQelTopOperCreateExtEdgesFromVyrEdge::CreateExternalEdges(
-            GetTopologyManager(), static_cast<VyrQelArrayOfPtr*>(solution), group->Size(), _ProjectionTolerance,
-            cell, path, _Identifier, false, GetRecordVersion(), projection, counter, *_CreatedEdges);
+            GetTopologyManager(), solution, group->Size(), _ProjectionTolerance, cell, path, _Identifier,
+            false, GetRecordVersion(), projection, counter, *_CreatedEdges);
     }
     _Projections.Append(projection);
   }

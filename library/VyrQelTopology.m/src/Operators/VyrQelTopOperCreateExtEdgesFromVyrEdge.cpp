@@ -309,10 +309,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::Run()
 {
   HRESULT result = S_OK;
   int counter = 0;
-  for (void* solution : _Projections)
-    result = CreateExternalEdges(GetTopologyManager(), static_cast<VyrQelArrayOfPtr*>(solution), _Projections.Size(),
-                                 _ProjectionTolerance, _Edge, _Path, _Identifier, _Captured > 0, GetRecordVersion(),
-                                 _ProjectCurve, counter, *_CreatedEdges);
+  for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(_Projections))
+    result = CreateExternalEdges(GetTopologyManager(), solution, _Projections.Size(), _ProjectionTolerance,
+                                 _Edge, _Path, _Identifier, _Captured > 0, GetRecordVersion(), _ProjectCurve,
+                                 counter, *_CreatedEdges);
   return result;
 }
 
@@ -573,11 +573,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
       continue;
     VyrQelListOfTopologicalObject edges;
     projection->GetEdges(edges);
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
     {
       VyrQelTopVertex* first = nullptr;
       VyrQelTopVertex* second = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetVertices(first, second);
+      object->GetVertices(first, second);
       if (!first || !second)
         continue;
       auto pick = [&](VyrVertex* cad, const VyrMathVector& at, VyrQelTopVertexExternal*& found) {
@@ -623,11 +623,10 @@ HRESULT VyrQelTopOperCreateExtEdgesFromVyrEdge::LocateExtremities(
 
   const bool hadStart = startVertex != nullptr;
   const bool hadEnd = endVertex != nullptr;
-  for (VyrQelTopologicalObject* object : candidates)
+  for (VyrQelTopVertex* vertex : VyrTyped<VyrQelTopVertex>(candidates))
   {
     if (startVertex && endVertex)
       break;
-    auto* vertex = static_cast<VyrQelTopVertex*>(object);
     if (!vertex->IsVertexType(static_cast<int>(VyrQelTopVertexKind::External)))
       continue;
     auto match = [&](VyrVertex* cad, const double* cadXyz, const VyrMathVector& at) {

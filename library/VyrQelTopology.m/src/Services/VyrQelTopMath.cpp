@@ -233,10 +233,10 @@ HRESULT VyrQelTopMath::GetDomainDiscretization(const VyrQelTopDomain* domain, in
   VyrQelListOfTopologicalObject contours;
   domain->GetActiveContours(contours);
   int total = 0;
-  for (const VyrQelTopologicalObject* contour : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     int points = 0;
-    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), points);
+    GetContourNbPoints(contour, points);
     total += points;
   }
   if (total < 1)
@@ -290,10 +290,10 @@ HRESULT VyrQelTopMath::ComputeWidths(const VyrQelTopDomain* domain, int& count, 
   if (!support || contours.IsEmpty())
     return E_FAIL;
   int total = 0;
-  for (const VyrQelTopologicalObject* contour : contours)
+  for (const VyrQelTopDomainContour* contour : VyrTyped<const VyrQelTopDomainContour>(contours))
   {
     int n = 0;
-    GetContourNbPoints(static_cast<const VyrQelTopDomainContour*>(contour), n);
+    GetContourNbPoints(contour, n);
     total += n;
   }
   coordinates = new (std::nothrow) double[3 * static_cast<std::size_t>(std::max(total, 1))]();
@@ -346,9 +346,9 @@ HRESULT VyrQelTopMath::ComputeHoleDiameter(const VyrQelTopContour* contour, doub
   if (edges.Size() < 1)
     return E_FAIL;
   std::vector<double> points;
-  for (const VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* edge : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const VyrQelTessCurve* curve = static_cast<const VyrQelTopEdge*>(object)->GetCurveOnSupport();
+    const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     if (!curve || !curve->GetCoordinates())
       continue;
     const float* xyz = curve->GetCoordinates();

@@ -713,9 +713,9 @@ short VyrQelTopSplitStep::ValidateStep(VyrQelTopDomain* domain, VyrQelListOfTopo
       curve->Get3DBoundingBox(box);
       VyrQelTopVertex* nearest = nullptr;
       double nearestAbscissa = std::numeric_limits<double>::max();
-      for (VyrQelTopologicalObject* object : vertices)
+      for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(vertices))
       {
-        VyrQelTopVertex* vertex = CurrentOf(static_cast<VyrQelTopVertex*>(object));
+        VyrQelTopVertex* vertex = CurrentOf(object);
         if (!vertex || !vertex->IsActive() || vertex == own || vertex == next)
           continue;
         double xyz[3];

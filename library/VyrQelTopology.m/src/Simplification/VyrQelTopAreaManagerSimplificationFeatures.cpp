@@ -257,8 +257,8 @@ public:
     VyrMathBox holeBox;
     hole->Get3DBoundingBox(holeBox, 0.0);
     VyrQelListOfTopologicalObject kept(1);
-    for (VyrQelTopologicalObject* object : candidates)
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && edge != hole && Keep(edge, hole, domain, holeBox, height))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(candidates))
+      if (edge && edge != hole && Keep(edge, hole, domain, holeBox, height))
         kept.Append(edge);
     if (kept.Size() == 0)
       return 0;

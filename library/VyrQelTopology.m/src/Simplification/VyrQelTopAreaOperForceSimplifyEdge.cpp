@@ -211,14 +211,13 @@ double VyrQelTopAreaOperForceSimplifyEdge::GetSideWidth(const VyrQelListOfTopolo
   if (!manager)
     return 0.0;
   double sum = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
   {
     double meanMaximum = 0.0, meanMinimum = 0.0, mean = 0.0, smallest = 0.0;
     int count = 0;
     unsigned char pointed = 0;
     if (FAILED(VyrQelTopAreaSimplificationCriteria::GetAverageWidthsOnEdge(
-            static_cast<VyrQelTopEdge*>(object), manager, meanMaximum, meanMinimum, mean, count, pointed,
-            smallest)))
+            object, manager, meanMaximum, meanMinimum, mean, count, pointed, smallest)))
       continue;
     if (mean > kTiny)
       sum += mean;

@@ -471,11 +471,11 @@ HRESULT VyrQelTopAreaOperSimplifyInternalContours::LockFacesInternalContours()
 
     // A vertex met more than twice along the contour: the contour touches itself.
     VyrQelListOfTopologicalObject vertices;
-    for (VyrQelTopologicalObject* object : boundary)
+    for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(boundary))
     {
       VyrQelTopVertex* a = nullptr;
       VyrQelTopVertex* b = nullptr;
-      static_cast<VyrQelTopEdge*>(object)->GetCurrentVertices(a, b);
+      object->GetCurrentVertices(a, b);
       vertices.Append(a);
       vertices.Append(b);
     }

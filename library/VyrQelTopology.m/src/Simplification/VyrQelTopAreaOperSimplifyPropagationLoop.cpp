@@ -204,8 +204,8 @@ HRESULT VyrQelTopAreaOperSimplifyPropagationLoop::SimplifyLoop()
     if (FAILED(ring.chain->GetEdgeUseSide(k + 1, _SideUses[k])))
       continue;
     ring.wires[k] = WireFromUses(_SideUses[k]);
-    for (void* entry : _SideUses[k])
-      if (auto* use = static_cast<VyrQelTopEdgeUse*>(entry); use && use->GetEdge())
+    for (VyrQelTopEdgeUse* use : VyrTyped<VyrQelTopEdgeUse>(_SideUses[k]))
+      if (use && use->GetEdge())
       {
         if (use->GetEdge()->IsFree())
           ring.holes[k] = use->GetEdge()->IsInHoleContour(0);
@@ -305,9 +305,9 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
       continue;
     ring.wires[k] = std::move(wire);
     _SideUses[k].RemoveAll();
-    for (VyrQelTopologicalObject* object : edges)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
     {
-      VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+      VyrQelTopEdgeUseIterator uses(edge, 0, nullptr);
       while (VyrQelTopEdgeUse* use = uses.Next())
         if (use->GetDomain() && (use->GetDomain()->GetStatus() & 0x1))
           _SideUses[k].Append(use);
@@ -324,11 +324,11 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
   if (!ring.wires[other] || hole->GetNbEdge() < 1 || !ClosesOnOneVertex(hole) || ring.wires[other]->IsLoop())
     return;
   VyrQelTopDomain* domain = nullptr;
-  for (VyrQelTopologicalObject* object : hole->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(hole->GetEdges()))
   {
     VyrQelTopDomain* found = nullptr;
     int active = 0;
-    VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(object), 0, nullptr);
+    VyrQelTopEdgeUseIterator uses(object, 0, nullptr);
     while (VyrQelTopEdgeUse* use = uses.Next())
       if (use->GetDomain() && (use->GetDomain()->GetStatus() & 0x1))
       {
@@ -364,9 +364,9 @@ void VyrQelTopAreaOperSimplifyPropagationLoop::ReplaceWiresByHoleContours(Ring& 
     if (VyrQelTopEdgeUse* use = outer->GetComponentAt(i))
       uses.Append(use);
   std::unique_ptr<VyrQelTopWire> wire;
-  for (void* entry : uses)
+  for (VyrQelTopEdgeUse* edgeUse : VyrTyped<VyrQelTopEdgeUse>(uses))
   {
-    VyrQelTopEdge* edge = static_cast<VyrQelTopEdgeUse*>(entry)->GetEdge();
+    VyrQelTopEdge* edge = edgeUse->GetEdge();
     if (!edge)
       continue;
     if (!wire)

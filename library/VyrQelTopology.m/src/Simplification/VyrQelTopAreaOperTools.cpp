@@ -106,8 +106,8 @@ private:
 void RestoreAfterRefusedCut(VyrQelTopAreaManager* manager, VyrQelTopEdge* edge)
 {
   if (const VyrQelArrayOfPtr* list = manager->GetAreasOnEdge(edge))
-    for (void* entry : *list)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted() && area->GetDomain())
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(*list))
+      if (area && !area->IsDeleted() && area->GetDomain())
         manager->InsertInList(area, nullptr, area->GetDomain());
 }
 

@@ -184,8 +184,8 @@ public:
     if (!_Manager->GetAreasOnDomain(_Domain, areas) || !areas)
       return VYR_FAIL("the domain of an edge to activate has no list of thin areas");
     const VyrQelArrayOfPtr snapshot = *areas;
-    for (void* entry : snapshot)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted())
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(snapshot))
+      if (area && !area->IsDeleted())
         area->SetWorkingValue(0);
     std::vector<VyrQelTopArea*> atVertices;
     for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(snapshot))
@@ -511,8 +511,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeCut(bool before, V
     VyrQelArrayOfPtr copy = *list;
     if (before)
     {
-      for (void* entry : copy)
-        if (auto* area = static_cast<VyrQelTopArea*>(entry); area && !area->IsDeleted())
+      for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(copy))
+        if (area && !area->IsDeleted())
           manager->RemoveInList(area, nullptr, area->GetDomain());
       return S_OK;
     }
@@ -548,8 +548,8 @@ HRESULT VyrQelTopAreaSimplificationServices::UpdateAreasOnEdgeInactivation(VyrQe
     treated = false;
     VyrQelArrayOfPtr active;
     manager->GetActiveAreasOnEdge(edge, active, 0);
-    for (void* entry : active)
-      if (auto* area = static_cast<VyrQelTopArea*>(entry); area && (area->GetStatus() & kPoint))
+    for (VyrQelTopArea* area : VyrTyped<VyrQelTopArea>(active))
+      if (area && (area->GetStatus() & kPoint))
         area->SetDeleted();
     for (VyrQelTopArea* x : VyrTyped<VyrQelTopArea>(active))
     {

@@ -73,8 +73,8 @@ std::vector<VyrQelTopFilletPropagation*> FilletPropagations(const VyrQelTopFille
 // Appends the current edges of each edge of edges, with the status mask.
 void AppendCurrentEdges(const VyrQelListOfTopologicalObject& edges, int mask, VyrQelListOfTopologicalObject& into)
 {
-  for (VyrQelTopologicalObject* object : edges)
-    if (auto* edge = static_cast<VyrQelTopEdge*>(object))
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
+    if (edge)
       edge->GetCurrentEdges(mask, into, nullptr);
 }
 }  // namespace

@@ -111,10 +111,10 @@ bool VyrQelTopAreaManagerSimplification::CheckFacesBoundaryEdges(VyrQelTopAreaIn
         faces.Append(face);
     }
   }
-  for (VyrQelTopologicalObject* object : faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(faces))
   {
     bool plane = false;
-    if (IsOnPlane(static_cast<VyrQelTopFace*>(object), plane) && !plane)
+    if (IsOnPlane(object, plane) && !plane)
       return false;
   }
   return true;

@@ -95,8 +95,8 @@ public:
     faces.RemoveDuplicate();
     if (faces.Size() != 3)
       return false;
-    for (VyrQelTopologicalObject* face : faces)
-      if (static_cast<VyrQelTopFace*>(face)->IsPlane(kPlaneTolerance))
+    for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
+      if (face->IsPlane(kPlaneTolerance))
         return false;
     for (VyrQelTopEdge* edge : pattern.edges)
       if (edge->IsCurvatureInverted(_Inversion) > 0)

@@ -258,9 +258,9 @@ int VyrQelTopAreaManagerSimplification::CleanSmallDomains()
     }
     bool sharp = false;
     if (solid && !equal)
-      for (VyrQelTopologicalObject* object : edges)
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
       {
-        const double angle = static_cast<VyrQelTopEdge*>(object)->GetAngleBetweenFaces();
+        const double angle = object->GetAngleBetweenFaces();
         if ((angle > 0.0 ? Degrees(angle) : angle) > kSharpFold)
           sharp = true;
       }

@@ -132,8 +132,8 @@ private:
   {
     const double curvatureDistance = kCurvatureDistanceRatio * _Size;
     double inverted = 0.0;
-    for (VyrQelTopologicalObject* object : _Outer->GetEdges())
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(_Outer->GetEdges()))
+      if (edge)
       {
         if (edge->IsCurvatureInverted(curvatureDistance) > 0)
           inverted += edge->GetLengthOnTess();

@@ -546,11 +546,10 @@ HRESULT VyrQelTopAreaOperCloseDomain::TryToInactivateVertex(VyrQelTopDomain* dom
       VyrQelMapOfObject onFacing;
       _Algorithms->IsInFilletSide(edge, VyrQelTopManagerAlgorithms::MainSide, onFacing, 0, 0, 0);
       if (onFacing.Size() > 0)
-        for (VyrQelTopologicalObject* object : _Edges)
+        for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(_Edges))
         {
           VyrQelMapOfObject onOwn;
-          _Algorithms->IsInFilletSide(static_cast<VyrQelTopEdge*>(object), VyrQelTopManagerAlgorithms::MainSide, onOwn,
-                                      0, 0, 0);
+          _Algorithms->IsInFilletSide(object, VyrQelTopManagerAlgorithms::MainSide, onOwn, 0, 0, 0);
           if (onOwn.Size() == 0)
             continue;
           VyrQelArrayOfPtr common(0, 1);
@@ -696,12 +695,11 @@ double VyrQelTopAreaOperCloseDomain::AngleBetweenFacesOfVertex(VyrQelTopVertex* 
   if (faces.Size() == 1)
     return 0.0;
   std::vector<VyrMathVector> normals;
-  for (VyrQelTopologicalObject* face : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
   {
     VyrQel2DPointOnSupport point;
     double normal[3];
-    if (SUCCEEDED(vertex->GetPointOnSupport(static_cast<VyrQelTopFace*>(face), point, 0)) &&
-        SUCCEEDED(point.EvalDirection(normal)))
+    if (SUCCEEDED(vertex->GetPointOnSupport(face, point, 0)) && SUCCEEDED(point.EvalDirection(normal)))
       normals.emplace_back(normal[0], normal[1], normal[2]);
   }
   double largest = -1.0;

@@ -421,9 +421,9 @@ void VyrQelTopAreaOperOnEdge::ProlongInactivation(VyrQelTopEdge* edge, std::uint
     return;
   }
   MarkedWires chain;
-  for (void* wire : grouped)
+  for (VyrQelTopWire* wire : VyrTyped<VyrQelTopWire>(grouped))
   {
-    chain.wires.emplace_back(static_cast<VyrQelTopWire*>(wire));
+    chain.wires.emplace_back(wire);
     chain.marks.push_back(0);
   }
 

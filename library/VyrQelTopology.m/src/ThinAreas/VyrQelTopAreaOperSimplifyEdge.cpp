@@ -467,10 +467,10 @@ ChainMeasures Measure(const VyrQelListOfTopologicalObject& chain)
 
   // Once more over the faces behind the inactive border edges of those faces.
   const std::vector<VyrQelTopologicalObject*> first(faces.begin(), faces.end());
-  for (VyrQelTopologicalObject* object : first)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(first))
   {
     VyrQelListOfTopologicalObject border;
-    static_cast<VyrQelTopFace*>(object)->GetBorderEdges(border, 1);
+    face->GetBorderEdges(border, 1);
     for (VyrQelTopologicalObject* edge : border)
       if (edge && !edge->IsActive() && edge->IsFlagged(0x2) > 0)
         edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);

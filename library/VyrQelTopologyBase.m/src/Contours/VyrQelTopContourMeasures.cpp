@@ -16,6 +16,7 @@
 #include "VyrQelTraceServices.h"
 #include "VyrTolerance.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,9 +286,9 @@ double VyrQelTopContour::ComputePerimeter(unsigned char useGeometry) const
   GetCurrentEdges(2, edges);
   edges.RemoveDuplicate();
   double sum = 0.0;
-  for (VyrQelTopologicalObject* object : edges)
+  for (const VyrQelTopEdge* object : VyrTyped<const VyrQelTopEdge>(edges))
   {
-    const double length = static_cast<const VyrQelTopEdge*>(object)->GetLengthOnTess();
+    const double length = object->GetLengthOnTess();
     if (length < 0.0)
       return -1.0;
     sum += length;

@@ -174,12 +174,11 @@ HRESULT FacesAround(VyrQelTopVertex& current, AroundVertex& around)
     return listed;
   around.faces.RemoveDuplicate();
   VyrMathVector sum;
-  for (VyrQelTopologicalObject* object : around.faces)
+  for (VyrQelTopFace* object : VyrTyped<VyrQelTopFace>(around.faces))
   {
     VyrQel2DPointOnSupport point;
     double direction[3];
-    if (SUCCEEDED(current.GetPointOnSupport(static_cast<VyrQelTopFace*>(object), point, 0)) &&
-        SUCCEEDED(point.EvalDirection(direction)))
+    if (SUCCEEDED(current.GetPointOnSupport(object, point, 0)) && SUCCEEDED(point.EvalDirection(direction)))
     {
       sum += VyrMathVector(direction[0], direction[1], direction[2]);
       ++around.normals;

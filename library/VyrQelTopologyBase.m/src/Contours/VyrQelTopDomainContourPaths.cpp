@@ -15,6 +15,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTrace.h"
+#include "VyrTyped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +208,8 @@ double VyrQelTopDomainContour::GetLengthOnTessBetweenVertex(VyrQelTopEdgeUse* fi
   VyrQelArrayOfPtr uses;
   GetListEdgeUseBetweenEdgeUses(first, last, uses);
   double length = 0.0;
-  for (void* entry : uses)
-    if (const VyrQelTopEdge* edge = static_cast<const VyrQelTopEdgeUse*>(entry)->GetEdge())
+  for (const VyrQelTopEdgeUse* edgeUse : VyrTyped<const VyrQelTopEdgeUse>(uses))
+    if (const VyrQelTopEdge* edge = edgeUse->GetEdge())
       length += edge->GetLengthOnTess();
   return length;
 }

@@ -278,9 +278,9 @@ HRESULT VyrQelTopDomain::BuildForbiddenVerticesList(VyrQelTopDomain* domain,
         vertex->GetConnected(VyrQelTopologicalDimension::Edge, edges, 3, 0);
 
       bool isForbidden = false;
-      for (VyrQelTopologicalObject* edgeObject : edges)
+      for (VyrQelTopEdge* edgeObject : VyrTyped<VyrQelTopEdge>(edges))
       {
-        VyrQelTopEdgeUseIterator uses(static_cast<VyrQelTopEdge*>(edgeObject), 0, nullptr);
+        VyrQelTopEdgeUseIterator uses(edgeObject, 0, nullptr);
         const VyrQelTopDomainContour* firstOfDomain = nullptr;
         while (VyrQelTopEdgeUse* use = uses.Next())
         {

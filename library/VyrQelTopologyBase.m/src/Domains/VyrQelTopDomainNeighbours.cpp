@@ -53,8 +53,8 @@ HRESULT VyrQelTopDomain::GetCommonObjects(const VyrQelTopologicalObject* other, 
   {
     VyrQelListOfTopologicalObject mine;
     GetEdges(mine, 1, mask);
-    for (VyrQelTopologicalObject* object : mine)
-      if (auto* edge = static_cast<VyrQelTopEdge*>(object); edge && !UsedByAnotherDomain(edge, this))
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(mine))
+      if (edge && !UsedByAnotherDomain(edge, this))
         AppendOnce(objects, edge);
   }
   objects.RemoveDuplicate();

@@ -676,11 +676,11 @@ private:
             TagOf(edge_), TagOf(vertex_));
       return Fail(VYR_FAIL("an odd number of uses around the point"));
     }
-    for (void* entry : currentUses_)
+    for (const VyrQelTopEdgeUse* entry : VyrTyped<const VyrQelTopEdgeUse>(currentUses_))
     {
       VyrQelTopVertex* start = nullptr;
       VyrQelTopVertex* end = nullptr;
-      static_cast<const VyrQelTopEdgeUse*>(entry)->GetCurrentVertices(start, end);
+      entry->GetCurrentVertices(start, end);
       if (!start || !end)
         return Fail(VYR_FAIL("a current use around the point has lost a current vertex"));
     }

@@ -56,8 +56,8 @@ bool IsUsable(const Record* record)
 
 bool AllUsable(const VyrQelArrayOfPtr& records)
 {
-  for (void* record : records)
-    if (!IsUsable(static_cast<const Record*>(record)))
+  for (const Record* record : VyrTyped<const Record>(records))
+    if (!IsUsable(record))
       return false;
   return true;
 }
@@ -888,11 +888,11 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
       VyrQelTopLists::Append(recorded, object);
   VyrQelListOfTopologicalObject current(1);  // CE
   VyrQelListOfTopologicalObject crossed(1);
-  for (VyrQelTopologicalObject* object : recorded)
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(recorded))
   {
     VyrQelListOfTopologicalObject edges;
     VyrQelListOfTopologicalObject others;
-    static_cast<VyrQelTopEdge*>(object)->GetCurrentEdges(2, edges, &others);
+    object->GetCurrentEdges(2, edges, &others);
     for (VyrQelTopologicalObject* edge : edges)
       VyrQelTopLists::Append(current, edge);
     for (VyrQelTopologicalObject* edge : others)
@@ -973,8 +973,8 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
       for (const Record* support : VyrTyped<const Record>(supports))
       {
         bool matched = false;
-        for (void* recordEntry : edgeRecords)
-          if (support && support->IsEqual(static_cast<const Record*>(recordEntry), tolerance))
+        for (const Record* recordEntry : VyrTyped<const Record>(edgeRecords))
+          if (support && support->IsEqual(recordEntry, tolerance))
           {
             matched = true;
             break;

@@ -72,8 +72,8 @@ VyrQelTopDomain* VyrQelTopRegion::GetDomain(int i, short& orientation) const
 
 void VyrQelTopRegion::Remove(unsigned char fromMap)
 {
-  for (void* entry : _DomainUses)
-    if (auto* use = static_cast<VyrQelTopDomainUse*>(entry))
+  for (VyrQelTopDomainUse* use : VyrTyped<VyrQelTopDomainUse>(_DomainUses))
+    if (use)
     {
       use->Remove();
       use->Release();

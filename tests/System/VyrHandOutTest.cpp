@@ -45,6 +45,14 @@ TEST(HandOut, CopiesTheValuesInOrderIntoABlockTheReceiverFrees)
   const VyrMallocPtr<Base*[]> ownedBases(bases);
   EXPECT_EQ(bases[0], &objects[1]);
   EXPECT_EQ(bases[1], &objects[0]);
+
+  // One object named in place, as its base.
+  Base** single = nullptr;
+  count = 0;
+  ASSERT_EQ(VyrHandOut({&objects[0]}, single, count), S_OK);
+  const VyrMallocPtr<Base*[]> ownedSingle(single);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(single[0], &objects[0]);
 }
 
 TEST(HandOut, NothingToHandOutGivesNullAndNoCount)

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <concepts>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <ranges>
+#include <span>
 #include <type_traits>
 
 template <std::ranges::contiguous_range Values, class T>
@@ -39,4 +41,12 @@ HRESULT VyrHandOut(const Values& values, T*& out, int& count)
   const HRESULT result = VyrHandOut(values, out);
   count = out ? static_cast<int>(std::ranges::size(values)) : 0;
   return result;
+}
+
+// A few values named in place: VyrHandOut({vertex}, objects, count).
+template <class T>
+  requires std::is_trivially_copyable_v<T>
+HRESULT VyrHandOut(std::initializer_list<std::type_identity_t<T>> values, T*& out, int& count)
+{
+  return VyrHandOut(std::span<const T>(values.begin(), values.size()), out, count);
 }

@@ -1,6 +1,7 @@
 // The fillet manager's answers about the fillets it found, its pass key and the deletion of the
 // fillets of given faces.
 #include "VyrFace.h"
+#include "VyrHandOut.h"
 #include "VyrMathVector.h"
 #include "VyrQel2DPointOnSupport.h"
 #include "VyrQelArrayOfPtr.h"
@@ -240,23 +241,12 @@ HRESULT VyrQelTopFilletManager::GetAllFilletBoundaryEdges(VyrQelTopEdge**& edges
         }
     delete[] wires;
   }
-  if (found.empty())
+  if (SUCCEEDED(VyrHandOut(found, edges, count)) && SUCCEEDED(VyrHandOut(values, angles)))
     return S_OK;
-  count = static_cast<int>(found.size());
-  edges = static_cast<VyrQelTopEdge**>(std::malloc(sizeof(VyrQelTopEdge*) * found.size()));
-  angles = static_cast<double*>(std::malloc(sizeof(double) * found.size()));
-  if (!edges || !angles)
-  {
-    std::free(edges);
-    std::free(angles);
-    edges = nullptr;
-    angles = nullptr;
-    count = 0;
-    return E_OUTOFMEMORY;
-  }
-  std::copy(found.begin(), found.end(), edges);
-  std::copy(values.begin(), values.end(), angles);
-  return S_OK;
+  std::free(edges);
+  edges = nullptr;
+  count = 0;
+  return E_OUTOFMEMORY;
 }
 
 void VyrQelTopFilletManager::GetCommonSides(int mode, VyrQelArrayOfPtr& wires) const

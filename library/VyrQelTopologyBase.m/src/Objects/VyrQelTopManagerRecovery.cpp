@@ -7,6 +7,7 @@
 #include "VyrCell.h"
 #include "VyrEdge.h"
 #include "VyrFace.h"
+#include "VyrHandOut.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMapPtrToPtr.h"
@@ -78,22 +79,6 @@ bool IsVertex(const VyrQelTopologicalObject* object)
 bool IsEdge(const VyrQelTopologicalObject* object)
 {
   return object && object->GetDimension() == VyrQelTopologicalDimension::Edge;
-}
-
-// Copies the objects into a new array from the runtime heap; the caller frees it.
-void Hand(const std::vector<VyrQelTopologicalObject*>& found, int& count, VyrQelTopologicalObject**& objects)
-{
-  count = 0;
-  objects = nullptr;
-  if (found.empty())
-    return;
-  objects =
-      static_cast<VyrQelTopologicalObject**>(std::malloc(found.size() * sizeof(VyrQelTopologicalObject*)));
-  if (!objects)
-    return;
-  for (std::size_t i = 0; i < found.size(); ++i)
-    objects[i] = found[i];
-  count = static_cast<int>(found.size());
 }
 
 std::vector<VyrQelTopologicalObject*> Objects(const VyrQelListOfTopologicalObject& list)
@@ -458,7 +443,7 @@ HRESULT VyrQelTopManager::GetTopFace(VyrQelArrayOfPtr& records, int, short, int&
       return E_FAIL;
     faces.push_back(face);
   }
-  Hand(faces, count, objects);
+  VyrHandOut(faces, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -495,7 +480,7 @@ HRESULT VyrQelTopManager::GetTopRegion(VyrQelArrayOfPtr& records, int, short, in
       return E_FAIL;
     regions.push_back(region);
   }
-  Hand(regions, count, objects);
+  VyrHandOut(regions, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -532,7 +517,7 @@ HRESULT VyrQelTopManager::GetTopDomain(VyrQelArrayOfPtr& records, int faceMode, 
   std::free(faces);
   if (!domain)
     return E_FAIL;
-  Hand({domain}, count, objects);
+  VyrHandOut({domain}, objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -552,7 +537,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
     if (object && (object->GetDimension() == VyrQelTopologicalDimension::DomainContour ||
                    object->GetDimension() == VyrQelTopologicalDimension::FaceContour))
     {
-      Hand({object}, count, objects);
+      VyrHandOut({object}, objects, count);
       return count ? S_OK : E_FAIL;
     }
   }
@@ -623,7 +608,7 @@ HRESULT VyrQelTopManager::GetTopContour(VyrQelArrayOfPtr& records, int, short, i
     Print(" Probleme GetTopContour : on n'a pas retrouve le contour \n");
     return E_FAIL;
   }
-  Hand(Objects(candidates), count, objects);
+  VyrHandOut(Objects(candidates), objects, count);
   return count ? S_OK : E_FAIL;
 }
 
@@ -722,7 +707,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     if (!hint || hint == vertex)
     {
       index = 0;
-      Hand({vertex}, count, objects);
+      VyrHandOut({vertex}, objects, count);
       return count ? S_OK : E_FAIL;
     }
   }
@@ -769,7 +754,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
     }
     if (!hint && number == index)
     {
-      Hand({vertex}, count, objects);
+      VyrHandOut({vertex}, objects, count);
       return count ? S_OK : E_FAIL;
     }
     if (hint && vertex == hint)
@@ -777,7 +762,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   }
   if (solutions.size() == 1)
   {
-    Hand({solutions.front()}, count, objects);
+    VyrHandOut({solutions.front()}, objects, count);
     return count ? S_OK : E_FAIL;
   }
   if (solutions.empty())
@@ -788,7 +773,7 @@ HRESULT VyrQelTopManager::GetTopVertex(VyrQelArrayOfPtr& records, int mode, shor
   if (nearest && nearestDistance < ScaleTolerance(_TessSupport))
   {
     Print(" Probleme GetTopVertex : Rattrap de la solution non unique \n");
-    Hand({nearest}, count, objects);
+    VyrHandOut({nearest}, objects, count);
     return count ? S_OK : E_FAIL;
   }
   Print(" Probleme GetTopVertex : la solution n'est pas unique \n");
@@ -1037,7 +1022,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
 
   if (accepted.Size() == 1)
   {
-    Hand(Objects(accepted), count, objects);
+    VyrHandOut(Objects(accepted), objects, count);
     return count ? S_OK : E_FAIL;
   }
   if (accepted.IsEmpty())
@@ -1066,7 +1051,7 @@ HRESULT VyrQelTopManager::GetTopEdge(VyrQelArrayOfPtr& records, int mode, short 
     Print(" Probleme GetTopEdge : la solution n'est pas unique \n");
     return E_FAIL;
   }
-  Hand({result}, count, objects);
+  VyrHandOut({result}, objects, count);
   return count ? S_OK : E_FAIL;
 }
 

@@ -96,9 +96,9 @@ inline void ReleaseSolutions(VyrQelArrayOfPtr& solutions)
   for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(solutions))
     if (solution)
     {
-      for (void* curve : *solution)
+      for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
         if (curve)
-          static_cast<VyrQelTessCurve*>(curve)->Release();
+          curve->Release();
       delete solution;
     }
   solutions.RemoveAll();

@@ -196,8 +196,8 @@ long VyrQelTopActivateEdgeAlgorithms::ActivateEdge(VyrQelTopEdge* edge)
       {
         if (!(other->Flags & SubFaceContour::ActiveBoundary) || other == ContourOf(u1) || other == ContourOf(u2))
           continue;
-        for (void* u : other->EdgeUses)
-          if (u && StartOf(static_cast<VyrQelTopEdgeUse*>(u)) == vertices[k])
+        for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(other->EdgeUses))
+          if (u && StartOf(u) == vertices[k])
           {
             through.Append(other);
             break;
@@ -466,9 +466,9 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
     old->Contours.RemoveValue(contour);
     contour->Owner = first;
     first->Contours.Append(contour);
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
       if (u)
-        MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
+        MapUse(u, contour);
     target = second;
   }
 
@@ -497,9 +497,9 @@ long VyrQelTopActivateEdgeAlgorithms::CutContour(SubFaceContour* contour, VyrQel
         "VyrQelTopActivateEdgeAlgorithms::CutContour : TransferInternalContours failed, edge =%u, vertex = %u\n",
         edgeTag, vertex->GetTag());
   for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
-    for (void* u : c->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(c->EdgeUses))
       if (u)
-        UnmapUse(static_cast<VyrQelTopEdgeUse*>(u));
+        UnmapUse(u);
   _SubFaces.Remove(old);
   delete old;
   return FAILED(transferred) ? transferred : S_OK;
@@ -578,12 +578,12 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   boxEdges(secondContour);
   for (SubFaceContour* c : VyrTyped<SubFaceContour>(old->Contours))
     boxEdges(c);
-  for (void* u : firstContour->EdgeUses)
+  for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(firstContour->EdgeUses))
     if (u)
-      sides[0].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
-  for (void* u : secondContour->EdgeUses)
+      sides[0].FindOrAdd(StartOf(u));
+  for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(secondContour->EdgeUses))
     if (u)
-      sides[1].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
+      sides[1].FindOrAdd(StartOf(u));
   _Manager->SetKeyReleased(VyrQelTopologicalDimension::Edge);
   auto isCut = [&](const void* vertex) { return sides[0].IsIn(vertex) && sides[1].IsIn(vertex); };
 
@@ -592,11 +592,11 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
     old->Contours.RemoveValue(contour);
     contour->Owner = targets[k];
     targets[k]->Contours.Append(contour);
-    for (void* u : contour->EdgeUses)
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
       if (u)
       {
-        MapUse(static_cast<VyrQelTopEdgeUse*>(u), contour);
-        sides[k].FindOrAdd(StartOf(static_cast<VyrQelTopEdgeUse*>(u)));
+        MapUse(u, contour);
+        sides[k].FindOrAdd(StartOf(u));
       }
   };
 
@@ -655,9 +655,9 @@ long VyrQelTopActivateEdgeAlgorithms::TransferInternalContours(SubFace* old, Sub
   // A sliver triangle with a sharp corner hands the contours it cannot place to the other side.
   auto perimeter = [](const SubFaceContour* contour) {
     double length = 0.0;
-    for (void* u : contour->EdgeUses)
-      if (u && static_cast<VyrQelTopEdgeUse*>(u)->GetEdge())
-        length += static_cast<VyrQelTopEdgeUse*>(u)->GetEdge()->GetLengthOnTess();
+    for (VyrQelTopEdgeUse* u : VyrTyped<VyrQelTopEdgeUse>(contour->EdgeUses))
+      if (u && u->GetEdge())
+        length += u->GetEdge()->GetLengthOnTess();
     return length;
   };
   const bool secondSmaller = perimeter(secondContour) <= perimeter(firstContour);

@@ -129,8 +129,8 @@ short MergeAcross(VyrQelTopModifier* modifier, VyrQelTopFace* holeFace, VyrQelTo
   VyrQelListOfTopologicalObject common;
   a->GetCommonObjects(b, VyrQelTopologicalDimension::Edge, common, 2, holeFace);
   bool joined = false;
-  for (VyrQelTopologicalObject* object : common)
-    if (object && UseOnFace(static_cast<VyrQelTopEdge*>(object), holeFace))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(common))
+    if (object && UseOnFace(object, holeFace))
       joined = true;
   if (!joined)
   {

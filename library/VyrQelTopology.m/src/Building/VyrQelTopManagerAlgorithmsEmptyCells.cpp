@@ -454,8 +454,8 @@ VyrQelTopWire* BoundaryWire(CellSets& sets, VyrQelArrayOfPtr& wires)
     for (const VyrQelTopWire* wire : VyrTyped<const VyrQelTopWire>(wires))
     {
       bool free = true;
-      for (VyrQelTopologicalObject* object : wire->GetEdges())
-        free = free && object && static_cast<VyrQelTopEdge*>(object)->GetNumberOfEdgeUse() == 1;
+      for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+        free = free && object && object->GetNumberOfEdgeUse() == 1;
       if (free)
         for (VyrQelTopologicalObject* object : wire->GetEdges())
           sets.boundary.RemoveValue(object);

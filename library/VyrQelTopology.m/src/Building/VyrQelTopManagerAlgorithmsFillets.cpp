@@ -217,9 +217,9 @@ HRESULT VyrQelTopManagerAlgorithms::TriTangentDomainTreatment()
     VyrQelListOfTopologicalObject boundary;
     FeatureEdges(this, feature, inner, boundary);
     AddAll(inner, internal);
-    for (VyrQelTopologicalObject* edge : boundary)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
       if (edge)
-        AddComponentVertices(static_cast<VyrQelTopEdge*>(edge), vertices);
+        AddComponentVertices(edge, vertices);
   }
 
   // Only the internal edges that run from boundary to boundary stay.
@@ -269,9 +269,9 @@ HRESULT VyrQelTopManagerAlgorithms::ActivateUShapeBoundaryEdges()
     FeatureEdges(this, feature, inner, boundary);
     AddAll(boundary, biBoundary);
     AddAll(inner, biInternal);
-    for (VyrQelTopologicalObject* edge : boundary)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(boundary))
       if (edge)
-        AddComponentVertices(static_cast<VyrQelTopEdge*>(edge), biVertices);
+        AddComponentVertices(edge, biVertices);
   }
 
   VyrQelListOfTopologicalObject toActivate;

@@ -194,9 +194,9 @@ HRESULT VyrQelTopManagerAlgorithmsServices::UpdateDomains(VyrIQelTopology* topol
     if (const auto* boxes = static_cast<const VyrQelArrayOfPtr*>(value))
     {
       entry.whole = false;
-      for (void* box : *boxes)
+      for (const VyrMathBox* box : VyrTyped<const VyrMathBox>(*boxes))
         if (box)
-          entry.zones.push_back(*static_cast<const VyrMathBox*>(box));
+          entry.zones.push_back(*box);
     }
     domains.push_back(std::move(entry));
   }

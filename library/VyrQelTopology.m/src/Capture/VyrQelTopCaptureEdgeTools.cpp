@@ -357,10 +357,10 @@ HRESULT VyrQelTopCaptureEdgeTools::RemoveCurvesOnBoundaryCurves(int count, VyrQe
     std::vector<VyrQelTessCurve*> alongBoundary;
     for (VyrQelArrayOfPtr* projected : VyrTyped<VyrQelArrayOfPtr>(*record))
       if (projected)
-        for (void* curve : *projected)
-          if (curve && VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(static_cast<VyrQelTessCurve*>(curve),
-                                                                               count, curves, tolerance, step))
-            alongBoundary.push_back(static_cast<VyrQelTessCurve*>(curve));
+        for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*projected))
+          if (curve &&
+              VyrQelTopManagerAlgorithmsServices::IsGeometryCoincident(curve, count, curves, tolerance, step))
+            alongBoundary.push_back(curve);
     for (VyrQelTessCurve* curve : alongBoundary)
       record->RemoveCurve(curve);
     removed += static_cast<int>(alongBoundary.size());

@@ -25,9 +25,9 @@ void VyrQelTopCapturedEdge::DeleteArrays()
   {
     if (!curves)
       continue;
-    for (void* curve : *curves)
+    for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*curves))
       if (curve)
-        static_cast<VyrQelTessCurve*>(curve)->Release();
+        curve->Release();
     delete curves;
   }
   RemoveAll();

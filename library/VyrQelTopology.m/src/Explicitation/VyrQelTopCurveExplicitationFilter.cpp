@@ -214,8 +214,8 @@ private:
   bool AnyRecord() const
   {
     bool anyRecord = false;
-    for (void* item : intersections_)
-      if (item && static_cast<VyrQelTessCurveInt*>(item)->GetNbInt() > 0)
+    for (VyrQelTessCurveInt* tessCurveInt : VyrTyped<VyrQelTessCurveInt>(intersections_))
+      if (tessCurveInt && tessCurveInt->GetNbInt() > 0)
         anyRecord = true;
     return anyRecord;
   }

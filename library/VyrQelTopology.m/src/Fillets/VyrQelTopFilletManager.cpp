@@ -471,13 +471,12 @@ HRESULT VyrQelTopFilletManager::GetNeighbor(VyrQelTopShape* shape, VyrQelTopWire
   if (!shape || !side || !manager || !manager->GetMeshSpecs())
     return VYR_FILLET_FAIL("no shape, side or specifications for the neighbour");
   const double limit = manager->GetMeshSpecs()->GetMaxEdgeTangencyAngle();
-  for (VyrQelTopologicalObject* object : side->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(side->GetEdges()))
   {
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;
-    if (object && SUCCEEDED(static_cast<VyrQelTopEdge*>(object)->GetTangencyAngle(minimum, maximum, mean)) &&
-        minimum > limit)
+    if (edge && SUCCEEDED(edge->GetTangencyAngle(minimum, maximum, mean)) && minimum > limit)
       return S_OK;
   }
   VyrQelListOfTopologicalObject faces;
@@ -517,13 +516,12 @@ HRESULT VyrQelTopFilletManager::GetNeighborShape(VyrQelTopShape* shape, VyrQelTo
   if (!shape || !side || !manager || !manager->GetMeshSpecs())
     return VYR_FILLET_FAIL("no shape, side or specifications for the neighbour");
   const double limit = manager->GetMeshSpecs()->GetMaxEdgeTangencyAngle();
-  for (VyrQelTopologicalObject* object : side->GetEdges())
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(side->GetEdges()))
   {
     double minimum = 0.0;
     double maximum = 0.0;
     double mean = 0.0;
-    if (object && SUCCEEDED(static_cast<VyrQelTopEdge*>(object)->GetTangencyAngle(minimum, maximum, mean)) &&
-        minimum > limit)
+    if (object && SUCCEEDED(object->GetTangencyAngle(minimum, maximum, mean)) && minimum > limit)
       return S_OK;
   }
   double meshSize = 0.0;

@@ -178,9 +178,9 @@ VyrQelTopWire* VyrQelTopFilletPropagation::GetNewExitSide(VyrQelTopWire* side, V
     commonEdges = common;
   else
   {
-    for (VyrQelTopologicalObject* edge : common)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
       if (edge)
-        static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(kExternalEdges, commonEdges, nullptr);
+        edge->GetCurrentEdges(kExternalEdges, commonEdges, nullptr);
     commonEdges.RemoveDuplicate();
   }
   return exit;
@@ -194,9 +194,9 @@ VyrQelTopWire* VyrQelTopFilletPropagation::SearchNextExitSide(VyrQelTopWire* sid
   if (!exit || !entry)
     return nullptr;
   double shared = 0.0;
-  for (VyrQelTopologicalObject* edge : common)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
     if (edge)
-      shared += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+      shared += edge->GetLengthOnTess();
   return shared > kSharedLengthRatio * side->GetLength() && shared > kSharedLengthRatio * entry->GetLength() ? exit
                                                                                                               : nullptr;
 }
@@ -319,9 +319,9 @@ HRESULT VyrQelTopFilletPropagation::GetMainSides(VyrQelTopWire*& side1, VyrQelTo
       continue;
     }
     VyrQelListOfTopologicalObject current(1);
-    for (VyrQelTopologicalObject* edge : common)
+    for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(common))
       if (edge)
-        static_cast<VyrQelTopEdge*>(edge)->GetCurrentEdges(kExternalEdges, current, nullptr);
+        edge->GetCurrentEdges(kExternalEdges, current, nullptr);
     for (VyrQelTopologicalObject* edge : current)
       junctions.FindOrAdd(edge);
     exit = other;
@@ -554,8 +554,8 @@ void VyrQelTopFilletPropagation::Dump(unsigned char withFillets) const
   print.TraPrint(" Tag du filletpropagation = %i \n", static_cast<int>(_Tag));
   print.TraPrint(" Nbre de fillets = %i \n", Size());
   if (withFillets)
-    for (const void* fillet : *this)
+    for (const VyrQelTopFillet* fillet : VyrTyped<const VyrQelTopFillet>(*this))
       if (fillet)
-        static_cast<const VyrQelTopFillet*>(fillet)->Dump();
+        fillet->Dump();
   print.TraPrint(" \n******* Fin du Dump FilletPropagation  ***********\n");
 }

@@ -41,9 +41,9 @@ VyrQelTopFilletRemoval::ShapeRecord::~ShapeRecord()
     middle->Release();
   for (VyrQelTopPositionOnEdge* position : VyrTyped<VyrQelTopPositionOnEdge>(connectionPositions))
     delete position;
-  for (void* curve : connectionCurves)
+  for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(connectionCurves))
     if (curve)
-      static_cast<VyrQelTessCurve*>(curve)->Release();
+      curve->Release();
 }
 
 const VyrQelTopFilletRemoval::SideEdgeRecord::Slot*

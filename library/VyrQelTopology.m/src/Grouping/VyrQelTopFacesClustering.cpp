@@ -169,8 +169,8 @@ bool VyrQelTopFacesClustering::HasBorderEdge(VyrQelTopVertex* vertex)
 {
   VyrQelListOfTopologicalObject edges;
   GetVertexEdges(vertex, edges);
-  for (VyrQelTopologicalObject* object : edges)
-    if (object && IsBorder(static_cast<VyrQelTopEdge*>(object)))
+  for (VyrQelTopEdge* object : VyrTyped<VyrQelTopEdge>(edges))
+    if (object && IsBorder(object))
       return true;
   return false;
 }

@@ -351,9 +351,9 @@ HRESULT VyrQelTop2DHoleProperties::GetEdgesBoundingBox(VyrQelTopEdge* edge, VyrQ
   VyrQelListOfTopologicalObject domains;
   edge->GetConnected(VyrQelTopologicalDimension::Domain, domains, 0, 0);
   VyrQelListOfTopologicalObject edges(1);
-  for (VyrQelTopologicalObject* domain : domains)
+  for (VyrQelTopDomain* domain : VyrTyped<VyrQelTopDomain>(domains))
     if (domain)
-      static_cast<VyrQelTopDomain*>(domain)->GetEdges(edges, 0, 0);
+      domain->GetEdges(edges, 0, 0);
   for (VyrQelTopEdge* other : VyrTyped<VyrQelTopEdge>(edges))
   {
     if (!other || other == edge || !other->GetCurveOnSupport())

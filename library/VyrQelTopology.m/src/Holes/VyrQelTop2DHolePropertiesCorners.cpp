@@ -253,8 +253,8 @@ HRESULT VyrQelTop2DHoleProperties::AddCornerToWireExtremity()
     double xyz[3];
     vertex->GetCurrentCoor(xyz);
     bool present = false;
-    for (void* entry : *records)
-      if (entry && VyrMathPoint(static_cast<const Record*>(entry)->point).DistanceTo(xyz) < 1e-6 * _Scale)
+    for (const Record* record : VyrTyped<const Record>(*records))
+      if (record && VyrMathPoint(record->point).DistanceTo(xyz) < 1e-6 * _Scale)
         present = true;
     if (present)
       continue;

@@ -58,9 +58,9 @@ void ReleaseSolutions(VyrQelArrayOfPtr* solutions)
   for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(*solutions))
     if (solution)
     {
-      for (void* curve : *solution)
+      for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
         if (curve)
-          static_cast<VyrQelTessCurve*>(curve)->Release();
+          curve->Release();
       delete solution;
     }
   delete solutions;
@@ -363,11 +363,11 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
         for (VyrQelArrayOfPtr* solution : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *solution)
+          for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
           {
             if (!curve)
               continue;
-            VyrQelTessCurve* piece = static_cast<VyrQelTessCurve*>(curve)->Clone();
+            VyrQelTessCurve* piece = curve->Clone();
             if (!piece)
               continue;
             if (VyrQelTessCurve* cut = VyrQelTopOperCreateExtEdgesFromGuide::ExtractGuidePortion(
@@ -386,9 +386,9 @@ HRESULT VyrQelTopOperCreateExtEdgesFromBoundaries::PrepareGroups()
         for (VyrQelArrayOfPtr* arrayOfPtr : VyrTyped<VyrQelArrayOfPtr>(solutions))
         {
           auto* copy = new VyrQelArrayOfPtr();
-          for (void* curve : *arrayOfPtr)
+          for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*arrayOfPtr))
             if (curve)
-              copy->Append(static_cast<VyrQelTessCurve*>(curve)->Clone());
+              copy->Append(curve->Clone());
           group->Append(copy);
         }
         VyrQelTopOperCreateExtEdgesFromGuide::SplitSettings settings;

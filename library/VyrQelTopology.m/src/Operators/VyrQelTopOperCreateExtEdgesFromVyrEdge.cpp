@@ -80,9 +80,9 @@ void ReleaseSolution(VyrQelArrayOfPtr* solution)
 {
   if (!solution)
     return;
-  for (void* curve : *solution)
+  for (VyrQelTessCurve* curve : VyrTyped<VyrQelTessCurve>(*solution))
     if (curve)
-      static_cast<VyrQelTessCurve*>(curve)->Release();
+      curve->Release();
   delete solution;
 }
 

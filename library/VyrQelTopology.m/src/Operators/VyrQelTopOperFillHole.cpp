@@ -46,16 +46,16 @@ constexpr int kCachedFaceAngles = 0x400000;  // an edge has measured the angles 
 double WireLength(const VyrQelTopWire* wire)
 {
   double length = 0.0;
-  for (VyrQelTopologicalObject* edge : wire->GetEdges())
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
     if (edge)
-      length += static_cast<VyrQelTopEdge*>(edge)->GetLengthOnTess();
+      length += edge->GetLengthOnTess();
   return length;
 }
 
 bool IsFreeWire(const VyrQelTopWire* wire)
 {
-  for (VyrQelTopologicalObject* edge : wire->GetEdges())
-    if (edge && static_cast<VyrQelTopEdge*>(edge)->GetNumberOfEdgeUse() > 1)
+  for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(wire->GetEdges()))
+    if (edge && edge->GetNumberOfEdgeUse() > 1)
       return false;
   return true;
 }

@@ -200,9 +200,9 @@ HRESULT VyrQelTopOperInactivateInclusions::Run()
     {
       VyrQelListOfTopologicalObject edges;
       component->GetContourEdges(0, 1, 0, edges);
-      for (VyrQelTopologicalObject* edge : edges)
+      for (VyrQelTopEdge* edge : VyrTyped<VyrQelTopEdge>(edges))
         if (edge)
-          static_cast<VyrQelTopEdge*>(edge)->SetConnexComponent(static_cast<unsigned short>(component->GetNumber()));
+          edge->SetConnexComponent(static_cast<unsigned short>(component->GetNumber()));
     }
   }
 

@@ -535,12 +535,12 @@ HRESULT VyrQelTopOperMergeVertex::DistributeDomainContents()
     owner->AddContour(contour);
   }
 
-  for (VyrQelTopologicalObject* face : old->GetFaces())
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(old->GetFaces()))
   {
     if (!face)
       continue;
-    first->AddFace(static_cast<VyrQelTopFace*>(face));
-    second->AddFace(static_cast<VyrQelTopFace*>(face));
+    first->AddFace(face);
+    second->AddFace(face);
   }
 
   // The domain lists its isolated vertices among its parents.

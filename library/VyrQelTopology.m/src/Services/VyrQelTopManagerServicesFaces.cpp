@@ -385,17 +385,17 @@ VyrQelTopDomain* VyrQelTopManagerServices::IdentifyDomain(VyrQelTopManager* mana
 
   // Every face of the list must lie in the candidate.
   for (VyrQelTopDomain*& candidate : candidates)
-    for (const VyrQelTopologicalObject* object : *faces)
-      if (candidate && (!object || static_cast<const VyrQelTopFace*>(object)->IsIn(candidate) < 0))
+    for (const VyrQelTopFace* object : VyrTyped<const VyrQelTopFace>(*faces))
+      if (candidate && (!object || object->IsIn(candidate) < 0))
         candidate = nullptr;
   if (!candidates[0] && !candidates[1])
     return nullptr;
 
   // The candidate's boundary must be exactly the faces' current external edges.
   VyrQelListOfTopologicalObject faceEdges(1);
-  for (const VyrQelTopologicalObject* object : *faces)
+  for (const VyrQelTopFace* object : VyrTyped<const VyrQelTopFace>(*faces))
     if (object)
-      static_cast<const VyrQelTopFace*>(object)->GetCurrentEdges(kExternalBit, faceEdges);
+      object->GetCurrentEdges(kExternalBit, faceEdges);
   {
     const VyrQelTopKeyReservation edgeKey(manager, VyrQelTopologicalDimension::Edge);
     for (VyrQelTopologicalObject* edge : faceEdges)

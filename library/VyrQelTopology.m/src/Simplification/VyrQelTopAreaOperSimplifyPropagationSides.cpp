@@ -313,8 +313,8 @@ bool VyrQelTopAreaOperSimplifyPropagation::CanClosePointeArea(VyrQelTopArea* are
   VyrQelListOfTopologicalObject near;
   VyrQelTopManagerAlgorithmsServices::GetVerticesNearVertex(tip, kNear * meshSize, 3, near);
   const VyrMathPoint freePoint = PointOf(droppedFree);
-  for (VyrQelTopologicalObject* object : near)
-    if (object && PointOf(static_cast<VyrQelTopVertex*>(object)).DistanceTo(freePoint) < kNear * meshSize)
+  for (VyrQelTopVertex* object : VyrTyped<VyrQelTopVertex>(near))
+    if (object && PointOf(object).DistanceTo(freePoint) < kNear * meshSize)
       return false;
 
   VyrQelTopAreaPropagation chain;

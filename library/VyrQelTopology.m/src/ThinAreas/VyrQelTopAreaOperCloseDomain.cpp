@@ -188,11 +188,11 @@ double VyrQelTopAreaOperCloseDomain::GetMetric(VyrQelTopologicalObject* object)
   else if (n < 2)
     return -1.0;
   double longest = 0.0;
-  for (VyrQelTopologicalObject* each : *_WorkList)
+  for (VyrQelTopEdge* each : VyrTyped<VyrQelTopEdge>(*_WorkList))
   {
     if (!each)
       return -1.0;
-    longest = std::max(longest, static_cast<VyrQelTopEdge*>(each)->GetLengthOnTess());
+    longest = std::max(longest, each->GetLengthOnTess());
   }
   return longest;
 }

@@ -476,9 +476,9 @@ ChainMeasures Measure(const VyrQelListOfTopologicalObject& chain)
         edge->GetConnected(VyrQelTopologicalDimension::Face, faces, 0, 0);
   }
   faces.RemoveDuplicate();
-  for (VyrQelTopologicalObject* face : faces)
+  for (VyrQelTopFace* face : VyrTyped<VyrQelTopFace>(faces))
     if (face)
-      measures.area += static_cast<VyrQelTopFace*>(face)->GetArea();
+      measures.area += face->GetArea();
   return measures;
 }
 }  // namespace

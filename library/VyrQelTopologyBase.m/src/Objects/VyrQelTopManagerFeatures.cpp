@@ -60,9 +60,9 @@ void Empty(VyrQelMapUIntToPtr& map)
     if (!map.GetElement(i, tag, value))
       continue;
     auto* list = static_cast<VyrQelArrayOfPtr*>(value);
-    for (void* feature : *list)
+    for (VyrQelGeometricFeature* feature : VyrTyped<VyrQelGeometricFeature>(*list))
       if (feature)
-        static_cast<VyrQelGeometricFeature*>(feature)->Release();
+        feature->Release();
     delete list;
   }
   map.Reset();

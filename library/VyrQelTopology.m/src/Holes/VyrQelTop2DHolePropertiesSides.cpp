@@ -1,6 +1,7 @@
 #include "VyrQelTop2DHoleProperties.h"
 
 #include "VyrHandOut.h"
+#include "VyrMallocPtr.h"
 #include "VyrMathPoint.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -136,6 +136,8 @@ bool RadiusAtRatio(const VyrQelTopEdge* edge, double ratio, double& radius, doub
   double* points = nullptr;
   double* ratioArray = ratios;
   const HRESULT computed = edge->ComputeRadiiFromAbs(count, ratioArray, radii, points, 0);
+  const VyrMallocPtr<double[]> ownedRadii(radii);
+  const VyrMallocPtr<double[]> ownedPoints(points);
   const bool found = SUCCEEDED(computed) && count == 1 && radii && points;
   if (found)
   {
@@ -143,8 +145,6 @@ bool RadiusAtRatio(const VyrQelTopEdge* edge, double ratio, double& radius, doub
     keptRatio = ratio;
     std::copy(points, points + 3, point);
   }
-  std::free(radii);
-  std::free(points);
   return found;
 }
 
@@ -204,7 +204,11 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
   double* sampleRadii = nullptr;
   double* sampleRatios = nullptr;
   double* samplePoints = nullptr;
-  if (FAILED(edge->ComputeRadii(n, sampleRadii, sampleRatios, samplePoints, 0)))
+  const HRESULT computed = edge->ComputeRadii(n, sampleRadii, sampleRatios, samplePoints, 0);
+  const VyrMallocPtr<double[]> ownedRadii(sampleRadii);
+  const VyrMallocPtr<double[]> ownedRatios(sampleRatios);
+  const VyrMallocPtr<double[]> ownedPoints(samplePoints);
+  if (FAILED(computed))
   {
     Print().TraPrint("Failed to compute radii on edge : %u\n", edge->GetTag());
     return VYR_QEL_LOG_ERROR("Failed to compute radii on edge", E_FAIL);
@@ -214,9 +218,6 @@ HRESULT VyrQelTop2DHoleProperties::ComputeRadii(VyrQelTopEdge* edge, unsigned ch
   if (ownSampling)
     for (int k = 0; k < n; ++k)
       samples.Add(sampleRadii[k], sampleRatios[k], samplePoints + 3 * k);
-  std::free(sampleRadii);
-  std::free(sampleRatios);
-  std::free(samplePoints);
   if (!ownSampling)
     for (const double ratio : {0.1, 0.25, 0.5, 0.75, 0.9})
     {
@@ -317,6 +318,7 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
       RemoveMapOfEdges(edges);
       return E_FAIL;
     }
+    const VyrMallocPtr<double[]> ownedRadii(radii);
     double parMinimum = 0.0;
     double parMaximum = 0.0;
     double parAverage = 0.0;
@@ -335,7 +337,6 @@ HRESULT VyrQelTop2DHoleProperties::PartitionEdges(int& nbLineEdges, int& nbCurve
       else if (!(geometryRadius > 100.0 * r || (0.95 * geometryRadius < r && r < 1.05 * geometryRadius)))
         ++counted;
     }
-    std::free(radii);
 
     const VyrQelTessCurve* curve = edge->GetCurveOnSupport();
     bool curved = 2 * counted > n;
@@ -432,10 +433,9 @@ int VyrQelTop2DHoleProperties::CheckConcavityOnContour(int first, int last)
   float* points = nullptr;
   float* abscissas = nullptr;
   const HRESULT read = _Contour->GetCoordinates(first, end, count, points, abscissas, 0);
-  const int result = SUCCEEDED(read) && count >= 3 ? CheckTurning(count, points, false) : -1;
-  std::free(points);
-  std::free(abscissas);
-  return result;
+  const VyrMallocPtr<float[]> ownedPoints(points);
+  const VyrMallocPtr<float[]> ownedAbscissas(abscissas);
+  return SUCCEEDED(read) && count >= 3 ? CheckTurning(count, points, false) : -1;
 }
 
 // ---- Sides ------------------------------------------------------------------------------------------

@@ -211,7 +211,10 @@ void VyrQelTopFillet::SetStartSide(VyrQelTopWire* side) { _StartSide = Copy(side
 
 void VyrQelTopFillet::SetEndSide(VyrQelTopWire* side) { _EndSide = Copy(side); }
 
-void VyrQelTopFillet::GetShapes(VyrQelTopShape**& shapes, int& count) const { VyrHandOut(_Shapes, shapes, count); }
+void VyrQelTopFillet::GetShapes(VyrQelTopShape**& shapes, int& count) const
+{
+  VyrHandOut(_Shapes, shapes, count);
+}
 
 void VyrQelTopFillet::GetInternalSides(VyrQelArrayOfPtr& sides) const
 {

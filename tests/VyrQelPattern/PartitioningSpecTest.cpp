@@ -1,0 +1,236 @@
+// The partitioning specification base (work studio, boundary counts offered to the neighbours, mesh
+// counts, argument checks), the dart specification while its computation is not there to cut the
+// face, and the dart rule's late types.
+#include "VyrTestPatternFace.h"
+
+#include "VyrEQelStDartRule.h"
+#include "VyrEQelStDartSpec.h"
+#include "VyrIQelRule.h"
+#include "VyrIQelStSpec.h"
+#include "VyrObject.h"
+#include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStPartitioningSpec.h"
+#include "VyrQelStSpecCondition.h"
+#include "VyrQelStSpecState.h"
+#include "VyrQelStudioBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// A partitioning spec whose work studio is the plain copy of its face: the counts it offers are
+// then those of the copied boundary.
+class CopyingSpec : public VyrQelStPartitioningSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition*) override { return S_OK; }
+  HRESULT UpdateMeshInWorkStudio(VyrIQelStPartition* face, VyrIQelStudio*& workStudio) override
+  {
+    ++calls;
+    return CreateWorkStudio(face, workStudio);
+  }
+  int calls = 0;
+};
+
+template <class Spec>
+Spec* NewSpecOn(VyrTestPatternFace& plate, VyrIQelStPartition* second = nullptr)
+{
+  auto* spec = new Spec();
+  spec->SetStudio(plate.flat.test.studio);
+  VyrQelStListOfPartitions partitions(4);
+  partitions.Add(plate.face);
+  if (second)
+    partitions.Add(second);
+  spec->SetPartitions(partitions);
+  return spec;
+}
+
+VyrIQelStPartition* Father(VyrIQelStPartition* face, unsigned int i)
+{
+  unsigned int n = 0;
+  VyrIQelStPartition** fathers = face->GetFathers(n);
+  return i < n ? fathers[i] : nullptr;
+}
+}  // namespace
+
+// Sides of 4, 2, 4 and 2 segments: each boundary edge is offered with its own count, the face is
+// exclusive, and one work studio serves every query until the counts are reset.
+TEST(PartitioningSpec, EachBoundaryEdgeIsOfferedTheCountItsCopyCarries)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+
+  const int expected[4] = {4, 2, 4, 2};
+  for (unsigned int side = 0; side < 4; ++side)
+  {
+    SCOPED_TRACE(side);
+    VyrQelStSpecCondition condition;
+    ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, side), condition), S_OK);
+    EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+    EXPECT_EQ(condition.NbElements, expected[side]);
+  }
+  EXPECT_EQ(spec->calls, 1);
+
+  VyrQelStSpecCondition onFace;
+  onFace.NbElements = 9;
+  ASSERT_EQ(spec->ComputeMeshCondition(plate.face, onFace), S_OK);
+  EXPECT_EQ(onFace.Kind, VyrQelStConditionExclusive);
+  EXPECT_EQ(onFace.NbElements, 0);
+  VyrQelStSpecCondition onVertex;
+  ASSERT_EQ(spec->ComputeMeshCondition(plate.corners[0], onVertex), S_OK);
+  EXPECT_EQ(onVertex.Kind, VyrQelStConditionNone);
+
+  ASSERT_EQ(spec->ResetComputation(), S_OK);
+  VyrQelStSpecCondition again;
+  ASSERT_EQ(spec->ComputeMeshCondition(Father(plate.face, 1), again), S_OK);
+  EXPECT_EQ(again.NbElements, 2);
+  EXPECT_EQ(spec->calls, 2);
+  EXPECT_EQ(spec->ComputeMeshCondition(nullptr, again), E_INVALIDARG);
+  spec->Release();
+}
+
+TEST(PartitioningSpec, ASpecOnTwoFacesOffersNoCount)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(900);
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate, other);
+  VyrQelStSpecCondition condition;
+  EXPECT_EQ(spec->ComputeMeshCondition(Father(plate.face, 0), condition), E_FAIL);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionNone);
+  EXPECT_EQ(spec->calls, 0);
+  spec->Release();
+}
+
+// The face has no element yet; its boundary of 12 segments closes on 12 nodes.
+TEST(PartitioningSpec, TheCountsOfAFaceTakeItsBoundaryIn)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  int faces = -1;
+  int quads = -1;
+  int triangles = -1;
+  int edges = -1;
+  int nodes = -1;
+  ASSERT_EQ(spec->ComputeMeshCounts(plate.face, faces, quads, triangles, edges, nodes), S_OK);
+  EXPECT_EQ(faces, 0);
+  EXPECT_EQ(quads, 0);
+  EXPECT_EQ(triangles, 0);
+  EXPECT_EQ(edges, 12);
+  EXPECT_EQ(nodes, 12);
+  EXPECT_EQ(spec->ComputeMeshCounts(Father(plate.face, 0), faces, quads, triangles, edges, nodes), E_INVALIDARG);
+  EXPECT_EQ(edges, 0);
+  spec->Release();
+}
+
+TEST(PartitioningSpec, ArgumentsItCannotServe)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  VyrQelStListOfPartitions one(4);
+  one.Add(plate.corners[0]);
+  EXPECT_EQ(spec->MeshPart(plate.face, one), E_INVALIDARG);
+  EXPECT_EQ(spec->MeshPart(plate.face, plate.cornerList), E_INVALIDARG);  // four corners
+  EXPECT_EQ(spec->DefaultMesh(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->MeshBlockBoundary(nullptr), E_INVALIDARG);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(spec->CreateWorkStudio(nullptr, work), E_INVALIDARG);
+  EXPECT_EQ(work, nullptr);
+  bool good = false;
+  EXPECT_EQ(spec->CheckMeshQuality(nullptr, good, 0), S_OK);
+  EXPECT_TRUE(good);
+  VyrQelStSpecState state = VyrQelStSpecValid;
+  EXPECT_EQ(spec->VyrQelStPartitioningSpec::ComputeState(state), E_NOTIMPL);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  spec->Release();
+}
+
+// Without the dart computation no face is a dart: the spec leaves the face to the others.
+TEST(DartSpec, AFaceTheComputationDoesNotAcceptStaysUnmeshed)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrEQelStDartSpec* spec = NewSpecOn<VyrEQelStDartSpec>(plate);
+  const double size = 5.0;
+  spec->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  VyrQelStSpecState state = VyrQelStSpecMeshed;
+  EXPECT_EQ(spec->ComputeState(state), S_OK);
+  EXPECT_EQ(state, VyrQelStSpecInvalid);
+  VyrIQelStudio* work = nullptr;
+  EXPECT_EQ(spec->UpdateMeshInWorkStudio(plate.face, work), S_OK);
+  EXPECT_EQ(work, nullptr);
+  EXPECT_TRUE(SUCCEEDED(spec->UpdateMesh(nullptr)));
+  EXPECT_EQ(plate.face->GetNumberOf(VyrQelStTypeFace), 0);
+  EXPECT_EQ(spec->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
+  double height = 0.0;
+  EXPECT_EQ(spec->RelocateEndNode(nullptr, nullptr, nullptr, nullptr, 1.0, 1.0, height), E_INVALIDARG);
+  EXPECT_EQ(spec->InitQualityLimits(nullptr), E_INVALIDARG);
+  EXPECT_EQ(spec->OptimizeMeshConfiguration(nullptr, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(spec->ResetComputation(), S_OK);
+  spec->Release();
+}
+
+TEST(DartSpec, ASpecWithoutStudioOrWithTwoFacesRefusesToMesh)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelExtIStPartition2D* other = plate.flat.test.AddFacePartition(901);
+  VyrEQelStDartSpec* two = NewSpecOn<VyrEQelStDartSpec>(plate, other);
+  EXPECT_EQ(two->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(two->AfterUpdate(), E_FAIL);
+  EXPECT_EQ(two->DumpStatistics(), E_FAIL);
+  EXPECT_EQ(two->OptimizeMesh(0), E_FAIL);
+  two->Release();
+  auto* alone = new VyrEQelStDartSpec();
+  EXPECT_EQ(alone->UpdateMesh(nullptr), E_FAIL);
+  EXPECT_EQ(alone->OptimizeMesh(0), E_FAIL);
+  alone->Release();
+}
+
+// The late types of the dart rule and spec give the dart classes.
+TEST(DartRule, TheLateTypesGiveTheDartClasses)
+{
+  for (const char* type : {VyrEQelStDartRule::kLateType, VyrEQelStDartRule::kVolatileLateType})
+  {
+    SCOPED_TRACE(type);
+    VyrIQelRule* rule = nullptr;
+    ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(type, rule), S_OK);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(std::string(rule->GetImpl()->IsA()), "VyrEQelStDartRule");
+    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
+    rule->Release();
+  }
+  for (const char* type : {VyrEQelStDartSpec::kLateType, VyrEQelStDartSpec::kObjLateType,
+                           VyrEQelStDartSpec::kMemoryLateType})
+  {
+    SCOPED_TRACE(type);
+    auto* host = new VyrObject(type);
+    void* found = nullptr;
+    host->QueryInterface(IID_VyrIQelStSpec, &found);
+    host->Release();
+    auto* spec = static_cast<VyrIQelStSpec*>(found);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStDartSpec");
+    VyrString method;
+    spec->GetMeshMethod(method);
+    EXPECT_EQ(method.Str(), "Dart");
+    spec->Release();
+  }
+}
+
+TEST(DartRule, OnlyTheFirstPhaseRuns)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
+  EXPECT_EQ(rule->Execute(plate.flat.test.studio, VyrQelRulePhaseAfterMeshUpdate), S_FALSE);
+  // A studio without rule set.
+  EXPECT_EQ(rule->Execute(plate.flat.test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  rule->Release();
+}

@@ -12,10 +12,14 @@
 #include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
+#include "VyrQelStEdge.h"
 #include "VyrQelStudioBase.h"
+#include "VyrQelTessCurve.h"
+#include "VyrTestFlatStudio.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -233,4 +237,92 @@ TEST(DartRule, OnlyTheFirstPhaseRuns)
   // A studio without rule set.
   EXPECT_EQ(rule->Execute(plate.flat.test.studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
   rule->Release();
+}
+
+namespace
+{
+// Two triangles on the end edge (O, E) of a dart running along +x from E: O at E + (1, 0), apexes
+// half-way along the edge at one unit on either side.
+struct EndEdge
+{
+  EndEdge()
+  {
+    if (!flat.IsReady())
+      return;
+    E = flat.Node(10.0, 10.0);
+    O = flat.Node(11.0, 10.0);
+    VyrQelStNode* above = flat.Node(10.5, 11.0);
+    VyrQelStNode* below = flat.Node(10.5, 9.0);
+    flat.Face({E, O, above});
+    flat.Face({O, E, below});
+    VyrQelStObject* ends[2] = {E, O};
+    edge = VyrQelStEdge::Find(2, ends, nullptr);
+    const double xyz[6] = {10.0, 10.0, 0.0, 30.0, 10.0, 0.0};
+    curve = new VyrQelTessCurve(2, xyz, 1, nullptr);
+  }
+  ~EndEdge()
+  {
+    if (curve)
+      curve->Release();
+  }
+  double X() const { return O->GetCoordinates()[0] - 10.0; }
+
+  VyrTestFlatStudio flat;
+  VyrQelStNode* E = nullptr;
+  VyrQelStNode* O = nullptr;
+  VyrQelStEdge* edge = nullptr;
+  VyrQelTessCurve* curve = nullptr;
+};
+}  // namespace
+
+// With O at distance x from E the smallest height of each triangle is x / sqrt((x - 1/2)^2 + 1)
+// (twice the area over the longest side): 0.894 at x = 1, 0.9 at the root of
+// 0.19 x^2 + 0.81 x - 1.0125, x = 1.01052.
+TEST(DartSpec, TheNodeNextToAnEndMovesAlongTheCurveUntilTheTrianglesAreHighEnough)
+{
+  const double root = (-0.81 + std::sqrt(0.81 * 0.81 + 4.0 * 0.19 * 1.0125)) / (2.0 * 0.19);
+  {
+    EndEdge end;
+    ASSERT_TRUE(end.flat.IsReady());
+    ASSERT_NE(end.edge, nullptr);
+    VyrEQelStDartSpec spec;
+    double height = 0.0;
+    ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_OK);
+    EXPECT_NEAR(end.X(), root, 1e-5);
+    EXPECT_NEAR(end.O->GetCoordinates()[1], 10.0, 1e-9);
+    EXPECT_NEAR(height, 0.9, 1e-5);
+    EXPECT_LE(height, 0.9);
+  }
+  {
+    // A move longer than allowed is undone.
+    EndEdge end;
+    VyrEQelStDartSpec spec;
+    double height = 0.0;
+    ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 0.005, height), S_OK);
+    EXPECT_NEAR(end.X(), 1.0, 1e-9);
+    EXPECT_NEAR(height, 1.0 / std::sqrt(1.25), 1e-9);
+  }
+  {
+    // A frozen node stays.
+    EndEdge end;
+    VyrEQelStDartSpec spec;
+    end.O->Freeze(0);
+    double height = 0.0;
+    EXPECT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_FALSE);
+    EXPECT_NEAR(end.X(), 1.0, 1e-9);
+  }
+}
+
+// Near the far end of the curve the node stops at the curve's end rather than beyond it.
+TEST(DartSpec, TheMovedNodeStaysOnTheCurve)
+{
+  EndEdge end;
+  ASSERT_TRUE(end.flat.IsReady());
+  end.curve->Release();
+  const double shortCurve[6] = {10.0, 10.0, 0.0, 11.002, 10.0, 0.0};
+  end.curve = new VyrQelTessCurve(2, shortCurve, 1, nullptr);
+  VyrEQelStDartSpec spec;
+  double height = 0.0;
+  ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_OK);
+  EXPECT_NEAR(end.X(), 1.002, 1e-6);
 }

@@ -299,8 +299,6 @@ HRESULT VyrQelStPartitioningSpec::OptimizeElements(VyrIQelStPartition* partition
       VyrIQelStPartition* support = node ? node->GetPartition() : nullptr;
       if (!support)
         continue;
-      if (support->GetDimension() == 2)
-        neighbours.FindOrAdd(support);
       VyrQelStListOfPartitions sons(10);
       support->GetAllSons(sons);
       for (VyrIQelStPartition* son : sons)

@@ -5,14 +5,18 @@
 
 #include "VyrEQelStDartRule.h"
 #include "VyrEQelStDartSpec.h"
+#include "VyrIQelCriteriaSet.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
 #include "VyrQelStEdge.h"
+#include "VyrQelStFace.h"
+#include "VyrQelStListOfObjects.h"
 #include "VyrQelStudioBase.h"
 #include "VyrQelTessCurve.h"
 #include "VyrTestFlatStudio.h"
@@ -325,4 +329,82 @@ TEST(DartSpec, TheMovedNodeStaysOnTheCurve)
   double height = 0.0;
   ASSERT_EQ(spec.RelocateEndNode(end.O, end.E, end.edge, end.curve, 0.9, 1.0, height), S_OK);
   EXPECT_NEAR(end.X(), 1.002, 1e-6);
+}
+
+namespace
+{
+VyrIQelCriteriaSet_var AngleCriteria(double minAngle, double maxAngle)
+{
+  const char* names[] = {"MinAngle", "MaxAngle"};
+  const double errors[] = {minAngle, maxAngle};
+  const double warnings[] = {minAngle + 10.0, maxAngle - 10.0};
+  VyrIQelCriteriaSet* set = nullptr;
+  EXPECT_EQ(VyrQelCriteriaSetServicesPrivate::BuildWithCriteria(2, names, errors, warnings, nullptr, set), S_OK);
+  VyrIQelCriteriaSet_var held;
+  held.Attach(set);
+  return held;
+}
+}  // namespace
+
+// A flat triangle of base 10 and height 0.5 has angles of 5.7, 5.7 and 168.6 degrees: it is one bad
+// element that breaks both angle limits; an equilateral one breaks none. A user set, when the
+// studio has one, is the judge.
+TEST(PartitioningSpecQuality, ABadElementCountsOnceAndOnceForEachLimitItBreaks)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  VyrIQelCriteriaSet_var angles = AngleCriteria(15.0, 150.0);
+  flat.test.studio->SetCriteriaSet(angles);
+  VyrQelStFace* good = flat.Face({flat.Node(20.0, 20.0), flat.Node(30.0, 20.0), flat.Node(25.0, 28.660254)});
+  VyrQelStFace* bad = flat.Face({flat.Node(40.0, 20.0), flat.Node(50.0, 20.0), flat.Node(45.0, 20.5)});
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(bad, nullptr);
+
+  int c[7] = {0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckPartitionQuality(flat.test.studio, flat.face, c[0], c[1], c[2], c[3],
+                                                            c[4], c[5], c[6]),
+            S_OK);
+  const int once[7] = {1, 0, 0, 1, 1, 0, 0};  // bad, height, length, min angle, max angle, warp, jacobian
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(c[k], once[k]) << k;
+  // The partition count adds to what the counters hold; the list count starts from zero.
+  VyrQelStPartitioningSpec::CheckPartitionQuality(flat.test.studio, flat.face, c[0], c[1], c[2], c[3], c[4], c[5],
+                                                  c[6]);
+  EXPECT_EQ(c[0], 2);
+  VyrQelStListOfObjects both(2);
+  both.Add(good);
+  both.Add(bad);
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementsQuality(flat.test.studio, both, c[0], c[1], c[2], c[3], c[4],
+                                                           c[5], c[6]),
+            S_OK);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(c[k], once[k]) << k;
+
+  VyrIQelCriteriaSet_var lenient = AngleCriteria(1.0, 179.0);
+  flat.test.studio->SetCriteriaSetForUser(lenient);
+  int nbBad = 0;
+  int unused[6] = {0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(bad, flat.test.studio, nbBad, unused[0], unused[1],
+                                                          unused[2], unused[3], unused[4], unused[5]),
+            S_OK);
+  EXPECT_EQ(nbBad, 0);
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(nullptr, flat.test.studio, nbBad, unused[0], unused[1],
+                                                          unused[2], unused[3], unused[4], unused[5]),
+            E_INVALIDARG);
+}
+
+// A studio without rule set has no nodal deviation to read: every switch stays off.
+TEST(PartitioningSpecQuality, NoRuleSetMeansNoNodalDeviation)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  unsigned char switches[3] = {1, 1, 1};
+  double values[3] = {1.0, 1.0, 1.0};
+  EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(flat.test.studio, switches, values), E_FAIL);
+  for (int k = 0; k < 3; ++k)
+  {
+    EXPECT_EQ(switches[k], 0);
+    EXPECT_EQ(values[k], 0.0);
+  }
+  EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(nullptr, switches, values), E_UNEXPECTED);
 }

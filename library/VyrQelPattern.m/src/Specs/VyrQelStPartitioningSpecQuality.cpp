@@ -157,7 +157,7 @@ HRESULT VyrQelStPartitioningSpec::CheckElementQuality(VyrQelStFace* element, Vyr
   };
   const Kind kinds[] = {{"MinHeight", &nbMinHeight}, {"MaxLength", &nbMaxLength}, {"MinAngle", &nbMinAngle},
                         {"MaxAngle", &nbMaxAngle},   {"WarpAngle", &nbWarpAngle}, {"GaussJacobian", &nbGaussJacobian}};
-  for (int c = 0; c < set->GetNumberOfCriteria(); ++c)
+  for (int c = 1; c <= set->GetNumberOfCriteria(); ++c)  // numbered from 1
   {
     VyrIQelCriterion* criterion = set->GetCriterion(c);
     int active = 0;

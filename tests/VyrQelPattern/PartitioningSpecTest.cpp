@@ -9,8 +9,16 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
+#include "VyrListPtr.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
+#include "VyrQelExtIStPartition.h"
+#include "VyrQelFeatureSelection.h"
+#include "VyrQelGeometricFeature.h"
+#include "VyrQelPointOnSupport.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
+#include "VyrQelStSpecsManager.h"
+#include "VyrRawCollint.h"
 #include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
@@ -25,6 +33,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -407,4 +416,289 @@ TEST(PartitioningSpecQuality, NoRuleSetMeansNoNodalDeviation)
     EXPECT_EQ(values[k], 0.0);
   }
   EXPECT_EQ(VyrQelStPartitioningSpec::GetNodalDeviation(nullptr, switches, values), E_UNEXPECTED);
+}
+
+namespace
+{
+// A spec that holds one boundary edge of another spec's face and, like a neighbouring partitioning
+// spec computing its own counts, asks that spec back for the edge before it imposes 5 elements.
+class AskingBack : public CopyingSpec
+{
+public:
+  HRESULT ComputeMeshCondition(VyrIQelStPartition* partition, VyrQelStSpecCondition& condition) override
+  {
+    ++asked;
+    answer.Kind = VyrQelStConditionWait;
+    if (other)
+      other->ComputeMeshCondition(partition, answer);
+    condition.Remove();
+    condition.Kind = VyrQelStConditionExclusive;
+    condition.NbElements = 5;
+    return S_OK;
+  }
+  VyrQelStPartitioningSpec* other = nullptr;
+  VyrQelStSpecCondition answer;
+  int asked = 0;
+};
+
+VyrQelExtIStPartition* ExtOf(VyrIQelStPartition* partition)
+{
+  return dynamic_cast<VyrQelExtIStPartition*>(partition->GetImpl());
+}
+}  // namespace
+
+// The neighbour's question comes while the counts are being computed, once from the work studio's
+// copy of the edge and once when the edge's count is taken: both times it gets a cleared condition,
+// and the edge is offered the neighbour's 5.
+TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  CopyingSpec* spec = NewSpecOn<CopyingSpec>(plate);
+  auto* neighbour = new AskingBack();
+  neighbour->other = spec;
+  VyrIQelStPartition* side = Father(plate.face, 1);
+  ASSERT_EQ(ExtOf(side)->AddSpec(neighbour), S_OK);
+  ASSERT_EQ(side->GetActiveSpec(), neighbour);
+
+  VyrQelStSpecCondition condition;
+  ASSERT_EQ(spec->ComputeMeshCondition(side, condition), S_OK);
+  EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
+  EXPECT_EQ(condition.NbElements, 5);
+  EXPECT_EQ(spec->calls, 1);
+  EXPECT_EQ(neighbour->asked, 2);
+  EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
+  EXPECT_EQ(neighbour->answer.NbElements, 0);
+  // Once computed, a question is answered from the counts.
+  neighbour->answer.Kind = VyrQelStConditionWait;
+  neighbour->other->ComputeMeshCondition(side, neighbour->answer);
+  EXPECT_EQ(neighbour->answer.NbElements, 5);
+
+  ExtOf(side)->RemoveSpec(neighbour, 0);
+  neighbour->Release();
+  spec->Release();
+}
+
+namespace
+{
+// The boundary node of the plate's face at (x, y).
+VyrQelStNode* BoundaryNode(VyrTestPatternFace& plate, double x, double y)
+{
+  VyrQelStListOfPartitions fathers(10);
+  plate.face->GetAllFathers(fathers);
+  for (VyrIQelStPartition* father : fathers)
+    for (VyrQelStObject* node = father->GetFirst(VyrQelStTypeNode); node; node = node->GetNext())
+    {
+      const double* xyz = static_cast<VyrQelStNode*>(node)->GetCoordinates();
+      if (std::abs(xyz[0] - x) < 1e-9 && std::abs(xyz[1] - y) < 1e-9)
+        return static_cast<VyrQelStNode*>(node);
+    }
+  return nullptr;
+}
+}  // namespace
+
+// Below side 0 of the face, a flat triangle on two of its boundary nodes (angles of 5.7, 5.7 and
+// 168.6 degrees, past the studio's 150): it counts only once frozen; a face without one boundary loop
+// has no boundary to look across.
+TEST(PartitioningSpecQuality, OnlyBadFrozenElementsOutsideTheFaceConflict)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrIQelStudio* studio = plate.flat.test.studio;
+  VyrQelStNode* a = BoundaryNode(plate, 10.0, 10.0);
+  VyrQelStNode* b = BoundaryNode(plate, 20.0, 10.0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  VyrQelStFace* outside = plate.flat.Face({a, plate.flat.Node(15.0, 9.5), b});
+  ASSERT_NE(outside, nullptr);
+
+  int count = -1;
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.face, studio, count), S_OK);
+  EXPECT_EQ(count, 0);
+  outside->Freeze(0);
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.face, studio, count), S_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(nullptr, studio, count), E_INVALIDARG);
+  EXPECT_EQ(count, 0);
+  // The flat studio's own face has no boundary at all.
+  EXPECT_EQ(VyrQelStPartitioningSpec::CheckWithConflictingBadFrozen(plate.flat.face, studio, count), E_FAIL);
+}
+
+namespace
+{
+// A spec whose meshing lays `nbBad` flat triangles (frozen, so that no optimisation mends them) on
+// the flat studio's face, and a default spec that only counts its calls.
+class RemeshingSpec : public CopyingSpec
+{
+public:
+  HRESULT UpdateMesh(VyrIQelStPartition* partition) override
+  {
+    ++remeshes;
+    if (partition)
+      return S_OK;
+    for (int k = 0; k < nbBad; ++k)
+      LayBad(*flat, k);
+    return S_OK;
+  }
+  static void LayBad(VyrTestFlatStudio& flat, int k)
+  {
+    const double x = 10.0 + 15.0 * k;
+    VyrQelStNode* nodes[3] = {flat.Node(x, 40.0), flat.Node(x + 10.0, 40.0), flat.Node(x + 5.0, 40.5)};
+    VyrQelStFace* face = flat.Face({nodes[0], nodes[1], nodes[2]});
+    for (VyrQelStNode* node : nodes)
+      node->Freeze(0);
+    if (face)
+      face->Freeze(0);
+  }
+  VyrTestFlatStudio* flat = nullptr;
+  int nbBad = 0;
+  int remeshes = 0;
+};
+}  // namespace
+
+// The retries after an update: a face with nothing bad is left alone; one bad element that the
+// local optimisation cannot mend stays when only this spec may remesh and the count did not grow
+// by 4; allowed the default spec, the face is remeshed by this spec, and by the default spec only
+// when more than one bad element is left.
+TEST(PartitioningSpecQuality, TheRetriesRemeshOnlyAsTheCountsAsk)
+{
+  struct Case
+  {
+    const char* name;
+    int allowDefaultSpec;
+    int badAtStart;  // -1: one good element
+    int badRemeshed;
+    int remeshes;
+    int defaultRemeshes;
+    int before;
+    int after;
+  };
+  const Case cases[] = {
+      {"all good", 1, -1, 0, 0, 0, 0, 0},
+      {"no default spec", 0, 1, 1, 0, 0, 1, 1},
+      {"one left after the remesh", 1, 1, 1, 1, 0, 1, 1},
+      {"two left after the remesh", 1, 1, 2, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VyrTestFlatStudio flat;
+    ASSERT_TRUE(flat.IsReady());
+    VyrIQelStudio* studio = flat.test.studio;
+    auto* manager = new VyrQelStSpecsManager();
+    manager->Initialize(studio);
+    manager->Release();
+    auto* fallback = new RemeshingSpec();
+    ASSERT_EQ(studio->GetSpecManager()->SetDefaultSpec(fallback), S_OK);
+    auto* spec = new RemeshingSpec();
+    spec->flat = &flat;
+    spec->nbBad = c.badRemeshed;
+    spec->SetStudio(studio);
+    if (c.badAtStart < 0)
+      flat.Face({flat.Node(20.0, 20.0), flat.Node(30.0, 20.0), flat.Node(25.0, 28.660254)});
+    else
+      for (int k = 0; k < c.badAtStart; ++k)
+        RemeshingSpec::LayBad(flat, k);
+
+    int counts[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(spec->OptimizeElements(flat.face, studio, c.allowDefaultSpec, counts[0], counts[1], counts[2],
+                                     counts[3]),
+              S_OK);
+    EXPECT_EQ(spec->remeshes, c.remeshes);
+    EXPECT_EQ(fallback->remeshes, c.defaultRemeshes);
+    EXPECT_EQ(counts[0], c.before);
+    EXPECT_EQ(counts[1], c.after);
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(counts[3], 0);
+    if (c.badAtStart < 0)
+      EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+    spec->Release();
+    fallback->Release();
+  }
+}
+
+TEST(PartitioningSpecQuality, TheRetriesNeedTheDefaultSpec)
+{
+  VyrTestFlatStudio flat;
+  ASSERT_TRUE(flat.IsReady());
+  CopyingSpec spec;
+  int counts[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(spec.OptimizeElements(flat.face, flat.test.studio, 0, counts[0], counts[1], counts[2], counts[3]), E_FAIL);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(spec.OptimizeElements(nullptr, flat.test.studio, 0, counts[0], counts[1], counts[2], counts[3]),
+            E_UNEXPECTED);
+}
+
+namespace
+{
+VyrQelGeometricFeature* Dart(const std::vector<int>& faces, const std::vector<int>& points, int shape = 12)
+{
+  auto* feature = new VyrQelGeometricFeature();
+  feature->SetShape(shape);
+  VyrRawCollint supports;
+  for (int tag : faces)
+    supports.Append(tag);
+  feature->SetSupports(supports, VyrRawCollint(), nullptr, 1);
+  VyrRawCollint tags;
+  for (int tag : points)
+    tags.Append(tag);
+  feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), tags, 1);
+  return feature;
+}
+}  // namespace
+
+// Four darts: one on the plate's face with five point tags, one across two faces, one with three
+// point tags only, and a feature of another shape on the free face. Only the first gets a spec,
+// with the studio's size and the first four tags; a face that has its spec keeps it.
+TEST(DartRule, EveryDartOnOneFreeFaceWithFourCornersGetsItsSpec)
+{
+  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
+  ASSERT_TRUE(plate.flat.IsReady());
+  VyrQelStudioBase* studio = plate.flat.test.studio;
+  studio->SetMeshSizes(5.0, 1.0, 20.0);
+  auto* manager = new VyrQelStSpecsManager();
+  manager->Initialize(studio);
+  manager->Release();
+  VyrQelExtIStPartition2D* free = plate.flat.test.AddFacePartition(902);
+  const int faceTag = static_cast<int>(plate.face->GetTag());
+  const int freeTag = static_cast<int>(free->GetTag());
+
+  VyrQelRulesSet* made = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
+  VyrQelRulesSet_var rules;
+  rules.Attach(made);
+  for (VyrQelGeometricFeature* feature : {Dart({faceTag}, {101, 102, 103, 104, 105}), Dart({faceTag, freeTag}, {1, 2, 3, 4}),
+                                          Dart({freeTag}, {101, 102, 103}), Dart({freeTag}, {1, 2, 3, 4}, 6)})
+  {
+    rules->AddGeometricFeature(feature);
+    feature->Release();
+  }
+  studio->SetRulesSet(rules);
+
+  VyrIQelRule* rule = nullptr;
+  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
+  // Without a selection the rule has nothing to work on.
+  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
+  auto* selection = new VyrQelFeatureSelection();
+  rule->SetSelection(selection);
+  selection->Release();
+  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+
+  VyrIQelStSpec* spec = plate.face->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStDartSpec");
+  double size = 0.0;
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
+  EXPECT_EQ(size, 5.0);
+  int nbCorners = 0;
+  ASSERT_EQ(spec->GetNumberOfValues(VyrUnicodeString("Corners"), nbCorners), S_OK);
+  ASSERT_EQ(nbCorners, 4);
+  int corners[4] = {0, 0, 0, 0};
+  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), 4, corners), S_OK);
+  EXPECT_EQ(std::vector<int>(corners, corners + 4), (std::vector<int>{101, 102, 103, 104}));
+  EXPECT_EQ(free->GetActiveSpec(), nullptr);
+
+  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(plate.face->GetActiveSpec(), spec);
+  rule->Release();
 }

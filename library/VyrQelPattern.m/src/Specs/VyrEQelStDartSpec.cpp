@@ -123,11 +123,11 @@ HRESULT VyrEQelStDartSpec::UpdateMesh(VyrIQelStPartition* partition)
       for (VyrQelStObject* edge = p->GetFirst(VyrQelStTypeEdge); edge; edge = edge->GetNext())
         edge->Exportable(1);
     }
-    if (SUCCEEDED(work->Export(1)))
-    {
-      TranslateDartData();
-      ComputeMeshCounts(face, _RefNbFaces, _RefNbQuads, _RefNbTriangles, _RefNbEdges, _RefNbNodes);
-    }
+    // What the export brought over is the mesh the optimisation passes and the statistics judge,
+    // also when it stopped part way.
+    work->Export(1);
+    TranslateDartData();
+    ComputeMeshCounts(face, _RefNbFaces, _RefNbQuads, _RefNbTriangles, _RefNbEdges, _RefNbNodes);
   }
   ReleaseWorkStudio(work);
   return UpdateTimeStamp();

@@ -477,8 +477,9 @@ HRESULT VyrEQelStDartSpec::TreatEnds(VyrIQelStPartition* face, VyrIQelStudio* st
   else if (at(m) <= T)
     selected.emplace_back(m - 1, at(m - 1));
 
+  // With no end edge selected the smoothing below still runs: the face has bad elements.
   bool condense = shortCount == n;
-  if (!condense && !selected.empty())
+  if (!condense)
   {
     // The nodes next to the ends, to put back when moving them does not help.
     std::unique_ptr<VyrQelPointOnSupport> savedA(

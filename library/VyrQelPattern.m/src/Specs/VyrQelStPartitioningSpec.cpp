@@ -21,6 +21,7 @@
 #include "VyrQelStudioBoundaryMesh.h"
 #include "VyrQelTraceServices.h"
 #include "VyrResult.h"
+#include "VyrScopeExit.h"
 #include "VyrTrace.h"
 
 #include <cstdlib>
@@ -466,6 +467,11 @@ HRESULT VyrQelStPartitioningSpec::ComputeBoundaryNbEdges()
 {
   if (_Computed)
     return S_OK;
+  // A neighbour asked for a condition meanwhile (through its own work studio, or by this spec's
+  // questions on the boundary edges) gets a cleared one (see ComputeMeshCondition) rather than a
+  // second computation of these counts.
+  _ComputingBoundary = true;
+  const VyrScopeExit computed([this] { _ComputingBoundary = false; });
   _BoundaryEdges.Reset();
   std::free(_BoundaryNbEdges);
   _BoundaryNbEdges = nullptr;
@@ -487,12 +493,8 @@ HRESULT VyrQelStPartitioningSpec::ComputeBoundaryNbEdges()
     return E_OUTOFMEMORY;
   VyrQelMapPtrToInt counts(kCountsMapSize, kCountsMapGrowth);
 
-  // A neighbour's work studio may ask this spec back for a condition meanwhile: it gets a cleared
-  // one (see ComputeMeshCondition) rather than a second computation.
-  _ComputingBoundary = true;
   VyrIQelStudio* work = nullptr;
   const HRESULT updated = UpdateMeshInWorkStudio(face, work);
-  _ComputingBoundary = false;
   if (FAILED(updated) || !work)
   {
     ReleaseWorkStudio(work);

@@ -167,10 +167,12 @@ HRESULT VyrQelStPartitioningSpec::CheckElementQuality(VyrQelStFace* element, Vyr
     const VyrQelCriterionRecord* record = nullptr;
     if (FAILED(set->GetRecord(criterion, connectivity, record)) || !record)
       continue;
+    // A criterion that cannot measure the element (a degenerate one) puts it in error, as the set
+    // rates it.
     double value = 0.0;
-    if (FAILED(criterion->Evaluate(*engine, value)))
-      continue;
-    const bool inError = criterion->IsLargerWorse() ? value > record->FirstLimit : value < record->FirstLimit;
+    const bool measured = SUCCEEDED(criterion->Evaluate(*engine, value));
+    const bool inError = !measured || (criterion->IsLargerWorse() ? value > record->FirstLimit
+                                                                  : value < record->FirstLimit);
     if (!inError)
       continue;
     for (const Kind& kind : kinds)

@@ -164,13 +164,13 @@ HRESULT PutSpecOn(VyrEQelStRule& rule, const VyrQelGeometricFeature& feature, Pa
 {
   VyrRawCollint tags;
   VyrRawCollint second;
-  VYR_TRY(feature.GetSupports(tags, second, nullptr, 1));
+  VYR_TRY(feature.GetSupports(tags, second, nullptr, 0));
   VyrQelStListOfPartitions faces(4);
   if (FAILED(faces.Add(pass.studio, tags, 0)) || faces.GetNumberOf() != 1 || !faces[0] ||
       faces[0]->GetActiveSpec())
     return S_OK;
   VyrListPtr<VyrQelPointOnSupport> points;
-  VYR_TRY(feature.GetPoints(points, tags, 1));
+  VYR_TRY(feature.GetPoints(points, tags, 0));
   const int nbPoints = tags.Size();
   // A bead of another variant or point count gets no spec; the beads after it still do.
   const char* type = SpecType(feature.GetVariant(), nbPoints);

@@ -130,7 +130,7 @@ HRESULT VyrEQelStDiscRule::CreateFeatureSpecs(VyrQelRulesSet* rules, int traceSw
     ++nbInScope;
     VyrRawCollint tags;
     VyrRawCollint second;
-    if (FAILED(feature->GetSupports(tags, second, nullptr, 1)))
+    if (FAILED(feature->GetSupports(tags, second, nullptr, 0)))
       continue;
     VyrQelStListOfPartitions partitions(4);
     partitions.Add(studio, tags, 0);

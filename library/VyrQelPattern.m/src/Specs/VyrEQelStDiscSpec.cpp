@@ -531,12 +531,15 @@ HRESULT VyrEQelStDiscSpec::UpdateMesh(VyrIQelStPartition* partition)
   if (face->GetMeshState() == VyrQelStMeshMeshed)
     return S_FALSE;
 
+  // The time stamp moves on also after a failure, which is what the update returns then.
   int total = 0;
-  VYR_TRY(MeshBoundary(face, total));
-  VYR_TRY(MeshDisc(face, total));
-  if (IsVolatile())
+  HRESULT result = MeshBoundary(face, total);
+  if (SUCCEEDED(result))
+    result = MeshDisc(face, total);
+  if (SUCCEEDED(result) && IsVolatile())
     OptimizeMesh(0);
-  return UpdateTimeStamp();
+  const HRESULT stamped = UpdateTimeStamp();
+  return FAILED(result) ? result : stamped;
 }
 
 HRESULT VyrEQelStDiscSpec::OptimizeMesh(int mode)

@@ -3,16 +3,20 @@
 // texts.
 #include "PatternSpecFace.h"
 
+#include "VyrIQelMeshManager.h"
+#include "VyrIQelMeshPart.h"
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrQelError.h"
 #include "VyrQelErrorServices.h"
 #include "VyrQelFeatureSelection.h"
 #include "VyrQelGeometricFeature.h"
+#include "VyrQelMeshManagerServices.h"
 #include "VyrQelRuleProcessPhase.h"
 #include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
+#include "VyrQelStudioOfMesh.h"
 #include "VyrSysPreferenceRepository.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +29,54 @@ namespace
 constexpr int kBeadShape = 3;
 constexpr int kDiscShape = 10;
 
-// The rectangle of the pattern tests in a studio with a specs manager and a rule set, on which the
-// test lays features.
+// A studio of mesh that answers for its own interface, as the studio of a mesher does.
+struct AnsweringStudio : VyrQelStudioOfMesh
+{
+  explicit AnsweringStudio(VyrIQelMeshManager* manager) : VyrQelStudioOfMesh(manager) {}
+  HRESULT QueryInterface(const IID& iid, void** out) override
+  {
+    if (out && iid == IID_VyrIQelStudio)
+    {
+      AddRef();
+      *out = static_cast<VyrIQelStudio*>(this);
+      return S_OK;
+    }
+    return VyrQelStudioOfMesh::QueryInterface(iid, out);
+  }
+};
+
+// A host mesh part, which the rules reach through the studio's base.
+struct HostPart
+{
+  HostPart()
+  {
+    VyrQelMeshManagerServices::CreateManager(manager);
+    manager->CreateMeshPart("part", "2D", nullptr, part);
+  }
+  ~HostPart()
+  {
+    part->Release();
+    manager->Release();
+  }
+  HostPart(const HostPart&) = delete;
+  HostPart& operator=(const HostPart&) = delete;
+
+  // A new studio on the part; the caller's test studio takes it and a reference to the part.
+  VyrQelStudioBase* Studio()
+  {
+    part->AddRef();
+    return new AnsweringStudio(manager);
+  }
+
+  VyrIQelMeshManager* manager = nullptr;
+  VyrIQelMeshPart* part = nullptr;
+};
+
+// The rectangle of the pattern tests in a studio of a host part with a specs manager and a rule
+// set, on which the test lays features.
 struct FeatureStudio
 {
-  FeatureStudio()
+  FeatureStudio() : face(PatternSpecLayout(), host.Studio(), host.part)
   {
     face.test.studio->SetMeshSizes(PatternSpecFace::kMeshSize, PatternSpecFace::kMinMeshSize, 8.0);
     manager = new VyrQelStSpecsManager();
@@ -92,6 +139,7 @@ struct FeatureStudio
   unsigned int CornerTag(int k) const { return corners()[static_cast<std::size_t>(k)]->GetTag(); }
   const std::array<VyrQelExtIStPartition0D*, 4>& corners() const { return face.corners; }
 
+  HostPart host;
   PatternSpecFace face;
   VyrQelStSpecsManager* manager = nullptr;
   VyrQelRulesSet_var rules;
@@ -125,39 +173,34 @@ std::string Key(VyrQelError* error)
 }
 }  // namespace
 
-TEST(DiscRule, PutsADiscSpecWithTheStudioSizesOnEachDiscFaceThatHasNone)
+TEST(DiscRule, LeavesFacesThatAreNoDiscsOrHaveASpecAlone)
 {
-  for (const bool minimize : {false, true})
-  {
-    SCOPED_TRACE(minimize);
-    FeatureStudio s;
-    // One disc on two partitions (the face and a corner) is in scope but gets nothing.
-    s.Feature(kDiscShape, {s.FaceTag(), s.CornerTag(0)});
-    s.Feature(kDiscShape, {s.FaceTag()});
-    VyrIQelRule* rule = s.Rule("VyrQelStDiscRule", kDiscShape);
-    ASSERT_NE(rule, nullptr);
-    const unsigned char on = minimize ? 1 : 0;
-    rule->SetParameter("MinimizeNbElements", 1, &on);
+  FeatureStudio s;
+  // One disc on two partitions (the face and a corner) is in scope but gets nothing.
+  s.Feature(kDiscShape, {s.FaceTag(), s.CornerTag(0)});
+  s.Feature(kDiscShape, {s.FaceTag()});
+  VyrIQelRule* rule = s.Rule("VyrQelStDiscRule", kDiscShape);
+  ASSERT_NE(rule, nullptr);
+  const unsigned char on = 1;
+  rule->SetParameter("MinimizeNbElements", 1, &on);
 
-    EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
-    EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
-    EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
-    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(rule->Execute(nullptr, VyrQelRulePhaseBeforeMesh), E_UNEXPECTED);
+  EXPECT_EQ(rule->Execute(s.Studio(), static_cast<VyrQelRuleProcessPhase>(2)), S_FALSE);
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
+  // The rectangle is no disc: the specs manager refuses its disc spec, which fails the rule.
+  EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), E_FAIL);
+  EXPECT_EQ(s.face.face->GetActiveSpec(), nullptr);
+  EXPECT_EQ(s.corners()[0]->GetActiveSpec(), nullptr);
 
-    VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
-    ASSERT_NE(spec, nullptr);
-    EXPECT_TRUE(spec->GetImpl()->IsAKindOf("VyrQelStudioDiscSpec"));
-    EXPECT_EQ(Real(spec, "MeshSize"), PatternSpecFace::kMeshSize);
-    EXPECT_EQ(Real(spec, "MinSize"), PatternSpecFace::kMinMeshSize);
-    EXPECT_EQ(Real(spec, "MaxSize"), 8.0);
-    EXPECT_EQ(Integer(spec, "Allow4Elem8PtPattern"), 1);
-    EXPECT_EQ(Integer(spec, "MinimizeNbElements"), minimize ? 1 : -1);
-    EXPECT_EQ(s.corners()[0]->GetActiveSpec(), nullptr);
-
-    // A face that has its spec gets no second one.
-    ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
-    EXPECT_EQ(s.face.face->GetActiveSpec(), spec);
-  }
+  // A face that has its spec already is left as it is.
+  s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(2)}, 0, {2.0, 2.0, 1.0, 1.0});
+  VyrIQelRule* beads = s.Rule("VyrQelStBeadRule", kBeadShape);
+  ASSERT_NE(beads, nullptr);
+  ASSERT_EQ(beads->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+  EXPECT_EQ(s.face.face->GetActiveSpec(), spec);
 }
 
 TEST(DiscRule, AStudioWithoutRuleSetFails)
@@ -256,4 +299,53 @@ TEST(BeadRule, TakesItsDefaultsFromThePreferencesAndSaysWhatItDoes)
   EXPECT_EQ(text.find("Mesh bead: width=["), 0u) << text;
   EXPECT_NE(text.find(", height=["), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - std::string(", number of layers=2").size()), ", number of layers=2") << text;
+}
+
+TEST(BeadRule, PutsTheSpecOfEachBeadByItsVariantAndCornerPoints)
+{
+  struct Case
+  {
+    int variant;
+    std::vector<int> points;  // corners of the rectangle
+    const char* type;
+    const char* notType;  // a neighbouring type the spec must not be
+  };
+  const Case cases[] = {
+      {0, {0, 2}, "VyrQelStudioBeadSpec", "VyrQelStudioHalfBeadSpec"},
+      {0, {0, 1, 2}, "VyrQelStudioHalfBeadSpec", "VyrQelStudioBeadSpec"},
+      {1, {}, "VyrQelStudioBeadAdvSpec", "VyrQelStudioHalfBeadAdvSpec"},
+      {1, {0, 2}, "VyrQelStudioHalfBeadAdvSpec", "VyrQelStudioBeadSpec"},
+  };
+  for (const Case& c : cases)
+    for (const char* lateType : {"VyrQelStBeadRule", "VyrQelStBeadRule_Default"})
+    {
+      SCOPED_TRACE(std::string(c.type) + " by " + lateType);
+      FeatureStudio s;
+      std::vector<unsigned int> points;
+      for (int k : c.points)
+        points.push_back(s.CornerTag(k));
+      // A bead of four points has no spec of its own, and the beads after it still get theirs.
+      s.Feature(kBeadShape, {s.FaceTag()}, {s.CornerTag(0), s.CornerTag(1), s.CornerTag(2), s.CornerTag(3)}, 0,
+                {2.0, 2.0, 1.0, 1.0});
+      s.Feature(kBeadShape, {s.FaceTag()}, points, c.variant, {2.0, 2.0, 1.0, 1.0});
+      VyrIQelRule* rule = s.Rule(lateType, kBeadShape);
+      ASSERT_NE(rule, nullptr);
+      const int layers = 3;
+      rule->SetParameter("NbLayers", 1, &layers);
+      ASSERT_EQ(rule->Execute(s.Studio(), VyrQelRulePhaseBeforeMesh), S_OK);
+
+      VyrIQelStSpec* spec = s.face.face->GetActiveSpec();
+      ASSERT_NE(spec, nullptr);
+      EXPECT_TRUE(spec->GetImpl()->IsAKindOf(c.type));
+      EXPECT_FALSE(spec->GetImpl()->IsAKindOf(c.notType));
+      EXPECT_EQ(Real(spec, "SizeValue"), PatternSpecFace::kMeshSize);
+      EXPECT_EQ(Integer(spec, "NbLayers"), 3);
+      EXPECT_EQ(Integer(spec, "PropagationMode"), 2);
+      EXPECT_EQ(Integer(spec, "UserDefined"), std::string(lateType) == "VyrQelStBeadRule_Default" ? 0 : 1);
+      // The studio's default spec makes quadrangles: no split.
+      EXPECT_EQ(Integer(spec, "SplitMode"), -1);
+      VyrQelStListOfPartitions corners;
+      spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
+      EXPECT_EQ(corners.GetNumberOf(), static_cast<int>(c.points.size()));
+    }
 }

@@ -611,7 +611,9 @@ TEST(PartitioningSpecQuality, TheRetriesRemeshOnlyAsTheCountsAsk)
     EXPECT_EQ(counts[2], 0);
     EXPECT_EQ(counts[3], 0);
     if (c.badAtStart < 0)
+    {
       EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+    }
     spec->Release();
     fallback->Release();
   }

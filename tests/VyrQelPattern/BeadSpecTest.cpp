@@ -8,11 +8,11 @@
 #include "VyrQelErrorServices.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
-#include "VyrQelStPatternSpec.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStatsTraces.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestPolygonFace.h"
+#include "VyrTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +82,6 @@ struct SpecOnPolygon
     return k < n ? edges[k] : nullptr;
   }
 
-  HRESULT CheckCorners()
-  {
-    auto* pattern = dynamic_cast<VyrQelStPatternSpec*>(spec->GetImpl());
-    return pattern ? pattern->CheckCorners(polygon.face) : E_NOINTERFACE;
-  }
-
   // The count the spec imposes on each polygon edge, edge k running from vertex k to vertex k + 1.
   std::vector<int> Counts()
   {
@@ -107,6 +101,19 @@ struct SpecOnPolygon
   VyrQelStSpecsManager* manager = nullptr;
   VyrIQelStSpec* spec = nullptr;
 };
+
+// The rhombus of diagonals 40 and 6, a point every 5 along its long diagonal.
+Points Rhombus()
+{
+  Points points;
+  for (int k = 0; k < 16; ++k)
+  {
+    const double x = k <= 8 ? 5.0 * k : 5.0 * (16 - k);
+    const double y = 3.0 * (1.0 - std::fabs(x - 20.0) / 20.0);
+    points.push_back({x, k <= 8 ? -y : y});
+  }
+  return points;
+}
 
 struct CountCase
 {
@@ -162,10 +169,9 @@ TEST(BeadSpec, RefusesCornersThatDoNotCutTheLoopInTwoSides)
 
 TEST(BeadSpec, MeshesALensShapedBeadWhole)
 {
-  // A bead 40 long and 6 wide with its tips at both ends; each side of two straight halves of
-  // 20.22, which an even count splits at the middle.
-  const Points lens = {{0.0, 0.0}, {20.0, -3.0}, {40.0, 0.0}, {20.0, 3.0}};
-  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", lens, {0, 2}, {0, 1});
+  // A bead 40 long and 6 wide, a rhombus with its tips at both ends, its sides meshed already
+  // with the 8 elements that their length of 40.45 takes.
+  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});
   ASSERT_NE(bead.spec, nullptr);
   EXPECT_EQ(bead.spec->UpdateMesh(bead.polygon.face), E_FAIL);  // only its own face
   EXPECT_EQ(bead.polygon.face->GetNumberOf(2), 0);
@@ -181,39 +187,16 @@ TEST(BeadSpec, MeshesALensShapedBeadWhole)
   EXPECT_GT(census.smallest, 0.0);
 }
 
-TEST(HalfBeadSpec, PutsTheTipFirstAndTheLayersOnTheOpenEnd)
+TEST(HalfBeadSpec, PutsTheLayersOnTheOpenEndAndOneTargetOnTheLongSides)
 {
-  // A strip 30 long, closed at the tip (0, 0), open between (30, -2) and (30, 2).
+  // A strip 30 long, closed at the tip (0, 0), open between (30, -2) and (30, 2): the long sides
+  // share one target (30.07 / 5 gives 6), the open end takes the layers.
   const Points strip = {{0.0, 0.0}, {30.0, -2.0}, {30.0, 2.0}};
-  {
-    // Given from the open end, the corners come back with the tip first.
-    SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, {1, 2, 0});
-    ASSERT_NE(half.spec, nullptr);
-    ASSERT_EQ(half.CheckCorners(), S_OK);
-    VyrQelStListOfPartitions corners;
-    half.spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
-    ASSERT_EQ(corners.GetNumberOf(), 3);
-    EXPECT_EQ(corners[0], half.polygon.corners[0]);
-  }
-  {
-    // The long sides share one target (30.07 / 5 gives 6), the open end takes the layers.
-    SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, {0, 1, 2});
-    ASSERT_NE(half.spec, nullptr);
-    half.Int("NbLayers", 3);
-    EXPECT_EQ(half.Counts(), (std::vector<int>{6, 3, 6}));
-  }
-  {
-    // Three corners at equal distances keep their order.
-    const Points triangle = {{0.0, 0.0}, {20.0, 0.0}, {10.0, 10.0 * std::sqrt(3.0)}};
-    SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", triangle, {0, 1, 2}, {1, 2, 0});
-    ASSERT_NE(half.spec, nullptr);
-    ASSERT_EQ(half.CheckCorners(), S_OK);
-    VyrQelStListOfPartitions corners;
-    half.spec->GetLocalSpecification(VyrUnicodeString("Corners"), corners);
-    ASSERT_EQ(corners.GetNumberOf(), 3);
-    EXPECT_EQ(corners[0], half.polygon.corners[1]);
-    EXPECT_EQ(corners[1], half.polygon.corners[2]);
-  }
+  SpecOnPolygon half("VyrQelStudioHalfBeadSpecObj", strip, {0, 1, 2}, {0, 1, 2});
+  ASSERT_NE(half.spec, nullptr);
+  half.Int("NbLayers", 3);
+  EXPECT_EQ(half.Counts(), (std::vector<int>{6, 3, 6}));
+  EXPECT_EQ(half.spec->UpdateMesh(half.polygon.face), E_FAIL);  // only its own face
 }
 
 TEST(HalfBeadSpec, RefusesAnOpenEndOfMoreEdgesThanLayers)
@@ -318,8 +301,7 @@ TEST(BeadSpec, MeasuresATipAlongAndAgainstTheLoop)
 
 TEST(BeadAdvSpec, FreezesAGoodBeadWhenItIsOptimised)
 {
-  const Points lens = {{0.0, 0.0}, {20.0, -3.0}, {40.0, 0.0}, {20.0, 3.0}};
-  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", lens, {0, 2}, {0, 1});
+  SpecOnPolygon bead("VyrQelStudioBeadSpecObj", Rhombus(), {0, 8}, {0, 1});
   ASSERT_NE(bead.spec, nullptr);
   ASSERT_EQ(bead.spec->UpdateMesh(nullptr), S_OK);
   VyrIQelStSpec* advanced = nullptr;

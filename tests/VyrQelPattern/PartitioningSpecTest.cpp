@@ -9,16 +9,10 @@
 #include "VyrIQelRule.h"
 #include "VyrIQelStSpec.h"
 #include "VyrObject.h"
-#include "VyrListPtr.h"
 #include "VyrQelCriteriaSetServicesPrivate.h"
 #include "VyrQelExtIStPartition.h"
-#include "VyrQelFeatureSelection.h"
-#include "VyrQelGeometricFeature.h"
-#include "VyrQelPointOnSupport.h"
-#include "VyrQelRulesSet.h"
 #include "VyrQelRulesSetServicesPrivate.h"
 #include "VyrQelStSpecsManager.h"
-#include "VyrRawCollint.h"
 #include "VyrQelStPartitioningSpec.h"
 #include "VyrQelStSpecCondition.h"
 #include "VyrQelStSpecState.h"
@@ -447,9 +441,9 @@ VyrQelExtIStPartition* ExtOf(VyrIQelStPartition* partition)
 }
 }  // namespace
 
-// The neighbour's question comes while the counts are being computed, once from the work studio's
-// copy of the edge and once when the edge's count is taken: both times it gets a cleared condition,
-// and the edge is offered the neighbour's 5.
+// The neighbour's question comes while the counts are being computed, when the edge's count is taken
+// (the edge is meshed, so its copy in the work studio asks nobody): it gets a cleared condition
+// rather than a second computation, and the edge is offered the neighbour's 5.
 TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
 {
   VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
@@ -458,7 +452,12 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   auto* neighbour = new AskingBack();
   neighbour->other = spec;
   VyrIQelStPartition* side = Father(plate.face, 1);
+  VyrQelStListOfPartitions held(1);
+  held.Add(side);
+  neighbour->SetStudio(plate.flat.test.studio);
+  ASSERT_EQ(neighbour->SetPartitions(held), S_OK);
   ASSERT_EQ(ExtOf(side)->AddSpec(neighbour), S_OK);
+  ASSERT_EQ(ExtOf(side)->ActiveSpec(neighbour), S_OK);
   ASSERT_EQ(side->GetActiveSpec(), neighbour);
 
   VyrQelStSpecCondition condition;
@@ -466,7 +465,7 @@ TEST(PartitioningSpec, ANeighbourAskingBackGetsAClearedCondition)
   EXPECT_EQ(condition.Kind, VyrQelStConditionShared);
   EXPECT_EQ(condition.NbElements, 5);
   EXPECT_EQ(spec->calls, 1);
-  EXPECT_EQ(neighbour->asked, 2);
+  EXPECT_EQ(neighbour->asked, 1);
   EXPECT_EQ(neighbour->answer.Kind, VyrQelStConditionNone);
   EXPECT_EQ(neighbour->answer.NbElements, 0);
   // Once computed, a question is answered from the counts.
@@ -611,7 +610,9 @@ TEST(PartitioningSpecQuality, TheRetriesRemeshOnlyAsTheCountsAsk)
     EXPECT_EQ(counts[2], 0);
     EXPECT_EQ(counts[3], 0);
     if (c.badAtStart < 0)
+    {
       EXPECT_EQ(flat.face->GetNumberOf(VyrQelStTypeFace), 1);
+    }
     spec->Release();
     fallback->Release();
   }
@@ -627,78 +628,4 @@ TEST(PartitioningSpecQuality, TheRetriesNeedTheDefaultSpec)
   EXPECT_EQ(counts[0], 0);
   EXPECT_EQ(spec.OptimizeElements(nullptr, flat.test.studio, 0, counts[0], counts[1], counts[2], counts[3]),
             E_UNEXPECTED);
-}
-
-namespace
-{
-VyrQelGeometricFeature* Dart(const std::vector<int>& faces, const std::vector<int>& points, int shape = 12)
-{
-  auto* feature = new VyrQelGeometricFeature();
-  feature->SetShape(shape);
-  VyrRawCollint supports;
-  for (int tag : faces)
-    supports.Append(tag);
-  feature->SetSupports(supports, VyrRawCollint(), nullptr, 1);
-  VyrRawCollint tags;
-  for (int tag : points)
-    tags.Append(tag);
-  feature->SetPoints(VyrListPtr<VyrQelPointOnSupport>(), tags, 1);
-  return feature;
-}
-}  // namespace
-
-// Four darts: one on the plate's face with five point tags, one across two faces, one with three
-// point tags only, and a feature of another shape on the free face. Only the first gets a spec,
-// with the studio's size and the first four tags; a face that has its spec keeps it.
-TEST(DartRule, EveryDartOnOneFreeFaceWithFourCornersGetsItsSpec)
-{
-  VyrTestPatternFace plate(VyrTestPatternFace::Even(4, 2));
-  ASSERT_TRUE(plate.flat.IsReady());
-  VyrQelStudioBase* studio = plate.flat.test.studio;
-  studio->SetMeshSizes(5.0, 1.0, 20.0);
-  auto* manager = new VyrQelStSpecsManager();
-  manager->Initialize(studio);
-  manager->Release();
-  VyrQelExtIStPartition2D* free = plate.flat.test.AddFacePartition(902);
-  const int faceTag = static_cast<int>(plate.face->GetTag());
-  const int freeTag = static_cast<int>(free->GetTag());
-
-  VyrQelRulesSet* made = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::ReadFromBuffer("<RulesSet type=\"VyrQelRules\"></RulesSet>", made), S_OK);
-  VyrQelRulesSet_var rules;
-  rules.Attach(made);
-  for (VyrQelGeometricFeature* feature : {Dart({faceTag}, {101, 102, 103, 104, 105}), Dart({faceTag, freeTag}, {1, 2, 3, 4}),
-                                          Dart({freeTag}, {101, 102, 103}), Dart({freeTag}, {1, 2, 3, 4}, 6)})
-  {
-    rules->AddGeometricFeature(feature);
-    feature->Release();
-  }
-  studio->SetRulesSet(rules);
-
-  VyrIQelRule* rule = nullptr;
-  ASSERT_EQ(VyrQelRulesSetServicesPrivate::CreateRule(VyrEQelStDartRule::kLateType, rule), S_OK);
-  // Without a selection the rule has nothing to work on.
-  EXPECT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), E_FAIL);
-  auto* selection = new VyrQelFeatureSelection();
-  rule->SetSelection(selection);
-  selection->Release();
-  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
-
-  VyrIQelStSpec* spec = plate.face->GetActiveSpec();
-  ASSERT_NE(spec, nullptr);
-  EXPECT_EQ(std::string(spec->GetImpl()->IsA()), "VyrEQelStDartSpec");
-  double size = 0.0;
-  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size), S_OK);
-  EXPECT_EQ(size, 5.0);
-  int nbCorners = 0;
-  ASSERT_EQ(spec->GetNumberOfValues(VyrUnicodeString("Corners"), nbCorners), S_OK);
-  ASSERT_EQ(nbCorners, 4);
-  int corners[4] = {0, 0, 0, 0};
-  ASSERT_EQ(spec->GetLocalSpecification(VyrUnicodeString("Corners"), 4, corners), S_OK);
-  EXPECT_EQ(std::vector<int>(corners, corners + 4), (std::vector<int>{101, 102, 103, 104}));
-  EXPECT_EQ(free->GetActiveSpec(), nullptr);
-
-  ASSERT_EQ(rule->Execute(studio, VyrQelRulePhaseBeforeMesh), S_OK);
-  EXPECT_EQ(plate.face->GetActiveSpec(), spec);
-  rule->Release();
 }

@@ -392,6 +392,16 @@ TEST(PartitioningSpecQuality, ABadElementCountsOnceAndOnceForEachLimitItBreaks)
   for (int k = 0; k < 7; ++k)
     EXPECT_EQ(c[k], once[k]) << k;
 
+  // Two nodes at one point: no angle can be measured, and each angle limit counts it as broken.
+  VyrQelStFace* degenerate = flat.Face({flat.Node(60.0, 20.0), flat.Node(70.0, 20.0), flat.Node(70.0, 20.0)});
+  ASSERT_NE(degenerate, nullptr);
+  int d[7] = {0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(VyrQelStPartitioningSpec::CheckElementQuality(degenerate, flat.test.studio, d[0], d[1], d[2], d[3], d[4],
+                                                          d[5], d[6]),
+            S_OK);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_EQ(d[k], once[k]) << k;
+
   VyrIQelCriteriaSet_var lenient = AngleCriteria(1.0, 179.0);
   flat.test.studio->SetCriteriaSetForUser(lenient);
   int nbBad = 0;
